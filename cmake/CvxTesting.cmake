@@ -1,0 +1,10 @@
+# cvx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
+# Builds one GoogleTest program and registers it with ctest. In the i386 tree ctest runs it
+# through CMAKE_CROSSCOMPILING_EMULATOR.
+function(cvx_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

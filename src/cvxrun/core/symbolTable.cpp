@@ -1,0 +1,138 @@
+#include "symbolTable.h"
+
+#include "hashValueString.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace cvx::runtime {
+namespace {
+
+constexpr std::size_t initialCapacity = 1087;
+
+std::size_t limitFor(std::size_t capacity) { return capacity * 70 / 100; }
+
+// One generation of the table. Its capacity never changes; slots go from empty to filled once.
+// A slot's hash is written before its symbol is published (release), so a reader that sees the
+// symbol (acquire) also sees the hash.
+struct Generation {
+  explicit Generation(std::size_t capacity)
+      : capacity(capacity), limit(limitFor(capacity)), hashes(new std::atomic<std::uint32_t>[capacity]),
+        symbols(new std::atomic<Symbol>[capacity]) {
+    for (std::size_t i = 0; i < capacity; ++i) {
+      hashes[i].store(0, std::memory_order_relaxed);
+      symbols[i].store(nullptr, std::memory_order_relaxed);
+    }
+  }
+  const std::size_t capacity;
+  const std::size_t limit;
+  std::unique_ptr<std::atomic<std::uint32_t>[]> hashes;
+  std::unique_ptr<std::atomic<Symbol>[]> symbols;
+};
+
+bool sameText(Symbol stored, const char16_t* text, std::size_t length) {
+  return std::char_traits<char16_t>::compare(stored, text, length) == 0 && stored[length] == u'\0';
+}
+
+// Finds the text, or the free slot where it belongs (returned with a null symbol).
+std::size_t probe(const Generation& table, std::uint32_t hash, const char16_t* text, std::size_t length,
+                  Symbol& found) {
+  std::size_t slot = hash % table.capacity;
+  for (;;) {
+    Symbol stored = table.symbols[slot].load(std::memory_order_acquire);
+    if (stored == nullptr) {
+      found = nullptr;
+      return slot;
+    }
+    if (table.hashes[slot].load(std::memory_order_relaxed) == hash && sameText(stored, text, length)) {
+      found = stored;
+      return slot;
+    }
+    slot = slot + 1 == table.capacity ? 0 : slot + 1;
+  }
+}
+
+char16_t* defaultAllocator(std::size_t units) { return new char16_t[units]; }
+
+class SymbolTable {
+public:
+  SymbolTable() : current_(adopt(std::make_unique<Generation>(initialCapacity))) {}
+
+  Symbol insert(const char16_t* text, std::size_t length) {
+    const std::uint32_t hash = HashValueString(std::u16string_view(text, length));
+    Symbol found;
+    probe(*current_.load(std::memory_order_acquire), hash, text, length, found);
+    if (found) return found;
+
+    char16_t* copy = allocator_.load(std::memory_order_acquire)(length + 1);
+    std::memcpy(copy, text, length * sizeof(char16_t));
+    copy[length] = u'\0';
+
+    std::lock_guard lock(mutex_);
+    Generation* table = current_.load(std::memory_order_relaxed);
+    const std::size_t slot = probe(*table, hash, text, length, found);
+    if (found) return found; // another thread was first; the copy is dropped
+    table->hashes[slot].store(hash, std::memory_order_relaxed);
+    table->symbols[slot].store(copy, std::memory_order_release);
+    if (++count_ > table->limit) grow(*table);
+    return copy;
+  }
+
+  void setAllocator(SymbolTextAllocator allocator) { allocator_.store(allocator, std::memory_order_release); }
+
+  SymbolTableStatistics statistics() {
+    std::lock_guard lock(mutex_);
+    const Generation* table = current_.load(std::memory_order_relaxed);
+    return {table->capacity, table->limit, count_};
+  }
+
+private:
+  // Builds the next generation completely, then publishes it. Earlier generations stay alive:
+  // a reader may still be probing one.
+  void grow(const Generation& old) {
+    auto next = std::make_unique<Generation>(2 * old.capacity + 1);
+    for (std::size_t i = 0; i < old.capacity; ++i) {
+      Symbol symbol = old.symbols[i].load(std::memory_order_relaxed);
+      if (!symbol) continue;
+      const std::uint32_t hash = old.hashes[i].load(std::memory_order_relaxed);
+      std::size_t slot = hash % next->capacity;
+      while (next->symbols[slot].load(std::memory_order_relaxed)) slot = slot + 1 == next->capacity ? 0 : slot + 1;
+      next->hashes[slot].store(hash, std::memory_order_relaxed);
+      next->symbols[slot].store(symbol, std::memory_order_relaxed);
+    }
+    current_.store(adopt(std::move(next)), std::memory_order_release);
+  }
+
+  Generation* adopt(std::unique_ptr<Generation> generation) {
+    generations_.push_back(std::move(generation));
+    return generations_.back().get();
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Generation>> generations_;
+  std::atomic<Generation*> current_;
+  std::atomic<SymbolTextAllocator> allocator_{defaultAllocator};
+  std::size_t count_ = 0;
+};
+
+SymbolTable& table() {
+  static SymbolTable* instance = new SymbolTable; // lives as long as the process
+  return *instance;
+}
+
+} // namespace
+
+Symbol InsertSymbol(const char16_t* text) {
+  return table().insert(text, std::char_traits<char16_t>::length(text));
+}
+
+Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length) { return table().insert(text, length); }
+
+void setSymbolTextAllocator(SymbolTextAllocator allocator) { table().setAllocator(allocator); }
+
+SymbolTableStatistics symbolTableStatistics() { return table().statistics(); }
+
+} // namespace cvx::runtime

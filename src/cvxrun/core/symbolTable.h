@@ -1,0 +1,40 @@
+// The process-wide symbol table: interned UTF-16 texts that compare by identity. The compiler,
+// the parser and compiled programs share it through InsertSymbol.
+//
+// Look-ups of existing symbols take no lock and allocate nothing. Insertions and growth run
+// under a mutex and re-check there, so two threads that insert the same new text get the
+// same symbol. The table is published as an immutable-capacity snapshot through an atomic
+// pointer: a reader never sees a half-grown table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace cvx::runtime {
+
+// An interned, zero-terminated UTF-16 text. Equal texts give the same pointer.
+using Symbol = const char16_t*;
+
+// Returns the symbol for the zero-terminated text; copies the text when it is new.
+Symbol InsertSymbol(const char16_t* text);
+// Returns the symbol for the first `length` units of `text` (which need not be terminated).
+Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length);
+// Convenience form of InsertSymbolWithLength for views.
+inline Symbol InsertSymbol(std::u16string_view text) { return InsertSymbolWithLength(text.data(), text.size()); }
+
+// Where new symbol texts are allocated. The host default takes them from the C++ heap and never
+// frees them (symbols live as long as the process); the target run time installs its collected
+// heap before the first insertion.
+using SymbolTextAllocator = char16_t* (*)(std::size_t units);
+void setSymbolTextAllocator(SymbolTextAllocator allocator);
+
+// Facts about the table, for tests and statistics.
+struct SymbolTableStatistics {
+  std::size_t capacity;
+  std::size_t limit;
+  std::size_t count;
+};
+SymbolTableStatistics symbolTableStatistics();
+
+} // namespace cvx::runtime
