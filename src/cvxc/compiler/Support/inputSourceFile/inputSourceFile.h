@@ -1,0 +1,41 @@
+// One source file of a compilation: the name it is read under, the name diagnostics print, and
+// its whole text. Phase 1 makes one per parsed file and hands it to the parser, which stores it
+// in every cursor of that file; the diagnostic display asks it for names and source lines.
+#pragma once
+
+#include "cvxcgen/parser/inputSourceFile_interface.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cvx::compiler {
+
+class inputSourceFile final : public cgen::inputSourceFile_interface {
+public:
+  // fileName: the name to read (the command-line name of a main source file, the full name of an
+  // included one); messageName: the name as written where the file was named.
+  inputSourceFile(std::u16string fileName, std::u16string messageName);
+  static std::unique_ptr<inputSourceFile> _new(std::u16string fileName, std::u16string messageName);
+
+  std::u16string _getFileName() const override { return filename; }
+  std::u16string _getFileNameForErrorMessage() const override { return originalfilename; }
+  // The text of the file that the options' redirection maps the name to (the name itself when no
+  // redirection applies), decoded by readSourceText. A missing or unreadable file raises
+  // platform::fileError naming the file read.
+  std::u16string _read() const override;
+
+  static std::u16string classInfo() { return u"Support/inputSourceFile/inputSourceFile"; }
+
+private:
+  std::u16string filename;
+  std::u16string originalfilename;
+};
+
+// Reads a source file by its compiler-form name, without redirection: UTF-16LE when the byte
+// count is even and the content starts with the byte-order mark (dropped) or looks like UTF-16;
+// otherwise Windows-1252. CR LF becomes LF and the text ends at the first NUL. Files above
+// 2147483647 bytes are refused. Failures raise platform::fileError with this name.
+std::u16string readSourceText(std::u16string_view fileName);
+
+} // namespace cvx::compiler

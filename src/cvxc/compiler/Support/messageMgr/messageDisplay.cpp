@@ -1,0 +1,131 @@
+// Display half of the message manager: prints a unit's recorded diagnostics in recording order,
+// one line each ("name(line,col) : error c150: Syntax error"), with indented "See also" lines and,
+// for /Listing:ERRORTEXT, the source lines of each position with a marker line of "~" under them.
+#include "cvxc/compiler/Support/messageMgr/messageMgrState.h"
+#include "platform/paths.h"
+#include "platform/textFile.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::messageMgr {
+
+using detail::current;
+
+namespace {
+
+using lineNumber = std::uint32_t;
+using linePosition = std::uint32_t;
+
+std::u16string decimal(std::uint32_t value) {
+  return cvx::runtime::format2String(u"%d", {value});
+}
+
+// Writes the lines StartLine..EndLine of the text with their marker lines. The widths are kept
+// non-negative: a source that changed since it was parsed (a shorter line, fewer lines) gives a
+// shorter marker, never a failure that would lose the diagnostics still to be printed.
+void underscore(lineNumber startLine, lineNumber endLine, linePosition startColumn, linePosition endColumn,
+                std::u16string_view text, std::size_t& at, platform::textOutput& out) {
+  for (lineNumber line = startLine;; ++line) {
+    if (at > text.size()) return;
+    std::size_t lineEnd = text.find(u'\n', at);
+    if (lineEnd == std::u16string_view::npos) lineEnd = text.size();
+    const std::u16string_view current = text.substr(at, lineEnd - at);
+    at = lineEnd + 1;
+    out.write(current);
+    out.write(u"\n");
+    const std::int64_t length = static_cast<std::int64_t>(current.size());
+    const std::int64_t indent = std::max<std::int64_t>(0, static_cast<std::int64_t>(startColumn) - 1);
+    const std::int64_t last =
+        line >= endLine ? std::min<std::int64_t>(length + 1, endColumn) : length + 1; // one past the marker
+    const std::int64_t width = last - static_cast<std::int64_t>(startColumn);
+    out.write(std::u16string(static_cast<std::size_t>(std::min<std::int64_t>(indent, 4096)), u' '));
+    if (width > 0) out.write(std::u16string(static_cast<std::size_t>(width), u'~'));
+    out.write(u"\n");
+    if (line >= endLine) return;
+    startColumn = 1;
+  }
+}
+
+void displayMessageHeadSource(lineNumber startLine, lineNumber endLine, linePosition startColumn,
+                              linePosition endColumn, const basicTypes::sourceFile& file,
+                              platform::textOutput& out, const messageSettings& settings) {
+  if (!settings.isListingTextWithError()) return;
+  std::u16string text;
+  try {
+    const auto host = platform::hostPath(file._getFileName());
+    if (!host) return;
+    text = platform::decodeText(platform::readWholeFile(*host));
+  } catch (const platform::fileError&) {
+    return; // the excerpt is a help; the diagnostic line itself still follows
+  }
+  // skip StartLine - 1 lines
+  std::size_t at = 0;
+  for (lineNumber skipped = 1; skipped < startLine; ++skipped) {
+    const std::size_t lineEnd = text.find(u'\n', at);
+    if (lineEnd == std::u16string::npos) return;
+    at = lineEnd + 1;
+  }
+  underscore(startLine, endLine, startColumn, endColumn, text, at, out);
+}
+
+void displayMessageHead(std::u16string_view indent, const cursor& position, platform::textOutput& out,
+                        const messageSettings& settings) {
+  if (basicTypes::isPredefinedCursor(position)) return;
+  const auto start = cvx::runtime::unpackCursor(position.start);
+  const auto end = cvx::runtime::unpackCursor(position.end);
+  std::u16string name;
+  if (position.file != nullptr) {
+    displayMessageHeadSource(start.line, end.line, start.column, end.column, *position.file, out, settings);
+    name = position.file->_getFileNameForErrorMessage();
+  }
+  out.write(indent);
+  out.write(name);
+  out.write(u"(" + decimal(start.line) + u"," + decimal(start.column) + u") : ");
+}
+
+void displaySeeAlso(const cursor& position, platform::textOutput& out, const messageSettings& settings) {
+  displayMessageHead(u"        ", position, out, settings);
+  out.write(u"See also\n");
+}
+
+bool isError(severity s) {
+  return s == severity::error || s == severity::fatalerror;
+}
+
+} // namespace
+
+void displayMessage(const message::msg& m, platform::textOutput& stream, messageSettings& settings) {
+  if (!isNotMaxExceed(m.level, settings)) return;
+  if (isSwithcedOff(m, settings)) return;
+  if (settings.isKoylisting()) {
+    koyListing(m, settings);
+    return;
+  }
+  if (settings.isListingNone()) return;
+  displayMessageHead(u"", m.position, stream, settings);
+  const bool coloured = isError(m.level) && stream.beginErrorColour();
+  stream.write(cvx::runtime::format2String(u"%s c%03d: ", {message::_severity2Text(m.level), m.code}));
+  if (coloured) stream.endErrorColour();
+  stream.write(m.text);
+  stream.write(u"\n");
+  for (const cursor& also : m.seeAlso) displaySeeAlso(also, stream, settings);
+}
+
+void displayMessagesAndClear(platform::textOutput& stream, messageSettings& settings) {
+  auto& s = current();
+  flush();
+  while (!s.msg_db.empty()) {
+    const message::msg m = std::move(s.msg_db.front());
+    s.msg_db.pop_front();
+    displayMessage(m, stream, settings);
+  }
+  s.reportederrorsquantity = 0;
+  s.reportedwarningsquantity = 0;
+  s.errorcount_db = 0;
+}
+
+void displayMessagesAndClear(platform::textOutput& stream) {
+  displayMessagesAndClear(stream, getSettings());
+}
+
+} // namespace cvx::compiler::messageMgr

@@ -1,0 +1,96 @@
+// The compiler's arithmetic on compile-time integers: conversions to and from 32-bit and real
+// values, addition, subtraction, multiplication, the division family (div, mod, quot, rem) and
+// comparisons, all checked. Every function is pure; failures raise compileTimeIntError.
+#pragma once
+
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/compiler/basicTypes/compileTimeInt.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cvx::compiler::compileTimeIntSupport {
+
+using basicTypes::compareResult;
+using basicTypes::compileTimeInt_ex;
+using basicTypes::unifyOperationKind;
+
+// --- Conversions -------------------------------------------------------------------------------
+// An unsigned 64-bit number written in decimal, or in hexadecimal after "0x" / octal after "0o";
+// the result keeps its 64 bits, so 9223372036854775808 and above read back negative.
+// notANumber for any other text or a number above 18446744073709551615.
+compileTimeInt string2CompilerInt(std::u16string_view text);
+// The real nearest to the signed view (ties to even).
+compileTimeFloat _compilerInt2Float(compileTimeInt v);
+compileTimeInt _int32ToCompilerInt(std::int32_t v);
+compileTimeInt _uns32ToCompilerInt(std::uint32_t v);
+// Empty unless the signed view lies in -2147483648 .. 2147483647.
+std::optional<std::int32_t> _tryCompilerInt2int32(compileTimeInt v);
+// As _tryCompilerInt2int32; outside the range "Unsupported: <value>" (unsupported).
+std::int32_t _compilerInt2int32(compileTimeInt v);
+// The signed view must lie in 0 .. 4294967295, else "Unsupported: <value>" (unsupported).
+std::uint32_t _compilerInt2UInt32(compileTimeInt v);
+// The low 32 bits.
+std::uint32_t _compilerInt2UInt32_unchecked(compileTimeInt v);
+// Decimal text of the signed view when isSigned, of the unsigned view otherwise.
+std::u16string _compilerInt2String_ex(const compileTimeInt_ex& v);
+
+// --- Arithmetic on plain values (overflow raises compileTimeIntError::kind::overflow) --------------
+compileTimeInt _add_s(compileTimeInt a, compileTimeInt b);
+compileTimeInt _add_u(compileTimeInt a, compileTimeInt b);
+compileTimeInt _sub_s(compileTimeInt a, compileTimeInt b);
+compileTimeInt _sub_u(compileTimeInt a, compileTimeInt b); // a below b (unsigned) overflows
+// Signed product; overflow exactly when the true product lies outside the signed 64-bit range.
+compileTimeInt _mul(compileTimeInt a, compileTimeInt b);
+// Unsigned product; overflow exactly when the true product exceeds 18446744073709551615.
+compileTimeInt _mul_u(compileTimeInt a, compileTimeInt b);
+// The division family on signed views, exact in 64 bits: div rounds toward negative infinity
+// (mod has the sign of b), quot toward zero (rem has the sign of a). A zero divisor raises
+// divideByZero; -9223372036854775808 by -1 overflows for div and quot (mod and rem give 0).
+compileTimeInt _idiv2(compileTimeInt a, compileTimeInt b);
+compileTimeInt _quot2(compileTimeInt a, compileTimeInt b);
+compileTimeInt _mod2(compileTimeInt a, compileTimeInt b);
+compileTimeInt _rem2(compileTimeInt a, compileTimeInt b);
+
+// --- Comparisons ---------------------------------------------------------------------------------
+compareResult _cmpCompilerInt(compileTimeInt a, compileTimeInt b);
+compareResult _cmpCompilerInt_asUnsigned(compileTimeInt a, compileTimeInt b);
+// Unsigned when kind is unifyas_unsigned, signed for every other kind.
+bool isGreater(unifyOperationKind kind, compileTimeInt a, compileTimeInt b);
+bool isGreaterOrEqual(unifyOperationKind kind, compileTimeInt a, compileTimeInt b);
+bool isEqual(unifyOperationKind kind, compileTimeInt a, compileTimeInt b);
+bool isLess(unifyOperationKind kind, compileTimeInt a, compileTimeInt b);
+bool isPositiveOrNull(compileTimeInt a);
+
+// --- Values with signedness --------------------------------------------------------------------
+// Both unsigned: unsigned addition, unsigned result. Otherwise both read as signed: signed result.
+compileTimeInt_ex _add_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// Both unsigned and a >= b: unsigned difference. Otherwise signed difference, flagged signed only
+// when negative.
+compileTimeInt_ex _sub_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// Both unsigned: exact unsigned product, unsigned result. Otherwise exact signed product of the
+// signed views, flagged signed.
+compileTimeInt_ex _mul_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// The division family on the values each operand's flag says (an unsigned operand of
+// 9223372036854775808 or more takes part with its unsigned value), computed exactly. The result
+// is flagged signed when negative; a non-negative result above the signed range stays unsigned;
+// a negative result below -9223372036854775808 overflows. A zero divisor raises divideByZero.
+compileTimeInt_ex _idiv2_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+compileTimeInt_ex _quot2_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+compileTimeInt_ex _mod2_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+compileTimeInt_ex _rem2_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// The two values compared signed; the flags play no part.
+compareResult _cmpCompilerInt_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// The kind-taking tests with the kind chosen by _getActualIntegralUnifyKind.
+bool isGreater_ex(unifyOperationKind kind, const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+bool isGreaterOrEqual_ex(unifyOperationKind kind, const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+bool isEqual_ex(unifyOperationKind kind, const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+bool isLess_ex(unifyOperationKind kind, const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// Unsigned values are never negative; signed ones when at least 0.
+bool isPositiveOrNull_ex(const compileTimeInt_ex& a);
+// Two unsigned operands compare unsigned, two signed ones signed; mixed ones as kind says.
+unifyOperationKind _getActualIntegralUnifyKind(unifyOperationKind kind, bool aIsSigned, bool bIsSigned);
+
+} // namespace cvx::compiler::compileTimeIntSupport

@@ -1,0 +1,132 @@
+// The per-file compile driver: the resets before a source file, the "Compiling file" line, the
+// diagnostic log around the phases, the trap that turns an exception escaping the phases into a
+// fatal diagnostic, the line statistics, and the printing of the file's diagnostics after it.
+#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compiler.h"
+#include "cvxc/compiler/compilerFacts.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/fatalErrorReport.h"
+#include "cvxc/compiler/phaseSteps.h"
+#include "cvxrun/core/format2String.h"
+#include "platform/paths.h"
+#include "platform/textFile.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace cvx::compiler {
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+void statisticsStart() {
+  if (!compilerState::options().isListingStatistics()) return;
+  compilerFacts& f = facts();
+  f.startTime = clock::now();
+  if (!f.startTime0) f.startTime0 = f.startTime;
+  f.startLines = phaseSeams().totalLines();
+}
+
+void statisticsEnd() {
+  compilerFacts& f = facts();
+  if (!f.startTime) return;
+  double fileSeconds = std::chrono::duration<double>(clock::now() - *f.startTime).count();
+  std::uint32_t lines = phaseSeams().totalLines() - f.startLines;
+  if (fileSeconds == 0.0) return;
+  auto linesPerSecond = static_cast<std::int64_t>(std::llround(lines / fileSeconds));
+  if (compilerState::options().isKoylisting()) return;
+  listing().write(runtime::format2String(u"Compiled %d lines in %.3 sec (%d lines per second)\n",
+                                         {lines, fileSeconds, static_cast<long long>(linesPerSecond)}));
+}
+
+void writeCompilingFile(const std::u16string& fileName) {
+  const compilerOptions& options = compilerState::options();
+  if (options.isKoylisting() || options.isListingNone()) return;
+  listing().write(u"Compiling file '" + fileName + u"'\n");
+}
+
+void startCompile1Source() {
+  compilerFacts& f = facts();
+  PhaseSeams& seams = phaseSeams();
+  if (f.semanticTree) {
+    // The previous unit's declarations may be taken over by this file.
+    seams.storeRecycleData(*f.semanticTree, phaseRunner().flags().currDeclarationsCompiledWithoutErrors);
+    seams.finishCompile1Source(*f.semanticTree);
+    seams.cleanupTermTools();
+  }
+  // From here to the end of the file the highest severity is this file's own.
+  f.savedMaximalSeverity = messageMgr::_setMaximalSeverity(message::severity::information);
+  phaseRunner().startSourceFile();
+  f.y2eTranslationStarted = false;
+  seams.resetFileRoutines();
+  seams.refreshCompiledFileList();
+}
+
+void stopCompile1Source() {
+  if (!messageMgr::toBeContinue()) phaseSeams().generationCleanup();
+  messageMgr::displayMessagesAndClear(listing());
+  compilerState::options().restore();
+  messageMgr::updateMaximalSeverity(facts().savedMaximalSeverity);
+  phaseSeams().cleanupConditionalBlocks();
+}
+
+void runAllPhasesTrapped() {
+  compilerFacts& f = facts();
+  f.currentSourceName = f.currentSourceNameOrigin;
+  if (!checkExistSourceFile(f.currentSourceNameOrigin)) return;
+  try {
+    phaseRunner().runAllPhasesWithRestarts();
+  } catch (...) {
+    messageMgr::exceptionHandler(std::current_exception());
+  }
+}
+
+} // namespace
+
+void logOn() {
+  const compilerOptions& options = compilerState::options();
+  if (!options.isDiagnosticLog()) return;
+  std::u16string name = platform::fileNamePart(compilerState::mainSourceName());
+  std::size_t dot = name.rfind(u'.');
+  if (dot != std::u16string::npos && dot > 0) name.erase(dot);
+  name += u".diaglog";
+  std::u16string directory = options.objectDirectory();
+  std::u16string path = directory.empty()                             ? name
+                        : platform::isPathSeparator(directory.back()) ? directory + name
+                                                                      : directory + u"\\" + name;
+  std::optional<std::string> native = platform::hostPath(path);
+  if (!native) throw platform::fileError(path, u"Open", u"The file name cannot be used on this system");
+  log::on(log::openLogFile(*native));
+}
+
+void logOff() {
+  log::off();
+}
+
+void compile1Source(const std::u16string& fileName) {
+  compilerFacts& f = facts();
+  profileTimeStart(u"compile1Source");
+  statisticsStart();
+  messageMgr::setFatalErrorHandler(fatalErrorHandler);
+  startCompile1Source();
+  writeCompilingFile(fileName);
+  compilerState::mainSourceName(fileName);
+  f.currentSourceNameOrigin = fileName;
+  // A log file that cannot be created is a fatal error of this file: nothing is compiled.
+  bool logReady = true;
+  try {
+    logOn();
+  } catch (...) {
+    messageMgr::exceptionHandler(std::current_exception());
+    logReady = false;
+  }
+  if (logReady) runAllPhasesTrapped();
+  statisticsEnd();
+  logOff();
+  stopCompile1Source();
+  profileTimeStop(u"compile1Source");
+}
+
+} // namespace cvx::compiler

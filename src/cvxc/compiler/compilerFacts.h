@@ -1,0 +1,41 @@
+// The run state of the compiler driver: the facts that the per-file driver, the phase runner's
+// context and the phase steps share. One copy per process, used from the main thread only.
+#pragma once
+
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/phaseRunner.h"
+#include "cvxc/compiler/phaseSeams.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cvx::compiler {
+
+struct compilerFacts {
+  // The file whose phases run now (the source file or an included file), and its name as written
+  // on the command line or in the including file.
+  std::u16string currentSourceName;
+  std::u16string currentSourceNameOrigin;
+  // Unset (no value) until assigned; a set tree may still be null when the parser produced none.
+  std::optional<SyntaxTree*> syntaxTree;
+  // The compilation unit; lives from the first translation to the end of the run.
+  std::optional<CompilationUnit*> semanticTree;
+  bool y2eTranslationStarted = false;
+  // The highest severity of the run before the current source file.
+  message::severity savedMaximalSeverity = message::severity::information;
+  // Line statistics.
+  std::optional<std::chrono::steady_clock::time_point> startTime0;
+  std::optional<std::chrono::steady_clock::time_point> startTime;
+  std::uint32_t startLines = 0;
+};
+
+compilerFacts& facts();
+// The runner over the compiler's phase table, bound to the driver's context.
+PhaseRunner& phaseRunner();
+
+// Back to the state at program start: facts, runner flags, listing, timer. For tests.
+void resetDriverForTesting();
+
+} // namespace cvx::compiler

@@ -1,0 +1,40 @@
+// The top of cvxc: the program goal, the fixed order in which the compiler is initialised, run
+// and closed, the loop over the source files, the stop request that Ctrl+C raises, and the exit
+// code that the run ends with (0 clean, 1 errors, 2 fatal error, stop request or bad options).
+#pragma once
+
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cvx::compiler::main {
+
+// The program goal: prepares the console and runs commandLineCompiler with the command line;
+// the exit code goes to SetApplicationExitCode.
+std::uint32_t run();
+// The process's command line as the compiler reads it, made from the host's argument vector
+// (without the program's name): arguments joined by blanks, those with blanks quoted.
+std::u16string commandLineFromArguments(int argc, const char* const* argv);
+void setArguments(int argc, const char* const* argv);
+
+// The whole run over one command line.
+void commandLineCompiler(std::u16string_view commandLine);
+void compileIfGoodOptions(const compilerOptions& options);
+bool isGoodOptions();
+void compileAllSources(const compilerOptions& options);
+std::uint32_t _getCompilerExitCode();
+// Writes "Compilation terminated with code N" (unless the listing is off or goes to the
+// development environment) and hands the code to the exit-code store.
+void setCompilerErrorExit(std::uint32_t exitCode);
+
+// The console control handler: the first event is consumed and becomes the stop request; any
+// later one goes to the default handling (false).
+bool ctrlBreakHandler(unsigned ctrlType);
+bool isStopRequested();
+
+// Back to the state at program start (exit code, stop request). For tests.
+void resetForTesting();
+
+} // namespace cvx::compiler::main

@@ -1,0 +1,83 @@
+// The phase runner's context in the compiler: the runner's questions answered from the message
+// manager, the options, the compiler's facts and the phase seams, and the bracket around every
+// phase (timer, log lines, memory-profile bookmark).
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compiler.h"
+#include "cvxc/compiler/compilerFacts.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/phaseSteps.h"
+
+namespace cvx::compiler {
+namespace {
+
+class compilerPhaseContext final : public PhaseRunnerContext {
+public:
+  bool noErrors() override { return messageMgr::toBeContinue(); }
+  bool noErrorsSince(std::int32_t count) override {
+    return messageMgr::toBeContinue_ifNoExtraErrors(static_cast<std::uint32_t>(count));
+  }
+  std::int32_t errorCount() override { return static_cast<std::int32_t>(messageMgr::_getErrorCount()); }
+  bool fatalErrorRecorded() override { return !messageMgr::failIfFatalError(); }
+
+  bool isSyntaxOnly() override { return compilerState::options().isSyntaxOnly(); }
+  bool isBrowseInfoRequired() override { return cvx::compiler::isBrowseInfoRequired(); }
+
+  bool isSemanticTreeSet() override { return facts().semanticTree.has_value(); }
+  bool isTranslationStarted() override { return facts().y2eTranslationStarted; }
+  bool visibleErroneousScopesArePresent() override {
+    return phaseSeams().visibleErroneousScopesArePresent(facts().semanticTree.value_or(nullptr));
+  }
+  void actualizeImplementationsTable() override {
+    phaseSeams().actualizeImplementationsTable(facts().semanticTree.value_or(nullptr));
+  }
+
+  bool hasWaitingFiles() override { return phaseSeams().hasWaitingFiles(); }
+  std::optional<WaitingFile> tryGetNextFile() override {
+    auto next = phaseSeams().tryGetNextFile();
+    if (!next) return std::nullopt;
+    return WaitingFile{std::move(next->first), std::move(next->second)};
+  }
+  void setCurrentSource(const WaitingFile& file) override {
+    facts().currentSourceName = file.name;
+    facts().currentSourceNameOrigin = file.origin;
+  }
+
+  void profileTimeStart(std::u16string_view phaseId) override { cvx::compiler::profileTimeStart(phaseId); }
+  void profileTimeStop(std::u16string_view phaseId) override { cvx::compiler::profileTimeStop(phaseId); }
+  void phaseBegin(std::u16string_view phaseId) override {
+    if (!log::isOn()) return;
+    log::write(u"==========   Started: ");
+    log::write(phaseId);
+    log::write(u"\n");
+  }
+  void phaseEnd(std::u16string_view phaseId) override {
+    if (!log::isOn()) return;
+    log::write(u"==========   Ended:   ");
+    log::write(phaseId);
+    log::write(u"\n\n");
+  }
+  // The host compiler has no collected heap: memory diagnostics force no collection here.
+  void collectGarbageIfNeeded() override {}
+};
+
+} // namespace
+
+compilerFacts& facts() {
+  static compilerFacts state;
+  return state;
+}
+
+PhaseRunner& phaseRunner() {
+  static compilerPhaseContext context;
+  static PhaseRunner runner(context, phaseTable(), browseInfoPhase());
+  return runner;
+}
+
+void resetDriverForTesting() {
+  facts() = compilerFacts{};
+  phaseRunner().reset();
+}
+
+} // namespace cvx::compiler

@@ -1,0 +1,134 @@
+// The phase runner: which phases run, in which order, for which file, and when a run stops. It runs
+// the first run over a unit's declarations (with restarts that take each waiting included file
+// through the early phases), the second run over the unit's class implementations, and phase 17.
+// The per-file driver creates one runner per process and calls runAllPhasesWithRestarts per file.
+#pragma once
+
+#include "cvxc/compiler/phaseTable.h"
+
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cvx::compiler {
+
+// An included file waiting to be compiled: its full name in lower case, and its name as written
+// in the including file.
+struct WaitingFile {
+  std::u16string name;
+  std::u16string origin;
+};
+
+// What the runner asks of the rest of the compiler. The driver implements it over the message
+// manager, the options, the compilation unit and the compiled-file list; tests script it.
+class PhaseRunnerContext {
+public:
+  virtual ~PhaseRunnerContext() = default;
+
+  // No error and no fatal error recorded for the current unit.
+  virtual bool noErrors() = 0;
+  // No error recorded, or the error count still equals `errorCount`.
+  virtual bool noErrorsSince(std::int32_t errorCount) = 0;
+  virtual std::int32_t errorCount() = 0;
+  virtual bool fatalErrorRecorded() = 0;
+
+  virtual bool isSyntaxOnly() = 0;
+  virtual bool isBrowseInfoRequired() = 0;
+
+  // The compilation unit exists (phase 3 made it, now or for an earlier source file).
+  virtual bool isSemanticTreeSet() = 0;
+  // Phase 3 has translated a file of the current source file into the unit.
+  virtual bool isTranslationStarted() = 0;
+  // Some visible declaration scope of the unit was taken over from an earlier erroneous file.
+  virtual bool visibleErroneousScopesArePresent() = 0;
+  // Moves the class implementations that the translation set aside into the unit.
+  virtual void actualizeImplementationsTable() = 0;
+
+  // The compiled-file list: whether included files wait, and the next one to compile.
+  virtual bool hasWaitingFiles() = 0;
+  virtual std::optional<WaitingFile> tryGetNextFile() = 0;
+  // Makes `file` the file whose phases run now.
+  virtual void setCurrentSource(const WaitingFile& file) = 0;
+
+  // The bracket around each phase: timer, log lines, memory-profile bookmark and collection.
+  virtual void profileTimeStart(std::u16string_view phaseId) = 0;
+  virtual void profileTimeStop(std::u16string_view phaseId) = 0;
+  virtual void phaseBegin(std::u16string_view phaseId) = 0;
+  virtual void phaseEnd(std::u16string_view phaseId) = 0;
+  virtual void collectGarbageIfNeeded() = 0;
+};
+
+// Thrown on from a phase whose step raised: names the phase in its description ("Exception in
+// phase: " and the phase identifier) and carries the original exception as its nested exception.
+class PhaseException : public std::exception {
+public:
+  explicit PhaseException(std::u16string phaseId);
+  const char* what() const noexcept override { return description_.c_str(); }
+  const std::u16string& phaseId() const { return phaseId_; }
+  // The class and the predicate that passed the exception on.
+  static constexpr std::string_view className = "compiler/compiler";
+  static constexpr std::string_view predicateName = "runPhase_trapped";
+
+private:
+  std::u16string phaseId_;
+  std::string description_;
+};
+
+enum class ContinueOrRestart { continueRun = 1, restart = 2 };
+
+// The runner's control flags. Per source file the driver calls startSourceFile; phase 3 asks for
+// restarts through requestRestart.
+struct PhaseRunFlags {
+  ContinueOrRestart phasesRestartFlag = ContinueOrRestart::continueRun;
+  bool prevDeclarationsCompiledWithErrors = false;
+  bool currDeclarationsCompiledWithoutErrors = false;
+  std::int32_t semanticTreeSavedErrorCount = 0;
+  std::int32_t includeFileSavedErrorCount = 0;
+};
+
+class PhaseRunner {
+public:
+  PhaseRunner(PhaseRunnerContext& context, std::span<const PhaseEntry> table, const PhaseEntry& browseInfo);
+
+  // The per-file resets of the runner's counters.
+  void startSourceFile();
+  // Back to the flags at program start.
+  void reset() { flags_ = {}; }
+  // The two runs and phase 17 for the current source file. Exceptions that escape a phase leave
+  // as PhaseException with the original nested inside.
+  void runAllPhasesWithRestarts();
+
+  // Phase 3 and the restart rule ask for the next waiting included file to be run.
+  void requestRestart() { flags_.phasesRestartFlag = ContinueOrRestart::restart; }
+  const PhaseRunFlags& flags() const { return flags_; }
+
+  // The steps of the algorithm, public so that the driver and tests can reach each one.
+  PhaseNumber runAllPhasesWithRestartsRecyclingStep1();
+  void updateControlFlagsRecyclingStep1(PhaseNumber last);
+  bool allVisibleDeclarationScopesAreOK();
+  void runAllPhasesWithRestartsRecyclingStep2(PhaseNumber last);
+  PhaseNumber prepareProcessingClassImplementationsSeparately(PhaseNumber last);
+  void generateBrowseInformation();
+  PhaseNumber runPhasesWithRestarts(PhaseNumber from, PhaseNumber to, bool implementationsRun);
+  PhaseNumber runPhasesWithRestarts4(PhaseNumber from, PhaseNumber to, bool implementationsRun,
+                                     PhaseNumber previousLast);
+  PhaseNumber preIncludedFile(const WaitingFile& file, PhaseNumber to);
+  PhaseNumber runPhases(PhaseNumber from, PhaseNumber to, bool implementationsRun);
+  bool stopOrContinuePrePhase(PhaseNumber phase, PhaseNumber to);
+  static bool isSyntaxPhase(PhaseNumber phase) { return phase == 1 || phase == 2; }
+  bool stopOrContinuePostPhase(PhaseNumber phase, ContinueAfterError continueAfterError, PhaseNumber to,
+                               bool implementationsRun);
+  bool toBeContinue(ContinueAfterError continueAfterError, bool implementationsRun);
+  void mayBeResetRestartFlag(PhaseNumber phase, ContinueAfterError continueAfterError);
+  void runPhase(const PhaseEntry& entry, bool implementationsRun);
+
+private:
+  PhaseRunnerContext& context_;
+  std::span<const PhaseEntry> table_;
+  const PhaseEntry& browseInfo_;
+  PhaseRunFlags flags_;
+};
+
+} // namespace cvx::compiler

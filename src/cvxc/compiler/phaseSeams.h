@@ -1,0 +1,106 @@
+// The seams between the compiler driver and the subsystems that do the phases' work: the parser
+// and syntax tree, the translation into the compilation unit, the analyses, normalisation, code
+// generation, browse information, C++ headers, the tree printers and the compiled-file list.
+// The phase steps reach every neighbouring subsystem only through the PhaseSeams object installed
+// here; until a subsystem is wired in, its seam does nothing (the default below).
+#pragma once
+
+#include "platform/textOutput.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace cvx::compiler {
+
+// The trees as the driver holds them: it only keeps them and hands them back to the subsystems
+// that built them. The syntax-tree and semantic-tree subsystems give them their meaning.
+namespace yTree {
+struct ySyntaxTree;
+}
+using SyntaxTree = const yTree::ySyntaxTree;
+class CompilationUnit;
+
+// How a semantic tree is printed into the diagnostic log.
+enum class UnitPrint { full, internal, withTypes };
+
+class PhaseSeams {
+public:
+  virtual ~PhaseSeams() = default;
+
+  // Compiled-file list and file routines: per-file resets, recycling records, waiting includes.
+  virtual void resetFileRoutines() {}
+  virtual void refreshCompiledFileList() {}
+  virtual void storeRecycleData(CompilationUnit* /*unit*/, bool /*declarationsCompiledWithoutErrors*/) {}
+  virtual bool hasWaitingFiles() { return false; }
+  // The next waiting included file: its lower-case full name and its name as written.
+  virtual std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() { return std::nullopt; }
+  // The name under which a file was written where it was named (the name itself when unknown).
+  virtual std::u16string originalFileName(const std::u16string& fullName) { return fullName; }
+
+  // Phase 1: reads and parses one file, reporting problems through the message manager; returns
+  // the syntax tree, or null when none was produced.
+  virtual SyntaxTree* parseFile(const std::u16string& /*fileName*/, const std::u16string& /*writtenName*/) {
+    return nullptr;
+  }
+  // Whether some unit of the tree may declare a scope (an interface, a class, an include).
+  virtual bool maybeHasScopeDeclaration(SyntaxTree* /*tree*/) { return false; }
+  // The same tree with an empty list of units.
+  virtual SyntaxTree* withoutUnits(SyntaxTree* tree) { return tree; }
+  // Phase 2.
+  virtual void checkSyntaxTree(SyntaxTree* /*tree*/) {}
+
+  // Phase 3: the translation into the compilation unit, and the conditional blocks.
+  virtual CompilationUnit* createAndTranslate(SyntaxTree* /*tree*/) { return nullptr; }
+  virtual void translateOnRecycling(SyntaxTree* /*tree*/, CompilationUnit* /*unit*/) {}
+  virtual void translateAddition(SyntaxTree* /*tree*/, CompilationUnit* /*unit*/) {}
+  // Translates the next stored conditional-compilation block; false when none is left.
+  virtual bool translateOneConditionalBlock(CompilationUnit* /*unit*/) { return false; }
+  virtual void cleanupConditionalBlocks() {}
+
+  // The compilation unit between phases and between source files.
+  virtual void finishCompile1Source(CompilationUnit* /*unit*/) {}
+  virtual void cleanupTermTools() {}
+  virtual void actualizeImplementationsTable(CompilationUnit* /*unit*/) {}
+  virtual bool visibleErroneousScopesArePresent(CompilationUnit* /*unit*/) { return false; }
+
+  // Phases 4 to 16.
+  virtual void semanticAnalyser(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  virtual void doCvx2c(CompilationUnit* /*unit*/) {}
+  virtual void boxDeclaration(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  virtual void bindAnalyze(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  virtual void typeAnalyze(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  virtual void normalize(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  virtual void modeAnalyze(CompilationUnit* /*unit*/) {}
+  virtual void bindAnalyze2(CompilationUnit* /*unit*/) {}
+  virtual void normalize2(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  virtual void optimize(CompilationUnit* /*unit*/) {}
+  virtual void tailCallAnalyze(CompilationUnit* /*unit*/) {}
+  virtual void internalCheck(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  virtual void preGenerationCheck(CompilationUnit* /*unit*/) {}
+  virtual void generate(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
+  // Drops the code generator's state after a file with errors.
+  virtual void generationCleanup() {}
+
+  // Phase 17 and the browse registration of included files' syntax trees.
+  virtual void registerSyntaxTreeForBrowse(SyntaxTree* /*tree*/) {}
+  virtual void flushUnitBrowseInfo(CompilationUnit* /*unit*/) {}
+  virtual void flushSyntaxTreeBrowseInfo(SyntaxTree* /*tree*/) {}
+  virtual void clearBrowseInfo() {}
+
+  // The tree printers, writing into the diagnostic log's stream.
+  virtual void printSyntaxTree(SyntaxTree* /*tree*/, platform::textOutput& /*log*/) {}
+  virtual void printUnit(CompilationUnit* /*unit*/, UnitPrint /*kind*/, platform::textOutput& /*log*/) {}
+
+  // The parser's running total of source lines read in this process.
+  virtual std::uint32_t totalLines() { return 0; }
+};
+
+// The seams in use; the default object does nothing.
+PhaseSeams& phaseSeams();
+// Installs `seams` (not owned; null restores the default).
+void installPhaseSeams(PhaseSeams* seams);
+
+} // namespace cvx::compiler

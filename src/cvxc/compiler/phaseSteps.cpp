@@ -1,0 +1,185 @@
+// The phase steps. A step does little itself: it passes the driver's current tree to the
+// subsystem that does the phase's work through the phase seams, keeps the result, and prints the
+// tree into the diagnostic log while the log is on. Exceptions raised inside a subsystem are not
+// caught here; the phase runner names the phase and passes them on.
+#include "cvxc/compiler/phaseSteps.h"
+
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerFacts.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "platform/paths.h"
+#include "platform/textFile.h"
+
+namespace cvx::compiler {
+namespace {
+
+PhaseSeams& seams() {
+  return phaseSeams();
+}
+
+SyntaxTree* syntaxTreeValue() {
+  return facts().syntaxTree.value_or(nullptr);
+}
+
+// Phases 4 to 16 read the unit; an earlier phase has made it when they run.
+CompilationUnit* unit() {
+  return facts().semanticTree.value_or(nullptr);
+}
+
+void printUnitIfLogOn(UnitPrint kind) {
+  if (log::isOn()) seams().printUnit(unit(), kind, log::_getLogStream());
+}
+
+void registerYTreeBrowseInfoIfNeed() {
+  if (!messageMgr::toBeContinue() && isBrowseInfoRequired() && checkSyntaxTreeCorrectness() &&
+      facts().y2eTranslationStarted)
+    seams().registerSyntaxTreeForBrowse(syntaxTreeValue());
+}
+
+// A file whose parse recorded errors and that declares nothing adds nothing to the unit; one that
+// may declare something keeps its partial tree.
+void emptyYTreeIfSyntaxErrorsArePresentInImplementationsOnly(std::uint32_t errorCountBefore) {
+  if (checkSyntaxTreeCorrectness() && messageMgr::_getErrorCount() > errorCountBefore &&
+      !seams().maybeHasScopeDeclaration(syntaxTreeValue()))
+    facts().syntaxTree = seams().withoutUnits(syntaxTreeValue());
+}
+
+void translateYTree() {
+  compilerFacts& f = facts();
+  if (f.y2eTranslationStarted) {
+    seams().translateAddition(syntaxTreeValue(), unit());
+    return;
+  }
+  f.y2eTranslationStarted = true;
+  if (!f.semanticTree)
+    f.semanticTree = seams().createAndTranslate(syntaxTreeValue());
+  else
+    seams().translateOnRecycling(syntaxTreeValue(), unit());
+}
+
+void restartY2EUntilEmptyOrInclude() {
+  while (seams().translateOneConditionalBlock(unit()))
+    if (seams().hasWaitingFiles()) return;
+}
+
+} // namespace
+
+bool checkSyntaxTreeCorrectness() {
+  return facts().syntaxTree && *facts().syntaxTree != nullptr;
+}
+
+bool isBrowseInfoRequired() {
+  const compilerOptions& options = compilerState::options();
+  return options.debugFull() && options.isGoodDebugDirectory();
+}
+
+bool checkExistSourceFile(const std::u16string& fileName) {
+  if (facts().y2eTranslationStarted) return true;
+  if (platform::fileExists(fileName)) return true;
+  messageMgr::errorAndContinue(basicTypes::_createPredefinedCursor(), message::filenotfound(fileName));
+  return false;
+}
+
+void p01_syntaxTree(bool) {
+  compilerFacts& f = facts();
+  f.syntaxTree.reset();
+  std::uint32_t errorsBefore = messageMgr::_getErrorCount();
+  const std::u16string& name = f.currentSourceName;
+  f.syntaxTree = seams().parseFile(name, seams().originalFileName(name));
+  registerYTreeBrowseInfoIfNeed();
+  if (checkSyntaxTreeCorrectness() && log::isOn())
+    seams().printSyntaxTree(syntaxTreeValue(), log::_getLogStream());
+  emptyYTreeIfSyntaxErrorsArePresentInImplementationsOnly(errorsBefore);
+}
+
+void p02_syntaxTreeCheck(bool) {
+  seams().checkSyntaxTree(syntaxTreeValue());
+  registerYTreeBrowseInfoIfNeed();
+}
+
+void p03_semanticTree(bool) {
+  translateYTree();
+  facts().syntaxTree.reset();
+  if (seams().hasWaitingFiles()) {
+    phaseRunner().requestRestart();
+    return;
+  }
+  restartY2EUntilEmptyOrInclude();
+  if (seams().hasWaitingFiles()) {
+    phaseRunner().requestRestart();
+    return;
+  }
+  if (phaseRunner().flags().phasesRestartFlag == ContinueOrRestart::continueRun)
+    printUnitIfLogOn(UnitPrint::full);
+}
+
+void p04_semanticAnalyser(bool implementationsRun) {
+  facts().syntaxTree.reset();
+  seams().semanticAnalyser(unit(), implementationsRun);
+  // C++ headers are written in the first run only, and only for a unit without errors.
+  if (!implementationsRun && facts().semanticTree && messageMgr::toBeContinue()) seams().doCvx2c(unit());
+  printUnitIfLogOn(UnitPrint::full);
+}
+
+void p05_boxDeclaration(bool implementationsRun) {
+  seams().boxDeclaration(unit(), implementationsRun);
+}
+void p06_bindAnalyze(bool implementationsRun) {
+  seams().bindAnalyze(unit(), implementationsRun);
+}
+
+void p07_typeAnalyze(bool implementationsRun) {
+  seams().typeAnalyze(unit(), implementationsRun);
+  printUnitIfLogOn(UnitPrint::withTypes);
+}
+
+void p08_normalize(bool implementationsRun) {
+  seams().normalize(unit(), implementationsRun);
+  printUnitIfLogOn(UnitPrint::full);
+}
+
+void p09_modeAnalyze(bool) {
+  seams().modeAnalyze(unit());
+}
+void p10_bindAnalyze2(bool) {
+  seams().bindAnalyze2(unit());
+}
+
+void p11_normalize2(bool implementationsRun) {
+  seams().normalize2(unit(), implementationsRun);
+  printUnitIfLogOn(UnitPrint::full);
+}
+
+void p12_optimization1(bool) {
+  seams().optimize(unit());
+}
+void p13_tailCallAnalyze(bool) {
+  seams().tailCallAnalyze(unit());
+}
+
+void p14_internalCheck(bool implementationsRun) {
+  if (log::isOn()) seams().internalCheck(unit(), implementationsRun);
+}
+
+void p15_preGenerationCheck(bool) {
+  seams().preGenerationCheck(unit());
+  printUnitIfLogOn(UnitPrint::internal);
+}
+
+void p16_codesGeneration(bool implementationsRun) {
+  seams().generate(unit(), implementationsRun);
+}
+
+void p17_browseInfo(bool) {
+  if (!isBrowseInfoRequired()) return;
+  if (facts().y2eTranslationStarted && facts().semanticTree)
+    seams().flushUnitBrowseInfo(unit());
+  else if (checkSyntaxTreeCorrectness())
+    seams().flushSyntaxTreeBrowseInfo(syntaxTreeValue());
+  seams().clearBrowseInfo();
+}
+
+} // namespace cvx::compiler

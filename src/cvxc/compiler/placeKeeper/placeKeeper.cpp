@@ -1,0 +1,106 @@
+// The place keeper's bookkeeping: entries widen the live interval in call order, counts are
+// checked 32-bit counters, and a missing place is an internal error of the compiler.
+#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/basicTypes/compileTimeInt.h"
+
+namespace cvx::compiler {
+
+namespace {
+
+void increment(std::uint32_t& count, const char16_t* operation) {
+  if (count == placeKeeper::noIndex) {
+    throw compileTimeIntError(compileTimeIntError::kind::overflow, operation, u"Integral overflow");
+  }
+  ++count;
+}
+
+} // namespace
+
+placeKeeper::placeKeeper(std::optional<place> where, std::u16string name)
+    : place_fact(where), name_fact(std::move(name)) {}
+
+placeKeeper placeKeeper::_new_place(const place& where) {
+  return placeKeeper(where, u"<unnamed>");
+}
+
+placeKeeper placeKeeper::_new_default(std::u16string name) {
+  return placeKeeper(std::nullopt, std::move(name));
+}
+
+const place& placeKeeper::getPlace() const {
+  if (!place_fact) {
+    messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: Place was not set for '%s'",
+                               u"placeKeeper::getPlace", name_fact);
+  }
+  return *place_fact;
+}
+
+std::optional<place> placeKeeper::_tryGetPlace() const {
+  return place_fact;
+}
+
+void placeKeeper::setPlace(const place& where) {
+  place_fact = where;
+}
+
+void placeKeeper::recordEntry(std::uint32_t index) {
+  increment(liveintervalentriescount_fv, u"placeKeeper::storeUsage");
+  liveintervalend_fv = index;
+  if (liveintervalbegin_fv == noIndex) liveintervalbegin_fv = index;
+}
+
+void placeKeeper::storeBinding(std::uint32_t index) {
+  increment(tmp_totalbindings_fv, u"placeKeeper::storeBinding");
+  recordEntry(index);
+}
+
+void placeKeeper::storeUsage(std::uint32_t index) {
+  recordEntry(index);
+}
+
+std::optional<placeKeeper::liveInterval> placeKeeper::tryGetIndexesForVariableAnalyzer() const {
+  if (tmp_totalbindings_fv != 1 || liveintervalentriescount_fv != 2) return std::nullopt;
+  if (liveintervalbegin_fv == noIndex || liveintervalend_fv == noIndex) return std::nullopt;
+  return liveInterval{liveintervalbegin_fv, liveintervalend_fv};
+}
+
+std::optional<placeKeeper::liveInterval> placeKeeper::tryGetIndexesForVariableAllocator() const {
+  if (tmp_totalbindings_fv != 1 || liveintervalentriescount_fv < 2) return std::nullopt;
+  if (liveintervalbegin_fv == noIndex || liveintervalend_fv == noIndex) return std::nullopt;
+  return liveInterval{liveintervalbegin_fv, liveintervalend_fv};
+}
+
+std::optional<placeKeeper::liveTimeInfo> placeKeeper::tryGetLiveTimeInfo() const {
+  if (liveintervalentriescount_fv == 0) return std::nullopt;
+  const std::uint32_t last = liveintervalend_fv == noIndex ? liveintervalbegin_fv : liveintervalend_fv;
+  return liveTimeInfo{{liveintervalbegin_fv, last}, liveintervalentriescount_fv};
+}
+
+std::uint32_t placeKeeper::gen_GetUseCount() const {
+  return usecount;
+}
+
+std::u16string placeKeeper::gen_GetName() const {
+  return name_fact;
+}
+
+void placeKeeper::incrementUseCount() {
+  increment(usecount, u"placeKeeper::incrementUseCount");
+}
+
+void placeKeeper::gen_SetRegisterPlace(std::int32_t registerNumber) {
+  placeKeeper::setPlace(place::machineRegister(registerNumber));
+}
+
+void placeKeeper::gen_SetEndVisibilityPC(std::int32_t codeOffset) {
+  lastpc = codeOffset;
+}
+
+std::optional<std::int32_t> placeKeeper::_tryGetEndVisibilityPC() const {
+  if (lastpc == noEndVisibility) return std::nullopt;
+  return lastpc;
+}
+
+} // namespace cvx::compiler

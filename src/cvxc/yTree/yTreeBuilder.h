@@ -1,0 +1,284 @@
+// The syntax-tree builder: the compiler's implementation of the parser's builder interface.
+// Each operation makes the node of its alternative in the tree's memory; a few normalise (list
+// literals, list types, list comprehensions, `finally`) or check what the grammar cannot and
+// report through the message manager. Phase 1 makes one builder per parsed file.
+#pragma once
+
+#include "cvxc/yTree/yTree.h"
+#include "cvxcgen/parser/inputSourceFile_interface.h"
+#include "cvxcgen/parser/yTreeBuilder_interface.h"
+
+#include <exception>
+#include <initializer_list>
+#include <memory_resource>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace cvx::compiler {
+
+// Raised by a builder operation that cannot make its node (an empty name list for a scope
+// expression); the phase driver reports it as an exception of the phase.
+class yTreeBuilderError : public std::exception {
+public:
+  yTreeBuilderError(std::string className, std::string operation, std::string text)
+      : what_(className + "::" + operation + ": " + text) {}
+  const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+  std::string what_;
+};
+
+class yTreeBuilder final : public cgen::yTreeBuilder_interface {
+public:
+  // Nodes go to `treeMemory`, which must outlive every use of the tree.
+  explicit yTreeBuilder(std::pmr::memory_resource& treeMemory) : yTreeBuilder_interface(treeMemory) {}
+
+  const ySyntaxTree* mk_SyntaxTree(const cursor& c, yList<yUnit> units) override;
+  const yUnit* mk_DirectiveUnit(const cursor& c, const yCompilerDirective* directive) override;
+  const yCompilerDirective* mk_IncludeCompilerDirective(const yTerm* file) override;
+  const yCompilerDirective* mk_RequireCompilerDirective(const yTerm* file,
+                                                        yList<yTerm> alternatives) override;
+  const yCompilerDirective* mk_ErrorCompilerDirective(const yTerm* text) override;
+  const yCompilerDirective* mk_MessageCompilerDirective(const yTerm* text) override;
+  const yCompilerDirective* mk_ExportCompilerDirective(const cursor& c, yList<yScopeExpr> scopes) override;
+  const yCompilerDirective*
+  mk_ExternallyCompilerDirective(const cursor& c, yList<yDirectiveExternallySubject> subjects) override;
+  const yDirectiveExternallySubject* mk_DirectiveExternallySubject(const yScopeExpr* scope) override;
+  const yDirectiveExternallySubject*
+  mk_DirectiveExternallySubject_FromComponent(const yScopeExpr* scope, const yTerm* component) override;
+  const yUnit* mk_ScopeUnit(const yScopeKind* kind, const yScopeExpr* name,
+                            const yScopeExprOpt* constructionType, yList<yScopeBodyItem> body,
+                            const yScopeKind* endKind, const yScopeExprOpt* endName,
+                            yList<yTerm> attributes) override;
+  const yScopeKind* mk_InterfaceScopeKind(const cursor& c, bool monitor) override;
+  const yScopeKind* mk_ClassScopeKind(const cursor& c, bool monitor) override;
+  const yScopeKind* mk_ImplementScopeKind(const cursor& c) override;
+  const yScopeExprOpt* mk_DummyOptionalScopeExpr() override;
+  const yScopeExprOpt* mk_OptionalScopeExpr(const yScopeExpr* scope) override;
+  const yScopeExpr* mk_ScopeExpr(yList<yName> names) override;
+  const yScopeExpr* mk_ScopeExpr1(const yName* name) override;
+  const yScopeExpr* mk_ScopeExpr2(const yName* name, yList<yName> nameSpace) override;
+  const yScopeExpr* mk_ScopeExprApplication(const yScopeExpr* scope,
+                                            yList<yTypeExpression> arguments) override;
+  const yScopeExpr* mk_ScopeExprApplication2(const yScopeExpr* scope,
+                                             yList<yFormalArgument> arguments) override;
+  const yScopeBodyItem* mk_ScopeBodyUsualSection(const cursor& c, const yUsualSection* section) override;
+  const yScopeBodyItem* mk_ScopeBodyQualifierSection(const cursor& c,
+                                                     const yScopeQualifierSection* section) override;
+  const yScopeBodyItem* mk_ScopeBodyConditionSection(const cursor& c, const yTerm* condition,
+                                                     yList<yScopeBodyItem> thenItems,
+                                                     yList<yScopeBodyItem> elseItems) override;
+  const yScopeBodyItem* mk_ScopeBodyDirectiveInScopeSection(const cursor& c,
+                                                            const yCompilerDirective* directive) override;
+  const yUnit* mk_GoalUnit(const cursor& c, const yTerm* goal, const yEndClause* end) override;
+  const yUnit* mk_ConditionalUnit(const cursor& c, const yConditionalUnitExpression* condition,
+                                  yList<yUnit> thenUnits, yList<yUnit> elseUnits) override;
+  const yConditionalUnitExpression* mk_ifFormulaConditionalUnitExpression(const yTerm* formula) override;
+  const yConditionalUnitExpression*
+  mk_ifDirectiveConditionalUnitExpression(const yCompilerDirective* directive) override;
+  const yUsualSection* mk_PredicatesSection(const cursor& c, yList<yPredicateDeclaration> declarations,
+                                            const ySectionQualifier* qualifier) override;
+  const yUsualSection* mk_ConstructorsSection(const cursor& c,
+                                              yList<yPredicateDeclaration> declarations) override;
+  const yUsualSection* mk_ConstantsSection(const cursor& c,
+                                           yList<yConstantDeclaration> declarations) override;
+  const yUsualSection* mk_ClausesSection(const cursor& c, yList<yClause> clauses) override;
+  const yUsualSection* mk_FactsSection(const cursor& c, yList<yFactDeclaration> declarations,
+                                       const ySectionQualifier* qualifier, const ySectionName* name) override;
+  const ySectionName* mk_DummySectionName() override;
+  const ySectionName* mk_SectionName(const yName* name) override;
+  const ySectionQualifier* mk_DummySectionQualifier() override;
+  const ySectionQualifier* mk_ClassSectionQualifier(const cursor& c) override;
+  const yScopeQualifierSection* mk_SupportsSection(const cursor& c, yList<yScopeExpr> scopes) override;
+  const yScopeQualifierSection* mk_InheritsSection(const cursor& c, yList<yScopeExpr> scopes) override;
+  const yScopeQualifierSection* mk_OpenSection(const cursor& c, yList<yScopeExpr> scopes) override;
+  const yScopeQualifierSection* mk_PredicateFromScopeSection(const cursor& c, const yScopeExpr* scope,
+                                                             yList<yPredicateResolution> entries) override;
+  const yScopeQualifierSection* mk_PropertyFromScopeSection(const cursor& c, const yScopeExpr* scope,
+                                                            yList<yPredicateResolution> entries) override;
+  const yScopeQualifierSection* mk_ResolveSection(const cursor& c, yList<yResolution> resolutions) override;
+  const yScopeQualifierSection* mk_DelegateSection(const cursor& c, yList<yDelegation> delegations) override;
+  const yUsualSection* mk_PropertiesSection(const cursor& c, yList<yPropertyDeclaration> declarations,
+                                            const ySectionQualifier* qualifier) override;
+  const yUsualSection* mk_DomainsSection(const cursor& c, yList<yDomainDeclaration> declarations) override;
+  const yDomainDeclaration* mk_DomainDeclaration(const cursor& c, const yDomainName* name,
+                                                 const yDomainDefinition* definition,
+                                                 yList<yTerm> attributes) override;
+  const yDomainName* mk_DomainName(const yName* name) override;
+  const yDomainName* mk_DomainApplication(const cursor& c, const yDomainName* name,
+                                          yList<yTypeExpression> parameters) override;
+  const yDomainDefinition* mk_TypeExprDomainDefinition(const yTypeExpression* type) override;
+  const yDomainDefinition* mk_CompoundDomainDefinition(const cursor& c, yList<yFunctorDeclaration> functors,
+                                                       const yTerm* alignment) override;
+  const yFunctorDeclaration* mk_FunctorDeclaration(const cursor& c, const yName* name,
+                                                   yList<yFormalArgument> arguments) override;
+  const yDelegation* mk_InterfaceDelegation(const cursor& c, const yScopeExpr* interface,
+                                            const yName* to) override;
+  const yDelegation* mk_PredicateDelegation(const cursor& c, const yPredicateResolution* entry,
+                                            const yName* to) override;
+  const yPredicateDeclaration* mk_PredicateDeclaration(const yName* name, yList<yFormalArgument> arguments,
+                                                       const yReturnValue* returnValue,
+                                                       yList<yPredicateProperty> properties,
+                                                       yList<yTerm> attributes) override;
+  const yPredicateDeclaration* mk_DomainPredicateDeclaration(const yName* name, const yTypeExpression* domain,
+                                                             const yTerm* linkName,
+                                                             yList<yTerm> attributes) override;
+  const yReturnValue* mk_FormulaReturnValue() override;
+  const yReturnValue* mk_ReturnValue(const yFormalArgument* argument) override;
+  const yFormalArgument* mk_FormalArgument(const yTypeExpression* type, yList<yTerm> attributes,
+                                           const yParameterName* parameterName) override;
+  const yFormalArgument* mk_EllipsisFormalArgument(const cursor& c) override;
+  const yParameterName* mk_ParameterName(const cursor& c, std::u16string_view text) override;
+  const yParameterName* mk_DummyParameterName() override;
+  const yModeWithCursor* mk_DefaultMode() override;
+  const yModeWithCursor* mk_ModeWithCursor(const cursor& c, predicateMode mode) override;
+  const yCallingConvention* mk_DefaultCallingConvention() override;
+  const yCallingConvention* mk_CallingConvention(const cursor& c, Symbol name,
+                                                 std::u16string_view text) override;
+  const yPredicateProperty* mk_PredicateProperty(const yModeWithCursor* mode,
+                                                 yList<yFlowPatternItem> flowPatterns,
+                                                 const yCallingConvention* callingConvention,
+                                                 const yTerm* linkName) override;
+  const yFlowPatternItem* mk_FlowPatternItem(const cursor& c, yList<yFlow> flows) override;
+  const yFlowPatternItem* mk_AnyFlowPatternItem(const cursor& c) override;
+  const yFlow* mk_SimpleFlow(const cursor& c, std::u16string_view flow) override;
+  const yFlow* mk_EllipsisFlow(const cursor& c) override;
+  const yFlow* mk_CompoundFlow(const cursor& c, const yTerm* functor, yList<yFlow> flows) override;
+  const yFlow* mk_ListFlow(const cursor& c, yList<yFlow> flows, const yListFlowTail* tail) override;
+  const yListFlowTail* mk_DummyListFlowTail() override;
+  const yListFlowTail* mk_ListFlowTail(const yFlow* flow) override;
+  const yClause* mk_Clause(const yClauseHead* head, const yTerm* result, const yTerm* body,
+                           const yEndClause* end) override;
+  const yEndClause* mk_UnknownEndClause(const cursor& c) override;
+  const yEndClause* mk_EndClause(const cursor& c) override;
+  const yClauseHead* mk_ClauseHead(const yName* name, yList<yTerm> arguments) override;
+  const yClauseHead* mk_ClauseHeadWithoutArguments(const yName* name) override;
+  const yConstantDeclaration* mk_ConstantDeclaration(const cursor& c, const yName* name,
+                                                     const yTypeExpression* type, const yTerm* value,
+                                                     yList<yTerm> attributes) override;
+  const yFactDeclaration* mk_OrdinaryFact(const cursor& c, const yName* name,
+                                          yList<yFormalArgument> arguments,
+                                          const yModeWithCursor* mode) override;
+  const yFactDeclaration* mk_FactVariable(const cursor& c, const yName* name, const yTypeExpression* type,
+                                          const yTerm* initialValue) override;
+  const yPropertyDeclaration* mk_PropertyDeclaration(const cursor& c, const yName* name,
+                                                     const yTypeExpression* type,
+                                                     yList<yFlowPatternItem> flowPatterns,
+                                                     yList<yTerm> attributes) override;
+  const yTerm* mk_DummyTerm() override;
+  const yTerm* mk_ErroneousTerm(const cursor& c) override;
+  const yTerm* mk_NamedTerm(const yName* name) override;
+  const yTerm* mk_BinaryInclusion(const cursor& c, const yTerm* file) override;
+  const yTerm* mk_TermApplication(const cursor& c, const yTerm* functor, yList<yTerm> arguments) override;
+  const yTerm* mk_ScopeQualifiedTerm(const cursor& c, const yScopeExpr* scope, const yTerm* member) override;
+  const yTerm* mk_TermQualifiedTerm(const cursor& c, const yTerm* object, const yTerm* member) override;
+  const yTerm* mk_AndTerm(const cursor& c, const yTerm* left, const yTerm* right) override;
+  const yTerm* mk_OrTerm(const cursor& c, const yTerm* left, const yTerm* right) override;
+  const yTerm* mk_CutTerm(const cursor& c) override;
+  const yTerm* mk_IfThenElseTerm(const cursor& c, const yTerm* condition, const yTerm* thenPart,
+                                 const yTerm* elsePart) override;
+  const yTerm* mk_ForeachTerm(const cursor& c, const yTerm* iteration, const yTerm* body) override;
+  const yTerm* mk_AnonymousPredicateTerm(const cursor& c, yList<yTerm> parameters, const yTerm* result,
+                                         const yTerm* body) override;
+  const yTerm* mk_AnonymousPredicateTerm_withoutArguments(const cursor& c, const yTerm* result,
+                                                          const yTerm* body) override;
+  const yTerm* mk_IntegralLiteral(const cursor& c, std::u16string_view text) override;
+  const yTerm* mk_FloatLiteral(const cursor& c, std::u16string_view text) override;
+  const yTerm* mk_StringLiteral(const cursor& c, std::u16string_view text) override;
+  const yTerm* mk_CharacterLiteral(const cursor& c, char16_t character) override;
+  const yTerm* mk_BinaryLiteral(const cursor& c, yList<yTerm> elements) override;
+  const yTerm* mk_Variable(const yName* name) override;
+  const yTerm* mk_AnonymousVariable(const cursor& c) override;
+  const yTerm* mk_EllipsisVariable(const cursor& c) override;
+  const yTypeName* mk_SimpleTypeName(const yName* name) override;
+  const yTypeName* mk_NamespacedSimpleTypeName(const yName* name, yList<yName> nameSpace) override;
+  const yTypeName* mk_QualifiedTypeName(const yScopeExpr* scope, const yTypeName* name) override;
+  const yTypeExpression* mk_NoneTypeExpression() override;
+  const yTypeExpression* mk_TypeNameExpression(const yTypeName* name) override;
+  const yTypeExpression* mk_TypeVariableExpression(const yName* name) override;
+  const yTypeExpression* mk_GlobalTypeVariableExpression(const yName* name) override;
+  const yTypeExpression* mk_TypeApplicationExpression(const cursor& c, const yTypeExpression* applied,
+                                                      yList<yFormalArgument> arguments) override;
+  const yTypeExpression* mk_ArrowTypeExpression(const cursor& c, yList<yFormalArgument> arguments,
+                                                const yReturnValue* returnValue,
+                                                const yPredicateProperty* property) override;
+  const yRange* mk_DummyRange() override;
+  const yRange* mk_Range(const cursor& c, const yTerm* lower, const yTerm* upper) override;
+  const yNumericProperty* mk_NumericProperty(const yRange* range, const yTerm* size) override;
+  const yTypeExpression* mk_IntegralTypeExpression(const cursor& c, const yTypeExpression* base,
+                                                   const yNumericProperty* property) override;
+  const yTypeExpression* mk_FloatTypeExpression(const cursor& c, const yTypeExpression* base,
+                                                const yNumericProperty* property) override;
+  const yResolution* mk_InterfaceResolution(const cursor& c, const yScopeExpr* interface,
+                                            const yScopeExpr* from) override;
+  const yResolution* mk_ExternalPredicateResolution(const cursor& c,
+                                                    const yPredicateResolution* entry) override;
+  const yResolution* mk_ExternalFromPredicateResolution(const cursor& c, const yPredicateResolution* entry,
+                                                        const yTerm* library) override;
+  const yResolution* mk_FromScopePredicateResolution(const cursor& c, const yPredicateResolution* entry,
+                                                     const yScopeExpr* from) override;
+  const yResolution* mk_RenamePredicateResolution(const cursor& c, const yPredicateResolution* entry,
+                                                  const yScopeExpr* from, const yName* name) override;
+  const yPredicateResolution* mk_PredicateResolution(const cursor& c, const yName* name,
+                                                     const yPredicateResolutionProperties* p) override;
+  const yPredicateResolutionProperties* mk_DummyResolutionProperties() override;
+  const yPredicateResolutionProperties* mk_ResolutionProperties(const cursor& c, predicateOrFunction kind,
+                                                                const yResolveArity* arity,
+                                                                const yEllipsis* ellipsis) override;
+  predicateOrFunction mk_ResolutionProperty_Predicate() override;
+  predicateOrFunction mk_ResolutionProperty_Function() override;
+  const yResolveArity* mk_ResolutionProperty_DummyArity() override;
+  const yResolveArity* mk_ResolutionProperty_Arity(const cursor& c, std::u16string_view text) override;
+  const yEllipsis* mk_ResolutionProperty_NoEllipsis() override;
+  const yEllipsis* mk_ResolutionProperty_Ellipsis(const cursor& c) override;
+  const yTypeExpression* mk_ListTypeExpression(const cursor& c, const yTypeExpression* element) override;
+  const yTerm* mk_List(const cursor& c, yList<yTerm> elements) override;
+  const yTerm* mk_ListTail(const cursor& c, yList<yTerm> elements, const yTerm* tail) override;
+  const yTerm* mk_findall(const cursor& c, yList<yTerm> iterators, const yTerm* element) override;
+  const yName* mk_Name(const cursor& c, Symbol symbol, std::u16string_view text) override;
+  const cursor* mk_Cursor(const inputSourceFile* source, PackedCursor start, PackedCursor end) override;
+  const cursor* mk_CursorStartEnd(const cursor& first, const cursor& last) override;
+  const cursor* mk_Cursor2(const inputSourceFile* source, PackedCursor position) override;
+  void check_mustBeExpressionList(yList<yTerm> terms) override;
+  const yTerm* mk_FinallyOrApplyTerm(const cursor& c, yList<yTerm> arguments) override;
+  const yTerm* mk_TryCatchTerm(const cursor& c, const yTerm* body, yList<yTryHandler> handlers) override;
+  const yTryHandler* mk_TryCatchHandler(const cursor& c, const yTerm* exception,
+                                        const yTerm* handler) override;
+  const yTryHandler* mk_TryFinalHandler(const cursor& c, const yTerm* body) override;
+  const yTerm* mk_TypeExpressionTerm(const yTypeExpression* type) override;
+  const yUnit* mk_NamespaceDeclaration(const cursor& c, yList<yName> path) override;
+  const yCompilerDirective* mk_OptionsCompilerDirective(const yTerm* options) override;
+  const yClauseHead* mk_EntryGuardDeclaration(const yName* name, const yTerm* guard) override;
+  const yTypeName*
+  scopeExpr2maybeNamespacedSimpleTypeName_checkNoParameters(const yScopeExpr* scope) override;
+
+  // Copies a text into the tree's memory.
+  yTree::yText copyText(std::u16string_view text);
+  // A list of the given nodes in the tree's memory, in the given order.
+  template <class T> yList<T> makeList(std::initializer_list<const T*> elements) {
+    yListCell* first = nullptr;
+    yListCell** link = &first;
+    for (const T* element : elements) {
+      *link = newListCell(element);
+      link = &(*link)->next;
+    }
+    return yList<T>(first);
+  }
+
+private:
+  // A node of a choice type's alternative, its fields in declaration order.
+  template <class Alternative, class... Fields> const Alternative* make(Fields&&... fields) {
+    void* memory = treeMemory().allocate(sizeof(Alternative), alignof(Alternative));
+    return ::new (memory) Alternative{{Alternative::tag}, std::forward<Fields>(fields)...};
+  }
+  // A node of a record type.
+  template <class Record, class... Fields> const Record* makeRecord(Fields&&... fields) {
+    void* memory = treeMemory().allocate(sizeof(Record), alignof(Record));
+    return ::new (memory) Record{std::forward<Fields>(fields)...};
+  }
+  const yName* makeOwnName(const cursor& c, std::u16string_view text);
+};
+
+} // namespace cvx::compiler

@@ -1,0 +1,17 @@
+// A plain-text dump of a syntax tree, one node per line, indented by depth: the alternative's
+// name, its cursor as @line:column-line:column, its texts and flags, then its parts. List fields
+// appear as a labelled line ("units:", "arguments:" ...) over their elements, and are left out
+// when empty. Used for golden tree dumps in tests and for looking at a tree while debugging.
+#pragma once
+
+#include "cvxc/yTree/yTree.h"
+
+#include <string>
+
+namespace cvx::compiler::yTreeDump {
+
+std::u16string _dumpSyntaxTree(const yTree::ySyntaxTree* tree);
+std::u16string _dumpTerm(const yTree::yTerm* term);
+std::u16string _dumpTypeExpression(const yTree::yTypeExpression* type);
+
+} // namespace cvx::compiler::yTreeDump

@@ -1,0 +1,225 @@
+// Syntax-tree model, last share: terms, literals, variables and try handlers. List literals,
+// list comprehensions and `finally` have no alternatives of their own: the builder makes them
+// applications of the names "|", "[]", "findall$2" and "finally" (or a finallyterm).
+#pragma once
+
+#include "cvxc/yTree/yTreeCommon.h"
+
+#include <cstdint>
+
+namespace cvx::compiler::yTree {
+
+struct yLiteral;
+struct yVariable;
+
+struct yTerm {
+  enum class Kind : std::uint8_t {
+    noterm = 1,
+    literal,
+    variable,
+    namedterm,
+    scopequalifiedterm,
+    termqualifiedterm,
+    termapplication,
+    binaryinclusion,
+    erroneousvalue,
+    andterm,
+    orterm,
+    cutterm,
+    ifthenelseterm,
+    foreachterm,
+    anonymouspredicateterm,
+    trycatchterm,
+    finallyterm,
+    typeexpressionterm
+  };
+  Kind kind;
+  struct noterm;
+  struct literal;
+  struct variable;
+  struct namedterm;
+  struct scopequalifiedterm;
+  struct termqualifiedterm;
+  struct termapplication;
+  struct binaryinclusion;
+  struct erroneousvalue;
+  struct andterm;
+  struct orterm;
+  struct cutterm;
+  struct ifthenelseterm;
+  struct foreachterm;
+  struct anonymouspredicateterm;
+  struct trycatchterm;
+  struct finallyterm;
+  struct typeexpressionterm;
+};
+struct yTerm::noterm : yTerm {
+  static constexpr Kind tag = Kind::noterm;
+};
+struct yTerm::literal : yTerm {
+  static constexpr Kind tag = Kind::literal;
+  const yLiteral* value;
+};
+struct yTerm::variable : yTerm {
+  static constexpr Kind tag = Kind::variable;
+  const yVariable* value;
+};
+struct yTerm::namedterm : yTerm {
+  static constexpr Kind tag = Kind::namedterm;
+  const yName* name;
+};
+struct yTerm::scopequalifiedterm : yTerm {
+  static constexpr Kind tag = Kind::scopequalifiedterm;
+  yCursor cursor;
+  const yScopeExpr* scope;
+  const yTerm* member;
+};
+struct yTerm::termqualifiedterm : yTerm {
+  static constexpr Kind tag = Kind::termqualifiedterm;
+  yCursor cursor;
+  const yTerm* object;
+  const yTerm* member;
+};
+struct yTerm::termapplication : yTerm {
+  static constexpr Kind tag = Kind::termapplication;
+  yCursor cursor;
+  const yTerm* functor;
+  yList<yTerm> arguments;
+};
+struct yTerm::binaryinclusion : yTerm {
+  static constexpr Kind tag = Kind::binaryinclusion;
+  yCursor cursor;
+  const yTerm* file;
+};
+struct yTerm::erroneousvalue : yTerm {
+  static constexpr Kind tag = Kind::erroneousvalue;
+  yCursor cursor;
+};
+struct yTerm::andterm : yTerm {
+  static constexpr Kind tag = Kind::andterm;
+  yCursor cursor;
+  const yTerm* left;
+  const yTerm* right;
+};
+struct yTerm::orterm : yTerm {
+  static constexpr Kind tag = Kind::orterm;
+  yCursor cursor;
+  const yTerm* left;
+  const yTerm* right;
+};
+struct yTerm::cutterm : yTerm {
+  static constexpr Kind tag = Kind::cutterm;
+  yCursor cursor;
+};
+struct yTerm::ifthenelseterm : yTerm {
+  static constexpr Kind tag = Kind::ifthenelseterm;
+  yCursor cursor;
+  const yTerm* condition;
+  const yTerm* thenPart;
+  const yTerm* elsePart; // or noterm
+};
+struct yTerm::foreachterm : yTerm {
+  static constexpr Kind tag = Kind::foreachterm;
+  yCursor cursor;
+  const yTerm* iteration;
+  const yTerm* body;
+};
+struct yTerm::anonymouspredicateterm : yTerm {
+  static constexpr Kind tag = Kind::anonymouspredicateterm;
+  yCursor cursor;
+  bool hasParameters;      // false: no parameter list written ("none")
+  yList<yTerm> parameters; // meaningful when hasParameters
+  const yTerm* result;     // or noterm
+  const yTerm* body;       // or noterm
+};
+struct yTerm::trycatchterm : yTerm {
+  static constexpr Kind tag = Kind::trycatchterm;
+  yCursor cursor;
+  const yTerm* body;
+  yList<yTryHandler> handlers;
+};
+struct yTerm::finallyterm : yTerm {
+  static constexpr Kind tag = Kind::finallyterm;
+  yCursor cursor;
+  const yTerm* body;
+  const yTerm* finally;
+};
+struct yTerm::typeexpressionterm : yTerm {
+  static constexpr Kind tag = Kind::typeexpressionterm;
+  const yTypeExpression* type;
+};
+
+struct yTryHandler {
+  enum class Kind : std::uint8_t { catchhandler = 1, finallyhandler };
+  Kind kind;
+  struct catchhandler;
+  struct finallyhandler;
+};
+struct yTryHandler::catchhandler : yTryHandler {
+  static constexpr Kind tag = Kind::catchhandler;
+  yCursor cursor;
+  const yTerm* exception;
+  const yTerm* handler;
+};
+struct yTryHandler::finallyhandler : yTryHandler {
+  static constexpr Kind tag = Kind::finallyhandler;
+  yCursor cursor;
+  const yTerm* body;
+};
+
+struct yLiteral {
+  enum class Kind : std::uint8_t { integral = 1, float_, character, string, binary };
+  Kind kind;
+  struct integral;
+  struct float_;
+  struct character;
+  struct string;
+  struct binary;
+};
+struct yLiteral::integral : yLiteral {
+  static constexpr Kind tag = Kind::integral;
+  yCursor cursor;
+  yText text;
+};
+struct yLiteral::float_ : yLiteral {
+  static constexpr Kind tag = Kind::float_;
+  yCursor cursor;
+  yText text;
+};
+struct yLiteral::character : yLiteral {
+  static constexpr Kind tag = Kind::character;
+  yCursor cursor;
+  char16_t value;
+};
+struct yLiteral::string : yLiteral {
+  static constexpr Kind tag = Kind::string;
+  yCursor cursor;
+  yText text; // as the lexer delivers it (decoded)
+};
+struct yLiteral::binary : yLiteral {
+  static constexpr Kind tag = Kind::binary;
+  yCursor cursor;
+  yList<yTerm> elements;
+};
+
+struct yVariable {
+  enum class Kind : std::uint8_t { variablename = 1, anonymousvariable, ellipsisvariable };
+  Kind kind;
+  struct variablename;
+  struct anonymousvariable;
+  struct ellipsisvariable;
+};
+struct yVariable::variablename : yVariable {
+  static constexpr Kind tag = Kind::variablename;
+  const yName* name;
+};
+struct yVariable::anonymousvariable : yVariable {
+  static constexpr Kind tag = Kind::anonymousvariable;
+  yCursor cursor;
+};
+struct yVariable::ellipsisvariable : yVariable {
+  static constexpr Kind tag = Kind::ellipsisvariable;
+  yCursor cursor;
+};
+
+} // namespace cvx::compiler::yTree

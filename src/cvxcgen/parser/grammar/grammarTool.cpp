@@ -1,0 +1,506 @@
+// Build-time tool that turns the grammar file into the parser's tables. Two steps:
+//   grammarTool bison <grammar> <out.y>
+//       writes the rules (without actions, mid-rule actions as empty rules of their own) as
+//       input for bison, which builds the LALR(1) automaton and reports it with --xml;
+//   grammarTool tables <grammar> <automaton.xml> <outDir>
+//       reads that automaton and writes grammarTables.inc (action, goto and rule tables),
+//       grammarActions.inc (the action of every rule) and grammarTokens.h (token codes).
+// It fails loudly when the automaton and the grammar disagree.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  std::cerr << "grammarTool: " << what << "\n";
+  std::exit(1);
+}
+
+struct Rule {
+  std::string lhs;
+  std::vector<std::string> rhs;
+  std::string action;
+  std::string prec;
+  int line = 0;
+};
+
+struct Grammar {
+  std::vector<std::pair<std::string, int>> tokens;
+  std::vector<std::string> precedenceLines;
+  std::string start;
+  std::vector<Rule> rules;
+};
+
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Reads the grammar file: declarations first, then rules.
+Grammar readGrammar(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) fail("cannot read " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string src = ss.str();
+  Grammar g;
+  size_t i = 0;
+  int line = 1;
+  int midCount = 0;
+  auto skipSpace = [&] {
+    while (i < src.size()) {
+      if (src[i] == '\n') {
+        ++line;
+        ++i;
+      } else if (std::isspace(static_cast<unsigned char>(src[i]))) {
+        ++i;
+      } else if (src[i] == '#') {
+        while (i < src.size() && src[i] != '\n') ++i;
+      } else {
+        break;
+      }
+    }
+  };
+  auto word = [&] {
+    size_t b = i;
+    while (i < src.size() && isNameChar(src[i])) ++i;
+    if (b == i) fail("name expected at line " + std::to_string(line));
+    return src.substr(b, i - b);
+  };
+  auto restOfLine = [&] {
+    size_t b = i;
+    while (i < src.size() && src[i] != '\n') ++i;
+    return src.substr(b, i - b);
+  };
+  auto block = [&] {
+    // i is on '{'; returns the text between the matching braces.
+    int depth = 0;
+    size_t b = i + 1;
+    for (; i < src.size(); ++i) {
+      char c = src[i];
+      if (c == '\n') ++line;
+      if (c == '"' || c == '\'') {
+        char q = c;
+        for (++i; i < src.size() && src[i] != q; ++i)
+          if (src[i] == '\\') ++i;
+        continue;
+      }
+      if (c == '{') ++depth;
+      if (c == '}' && --depth == 0) {
+        ++i;
+        return src.substr(b, i - 1 - b);
+      }
+    }
+    fail("unclosed action block");
+  };
+  for (;;) {
+    skipSpace();
+    if (i >= src.size()) break;
+    if (src[i] == '%') {
+      ++i;
+      std::string kw = word();
+      if (kw == "token") {
+        skipSpace();
+        std::string name = word();
+        skipSpace();
+        std::string code = word();
+        g.tokens.emplace_back(name, std::stoi(code));
+      } else if (kw == "start") {
+        skipSpace();
+        g.start = word();
+      } else if (kw == "left" || kw == "right" || kw == "nonassoc" || kw == "precedence") {
+        g.precedenceLines.push_back("%" + kw + restOfLine());
+      } else {
+        fail("unknown declaration %" + kw);
+      }
+      continue;
+    }
+    std::string lhs = word();
+    skipSpace();
+    if (src[i] != ':') fail("':' expected after " + lhs + " at line " + std::to_string(line));
+    ++i;
+    for (;;) {
+      Rule r;
+      r.lhs = lhs;
+      r.line = line;
+      std::vector<Rule> mids;
+      std::string pendingAction;
+      bool havePending = false;
+      for (;;) {
+        skipSpace();
+        if (i >= src.size()) fail("unterminated rule " + lhs);
+        char c = src[i];
+        if (c == '|' || c == ';') break;
+        if (c == '{') {
+          if (havePending) {
+            Rule m;
+            m.lhs = "mid_" + std::to_string(++midCount);
+            m.action = pendingAction;
+            m.line = line;
+            r.rhs.push_back(m.lhs);
+            mids.push_back(m);
+          }
+          pendingAction = block();
+          havePending = true;
+          continue;
+        }
+        if (havePending) {
+          Rule m;
+          m.lhs = "mid_" + std::to_string(++midCount);
+          m.action = pendingAction;
+          m.line = line;
+          r.rhs.push_back(m.lhs);
+          mids.push_back(m);
+          havePending = false;
+        }
+        if (c == '%') {
+          ++i;
+          if (word() != "prec") fail("%prec expected");
+          skipSpace();
+          r.prec = word();
+          continue;
+        }
+        r.rhs.push_back(word());
+      }
+      if (havePending) r.action = pendingAction;
+      for (auto& m : mids) g.rules.push_back(m);
+      g.rules.push_back(r);
+      char c = src[i++];
+      if (c == ';') break;
+    }
+  }
+  if (g.start.empty()) fail("no %start");
+  return g;
+}
+
+void writeBison(const Grammar& g, const std::string& out) {
+  std::ofstream o(out);
+  for (auto& [name, code] : g.tokens) o << "%token " << name << "\n";
+  for (auto& p : g.precedenceLines) o << p << "\n";
+  o << "%start " << g.start << "\n%%\n";
+  for (auto& r : g.rules) {
+    o << r.lhs << ":";
+    if (r.rhs.empty()) o << " %empty";
+    for (auto& s : r.rhs) o << " " << s;
+    if (!r.prec.empty()) o << " %prec " << r.prec;
+    o << " ;\n";
+  }
+  if (!o) fail("cannot write " + out);
+}
+
+// ---- a minimal reader for bison's XML report ----
+
+struct Tag {
+  std::string name;
+  bool closing = false;
+  bool selfClosing = false;
+  std::map<std::string, std::string> attrs;
+  std::string textAfter;
+};
+
+std::vector<Tag> readTags(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) fail("cannot read " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string s = ss.str();
+  std::vector<Tag> tags;
+  size_t i = 0;
+  while ((i = s.find('<', i)) != std::string::npos) {
+    size_t e = s.find('>', i);
+    if (e == std::string::npos) break;
+    std::string body = s.substr(i + 1, e - i - 1);
+    size_t next = s.find('<', e);
+    std::string text = s.substr(e + 1, (next == std::string::npos ? s.size() : next) - e - 1);
+    i = e + 1;
+    if (body.empty() || body[0] == '?' || body[0] == '!') continue;
+    Tag t;
+    size_t p = 0;
+    if (body[0] == '/') {
+      t.closing = true;
+      p = 1;
+    }
+    if (body.back() == '/') {
+      t.selfClosing = true;
+      body.pop_back();
+    }
+    size_t nb = p;
+    while (p < body.size() && !std::isspace(static_cast<unsigned char>(body[p]))) ++p;
+    t.name = body.substr(nb, p - nb);
+    while (p < body.size()) {
+      while (p < body.size() && std::isspace(static_cast<unsigned char>(body[p]))) ++p;
+      size_t eq = body.find('=', p);
+      if (eq == std::string::npos) break;
+      std::string key = body.substr(p, eq - p);
+      size_t q1 = body.find('"', eq);
+      size_t q2 = body.find('"', q1 + 1);
+      t.attrs[key] = body.substr(q1 + 1, q2 - q1 - 1);
+      p = q2 + 1;
+    }
+    t.textAfter = text;
+    tags.push_back(t);
+  }
+  return tags;
+}
+
+std::string unescape(std::string s) {
+  const std::pair<const char*, const char*> ents[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"},
+                                                      {"&amp;", "&"}};
+  for (auto& [from, to] : ents) {
+    size_t p;
+    while ((p = s.find(from)) != std::string::npos) s.replace(p, std::string(from).size(), to);
+  }
+  return s;
+}
+
+struct State {
+  std::map<std::string, int> shifts;  // terminal -> state
+  std::map<std::string, int> gotos;   // nonterminal -> state
+  std::map<std::string, int> reduces; // terminal -> rule (-1 accept)
+  std::set<std::string> errors;
+  int defaultRule = 0; // 0 none (error), -1 accept, else rule
+  bool hasDefault = false;
+};
+
+// Replaces $$, $N, @$, @N in an action by the driver's names.
+std::string translateAction(const std::string& a, size_t rhsLength, int line) {
+  std::string out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if ((c == '$' || c == '@') && i + 1 < a.size()) {
+      if (a[i + 1] == '$') {
+        out += c == '$' ? "result" : "position";
+        ++i;
+        continue;
+      }
+      if (std::isdigit(static_cast<unsigned char>(a[i + 1]))) {
+        size_t j = i + 1;
+        int n = 0;
+        while (j < a.size() && std::isdigit(static_cast<unsigned char>(a[j]))) n = n * 10 + (a[j++] - '0');
+        if (n < 1 || size_t(n) > rhsLength)
+          fail("symbol $" + std::to_string(n) + " out of range in action at line " + std::to_string(line));
+        out += "rhs[" + std::to_string(n - 1) + (c == '$' ? "].value" : "].position");
+        i = j - 1;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+void writeTables(const Grammar& g, const std::string& xmlPath, const std::string& outDir) {
+  auto tags = readTags(xmlPath);
+  // Rules of the report, checked against ours (bison's rule 0 is the start rule).
+  std::vector<Rule> reported;
+  std::vector<State> states;
+  std::map<std::string, int> nonterminalIndex;
+  std::vector<std::string> nonterminals;
+  State* cur = nullptr;
+  std::string section;
+  for (size_t k = 0; k < tags.size(); ++k) {
+    const Tag& t = tags[k];
+    if (t.closing) continue;
+    if (t.name == "rule") {
+      reported.emplace_back();
+    } else if (t.name == "lhs") {
+      reported.back().lhs = unescape(t.textAfter);
+    } else if (t.name == "symbol" && cur == nullptr && !reported.empty()) {
+      reported.back().rhs.push_back(unescape(t.textAfter));
+    } else if (t.name == "nonterminal") {
+      std::string n = t.attrs.at("name");
+      if (n != "$accept") {
+        nonterminalIndex[n] = int(nonterminals.size());
+        nonterminals.push_back(n);
+      }
+    } else if (t.name == "state") {
+      int n = std::stoi(t.attrs.at("number"));
+      if (n != int(states.size())) fail("states out of order");
+      states.emplace_back();
+      cur = &states.back();
+    } else if (t.name == "transition" && cur) {
+      std::string sym = t.attrs.at("symbol");
+      int target = std::stoi(t.attrs.at("state"));
+      if (t.attrs.at("type") == "shift")
+        cur->shifts[sym] = target;
+      else
+        cur->gotos[sym] = target;
+    } else if (t.name == "reduction" && cur) {
+      if (t.attrs.at("enabled") != "true") continue;
+      std::string sym = t.attrs.at("symbol");
+      std::string rule = t.attrs.at("rule");
+      int r = rule == "accept" ? -1 : std::stoi(rule);
+      if (sym == "$default") {
+        cur->defaultRule = r;
+        cur->hasDefault = true;
+      } else {
+        cur->reduces[sym] = r;
+      }
+    } else if (t.name == "error" && cur) {
+      cur->errors.insert(t.attrs.at("symbol"));
+    }
+  }
+  // Yacc-style default reductions: bison keeps none in states that shift the error token; there
+  // the most frequent reduction (the lowest rule on a tie) becomes the default as well, so that
+  // recovery reduces completed constructs instead of failing on an unexpected token.
+  for (State& s : states) {
+    if (s.hasDefault || s.reduces.empty()) continue;
+    std::map<int, int> count;
+    for (auto& [sym, rule] : s.reduces) ++count[rule];
+    int best = 0, bestCount = 0;
+    for (auto& [rule, c] : count)
+      if (c > bestCount) best = rule, bestCount = c;
+    for (auto it = s.reduces.begin(); it != s.reduces.end();)
+      it = it->second == best ? s.reduces.erase(it) : std::next(it);
+    s.defaultRule = best;
+    s.hasDefault = true;
+  }
+  if (reported.size() != g.rules.size() + 1) fail("rule count differs from the report");
+  for (size_t r = 0; r < g.rules.size(); ++r) {
+    const Rule& ours = g.rules[r];
+    const Rule& theirs = reported[r + 1];
+    if (ours.lhs != theirs.lhs || ours.rhs != theirs.rhs)
+      fail("rule " + std::to_string(r + 1) + " differs from the report (" + ours.lhs + ")");
+  }
+
+  std::map<std::string, int> tokenCode;
+  for (auto& [name, code] : g.tokens) tokenCode[name] = code;
+  tokenCode["$end"] = 0;
+  tokenCode["error"] = 256;
+  // Terminal columns: end, error, then the declared tokens in code order.
+  std::vector<int> columnCode = {0, 256};
+  for (auto& [name, code] : g.tokens) columnCode.push_back(code);
+  std::map<int, int> columnOf;
+  for (size_t c = 0; c < columnCode.size(); ++c) columnOf[columnCode[c]] = int(c);
+  auto column = [&](const std::string& sym) {
+    auto it = tokenCode.find(sym);
+    if (it == tokenCode.end()) fail("unknown terminal " + sym);
+    return columnOf.at(it->second);
+  };
+
+  std::ofstream o(outDir + "/grammarTables.inc");
+  o << "// Generated by grammarTool from the grammar file; do not edit.\n";
+  o << "constexpr int stateCount = " << states.size() << ";\n";
+  o << "constexpr int ruleCount = " << g.rules.size() + 1 << ";\n";
+  o << "constexpr int terminalCount = " << columnCode.size() << ";\n";
+  o << "constexpr int nonterminalCount = " << nonterminals.size() << ";\n";
+  o << "constexpr int maxTokenCode = " << *std::max_element(columnCode.begin(), columnCode.end()) << ";\n";
+  // Column of each token code, -1 for codes that are no token.
+  std::vector<int> colOfCode(*std::max_element(columnCode.begin(), columnCode.end()) + 1, -1);
+  for (auto& [code, col] : columnOf) colOfCode[code] = col;
+  o << "constexpr std::int16_t terminalColumn[maxTokenCode + 1] = {";
+  for (size_t c = 0; c < colOfCode.size(); ++c) o << (c % 20 ? "" : "\n    ") << colOfCode[c] << ",";
+  o << "};\n";
+  // Action table: 0 default, v > 0 shift to v - 1, v < 0 reduce rule -v - 1, explicitError.
+  o << "constexpr std::int16_t actionTable[stateCount][terminalCount] = {\n";
+  for (auto& s : states) {
+    std::vector<int> row(columnCode.size(), 0);
+    for (auto& [sym, target] : s.shifts) {
+      if (nonterminalIndex.count(sym)) continue;
+      row[column(sym)] = target + 1;
+    }
+    for (auto& [sym, rule] : s.reduces) row[column(sym)] = rule < 0 ? -1 : -(rule + 1);
+    for (auto& sym : s.errors) row[column(sym)] = -32768;
+    o << "    {";
+    for (int v : row) o << v << ",";
+    o << "},\n";
+  }
+  o << "};\n";
+  o << "// Default action per state: a rule to reduce, 0 error, -1 accept.\n";
+  o << "constexpr std::int16_t defaultAction[stateCount] = {";
+  for (size_t k = 0; k < states.size(); ++k)
+    o << (k % 20 ? "" : "\n    ") << (states[k].hasDefault ? states[k].defaultRule : 0) << ",";
+  o << "};\n";
+  o << "// States that take their default without reading a token.\n";
+  o << "constexpr bool takesDefaultAtOnce[stateCount] = {";
+  for (size_t k = 0; k < states.size(); ++k) {
+    const State& s = states[k];
+    bool terminalShift = false;
+    for (auto& [sym, target] : s.shifts)
+      if (!nonterminalIndex.count(sym)) terminalShift = true;
+    bool atOnce = s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
+    o << (k % 20 ? "" : "\n    ") << (atOnce ? 1 : 0) << ",";
+  }
+  o << "};\n";
+  o << "constexpr std::int16_t ruleLhs[ruleCount] = {-1,";
+  for (size_t r = 0; r < g.rules.size(); ++r) o << ((r + 1) % 20 ? "" : "\n    ") << nonterminalIndex.at(g.rules[r].lhs) << ",";
+  o << "};\n";
+  o << "constexpr std::uint8_t ruleLength[ruleCount] = {1,";
+  for (size_t r = 0; r < g.rules.size(); ++r) o << ((r + 1) % 20 ? "" : "\n    ") << g.rules[r].rhs.size() << ",";
+  o << "};\n";
+  // Gotos: per nonterminal the most common target, plus (state, target) exceptions sorted by state.
+  std::vector<int> gotoDefault(nonterminals.size(), -1), gotoStart(nonterminals.size() + 1, 0);
+  std::vector<std::pair<int, int>> exceptions;
+  for (size_t n = 0; n < nonterminals.size(); ++n) {
+    std::map<int, int> count;
+    std::vector<std::pair<int, int>> entries;
+    for (size_t k = 0; k < states.size(); ++k) {
+      auto it = states[k].gotos.find(nonterminals[n]);
+      if (it == states[k].gotos.end()) continue;
+      entries.emplace_back(int(k), it->second);
+      ++count[it->second];
+    }
+    int best = -1, bestCount = 0;
+    for (auto& [target, c] : count)
+      if (c > bestCount) best = target, bestCount = c;
+    gotoDefault[n] = best;
+    gotoStart[n] = int(exceptions.size());
+    for (auto& e : entries)
+      if (e.second != best) exceptions.push_back(e);
+  }
+  gotoStart[nonterminals.size()] = int(exceptions.size());
+  o << "constexpr std::int16_t gotoDefault[nonterminalCount] = {";
+  for (size_t n = 0; n < gotoDefault.size(); ++n) o << (n % 20 ? "" : "\n    ") << gotoDefault[n] << ",";
+  o << "};\n";
+  o << "constexpr std::int16_t gotoStart[nonterminalCount + 1] = {";
+  for (size_t n = 0; n < gotoStart.size(); ++n) o << (n % 20 ? "" : "\n    ") << gotoStart[n] << ",";
+  o << "};\n";
+  o << "constexpr GotoException gotoExceptions[] = {";
+  for (size_t n = 0; n < exceptions.size(); ++n)
+    o << (n % 10 ? "" : "\n    ") << "{" << exceptions[n].first << "," << exceptions[n].second << "},";
+  if (exceptions.empty()) o << "{-1,-1}";
+  o << "};\n";
+  o << "constexpr const char* nonterminalNames[nonterminalCount] = {";
+  for (auto& n : nonterminals) o << "\n    \"" << n << "\",";
+  o << "};\n";
+  if (!o) fail("cannot write tables");
+
+  std::ofstream a(outDir + "/grammarActions.inc");
+  a << "// Generated by grammarTool from the grammar file; do not edit.\n";
+  for (size_t r = 0; r < g.rules.size(); ++r) {
+    const Rule& rule = g.rules[r];
+    if (rule.action.empty()) continue;
+    a << "case " << r + 1 << ": { // " << rule.lhs << "\n"
+      << translateAction(rule.action, rule.rhs.size(), rule.line) << "\n} break;\n";
+  }
+  if (!a) fail("cannot write actions");
+
+  std::ofstream h(outDir + "/grammarTokens.h");
+  h << "// Generated by grammarTool from the grammar file; do not edit.\n#pragma once\n\n"
+    << "namespace cvx::cgen::parser::token {\n"
+    << "constexpr int END_OF_TEXT = 0;\nconstexpr int ERROR = 256;\n";
+  for (auto& [name, code] : g.tokens) h << "constexpr int " << name << " = " << code << ";\n";
+  h << "} // namespace cvx::cgen::parser::token\n";
+  if (!h) fail("cannot write tokens");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "bison") {
+    writeBison(readGrammar(args[1]), args[2]);
+    return 0;
+  }
+  if (args.size() == 4 && args[0] == "tables") {
+    writeTables(readGrammar(args[1]), args[2], args[3]);
+    return 0;
+  }
+  std::cerr << "usage: grammarTool bison <grammar> <out.y> | tables <grammar> <report.xml> <outDir>\n";
+  return 2;
+}

@@ -1,0 +1,122 @@
+// The keyword and directive tables as data, and their look-ups. The lower-cased interned symbol
+// of a word finds its entry; the entry's context mask decides whether it is a keyword in the
+// current keyword context.
+#include "cvxcgen/parser/keywordTable.h"
+
+#include "cvxcgen/parser/grammarTokens.h"
+#include "platform/charClass.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace cvx::cgen::parser {
+namespace {
+
+struct KeywordRow {
+  const char16_t* word;
+  int token;
+  std::uint32_t mask;
+};
+
+// "as" shares the contexts of "language" (predicates and domains sections), so that a link
+// name can be written in a predicate domain.
+constexpr KeywordRow keywordRows[] = {
+    {u"div", token::MULOP, 0},           {u"mod", token::MULOP, 0},
+    {u"quot", token::MULOP, 0},          {u"rem", token::MULOP, 0},
+    {u"interface", token::INTERFACE, 0}, {u"class", token::CLASS, 0},
+    {u"implement", token::IMPLEMENT, 0}, {u"goal", token::GOAL, 0},
+    {u"end", token::END, 0},             {u"inherits", token::INHERITS, 0},
+    {u"supports", token::SUPPORTS, 0},   {u"open", token::OPEN, 0},
+    {u"constants", token::CONSTANTS, 0}, {u"clauses", token::CLAUSES, 0},
+    {u"resolve", token::RESOLVE, 0},     {u"predicates", token::PREDICATES, 0},
+    {u"domains", token::DOMAINS, 0},     {u"facts", token::FACTS, 0},
+    {u"from", token::FROM, 0},           {u"externally", token::EXTERNALLY, 0},
+    {u"constructors", token::CONSTRUCTORS, 0}, {u"single", token::SINGLE, 0},
+    {u"procedure", token::PROCEDURE, 0}, {u"erroneous", token::ERRONEOUS, 0},
+    {u"failure", token::FAILURE, 0},     {u"determ", token::DETERM, 0},
+    {u"nondeterm", token::NONDETERM, 0}, {u"multi", token::MULTI, 0},
+    {u"language", token::LANGUAGE, 0x30}, {u"as", token::AS, 0x30},
+    {u"bitsize", token::BITSIZE, 0},     {u"digits", token::DIGITS, 0},
+    {u"align", token::ALIGN, 0},         {u"or", token::OR, 0},
+    {u"and", token::AND, 0},             {u"anyflow", token::ANYFLOW, 0x30},
+    {u"delegate", token::DELEGATE, 0},   {u"if", token::IF, 0x4},
+    {u"then", token::THEN, 0x4},         {u"elseif", token::ELSEIF, 0x4},
+    {u"else", token::ELSE, 0x4},         {u"foreach", token::FOREACH, 0x4},
+    {u"do", token::DO, 0x4},             {u"properties", token::PROPERTIES, 0},
+    {u"try", token::TRY, 0x4},           {u"catch", token::CATCH, 0x4},
+    {u"finally", token::FINALLY, 0x4},   {u"namespace", token::NAMESPACE, 0},
+    {u"monitor", token::MONITOR, 0},     {u"guard", token::GUARD, 0x4},
+};
+
+struct DirectiveRow {
+  std::u16string_view word;
+  int token;
+};
+
+constexpr DirectiveRow directiveRows[] = {
+    {u"include", token::HASH_INCLUDE},     {u"bininclude", token::HASH_BININCLUDE},
+    {u"if", token::HASH_IF},               {u"then", token::HASH_THEN},
+    {u"else", token::HASH_ELSE},           {u"elseif", token::HASH_ELSEIF},
+    {u"endif", token::HASH_ENDIF},         {u"error", token::HASH_ERROR},
+    {u"message", token::HASH_MESSAGE},     {u"requires", token::HASH_REQUIRES},
+    {u"orrequires", token::HASH_ORREQUIRES}, {u"export", token::HASH_EXPORT},
+    {u"externally", token::HASH_EXTERNALLY}, {u"from", token::HASH_FROM},
+    {u"options", token::HASH_OPTIONS},
+};
+
+constexpr int sectionLevelTokens[] = {
+    token::INTERFACE,    token::CLASS,     token::IMPLEMENT,  token::END,       token::INHERITS,
+    token::SUPPORTS,     token::OPEN,      token::CONSTANTS,  token::CLAUSES,   token::RESOLVE,
+    token::PREDICATES,   token::DOMAINS,   token::FACTS,      token::CONSTRUCTORS, token::SINGLE,
+    token::PROCEDURE,    token::ERRONEOUS, token::FAILURE,    token::DETERM,    token::NONDETERM,
+    token::MULTI,        token::DELEGATE,  token::PROPERTIES, token::MONITOR,
+};
+
+// Built on first use; symbols are unique per text, so the map is keyed by identity.
+const std::unordered_map<cvx::runtime::Symbol, Keyword>& keywordMap() {
+  static const std::unordered_map<cvx::runtime::Symbol, Keyword> map = [] {
+    std::unordered_map<cvx::runtime::Symbol, Keyword> m;
+    for (const KeywordRow& row : keywordRows)
+      m.emplace(cvx::runtime::InsertSymbol(row.word), Keyword{row.token, row.mask});
+    return m;
+  }();
+  return map;
+}
+
+} // namespace
+
+const Keyword* findKeyword(cvx::runtime::Symbol lowerCased) {
+  const auto& map = keywordMap();
+  auto it = map.find(lowerCased);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+int keywordToken(cvx::runtime::Symbol lowerCased, std::uint32_t context) {
+  const Keyword* k = findKeyword(lowerCased);
+  if (!k) return 0;
+  return (k->contextMask == 0 || (k->contextMask & context)) ? k->token : 0;
+}
+
+int directiveToken(std::u16string_view word) {
+  for (const DirectiveRow& row : directiveRows) {
+    if (row.word.size() != word.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < word.size() && same; ++i)
+      same = cvx::platform::charLower(word[i]) == row.word[i];
+    if (same) return row.token;
+  }
+  return 0;
+}
+
+bool isSectionLevelToken(int t) {
+  return isDirectiveToken(t) || std::find(std::begin(sectionLevelTokens), std::end(sectionLevelTokens), t) !=
+                                    std::end(sectionLevelTokens);
+}
+
+bool isDirectiveToken(int t) {
+  for (const DirectiveRow& row : directiveRows)
+    if (row.token == t) return true;
+  return false;
+}
+
+} // namespace cvx::cgen::parser

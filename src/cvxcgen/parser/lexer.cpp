@@ -1,0 +1,576 @@
+// The lexer: a scanner that reads raw tokens from the UTF-16 text (skipping white space and
+// comments, decoding literals in place, recognising directives), and a token reader that turns
+// them into the grammar's tokens (keywords by context, line counting, joined string literals,
+// token records with positions). Lexical errors go to the message object; scanning goes on.
+#include "cvxcgen/parser/grammarTokens.h"
+#include "cvxcgen/parser/keywordTable.h"
+#include "cvxcgen/parser/parseSession.h"
+#include "platform/charClass.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cvx::cgen::parser {
+namespace {
+
+constexpr std::size_t maxNameLength = 4096;
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isHexDigit(char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+int hexValue(char16_t c) { return isDigit(c) ? c - u'0' : (c | 0x20) - u'a' + 10; }
+
+bool isLower(char16_t c) {
+  // accelerate the ASCII case
+  if (c < 127) return c >= u'a' && c <= u'z';
+  return cvx::platform::isCharLower(c);
+}
+bool isUpper(char16_t c) {
+  if (c < 127) return c >= u'A' && c <= u'Z';
+  return cvx::platform::isCharUpper(c);
+}
+bool isNameChar(char16_t c) {
+  if (c < 127) return isDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+  return cvx::platform::isCharAlphaNumeric(c);
+}
+
+} // namespace
+
+std::uint32_t ParseSession::columnOf(const char16_t* p) const {
+  return static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(p - lineStart_ + 1, 0x7FFFFFFF));
+}
+
+// Columns beyond what a packed position holds are clamped, never wrapped.
+PackedCursor ParseSession::pack(std::uint32_t line, std::uint32_t column) const {
+  return cvx::runtime::packCursor(line, std::min(column, cvx::runtime::maxPackedColumn));
+}
+
+const cursor& ParseSession::pointCursor(std::uint32_t line, std::uint32_t column) {
+  return *B.mk_Cursor2(source_, pack(line, column));
+}
+
+const cursor& ParseSession::rangeCursor(std::uint32_t line, std::uint32_t column, std::uint32_t endLine,
+                                        std::uint32_t endColumn) {
+  return *B.mk_Cursor(source_, pack(line, column), pack(endLine, endColumn));
+}
+
+void ParseSession::newLine(const char16_t* after) {
+  ++line_;
+  lineStart_ = after;
+}
+
+std::size_t ParseSession::scanNameRest(const char16_t* from) {
+  const char16_t* p = from;
+  while (p < end_ && isNameChar(*p)) ++p;
+  return static_cast<std::size_t>(p - from);
+}
+
+RawToken ParseSession::popQueue() {
+  RawToken t = queue_[queueHead_++];
+  if (queueHead_ == queue_.size()) {
+    queue_.clear();
+    queueHead_ = 0;
+  }
+  return t;
+}
+
+RawToken ParseSession::readRaw() { return queueEmpty() ? scan() : popQueue(); }
+
+RawToken ParseSession::scan() {
+  for (;;) {
+    while (pos_ < end_ && isSpace(*pos_)) ++pos_;
+    RawToken t;
+    t.line = line_;
+    t.column = columnOf(pos_);
+    t.text = pos_;
+    char16_t c = pos_ < end_ ? *pos_ : u'\0';
+    auto single = [&](int kind, std::size_t length) {
+      t.kind = kind;
+      t.length = length;
+      pos_ += length;
+      return t;
+    };
+    auto next = [&](std::size_t i) -> char16_t { return pos_ + i < end_ ? pos_[i] : u'\0'; };
+    switch (c) {
+    case u'\0':
+      if (pos_ < end_) messages_.cNotExpectedCharacter(pointCursor(t.line, t.column), 0);
+      t.kind = token::END_OF_TEXT;
+      t.length = 0;
+      return t;
+    case u'\n':
+      return single(rawNewline, 1);
+    case u'\r':
+      return single(rawNewline, next(1) == u'\n' ? 2 : 1);
+    case u'%':
+      while (pos_ < end_ && *pos_ != u'\n' && *pos_ != u'\0') ++pos_;
+      continue;
+    case u'/':
+      if (next(1) == u'*') {
+        const char16_t* open = pos_;
+        pos_ += 2;
+        scanBlockComment(open, t.line, t.column);
+        continue;
+      }
+      return single(token::MULOP, 1);
+    case u'"':
+    case u'\'':
+      return scanQuoted(t.line, t.column);
+    case u'@':
+      if (isUpper(next(1))) {
+        ++pos_;
+        t.text = pos_;
+        t.kind = token::GLOBALTYPEVAR;
+        t.length = scanNameRest(pos_);
+        pos_ += t.length;
+        break;
+      }
+      if (next(1) == u'"') return scanVerbatim(t.line, t.column);
+      messages_.cTokenExpected(rangeCursor(t.line, t.column, t.line, t.column + 1), u"\" or upper case letter");
+      ++pos_;
+      // The character after "@" is skipped; a line end stays, so that lines are counted.
+      if (pos_ < end_ && *pos_ != u'\n' && *pos_ != u'\r' && *pos_ != u'\0') ++pos_;
+      t.kind = token::STRINGLIT;
+      t.text = pos_;
+      t.length = 0;
+      return t;
+    case u'#': {
+      RawToken d = scanDirective(t.line, t.column);
+      if (d.kind != rawSkip) return d;
+      // A "#" without a directive word: recovery has skipped ahead and may have left a token.
+      if (!queueEmpty()) return popQueue();
+      continue;
+    }
+    case u'_':
+      if (isNameChar(next(1))) {
+        t.kind = token::UPPERNAME;
+        t.length = 1 + scanNameRest(pos_ + 1);
+        pos_ += t.length;
+        break;
+      }
+      return single(token::UNDERSCORE, 1);
+    case u':':
+      if (next(1) == u'-') return single(token::IF_SIGN, 2);
+      if (next(1) == u':') return single(token::DOUBLECOLON, 2);
+      if (next(1) == u'=') return single(token::ASSIGN, 2);
+      return single(token::COLON, 1);
+    case u'<':
+      if (next(1) == u'=' || next(1) == u'>') return single(token::RELOP, 2);
+      return single(token::RELOP, 1);
+    case u'>':
+      if (next(1) == u'=' || next(1) == u'<') return single(token::RELOP, 2);
+      return single(token::RELOP, 1);
+    case u'=':
+      return single(token::RELOP, next(1) == u'=' ? 2 : 1);
+    case u'-':
+      if (next(1) == u'>') return single(token::ARROW, 2);
+      return single(token::MINUS, 1);
+    case u'.':
+      if (next(1) == u'.') return single(next(2) == u'.' ? token::ELLIPSIS : token::DOTDOT, next(2) == u'.' ? 3 : 2);
+      return single(token::DOT, 1);
+    case u'|':
+      if (next(1) == u'|') return single(token::DOUBLEBAR, 2);
+      return single(token::BAR, 1);
+    case u'!': return single(token::CUT, 1);
+    case u'$': return single(token::DOLLAR, 1);
+    case u'(': return single(token::LPAR, 1);
+    case u')': return single(token::RPAR, 1);
+    case u'*': return single(token::MULOP, 1);
+    case u'+': return single(token::PLUS, 1);
+    case u',': return single(token::COMMA, 1);
+    case u';': return single(token::SEMICOLON, 1);
+    case u'[': return single(token::LBRACKET, 1);
+    case u']': return single(token::RBRACKET, 1);
+    case u'^': return single(token::POWER, 1);
+    case u'{': return single(token::LBRACE, 1);
+    case u'}': return single(token::RBRACE, 1);
+    case u'\\': return single(token::BACKSLASH, 1);
+    default:
+      if (isDigit(c)) return scanNumber(t.line, t.column);
+      if (isUpper(c) || isLower(c)) {
+        t.kind = isUpper(c) ? token::UPPERNAME : rawName;
+        t.length = 1 + scanNameRest(pos_ + 1);
+        pos_ += t.length;
+        break;
+      }
+      messages_.cNotExpectedCharacter(pointCursor(t.line, t.column), c);
+      ++pos_;
+      pos_ += scanNameRest(pos_);
+      continue;
+    }
+    // Names: too long a name is reported and cut.
+    if (t.length > maxNameLength) {
+      std::uint32_t column = t.kind == token::GLOBALTYPEVAR ? t.column : t.column;
+      messages_.cSyntaxError(pointCursor(t.line, column));
+      t.length = maxNameLength;
+    }
+    return t;
+  }
+}
+
+void ParseSession::scanBlockComment(const char16_t* open, std::uint32_t line, std::uint32_t column) {
+  (void)open;
+  int depth = 1;
+  while (depth > 0) {
+    if (pos_ >= end_) {
+      messages_.cNotTerminatedComment(rangeCursor(line, column, line_, columnOf(pos_)));
+      return;
+    }
+    char16_t c = *pos_;
+    char16_t n = pos_ + 1 < end_ ? pos_[1] : u'\0';
+    if (c == u'/' && n == u'*') {
+      ++depth;
+      pos_ += 2;
+    } else if (c == u'*' && n == u'/') {
+      --depth;
+      pos_ += 2;
+    } else if (c == u'\n') {
+      ++pos_;
+      newLine(pos_);
+    } else if (c == u'%') {
+      while (pos_ < end_ && *pos_ != u'\n') ++pos_;
+    } else if (c == u'\'' && n == u'%' && pos_ + 2 < end_ && pos_[2] == u'\'') {
+      pos_ += 3;
+    } else if (c == u'"') {
+      char16_t* p = pos_ + 1;
+      while (p < end_ && *p != u'"' && *p != u'\n') p += (*p == u'\\' && p + 1 < end_ && p[1] != u'\n') ? 2 : 1;
+      pos_ = (p < end_ && *p == u'"') ? p + 1 : pos_ + 1;
+    } else if (c == u'@' && n == u'"') {
+      char16_t* p = pos_ + 2;
+      std::uint32_t lines = 0;
+      const char16_t* lastLineStart = nullptr;
+      for (; p < end_; ++p) {
+        if (*p == u'"') {
+          if (p + 1 < end_ && p[1] == u'"') {
+            ++p;
+            continue;
+          }
+          break;
+        }
+        if (*p == u'\n') {
+          ++lines;
+          lastLineStart = p + 1;
+        }
+      }
+      if (p < end_) {
+        pos_ = p + 1;
+        for (std::uint32_t i = 0; i < lines; ++i) ++line_;
+        if (lastLineStart) lineStart_ = lastLineStart;
+      } else {
+        pos_ += 2;
+      }
+    } else {
+      ++pos_; // a NUL inside the text is skipped here as any other character
+    }
+  }
+}
+
+RawToken ParseSession::scanNumber(std::uint32_t line, std::uint32_t column) {
+  RawToken t;
+  t.line = line;
+  t.column = column;
+  t.text = pos_;
+  t.kind = token::INTLIT;
+  char16_t* p = pos_;
+  char16_t prefix = p + 1 < end_ ? static_cast<char16_t>(p[1] | 0x20) : u'\0';
+  if (*p == u'0' && (prefix == u'x' || prefix == u'o')) {
+    char16_t* d = p + 2;
+    char16_t* q = d;
+    if (prefix == u'x')
+      while (q < end_ && isHexDigit(*q)) ++q;
+    else
+      while (q < end_ && *q >= u'0' && *q <= u'7') ++q;
+    if (q == d) {
+      messages_.cInvalidIntegralLiteral(rangeCursor(line, column, line, column + 2));
+      t.length = 1;
+      pos_ = d + scanNameRest(d);
+      return t;
+    }
+    t.length = static_cast<std::size_t>(q - p);
+    pos_ = q;
+    return t;
+  }
+  while (p < end_ && isDigit(*p)) ++p;
+  if (p + 1 < end_ && *p == u'.' && isDigit(p[1])) {
+    t.kind = token::REALLIT;
+    ++p;
+    while (p < end_ && isDigit(*p)) ++p;
+  }
+  if (p < end_ && (*p == u'e' || *p == u'E')) {
+    char16_t* beforeE = p;
+    char16_t* q = p + 1;
+    if (q < end_ && (*q == u'+' || *q == u'-')) ++q;
+    if (q < end_ && isDigit(*q)) {
+      while (q < end_ && isDigit(*q)) ++q;
+      t.kind = token::REALLIT;
+      p = q;
+    } else {
+      messages_.cInvalidFloatingPointLiteral(rangeCursor(line, column, line, columnOf(q)));
+      t.kind = token::REALLIT;
+      t.length = static_cast<std::size_t>(beforeE - t.text);
+      pos_ = q;
+      return t;
+    }
+  }
+  t.length = static_cast<std::size_t>(p - t.text);
+  pos_ = p;
+  return t;
+}
+
+// An ordinary string or character literal, decoded over its own text.
+RawToken ParseSession::scanQuoted(std::uint32_t line, std::uint32_t column) {
+  RawToken t;
+  t.line = line;
+  t.column = column;
+  char16_t quote = *pos_;
+  bool isChar = quote == u'\'';
+  t.kind = isChar ? token::CHARLIT : token::STRINGLIT;
+  char16_t* out = pos_;
+  t.text = out;
+  ++pos_;
+  for (;;) {
+    if (pos_ >= end_ || *pos_ == u'\n' || *pos_ == u'\0') {
+      messages_.cNotTerminatedLiteral(rangeCursor(line, column, line_, columnOf(pos_)));
+      break;
+    }
+    char16_t c = *pos_;
+    if (c == quote) {
+      ++pos_;
+      break;
+    }
+    if (c != u'\\') {
+      *out++ = c;
+      ++pos_;
+      continue;
+    }
+    // escape
+    const char16_t* backslash = pos_;
+    char16_t e = pos_ + 1 < end_ ? pos_[1] : u'\0';
+    char16_t decoded = 0;
+    bool valid = true;
+    std::size_t used = 2;
+    switch (e) {
+    case u'n': decoded = u'\n'; break;
+    case u'r': decoded = u'\r'; break;
+    case u't': decoded = u'\t'; break;
+    case u'\\': decoded = u'\\'; break;
+    case u'"': decoded = u'"'; break;
+    case u'\'': decoded = u'\''; break;
+    case u'u': {
+      bool four = true;
+      for (int i = 0; i < 4 && four; ++i) four = pos_ + 2 + i < end_ && isHexDigit(pos_[2 + i]);
+      if (four) {
+        for (int i = 0; i < 4; ++i) decoded = static_cast<char16_t>(decoded * 16 + hexValue(pos_[2 + i]));
+        used = 6;
+        if (decoded == 0 && !isChar) valid = false;
+      } else {
+        valid = false;
+      }
+      break;
+    }
+    case u'\n':
+    case u'\0':
+      valid = false;
+      used = 1; // the line end (or the end) stays in place
+      break;
+    default: valid = false; break;
+    }
+    if (pos_ + used > end_) used = static_cast<std::size_t>(end_ - pos_);
+    pos_ += used;
+    if (!valid) {
+      messages_.cInvalidEscapeSequence(rangeCursor(line_, columnOf(backslash), line_, columnOf(pos_)));
+      decoded = u'?';
+    }
+    *out++ = decoded;
+  }
+  t.length = static_cast<std::size_t>(out - t.text);
+  if (isChar && t.length != 1) {
+    messages_.cInvalidCharacterLiteral(
+        rangeCursor(line, column, line, column + static_cast<std::uint32_t>(std::min<std::size_t>(t.length, 0xFFFF))));
+    if (t.length == 0) {
+      // An empty character literal stands for the character 0; its text has room for it.
+      *out = u'\0';
+    }
+    t.length = 1;
+  }
+  return t;
+}
+
+// A verbatim string: "@" and a double quote, doubled quotes for a quote, no escapes.
+RawToken ParseSession::scanVerbatim(std::uint32_t line, std::uint32_t column) {
+  RawToken t;
+  t.line = line;
+  t.column = column;
+  t.kind = token::STRINGLIT;
+  pos_ += 2;
+  char16_t* out = pos_;
+  t.text = out;
+  for (;;) {
+    if (pos_ >= end_ || *pos_ == u'\0') {
+      messages_.cNotTerminatedLiteral(rangeCursor(line, column, line_, columnOf(pos_)));
+      break;
+    }
+    char16_t c = *pos_;
+    if (c == u'"') {
+      if (pos_ + 1 < end_ && pos_[1] == u'"') {
+        *out++ = u'"';
+        pos_ += 2;
+        continue;
+      }
+      ++pos_;
+      break;
+    }
+    *out++ = c;
+    ++pos_;
+    if (c == u'\n') newLine(pos_);
+  }
+  t.length = static_cast<std::size_t>(out - t.text);
+  return t;
+}
+
+RawToken ParseSession::scanDirective(std::uint32_t line, std::uint32_t column) {
+  RawToken t;
+  t.line = line;
+  t.column = column;
+  t.text = pos_;
+  const char16_t* word = pos_ + 1;
+  const char16_t* p = word;
+  if (p < end_ && isLower(*p)) {
+    while (p < end_ && (isLower(*p) || isUpper(*p))) ++p;
+  }
+  int directive = directiveToken(std::u16string_view(word, static_cast<std::size_t>(p - word)));
+  if (directive != 0) {
+    t.kind = directive;
+    t.length = static_cast<std::size_t>(p - pos_);
+    pos_ = const_cast<char16_t*>(p);
+    return t;
+  }
+  messages_.cTokenExpected(rangeCursor(line, column + 1, line, columnOf(p)), u"preprocessor directive");
+  ++pos_;
+  // Inside a recovery that is already skipping, the "#" is just one more skipped token.
+  if (!resyncing_) resync(true);
+  t.kind = rawSkip;
+  return t;
+}
+
+Symbol ParseSession::internLowerCased(const char16_t* text, std::size_t length) {
+  // accelerate the ASCII case: already lower case needs no copy
+  bool lower = true;
+  for (std::size_t i = 0; i < length && lower; ++i) lower = text[i] < 128 && !(text[i] >= u'A' && text[i] <= u'Z');
+  if (lower) return cvx::runtime::InsertSymbolWithLength(text, length);
+  scratch_.assign(text, length);
+  for (char16_t& c : scratch_) c = cvx::platform::charLower(c);
+  return cvx::runtime::InsertSymbolWithLength(scratch_.data(), scratch_.size());
+}
+
+void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
+  void* memory = pool_.allocate(sizeof(TokenRecord), alignof(TokenRecord));
+  auto* r = new (memory) TokenRecord;
+  r->kind = code;
+  r->text = std::u16string_view(raw.text, raw.length);
+  std::uint32_t endColumn = raw.column + static_cast<std::uint32_t>(std::min<std::size_t>(raw.length, 0xFFFFF)) +
+                            static_cast<std::uint32_t>(extraColumns);
+  r->start = pack(raw.line, raw.column);
+  r->end = pack(raw.line, endColumn);
+  r->position = B.mk_Cursor(source_, r->start, r->end);
+  lookaheadPosition_ = r->position;
+  currentToken_ = r;
+}
+
+void ParseSession::joinStrings(RawToken& first) {
+  char16_t* out = const_cast<char16_t*>(first.text) + first.length;
+  for (;;) {
+    RawToken t = readRaw();
+    if (t.kind == rawNewline) {
+      newLine(t.text + t.length);
+      continue;
+    }
+    if (t.kind != token::STRINGLIT) {
+      pushBackRaw(t);
+      break;
+    }
+    std::memmove(out, t.text, t.length * sizeof(char16_t));
+    out += t.length;
+  }
+  std::size_t total = static_cast<std::size_t>(out - first.text);
+  // The record's position keeps the first literal's length; its content is the joined text.
+  currentToken_->symbol = first.text;
+  currentToken_->symbolLength = total;
+  currentToken_->text = std::u16string_view(first.text, total);
+}
+
+int ParseSession::nextToken() {
+  if (pushedBackToken_) {
+    currentToken_ = pushedBackToken_;
+    lookaheadPosition_ = currentToken_->position;
+    pushedBackToken_ = nullptr;
+    pushBackFlag_ = false;
+    return pushedBackCode_;
+  }
+  for (;;) {
+    RawToken raw = readRaw();
+    switch (raw.kind) {
+    case rawNewline:
+      newLine(raw.text + raw.length);
+      continue;
+    case token::END_OF_TEXT:
+      makeRecord(raw, token::END_OF_TEXT, 0);
+      if (!linesCounted_) {
+        // Each text's lines count once, however often recovery reads the end again.
+        addTotalLines(line_);
+        linesCounted_ = true;
+      }
+      return token::END_OF_TEXT;
+    case rawName: {
+      Symbol s = internLowerCased(raw.text, raw.length);
+      int code = keywordToken(s, keywordContext_);
+      if (code == 0) code = token::LOWERNAME;
+      makeRecord(raw, code, 0);
+      currentToken_->symbol = s;
+      currentToken_->symbolLength = std::char_traits<char16_t>::length(s);
+      return code;
+    }
+    case token::UPPERNAME:
+    case token::GLOBALTYPEVAR: {
+      Symbol s = internLowerCased(raw.text, raw.length);
+      makeRecord(raw, raw.kind, 0);
+      currentToken_->symbol = s;
+      currentToken_->symbolLength = std::char_traits<char16_t>::length(s);
+      return raw.kind;
+    }
+    case token::INTLIT:
+    case token::REALLIT: {
+      char16_t* p = const_cast<char16_t*>(raw.text);
+      for (std::size_t i = 0; i < raw.length; ++i)
+        if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
+      makeRecord(raw, raw.kind, 0);
+      currentToken_->symbol = raw.text;
+      currentToken_->symbolLength = raw.length;
+      return raw.kind;
+    }
+    case token::CHARLIT:
+      makeRecord(raw, raw.kind, 0);
+      currentToken_->symbol = raw.text;
+      currentToken_->symbolLength = raw.length;
+      return raw.kind;
+    case token::STRINGLIT:
+      makeRecord(raw, raw.kind, 2);
+      joinStrings(raw);
+      return raw.kind;
+    case token::LBRACE:
+    case token::RBRACE:
+      makeRecord(raw, raw.kind, 0);
+      return raw.kind;
+    default: {
+      makeRecord(raw, raw.kind, 0);
+      std::u16string_view symbolText(raw.text, raw.length);
+      if (isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
+      Symbol s = internLowerCased(symbolText.data(), symbolText.size());
+      currentToken_->symbol = s;
+      currentToken_->symbolLength = symbolText.size();
+      return raw.kind;
+    }
+    }
+  }
+}
+
+} // namespace cvx::cgen::parser

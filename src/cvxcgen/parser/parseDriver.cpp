@@ -1,0 +1,217 @@
+// The LALR(1) driver: runs the generated automaton over the lexer's tokens with three stacks
+// (states, values, positions), computes the position of every reduced symbol, runs the rules'
+// actions, reports syntax errors and recovers through the grammar's error rules and the
+// resynchronisation on section-level tokens.
+#include "cvxcgen/parser/grammarTokens.h"
+#include "cvxcgen/parser/keywordTable.h"
+#include "cvxcgen/parser/parseSession.h"
+
+#include <algorithm>
+
+namespace cvx::cgen::parser {
+namespace {
+
+struct GotoException {
+  std::int16_t state;
+  std::int16_t target;
+};
+
+#include "cvxcgen/parser/grammarTables.inc"
+
+constexpr std::int16_t explicitError = -32768;
+
+int columnOfToken(int code) { return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1; }
+
+// Keyword contexts in which "." ends the skipping of a recovery.
+bool dotResynchronises(std::uint32_t context) {
+  return context == 2 || context == 4 || context == 16 || context == 32 || context == 64 || context == 512;
+}
+
+} // namespace
+
+ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
+                           yTreeBuilder_interface& builder, cMessageMgr_interface& messages)
+    : source_(source), B(builder), messages_(messages), pool_(16384), textStart_(text), pos_(text),
+      end_(text + length), lineStart_(text) {}
+
+int ParseSession::gotoState(int state, int nonterminal) const {
+  const GotoException* first = gotoExceptions + gotoStart[nonterminal];
+  const GotoException* last = gotoExceptions + gotoStart[nonterminal + 1];
+  auto it = std::lower_bound(first, last, state, [](const GotoException& e, int s) { return e.state < s; });
+  if (it != last && it->state == state) return it->target;
+  return gotoDefault[nonterminal];
+}
+
+void ParseSession::push(int state, const Value& value, const cursor* position) {
+  stack_.push_back(StackEntry{value, position, state});
+}
+
+// The position of a rule with k right-hand symbols, still on the stacks.
+const cursor* ParseSession::reducedPosition(std::size_t k) {
+  std::size_t top = stack_.size();
+  if (k == 1) return stack_[top - 1].position;
+  if (k >= 2) {
+    const cursor* first = stack_[top - k].position;
+    const cursor* last = stack_[top - 1].position;
+    if (!first) return last;
+    if (!last || first->end == last->end) return first;
+    return B.mk_Cursor(static_cast<const inputSourceFile_interface*>(first->file), first->start, last->end);
+  }
+  const cursor* l = lookaheadPosition_;
+  const cursor* below = stack_[top - 1].position;
+  if (!l) return below;
+  if (!below || below->end == l->end) return l;
+  return B.mk_Cursor(static_cast<const inputSourceFile_interface*>(l->file), l->start, below->end);
+}
+
+void ParseSession::reportSyntaxError() {
+  auto at = cvx::runtime::unpackCursor(currentToken_ ? currentToken_->start : 0);
+  bool dotHint = hint_;
+  hint_ = false;
+  if (at.line == lastErrorLine_ && at.column == lastErrorColumn_) {
+    ++repeatCount_;
+    if (repeatCount_ >= 2) messages_.cEndCompilerPhase(*B.mk_Cursor2(source_, currentToken_->start));
+    return;
+  }
+  repeatCount_ = 0;
+  const cursor& c = *B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0);
+  int kind = currentToken_ ? currentToken_->kind : token::END_OF_TEXT;
+  if (kind == token::END_OF_TEXT)
+    messages_.cNotExpectedEndOfFile(c);
+  else if (dotHint && kind != token::DOT && kind != token::DOTDOT && kind != token::ELLIPSIS)
+    messages_.cTokenExpected(c, u".");
+  else
+    messages_.cSyntaxError(c);
+  lastErrorLine_ = at.line;
+  lastErrorColumn_ = at.column;
+  pushBackFlag_ = true;
+}
+
+void ParseSession::resync(bool fromScanner) {
+  if (!fromScanner && pushBackFlag_ && currentToken_ && isSectionLevelToken(currentToken_->kind)) {
+    // The token that could not be taken starts a section: parsing resumes with it.
+    pushedBackCode_ = currentToken_->kind;
+    pushedBackToken_ = currentToken_;
+    return;
+  }
+  pushBackFlag_ = false;
+  resyncing_ = true;
+  for (;;) {
+    RawToken t = readRaw();
+    if (t.kind == rawNewline) {
+      newLine(t.text + t.length);
+      continue;
+    }
+    if (t.kind == token::END_OF_TEXT || isDirectiveToken(t.kind)) {
+      pushBackRaw(t);
+      break;
+    }
+    if (t.kind == token::DOT) {
+      if (dotResynchronises(keywordContext_)) break;
+      continue;
+    }
+    if (t.kind == rawName) {
+      const Keyword* k = findKeyword(internLowerCased(t.text, t.length));
+      if (k && k->contextMask == 0) {
+        pushBackRaw(t);
+        break;
+      }
+    }
+  }
+  resyncing_ = false;
+}
+
+const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
+  stack_.reserve(256);
+  push(0, Value{}, nullptr);
+  lookaheadPosition_ = B.mk_Cursor2(source_, 0);
+  // Syntax errors that follow each other without any text being consumed are bounded, so that
+  // no input can keep the driver busy.
+  std::size_t idleErrors = 0;
+  const std::size_t idleLimit = 1000;
+  const char16_t* lastErrorScan = nullptr;
+  for (;;) {
+    int state = stack_.back().state;
+    int action;
+    if (takesDefaultAtOnce[state]) {
+      action = -(defaultAction[state] + 1);
+    } else if (defaultAction[state] == -1 && !haveLookahead_ && stack_.size() > 1 &&
+               std::all_of(actionTable[state], actionTable[state] + terminalCount, [](int v) { return v == 0; })) {
+      return result_; // accepted
+    } else {
+      if (!haveLookahead_) {
+        int code = nextToken();
+        if (code < 0) code = 0;
+        lookahead_ = code;
+        lookaheadValue_ = Value(currentToken_);
+        lookaheadTokenPosition_ = currentToken_->position;
+        haveLookahead_ = true;
+      }
+      int column = columnOfToken(lookahead_);
+      int entry = column >= 0 ? actionTable[state][column] : explicitError;
+      if (entry > 0) {
+        // shift
+        if (stack_.size() >= stackLimit) {
+          messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_->start));
+          return nullptr;
+        }
+        push(entry - 1, lookaheadValue_, lookaheadTokenPosition_);
+        haveLookahead_ = false;
+        if (errorFlag_ > 0) --errorFlag_;
+        continue;
+      }
+      if (entry == 0) {
+        int d = defaultAction[state];
+        action = d > 0 ? -(d + 1) : (d == -1 ? -1 : 0);
+      } else if (entry == explicitError) {
+        action = 0;
+      } else {
+        action = entry;
+      }
+    }
+    if (action == -1) return result_; // accept
+    if (action == 0) {
+      // syntax error
+      idleErrors = pos_ == lastErrorScan ? idleErrors + 1 : 0;
+      lastErrorScan = pos_;
+      if (idleErrors > idleLimit) return nullptr;
+      if (errorFlag_ == 3) {
+        if (lookahead_ == token::END_OF_TEXT) return nullptr;
+        haveLookahead_ = false;
+        continue;
+      }
+      if (errorFlag_ == 0) reportSyntaxError();
+      errorFlag_ = 3;
+      int errorColumn = columnOfToken(token::ERROR);
+      for (;;) {
+        int s = stack_.back().state;
+        if (actionTable[s][errorColumn] > 0) break;
+        stack_.pop_back();
+        if (stack_.empty()) return nullptr;
+      }
+      if (stack_.size() >= stackLimit) {
+        messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_->start));
+        return nullptr;
+      }
+      push(actionTable[stack_.back().state][errorColumn] - 1, lastReducedValue_, lastReducedPosition_);
+      continue;
+    }
+    // reduce by rule r
+    int rule = -action - 1;
+    std::size_t k = ruleLength[rule];
+    const cursor* position = reducedPosition(k);
+    Value result = k > 0 ? stack_[stack_.size() - k].value : Value{};
+    runAction(rule, result, position, stack_.data() + (stack_.size() - k));
+    stack_.resize(stack_.size() - k);
+    int target = gotoState(stack_.back().state, ruleLhs[rule]);
+    if (stack_.size() >= stackLimit) {
+      messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0));
+      return nullptr;
+    }
+    push(target, result, position);
+    lastReducedValue_ = result;
+    lastReducedPosition_ = position;
+  }
+}
+
+} // namespace cvx::cgen::parser

@@ -1,0 +1,208 @@
+// The state of one parse: the lexer (scanner, push-back queue, token reader), the LALR(1) driver
+// with its error recovery, and the helpers that the grammar's actions use. One object per call
+// of the parser entry; nothing of it outlives the call except what the builder made.
+#pragma once
+
+#include "cvxcgen/parser/cMessageMgr_interface.h"
+#include "cvxcgen/parser/inputSourceFile_interface.h"
+#include "cvxcgen/parser/yTreeBuilder_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cvx::cgen::parser {
+
+using cursor = cvx::compiler::basicTypes::cursor;
+using cvx::compiler::yTree::yList;
+using cvx::compiler::yTree::yListCell;
+using cvx::runtime::PackedCursor;
+using cvx::runtime::Symbol;
+
+// Raw token kinds beyond the grammar's token codes.
+constexpr int rawNewline = -1;
+constexpr int rawName = -2;
+constexpr int rawSkip = -3;
+
+// What the scanner delivers: kind, text (in the source buffer) and where it starts.
+struct RawToken {
+  int kind = 0;
+  const char16_t* text = nullptr;
+  std::size_t length = 0;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+// The value of a token handed to the grammar.
+struct TokenRecord {
+  int kind = 0;                // the token code (keywords carry their own code)
+  Symbol symbol = nullptr;     // interned lower-cased name, or the literal's content
+  std::size_t symbolLength = 0;
+  std::u16string_view text;    // as written (literals: their content)
+  PackedCursor start = 0;
+  PackedCursor end = 0;
+  const cursor* position = nullptr;
+};
+
+// The symbol of a token as the builder's operations take it.
+struct TokenSymbol {
+  Symbol symbol;
+  std::size_t length;
+  operator Symbol() const { return symbol; }
+  operator std::u16string_view() const { return {symbol, length}; }
+  char16_t operator[](std::size_t i) const { return i < length ? symbol[i] : u'\0'; }
+};
+
+// A value on the driver's value stack: a node, a token record, or a list (first cell and last
+// cell); a numeric domain definition also carries its attribute list.
+struct Value {
+  const void* node = nullptr;
+  yListCell* last = nullptr;
+  const yListCell* attributes = nullptr;
+
+  Value() = default;
+  template <class T> Value(const T* n) : node(n) {}
+  template <class T> operator const T*() const { return static_cast<const T*>(node); }
+  template <class T> operator yList<T>() const { return yList<T>(static_cast<const yListCell*>(node)); }
+};
+
+// One entry of the driver's stack: the automaton state with the value and position of the
+// symbol that entered it (the three stacks of an LALR(1) driver, kept side by side).
+struct StackEntry {
+  Value value;
+  const cursor* position = nullptr;
+  int state = 0;
+};
+
+class ParseSession {
+public:
+  ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
+               yTreeBuilder_interface& builder, cMessageMgr_interface& messages);
+
+  // Runs the automaton to the end; returns the tree, or nullptr when the parse was abandoned.
+  const cvx::compiler::yTree::ySyntaxTree* parse();
+
+  // The deepest the stacks may grow; the overflow message marks a nesting no real program has.
+  static constexpr std::size_t stackLimit = 100000;
+
+  // For tests and tools: reads the next token in the given keyword context, as the grammar
+  // would; the token's record stays valid as long as the session.
+  int lexNext(std::uint32_t keywordContext) {
+    keywordContext_ = keywordContext;
+    return nextToken();
+  }
+  const TokenRecord* currentToken() const { return currentToken_; }
+
+private:
+  // ---- lexer (lexer.cpp) ----
+  RawToken scan();
+  RawToken readRaw();
+  void pushBackRaw(const RawToken& t) { queue_.push_back(t); }
+  bool queueEmpty() const { return queueHead_ == queue_.size(); }
+  RawToken popQueue();
+  int nextToken(); // sets currentToken_ and lookaheadPosition_
+  void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
+  void scanBlockComment(const char16_t* open, std::uint32_t line, std::uint32_t column);
+  RawToken scanNumber(std::uint32_t line, std::uint32_t column);
+  RawToken scanQuoted(std::uint32_t line, std::uint32_t column);
+  RawToken scanVerbatim(std::uint32_t line, std::uint32_t column);
+  RawToken scanDirective(std::uint32_t line, std::uint32_t column);
+  std::size_t scanNameRest(const char16_t* from);
+  void joinStrings(RawToken& first);
+  Symbol internLowerCased(const char16_t* text, std::size_t length);
+  void newLine(const char16_t* after);
+  std::uint32_t columnOf(const char16_t* p) const;
+  PackedCursor pack(std::uint32_t line, std::uint32_t column) const;
+  const cursor& pointCursor(std::uint32_t line, std::uint32_t column);
+  const cursor& rangeCursor(std::uint32_t line, std::uint32_t column, std::uint32_t endLine,
+                            std::uint32_t endColumn);
+
+  // ---- driver (parseDriver.cpp) ----
+  void reportSyntaxError();
+  void push(int state, const Value& value, const cursor* position);
+  const cursor* reducedPosition(std::size_t k);
+  int gotoState(int state, int nonterminal) const;
+
+public:
+  // ---- used by the grammar's actions and the lexer (parseDriver.cpp) ----
+  void resync(bool fromScanner = false);
+
+private:
+  // ---- actions (grammarActions.cpp) ----
+  void runAction(int rule, Value& result, const cursor* position, const StackEntry* rhs);
+
+  Value L() const { return {}; }
+  Value L(const Value& a);
+  Value L(const Value& a, const Value& b);
+  Value app(Value list, const Value& element);
+  Value cat(Value list, const Value& more);
+  Value cons(const Value& element, Value list);
+  const cvx::compiler::yTree::yName* name(const Value& token);
+  const cvx::compiler::yTree::yName* lname(const Value& token);
+  void lowerCaseExpected(const Value& token);
+  void check(const Value& token, std::u16string_view expected);
+  void expected(const cursor* at, std::u16string_view token);
+  Value root(const cursor* at);
+  const cvx::compiler::yTree::yName* backslashName(const cursor* at);
+  TokenSymbol sym(const Value& token) const;
+  std::u16string_view text(const Value& token) const;
+  const cvx::compiler::yTree::yPredicateResolution* resolution(const cursor* at, const Value& nameToken,
+                                                               const Value& arity);
+  const cvx::compiler::yTree::yPredicateResolutionProperties* arity(bool function, const Value& number,
+                                                                    const Value& ellipsis);
+  Value withAttributes(const Value& definition, const Value& attributes);
+  yList<cvx::compiler::yTree::yTerm> attributesOf(const Value& v) const;
+  void setResult(const cvx::compiler::yTree::ySyntaxTree* tree) { result_ = tree; }
+  void ctx(std::uint32_t context) { keywordContext_ = context; }
+  void hint() { hint_ = true; }
+  void clearHint() { hint_ = false; }
+  void drop() { haveLookahead_ = false; }
+  void flag0() { errorFlag_ = 0; }
+  Value none() const { return {}; }
+
+  // ---- state ----
+  const inputSourceFile_interface* source_;
+  yTreeBuilder_interface& B;
+  cMessageMgr_interface& messages_;
+  std::pmr::monotonic_buffer_resource pool_; // token records, freed with the session
+
+  // lexer
+  char16_t* textStart_;
+  char16_t* pos_;
+  char16_t* end_;
+  const char16_t* lineStart_;
+  std::uint32_t line_ = 1;
+  std::vector<RawToken> queue_; // first in, first out from queueHead_
+  std::size_t queueHead_ = 0;
+  std::u16string scratch_;
+  std::uint32_t keywordContext_ = 0;
+  TokenRecord* currentToken_ = nullptr;
+  const cursor* lookaheadPosition_ = nullptr;
+  bool linesCounted_ = false;
+  bool resyncing_ = false;
+
+  // driver
+  std::vector<StackEntry> stack_;
+  bool haveLookahead_ = false;
+  int lookahead_ = 0;
+  Value lookaheadValue_;
+  const cursor* lookaheadTokenPosition_ = nullptr;
+  int errorFlag_ = 0;
+  bool hint_ = false;
+  Value lastReducedValue_;
+  const cursor* lastReducedPosition_ = nullptr;
+  std::uint32_t lastErrorLine_ = 0, lastErrorColumn_ = 0;
+  std::uint32_t repeatCount_ = 0;
+  bool pushBackFlag_ = false;
+  int pushedBackCode_ = 0;
+  TokenRecord* pushedBackToken_ = nullptr;
+  const cvx::compiler::yTree::ySyntaxTree* result_ = nullptr;
+};
+
+// Adds the lines of one parsed text to the process-wide total.
+void addTotalLines(std::uint32_t lines);
+
+} // namespace cvx::cgen::parser

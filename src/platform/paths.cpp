@@ -1,0 +1,159 @@
+// Mapping of compiler-form file names (Z:\dir\name, backslashes, any letter case) to POSIX paths,
+// with the case-insensitive look-up of existing entries, and the few file-system facts the compiler
+// asks (existence, current directory, running executable). See paths.h.
+
+// 64-bit file offsets and inode numbers also in the 32-bit build: without them stat and readdir
+// fail (EOVERFLOW) on file systems with large inode numbers.
+#define _FILE_OFFSET_BITS 64
+
+#include "platform/paths.h"
+
+#include "platform/textCase.h"
+#include "platform/textEncoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace cvx::platform {
+
+namespace {
+
+bool hostEntryExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` whose name equals `component` ignoring case; the alphabetically first
+// of several. Empty when there is none.
+std::string findIgnoringCase(const std::string& directory, std::u16string_view component) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return {};
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (name.size() >= component.size() && equalIgnoringCase(utf8ToUtf16(name), component))
+      candidates.emplace_back(name);
+  }
+  ::closedir(dir);
+  if (candidates.empty()) return {};
+  return *std::min_element(candidates.begin(), candidates.end());
+}
+
+std::string hostCurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+} // namespace
+
+std::optional<std::string> hostPath(std::u16string_view name) {
+  std::string path;
+  std::u16string_view rest = name;
+  if (rest.size() >= 2 && isPathSeparator(rest[0]) && isPathSeparator(rest[1])) return std::nullopt;
+  if (rest.size() >= 2 && rest[1] == u':') {
+    if (toUpperChar(rest[0]) != posixRootDrive) return std::nullopt;
+    rest.remove_prefix(2);
+    if (rest.empty() || !isPathSeparator(rest[0])) path = hostCurrentDirectory(); // drive-relative
+  }
+  // A relative name stays relative: the host resolves it against the same current directory.
+  if (!rest.empty() && isPathSeparator(rest[0])) path = "/";
+  // Walk the components, resolving each by exact spelling first, then ignoring case.
+  bool lookUp = true;
+  std::size_t position = 0;
+  while (position <= rest.size()) {
+    std::size_t end = position;
+    while (end < rest.size() && !isPathSeparator(rest[end])) ++end;
+    std::u16string_view component = rest.substr(position, end - position);
+    if (!component.empty()) {
+      std::string exact = utf16ToUtf8(component);
+      std::string joined = path.empty() ? exact : (path.back() == '/' ? path + exact : path + "/" + exact);
+      if (lookUp && component != u"." && component != u".." && !hostEntryExists(joined)) {
+        std::string found = findIgnoringCase(path, component);
+        if (found.empty()) {
+          lookUp = false; // nothing below a missing component can exist
+        } else {
+          joined = path.empty() ? found : (path.back() == '/' ? path + found : path + "/" + found);
+        }
+      }
+      path = std::move(joined);
+    }
+    position = end + 1;
+  }
+  if (path.empty()) path = name.empty() ? "" : ".";
+  return path;
+}
+
+std::u16string compilerPath(std::string_view hostAbsolutePath) {
+  std::u16string result = u"Z:";
+  std::u16string text = utf8ToUtf16(hostAbsolutePath);
+  for (char16_t& c : text)
+    if (c == u'/') c = u'\\';
+  if (text.empty() || text[0] != u'\\') result += u'\\';
+  result += text;
+  return result;
+}
+
+namespace {
+bool statName(std::u16string_view name, struct stat& info) {
+  if (name.empty()) return false;
+  std::optional<std::string> path = hostPath(name);
+  return path && ::stat(path->c_str(), &info) == 0;
+}
+} // namespace
+
+bool fileExists(std::u16string_view name) {
+  struct stat info {};
+  return statName(name, info) && S_ISREG(info.st_mode);
+}
+
+bool directoryExists(std::u16string_view name) {
+  struct stat info {};
+  return statName(name, info) && S_ISDIR(info.st_mode);
+}
+
+bool pathExists(std::u16string_view name) {
+  struct stat info {};
+  return statName(name, info);
+}
+
+std::u16string currentDirectory() {
+  std::string path = hostCurrentDirectory();
+  return path.empty() ? std::u16string() : compilerPath(path);
+}
+
+std::u16string runningExecutableName() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return {};
+  return compilerPath(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+}
+
+std::u16string directoryPart(std::u16string_view name) {
+  std::size_t last = name.find_last_of(u"\\/");
+  if (last == std::u16string_view::npos) {
+    if (name.size() >= 2 && name[1] == u':') return std::u16string(name.substr(0, 2));
+    return {};
+  }
+  bool isRoot = last == 0 || (last == 2 && name[1] == u':');
+  return std::u16string(name.substr(0, isRoot ? last + 1 : last));
+}
+
+std::u16string fileNamePart(std::u16string_view name) {
+  std::size_t last = name.find_last_of(u"\\/");
+  if (last == std::u16string_view::npos) {
+    if (name.size() >= 2 && name[1] == u':') return std::u16string(name.substr(2));
+    return std::u16string(name);
+  }
+  return std::u16string(name.substr(last + 1));
+}
+
+} // namespace cvx::platform

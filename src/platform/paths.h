@@ -1,0 +1,54 @@
+// File names as the compiler sees them, mapped to the POSIX file system. Inside the compiler a name
+// has the Windows form: drive letters, backslashes, letter case that does not matter. The POSIX root
+// is drive Z: (so /home/u/a.cvx is Z:\home\u\a.cvx), "/" and "\" both separate components in names
+// that users give, and a name that differs from an existing file only in letter case finds that file.
+// Names are UTF-16 inside the compiler and UTF-8 on the host.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cvx::platform {
+
+// The drive letter that stands for the POSIX root.
+inline constexpr char16_t posixRootDrive = u'Z';
+
+// The host path of a compiler-form name, resolved against the current directory. Each component
+// that does not exist with the exact spelling is looked up ignoring letter case among the entries
+// of its directory (the alphabetically first of several candidates wins, so the choice does not
+// depend on directory order). Components that exist in no spelling are kept as written, so the
+// result may name a file that does not exist. Empty when the name cannot live on this host (a
+// drive other than Z:, a network name).
+std::optional<std::string> hostPath(std::u16string_view name);
+
+// The compiler form of an absolute host path: "Z:" followed by the path with backslashes.
+std::u16string compilerPath(std::string_view hostAbsolutePath);
+
+// Whether the name resolves to an existing regular file (not a directory).
+bool fileExists(std::u16string_view name);
+// Whether the name resolves to an existing directory.
+bool directoryExists(std::u16string_view name);
+// Whether the name resolves to anything that exists: file, directory or other entry.
+bool pathExists(std::u16string_view name);
+
+// The current directory in compiler form (Z:\...), without a trailing backslash except for the
+// root itself (Z:\). Empty when the host cannot tell it.
+std::u16string currentDirectory();
+
+// The full name of the running executable in compiler form; empty when the host cannot tell it.
+std::u16string runningExecutableName();
+
+// The directory part of a name: everything before its last "\" or "/" (a drive prefix such as
+// "Z:" stays with the directory; the root keeps its separator, "Z:\"). Empty when the name has no
+// directory part.
+std::u16string directoryPart(std::u16string_view name);
+// The name without its directory part.
+std::u16string fileNamePart(std::u16string_view name);
+
+// Whether the character separates name components ("\" or "/").
+constexpr bool isPathSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
+
+} // namespace cvx::platform

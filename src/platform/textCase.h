@@ -1,0 +1,28 @@
+// Letter case and white space of UTF-16 texts, the same on every host (no locale): the
+// lower- and upper-casing that option names, command-file names and file names are compared
+// with. Lowering follows charClass; upper-casing covers ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic, other characters stay unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cvx::platform {
+
+char16_t toLowerChar(char16_t c);
+char16_t toUpperChar(char16_t c);
+
+std::u16string toLowerCase(std::u16string_view text);
+std::u16string toUpperCase(std::u16string_view text);
+
+// Whether two texts are equal when letter case is ignored.
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+// Whether the character is white space in the system's classification: blank, tab, line feed,
+// vertical tab, form feed, carriage return, and the Unicode blanks (no-break space and the like).
+bool isSpaceChar(char16_t c);
+
+// The text without white space at both ends.
+std::u16string_view trimSpaces(std::u16string_view text);
+
+} // namespace cvx::platform

@@ -1,0 +1,20 @@
+// Conversions between the compiler's UTF-16 text and the byte encodings at its edges: UTF-8 for
+// the Linux console and file names, Windows-1252 as the one fixed 8-bit (ANSI) code page.
+// Malformed input never fails: it becomes U+FFFD (or '?' when writing ANSI).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cvx::platform {
+
+std::u16string utf8ToUtf16(std::string_view utf8);
+std::string utf16ToUtf8(std::u16string_view utf16);
+
+// Windows-1252: bytes 0x80..0x9F map to the code page's punctuation; the five unassigned bytes
+// map to the C1 controls of the same value.
+std::u16string ansiToUtf16(std::string_view ansi);
+// Characters outside the code page become '?'.
+std::string utf16ToAnsi(std::u16string_view utf16);
+
+} // namespace cvx::platform

@@ -1,0 +1,63 @@
+// Whole-file reading and text-file writing. Failures raise fileError with the file's name, the
+// operation and the system's text; nothing fails silently. Text files are written as UTF-16LE
+// with a byte-order mark and CR LF line ends, or as ANSI (Windows-1252) with CR LF.
+#pragma once
+
+#include "platform/textOutput.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cvx::platform {
+
+// A failed file operation. fileName is the name as the caller gave it.
+class fileError : public std::runtime_error {
+public:
+  fileError(std::u16string fileName, std::u16string operation, std::u16string systemMessage);
+  const std::u16string& fileName() const { return fileName_; }
+  const std::u16string& operation() const { return operation_; }
+  const std::u16string& systemMessage() const { return systemMessage_; }
+
+private:
+  std::u16string fileName_;
+  std::u16string operation_;
+  std::u16string systemMessage_;
+};
+
+// Reads the whole file at a native (POSIX, UTF-8) path.
+std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
+
+// Decodes file content as source text: UTF-16LE when the byte count is even, at least 2, and the
+// content starts with the byte-order mark (dropped) or looks like UTF-16 text; otherwise ANSI.
+// CR LF becomes LF (a lone CR stays) and the text ends at the first NUL.
+std::u16string decodeText(const std::vector<std::uint8_t>& bytes);
+
+enum class textFileEncoding { utf16, ansi };
+enum class textFileOpening { createNew, append };
+
+// A text file being written. Line feeds become CR LF. The UTF-16 form starts with the byte-order
+// mark when the file is created. Writes are buffered; flush and close report failures.
+class textFileWriter final : public textOutput {
+public:
+  textFileWriter(const std::string& nativePath, textFileEncoding encoding,
+                 textFileOpening opening = textFileOpening::createNew);
+  ~textFileWriter() override; // closes; a failure here is not reported (call close first)
+  textFileWriter(const textFileWriter&) = delete;
+  textFileWriter& operator=(const textFileWriter&) = delete;
+
+  void write(std::u16string_view text) override;
+  void flush() override;
+  void close();
+
+private:
+  void writeBytes(const std::string& bytes);
+  std::string path_;
+  textFileEncoding encoding_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+} // namespace cvx::platform

@@ -1,0 +1,131 @@
+// The phase steps through recording seams: which neighbouring subsystem each phase calls, in
+// which run, with what, and what goes into the diagnostic log, for whole runs of the compiler.
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/phaseSeams.h"
+#include "scratchRun.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler {
+namespace {
+
+// Records every call as a short text; a.cvx includes the files in `includes`, which wait after
+// its translation.
+class recordingSeams : public PhaseSeams {
+public:
+  std::vector<std::string> calls;
+  std::deque<std::u16string> includes;
+  bool errorInTypeAnalysis = false;
+
+  bool hasWaitingFiles() override { return translated_ && !includes.empty(); }
+  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
+    if (!hasWaitingFiles()) return std::nullopt;
+    std::u16string next = includes.front();
+    includes.pop_front();
+    return std::pair{next, u"written " + next};
+  }
+  SyntaxTree* parseFile(const std::u16string& fileName, const std::u16string&) override {
+    calls.push_back("parse " + narrow(fileName));
+    return nullptr;
+  }
+  CompilationUnit* createAndTranslate(SyntaxTree*) override {
+    translated_ = true;
+    calls.push_back("create unit");
+    return nullptr;
+  }
+  void translateAddition(SyntaxTree*, CompilationUnit*) override { calls.push_back("add to unit"); }
+  void translateOnRecycling(SyntaxTree*, CompilationUnit*) override { calls.push_back("recycle unit"); }
+  void doCvx2c(CompilationUnit*) override { calls.push_back("cvx2c"); }
+  void typeAnalyze(CompilationUnit*, bool implementationsRun) override {
+    calls.push_back(implementationsRun ? "types 2" : "types 1");
+    if (errorInTypeAnalysis && !implementationsRun) {
+      errorInTypeAnalysis = false; // in the first file only
+      messageMgr::errorAndContinueWithoutCursor(message::typeerror());
+    }
+  }
+  void internalCheck(CompilationUnit*, bool implementationsRun) override {
+    calls.push_back(implementationsRun ? "check 2" : "check 1");
+  }
+  void generate(CompilationUnit*, bool implementationsRun) override {
+    calls.push_back(implementationsRun ? "generate 2" : "generate 1");
+  }
+  void generationCleanup() override { calls.push_back("generation cleanup"); }
+  void storeRecycleData(CompilationUnit*, bool ok) override {
+    calls.push_back(ok ? "store ok" : "store errors");
+  }
+  void flushUnitBrowseInfo(CompilationUnit*) override { calls.push_back("browse unit"); }
+  void clearBrowseInfo() override { calls.push_back("browse clear"); }
+  void printUnit(CompilationUnit*, UnitPrint kind, platform::textOutput& log) override {
+    const char* names[] = {"full", "internal", "types"};
+    log.write(u"[unit printed]\n");
+    calls.push_back(std::string("print ") + names[static_cast<int>(kind)]);
+  }
+
+private:
+  static std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+  bool translated_ = false;
+};
+
+struct recordingRun : recordingSeams, scratchRun {
+  recordingRun() : scratchRun(static_cast<recordingSeams&>(*this)) {}
+};
+
+using calls = std::vector<std::string>;
+
+TEST(PhaseSteps, ACleanFileGoesToEverySubsystemInBothRuns) {
+  recordingRun r;
+  EXPECT_EQ(r.run(u"/NOLISTING a.cvx"), 0u);
+  EXPECT_EQ(r.calls,
+            (calls{"parse a.cvx", "create unit", "cvx2c", "types 1", "generate 1", "types 2", "generate 2"}));
+}
+
+TEST(PhaseSteps, IncludedFilesAreParsedUnderTheirNamesAndAddedToTheUnit) {
+  recordingRun r;
+  r.includes = {u"b.cvx", u"c.cvx"};
+  EXPECT_EQ(r.run(u"/NOLISTING a.cvx"), 0u);
+  EXPECT_EQ(r.calls, (calls{"parse a.cvx", "create unit", "parse b.cvx", "add to unit", "parse c.cvx",
+                            "add to unit", "cvx2c", "types 1", "generate 1", "types 2", "generate 2"}));
+}
+
+TEST(PhaseSteps, ErrorsDropTheGeneratorStateAndMarkTheDeclarationsForTheNextFile) {
+  recordingRun r;
+  r.errorInTypeAnalysis = true;
+  EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx"), 1u);
+  // The first file stops after type analysis in both runs; the second is translated into the kept
+  // unit after the first file's declarations were recorded as erroneous, and runs on since no
+  // declaration visible to it is erroneous.
+  EXPECT_EQ(r.calls, (calls{"parse a.cvx", "create unit", "cvx2c", "types 1", "types 2", "generation cleanup",
+                            "store errors", "parse b.cvx", "recycle unit", "cvx2c", "types 1", "generate 1",
+                            "types 2", "generate 2"}));
+}
+
+TEST(PhaseSteps, TheLogGetsTheTreesAndTheInternalCheckRuns) {
+  recordingRun r;
+  EXPECT_EQ(r.run(u"/NOLISTING /DIAG:LOG a.cvx"), 0u);
+  EXPECT_EQ(r.calls, (calls{"parse a.cvx",    "create unit", "print full", "cvx2c",          "print full",
+                            "types 1",        "print types", "print full", "print full",     "check 1",
+                            "print internal", "generate 1",  "print full", "types 2",        "print types",
+                            "print full",     "print full",  "check 2",    "print internal", "generate 2"}));
+  std::string log = scratchRun::read("a.diaglog");
+  EXPECT_EQ(log.rfind("\xFF\xFE=\0", 0), 0u);
+}
+
+TEST(PhaseSteps, BrowseInformationIsWrittenWithFullDebugInformationOnly) {
+  {
+    recordingRun r;
+    EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj /SYNTAX a.cvx"), 0u);
+    EXPECT_EQ(r.calls, (calls{"parse a.cvx", "browse clear"}));
+  }
+  {
+    recordingRun r;
+    EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj a.cvx"), 0u);
+    ASSERT_GE(r.calls.size(), 2u);
+    EXPECT_EQ(calls(r.calls.end() - 2, r.calls.end()), (calls{"browse unit", "browse clear"}));
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler

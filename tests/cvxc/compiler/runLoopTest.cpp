@@ -1,0 +1,159 @@
+// The run loop over source files with scripted phases installed through the phase seams: which
+// files are compiled, the exit code of the run, the stop request of Ctrl+C, and an exception that
+// escapes a phase becoming a fatal error of its file.
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/mainEntry.h"
+#include "cvxc/compiler/phaseSeams.h"
+#include "scratchRun.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <stdexcept>
+
+namespace cvx::compiler {
+namespace {
+
+enum class fault { none, error, fatal, raise, ctrlC, twoCtrlC };
+
+// Phase 1 of each file does what the script says; phase 4 counts the files that went on to it.
+class scriptedSeams : public PhaseSeams {
+public:
+  std::map<std::u16string, fault> script;
+  std::vector<std::u16string> parsed;
+  int analysedInFirstRun = 0;
+
+  SyntaxTree* parseFile(const std::u16string& fileName, const std::u16string&) override {
+    parsed.push_back(fileName);
+    switch (script[fileName]) {
+    case fault::none:
+      break;
+    case fault::error:
+      messageMgr::errorAndContinueWithoutCursor(message::syntaxerror());
+      break;
+    case fault::fatal:
+      messageMgr::fatalError(message::syntaxerror());
+      break;
+    case fault::raise:
+      throw std::runtime_error("parser failed");
+    case fault::ctrlC:
+      std::raise(SIGINT);
+      break;
+    case fault::twoCtrlC:
+      std::raise(SIGINT);
+      std::raise(SIGINT);
+      break;
+    }
+    return nullptr;
+  }
+  void semanticAnalyser(CompilationUnit*, bool implementationsRun) override {
+    if (!implementationsRun) ++analysedInFirstRun;
+  }
+};
+
+struct scriptedRun : scriptedSeams, scratchRun {
+  scriptedRun() : scratchRun(static_cast<scriptedSeams&>(*this)) {}
+  scriptedSeams& seams = *this;
+};
+
+TEST(RunLoop, ExitCodeAndFilesCompiledFollowTheWorstFile) {
+  struct Case {
+    const char* what;
+    fault second;
+    std::uint32_t exitCode;
+    std::vector<std::u16string> parsed;
+  };
+  const Case cases[] = {
+      {"clean", fault::none, 0, {u"a.cvx", u"b.cvx", u"c.cvx"}},
+      {"an error does not stop the loop", fault::error, 1, {u"a.cvx", u"b.cvx", u"c.cvx"}},
+      {"a fatal error stops it", fault::fatal, 2, {u"a.cvx", u"b.cvx"}},
+      {"an exception in a phase is a fatal error", fault::raise, 2, {u"a.cvx", u"b.cvx"}},
+  };
+  for (const Case& c : cases) {
+    scriptedRun r;
+    r.seams.script[u"b.cvx"] = c.second;
+    EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx c.cvx"), c.exitCode) << c.what;
+    EXPECT_EQ(r.seams.parsed, c.parsed) << c.what;
+  }
+}
+
+TEST(RunLoop, AnEscapingExceptionIsRecordedAsAnInternalErrorNamingThePhase) {
+  scriptedRun r;
+  r.seams.script[u"a.cvx"] = fault::raise;
+  EXPECT_EQ(r.run(u"/L:STAT- /LISTINGFILE:out.lst a.cvx b.cvx"), 2u);
+  std::string listing = r.read("out.lst");
+  EXPECT_EQ(listing.rfind("Compiling file 'a.cvx'\r\nfatal c098: Internal error: \r\n\r\n=====", 0), 0u)
+      << listing;
+  EXPECT_NE(listing.find("Exception in phase: P01: Syntax Tree"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("parser failed"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("b.cvx"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Compilation terminated with code 2\r\n"), std::string::npos) << listing;
+}
+
+TEST(RunLoop, ErrorsOfAFileStopItAfterThePhaseThatRecordedThem) {
+  scriptedRun r;
+  r.seams.script[u"a.cvx"] = fault::error;
+  EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx"), 1u);
+  EXPECT_EQ(r.seams.parsed, (std::vector<std::u16string>{u"a.cvx", u"b.cvx"}));
+  // The erroneous file never reached phase 4; the clean one did, in its first run.
+  EXPECT_EQ(r.seams.analysedInFirstRun, 1);
+}
+
+TEST(RunLoop, BadOptionsCompileNothingAndEndWithCode2) {
+  scriptedRun r;
+  EXPECT_EQ(r.run(u"/NOLISTING /bogus a.cvx"), 2u);
+  EXPECT_TRUE(r.seams.parsed.empty());
+}
+
+TEST(RunLoop, CtrlCFinishesTheCurrentFileAndSkipsTheRest) {
+  scriptedRun r;
+  r.seams.script[u"a.cvx"] = fault::ctrlC;
+  EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx c.cvx"), 2u);
+  EXPECT_EQ(r.seams.parsed, std::vector<std::u16string>{u"a.cvx"});
+  EXPECT_TRUE(main::isStopRequested());
+}
+
+TEST(RunLoop, ASecondCtrlCGetsTheDefaultHandling) {
+  scriptedRun r;
+  r.seams.script[u"a.cvx"] = fault::twoCtrlC;
+  EXPECT_EXIT(r.run(u"/NOLISTING a.cvx b.cvx"), ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(RunLoop, TheConsoleHandlerIsRemovedAfterTheFileLoop) {
+  scriptedRun r;
+  EXPECT_EQ(r.run(u"/NOLISTING a.cvx"), 0u);
+  EXPECT_EXIT(std::raise(SIGINT), ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(ConsoleHandler, TheFirstEventIsConsumedAndLaterOnesAreNot) {
+  main::resetForTesting();
+  EXPECT_FALSE(main::isStopRequested());
+  EXPECT_TRUE(main::ctrlBreakHandler(0));
+  EXPECT_TRUE(main::isStopRequested());
+  EXPECT_FALSE(main::ctrlBreakHandler(1));
+  EXPECT_FALSE(main::ctrlBreakHandler(0));
+  main::resetForTesting();
+}
+
+TEST(CommandLine, ArgumentsAreJoinedAndBlanksQuotedAsTheyWouldBeTyped) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::u16string line;
+  };
+  const Case cases[] = {
+      {{}, u""},
+      {{"a.cvx", "/L:STAT-"}, u"a.cvx /L:STAT-"},
+      {{"my file.cvx"}, u"\"my file.cvx\""},
+      {{"/LISTINGFILE:my out.lst"}, u"/LISTINGFILE:\"my out.lst\""},
+      {{"@my cmd.txt"}, u"@\"my cmd.txt\""},
+      {{"/home/u/a b/x.cvx"}, u"\"/home/u/a b/x.cvx\""},
+      {{"\xc3\xa9t\xc3\xa9.cvx"}, u"\u00e9t\u00e9.cvx"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(main::commandLineFromArguments(static_cast<int>(c.arguments.size()), c.arguments.data()),
+              c.line);
+}
+
+} // namespace
+} // namespace cvx::compiler

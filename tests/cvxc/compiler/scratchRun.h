@@ -1,0 +1,65 @@
+// A compiler run in a scratch directory for the driver's tests: the directory holds a.cvx, b.cvx
+// and c.cvx, the compiler's run-wide state is back at program start, and the given phase seams
+// are installed for the object's lifetime.
+#pragma once
+
+#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerFacts.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/mainEntry.h"
+#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/compiler/startUp/applicationExitCode.h"
+#include "platform/process.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace cvx::compiler {
+
+class scratchRun {
+public:
+  explicit scratchRun(PhaseSeams& seams) {
+    namespace fs = std::filesystem;
+    static int serial = 0;
+    directory_ =
+        fs::temp_directory_path() /
+        ("cvxc-driver-" + std::to_string(platform::getCurrentProcessId()) + "-" + std::to_string(++serial));
+    fs::create_directories(directory_ / "obj");
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+    for (const char* name : {"a.cvx", "b.cvx", "c.cvx"}) std::ofstream(name) << "class x\nend class x\n";
+    messageMgr::reset();
+    compilerState::reset();
+    log::resetForTesting();
+    main::resetForTesting();
+    resetDriverForTesting();
+    installPhaseSeams(&seams);
+  }
+  ~scratchRun() {
+    installPhaseSeams(nullptr);
+    log::resetForTesting();
+    main::resetForTesting();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+  scratchRun(const scratchRun&) = delete;
+  scratchRun& operator=(const scratchRun&) = delete;
+
+  // Runs the compiler over the command line; returns the exit code it handed over.
+  std::uint32_t run(std::u16string_view commandLine) {
+    main::commandLineCompiler(commandLine);
+    return GetApplicationExitCode();
+  }
+  static std::string read(const char* name) {
+    std::ifstream file(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+
+private:
+  std::filesystem::path directory_, previous_;
+};
+
+} // namespace cvx::compiler

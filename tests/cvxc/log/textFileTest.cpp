@@ -1,0 +1,126 @@
+// Tests of the platform's text handling that the log and the diagnostics rely on: UTF-8 and
+// Windows-1252 conversions, source-text decoding, text-file writing and its failures.
+#include "platform/textFile.h"
+
+#include "platform/textEncoding.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace cvx::platform {
+namespace {
+
+TEST(TextEncoding, Utf8RoundTrip) {
+  const std::u16string text = u"a\u00e9\u20ac\U0001F600z";
+  EXPECT_EQ(utf16ToUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z");
+  EXPECT_EQ(utf8ToUtf16(utf16ToUtf8(text)), text);
+}
+
+TEST(TextEncoding, MalformedInputBecomesReplacement) {
+  EXPECT_EQ(utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
+  EXPECT_EQ(utf8ToUtf16("\xC3"), u"\uFFFD");                                           // cut short
+  EXPECT_EQ(utf8ToUtf16("\xC0\x80"), u"\uFFFD");                                       // overlong
+  EXPECT_EQ(utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD");                                   // encoded surrogate
+  EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx"); // lone surrogate
+}
+
+TEST(TextEncoding, Windows1252) {
+  EXPECT_EQ(ansiToUtf16("\x80\x9F\xE9\x81"), u"\u20ac\u0178\u00e9\u0081");
+  EXPECT_EQ(utf16ToAnsi(u"\u20ac\u00e9x"), "\x80\xE9x");
+  EXPECT_EQ(utf16ToAnsi(u"\u4e2d\U0001F600"), "??"); // outside the code page, a pair is one character
+}
+
+struct decodeCase {
+  const char* name;
+  std::string bytes;
+  std::u16string text;
+};
+
+class DecodeText : public ::testing::TestWithParam<decodeCase> {};
+
+TEST_P(DecodeText, Decodes) {
+  const decodeCase& c = GetParam();
+  EXPECT_EQ(decodeText(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end())), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeText,
+    ::testing::Values(decodeCase{"empty", "", u""},
+                      decodeCase{"bomDropped",
+                                 std::string("\xFF\xFE"
+                                             "a\0b\0",
+                                             6),
+                                 u"ab"},
+                      decodeCase{"utf16WithoutBom", std::string("a\0b\0\r\0\n\0", 8), u"ab\n"},
+                      decodeCase{"oddLengthIsAnsi", std::string("abc"), u"abc"},
+                      decodeCase{"evenAsciiIsAnsi", std::string("ab\r\ncd"), u"ab\ncd"},
+                      decodeCase{"loneCrStays", std::string("a\rb"), u"a\rb"},
+                      decodeCase{"endsAtNul", std::string("ab\0cd", 5), u"ab"},
+                      decodeCase{"ansiHighBytes", std::string("\x80\xE9"), u"\u20ac\u00e9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TextFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("cvxcText" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+  std::string bytesOf(const std::string& p) const {
+    const auto bytes = readWholeFile(p);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(TextFileTest, Utf16CreateAndAppend) {
+  {
+    textFileWriter w(path("u.txt"), textFileEncoding::utf16);
+    w.write(u"a\n");
+    w.close();
+  }
+  {
+    textFileWriter w(path("u.txt"), textFileEncoding::utf16, textFileOpening::append);
+    w.write(u"\u20ac");
+  }
+  EXPECT_EQ(bytesOf(path("u.txt")), std::string("\xFF\xFE"
+                                                "a\0\r\0\n\0\xAC\x20",
+                                                10));
+  textFileWriter again(path("u.txt"), textFileEncoding::utf16); // created anew: overwritten
+  again.close();
+  EXPECT_EQ(bytesOf(path("u.txt")), "\xFF\xFE");
+}
+
+TEST_F(TextFileTest, AnsiWithCrLf) {
+  textFileWriter w(path("a.txt"), textFileEncoding::ansi);
+  w.write(u"\u20ac\n\u4e2d");
+  w.close();
+  EXPECT_EQ(bytesOf(path("a.txt")), "\x80\r\n?");
+}
+
+TEST_F(TextFileTest, FailuresAreReported) {
+  try {
+    readWholeFile(path("missing.txt"));
+    FAIL();
+  } catch (const fileError& e) {
+    EXPECT_EQ(e.operation(), u"Open");
+    EXPECT_NE(e.fileName().find(u"missing.txt"), std::u16string::npos);
+    EXPECT_FALSE(e.systemMessage().empty());
+  }
+  EXPECT_THROW(readWholeFile(dir_.string()), fileError); // a directory
+  EXPECT_THROW(textFileWriter(path("no/such/dir.txt"), textFileEncoding::utf16), fileError);
+  if (std::filesystem::exists("/dev/full")) {
+    textFileWriter full("/dev/full", textFileEncoding::ansi);
+    full.write(u"text that cannot be stored");
+    EXPECT_THROW(full.close(), fileError);
+  }
+}
+
+} // namespace
+} // namespace cvx::platform

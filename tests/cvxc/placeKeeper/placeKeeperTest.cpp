@@ -1,0 +1,107 @@
+// Place keepers: live intervals and the index queries over sequences of bindings and uses, the
+// place callbacks of the back end, the end of visibility, and the missing-place internal error.
+#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using cvx::compiler::place;
+using cvx::compiler::placeKeeper;
+using interval = placeKeeper::liveInterval;
+
+struct entry {
+  bool binding;
+  std::uint32_t index;
+};
+
+struct liveCase {
+  const char* what;
+  std::vector<entry> entries;
+  std::optional<interval> analyzer;
+  std::optional<interval> allocator;
+  std::optional<placeKeeper::liveTimeInfo> liveTime;
+};
+
+TEST(PlaceKeeper, LiveIntervals) {
+  const liveCase cases[] = {
+      {"fresh", {}, std::nullopt, std::nullopt, std::nullopt},
+      {"bound once, used once", {{true, 3}, {false, 9}}, interval{3, 9}, interval{3, 9}, {{{3, 9}, 2}}},
+      {"bound once, used twice", {{true, 3}, {false, 5}, {false, 9}}, std::nullopt, interval{3, 9}, {{{3, 9}, 3}}},
+      {"only used", {{false, 7}}, std::nullopt, std::nullopt, {{{7, 7}, 1}}},
+      {"order of calls, not min and max", {{false, 9}, {true, 3}}, interval{9, 3}, interval{9, 3}, {{{9, 3}, 2}}},
+      {"bound twice", {{true, 1}, {true, 2}, {false, 4}}, std::nullopt, std::nullopt, {{{1, 4}, 3}}},
+      {"only bound", {{true, 4}}, std::nullopt, std::nullopt, {{{4, 4}, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto keeper = placeKeeper::_new_default(u"V");
+    for (const auto& e : c.entries) e.binding ? keeper.storeBinding(e.index) : keeper.storeUsage(e.index);
+    EXPECT_EQ(keeper.tryGetIndexesForVariableAnalyzer(), c.analyzer);
+    EXPECT_EQ(keeper.tryGetIndexesForVariableAllocator(), c.allocator);
+    EXPECT_EQ(keeper.tryGetLiveTimeInfo(), c.liveTime);
+  }
+}
+
+TEST(PlaceKeeper, PlacesAndCallbacks) {
+  auto fact = placeKeeper::_new_place(place::memory(17, 8));
+  EXPECT_EQ(fact.gen_GetName(), u"<unnamed>");
+  EXPECT_EQ(fact.getPlace(), place::memory(17, 8));
+  EXPECT_EQ(fact.gen_GetUseCount(), 0u);
+
+  auto variable = placeKeeper::_new_default(u"X");
+  variable.setPlace(place::stack(-8));
+  variable.incrementUseCount();
+  EXPECT_EQ(variable.gen_GetUseCount(), 1u);
+  variable.gen_SetRegisterPlace(2);
+  EXPECT_EQ(variable.getPlace(), place::machineRegister(2));
+  EXPECT_EQ(static_cast<std::uint32_t>(variable.getPlace().alternative), 2u);
+
+  EXPECT_FALSE(variable._tryGetEndVisibilityPC());
+  variable.gen_SetEndVisibilityPC(40);
+  variable.gen_SetEndVisibilityPC(12);
+  EXPECT_EQ(variable._tryGetEndVisibilityPC(), 12);
+  variable.gen_SetEndVisibilityPC(placeKeeper::noEndVisibility);
+  EXPECT_FALSE(variable._tryGetEndVisibilityPC());
+}
+
+// An inheriting keeper replaces setPlace; the register callback still goes through the base's.
+class recordingKeeper : public placeKeeper {
+public:
+  recordingKeeper() : placeKeeper(std::nullopt, u"R") {}
+  void setPlace(const place& where) override {
+    ++replacedCalls;
+    placeKeeper::setPlace(where);
+  }
+  int replacedCalls = 0;
+};
+
+TEST(PlaceKeeper, RegisterPlaceBypassesTheReplacedSetPlace) {
+  recordingKeeper keeper;
+  placeKeeper& asBase = keeper;
+  asBase.setPlace(place::stack(4));
+  asBase.gen_SetRegisterPlace(5);
+  EXPECT_EQ(keeper.replacedCalls, 1);
+  EXPECT_EQ(asBase.getPlace(), place::machineRegister(5));
+}
+
+TEST(PlaceKeeper, MissingPlaceIsAnInternalError) {
+  namespace messageMgr = cvx::compiler::messageMgr;
+  messageMgr::reset();
+  auto keeper = placeKeeper::_new_default(u"X");
+  EXPECT_FALSE(keeper._tryGetPlace());
+  try {
+    keeper.getPlace();
+    FAIL() << "getPlace returned without a place";
+  } catch (const messageMgr::fatalException& e) {
+    EXPECT_EQ(e.text(), u"placeKeeper::getPlace: Place was not set for 'X'");
+  }
+  EXPECT_EQ(messageMgr::_getMaximalSeverity(), cvx::compiler::message::severity::fatalerror);
+  messageMgr::reset();
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// Syntax errors of the driver and the grammar's checks: the message and its position, recovery
+// that reports independent errors in different sections, and the bound on nesting.
+#include "dumpBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cvx::cgen::parsertest::parseForTest;
+
+struct ErrorCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> messages;
+};
+
+TEST(SyntaxErrors, MessagesAtTheirPositions) {
+  const ErrorCase cases[] = {
+      {"missing dot", "class x\nclauses\n  p() :- q()\n  r().\nend class x\n",
+       {"4:3: c161 Syntax error: '.' is expected"}},
+      {"missing dot before ..", "goal p() ..\n", {"1:10: c150 Syntax error"}},
+      {"syntax error", "implement x\nclauses\n  p() :- q(, r).\nend implement x\n", {"3:12: c150 Syntax error"}},
+      {"upper-case scope name", "class X\nend class x\n",
+       {"1:7-1:8: c155 The identifier 'X' must start with a lowercase letter"}},
+      {"upper-case flow", "class x\npredicates\n  p : (integer) determ (I).\nend class x\n",
+       {"3:25-3:26: c155 The identifier 'I' must start with a lowercase letter"}},
+      {"unexpected end", "implement x\nclauses\n  p() :- q", {"3:11: c173 Unexpected end of file"}},
+      {"equals expected in domains", "class x\ndomains\n  d == integer.\nend class x\n",
+       {"3:5-3:7: c161 Syntax error: '=' is expected"}},
+      {"equals expected in constants", "class x\nconstants\n  c <> 1.\nend class x\n",
+       {"3:5-3:7: c161 Syntax error: '=' is expected"}},
+      {"assignment expected in facts", "class x\nfacts\n  f : integer = 0.\nend class x\n",
+       {"3:15-3:16: c161 Syntax error: ':=' is expected"}},
+      {"slash expected in arity", "implement x\nresolve\n  p*2 from y\nend implement x\n",
+       {"3:4-3:5: c161 Syntax error: '/' is expected"}},
+      {"star expected in list type", "class x\ndomains\n  d = integer/.\nend class x\n",
+       {"3:14-3:15: c161 Syntax error: '*' is expected"}},
+      {"to expected in delegation", "implement x\ndelegate\n  p/1 by y\nend implement x\n",
+       {"3:7-3:9: c161 Syntax error: 'to' is expected"}},
+      {"to expected in interface delegation", "implement x\ndelegate\n  interface i into y\nend implement x\n",
+       {"3:15-3:19: c161 Syntax error: 'to' is expected"}},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseForTest(c.source).messages, c.messages);
+  }
+}
+
+TEST(SyntaxErrors, RecoveryReportsIndependentErrorsInDifferentSections) {
+  auto outcome = parseForTest("implement x\n"
+                              "clauses\n"
+                              "  p() :- q(, 1).\n"
+                              "  r().\n"
+                              "domains\n"
+                              "  d = ).\n"
+                              "  e = integer.\n"
+                              "end implement x\n"
+                              "goal r().\n");
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{"3:12: c150 Syntax error", "6:7: c150 Syntax error"}));
+  ASSERT_TRUE(outcome.hasTree);
+  // The broken clause and domain are dropped; what follows each error is kept.
+  EXPECT_NE(outcome.tree.find("ClauseHead(Name(\"r\", \"r\"), [])"), std::string::npos);
+  EXPECT_NE(outcome.tree.find("DomainName(Name(\"e\", \"e\"))"), std::string::npos);
+  EXPECT_EQ(outcome.tree.find("DomainName(Name(\"d\", \"d\"))"), std::string::npos);
+  EXPECT_NE(outcome.tree.find("GoalUnit"), std::string::npos);
+}
+
+TEST(SyntaxErrors, ErrorAtASectionKeywordResumesWithThatSection) {
+  auto outcome = parseForTest("class x\n"
+                              "predicates\n"
+                              "  p : (integer\n"
+                              "clauses\n"
+                              "  q().\n"
+                              "end class x\n");
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{"4:1: c150 Syntax error"}));
+  EXPECT_NE(outcome.tree.find("ClausesSection([Clause(ClauseHead(Name(\"q\""), std::string::npos)
+      << outcome.tree;
+}
+
+TEST(SyntaxErrors, EndOfTextDuringRecoveryAbandonsTheParse) {
+  auto outcome = parseForTest("class x\nclauses\n  p() :- (((\n");
+  EXPECT_FALSE(outcome.hasTree);
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{"4:1: c173 Unexpected end of file"}));
+}
+
+TEST(SyntaxErrors, OrdinaryDeepNestingParses) {
+  std::string source = "goal X = ";
+  for (int i = 0; i < 2000; ++i) source += "(";
+  source += "1";
+  for (int i = 0; i < 2000; ++i) source += ")";
+  source += ", if X = 0 then a()";
+  for (int i = 0; i < 60; ++i) source += " elseif X = " + std::to_string(i + 1) + " then b()";
+  source += " else c() end if.\n";
+  auto outcome = parseForTest(source);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_TRUE(outcome.hasTree);
+}
+
+TEST(SyntaxErrors, NestingBeyondTheStackBoundIsReportedOnce) {
+  std::string source = "goal X = ";
+  source += std::string(120000, '(');
+  source += "1";
+  source += std::string(120000, ')');
+  source += ".\n";
+  auto outcome = parseForTest(source);
+  EXPECT_FALSE(outcome.hasTree);
+  ASSERT_EQ(outcome.messages.size(), 1u);
+  EXPECT_NE(outcome.messages[0].find("c158 Overflow during syntax parse"), std::string::npos);
+}
+
+} // namespace

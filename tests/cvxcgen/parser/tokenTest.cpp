@@ -1,0 +1,162 @@
+// The token reader: keyword contexts and letter case, operators, literals with their decoded
+// content and lower-cased symbols, joined strings, and the positions of tokens.
+#include "cvxcgen/parser/grammarTokens.h"
+#include "cvxcgen/parser/parseSession.h"
+#include "dumpBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace cvx::cgen;
+using namespace cvx::cgen::parser;
+using parsertest::fromUtf8;
+using parsertest::toUtf8;
+
+struct Lexed {
+  std::vector<int> codes;
+  std::vector<std::string> symbols;
+  std::vector<std::string> positions;
+  std::vector<std::string> messages;
+};
+
+Lexed lex(std::string_view source, std::uint32_t context) {
+  std::u16string text = fromUtf8(source);
+  parsertest::TestSourceFile file;
+  parsertest::DumpBuilder builder;
+  parsertest::MessageRecorder messages;
+  ParseSession session(&file, text.data(), text.size(), builder, messages);
+  Lexed out;
+  for (int guard = 0; guard < 100; ++guard) {
+    int code = session.lexNext(context);
+    const TokenRecord* t = session.currentToken();
+    out.codes.push_back(code);
+    out.symbols.push_back(t->symbol ? toUtf8({t->symbol, t->symbolLength}) : "");
+    auto s = cvx::runtime::unpackCursor(t->start), e = cvx::runtime::unpackCursor(t->end);
+    out.positions.push_back(std::to_string(s.line) + ":" + std::to_string(s.column) + "-" + std::to_string(e.line) +
+                            ":" + std::to_string(e.column));
+    if (code == token::END_OF_TEXT) break;
+  }
+  out.messages = messages.lines;
+  return out;
+}
+
+struct KeywordCase {
+  const char* source;
+  std::uint32_t context;
+  int expected;
+};
+
+TEST(Tokens, KeywordContextsAndCase) {
+  const KeywordCase cases[] = {
+      {"as", 16, token::AS},          // predicates
+      {"as", 32, token::AS},          // domains: link names of predicate domains
+      {"as", 4, token::LOWERNAME},    // clauses
+      {"as", 0, token::LOWERNAME},
+      {"language", 32, token::LANGUAGE},
+      {"language", 64, token::LOWERNAME},
+      {"anyflow", 16, token::ANYFLOW},
+      {"anyflow", 512, token::LOWERNAME},
+      {"if", 4, token::IF},
+      {"if", 0, token::LOWERNAME},
+      {"guard", 4, token::GUARD},
+      {"finally", 16, token::LOWERNAME},
+      {"cLass", 0, token::CLASS},
+      {"CLASS", 0, token::UPPERNAME},
+      {"Interface", 0, token::UPPERNAME},
+      {"iNTERFACE", 4, token::INTERFACE},
+      {"to", 0, token::LOWERNAME},
+      {"div", 4, token::MULOP},
+      {"Mod", 4, token::UPPERNAME},
+      {"#inCLUDE", 0, token::HASH_INCLUDE},
+      {"#bininclude", 4, token::HASH_BININCLUDE},
+      {"#orrequires", 0, token::HASH_ORREQUIRES},
+      {"#options", 0, token::HASH_OPTIONS},
+      {"_", 4, token::UNDERSCORE},
+      {"_x", 4, token::UPPERNAME},
+      {"_1", 4, token::UPPERNAME},
+      {"@T", 4, token::GLOBALTYPEVAR},
+      {"\\", 0, token::BACKSLASH},
+  };
+  for (const KeywordCase& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " in context " + std::to_string(c.context));
+    Lexed l = lex(c.source, c.context);
+    ASSERT_EQ(l.codes.size(), 2u);
+    EXPECT_EQ(l.codes[0], c.expected);
+    EXPECT_TRUE(l.messages.empty());
+  }
+}
+
+TEST(Tokens, DirectiveWordStartingUpperCaseIsNoDirective) {
+  Lexed l = lex("#Include \"a\" clauses", 0);
+  ASSERT_EQ(l.messages.size(), 1u);
+  EXPECT_EQ(l.messages[0], "1:2: c161 Syntax error: 'preprocessor directive' is expected");
+  // Recovery skips to the next always-active keyword.
+  EXPECT_EQ(l.codes, (std::vector<int>{token::CLAUSES, token::END_OF_TEXT}));
+}
+
+struct SequenceCase {
+  const char* source;
+  std::vector<int> codes;
+  std::vector<std::string> symbols;
+};
+
+TEST(Tokens, Sequences) {
+  using namespace token;
+  const SequenceCase cases[] = {
+      {"a:-b", {LOWERNAME, IF_SIGN, LOWERNAME, END_OF_TEXT}, {"a", ":-", "b", ""}},
+      {"X:=1", {UPPERNAME, ASSIGN, INTLIT, END_OF_TEXT}, {"x", ":=", "1", ""}},
+      {"[1..2]", {LBRACKET, INTLIT, DOTDOT, INTLIT, RBRACKET, END_OF_TEXT}, {"[", "1", "..", "2", "]", ""}},
+      {"1...", {INTLIT, ELLIPSIS, END_OF_TEXT}, {"1", "...", ""}},
+      {"0X1F 0o17 1.5e+3 2E5", {INTLIT, INTLIT, REALLIT, REALLIT, END_OF_TEXT}, {"0x1f", "0o17", "1.5e+3", "2e5", ""}},
+      {"0x1G", {INTLIT, UPPERNAME, END_OF_TEXT}, {"0x1", "g", ""}},
+      {"a<=b<>c><d>=e==f", {LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP,
+                             LOWERNAME, END_OF_TEXT},
+       {"a", "<=", "b", "<>", "c", "><", "d", ">=", "e", "==", "f", ""}},
+      {"|| | -> - ::", {DOUBLEBAR, BAR, ARROW, MINUS, DOUBLECOLON, END_OF_TEXT}, {"||", "|", "->", "-", "::", ""}},
+      {"\"ab\" % c\n \"cd\" x", {STRINGLIT, LOWERNAME, END_OF_TEXT}, {"abcd", "x", ""}},
+      {"@\"a\"\"b\nc\"", {STRINGLIT, END_OF_TEXT}, {"a\"b\nc", ""}},
+      {"\"\\n\\t\\u0041\\\\\"", {STRINGLIT, END_OF_TEXT}, {"\n\tA\\", ""}},
+      {"'\\u0000' 'x'", {CHARLIT, CHARLIT, END_OF_TEXT}, {std::string(1, '\0'), "x", ""}},
+      {"/* a /* b */ c */ d", {LOWERNAME, END_OF_TEXT}, {"d", ""}},
+      {"/* % */ \n */ e", {LOWERNAME, END_OF_TEXT}, {"e", ""}},
+      {"'%' f", {CHARLIT, LOWERNAME, END_OF_TEXT}, {"%", "f", ""}},
+      {"/* '%' */ g", {LOWERNAME, END_OF_TEXT}, {"g", ""}},
+      {"\xC3\x89t\xC3\xA9 \xC3\xA9t\xC3\xA9", {UPPERNAME, LOWERNAME, END_OF_TEXT}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", ""}},
+      {"$[1] ^ ! ; ,", {DOLLAR, LBRACKET, INTLIT, RBRACKET, POWER, CUT, SEMICOLON, COMMA, END_OF_TEXT},
+       {"$", "[", "1", "]", "^", "!", ";", ",", ""}},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    Lexed l = lex(c.source, 4);
+    EXPECT_EQ(l.codes, c.codes);
+    EXPECT_EQ(l.symbols, c.symbols);
+    EXPECT_TRUE(l.messages.empty()) << l.messages[0];
+  }
+}
+
+TEST(Tokens, Positions) {
+  Lexed l = lex("ab \"xy\"\r\n  cd\n\tef", 0);
+  EXPECT_EQ(l.positions, (std::vector<std::string>{"1:1-1:3", "1:4-1:8", "2:3-2:5", "3:2-3:4", "3:4-3:4"}));
+  // A lone CR is a line end of its own.
+  l = lex("a\rb", 0);
+  EXPECT_EQ(l.positions[1], "2:1-2:2");
+}
+
+TEST(Tokens, ColumnsBeyondThePackedRangeAreClamped) {
+  std::string source(5000, ' ');
+  source += "x";
+  Lexed l = lex(source, 0);
+  EXPECT_EQ(l.positions[0], "1:4095-1:4095");
+}
+
+TEST(Tokens, OverlongNameIsReportedAndCut) {
+  std::string source = "  " + std::string(5000, 'a');
+  Lexed l = lex(source, 0);
+  ASSERT_EQ(l.messages.size(), 1u);
+  EXPECT_EQ(l.messages[0], "1:3: c150 Syntax error");
+  EXPECT_EQ(l.symbols[0].size(), 4096u);
+  EXPECT_EQ(l.codes[1], token::END_OF_TEXT);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// Compiler-form names mapped to POSIX paths: drive Z: is the root, both separators, look-up
+// that ignores letter case, names that cannot live on this host; existence tests, the current
+// directory, the running executable, and the directory and name parts of a name.
+
+#include "platform/paths.h"
+
+#include "platform/textCase.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace cvx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string wide(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+class pathsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "cvx-paths-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ / "Sub");
+    std::ofstream(dir_ / "Sub" / "File.CVX") << "x";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(pathsTest, driveZIsTheRootAndBothSeparatorsWork) {
+  std::string root = dir_.string();
+  std::u16string windowsForm = u"Z:" + wide(root);
+  for (char16_t& c : windowsForm)
+    if (c == u'/') c = u'\\';
+  EXPECT_EQ(hostPath(windowsForm + u"\\Sub\\File.CVX"), root + "/Sub/File.CVX");
+  EXPECT_EQ(hostPath(u"z:" + wide(root) + u"/Sub\\File.CVX"), root + "/Sub/File.CVX");
+  EXPECT_EQ(hostPath(wide(root) + u"/Sub/File.CVX"), root + "/Sub/File.CVX");
+  EXPECT_EQ(compilerPath(root + "/Sub"), windowsForm + u"\\Sub");
+  EXPECT_EQ(compilerPath("/"), u"Z:\\");
+}
+
+TEST_F(pathsTest, aNameDifferingOnlyInCaseFindsTheFile) {
+  std::string root = dir_.string();
+  EXPECT_EQ(hostPath(wide(root) + u"\\sub\\file.cvx"), root + "/Sub/File.CVX");
+  EXPECT_TRUE(fileExists(wide(root) + u"/SUB/FILE.cvx"));
+  EXPECT_FALSE(directoryExists(wide(root) + u"/SUB/FILE.cvx"));
+  EXPECT_TRUE(directoryExists(wide(root) + u"\\sUB"));
+  EXPECT_FALSE(fileExists(wide(root) + u"\\sUB"));
+  EXPECT_TRUE(pathExists(wide(root) + u"\\sUB"));
+  // Components below a missing one are kept as written.
+  EXPECT_EQ(hostPath(wide(root) + u"/none/File.CVX"), root + "/none/File.CVX");
+  EXPECT_FALSE(fileExists(wide(root) + u"/none/File.CVX"));
+  EXPECT_FALSE(fileExists(u""));
+}
+
+TEST_F(pathsTest, relativeNamesResolveAgainstTheCurrentDirectory) {
+  fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(hostPath(u"sub\\file.cvx"), std::optional<std::string>("Sub/File.CVX"));
+  EXPECT_TRUE(fileExists(u"SUB/File.cvx"));
+  EXPECT_TRUE(fileExists(u"Z:sub\\file.cvx")); // drive-relative
+  EXPECT_EQ(currentDirectory(), compilerPath(fs::current_path().string()));
+  fs::current_path(previous);
+}
+
+TEST(paths, namesThatCannotLiveOnThisHost) {
+  EXPECT_EQ(hostPath(u"C:\\x.cvx"), std::nullopt);
+  EXPECT_EQ(hostPath(u"\\\\server\\share\\x.cvx"), std::nullopt);
+  EXPECT_FALSE(fileExists(u"C:\\x.cvx"));
+}
+
+TEST(paths, runningExecutableIsThisTestProgram) {
+  std::u16string name = runningExecutableName();
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(name.substr(0, 3), u"Z:\\");
+  EXPECT_TRUE(fileExists(name));
+}
+
+struct partsCase {
+  std::u16string_view name;
+  std::u16string_view directory;
+  std::u16string_view file;
+};
+
+TEST(paths, directoryAndNameParts) {
+  const partsCase cases[] = {
+      {u"a.cvx", u"", u"a.cvx"},
+      {u"dir\\a.cvx", u"dir", u"a.cvx"},
+      {u"dir/sub\\a.cvx", u"dir/sub", u"a.cvx"},
+      {u"Z:\\a.cvx", u"Z:\\", u"a.cvx"},
+      {u"\\a.cvx", u"\\", u"a.cvx"},
+      {u"Z:a.cvx", u"Z:", u"a.cvx"},
+      {u"dir\\", u"dir", u""},
+      {u"", u"", u""},
+  };
+  for (const partsCase& c : cases) {
+    EXPECT_EQ(directoryPart(c.name), c.directory) << std::string(c.name.begin(), c.name.end());
+    EXPECT_EQ(fileNamePart(c.name), c.file) << std::string(c.name.begin(), c.name.end());
+  }
+}
+
+TEST(textCase, lowerUpperAndBlanks) {
+  EXPECT_EQ(toUpperCase(u"abc\u00e9\u0444z"), u"ABC\u00c9\u0424Z");
+  EXPECT_EQ(toLowerCase(u"ABC\u00c9\u0424Z"), u"abc\u00e9\u0444z");
+  EXPECT_TRUE(equalIgnoringCase(u"Mixed.TXT", u"mixed.txt"));
+  EXPECT_FALSE(equalIgnoringCase(u"a", u"ab"));
+  EXPECT_EQ(trimSpaces(u" \t\r\n x y \u00a0"), u"x y");
+  EXPECT_EQ(trimSpaces(u"   "), u"");
+}
+
+} // namespace
+} // namespace cvx::platform
