@@ -84,6 +84,10 @@ commandResult runCommand(const std::string& command) {
   return {status, readFile(scratch / "out"), readFile(scratch / "err")};
 }
 
+std::u16string utf16(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
 uint32_t little32(const std::vector<uint8_t>& bytes, size_t at) {
   return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 | uint32_t(bytes.at(at + 3)) << 24;
 }

@@ -59,6 +59,7 @@ std::string readFile(const std::filesystem::path& path);
 std::vector<uint8_t> readBinaryFile(const std::filesystem::path& path);
 void writeBinaryFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+std::u16string utf16(const std::string& ascii);
 uint32_t little32(const std::vector<uint8_t>& bytes, size_t at);
 uint16_t little16(const std::vector<uint8_t>& bytes, size_t at);
 
