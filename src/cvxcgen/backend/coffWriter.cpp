@@ -27,6 +27,7 @@
 #include "cvxcgen/backend/littleEndian.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,30 +53,31 @@ constexpr size_t symbolRecordSize = 18;
 class coffOutput {
 public:
   explicit coffOutput(ravaveOutputStream_interface& stream)
-      : stream_(stream), bufferStart_(stream.getPosition()) {}
+      : stream_(stream), buffer_(std::make_unique<std::byte[]>(capacity)),
+        bufferStart_(stream.getPosition()) {}
 
-  int64_t position() const { return bufferStart_ + static_cast<int64_t>(buffer_.size()); }
+  int64_t position() const { return bufferStart_ + static_cast<int64_t>(used_); }
 
   void put(std::span<const std::byte> bytes) {
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    if (buffer_.size() >= flushThreshold) flush();
+    if (bytes.size() > capacity - used_) {
+      flush();
+      if (bytes.size() > capacity) {
+        stream_.writeBytes(bytes);
+        bufferStart_ += static_cast<int64_t>(bytes.size());
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
   }
   void put(const std::string& text) { put(std::as_bytes(std::span(text.data(), text.size()))); }
-  void put16(uint32_t value) {
-    std::byte bytes[2];
-    storeLittle16(bytes, value);
-    put(bytes);
-  }
-  void put32(uint32_t value) {
-    std::byte bytes[4];
-    storeLittle32(bytes, value);
-    put(bytes);
-  }
-  void putZeros(size_t count) { buffer_.resize(buffer_.size() + count); }
+  void put16(uint32_t value) { storeLittle16(reserve(2), value); }
+  void put32(uint32_t value) { storeLittle32(reserve(4), value); }
+  void putZeros(size_t count) { std::memset(reserve(count), 0, count); }
 
   void patch32(int64_t at, uint32_t value) {
     if (at >= bufferStart_) {
-      storeLittle32(buffer_.data() + (at - bufferStart_), value);
+      storeLittle32(buffer_.get() + (at - bufferStart_), value);
       return;
     }
     flush();
@@ -88,16 +90,25 @@ public:
   }
 
   void flush() {
-    if (buffer_.empty()) return;
-    stream_.writeBytes(buffer_);
-    bufferStart_ += static_cast<int64_t>(buffer_.size());
-    buffer_.clear();
+    if (used_ == 0) return;
+    stream_.writeBytes(std::span<const std::byte>(buffer_.get(), used_));
+    bufferStart_ += static_cast<int64_t>(used_);
+    used_ = 0;
   }
 
 private:
-  static constexpr size_t flushThreshold = 1 << 16;
+  static constexpr size_t capacity = 1 << 16;
+  // Room for a small field (at most a few dozen bytes) at the end of the buffer.
+  std::byte* reserve(size_t n) {
+    if (n > capacity - used_) flush();
+    std::byte* at = buffer_.get() + used_;
+    used_ += n;
+    return at;
+  }
+
   ravaveOutputStream_interface& stream_;
-  std::vector<std::byte> buffer_;
+  std::unique_ptr<std::byte[]> buffer_;
+  size_t used_ = 0;
   int64_t bufferStart_;
 };
 
