@@ -4,6 +4,7 @@
 #include "cvxcgen/backend/coffWriter.h"
 #include "cvxcgen/backend/fastOutputStream_file.h"
 #include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/unitSettings.h"
 
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,21 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
   std::u16string temporaryName = std::u16string(objectFileName) + u".tmp";
   std::filesystem::path finalPath(utf8FileName(objectFileName));
   std::filesystem::path temporaryPath(utf8FileName(temporaryName));
+
+  // An exceeded limit goes to the unit's limit callback, or to the message sink when the unit has
+  // none, so that it is always reported.
+  outOfLimitReport_t unitReport = currentUnitSettings().outOfLimitReport;
+  currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
+    if (unitReport)
+      unitReport(what, count, limit);
+    else
+      messages.numberOfEntitiesExceedsTheLimit(what, count, limit);
+  };
+  struct restoreReport {
+    outOfLimitReport_t& slot;
+    outOfLimitReport_t saved;
+    ~restoreReport() { slot = std::move(saved); }
+  } restore{currentUnitSettings().outOfLimitReport, unitReport};
 
   std::optional<std::u16string> failure;
   writeOutcome outcome = writeOutcome::noObjectFile;

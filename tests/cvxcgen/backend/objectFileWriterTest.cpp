@@ -93,25 +93,35 @@ TEST_F(ObjectFileWriter, AFileThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(hasCurrentObjectFile());
 }
 
-TEST_F(ObjectFileWriter, AnExceededLimitLeavesNoObjectFile) {
-  currentUnitSettings().outOfLimitReport = [this](std::u16string_view what, uint32_t count, uint32_t limit) {
-    messages.numberOfEntitiesExceedsTheLimit(what, count, limit);
-  };
-  GEN_CreateObjectFile(nullptr);
-  ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
-  GEN_SetCurrentSegment(code);
-  TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_huge");
-  GEN_DefineReferedEntity(entry);
-  for (uint32_t line = 1; line <= 70000; ++line) {
-    addLineNumberEntry(*entry, code->getPosition(), line);
-    codeN(intelCode::instruction::mk_nop);
+// With the unit's callback the limit is reported there (once); without one, through the sink.
+TEST_F(ObjectFileWriter, AnExceededLimitLeavesNoObjectFileAndIsReportedOnce) {
+  for (bool unitCallback : {true, false}) {
+    recordedMessages viaCallback;
+    recordedMessages sink;
+    currentUnitSettings().outOfLimitReport = nullptr;
+    if (unitCallback)
+      currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
+        viaCallback.numberOfEntitiesExceedsTheLimit(what, count, limit);
+      };
+    GEN_CreateObjectFile(nullptr);
+    ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
+    GEN_SetCurrentSegment(code);
+    TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_huge");
+    GEN_DefineReferedEntity(entry);
+    for (uint32_t line = 1; line <= 70000; ++line) {
+      addLineNumberEntry(*entry, code->getPosition(), line);
+      codeN(intelCode::instruction::mk_nop);
+    }
+    closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
+    EXPECT_FALSE(writeObjectFile(objectName, sink));
+    EXPECT_TRUE(leftoversGone());
+    const recordedMessages& reported = unitCallback ? viaCallback : sink;
+    ASSERT_EQ(reported.limits.size(), 1u);
+    EXPECT_EQ(reported.limits[0], std::make_tuple(std::u16string(u"line numbers"), 70000u, 65535u));
+    EXPECT_EQ(viaCallback.limits.size() + sink.limits.size(), 1u);
+    EXPECT_TRUE(sink.fileErrors.empty());
+    EXPECT_EQ(static_cast<bool>(currentUnitSettings().outOfLimitReport), unitCallback); // restored
   }
-  closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
-  EXPECT_FALSE(writeObjectFile(objectName, messages));
-  EXPECT_TRUE(leftoversGone());
-  ASSERT_EQ(messages.limits.size(), 1u);
-  EXPECT_EQ(messages.limits[0], std::make_tuple(std::u16string(u"line numbers"), 70000u, 65535u));
-  EXPECT_TRUE(messages.fileErrors.empty());
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // Read-only data allocators: block layout with references, alignment, nested allocators and
 // strings written straight into the segment.
-#include <gtest/gtest.h>
+#include "cvxcgen/backend/termPool.h"
 
 #include "backendTestSupport.h"
 #include "cvxcgen/backend/backendError.h"
-#include "cvxcgen/backend/termPool.h"
+
+#include <gtest/gtest.h>
 
 namespace cvx::cgen {
 namespace {
@@ -42,8 +43,8 @@ TEST_F(ReadOnlyData, ABlockOfBytesAndReferences) {
   EXPECT_EQ(entity->segment, rdata);
   EXPECT_EQ(entity->offset, 1u);
   EXPECT_EQ(segmentBytes(*rdata, 1),
-            bytesOf({1,    0,    0,    0,    0,    0,    0,    0, 2, 8, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 4, 5,
-                     6,    7,    8,    9,    0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 'a', 'b', 0}));
+            bytesOf({1, 0, 0, 0, 0, 0, 0, 0,    2,    8,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF,
+                     3, 4, 5, 6, 7, 8, 9, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 'a',  'b',  0}));
   auto relocations = rdata->getRelocations();
   ASSERT_EQ(relocations.size(), 3u);
   EXPECT_EQ(relocations[0].offset, 5u);
