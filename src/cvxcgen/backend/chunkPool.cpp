@@ -16,7 +16,7 @@ void TPool::grow(uint32_t request) {
   // holds exactly its used bytes.
   if (!chunks_.empty()) chunks_.back().capacity = chunks_.back().used;
   uint32_t capacity = (std::max(chunkSize_, request) + 3u) & ~3u;
-  chunks_.push_back(Chunk{std::make_unique<std::byte[]>(capacity), capacity, 0});
+  chunks_.push_back(Chunk{std::make_unique<std::byte[]>(capacity), capacity, 0, size_});
 }
 
 std::byte* TPool::reserveContiguous(uint32_t n) {
@@ -65,7 +65,11 @@ void TPool::skip(uint32_t n) {
 template <class Visitor> void TPool::walk(uint32_t offset, size_t length, Visitor&& visit) const {
   backendAssert(offset <= size_ && length <= size_ - offset, "pool access beyond the written bytes");
   if (length == 0) return;
-  size_t chunkIndex = 0;
+  // The chunk that holds the offset: the last one that starts at or before it and is not empty.
+  auto holder = std::upper_bound(chunks_.begin(), chunks_.end(), offset,
+                                 [](uint32_t at, const Chunk& chunk) { return at < chunk.start; });
+  size_t chunkIndex = static_cast<size_t>(holder - chunks_.begin()) - 1;
+  offset -= chunks_[chunkIndex].start;
   while (offset >= chunks_[chunkIndex].used) offset -= chunks_[chunkIndex++].used;
   while (length != 0) {
     const Chunk& chunk = chunks_[chunkIndex++];

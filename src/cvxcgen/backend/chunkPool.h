@@ -54,6 +54,7 @@ private:
     std::unique_ptr<std::byte[]> data;
     uint32_t capacity;
     uint32_t used;
+    uint32_t start; // offset of the chunk's first byte in the pool
   };
 
   uint32_t freeBytes() const { return chunks_.empty() ? 0 : chunks_.back().capacity - chunks_.back().used; }

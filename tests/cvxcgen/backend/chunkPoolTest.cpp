@@ -80,6 +80,21 @@ TEST(ChunkPool, TruncationDropsWholeChunksAndRemovedBytesReadAsZero) {
   EXPECT_THROW(pool.truncate(100), backendError);
 }
 
+TEST(ChunkPool, ReadsFindTheirChunkAfterTruncationEmptiedOne) {
+  TPool pool(8);
+  for (int i = 0; i < 6; ++i) pool.writeByte(1);
+  pool.writeDword(0x22222222); // 6 + 4: the dword starts the second chunk
+  pool.truncate(10);           // the second chunk goes, the first is emptied
+  pool.writeDword(0x33333333); // refills the emptied first chunk
+  pool.writeDword(0x44444444); // does not fit its last 2 bytes: a new chunk at offset 4
+  EXPECT_EQ(pool.size(), 8u);
+  EXPECT_EQ(pool.readDword(0), 0x33333333u);
+  EXPECT_EQ(pool.readDword(4), 0x44444444u);
+  pool.patchDword(2, 0x55555555);
+  EXPECT_EQ(pool.readWord(0), 0x3333);
+  EXPECT_EQ(pool.readDword(2), 0x55555555u);
+}
+
 TEST(ChunkPool, SkipReadsZeroAcrossABorder) {
   TPool pool(8);
   for (int i = 0; i < 6; ++i) pool.writeByte(0xFF);
