@@ -1,4 +1,4 @@
-// Read-only data allocators: pieces of bytes and references, written into the segment at finish.
+// Read-only data allocators: fragments of bytes and references, written into the segment at finish.
 #include "cvxcgen/backend/termPool.h"
 
 #include "cvxcgen/backend/backendError.h"
@@ -39,8 +39,8 @@ std::vector<std::byte>& TermPool::appendTarget() {
   // Data after a string that went straight into the segment would be lost at finish.
   backendAssert(!writtenDirectly_, "read-only data added after the block was written directly");
   backendAssert(!finished_, "read-only data added to a finished allocator");
-  if (pieces_.empty() || pieces_.back().reference != nullptr) pieces_.emplace_back();
-  return pieces_.back().bytes;
+  if (fragments_.empty() || fragments_.back().reference != nullptr) fragments_.emplace_back();
+  return fragments_.back().bytes;
 }
 
 void TermPool::putByte(uint8_t value) {
@@ -76,8 +76,8 @@ void TermPool::putString8(std::string_view text) {
 
 void TermPool::putReferenceWithOffset(TReferedEntity* entity, int32_t addend) {
   appendTarget();
-  pieces_.back().reference = entity;
-  pieces_.back().addend = addend;
+  fragments_.back().reference = entity;
+  fragments_.back().addend = addend;
 }
 
 void TermPool::defineEntityHere() {
@@ -88,7 +88,7 @@ void TermPool::defineEntityHere() {
 void TermPool::putWideString(std::u16string_view text) {
   // Straight into the segment only when nothing else can be in the middle of writing to it and
   // this block holds no data that would have to come first.
-  if (openCount == 1 && pieces_.empty() && !writtenDirectly_) {
+  if (openCount == 1 && fragments_.empty() && !writtenDirectly_) {
     backendAssert(!finished_, "read-only data added to a finished allocator");
     ISegment* previous = GEN_SetCurrentSegment(segment_);
     defineEntityHere();
@@ -107,12 +107,12 @@ TReferedEntity* TermPool::finish() {
   if (!writtenDirectly_) {
     ISegment* previous = GEN_SetCurrentSegment(segment_);
     defineEntityHere();
-    for (const piece& part : pieces_) {
+    for (const fragment& part : fragments_) {
       segment_->emitData(part.bytes);
       if (part.reference != nullptr) GEN_FixUpDirectOffset(part.reference, part.addend);
     }
     GEN_SetCurrentSegment(previous);
-    pieces_.clear();
+    fragments_.clear();
   }
   finished_ = true;
   --openCount;

@@ -1,5 +1,5 @@
 // Read-only data allocators: an allocator collects one block of constant data (bytes and 32-bit
-// references to entities) and, when finished, writes it into its segment in one piece with DIR32
+// references to entities) and, when finished, writes it into its segment in one block with DIR32
 // fix-ups for the references, returning the entity that marks the block. Blocks may be built
 // while other blocks are open; the one finished first lies first in the segment.
 #pragma once
@@ -60,8 +60,8 @@ public:
 
 private:
   TermPool(ISegment* segment, TReferedEntity* entity);
-  // A piece: bytes, then optionally a 32-bit reference to an entity holding the addend.
-  struct piece {
+  // A fragment: bytes, then optionally a 32-bit reference to an entity holding the addend.
+  struct fragment {
     std::vector<std::byte> bytes;
     TReferedEntity* reference = nullptr;
     int32_t addend = 0;
@@ -71,7 +71,7 @@ private:
 
   bool writtenDirectly_ = false;
   bool finished_ = false;
-  std::vector<piece> pieces_;
+  std::vector<fragment> fragments_;
   bool align_ = false;
   ISegment* segment_;
   TReferedEntity* entity_;
