@@ -60,7 +60,7 @@ private:
   uint32_t freeBytes() const { return chunks_.empty() ? 0 : chunks_.back().capacity - chunks_.back().used; }
   std::byte* reserveContiguous(uint32_t n);
   void grow(uint32_t request);
-  // Calls visit(chunk bytes, count) over [offset, offset + length), chunk piece by piece.
+  // Calls visit(chunk bytes, count) over [offset, offset + length), one chunk at a time.
   template <class Visitor> void walk(uint32_t offset, size_t length, Visitor&& visit) const;
 
   std::vector<Chunk> chunks_;

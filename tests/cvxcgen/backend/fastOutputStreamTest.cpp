@@ -33,18 +33,18 @@ using FastOutputStream = streamFixture;
 
 TEST_F(FastOutputStream, WritesFullBuffersThenTheRestAtClose) {
   struct row {
-    size_t pieceSize; // 20000 bytes written in pieces of this size
+    size_t partSize; // 20000 bytes written in parts of this size
   };
   for (row r : {row{20000}, row{1}, row{1000}, row{8192}, row{8193}}) {
     auto state = std::make_shared<fakeFileState>();
     fastOutputStream_file s(std::make_unique<fakeOutputFile>(state));
     std::vector<std::byte> all = pattern(20000);
-    for (size_t at = 0; at < all.size(); at += r.pieceSize)
-      s.writeBytes(std::span(all).subspan(at, std::min(r.pieceSize, all.size() - at)));
+    for (size_t at = 0; at < all.size(); at += r.partSize)
+      s.writeBytes(std::span(all).subspan(at, std::min(r.partSize, all.size() - at)));
     s.close();
     std::vector<size_t> sizes;
     for (auto [position, size] : state->writes) sizes.push_back(size);
-    EXPECT_EQ(sizes, (std::vector<size_t>{8192, 8192, 3616})) << r.pieceSize;
+    EXPECT_EQ(sizes, (std::vector<size_t>{8192, 8192, 3616})) << r.partSize;
     EXPECT_TRUE(state->closed);
     ASSERT_EQ(state->contents.size(), 20000u);
     EXPECT_EQ(state->contents[19999], uint8_t(19999));
