@@ -17,12 +17,16 @@ namespace {
   throw backendError(std::string("instruction not valid for the operand form ") + form);
 }
 
-// Operand-size prefix for word width; rejects the widths an integer form cannot encode.
-// Returns true for byte width.
-bool integerWidthPrefix(uint8_t width, bool byteAllowed) {
+// Rejects the widths an integer form cannot encode (before anything is emitted).
+void checkIntegerWidth(uint8_t width, bool byteAllowed) {
   backendAssert(width == 0 || width == 1 || width == 2 || width == 4,
                 "integer operand width must be 1, 2 or 4");
   backendAssert(width != 1 || byteAllowed, "byte width not valid for this instruction");
+}
+
+// Operand-size prefix for word width. Returns true for byte width.
+bool integerWidthPrefix(uint8_t width, bool byteAllowed) {
+  checkIntegerWidth(width, byteAllowed);
   if (width == 2) emit({0x66});
   return width == 1;
 }
@@ -540,6 +544,7 @@ void codeRM(instruction which, register_ reg, const memoryOperand& operand) {
     notValidForForm("codeRM");
   }
   uint8_t r = operand.width == 1 ? byteRegisterNumber(reg) : registerNumber(reg);
+  checkIntegerWidth(operand.width, which != I::mk_lea);
   emitPrefix(operand);
   bool byteWidth = integerWidthPrefix(operand.width, which != I::mk_lea);
   if (which == I::mk_mov && r == 0 && isAbsoluteAddress(operand)) {
@@ -568,6 +573,7 @@ void codeMR(instruction which, const memoryOperand& operand, register_ reg) {
     notValidForForm("codeMR");
   }
   uint8_t r = operand.width == 1 ? byteRegisterNumber(reg) : registerNumber(reg);
+  checkIntegerWidth(operand.width, true);
   emitPrefix(operand);
   bool byteWidth = integerWidthPrefix(operand.width, true);
   if (which == I::mk_mov && r == 0 && isAbsoluteAddress(operand)) {
@@ -584,6 +590,7 @@ void codeMI(instruction which, const memoryOperand& operand, int32_t immediate) 
   uint8_t width = operand.width;
   uint8_t immediateWidth = width == 0 ? 4 : width;
   if (const groupOneRow* row = findGroupOne(which)) {
+    checkIntegerWidth(width, true);
     emitPrefix(operand);
     if (integerWidthPrefix(width, true)) {
       emit8(0x80);
@@ -597,6 +604,7 @@ void codeMI(instruction which, const memoryOperand& operand, int32_t immediate) 
   }
   switch (which) {
   case I::mk_shl:
+    checkIntegerWidth(width, false);
     emitPrefix(operand);
     integerWidthPrefix(width, false);
     emit8(0xC1);
@@ -607,6 +615,7 @@ void codeMI(instruction which, const memoryOperand& operand, int32_t immediate) 
     // that means a word must say dword_ptr, one that means a byte byte_ptr.
     backendAssert(!(width == 0 && immediate >= -128 && immediate <= 255),
                   "mk_mov of a small value to memory needs an explicit width (byte_ptr or dword_ptr)");
+    checkIntegerWidth(width, true);
     emitPrefix(operand);
     bool byteWidth = integerWidthPrefix(width, true);
     emit8(byteWidth ? 0xC6 : 0xC7);

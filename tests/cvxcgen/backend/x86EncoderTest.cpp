@@ -496,6 +496,18 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
       {"codeEind call", [=] { codeEind(I::mk_call, indirect{ext}); }},
       {"codeE add", [=] { codeE(I::mk_add, ext); }},
       {"codeRE add", [=] { codeRE(I::mk_add, R::regeax, ext, 0); }},
+      {"fs mov with qword width",
+       [] {
+         memoryOperand wide = fsWord(0);
+         wide.width = 8;
+         codeMR(I::mk_mov, wide, R::regeax);
+       }},
+      {"fs add with tbyte width",
+       [] {
+         memoryOperand wide = fsWord(0);
+         wide.width = 10;
+         codeMI(I::mk_add, wide, 1);
+       }},
   };
   for (const auto& [title, encode] : rejected) {
     uint32_t before = text->getPosition();
