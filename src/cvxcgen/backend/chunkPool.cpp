@@ -1,0 +1,151 @@
+// Chunk pool of segment raw data: appending, reading, patching and truncating across chunks.
+#include "cvxcgen/backend/chunkPool.h"
+
+#include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/littleEndian.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cvx::cgen {
+
+TPool::TPool(uint32_t chunkSize) : chunkSize_(chunkSize == 0 ? defaultChunkSize : chunkSize) {}
+
+void TPool::grow(uint32_t request) {
+  // The abandoned tail of the current chunk is not part of the data: every chunk but the last
+  // holds exactly its used bytes.
+  if (!chunks_.empty()) chunks_.back().capacity = chunks_.back().used;
+  uint32_t capacity = (std::max(chunkSize_, request) + 3u) & ~3u;
+  chunks_.push_back(Chunk{std::make_unique<std::byte[]>(capacity), capacity, 0, size_});
+}
+
+std::byte* TPool::reserveContiguous(uint32_t n) {
+  if (freeBytes() < n) grow(n);
+  Chunk& chunk = chunks_.back();
+  std::byte* at = chunk.data.get() + chunk.used;
+  chunk.used += n;
+  size_ += n;
+  return at;
+}
+
+void TPool::writeByte(uint8_t value) {
+  *reserveContiguous(1) = std::byte(value);
+}
+
+void TPool::writeWord(uint16_t value) {
+  storeLittle16(reserveContiguous(2), value);
+}
+
+void TPool::writeDword(uint32_t value) {
+  storeLittle32(reserveContiguous(4), value);
+}
+
+void TPool::writeBlock(std::span<const std::byte> bytes) {
+  while (!bytes.empty()) {
+    if (freeBytes() == 0) grow(0); // blocks continue in chunks of the pool's chunk size
+    Chunk& chunk = chunks_.back();
+    uint32_t part = static_cast<uint32_t>(std::min<size_t>(freeBytes(), bytes.size()));
+    std::memcpy(chunk.data.get() + chunk.used, bytes.data(), part);
+    chunk.used += part;
+    size_ += part;
+    bytes = bytes.subspan(part);
+  }
+}
+
+void TPool::skip(uint32_t n) {
+  while (n != 0) {
+    if (freeBytes() == 0) grow(0);
+    uint32_t part = std::min(freeBytes(), n);
+    chunks_.back().used += part;
+    size_ += part;
+    n -= part;
+  }
+}
+
+template <class Visitor> void TPool::walk(uint32_t offset, size_t length, Visitor&& visit) const {
+  backendAssert(offset <= size_ && length <= size_ - offset, "pool access beyond the written bytes");
+  if (length == 0) return;
+  // The chunk that holds the offset: the last one that starts at or before it and is not empty.
+  auto holder = std::upper_bound(chunks_.begin(), chunks_.end(), offset,
+                                 [](uint32_t at, const Chunk& chunk) { return at < chunk.start; });
+  size_t chunkIndex = static_cast<size_t>(holder - chunks_.begin()) - 1;
+  offset -= chunks_[chunkIndex].start;
+  while (offset >= chunks_[chunkIndex].used) offset -= chunks_[chunkIndex++].used;
+  while (length != 0) {
+    const Chunk& chunk = chunks_[chunkIndex++];
+    size_t part = std::min<size_t>(chunk.used - offset, length);
+    visit(chunk.data.get() + offset, part);
+    length -= part;
+    offset = 0;
+  }
+}
+
+void TPool::readBytes(uint32_t offset, std::span<std::byte> out) const {
+  std::byte* to = out.data();
+  walk(offset, out.size(), [&](std::byte* from, size_t n) {
+    std::memcpy(to, from, n);
+    to += n;
+  });
+}
+
+void TPool::patchBytes(uint32_t offset, std::span<const std::byte> bytes) {
+  const std::byte* from = bytes.data();
+  walk(offset, bytes.size(), [&](std::byte* to, size_t n) {
+    std::memcpy(to, from, n);
+    from += n;
+  });
+}
+
+uint8_t TPool::readByte(uint32_t offset) const {
+  std::byte value[1];
+  readBytes(offset, value);
+  return std::to_integer<uint8_t>(value[0]);
+}
+
+uint16_t TPool::readWord(uint32_t offset) const {
+  std::byte value[2];
+  readBytes(offset, value);
+  return static_cast<uint16_t>(std::to_integer<uint16_t>(value[0]) | std::to_integer<uint16_t>(value[1])
+                                                                         << 8);
+}
+
+uint32_t TPool::readDword(uint32_t offset) const {
+  std::byte value[4];
+  readBytes(offset, value);
+  return loadLittle32(value);
+}
+
+void TPool::patchByte(uint32_t offset, uint8_t value) {
+  std::byte bytes[1] = {std::byte(value)};
+  patchBytes(offset, bytes);
+}
+
+void TPool::patchDword(uint32_t offset, uint32_t value) {
+  std::byte bytes[4];
+  storeLittle32(bytes, value);
+  patchBytes(offset, bytes);
+}
+
+void TPool::truncate(uint32_t n) {
+  backendAssert(n <= size_, "truncation by more bytes than were written");
+  size_ -= n;
+  while (n != 0) {
+    Chunk& last = chunks_.back();
+    if (n > last.used) {
+      n -= last.used;
+      chunks_.pop_back();
+      chunks_.back().capacity = chunks_.back().used;
+      continue;
+    }
+    std::memset(last.data.get() + last.used - n, 0, n);
+    last.used -= n;
+    n = 0;
+  }
+}
+
+void TPool::reset() {
+  chunks_.clear();
+  size_ = 0;
+}
+
+} // namespace cvx::cgen

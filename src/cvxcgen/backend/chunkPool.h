@@ -1,0 +1,71 @@
+// TPool: the chunk pool that holds the raw bytes of a segment. Bytes are appended into chunks of
+// a fixed size (16 KB by default) and never move once written, so a growing section is never
+// copied; reads and patches at an offset walk the chunks and may span a chunk border.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace cvx::cgen {
+
+class TPool {
+public:
+  static constexpr uint32_t defaultChunkSize = 0x4000;
+
+  // A chunk size of 0 means the default.
+  explicit TPool(uint32_t chunkSize = defaultChunkSize);
+
+  // Writes of 1, 2 and 4 bytes never split: when fewer bytes are free the value starts a new
+  // chunk. A block write fills the current chunk and continues in new ones.
+  void writeByte(uint8_t value);
+  void writeWord(uint16_t value);
+  void writeDword(uint32_t value);
+  void writeBlock(std::span<const std::byte> bytes);
+  // Advances over n bytes that read as 0 (fresh chunk memory is zero; nothing is written).
+  void skip(uint32_t n);
+
+  uint8_t readByte(uint32_t offset) const;
+  uint16_t readWord(uint32_t offset) const;
+  uint32_t readDword(uint32_t offset) const;
+  void readBytes(uint32_t offset, std::span<std::byte> out) const;
+  void patchByte(uint32_t offset, uint8_t value);
+  void patchDword(uint32_t offset, uint32_t value);
+  void patchBytes(uint32_t offset, std::span<const std::byte> bytes);
+
+  // Removes the last n bytes; removed bytes read as 0 if the pool grows over them again.
+  void truncate(uint32_t n);
+  // Drops every chunk; the chunk size stays.
+  void reset();
+
+  uint32_t size() const { return size_; }
+  uint32_t chunkSize() const { return chunkSize_; }
+  size_t chunkCount() const { return chunks_.size(); }
+  // The used bytes of each chunk, in order: every chunk in full but the last.
+  template <class Visitor> void forEachChunk(Visitor&& visit) const {
+    for (const Chunk& chunk : chunks_)
+      if (chunk.used != 0) visit(std::span<const std::byte>(chunk.data.get(), chunk.used));
+  }
+
+private:
+  struct Chunk {
+    std::unique_ptr<std::byte[]> data;
+    uint32_t capacity;
+    uint32_t used;
+    uint32_t start; // offset of the chunk's first byte in the pool
+  };
+
+  uint32_t freeBytes() const { return chunks_.empty() ? 0 : chunks_.back().capacity - chunks_.back().used; }
+  std::byte* reserveContiguous(uint32_t n);
+  void grow(uint32_t request);
+  // Calls visit(chunk bytes, count) over [offset, offset + length), one chunk at a time.
+  template <class Visitor> void walk(uint32_t offset, size_t length, Visitor&& visit) const;
+
+  std::vector<Chunk> chunks_;
+  uint32_t chunkSize_;
+  uint32_t size_ = 0;
+};
+
+} // namespace cvx::cgen

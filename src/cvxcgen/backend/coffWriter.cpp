@@ -1,0 +1,459 @@
+// COFF object writer. Layout of the file, all little-endian, offsets from the start:
+//
+//   file header      20 bytes   machine 0x014C, section count, time stamp 0, symbol-table pointer,
+//                               symbol count, optional-header size 0, flags (0x0100 with line
+//                               numbers, else 0x0104)
+//   section headers  40 bytes each, in section order (the newest segment is section 1):
+//                    name[8] ("/n" = offset n in the string table for longer names), virtual size
+//                    0, virtual address 0, raw size, raw pointer, relocation pointer, line-number
+//                    pointer, relocation count (0xFFFF + overflow flag 0x1000000 when >= 0xFFFF),
+//                    line-number count, characteristics
+//   raw data         each non-empty section
+//   relocations      10 bytes {offset, symbol index, type}, newest first; with the overflow flag
+//                    a first record {count including itself, 0, 0}
+//   line numbers     6 bytes {symbol index or code offset, line}; per function: {symbol, 0}, then
+//                    {offset, line relative to the function's first line}
+//   symbol table     18-byte records {name[8], value, section, type, class, aux count}:
+//                    .file (+ auxiliary records holding the name), one symbol + 1 auxiliary record
+//                    per section, then the live named entities; a function takes 7 records
+//                    (symbol, aux, .bf, aux, .lf, .ef, aux), preceded by a new .file group when its
+//                    source file differs from the previous one
+//   string table     4-byte size counting itself, then NUL-terminated long names
+#include "cvxcgen/backend/coffWriter.h"
+
+#include "cvxcgen/backend/ansiCodePage.h"
+#include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/littleEndian.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cvx::cgen {
+
+namespace {
+
+constexpr uint16_t machineI386 = 0x014C;
+constexpr uint16_t flagsWithLineNumbers = 0x0100;
+constexpr uint16_t flagsLineNumbersStripped = 0x0104;
+constexpr uint32_t relocationOverflowThreshold = 0xFFFF;
+constexpr uint32_t lineNumberLimit = 65535;
+constexpr int16_t debugSection = -2;
+constexpr uint8_t classExternal = 2;
+constexpr uint8_t classStatic = 3;
+constexpr uint8_t classFunction = 101;
+constexpr uint8_t classFile = 103;
+constexpr uint16_t typeFunction = 0x20;
+constexpr size_t symbolRecordSize = 18;
+
+// Buffers what the writer produces and hands it to the stream in large blocks. A rewrite of a
+// field that is still buffered happens in memory; an older one goes back through the stream.
+class coffOutput {
+public:
+  explicit coffOutput(ravaveOutputStream_interface& stream)
+      : stream_(stream), buffer_(std::make_unique<std::byte[]>(capacity)),
+        bufferStart_(stream.getPosition()) {}
+
+  int64_t position() const { return bufferStart_ + static_cast<int64_t>(used_); }
+
+  void put(std::span<const std::byte> bytes) {
+    if (bytes.size() > capacity - used_) {
+      flush();
+      if (bytes.size() > capacity) {
+        stream_.writeBytes(bytes);
+        bufferStart_ += static_cast<int64_t>(bytes.size());
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void put(const std::string& text) { put(std::as_bytes(std::span(text.data(), text.size()))); }
+  void put16(uint32_t value) { storeLittle16(reserve(2), value); }
+  void put32(uint32_t value) { storeLittle32(reserve(4), value); }
+  void putZeros(size_t count) { std::memset(reserve(count), 0, count); }
+
+  void patch32(int64_t at, uint32_t value) {
+    if (at >= bufferStart_) {
+      storeLittle32(buffer_.get() + (at - bufferStart_), value);
+      return;
+    }
+    flush();
+    std::byte bytes[4];
+    storeLittle32(bytes, value);
+    int64_t end = stream_.getPosition();
+    stream_.setPosition(at);
+    stream_.writeBytes(bytes);
+    stream_.setPosition(end);
+  }
+
+  void flush() {
+    if (used_ == 0) return;
+    stream_.writeBytes(std::span<const std::byte>(buffer_.get(), used_));
+    bufferStart_ += static_cast<int64_t>(used_);
+    used_ = 0;
+  }
+
+private:
+  static constexpr size_t capacity = 1 << 16;
+  // Room for a small field (at most a few dozen bytes) at the end of the buffer.
+  std::byte* reserve(size_t n) {
+    if (n > capacity - used_) flush();
+    std::byte* at = buffer_.get() + used_;
+    used_ += n;
+    return at;
+  }
+
+  ravaveOutputStream_interface& stream_;
+  std::unique_ptr<std::byte[]> buffer_;
+  size_t used_ = 0;
+  int64_t bufferStart_;
+};
+
+struct sectionLayout {
+  TSegment* segment;
+  uint32_t rawSize;
+  uint32_t relocationCount;
+  uint32_t headerRelocationCount;
+  uint32_t lineNumberCount;
+};
+
+class coffWriter {
+public:
+  coffWriter(ObjectFile& objectFile, std::u16string_view fileName, std::u16string_view secondName,
+             ravaveOutputStream_interface& stream, const outOfLimitReport_t& outOfLimitReport)
+      : objectFile_(objectFile), fileName_(fileName), secondName_(secondName), out_(stream),
+        outOfLimitReport_(outOfLimitReport) {}
+
+  writeOutcome write();
+
+private:
+  bool isFunction(const TReferedEntity& entity) const { return entity.isDefined() && entity.lineNumbers; }
+  uint32_t sectionSymbolIndex(uint32_t sectionNumber) const { return 1 + fileAuxCount_ + 2 * sectionNumber; }
+  uint32_t relocationSymbolIndex(const TReferedEntity& entity) const;
+
+  void resolveUnnamedFixUps();
+  void collectLayout();
+  void assignSymbolIndexes();
+  void writeFileHeader();
+  void writeSectionHeaders();
+  void writeRawData();
+  void writeRelocations();
+  void writeLineNumbers();
+  bool writeSymbolTable();
+  void writeEntitySymbol(const TReferedEntity& entity);
+  void writeFunctionSymbols(const TReferedEntity& entity);
+  void writeFileSymbol(std::u16string_view name, uint32_t auxCount);
+  void writeSymbol(std::string_view name, uint32_t value, int16_t section, uint16_t type,
+                   uint8_t storageClass, uint8_t auxCount);
+  void writeLineAux(uint32_t line);
+  // The 8-byte name field: inline when it fits, else {0, offset in the string table}.
+  void writeNameField(std::string_view name);
+  uint32_t addToStringTable(std::string_view name);
+
+  ObjectFile& objectFile_;
+  std::u16string_view fileName_;
+  std::u16string_view secondName_;
+  coffOutput out_;
+  const outOfLimitReport_t& outOfLimitReport_;
+
+  uint32_t fileAuxCount_ = 0;
+  std::vector<sectionLayout> sections_;    // section order: newest segment first
+  std::vector<TReferedEntity*> liveNamed_; // newest first
+  uint32_t symbolCount_ = 0;
+  uint32_t totalLineNumbers_ = 0;
+  uint32_t symbolTablePointer_ = 0;
+  std::string stringTable_;
+
+  std::u16string_view currentSource_;
+  int64_t previousFileValueAt_ = -1;
+  int64_t previousFunctionAuxAt_ = -1;
+  int64_t previousBfAuxAt_ = -1;
+};
+
+// Fix-ups against unnamed entities refer to the section symbol of the entity's segment; the
+// entity's offset joins the addend in the field.
+void coffWriter::resolveUnnamedFixUps() {
+  for (const auto& segment : objectFile_.segments())
+    for (const Relocation& relocation : segment->getRelocations()) {
+      const TReferedEntity& entity = *relocation.entity;
+      if (entity.named) continue;
+      backendAssert(entity.isDefined(), "relocation against an unnamed entity that was never defined");
+      segment->patchDword(segment->readDword(relocation.offset) + entity.offset, relocation.offset);
+    }
+}
+
+void coffWriter::collectLayout() {
+  auto segments = objectFile_.segments();
+  for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+    TSegment& segment = **it;
+    segment.setSectionNumber(static_cast<uint32_t>(sections_.size()));
+    sections_.push_back({&segment, segment.getRawDataLength(), segment.getRelocationCount(),
+                         segment.getHeaderRelocationCount(), 0});
+  }
+  auto named = objectFile_.namedEntities();
+  for (auto it = named.rbegin(); it != named.rend(); ++it)
+    if ((*it)->isLive()) liveNamed_.push_back(*it);
+  for (TReferedEntity* entity : liveNamed_)
+    if (isFunction(*entity)) {
+      auto count = static_cast<uint32_t>(entity->lineNumbers->entries.size());
+      sections_[entity->segment->getSectionNumber()].lineNumberCount += count;
+      totalLineNumbers_ += count;
+    }
+}
+
+void coffWriter::assignSymbolIndexes() {
+  uint32_t next = 1 + fileAuxCount_ + 2 * static_cast<uint32_t>(sections_.size());
+  std::u16string_view current = fileName_;
+  for (TReferedEntity* entity : liveNamed_) {
+    if (!isFunction(*entity)) {
+      entity->symbolIndex = next++;
+      continue;
+    }
+    const LineNumberRecord& record = *entity->lineNumbers;
+    if (record.sourceFileName != current) {
+      next += 1 + record.auxiliaryCount;
+      current = record.sourceFileName;
+    }
+    entity->symbolIndex = next;
+    next += 7;
+  }
+  symbolCount_ = next;
+}
+
+uint32_t coffWriter::relocationSymbolIndex(const TReferedEntity& entity) const {
+  if (entity.named) return entity.symbolIndex;
+  return sectionSymbolIndex(entity.segment->getSectionNumber());
+}
+
+void coffWriter::writeFileHeader() {
+  uint64_t pointer = 20 + 40 * uint64_t(sections_.size());
+  for (const sectionLayout& section : sections_)
+    pointer += section.rawSize + 10ull * section.headerRelocationCount + 6ull * section.lineNumberCount;
+  backendAssert(pointer <= UINT32_MAX, "object file larger than 4 GB");
+  symbolTablePointer_ = static_cast<uint32_t>(pointer);
+  out_.put16(machineI386);
+  out_.put16(static_cast<uint32_t>(sections_.size()));
+  out_.put32(0);
+  out_.put32(symbolTablePointer_);
+  out_.put32(symbolCount_);
+  out_.put16(0);
+  out_.put16(totalLineNumbers_ > 0 ? flagsWithLineNumbers : flagsLineNumbersStripped);
+}
+
+void coffWriter::writeSectionHeaders() {
+  uint32_t rawPointer = 20 + 40 * static_cast<uint32_t>(sections_.size());
+  uint32_t relocationPointer = rawPointer;
+  for (const sectionLayout& section : sections_) relocationPointer += section.rawSize;
+  uint32_t lineNumberPointer = relocationPointer;
+  for (const sectionLayout& section : sections_) lineNumberPointer += 10 * section.headerRelocationCount;
+
+  for (const sectionLayout& section : sections_) {
+    std::string_view name = section.segment->getName();
+    if (name.size() <= 8) {
+      writeNameField(name);
+    } else {
+      std::string field = "/" + std::to_string(addToStringTable(name));
+      field.resize(8, '\0');
+      out_.put(field);
+    }
+    bool overflow = section.relocationCount >= relocationOverflowThreshold;
+    out_.put32(0);
+    out_.put32(0);
+    out_.put32(section.rawSize);
+    out_.put32(section.rawSize == 0 ? 0 : rawPointer);
+    out_.put32(section.headerRelocationCount == 0 ? 0 : relocationPointer);
+    out_.put32(section.lineNumberCount == 0 ? 0 : lineNumberPointer);
+    out_.put16(overflow ? 0xFFFF : section.headerRelocationCount);
+    out_.put16(section.lineNumberCount & 0xFFFF);
+    out_.put32(section.segment->getCharacteristics() |
+               (overflow ? sectionCharacteristics::relocationOverflow : 0));
+    rawPointer += section.rawSize;
+    relocationPointer += 10 * section.headerRelocationCount;
+    lineNumberPointer += 6 * section.lineNumberCount;
+  }
+}
+
+void coffWriter::writeRawData() {
+  for (const sectionLayout& section : sections_)
+    section.segment->getRawData().forEachChunk([&](std::span<const std::byte> bytes) { out_.put(bytes); });
+}
+
+void coffWriter::writeRelocations() {
+  for (const sectionLayout& section : sections_) {
+    // The real count, which the 16-bit header field cannot hold, counts this record too.
+    if (section.relocationCount >= relocationOverflowThreshold) {
+      out_.put32(section.headerRelocationCount);
+      out_.put32(0);
+      out_.put16(0);
+    }
+    auto relocations = section.segment->getRelocations();
+    for (auto it = relocations.rbegin(); it != relocations.rend(); ++it) {
+      out_.put32(it->offset);
+      out_.put32(relocationSymbolIndex(*it->entity));
+      out_.put16(static_cast<uint16_t>(it->type));
+    }
+  }
+}
+
+void coffWriter::writeLineNumbers() {
+  for (const sectionLayout& section : sections_)
+    for (TReferedEntity* entity : liveNamed_) {
+      if (!isFunction(*entity) || entity->segment != section.segment) continue;
+      LineNumberRecord& record = *entity->lineNumbers;
+      record.entries.front().addressOrSymbolIndex = entity->symbolIndex;
+      record.lineNumberFilePosition = static_cast<uint64_t>(out_.position());
+      for (const LineNumberEntry& entry : record.entries) {
+        out_.put32(entry.addressOrSymbolIndex);
+        out_.put16(entry.line);
+      }
+    }
+}
+
+uint32_t coffWriter::addToStringTable(std::string_view name) {
+  auto offset = static_cast<uint32_t>(4 + stringTable_.size());
+  stringTable_.append(name);
+  stringTable_.push_back('\0');
+  return offset;
+}
+
+void coffWriter::writeNameField(std::string_view name) {
+  std::byte field[8] = {};
+  if (name.size() <= 8) {
+    std::memcpy(field, name.data(), name.size());
+  } else {
+    storeLittle32(field + 4, addToStringTable(name));
+  }
+  out_.put(field);
+}
+
+void coffWriter::writeSymbol(std::string_view name, uint32_t value, int16_t section, uint16_t type,
+                             uint8_t storageClass, uint8_t auxCount) {
+  writeNameField(name);
+  out_.put32(value);
+  out_.put16(static_cast<uint16_t>(section));
+  out_.put16(type);
+  std::byte tail[2] = {std::byte(storageClass), std::byte(auxCount)};
+  out_.put(tail);
+}
+
+// A .file symbol and its auxiliary records holding the name, zero-padded to whole records.
+void coffWriter::writeFileSymbol(std::u16string_view name, uint32_t auxCount) {
+  previousFileValueAt_ = out_.position() + 8;
+  writeSymbol(".file", 0, debugSection, 0, classFile, static_cast<uint8_t>(auxCount));
+  std::string text = toAnsiNameOrStandIn(name);
+  text.resize(symbolRecordSize * auxCount, '\0');
+  out_.put(text);
+}
+
+void coffWriter::writeLineAux(uint32_t line) {
+  out_.put32(0);
+  out_.put16(line & 0xFFFF);
+  out_.putZeros(6);
+  out_.put32(0); // next .bf (in the .bf record), rewritten when the next function is written
+  out_.put16(0);
+}
+
+void coffWriter::writeFunctionSymbols(const TReferedEntity& entity) {
+  const LineNumberRecord& record = *entity.lineNumbers;
+  auto section = static_cast<int16_t>(entity.segment->getSectionNumber() + 1);
+  if (record.sourceFileName != currentSource_) {
+    uint32_t fileIndex = entity.symbolIndex - 1 - record.auxiliaryCount;
+    out_.patch32(previousFileValueAt_, fileIndex);
+    writeFileSymbol(record.sourceFileName, record.auxiliaryCount);
+    currentSource_ = record.sourceFileName;
+  }
+  if (previousFunctionAuxAt_ >= 0) {
+    out_.patch32(previousFunctionAuxAt_ + 12, entity.symbolIndex);
+    out_.patch32(previousBfAuxAt_ + 12, entity.symbolIndex + 2);
+  }
+  std::string name = toAnsiNameOrStandIn(entity.name);
+  writeSymbol(name, entity.offset, section, typeFunction, classExternal, 1);
+  previousFunctionAuxAt_ = out_.position();
+  out_.put32(entity.symbolIndex + 2); // the .bf symbol
+  out_.put32(record.codeSize);
+  out_.put32(static_cast<uint32_t>(record.lineNumberFilePosition));
+  out_.put32(0); // next function, rewritten when the next function is written
+  out_.put16(0);
+  writeSymbol(".bf", 0, section, 0, classFunction, 1);
+  previousBfAuxAt_ = out_.position();
+  writeLineAux(record.firstLine);
+  writeSymbol(".lf", static_cast<uint32_t>(record.entries.size()), section, 0, classFunction, 0);
+  writeSymbol(".ef", record.codeSize, section, 0, classFunction, 1);
+  writeLineAux(record.lastLine);
+}
+
+void coffWriter::writeEntitySymbol(const TReferedEntity& entity) {
+  if (isFunction(entity)) return writeFunctionSymbols(entity);
+  std::string name = toAnsiNameOrStandIn(entity.name);
+  if (!entity.isDefined()) return writeSymbol(name, 0, 0, 0, classExternal, 0);
+  writeSymbol(name, entity.offset, static_cast<int16_t>(entity.segment->getSectionNumber() + 1), 0,
+              classExternal, 0);
+}
+
+bool coffWriter::writeSymbolTable() {
+  backendAssert(out_.position() == symbolTablePointer_, "object file layout does not add up");
+  writeFileSymbol(fileName_, fileAuxCount_);
+  for (const sectionLayout& section : sections_) {
+    if (section.lineNumberCount > lineNumberLimit) {
+      if (outOfLimitReport_) outOfLimitReport_(u"line numbers", section.lineNumberCount, lineNumberLimit);
+      return false;
+    }
+    uint32_t number = section.segment->getSectionNumber();
+    writeSymbol(section.segment->getName(), 0, static_cast<int16_t>(number + 1), 0, classStatic, 1);
+    uint32_t characteristics = section.segment->getCharacteristics();
+    out_.put32(section.rawSize);
+    out_.put16(section.relocationCount >= 0xFFFF ? 0xFFFF : section.relocationCount);
+    out_.put16(section.lineNumberCount & 0xFFFF);
+    out_.put32(0); // checksum
+    out_.put16(0); // number
+    std::byte tail[4] = {std::byte(
+        characteristics & sectionCharacteristics::linkComdat ? section.segment->getComdatSelection() : 0)};
+    out_.put(tail);
+  }
+  currentSource_ = fileName_;
+  for (TReferedEntity* entity : liveNamed_) writeEntitySymbol(*entity);
+  return true;
+}
+
+writeOutcome coffWriter::write() {
+  resolveUnnamedFixUps();
+  fileAuxCount_ = auxiliaryRecordsForName(secondName_.size());
+  collectLayout();
+  assignSymbolIndexes();
+  writeFileHeader();
+  writeSectionHeaders();
+  writeRawData();
+  writeRelocations();
+  writeLineNumbers();
+  bool complete = writeSymbolTable();
+  if (complete) {
+    out_.put32(static_cast<uint32_t>(4 + stringTable_.size()));
+    out_.put(stringTable_);
+  }
+  out_.flush();
+  return complete ? writeOutcome::written : writeOutcome::stoppedAtLimit;
+}
+
+} // namespace
+
+writeOutcome writeCoffObject(ObjectFile& objectFile, std::u16string_view fileName,
+                             std::u16string_view secondName, ravaveOutputStream_interface& stream,
+                             const outOfLimitReport_t& outOfLimitReport) {
+  return coffWriter(objectFile, fileName, secondName, stream, outOfLimitReport).write();
+}
+
+writeOutcome GEN_WriteAndClose(std::u16string_view fileName, std::u16string_view secondName,
+                               ravaveOutputStream_interface* stream) {
+  struct dropOnExit {
+    ~dropOnExit() { dropCurrentObjectFile(); }
+  } dropper;
+  if (!hasCurrentObjectFile()) return writeOutcome::noObjectFile;
+  backendAssert(stream != nullptr, "object file written without an output stream");
+  return writeCoffObject(currentObjectFile(), fileName, secondName, *stream,
+                         currentUnitSettings().outOfLimitReport);
+}
+
+} // namespace cvx::cgen

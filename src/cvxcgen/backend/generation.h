@@ -1,0 +1,60 @@
+// The object-file model as the compiler drives it: the GEN_ functions make the current object
+// file, its segments and entities, emit bytes into the current segment and add fix-ups.
+// Typical use: GEN_CreateObjectFile, GEN_CreateSegment, GEN_SetCurrentSegment, emit and define,
+// then GEN_WriteAndClose (coffWriter.h) writes the file and drops the model.
+#pragma once
+
+#include "cvxcgen/backend/basisType.h"
+#include "cvxcgen/backend/localLabel.h"
+#include "cvxcgen/backend/objectFile.h"
+#include "cvxcgen/backend/referedEntity.h"
+#include "cvxcgen/backend/segment.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace cvx::cgen {
+
+class compilerOptions_interface;
+
+// Makes a new, empty object file current; an earlier one that was not written is abandoned.
+// Records whether the options allow line numbers relative 0 (the COFF extension).
+void GEN_CreateObjectFile(const compilerOptions_interface* options);
+// Makes a segment (COMDAT selection 2, number 0) with its section entity; the current segment is
+// unchanged. A chunk size of 0 means 16 KB.
+ISegment* GEN_CreateSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+// Makes the segment current and returns the previous one.
+ISegment* GEN_SetCurrentSegment(ISegment* segment);
+ISegment* GEN_GetCurrentSegment();
+uint32_t GEN_GetSegmentRawDataLength(ISegment* segment);
+void GEN_EmitByte(uint8_t value);
+
+TReferedEntity* GEN_CreateNamedReferedEntity(std::u16string_view name);
+TReferedEntity* GEN_CreateUmNamedReferedEntity();
+// A new unnamed entity in the given one's segment at its offset plus `offset` (taken now).
+TReferedEntity* GEN_CreateReferedEntityBasedFromRE(TReferedEntity* base, uint32_t offset);
+void GEN_DefineReferedEntity(TReferedEntity* entity);
+void GEN_DefineReferedEntityWithOffset(TReferedEntity* entity, int32_t offset);
+int GEN_IsDefinedReferedEntity(TReferedEntity* entity);
+// Emits a 32-bit field holding the addend with a DIR32 relocation to the entity.
+void GEN_FixUpDirect(TReferedEntity* entity);
+void GEN_FixUpDirectOffset(TReferedEntity* entity, int32_t addend);
+
+TReferedEntity* GEN_GetSymbolReferedEntityInSegment(ISegment* segment, std::u16string_view text);
+// Writes the segment's pooled symbols, in ascending order, each at its entity.
+void GEN_FlushSymbolsToSegment(ISegment* segment);
+LocalLabel* GEN_CreateLocalLabel();
+// Does nothing: the object file is dropped by GEN_WriteAndClose.
+void GEN_Terminate();
+
+// The current object file and segment; using them when there is none is a broken contract.
+ObjectFile& currentObjectFile();
+bool hasCurrentObjectFile();
+ISegment& currentSegment();
+// Drops the current object file, segment and the unit's read-only data segment.
+void dropCurrentObjectFile();
+// Adds a relocation of `type` at the current position of the current segment, emits the addend
+// as its 32-bit field and marks the entity referenced.
+void emitFixUp(TReferedEntity* entity, int32_t addend, relocationType type);
+
+} // namespace cvx::cgen

@@ -1,0 +1,49 @@
+// ObjectFile: creation of segments, entities, labels and line-number records from the pool.
+#include "cvxcgen/backend/objectFile.h"
+
+#include <algorithm>
+
+namespace cvx::cgen {
+
+ObjectFile::ObjectFile(bool coffExtension) : coffExtension_(coffExtension) {}
+
+// Objects of the pool are never destroyed one by one: the pool is released with the object file.
+template <class T, class... Args> T* ObjectFile::make(Args&&... args) {
+  void* memory = pool_.allocate(sizeof(T), alignof(T));
+  return new (memory) T(std::forward<Args>(args)...);
+}
+
+TSegment& ObjectFile::createSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize) {
+  segments_.push_back(std::make_unique<TSegment>(*this, name, characteristics, chunkSize));
+  return *segments_.back();
+}
+
+std::u16string_view ObjectFile::copyText(std::u16string_view text) {
+  auto* units =
+      static_cast<char16_t*>(pool_.allocate((text.size() + 1) * sizeof(char16_t), alignof(char16_t)));
+  std::copy(text.begin(), text.end(), units);
+  units[text.size()] = 0;
+  return {units, text.size()};
+}
+
+TReferedEntity* ObjectFile::createNamedEntity(std::u16string_view name) {
+  TReferedEntity* entity = make<TReferedEntity>();
+  entity->name = copyText(name);
+  entity->named = true;
+  namedEntities_.push_back(entity);
+  return entity;
+}
+
+TReferedEntity* ObjectFile::createUnnamedEntity() {
+  return make<TReferedEntity>();
+}
+
+LineNumberRecord* ObjectFile::createLineNumberRecord() {
+  return make<LineNumberRecord>(&pool_);
+}
+
+LocalLabel* ObjectFile::createLocalLabel() {
+  return make<LocalLabel>(&pool_);
+}
+
+} // namespace cvx::cgen

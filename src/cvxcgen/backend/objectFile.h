@@ -1,0 +1,48 @@
+// ObjectFile: the object file being built for one compilation unit: its segments, its named
+// entities and the pool from which entities, labels and line-number records are allocated.
+// One object file is current at a time (generation.h); the COFF writer writes and drops it.
+#pragma once
+
+#include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/localLabel.h"
+#include "cvxcgen/backend/tSegment.h"
+
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace cvx::cgen {
+
+class ObjectFile {
+public:
+  explicit ObjectFile(bool coffExtension);
+  ObjectFile(const ObjectFile&) = delete;
+  ObjectFile& operator=(const ObjectFile&) = delete;
+
+  TSegment& createSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+  // The name is copied into the object file's pool. Two calls with one name make two entities.
+  TReferedEntity* createNamedEntity(std::u16string_view name);
+  TReferedEntity* createUnnamedEntity();
+  LineNumberRecord* createLineNumberRecord();
+  LocalLabel* createLocalLabel();
+  std::u16string_view copyText(std::u16string_view text);
+
+  // Segments and named entities in creation order; the file lists both newest first.
+  std::span<const std::unique_ptr<TSegment>> segments() const { return segments_; }
+  std::span<TReferedEntity* const> namedEntities() const { return namedEntities_; }
+  bool coffExtension() const { return coffExtension_; }
+  std::pmr::memory_resource* pool() { return &pool_; }
+
+private:
+  template <class T, class... Args> T* make(Args&&... args);
+
+  std::pmr::monotonic_buffer_resource pool_{0x4000};
+  std::vector<std::unique_ptr<TSegment>> segments_;
+  std::vector<TReferedEntity*> namedEntities_;
+  bool coffExtension_;
+};
+
+} // namespace cvx::cgen

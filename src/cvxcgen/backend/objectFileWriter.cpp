@@ -1,0 +1,82 @@
+// Writing the object file under a temporary name, renaming it on success, removing it on failure.
+#include "cvxcgen/backend/objectFileWriter.h"
+
+#include "cvxcgen/backend/coffWriter.h"
+#include "cvxcgen/backend/fastOutputStream_file.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/unitSettings.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace cvx::cgen {
+
+namespace {
+constexpr std::u16string_view writeOperation = u"writeObjFile";
+
+std::u16string describe(const std::exception& error) {
+  if (auto* fileError = dynamic_cast<const fileOperationError*>(&error))
+    return utf16Text(fileError->operation + ": " + fileError->systemMessage);
+  return utf16Text(error.what());
+}
+
+void removeQuietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+} // namespace
+
+bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& messages,
+                     const openOutputFile_t& open) {
+  std::u16string temporaryName = std::u16string(objectFileName) + u".tmp";
+  std::filesystem::path finalPath(utf8FileName(objectFileName));
+  std::filesystem::path temporaryPath(utf8FileName(temporaryName));
+
+  // An exceeded limit goes to the unit's limit callback, or to the message sink when the unit has
+  // none, so that it is always reported.
+  outOfLimitReport_t unitReport = currentUnitSettings().outOfLimitReport;
+  currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
+    if (unitReport)
+      unitReport(what, count, limit);
+    else
+      messages.numberOfEntitiesExceedsTheLimit(what, count, limit);
+  };
+  struct restoreReport {
+    outOfLimitReport_t& slot;
+    outOfLimitReport_t saved;
+    ~restoreReport() { slot = std::move(saved); }
+  } restore{currentUnitSettings().outOfLimitReport, unitReport};
+
+  std::optional<std::u16string> failure;
+  writeOutcome outcome = writeOutcome::noObjectFile;
+  std::unique_ptr<fastOutputStream_file> stream;
+  try {
+    stream = fastOutputStream_file::_create(temporaryName, open);
+    outcome = GEN_WriteAndClose(objectFileName, objectFileName, stream.get());
+  } catch (const std::exception& error) {
+    failure = describe(error);
+  }
+  dropCurrentObjectFile();
+  if (stream != nullptr) {
+    try {
+      stream->close();
+    } catch (const std::exception& error) {
+      if (!failure) failure = describe(error);
+    }
+  }
+  if (!failure && outcome == writeOutcome::written) {
+    std::error_code renameError;
+    std::filesystem::rename(temporaryPath, finalPath, renameError);
+    if (!renameError) return true;
+    failure = u"rename: " + utf16Text(renameError.message());
+  }
+  // Whatever stays under the object file's name must not pass for the result of this compilation.
+  removeQuietly(temporaryPath);
+  removeQuietly(finalPath);
+  if (failure) messages.fileError(objectFileName, writeOperation, *failure);
+  return false;
+}
+
+} // namespace cvx::cgen

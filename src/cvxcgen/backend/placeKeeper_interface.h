@@ -1,0 +1,40 @@
+// placeKeeper_interface: the compiler's record of where a variable lives during code generation,
+// as the translators of the back end read and update it. The compiler implements it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace cvx::cgen {
+
+struct TReferedEntity;
+
+namespace placeKeeper {
+struct stack {
+  int32_t offset; // signed offset from the frame base
+};
+struct register_ {
+  uint32_t number; // 0-7: eax, ecx, edx, ebx, esp, ebp, esi, edi
+};
+struct memory {
+  TReferedEntity* entity;
+  int32_t offset;
+};
+using place = std::variant<stack, register_, memory>;
+} // namespace placeKeeper
+
+class placeKeeper_interface {
+public:
+  virtual ~placeKeeper_interface() = default;
+  // The variable's place; reports an internal error when none was set (does not return).
+  virtual placeKeeper::place getPlace() const = 0;
+  virtual uint32_t gen_GetUseCount() const = 0;
+  virtual std::u16string gen_GetName() const = 0;
+  // Replaces the variable's place by register(number), number 0-7.
+  virtual void gen_SetRegisterPlace(uint32_t registerNumber) = 0;
+  // The code offset at which the variable's value left the register that held it.
+  virtual void gen_SetEndVisibilityPC(uint32_t codeOffset) = 0;
+};
+
+} // namespace cvx::cgen

@@ -1,0 +1,65 @@
+// TSegment: a section of the object file with its raw bytes in a chunk pool, its relocations and
+// its pooled symbols. Made by GEN_CreateSegment and owned by the object file.
+#pragma once
+
+#include "cvxcgen/backend/segment.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cvx::cgen {
+
+class ObjectFile;
+
+class TSegment final : public ISegment {
+public:
+  TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+
+  void setSectionNumber(uint32_t number) override { sectionNumber_ = number; }
+  uint32_t getSectionNumber() const override { return sectionNumber_; }
+  void emitData(std::span<const std::byte> bytes) override;
+  void emitByte(uint8_t value) override;
+  void emitWord(uint16_t value) override;
+  void emitDword(uint32_t value) override;
+  void emitWideString(std::u16string_view text) override;
+  void patchByte(uint8_t value, uint32_t offset) override { raw_.patchByte(offset, value); }
+  void patchDword(uint32_t value, uint32_t offset) override { raw_.patchDword(offset, value); }
+  uint32_t getPosition() const override { return position_; }
+  uint8_t readByte(uint32_t offset) const override { return raw_.readByte(offset); }
+  uint16_t readWord(uint32_t offset) const override { return raw_.readWord(offset); }
+  uint32_t readDword(uint32_t offset) const override { return raw_.readDword(offset); }
+  uint32_t getCurrentOffset() const override { return position_; }
+  uint32_t getCharacteristics() const override { return characteristics_; }
+  std::span<const Relocation> getRelocations() const override { return relocations_; }
+  void addRelocation(const Relocation& relocation) override { relocations_.push_back(relocation); }
+  void truncate(uint32_t n) override;
+  uint32_t getRawDataLength() const override { return position_; }
+  uint32_t getHeaderRelocationCount() const override;
+  std::string_view getName() const override { return name_; }
+  uint32_t getRelocationCount() const override { return static_cast<uint32_t>(relocations_.size()); }
+  uint32_t readDwordAt(uint32_t offset) const override { return readDword(offset); }
+  void patchDwordAt(uint32_t value, uint32_t offset) override { patchDword(value, offset); }
+  uint8_t getComdatSelection() const override { return comdatSelection_; }
+  uint32_t getComdatNumber() const override { return comdatNumber_; }
+  void flushSymbols() override;
+  TReferedEntity* getSymbolEntity(std::u16string_view text) override;
+  TReferedEntity* getSectionEntity() const override { return sectionEntity_; }
+  void alignDword() override;
+  const TPool& getRawData() const override { return raw_; }
+
+private:
+  ObjectFile& owner_;
+  TPool raw_;
+  std::vector<Relocation> relocations_;
+  uint32_t position_ = 0;
+  std::string name_;
+  uint32_t characteristics_;
+  uint8_t comdatSelection_ = 2; // any
+  uint32_t comdatNumber_ = 0;
+  std::map<std::u16string, TReferedEntity*> pooledSymbols_; // ordered by UTF-16 code units
+  uint32_t sectionNumber_ = 0;
+  TReferedEntity* sectionEntity_;
+};
+
+} // namespace cvx::cgen

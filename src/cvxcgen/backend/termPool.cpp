@@ -1,0 +1,122 @@
+// Read-only data allocators: fragments of bytes and references, written into the segment at finish.
+#include "cvxcgen/backend/termPool.h"
+
+#include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/littleEndian.h"
+
+#include <memory>
+
+namespace cvx::cgen {
+
+namespace {
+int openCount = 0;
+
+// Allocators live as long as the object file's other handles: until the compiler's run ends.
+std::vector<std::unique_ptr<TermPool>>& allocators() {
+  static std::vector<std::unique_ptr<TermPool>> all;
+  return all;
+}
+} // namespace
+
+TermPool::TermPool(ISegment* segment, TReferedEntity* entity) : segment_(segment), entity_(entity) {}
+
+TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
+  return GEN_CreateROAllocatorRE(segment, nullptr);
+}
+
+TermPool* TermPool::GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* entity) {
+  allocators().push_back(std::unique_ptr<TermPool>(new TermPool(segment, entity)));
+  ++openCount;
+  return allocators().back().get();
+}
+
+int TermPool::openAllocators() {
+  return openCount;
+}
+
+std::vector<std::byte>& TermPool::appendTarget() {
+  // Data after a string that went straight into the segment would be lost at finish.
+  backendAssert(!writtenDirectly_, "read-only data added after the block was written directly");
+  backendAssert(!finished_, "read-only data added to a finished allocator");
+  if (fragments_.empty() || fragments_.back().reference != nullptr) fragments_.emplace_back();
+  return fragments_.back().bytes;
+}
+
+void TermPool::putByte(uint8_t value) {
+  appendTarget().push_back(std::byte(value));
+}
+
+void TermPool::putWord(uint16_t value) {
+  std::vector<std::byte>& bytes = appendTarget();
+  bytes.resize(bytes.size() + 2);
+  storeLittle16(bytes.data() + bytes.size() - 2, value);
+}
+
+void TermPool::putDword(uint32_t value) {
+  std::vector<std::byte>& bytes = appendTarget();
+  bytes.resize(bytes.size() + 4);
+  storeLittle32(bytes.data() + bytes.size() - 4, value);
+}
+
+void TermPool::putQword(uint64_t value) {
+  putDword(static_cast<uint32_t>(value));
+  putDword(static_cast<uint32_t>(value >> 32));
+}
+
+void TermPool::putData(std::span<const std::byte> data) {
+  std::vector<std::byte>& bytes = appendTarget();
+  bytes.insert(bytes.end(), data.begin(), data.end());
+}
+
+void TermPool::putString8(std::string_view text) {
+  putData(std::as_bytes(std::span(text.data(), text.size())));
+  putByte(0);
+}
+
+void TermPool::putReferenceWithOffset(TReferedEntity* entity, int32_t addend) {
+  appendTarget();
+  fragments_.back().reference = entity;
+  fragments_.back().addend = addend;
+}
+
+void TermPool::defineEntityHere() {
+  if (entity_ == nullptr) entity_ = GEN_CreateUmNamedReferedEntity();
+  GEN_DefineReferedEntity(entity_);
+}
+
+void TermPool::putWideString(std::u16string_view text) {
+  // Straight into the segment only when nothing else can be in the middle of writing to it and
+  // this block holds no data that would have to come first.
+  if (openCount == 1 && fragments_.empty() && !writtenDirectly_) {
+    backendAssert(!finished_, "read-only data added to a finished allocator");
+    ISegment* previous = GEN_SetCurrentSegment(segment_);
+    defineEntityHere();
+    segment_->emitWideString(text);
+    GEN_SetCurrentSegment(previous);
+    writtenDirectly_ = true;
+    return;
+  }
+  for (char16_t unit : text) putWord(static_cast<uint16_t>(unit));
+  putWord(0);
+}
+
+TReferedEntity* TermPool::finish() {
+  backendAssert(!finished_, "read-only data allocator finished twice");
+  if (align_) segment_->alignDword();
+  if (!writtenDirectly_) {
+    ISegment* previous = GEN_SetCurrentSegment(segment_);
+    defineEntityHere();
+    for (const fragment& part : fragments_) {
+      segment_->emitData(part.bytes);
+      if (part.reference != nullptr) GEN_FixUpDirectOffset(part.reference, part.addend);
+    }
+    GEN_SetCurrentSegment(previous);
+    fragments_.clear();
+  }
+  finished_ = true;
+  --openCount;
+  return entity_;
+}
+
+} // namespace cvx::cgen

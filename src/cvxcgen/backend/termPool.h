@@ -1,0 +1,80 @@
+// Read-only data allocators: an allocator collects one block of constant data (bytes and 32-bit
+// references to entities) and, when finished, writes it into its segment in one block with DIR32
+// fix-ups for the references, returning the entity that marks the block. Blocks may be built
+// while other blocks are open; the one finished first lies first in the segment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace cvx::cgen {
+
+class ISegment;
+struct TReferedEntity;
+
+class readOnlyDataAllocator_interface {
+public:
+  virtual ~readOnlyDataAllocator_interface() = default;
+  // Aligns (when asked), writes the block and returns its entity.
+  virtual TReferedEntity* finish() = 0;
+  virtual void putWord(uint16_t value) = 0;
+  virtual void putByte(uint8_t value) = 0;
+  virtual void putDword(uint32_t value) = 0;
+  virtual void putQword(uint64_t value) = 0;
+  // The data bytes of a binary (without its size word).
+  virtual void putBinary(std::span<const std::byte> data) = 0;
+  virtual void putData(std::span<const std::byte> data) = 0;
+  // The UTF-16 text and a terminating 0. When this is the only open allocator and it holds no
+  // data yet, the text goes straight into the segment and the block is complete.
+  virtual void putWideString(std::u16string_view text) = 0;
+  virtual void putString8(std::string_view text) = 0;
+  virtual void putReference(TReferedEntity* entity) = 0;
+  virtual void putReferenceWithOffset(TReferedEntity* entity, int32_t addend) = 0;
+  // When set, the block starts at a multiple of 4.
+  virtual void setAlign(bool align) = 0;
+};
+
+class TermPool final : public readOnlyDataAllocator_interface {
+public:
+  // An allocator for the segment; the block gets the given entity, or a new unnamed one.
+  static TermPool* GEN_CreateROAllocator(ISegment* segment);
+  static TermPool* GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* entity);
+  // Allocators created and not yet finished.
+  static int openAllocators();
+
+  TReferedEntity* finish() override;
+  void putWord(uint16_t value) override;
+  void putByte(uint8_t value) override;
+  void putDword(uint32_t value) override;
+  void putQword(uint64_t value) override;
+  void putBinary(std::span<const std::byte> data) override { putData(data); }
+  void putData(std::span<const std::byte> data) override;
+  void putWideString(std::u16string_view text) override;
+  void putString8(std::string_view text) override;
+  void putReference(TReferedEntity* entity) override { putReferenceWithOffset(entity, 0); }
+  void putReferenceWithOffset(TReferedEntity* entity, int32_t addend) override;
+  void setAlign(bool align) override { align_ = align; }
+
+private:
+  TermPool(ISegment* segment, TReferedEntity* entity);
+  // A fragment: bytes, then optionally a 32-bit reference to an entity holding the addend.
+  struct fragment {
+    std::vector<std::byte> bytes;
+    TReferedEntity* reference = nullptr;
+    int32_t addend = 0;
+  };
+  std::vector<std::byte>& appendTarget();
+  void defineEntityHere();
+
+  bool writtenDirectly_ = false;
+  bool finished_ = false;
+  std::vector<fragment> fragments_;
+  bool align_ = false;
+  ISegment* segment_;
+  TReferedEntity* entity_;
+};
+
+} // namespace cvx::cgen

@@ -1,0 +1,119 @@
+// Chunk pool: writes that do not fit the current chunk, block writes across chunk borders,
+// reads and patches spanning a border, truncation and reset.
+#include "cvxcgen/backend/chunkPool.h"
+
+#include "cvxcgen/backend/backendError.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+#include <vector>
+
+namespace cvx::cgen {
+namespace {
+
+std::vector<uint8_t> contents(const TPool& pool) {
+  std::vector<uint8_t> bytes;
+  pool.forEachChunk([&](std::span<const std::byte> chunk) {
+    for (std::byte value : chunk) bytes.push_back(std::to_integer<uint8_t>(value));
+  });
+  return bytes;
+}
+
+TEST(ChunkPool, SmallWritesNeverSplitAndStartANewChunk) {
+  struct row {
+    int bytesBefore; // single bytes written into a pool of 8-byte chunks
+    uint32_t dword;  // then one dword
+    size_t chunks;   // chunks afterwards
+  };
+  for (row r : {row{0, 0x11223344, 1}, row{4, 0x11223344, 1}, row{5, 0x11223344, 2}, row{7, 0x11223344, 2}}) {
+    TPool pool(8);
+    for (int i = 0; i < r.bytesBefore; ++i) pool.writeByte(static_cast<uint8_t>(i + 1));
+    pool.writeDword(r.dword);
+    EXPECT_EQ(pool.chunkCount(), r.chunks) << r.bytesBefore;
+    EXPECT_EQ(pool.size(), uint32_t(r.bytesBefore + 4));
+    EXPECT_EQ(pool.readDword(r.bytesBefore), r.dword) << r.bytesBefore;
+    // The abandoned tail of the first chunk is not part of the data.
+    std::vector<uint8_t> all = contents(pool);
+    ASSERT_EQ(all.size(), pool.size());
+    EXPECT_EQ(all.back(), 0x11);
+  }
+}
+
+TEST(ChunkPool, BlockWriteFillsTheChunkAndContinues) {
+  TPool pool(16);
+  std::vector<std::byte> block(40);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = std::byte(i);
+  pool.writeByte(0xEE);
+  pool.writeBlock(block);
+  EXPECT_EQ(pool.size(), 41u);
+  EXPECT_EQ(pool.chunkCount(), 3u); // 15 bytes fill the first chunk, 25 continue in chunks of 16
+  std::vector<uint8_t> all = contents(pool);
+  ASSERT_EQ(all.size(), 41u);
+  for (size_t i = 0; i < block.size(); ++i) EXPECT_EQ(all[i + 1], i);
+}
+
+TEST(ChunkPool, DefaultChunksAndAPatchAcrossTheBorder) {
+  TPool pool(0);
+  std::vector<std::byte> block(16385, std::byte(0xAB));
+  pool.writeBlock(block);
+  EXPECT_EQ(pool.chunkCount(), 2u);
+  EXPECT_EQ(pool.readByte(16384), 0xAB);
+  pool.patchDword(16381, 0x04030201);
+  EXPECT_EQ(pool.readDword(16381), 0x04030201u);
+  EXPECT_EQ(pool.readByte(16383), 0x03);
+  EXPECT_EQ(pool.readByte(16384), 0x04);
+  EXPECT_EQ(pool.readWord(16383), 0x0403);
+}
+
+TEST(ChunkPool, TruncationDropsWholeChunksAndRemovedBytesReadAsZero) {
+  TPool pool(8);
+  for (int i = 1; i <= 20; ++i) pool.writeByte(static_cast<uint8_t>(i));
+  ASSERT_EQ(pool.chunkCount(), 3u);
+  pool.truncate(13); // drops the last chunk (4 bytes) and 1 more byte
+  EXPECT_EQ(pool.size(), 7u);
+  EXPECT_EQ(pool.chunkCount(), 1u);
+  EXPECT_EQ(pool.readByte(6), 7);
+  pool.skip(1);
+  EXPECT_EQ(pool.readByte(7), 0);
+  pool.writeByte(0x99);
+  EXPECT_EQ(pool.readByte(8), 0x99);
+  EXPECT_THROW(pool.truncate(100), backendError);
+}
+
+TEST(ChunkPool, ReadsFindTheirChunkAfterTruncationEmptiedOne) {
+  TPool pool(8);
+  for (int i = 0; i < 6; ++i) pool.writeByte(1);
+  pool.writeDword(0x22222222); // 6 + 4: the dword starts the second chunk
+  pool.truncate(10);           // the second chunk goes, the first is emptied
+  pool.writeDword(0x33333333); // refills the emptied first chunk
+  pool.writeDword(0x44444444); // does not fit its last 2 bytes: a new chunk at offset 4
+  EXPECT_EQ(pool.size(), 8u);
+  EXPECT_EQ(pool.readDword(0), 0x33333333u);
+  EXPECT_EQ(pool.readDword(4), 0x44444444u);
+  pool.patchDword(2, 0x55555555);
+  EXPECT_EQ(pool.readWord(0), 0x3333);
+  EXPECT_EQ(pool.readDword(2), 0x55555555u);
+}
+
+TEST(ChunkPool, SkipReadsZeroAcrossABorder) {
+  TPool pool(8);
+  for (int i = 0; i < 6; ++i) pool.writeByte(0xFF);
+  pool.skip(5);
+  EXPECT_EQ(pool.size(), 11u);
+  for (uint32_t at = 6; at < 11; ++at) EXPECT_EQ(pool.readByte(at), 0) << at;
+}
+
+TEST(ChunkPool, ResetKeepsTheChunkSize) {
+  TPool pool(8);
+  pool.writeDword(1);
+  pool.writeDword(2);
+  pool.writeDword(3);
+  pool.reset();
+  EXPECT_EQ(pool.size(), 0u);
+  EXPECT_EQ(pool.chunkCount(), 0u);
+  EXPECT_EQ(pool.chunkSize(), 8u);
+  EXPECT_THROW(pool.readByte(0), backendError);
+}
+
+} // namespace
+} // namespace cvx::cgen

@@ -1,0 +1,27 @@
+// A small but complete object file for the COFF writer's tests: code with three functions from
+// two source files (line numbers), calls to an external routine and between functions, read-only
+// data with absolute references, and a section with a long name.
+#pragma once
+
+#include "cvxcgen/backend/generation.h"
+
+#include <cstdint>
+
+namespace cvx::cgen::testing {
+
+struct coffSample {
+  ISegment* text;
+  ISegment* rdata;
+  ISegment* dictionary;     // long name
+  TReferedEntity* start;    // "_start": function, a.pro
+  TReferedEntity* helper;   // "_helper": function, a.pro
+  TReferedEntity* other;    // "_other": function, b.pro
+  TReferedEntity* table;    // "_table": data in .rdata
+  TReferedEntity* external; // "_external_routine": undefined
+};
+
+// Builds the sample as the current object file. With `withExternal` false nothing stays
+// undefined, so the object links on its own.
+coffSample buildCoffSample(bool withExternal);
+
+} // namespace cvx::cgen::testing

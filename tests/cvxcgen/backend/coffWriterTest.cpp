@@ -1,0 +1,333 @@
+// COFF writer: byte layouts of headers, symbols and relocations; the sample object read back by
+// mingw objdump and linked by mingw ld; long names, the relocation overflow form, the .file and
+// function chains of a large object, and the line-number limit.
+#include "cvxcgen/backend/coffWriter.h"
+
+#include "backendTestSupport.h"
+#include "coffSampleObject.h"
+#include "cvxcgen/backend/compilerOptions_interface.h"
+#include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/x86Encoder.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace cvx::cgen {
+namespace {
+
+using testing::little16;
+using testing::little32;
+
+const std::string objdump = "i686-w64-mingw32-objdump";
+
+std::vector<uint8_t> writeToMemory(std::u16string_view name, writeOutcome expected = writeOutcome::written) {
+  testing::memoryOutputStream out;
+  EXPECT_EQ(GEN_WriteAndClose(name, name, &out), expected);
+  EXPECT_FALSE(hasCurrentObjectFile());
+  return out.bytes;
+}
+
+testing::commandResult readBack(const testing::scratchDirectory& scratch, const std::vector<uint8_t>& bytes,
+                                const std::string& options) {
+  testing::writeBinaryFile(scratch / "test.obj", bytes);
+  return testing::runCommand(objdump + " " + options + " " + (scratch / "test.obj").string());
+}
+
+void expectLines(const std::string& output, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) EXPECT_NE(output.find(line), std::string::npos) << "missing: " << line;
+}
+
+TEST(CoffWriter, AnEmptyTextSectionAndNoEntities) {
+  GEN_CreateObjectFile(nullptr);
+  GEN_CreateSegment(".text", 0x60000020, 0);
+  std::vector<uint8_t> file = writeToMemory(u"e.obj");
+  ASSERT_EQ(file.size(), 20u + 40 + 4 * 18 + 4);
+  EXPECT_EQ(little16(file, 0), 0x014C);
+  EXPECT_EQ(little16(file, 2), 1);
+  EXPECT_EQ(little32(file, 4), 0u);
+  EXPECT_EQ(little32(file, 8), 60u);         // symbol table right after the section header
+  EXPECT_EQ(little32(file, 12), 1u + 1 + 2); // .file with one auxiliary record, section symbol and its aux
+  EXPECT_EQ(little16(file, 18), 0x0104);     // line numbers stripped
+  for (size_t field = 20 + 8; field < 20 + 36; field += 4) EXPECT_EQ(little32(file, field), 0u) << field;
+  EXPECT_EQ(little32(file, 20 + 36), 0x60000020u);
+  // .file and its name, then the section symbol with an auxiliary record of length 0.
+  EXPECT_EQ(std::string(file.begin() + 60, file.begin() + 65), ".file");
+  EXPECT_EQ(little16(file, 60 + 12), 0xFFFE);
+  EXPECT_EQ(file[60 + 16], 103);
+  EXPECT_EQ(std::string(file.begin() + 78, file.begin() + 83), "e.obj");
+  EXPECT_EQ(little32(file, 96 + 18), 0u);
+  EXPECT_EQ(file[96 + 16], 3);
+  EXPECT_EQ(little32(file, file.size() - 4), 4u); // empty string table
+}
+
+TEST(CoffWriter, SectionNamesOfEightCharactersStayInlineLongerOnesGoToTheStringTable) {
+  GEN_CreateObjectFile(nullptr);
+  GEN_CreateSegment("12345678", 0x40000040, 0);
+  GEN_CreateSegment("123456789", 0x40000040, 0); // section 1: newest first
+  std::vector<uint8_t> file = writeToMemory(u"n.obj");
+  EXPECT_EQ(std::string(file.begin() + 20, file.begin() + 28), std::string("/4\0\0\0\0\0\0", 8));
+  EXPECT_EQ(std::string(file.begin() + 60, file.begin() + 68), "12345678");
+  uint32_t symbols = little32(file, 8);
+  size_t stringTable = symbols + 18 * little32(file, 12);
+  EXPECT_EQ(little32(file, stringTable), 4u + 10 + 10);
+  EXPECT_EQ(std::string(file.begin() + stringTable + 4, file.end()),
+            std::string("123456789\0", 10) + std::string("123456789\0", 10));
+  // The section symbol of section 1 refers to the second copy.
+  size_t sectionSymbol = symbols + 18 * 2;
+  EXPECT_EQ(little32(file, sectionSymbol), 0u);
+  EXPECT_EQ(little32(file, sectionSymbol + 4), 14u);
+}
+
+TEST(CoffWriter, AFixUpToAnUnnamedEntityRefersToItsSectionSymbol) {
+  GEN_CreateObjectFile(nullptr);
+  ISegment* second = GEN_CreateSegment(".data", 0xC0000040, 0);
+  ISegment* first = GEN_CreateSegment(".text", 0x60000020, 0);
+  GEN_SetCurrentSegment(second);
+  for (int i = 0; i < 16; ++i) GEN_EmitByte(0);
+  TReferedEntity* local = GEN_CreateUmNamedReferedEntity();
+  GEN_DefineReferedEntity(local);
+  GEN_SetCurrentSegment(first);
+  GEN_FixUpDirectOffset(local, 4);
+  std::vector<uint8_t> file = writeToMemory(u"u.obj"); // F = 1
+  size_t raw = little32(file, 20 + 20);
+  EXPECT_EQ(little32(file, raw), 0x14u);
+  size_t relocation = little32(file, 20 + 24);
+  EXPECT_EQ(little32(file, relocation), 0u);
+  EXPECT_EQ(little32(file, relocation + 4), 1u + 1 + 2); // section 2's symbol
+  EXPECT_EQ(little16(file, relocation + 8), 6);
+}
+
+TEST(CoffWriter, NamesWithoutAnAnsiFormGetTheStandIn) {
+  GEN_CreateObjectFile(nullptr);
+  ISegment* data = GEN_CreateSegment(".data", 0xC0000040, 0);
+  GEN_SetCurrentSegment(data);
+  GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_\u4E2D"));
+  GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_caf\u00E9"));
+  std::vector<uint8_t> file = writeToMemory(u"x.obj");
+  size_t symbols = little32(file, 8);
+  size_t cafe = symbols + 18 * 4; // newest first
+  EXPECT_EQ(std::string(file.begin() + cafe, file.begin() + cafe + 5), "_caf\xE9");
+  EXPECT_EQ(file[cafe + 5], 0);
+  size_t stringTable = symbols + 18 * little32(file, 12);
+  EXPECT_EQ(std::string(file.begin() + stringTable + 4, file.end()), std::string("???toASCIIChar???\0", 18));
+}
+
+TEST(CoffWriter, ObjdumpReadsTheSampleWithItsSectionsSymbolsRelocationsAndLines) {
+  testing::buildCoffSample(true);
+  std::vector<uint8_t> file = writeToMemory(u"sample.obj");
+  testing::scratchDirectory scratch;
+  testing::commandResult result = readBack(scratch, file, "-x -r -t -l");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  const std::string& out = result.output;
+  expectLines(
+      out, {
+               "Characteristics 0x100",
+               "  0 .text         00000022",
+               "CONTENTS, ALLOC, LOAD, RELOC, READONLY, CODE",
+               "  1 .rdata        00000016",
+               "  2 .cvxdictionary 00000008",
+               "[  0](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x00000009 sample.obj",
+               "[  2](sec  1)(fl 0x00)(ty    0)(scl   3) (nx 1) 0x00000000 .text\nAUX scnlen 0x22 nreloc 3 "
+               "nlnno 9",
+               "[  4](sec  2)(fl 0x00)(ty    0)(scl   3) (nx 1) 0x00000000 .rdata\nAUX scnlen 0x16 nreloc 3 "
+               "nlnno 0",
+               "[  6](sec  3)(fl 0x00)(ty    0)(scl   3) (nx 1) 0x00000000 .cvxdictionary",
+               "[  8](sec  2)(fl 0x00)(ty    0)(scl   2) (nx 0) 0x00000000 _table",
+               "[  9](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x00000012 b.pro",
+               "[ 11](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 1) 0x00000018 _other\n"
+               "AUX tagndx 13 ttlsiz 0xa lnnos 274 next 20\n_other :\n   1 : 0000001b\n   3 : 00000020",
+               "[ 13](sec  1)(fl 0x00)(ty    0)(scl 101) (nx 1) 0x00000000 .bf\nAUX lnno 5 size 0x0 tagndx 0 "
+               "endndx 22",
+               "[ 15](sec  1)(fl 0x00)(ty    0)(scl 101) (nx 0) 0x00000003 .lf",
+               "[ 16](sec  1)(fl 0x00)(ty    0)(scl 101) (nx 1) 0x0000000a .ef\nAUX lnno 8 size 0x0 tagndx 0",
+               "[ 18](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x00000000 a.pro",
+               "[ 20](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 1) 0x0000000c _helper\n"
+               "AUX tagndx 22 ttlsiz 0xa lnnos 292 next 27",
+               "[ 27](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 1) 0x00000000 _start\n"
+               "AUX tagndx 29 ttlsiz 0xa lnnos 310 next 0\n_start :\n   1 : 00000003\n   3 : 00000008",
+               "[ 34](sec  0)(fl 0x00)(ty    0)(scl   2) (nx 0) 0x00000000 _external_routine",
+               "0000001c DISP32            _start",
+               "00000010 DISP32            _external_routine",
+               "00000008 dir32             .rdata",
+               "00000000 dir32             _start",
+               "RELOCATION RECORDS FOR [.cvxdictionary]:\nOFFSET   TYPE              VALUE\n00000000 dir32   "
+               "          _table",
+               "b.pro:5",
+               "a.pro:20",
+           });
+  // Read-only data keeps its characteristics.
+  EXPECT_EQ(little32(file, 20 + 40 + 36), 0x40000040u);
+}
+
+TEST(CoffWriter, TheSampleLinksIntoAnImageWithItsAddressesResolved) {
+  testing::buildCoffSample(false);
+  std::vector<uint8_t> file = writeToMemory(u"sample.obj");
+  testing::scratchDirectory scratch;
+  testing::writeBinaryFile(scratch / "sample.obj", file);
+  std::string image = (scratch / "sample.exe").string();
+  testing::commandResult link = testing::runCommand("i686-w64-mingw32-ld -e _start --subsystem console -o " +
+                                                    image + " " + (scratch / "sample.obj").string());
+  ASSERT_EQ(link.exitCode, 0) << link.errors;
+  EXPECT_EQ(link.errors, "");
+  testing::commandResult dump = testing::runCommand(objdump + " -d -s -j .text -j .rdata " + image);
+  ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+  expectLines(dump.output, {
+                               "call   40100c <_helper>", // REL32 between functions
+                               "call   401000 <_start>",
+                               // DIR32: _start, _other + 2, and the unnamed entity at .rdata + 0xC
+                               " 402000 00104000 16104000 0c204000 74006500",
+                           });
+}
+
+TEST(CoffWriter, SixtyFiveThousandFiveHundredThirtyFiveRelocationsUseTheOverflowForm) {
+  GEN_CreateObjectFile(nullptr);
+  ISegment* data = GEN_CreateSegment(".data", 0xC0000040, 0);
+  GEN_SetCurrentSegment(data);
+  TReferedEntity* target = GEN_CreateNamedReferedEntity(u"_x");
+  for (int i = 0; i < 0xFFFF; ++i) GEN_FixUpDirectOffset(target, i);
+  std::vector<uint8_t> file = writeToMemory(u"r.obj");
+  EXPECT_EQ(little16(file, 20 + 32), 0xFFFF);
+  EXPECT_EQ(little32(file, 20 + 36), 0xC1000040u);
+  size_t relocations = little32(file, 20 + 24);
+  // The count record counts itself, as binutils and linkers read it; then the newest relocation.
+  EXPECT_EQ(little32(file, relocations), 0x10000u);
+  EXPECT_EQ(little32(file, relocations + 10), 4u * 0xFFFE);
+  EXPECT_EQ(little32(file, 8), relocations + 10u * 0x10000);
+  testing::scratchDirectory scratch;
+  testing::commandResult result = readBack(scratch, file, "-r");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  std::istringstream lines(result.output);
+  size_t count = 0;
+  std::string line, last;
+  while (std::getline(lines, line))
+    if (line.find("dir32") != std::string::npos) {
+      ++count;
+      last = line;
+    }
+  EXPECT_EQ(count, 0xFFFFu);
+  EXPECT_EQ(last.substr(0, 8), "00000000"); // the oldest relocation is not lost
+}
+
+// Functions alternate between two source files so that every function starts a .file group;
+// the object is far larger than any buffer, so the writer goes back through the stream.
+TEST(CoffWriter, FileAndFunctionChainsOfALargeObject) {
+  GEN_CreateObjectFile(nullptr);
+  ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
+  GEN_SetCurrentSegment(code);
+  constexpr int functions = 1500;
+  for (int i = 0; i < functions; ++i) {
+    std::u16string name = u"_f" + testing::utf16(std::to_string(i));
+    TReferedEntity* entry = GEN_CreateNamedReferedEntity(name);
+    GEN_DefineReferedEntity(entry);
+    uint32_t start = code->getPosition();
+    addLineNumberEntry(*entry, start, 100 + i);
+    codeN(intelCode::instruction::mk_ret);
+    closeLineNumberRecord(*entry, i % 2 ? u"odd.pro" : u"even.pro", 1);
+  }
+  std::vector<uint8_t> file = writeToMemory(u"big.obj");
+  testing::scratchDirectory scratch;
+  testing::commandResult result = readBack(scratch, file, "-t");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  // Every .file's value is the index of the next .file; every function's next is the next function.
+  static const std::regex fileLine(R"(^\[\s*(\d+)\]\(sec -2\).* 0x([0-9a-f]+) (\S+)$)");
+  static const std::regex functionLine(R"(^\[\s*(\d+)\]\(sec  1\)\(fl 0x00\)\(ty   20\).*$)");
+  static const std::regex functionAux(R"(^AUX tagndx (\d+) ttlsiz 0x1 lnnos \d+ next (\d+)$)");
+  std::vector<std::pair<unsigned, unsigned>> files;       // index, value
+  std::vector<std::pair<unsigned, unsigned>> functionsAt; // index, next
+  std::istringstream lines(result.output);
+  std::string line;
+  unsigned lastFunction = 0;
+  std::smatch match;
+  while (std::getline(lines, line)) {
+    if (std::regex_match(line, match, fileLine))
+      files.emplace_back(std::stoul(match[1]), std::stoul(match[2], nullptr, 16));
+    else if (std::regex_match(line, match, functionLine))
+      lastFunction = std::stoul(match[1]);
+    else if (std::regex_match(line, match, functionAux)) {
+      EXPECT_EQ(std::stoul(match[1]), lastFunction + 2);
+      functionsAt.emplace_back(lastFunction, std::stoul(match[2]));
+    }
+  }
+  ASSERT_EQ(files.size(), size_t(functions) + 1);
+  ASSERT_EQ(functionsAt.size(), size_t(functions));
+  for (size_t i = 0; i + 1 < files.size(); ++i) EXPECT_EQ(files[i].second, files[i + 1].first) << i;
+  EXPECT_EQ(files.back().second, 0u);
+  for (size_t i = 0; i + 1 < functionsAt.size(); ++i)
+    EXPECT_EQ(functionsAt[i].second, functionsAt[i + 1].first) << i;
+  EXPECT_EQ(functionsAt.back().second, 0u);
+}
+
+TEST(CoffWriter, MoreThan65535LineNumbersInASectionStopTheWriterAndAreReported) {
+  std::vector<std::tuple<std::u16string, uint32_t, uint32_t>> reports;
+  currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
+    reports.emplace_back(what, count, limit);
+  };
+  GEN_CreateObjectFile(nullptr);
+  ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
+  GEN_SetCurrentSegment(code);
+  TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_huge");
+  GEN_DefineReferedEntity(entry);
+  for (uint32_t line = 1; line <= 65536; ++line) {
+    addLineNumberEntry(*entry, code->getPosition(), line);
+    codeN(intelCode::instruction::mk_nop);
+  }
+  closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
+  std::vector<uint8_t> file = writeToMemory(u"h.obj", writeOutcome::stoppedAtLimit);
+  currentUnitSettings().outOfLimitReport = nullptr;
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(std::get<0>(reports[0]), u"line numbers");
+  EXPECT_EQ(std::get<1>(reports[0]), 65536u);
+  EXPECT_EQ(std::get<2>(reports[0]), 65535u);
+  // Nothing after the leading .file group: no section symbol, no string table.
+  EXPECT_EQ(file.size(), little32(file, 8) + 2u * 18);
+}
+
+struct coffExtensionOption final : compilerOptions_interface {
+  bool on;
+  explicit coffExtensionOption(bool value) : on(value) {}
+  bool get_IsCheckCCCC() const override { return false; }
+  bool get_IsDebugFull() const override { return false; }
+  bool get_IsDebugLineNo() const override { return true; }
+  bool get_IsOptimizeBackTracking() const override { return false; }
+  bool get_IsOptimizeSize() const override { return false; }
+  bool get_CoffExtension() const override { return on; }
+};
+
+TEST(LineNumbers, EntriesAreRelativeToTheFirstLineAndZeroOnlyWithTheCoffExtension) {
+  for (bool extension : {false, true}) {
+    coffExtensionOption options(extension);
+    GEN_CreateObjectFile(&options);
+    TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_f");
+    addLineNumberEntry(*entry, 0, 70000);
+    addLineNumberEntry(*entry, 4, 70003);
+    addLineNumberEntry(*entry, 9, 70000);
+    closeLineNumberRecord(*entry, std::u16string(19, u'x'), 12);
+    const LineNumberRecord& record = *entry->lineNumbers;
+    ASSERT_EQ(record.entries.size(), 3u);
+    EXPECT_EQ(record.entries[0].addressOrSymbolIndex, 0u);
+    EXPECT_EQ(record.entries[0].line, 0);
+    EXPECT_EQ(record.entries[1].addressOrSymbolIndex, 4u);
+    EXPECT_EQ(record.entries[1].line, 3);
+    EXPECT_EQ(record.entries[2].line, extension ? 0 : 1);
+    EXPECT_EQ(record.firstLine, 70000u);
+    EXPECT_EQ(record.lastLine, 70000u);
+    EXPECT_EQ(record.auxiliaryCount, 2u);
+    EXPECT_EQ(record.codeSize, 12u);
+    dropCurrentObjectFile();
+  }
+}
+
+TEST(CoffWriter, WithoutAnObjectFileNothingIsWritten) {
+  dropCurrentObjectFile();
+  testing::memoryOutputStream out;
+  EXPECT_EQ(GEN_WriteAndClose(u"n.obj", u"n.obj", &out), writeOutcome::noObjectFile);
+  EXPECT_TRUE(out.bytes.empty());
+}
+
+} // namespace
+} // namespace cvx::cgen

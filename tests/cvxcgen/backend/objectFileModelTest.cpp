@@ -1,0 +1,191 @@
+// Object-file model: segments, entities, fix-ups, pooled symbols, alignment and basis types.
+#include "backendTestSupport.h"
+#include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/basisType.h"
+#include "cvxcgen/backend/generation.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::cgen {
+namespace {
+
+using testing::bytesOf;
+using testing::segmentBytes;
+using ObjectFileModel = testing::objectFileFixture;
+
+TEST_F(ObjectFileModel, SegmentsAreListedNewestFirstAndTheCurrentOneStays) {
+  ISegment* a = GEN_CreateSegment("A", 0x40000040, 0);
+  ISegment* b = GEN_CreateSegment("B", 0x40000040, 0);
+  EXPECT_EQ(GEN_GetCurrentSegment(), text);
+  EXPECT_EQ(GEN_SetCurrentSegment(b), text);
+  EXPECT_EQ(GEN_GetCurrentSegment(), b);
+  auto segments = currentObjectFile().segments();
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[1].get(), a); // creation order; the writer walks it backwards
+  EXPECT_EQ(a->getComdatSelection(), 2);
+  EXPECT_EQ(a->getComdatNumber(), 0u);
+  EXPECT_EQ(a->getSectionEntity()->segment, a);
+  EXPECT_EQ(a->getSectionEntity()->offset, 0u);
+  EXPECT_FALSE(a->getSectionEntity()->named);
+}
+
+TEST_F(ObjectFileModel, EmitsLittleEndianAndTruncates) {
+  text->emitByte(1);
+  text->emitWord(0x0302);
+  text->emitDword(0x07060504);
+  text->emitWideString(u"A\u00e9");
+  EXPECT_EQ(segmentBytes(*text), bytesOf({1, 2, 3, 4, 5, 6, 7, 'A', 0, 0xE9, 0, 0, 0}));
+  text->truncate(6);
+  EXPECT_EQ(text->getPosition(), 7u);
+  text->patchByte(0xAA, 0);
+  text->patchDword(0x0B0A0908, 3);
+  EXPECT_EQ(segmentBytes(*text), bytesOf({0xAA, 2, 3, 8, 9, 10, 11}));
+}
+
+TEST_F(ObjectFileModel, AlignDwordSkipsBytesThatReadAsZero) {
+  struct row {
+    uint32_t position, aligned;
+  };
+  for (row r : {row{5, 8}, row{8, 8}, row{6, 8}, row{7, 8}, row{0, 0}}) {
+    ISegment* data = GEN_CreateSegment(".data", 0xC0000040, 0);
+    for (uint32_t i = 0; i < r.position; ++i) data->emitByte(0xFF);
+    data->alignDword();
+    EXPECT_EQ(data->getPosition(), r.aligned) << r.position;
+    EXPECT_EQ(data->getRawData().size(), r.aligned);
+    for (uint32_t at = r.position; at < r.aligned; ++at) EXPECT_EQ(data->readByte(at), 0);
+  }
+}
+
+TEST_F(ObjectFileModel, SegmentWithDefaultChunksReadsAndPatchesAcrossTheBorder) {
+  std::vector<std::byte> block(16385, std::byte(0x5A));
+  text->emitData(block);
+  EXPECT_EQ(text->getRawData().chunkCount(), 2u);
+  EXPECT_EQ(text->readByte(16384), 0x5A);
+  text->patchDwordAt(0xDEADBEEF, 16382 - 1);
+  EXPECT_EQ(text->readDwordAt(16381), 0xDEADBEEFu);
+  EXPECT_EQ(text->readByte(16384), 0xDE);
+}
+
+TEST_F(ObjectFileModel, EntitiesAreDefinedAtTheCurrentPosition) {
+  text->emitDword(0);
+  TReferedEntity* named = GEN_CreateNamedReferedEntity(u"_alpha");
+  TReferedEntity* twin = GEN_CreateNamedReferedEntity(u"_alpha");
+  EXPECT_NE(named, twin);
+  EXPECT_EQ(GEN_IsDefinedReferedEntity(named), 0);
+  GEN_DefineReferedEntity(named);
+  GEN_DefineReferedEntityWithOffset(twin, -2);
+  EXPECT_EQ(GEN_IsDefinedReferedEntity(named), 1);
+  EXPECT_EQ(named->offset, 4u);
+  EXPECT_EQ(twin->offset, 2u);
+  TReferedEntity* based = GEN_CreateReferedEntityBasedFromRE(named, 8);
+  EXPECT_EQ(based->segment, text);
+  EXPECT_EQ(based->offset, 12u);
+  EXPECT_FALSE(based->named);
+  auto namedList = currentObjectFile().namedEntities();
+  ASSERT_EQ(namedList.size(), 2u);
+  EXPECT_EQ(namedList[0]->name, u"_alpha");
+}
+
+TEST_F(ObjectFileModel, FixUpDirectAndWithZeroAddendAreIdentical) {
+  TReferedEntity* target = GEN_CreateNamedReferedEntity(u"_target");
+  GEN_FixUpDirect(target);
+  GEN_FixUpDirectOffset(target, 0);
+  GEN_FixUpDirectOffset(target, -8);
+  EXPECT_EQ(segmentBytes(*text), bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0xFF, 0xFF, 0xFF}));
+  auto relocations = text->getRelocations();
+  ASSERT_EQ(relocations.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(relocations[i].offset, 4 * i);
+    EXPECT_EQ(relocations[i].type, relocationType::dir32);
+    EXPECT_EQ(relocations[i].entity, target);
+  }
+  EXPECT_TRUE(target->referenced);
+  EXPECT_TRUE(target->isLive());
+}
+
+TEST_F(ObjectFileModel, HeaderRelocationCountAddsTheCountRecordFrom0xFFFF) {
+  TReferedEntity* target = GEN_CreateNamedReferedEntity(u"_t");
+  for (int i = 0; i < 0xFFFE; ++i) text->addRelocation({target, 0, relocationType::dir32});
+  EXPECT_EQ(text->getHeaderRelocationCount(), 0xFFFEu);
+  text->addRelocation({target, 0, relocationType::dir32});
+  EXPECT_EQ(text->getRelocationCount(), 0xFFFFu);
+  EXPECT_EQ(text->getHeaderRelocationCount(), 0x10000u);
+}
+
+TEST_F(ObjectFileModel, PooledSymbolsAreSharedAndFlushedInOrder) {
+  ISegment* strings = GEN_CreateSegment(".rdata", 0x40000040, 0);
+  strings->emitByte(0x77);
+  TReferedEntity* b = GEN_GetSymbolReferedEntityInSegment(strings, u"b");
+  TReferedEntity* a = GEN_GetSymbolReferedEntityInSegment(strings, u"ab");
+  TReferedEntity* upper = GEN_GetSymbolReferedEntityInSegment(strings, u"Z");
+  EXPECT_EQ(GEN_GetSymbolReferedEntityInSegment(strings, u"b"), b);
+  EXPECT_NE(GEN_GetSymbolReferedEntityInSegment(text, u"b"), b); // one entity per segment
+  GEN_FlushSymbolsToSegment(strings);
+  EXPECT_EQ(GEN_GetCurrentSegment(), text); // restored
+  // Ascending by code unit: "Z" (0x5A) < "ab" < "b".
+  EXPECT_EQ(segmentBytes(*strings), bytesOf({0x77, 'Z', 0, 0, 0, 'a', 0, 'b', 0, 0, 0, 'b', 0, 0, 0}));
+  EXPECT_EQ(upper->offset, 1u);
+  EXPECT_EQ(a->offset, 5u);
+  EXPECT_EQ(b->offset, 11u);
+  EXPECT_EQ(b->segment, strings);
+}
+
+TEST_F(ObjectFileModel, LocalLabelsAreMadeUndefined) {
+  LocalLabel* label = GEN_CreateLocalLabel();
+  EXPECT_FALSE(label->defined);
+  EXPECT_TRUE(label->pending.empty());
+  EXPECT_EQ(label->entity, nullptr);
+}
+
+TEST(ObjectFileState, UseWithoutAnObjectFileIsABrokenContract) {
+  dropCurrentObjectFile();
+  EXPECT_THROW(GEN_CreateSegment(".text", 0, 0), backendError);
+  EXPECT_THROW(GEN_EmitByte(1), backendError);
+  EXPECT_FALSE(hasCurrentObjectFile());
+}
+
+TEST(BasisTypes, EveryRowIsFoundByItsPropertiesAndOthersAreNot) {
+  using basisType::registersKind;
+  using basisType::size;
+  using U = basicTypes::unifyOperationKind;
+  struct row {
+    registersKind kind;
+    size rowSize;
+    U unify;
+    const char16_t* name; // null: no such row
+  };
+  const row rows[] = {
+      {registersKind::integerregister, size::bit_32_size, U::unifyas_unsigned, u"uint32"},
+      {registersKind::integerregister, size::bit_32_size, U::unifyas_signed, u"int32"},
+      {registersKind::integerregister, size::bit_32_size, U::unifyas_string, u"string"},
+      {registersKind::integerregister, size::bit_32_size, U::unifyas_string8, u"string8"},
+      {registersKind::integerregister, size::bit_8_size, U::unifyas_unsigned, u"uint8"},
+      {registersKind::integerregister, size::bit_8_size, U::unifyas_signed, u"int8"},
+      {registersKind::integerregister, size::bit_16_size, U::unifyas_unsigned, u"uint16"},
+      {registersKind::integerregister, size::bit_16_size, U::unifyas_signed, u"int16"},
+      {registersKind::integerregister, size::bit_64_size, U::unifyas_unsigned, u"uint64"},
+      {registersKind::integerregister, size::bit_64_size, U::unifyas_signed, u"int64"},
+      {registersKind::integerregister, size::bit_32_size, U::unifyas_binary, u"binary"},
+      {registersKind::floatregister, size::bit_64_size, U::unifyas_real, u"real64"},
+      {registersKind::floatregister, size::bit_80_size, U::unifyas_real, u"real80"},
+      {registersKind::floatregister, size::bit_32_size, U::unifyas_real, u"real32"},
+      {registersKind::integerregister, size::bit_0_size, U::unifyas_unsigned, u"void"},
+      {registersKind::integerregister, size::bit_64_size, U::unifyas_real, nullptr},
+      {registersKind::floatregister, size::bit_32_size, U::unifyas_signed, nullptr},
+  };
+  for (const row& r : rows) {
+    const basisType_interface* found = GEN_CreateBasisType(r.kind, r.rowSize, r.unify);
+    if (r.name == nullptr) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getName(), std::u16string_view(r.name));
+    EXPECT_EQ(found->getSize(), r.rowSize);
+    EXPECT_EQ(found->getRegistersKind(), r.kind);
+    EXPECT_EQ(found->getUnifyOperationKind(), r.unify);
+  }
+}
+
+} // namespace
+} // namespace cvx::cgen

@@ -1,0 +1,128 @@
+// Writing the object file to disk: only a complete file carries the object file's name; failures
+// remove what was written, and are reported (error 25, or 750 through the limit callback).
+#include "cvxcgen/backend/objectFileWriter.h"
+
+#include "backendTestSupport.h"
+#include "coffSampleObject.h"
+#include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/unitSettings.h"
+#include "cvxcgen/backend/x86Encoder.h"
+#include "fakeOutputFile.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::cgen {
+namespace {
+
+struct recordedMessages final : messageSink_interface {
+  struct fileErrorMessage {
+    std::u16string fileName, operation, systemMessage;
+  };
+  std::vector<fileErrorMessage> fileErrors;
+  std::vector<std::tuple<std::u16string, uint32_t, uint32_t>> limits;
+  void fileError(std::u16string_view fileName, std::u16string_view operation,
+                 std::u16string_view systemMessage) override {
+    fileErrors.push_back(
+        {std::u16string(fileName), std::u16string(operation), std::u16string(systemMessage)});
+  }
+  void numberOfEntitiesExceedsTheLimit(std::u16string_view what, uint32_t count, uint32_t limit) override {
+    limits.emplace_back(what, count, limit);
+  }
+};
+
+struct ObjectFileWriter : ::testing::Test {
+  testing::scratchDirectory scratch;
+  std::filesystem::path objectPath = scratch / "unit.obj";
+  std::u16string objectName = testing::utf16(objectPath.string());
+  recordedMessages messages;
+
+  void TearDown() override { currentUnitSettings().outOfLimitReport = nullptr; }
+  bool leftoversGone() const {
+    return !std::filesystem::exists(objectPath) && !std::filesystem::exists(scratch / "unit.obj.tmp");
+  }
+};
+
+TEST_F(ObjectFileWriter, ACompleteFileAppearsUnderItsNameOnly) {
+  testing::buildCoffSample(true);
+  ASSERT_TRUE(writeObjectFile(objectName, messages));
+  EXPECT_TRUE(messages.fileErrors.empty());
+  EXPECT_FALSE(hasCurrentObjectFile());
+  EXPECT_FALSE(std::filesystem::exists(scratch / "unit.obj.tmp"));
+  testing::commandResult result =
+      testing::runCommand("i686-w64-mingw32-objdump -x -r -t -l " + objectPath.string());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_NE(result.output.find("_external_routine"), std::string::npos);
+}
+
+TEST_F(ObjectFileWriter, AFailedWriteLeavesNoObjectFileAndIsReported) {
+  struct row {
+    const char* title;
+    void (*breakFile)(testing::fakeFileState&);
+    const char16_t* expectedInMessage;
+  };
+  const row rows[] = {
+      {"short write", [](testing::fakeFileState& f) { f.shortWriteAfter = 0; }, u"WriteFile: only"},
+      {"write error", [](testing::fakeFileState& f) { f.failWrites = true; }, u"WriteFile: No space left"},
+  };
+  for (const row& r : rows) {
+    testing::writeBinaryFile(objectPath, {1, 2, 3}); // from an earlier compilation
+    testing::buildCoffSample(true);
+    recordedMessages sink;
+    auto open = [&](std::u16string_view) {
+      auto state = std::make_shared<testing::fakeFileState>();
+      r.breakFile(*state);
+      return std::make_unique<testing::fakeOutputFile>(state);
+    };
+    EXPECT_FALSE(writeObjectFile(objectName, sink, open)) << r.title;
+    EXPECT_FALSE(hasCurrentObjectFile());
+    EXPECT_TRUE(leftoversGone()) << r.title;
+    ASSERT_EQ(sink.fileErrors.size(), 1u) << r.title;
+    EXPECT_EQ(sink.fileErrors[0].fileName, objectName);
+    EXPECT_EQ(sink.fileErrors[0].operation, u"writeObjFile");
+    EXPECT_EQ(sink.fileErrors[0].systemMessage.find(r.expectedInMessage), 0u) << r.title;
+  }
+}
+
+TEST_F(ObjectFileWriter, AFileThatCannotBeCreatedIsReported) {
+  testing::buildCoffSample(true);
+  std::u16string unreachable = testing::utf16((scratch / "no-such-dir" / "unit.obj").string());
+  EXPECT_FALSE(writeObjectFile(unreachable, messages));
+  ASSERT_EQ(messages.fileErrors.size(), 1u);
+  EXPECT_EQ(messages.fileErrors[0].systemMessage.find(u"CreateFile: "), 0u);
+  EXPECT_FALSE(hasCurrentObjectFile());
+}
+
+// With the unit's callback the limit is reported there (once); without one, through the sink.
+TEST_F(ObjectFileWriter, AnExceededLimitLeavesNoObjectFileAndIsReportedOnce) {
+  for (bool unitCallback : {true, false}) {
+    recordedMessages viaCallback;
+    recordedMessages sink;
+    currentUnitSettings().outOfLimitReport = nullptr;
+    if (unitCallback)
+      currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
+        viaCallback.numberOfEntitiesExceedsTheLimit(what, count, limit);
+      };
+    GEN_CreateObjectFile(nullptr);
+    ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
+    GEN_SetCurrentSegment(code);
+    TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_huge");
+    GEN_DefineReferedEntity(entry);
+    for (uint32_t line = 1; line <= 70000; ++line) {
+      addLineNumberEntry(*entry, code->getPosition(), line);
+      codeN(intelCode::instruction::mk_nop);
+    }
+    closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
+    EXPECT_FALSE(writeObjectFile(objectName, sink));
+    EXPECT_TRUE(leftoversGone());
+    const recordedMessages& reported = unitCallback ? viaCallback : sink;
+    ASSERT_EQ(reported.limits.size(), 1u);
+    EXPECT_EQ(reported.limits[0], std::make_tuple(std::u16string(u"line numbers"), 70000u, 65535u));
+    EXPECT_EQ(viaCallback.limits.size() + sink.limits.size(), 1u);
+    EXPECT_TRUE(sink.fileErrors.empty());
+    EXPECT_EQ(static_cast<bool>(currentUnitSettings().outOfLimitReport), unitCallback); // restored
+  }
+}
+
+} // namespace
+} // namespace cvx::cgen

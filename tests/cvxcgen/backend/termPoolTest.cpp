@@ -1,0 +1,132 @@
+// Read-only data allocators: block layout with references, alignment, nested allocators and
+// strings written straight into the segment.
+#include "cvxcgen/backend/termPool.h"
+
+#include "backendTestSupport.h"
+#include "cvxcgen/backend/backendError.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::cgen {
+namespace {
+
+using testing::bytesOf;
+using testing::segmentBytes;
+
+struct ReadOnlyData : testing::objectFileFixture {
+  ISegment* rdata = nullptr;
+  TReferedEntity* target = nullptr;
+  void SetUp() override {
+    objectFileFixture::SetUp();
+    rdata = GEN_CreateSegment(".rdata", 0x40000040, 0);
+    target = GEN_CreateNamedReferedEntity(u"_target");
+  }
+};
+
+TEST_F(ReadOnlyData, ABlockOfBytesAndReferences) {
+  rdata->emitByte(0xFF);
+  readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
+  block->putDword(1);
+  block->putReference(target);
+  block->putByte(2);
+  block->putReferenceWithOffset(target, 8);
+  block->putReferenceWithOffset(target, -1); // a reference right after a reference
+  block->putWord(0x0403);
+  block->putQword(0x0C0B0A0908070605ull);
+  block->putData(std::as_bytes(std::span("\x0D\x0E", 2)));
+  block->putBinary(std::as_bytes(std::span("\x0F", 1)));
+  block->putString8("ab");
+  EXPECT_EQ(rdata->getPosition(), 1u); // nothing is written before finish
+  EXPECT_EQ(GEN_GetCurrentSegment(), text);
+  TReferedEntity* entity = block->finish();
+  EXPECT_EQ(GEN_GetCurrentSegment(), text); // restored
+  EXPECT_EQ(entity->segment, rdata);
+  EXPECT_EQ(entity->offset, 1u);
+  EXPECT_EQ(segmentBytes(*rdata, 1),
+            bytesOf({1, 0, 0, 0, 0, 0, 0, 0,    2,    8,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF,
+                     3, 4, 5, 6, 7, 8, 9, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 'a',  'b',  0}));
+  auto relocations = rdata->getRelocations();
+  ASSERT_EQ(relocations.size(), 3u);
+  EXPECT_EQ(relocations[0].offset, 5u);
+  EXPECT_EQ(relocations[1].offset, 10u);
+  EXPECT_EQ(relocations[2].offset, 14u);
+  for (const Relocation& relocation : relocations) {
+    EXPECT_EQ(relocation.entity, target);
+    EXPECT_EQ(relocation.type, relocationType::dir32);
+  }
+}
+
+TEST_F(ReadOnlyData, AlignedBlocksStartAtAMultipleOfFour) {
+  struct row {
+    uint32_t before;
+    bool align;
+    uint32_t start;
+  };
+  for (row r : {row{6, true, 8}, row{6, false, 6}, row{8, true, 8}}) {
+    ISegment* data = GEN_CreateSegment(".rdata", 0x40000040, 0);
+    for (uint32_t i = 0; i < r.before; ++i) data->emitByte(0xFF);
+    TReferedEntity* given = GEN_CreateUmNamedReferedEntity();
+    readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocatorRE(data, given);
+    block->setAlign(r.align);
+    block->putByte(7);
+    EXPECT_EQ(block->finish(), given);
+    EXPECT_EQ(given->offset, r.start) << r.before;
+    EXPECT_EQ(data->readByte(r.start), 7);
+  }
+}
+
+TEST_F(ReadOnlyData, ABlockFinishedInsideAnotherLiesBeforeIt) {
+  readOnlyDataAllocator_interface* outer = TermPool::GEN_CreateROAllocator(rdata);
+  outer->putDword(0x11111111);
+  readOnlyDataAllocator_interface* inner = TermPool::GEN_CreateROAllocator(rdata);
+  EXPECT_EQ(TermPool::openAllocators(), 2);
+  inner->putWideString(u"hi"); // another allocator is open: kept until finish
+  EXPECT_EQ(rdata->getPosition(), 0u);
+  TReferedEntity* innerEntity = inner->finish();
+  outer->putReference(innerEntity);
+  TReferedEntity* outerEntity = outer->finish();
+  EXPECT_EQ(TermPool::openAllocators(), 0);
+  EXPECT_EQ(innerEntity->offset, 0u);
+  EXPECT_EQ(outerEntity->offset, 6u);
+  EXPECT_EQ(segmentBytes(*rdata), bytesOf({'h', 0, 'i', 0, 0, 0, 0x11, 0x11, 0x11, 0x11, 0, 0, 0, 0}));
+  ASSERT_EQ(rdata->getRelocationCount(), 1u);
+  EXPECT_EQ(rdata->getRelocations()[0].entity, innerEntity);
+}
+
+TEST_F(ReadOnlyData, AStringOfTheOnlyOpenEmptyAllocatorIsWrittenAtOnce) {
+  rdata->emitByte(0xFF);
+  readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
+  block->putWideString(u"ok");
+  EXPECT_EQ(segmentBytes(*rdata), bytesOf({0xFF, 'o', 0, 'k', 0, 0, 0}));
+  EXPECT_EQ(GEN_GetCurrentSegment(), text);
+  TReferedEntity* entity = block->finish();
+  EXPECT_EQ(entity->offset, 1u);
+  EXPECT_EQ(rdata->getPosition(), 7u);
+  // A block that wrote its string takes no further data.
+  readOnlyDataAllocator_interface* second = TermPool::GEN_CreateROAllocator(rdata);
+  second->putWideString(u"x");
+  EXPECT_THROW(second->putByte(1), backendError);
+  second->finish();
+}
+
+TEST_F(ReadOnlyData, AStringAfterEarlierDataKeepsThatData) {
+  readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
+  block->putDword(0x01020304);
+  block->putWideString(u"z");
+  EXPECT_EQ(rdata->getPosition(), 0u);
+  TReferedEntity* entity = block->finish();
+  EXPECT_EQ(entity->offset, 0u);
+  EXPECT_EQ(segmentBytes(*rdata), bytesOf({4, 3, 2, 1, 'z', 0, 0, 0}));
+}
+
+TEST_F(ReadOnlyData, FinishingTwiceIsABrokenContract) {
+  readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
+  block->putByte(1);
+  block->finish();
+  EXPECT_THROW(block->finish(), backendError);
+  EXPECT_THROW(block->putByte(2), backendError);
+  EXPECT_EQ(TermPool::openAllocators(), 0);
+}
+
+} // namespace
+} // namespace cvx::cgen
