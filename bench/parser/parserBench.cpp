@@ -76,18 +76,22 @@ std::u16string generateSource(int lines, int& produced) {
       produced += 2;
       break;
     case 2:
-      s += u"clauses\n  " + i + u"(X, Y) = Z :-\n    Z = X * 2 + Y div 3 - 1,\n"
+      s += u"clauses\n  " + i +
+           u"(X, Y) = Z :-\n    Z = X * 2 + Y div 3 - 1,\n"
            u"    if Z > 10 then stdio::write(\"big\", Z) else fail end if.\n";
       produced += 4;
       break;
     case 3:
-      s += u"clauses\n  " + i + u"(L) :-\n    % a comment line\n    M = [ E + 1 || E = getMember_nd(L) ],\n"
+      s += u"clauses\n  " + i +
+           u"(L) :-\n    % a comment line\n    M = [ E + 1 || E = getMember_nd(L) ],\n"
            u"    foreach X = getMember_nd(M) do console::write(X), nl() end foreach.\n";
       produced += 5;
       break;
     case 4:
-      s += u"facts\n  " + i + u"_fact : (string Name, unsigned Count) nondeterm.\n"
-           u"clauses\n  " + i + u"_r() :- F = { (A) = A + 1 }, _ = F(2), try q() catch _ do succeed end try.\n";
+      s += u"facts\n  " + i +
+           u"_fact : (string Name, unsigned Count) nondeterm.\n"
+           u"clauses\n  " +
+           i + u"_r() :- F = { (A) = A + 1 }, _ = F(2), try q() catch _ do succeed end try.\n";
       produced += 4;
       break;
     }
@@ -116,7 +120,7 @@ int main() {
     best = std::min(best, seconds);
     messages = sink.count + (tree ? 0 : 1000000);
   }
-  std::printf("parser: %d lines, %zu characters, best of 5: %.3f s, %.0f lines per second%s\n", lines, source.size(),
-              best, lines / best, messages ? " (the source had errors)" : "");
+  std::printf("parser: %d lines, %zu characters, best of 5: %.3f s, %.0f lines per second%s\n", lines,
+              source.size(), best, lines / best, messages ? " (the source had errors)" : "");
   return messages ? 1 : 0;
 }

@@ -40,10 +40,18 @@ std::uint8_t classesOf(char16_t c) {
 
 } // namespace
 
-bool isCharLower(char16_t c) { return classesOf(c) & lowerBit; }
-bool isCharUpper(char16_t c) { return classesOf(c) & upperBit; }
-bool isCharAlpha(char16_t c) { return classesOf(c) & alphaBit; }
-bool isCharAlphaNumeric(char16_t c) { return classesOf(c) & (alphaBit | digitBit); }
+bool isCharLower(char16_t c) {
+  return classesOf(c) & lowerBit;
+}
+bool isCharUpper(char16_t c) {
+  return classesOf(c) & upperBit;
+}
+bool isCharAlpha(char16_t c) {
+  return classesOf(c) & alphaBit;
+}
+bool isCharAlphaNumeric(char16_t c) {
+  return classesOf(c) & (alphaBit | digitBit);
+}
 
 char16_t charLower(char16_t c) {
   if (c < 128) return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;

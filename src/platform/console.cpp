@@ -10,16 +10,18 @@
 namespace cvx::platform {
 
 namespace {
-void writeAll(int fd, const std::string& bytes) {
+// Returns 0, or the errno of the write that failed.
+int writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return; // a closed console has no one to report to
+      return errno;
     }
     done += static_cast<std::size_t>(n);
   }
+  return 0;
 }
 } // namespace
 
@@ -27,7 +29,8 @@ consoleOutput::consoleOutput(standardStream which)
     : fd_(which == standardStream::output ? STDOUT_FILENO : STDERR_FILENO), terminal_(::isatty(fd_) == 1) {}
 
 void consoleOutput::write(std::u16string_view text) {
-  writeAll(fd_, utf16ToUtf8(text));
+  int error = writeAll(fd_, utf16ToUtf8(text));
+  if (error && !writeError_) writeError_ = error;
 }
 
 void consoleOutput::flush() {}

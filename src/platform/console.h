@@ -17,10 +17,15 @@ public:
   bool beginErrorColour() override;
   void endErrorColour() override;
   bool isTerminal() const { return terminal_; }
+  // The first write error (errno) since the stream was made; 0 when every write succeeded. A
+  // failed write loses the text: the caller reports it where it can.
+  int writeError() const { return writeError_; }
+  void clearWriteError() { writeError_ = 0; }
 
 private:
   int fd_;
   bool terminal_;
+  int writeError_ = 0;
 };
 
 // The shared console streams of the process.

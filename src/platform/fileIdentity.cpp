@@ -35,8 +35,9 @@ std::optional<statusInfo> status(const std::string& path) {
     statusInfo info;
     info.identity = {(static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
     const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
-    info.properties = {fileTime(created.tv_sec, created.tv_nsec), fileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec),
-                       sx.stx_size, S_ISDIR(sx.stx_mode)};
+    info.properties = {fileTime(created.tv_sec, created.tv_nsec),
+                       fileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec), sx.stx_size,
+                       S_ISDIR(sx.stx_mode)};
     return info;
   }
   if (errno != ENOSYS) return std::nullopt;

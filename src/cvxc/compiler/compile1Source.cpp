@@ -1,6 +1,7 @@
 // The per-file compile driver: the resets before a source file, the "Compiling file" line, the
 // diagnostic log around the phases, the trap that turns an exception escaping the phases into a
 // fatal diagnostic, the line statistics, and the printing of the file's diagnostics after it.
+#include "cvxc/compiler/Support/compilerOptions/koyListing.h"
 #include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -8,6 +9,7 @@
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fatalErrorReport.h"
+#include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/phaseSteps.h"
 #include "cvxrun/core/format2String.h"
 #include "platform/paths.h"
@@ -36,6 +38,9 @@ void statisticsEnd() {
   std::uint32_t lines = phaseSeams().totalLines() - f.startLines;
   if (fileSeconds == 0.0) return;
   auto linesPerSecond = static_cast<std::int64_t>(std::llround(lines / fileSeconds));
+  double runSeconds = std::chrono::duration<double>(clock::now() - *f.startTime0).count();
+  koyListing::setStatistics(phaseSeams().totalLines(),
+                            static_cast<std::uint32_t>(std::llround(runSeconds * 1000.0)));
   if (compilerState::options().isKoylisting()) return;
   listing().write(runtime::format2String(u"Compiled %d lines in %.3 sec (%d lines per second)\n",
                                          {lines, fileSeconds, static_cast<long long>(linesPerSecond)}));
@@ -43,7 +48,11 @@ void statisticsEnd() {
 
 void writeCompilingFile(const std::u16string& fileName) {
   const compilerOptions& options = compilerState::options();
-  if (options.isKoylisting() || options.isListingNone()) return;
+  if (options.isKoylisting()) {
+    koyListing::koyListing_setModule(fileName);
+    return;
+  }
+  if (options.isListingNone()) return;
   listing().write(u"Compiling file '" + fileName + u"'\n");
 }
 
@@ -112,6 +121,7 @@ void compile1Source(const std::u16string& fileName) {
   messageMgr::setFatalErrorHandler(fatalErrorHandler);
   startCompile1Source();
   writeCompilingFile(fileName);
+  ide_compilingFile(true, fileName);
   compilerState::mainSourceName(fileName);
   f.currentSourceNameOrigin = fileName;
   // A log file that cannot be created is a fatal error of this file: nothing is compiled.
@@ -123,6 +133,7 @@ void compile1Source(const std::u16string& fileName) {
     logReady = false;
   }
   if (logReady) runAllPhasesTrapped();
+  ide_compilingFile(false, fileName);
   statisticsEnd();
   logOff();
   stopCompile1Source();

@@ -2,14 +2,19 @@
 // context and the phase steps share. One copy per process, used from the main thread only.
 #pragma once
 
+#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/phaseRunner.h"
 #include "cvxc/compiler/phaseSeams.h"
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cvx::compiler {
 
@@ -29,6 +34,13 @@ struct compilerFacts {
   std::optional<std::chrono::steady_clock::time_point> startTime0;
   std::optional<std::chrono::steady_clock::time_point> startTime;
   std::uint32_t startLines = 0;
+  // Every source object that phase 1 made: cursors and recorded diagnostics refer to them for the
+  // rest of the run.
+  std::deque<std::unique_ptr<inputSourceFile>> sourceFiles;
+  // The time stamp of every file that phase 1 read, keyed by the name before redirection, in
+  // order of reading; and the compiler's build fingerprint once computed.
+  std::vector<std::pair<std::u16string, std::uint64_t>> fileTimeStamps;
+  std::optional<std::uint32_t> compactFingerprint;
 };
 
 compilerFacts& facts();

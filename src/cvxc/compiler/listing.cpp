@@ -7,16 +7,20 @@
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/costCentreTimer.h"
+#include "cvxc/compiler/fileRoutines/fileRoutines.h"
+#include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/outputFile.h"
 #include "cvxrun/core/format2String.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <system_error>
 
 namespace cvx::compiler {
 namespace {
@@ -91,6 +95,8 @@ void printDiagnosticTimeCSV() {
 
 void init() {
   currentListing = &platform::standardOutput();
+  platform::standardOutput().clearWriteError();
+  fileRoutines::init();
 }
 
 platform::textOutput& listing() {
@@ -117,7 +123,16 @@ void maybeResetListing(const compilerOptions& options) {
 
 void close() {
   if (currentListing) currentListing->flush();
-  if (!listingFile) return;
+  if (!listingFile) {
+    // A console listing that could not be written (a full disk behind a redirection) must not
+    // pass for a run that went well.
+    if (int error = platform::standardOutput().writeError()) {
+      platform::standardOutput().clearWriteError();
+      throw platform::fileError(u"standard output", u"Write",
+                                platform::utf8ToUtf16(std::generic_category().message(error)));
+    }
+    return;
+  }
   std::unique_ptr<outputFile> file = std::move(listingFile);
   currentListing = &platform::standardOutput();
   file->close();
@@ -125,6 +140,18 @@ void close() {
 
 void profileInit(const compilerOptions& options) {
   if (options.isDiagnosticTime() || options.isDiagnosticTimeCSV()) timer.emplace();
+  if (options.isDiagnosticMemory()) {
+    memProf::memProf_Open(u"cvxc.cvxmp");
+    // The compiler's own contexts, after the library's.
+    constexpr std::pair<std::uint32_t, std::u16string_view> compilerContexts[] = {
+        {77, u"compiler7 c-part"},
+        {78, u"compiler7 c-part pool"},
+        {79, u"compiler7 c-part VI pool"},
+        {80, u"compiler7 c-part symbols table"},
+        {81, u"compiler7 c-part cursors"},
+    };
+    for (const auto& [id, name] : compilerContexts) memProf::memProf_WriteContextDefine(id, name, {}, {});
+  }
 }
 
 void profileTimeStart(std::u16string_view name) {
@@ -146,6 +173,7 @@ void printProfile() {
   if (options.isDiagnosticTimeCSV() && timer && !timer->centres().empty()) {
     printDiagnosticTimeCSV();
   }
+  if (options.isDiagnosticMemory()) memProf::memProf_Close();
 }
 
 } // namespace cvx::compiler

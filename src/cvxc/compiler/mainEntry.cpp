@@ -5,14 +5,23 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/fatalErrorReport.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
+#include "cvxrun/core/format2String.h"
 #include "cvxrun/core/symbolTable.h"
+#include "platform/console.h"
 #include "platform/consoleControl.h"
+#include "platform/namedEvent.h"
+#include "platform/process.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace cvx::compiler::main {
@@ -26,6 +35,49 @@ std::atomic<std::uint32_t> ctrlBreakOccured{noRequest};
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
 std::u16string commandLine;
+
+// The value of the stop request that the development environment's event records.
+constexpr std::uint32_t ideStopRequest = 888;
+
+std::u16string diagnosticLine(message::severity level, const message::message& m) {
+  message::description d = message::getMessageDescription(m);
+  return runtime::format2String(u"%s c%03d: ", {std::u16string(message::_severity2Text(level)), d.code}) +
+         d.text + u"\n";
+}
+
+void writeToStandardError(message::severity level, const message::message& m) {
+  platform::standardError().write(diagnosticLine(level, m));
+}
+
+// The diagnostic for an exception that left the end of the run: a file error as fileerror, any
+// other as an internal error with the exception's report.
+message::message failureMessage(std::exception_ptr caught) {
+  if (std::optional<message::message> fileMessage = messageMgr::_tryHandleException(caught)) {
+    try {
+      std::rethrow_exception(caught);
+    } catch (const platform::fileError& e) {
+      return message::fileerror(e.fileName(), e.operation(), e.systemMessage());
+    } catch (...) {
+    }
+    return *fileMessage;
+  }
+  return message::internalerror(exceptionDump(caught));
+}
+
+// A failure after the closing line: reported on standard error and, while the listing is still
+// usable, followed there by a closing line that states code 2, so that the last closing line and
+// the exit code agree.
+void reportAfterClosingLine(const message::message& m, bool listingUsable) {
+  std::u16string line = diagnosticLine(message::severity::fatalerror, m);
+  platform::standardError().write(line);
+  const compilerOptions& options = compilerState::options();
+  if (listingUsable && !options.isKoylisting() && !options.isListingNone()) {
+    // On the console the line on standard error is already seen.
+    if (&listing() != &platform::standardOutput()) listing().write(line);
+    listing().write(u"Compilation terminated with code 2\n");
+  }
+  SetApplicationExitCode(std::max<std::uint32_t>(GetApplicationExitCode(), 2));
+}
 
 bool hasBlank(std::string_view text) {
   return text.find_first_of(" \t") != std::string_view::npos;
@@ -88,9 +140,19 @@ void commandLineCompiler(std::u16string_view line) {
   runOptions.helpAndVer(listing());
   profileInit(runOptions);
   compileIfGoodOptions(runOptions);
-  compilerState::options().koyListing_save();
-  printProfile();
-  close();
+  // The closing line is written: what fails from here on raises the exit code to 2 and is
+  // reported, with a closing line that states the new code.
+  try {
+    printProfile();
+  } catch (...) {
+    reportAfterClosingLine(failureMessage(std::current_exception()), true);
+  }
+  try {
+    close();
+  } catch (...) {
+    // The listing itself failed: standard error is the only place left to say so.
+    reportAfterClosingLine(failureMessage(std::current_exception()), false);
+  }
 }
 
 bool isGoodOptions() {
@@ -103,10 +165,50 @@ void compileIfGoodOptions(const compilerOptions& options) {
     maxExitCode = 2;
   } else {
     bool handlerInstalled = platform::setConsoleCtrlHandler(ctrlBreakHandler, true);
-    compileAllSources(options);
+    if (options.ideCommunication().empty())
+      compileAllSources(options);
+    else
+      compileWithStopEvent(options);
     if (handlerInstalled) platform::setConsoleCtrlHandler(ctrlBreakHandler, false);
   }
+  // The development environment's listing is saved before the exit code is fixed, so that a
+  // failed save can raise it; the environment reads no listing, so the failure goes to stderr.
+  if (std::optional<message::message> failure = compilerState::options().koyListing_save()) {
+    writeToStandardError(message::severity::error, *failure);
+    maxExitCode = std::max<std::uint32_t>(maxExitCode, 2);
+  }
   setCompilerErrorExit(maxExitCode);
+}
+
+std::u16string stopEventName(std::u16string_view communicationName, std::uint32_t processId) {
+  return runtime::format2String(u"%s_%08X", {std::u16string(communicationName), processId});
+}
+
+void compileWithStopEvent(const compilerOptions& options) {
+  std::shared_ptr<platform::namedEvent> event =
+      platform::namedEvent::createOrOpen(stopEventName(options.ideCommunication(), platform::getCurrentProcessId()));
+  // The thread shares the event, so that it stays open for whichever of the two is last.
+  auto finished = std::make_shared<std::promise<void>>();
+  std::future<void> threadEnded = finished->get_future();
+  std::thread thread([event, finished] {
+    communicationThread(*event);
+    finished->set_value();
+  });
+  compileAllSources(options);
+  if (!isStopRequested()) {
+    event->set();
+    threadEnded.wait_for(std::chrono::milliseconds(100));
+  }
+  // A thread still waiting (a stop came from the console) ends with the process.
+  if (threadEnded.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+    thread.join();
+  else
+    thread.detach();
+  event->removeName();
+}
+
+void communicationThread(platform::namedEvent& event) {
+  if (event.wait()) ctrlBreakOccured.store(ideStopRequest);
 }
 
 void compileAllSources(const compilerOptions& options) {

@@ -5,6 +5,10 @@
 
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 
+namespace cvx::platform {
+class namedEvent;
+}
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +28,14 @@ void commandLineCompiler(std::u16string_view commandLine);
 void compileIfGoodOptions(const compilerOptions& options);
 bool isGoodOptions();
 void compileAllSources(const compilerOptions& options);
+// The file loop watched by the development environment: its stop event "%s_%08X" (communication
+// name, process identifier) is created or opened, and a communication thread records a stop
+// request when the event is signalled. After the loop the compiler signals the event itself
+// (unless a stop was requested), so that the thread ends.
+void compileWithStopEvent(const compilerOptions& options);
+std::u16string stopEventName(std::u16string_view communicationName, std::uint32_t processId);
+// The communication thread's body: waits on the event and records the stop request (888).
+void communicationThread(platform::namedEvent& event);
 std::uint32_t _getCompilerExitCode();
 // Writes "Compilation terminated with code N" (unless the listing is off or goes to the
 // development environment) and hands the code to the exit-code store.

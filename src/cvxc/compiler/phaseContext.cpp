@@ -4,7 +4,10 @@
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compiler.h"
+#include "cvxc/compiler/ideAnnouncement.h"
+#include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/phaseSteps.h"
@@ -47,6 +50,7 @@ public:
   void profileTimeStart(std::u16string_view phaseId) override { cvx::compiler::profileTimeStart(phaseId); }
   void profileTimeStop(std::u16string_view phaseId) override { cvx::compiler::profileTimeStop(phaseId); }
   void phaseBegin(std::u16string_view phaseId) override {
+    if (compilerState::isDiagnosticMemory()) memProf::memProf_WriteBookMark(phaseId);
     if (!log::isOn()) return;
     log::write(u"==========   Started: ");
     log::write(phaseId);
@@ -78,6 +82,8 @@ PhaseRunner& phaseRunner() {
 void resetDriverForTesting() {
   facts() = compilerFacts{};
   phaseRunner().reset();
+  compiledFileList::clearAll();
+  resetIdeWindowForTesting();
 }
 
 } // namespace cvx::compiler

@@ -1,17 +1,16 @@
-// The installed phase seams; the default object leaves every phase empty.
+// The installed phase seams: the compiler's own unless a test installed others.
 #include "cvxc/compiler/phaseSeams.h"
 
 namespace cvx::compiler {
 namespace {
-PhaseSeams emptySeams;
-PhaseSeams* installed = &emptySeams;
+PhaseSeams* installed = nullptr;
 } // namespace
 
 PhaseSeams& phaseSeams() {
-  return *installed;
+  return installed ? *installed : compilerSeams();
 }
 void installPhaseSeams(PhaseSeams* seams) {
-  installed = seams ? seams : &emptySeams;
+  installed = seams;
 }
 
 } // namespace cvx::compiler

@@ -2,7 +2,8 @@
 // and syntax tree, the translation into the compilation unit, the analyses, normalisation, code
 // generation, browse information, C++ headers, the tree printers and the compiled-file list.
 // The phase steps reach every neighbouring subsystem only through the PhaseSeams object installed
-// here; until a subsystem is wired in, its seam does nothing (the default below).
+// here. The base class below does nothing (a subsystem that is not there yet); the compiler's own
+// seams (compilerSeams.cpp) wire in the subsystems that exist and are installed at start-up.
 #pragma once
 
 #include "platform/textOutput.h"
@@ -12,6 +13,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+namespace cvx::cgen {
+class inputSourceFile_interface;
+}
 
 namespace cvx::compiler {
 
@@ -40,9 +45,12 @@ public:
   // The name under which a file was written where it was named (the name itself when unknown).
   virtual std::u16string originalFileName(const std::u16string& fullName) { return fullName; }
 
-  // Phase 1: reads and parses one file, reporting problems through the message manager; returns
-  // the syntax tree, or null when none was produced.
-  virtual SyntaxTree* parseFile(const std::u16string& /*fileName*/, const std::u16string& /*writtenName*/) {
+  // The time stamp of a file that phase 1 reads; raises platform::fileError when the file's
+  // properties cannot be read.
+  virtual std::uint64_t fileTimeStamp(const std::u16string& /*fileName*/) { return 0; }
+  // Phase 1: parses the whole text of one source file, reporting problems through the message
+  // manager; returns the syntax tree, or null when none was produced.
+  virtual SyntaxTree* parse(const cgen::inputSourceFile_interface& /*source*/, std::u16string /*text*/) {
     return nullptr;
   }
   // Whether some unit of the tree may declare a scope (an interface, a class, an include).
@@ -98,9 +106,11 @@ public:
   virtual std::uint32_t totalLines() { return 0; }
 };
 
-// The seams in use; the default object does nothing.
+// The seams in use: the compiler's own seams unless others were installed.
 PhaseSeams& phaseSeams();
-// Installs `seams` (not owned; null restores the default).
+// Installs `seams` (not owned; null restores the compiler's own).
 void installPhaseSeams(PhaseSeams* seams);
+// The compiler's own seams over the subsystems that exist.
+PhaseSeams& compilerSeams();
 
 } // namespace cvx::compiler

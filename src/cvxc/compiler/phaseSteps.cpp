@@ -83,12 +83,47 @@ bool checkExistSourceFile(const std::u16string& fileName) {
   return false;
 }
 
+void browse_setFileTimeStamp(const std::u16string& fileName) {
+  std::uint64_t stamp = seams().fileTimeStamp(compilerState::options()._redirect(fileName));
+  facts().fileTimeStamps.emplace_back(fileName, stamp);
+}
+
+std::uint64_t _browse_getFileTimeStamp(const std::u16string& fileName) {
+  for (const auto& [name, stamp] : facts().fileTimeStamps)
+    if (name == fileName) return stamp;
+  return 0;
+}
+
+std::uint32_t _compactFingerprint() {
+  std::optional<std::uint32_t>& cached = facts().compactFingerprint;
+  if (!cached) cached = static_cast<std::uint32_t>(seams().fileTimeStamp(platform::runningExecutableName()) / 1000000u);
+  return *cached;
+}
+
+std::optional<sourceRead> tryReadSource_trapped(const std::u16string& fileName) {
+  try {
+    browse_setFileTimeStamp(fileName);
+    std::u16string writtenName = seams().originalFileName(fileName);
+    compilerFacts& f = facts();
+    f.sourceFiles.push_back(inputSourceFile::_new(fileName, writtenName));
+    const inputSourceFile* source = f.sourceFiles.back().get();
+    return sourceRead{source, source->_read()};
+  } catch (...) {
+    messageMgr::errorAndContinue(
+        compilerState::programTreeCursor(),
+        message::fileerror(fileName, u"Getting File Info in " + platform::currentDirectory(),
+                           message::_getSystemMessage(std::current_exception())));
+    return std::nullopt;
+  }
+}
+
 void p01_syntaxTree(bool) {
   compilerFacts& f = facts();
   f.syntaxTree.reset();
+  std::optional<sourceRead> read = tryReadSource_trapped(f.currentSourceName);
+  if (!read) return;
   std::uint32_t errorsBefore = messageMgr::_getErrorCount();
-  const std::u16string& name = f.currentSourceName;
-  f.syntaxTree = seams().parseFile(name, seams().originalFileName(name));
+  f.syntaxTree = seams().parse(*read->source, std::move(read->text));
   registerYTreeBrowseInfoIfNeed();
   if (checkSyntaxTreeCorrectness() && log::isOn())
     seams().printSyntaxTree(syntaxTreeValue(), log::_getLogStream());

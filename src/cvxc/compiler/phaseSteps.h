@@ -3,6 +3,10 @@
 // stores what comes back and, while the diagnostic log is on, prints the tree into the log.
 #pragma once
 
+#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
+
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cvx::compiler {
@@ -32,5 +36,22 @@ bool isBrowseInfoRequired();
 // Before the phases: the source file must exist under exactly this name (unless the translation
 // has started); otherwise filenotfound is recorded at no position and the check fails.
 bool checkExistSourceFile(const std::u16string& fileName);
+
+// Phase 1's reading of a file: records its time stamp, makes its source object (kept for the
+// run) and reads the whole text. When any step fails, fileerror is recorded at the program-tree
+// cursor (operation "Getting File Info in" the current directory) and the result is empty.
+struct sourceRead {
+  const inputSourceFile* source;
+  std::u16string text;
+};
+std::optional<sourceRead> tryReadSource_trapped(const std::u16string& fileName);
+
+// File time stamps for browse information: recorded under the name before redirection; the
+// first stamp recorded under exactly this name, 0 when there is none.
+void browse_setFileTimeStamp(const std::u16string& fileName);
+std::uint64_t _browse_getFileTimeStamp(const std::u16string& fileName);
+// The compiler's build fingerprint: the low 32 bits of its own executable's time stamp divided
+// by 1000000; computed once per process.
+std::uint32_t _compactFingerprint();
 
 } // namespace cvx::compiler

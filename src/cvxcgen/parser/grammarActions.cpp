@@ -8,9 +8,13 @@ namespace cvx::cgen::parser {
 
 using predicateMode = cvx::compiler::basicTypes::predicateMode;
 
-Value ParseSession::L(const Value& a) { return app(Value{}, a); }
+Value ParseSession::L(const Value& a) {
+  return app(Value{}, a);
+}
 
-Value ParseSession::L(const Value& a, const Value& b) { return app(app(Value{}, a), b); }
+Value ParseSession::L(const Value& a, const Value& b) {
+  return app(app(Value{}, a), b);
+}
 
 // Appends an element; empty elements (left by error rules) are skipped.
 Value ParseSession::app(Value list, const Value& element) {
@@ -25,7 +29,8 @@ Value ParseSession::app(Value list, const Value& element) {
 }
 
 Value ParseSession::cat(Value list, const Value& more) {
-  for (const yListCell* c = static_cast<const yListCell*>(more.node); c; c = c->next) list = app(list, Value(c->element));
+  for (const yListCell* c = static_cast<const yListCell*>(more.node); c; c = c->next)
+    list = app(list, Value(c->element));
   return list;
 }
 
@@ -38,14 +43,18 @@ Value ParseSession::cons(const Value& element, Value list) {
   return list;
 }
 
-static const TokenRecord& tokenOf(const Value& v) { return *static_cast<const TokenRecord*>(v.node); }
+static const TokenRecord& tokenOf(const Value& v) {
+  return *static_cast<const TokenRecord*>(v.node);
+}
 
 TokenSymbol ParseSession::sym(const Value& token) const {
   const TokenRecord& t = tokenOf(token);
   return {t.symbol, t.symbolLength};
 }
 
-std::u16string_view ParseSession::text(const Value& token) const { return tokenOf(token).text; }
+std::u16string_view ParseSession::text(const Value& token) const {
+  return tokenOf(token).text;
+}
 
 const cvx::compiler::yTree::yName* ParseSession::name(const Value& token) {
   const TokenRecord& t = tokenOf(token);
@@ -66,35 +75,40 @@ const cvx::compiler::yTree::yName* ParseSession::lname(const Value& token) {
 
 void ParseSession::check(const Value& token, std::u16string_view expectedText) {
   const TokenRecord& t = tokenOf(token);
-  if (std::u16string_view(t.symbol, t.symbolLength) != expectedText) messages_.cTokenExpected(*t.position, expectedText);
+  if (std::u16string_view(t.symbol, t.symbolLength) != expectedText)
+    messages_.cTokenExpected(*t.position, expectedText);
 }
 
-void ParseSession::expected(const cursor* at, std::u16string_view tokenText) { messages_.cTokenExpected(*at, tokenText); }
+void ParseSession::expected(const cursor* at, std::u16string_view tokenText) {
+  messages_.cTokenExpected(*at, tokenText);
+}
 
 const cvx::compiler::yTree::yName* ParseSession::backslashName(const cursor* at) {
   static const Symbol backslash = cvx::runtime::InsertSymbol(u"\\");
   return B.mk_Name(*at, backslash, u"\\");
 }
 
-Value ParseSession::root(const cursor* at) { return L(Value(backslashName(at))); }
+Value ParseSession::root(const cursor* at) {
+  return L(Value(backslashName(at)));
+}
 
-const cvx::compiler::yTree::yPredicateResolution* ParseSession::resolution(const cursor* at, const Value& nameToken,
-                                                                           const Value& arityValue) {
+const cvx::compiler::yTree::yPredicateResolution*
+ParseSession::resolution(const cursor* at, const Value& nameToken, const Value& arityValue) {
   return B.mk_PredicateResolution(*at, name(nameToken), arityValue);
 }
 
 // The properties of "/N", "/...", "/N..." with or without "->"; their position covers the
 // number and the ellipsis, not the "/".
-const cvx::compiler::yTree::yPredicateResolutionProperties* ParseSession::arity(bool function, const Value& number,
-                                                                                const Value& ellipsis) {
+const cvx::compiler::yTree::yPredicateResolutionProperties*
+ParseSession::arity(bool function, const Value& number, const Value& ellipsis) {
   const TokenRecord* first = number.node ? &tokenOf(number) : &tokenOf(ellipsis);
   const TokenRecord* last = ellipsis.node ? &tokenOf(ellipsis) : &tokenOf(number);
-  const cursor& at = *B.mk_Cursor(static_cast<const inputSourceFile_interface*>(first->position->file), first->start,
-                                  last->end);
+  const cursor& at = *B.mk_Cursor(source_, first->start, last->end);
   auto kind = function ? B.mk_ResolutionProperty_Function() : B.mk_ResolutionProperty_Predicate();
-  auto arityNode = number.node ? B.mk_ResolutionProperty_Arity(at, sym(number))
-                               : B.mk_ResolutionProperty_DummyArity();
-  auto ellipsisNode = ellipsis.node ? B.mk_ResolutionProperty_Ellipsis(at) : B.mk_ResolutionProperty_NoEllipsis();
+  auto arityNode =
+      number.node ? B.mk_ResolutionProperty_Arity(at, sym(number)) : B.mk_ResolutionProperty_DummyArity();
+  auto ellipsisNode =
+      ellipsis.node ? B.mk_ResolutionProperty_Ellipsis(at) : B.mk_ResolutionProperty_NoEllipsis();
   return B.mk_ResolutionProperties(at, kind, arityNode, ellipsisNode);
 }
 

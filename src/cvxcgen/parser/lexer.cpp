@@ -15,10 +15,18 @@ namespace {
 
 constexpr std::size_t maxNameLength = 4096;
 
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isHexDigit(char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-int hexValue(char16_t c) { return isDigit(c) ? c - u'0' : (c | 0x20) - u'a' + 10; }
+bool isSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 0xA0;
+}
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+bool isHexDigit(char16_t c) {
+  return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+int hexValue(char16_t c) {
+  return isDigit(c) ? c - u'0' : (c | 0x20) - u'a' + 10;
+}
 
 bool isLower(char16_t c) {
   // accelerate the ASCII case
@@ -74,7 +82,9 @@ RawToken ParseSession::popQueue() {
   return t;
 }
 
-RawToken ParseSession::readRaw() { return queueEmpty() ? scan() : popQueue(); }
+RawToken ParseSession::readRaw() {
+  return queueEmpty() ? scan() : popQueue();
+}
 
 RawToken ParseSession::scan() {
   for (;;) {
@@ -106,9 +116,8 @@ RawToken ParseSession::scan() {
       continue;
     case u'/':
       if (next(1) == u'*') {
-        const char16_t* open = pos_;
         pos_ += 2;
-        scanBlockComment(open, t.line, t.column);
+        scanBlockComment(t.line, t.column);
         continue;
       }
       return single(token::MULOP, 1);
@@ -125,7 +134,8 @@ RawToken ParseSession::scan() {
         break;
       }
       if (next(1) == u'"') return scanVerbatim(t.line, t.column);
-      messages_.cTokenExpected(rangeCursor(t.line, t.column, t.line, t.column + 1), u"\" or upper case letter");
+      messages_.cTokenExpected(rangeCursor(t.line, t.column, t.line, t.column + 1),
+                               u"\" or upper case letter");
       ++pos_;
       // The character after "@" is skipped; a line end stays, so that lines are counted.
       if (pos_ < end_ && *pos_ != u'\n' && *pos_ != u'\r' && *pos_ != u'\0') ++pos_;
@@ -165,25 +175,40 @@ RawToken ParseSession::scan() {
       if (next(1) == u'>') return single(token::ARROW, 2);
       return single(token::MINUS, 1);
     case u'.':
-      if (next(1) == u'.') return single(next(2) == u'.' ? token::ELLIPSIS : token::DOTDOT, next(2) == u'.' ? 3 : 2);
+      if (next(1) == u'.')
+        return single(next(2) == u'.' ? token::ELLIPSIS : token::DOTDOT, next(2) == u'.' ? 3 : 2);
       return single(token::DOT, 1);
     case u'|':
       if (next(1) == u'|') return single(token::DOUBLEBAR, 2);
       return single(token::BAR, 1);
-    case u'!': return single(token::CUT, 1);
-    case u'$': return single(token::DOLLAR, 1);
-    case u'(': return single(token::LPAR, 1);
-    case u')': return single(token::RPAR, 1);
-    case u'*': return single(token::MULOP, 1);
-    case u'+': return single(token::PLUS, 1);
-    case u',': return single(token::COMMA, 1);
-    case u';': return single(token::SEMICOLON, 1);
-    case u'[': return single(token::LBRACKET, 1);
-    case u']': return single(token::RBRACKET, 1);
-    case u'^': return single(token::POWER, 1);
-    case u'{': return single(token::LBRACE, 1);
-    case u'}': return single(token::RBRACE, 1);
-    case u'\\': return single(token::BACKSLASH, 1);
+    case u'!':
+      return single(token::CUT, 1);
+    case u'$':
+      return single(token::DOLLAR, 1);
+    case u'(':
+      return single(token::LPAR, 1);
+    case u')':
+      return single(token::RPAR, 1);
+    case u'*':
+      return single(token::MULOP, 1);
+    case u'+':
+      return single(token::PLUS, 1);
+    case u',':
+      return single(token::COMMA, 1);
+    case u';':
+      return single(token::SEMICOLON, 1);
+    case u'[':
+      return single(token::LBRACKET, 1);
+    case u']':
+      return single(token::RBRACKET, 1);
+    case u'^':
+      return single(token::POWER, 1);
+    case u'{':
+      return single(token::LBRACE, 1);
+    case u'}':
+      return single(token::RBRACE, 1);
+    case u'\\':
+      return single(token::BACKSLASH, 1);
     default:
       if (isDigit(c)) return scanNumber(t.line, t.column);
       if (isUpper(c) || isLower(c)) {
@@ -199,16 +224,15 @@ RawToken ParseSession::scan() {
     }
     // Names: too long a name is reported and cut.
     if (t.length > maxNameLength) {
-      std::uint32_t column = t.kind == token::GLOBALTYPEVAR ? t.column : t.column;
-      messages_.cSyntaxError(pointCursor(t.line, column));
+      messages_.cSyntaxError(pointCursor(t.line, t.column));
       t.length = maxNameLength;
     }
     return t;
   }
 }
 
-void ParseSession::scanBlockComment(const char16_t* open, std::uint32_t line, std::uint32_t column) {
-  (void)open;
+// Skips a block comment whose "/*" starts at (line, column); comments nest.
+void ParseSession::scanBlockComment(std::uint32_t line, std::uint32_t column) {
   int depth = 1;
   while (depth > 0) {
     if (pos_ >= end_) {
@@ -232,7 +256,8 @@ void ParseSession::scanBlockComment(const char16_t* open, std::uint32_t line, st
       pos_ += 3;
     } else if (c == u'"') {
       char16_t* p = pos_ + 1;
-      while (p < end_ && *p != u'"' && *p != u'\n') p += (*p == u'\\' && p + 1 < end_ && p[1] != u'\n') ? 2 : 1;
+      while (p < end_ && *p != u'"' && *p != u'\n')
+        p += (*p == u'\\' && p + 1 < end_ && p[1] != u'\n') ? 2 : 1;
       pos_ = (p < end_ && *p == u'"') ? p + 1 : pos_ + 1;
     } else if (c == u'@' && n == u'"') {
       char16_t* p = pos_ + 2;
@@ -349,12 +374,24 @@ RawToken ParseSession::scanQuoted(std::uint32_t line, std::uint32_t column) {
     bool valid = true;
     std::size_t used = 2;
     switch (e) {
-    case u'n': decoded = u'\n'; break;
-    case u'r': decoded = u'\r'; break;
-    case u't': decoded = u'\t'; break;
-    case u'\\': decoded = u'\\'; break;
-    case u'"': decoded = u'"'; break;
-    case u'\'': decoded = u'\''; break;
+    case u'n':
+      decoded = u'\n';
+      break;
+    case u'r':
+      decoded = u'\r';
+      break;
+    case u't':
+      decoded = u'\t';
+      break;
+    case u'\\':
+      decoded = u'\\';
+      break;
+    case u'"':
+      decoded = u'"';
+      break;
+    case u'\'':
+      decoded = u'\'';
+      break;
     case u'u': {
       bool four = true;
       for (int i = 0; i < 4 && four; ++i) four = pos_ + 2 + i < end_ && isHexDigit(pos_[2 + i]);
@@ -372,7 +409,9 @@ RawToken ParseSession::scanQuoted(std::uint32_t line, std::uint32_t column) {
       valid = false;
       used = 1; // the line end (or the end) stays in place
       break;
-    default: valid = false; break;
+    default:
+      valid = false;
+      break;
     }
     if (pos_ + used > end_) used = static_cast<std::size_t>(end_ - pos_);
     pos_ += used;
@@ -384,8 +423,8 @@ RawToken ParseSession::scanQuoted(std::uint32_t line, std::uint32_t column) {
   }
   t.length = static_cast<std::size_t>(out - t.text);
   if (isChar && t.length != 1) {
-    messages_.cInvalidCharacterLiteral(
-        rangeCursor(line, column, line, column + static_cast<std::uint32_t>(std::min<std::size_t>(t.length, 0xFFFF))));
+    messages_.cInvalidCharacterLiteral(rangeCursor(
+        line, column, line, column + static_cast<std::uint32_t>(std::min<std::size_t>(t.length, 0xFFFF))));
     if (t.length == 0) {
       // An empty character literal stands for the character 0; its text has room for it.
       *out = u'\0';
@@ -455,7 +494,8 @@ RawToken ParseSession::scanDirective(std::uint32_t line, std::uint32_t column) {
 Symbol ParseSession::internLowerCased(const char16_t* text, std::size_t length) {
   // accelerate the ASCII case: already lower case needs no copy
   bool lower = true;
-  for (std::size_t i = 0; i < length && lower; ++i) lower = text[i] < 128 && !(text[i] >= u'A' && text[i] <= u'Z');
+  for (std::size_t i = 0; i < length && lower; ++i)
+    lower = text[i] < 128 && !(text[i] >= u'A' && text[i] <= u'Z');
   if (lower) return cvx::runtime::InsertSymbolWithLength(text, length);
   scratch_.assign(text, length);
   for (char16_t& c : scratch_) c = cvx::platform::charLower(c);
@@ -467,7 +507,8 @@ void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraCo
   auto* r = new (memory) TokenRecord;
   r->kind = code;
   r->text = std::u16string_view(raw.text, raw.length);
-  std::uint32_t endColumn = raw.column + static_cast<std::uint32_t>(std::min<std::size_t>(raw.length, 0xFFFFF)) +
+  std::uint32_t endColumn = raw.column +
+                            static_cast<std::uint32_t>(std::min<std::size_t>(raw.length, 0xFFFFF)) +
                             static_cast<std::uint32_t>(extraColumns);
   r->start = pack(raw.line, raw.column);
   r->end = pack(raw.line, endColumn);

@@ -20,7 +20,9 @@ struct GotoException {
 
 constexpr std::int16_t explicitError = -32768;
 
-int columnOfToken(int code) { return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1; }
+int columnOfToken(int code) {
+  return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1;
+}
 
 // Keyword contexts in which "." ends the skipping of a recovery.
 bool dotResynchronises(std::uint32_t context) {
@@ -55,13 +57,13 @@ const cursor* ParseSession::reducedPosition(std::size_t k) {
     const cursor* last = stack_[top - 1].position;
     if (!first) return last;
     if (!last || first->end == last->end) return first;
-    return B.mk_Cursor(static_cast<const inputSourceFile_interface*>(first->file), first->start, last->end);
+    return B.mk_Cursor(source_, first->start, last->end);
   }
   const cursor* l = lookaheadPosition_;
   const cursor* below = stack_[top - 1].position;
   if (!l) return below;
   if (!below || below->end == l->end) return l;
-  return B.mk_Cursor(static_cast<const inputSourceFile_interface*>(l->file), l->start, below->end);
+  return B.mk_Cursor(source_, l->start, below->end);
 }
 
 void ParseSession::reportSyntaxError() {
@@ -136,7 +138,8 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     if (takesDefaultAtOnce[state]) {
       action = -(defaultAction[state] + 1);
     } else if (defaultAction[state] == -1 && !haveLookahead_ && stack_.size() > 1 &&
-               std::all_of(actionTable[state], actionTable[state] + terminalCount, [](int v) { return v == 0; })) {
+               std::all_of(actionTable[state], actionTable[state] + terminalCount,
+                           [](int v) { return v == 0; })) {
       return result_; // accepted
     } else {
       if (!haveLookahead_) {

@@ -38,10 +38,10 @@ struct RawToken {
 
 // The value of a token handed to the grammar.
 struct TokenRecord {
-  int kind = 0;                // the token code (keywords carry their own code)
-  Symbol symbol = nullptr;     // interned lower-cased name, or the literal's content
+  int kind = 0;            // the token code (keywords carry their own code)
+  Symbol symbol = nullptr; // interned lower-cased name, or the literal's content
   std::size_t symbolLength = 0;
-  std::u16string_view text;    // as written (literals: their content)
+  std::u16string_view text; // as written (literals: their content)
   PackedCursor start = 0;
   PackedCursor end = 0;
   const cursor* position = nullptr;
@@ -105,7 +105,7 @@ private:
   RawToken popQueue();
   int nextToken(); // sets currentToken_ and lookaheadPosition_
   void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
-  void scanBlockComment(const char16_t* open, std::uint32_t line, std::uint32_t column);
+  void scanBlockComment(std::uint32_t line, std::uint32_t column);
   RawToken scanNumber(std::uint32_t line, std::uint32_t column);
   RawToken scanQuoted(std::uint32_t line, std::uint32_t column);
   RawToken scanVerbatim(std::uint32_t line, std::uint32_t column);

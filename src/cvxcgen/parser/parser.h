@@ -17,7 +17,8 @@ namespace cvx::cgen::syntax {
 // was abandoned after reported errors. Keeps none of the objects after it returns; exceptions of
 // the builder or the message object pass through.
 const cvx::compiler::yTree::ySyntaxTree* Parser(const inputSourceFile_interface* source, char16_t* text,
-                                                yTreeBuilder_interface* builder, cMessageMgr_interface* messages);
+                                                yTreeBuilder_interface* builder,
+                                                cMessageMgr_interface* messages);
 
 // The same for a text of known length, which may contain NUL characters (each is reported as an
 // unexpected character and ends the text). text[length] must be a NUL.

@@ -8,8 +8,12 @@
 #   stdout      the expected listing, byte for byte; or stdout.re: one extended regular
 #               expression per line, each matching the whole corresponding line
 #   stderr.re   optional: the same for standard error (otherwise standard error is not compared)
+#   stdout-to   optional: a path that standard output goes to instead (e.g. /dev/full)
 #   exitcode    the expected exit code
 #   expect/     files that must exist afterwards in the working directory with these exact bytes
+#   expect-phases/  diagnostic logs whose phase lines ("==========" ...) must be these, in order;
+#               the log must be UTF-16LE with a byte-order mark and CR LF line ends (what the
+#               tree printers write between those lines is theirs to test)
 #   absent      optional: names, one per line, that must not exist afterwards
 set -uo pipefail
 cvxc=$1 case_dir=$2 scratch=$3
@@ -21,7 +25,9 @@ if [ -f "$case_dir/setup" ]; then (cd "$work" && bash "$case_dir/setup") || { ec
 
 args=()
 if [ -s "$case_dir/args" ]; then mapfile -t args < "$case_dir/args"; fi
-(cd "$work" && timeout 60 "$cvxc" "${args[@]}" > "$work/.stdout" 2> "$work/.stderr" < /dev/null)
+stdout_path="$work/.stdout"
+if [ -f "$case_dir/stdout-to" ]; then stdout_path=$(cat "$case_dir/stdout-to"); : > "$work/.stdout"; fi
+(cd "$work" && timeout 60 "$cvxc" "${args[@]}" > "$stdout_path" 2> "$work/.stderr" < /dev/null)
 code=$?
 failed=0
 fail() { echo "FAIL [$name]: $*"; failed=1; }
@@ -53,6 +59,19 @@ if [ -d "$case_dir/expect" ]; then
     if [ ! -f "$work/$rel" ]; then fail "missing file $rel"; continue; fi
     cmp -s "$expected" "$work/$rel" || { fail "file $rel differs"; cmp "$expected" "$work/$rel" | head -3; }
   done < <(find "$case_dir/expect" -type f -print0)
+fi
+if [ -d "$case_dir/expect-phases" ]; then
+  for expected in "$case_dir"/expect-phases/*; do
+    rel=$(basename "$expected")
+    actual="$work/$rel"
+    if [ ! -f "$actual" ]; then fail "missing file $rel"; continue; fi
+    [ "$(head -c 2 "$actual" | od -An -tx1 | tr -d ' ')" = "fffe" ] || fail "$rel has no UTF-16LE byte-order mark"
+    text=$(iconv -f UTF-16LE -t UTF-8 "$actual") || { fail "$rel is not UTF-16LE"; continue; }
+    if printf '%s' "$text" | tail -c +4 | grep -q $'[^\r]$'; then fail "$rel has a line without CR LF"; fi
+    phases=$(printf '%s' "$text" | tail -c +4 | tr -d '\r' | { grep '^==========' || true; })
+    [ "$phases" = "$(cat "$expected")" ] ||
+      { fail "phase lines of $rel differ"; diff "$expected" <(printf '%s\n' "$phases") | head -20; }
+  done
 fi
 if [ -f "$case_dir/absent" ]; then
   while IFS= read -r rel; do

@@ -1,10 +1,11 @@
 // Compile-time integer arithmetic: the division family over its sign cases, exact overflow
 // tests for sums, differences and products, the signedness rules of the flagged values, and
 // the conversions with their range errors.
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/basicTypes/compileTimeIntDiagnostic.h"
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace {
@@ -28,8 +29,7 @@ compileTimeInt_ex u(compileTimeInt v) {
   return {v, false};
 }
 
-template <typename F>
-Kind errorKind(F&& f) {
+template <typename F> Kind errorKind(F&& f) {
   try {
     f();
   } catch (const compileTimeIntError& e) {
@@ -181,6 +181,59 @@ TEST(CompileTimeIntConversion, LiteralTexts) {
   for (const char16_t* bad : {u"", u"18446744073709551616", u"-1", u"12a", u"0x", u" 1"}) {
     EXPECT_EQ(errorKind([&] { string2CompilerInt(bad); }), Kind::notANumber);
   }
+}
+
+} // namespace
+
+namespace {
+
+using namespace cvx::compiler;
+
+compileTimeIntError caught(void (*f)()) {
+  try {
+    f();
+  } catch (const compileTimeIntError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no compileTimeIntError";
+  return compileTimeIntError(compileTimeIntError::kind::notANumber, u"", u"");
+}
+
+TEST(CompileTimeIntDiagnostic, ErrorsBecomeProgramDiagnostics) {
+  using namespace compileTimeIntSupport;
+  const struct {
+    void (*calculation)();
+    std::uint32_t code;
+    const char16_t* text;
+  } cases[] = {
+      {[] {
+         _idiv2_ex({7, true}, {0, false});
+       },
+       225, u"Division by zero"},
+      {[] { _add_s(9223372036854775807, 1); }, 302,
+       u"Numeric overflow for the value '9223372036854775807 + 1'"},
+      {[] {
+         _mul_ex({-1, false}, {2, false});
+       },
+       302, u"Numeric overflow for the value '18446744073709551615 * 2'"},
+      {[] {
+         _quot2_ex({-1, false}, {-1, true});
+       },
+       302, u"Numeric overflow for the value '18446744073709551615 quot -1'"},
+      {[] { _compilerInt2UInt32(-1); }, 302, u"Numeric overflow for the value '-1'"},
+      {[] { string2CompilerInt(u"99999999999999999999"); }, 302,
+       u"Numeric overflow for the value '99999999999999999999'"},
+  };
+  for (const auto& c : cases) {
+    messageMgr::reset();
+    reportError(basicTypes::cursor{}, caught(c.calculation));
+    const auto messages = messageMgr::recordedMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].level, message::severity::error);
+    EXPECT_EQ(messages[0].code, c.code);
+    EXPECT_EQ(messages[0].text, c.text);
+  }
+  messageMgr::reset();
 }
 
 } // namespace

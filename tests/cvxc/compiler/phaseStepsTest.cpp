@@ -2,6 +2,7 @@
 // which run, with what, and what goes into the diagnostic log, for whole runs of the compiler.
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/phaseSeams.h"
+#include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "scratchRun.h"
 
 #include <deque>
@@ -27,7 +28,8 @@ public:
     includes.pop_front();
     return std::pair{next, u"written " + next};
   }
-  SyntaxTree* parseFile(const std::u16string& fileName, const std::u16string&) override {
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
+    const std::u16string fileName = source._getFileName();
     calls.push_back("parse " + narrow(fileName));
     return nullptr;
   }

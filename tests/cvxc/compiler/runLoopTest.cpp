@@ -4,6 +4,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/phaseSeams.h"
+#include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "scratchRun.h"
 
 #include <csignal>
@@ -24,7 +25,8 @@ public:
   std::vector<std::u16string> parsed;
   int analysedInFirstRun = 0;
 
-  SyntaxTree* parseFile(const std::u16string& fileName, const std::u16string&) override {
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
+    const std::u16string fileName = source._getFileName();
     parsed.push_back(fileName);
     switch (script[fileName]) {
     case fault::none:

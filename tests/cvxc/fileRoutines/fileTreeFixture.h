@@ -7,18 +7,19 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
 #include "platform/paths.h"
-
-#include <gtest/gtest.h>
+#include "platform/process.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 class FileTree : public testing::Test {
 protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
     root_ = std::filesystem::temp_directory_path() /
-            ("cvx-files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("cvx-files-" + std::to_string(cvx::platform::getCurrentProcessId()) + "-" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     std::filesystem::current_path(root_);
@@ -48,7 +49,8 @@ protected:
   }
   // Starts the run with these /Include directories (and other settings made by adjust).
   template <typename Adjust = void (*)(cvx::compiler::optionState&)>
-  void options(std::vector<std::u16string> includeDirectories, Adjust adjust = [](cvx::compiler::optionState&) {}) {
+  void options(
+      std::vector<std::u16string> includeDirectories, Adjust adjust = [](cvx::compiler::optionState&) {}) {
     auto o = cvx::compiler::compilerOptions::_newDefault();
     o->mutableState().values.includedir = std::move(includeDirectories);
     adjust(o->mutableState());

@@ -4,12 +4,12 @@
 
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/textFile.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,8 +19,9 @@ using cvx::compiler::inputSourceFile;
 class InputSourceFile : public testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("cvx-inputSourceFile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("cvx-inputSourceFile-" + std::to_string(cvx::platform::getCurrentProcessId()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -47,15 +48,24 @@ TEST_F(InputSourceFile, DecodesByteInputs) {
   const decodingCase cases[] = {
       {"empty", "", u""},
       {"byte-order mark only", "\xFF\xFE", u""},
-      {"UTF-16 with mark, CR LF", "\xFF\xFE" "a\0\r\0\n\0b\0"s, u"a\nb"},
+      {"UTF-16 with mark, CR LF",
+       "\xFF\xFE"
+       "a\0\r\0\n\0b\0"s,
+       u"a\nb"},
       {"UTF-16 without mark", "c\0l\0a\0s\0s\0"s, u"class"},
       {"UTF-16 beyond Latin-1", "\xFF\xFE\x3B\x04\x0A\0"s, u"\u043B\n"},
       {"odd length is ANSI even if it looks like UTF-16", "a\0b"s, u"a"},
-      {"odd length with a mark is ANSI", "\xFF\xFE" "a", u"\u00FF\u00FEa"},
+      {"odd length with a mark is ANSI",
+       "\xFF\xFE"
+       "a",
+       u"\u00FF\u00FEa"},
       {"ANSI code page", "\x80 x\xE9", u"\u20AC x\u00E9"},
       {"ANSI CR LF, lone CR stays", "x\r\ny\rz\r\n", u"x\ny\rz\n"},
       {"ANSI cut at NUL", "ab\0cd"s, u"ab"},
-      {"UTF-16 cut at NUL", "\xFF\xFE" "a\0\0\0b\0"s, u"a"},
+      {"UTF-16 cut at NUL",
+       "\xFF\xFE"
+       "a\0\0\0b\0"s,
+       u"a"},
       {"CR at the end stays", "a\r", u"a\r"},
   };
   int n = 0;

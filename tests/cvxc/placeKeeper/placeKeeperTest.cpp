@@ -5,7 +5,6 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -31,9 +30,17 @@ TEST(PlaceKeeper, LiveIntervals) {
   const liveCase cases[] = {
       {"fresh", {}, std::nullopt, std::nullopt, std::nullopt},
       {"bound once, used once", {{true, 3}, {false, 9}}, interval{3, 9}, interval{3, 9}, {{{3, 9}, 2}}},
-      {"bound once, used twice", {{true, 3}, {false, 5}, {false, 9}}, std::nullopt, interval{3, 9}, {{{3, 9}, 3}}},
+      {"bound once, used twice",
+       {{true, 3}, {false, 5}, {false, 9}},
+       std::nullopt,
+       interval{3, 9},
+       {{{3, 9}, 3}}},
       {"only used", {{false, 7}}, std::nullopt, std::nullopt, {{{7, 7}, 1}}},
-      {"order of calls, not min and max", {{false, 9}, {true, 3}}, interval{9, 3}, interval{9, 3}, {{{9, 3}, 2}}},
+      {"order of calls, not min and max",
+       {{false, 9}, {true, 3}},
+       interval{9, 3},
+       interval{9, 3},
+       {{{9, 3}, 2}}},
       {"bound twice", {{true, 1}, {true, 2}, {false, 4}}, std::nullopt, std::nullopt, {{{1, 4}, 3}}},
       {"only bound", {{true, 4}}, std::nullopt, std::nullopt, {{{4, 4}, 1}}},
   };

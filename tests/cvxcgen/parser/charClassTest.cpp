@@ -15,8 +15,8 @@ struct ClassCase {
 
 TEST(CharClass, ClassifiesAndLowerCases) {
   const ClassCase cases[] = {
-      {u'a', true, false, true, true, u'a'},       {u'Z', false, true, true, true, u'z'},
-      {u'5', false, false, false, true, u'5'},     {u'_', false, false, false, false, u'_'},
+      {u'a', true, false, true, true, u'a'},        {u'Z', false, true, true, true, u'z'},
+      {u'5', false, false, false, true, u'5'},      {u'_', false, false, false, false, u'_'},
       {0x00E9, true, false, true, true, 0x00E9},   // e acute
       {0x00C9, false, true, true, true, 0x00E9},   // E acute
       {0x0416, false, true, true, true, 0x0436},   // Cyrillic Zhe

@@ -3,11 +3,10 @@
 // rewrite the dumps after a deliberate change, then review the difference.
 #include "dumpBuilder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace {

@@ -4,11 +4,10 @@
 #include "cvxcgen/parser/parser.h"
 #include "dumpBuilder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 
@@ -54,16 +53,24 @@ TEST(Fuzz, MutatedCorpusNeverCrashesOrHangs) {
     for (int e = 0; e < edits && !text.empty(); ++e) {
       std::size_t at = random() % text.size();
       switch (random() % 5) {
-      case 0: text.erase(at, 1 + random() % 20); break;
-      case 1: text.insert(text.begin() + at, specials[random() % specials.size()]); break;
-      case 2: text.insert(text.begin() + at, char16_t(random() % 0x10000)); break;
+      case 0:
+        text.erase(at, 1 + random() % 20);
+        break;
+      case 1:
+        text.insert(text.begin() + at, specials[random() % specials.size()]);
+        break;
+      case 2:
+        text.insert(text.begin() + at, char16_t(random() % 0x10000));
+        break;
       case 3: {
         std::size_t from = random() % text.size();
         std::size_t length = std::min<std::size_t>(1 + random() % 40, text.size() - from);
         text.insert(at, text.substr(from, length));
         break;
       }
-      case 4: text[at] = char16_t(random() % 128); break;
+      case 4:
+        text[at] = char16_t(random() % 128);
+        break;
       }
     }
     SCOPED_TRACE(round);

@@ -25,8 +25,12 @@ std::string op(const char* name, std::initializer_list<std::string> args) {
   for (auto& a : args) s += (first ? "" : ", ") + a, first = false;
   return s + "])";
 }
-std::string num(const char* n) { return std::string("IntegralLiteral(\"") + n + "\")"; }
-std::string atom(const char* n) { return std::string("NamedTerm(Name(\"") + n + "\", \"" + n + "\"))"; }
+std::string num(const char* n) {
+  return std::string("IntegralLiteral(\"") + n + "\")";
+}
+std::string atom(const char* n) {
+  return std::string("NamedTerm(Name(\"") + n + "\", \"" + n + "\"))";
+}
 
 TEST(Grammar, OperatorPrecedenceAndGrouping) {
   struct Case {
@@ -61,11 +65,13 @@ TEST(Grammar, ChainedRelationIsASyntaxError) {
   // The goal's formula is complete after "a = b", so the "." is what is missing.
   EXPECT_EQ(parseForTest("goal a = b = c.").messages,
             (std::vector<std::string>{"1:12: c161 Syntax error: '.' is expected"}));
-  EXPECT_EQ(parseForTest("goal p(a = b = c).").messages, (std::vector<std::string>{"1:14: c150 Syntax error"}));
+  EXPECT_EQ(parseForTest("goal p(a = b = c).").messages,
+            (std::vector<std::string>{"1:14: c150 Syntax error"}));
 }
 
 TEST(Grammar, ArityPositionCoversNumberAndEllipsisOnly) {
-  ParseOutcome o = parseForTest("implement x\nresolve\n  p/2 from s, q/1... externally\nend implement x", true);
+  ParseOutcome o =
+      parseForTest("implement x\nresolve\n  p/2 from s, q/1... externally\nend implement x", true);
   EXPECT_TRUE(o.messages.empty());
   EXPECT_NE(o.tree.find("ResolutionProperties(@3:5-3:6, 1, ResolutionProperty_Arity(@3:5-3:6, \"2\")"),
             std::string::npos)
@@ -89,7 +95,8 @@ TEST(Grammar, AsIsANameForTheFirstPredicateOnly) {
 TEST(Grammar, LinkNameOfAPredicateDomain) {
   ParseOutcome o = parseForTest("class x\ndomains\n  f = (integer) language c as \"linked\".\nend class x");
   EXPECT_TRUE(o.messages.empty());
-  EXPECT_NE(o.tree.find("CallingConvention(\"c\", \"c\"), StringLiteral(\"linked\")"), std::string::npos) << o.tree;
+  EXPECT_NE(o.tree.find("CallingConvention(\"c\", \"c\"), StringLiteral(\"linked\")"), std::string::npos)
+      << o.tree;
 }
 
 TEST(Grammar, AnyflowIsANameInProperties) {
@@ -115,6 +122,21 @@ TEST(Grammar, LinesCountOnceWhenRecoveryReadsTheEndAgain) {
 TEST(Grammar, AbandonedParseReturnsNoTreeAfterASuccessfulOne) {
   EXPECT_TRUE(parseForTest("goal true.").hasTree);
   EXPECT_FALSE(parseForTest("implement x\nclauses\n  p() :- q").hasTree);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Grammar, EntryReadsTheTextUpToItsTerminatingNul) {
+  std::u16string text = u"goal true.";
+  TestSourceFile file;
+  DumpBuilder builder;
+  MessageRecorder messages;
+  auto tree = cvx::cgen::syntax::Parser(&file, text.data(), &builder, &messages);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(DumpBuilder::text(tree), "SyntaxTree([GoalUnit(NamedTerm(Name(\"true\", \"true\")), EndClause)])");
+  EXPECT_TRUE(messages.lines.empty());
 }
 
 } // namespace

@@ -16,28 +16,40 @@ struct ErrorCase {
 
 TEST(SyntaxErrors, MessagesAtTheirPositions) {
   const ErrorCase cases[] = {
-      {"missing dot", "class x\nclauses\n  p() :- q()\n  r().\nend class x\n",
+      {"missing dot",
+       "class x\nclauses\n  p() :- q()\n  r().\nend class x\n",
        {"4:3: c161 Syntax error: '.' is expected"}},
       {"missing dot before ..", "goal p() ..\n", {"1:10: c150 Syntax error"}},
-      {"syntax error", "implement x\nclauses\n  p() :- q(, r).\nend implement x\n", {"3:12: c150 Syntax error"}},
-      {"upper-case scope name", "class X\nend class x\n",
+      {"syntax error",
+       "implement x\nclauses\n  p() :- q(, r).\nend implement x\n",
+       {"3:12: c150 Syntax error"}},
+      {"upper-case scope name",
+       "class X\nend class x\n",
        {"1:7-1:8: c155 The identifier 'X' must start with a lowercase letter"}},
-      {"upper-case flow", "class x\npredicates\n  p : (integer) determ (I).\nend class x\n",
+      {"upper-case flow",
+       "class x\npredicates\n  p : (integer) determ (I).\nend class x\n",
        {"3:25-3:26: c155 The identifier 'I' must start with a lowercase letter"}},
       {"unexpected end", "implement x\nclauses\n  p() :- q", {"3:11: c173 Unexpected end of file"}},
-      {"equals expected in domains", "class x\ndomains\n  d == integer.\nend class x\n",
+      {"equals expected in domains",
+       "class x\ndomains\n  d == integer.\nend class x\n",
        {"3:5-3:7: c161 Syntax error: '=' is expected"}},
-      {"equals expected in constants", "class x\nconstants\n  c <> 1.\nend class x\n",
+      {"equals expected in constants",
+       "class x\nconstants\n  c <> 1.\nend class x\n",
        {"3:5-3:7: c161 Syntax error: '=' is expected"}},
-      {"assignment expected in facts", "class x\nfacts\n  f : integer = 0.\nend class x\n",
+      {"assignment expected in facts",
+       "class x\nfacts\n  f : integer = 0.\nend class x\n",
        {"3:15-3:16: c161 Syntax error: ':=' is expected"}},
-      {"slash expected in arity", "implement x\nresolve\n  p*2 from y\nend implement x\n",
+      {"slash expected in arity",
+       "implement x\nresolve\n  p*2 from y\nend implement x\n",
        {"3:4-3:5: c161 Syntax error: '/' is expected"}},
-      {"star expected in list type", "class x\ndomains\n  d = integer/.\nend class x\n",
+      {"star expected in list type",
+       "class x\ndomains\n  d = integer/.\nend class x\n",
        {"3:14-3:15: c161 Syntax error: '*' is expected"}},
-      {"to expected in delegation", "implement x\ndelegate\n  p/1 by y\nend implement x\n",
+      {"to expected in delegation",
+       "implement x\ndelegate\n  p/1 by y\nend implement x\n",
        {"3:7-3:9: c161 Syntax error: 'to' is expected"}},
-      {"to expected in interface delegation", "implement x\ndelegate\n  interface i into y\nend implement x\n",
+      {"to expected in interface delegation",
+       "implement x\ndelegate\n  interface i into y\nend implement x\n",
        {"3:15-3:19: c161 Syntax error: 'to' is expected"}},
   };
   for (const ErrorCase& c : cases) {
@@ -56,7 +68,8 @@ TEST(SyntaxErrors, RecoveryReportsIndependentErrorsInDifferentSections) {
                               "  e = integer.\n"
                               "end implement x\n"
                               "goal r().\n");
-  EXPECT_EQ(outcome.messages, (std::vector<std::string>{"3:12: c150 Syntax error", "6:7: c150 Syntax error"}));
+  EXPECT_EQ(outcome.messages,
+            (std::vector<std::string>{"3:12: c150 Syntax error", "6:7: c150 Syntax error"}));
   ASSERT_TRUE(outcome.hasTree);
   // The broken clause and domain are dropped; what follows each error is kept.
   EXPECT_NE(outcome.tree.find("ClauseHead(Name(\"r\", \"r\"), [])"), std::string::npos);

@@ -33,8 +33,8 @@ Lexed lex(std::string_view source, std::uint32_t context) {
     out.codes.push_back(code);
     out.symbols.push_back(t->symbol ? toUtf8({t->symbol, t->symbolLength}) : "");
     auto s = cvx::runtime::unpackCursor(t->start), e = cvx::runtime::unpackCursor(t->end);
-    out.positions.push_back(std::to_string(s.line) + ":" + std::to_string(s.column) + "-" + std::to_string(e.line) +
-                            ":" + std::to_string(e.column));
+    out.positions.push_back(std::to_string(s.line) + ":" + std::to_string(s.column) + "-" +
+                            std::to_string(e.line) + ":" + std::to_string(e.column));
     if (code == token::END_OF_TEXT) break;
   }
   out.messages = messages.lines;
@@ -49,9 +49,9 @@ struct KeywordCase {
 
 TEST(Tokens, KeywordContextsAndCase) {
   const KeywordCase cases[] = {
-      {"as", 16, token::AS},          // predicates
-      {"as", 32, token::AS},          // domains: link names of predicate domains
-      {"as", 4, token::LOWERNAME},    // clauses
+      {"as", 16, token::AS},       // predicates
+      {"as", 32, token::AS},       // domains: link names of predicate domains
+      {"as", 4, token::LOWERNAME}, // clauses
       {"as", 0, token::LOWERNAME},
       {"language", 32, token::LANGUAGE},
       {"language", 64, token::LOWERNAME},
@@ -108,12 +108,17 @@ TEST(Tokens, Sequences) {
       {"X:=1", {UPPERNAME, ASSIGN, INTLIT, END_OF_TEXT}, {"x", ":=", "1", ""}},
       {"[1..2]", {LBRACKET, INTLIT, DOTDOT, INTLIT, RBRACKET, END_OF_TEXT}, {"[", "1", "..", "2", "]", ""}},
       {"1...", {INTLIT, ELLIPSIS, END_OF_TEXT}, {"1", "...", ""}},
-      {"0X1F 0o17 1.5e+3 2E5", {INTLIT, INTLIT, REALLIT, REALLIT, END_OF_TEXT}, {"0x1f", "0o17", "1.5e+3", "2e5", ""}},
+      {"0X1F 0o17 1.5e+3 2E5",
+       {INTLIT, INTLIT, REALLIT, REALLIT, END_OF_TEXT},
+       {"0x1f", "0o17", "1.5e+3", "2e5", ""}},
       {"0x1G", {INTLIT, UPPERNAME, END_OF_TEXT}, {"0x1", "g", ""}},
-      {"a<=b<>c><d>=e==f", {LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP,
-                             LOWERNAME, END_OF_TEXT},
+      {"a<=b<>c><d>=e==f",
+       {LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME, RELOP, LOWERNAME,
+        END_OF_TEXT},
        {"a", "<=", "b", "<>", "c", "><", "d", ">=", "e", "==", "f", ""}},
-      {"|| | -> - ::", {DOUBLEBAR, BAR, ARROW, MINUS, DOUBLECOLON, END_OF_TEXT}, {"||", "|", "->", "-", "::", ""}},
+      {"|| | -> - ::",
+       {DOUBLEBAR, BAR, ARROW, MINUS, DOUBLECOLON, END_OF_TEXT},
+       {"||", "|", "->", "-", "::", ""}},
       {"\"ab\" % c\n \"cd\" x", {STRINGLIT, LOWERNAME, END_OF_TEXT}, {"abcd", "x", ""}},
       {"@\"a\"\"b\nc\"", {STRINGLIT, END_OF_TEXT}, {"a\"b\nc", ""}},
       {"\"\\n\\t\\u0041\\\\\"", {STRINGLIT, END_OF_TEXT}, {"\n\tA\\", ""}},
@@ -122,8 +127,11 @@ TEST(Tokens, Sequences) {
       {"/* % */ \n */ e", {LOWERNAME, END_OF_TEXT}, {"e", ""}},
       {"'%' f", {CHARLIT, LOWERNAME, END_OF_TEXT}, {"%", "f", ""}},
       {"/* '%' */ g", {LOWERNAME, END_OF_TEXT}, {"g", ""}},
-      {"\xC3\x89t\xC3\xA9 \xC3\xA9t\xC3\xA9", {UPPERNAME, LOWERNAME, END_OF_TEXT}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", ""}},
-      {"$[1] ^ ! ; ,", {DOLLAR, LBRACKET, INTLIT, RBRACKET, POWER, CUT, SEMICOLON, COMMA, END_OF_TEXT},
+      {"\xC3\x89t\xC3\xA9 \xC3\xA9t\xC3\xA9",
+       {UPPERNAME, LOWERNAME, END_OF_TEXT},
+       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", ""}},
+      {"$[1] ^ ! ; ,",
+       {DOLLAR, LBRACKET, INTLIT, RBRACKET, POWER, CUT, SEMICOLON, COMMA, END_OF_TEXT},
        {"$", "[", "1", "]", "^", "!", ";", ",", ""}},
   };
   for (const SequenceCase& c : cases) {
@@ -132,6 +140,27 @@ TEST(Tokens, Sequences) {
     EXPECT_EQ(l.codes, c.codes);
     EXPECT_EQ(l.symbols, c.symbols);
     EXPECT_TRUE(l.messages.empty()) << l.messages[0];
+  }
+}
+
+TEST(Tokens, LiteralsAfterLexicalErrors) {
+  using namespace token;
+  const SequenceCase cases[] = {
+      {"\"a\\qb\"", {STRINGLIT, END_OF_TEXT}, {"a?b", ""}},
+      {"\"\\u0000\"", {STRINGLIT, END_OF_TEXT}, {"?", ""}},
+      {"''", {CHARLIT, END_OF_TEXT}, {std::string(1, '\0'), ""}},
+      {"'ab'", {CHARLIT, END_OF_TEXT}, {"a", ""}},
+      {"0x y", {INTLIT, LOWERNAME, END_OF_TEXT}, {"0", "y", ""}},
+      {"1e+ z", {REALLIT, LOWERNAME, END_OF_TEXT}, {"1", "z", ""}},
+      {"@x y", {STRINGLIT, LOWERNAME, END_OF_TEXT}, {"", "y", ""}},
+      {"\"ab", {STRINGLIT, END_OF_TEXT}, {"ab", ""}},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    Lexed l = lex(c.source, 4);
+    EXPECT_EQ(l.codes, c.codes);
+    EXPECT_EQ(l.symbols, c.symbols);
+    EXPECT_EQ(l.messages.size(), 1u);
   }
 }
 

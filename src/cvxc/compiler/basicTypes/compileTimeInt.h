@@ -36,19 +36,24 @@ public:
     unsupported,  // a value outside the range of a conversion: "Unsupported: <value>"
     notANumber    // a text that is no unsigned 64-bit number
   };
-  compileTimeIntError(kind k, std::u16string predicateName, std::u16string text);
+  // expression: the operation written with its operands ("9223372036854775807 + 1"), or the
+  // value that does not convert; it completes the diagnostic.
+  compileTimeIntError(kind k, std::u16string predicateName, std::u16string text,
+                      std::u16string expression = {});
 
   kind getKind() const { return kind_; }
   // The operation that raised it, e.g. "compilerInt2UInt32".
   const std::u16string& predicateName() const { return predicateName_; }
   // The error's own text, e.g. "Integral overflow" or "Unsupported: 4294967296".
   const std::u16string& text() const { return text_; }
+  const std::u16string& expression() const { return expression_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
 private:
   kind kind_;
   std::u16string predicateName_;
   std::u16string text_;
+  std::u16string expression_;
   std::string what_;
 };
 

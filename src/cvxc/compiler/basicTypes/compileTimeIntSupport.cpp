@@ -9,9 +9,10 @@
 
 namespace cvx::compiler {
 
-compileTimeIntError::compileTimeIntError(kind k, std::u16string predicateName, std::u16string text)
+compileTimeIntError::compileTimeIntError(kind k, std::u16string predicateName, std::u16string text,
+                                         std::u16string expression)
     : kind_(k), predicateName_(std::move(predicateName)), text_(std::move(text)),
-      what_(platform::utf16ToUtf8(text_)) {}
+      expression_(std::move(expression)), what_(platform::utf16ToUtf8(text_)) {}
 
 namespace compileTimeIntSupport {
 
@@ -34,8 +35,19 @@ std::u16string signedText(i64 v) {
   return v < 0 ? decimal(u64{0} - static_cast<u64>(v), true) : decimal(static_cast<u64>(v), false);
 }
 
-[[noreturn]] void overflow(const char16_t* operation) {
-  throw compileTimeIntError(compileTimeIntError::kind::overflow, operation, u"Integral overflow");
+std::u16string unsignedText(i64 v) {
+  return decimal(static_cast<u64>(v), false);
+}
+
+// The expression "a <symbol> b" with the operands in their signed or unsigned view.
+std::u16string expressionText(i64 a, const char16_t* symbol, i64 b, bool asUnsigned) {
+  const auto text = asUnsigned ? unsignedText : signedText;
+  return text(a) + u" " + symbol + u" " + text(b);
+}
+
+[[noreturn]] void overflow(const char16_t* operation, std::u16string expression = {}) {
+  throw compileTimeIntError(compileTimeIntError::kind::overflow, operation, u"Integral overflow",
+                            std::move(expression));
 }
 
 [[noreturn]] void divideByZero(const char16_t* operation) {
@@ -43,7 +55,8 @@ std::u16string signedText(i64 v) {
 }
 
 [[noreturn]] void unsupported(const char16_t* operation, compileTimeInt v) {
-  throw compileTimeIntError(compileTimeIntError::kind::unsupported, operation, u"Unsupported: " + signedText(v));
+  throw compileTimeIntError(compileTimeIntError::kind::unsupported, operation,
+                            u"Unsupported: " + signedText(v), signedText(v));
 }
 
 compareResult compareValues(auto a, auto b) {
@@ -107,13 +120,41 @@ compileTimeInt_ex toEx(exactValue v, const char16_t* operation) {
   return {toSigned(v, operation), true};
 }
 
+const char16_t* divisionSymbol(divisionKind which) {
+  switch (which) {
+  case divisionKind::div:
+    return u"div";
+  case divisionKind::mod:
+    return u"mod";
+  case divisionKind::quot:
+    return u"quot";
+  case divisionKind::rem:
+    return u"rem";
+  }
+  return u"";
+}
+
+std::u16string exText(const compileTimeInt_ex& v) {
+  return v.isSigned ? signedText(v.value) : unsignedText(v.value);
+}
+
 i64 plainDivision(divisionKind which, i64 a, i64 b, const char16_t* operation) {
-  return toSigned(divide(which, signedValue(a), signedValue(b), operation), operation);
+  try {
+    return toSigned(divide(which, signedValue(a), signedValue(b), operation), operation);
+  } catch (const compileTimeIntError& e) {
+    throw compileTimeIntError(e.getKind(), e.predicateName(), e.text(),
+                              expressionText(a, divisionSymbol(which), b, false));
+  }
 }
 
 compileTimeInt_ex exDivision(divisionKind which, const compileTimeInt_ex& a, const compileTimeInt_ex& b,
                              const char16_t* operation) {
-  return toEx(divide(which, valueOf(a), valueOf(b), operation), operation);
+  try {
+    return toEx(divide(which, valueOf(a), valueOf(b), operation), operation);
+  } catch (const compileTimeIntError& e) {
+    throw compileTimeIntError(e.getKind(), e.predicateName(), e.text(),
+                              exText(a) + u" " + divisionSymbol(which) + u" " + exText(b));
+  }
 }
 
 int digitValue(char16_t c) {
@@ -130,7 +171,8 @@ int digitValue(char16_t c) {
 compileTimeInt string2CompilerInt(std::u16string_view text) {
   const auto notANumber = [&]() -> compileTimeIntError {
     return compileTimeIntError(compileTimeIntError::kind::notANumber, u"string2CompilerInt",
-                               u"The text '" + std::u16string(text) + u"' is not an unsigned 64-bit number");
+                               u"The text '" + std::u16string(text) + u"' is not an unsigned 64-bit number",
+                               std::u16string(text));
   };
   std::u16string_view digits = text;
   u64 base = 10;
@@ -146,7 +188,8 @@ compileTimeInt string2CompilerInt(std::u16string_view text) {
   for (const char16_t c : digits) {
     const int d = digitValue(c);
     if (static_cast<u64>(d) >= base) throw notANumber();
-    if (__builtin_mul_overflow(value, base, &value) || __builtin_add_overflow(value, static_cast<u64>(d), &value)) {
+    if (__builtin_mul_overflow(value, base, &value) ||
+        __builtin_add_overflow(value, static_cast<u64>(d), &value)) {
       throw notANumber();
     }
   }
@@ -195,37 +238,40 @@ std::u16string _compilerInt2String_ex(const compileTimeInt_ex& v) {
 
 compileTimeInt _add_s(compileTimeInt a, compileTimeInt b) {
   i64 r;
-  if (__builtin_add_overflow(a, b, &r)) overflow(u"add_s");
+  if (__builtin_add_overflow(a, b, &r)) overflow(u"add_s", expressionText(a, u"+", b, false));
   return r;
 }
 
 compileTimeInt _add_u(compileTimeInt a, compileTimeInt b) {
   u64 r;
-  if (__builtin_add_overflow(static_cast<u64>(a), static_cast<u64>(b), &r)) overflow(u"add_u");
+  if (__builtin_add_overflow(static_cast<u64>(a), static_cast<u64>(b), &r))
+    overflow(u"add_u", expressionText(a, u"+", b, true));
   return static_cast<i64>(r);
 }
 
 compileTimeInt _sub_s(compileTimeInt a, compileTimeInt b) {
   i64 r;
-  if (__builtin_sub_overflow(a, b, &r)) overflow(u"sub_s");
+  if (__builtin_sub_overflow(a, b, &r)) overflow(u"sub_s", expressionText(a, u"-", b, false));
   return r;
 }
 
 compileTimeInt _sub_u(compileTimeInt a, compileTimeInt b) {
   u64 r;
-  if (__builtin_sub_overflow(static_cast<u64>(a), static_cast<u64>(b), &r)) overflow(u"sub_u");
+  if (__builtin_sub_overflow(static_cast<u64>(a), static_cast<u64>(b), &r))
+    overflow(u"sub_u", expressionText(a, u"-", b, true));
   return static_cast<i64>(r);
 }
 
 compileTimeInt _mul(compileTimeInt a, compileTimeInt b) {
   i64 r;
-  if (__builtin_mul_overflow(a, b, &r)) overflow(u"mul");
+  if (__builtin_mul_overflow(a, b, &r)) overflow(u"mul", expressionText(a, u"*", b, false));
   return r;
 }
 
 compileTimeInt _mul_u(compileTimeInt a, compileTimeInt b) {
   u64 r;
-  if (__builtin_mul_overflow(static_cast<u64>(a), static_cast<u64>(b), &r)) overflow(u"mul_u");
+  if (__builtin_mul_overflow(static_cast<u64>(a), static_cast<u64>(b), &r))
+    overflow(u"mul_u", expressionText(a, u"*", b, true));
   return static_cast<i64>(r);
 }
 
@@ -257,7 +303,8 @@ compareResult _cmpCompilerInt_asUnsigned(compileTimeInt a, compileTimeInt b) {
 
 namespace {
 compareResult compareAs(unifyOperationKind kind, compileTimeInt a, compileTimeInt b) {
-  return kind == unifyOperationKind::unifyas_unsigned ? _cmpCompilerInt_asUnsigned(a, b) : _cmpCompilerInt(a, b);
+  return kind == unifyOperationKind::unifyas_unsigned ? _cmpCompilerInt_asUnsigned(a, b)
+                                                      : _cmpCompilerInt(a, b);
 }
 } // namespace
 

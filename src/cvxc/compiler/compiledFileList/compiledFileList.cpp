@@ -19,8 +19,8 @@ namespace {
 using checkKind = fileRoutines::inclusionFileExistCheckResult::kind;
 
 struct listState {
-  std::map<std::u16string, int> processedfiles;                // lower-case full name -> 0
-  std::map<std::u16string, std::u16string> notprocessedfiles;  // lower-case full name -> name as written
+  std::map<std::u16string, int> processedfiles;               // lower-case full name -> 0
+  std::map<std::u16string, std::u16string> notprocessedfiles; // lower-case full name -> name as written
   std::map<std::u16string, std::u16string> mapfullfilename2originalname; // never cleared in a run
 };
 
@@ -147,13 +147,17 @@ void refresh() {
 
 void storeRecycleData(recyclableUnit& unit, bool declarationsCompiledWithoutErrors) {
   state().processedfiles.clear();
-  const recyclingState newState =
-      declarationsCompiledWithoutErrors ? recyclingState::rs_processedok : recyclingState::rs_processedmaybewitherrors;
-  for (auto* scopes : {&recyclableUnit::_getInterfaceDefinitionNew_nd, &recyclableUnit::_getClassDeclarationNew_nd}) {
-    for (recyclableScope* scope : (unit.*scopes)()) {
-      if (scope->getRecyclingState() == recyclingState::rs_noprocessed) updateFileToScopeMap_eScope(scope, newState);
+  const recyclingState newState = declarationsCompiledWithoutErrors
+                                      ? recyclingState::rs_processedok
+                                      : recyclingState::rs_processedmaybewitherrors;
+  const auto record = [&](const std::vector<recyclableScope*>& scopes) {
+    for (recyclableScope* scope : scopes) {
+      if (scope->getRecyclingState() == recyclingState::rs_noprocessed)
+        updateFileToScopeMap_eScope(scope, newState);
     }
-  }
+  };
+  record(unit._getInterfaceDefinitionNew_nd());
+  record(unit._getClassDeclarationNew_nd());
 }
 
 std::u16string _getOriginalFileNameByFullName(std::u16string_view fullName) {

@@ -12,9 +12,9 @@
 namespace cvx::compiler {
 
 enum class recyclingState : std::uint8_t {
-  rs_noprocessed = 1,          // created by the current compilation, not yet recorded
-  rs_processedok,              // recorded from a unit whose declarations compiled without errors
-  rs_processedmaybewitherrors  // recorded from any other unit
+  rs_noprocessed = 1,         // created by the current compilation, not yet recorded
+  rs_processedok,             // recorded from a unit whose declarations compiled without errors
+  rs_processedmaybewitherrors // recorded from any other unit
 };
 
 class recyclableScope {

@@ -21,7 +21,8 @@ tables& db() {
 }
 
 template <typename Value, typename Project>
-auto mostRecentFirst(const std::multimap<std::u16string, Value>& map, std::u16string_view fileName, Project project) {
+auto mostRecentFirst(const std::multimap<std::u16string, Value>& map, std::u16string_view fileName,
+                     Project project) {
   std::vector<decltype(project(std::declval<const Value&>()))> values;
   const auto [first, last] = map.equal_range(_fileName2SearchName(fileName));
   for (auto it = last; it != first;) values.push_back(project((--it)->second));
@@ -34,7 +35,8 @@ std::u16string _fileName2SearchName(std::u16string_view fileName) {
   return platform::toLowerCase(fileName);
 }
 
-void setFile2includes(std::u16string_view fileName, std::u16string includedFullName, const basicTypes::cursor& at) {
+void setFile2includes(std::u16string_view fileName, std::u16string includedFullName,
+                      const basicTypes::cursor& at) {
   db().file2includes_db.emplace(_fileName2SearchName(fileName), fileCursor{std::move(includedFullName), at});
 }
 
@@ -43,7 +45,8 @@ void setFile2scopes(std::u16string_view fileName, recyclableScope* scope) {
 }
 
 std::vector<std::u16string> _file2includes_nd(std::u16string_view fileName) {
-  return mostRecentFirst(db().file2includes_db, fileName, [](const fileCursor& c) { return c.includedFullName; });
+  return mostRecentFirst(db().file2includes_db, fileName,
+                         [](const fileCursor& c) { return c.includedFullName; });
 }
 
 std::vector<recyclableScope*> _file2scopes_nd(std::u16string_view fileName) {

@@ -17,7 +17,8 @@ struct fileCursor {
   basicTypes::cursor position;     // of the include directive
 };
 
-void setFile2includes(std::u16string_view fileName, std::u16string includedFullName, const basicTypes::cursor& at);
+void setFile2includes(std::u16string_view fileName, std::u16string includedFullName,
+                      const basicTypes::cursor& at);
 void setFile2scopes(std::u16string_view fileName, recyclableScope* scope);
 // The values recorded under the file, the most recently recorded first.
 std::vector<std::u16string> _file2includes_nd(std::u16string_view fileName);

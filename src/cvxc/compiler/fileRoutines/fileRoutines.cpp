@@ -9,7 +9,6 @@
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/dirTree.h"
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/fileNameExpansionCache.h"
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/sameFileCache.h"
-#include "cvxrun/core/format2String.h"
 #include "cvxrun/core/hashValueString.h"
 #include "platform/fileIdentity.h"
 #include "platform/paths.h"
@@ -36,7 +35,7 @@ struct fileRoutinesState {
   fileNameExpansionCache filenameexpansioncache;
   sameFileCache samefilecache;
   std::u16string currentdirectory;
-  std::unique_ptr<dirTree> dirprefix; // built at the first directory lookup of the run
+  std::unique_ptr<dirTree> dirprefix;                 // built at the first directory lookup of the run
   std::map<std::u16string, outputClaim> outputclaims; // lower-case full output name -> claim
 };
 
@@ -75,7 +74,8 @@ void reset() {
   s.samefilecache = {};
 }
 
-inclusionFileExistCheckResult _checkExistInclusionFile(std::u16string_view name, const basicTypes::cursor& where) {
+inclusionFileExistCheckResult _checkExistInclusionFile(std::u16string_view name,
+                                                       const basicTypes::cursor& where) {
   auto& s = state();
   if (auto known = s.filenameexpansioncache._tryGet(name)) {
     return {inclusionFileExistCheckResult::kind::alreadyprocessed, std::move(*known)};
@@ -115,7 +115,8 @@ bool existExactFile(std::u16string_view path) {
 
 bool isPathAbsolute(std::u16string_view name) {
   if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') return true;
-  const bool letter = name.size() > 3 && ((name[0] >= u'a' && name[0] <= u'z') || (name[0] >= u'A' && name[0] <= u'Z'));
+  const bool letter =
+      name.size() > 3 && ((name[0] >= u'a' && name[0] <= u'z') || (name[0] >= u'A' && name[0] <= u'Z'));
   return letter && name[1] == u':';
 }
 
@@ -138,7 +139,10 @@ std::u16string _getMaybeMangledShortFileName(std::u16string_view sourceName, std
   const std::u16string full = found ? *found : _getFullName(sourceName);
   const std::u16string relative = fileNameOps::reducePath(full, state().currentdirectory);
   const std::uint32_t hash = runtime::HashValueString(platform::toLowerCase(relative));
-  return runtime::formatValues(u"%s.%08x.%s", stem, hash, std::u16string(extension));
+  // "%s.%08x.%s" with lower-case hexadecimal digits.
+  std::u16string hex(8, u'0');
+  for (int i = 7; i >= 0; --i) hex[7 - i] = u"0123456789abcdef"[(hash >> (4 * i)) & 0xF];
+  return stem + u"." + hex + u"." + std::u16string(extension);
 }
 
 std::u16string _getObjectFileName() {
@@ -167,10 +171,10 @@ bool claimOutputFileNames() {
     const auto [entry, isNew] = s.outputclaims.try_emplace(key, outputClaim{sourceKey, source});
     if (isNew || entry->second.source == sourceKey) return;
     good = false;
-    messageMgr::errorAndContinueWithoutCursor(message::fileerror(
-        output, u"Create",
-        u"The file is already the output of the source file '" + entry->second.sourceName +
-            u"' in this run; it is not overwritten"));
+    messageMgr::errorAndContinueWithoutCursor(
+        message::fileerror(output, u"Create",
+                           u"The file is already the output of the source file '" + entry->second.sourceName +
+                               u"' in this run; it is not overwritten"));
   };
   if (options.isGoodObjectDirectory()) claim(_getObjectFileName());
   if (options.isGoodDebugDirectory()) claim(_getDebFileName());

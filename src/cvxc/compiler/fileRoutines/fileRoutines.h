@@ -23,7 +23,8 @@ struct inclusionFileExistCheckResult {
   };
   kind result = kind::notexist;
   std::u16string fullName;
-  friend bool operator==(const inclusionFileExistCheckResult&, const inclusionFileExistCheckResult&) = default;
+  friend bool operator==(const inclusionFileExistCheckResult&,
+                         const inclusionFileExistCheckResult&) = default;
 };
 
 // A file time stamp: creation time XOR size XOR the last-write time with its halves exchanged.
@@ -38,7 +39,8 @@ void reset();
 // found is reported as c100 at where and not remembered. The second directive that reaches a file
 // already found during this source file (by the same text, another path or another spelling)
 // gets alreadyprocessed with the first full name.
-inclusionFileExistCheckResult _checkExistInclusionFile(std::u16string_view name, const basicTypes::cursor& where);
+inclusionFileExistCheckResult _checkExistInclusionFile(std::u16string_view name,
+                                                       const basicTypes::cursor& where);
 // The full name of an existing file for an include name: an absolute name as written; else,
 // without /Include, in the current directory; else in the /Include directories in command-line
 // order (narrowed by the include index). Empty when none exists.

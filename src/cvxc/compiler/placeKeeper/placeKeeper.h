@@ -59,10 +59,10 @@ public:
   // 0: the place; without one, the internal error "placeKeeper::getPlace: Place was not set for
   // '<name>'" (does not return).
   virtual const place& getPlace() const;
-  virtual std::optional<place> _tryGetPlace() const;                        // 1
-  virtual void setPlace(const place& where);                               // 2
-  virtual void storeBinding(std::uint32_t index);                          // 3
-  virtual void storeUsage(std::uint32_t index);                            // 4
+  virtual std::optional<place> _tryGetPlace() const; // 1
+  virtual void setPlace(const place& where);         // 2
+  virtual void storeBinding(std::uint32_t index);    // 3
+  virtual void storeUsage(std::uint32_t index);      // 4
   // 5: bound exactly once and used exactly once: the interval's ends.
   virtual std::optional<liveInterval> tryGetIndexesForVariableAnalyzer() const;
   // 6: bound exactly once and recorded at least twice: the interval's ends.
@@ -70,13 +70,13 @@ public:
   // 7: the interval (an unset end reads as the first index) and the entry count; empty when
   // nothing was recorded.
   virtual std::optional<liveTimeInfo> tryGetLiveTimeInfo() const;
-  virtual std::uint32_t gen_GetUseCount() const;                           // 8
-  virtual std::u16string gen_GetName() const;                              // 9
-  virtual void incrementUseCount();                                        // 10
+  virtual std::uint32_t gen_GetUseCount() const; // 8
+  virtual std::u16string gen_GetName() const;    // 9
+  virtual void incrementUseCount();              // 10
   // 11: the value now lives in that register (set through this class's own setPlace).
   virtual void gen_SetRegisterPlace(std::int32_t registerNumber);
-  virtual void gen_SetEndVisibilityPC(std::int32_t codeOffset);            // 12: later calls overwrite
-  virtual std::optional<std::int32_t> _tryGetEndVisibilityPC() const;      // 13
+  virtual void gen_SetEndVisibilityPC(std::int32_t codeOffset);       // 12: later calls overwrite
+  virtual std::optional<std::int32_t> _tryGetEndVisibilityPC() const; // 13
 
   static std::u16string classInfo() { return u"basicTypes/placeKeeper"; }
 

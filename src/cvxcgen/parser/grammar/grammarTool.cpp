@@ -39,7 +39,9 @@ struct Grammar {
   std::vector<Rule> rules;
 };
 
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Reads the grammar file: declarations first, then rules.
 Grammar readGrammar(const std::string& path) {
@@ -249,8 +251,8 @@ std::vector<Tag> readTags(const std::string& path) {
 }
 
 std::string unescape(std::string s) {
-  const std::pair<const char*, const char*> ents[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"},
-                                                      {"&amp;", "&"}};
+  const std::pair<const char*, const char*> ents[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
   for (auto& [from, to] : ents) {
     size_t p;
     while ((p = s.find(from)) != std::string::npos) s.replace(p, std::string(from).size(), to);
@@ -416,6 +418,14 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
   for (size_t k = 0; k < states.size(); ++k)
     o << (k % 20 ? "" : "\n    ") << (states[k].hasDefault ? states[k].defaultRule : 0) << ",";
   o << "};\n";
+  // Recovery relies on this: a state entered by the error token reduces its error rule at once.
+  for (const State& s : states) {
+    auto it = s.shifts.find("error");
+    if (it == s.shifts.end()) continue;
+    const State& t = states[it->second];
+    if (!t.hasDefault || t.defaultRule <= 0 || !t.reduces.empty() || !t.shifts.empty())
+      fail("state " + std::to_string(it->second) + " entered by the error token does not reduce at once");
+  }
   o << "// States that take their default without reading a token.\n";
   o << "constexpr bool takesDefaultAtOnce[stateCount] = {";
   for (size_t k = 0; k < states.size(); ++k) {
@@ -423,15 +433,18 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
     bool terminalShift = false;
     for (auto& [sym, target] : s.shifts)
       if (!nonterminalIndex.count(sym)) terminalShift = true;
-    bool atOnce = s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
+    bool atOnce =
+        s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
     o << (k % 20 ? "" : "\n    ") << (atOnce ? 1 : 0) << ",";
   }
   o << "};\n";
   o << "constexpr std::int16_t ruleLhs[ruleCount] = {-1,";
-  for (size_t r = 0; r < g.rules.size(); ++r) o << ((r + 1) % 20 ? "" : "\n    ") << nonterminalIndex.at(g.rules[r].lhs) << ",";
+  for (size_t r = 0; r < g.rules.size(); ++r)
+    o << ((r + 1) % 20 ? "" : "\n    ") << nonterminalIndex.at(g.rules[r].lhs) << ",";
   o << "};\n";
   o << "constexpr std::uint8_t ruleLength[ruleCount] = {1,";
-  for (size_t r = 0; r < g.rules.size(); ++r) o << ((r + 1) % 20 ? "" : "\n    ") << g.rules[r].rhs.size() << ",";
+  for (size_t r = 0; r < g.rules.size(); ++r)
+    o << ((r + 1) % 20 ? "" : "\n    ") << g.rules[r].rhs.size() << ",";
   o << "};\n";
   // Gotos: per nonterminal the most common target, plus (state, target) exceptions sorted by state.
   std::vector<int> gotoDefault(nonterminals.size(), -1), gotoStart(nonterminals.size() + 1, 0);

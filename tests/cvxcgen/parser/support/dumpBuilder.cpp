@@ -38,12 +38,17 @@ std::u16string fromUtf8(std::string_view s) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     std::uint32_t c;
     int extra;
-    if (b < 0x80) c = b, extra = 0;
-    else if ((b & 0xE0) == 0xC0) c = b & 0x1F, extra = 1;
-    else if ((b & 0xF0) == 0xE0) c = b & 0x0F, extra = 2;
-    else c = b & 0x07, extra = 3;
+    if (b < 0x80)
+      c = b, extra = 0;
+    else if ((b & 0xE0) == 0xC0)
+      c = b & 0x1F, extra = 1;
+    else if ((b & 0xF0) == 0xE0)
+      c = b & 0x0F, extra = 2;
+    else
+      c = b & 0x07, extra = 3;
     ++i;
-    for (int k = 0; k < extra && i < s.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    for (int k = 0; k < extra && i < s.size(); ++k, ++i)
+      c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     if (c >= 0x10000) {
       c -= 0x10000;
       out += char16_t(0xD800 + (c >> 10));
@@ -60,7 +65,8 @@ static std::string position(cvx::runtime::PackedCursor p) {
   return std::to_string(lc.line) + ":" + std::to_string(lc.column);
 }
 
-const DumpBuilder::cursor* DumpBuilder::mk_Cursor(const inputSourceFile* source, PackedCursor start, PackedCursor end) {
+const DumpBuilder::cursor* DumpBuilder::mk_Cursor(const inputSourceFile* source, PackedCursor start,
+                                                  PackedCursor end) {
   return &cursors_.emplace_back(cursor{source, start, end});
 }
 

@@ -38,14 +38,22 @@ public:
 
 #include "dumpBuilder.inc"
 
-  static std::string text(const void* node) { return node ? *static_cast<const std::string*>(node) : "null"; }
+  static std::string text(const void* node) {
+    return node ? *static_cast<const std::string*>(node) : "null";
+  }
 
 private:
-  template <class T> static T as(const std::string* s) { return reinterpret_cast<T>(s); }
+  template <class T> static T as(const std::string* s) {
+    return reinterpret_cast<T>(s);
+  }
   const std::string* render(const char* operation, std::initializer_list<std::string> parts);
   std::string at(const cursor& c) const;
-  static std::string node(const void* n) { return text(n); }
-  static std::string quote(std::u16string_view s) { return "\"" + toUtf8(s) + "\""; }
+  static std::string node(const void* n) {
+    return text(n);
+  }
+  static std::string quote(std::u16string_view s) {
+    return "\"" + toUtf8(s) + "\"";
+  }
   template <class T> static std::string list(yList<T> l) {
     std::string s = "[";
     for (const yListCell* c = l.cells(); c; c = c->next) s += (c == l.cells() ? "" : ", ") + text(c->element);
@@ -64,12 +72,16 @@ public:
   std::vector<std::string> lines;
   int endPhaseCalls = 0;
 
-  void cInternalError(const cursor& c, std::u16string_view t) override { add(c, 98, "Internal error: " + toUtf8(t)); }
+  void cInternalError(const cursor& c, std::u16string_view t) override {
+    add(c, 98, "Internal error: " + toUtf8(t));
+  }
   void cEndCompilerPhase(const cursor&) override { ++endPhaseCalls; }
   void cSyntaxError(const cursor& c) override { add(c, 150, "Syntax error"); }
   void cSyntaxErrorStackOverflow(const cursor& c) override { add(c, 158, "Overflow during syntax parse"); }
   void cInvalidIntegralLiteral(const cursor& c) override { add(c, 110, "Invalid integer literal format"); }
-  void cInvalidFloatingPointLiteral(const cursor& c) override { add(c, 111, "Invalid floating literal format"); }
+  void cInvalidFloatingPointLiteral(const cursor& c) override {
+    add(c, 111, "Invalid floating literal format");
+  }
   void cInvalidCharacterLiteral(const cursor& c) override { add(c, 112, "Invalid character literal format"); }
   void cTokenExpected(const cursor& c, std::u16string_view t) override {
     add(c, 161, "Syntax error: '" + toUtf8(t) + "' is expected");

@@ -114,8 +114,8 @@ bool compilerOptions::isGoodDebugDirectory() const {
   return !platform::equalIgnoringCase(state_.values.debugdir, u"nul");
 }
 
-void compilerOptions::koyListing_save() {
-  koyListing::save(state_.values.koylisting);
+std::optional<message::message> compilerOptions::koyListing_save() {
+  return koyListing::save(state_.values.koylisting);
 }
 
 void compilerOptions::expand(const basicTypes::cursor& where, std::u16string_view text) {

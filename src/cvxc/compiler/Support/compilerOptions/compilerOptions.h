@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cvxc/compiler/Support/compilerOptions/optionValues.h"
+#include "cvxc/compiler/Support/message/message.h"
 #include "platform/textOutput.h"
 
 #include <memory>
@@ -110,8 +111,9 @@ public:
   bool isDiagnosticNewFeature() const { return state_.values.diagnosticnewfeature; }
   bool isDiagnosticType() const { return state_.values.diagnostictype; }
 
-  // Writes the development-environment listing when one was asked for.
-  void koyListing_save();
+  // Writes the development-environment listing when one was asked for; returns the recorded
+  // diagnostic of a failed write.
+  std::optional<message::message> koyListing_save();
 
   bool get_CoffExtension() const { return state_.values.coffextension; }
   bool isWeakTypeCheck() const { return state_.values.weaktypecheck; }

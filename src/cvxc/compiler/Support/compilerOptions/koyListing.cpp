@@ -128,7 +128,8 @@ std::u16string factText() {
   return out;
 }
 
-void save(std::u16string_view listingName) {
+std::optional<message::message> save(std::u16string_view listingName) {
+  std::optional<message::message> failure;
   std::u16string fileName;
   for (char16_t c : listingName)
     if (c != u'"') fileName += c;
@@ -140,11 +141,12 @@ void save(std::u16string_view listingName) {
       writer.write(factText());
       writer.close();
     } catch (const platform::fileError& error) {
-      messageMgr::errorAndContinueWithoutCursor(
-          message::fileerror(fileName, u"KoyLising save", error.systemMessage()));
+      failure = message::fileerror(fileName, u"KoyLising save", error.systemMessage());
+      messageMgr::errorAndContinueWithoutCursor(*failure);
     }
   }
   facts() = listingFacts{};
+  return failure;
 }
 
 } // namespace cvx::compiler::koyListing

@@ -4,9 +4,11 @@
 // Recording never fails; the recorders do not test whether the listing is asked for.
 #pragma once
 
+#include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,8 @@ void setStatistics(std::uint32_t lines, std::uint32_t milliseconds);
 // The recorded facts as fact text: an empty line, "clauses", then one line per fact.
 std::u16string factText();
 // Writes the fact text to the file named by listingName (double quotes removed) when the name is
-// not empty, then forgets every fact. A failed write is reported as error c025.
-void save(std::u16string_view listingName);
+// not empty, then forgets every fact. A failed write is recorded as error c025 without a position
+// and returned, so that the caller can make it seen and fix the exit code after it.
+std::optional<message::message> save(std::u16string_view listingName);
 
 } // namespace cvx::compiler::koyListing

@@ -38,7 +38,7 @@ private:
 
   void collect(std::u16string_view relativeName, std::vector<std::u16string>& out) const;
 
-  std::map<std::u16string, dirchoice> t; // lower-case subdirectory name -> choice
+  std::map<std::u16string, dirchoice> t;           // lower-case subdirectory name -> choice
   std::vector<std::u16string> originaldirectories; // most recently inserted first
 };
 

@@ -1,0 +1,54 @@
+// The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
+// the syntax tree and its checker, the file routines and the compiled-file list); the seams of
+// the subsystems still to come keep the base class's empty behaviour.
+#include "cvxc/compiler/compiledFileList/compiledFileList.h"
+#include "cvxc/compiler/fileRoutines/fileRoutines.h"
+#include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/yTree/yTools.h"
+#include "cvxc/yTree/yTreeChecker.h"
+#include "cvxc/yTree/yTreeDump.h"
+#include "cvxc/yTree/yTreeParse.h"
+#include "cvxcgen/parser/parser.h"
+
+namespace cvx::compiler {
+namespace {
+
+class wiredSeams final : public PhaseSeams {
+public:
+  void resetFileRoutines() override { fileRoutines::reset(); }
+  void refreshCompiledFileList() override { compiledFileList::refresh(); }
+  bool hasWaitingFiles() override { return compiledFileList::isNotEmpty(); }
+  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
+    return compiledFileList::tryGetNextFile();
+  }
+  std::u16string originalFileName(const std::u16string& fullName) override {
+    return compiledFileList::_getOriginalFileNameByFullName(fullName);
+  }
+
+  std::uint64_t fileTimeStamp(const std::u16string& fileName) override {
+    return fileRoutines::_getFileTimeStamp(fileName);
+  }
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string text) override {
+    return yTree::_parseSourceText(&source, std::move(text));
+  }
+  bool maybeHasScopeDeclaration(SyntaxTree* tree) override {
+    return tree && yTools::maybeHasScopeDeclaration_yUnitList(tree->units);
+  }
+  SyntaxTree* withoutUnits(SyntaxTree* tree) override { return yTree::_withoutUnits(tree); }
+  void checkSyntaxTree(SyntaxTree* tree) override {
+    if (tree) yTreeChecker::checkSyntaxTree(tree);
+  }
+  void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
+    log.write(yTreeDump::_dumpSyntaxTree(tree));
+  }
+  std::uint32_t totalLines() override { return cgen::syntax::getTotalLines(); }
+};
+
+} // namespace
+
+PhaseSeams& compilerSeams() {
+  static wiredSeams seams;
+  return seams;
+}
+
+} // namespace cvx::compiler

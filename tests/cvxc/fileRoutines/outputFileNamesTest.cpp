@@ -1,0 +1,91 @@
+// Object and debug-information file names: plain and hash-decorated short names, the output
+// directories, and the run-wide claim that keeps two source files from writing one output file.
+#include "cvxc/compiler/fileRoutines/fileNameOps.h"
+#include "fileTreeFixture.h"
+#include "platform/textEncoding.h"
+
+#include <regex>
+
+namespace {
+
+using namespace cvx::compiler;
+
+void compiling(const std::u16string& source) {
+  compilerState::mainSourceName(source);
+}
+
+TEST_F(FileTree, PlainShortNamesAndDirectories) {
+  options({}, [](optionState& o) { o.values.objectdirectory = u"out"; });
+  compiling(u"src\\a.b.cvx");
+  EXPECT_EQ(fileRoutines::_getObjectFileName(), u"out\\a.b.obj");
+  EXPECT_EQ(fileRoutines::_getDebFileName(), u"a.b.deb");
+
+  options({}, [](optionState& o) { o.values.debugdir = u"nul"; });
+  compiling(u"Z:\\x\\prog");
+  EXPECT_EQ(fileRoutines::_getObjectFileName(), u"prog.obj");
+  EXPECT_EQ(fileRoutines::_getDebFileName(), u"prog.deb");
+
+  options({}, [](optionState& o) { o.values.debugdir = u"dbg\\"; });
+  EXPECT_EQ(fileRoutines::_getDebFileName(), u"dbg\\prog.deb");
+}
+
+TEST_F(FileTree, DecoratedNamesDifferPerSourcePath) {
+  file("one/a.cvx");
+  file("two/a.cvx");
+  options({}, [](optionState& o) { o.values.koylisting = u"out.koy"; });
+  compiling(u"one\\a.cvx");
+  const auto first = cvx::platform::utf16ToUtf8(fileRoutines::_getObjectFileName());
+  compiling(u"two/a.cvx");
+  const auto second = cvx::platform::utf16ToUtf8(fileRoutines::_getObjectFileName());
+  EXPECT_TRUE(std::regex_match(first, std::regex("a\\.[0-9a-f]{8}\\.obj"))) << first;
+  EXPECT_TRUE(std::regex_match(second, std::regex("a\\.[0-9a-f]{8}\\.obj"))) << second;
+  EXPECT_NE(first, second);
+  // The same file named another way gets the same hash; the stem keeps the spelling given.
+  compiling(full("one/A.CVX"));
+  EXPECT_EQ(cvx::platform::utf16ToUtf8(fileRoutines::_getObjectFileName()), "A" + first.substr(1));
+}
+
+TEST_F(FileTree, TwoSourcesNeverShareAnOutputFile) {
+  file("one/a.cvx");
+  file("two/a.cvx");
+  options({});
+  compiling(u"one\\a.cvx");
+  EXPECT_TRUE(fileRoutines::claimOutputFileNames());
+  compiling(u"one/A.cvx"); // the same source again
+  EXPECT_TRUE(fileRoutines::claimOutputFileNames());
+  compiling(u"two\\a.cvx");
+  EXPECT_FALSE(fileRoutines::claimOutputFileNames());
+  const auto messages = messageMgr::recordedMessages();
+  ASSERT_EQ(messages.size(), 2u); // the object file and the debug-information file
+  EXPECT_EQ(messages[0].code, 25u);
+  EXPECT_EQ(messages[0].level, message::severity::error);
+  EXPECT_NE(messages[0].text.find(u"a.obj"), std::u16string::npos);
+  EXPECT_NE(messages[0].text.find(u"one\\a.cvx"), std::u16string::npos);
+
+  // Outputs that are not written are not claimed.
+  options({}, [](optionState& o) {
+    o.values.objectdirectory = u"NUL";
+    o.values.debugdir = u"nul";
+  });
+  compiling(u"one\\a.cvx");
+  EXPECT_TRUE(fileRoutines::claimOutputFileNames());
+  compiling(u"two\\a.cvx");
+  EXPECT_TRUE(fileRoutines::claimOutputFileNames());
+}
+
+TEST(FileNameOps, JoinAndReduce) {
+  using fileNameOps::joinPath;
+  using fileNameOps::reducePath;
+  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"..\\c\\.\\d.i"), u"Z:\\a\\c\\d.i");
+  EXPECT_EQ(joinPath(u"Z:\\", u"..\\x.i"), u"Z:\\x.i");
+  EXPECT_EQ(joinPath(u"inc", u"../../x.i"), u"..\\x.i");
+  EXPECT_EQ(joinPath(u"", u"a//b"), u"a\\b");
+  EXPECT_EQ(joinPath(u"\\\\srv\\share", u"x.i"), u"\\\\srv\\share\\x.i");
+  EXPECT_EQ(reducePath(u"Z:\\w\\src\\a.cvx", u"Z:\\w\\build"), u"..\\src\\a.cvx");
+  EXPECT_EQ(reducePath(u"z:\\W\\a.cvx", u"Z:\\w"), u"a.cvx");
+  EXPECT_EQ(reducePath(u"C:\\w\\a.cvx", u"Z:\\w"), u"C:\\w\\a.cvx");
+  EXPECT_EQ(fileNameOps::nameWithoutExtension(u"c:x.y.z"), u"x.y");
+  EXPECT_EQ(fileNameOps::nameWithoutExtension(u"dir.d\\noext"), u"noext");
+}
+
+} // namespace
