@@ -36,8 +36,8 @@ std::optional<statusInfo> status(const std::string& path) {
     info.identity = {(static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
     const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
     info.properties = {fileTime(created.tv_sec, created.tv_nsec),
-                       fileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec), sx.stx_size,
-                       S_ISDIR(sx.stx_mode)};
+                       fileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec), sx.stx_size, S_ISDIR(sx.stx_mode),
+                       S_ISREG(sx.stx_mode)};
     return info;
   }
   if (errno != ENOSYS) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<statusInfo> status(const std::string& path) {
   info.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   info.properties = {fileTime(st.st_ctim.tv_sec, static_cast<std::uint32_t>(st.st_ctim.tv_nsec)),
                      fileTime(st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)),
-                     static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)};
+                     static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
   return info;
 }
 

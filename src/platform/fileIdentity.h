@@ -25,6 +25,8 @@ struct fileProperties {
   std::uint64_t lastWriteTime = 0;
   std::uint64_t size = 0;
   bool isDirectory = false;
+  // A plain file with content (not a directory, device, pipe or socket).
+  bool isRegularFile = false;
 };
 
 // Empty when the compiler-form name reaches nothing.

@@ -32,7 +32,8 @@ namedEvent::namedEvent(void* handle, std::string systemName)
 std::unique_ptr<namedEvent> namedEvent::createOrOpen(std::u16string_view name) {
   std::string systemName = systemNameOf(name);
   sem_t* handle = ::sem_open(systemName.c_str(), O_CREAT, 0600, 0);
-  if (handle == SEM_FAILED) throw std::system_error(errno, std::generic_category(), "CreateEvent " + systemName);
+  if (handle == SEM_FAILED)
+    throw std::system_error(errno, std::generic_category(), "CreateEvent " + systemName);
   return std::unique_ptr<namedEvent>(new namedEvent(handle, std::move(systemName)));
 }
 

@@ -119,22 +119,32 @@ std::u16string ansiToUtf16(std::string_view ansi) {
   return out;
 }
 
+namespace {
+std::optional<char> ansiByte(char16_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+  for (std::size_t k = 0; k < cp1252High.size(); ++k)
+    if (cp1252High[k] == u) return static_cast<char>(0x80 + k);
+  return std::nullopt;
+}
+} // namespace
+
+std::optional<std::string> utf16ToAnsiExact(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (char16_t u : utf16) {
+    std::optional<char> byte = ansiByte(u);
+    if (!byte) return std::nullopt;
+    out.push_back(*byte);
+  }
+  return out;
+}
+
 std::string utf16ToAnsi(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     const char16_t u = utf16[i];
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      out.push_back(static_cast<char>(u));
-      continue;
-    }
-    char mapped = '?';
-    for (std::size_t k = 0; k < cp1252High.size(); ++k) {
-      if (cp1252High[k] == u) {
-        mapped = static_cast<char>(0x80 + k);
-        break;
-      }
-    }
+    const char mapped = ansiByte(u).value_or('?');
     // A surrogate pair is one character outside the code page: one '?'.
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
         utf16[i + 1] <= 0xDFFF)

@@ -3,6 +3,7 @@
 // Malformed input never fails: it becomes U+FFFD (or '?' when writing ANSI).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,7 @@ std::string utf16ToUtf8(std::u16string_view utf16);
 std::u16string ansiToUtf16(std::string_view ansi);
 // Characters outside the code page become '?'.
 std::string utf16ToAnsi(std::u16string_view utf16);
+// The exact ANSI form, or nothing when a character lies outside the code page.
+std::optional<std::string> utf16ToAnsiExact(std::u16string_view utf16);
 
 } // namespace cvx::platform

@@ -144,10 +144,8 @@ void profileInit(const compilerOptions& options) {
     memProf::memProf_Open(u"cvxc.cvxmp");
     // The compiler's own contexts, after the library's.
     constexpr std::pair<std::uint32_t, std::u16string_view> compilerContexts[] = {
-        {77, u"compiler7 c-part"},
-        {78, u"compiler7 c-part pool"},
-        {79, u"compiler7 c-part VI pool"},
-        {80, u"compiler7 c-part symbols table"},
+        {77, u"compiler7 c-part"},         {78, u"compiler7 c-part pool"},
+        {79, u"compiler7 c-part VI pool"}, {80, u"compiler7 c-part symbols table"},
         {81, u"compiler7 c-part cursors"},
     };
     for (const auto& [id, name] : compilerContexts) memProf::memProf_WriteContextDefine(id, name, {}, {});

@@ -52,16 +52,13 @@ void writeToStandardError(message::severity level, const message::message& m) {
 // The diagnostic for an exception that left the end of the run: a file error as fileerror, any
 // other as an internal error with the exception's report.
 message::message failureMessage(std::exception_ptr caught) {
-  if (std::optional<message::message> fileMessage = messageMgr::_tryHandleException(caught)) {
-    try {
-      std::rethrow_exception(caught);
-    } catch (const platform::fileError& e) {
-      return message::fileerror(e.fileName(), e.operation(), e.systemMessage());
-    } catch (...) {
-    }
-    return *fileMessage;
+  try {
+    std::rethrow_exception(caught);
+  } catch (const platform::fileError& e) {
+    return message::fileerror(e.fileName(), e.operation(), e.systemMessage());
+  } catch (...) {
+    return message::internalerror(exceptionDump(caught));
   }
-  return message::internalerror(exceptionDump(caught));
 }
 
 // A failure after the closing line: reported on standard error and, while the listing is still
@@ -185,8 +182,8 @@ std::u16string stopEventName(std::u16string_view communicationName, std::uint32_
 }
 
 void compileWithStopEvent(const compilerOptions& options) {
-  std::shared_ptr<platform::namedEvent> event =
-      platform::namedEvent::createOrOpen(stopEventName(options.ideCommunication(), platform::getCurrentProcessId()));
+  std::shared_ptr<platform::namedEvent> event = platform::namedEvent::createOrOpen(
+      stopEventName(options.ideCommunication(), platform::getCurrentProcessId()));
   // The thread shares the event, so that it stays open for whichever of the two is last.
   auto finished = std::make_shared<std::promise<void>>();
   std::future<void> threadEnded = finished->get_future();
@@ -194,17 +191,26 @@ void compileWithStopEvent(const compilerOptions& options) {
     communicationThread(*event);
     finished->set_value();
   });
+  // Also when an exception leaves the file loop: the thread is woken (unless a stop was asked
+  // for), given up to 100 ms, and the event's name is removed.
+  struct endOfLoop {
+    platform::namedEvent& event;
+    std::thread& thread;
+    std::future<void>& threadEnded;
+    ~endOfLoop() {
+      if (!isStopRequested()) {
+        event.set();
+        threadEnded.wait_for(std::chrono::milliseconds(100));
+      }
+      // A thread still waiting (a stop came from the console) ends with the process.
+      if (threadEnded.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+        thread.join();
+      else
+        thread.detach();
+      event.removeName();
+    }
+  } end{*event, thread, threadEnded};
   compileAllSources(options);
-  if (!isStopRequested()) {
-    event->set();
-    threadEnded.wait_for(std::chrono::milliseconds(100));
-  }
-  // A thread still waiting (a stop came from the console) ends with the process.
-  if (threadEnded.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
-    thread.join();
-  else
-    thread.detach();
-  event->removeName();
 }
 
 void communicationThread(platform::namedEvent& event) {

@@ -23,12 +23,28 @@ std::unique_ptr<openProfile> profile;
 
 // The contexts that the kernel defines in every profile, without field names.
 constexpr std::pair<std::uint32_t, std::u16string_view> predefinedContexts[] = {
-    {5, u"ToString"},       {6, u"FromString"},        {7, u"ToBinary"},         {8, u"FromBinary"},
-    {9, u"InputStream"},    {10, u"String"},           {11, u"Binary"},          {13, u"ODBC5x"},
-    {14, u"XGI"},           {15, u"XGIEditor"},        {16, u"XGIDDE"},          {17, u"XGIRes"},
-    {18, u"ExtDB"},         {20, u"BinaryNonAtomic"},  {50, u"cvxkern.dll"},     {51, u"memory profile"},
-    {52, u"findAll"},       {55, u"C/C++ alloc"},      {56, u"Error management"}, {59, u"Term copying from DLL"},
-    {60, u"CVXDebugger"},   {62, u"List allocations"},
+    {5, u"ToString"},
+    {6, u"FromString"},
+    {7, u"ToBinary"},
+    {8, u"FromBinary"},
+    {9, u"InputStream"},
+    {10, u"String"},
+    {11, u"Binary"},
+    {13, u"ODBC5x"},
+    {14, u"XGI"},
+    {15, u"XGIEditor"},
+    {16, u"XGIDDE"},
+    {17, u"XGIRes"},
+    {18, u"ExtDB"},
+    {20, u"BinaryNonAtomic"},
+    {50, u"cvxkern.dll"},
+    {51, u"memory profile"},
+    {52, u"findAll"},
+    {55, u"C/C++ alloc"},
+    {56, u"Error management"},
+    {59, u"Term copying from DLL"},
+    {60, u"CVXDebugger"},
+    {62, u"List allocations"},
 };
 
 void write(const std::vector<std::uint32_t>& words) {
@@ -58,7 +74,8 @@ std::vector<std::uint32_t> recordWords(std::uint16_t type, std::uint32_t id,
   std::size_t count = (withId ? 1 : 0) + units.size() / 2;
   words.push_back(static_cast<std::uint32_t>(type) << 16 | static_cast<std::uint32_t>(count));
   if (withId) words.push_back(id);
-  for (std::size_t i = 0; i < units.size(); i += 2) words.push_back(units[i] | static_cast<std::uint32_t>(units[i + 1]) << 16);
+  for (std::size_t i = 0; i < units.size(); i += 2)
+    words.push_back(units[i] | static_cast<std::uint32_t>(units[i + 1]) << 16);
   return words;
 }
 

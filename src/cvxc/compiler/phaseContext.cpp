@@ -6,10 +6,10 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compiler.h"
-#include "cvxc/compiler/ideAnnouncement.h"
-#include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/ideAnnouncement.h"
+#include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/phaseSteps.h"
 
 namespace cvx::compiler {

@@ -13,6 +13,8 @@
 #include "platform/paths.h"
 #include "platform/textFile.h"
 
+#include <stdexcept>
+
 namespace cvx::compiler {
 namespace {
 
@@ -94,9 +96,15 @@ std::uint64_t _browse_getFileTimeStamp(const std::u16string& fileName) {
   return 0;
 }
 
+CompilationUnit* semanticTree() {
+  if (!facts().semanticTree) throw std::logic_error("compiler::semanticTree: no compilation unit yet");
+  return *facts().semanticTree;
+}
+
 std::uint32_t _compactFingerprint() {
   std::optional<std::uint32_t>& cached = facts().compactFingerprint;
-  if (!cached) cached = static_cast<std::uint32_t>(seams().fileTimeStamp(platform::runningExecutableName()) / 1000000u);
+  if (!cached)
+    cached = static_cast<std::uint32_t>(seams().fileTimeStamp(platform::runningExecutableName()) / 1000000u);
   return *cached;
 }
 
@@ -109,10 +117,10 @@ std::optional<sourceRead> tryReadSource_trapped(const std::u16string& fileName) 
     const inputSourceFile* source = f.sourceFiles.back().get();
     return sourceRead{source, source->_read()};
   } catch (...) {
-    messageMgr::errorAndContinue(
-        compilerState::programTreeCursor(),
-        message::fileerror(fileName, u"Getting File Info in " + platform::currentDirectory(),
-                           message::_getSystemMessage(std::current_exception())));
+    messageMgr::errorAndContinue(compilerState::programTreeCursor(),
+                                 message::fileerror(fileName,
+                                                    u"Getting File Info in " + platform::currentDirectory(),
+                                                    message::_getSystemMessage(std::current_exception())));
     return std::nullopt;
   }
 }

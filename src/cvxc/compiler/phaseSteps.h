@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
+#include "cvxc/compiler/phaseSeams.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,9 @@ std::optional<sourceRead> tryReadSource_trapped(const std::u16string& fileName);
 // first stamp recorded under exactly this name, 0 when there is none.
 void browse_setFileTimeStamp(const std::u16string& fileName);
 std::uint64_t _browse_getFileTimeStamp(const std::u16string& fileName);
+// The current compilation unit, through which name look-up and compile-time calculation reach
+// it; raises std::logic_error when no unit has been made yet.
+CompilationUnit* semanticTree();
 // The compiler's build fingerprint: the low 32 bits of its own executable's time stamp divided
 // by 1000000; computed once per process.
 std::uint32_t _compactFingerprint();

@@ -1,14 +1,11 @@
-// Conversion of UTF-16 names to the ANSI code page (Windows-1252) in which COFF objects store
-// symbol, section and file names. A name with a character outside the code page has no ANSI form.
+// Names in COFF objects (symbols, sections, files) are stored in the ANSI code page. A name
+// with a character outside the code page is written as a fixed stand-in text.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace cvx::cgen {
-
-std::optional<std::string> toAnsiCodePage(std::u16string_view text);
 
 // The ANSI form of a name, or the stand-in text "???toASCIIChar???" when it has none.
 std::string toAnsiNameOrStandIn(std::u16string_view text);

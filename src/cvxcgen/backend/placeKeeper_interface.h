@@ -1,5 +1,6 @@
 // placeKeeper_interface: the compiler's record of where a variable lives during code generation,
-// as the translators of the back end read and update it. The compiler implements it.
+// as the translators of the back end read and update it. The compiler's place keeper implements
+// it and keeps its places in the one `placeKeeper::place` type declared here.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +14,18 @@ struct TReferedEntity;
 namespace placeKeeper {
 struct stack {
   int32_t offset; // signed offset from the frame base
+  friend bool operator==(const stack&, const stack&) = default;
 };
 struct register_ {
   uint32_t number; // 0-7: eax, ecx, edx, ebx, esp, ebp, esi, edi
+  friend bool operator==(const register_&, const register_&) = default;
 };
 struct memory {
-  TReferedEntity* entity;
-  int32_t offset;
+  TReferedEntity* entity; // a relocatable entity of the object file being written
+  int32_t offset;         // byte offset from the entity's address
+  friend bool operator==(const memory&, const memory&) = default;
 };
+// Immutable: a new place replaces the old one.
 using place = std::variant<stack, register_, memory>;
 } // namespace placeKeeper
 

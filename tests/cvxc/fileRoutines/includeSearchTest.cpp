@@ -41,6 +41,7 @@ TEST_F(FileTree, CurrentDirectoryOnlyWithoutIncludeOption) {
   EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(u"sub/y.i"), full("sub/y.i"));
   EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(u"y.i"), std::nullopt);
   EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(u"sub"), std::nullopt); // a directory is no file
+  EXPECT_FALSE(fileRoutines::existExactFile(u"Z:\\dev\\null"));              // nor is a device
   // Relative include directories are taken relative to the current directory.
   options({u"sub"});
   EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(u"y.i"), full("sub/y.i"));

@@ -25,8 +25,12 @@ TEST_F(FileTree, PlainShortNamesAndDirectories) {
   EXPECT_EQ(fileRoutines::_getObjectFileName(), u"prog.obj");
   EXPECT_EQ(fileRoutines::_getDebFileName(), u"prog.deb");
 
-  options({}, [](optionState& o) { o.values.debugdir = u"dbg\\"; });
+  options({}, [](optionState& o) {
+    o.values.debugdir = u"dbg\\";
+    o.values.objectdirectory = u"Z:\\out\\";
+  });
   EXPECT_EQ(fileRoutines::_getDebFileName(), u"dbg\\prog.deb");
+  EXPECT_EQ(fileRoutines::_getObjectFileName(), u"Z:\\out\\prog.obj");
 }
 
 TEST_F(FileTree, DecoratedNamesDifferPerSourcePath) {

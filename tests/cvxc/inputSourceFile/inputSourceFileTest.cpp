@@ -104,6 +104,12 @@ TEST_F(InputSourceFile, ReadErrorsNameTheFile) {
   const auto directory = cvx::platform::compilerPath(dir_.string());
   EXPECT_THROW(inputSourceFile(directory, u"dir")._read(), cvx::platform::fileError);
   EXPECT_THROW(inputSourceFile(u"C:\\elsewhere\\a.cvx", u"a.cvx")._read(), cvx::platform::fileError);
+  // A file above 2147483647 bytes is refused before anything is read (the file is sparse).
+  const auto huge = write("huge.cvx", "");
+  fs::resize_file(dir_ / "huge.cvx", 2147483648ull);
+  EXPECT_THROW(inputSourceFile(huge, u"huge.cvx")._read(), cvx::platform::fileError);
+  // A device would never end: it is refused, not read.
+  EXPECT_THROW(inputSourceFile(u"Z:\\dev\\zero", u"zero")._read(), cvx::platform::fileError);
 }
 
 } // namespace

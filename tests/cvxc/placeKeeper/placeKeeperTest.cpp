@@ -3,14 +3,18 @@
 #include "cvxc/compiler/placeKeeper/placeKeeper.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxcgen/backend/referedEntity.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
-using cvx::compiler::place;
 using cvx::compiler::placeKeeper;
+using place = placeKeeper::place;
+using cvx::cgen::placeKeeper::memory;
+using cvx::cgen::placeKeeper::register_;
+using cvx::cgen::placeKeeper::stack;
 using interval = placeKeeper::liveInterval;
 
 struct entry {
@@ -55,24 +59,30 @@ TEST(PlaceKeeper, LiveIntervals) {
 }
 
 TEST(PlaceKeeper, PlacesAndCallbacks) {
-  auto fact = placeKeeper::_new_place(place::memory(17, 8));
+  cvx::cgen::TReferedEntity entity;
+  auto fact = placeKeeper::_new_place(memory{&entity, 8});
   EXPECT_EQ(fact.gen_GetName(), u"<unnamed>");
-  EXPECT_EQ(fact.getPlace(), place::memory(17, 8));
+  EXPECT_EQ(fact.getPlace(), place(memory{&entity, 8}));
+  EXPECT_NE(fact.getPlace(), place(memory{&entity, 4}));
   EXPECT_EQ(fact.gen_GetUseCount(), 0u);
 
+  // The back end sees the keeper only through its interface.
   auto variable = placeKeeper::_new_default(u"X");
-  variable.setPlace(place::stack(-8));
+  cvx::cgen::placeKeeper_interface& backEnd = variable;
+  variable.setPlace(stack{-8});
   variable.incrementUseCount();
-  EXPECT_EQ(variable.gen_GetUseCount(), 1u);
-  variable.gen_SetRegisterPlace(2);
-  EXPECT_EQ(variable.getPlace(), place::machineRegister(2));
-  EXPECT_EQ(static_cast<std::uint32_t>(variable.getPlace().alternative), 2u);
+  EXPECT_EQ(backEnd.getPlace(), place(stack{-8}));
+  EXPECT_EQ(backEnd.gen_GetUseCount(), 1u);
+  EXPECT_EQ(backEnd.gen_GetName(), u"X");
+  backEnd.gen_SetRegisterPlace(2);
+  EXPECT_EQ(variable.getPlace(), place(register_{2}));
+  EXPECT_EQ(variable._tryGetPlace(), place(register_{2}));
 
   EXPECT_FALSE(variable._tryGetEndVisibilityPC());
-  variable.gen_SetEndVisibilityPC(40);
-  variable.gen_SetEndVisibilityPC(12);
-  EXPECT_EQ(variable._tryGetEndVisibilityPC(), 12);
-  variable.gen_SetEndVisibilityPC(placeKeeper::noEndVisibility);
+  backEnd.gen_SetEndVisibilityPC(40);
+  backEnd.gen_SetEndVisibilityPC(12);
+  EXPECT_EQ(variable._tryGetEndVisibilityPC(), 12u);
+  backEnd.gen_SetEndVisibilityPC(placeKeeper::noEndVisibility);
   EXPECT_FALSE(variable._tryGetEndVisibilityPC());
 }
 
@@ -90,10 +100,10 @@ public:
 TEST(PlaceKeeper, RegisterPlaceBypassesTheReplacedSetPlace) {
   recordingKeeper keeper;
   placeKeeper& asBase = keeper;
-  asBase.setPlace(place::stack(4));
+  asBase.setPlace(stack{4});
   asBase.gen_SetRegisterPlace(5);
   EXPECT_EQ(keeper.replacedCalls, 1);
-  EXPECT_EQ(asBase.getPlace(), place::machineRegister(5));
+  EXPECT_EQ(asBase.getPlace(), place(register_{5}));
 }
 
 TEST(PlaceKeeper, MissingPlaceIsAnInternalError) {

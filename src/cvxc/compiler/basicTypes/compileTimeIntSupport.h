@@ -93,4 +93,8 @@ bool isPositiveOrNull_ex(const compileTimeInt_ex& a);
 // Two unsigned operands compare unsigned, two signed ones signed; mixed ones as kind says.
 unifyOperationKind _getActualIntegralUnifyKind(unifyOperationKind kind, bool aIsSigned, bool bIsSigned);
 
+inline std::u16string classInfo() {
+  return u"basicTypes/compileTimeIntSupport";
+}
+
 } // namespace cvx::compiler::compileTimeIntSupport

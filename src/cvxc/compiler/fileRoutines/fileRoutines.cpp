@@ -110,7 +110,8 @@ std::optional<std::u16string> _tryGetExistedFullFileName(std::u16string_view nam
 
 bool existExactFile(std::u16string_view path) {
   const auto properties = platform::tryGetFileProperties(path);
-  return properties && !properties->isDirectory;
+  // Devices and pipes count as missing: reading one could block or never end.
+  return properties && properties->isRegularFile;
 }
 
 bool isPathAbsolute(std::u16string_view name) {
@@ -150,6 +151,7 @@ std::u16string _getObjectFileName() {
   const auto shortName = _getMaybeMangledShortFileName(compilerState::mainSourceName(), u"obj", options);
   const auto& directory = options.objectDirectory();
   if (directory.empty()) return shortName;
+  if (platform::isPathSeparator(directory.back())) return directory + shortName;
   return directory + u"\\" + shortName;
 }
 

@@ -29,7 +29,7 @@ placeKeeper placeKeeper::_new_default(std::u16string name) {
   return placeKeeper(std::nullopt, std::move(name));
 }
 
-const place& placeKeeper::getPlace() const {
+placeKeeper::place placeKeeper::getPlace() const {
   if (!place_fact) {
     messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: Place was not set for '%s'",
                                u"placeKeeper::getPlace", name_fact);
@@ -37,7 +37,7 @@ const place& placeKeeper::getPlace() const {
   return *place_fact;
 }
 
-std::optional<place> placeKeeper::_tryGetPlace() const {
+std::optional<placeKeeper::place> placeKeeper::_tryGetPlace() const {
   return place_fact;
 }
 
@@ -90,15 +90,15 @@ void placeKeeper::incrementUseCount() {
   increment(usecount, u"placeKeeper::incrementUseCount");
 }
 
-void placeKeeper::gen_SetRegisterPlace(std::int32_t registerNumber) {
-  placeKeeper::setPlace(place::machineRegister(registerNumber));
+void placeKeeper::gen_SetRegisterPlace(std::uint32_t registerNumber) {
+  placeKeeper::setPlace(cgen::placeKeeper::register_{registerNumber});
 }
 
-void placeKeeper::gen_SetEndVisibilityPC(std::int32_t codeOffset) {
+void placeKeeper::gen_SetEndVisibilityPC(std::uint32_t codeOffset) {
   lastpc = codeOffset;
 }
 
-std::optional<std::int32_t> placeKeeper::_tryGetEndVisibilityPC() const {
+std::optional<std::uint32_t> placeKeeper::_tryGetEndVisibilityPC() const {
   if (lastpc == noEndVisibility) return std::nullopt;
   return lastpc;
 }

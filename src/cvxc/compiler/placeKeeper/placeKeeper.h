@@ -4,32 +4,20 @@
 // makes one per value; the native back end calls five operations back through the virtual table.
 #pragma once
 
+#include "cvxcgen/backend/placeKeeper_interface.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace cvx::compiler {
 
-// A place in the term layout the back end reads: the alternative's number, then one 32-bit word
-// per argument (stack: offset; register: register number; memory: entity handle, offset).
-struct place {
-  enum class kind : std::uint32_t { stack = 1, machineRegister = 2, memory = 3 };
-  kind alternative = kind::stack;
-  std::int32_t argument1 = 0;
-  std::int32_t argument2 = 0;
-
-  static constexpr place stack(std::int32_t offset) { return {kind::stack, offset, 0}; }
-  // The register number in the back end's own numbering.
-  static constexpr place machineRegister(std::int32_t number) { return {kind::machineRegister, number, 0}; }
-  // The address of an entity of the object file (its handle) plus a byte offset.
-  static constexpr place memory(std::uint32_t entity, std::int32_t offset) {
-    return {kind::memory, static_cast<std::int32_t>(entity), offset};
-  }
-  friend constexpr bool operator==(const place&, const place&) = default;
-};
-
-class placeKeeper {
+class placeKeeper : public cgen::placeKeeper_interface {
 public:
+  // Where the value lives: stack{offset}, register_{number} (the back end's numbering) or
+  // memory{entity, offset}; the back end's own place type, shared rather than copied.
+  using place = cgen::placeKeeper::place;
+
   // The first and the last index recorded, in the order of the calls (not a minimum and maximum).
   struct liveInterval {
     std::uint32_t first = 0;
@@ -44,39 +32,43 @@ public:
 
   // No index recorded; no end of visibility set. Storing either value reads back as unset.
   static constexpr std::uint32_t noIndex = 4294967295u;
-  static constexpr std::int32_t noEndVisibility = 2147483647;
+  static constexpr std::uint32_t noEndVisibility = 2147483647u;
 
   // A keeper of a known place, named "<unnamed>" (facts stored as data).
   static placeKeeper _new_place(const place& where);
   // A keeper without a place yet, for the named value (clause variables).
   static placeKeeper _new_default(std::u16string name);
 
-  virtual ~placeKeeper() = default;
+  ~placeKeeper() override = default;
   placeKeeper(const placeKeeper&) = default;
   placeKeeper& operator=(const placeKeeper&) = default;
 
-  // Operations in the order of the interface's virtual table.
-  // 0: the place; without one, the internal error "placeKeeper::getPlace: Place was not set for
-  // '<name>'" (does not return).
-  virtual const place& getPlace() const;
-  virtual std::optional<place> _tryGetPlace() const; // 1
-  virtual void setPlace(const place& where);         // 2
-  virtual void storeBinding(std::uint32_t index);    // 3
-  virtual void storeUsage(std::uint32_t index);      // 4
-  // 5: bound exactly once and used exactly once: the interval's ends.
+  // The operations of the keeper; those marked "callback" implement placeKeeper_interface and are
+  // called by the back end while it translates the instructions that carry the keeper.
+  // Callback: the place; without one, the internal error "placeKeeper::getPlace: Place was not set
+  // for '<name>'" (does not return).
+  place getPlace() const override;
+  virtual std::optional<place> _tryGetPlace() const;
+  // Replaces the place; an inheriting keeper may also record it elsewhere.
+  virtual void setPlace(const place& where);
+  virtual void storeBinding(std::uint32_t index);
+  virtual void storeUsage(std::uint32_t index);
+  // Bound exactly once and used exactly once: the interval's ends.
   virtual std::optional<liveInterval> tryGetIndexesForVariableAnalyzer() const;
-  // 6: bound exactly once and recorded at least twice: the interval's ends.
+  // Bound exactly once and recorded at least twice: the interval's ends.
   virtual std::optional<liveInterval> tryGetIndexesForVariableAllocator() const;
-  // 7: the interval (an unset end reads as the first index) and the entry count; empty when
-  // nothing was recorded.
+  // The interval (an unset end reads as the first index) and the entry count; empty when nothing
+  // was recorded.
   virtual std::optional<liveTimeInfo> tryGetLiveTimeInfo() const;
-  virtual std::uint32_t gen_GetUseCount() const; // 8
-  virtual std::u16string gen_GetName() const;    // 9
-  virtual void incrementUseCount();              // 10
-  // 11: the value now lives in that register (set through this class's own setPlace).
-  virtual void gen_SetRegisterPlace(std::int32_t registerNumber);
-  virtual void gen_SetEndVisibilityPC(std::int32_t codeOffset);       // 12: later calls overwrite
-  virtual std::optional<std::int32_t> _tryGetEndVisibilityPC() const; // 13
+  std::uint32_t gen_GetUseCount() const override; // callback
+  std::u16string gen_GetName() const override;    // callback
+  virtual void incrementUseCount();
+  // Callback: the value now lives in that register (set through this class's own setPlace, not
+  // an inheriting keeper's replacement).
+  void gen_SetRegisterPlace(std::uint32_t registerNumber) override;
+  // Callback: a later call overwrites an earlier one; noEndVisibility reads back as unset.
+  void gen_SetEndVisibilityPC(std::uint32_t codeOffset) override;
+  virtual std::optional<std::uint32_t> _tryGetEndVisibilityPC() const;
 
   static std::u16string classInfo() { return u"basicTypes/placeKeeper"; }
 
@@ -93,7 +85,7 @@ private:
   std::optional<place> place_fact;
   std::u16string name_fact;
   std::uint32_t usecount = 0;
-  std::int32_t lastpc = noEndVisibility;
+  std::uint32_t lastpc = noEndVisibility;
 };
 
 } // namespace cvx::compiler

@@ -3,6 +3,7 @@
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "platform/fileIdentity.h"
 #include "platform/paths.h"
 #include "platform/textFile.h"
 
@@ -23,6 +24,11 @@ std::u16string readSourceText(std::u16string_view fileName) {
   const std::u16string name(fileName);
   const auto host = platform::hostPath(name);
   if (!host) throw platform::fileError(name, u"Open", u"The file cannot be reached on this host");
+  const auto properties = platform::tryGetFileProperties(name);
+  if (properties && !properties->isDirectory && !properties->isRegularFile) {
+    // A device or pipe could block the compiler or never end.
+    throw platform::fileError(name, u"Open", u"The name does not denote a regular file");
+  }
   try {
     return platform::decodeText(platform::readWholeFile(*host));
   } catch (const platform::fileError& e) {
