@@ -12,6 +12,7 @@ struct ErrorText {
 constexpr ErrorText errorTexts[] = {
     {ErrorCode::invalidTermImage,
      "Invalid term (memory image invalid for domain). Domain: '%s', Term: %s (first 20 bytes)"},
+    {ErrorCode::internalError, "%s"},
     {ErrorCode::valueOutOfRange, "The value '%S' is not in range [%S .. %S] of the domain '%s'"},
     {ErrorCode::notPositive, "The value is less than or equal to zero"},
     {ErrorCode::nonFloatingPointData, "Non floating-point format data (NaN or unsupported format)"},

@@ -9,6 +9,7 @@
 namespace cvx::runtime {
 
 enum class ErrorCode : std::uint32_t {
+  internalError = 203,             // description of the inconsistency
   valueOutOfRange = 302,           // value, minimum, maximum, domain name
   notPositive = 305,               // no arguments
   invalidTermImage = 301,          // domain text, first bytes
