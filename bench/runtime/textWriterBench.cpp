@@ -12,7 +12,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 } // namespace
 
@@ -45,8 +47,8 @@ int main() {
   const double fwriteTime = seconds(Clock::now() - start) / rounds;
   std::fclose(sink);
 
-  std::printf("list of %u integers: %zu characters; writer %.3f s (%.1f M chars/s), fwrite %.4f s\n", elements,
-              characters, writerTime, characters / writerTime / 1e6, fwriteTime);
+  std::printf("list of %u integers: %zu characters; writer %.3f s (%.1f M chars/s), fwrite %.4f s\n",
+              elements, characters, writerTime, characters / writerTime / 1e6, fwriteTime);
   std::printf("ratio time writer/fwrite %.1f\n", writerTime / fwriteTime);
   return 0;
 }

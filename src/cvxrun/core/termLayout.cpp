@@ -4,6 +4,8 @@
 #include "coreError.h"
 #include "numberText.h"
 
+#include <cmath>
+
 namespace cvx::runtime {
 namespace {
 
@@ -194,6 +196,84 @@ TermWord alignedFieldValue(TermMemory memory, TermAddress field, TermAddress fie
   default:
     return memory.word(field);
   }
+}
+
+void setAlignedField(TermMemory memory, TermAllocator& allocator, TermAddress fieldType, TermAddress field,
+                     TermWord value) {
+  const TypeView type(memory, fieldType);
+  switch (type.kind()) {
+  case TypeKind::characterType: {
+    const std::uint16_t unit = static_cast<std::uint16_t>(value);
+    std::memcpy(memory.writableBytes(field), &unit, 2);
+    return;
+  }
+  case TypeKind::signedIntegralType:
+  case TypeKind::unsignedIntegralType: {
+    const std::uint32_t size = type.numericSize();
+    if (size != 1 && size != 2 && size != 4)
+      internalError(type.kind() == TypeKind::signedIntegralType
+                        ? "setAlignedArgument: unsupported integer size"
+                        : "setAlignedArgument: unsupported unsigned size");
+    std::memcpy(memory.writableBytes(field), &value, size); // little-endian: the low bytes
+    return;
+  }
+  case TypeKind::inlineArray: {
+    const TermAddress elementType = inlineArrayElementType(memory, allocator, fieldType);
+    const TypeKind elementKind = TypeView(memory, elementType).kind();
+    const std::uint32_t count = type.descriptorWord(descriptor::arrayElementCount);
+    if (elementKind == TypeKind::stringType || elementKind == TypeKind::string8Type) {
+      copyStringToInline(memory, field, value, count, elementKind == TypeKind::stringType ? 2 : 1);
+    } else {
+      std::memmove(memory.writableBytes(field), memory.bytes(value),
+                   count * inlineArrayElementSize(memory, allocator, fieldType));
+    }
+    return;
+  }
+  default:
+    memory.setWord(field, value);
+  }
+}
+
+std::uint32_t blockPointerMask(TermMemory memory, TermAllocator& allocator, TermAddress library,
+                               TermAddress record) {
+  const TypeView type(memory, library);
+  const std::uint32_t stored = functorMask(memory, record);
+  const std::uint32_t arity = functorArity(memory, record);
+  if (type.typeParameterCount() == 0 || arity == 0) return stored;
+  const bool aligned = type.kind() == TypeKind::alignedFunctorlessType;
+  const std::uint32_t firstReference =
+      aligned ? functorRecord::alignedFirstArgument : functorRecord::firstArgument;
+  const TermAddress offsets = aligned ? memory.word(record, functorRecord::alignedOffsets) : 0;
+  std::uint32_t mask = 0;
+  for (std::uint32_t i = 0; i < arity; ++i) {
+    const TermAddress argumentType =
+        functorArgumentType(memory, allocator, library, record, firstReference, i);
+    if (!isPointerWord(memory, argumentType)) continue;
+    std::uint32_t bit = i;
+    if (type.kind() == TypeKind::compoundType)
+      bit = i + 1;
+    else if (aligned)
+      bit = memory.half(offsets + 2 * i) / 4u;
+    if (bit >= 7) return stored;
+    mask |= 1u << bit;
+  }
+  return mask;
+}
+
+double extendedToDouble(const std::uint8_t* tenBytes) {
+  std::uint64_t mantissa;
+  std::memcpy(&mantissa, tenBytes, 8);
+  const std::uint16_t signAndExponent = static_cast<std::uint16_t>(tenBytes[8] | tenBytes[9] << 8);
+  const bool negative = signAndExponent & 0x8000;
+  const int exponent = signAndExponent & 0x7FFF;
+  double value;
+  if (exponent == 0x7FFF) {
+    value = (mantissa << 1) == 0 ? HUGE_VAL : std::nan("");
+  } else {
+    // The mantissa carries its integer bit explicitly: value = mantissa * 2^(exponent - 16383 - 63).
+    value = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+  }
+  return negative ? -value : value;
 }
 
 void stringOverrunCheck(TermMemory memory, TermAddress text, std::uint32_t maximum,

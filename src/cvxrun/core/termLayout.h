@@ -27,6 +27,19 @@ std::uint32_t structureSize(TermMemory memory, TermAddress structureDescriptor);
 // as the field's address, every other field's stored word.
 TermWord alignedFieldValue(TermMemory memory, TermAddress field, TermAddress fieldType,
                            bool structureIsGeneric);
+// Stores a term word into the aligned field at `field` of type `fieldType`: characters and small
+// integers by their size, inline strings copied (error 330 when too long), other inline arrays
+// copied from the block the word points to, every other type as the word itself.
+void setAlignedField(TermMemory memory, TermAllocator& allocator, TermAddress fieldType, TermAddress field,
+                     TermWord value);
+// The collector's pointer mask for a block of the functor `record` of the type library's domain
+// (0: pointer-free, 0xFFFF: fully scanned, otherwise bit i marks word i). Generic instances get
+// a mask computed from their actual argument types while it fits in bits 0 to 6; otherwise, and
+// for domains without type parameters, the functor record's stored mask.
+std::uint32_t blockPointerMask(TermMemory memory, TermAllocator& allocator, TermAddress library,
+                               TermAddress record);
+// An 80-bit extended real (10 bytes, little-endian) converted to a double.
+double extendedToDouble(const std::uint8_t* tenBytes);
 // Error 330 (length + 1, maximum) when the text at `text` does not fit `maximum` characters of
 // `characterSize` bytes (2: UTF-16, else 8-bit) with its terminator.
 void stringOverrunCheck(TermMemory memory, TermAddress text, std::uint32_t maximum,

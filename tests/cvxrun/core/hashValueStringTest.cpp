@@ -13,7 +13,10 @@ TEST(HashValueString, KnownValues) {
     std::uint32_t hash;
   };
   const Case cases[] = {
-      {u"", 0x04EC889Eu}, {u"a", 0xF095343Bu}, {u"ab", 0x1B7603E0u}, {u"abc", 0xCC946882u},
+      {u"", 0x04EC889Eu},
+      {u"a", 0xF095343Bu},
+      {u"ab", 0x1B7603E0u},
+      {u"abc", 0xCC946882u},
       {u"InsertSymbol", 0x3B7F5CE2u},
   };
   for (const Case& c : cases) EXPECT_EQ(HashValueString(c.text), c.hash);
