@@ -138,11 +138,9 @@ std::vector<std::uint8_t> expandCurrentForm(std::span<const std::uint8_t> data) 
   const std::uint32_t length = getLength(&data[2], 4);
   if (length < minimumLength) corrupt();
   std::uint8_t method = data[1];
-  std::vector<std::uint8_t> result(length);
   if (method == 0) {
     if (data.size() - headerSize < length) corrupt();
-    std::memcpy(result.data(), data.data() + headerSize, length);
-    return result;
+    return {data.begin() + headerSize, data.begin() + headerSize + length};
   }
   std::size_t end = data.size();
   if (method & 0x80) {
@@ -153,6 +151,11 @@ std::vector<std::uint8_t> expandCurrentForm(std::span<const std::uint8_t> data) 
     if (end < headerSize || end >= minimumLength) corrupt();
   }
   if ((method & 1) == 0) corrupt();
+  // Every item of the stream takes at least 8 bits and stands for at most 200 symbols, and no
+  // symbol gives more than 256 bytes: a larger length is a corrupt header, refused before the
+  // output is allocated.
+  if (length / (200 * 256) > end - headerSize + 1) corrupt();
+  std::vector<std::uint8_t> result(length);
   decodeLzw(data.data() + headerSize, end - headerSize, (method >> 1) + minWidth, result.data(), length);
   return result;
 }

@@ -70,6 +70,13 @@ TEST(BinaryCompression, LongRunPadsToTwentyFourBytesWithItsRealLength) {
   EXPECT_EQ(expandData(packed), run);
 }
 
+TEST(BinaryCompression, HighlyCompressibleDataExpandsFully) {
+  const Bytes zeros(3u << 20, 0);
+  const Bytes packed = compressData(zeros);
+  EXPECT_LT(packed.size(), 4000u);
+  EXPECT_EQ(expandData(packed), zeros);
+}
+
 TEST(BinaryCompression, RandomDataIsStored) {
   const Bytes data = randomBytes(5000, 1);
   const Bytes packed = compressData(data);
@@ -171,6 +178,10 @@ TEST(BinaryExpansion, RejectsMalformedInput) {
   Bytes earlierWidth(30, 0);
   earlierWidth[1] = 0x72; // LZW, widest 16
   earlierWidth[2] = 10;
+  Bytes hugeLength = good; // a few bytes cannot stand for 4 GB
+  hugeLength[2] = hugeLength[3] = hugeLength[4] = hugeLength[5] = 0xFF;
+  Bytes hugeStored = hugeLength;
+  hugeStored[1] = 0;
   Bytes bit7NotAt24 = good;
   bit7NotAt24[1] |= 0x80;
   const Case cases[] = {
@@ -181,6 +192,8 @@ TEST(BinaryExpansion, RejectsMalformedInput) {
       {"length below 24", shortLength, ErrorCode::corruptCompressedStream},
       {"earlier form, unknown method", earlierMethod, ErrorCode::unknownCompressionMethod},
       {"earlier form, width above 14", earlierWidth, ErrorCode::unknownCompressionMethod},
+      {"length beyond what the stream can hold", hugeLength, ErrorCode::corruptCompressedStream},
+      {"stored length beyond the data", hugeStored, ErrorCode::corruptCompressedStream},
       {"exact-length flag on a longer binary", bit7NotAt24, ErrorCode::corruptCompressedStream},
   };
   for (const Case& c : cases) {
