@@ -1,4 +1,4 @@
-// The layout-free pieces of the text form of terms, written to an output stream: quoted strings
+// The layout-free leaves of the text form of terms, written to an output stream: quoted strings
 // and characters with their escapes, binaries as $[01,FF,0A], the 8-digit hexadecimal form of a
 // word, decimal integers, reals with a domain's digits and the "@" forms of two-word values. The
 // term writer walks a term by its type descriptor and calls these for the leaves.

@@ -37,10 +37,10 @@ TEST(OutputStream, WritesCrossBufferBoundariesWithoutLossOrRepeats) {
     OutputStream stream(provider);
     std::vector<std::uint8_t> expected;
     for (std::size_t n : {1u, 3u, 7u, 8u, 9u, 20u, 100u, 2u}) {
-      std::vector<std::uint8_t> piece(n);
-      for (std::size_t i = 0; i < n; ++i) piece[i] = static_cast<std::uint8_t>(expected.size() + i);
-      stream.writeBytes(piece.data(), n);
-      expected.insert(expected.end(), piece.begin(), piece.end());
+      std::vector<std::uint8_t> block(n);
+      for (std::size_t i = 0; i < n; ++i) block[i] = static_cast<std::uint8_t>(expected.size() + i);
+      stream.writeBytes(block.data(), n);
+      expected.insert(expected.end(), block.begin(), block.end());
     }
     EXPECT_EQ(provider.joined(stream.position()), expected) << "buffer size " << bufferSize;
   }
