@@ -6,9 +6,29 @@
 
 namespace cvx::runtime {
 
-TermArena::TermArena(std::uint32_t capacity)
-    : storage_(new std::uint8_t[capacity]()), capacity_(capacity),
-      origin_(reinterpret_cast<std::uintptr_t>(storage_.get()) - base) {}
+namespace {
+
+constexpr TermAddress arenaBase = 0x00100000;
+
+} // namespace
+
+TermArena::TermArena(std::uint32_t capacity) : TermArena(capacity, false) {}
+
+TermArena::TermArena(std::uint32_t capacity, bool machineAddresses)
+    : storage_(new std::uint8_t[capacity + 8]()), capacity_(capacity) {
+  // Blocks start 8-aligned in both kinds of arena.
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(storage_.get()) + 7) & ~std::uintptr_t{7};
+  base_ = machineAddresses ? static_cast<TermAddress>(start) : arenaBase;
+  origin_ = start - base_;
+}
+
+TermArena TermArena::atMachineAddresses(std::uint32_t capacity) {
+  if (sizeof(void*) != 4) {
+    std::fprintf(stderr, "term arenas at machine addresses need 32-bit pointers\n");
+    std::abort();
+  }
+  return TermArena(capacity, true);
+}
 
 TermAddress TermArena::allocate(std::uint32_t bytes) {
   const std::uint32_t size = (bytes + 7) & ~7u;
@@ -16,7 +36,7 @@ TermAddress TermArena::allocate(std::uint32_t bytes) {
     std::fprintf(stderr, "term arena of %u bytes is full\n", capacity_);
     std::abort();
   }
-  const TermAddress address = base + used_;
+  const TermAddress address = base_ + used_;
   used_ += size;
   return address;
 }

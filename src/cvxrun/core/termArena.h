@@ -13,6 +13,9 @@ namespace cvx::runtime {
 class TermArena : public TermAllocator {
 public:
   explicit TermArena(std::uint32_t capacity = 1u << 20);
+  // An arena whose term addresses are machine addresses (origin 0): only where pointers are
+  // 32-bit, for passing its blocks to the run time's exported functions.
+  static TermArena atMachineAddresses(std::uint32_t capacity = 1u << 20);
 
   TermMemory memory() const { return TermMemory(origin_); }
   TermAddress allocate(std::uint32_t bytes) override; // aborts the test run when the arena is full
@@ -30,10 +33,12 @@ public:
   }
 
 private:
-  static constexpr TermAddress base = 0x00100000;
+  TermArena(std::uint32_t capacity, bool machineAddresses);
+
   std::unique_ptr<std::uint8_t[]> storage_;
   std::uint32_t capacity_;
   std::uint32_t used_ = 0;
+  TermAddress base_;
   std::uintptr_t origin_;
 };
 

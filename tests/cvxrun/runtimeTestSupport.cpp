@@ -1,0 +1,19 @@
+// Implements the helpers of runtimeTestSupport.h.
+#include "runtimeTestSupport.h"
+
+namespace cvx::runtime::test {
+
+TrappedError trapped(const std::function<void()>& call) {
+  kernel::trapInfo_interface* error =
+      kernel::RunInTrap([](void* argument) { (*static_cast<const std::function<void()>*>(argument))(); },
+                        const_cast<std::function<void()>*>(&call));
+  TrappedError result;
+  if (!error) return result;
+  result.raised = true;
+  result.code = error->getErrorCode();
+  result.exceptionCode = error->getExceptionCode();
+  if (error->getDescription()) result.description = error->getDescription();
+  return result;
+}
+
+} // namespace cvx::runtime::test
