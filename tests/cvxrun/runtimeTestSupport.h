@@ -20,4 +20,8 @@ struct TrappedError {
 // raises (the kernel unwinds like longjmp); the std::function itself lives outside the trap.
 TrappedError trapped(const std::function<void()>& call);
 
+// Runs `call` under a backtrack point: true when it failed (resumed the point), false when it
+// returned. The same restriction on objects as for `trapped` applies.
+bool fails(const std::function<void()>& call);
+
 } // namespace cvx::runtime::test
