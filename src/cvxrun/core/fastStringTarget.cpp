@@ -5,15 +5,15 @@
 
 namespace cvx::runtime {
 
-void FastStringTarget::nextBuffer(std::uint8_t*& start, std::uint32_t& size) {
+void FastStringTarget::nextBuffer(std::uint8_t** start, std::uint32_t* size) {
   if (!started_) {
     started_ = true;
-    start = inline_;
+    *start = inline_;
   } else {
     extra_.push_back(std::make_unique<std::uint8_t[]>(chunkBytes)); // zero-filled
-    start = extra_.back().get();
+    *start = extra_.back().get();
   }
-  size = chunkBytes;
+  *size = chunkBytes;
 }
 
 std::u16string FastStringTarget::text(const OutputStream& stream) const {

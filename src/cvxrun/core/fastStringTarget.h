@@ -11,11 +11,14 @@
 
 namespace cvx::runtime {
 
-class FastStringTarget : public BufferProvider {
+class FastStringTarget final : public BufferProvider {
 public:
   static constexpr std::uint32_t chunkBytes = 1000;
 
-  void nextBuffer(std::uint8_t*& start, std::uint32_t& size) override;
+  void CVX_THISCALL nextBuffer(std::uint8_t** start, std::uint32_t* size) override;
+  void CVX_THISCALL nextBufferAgain(std::uint8_t** start, std::uint32_t* size) override {
+    nextBuffer(start, size);
+  }
   // The text written through `stream`, which must write into this target. Every chunk before
   // the last is full; the last holds the stream's position. Counting by bytes written rather
   // than up to a NUL unit keeps text that contains the character 0 whole.

@@ -11,7 +11,7 @@ namespace cvx::runtime {
 
 bool InputStream::ensureData() {
   if (start_ != nullptr && position_ < size_) return true;
-  provider_->nextBuffer(start_, size_);
+  provider_->nextBuffer(&start_, &size_);
   position_ = 0;
   if (size_ < 2) {
     size_ = 0; // the end of the input; a later read asks the provider again

@@ -5,8 +5,8 @@
 
 namespace cvx::runtime {
 
-void OutputStream::flush() {
-  provider_->nextBuffer(start_, size_);
+void OutputStream::takeNextBuffer() {
+  provider_->nextBuffer(&start_, &size_);
   position_ = 0;
 }
 
@@ -16,20 +16,20 @@ void OutputStream::writeBytes(const void* bytes, std::size_t count) {
   if (count < 8) {
     for (std::size_t i = 0; i < count; ++i) {
       if (position_ >= size_) {
-        flush();
+        takeNextBuffer();
         if (size_ == 0) return; // the provider has no more room
       }
       start_[position_++] = p[i];
     }
     return;
   }
-  if (position_ >= size_) flush();
+  if (position_ >= size_) takeNextBuffer();
   while (size_ != 0 && size_ - position_ < count) {
     const std::uint32_t room = size_ - position_;
     std::memcpy(start_ + position_, p, room);
     p += room;
     count -= room;
-    flush();
+    takeNextBuffer();
   }
   // A provider that answered with size 0 has no more room: the rest is dropped rather than
   // written past the end of a buffer.

@@ -13,10 +13,13 @@ namespace {
 class SmallBuffers : public BufferProvider {
 public:
   explicit SmallBuffers(std::uint32_t size) : size_(size) {}
-  void nextBuffer(std::uint8_t*& start, std::uint32_t& size) override {
+  void CVX_THISCALL nextBuffer(std::uint8_t** start, std::uint32_t* size) override {
     buffers_.emplace_back(size_, 0xEE);
-    start = buffers_.back().data();
-    size = size_;
+    *start = buffers_.back().data();
+    *size = size_;
+  }
+  void CVX_THISCALL nextBufferAgain(std::uint8_t** start, std::uint32_t* size) override {
+    nextBuffer(start, size);
   }
   std::vector<std::uint8_t> joined(std::uint32_t lastUsed) const {
     std::vector<std::uint8_t> all;
@@ -49,10 +52,13 @@ TEST(OutputStream, WritesCrossBufferBoundariesWithoutLossOrRepeats) {
 TEST(OutputStream, ProviderWithoutRoomDropsInsteadOfOverrunning) {
   class OneBuffer : public BufferProvider {
   public:
-    void nextBuffer(std::uint8_t*& start, std::uint32_t& size) override {
-      start = given_ ? nullptr : storage;
-      size = given_ ? 0 : 10;
+    void CVX_THISCALL nextBuffer(std::uint8_t** start, std::uint32_t* size) override {
+      *start = given_ ? nullptr : storage;
+      *size = given_ ? 0 : 10;
       given_ = true;
+    }
+    void CVX_THISCALL nextBufferAgain(std::uint8_t** start, std::uint32_t* size) override {
+      nextBuffer(start, size);
     }
     std::uint8_t storage[10] = {};
 
@@ -104,11 +110,14 @@ TEST(FastStringTarget, CharacterZeroDoesNotTruncateTheText) {
 class BlockSource : public ReadOnlyBufferProvider {
 public:
   BlockSource(std::u16string text, std::size_t block) : text_(std::move(text)), block_(block) {}
-  void nextBuffer(const std::uint8_t*& start, std::uint32_t& size) override {
+  void CVX_THISCALL nextBuffer(const std::uint8_t** start, std::uint32_t* size) override {
     const std::size_t n = std::min(block_, text_.size() - next_);
-    start = reinterpret_cast<const std::uint8_t*>(text_.data() + next_);
-    size = static_cast<std::uint32_t>(n * 2);
+    *start = reinterpret_cast<const std::uint8_t*>(text_.data() + next_);
+    *size = static_cast<std::uint32_t>(n * 2);
     next_ += n;
+  }
+  void CVX_THISCALL nextBufferAgain(const std::uint8_t** start, std::uint32_t* size) override {
+    nextBuffer(start, size);
   }
 
 private:
@@ -158,10 +167,13 @@ TEST(InputStream, StringsBytesCharactersAndPutBack) {
 TEST(InputStream, OddByteCountIsAnInvalidString) {
   class OddBytes : public ReadOnlyBufferProvider {
   public:
-    void nextBuffer(const std::uint8_t*& start, std::uint32_t& size) override {
-      start = data;
-      size = given ? 0 : 3;
+    void CVX_THISCALL nextBuffer(const std::uint8_t** start, std::uint32_t* size) override {
+      *start = data;
+      *size = given ? 0 : 3;
       given = true;
+    }
+    void CVX_THISCALL nextBufferAgain(const std::uint8_t** start, std::uint32_t* size) override {
+      nextBuffer(start, size);
     }
     std::uint8_t data[3] = {'a', 0, 'b'};
     bool given = false;
