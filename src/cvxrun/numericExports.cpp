@@ -64,9 +64,47 @@ NumericDomain domainOf(const rNumericTypeDescriptor* descriptorPointer) {
   return domain;
 }
 
+[[noreturn]] void raiseUnsupported(TypeKind kind) {
+  raiseCoreError(ErrorCode::unsupportedTypeDescriptor, {typeKindName(static_cast<std::uint32_t>(kind))});
+}
+
 NumericValue convert(const rNumericTypeDescriptor* from, const rNumericTypeDescriptor* to,
                      const NumericValue& value) {
   return convertNumeric(domainOf(from), value, domainOf(to));
+}
+
+bool isNumeric(TypeKind kind) {
+  return kind == TypeKind::signedIntegralType || kind == TypeKind::unsignedIntegralType ||
+         kind == TypeKind::floatType || kind == TypeKind::signed64IntegralType ||
+         kind == TypeKind::unsigned64IntegralType;
+}
+
+void store(const NumericDomain& to, const NumericValue& value, void* result) {
+  if (to.isReal()) {
+    const double x = std::get<double>(value);
+    if (to.size == 4) {
+      const float single = static_cast<float>(x);
+      std::memcpy(result, &single, 4);
+    } else {
+      std::memcpy(result, &x, 8);
+    }
+  } else if (to.size == 8) {
+    const std::uint64_t bits = to.isSigned() ? static_cast<std::uint64_t>(std::get<std::int64_t>(value))
+                                             : std::get<std::uint64_t>(value);
+    std::memcpy(result, &bits, 8);
+  } else {
+    const std::uint32_t word = numericWord(to, value);
+    std::memcpy(result, &word, 4);
+  }
+}
+
+void universalConvert(const rNumericTypeDescriptor* fromDescriptor,
+                      const rNumericTypeDescriptor* toDescriptor, const NumericValue& value, void* result) {
+  const NumericDomain from = domainOf(fromDescriptor);
+  const NumericDomain to = domainOf(toDescriptor);
+  if (!isNumeric(to.kind)) return;
+  if (!isNumeric(from.kind)) raiseUnsupported(from.kind);
+  store(to, convertNumeric(from, value, to), result);
 }
 
 std::int32_t asSigned(const NumericValue& v) {
@@ -125,6 +163,31 @@ void CVX_STDCALL ErrorRangeSigned(const rNumericTypeDescriptor* domain, std::int
 }
 void CVX_STDCALL ErrorRangeUnsigned(const rNumericTypeDescriptor* domain, std::uint32_t value) {
   callCore([&] { raiseRangeError(domainOf(domain), decimalText(value)); });
+}
+
+void CVX_STDCALL UniversalNumericConvert4_ravave(const rNumericTypeDescriptor* from,
+                                                 const rNumericTypeDescriptor* to, std::uint32_t value,
+                                                 void* result) {
+  callCore([&] { universalConvert(from, to, readNumericWord(domainOf(from), value), result); });
+}
+
+void CVX_STDCALL UniversalNumericConvert8_ravave(const rNumericTypeDescriptor* from,
+                                                 const rNumericTypeDescriptor* to, std::uint64_t value,
+                                                 void* result) {
+  callCore([&] {
+    const NumericDomain source = domainOf(from);
+    NumericValue v;
+    if (source.isReal()) {
+      double x;
+      std::memcpy(&x, &value, 8);
+      v = x;
+    } else if (source.size == 8) {
+      v = source.isSigned() ? NumericValue(static_cast<std::int64_t>(value)) : NumericValue(value);
+    } else {
+      v = readNumericWord(source, static_cast<std::uint32_t>(value));
+    }
+    universalConvert(from, to, v, result);
+  });
 }
 
 } // namespace cvx::runtime::api

@@ -30,5 +30,15 @@ void CVX_STDCALL checkRealRange(const rNumericTypeDescriptor* domain, double val
 void CVX_STDCALL checkIntegralRange(const rNumericTypeDescriptor* domain, std::uint32_t word);
 void CVX_STDCALL ErrorRangeSigned(const rNumericTypeDescriptor* domain, std::int32_t value);
 void CVX_STDCALL ErrorRangeUnsigned(const rNumericTypeDescriptor* domain, std::uint32_t value);
+// Converts between any two numeric kinds and stores the result in the destination's size (8 bytes
+// for 64-bit kinds and 8-byte reals, a 4-byte real, or a 32-bit word); a destination of another
+// kind is left untouched. The 4-byte form reads a real source as a 4-byte real, the 8-byte form
+// takes 8-byte sources (64-bit integers and 8-byte reals).
+void CVX_STDCALL UniversalNumericConvert4_ravave(const rNumericTypeDescriptor* from,
+                                                 const rNumericTypeDescriptor* to, std::uint32_t value,
+                                                 void* result);
+void CVX_STDCALL UniversalNumericConvert8_ravave(const rNumericTypeDescriptor* from,
+                                                 const rNumericTypeDescriptor* to, std::uint64_t value,
+                                                 void* result);
 
 } // namespace cvx::runtime::api

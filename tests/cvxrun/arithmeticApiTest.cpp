@@ -3,6 +3,7 @@
 #include "cvxrun/numericExports.h"
 #include "runtimeTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -75,6 +76,33 @@ TEST(ArithmeticApi, NumericConversionsWithRangeErrors) {
   const TrappedError named = trapped([&] { api::ErrorRangeUnsigned(descriptor(scoped), 101); });
   EXPECT_EQ(named.description, u"The value '101' is not in range [0 .. 100] of the domain 'shop::percent'");
   EXPECT_EQ(trapped([&] { api::checkIntegralRange(real, 0); }).code, 339u);
+
+  // Universal conversions store the result in the destination's size.
+  const auto* real32 = descriptor(types.realDomain(u"real32", 4, -1e38, 1e38, 7));
+  const auto* int64 = descriptor(types.integer64Domain(u"integer64", true));
+  const auto* uint64 = descriptor(types.integer64Domain(u"unsigned64", false));
+  std::uint64_t out = 0xEEEEEEEEEEEEEEEEull;
+  api::UniversalNumericConvert4_ravave(integer, int64, static_cast<std::uint32_t>(-5), &out);
+  EXPECT_EQ(static_cast<std::int64_t>(out), -5);
+  float single = 0.75f;
+  std::uint32_t singleBits;
+  std::memcpy(&singleBits, &single, 4);
+  std::uint32_t word = 0;
+  api::UniversalNumericConvert4_ravave(real32, integer, singleBits, &word);
+  EXPECT_EQ(word, 1u);
+  double x = 2.5;
+  std::uint64_t xBits;
+  std::memcpy(&xBits, &x, 8);
+  float narrowed = 0;
+  api::UniversalNumericConvert8_ravave(real, real32, xBits, &narrowed);
+  EXPECT_EQ(narrowed, 2.5f);
+  const TrappedError wide =
+      trapped([&] { api::UniversalNumericConvert8_ravave(uint64, int64, ~0ull, &out); });
+  EXPECT_EQ(wide.description, u"The value '18446744073709551615' is not in range [-9223372036854775808 .. "
+                              u"9223372036854775807] of the "
+                              u"domain '::integer64'");
+  EXPECT_EQ(trapped([&] { api::UniversalNumericConvert8_ravave(int64, integer, 1ull << 40, &word); }).code,
+            302u);
 }
 
 } // namespace
