@@ -3,6 +3,7 @@
 #include "stringExports.h"
 
 #include "cvxrun/core/stringAlgorithms.h"
+#include "platform/systemStrings.h"
 #include "runtimeErrors.h"
 
 #include <cstring>
@@ -179,6 +180,26 @@ std::uint32_t CVX_STDCALL binarySearch(const std::uint8_t* bytes, std::uint32_t 
   const std::optional<std::size_t> at =
       cvx::runtime::binarySearch(std::span(bytes, length), std::span(pattern, patternLength));
   return valueOrFail(at ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*at)) : std::nullopt);
+}
+
+std::uint32_t CVX_STDCALL getRavaveStringLength(const char16_t* systemString) {
+  return static_cast<std::uint32_t>(escapedSystemStringLength(
+      std::u16string_view(systemString, platform::systemStringLength(systemString))));
+}
+
+void CVX_STDCALL toString(const char16_t* systemString, char16_t* destination) {
+  callCore([&] {
+    const std::u16string text =
+        escapeSystemString(std::u16string_view(systemString, platform::systemStringLength(systemString)));
+    std::memcpy(destination, text.data(), text.size() * 2);
+  });
+}
+
+char16_t* CVX_STDCALL toBstr(const char16_t* text) {
+  return callCore([&] {
+    const std::u16string system = unescapeToSystemString(text);
+    return platform::allocSystemString(system.data(), static_cast<std::uint32_t>(system.size()));
+  });
 }
 
 } // namespace cvx::runtime::api

@@ -38,4 +38,10 @@ std::uint32_t CVX_STDCALL binarySearch(const std::uint8_t* bytes, std::uint32_t 
                                        const std::uint8_t* pattern,
                                        std::uint32_t patternLength); // fails
 
+// System strings (BSTR) may hold 0x0000 and 0xFFFF, which the language's strings write as
+// 0xFFFF 0xFFFF and 0xFFFF 0xFFFE.
+std::uint32_t CVX_STDCALL getRavaveStringLength(const char16_t* systemString);
+void CVX_STDCALL toString(const char16_t* systemString, char16_t* destination);
+char16_t* CVX_STDCALL toBstr(const char16_t* text);
+
 } // namespace cvx::runtime::api

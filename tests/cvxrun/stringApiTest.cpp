@@ -1,5 +1,6 @@
 #include "cvxrun/core/termArena.h"
 #include "cvxrun/stringExports.h"
+#include "platform/systemStrings.h"
 #include "runtimeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,23 @@ TEST(StringApi, FrontTokenAndCompactHexadecimal) {
   const auto* bytes = static_cast<const std::uint8_t*>(api::toBinaryCompact(u"0aff"));
   EXPECT_EQ(bytes[0], 0x0A);
   EXPECT_EQ(bytes[1], 0xFF);
+}
+
+TEST(StringApi, SystemStringsCarryZeroAndFFFF) {
+  const std::u16string language = u"\xFFFF\xFFFF";
+  char16_t* system = api::toBstr(language.c_str());
+  ASSERT_EQ(platform::systemStringLength(system), 1u);
+  EXPECT_EQ(system[0], 0);
+  const char16_t mixed[] = {u'a', 0, 0xFFFF, u'b'};
+  char16_t* back = platform::allocSystemString(mixed, 4);
+  EXPECT_EQ(api::getRavaveStringLength(back), 6u);
+  std::u16string escaped(6, u'?');
+  api::toString(back, escaped.data());
+  EXPECT_EQ(escaped, u"a\xFFFF\xFFFF\xFFFF\xFFFE"
+                     u"b");
+  EXPECT_EQ(u16string_view(api::toBstr(u"x"), 1), u"x");
+  platform::freeSystemString(system);
+  platform::freeSystemString(back);
 }
 
 TEST(StringApi, FailingForms) {
