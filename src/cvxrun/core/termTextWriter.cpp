@@ -35,6 +35,16 @@ std::uint64_t zeroExtend(TermWord word, std::uint32_t size) {
   }
 }
 
+// The functor record of a compound block; a functor number outside the domain is an inconsistent
+// term, reported instead of reading past the descriptor.
+TermAddress functorRecordOf(const TypeView& type, TermWord block) {
+  const TermMemory memory = type.memory();
+  const std::uint32_t functor = memory.word(block);
+  if (functor < 1 || functor > type.descriptorWord(descriptor::functorCount))
+    raiseCoreError(ErrorCode::internalError, {"toString: functor number outside its domain"});
+  return type.descriptorWord(descriptor::functorCount + functor);
+}
+
 } // namespace
 
 void TermTextWriter::writeForDisplay(TermAddress library, TermWord term) {
@@ -119,14 +129,12 @@ void TermTextWriter::write(TermAddress library, TermWord term) {
       writeList(library, term);
       return;
     }
-    const TermAddress record = type.descriptorWord(descriptor::functorCount + memory_.word(term));
-    writeArguments(library, record, term, 1, functorRecord::firstArgument);
+    writeArguments(library, functorRecordOf(type, term), term, 1, functorRecord::firstArgument);
     return;
   }
   case TypeKind::classFactsDatabaseType:
   case TypeKind::objectFactsDatabaseType: {
-    const TermAddress record = type.descriptorWord(descriptor::functorCount + memory_.word(term));
-    writeArguments(library, record, term, 1, functorRecord::factFirstArgument);
+    writeArguments(library, functorRecordOf(type, term), term, 1, functorRecord::factFirstArgument);
     return;
   }
   case TypeKind::functorlessType:

@@ -61,6 +61,7 @@ class TypeView {
 public:
   TypeView(TermMemory memory, TermAddress library) : memory_(memory), library_(library) {}
 
+  TermMemory memory() const { return memory_; }
   TermAddress library() const { return library_; }
   TermAddress descriptor() const { return memory_.word(library_); }
   TermWord descriptorWord(std::uint32_t index) const { return memory_.word(descriptor(), index); }

@@ -100,6 +100,8 @@ TEST_F(TermTextFixture, CompoundsListsStructuresAndEnumerations) {
       u"shape", {{u"point", {integer, string}, 0}, {u"none", {}, 0}, {u"group", {integerList}, 0}}));
   EXPECT_EQ(text(point, arena.words({1, 5, arena.text(u"p")})), u"point(5,\"p\")");
   EXPECT_EQ(text(point, arena.words({2})), u"none()");
+  EXPECT_EQ(errorOf(point, arena.words({4})), ErrorCode::internalError);
+  EXPECT_EQ(errorOf(point, arena.words({0})), ErrorCode::internalError);
   EXPECT_EQ(text(point, arena.words({3, listOf({1, 2, 3})})), u"group([1,2,3])");
   EXPECT_EQ(text(integerList, nil), u"[]");
   EXPECT_EQ(text(integerList, listOf({1, 2, 3})), u"[1,2,3]");
