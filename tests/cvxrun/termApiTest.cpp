@@ -1,3 +1,4 @@
+#include "cvxrun/compiledConventionExports.h"
 #include "cvxrun/core/typeDescriptorBuilder.h"
 #include "cvxrun/termLayoutExports.h"
 #include "cvxrun/termTextExports.h"
@@ -5,6 +6,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+
+extern "C" int drv_callCompiled2(const void* routine, const void* first, const void* second);
 
 namespace cvx::runtime::test {
 namespace {
@@ -87,6 +90,17 @@ TEST_F(TermApiFixture, TextWriterOutputs) {
   const TrappedError unsupported = trapped([&] { api::toString(lib(odd), 0); });
   EXPECT_EQ(unsupported.code, 339u);
   EXPECT_EQ(unsupported.description, u"Unsupport type descriptor '0x1a'");
+}
+
+TEST(CompiledConvention, ExtendedRealBecomesADoubleBlock) {
+  const long double value = -1234.5L;
+  std::uint8_t real10[sizeof(long double)] = {};
+  std::memcpy(real10, &value, sizeof value);
+  const double* result = nullptr;
+  EXPECT_EQ(drv_callCompiled2(reinterpret_cast<const void*>(&api::cvxr_getReal10_Ravave), real10, &result),
+            1);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(*result, -1234.5);
 }
 
 } // namespace
