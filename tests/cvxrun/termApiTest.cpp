@@ -92,7 +92,7 @@ TEST_F(TermApiFixture, TextWriterOutputs) {
   EXPECT_EQ(unsupported.description, u"Unsupport type descriptor '0x1a'");
 }
 
-TEST(CompiledConvention, ExtendedRealBecomesADoubleBlock) {
+TEST(CompiledConvention, ExtendedRealAndHashEntriesReturnToTheirContinuation) {
   const long double value = -1234.5L;
   std::uint8_t real10[sizeof(long double)] = {};
   std::memcpy(real10, &value, sizeof value);
@@ -101,6 +101,10 @@ TEST(CompiledConvention, ExtendedRealBecomesADoubleBlock) {
             1);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(*result, -1234.5);
+  std::uint32_t hash = 0;
+  EXPECT_EQ(drv_callCompiled2(reinterpret_cast<const void*>(&api::cvxr_HashValueString_Ravave), u"ab", &hash),
+            1);
+  EXPECT_EQ(hash, 0x1B7603E0u);
 }
 
 } // namespace
