@@ -22,6 +22,8 @@ struct LineColumn {
   friend constexpr bool operator==(LineColumn, LineColumn) = default;
 };
 
-constexpr LineColumn unpackCursor(PackedCursor packed) { return {packed >> 12, packed & maxPackedColumn}; }
+constexpr LineColumn unpackCursor(PackedCursor packed) {
+  return {packed >> 12, packed & maxPackedColumn};
+}
 
 } // namespace cvx::runtime

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::size_t initialCapacity = 1087;
 
-std::size_t limitFor(std::size_t capacity) { return capacity * 70 / 100; }
+std::size_t limitFor(std::size_t capacity) {
+  return capacity * 70 / 100;
+}
 
 // One generation of the table. Its capacity never changes; slots go from empty to filled once.
 // A slot's hash is written before its symbol is published (release), so a reader that sees the
@@ -55,7 +57,9 @@ std::size_t probe(const Generation& table, std::uint32_t hash, const char16_t* t
   }
 }
 
-char16_t* defaultAllocator(std::size_t units) { return new char16_t[units]; }
+char16_t* defaultAllocator(std::size_t units) {
+  return new char16_t[units];
+}
 
 class SymbolTable {
 public:
@@ -99,7 +103,8 @@ private:
       if (!symbol) continue;
       const std::uint32_t hash = old.hashes[i].load(std::memory_order_relaxed);
       std::size_t slot = hash % next->capacity;
-      while (next->symbols[slot].load(std::memory_order_relaxed)) slot = slot + 1 == next->capacity ? 0 : slot + 1;
+      while (next->symbols[slot].load(std::memory_order_relaxed))
+        slot = slot + 1 == next->capacity ? 0 : slot + 1;
       next->hashes[slot].store(hash, std::memory_order_relaxed);
       next->symbols[slot].store(symbol, std::memory_order_relaxed);
     }
@@ -129,10 +134,16 @@ Symbol InsertSymbol(const char16_t* text) {
   return table().insert(text, std::char_traits<char16_t>::length(text));
 }
 
-Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length) { return table().insert(text, length); }
+Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length) {
+  return table().insert(text, length);
+}
 
-void setSymbolTextAllocator(SymbolTextAllocator allocator) { table().setAllocator(allocator); }
+void setSymbolTextAllocator(SymbolTextAllocator allocator) {
+  table().setAllocator(allocator);
+}
 
-SymbolTableStatistics symbolTableStatistics() { return table().statistics(); }
+SymbolTableStatistics symbolTableStatistics() {
+  return table().statistics();
+}
 
 } // namespace cvx::runtime

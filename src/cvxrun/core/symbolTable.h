@@ -21,7 +21,9 @@ Symbol InsertSymbol(const char16_t* text);
 // Returns the symbol for the first `length` units of `text` (which need not be terminated).
 Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length);
 // Convenience form of InsertSymbolWithLength for views.
-inline Symbol InsertSymbol(std::u16string_view text) { return InsertSymbolWithLength(text.data(), text.size()); }
+inline Symbol InsertSymbol(std::u16string_view text) {
+  return InsertSymbolWithLength(text.data(), text.size());
+}
 
 // Where new symbol texts are allocated. The host default takes them from the C++ heap and never
 // frees them (symbols live as long as the process); the target run time installs its collected

@@ -1,8 +1,8 @@
-#include "cvxrun/core/hashValueString.h"
 #include "cvxrun/core/symbolTable.h"
 
-#include <gtest/gtest.h>
+#include "cvxrun/core/hashValueString.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>

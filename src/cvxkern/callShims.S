@@ -1,0 +1,141 @@
+// Small entries that generated code calls by register or stack convention: the call profiler's
+// entry and exit shims, the stack probe for large frames, temporary stack blocks, and the call of a
+// compiled event handler from ordinary code.
+        .intel_syntax noprefix
+        .text
+
+#define ENTRY(name) .globl name; .type name, @function; name:
+#define END(name) .size name, . - name
+#define PAGE 4096
+
+// Call: profiler entry, called with no arguments as the first instruction of a predicate (a
+// 5-byte call), so the predicate's entry is the return address minus 5. All registers are kept.
+ENTRY(cvxk_Call)
+        pushfd
+        pushad
+        mov eax, [esp + 36]
+        sub eax, 5
+        cld
+        push eax
+        call cvxk_profileEnter
+        add esp, 4
+        popad
+        popfd
+        ret
+END(cvxk_Call)
+
+// CallMinProfile: as Call, for the count-only profile.
+ENTRY(cvxk_CallMinProfile)
+        pushfd
+        pushad
+        mov eax, [esp + 36]
+        sub eax, 5
+        cld
+        push eax
+        call cvxk_profileCount
+        add esp, 4
+        popad
+        popfd
+        ret
+END(cvxk_CallMinProfile)
+
+// Call7: profiler exit with the predicate's entry address pushed; removes it. All registers are
+// kept (the predicate's result is in them).
+ENTRY(cvxk_Call7)
+        pushfd
+        pushad
+        mov eax, [esp + 40]
+        cld
+        push eax
+        call cvxk_profileLeave
+        add esp, 4
+        popad
+        popfd
+        ret 4
+END(cvxk_Call7)
+
+// allocastack: EAX = frame size. Touches every page of the new frame from the top down and
+// returns with the stack pointer EAX bytes lower; all registers are kept.
+ENTRY(cvxk_allocastack)
+        push ecx
+        push edx
+        lea ecx, [esp + 12]             // the caller's stack pointer after the return
+        mov edx, eax
+1:      cmp edx, PAGE
+        jb 2f
+        sub ecx, PAGE
+        test [ecx], eax
+        sub edx, PAGE
+        jmp 1b
+2:      sub ecx, edx
+        test [ecx], eax
+        mov edx, esp                    // the saved registers and the return address
+        mov esp, ecx
+        push dword ptr [edx + 8]
+        mov ecx, [edx + 4]
+        mov edx, [edx]
+        ret
+END(cvxk_allocastack)
+
+// AllocTemp(n), stdcall: n bytes on the caller's stack below its stack pointer, 16-aligned; the
+// caller's stack pointer is left at the block, which is returned.
+ENTRY(cvxk_AllocTemp)
+        mov ecx, [esp + 4]
+        mov edx, [esp]
+        lea eax, [esp + 8]
+        push eax                        // probe from the old stack pointer down
+        sub eax, ecx
+        jb 3f
+        and eax, -16
+        mov ecx, [esp]
+        add esp, 4
+1:      sub ecx, PAGE
+        cmp ecx, eax
+        jbe 2f
+        test [ecx], eax
+        jmp 1b
+2:      test [eax], eax
+        mov esp, eax
+        jmp edx
+3:      add esp, 4
+        push ecx
+        push ecx
+        push 206
+        call cvxk_raiseHeapExhausted
+        ud2
+END(cvxk_AllocTemp)
+
+// CallEventHandler7(handler, object, value, data), stdcall: calls the compiled handler with
+// {continuation, frame pointer, [object], value, data, address of the result word} and returns
+// the result word. EBX, ESI and EDI are kept, as compiled code does not keep them.
+ENTRY(cvxk_CallEventHandler7)
+        push ebp
+        mov ebp, esp
+        push ebx
+        push esi
+        push edi
+        push 0                          // the result word, at [ebp - 16]
+        call 1f
+1:      pop eax
+        lea eax, [eax + 3f - 1b]
+        push eax
+        push ebp
+        mov eax, [ebp + 12]
+        test eax, eax
+        jz 2f
+        push eax
+2:      push dword ptr [ebp + 16]
+        push dword ptr [ebp + 20]
+        lea eax, [ebp - 16]
+        push eax
+        jmp [ebp + 8]
+3:      mov eax, [ebp - 16]
+        lea esp, [ebp - 12]
+        pop edi
+        pop esi
+        pop ebx
+        pop ebp
+        ret 16
+END(cvxk_CallEventHandler7)
+
+        .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,126 @@
+// The error object (trapInfo_interface) and its creation: code, address, description from the
+// module's string table, a copy of an operating-system exception record, and the call stack of
+// 30 return addresses found by walking frame pointers (scanning the stack where the chain breaks).
+#include "cvxkern/errorInternals.h"
+
+#include "cvxkern/heap.h"
+#include "cvxkern/heapInternals.h"
+#include "platform/i386/memoryAccess.h"
+#include "platform/i386/structuredExceptions.h"
+#include "platform/i386/threadBlock.h"
+#include "platform/wideFormat.h"
+
+#include <cstring>
+#include <new>
+
+namespace cvx::kernel::detail {
+namespace {
+
+// Bounds of code addresses in this process (the emulated address space of i386 Linux).
+constexpr std::uint32_t kLowestApplicationAddress = 0x00010000;
+constexpr std::uint32_t kHighestApplicationAddress = 0xFFFEFFFF;
+constexpr std::uint32_t kScanLimitWords = 4096;
+constexpr std::uint32_t kMaximumTextUnits = 200;
+constexpr std::size_t kMaximumDescription = 1024;
+
+// The error used when even the object of error 206 cannot be allocated.
+alignas(TrapInfo) unsigned char lastResortStorage[sizeof(TrapInfo)];
+
+bool isReturnAddress(std::uint32_t value, std::uint32_t stackLow, std::uint32_t stackBase) {
+  if (value <= kLowestApplicationAddress || value >= kHighestApplicationAddress) return false;
+  return !(value >= stackLow && value < stackBase);
+}
+
+void captureCallStack(std::uint32_t* entries, const void* framePointer) {
+  const platform::ThreadBlock* block = platform::currentThreadBlock();
+  if (!block || block->stackBase == 0) return;
+  const std::uint32_t stackBase = block->stackBase;
+  const auto capturing = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(framePointer));
+  if (capturing >= stackBase || capturing < block->stackLimit) return;
+  auto word = [](std::uint32_t address) { return *reinterpret_cast<const std::uint32_t*>(address); };
+  auto acceptable = [&](std::uint32_t frame, std::uint32_t previous) {
+    return frame >= capturing && frame < stackBase - 8 && frame > previous && (frame & 3) == 0 &&
+           isReturnAddress(word(frame + 4), capturing, stackBase);
+  };
+  std::uint32_t previous = 0, frame = capturing, lastGood = capturing;
+  for (std::uint32_t i = 0; i < kCallStackEntries; ++i) {
+    if (!acceptable(frame, previous)) {
+      frame = 0;
+      for (std::uint32_t at = lastGood + 4, n = 0; at < stackBase - 8 && n < kScanLimitWords; at += 4, ++n)
+        if (acceptable(at, previous)) {
+          frame = at;
+          break;
+        }
+      if (!frame) return;
+    }
+    entries[i] = word(frame + 4);
+    previous = lastGood = frame;
+    frame = word(frame);
+  }
+}
+
+TrapInfo* allocateError() {
+  void* memory = tryAllocate(sizeof(TrapInfo), false, kErrorManagementContext);
+  return memory ? new (memory) TrapInfo() : nullptr;
+}
+
+TrapInfo* lastResortError(std::uint32_t code) {
+  auto* error = new (lastResortStorage) TrapInfo();
+  error->code = code;
+  return error;
+}
+
+} // namespace
+
+std::uint32_t TrapInfo::getExceptionCode() const { return record ? record->code : 0; }
+
+const void* TrapInfo::getCallStack() const {
+  if (!callStack) return reinterpret_cast<const void*>(4);
+  return callStack + 1;
+}
+
+TrapInfo* createError(std::uint32_t code, const void* address, const void* framePointer) {
+  TrapInfo* error = allocateError();
+  if (!error) {
+    if (code == kernelError::heapExhausted) return lastResortError(code);
+    error = allocateError();
+    if (!error) return lastResortError(kernelError::heapExhausted);
+  }
+  error->code = code;
+  error->address = address;
+  if (code == kernelError::collectorFatal || code == kernelError::collectorError || code == kernelError::heapExhausted)
+    return error;
+  auto* stack = static_cast<std::uint32_t*>(tryAllocate(kCallStackRecordSize, true, kErrorManagementContext));
+  if (!stack) RunTimeError(kernelError::heapExhausted, kCallStackRecordSize, kCallStackRecordSize);
+  std::memset(stack, 0, kCallStackRecordSize);
+  stack[0] = kCallStackRecordSize;
+  captureCallStack(stack + 1, framePointer);
+  error->callStack = stack;
+  return error;
+}
+
+void describeFromModule(TrapInfo* error, ModuleHandle module, std::uint32_t code, va_list arguments) {
+  const char16_t* text = findErrorText(module, code);
+  std::u16string format = text ? std::u16string(text).substr(0, kMaximumTextUnits) : u"Unknown Error";
+  if (format.empty()) return;
+  va_list copy;
+  va_copy(copy, arguments);
+  std::u16string description =
+      platform::formatWide(format, [&] { return va_arg(copy, std::uint32_t); }, kMaximumDescription);
+  va_end(copy);
+  error->setDescription(CopyStringToHeapWithLength(description.c_str(), static_cast<std::uint32_t>(description.size())));
+}
+
+TrapInfo* createErrorFromException(const platform::ExceptionRecord& record, const void* framePointer) {
+  TrapInfo* error = createError(1, reinterpret_cast<const void*>(record.address), framePointer);
+  auto* copy = reinterpret_cast<platform::ExceptionRecord*>(
+      AllocHeapWithContext(sizeof(platform::ExceptionRecord), kErrorManagementContext, 0));
+  *copy = record;
+  copy->nested = nullptr;
+  error->record = copy;
+  std::u16string name = exceptionName(record.code);
+  error->setDescription(CopyStringToHeapWithLength(name.c_str(), static_cast<std::uint32_t>(name.size())));
+  return error;
+}
+
+} // namespace cvx::kernel::detail

@@ -1,0 +1,92 @@
+// The fatal report of an error that reached the outermost handler: "Exception in module: <exe>",
+// the source position when one is known, and "error rNNN: <description>", written in light red
+// to the standard error (this system has no message boxes; the report is also logged).
+#include "cvxkern/errorInternals.h"
+#include "cvxkern/lineLookup.h"
+#include "platform/processServices.h"
+
+#include <atomic>
+#include <string>
+
+namespace cvx::kernel {
+namespace {
+
+constexpr std::size_t kMaximumReport = 2046;
+std::atomic<bool> messageBoxDisabled{false};
+
+// Appends as much of the piece as fits in the report.
+void appendLimited(std::u16string& text, std::u16string_view piece) {
+  if (text.size() >= kMaximumReport) return;
+  text.append(piece.substr(0, kMaximumReport - text.size()));
+}
+
+std::u16string baseName(const std::u16string& path) {
+  std::size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+bool isKernelBlock(std::uint32_t address) { return (address & 0xFF000000u) == 0x14000000u; }
+
+bool findPosition(const trapInfo_interface* error, std::uint32_t* line, std::u16string* file) {
+  if (const TFullCursor* cursor = error->getCursor()) {
+    if (!cursor->fileName) return false;
+    *file = cursor->fileName;
+    *line = cursor->packedPosition >> 12;
+    return true;
+  }
+  std::uint32_t code = error->getErrorCode();
+  std::uint32_t adjust = (code >= 201 && code <= 399) ? 1 : 0;
+  auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(error->getErrorAddress()));
+  if (address && detail::lookUpLine(address - adjust, line, file)) return true;
+  const void* stack = error->getCallStack();
+  if (reinterpret_cast<std::uintptr_t>(stack) == 4) return false;
+  const auto* entries = static_cast<const std::uint32_t*>(stack);
+  for (std::uint32_t i = 0; i < detail::kCallStackEntries; ++i) {
+    if (entries[i] == 0 || isKernelBlock(entries[i])) continue;
+    if (detail::lookUpLine(entries[i] - adjust, line, file)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+void CVX_STDCALL DisableErrorMessageBox() { messageBoxDisabled = true; }
+
+namespace detail {
+
+std::u16string fatalReportText(const trapInfo_interface* error) {
+  std::u16string text;
+  appendLimited(text, u"Exception in module: ");
+  appendLimited(text, baseName(platform::executableFileName()));
+  appendLimited(text, u"\r\n");
+  std::uint32_t line = 0;
+  std::u16string file;
+  if (findPosition(error, &line, &file)) {
+    appendLimited(text, file);
+    if (line != 0) {
+      std::string number = "(" + std::to_string(line) + ")";
+      appendLimited(text, std::u16string(number.begin(), number.end()));
+    }
+    appendLimited(text, u" : ");
+  }
+  std::string code = std::to_string(error->getErrorCode());
+  if (code.size() < 3) code.insert(0, 3 - code.size(), '0');
+  code = "error r" + code;
+  appendLimited(text, std::u16string(code.begin(), code.end()));
+  if (const char16_t* description = error->getDescription()) {
+    appendLimited(text, u": ");
+    appendLimited(text, description);
+  }
+  return text;
+}
+
+void showFatalReport(const trapInfo_interface* error) {
+  std::u16string text = fatalReportText(error);
+  CVXLogW(1, text.c_str());
+  // Without a console the original shows a message box; this system has none to show.
+  if (platform::writeErrorConsole(u"\r\n", false) && platform::writeErrorConsole(text, true))
+    platform::writeErrorConsole(u"\r\n", false);
+}
+
+} // namespace detail
+} // namespace cvx::kernel

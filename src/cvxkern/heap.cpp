@@ -1,0 +1,300 @@
+// The kernel's heap over bdwgc: allocation of every kind with error 206 on failure, profile
+// contexts around allocations, typed allocation through a descriptor cache, finalisers run inside
+// a trap, weak links, the static word table, and the collector's start with the kernel's roots.
+#define GC_THREADS
+#include <gc/gc.h>
+#include <gc/gc_typed.h>
+#include <gc/javaxfc.h>
+
+#include "cvxkern/heap.h"
+
+#include "cvxkern/engine.h"
+#include "cvxkern/errors.h"
+#include "cvxkern/heapInternals.h"
+#include "cvxkern/memoryProfiler.h"
+#include "platform/i386/memoryAccess.h"
+#include "platform/i386/threadBlock.h"
+#include "platform/processServices.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+extern char __start_cvx_gcroot[] __attribute__((weak));
+extern char __stop_cvx_gcroot[] __attribute__((weak));
+}
+
+namespace cvx::kernel {
+namespace {
+
+constexpr std::uint32_t kStringContext = 10;
+constexpr std::uint32_t kBinaryContext = 11;
+constexpr std::uint32_t kListContext = 62;
+constexpr std::uint32_t kDescriptorCacheSize = 128;
+
+// The static words 0..256: entry 2 is the empty list, entry 5 the empty binary (entry 4 its size).
+constexpr auto makeStaticWords() {
+  struct Table {
+    std::uint32_t word[257];
+  } table{};
+  for (std::uint32_t i = 0; i < 257; ++i) table.word[i] = i;
+  return table;
+}
+constexpr auto kStaticWords = makeStaticWords();
+
+std::atomic<GC_descr> descriptorCache[kDescriptorCacheSize];
+std::atomic<GC_descr> tailOnlyListDescriptor{0};
+std::atomic<std::uint32_t> disableCount{0};
+std::once_flag collectorStarted;
+
+[[noreturn]] void heapExhausted(std::uint32_t size) { RunTimeError(kernelError::heapExhausted, size, size); }
+
+void* recorded(void* block, std::uint32_t size) {
+  if (block && IsMemoryProfilingON()) memProf_WriteAlloc(block, size);
+  return block;
+}
+
+unsigned char* checked(void* block, std::uint32_t size) {
+  if (!block) heapExhausted(size);
+  return static_cast<unsigned char*>(recorded(block, size));
+}
+
+// Runs the allocation inside the profile context (kind, value) when profiling is on.
+template <class Allocate> auto inContext(std::uint32_t kind, std::uint32_t value, Allocate allocate) {
+  if (!IsMemoryProfilingON()) return allocate();
+  std::uint32_t depth = memProf_ContextOpen(kind, value);
+  auto block = allocate();
+  if (IsMemoryProfilingON() && memProf_ContextDepth() > depth) memProf_ContextClose(depth);
+  return block;
+}
+
+GC_descr descriptorFor(std::uint32_t bitmap) {
+  GC_word bits[1] = {bitmap};
+  std::size_t length = 1;
+  for (std::size_t i = 0; i < 32; ++i)
+    if (bitmap & (1u << i)) length = i + 1;
+  if (bitmap >= kDescriptorCacheSize) return GC_make_descriptor(bits, length);
+  GC_descr cached = descriptorCache[bitmap].load(std::memory_order_acquire);
+  if (cached) return cached;
+  cached = GC_make_descriptor(bits, length);
+  descriptorCache[bitmap].store(cached, std::memory_order_release);
+  return cached;
+}
+
+struct FinalizerCall {
+  void* object;
+  Finalizer finalizer;
+};
+
+// Calls a finaliser inside a trap: errors and faults it raises are swallowed.
+void GC_CALLBACK runFinalizer(void* object, void* clientData) {
+  auto finalizer = reinterpret_cast<Finalizer>(clientData);
+  if (!finalizer || !platform::isReadable(reinterpret_cast<const void*>(finalizer), 1)) return;
+  FinalizerCall call{object, finalizer};
+  RunInTrap([](void* c) {
+    auto* f = static_cast<FinalizerCall*>(c);
+    f->finalizer(f->object);
+  }, &call);
+}
+
+void GC_CALLBACK collectorWarning(char* message, GC_word argument) {
+  if (ExceptionLogLevel() == 0) return;
+  cvxLogPrintf(0, message, static_cast<unsigned long>(argument));
+}
+
+void GC_CALLBACK collectorAbort(const char* message) {
+  if (ExceptionLogLevel() != 0) cvxLogPrintf(0, "%s\n", message ? message : "");
+  std::string text = "error r204: Fatal error in Garbage Collector";
+  if (message) text += std::string(" (") + message + ")";
+  platform::debugOutput(text + "\n");
+  platform::exitProcess(kernelError::collectorFatal);
+}
+
+void* GC_CALLBACK outOfMemory(std::size_t) { return nullptr; }
+
+} // namespace
+
+namespace detail {
+
+void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context) {
+  return inContext(context, 0, [&] {
+    void* block = atomic ? GC_malloc_atomic(size) : GC_malloc(size);
+    return recorded(block, static_cast<std::uint32_t>(size));
+  });
+}
+
+int GC_CALLBACK acceptStaticRoots(const char*, void*, std::size_t) { return IsMinimizedRoots() ? 0 : 1; }
+
+void startCollector() {
+  std::call_once(collectorStarted, [] {
+    GC_register_has_static_roots_callback(acceptStaticRoots);
+    GC_set_oom_fn(outOfMemory);
+    GC_set_abort_func(collectorAbort);
+    GC_set_warn_proc(collectorWarning);
+    GC_INIT();
+    GC_allow_register_threads();
+    const char* start = __start_cvx_gcroot;
+    const char* stop = __stop_cvx_gcroot;
+    if (start && stop && start < stop) RegisterRootRange(KernelModule(), start, stop, false);
+  });
+}
+
+} // namespace detail
+
+unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) { return checked(GC_malloc(size), size); }
+unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) { return checked(GC_malloc_atomic(size), size); }
+unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size) {
+  return checked(GC_malloc_uncollectable(size), size);
+}
+
+void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) { return checked(GC_realloc(block, size), size); }
+
+unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
+  return inContext(kind, value, [&] { return AllocHeap(size); });
+}
+
+unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
+  return inContext(kind, value, [&] { return AllocAtomicHeap(size); });
+}
+
+unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
+                                         std::uint32_t value) {
+  GC_descr descriptor = descriptorFor(bitmap);
+  return inContext(kind, value, [&] { return checked(GC_malloc_explicitly_typed(size, descriptor), size); });
+}
+
+unsigned char* CVX_STDCALL AllocHeapWithFinalization(std::uint32_t size, Finalizer finalizer) {
+  unsigned char* block = AllocHeap(size);
+  if (finalizer)
+    GC_register_finalizer(block, runFinalizer, reinterpret_cast<void*>(finalizer), nullptr, nullptr);
+  return block;
+}
+
+const ListCell* CVX_STDCALL MEM_alloc_listElement() {
+  auto* cell = reinterpret_cast<ListCell*>(AllocHeap(sizeof(ListCell)));
+  cell->functor = 1;
+  return cell;
+}
+
+const ListCell* CVX_STDCALL MEM_alloc_listElementWithContext() {
+  return inContext(kListContext, 0, [] { return MEM_alloc_listElement(); });
+}
+
+const ListCell* CVX_STDCALL MEM_alloc_listElementWCA() {
+  GC_descr descriptor = tailOnlyListDescriptor.load(std::memory_order_acquire);
+  if (!descriptor) {
+    GC_word bits[1] = {4};
+    descriptor = GC_make_descriptor(bits, 3);
+    tailOnlyListDescriptor.store(descriptor, std::memory_order_release);
+  }
+  return inContext(kListContext, 0, [&] {
+    auto* cell = reinterpret_cast<ListCell*>(checked(GC_malloc_explicitly_typed(sizeof(ListCell), descriptor),
+                                                     sizeof(ListCell)));
+    cell->functor = 1;
+    return static_cast<const ListCell*>(cell);
+  });
+}
+
+char16_t* CVX_STDCALL AllocHeapStringWithContext(std::uint32_t units, std::uint32_t kind) {
+  if (units >= 0x7FFFFFFFu) heapExhausted(units);
+  std::uint32_t size = (units + 1) * 2;
+  auto* text = reinterpret_cast<char16_t*>(AllocAtomicHeapWithContext(size, kind, 0));
+  text[units] = 0;
+  return text;
+}
+
+char16_t* CVX_STDCALL AllocHeapString(std::uint32_t units) { return AllocHeapStringWithContext(units, kStringContext); }
+
+char16_t* CVX_STDCALL CopyStringToHeapWithLength(const char16_t* text, std::uint32_t units) {
+  char16_t* copy = AllocHeapString(units);
+  if (units) std::memcpy(copy, text, units * 2);
+  return copy;
+}
+
+char16_t* CVX_STDCALL CopyStringToHeap(const char16_t* text) {
+  std::uint32_t units = 0;
+  while (text[units]) ++units;
+  return CopyStringToHeapWithLength(text, units);
+}
+
+const void* CVX_STDCALL CopyBinaryToHeap(const void* binary) {
+  const auto* sizeWord = static_cast<const std::uint32_t*>(binary) - 1;
+  std::uint32_t size = *sizeWord;
+  auto* copy = AllocAtomicHeapWithContext(size, kBinaryContext, 0);
+  std::memcpy(copy, sizeWord, size);
+  return copy + 4;
+}
+
+const std::uint32_t* CVX_STDCALL MEM_alloc_nil() { return &kStaticWords.word[2]; }
+const std::uint32_t* CVX_STDCALL MEM_alloc_nullfunctor(std::uint32_t n) {
+  std::uint32_t index = n / 4;
+  return &kStaticWords.word[index <= 256 ? index : 256];
+}
+
+void CVX_STDCALL ReleaseHeap(void* block) {
+  if (!block) return;
+  if (IsMemoryProfilingON()) memProf_WriteDeAlloc(block);
+  GC_free(block);
+}
+
+void CVX_STDCALL GarbageCollector() {
+  GC_gcollect();
+  GC_invoke_finalizers();
+}
+
+int CVX_STDCALL FinalizeAll() {
+  GC_finalize_all();
+  return 0;
+}
+
+void CVX_STDCALL GarbageCollectorDisable() {
+  ++disableCount;
+  GC_disable();
+}
+
+void CVX_STDCALL GarbageCollectorEnable() {
+  std::uint32_t count = disableCount.load();
+  while (count > 0 && !disableCount.compare_exchange_weak(count, count - 1)) {}
+  if (count > 0) GC_enable();
+}
+
+std::uint32_t GarbageCollectorDisableCount() { return disableCount.load(); }
+
+std::uint32_t CVX_STDCALL UsedHeapSize() { return static_cast<std::uint32_t>(GC_get_heap_size()); }
+std::uint32_t CVX_STDCALL FreeHeapSize() { return static_cast<std::uint32_t>(GC_get_free_bytes()); }
+
+void* CVX_STDCALL GetAllocatedMemoryBaseAddress(const void* address) { return GC_base(const_cast<void*>(address)); }
+
+void CVX_STDCALL RegisterWeakPointer(void** link, const void* object) {
+  void* base = GC_base(const_cast<void*>(object));
+  if (base) GC_general_register_disappearing_link(link, base);
+}
+
+void CVX_STDCALL UnRegisterWeakPointer(void** link) { GC_unregister_disappearing_link(link); }
+
+void CVX_STDCALL ThreadAttachCurrent() {
+  platform::attachThreadBlock();
+  if (GC_thread_is_registered()) return;
+  GC_stack_base base;
+  if (GC_get_stack_base(&base) == GC_SUCCESS) GC_register_my_thread(&base);
+}
+
+void CVX_STDCALL ThreadDetachCurrent() {
+  if (GC_thread_is_registered()) GC_unregister_my_thread();
+  platform::detachThreadBlock();
+}
+
+std::uint32_t CVX_STDCALL FreeStackSize() {
+  const platform::ThreadBlock* block = platform::currentThreadBlock();
+  auto here = reinterpret_cast<std::uint32_t>(__builtin_frame_address(0));
+  return block && here > block->stackLimit ? here - block->stackLimit : 0;
+}
+
+std::uint32_t CVX_STDCALL UsedStackSize() {
+  const platform::ThreadBlock* block = platform::currentThreadBlock();
+  auto here = reinterpret_cast<std::uint32_t>(__builtin_frame_address(0));
+  return block && block->stackBase > here ? block->stackBase - here : 0;
+}
+
+} // namespace cvx::kernel

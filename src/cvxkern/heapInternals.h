@@ -1,0 +1,17 @@
+// Kernel-private heap services: allocation that reports failure instead of raising (for the error
+// machinery itself), and the collector's start at load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cvx::kernel::detail {
+
+// Allocates ordinary or atomic memory in the given profile context; null when the collector has
+// none.
+void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context);
+
+// Starts the collector (once) and registers the kernel's own root section.
+void startCollector();
+
+} // namespace cvx::kernel::detail

@@ -1,0 +1,160 @@
+// Source-line look-up (see lineLookup.h): a process-wide cache in front of the reader of an
+// image's "NB09" line tables (sstSrcModule subsections), located through the image's debug
+// directory. Images are found by walking from the address down to the "MZ" header of the module
+// that the loader mapped; addresses outside such images have no answer.
+#include "cvxkern/lineLookup.h"
+
+#include "cvxkern/engine.h"
+#include "cvxkern/heap.h"
+#include "cvxkern/startup.h"
+#include "platform/i386/memoryAccess.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace cvx::kernel {
+namespace {
+
+struct Answer {
+  bool found = false;
+  std::uint32_t line = 0;
+  std::u16string file;
+};
+
+std::mutex cacheMutex;
+std::map<std::uint32_t, Answer>& cache() {
+  static std::map<std::uint32_t, Answer> entries;
+  return entries;
+}
+
+template <class T> std::optional<T> readAt(std::uint32_t address) {
+  if (!platform::isReadable(reinterpret_cast<const void*>(address), sizeof(T))) return std::nullopt;
+  T value;
+  std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof(T));
+  return value;
+}
+
+// The subsections of a line-table module: returns the answer for the offset, if any.
+bool searchSourceModule(std::uint32_t module, std::uint32_t offset, Answer& answer) {
+  auto fileCount = readAt<std::uint16_t>(module);
+  if (!fileCount) return false;
+  for (std::uint32_t f = 0; f < *fileCount; ++f) {
+    auto fileOffset = readAt<std::uint32_t>(module + 4 + 4 * f);
+    if (!fileOffset) return false;
+    std::uint32_t file = module + *fileOffset;
+    auto segments = readAt<std::uint16_t>(file);
+    if (!segments) return false;
+    std::uint32_t ranges = file + 4 + 4 * *segments;
+    for (std::uint32_t s = 0; s < *segments; ++s) {
+      auto start = readAt<std::uint32_t>(ranges + 8 * s), end = readAt<std::uint32_t>(ranges + 8 * s + 4);
+      if (!start || !end || offset < *start || offset > *end) continue;
+      std::uint32_t nameAt = ranges + 8 * *segments;
+      auto nameLength = readAt<std::uint8_t>(nameAt);
+      if (!nameLength || !platform::isReadable(reinterpret_cast<const void*>(nameAt + 1), *nameLength)) return false;
+      const auto* name = reinterpret_cast<const unsigned char*>(nameAt + 1);
+      answer.file.assign(name, name + *nameLength);
+      auto tableOffset = readAt<std::uint32_t>(file + 4 + 4 * s);
+      if (tableOffset) {
+        std::uint32_t table = module + *tableOffset;
+        auto pairs = readAt<std::uint16_t>(table + 2);
+        for (std::uint32_t p = 0; pairs && p < *pairs; ++p) {
+          auto at = readAt<std::uint32_t>(table + 4 + 4 * p);
+          auto line = readAt<std::uint16_t>(table + 4 + 4 * *pairs + 2 * p);
+          if (at && line && *at <= offset) answer.line = *line;
+        }
+      }
+      answer.found = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+Answer readLineTables(std::uint32_t base, std::uint32_t address) {
+  Answer answer;
+  auto peOffset = readAt<std::uint32_t>(base + 0x3C);
+  if (!peOffset) return answer;
+  std::uint32_t pe = base + *peOffset;
+  auto signature = readAt<std::uint32_t>(pe);
+  if (!signature || *signature != 0x00004550) return answer;
+  // Optional header at pe + 24; data directory 6 (debug) at offset 96 + 6 * 8 of a PE32 header.
+  auto debugRva = readAt<std::uint32_t>(pe + 24 + 96 + 6 * 8);
+  if (!debugRva || *debugRva == 0) return answer;
+  std::uint32_t entry = base + *debugRva;
+  auto type = readAt<std::uint32_t>(entry + 12);
+  auto dataRva = readAt<std::uint32_t>(entry + 20);
+  if (!type || *type != 2 || !dataRva) return answer;
+  std::uint32_t nb09 = base + *dataRva;
+  auto tag = readAt<std::uint32_t>(nb09);
+  if (!tag || std::memcmp(&*tag, "NB09", 4) != 0) return answer;
+  auto directoryOffset = readAt<std::uint32_t>(nb09 + 4);
+  if (!directoryOffset) return answer;
+  std::uint32_t directory = nb09 + *directoryOffset;
+  auto header = readAt<std::uint32_t>(directory);
+  auto count = readAt<std::uint32_t>(directory + 4);
+  if (!header || *header != 0x000C0010 || !count) return answer;
+  std::uint32_t offset = address - base - 0x1000;
+  for (std::uint32_t i = 0; i < *count && i < 65536; ++i) {
+    auto subsection = readAt<std::uint32_t>(directory + 16 + 12 * i + 4);
+    if (subsection && searchSourceModule(nb09 + *subsection, offset, answer)) return answer;
+  }
+  return answer;
+}
+
+// The base of the image that holds the address: the nearest page below it that starts with "MZ".
+std::uint32_t imageBaseOf(std::uint32_t address) {
+  constexpr std::uint32_t kSearchLimit = 64u << 20;
+  for (std::uint32_t page = address & ~0xFFFu, steps = 0; page && steps < kSearchLimit / 4096; page -= 4096, ++steps) {
+    if (!platform::isReadable(reinterpret_cast<const void*>(page), 2)) return 0;
+    if (std::memcmp(reinterpret_cast<const void*>(page), "MZ", 2) == 0) return page;
+  }
+  return 0;
+}
+
+} // namespace
+
+namespace detail {
+
+bool lookUpLine(std::uint32_t address, std::uint32_t* line, std::u16string* fileName) {
+  {
+    std::lock_guard lock(cacheMutex);
+    auto it = cache().find(address);
+    if (it != cache().end()) {
+      if (!it->second.found) return false;
+      *line = it->second.line;
+      *fileName = it->second.file;
+      return true;
+    }
+  }
+  Answer answer;
+  std::uint32_t base = address ? imageBaseOf(address)
+                               : static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(GetHinstanceFromWinMain()));
+  if (base) answer = readLineTables(base, address);
+  std::lock_guard lock(cacheMutex);
+  cache()[address] = answer;
+  if (!answer.found) return false;
+  *line = answer.line;
+  *fileName = answer.file;
+  return true;
+}
+
+} // namespace detail
+
+void CVX_STDCALL GetLineFromAddrRavave(const void* address, std::uint32_t* line, const char16_t** fileName) {
+  bool found;
+  {
+    std::uint32_t foundLine = 0;
+    std::u16string file;
+    found = detail::lookUpLine(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)), &foundLine, &file);
+    if (found) {
+      *line = foundLine;
+      *fileName = CopyStringToHeapWithLength(file.c_str(), static_cast<std::uint32_t>(file.size()));
+    }
+  }
+  // Failure resumes the caller's backtrack point: no object of this frame may be live here.
+  if (!found) Run_Fail();
+}
+
+} // namespace cvx::kernel

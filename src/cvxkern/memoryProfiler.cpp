@@ -1,0 +1,300 @@
+// The memory profiler (format in memoryProfiler.h). Each record is built in memory and written
+// with one call under the file lock; each thread keeps its own context stack.
+#include "cvxkern/memoryProfiler.h"
+
+#include "cvxkern/errors.h"
+#include "platform/processServices.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cvx::kernel {
+namespace {
+
+constexpr std::uint32_t kHeaderRecord = 0xFF;
+constexpr std::uint32_t kStackFullRecord = 0xFE;
+constexpr std::uint32_t kAllocationRecord = 1;
+constexpr std::uint32_t kFreeRecord = 2;
+constexpr std::uint32_t kBookmarkRecord = 3;
+constexpr std::uint32_t kDefinitionRecord = 4;
+constexpr std::uint32_t kEntryRecord = 5;
+constexpr std::uint32_t kFormatVersion = 6;
+constexpr std::uint32_t kMemoryProfileContext = 51;
+
+struct PredefinedContext {
+  std::uint32_t id;
+  const char16_t* name;
+};
+const PredefinedContext kPredefinedContexts[] = {
+    {5, u"ToString"},   {6, u"FromString"},   {7, u"ToBinary"},         {8, u"FromBinary"},
+    {9, u"InputStream"}, {10, u"String"},     {11, u"Binary"},          {13, u"ODBC5x"},
+    {14, u"XGI"},        {15, u"XGIEditor"},  {16, u"XGIDDE"},          {17, u"XGIRes"},
+    {18, u"ExtDB"},      {20, u"BinaryNonAtomic"}, {50, u"cvxkern.dll"}, {51, u"memory profile"},
+    {52, u"findAll"},    {55, u"C/C++ alloc"}, {56, u"Error management"}, {59, u"Term copying from DLL"},
+    {60, u"CVXDebugger"}, {62, u"List allocations"},
+};
+
+struct ContextStack {
+  std::uint32_t kind[kMaximumProfileContexts];
+  std::uint32_t value[kMaximumProfileContexts];
+  std::uint32_t depth = 0;
+};
+thread_local ContextStack contextStack;
+
+std::mutex fileMutex;
+int profileFile = -1;
+std::atomic<bool> profiling{false};
+std::atomic<bool> recursionCheck{false};
+std::atomic<ContextsBuilder> contextsBuilder{nullptr};
+
+// The four categories described by a contexts builder.
+struct Entry {
+  std::uint32_t key;
+  std::vector<std::u16string> fields;
+};
+struct Category {
+  std::uint32_t id;
+  const char16_t* name;
+  const char16_t* fieldNames[5];
+  std::vector<Entry> entries;
+  bool written = false;
+};
+Category categories[] = {
+    {1, u"Class fact", {u"Module name", u"File name", u"File position", u"Database name", u"Fact name"}, {}, false},
+    {2, u"Object fact", {u"Module name", u"File name", u"File position", u"Database name", u"Fact name"}, {}, false},
+    {4, u"Object instance", {u"Module name", u"File name", u"File position", u"Interface name", u"Class name"}, {}, false},
+    {3, u"Term", {u"Module name", u"File name", u"File position", u"Type name", u"Scope name"}, {}, false},
+};
+
+// Words of a record under construction.
+class Record {
+public:
+  explicit Record(std::uint32_t type) : type_(type) { words_.push_back(0); }
+  void word(std::uint32_t w) { words_.push_back(w); }
+  void text(std::u16string_view t) {
+    units_.insert(units_.end(), t.begin(), t.end());
+    units_.push_back(0);
+  }
+  // Appends the texts (padded) after the words; sets the header.
+  std::vector<std::uint32_t> finish() {
+    if (units_.size() % 2) units_.push_back(0);
+    for (std::size_t i = 0; i < units_.size(); i += 2)
+      words_.push_back(static_cast<std::uint32_t>(units_[i]) | static_cast<std::uint32_t>(units_[i + 1]) << 16);
+    words_[0] = type_ << 16 | static_cast<std::uint32_t>(words_.size() - 1);
+    return words_;
+  }
+
+private:
+  std::uint32_t type_;
+  std::vector<std::uint32_t> words_;
+  std::vector<char16_t> units_;
+};
+
+void closeFileLocked() {
+  if (profileFile < 0) return;
+  if (!platform::closeOutputFile(profileFile))
+    platform::debugOutput("!!! API Error: Statistics::CloseHandle. rc=" + std::to_string(platform::lastSystemError()) +
+                          "\n");
+  profileFile = -1;
+  profiling = false;
+}
+
+void writeLocked(const std::vector<std::uint32_t>& words) {
+  if (profileFile < 0) return;
+  if (platform::writeOutputFile(profileFile, words.data(), words.size() * 4)) return;
+  platform::debugOutput("!!! API Error: Statistics::writeBuffer. rc=" + std::to_string(platform::lastSystemError()) +
+                        "\n");
+  contextStack.depth = 0;
+  closeFileLocked();
+}
+
+void write(Record record) {
+  std::lock_guard lock(fileMutex);
+  writeLocked(record.finish());
+}
+
+std::u16string positionText(const TFullCursor* position) {
+  std::uint32_t packed = position ? position->packedPosition : 0;
+  std::string text = std::to_string(packed >> 12) + ":" + std::to_string(packed & 0xFFF);
+  return std::u16string(text.begin(), text.end());
+}
+
+void addFields(Entry& entry, const char16_t* module, const TFullCursor* position, const char16_t* third,
+               const char16_t* fourth) {
+  if (module) entry.fields.emplace_back(module);
+  if (position && position->fileName) entry.fields.emplace_back(position->fileName);
+  entry.fields.push_back(positionText(position));
+  entry.fields.emplace_back(third ? third : u"");
+  entry.fields.emplace_back(fourth ? fourth : u"");
+}
+
+class Builder final : public IPredefinedContextsBuilder {
+public:
+  void CVX_STDCALL addFact(std::uint32_t category, const void* functor, const char16_t* factName,
+                           const TFullCursor* position, const char16_t* databaseName,
+                           const char16_t* moduleName) override {
+    if (category != 1 && category != 2) return;
+    Entry entry{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(functor)), {}};
+    addFields(entry, moduleName, position, databaseName, factName);
+    auto& list = categories[category - 1].entries;
+    list.insert(list.begin(), std::move(entry));
+  }
+  void CVX_STDCALL addObjectInstance(const void* info, const char16_t* className, const TFullCursor* position,
+                                     const char16_t* interfaceName, const char16_t* moduleName) override {
+    Entry entry{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info)), {}};
+    addFields(entry, moduleName, position, interfaceName, className);
+    categories[2].entries.insert(categories[2].entries.begin(), std::move(entry));
+  }
+  void CVX_STDCALL addTerm(const void* type, const char16_t* scopeName, const TFullCursor* position,
+                           const char16_t* typeName, const char16_t* moduleName) override {
+    Entry entry{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(type)), {}};
+    addFields(entry, moduleName, position, typeName, scopeName);
+    categories[3].entries.insert(categories[3].entries.begin(), std::move(entry));
+  }
+};
+
+void runBuilder(ContextsBuilder builder) {
+  if (!builder) return;
+  for (auto& category : categories) category.entries.clear();
+  std::uint32_t depth = memProf_ContextOpen(kMemoryProfileContext, 0);
+  Builder object;
+  builder(&object);
+  for (auto& category : categories) {
+    if (category.entries.empty()) continue;
+    if (!category.written) {
+      Record definition(kDefinitionRecord);
+      definition.word(category.id);
+      definition.text(category.name);
+      for (const char16_t* field : category.fieldNames) definition.text(field);
+      write(std::move(definition));
+      category.written = true;
+    }
+    for (const auto& entry : category.entries) {
+      Record record(kEntryRecord);
+      record.word(category.id);
+      record.word(entry.key);
+      for (const auto& field : entry.fields) record.text(field);
+      write(std::move(record));
+    }
+    category.entries.clear();
+  }
+  memProf_ContextClose(depth);
+}
+
+} // namespace
+
+void CVX_STDCALL memProf_Open(const char16_t* fileName) {
+  {
+    std::lock_guard lock(fileMutex);
+    if (profileFile >= 0 || !fileName) return;
+    contextStack.depth = 0;
+    int file = platform::createOutputFile(fileName);
+    if (file < 0) {
+      platform::debugOutput("!!! API Error: Statistics::CreateFile. rc=" + std::to_string(platform::lastSystemError()) +
+                            "\n");
+      return;
+    }
+    profileFile = file;
+    profiling = true;
+    Record header(kHeaderRecord);
+    header.word(kFormatVersion);
+    writeLocked(header.finish());
+    for (const auto& context : kPredefinedContexts) {
+      Record definition(kDefinitionRecord);
+      definition.word(context.id);
+      definition.text(context.name);
+      writeLocked(definition.finish());
+    }
+  }
+  runBuilder(contextsBuilder.load());
+}
+
+void CVX_STDCALL memProf_Close() {
+  std::lock_guard lock(fileMutex);
+  contextStack.depth = 0;
+  closeFileLocked();
+}
+
+bool IsMemoryProfilingON() { return profiling.load(std::memory_order_relaxed); }
+bool IsMemoryProfilingDeep() { return contextStack.depth > 0; }
+std::uint32_t memProf_ContextDepth() { return contextStack.depth; }
+
+std::uint32_t CVX_STDCALL memProf_ContextOpen(std::uint32_t kind, std::uint32_t value) {
+  ContextStack& stack = contextStack;
+  if (!IsMemoryProfilingON()) return stack.depth;
+  if (recursionCheck.load())
+    for (std::uint32_t i = 0; i < stack.depth; ++i)
+      if (stack.kind[i] == kind && stack.value[i] == value) RunTimeError(kernelError::profileRecursion);
+  if (stack.depth < kMaximumProfileContexts) {
+    stack.kind[stack.depth] = kind;
+    stack.value[stack.depth] = value;
+    return stack.depth++;
+  }
+  Record full(kStackFullRecord);
+  full.word(1);
+  write(std::move(full));
+  return stack.depth;
+}
+
+void CVX_STDCALL memProf_ContextClose(std::uint32_t depth) {
+  if (IsMemoryProfilingON() && depth < contextStack.depth) contextStack.depth = depth;
+}
+
+void CVX_STDCALL setRecursiveContextCheck(int on) { recursionCheck = on != 0; }
+
+void CVX_STDCALL memProf_WriteAlloc(const void* block, std::uint32_t size) {
+  if (!IsMemoryProfilingON()) return;
+  const ContextStack& stack = contextStack;
+  Record record(kAllocationRecord);
+  record.word(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block)));
+  record.word(size);
+  for (std::uint32_t i = 0; i < stack.depth; ++i) {
+    record.word(stack.kind[i]);
+    record.word(stack.value[i]);
+  }
+  write(std::move(record));
+}
+
+void CVX_STDCALL memProf_WriteDeAlloc(const void* block) {
+  if (!IsMemoryProfilingON()) return;
+  Record record(kFreeRecord);
+  record.word(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block)));
+  write(std::move(record));
+}
+
+void CVX_STDCALL memProf_WriteBookMark(const char16_t* text) {
+  if (!IsMemoryProfilingON() || !text) return;
+  Record record(kBookmarkRecord);
+  record.text(text);
+  write(std::move(record));
+}
+
+void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* name, const ProfileListCell* fieldNames,
+                                            const ProfileListCell* entries) {
+  if (!IsMemoryProfilingON()) return;
+  Record definition(kDefinitionRecord);
+  definition.word(id);
+  definition.text(name ? name : u"");
+  for (const ProfileListCell* cell = fieldNames; cell && cell->functor == 1; cell = cell->tail)
+    definition.text(static_cast<const char16_t*>(cell->element));
+  write(std::move(definition));
+  for (const ProfileListCell* cell = entries; cell && cell->functor == 1; cell = cell->tail) {
+    const auto* entry = static_cast<const ProfileContextEntry*>(cell->element);
+    Record record(kEntryRecord);
+    record.word(id);
+    record.word(entry->key);
+    for (const ProfileListCell* text = entry->texts; text && text->functor == 1; text = text->tail)
+      record.text(static_cast<const char16_t*>(text->element));
+    write(std::move(record));
+  }
+}
+
+void CVX_STDCALL memProf_SetContextsBuilder(ContextsBuilder builder) { contextsBuilder = builder; }
+
+void CVX_STDCALL memProf_OnModuleLoad(ContextsBuilder builder) {
+  if (IsMemoryProfilingON()) runBuilder(builder);
+}
+
+} // namespace cvx::kernel

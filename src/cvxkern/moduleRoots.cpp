@@ -1,0 +1,141 @@
+// Root ranges registered per module: the sections of a mapped PE image (".gcroot", a named
+// section, or all writable data), kept in a list on the collected heap and handed to the
+// collector as static roots. While the minimized-roots switch is on, these ranges are the only
+// static roots: the collector's own scan of loaded images is refused (heap.cpp).
+#define GC_THREADS
+#include <gc/gc.h>
+
+#include "cvxkern/heap.h"
+#include "platform/i386/memoryAccess.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace cvx::kernel {
+namespace {
+
+constexpr std::uint32_t kRootRecordContext = 50;
+constexpr std::uint32_t kSectionWrite = 0x80000000u;
+constexpr std::uint32_t kSectionExecute = 0x20000000u;
+constexpr std::uint32_t kSectionCode = 0x00000020u;
+
+struct RootRecord {
+  RootRecord* next;
+  RootRecord* previous;
+  ModuleHandle module;
+  const void* start;
+  const void* end;
+  bool dynamic;
+};
+
+CVX_GCROOT RootRecord* rootListHead = nullptr;
+CVX_GCROOT RootRecord* rootListTail = nullptr;
+std::atomic<bool> minimizedRoots{true};
+
+struct Section {
+  char name[8];
+  std::uint32_t virtualSize;
+  std::uint32_t virtualAddress;
+  std::uint32_t rawSize, rawPointer, relocations, lineNumbers;
+  std::uint16_t relocationCount, lineNumberCount;
+  std::uint32_t characteristics;
+};
+static_assert(sizeof(Section) == 40);
+
+// The section table of a mapped image, or null when the module is not a readable image.
+const Section* sectionTable(ModuleHandle module, std::uint32_t* count) {
+  const auto* base = static_cast<const unsigned char*>(module);
+  if (!base || !platform::isReadable(base, 64) || base[0] != 'M' || base[1] != 'Z') return nullptr;
+  std::uint32_t peOffset;
+  std::memcpy(&peOffset, base + 0x3C, 4);
+  const unsigned char* pe = base + peOffset;
+  if (peOffset > 0x10000000u || !platform::isReadable(pe, 24) || std::memcmp(pe, "PE\0\0", 4) != 0) return nullptr;
+  std::uint16_t sections, optionalSize;
+  std::memcpy(&sections, pe + 6, 2);
+  std::memcpy(&optionalSize, pe + 20, 2);
+  const unsigned char* table = pe + 24 + optionalSize;
+  if (!platform::isReadable(table, sections * sizeof(Section))) return nullptr;
+  *count = sections;
+  return reinterpret_cast<const Section*>(table);
+}
+
+void registerSection(ModuleHandle module, const Section& section, bool dynamic) {
+  if (section.virtualSize == 0) return;
+  const auto* base = static_cast<const unsigned char*>(module);
+  RegisterRootRange(module, base + section.virtualAddress, base + section.virtualAddress + section.virtualSize,
+                    dynamic);
+}
+
+void registerNamedSection(ModuleHandle module, const char* name, bool dynamic) {
+  std::uint32_t count = 0;
+  const Section* sections = sectionTable(module, &count);
+  if (!sections || !name) return;
+  std::size_t length = strnlen(name, 8);
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (std::strncmp(sections[i].name, name, length) == 0) {
+      registerSection(module, sections[i], dynamic);
+      return;
+    }
+}
+
+void registerAllData(ModuleHandle module, bool dynamic) {
+  std::uint32_t count = 0;
+  const Section* sections = sectionTable(module, &count);
+  if (!sections) return;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t c = sections[i].characteristics;
+    if ((c & kSectionWrite) && !(c & (kSectionExecute | kSectionCode))) registerSection(module, sections[i], dynamic);
+  }
+}
+
+} // namespace
+
+void RegisterRootRange(ModuleHandle module, const void* start, const void* end, bool dynamic) {
+  for (RootRecord* r = rootListHead; r; r = r->next)
+    if (r->module == module && r->start == start && r->end == end) return;
+  auto* record = reinterpret_cast<RootRecord*>(AllocHeapWithContext(sizeof(RootRecord), kRootRecordContext, 0));
+  *record = RootRecord{nullptr, rootListTail, module, start, end, dynamic};
+  if (rootListTail) rootListTail->next = record;
+  else rootListHead = record;
+  rootListTail = record;
+  GC_add_roots(const_cast<void*>(start), const_cast<void*>(end));
+}
+
+std::uint32_t RootRangeCount() {
+  std::uint32_t count = 0;
+  for (RootRecord* r = rootListHead; r; r = r->next) ++count;
+  return count;
+}
+
+void CVX_STDCALL CVX_registrate_moduleGcRoot(ModuleHandle module) { registerNamedSection(module, ".gcroot", false); }
+void CVX_STDCALL CVX_registrate_moduleGcRoot2(ModuleHandle module, bool dynamic) {
+  registerNamedSection(module, ".gcroot", dynamic);
+}
+void CVX_STDCALL CVX_registrate_moduleSegment(ModuleHandle module, const char* sectionName) {
+  registerNamedSection(module, sectionName, false);
+}
+void CVX_STDCALL CVX_registrate_moduleSegment2(ModuleHandle module, const char* sectionName, bool dynamic) {
+  registerNamedSection(module, sectionName, dynamic);
+}
+void CVX_STDCALL CVX_registrate_moduleAllData(ModuleHandle module) { registerAllData(module, false); }
+void CVX_STDCALL CVX_registrate_moduleAllData2(ModuleHandle module, bool dynamic) { registerAllData(module, dynamic); }
+
+void CVX_STDCALL CVX_deregistrate_module(ModuleHandle module) {
+  for (RootRecord* r = rootListHead; r;) {
+    RootRecord* next = r->next;
+    if (r->module == module) {
+      GC_remove_roots(const_cast<void*>(r->start), const_cast<void*>(r->end));
+      if (r->previous) r->previous->next = r->next;
+      else rootListHead = r->next;
+      if (r->next) r->next->previous = r->previous;
+      else rootListTail = r->previous;
+    }
+    r = next;
+  }
+}
+
+bool CVX_STDCALL IsMinimizedRoots() { return minimizedRoots.load(); }
+void CVX_STDCALL SetMinimizedRootsEnable() { minimizedRoots = true; }
+void CVX_STDCALL SetMinimizedRootsDisable() { minimizedRoots = false; }
+
+} // namespace cvx::kernel

@@ -1,0 +1,146 @@
+// Implements the thin system wrappers of osWrappers.h.
+#include "cvxkern/osWrappers.h"
+
+#include "cvxkern/errors.h"
+#include "cvxkern/heap.h"
+#include "platform/characterClasses.h"
+#include "platform/i386/memoryAccess.h"
+#include "platform/memoryProtection.h"
+#include "platform/wideFormat.h"
+
+#include <cstring>
+#include <string>
+
+namespace cvx::kernel {
+namespace {
+
+constexpr std::uint32_t kUtf8CodePage = 65001;
+
+std::size_t wideLength(const char16_t* text) {
+  std::size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+} // namespace
+
+void CVX_CDECL OSCopyMemory(void* destination, const void* source, std::uint32_t n) { std::memcpy(destination, source, n); }
+void CVX_CDECL OSMoveMemory(void* destination, const void* source, std::uint32_t n) { std::memmove(destination, source, n); }
+void CVX_CDECL OSFillMemory(void* destination, std::uint32_t n, std::uint8_t byte) { std::memset(destination, byte, n); }
+void CVX_CDECL OSZeroMemory(void* destination, std::uint32_t n) { std::memset(destination, 0, n); }
+
+int CVX_STDCALL OSCompareMemory(const void* a, const void* b, std::uint32_t n) {
+  int c = std::memcmp(a, b, n);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CVX_STDCALL OSlstrlen(const char16_t* text) { return text ? static_cast<int>(wideLength(text)) : 0; }
+int CVX_STDCALL OSlstrlenA(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+
+char16_t* CVX_STDCALL OSlstrcpy(char16_t* destination, const char16_t* source) {
+  std::memcpy(destination, source, (wideLength(source) + 1) * 2);
+  return destination;
+}
+
+char16_t* CVX_STDCALL OSlstrcat(char16_t* destination, const char16_t* source) {
+  OSlstrcpy(destination + wideLength(destination), source);
+  return destination;
+}
+
+char16_t* CVX_STDCALL OSlstrcpyn(char16_t* destination, const char16_t* source, int maximum) {
+  if (maximum <= 0) return destination;
+  int i = 0;
+  for (; i < maximum - 1 && source[i]; ++i) destination[i] = source[i];
+  destination[i] = 0;
+  return destination;
+}
+
+bool CVX_STDCALL OSIsBadReadPtr(const void* address, std::uint32_t n) { return !platform::isReadable(address, n); }
+bool CVX_STDCALL OSIsBadCodePtr(const void* address) { return !platform::isReadable(address, 1); }
+bool CVX_STDCALL OSIsBadStringPtr(const char16_t* text, std::uint32_t maximum) {
+  return !platform::isReadableText(text, 2, maximum);
+}
+bool CVX_STDCALL OSIsBadStringAPtr(const char* text, std::uint32_t maximum) {
+  return !platform::isReadableText(text, 1, maximum);
+}
+
+int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int bufferSize, std::uint32_t codePage) {
+  std::u16string_view view(text, wideLength(text));
+  std::string bytes;
+  if (codePage == kUtf8CodePage) bytes = platform::toUtf8(view);
+  else
+    for (char16_t c : view) bytes.push_back(c < 256 ? static_cast<char>(c) : '?');
+  bytes.push_back('\0');
+  if (static_cast<int>(bytes.size()) > bufferSize) return 0;
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  return static_cast<int>(bytes.size());
+}
+
+int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int bufferSize, std::uint32_t codePage) {
+  std::string_view view(text);
+  std::u16string units;
+  if (codePage == kUtf8CodePage) units = platform::fromUtf8(view);
+  else
+    for (char c : view) units.push_back(static_cast<unsigned char>(c));
+  units.push_back(0);
+  if (static_cast<int>(units.size()) > bufferSize) return 0;
+  std::memcpy(buffer, units.data(), units.size() * 2);
+  return static_cast<int>(units.size());
+}
+
+int CVX_STDCALL OSCharConvertUnicodeToANSI(char16_t character, char* buffer, std::uint32_t codePage) {
+  if (codePage == kUtf8CodePage && character >= 0x80) return 0;
+  *buffer = character < 256 ? static_cast<char>(character) : '?';
+  return 1;
+}
+
+int CVX_STDCALL OSCompareStrings(const char16_t* a, const char16_t* b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+    if (!*a) return 0;
+  }
+}
+
+int CVX_STDCALL OSCompareStringsA(const char* a, const char* b) {
+  int c = std::strcmp(a, b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CVX_STDCALL OSCompareStringsIgnoreCase(const char16_t* a, const char16_t* b) {
+  for (;; ++a, ++b) {
+    char16_t x = platform::toLowerCaseCharacter(*a), y = platform::toLowerCaseCharacter(*b);
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+}
+
+char16_t CVX_STDCALL OSConvertCharToLowerCase(char16_t character) { return platform::toLowerCaseCharacter(character); }
+char16_t CVX_STDCALL OSConvertCharToLowerCase2(char16_t character) { return platform::toLowerCaseCharacter(character); }
+
+char16_t* CVX_STDCALL OSConvertStringToLowerCase(const char16_t* text) {
+  std::size_t n = wideLength(text);
+  char16_t* copy = AllocHeapString(static_cast<std::uint32_t>(n));
+  for (std::size_t i = 0; i < n; ++i) copy[i] = platform::toLowerCaseCharacter(text[i]);
+  return copy;
+}
+
+std::uint32_t CVX_STDCALL OSProtectWrite(void* address, std::uint32_t n) {
+  std::uint32_t previous = 0;
+  if (!platform::protectPages(address, n, platform::kPageExecuteReadWrite, &previous)) SystemAPIError("VirtualProtect");
+  return previous;
+}
+
+void CVX_STDCALL OSProtectRestore(void* address, std::uint32_t n, std::uint32_t previous) {
+  if (!platform::protectPages(address, n, previous, nullptr)) SystemAPIError("VirtualProtect");
+}
+
+bool CVX_STDCALL IsCharWhiteSpace(char16_t character) { return platform::isSpaceCharacter(character); }
+bool CVX_STDCALL IsCharLowerCase(char16_t character) { return platform::isLowerCaseCharacter(character); }
+bool CVX_STDCALL IsValid1stFunctorName(char16_t character) {
+  return character == u'@' || platform::isLowerCaseCharacter(character);
+}
+bool CVX_STDCALL IsCharAlphaNumerical(char16_t character) {
+  return platform::isAlphabeticCharacter(character) || platform::isDigitCharacter(character);
+}
+
+} // namespace cvx::kernel

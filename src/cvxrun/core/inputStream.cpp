@@ -1,0 +1,111 @@
+// Reading code units, bytes, strings and lines from the buffered input stream.
+#include "inputStream.h"
+
+#include "coreError.h"
+#include "numberText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cvx::runtime {
+
+bool InputStream::ensureData() {
+  if (start_ != nullptr && position_ < size_) return true;
+  provider_->nextBuffer(&start_, &size_);
+  position_ = 0;
+  if (size_ < 2) {
+    size_ = 0; // the end of the input; a later read asks the provider again
+    return false;
+  }
+  return true;
+}
+
+std::optional<char16_t> InputStream::read() {
+  if (!ensureData()) return std::nullopt;
+  if (size_ - position_ < 2) { // a lone byte at the end of a buffer is no character
+    position_ = size_;
+    return std::nullopt;
+  }
+  char16_t c;
+  std::memcpy(&c, start_ + position_, sizeof c);
+  position_ += 2;
+  return c;
+}
+
+void InputStream::unget() {
+  if (position_ < 2) raiseCoreError(ErrorCode::illegalUngetChar);
+  position_ -= 2;
+}
+
+char16_t InputStream::parseChar() {
+  const std::optional<char16_t> c = read();
+  if (!c) raiseCoreError(ErrorCode::unexpectedEndOfStream);
+  return *c;
+}
+
+std::size_t InputStream::readBytes(std::uint8_t* out, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (!ensureData()) break;
+    const std::size_t n = std::min<std::size_t>(count - done, size_ - position_);
+    std::memcpy(out + done, start_ + position_, n);
+    position_ += static_cast<std::uint32_t>(n);
+    done += n;
+  }
+  return done;
+}
+
+std::vector<std::uint8_t> InputStream::parseBytes(std::uint32_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  bytes.resize(readBytes(bytes.data(), count));
+  return bytes;
+}
+
+std::u16string InputStream::parseString(std::uint32_t count) {
+  std::vector<std::uint8_t> bytes(std::size_t{count} * 2);
+  const std::size_t got = readBytes(bytes.data(), bytes.size());
+  if (got == 0 && count != 0) raiseCoreError(ErrorCode::unexpectedEndOfStream);
+  if (got % 2 != 0) {
+    std::string shown;
+    for (std::size_t i = 0; i < got && i < 20; ++i) {
+      if (i) shown += ',';
+      shown += hexText(bytes[i]).insert(0, bytes[i] < 16 ? "0" : "");
+    }
+    raiseCoreError(ErrorCode::invalidTermImage, {"::string", "$[" + shown + "]"});
+  }
+  std::u16string text(got / 2, u'\0');
+  std::memcpy(text.data(), bytes.data(), got);
+  return text;
+}
+
+std::u16string InputStream::parseLine() {
+  std::u16string line;
+  bool any = false;
+  for (;;) {
+    const std::optional<char16_t> c = read();
+    if (!c) {
+      if (!any) raiseCoreError(ErrorCode::unexpectedEndOfStream);
+      return line;
+    }
+    any = true;
+    if (*c == u'\n' || *c == u'\0') return line;
+    if (*c == u'\r') {
+      // A CR LF pair ends one line: the LF belongs to this line's end, not to the next line.
+      const std::optional<char16_t> next = read();
+      if (next && *next != u'\n') unget();
+      return line;
+    }
+    line.push_back(*c);
+  }
+}
+
+std::u16string InputStream::contextText() const {
+  if (start_ == nullptr) return {};
+  const std::uint32_t from = position_ >= 20 ? position_ - 20 : 0;
+  const std::uint32_t to = std::min(size_, position_ + 20);
+  std::u16string text((to - from) / 2, u'\0');
+  std::memcpy(text.data(), start_ + from, text.size() * 2);
+  return text;
+}
+
+} // namespace cvx::runtime

@@ -1,0 +1,37 @@
+// The message templates of the portable core's run-time error codes, as one table.
+#include "runtimeErrorCodes.h"
+
+namespace cvx::runtime {
+namespace {
+
+struct ErrorText {
+  ErrorCode code;
+  std::string_view text;
+};
+
+constexpr ErrorText errorTexts[] = {
+    {ErrorCode::invalidTermImage,
+     "Invalid term (memory image invalid for domain). Domain: '%s', Term: %s (first 20 bytes)"},
+    {ErrorCode::internalError, "%s"},
+    {ErrorCode::valueOutOfRange, "The value '%S' is not in range [%S .. %S] of the domain '%s'"},
+    {ErrorCode::notPositive, "The value is less than or equal to zero"},
+    {ErrorCode::nonFloatingPointData, "Non floating-point format data (NaN or unsupported format)"},
+    {ErrorCode::floatingPointOverflow, "Floating-point overflow"},
+    {ErrorCode::integerExpected, "Integer expected: '%s'. The nearest context is: '%s'"},
+    {ErrorCode::unexpectedEndOfStream, "Unexpected end of stream"},
+    {ErrorCode::illegalUngetChar, "Illegal call to ungetchar"},
+    {ErrorCode::inlineTermOverrun, "Size '%u' of inline term overruns the maximal allowed size '%u'"},
+    {ErrorCode::unsupportedTypeDescriptor, "Unsupport type descriptor '%s'"},
+    {ErrorCode::integerDivideByZero, "Integral divide by zero"},
+    {ErrorCode::integerOverflow, "Integral overflow"},
+};
+
+} // namespace
+
+std::string_view errorTemplate(ErrorCode code) {
+  for (const ErrorText& entry : errorTexts)
+    if (entry.code == code) return entry.text;
+  return "Unknown Error";
+}
+
+} // namespace cvx::runtime

@@ -1,0 +1,31 @@
+// The types of the run time's exported interface: term words, the opaque type library and the
+// term memory of the process (machine addresses), with the collected heap as term allocator.
+#pragma once
+
+#include "cvxkern/kernel.h"
+#include "cvxrun/core/termMemory.h"
+
+namespace cvx::runtime {
+
+struct rTypeLibrary; // a type descriptor followed by the libraries of its type arguments
+
+inline TermAddress addressOf(const void* p) {
+  return static_cast<TermAddress>(reinterpret_cast<std::uintptr_t>(p));
+}
+inline TermMemory processMemory() {
+  return TermMemory(0);
+}
+
+// Allocates scanned blocks on the collected heap in one memory-profile context.
+class HeapTermAllocator : public TermAllocator {
+public:
+  explicit HeapTermAllocator(std::uint32_t context) : context_(context) {}
+  TermAddress allocate(std::uint32_t bytes) override {
+    return addressOf(kernel::AllocHeapWithContext(bytes, context_, 0));
+  }
+
+private:
+  std::uint32_t context_;
+};
+
+} // namespace cvx::runtime

@@ -1,0 +1,119 @@
+// Assembly entries of the structured-exception stand-in: RaiseException (captures the caller's
+// context and hands it to the dispatcher), the resume of a context kept in the thread block, and
+// the guarded call that accepts every exception (a registration record on the machine stack).
+        .intel_syntax noprefix
+        .text
+
+// Offsets of the processor context (see structuredExceptions.h) and of the thread block.
+#define CTX_SEGGS 0x8C
+#define CTX_EDI 0x9C
+#define CTX_ESI 0xA0
+#define CTX_EBX 0xA4
+#define CTX_EDX 0xA8
+#define CTX_ECX 0xAC
+#define CTX_EAX 0xB0
+#define CTX_EBP 0xB4
+#define CTX_EIP 0xB8
+#define CTX_EFLAGS 0xC0
+#define CTX_ESP 0xC4
+#define CTX_SIZE 716
+#define TIB_RESUME 0x40
+#define TIB_BACKTRACK 0x14
+
+// void __stdcall cvxp_RaiseException(code, flags, count, parameters)
+        .globl cvxp_RaiseException
+        .type cvxp_RaiseException, @function
+cvxp_RaiseException:
+        push ebp
+        mov ebp, esp
+        sub esp, 720
+        mov [esp + CTX_EAX], eax
+        mov [esp + CTX_ECX], ecx
+        mov [esp + CTX_EDX], edx
+        mov [esp + CTX_EBX], ebx
+        mov [esp + CTX_ESI], esi
+        mov [esp + CTX_EDI], edi
+        mov eax, [ebp]
+        mov [esp + CTX_EBP], eax
+        mov eax, [ebp + 4]
+        mov [esp + CTX_EIP], eax
+        lea eax, [ebp + 24]
+        mov [esp + CTX_ESP], eax
+        pushfd
+        pop eax
+        mov [esp + CTX_EFLAGS], eax
+        mov eax, esp
+        push dword ptr [ebp + 20]
+        push dword ptr [ebp + 16]
+        push dword ptr [ebp + 12]
+        push dword ptr [ebp + 8]
+        push eax
+        call cvxp_raiseWithContext      // does not return
+        ud2
+        .size cvxp_RaiseException, . - cvxp_RaiseException
+
+// void cvxp_resumeFromThreadBlock(void): loads the context kept at fs:[TIB_RESUME] and goes on there.
+        .globl cvxp_resumeFromThreadBlock
+        .hidden cvxp_resumeFromThreadBlock
+        .type cvxp_resumeFromThreadBlock, @function
+cvxp_resumeFromThreadBlock:
+        mov esp, fs:[TIB_RESUME + CTX_ESP]
+        push dword ptr fs:[TIB_RESUME + CTX_EIP]
+        push dword ptr fs:[TIB_RESUME + CTX_EFLAGS]
+        mov eax, fs:[TIB_RESUME + CTX_EAX]
+        mov ecx, fs:[TIB_RESUME + CTX_ECX]
+        mov edx, fs:[TIB_RESUME + CTX_EDX]
+        mov ebx, fs:[TIB_RESUME + CTX_EBX]
+        mov esi, fs:[TIB_RESUME + CTX_ESI]
+        mov edi, fs:[TIB_RESUME + CTX_EDI]
+        mov ebp, fs:[TIB_RESUME + CTX_EBP]
+        popfd
+        ret
+        .size cvxp_resumeFromThreadBlock, . - cvxp_resumeFromThreadBlock
+
+// int cvxp_runGuardedEntry(fn, argument, caught): 0 when fn returned, 1 when an exception arrived.
+// Registration record, low address first: next, handler, frame pointer, caught, backtrack head.
+        .globl cvxp_runGuardedEntry
+        .hidden cvxp_runGuardedEntry
+        .type cvxp_runGuardedEntry, @function
+cvxp_runGuardedEntry:
+        push ebp
+        mov ebp, esp
+        push ebx
+        push esi
+        push edi
+        push dword ptr fs:[TIB_BACKTRACK]
+        push dword ptr [ebp + 16]
+        push ebp
+        call 1f
+1:      pop eax
+        lea eax, [eax + guardHandlerThunk - 1b]
+        push eax
+        push dword ptr fs:[0]
+        mov fs:[0], esp
+        push dword ptr [ebp + 12]
+        call [ebp + 8]
+        add esp, 4
+        xor eax, eax
+        jmp 2f
+        .globl cvxp_guardLanding
+        .hidden cvxp_guardLanding
+cvxp_guardLanding:                      // esp = the record, ebp restored by the handler
+        mov eax, 1
+2:      mov ecx, [esp]
+        mov fs:[0], ecx
+        mov ecx, [esp + 16]
+        mov fs:[TIB_BACKTRACK], ecx
+        lea esp, [ebp - 12]
+        pop edi
+        pop esi
+        pop ebx
+        pop ebp
+        ret
+        .size cvxp_runGuardedEntry, . - cvxp_runGuardedEntry
+
+// The handler word of guard records: a local jump to the C++ handler (no relocation in code).
+guardHandlerThunk:
+        jmp cvxp_guardHandler
+
+        .section .note.GNU-stack,"",@progbits

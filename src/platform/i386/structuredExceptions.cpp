@@ -1,0 +1,197 @@
+// Dispatch of structured exceptions: the signal handler that turns a Linux signal into an
+// exception record and context, the walk over the fs:[0] chain, the raise of software exceptions
+// and the guarded call. Classification of faults is in faultClassification.cpp.
+#include "platform/i386/structuredExceptions.h"
+
+#include "platform/i386/faultClassification.h"
+#include "platform/i386/threadBlock.h"
+
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+void cvxp_resumeFromThreadBlock() __attribute__((visibility("hidden"), noreturn));
+int cvxp_runGuardedEntry(void (*fn)(void*), void* argument, cvx::platform::ExceptionRecord* caught)
+    __attribute__((visibility("hidden")));
+extern char cvxp_guardLanding[] __attribute__((visibility("hidden")));
+int __attribute__((stdcall, visibility("hidden")))
+cvxp_guardHandler(cvx::platform::ExceptionRecord* record, void* registration, cvx::platform::Context* context,
+                  void*);
+[[noreturn]] void __attribute__((visibility("hidden")))
+cvxp_raiseWithContext(cvx::platform::Context* context, std::uint32_t code, std::uint32_t flags,
+                      std::uint32_t count, const std::uint32_t* parameters);
+}
+
+namespace cvx::platform {
+namespace {
+
+// A dispatch that starts with less alternate stack than this left (handlers that fault again and
+// again) ends the process instead of overflowing the signal stack.
+constexpr std::uint32_t kMinimumDispatchRoom = 16 * 1024;
+
+const int kDispatchedSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
+
+// A registration record must lie on the thread's stack, above the faulting stack pointer.
+bool isPlausibleRegistration(const ThreadBlock& block, std::uint32_t record, std::uint32_t stackPointer) {
+  if (record & 3) return false;
+  if (record < stackPointer) return false;
+  if (block.stackBase != 0 && (record < block.stackLimit || record + 8 > block.stackBase)) return false;
+  return true;
+}
+
+void contextFromSignal(const ucontext_t& uc, Context& context) {
+  const greg_t* g = uc.uc_mcontext.gregs;
+  std::memset(&context, 0, sizeof context);
+  context.contextFlags = 0x1001F;
+  context.segGs = static_cast<std::uint32_t>(g[REG_GS]);
+  context.segFs = static_cast<std::uint32_t>(g[REG_FS]);
+  context.segEs = static_cast<std::uint32_t>(g[REG_ES]);
+  context.segDs = static_cast<std::uint32_t>(g[REG_DS]);
+  context.edi = static_cast<std::uint32_t>(g[REG_EDI]);
+  context.esi = static_cast<std::uint32_t>(g[REG_ESI]);
+  context.ebx = static_cast<std::uint32_t>(g[REG_EBX]);
+  context.edx = static_cast<std::uint32_t>(g[REG_EDX]);
+  context.ecx = static_cast<std::uint32_t>(g[REG_ECX]);
+  context.eax = static_cast<std::uint32_t>(g[REG_EAX]);
+  context.ebp = static_cast<std::uint32_t>(g[REG_EBP]);
+  context.eip = static_cast<std::uint32_t>(g[REG_EIP]);
+  context.segCs = static_cast<std::uint32_t>(g[REG_CS]);
+  context.eflags = static_cast<std::uint32_t>(g[REG_EFL]);
+  context.esp = static_cast<std::uint32_t>(g[REG_UESP]);
+  context.segSs = static_cast<std::uint32_t>(g[REG_SS]);
+  if (uc.uc_mcontext.fpregs) {
+    context.floatSave.controlWord = uc.uc_mcontext.fpregs->cw;
+    context.floatSave.statusWord = uc.uc_mcontext.fpregs->sw;
+    context.floatSave.tagWord = uc.uc_mcontext.fpregs->tag;
+  }
+}
+
+void contextToSignal(const Context& context, ucontext_t& uc) {
+  greg_t* g = uc.uc_mcontext.gregs;
+  g[REG_EDI] = static_cast<greg_t>(context.edi);
+  g[REG_ESI] = static_cast<greg_t>(context.esi);
+  g[REG_EBX] = static_cast<greg_t>(context.ebx);
+  g[REG_EDX] = static_cast<greg_t>(context.edx);
+  g[REG_ECX] = static_cast<greg_t>(context.ecx);
+  g[REG_EAX] = static_cast<greg_t>(context.eax);
+  g[REG_EBP] = static_cast<greg_t>(context.ebp);
+  g[REG_EIP] = static_cast<greg_t>(context.eip);
+  g[REG_EFL] = static_cast<greg_t>(context.eflags);
+  g[REG_ESP] = static_cast<greg_t>(context.esp);
+  g[REG_UESP] = static_cast<greg_t>(context.esp);
+  if (uc.uc_mcontext.fpregs) {
+    // Pending x87 exceptions would fault again at the next floating-point instruction.
+    uc.uc_mcontext.fpregs->sw = static_cast<unsigned long>(context.floatSave.statusWord);
+  }
+}
+
+void onSignal(int signal, siginfo_t* info, void* ucontext) {
+  auto& uc = *static_cast<ucontext_t*>(ucontext);
+  ThreadBlock* block = currentThreadBlock();
+  if (!block) {
+    // A thread that never attached: let the default action happen when the fault repeats.
+    struct sigaction fallback{};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    return;
+  }
+  Context context;
+  contextFromSignal(uc, context);
+  ExceptionRecord record;
+  classifySignal(signal, *info, static_cast<std::uint32_t>(uc.uc_mcontext.gregs[REG_ERR]), context, *block, record);
+  if (!dispatchException(record, context)) terminateUnhandled(record);
+  if (record.code >= exceptionCode::floatDenormal && record.code <= exceptionCode::floatUnderflow)
+    context.floatSave.statusWord &= ~0x80FFu;
+  contextToSignal(context, uc);
+}
+
+std::once_flag installOnce;
+
+} // namespace
+
+void installExceptionDispatch() {
+  std::call_once(installOnce, [] {
+    struct sigaction action{};
+    action.sa_sigaction = onSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kDispatchedSignals) sigaction(signal, &action, nullptr);
+  });
+}
+
+bool dispatchException(ExceptionRecord& record, Context& context) {
+  ThreadBlock* block = currentThreadBlock();
+  if (!block) return false;
+  // An exception raised while handlers run (on the signal stack) is nested.
+  std::uint32_t here = reinterpret_cast<std::uint32_t>(__builtin_frame_address(0));
+  if (here - block->alternateStack < block->alternateStackSize) {
+    if (here - block->alternateStack < kMinimumDispatchRoom) return false;
+    if (context.esp - block->alternateStack < block->alternateStackSize) record.flags |= kExceptionNestedCall;
+  }
+  bool handled = false;
+  std::uint32_t stackPointer = context.esp;
+  for (std::uint32_t current = block->exceptionList; current != kEndOfExceptionChain;) {
+    if (!isPlausibleRegistration(*block, current, stackPointer)) break;
+    auto* registration = reinterpret_cast<ExceptionRegistration*>(current);
+    std::uint32_t next = reinterpret_cast<std::uint32_t>(registration->next);
+    int disposition = registration->handler(&record, registration, &context, nullptr);
+    if (disposition == kContinueExecution) {
+      handled = true;
+      break;
+    }
+    current = next;
+  }
+  return handled;
+}
+
+void resumeContext(const Context& context) {
+  ThreadBlock* block = currentThreadBlock();
+  std::memcpy(block->resumeContext, &context, sizeof context);
+  cvxp_resumeFromThreadBlock();
+}
+
+void terminateUnhandled(const ExceptionRecord& record) {
+  char line[96];
+  int n = std::snprintf(line, sizeof line, "Unhandled exception 0x%08X at 0x%08X\n", record.code, record.address);
+  if (n > 0) {
+    ssize_t ignored = write(2, line, static_cast<std::size_t>(n));
+    (void)ignored;
+  }
+  _exit(static_cast<int>(record.code));
+}
+
+bool runGuarded(void (*fn)(void*), void* argument, ExceptionRecord* caught) {
+  return cvxp_runGuardedEntry(fn, argument, caught) == 0;
+}
+
+} // namespace cvx::platform
+
+using namespace cvx::platform;
+
+int __attribute__((stdcall)) cvxp_guardHandler(ExceptionRecord* record, void* registration, Context* context, void*) {
+  if (record->flags & (kExceptionUnwinding | kExceptionExitUnwind)) return kContinueSearch;
+  auto* words = static_cast<std::uint32_t*>(registration);
+  if (auto* caught = reinterpret_cast<ExceptionRecord*>(words[3])) *caught = *record;
+  context->esp = reinterpret_cast<std::uint32_t>(registration);
+  context->ebp = words[2];
+  context->eip = reinterpret_cast<std::uint32_t>(cvxp_guardLanding);
+  return kContinueExecution;
+}
+
+void cvxp_raiseWithContext(Context* context, std::uint32_t code, std::uint32_t flags, std::uint32_t count,
+                           const std::uint32_t* parameters) {
+  ExceptionRecord record{};
+  record.code = code;
+  record.flags = flags & kExceptionNonContinuable;
+  record.address = context->eip;
+  if (count > kExceptionMaximumParameters) count = kExceptionMaximumParameters;
+  record.parameterCount = parameters ? count : 0;
+  for (std::uint32_t i = 0; i < record.parameterCount; ++i) record.parameters[i] = parameters[i];
+  if (!dispatchException(record, *context)) terminateUnhandled(record);
+  resumeContext(*context);
+}

@@ -1,0 +1,59 @@
+// The per-thread control block that i386 code reaches through the %fs segment, standing in for
+// the 32-bit thread information block: the exception-registration chain at fs:[0x00], stack base
+// and limit at 0x04 and 0x08, the application word (newest backtrack point) at 0x14.
+//
+// Each thread calls attachThreadBlock() once before running code that uses %fs (the kernel does it
+// for the main thread at load and for other threads in ThreadAttachCurrent). An LDT entry made with
+// modify_ldt maps the block; glibc on i386 keeps %gs for itself, so %fs is free.
+#pragma once
+
+#include <cstdint>
+
+namespace cvx::platform {
+
+// Value of the exception-registration chain head when the chain is empty.
+inline constexpr std::uint32_t kEndOfExceptionChain = 0xFFFFFFFFu;
+
+// Byte offsets of the thread block, shared with the assembly routines.
+inline constexpr unsigned kTibExceptionList = 0x00;
+inline constexpr unsigned kTibStackBase = 0x04;
+inline constexpr unsigned kTibStackLimit = 0x08;
+inline constexpr unsigned kTibBackTrackTop = 0x14;
+inline constexpr unsigned kTibSelf = 0x18;
+inline constexpr unsigned kTibTrapHandler = 0x1C;
+inline constexpr unsigned kTibResumeContext = 0x40;
+
+struct Context;
+
+// The layout of the block. Words after 0x18 are private to this system.
+struct ThreadBlock {
+  std::uint32_t exceptionList; // 0x00
+  std::uint32_t stackBase;     // 0x04: highest address of the stack (exclusive)
+  std::uint32_t stackLimit;    // 0x08: lowest usable address of the stack
+  std::uint32_t reserved0C;
+  std::uint32_t reserved10;
+  std::uint32_t backTrackTop; // 0x14
+  std::uint32_t self;         // 0x18: linear address of this block
+  std::uint32_t trapHandler;  // 0x1C: address that marks trap frames (set by the kernel)
+  std::uint32_t threadId;     // 0x20
+  std::uint32_t ldtIndex;     // 0x24
+  std::uint32_t alternateStack;     // 0x28: the thread's signal stack
+  std::uint32_t alternateStackSize; // 0x2C
+  std::uint32_t reserved[4];
+  // 0x40: scratch context from which resumeContext() loads the registers.
+  alignas(4) unsigned char resumeContext[720];
+  // Copy of the exception record that a handler hands on to code running after the dispatch.
+  alignas(4) unsigned char pendingException[80];
+};
+
+// Sets up the calling thread's block, %fs and alternate signal stack; returns it. Idempotent.
+// Returns null when the system refuses an LDT entry.
+ThreadBlock* attachThreadBlock();
+// Releases the calling thread's block and LDT entry; %fs is cleared.
+void detachThreadBlock();
+// The calling thread's block, or null when it has none.
+ThreadBlock* currentThreadBlock();
+// Value stored in every new block's trap-handler word (the kernel sets it before threads start).
+void setTrapHandlerMark(std::uint32_t address);
+
+} // namespace cvx::platform

@@ -1,0 +1,59 @@
+// Implements protectPages over mprotect; the previous protection is read from /proc/self/maps.
+#include "platform/memoryProtection.h"
+
+#include <errno.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace cvx::platform {
+namespace {
+
+int toPosix(std::uint32_t protection) {
+  switch (protection) {
+  case 0x02: return PROT_READ;
+  case 0x04: return PROT_READ | PROT_WRITE;
+  case 0x10: return PROT_EXEC;
+  case 0x20: return PROT_READ | PROT_EXEC;
+  case 0x40: return PROT_READ | PROT_WRITE | PROT_EXEC;
+  default: return PROT_NONE;
+  }
+}
+
+std::uint32_t fromFlags(bool r, bool w, bool x) {
+  if (x) return w ? 0x40 : (r ? 0x20 : 0x10);
+  if (w) return 0x04;
+  return r ? 0x02 : 0x01;
+}
+
+std::uint32_t currentProtection(std::uintptr_t address) {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return 0x01;
+  char line[512];
+  std::uint32_t result = 0x01;
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long start = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) != 3) continue;
+    if (address >= start && address < end) {
+      result = fromFlags(perms[0] == 'r', perms[1] == 'w', perms[2] == 'x');
+      break;
+    }
+  }
+  std::fclose(maps);
+  return result;
+}
+
+} // namespace
+
+bool protectPages(void* address, std::size_t size, std::uint32_t protection, std::uint32_t* previous) {
+  auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto start = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(address) + size + page - 1) & ~(page - 1);
+  if (previous) *previous = currentProtection(start);
+  return mprotect(reinterpret_cast<void*>(start), end - start, toPosix(protection)) == 0;
+}
+
+} // namespace cvx::platform

@@ -1,0 +1,14 @@
+// Settings that the original platform keeps in the registry. Here each value comes from an
+// environment variable named after the registry value; a missing or unreadable value reads as 0.
+//
+//   ExceptionLog  level of the kernel's exception log "cvxkernExceptions.log" (decimal, or
+//                 hexadecimal with 0x); read once when the kernel starts. 0 means no logging.
+#pragma once
+
+#include <cstdint>
+
+namespace cvx::platform {
+
+std::uint32_t readExceptionLogLevel();
+
+} // namespace cvx::platform

@@ -1,0 +1,55 @@
+// Implements the helpers of kernelTestSupport.h.
+#include "kernelTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+namespace cvx::kernel::test {
+namespace {
+
+const void* bound(const char* name) {
+  const void* address = findKernelExport(name);
+  EXPECT_NE(address, nullptr) << name;
+  return address;
+}
+
+} // namespace
+
+const EngineRoutines& engineRoutines() {
+  static const EngineRoutines routines{
+      bound("?Stkb2@Kernel@CVX@@YAXXZ"),
+      bound("?Stkb3@Kernel@CVX@@YAXXZ"),
+      bound("?StkTrap@Kernel@CVX@@YAXXZ"),
+      bound("?Run_Fail@Kernel@CVX@@YAXXZ"),
+      bound("?Cut_Ravave@Kernel@CVX@@YAXXZ"),
+      bound("?LocalCut2@Kernel@CVX@@YAXPAE@Z"),
+      bound("?RemoveTrap@Kernel@CVX@@YAXPAE@Z"),
+      bound("?GetBackTrackPoints@Kernel@CVX@@YGIXZ"),
+      bound("?StackBTrack@Kernel@CVX@@YA_NXZ"),
+      bound("?TrapFail@Kernel@CVX@@YAXPBVtrapInfo_interface@12@@Z"),
+      bound("?GetSP@Kernel@CVX@@YAPAEXZ"),
+      bound("?JmpReturn1@Kernel@CVX@@YAXXZ"),
+      bound("?ErrorExit_Ravave@Kernel@CVX@@YAXXZ"),
+      bound("?StackBTrack3@Kernel@CVX@@YG_NPAPAX@Z"),
+      bound("?GetTrapTop@Kernel@CVX@@YGQAVTBackTrackBlock@12@XZ"),
+  };
+  return routines;
+}
+
+void runOnThread(std::size_t stackSize, const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stackSize);
+  pthread_t thread;
+  auto start = [](void* argument) -> void* {
+    ThreadAttachCurrent();
+    (*static_cast<const std::function<void()>*>(argument))();
+    ThreadDetachCurrent();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, start, const_cast<std::function<void()>*>(&body)), 0);
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+}
+
+} // namespace cvx::kernel::test

@@ -1,0 +1,28 @@
+// Implements the helpers of runtimeTestSupport.h.
+#include "runtimeTestSupport.h"
+
+extern "C" int drv_callFails(const void* stkb2, void (*fn)(void*), void* argument);
+
+namespace cvx::runtime::test {
+
+bool fails(const std::function<void()>& call) {
+  return drv_callFails(
+             reinterpret_cast<const void*>(&kernel::Stkb2),
+             [](void* argument) { (*static_cast<const std::function<void()>*>(argument))(); },
+             const_cast<std::function<void()>*>(&call)) != 0;
+}
+
+TrappedError trapped(const std::function<void()>& call) {
+  kernel::trapInfo_interface* error =
+      kernel::RunInTrap([](void* argument) { (*static_cast<const std::function<void()>*>(argument))(); },
+                        const_cast<std::function<void()>*>(&call));
+  TrappedError result;
+  if (!error) return result;
+  result.raised = true;
+  result.code = error->getErrorCode();
+  result.exceptionCode = error->getExceptionCode();
+  if (error->getDescription()) result.description = error->getDescription();
+  return result;
+}
+
+} // namespace cvx::runtime::test

@@ -1,0 +1,27 @@
+// Helpers of the run time's i386 tests: running a call inside a kernel trap and reading the error
+// that came out of it.
+#pragma once
+
+#include "cvxkern/kernel.h"
+
+#include <functional>
+#include <string>
+
+namespace cvx::runtime::test {
+
+struct TrappedError {
+  bool raised = false;
+  std::uint32_t code = 0;
+  std::uint32_t exceptionCode = 0;
+  std::u16string description;
+};
+
+// Runs `call` inside a trap frame. The call must hold no object that needs destruction when it
+// raises (the kernel unwinds like longjmp); the std::function itself lives outside the trap.
+TrappedError trapped(const std::function<void()>& call);
+
+// Runs `call` under a backtrack point: true when it failed (resumed the point), false when it
+// returned. The same restriction on objects as for `trapped` applies.
+bool fails(const std::function<void()>& call);
+
+} // namespace cvx::runtime::test
