@@ -15,7 +15,7 @@ struct ClassRange {
   char16_t first, last;
   std::uint8_t classes;
 };
-struct LowerRange {
+struct CaseRange {
   char16_t first, last;
   int delta;
   int stride;
@@ -53,14 +53,39 @@ bool isCharAlphaNumeric(char16_t c) {
   return classesOf(c) & (alphaBit | digitBit);
 }
 
-char16_t charLower(char16_t c) {
-  if (c < 128) return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-  auto it = std::upper_bound(std::begin(lowerRanges), std::end(lowerRanges), c,
-                             [](char16_t v, const LowerRange& r) { return v < r.first; });
-  if (it == std::begin(lowerRanges)) return c;
+bool isCharDigit(char16_t c) {
+  return classesOf(c) & digitBit;
+}
+
+bool isCharSpace(char16_t c) {
+  return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029 ||
+         isCharBlank(c);
+}
+
+bool isCharBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+namespace {
+template <std::size_t N> char16_t mapCase(char16_t c, const CaseRange (&ranges)[N]) {
+  auto it = std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                             [](char16_t v, const CaseRange& r) { return v < r.first; });
+  if (it == std::begin(ranges)) return c;
   --it;
   if (c > it->last || (c - it->first) % it->stride != 0) return c;
   return char16_t(c + it->delta);
+}
+} // namespace
+
+char16_t charLower(char16_t c) {
+  if (c < 128) return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+  return mapCase(c, lowerRanges);
+}
+
+char16_t charUpper(char16_t c) {
+  if (c < 128) return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
+  return mapCase(c, upperRanges);
 }
 
 } // namespace cvx::platform

@@ -69,6 +69,7 @@ void startCompile1Source() {
   f.savedMaximalSeverity = messageMgr::_setMaximalSeverity(message::severity::information);
   phaseRunner().startSourceFile();
   f.y2eTranslationStarted = false;
+  forgetOutputFilesClaim();
   seams.resetFileRoutines();
   seams.refreshCompiledFileList();
 }

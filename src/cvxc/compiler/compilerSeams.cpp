@@ -24,6 +24,7 @@ public:
   std::u16string originalFileName(const std::u16string& fullName) override {
     return compiledFileList::_getOriginalFileNameByFullName(fullName);
   }
+  bool claimOutputFileNames() override { return fileRoutines::claimOutputFileNames(); }
 
   std::uint64_t fileTimeStamp(const std::u16string& fileName) override {
     return fileRoutines::_getFileTimeStamp(fileName);

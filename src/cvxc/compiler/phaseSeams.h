@@ -44,6 +44,9 @@ public:
   virtual std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() { return std::nullopt; }
   // The name under which a file was written where it was named (the name itself when unknown).
   virtual std::u16string originalFileName(const std::u16string& fullName) { return fullName; }
+  // Claims the current source file's object and debug-information file names for it; false, with
+  // the error recorded, when another source file of this run already produces one of them.
+  virtual bool claimOutputFileNames() { return true; }
 
   // The time stamp of a file that phase 1 reads; raises platform::fileError when the file's
   // properties cannot be read.

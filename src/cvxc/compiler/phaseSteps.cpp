@@ -62,6 +62,12 @@ void translateYTree() {
     seams().translateOnRecycling(syntaxTreeValue(), unit());
 }
 
+// The current source file's claim of its output-file names, once decided.
+std::optional<bool>& outputFilesClaim() {
+  static std::optional<bool> claim;
+  return claim;
+}
+
 void restartY2EUntilEmptyOrInclude() {
   while (seams().translateOneConditionalBlock(unit()))
     if (seams().hasWaitingFiles()) return;
@@ -83,6 +89,16 @@ bool checkExistSourceFile(const std::u16string& fileName) {
   if (platform::fileExists(fileName)) return true;
   messageMgr::errorAndContinue(basicTypes::_createPredefinedCursor(), message::filenotfound(fileName));
   return false;
+}
+
+bool claimOutputFilesOnce() {
+  std::optional<bool>& claim = outputFilesClaim();
+  if (!claim) claim = seams().claimOutputFileNames();
+  return *claim;
+}
+
+void forgetOutputFilesClaim() {
+  outputFilesClaim().reset();
 }
 
 void browse_setFileTimeStamp(const std::u16string& fileName) {
@@ -213,15 +229,19 @@ void p15_preGenerationCheck(bool) {
 }
 
 void p16_codesGeneration(bool implementationsRun) {
+  if (!claimOutputFilesOnce()) return;
   seams().generate(unit(), implementationsRun);
 }
 
 void p17_browseInfo(bool) {
   if (!isBrowseInfoRequired()) return;
-  if (facts().y2eTranslationStarted && facts().semanticTree)
-    seams().flushUnitBrowseInfo(unit());
-  else if (checkSyntaxTreeCorrectness())
-    seams().flushSyntaxTreeBrowseInfo(syntaxTreeValue());
+  const bool unitInformation = facts().y2eTranslationStarted && facts().semanticTree;
+  if ((unitInformation || checkSyntaxTreeCorrectness()) && claimOutputFilesOnce()) {
+    if (unitInformation)
+      seams().flushUnitBrowseInfo(unit());
+    else
+      seams().flushSyntaxTreeBrowseInfo(syntaxTreeValue());
+  }
   seams().clearBrowseInfo();
 }
 

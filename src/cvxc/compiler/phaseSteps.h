@@ -47,6 +47,13 @@ struct sourceRead {
 };
 std::optional<sourceRead> tryReadSource_trapped(const std::u16string& fileName);
 
+// Whether the current source file may write its object and debug-information files: the names
+// are claimed at the first step that would write one (phase 16 or 17) and the answer is kept for
+// the rest of the source file, so a refused claim reports its error once and no output is written.
+bool claimOutputFilesOnce();
+// Forgets that answer; the driver calls it at the start of every source file.
+void forgetOutputFilesClaim();
+
 // File time stamps for browse information: recorded under the name before redirection; the
 // first stamp recorded under exactly this name, 0 when there is none.
 void browse_setFileTimeStamp(const std::u16string& fileName);

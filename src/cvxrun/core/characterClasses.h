@@ -1,18 +1,20 @@
-// Character classes and case mapping of UTF-16 code units as the run time's string operations
-// use them: white space, blanks, letters, digits and simple one-to-one case mapping. Covers
-// ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic case pairs and the common letter blocks.
+// Character classes and case mapping as the run time's string operations name them. The
+// classes themselves come from the platform layer's one table, shared with the compiler;
+// decimal digits here are the ASCII digits of the language's number syntax.
 #pragma once
+
+#include "platform/charClass.h"
 
 namespace cvx::runtime {
 
-bool isWhiteSpace(char16_t c); // space, tab, line ends, form feed and the Unicode spaces
-bool isBlank(char16_t c);      // space, tab and the Unicode spaces (no line ends)
-bool isLetter(char16_t c);
-bool isDecimalDigit(char16_t c);
-bool isLetterOrDigit(char16_t c);
-bool isLowerCase(char16_t c);
-bool isUpperCase(char16_t c);
-char16_t toUpperCase(char16_t c);
-char16_t toLowerCase(char16_t c);
+inline bool isWhiteSpace(char16_t c) { return platform::isCharSpace(c); }
+inline bool isBlank(char16_t c) { return platform::isCharBlank(c); }
+inline bool isLetter(char16_t c) { return platform::isCharAlpha(c); }
+inline bool isDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isLetterOrDigit(char16_t c) { return isLetter(c) || isDecimalDigit(c); }
+inline bool isLowerCase(char16_t c) { return platform::isCharLower(c); }
+inline bool isUpperCase(char16_t c) { return platform::isCharUpper(c); }
+inline char16_t toUpperCase(char16_t c) { return platform::charUpper(c); }
+inline char16_t toLowerCase(char16_t c) { return platform::charLower(c); }
 
 } // namespace cvx::runtime

@@ -1,7 +1,7 @@
 // The formatter: walks the format text, parses each placeholder's fields and formats the
-// next argument by the kind of its type. Integers and reals follow the run time's rules: the sign
-// stays in front of the digits even with zero fill ("000-5"), hexadecimal digits are upper case
-// for both letters, and a real without precision loses its trailing zeros.
+// next argument by the kind of its type. Integers and reals follow the run time's rules:
+// hexadecimal digits are upper case for both letters, a real without precision loses its trailing
+// zeros, and zero fill goes between the sign and the digits ("-0005", never "000-5").
 #include "cvxrun/core/format2String.h"
 
 #include "cvxrun/core/runTimeError.h"
@@ -85,6 +85,17 @@ std::u16string pad(std::u16string text, const placeholderFields& fields) {
   if (text.size() >= fields.width) return text;
   const std::u16string fill(fields.width - text.size(), fields.zeroFill ? u'0' : u' ');
   return fields.rightAlign ? fill + text : text + fill;
+}
+
+// Zero fill of a signed number goes after its sign.
+std::u16string padNumber(std::u16string text, const placeholderFields& fields) {
+  if (fields.zeroFill && fields.rightAlign && !text.empty() && text.front() == u'-' &&
+      text.size() < fields.width) {
+    placeholderFields digitsOnly = fields;
+    digitsOnly.width = fields.width - 1;
+    return u'-' + pad(text.substr(1), digitsOnly);
+  }
+  return pad(std::move(text), fields);
 }
 
 std::u16string digits(std::uint64_t value, unsigned base) {
@@ -185,7 +196,7 @@ std::u16string formatInteger(const formatArgument& argument, const placeholderFi
   default:
     invalidFormat(fields.conversion, argument);
   }
-  return pad(std::move(text), fields);
+  return padNumber(std::move(text), fields);
 }
 
 std::u16string formatReal(const formatArgument& argument, const placeholderFields& fields) {

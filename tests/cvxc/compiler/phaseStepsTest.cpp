@@ -5,6 +5,7 @@
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "scratchRun.h"
 
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 #include <string>
@@ -20,6 +21,9 @@ public:
   std::vector<std::string> calls;
   std::deque<std::u16string> includes;
   bool errorInTypeAnalysis = false;
+  // The answers to the output-name claims, in order; a refusal records c025 as the real claim does.
+  std::deque<bool> claimAnswers;
+  int claims = 0;
 
   bool hasWaitingFiles() override { return translated_ && !includes.empty(); }
   std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
@@ -55,6 +59,14 @@ public:
     calls.push_back(implementationsRun ? "generate 2" : "generate 1");
   }
   void generationCleanup() override { calls.push_back("generation cleanup"); }
+  bool claimOutputFileNames() override {
+    ++claims;
+    const bool granted = claimAnswers.empty() || claimAnswers.front();
+    if (!claimAnswers.empty()) claimAnswers.pop_front();
+    if (!granted)
+      messageMgr::errorAndContinueWithoutCursor(message::fileerror(u"a.obj", u"Create", u"claimed"));
+    return granted;
+  }
   void storeRecycleData(CompilationUnit*, bool ok) override {
     calls.push_back(ok ? "store ok" : "store errors");
   }
@@ -126,6 +138,34 @@ TEST(PhaseSteps, BrowseInformationIsWrittenWithFullDebugInformationOnly) {
     EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj a.cvx"), 0u);
     ASSERT_GE(r.calls.size(), 2u);
     EXPECT_EQ(calls(r.calls.end() - 2, r.calls.end()), (calls{"browse unit", "browse clear"}));
+  }
+}
+
+TEST(PhaseSteps, OutputNamesAreClaimedOncePerSourceFileBeforeAnythingIsWritten) {
+  {
+    recordingRun r;
+    EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj a.cvx b.cvx"), 0u);
+    EXPECT_EQ(r.claims, 2); // both runs of each file generate under the one claim
+  }
+  {
+    // A refused claim: the file generates nothing and writes no browse information, and the
+    // next file claims its own names.
+    recordingRun r;
+    r.claimAnswers = {false, true};
+    EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj a.cvx b.cvx"), 1u);
+    EXPECT_EQ(r.claims, 2);
+    const calls firstFile(r.calls.begin(), std::find(r.calls.begin(), r.calls.end(), "parse b.cvx"));
+    EXPECT_EQ(std::count(firstFile.begin(), firstFile.end(), "generate 1"), 0);
+    EXPECT_EQ(std::count(firstFile.begin(), firstFile.end(), "generate 2"), 0);
+    EXPECT_EQ(std::count(firstFile.begin(), firstFile.end(), "browse unit"), 0);
+    EXPECT_EQ(calls(r.calls.end() - 4, r.calls.end()),
+              (calls{"types 2", "generate 2", "browse unit", "browse clear"}));
+  }
+  {
+    // Nothing to write, nothing claimed: a syntax-only run without a tree.
+    recordingRun r;
+    EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj /SYNTAX a.cvx"), 0u);
+    EXPECT_EQ(r.claims, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "fileTreeFixture.h"
 #include "platform/textEncoding.h"
 
+#include <functional>
 #include <regex>
 
 namespace {
@@ -52,7 +53,7 @@ TEST_F(FileTree, DecoratedNamesDifferPerSourcePath) {
 TEST_F(FileTree, TwoSourcesNeverShareAnOutputFile) {
   file("one/a.cvx");
   file("two/a.cvx");
-  options({});
+  options({}, [](optionState& o) { o.values.debugfull = true; });
   compiling(u"one\\a.cvx");
   EXPECT_TRUE(fileRoutines::claimOutputFileNames());
   compiling(u"one/A.cvx"); // the same source again
@@ -66,15 +67,30 @@ TEST_F(FileTree, TwoSourcesNeverShareAnOutputFile) {
   EXPECT_NE(messages[0].text.find(u"a.obj"), std::u16string::npos);
   EXPECT_NE(messages[0].text.find(u"one\\a.cvx"), std::u16string::npos);
 
-  // Outputs that are not written are not claimed.
-  options({}, [](optionState& o) {
-    o.values.objectdirectory = u"NUL";
-    o.values.debugdir = u"nul";
-  });
+  // Outputs that are not written are not claimed: no object file into "nul", no debug file
+  // without full debug information or into "nul".
+  const std::function<void(optionState&)> unwritten[] = {
+      [](optionState& o) {
+        o.values.objectdirectory = u"NUL";
+        o.values.debugdir = u"nul";
+        o.values.debugfull = true;
+      },
+      [](optionState& o) { o.values.objectdirectory = u"nul"; }};
+  for (const auto& settings : unwritten) {
+    options({}, settings);
+    compiling(u"one\\a.cvx");
+    EXPECT_TRUE(fileRoutines::claimOutputFileNames());
+    compiling(u"two\\a.cvx");
+    EXPECT_TRUE(fileRoutines::claimOutputFileNames());
+  }
+  messageMgr::reset();
+  options({}); // without full debug information only the object files collide
   compiling(u"one\\a.cvx");
   EXPECT_TRUE(fileRoutines::claimOutputFileNames());
   compiling(u"two\\a.cvx");
-  EXPECT_TRUE(fileRoutines::claimOutputFileNames());
+  EXPECT_FALSE(fileRoutines::claimOutputFileNames());
+  ASSERT_EQ(messageMgr::recordedMessages().size(), 1u);
+  EXPECT_NE(messageMgr::recordedMessages()[0].text.find(u"a.obj"), std::u16string::npos);
 }
 
 TEST(FileNameOps, JoinAndReduce) {

@@ -87,7 +87,7 @@ TEST_F(InputSourceFile, NamesAndRedirection) {
   EXPECT_EQ(source->_getFileName(), real);
   EXPECT_EQ(source->_getFileNameForErrorMessage(), u"sub/real.cvx");
   EXPECT_EQ(source->_read(), u"redirected text");
-  // Reading by the name itself (as the source excerpt may) does not redirect.
+  // Reading by the name itself does not redirect.
   EXPECT_EQ(cvx::compiler::readSourceText(real), u"real text");
 }
 

@@ -1,6 +1,8 @@
 // Tests of the display: the line format with and without position, indented "See also" lines,
 // recording order, the error and warning limits, switched-off warnings, the development
 // environment's listing, a switched-off listing, colour only on terminals, and the source excerpt.
+#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "fakeSettings.h"
 #include "platform/paths.h"
 
@@ -204,6 +206,7 @@ protected:
   }
   void TearDown() override {
     std::remove(path_.c_str());
+    compilerState::reset();
     DisplayTest::TearDown();
   }
   std::string errorAt(std::uint32_t l1, std::uint32_t c1, std::uint32_t l2, std::uint32_t c2) {
@@ -220,6 +223,8 @@ TEST_F(ExcerptTest, OneLineRanges) {
   EXPECT_EQ(errorAt(2, 3, 2, 3), "0123456789abcdefghij\n  \nsrc.cvx(2,3) : error c150: Syntax error\n");
   EXPECT_EQ(errorAt(1, 1, 1, 6), "first line\n~~~~~\nsrc.cvx(1,1) : error c150: Syntax error\n");
   EXPECT_EQ(errorAt(6, 1, 6, 5), "last\n~~~~\nsrc.cvx(6,1) : error c150: Syntax error\n");
+  // An end before the start on one line gives no tilde rather than a negative width.
+  EXPECT_EQ(errorAt(2, 9, 2, 5), "0123456789abcdefghij\n        \nsrc.cvx(2,9) : error c150: Syntax error\n");
 }
 
 TEST_F(ExcerptTest, SeveralLines) {
@@ -246,6 +251,42 @@ TEST_F(ExcerptTest, ChangedOrMissingSourceStillPrintsTheDiagnostic) {
   errorAndContinue(at(proj, 2, 2), message::syntaxerror());
   EXPECT_EQ(display(),
             "gone.cvx(1,1) : error c150: Syntax error\nproj.cvx(2,2) : error c150: Syntax error\n");
+}
+
+// The excerpt shows the text the compile read: the source object's own reading, which follows the
+// options' redirection; a redirection target that can no longer be read leaves the excerpt out.
+TEST_F(ExcerptTest, ExcerptFollowsTheRedirection) {
+  const std::string shownPath = path_ + ".shown";
+  std::ofstream(shownPath, std::ios::binary) << "not what was compiled\n"
+                                             << "nor this line either\n";
+  const std::u16string shown = platform::compilerPath(shownPath);
+  const std::u16string missingTarget = platform::compilerPath(path_ + ".gone");
+  auto options = compilerOptions::_newDefault();
+  options->mutableState().values.redirects.push_back({shown, platform::compilerPath(path_)});
+  compilerState::initiate(std::move(options));
+  const inputSourceFile redirected(shown, u"shown.cvx");
+  errorAndContinue(at(redirected, 2, 5, 2, 9), message::syntaxerror());
+  EXPECT_EQ(display(), "0123456789abcdefghij\n    ~~~~\nshown.cvx(2,5) : error c150: Syntax error\n");
+
+  auto broken = compilerOptions::_newDefault();
+  broken->mutableState().values.redirects.push_back({shown, missingTarget});
+  compilerState::initiate(std::move(broken));
+  errorAndContinue(at(redirected, 2, 5, 2, 9), message::syntaxerror());
+  errorAndContinue(at(*source_, 1, 1, 1, 6), message::syntaxerror());
+  EXPECT_EQ(display(), "shown.cvx(2,5) : error c150: Syntax error\n"
+                       "first line\n~~~~~\nsrc.cvx(1,1) : error c150: Syntax error\n");
+  std::remove(shownPath.c_str());
+}
+
+TEST_F(ExcerptTest, UnreadableSourcePrintsTheDiagnosticAlone) {
+  const namedFile directory(platform::compilerPath(::testing::TempDir()), u"dir.cvx");
+  const namedFile elsewhere(u"C:\\elsewhere\\a.cvx", u"a.cvx"); // no such drive on this host
+  errorAndContinue(at(directory, 1, 1, 1, 3), message::syntaxerror());
+  seeAlso(at(elsewhere, 2, 1, 2, 2));
+  errorAndContinue(at(*source_, 3, 1, 3, 3), message::syntaxerror());
+  EXPECT_EQ(display(), "dir.cvx(1,1) : error c150: Syntax error\n"
+                       "        a.cvx(2,1) : See also\n"
+                       "abcdef\n~~\nsrc.cvx(3,1) : error c150: Syntax error\n");
 }
 
 TEST_F(ExcerptTest, PredefinedCursorHasNoExcerpt) {

@@ -2,6 +2,7 @@
 // output stream that collects the text (optionally behaving as a terminal, marking its colour).
 #pragma once
 
+#include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 
 #include <map>
@@ -79,13 +80,15 @@ private:
   std::u16string text_;
 };
 
-class namedFile : public basicTypes::sourceFile {
+// A source file read by its name as given, without the options' redirection.
+class namedFile : public cgen::inputSourceFile_interface {
 public:
   explicit namedFile(std::u16string readName, std::u16string messageName = {})
       : readName_(std::move(readName)),
         messageName_(messageName.empty() ? readName_ : std::move(messageName)) {}
   std::u16string _getFileName() const override { return readName_; }
   std::u16string _getFileNameForErrorMessage() const override { return messageName_; }
+  std::u16string _read() const override { return readSourceText(readName_); }
 
 private:
   std::u16string readName_;

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         formatCase{u"%s", {formatArgument::symbol(u"sym")}, u"sym"},
         formatCase{u"%s", {formatArgument::string8("caf\xE9")}, u"caf\u00E9"},
         // integers
-        formatCase{u"%d", {-5}, u"-5"}, formatCase{u"%05d", {-5}, u"000-5"},
+        formatCase{u"%d", {-5}, u"-5"}, formatCase{u"%05d", {-5}, u"-0005"}, formatCase{u"%-05d", {-5}, u"-5   "},
         formatCase{u"%5d", {-5}, u"   -5"}, formatCase{u"%-5d|", {-5}, u"-5   |"},
         formatCase{u"%.3d", {-5}, u"-005"}, formatCase{u"%x", {-5}, u"FFFFFFFB"},
         formatCase{u"%X", {255u}, u"FF"}, formatCase{u"%08X", {0xABCu}, u"00000ABC"},

@@ -179,7 +179,8 @@ bool claimOutputFileNames() {
                                u"' in this run; it is not overwritten"));
   };
   if (options.isGoodObjectDirectory()) claim(_getObjectFileName());
-  if (options.isGoodDebugDirectory()) claim(_getDebFileName());
+  // Only the browse information, written with full debug information, goes to the debug file.
+  if (options.debugFull() && options.isGoodDebugDirectory()) claim(_getDebFileName());
   return good;
 }
 

@@ -65,7 +65,8 @@ std::u16string _getObjectFileName();
 // The debug-information file of compilerState::mainSourceName, in the debug directory.
 std::u16string _getDebFileName();
 // Claims the object file (when the object directory is not "nul") and the debug-information file
-// (when the debug directory is not "nul") of the current source file for it. When another source
+// (with full debug information, when the debug directory is not "nul") of the current source file
+// for it. When another source
 // file of this run already claimed one of them, reports error c025 naming both files and returns
 // false: the caller then must not write that source file's outputs. The same source file may
 // claim its names again.

@@ -2,10 +2,12 @@
 // one line each ("name(line,col) : error c150: Syntax error"), with indented "See also" lines and,
 // for /Listing:ERRORTEXT, the source lines of each position with a marker line of "~" under them.
 #include "cvxc/compiler/Support/messageMgr/messageMgrState.h"
-#include "platform/paths.h"
+#include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "platform/textFile.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace cvx::compiler::messageMgr {
 
@@ -46,26 +48,35 @@ void underscore(lineNumber startLine, lineNumber endLine, linePosition startColu
   }
 }
 
+// The text of the file as the compile read it: the input source file's own reading, which follows
+// the options' redirection. Empty when the position's file is no input source file or can no
+// longer be read; the diagnostic is then printed without its excerpt.
+std::optional<std::u16string> tryReadSourceText(const basicTypes::sourceFile& file) {
+  const auto* input = dynamic_cast<const cgen::inputSourceFile_interface*>(&file);
+  if (input == nullptr) return std::nullopt;
+  try {
+    return input->_read();
+  } catch (const platform::fileError&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 void displayMessageHeadSource(lineNumber startLine, lineNumber endLine, linePosition startColumn,
                               linePosition endColumn, const basicTypes::sourceFile& file,
                               platform::textOutput& out, const messageSettings& settings) {
   if (!settings.isListingTextWithError()) return;
-  std::u16string text;
-  try {
-    const auto host = platform::hostPath(file._getFileName());
-    if (!host) return;
-    text = platform::decodeText(platform::readWholeFile(*host));
-  } catch (const platform::fileError&) {
-    return; // the excerpt is a help; the diagnostic line itself still follows
-  }
+  const std::optional<std::u16string> text = tryReadSourceText(file);
+  if (!text) return; // the excerpt is a help; the diagnostic line itself still follows
   // skip StartLine - 1 lines
   std::size_t at = 0;
   for (lineNumber skipped = 1; skipped < startLine; ++skipped) {
-    const std::size_t lineEnd = text.find(u'\n', at);
+    const std::size_t lineEnd = text->find(u'\n', at);
     if (lineEnd == std::u16string::npos) return;
     at = lineEnd + 1;
   }
-  underscore(startLine, endLine, startColumn, endColumn, text, at, out);
+  underscore(startLine, endLine, startColumn, endColumn, *text, at, out);
 }
 
 void displayMessageHead(std::u16string_view indent, const cursor& position, platform::textOutput& out,
