@@ -4,7 +4,7 @@
 // zeros, and zero fill goes between the sign and the digits ("-0005", never "000-5").
 #include "cvxrun/core/format2String.h"
 
-#include "cvxrun/core/runTimeError.h"
+#include "cvxrun/core/coreError.h"
 #include "platform/textEncoding.h"
 
 #include <cmath>
@@ -15,8 +15,6 @@ namespace cvx::runtime {
 
 namespace {
 
-constexpr std::uint32_t errorWrongArgumentCount = 314;
-constexpr std::uint32_t errorInvalidFormat = 312;
 constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
 
 struct placeholderFields {
@@ -147,8 +145,8 @@ std::u16string_view typeName(formatArgument::kind k) {
 [[noreturn]] void invalidFormat(char16_t conversion, const formatArgument& argument) {
   const std::u16string_view name =
       argument.getKind() == formatArgument::kind::term ? argument.domainName() : typeName(argument.getKind());
-  throw runTimeError(errorInvalidFormat,
-                     format2String(u"Invalid format '%c' for the domain '%s'", {conversion, name}));
+  raiseCoreError(ErrorCode::invalidFormat,
+                 {platform::utf16ToUtf8(std::u16string_view(&conversion, 1)), platform::utf16ToUtf8(name)});
 }
 
 bool isSigned(formatArgument::kind k) {
@@ -436,16 +434,14 @@ std::u16string format2String(std::u16string_view format, std::span<const formatA
       at = percent + 2;
       continue;
     }
-    if (next >= arguments.size())
-      throw runTimeError(errorWrongArgumentCount, u"Wrong number of arguments in the format string");
+    if (next >= arguments.size()) raiseCoreError(ErrorCode::wrongArgumentCount);
     placeholderFields fields;
     const std::size_t consumed = parsePlaceholder(format, percent + 1, fields);
     out += formatOne(arguments[next], fields);
     ++next;
     at = percent + 1 + consumed;
   }
-  if (next != arguments.size())
-    throw runTimeError(errorWrongArgumentCount, u"Wrong number of arguments in the format string");
+  if (next != arguments.size()) raiseCoreError(ErrorCode::wrongArgumentCount);
   return out;
 }
 

@@ -17,6 +17,8 @@ constexpr ErrorText errorTexts[] = {
     {ErrorCode::notPositive, "The value is less than or equal to zero"},
     {ErrorCode::nonFloatingPointData, "Non floating-point format data (NaN or unsupported format)"},
     {ErrorCode::floatingPointOverflow, "Floating-point overflow"},
+    {ErrorCode::invalidFormat, "Invalid format '%c' for the domain '%s'"},
+    {ErrorCode::wrongArgumentCount, "Wrong number of arguments in the format string"},
     {ErrorCode::integerExpected, "Integer expected: '%s'. The nearest context is: '%s'"},
     {ErrorCode::unexpectedEndOfStream, "Unexpected end of stream"},
     {ErrorCode::illegalUngetChar, "Illegal call to ungetchar"},

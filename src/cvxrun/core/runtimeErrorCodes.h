@@ -18,6 +18,8 @@ enum class ErrorCode : std::uint32_t {
   integerExpected = 317,           // character, nearest context
   nonFloatingPointData = 313,      // no arguments
   floatingPointOverflow = 315,     // no arguments
+  invalidFormat = 312,             // conversion letter, domain name
+  wrongArgumentCount = 314,        // no arguments
   inlineTermOverrun = 330,         // size, maximum
   unsupportedTypeDescriptor = 339, // kind name
   malformedCompressedBinary = 1081,

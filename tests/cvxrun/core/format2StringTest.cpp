@@ -2,7 +2,7 @@
 // forms, and the two errors (314 for a count mismatch, 312 for a letter that does not fit).
 #include "cvxrun/core/format2String.h"
 
-#include "cvxrun/core/runTimeError.h"
+#include "cvxrun/core/coreError.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -52,13 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         formatCase{u"%s", {formatArgument::symbol(u"sym")}, u"sym"},
         formatCase{u"%s", {formatArgument::string8("caf\xE9")}, u"caf\u00E9"},
         // integers
-        formatCase{u"%d", {-5}, u"-5"}, formatCase{u"%05d", {-5}, u"-0005"}, formatCase{u"%-05d", {-5}, u"-5   "},
-        formatCase{u"%5d", {-5}, u"   -5"}, formatCase{u"%-5d|", {-5}, u"-5   |"},
-        formatCase{u"%.3d", {-5}, u"-005"}, formatCase{u"%x", {-5}, u"FFFFFFFB"},
-        formatCase{u"%X", {255u}, u"FF"}, formatCase{u"%08X", {0xABCu}, u"00000ABC"},
-        formatCase{u"%08x", {0xabcu}, u"00000ABC"}, formatCase{u"%o", {8}, u"10"},
-        formatCase{u"%u", {-1}, u"4294967295"}, formatCase{u"%.4u", {7u}, u"0007"},
-        formatCase{u"%5", {42}, u"   42"}, formatCase{u"%D", {12}, u"12"},
+        formatCase{u"%d", {-5}, u"-5"}, formatCase{u"%05d", {-5}, u"-0005"},
+        formatCase{u"%-05d", {-5}, u"-5   "}, formatCase{u"%5d", {-5}, u"   -5"},
+        formatCase{u"%-5d|", {-5}, u"-5   |"}, formatCase{u"%.3d", {-5}, u"-005"},
+        formatCase{u"%x", {-5}, u"FFFFFFFB"}, formatCase{u"%X", {255u}, u"FF"},
+        formatCase{u"%08X", {0xABCu}, u"00000ABC"}, formatCase{u"%08x", {0xabcu}, u"00000ABC"},
+        formatCase{u"%o", {8}, u"10"}, formatCase{u"%u", {-1}, u"4294967295"},
+        formatCase{u"%.4u", {7u}, u"0007"}, formatCase{u"%5", {42}, u"   42"}, formatCase{u"%D", {12}, u"12"},
         formatCase{u"%d", {-2147483647 - 1}, u"-2147483648"}, formatCase{u"c%03d", {25u}, u"c025"},
         formatCase{u"c%03d", {998u}, u"c998"}, formatCase{u"c%03d", {1234u}, u"c1234"},
         formatCase{u"0x%04X", {31u}, u"0x001F"}, formatCase{u"0x%04X", {0x12345u}, u"0x12345"},
@@ -98,9 +98,9 @@ TEST_P(Format2StringErrors, RaisesRunTimeError) {
   try {
     format2String(c.format, c.arguments);
     FAIL() << "no error for " << utf8(c.format);
-  } catch (const runTimeError& error) {
-    EXPECT_EQ(error.code(), c.code);
-    EXPECT_EQ(utf8(error.text()), utf8(c.text));
+  } catch (const CoreError& error) {
+    EXPECT_EQ(static_cast<std::uint32_t>(error.code()), c.code);
+    EXPECT_EQ(std::string(error.what()), utf8(c.text));
   }
 }
 
@@ -154,8 +154,9 @@ TEST(Format2StringForms, RandomFormatsEitherFormatOrRaise) {
     try {
       const std::u16string text = format2String(format, arguments);
       EXPECT_LT(text.size(), 2000u) << utf8(format);
-    } catch (const runTimeError& error) {
-      EXPECT_TRUE(error.code() == 312 || error.code() == 314) << utf8(format);
+    } catch (const CoreError& error) {
+      EXPECT_TRUE(error.code() == ErrorCode::invalidFormat || error.code() == ErrorCode::wrongArgumentCount)
+          << utf8(format);
     }
   }
 }
