@@ -89,18 +89,28 @@ cvxp_runGuardedEntry:
 1:      pop eax
         lea eax, [eax + guardHandlerThunk - 1b]
         push eax
-        push dword ptr fs:[0]
+        mov eax, fs:[0]
+        push eax
         mov fs:[0], esp
         push dword ptr [ebp + 12]
         call [ebp + 8]
         add esp, 4
         xor eax, eax
-        jmp 2f
+        mov ecx, [esp]
+        mov fs:[0], ecx
+        mov ecx, [esp + 16]
+        mov fs:[TIB_BACKTRACK], ecx
+        lea esp, [ebp - 12]
+        pop edi
+        pop esi
+        pop ebx
+        pop ebp
+        ret
         .globl cvxp_guardLanding
         .hidden cvxp_guardLanding
 cvxp_guardLanding:                      // esp = the record, ebp restored by the handler
         mov eax, 1
-2:      mov ecx, [esp]
+        mov ecx, [esp]
         mov fs:[0], ecx
         mov ecx, [esp + 16]
         mov fs:[TIB_BACKTRACK], ecx

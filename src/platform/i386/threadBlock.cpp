@@ -24,12 +24,22 @@ constexpr unsigned kLdtEntries = 8192;
 
 std::atomic<std::uint32_t> trapHandlerMark{0};
 
-struct ThreadState {
-  ThreadBlock* block = nullptr;
-  void* alternateStack = nullptr;
-  ~ThreadState();
-};
-thread_local ThreadState threadState;
+// The block is found through %fs itself, not through thread-local storage: the C library's
+// thread-local look-up has been seen to answer a fresh, empty slot right after a signal handler
+// ran under the emulator. A new thread inherits its creator's %fs, so a block also records the
+// thread it belongs to.
+std::uint16_t loadedSelector() {
+  std::uint16_t selector;
+  asm volatile("movw %%fs, %0" : "=r"(selector));
+  return selector;
+}
+
+std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(syscall(SYS_gettid)); }
+
+pthread_key_t cleanupKey;
+pthread_once_t cleanupKeyOnce = PTHREAD_ONCE_INIT;
+void detachAtThreadExit(void*) { detachThreadBlock(); }
+void makeCleanupKey() { pthread_key_create(&cleanupKey, detachAtThreadExit); }
 
 std::mutex ldtMutex;
 std::vector<bool>& ldtInUse() {
@@ -79,19 +89,20 @@ void findStack(ThreadBlock& block) {
   pthread_attr_destroy(&attr);
 }
 
-ThreadState::~ThreadState() {
-  if (block) detachThreadBlock();
-}
-
 } // namespace
 
 void setTrapHandlerMark(std::uint32_t address) { trapHandlerMark = address; }
 
-ThreadBlock* currentThreadBlock() { return threadState.block; }
+ThreadBlock* currentThreadBlock() {
+  if ((loadedSelector() & 4) == 0) return nullptr; // not an LDT selector: no block
+  std::uint32_t self;
+  asm volatile("movl %%fs:0x18, %0" : "=r"(self));
+  auto* block = reinterpret_cast<ThreadBlock*>(static_cast<std::uintptr_t>(self));
+  return block && block->threadId == currentThreadId() ? block : nullptr;
+}
 
 ThreadBlock* attachThreadBlock() {
-  ThreadState& state = threadState;
-  if (state.block) return state.block;
+  if (ThreadBlock* existing = currentThreadBlock()) return existing;
   auto* block = static_cast<ThreadBlock*>(std::calloc(1, sizeof(ThreadBlock)));
   if (!block) return nullptr;
   int index = takeLdtIndex();
@@ -105,41 +116,39 @@ ThreadBlock* attachThreadBlock() {
   block->backTrackTop = 0;
   block->self = base;
   block->trapHandler = trapHandlerMark;
-  block->threadId = static_cast<std::uint32_t>(syscall(SYS_gettid));
+  block->threadId = currentThreadId();
   block->ldtIndex = static_cast<std::uint32_t>(index);
   findStack(*block);
 
-  state.alternateStack = std::malloc(kAlternateStackSize);
-  if (state.alternateStack) {
+  if (void* alternateStack = std::malloc(kAlternateStackSize)) {
     stack_t alternate{};
-    alternate.ss_sp = state.alternateStack;
+    alternate.ss_sp = alternateStack;
     alternate.ss_size = kAlternateStackSize;
     sigaltstack(&alternate, nullptr);
-    block->alternateStack = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(state.alternateStack));
+    block->alternateStack = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(alternateStack));
     block->alternateStackSize = kAlternateStackSize;
   }
-  state.block = block;
+  pthread_once(&cleanupKeyOnce, makeCleanupKey);
+  pthread_setspecific(cleanupKey, block);
   // Selector: index, table indicator (LDT) and privilege level 3.
   loadFs(static_cast<std::uint16_t>((index << 3) | 7));
   return block;
 }
 
 void detachThreadBlock() {
-  ThreadState& state = threadState;
-  if (!state.block) return;
+  ThreadBlock* block = currentThreadBlock();
+  if (!block) return;
   loadFs(0);
-  unsigned index = state.block->ldtIndex;
+  unsigned index = block->ldtIndex;
   writeLdtEntry(index, 0, 0);
   releaseLdtIndex(index);
-  std::free(state.block);
-  state.block = nullptr;
-  if (state.alternateStack) {
+  if (block->alternateStack) {
     stack_t disable{};
     disable.ss_flags = SS_DISABLE;
     sigaltstack(&disable, nullptr);
-    std::free(state.alternateStack);
-    state.alternateStack = nullptr;
+    std::free(reinterpret_cast<void*>(static_cast<std::uintptr_t>(block->alternateStack)));
   }
+  std::free(block);
 }
 
 } // namespace cvx::platform
