@@ -48,7 +48,16 @@ std::atomic<GC_descr> tailOnlyListDescriptor{0};
 std::atomic<std::uint32_t> disableCount{0};
 std::once_flag collectorStarted;
 
+// Requests this large cannot succeed in a 32-bit address space; the collector would abort on some
+// of them instead of answering null, so they fail here.
+constexpr std::uint32_t kLargestRequest = 0x60000000;
+
 [[noreturn]] void heapExhausted(std::uint32_t size) { RunTimeError(kernelError::heapExhausted, size, size); }
+
+std::uint32_t admitted(std::uint32_t size) {
+  if (size >= kLargestRequest) heapExhausted(size);
+  return size;
+}
 
 void* recorded(void* block, std::uint32_t size) {
   if (block && IsMemoryProfilingON()) memProf_WriteAlloc(block, size);
@@ -118,6 +127,7 @@ void* GC_CALLBACK outOfMemory(std::size_t) { return nullptr; }
 namespace detail {
 
 void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context) {
+  if (size >= kLargestRequest) return nullptr;
   return inContext(context, 0, [&] {
     void* block = atomic ? GC_malloc_atomic(size) : GC_malloc(size);
     return recorded(block, static_cast<std::uint32_t>(size));
@@ -142,13 +152,13 @@ void startCollector() {
 
 } // namespace detail
 
-unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) { return checked(GC_malloc(size), size); }
-unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) { return checked(GC_malloc_atomic(size), size); }
+unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) { return checked(GC_malloc(admitted(size)), size); }
+unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) { return checked(GC_malloc_atomic(admitted(size)), size); }
 unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size) {
-  return checked(GC_malloc_uncollectable(size), size);
+  return checked(GC_malloc_uncollectable(admitted(size)), size);
 }
 
-void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) { return checked(GC_realloc(block, size), size); }
+void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) { return checked(GC_realloc(block, admitted(size)), size); }
 
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
   return inContext(kind, value, [&] { return AllocHeap(size); });
@@ -161,7 +171,7 @@ unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::u
 unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
                                          std::uint32_t value) {
   GC_descr descriptor = descriptorFor(bitmap);
-  return inContext(kind, value, [&] { return checked(GC_malloc_explicitly_typed(size, descriptor), size); });
+  return inContext(kind, value, [&] { return checked(GC_malloc_explicitly_typed(admitted(size), descriptor), size); });
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithFinalization(std::uint32_t size, Finalizer finalizer) {

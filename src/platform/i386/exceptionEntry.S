@@ -71,6 +71,33 @@ cvxp_resumeFromThreadBlock:
         ret
         .size cvxp_resumeFromThreadBlock, . - cvxp_resumeFromThreadBlock
 
+// cvxp_afterSignal: the first code after a signal handler of this system changed a thread's
+// context. Writes the thread's %gs descriptor back (see threadBlock.h), reloads %gs, and goes on at
+// the address the handler chose. Every register and flag is kept.
+#define TIB_SELF 0x18
+#define TIB_AFTER_SIGNAL 0x30
+#define TIB_GS_SELECTOR 0x34
+#define TIB_TLS_DESCRIPTOR 0x360
+        .globl cvxp_afterSignal
+        .hidden cvxp_afterSignal
+        .type cvxp_afterSignal, @function
+cvxp_afterSignal:
+        push dword ptr fs:[TIB_AFTER_SIGNAL]
+        pushfd
+        push eax
+        push ebx
+        mov eax, 243                    // set_thread_area
+        mov ebx, fs:[TIB_SELF]
+        add ebx, TIB_TLS_DESCRIPTOR
+        int 0x80
+        mov eax, fs:[TIB_GS_SELECTOR]
+        mov gs, ax
+        pop ebx
+        pop eax
+        popfd
+        ret
+        .size cvxp_afterSignal, . - cvxp_afterSignal
+
 // int cvxp_runGuardedEntry(fn, argument, caught): 0 when fn returned, 1 when an exception arrived.
 // Registration record, low address first: next, handler, frame pointer, caught, backtrack head.
         .globl cvxp_runGuardedEntry

@@ -6,6 +6,7 @@
 #include "platform/i386/faultClassification.h"
 #include "platform/i386/threadBlock.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 extern "C" {
 void cvxp_resumeFromThreadBlock() __attribute__((visibility("hidden"), noreturn));
+void cvxp_afterSignal() __attribute__((visibility("hidden")));
 int cvxp_runGuardedEntry(void (*fn)(void*), void* argument, cvx::platform::ExceptionRecord* caught)
     __attribute__((visibility("hidden")));
 extern char cvxp_guardLanding[] __attribute__((visibility("hidden")));
@@ -107,6 +109,10 @@ void onSignal(int signal, siginfo_t* info, void* ucontext) {
   if (!dispatchException(record, context)) terminateUnhandled(record);
   if (record.code >= exceptionCode::floatDenormal && record.code <= exceptionCode::floatUnderflow)
     context.floatSave.statusWord &= ~0x80FFu;
+  if (block->gsSelector != 0) {
+    block->resumeAfterSignal = context.eip;
+    context.eip = reinterpret_cast<std::uint32_t>(&cvxp_afterSignal);
+  }
   contextToSignal(context, uc);
 }
 
@@ -156,8 +162,13 @@ void resumeContext(const Context& context) {
 }
 
 void terminateUnhandled(const ExceptionRecord& record) {
-  char line[96];
-  int n = std::snprintf(line, sizeof line, "Unhandled exception 0x%08X at 0x%08X\n", record.code, record.address);
+  char line[512];
+  Dl_info where{};
+  const char* module = dladdr(reinterpret_cast<void*>(record.address), &where) && where.dli_fname ? where.dli_fname : "?";
+  const char* symbol = where.dli_sname ? where.dli_sname : "?";
+  std::uint32_t offset = record.address - static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(where.dli_fbase));
+  int n = std::snprintf(line, sizeof line, "Unhandled exception 0x%08X at 0x%08X (%s+0x%X, %s), parameters 0x%08X 0x%08X\n",
+                        record.code, record.address, module, offset, symbol, record.parameters[0], record.parameters[1]);
   if (n > 0) {
     ssize_t ignored = write(2, line, static_cast<std::size_t>(n));
     (void)ignored;

@@ -36,11 +36,6 @@ std::uint16_t loadedSelector() {
 
 std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(syscall(SYS_gettid)); }
 
-pthread_key_t cleanupKey;
-pthread_once_t cleanupKeyOnce = PTHREAD_ONCE_INIT;
-void detachAtThreadExit(void*) { detachThreadBlock(); }
-void makeCleanupKey() { pthread_key_create(&cleanupKey, detachAtThreadExit); }
-
 std::mutex ldtMutex;
 std::vector<bool>& ldtInUse() {
   static std::vector<bool> used(kLdtEntries, false);
@@ -75,6 +70,26 @@ bool writeLdtEntry(unsigned index, std::uint32_t base, std::uint32_t limit) {
 }
 
 void loadFs(std::uint16_t selector) { asm volatile("movw %0, %%fs" ::"r"(selector)); }
+
+// Records the thread's %gs selector and descriptor, for cvxp_afterSignal.
+void rememberTlsSegment(ThreadBlock& block) {
+  std::uint16_t selector;
+  asm volatile("movw %%gs, %0" : "=r"(selector));
+  if ((selector & 4) != 0 || selector == 0) return;
+  user_desc desc{};
+  desc.entry_number = selector >> 3;
+  if (syscall(SYS_get_thread_area, &desc) != 0) return;
+  static_assert(sizeof desc == sizeof block.tlsDescriptor);
+  std::memcpy(block.tlsDescriptor, &desc, sizeof desc);
+  block.gsSelector = selector;
+}
+
+pthread_key_t cleanupKey;
+pthread_once_t cleanupKeyOnce = PTHREAD_ONCE_INIT;
+void detachAtThreadExit(void*) { detachThreadBlock(); }
+void makeCleanupKey() { pthread_key_create(&cleanupKey, detachAtThreadExit); }
+
+
 
 // The thread's stack range from the thread library (for the main thread it reads the process maps).
 void findStack(ThreadBlock& block) {
@@ -117,6 +132,7 @@ ThreadBlock* attachThreadBlock() {
   block->self = base;
   block->trapHandler = trapHandlerMark;
   block->threadId = currentThreadId();
+  rememberTlsSegment(*block);
   block->ldtIndex = static_cast<std::uint32_t>(index);
   findStack(*block);
 
