@@ -2,12 +2,11 @@
 // removed (StkTrap + RemoveTrap), each against an empty call, and the throughput of small heap
 // allocations against plain GC_malloc. Prints ratios (machine- and emulator-independent-ish).
 #define GC_THREADS
-#include <gc/gc.h>
-
 #include "cvxkern/kernel.h"
 
 #include <chrono>
 #include <cstdio>
+#include <gc/gc.h>
 
 extern "C" {
 void bench_emptyRoutine();
@@ -57,6 +56,7 @@ int main() {
   std::printf("empty call:                        %.2f ns\n", empty / kCalls * 1e9);
   std::printf("backtrack point (Stkb2 + Run_Fail): %.2f x an empty call\n", points / empty);
   std::printf("trap set and removed:               %.2f x an empty call\n", traps / empty);
-  std::printf("AllocHeap(16) throughput:           %.2f x GC_malloc(16)\n", plainAllocations / kernelAllocations);
+  std::printf("AllocHeap(16) throughput:           %.2f x GC_malloc(16)\n",
+              plainAllocations / kernelAllocations);
   return 0;
 }

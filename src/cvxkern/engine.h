@@ -16,9 +16,9 @@
 namespace cvx::kernel {
 
 // --- register-convention entries (addresses only; see the kernel's export table) ---
-void Stkb2() CVX_KERNEL_ENTRY(Stkb2);           // EAX = resume address
-void Stkb3() CVX_KERNEL_ENTRY(Stkb3);           // EAX = resume address, EBX = cursor address
-void StkTrap() CVX_KERNEL_ENTRY(StkTrap);       // EAX = catch address
+void Stkb2() CVX_KERNEL_ENTRY(Stkb2);     // EAX = resume address
+void Stkb3() CVX_KERNEL_ENTRY(Stkb3);     // EAX = resume address, EBX = cursor address
+void StkTrap() CVX_KERNEL_ENTRY(StkTrap); // EAX = catch address
 [[noreturn]] void Run_Fail() CVX_KERNEL_ENTRY(Run_Fail);
 void Cut_Ravave() CVX_KERNEL_ENTRY(Cut_Ravave); // drops points below the caller's EBP
 void Succeed_Ravave() CVX_KERNEL_ENTRY(Succeed_Ravave);

@@ -25,7 +25,9 @@ std::u16string baseName(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-bool isKernelBlock(std::uint32_t address) { return (address & 0xFF000000u) == 0x14000000u; }
+bool isKernelBlock(std::uint32_t address) {
+  return (address & 0xFF000000u) == 0x14000000u;
+}
 
 bool findPosition(const trapInfo_interface* error, std::uint32_t* line, std::u16string* file) {
   if (const TFullCursor* cursor = error->getCursor()) {
@@ -50,7 +52,9 @@ bool findPosition(const trapInfo_interface* error, std::uint32_t* line, std::u16
 
 } // namespace
 
-void CVX_STDCALL DisableErrorMessageBox() { messageBoxDisabled = true; }
+void CVX_STDCALL DisableErrorMessageBox() {
+  messageBoxDisabled = true;
+}
 
 namespace detail {
 

@@ -2,10 +2,6 @@
 // contexts around allocations, typed allocation through a descriptor cache, finalisers run inside
 // a trap, weak links, the static word table, and the collector's start with the kernel's roots.
 #define GC_THREADS
-#include <gc/gc.h>
-#include <gc/gc_typed.h>
-#include <gc/javaxfc.h>
-
 #include "cvxkern/heap.h"
 
 #include "cvxkern/engine.h"
@@ -18,6 +14,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <gc/gc.h>
+#include <gc/gc_typed.h>
+#include <gc/javaxfc.h>
 #include <mutex>
 
 extern "C" {
@@ -52,7 +51,9 @@ std::once_flag collectorStarted;
 // of them instead of answering null, so they fail here.
 constexpr std::uint32_t kLargestRequest = 0x60000000;
 
-[[noreturn]] void heapExhausted(std::uint32_t size) { RunTimeError(kernelError::heapExhausted, size, size); }
+[[noreturn]] void heapExhausted(std::uint32_t size) {
+  RunTimeError(kernelError::heapExhausted, size, size);
+}
 
 std::uint32_t admitted(std::uint32_t size) {
   if (size >= kLargestRequest) heapExhausted(size);
@@ -101,10 +102,12 @@ void GC_CALLBACK runFinalizer(void* object, void* clientData) {
   auto finalizer = reinterpret_cast<Finalizer>(clientData);
   if (!finalizer || !platform::isReadable(reinterpret_cast<const void*>(finalizer), 1)) return;
   FinalizerCall call{object, finalizer};
-  RunInTrap([](void* c) {
-    auto* f = static_cast<FinalizerCall*>(c);
-    f->finalizer(f->object);
-  }, &call);
+  RunInTrap(
+      [](void* c) {
+        auto* f = static_cast<FinalizerCall*>(c);
+        f->finalizer(f->object);
+      },
+      &call);
 }
 
 void GC_CALLBACK collectorWarning(char* message, GC_word argument) {
@@ -120,7 +123,9 @@ void GC_CALLBACK collectorAbort(const char* message) {
   platform::exitProcess(kernelError::collectorFatal);
 }
 
-void* GC_CALLBACK outOfMemory(std::size_t) { return nullptr; }
+void* GC_CALLBACK outOfMemory(std::size_t) {
+  return nullptr;
+}
 
 } // namespace
 
@@ -134,7 +139,9 @@ void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context) {
   });
 }
 
-int GC_CALLBACK acceptStaticRoots(const char*, void*, std::size_t) { return IsMinimizedRoots() ? 0 : 1; }
+int GC_CALLBACK acceptStaticRoots(const char*, void*, std::size_t) {
+  return IsMinimizedRoots() ? 0 : 1;
+}
 
 void startCollector() {
   std::call_once(collectorStarted, [] {
@@ -152,26 +159,34 @@ void startCollector() {
 
 } // namespace detail
 
-unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) { return checked(GC_malloc(admitted(size)), size); }
-unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) { return checked(GC_malloc_atomic(admitted(size)), size); }
+unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) {
+  return checked(GC_malloc(admitted(size)), size);
+}
+unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) {
+  return checked(GC_malloc_atomic(admitted(size)), size);
+}
 unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size) {
   return checked(GC_malloc_uncollectable(admitted(size)), size);
 }
 
-void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) { return checked(GC_realloc(block, admitted(size)), size); }
+void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) {
+  return checked(GC_realloc(block, admitted(size)), size);
+}
 
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
   return inContext(kind, value, [&] { return AllocHeap(size); });
 }
 
-unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
+unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind,
+                                                      std::uint32_t value) {
   return inContext(kind, value, [&] { return AllocAtomicHeap(size); });
 }
 
 unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
                                          std::uint32_t value) {
   GC_descr descriptor = descriptorFor(bitmap);
-  return inContext(kind, value, [&] { return checked(GC_malloc_explicitly_typed(admitted(size), descriptor), size); });
+  return inContext(kind, value,
+                   [&] { return checked(GC_malloc_explicitly_typed(admitted(size), descriptor), size); });
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithFinalization(std::uint32_t size, Finalizer finalizer) {
@@ -199,8 +214,8 @@ const ListCell* CVX_STDCALL MEM_alloc_listElementWCA() {
     tailOnlyListDescriptor.store(descriptor, std::memory_order_release);
   }
   return inContext(kListContext, 0, [&] {
-    auto* cell = reinterpret_cast<ListCell*>(checked(GC_malloc_explicitly_typed(sizeof(ListCell), descriptor),
-                                                     sizeof(ListCell)));
+    auto* cell = reinterpret_cast<ListCell*>(
+        checked(GC_malloc_explicitly_typed(sizeof(ListCell), descriptor), sizeof(ListCell)));
     cell->functor = 1;
     return static_cast<const ListCell*>(cell);
   });
@@ -214,7 +229,9 @@ char16_t* CVX_STDCALL AllocHeapStringWithContext(std::uint32_t units, std::uint3
   return text;
 }
 
-char16_t* CVX_STDCALL AllocHeapString(std::uint32_t units) { return AllocHeapStringWithContext(units, kStringContext); }
+char16_t* CVX_STDCALL AllocHeapString(std::uint32_t units) {
+  return AllocHeapStringWithContext(units, kStringContext);
+}
 
 char16_t* CVX_STDCALL CopyStringToHeapWithLength(const char16_t* text, std::uint32_t units) {
   char16_t* copy = AllocHeapString(units);
@@ -236,7 +253,9 @@ const void* CVX_STDCALL CopyBinaryToHeap(const void* binary) {
   return copy + 4;
 }
 
-const std::uint32_t* CVX_STDCALL MEM_alloc_nil() { return &kStaticWords.word[2]; }
+const std::uint32_t* CVX_STDCALL MEM_alloc_nil() {
+  return &kStaticWords.word[2];
+}
 const std::uint32_t* CVX_STDCALL MEM_alloc_nullfunctor(std::uint32_t n) {
   std::uint32_t index = n / 4;
   return &kStaticWords.word[index <= 256 ? index : 256];
@@ -265,23 +284,34 @@ void CVX_STDCALL GarbageCollectorDisable() {
 
 void CVX_STDCALL GarbageCollectorEnable() {
   std::uint32_t count = disableCount.load();
-  while (count > 0 && !disableCount.compare_exchange_weak(count, count - 1)) {}
+  while (count > 0 && !disableCount.compare_exchange_weak(count, count - 1)) {
+  }
   if (count > 0) GC_enable();
 }
 
-std::uint32_t GarbageCollectorDisableCount() { return disableCount.load(); }
+std::uint32_t GarbageCollectorDisableCount() {
+  return disableCount.load();
+}
 
-std::uint32_t CVX_STDCALL UsedHeapSize() { return static_cast<std::uint32_t>(GC_get_heap_size()); }
-std::uint32_t CVX_STDCALL FreeHeapSize() { return static_cast<std::uint32_t>(GC_get_free_bytes()); }
+std::uint32_t CVX_STDCALL UsedHeapSize() {
+  return static_cast<std::uint32_t>(GC_get_heap_size());
+}
+std::uint32_t CVX_STDCALL FreeHeapSize() {
+  return static_cast<std::uint32_t>(GC_get_free_bytes());
+}
 
-void* CVX_STDCALL GetAllocatedMemoryBaseAddress(const void* address) { return GC_base(const_cast<void*>(address)); }
+void* CVX_STDCALL GetAllocatedMemoryBaseAddress(const void* address) {
+  return GC_base(const_cast<void*>(address));
+}
 
 void CVX_STDCALL RegisterWeakPointer(void** link, const void* object) {
   void* base = GC_base(const_cast<void*>(object));
   if (base) GC_general_register_disappearing_link(link, base);
 }
 
-void CVX_STDCALL UnRegisterWeakPointer(void** link) { GC_unregister_disappearing_link(link); }
+void CVX_STDCALL UnRegisterWeakPointer(void** link) {
+  GC_unregister_disappearing_link(link);
+}
 
 void CVX_STDCALL ThreadAttachCurrent() {
   platform::attachThreadBlock();

@@ -28,7 +28,8 @@ unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size);
 unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size);
 void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size);
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value);
-unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value);
+unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind,
+                                                      std::uint32_t value);
 // Typed: bit i of the bitmap marks word i as a pointer.
 unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
                                          std::uint32_t value);

@@ -5,9 +5,8 @@
 #include "platform/processServices.h"
 #include "platform/wideFormat.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <string>
 
 extern "C" {
@@ -26,7 +25,9 @@ std::uint32_t fault_readFactEdi(std::uint32_t address);
 namespace cvx::kernel::test {
 namespace {
 
-std::string text(const char16_t* t) { return t ? platform::toUtf8(t) : std::string("(null)"); }
+std::string text(const char16_t* t) {
+  return t ? platform::toUtf8(t) : std::string("(null)");
+}
 
 trapInfo_interface* trapped(void (*body)()) {
   return RunInTrap([](void* f) { reinterpret_cast<void (*)()>(f)(); }, reinterpret_cast<void*>(body));
@@ -55,14 +56,15 @@ TEST_P(ProcessorFaults, BecomeErrorOneAtTheTrap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, ProcessorFaults,
-    ::testing::Values(FaultCase{"nullRead", fault_nullRead, 0xC0000005, "Exception C0000005: Access violation"},
-                      FaultCase{"nullWrite", fault_nullWrite, 0xC0000005, "Exception C0000005: Access violation"},
-                      FaultCase{"divide", fault_divideByZero, 0xC0000094, "Exception C0000094: Integral divide by zero"},
-                      FaultCase{"quotient", fault_divideOverflow, 0xC0000095, "Exception C0000095: Integral overflow"},
-                      FaultCase{"into", fault_into, 0xC0000095, "Exception C0000095: Integral overflow"},
-                      FaultCase{"int3", fault_breakpoint, 0x80000003, "Exception 80000003: User breakpoint"},
-                      FaultCase{"ud2", fault_illegal, 0xC000001D, "Exception C000001D: Illegal instruction"},
-                      FaultCase{"hlt", fault_privileged, 0xC0000096, "Exception C0000096: Privileged instruction"}),
+    ::testing::Values(
+        FaultCase{"nullRead", fault_nullRead, 0xC0000005, "Exception C0000005: Access violation"},
+        FaultCase{"nullWrite", fault_nullWrite, 0xC0000005, "Exception C0000005: Access violation"},
+        FaultCase{"divide", fault_divideByZero, 0xC0000094, "Exception C0000094: Integral divide by zero"},
+        FaultCase{"quotient", fault_divideOverflow, 0xC0000095, "Exception C0000095: Integral overflow"},
+        FaultCase{"into", fault_into, 0xC0000095, "Exception C0000095: Integral overflow"},
+        FaultCase{"int3", fault_breakpoint, 0x80000003, "Exception 80000003: User breakpoint"},
+        FaultCase{"ud2", fault_illegal, 0xC000001D, "Exception C000001D: Illegal instruction"},
+        FaultCase{"hlt", fault_privileged, 0xC0000096, "Exception C0000096: Privileged instruction"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Errors, AccessViolationRecordsReadOrWriteAndAddress) {
@@ -123,7 +125,8 @@ TEST(Errors, ModuleTextsAreFormattedWithTheArguments) {
   EXPECT_EQ(unknown->getErrorCode(), 501u);
   EXPECT_EQ(text(unknown->getDescription()), "Unknown Error");
   static const TFullCursor cursor{(12u << 12) | 5u, u"prog.cvx"};
-  trapInfo_interface* positioned = trapped([] { RunTimeErrorWithCursorFromModule(&moduleTag, 500, &cursor, 1, u"a"); });
+  trapInfo_interface* positioned =
+      trapped([] { RunTimeErrorWithCursorFromModule(&moduleTag, 500, &cursor, 1, u"a"); });
   EXPECT_EQ(positioned->getCursor(), &cursor);
   EXPECT_EQ(positioned->getErrorAddress(), nullptr);
 }
@@ -155,7 +158,9 @@ void CVX_CDECL recordingHook(void* context, const trapInfo_interface* error) {
   log->lastCode = error->getErrorCode();
 }
 
-void CVX_CDECL faultingHook(const trapInfo_interface*) { fault_nullWrite(); }
+void CVX_CDECL faultingHook(const trapInfo_interface*) {
+  fault_nullWrite();
+}
 
 class HookTest : public ::testing::Test {
 protected:
@@ -214,8 +219,8 @@ TEST(Errors, AnUncaughtErrorLeavesAsTheKernelException) {
 TEST(Errors, FailureWithoutBacktrackPointIsNonContinuableAndSkipsTraps) {
   platform::ExceptionRecord caught{};
   // The trap inside the guard must not take error 17.
-  bool returned = platform::runGuarded(
-      [](void*) { RunInTrap([](void*) { Run_Fail(); }, nullptr); }, nullptr, &caught);
+  bool returned =
+      platform::runGuarded([](void*) { RunInTrap([](void*) { Run_Fail(); }, nullptr); }, nullptr, &caught);
   EXPECT_FALSE(returned);
   EXPECT_EQ(caught.code, 0xE0FA1104u);
   EXPECT_NE(caught.flags & platform::kExceptionNonContinuable, 0u);

@@ -4,9 +4,8 @@
 #include "kernelTestSupport.h"
 #include "platform/wideFormat.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -100,7 +99,9 @@ TEST(Heap, TypedBlocksScanOnlyTheirPointerWords) {
 }
 
 int finalized = 0;
-void CVX_STDCALL countFinalizer(void*) { ++finalized; }
+void CVX_STDCALL countFinalizer(void*) {
+  ++finalized;
+}
 void CVX_STDCALL raisingFinalizer(void*) {
   ++finalized;
   RunTimeError(206, 1, 1);

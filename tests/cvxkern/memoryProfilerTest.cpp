@@ -3,13 +3,12 @@
 #include "kernelTestSupport.h"
 #include "platform/wideFormat.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <barrier>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace cvx::kernel::test {
@@ -49,7 +48,7 @@ protected:
       i += n;
     }
     return Words::size_type(records.size()) > 23 ? std::vector<Words>(records.begin() + 23, records.end())
-                                                   : std::vector<Words>{};
+                                                 : std::vector<Words>{};
   }
   std::string path_;
 };

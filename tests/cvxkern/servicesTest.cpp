@@ -3,9 +3,8 @@
 #include "kernelTestSupport.h"
 #include "platform/wideFormat.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -38,22 +37,39 @@ TEST(Exports, EveryNameIsUniqueSortedAndBound) {
 
 TEST(Exports, NamesTheCompilerCallsAreAllPresent) {
   const char* required[] = {
-      "?GetTrapTop@Kernel@CVX@@YGQAVTBackTrackBlock@12@XZ", "?SetTrapTop@Kernel@CVX@@YGXPAVTBackTrackBlock@12@@Z",
-      "?GetExitCode@Kernel@CVX@@YGIXZ", "?StkTrap@Kernel@CVX@@YAXXZ", "?Stkb2@Kernel@CVX@@YAXXZ",
-      "?Stkb3@Kernel@CVX@@YAXXZ", "?Cut_Ravave@Kernel@CVX@@YAXXZ", "?LocalCut2@Kernel@CVX@@YAXPAE@Z",
-      "?Run_Fail@Kernel@CVX@@YAXXZ", "?CVX_ErrorExit@Kernel@CVX@@YGXI@Z",
-      "?CVX_ErrorExit7@Kernel@CVX@@YGXPBVtrapInfo_interface@12@@Z", "?Succeed_Ravave@Kernel@CVX@@YAXXZ",
-      "?AllocHeap@Kernel@CVX@@YGPAEI@Z", "?AllocHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
-      "?AllocAtomicHeap@Kernel@CVX@@YGPAEI@Z", "?AllocAtomicHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
-      "?CopyStringToHeap@Kernel@CVX@@YGQAGQBG@Z", "?CopyBinaryToHeap@Kernel@CVX@@YGQAVTBinary@@QBV3@@Z",
-      "?OSlstrlen@Kernel@CVX@@YGHPBG@Z", "?OSlstrlenA@Kernel@CVX@@YGHPBD@Z",
-      "?RunTimeError_StackCheck@Kernel@CVX@@YAXXZ", "?Call@Kernel@CVX@@YAXXZ", "?Call7@Kernel@CVX@@YAXXZ",
-      "?CallMinProfile@Kernel@CVX@@YAXXZ", "?MEM_alloc_nullfunctor@Kernel@CVX@@YGPBEI@Z",
+      "?GetTrapTop@Kernel@CVX@@YGQAVTBackTrackBlock@12@XZ",
+      "?SetTrapTop@Kernel@CVX@@YGXPAVTBackTrackBlock@12@@Z",
+      "?GetExitCode@Kernel@CVX@@YGIXZ",
+      "?StkTrap@Kernel@CVX@@YAXXZ",
+      "?Stkb2@Kernel@CVX@@YAXXZ",
+      "?Stkb3@Kernel@CVX@@YAXXZ",
+      "?Cut_Ravave@Kernel@CVX@@YAXXZ",
+      "?LocalCut2@Kernel@CVX@@YAXPAE@Z",
+      "?Run_Fail@Kernel@CVX@@YAXXZ",
+      "?CVX_ErrorExit@Kernel@CVX@@YGXI@Z",
+      "?CVX_ErrorExit7@Kernel@CVX@@YGXPBVtrapInfo_interface@12@@Z",
+      "?Succeed_Ravave@Kernel@CVX@@YAXXZ",
+      "?AllocHeap@Kernel@CVX@@YGPAEI@Z",
+      "?AllocHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
+      "?AllocAtomicHeap@Kernel@CVX@@YGPAEI@Z",
+      "?AllocAtomicHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
+      "?CopyStringToHeap@Kernel@CVX@@YGQAGQBG@Z",
+      "?CopyBinaryToHeap@Kernel@CVX@@YGQAVTBinary@@QBV3@@Z",
+      "?OSlstrlen@Kernel@CVX@@YGHPBG@Z",
+      "?OSlstrlenA@Kernel@CVX@@YGHPBD@Z",
+      "?RunTimeError_StackCheck@Kernel@CVX@@YAXXZ",
+      "?Call@Kernel@CVX@@YAXXZ",
+      "?Call7@Kernel@CVX@@YAXXZ",
+      "?CallMinProfile@Kernel@CVX@@YAXXZ",
+      "?MEM_alloc_nullfunctor@Kernel@CVX@@YGPBEI@Z",
       "?traphandler@Kernel@CVX@@YGHQAU_EXCEPTION_RECORD@WindowsAPI@@PBXPAU_CONTEXT@4@PAX@Z",
-      "?allocastack@Kernel@CVX@@YAXXZ", "?MEM_alloc_nil@Kernel@CVX@@YGPBEXZ",
+      "?allocastack@Kernel@CVX@@YAXXZ",
+      "?MEM_alloc_nil@Kernel@CVX@@YGPBEXZ",
       "?MEM_alloc_listElementWithContext@Kernel@CVX@@YGPBU?$__list_struct@E@@XZ",
-      "?MEM_alloc_listElementWCA@Kernel@CVX@@YGPBU?$__list_struct@E@@XZ", "?AllocHeapWCTS@Kernel@CVX@@YGQAEIIII@Z",
-      "?OSMoveMemory@Kernel@CVX@@YAXPAXPBXI@Z", "?OSZeroMemory@Kernel@CVX@@YAXPAXI@Z"};
+      "?MEM_alloc_listElementWCA@Kernel@CVX@@YGPBU?$__list_struct@E@@XZ",
+      "?AllocHeapWCTS@Kernel@CVX@@YGQAEIIII@Z",
+      "?OSMoveMemory@Kernel@CVX@@YAXPAXPBXI@Z",
+      "?OSZeroMemory@Kernel@CVX@@YAXPAXI@Z"};
   for (const char* name : required) EXPECT_NE(findKernelExport(name), nullptr) << name;
 }
 
@@ -77,8 +93,10 @@ TEST(CallProfiler, ShimsCountCallsUnderTheNamesBeforeTheCode) {
   ASSERT_EQ(reported.size(), 3u);
   EXPECT_EQ(reported[0], std::make_pair(std::string("second"), 2u)) << "the count profile comes first";
   std::vector<std::pair<std::string, std::uint32_t>> full(reported.begin() + 1, reported.end());
-  EXPECT_TRUE((full[0] == std::make_pair(std::string("first"), 3u) && full[1] == std::make_pair(std::string("second"), 1u)) ||
-              (full[1] == std::make_pair(std::string("first"), 3u) && full[0] == std::make_pair(std::string("second"), 1u)));
+  EXPECT_TRUE((full[0] == std::make_pair(std::string("first"), 3u) &&
+               full[1] == std::make_pair(std::string("second"), 1u)) ||
+              (full[1] == std::make_pair(std::string("first"), 3u) &&
+               full[0] == std::make_pair(std::string("second"), 1u)));
   Reset();
   EXPECT_EQ(profileCount(), 0u);
   reported.clear();
@@ -151,7 +169,8 @@ TEST(OsWrappers, ProtectWriteReportsThePreviousProtection) {
   *target = 6;
   OSProtectRestore(target, 4, previous);
   EXPECT_EQ(constantWord, 6u);
-  trapInfo_interface* error = RunInTrap([](void*) { OSProtectRestore(reinterpret_cast<void*>(0xFFFFF000), 0x2000, 0x02); }, nullptr);
+  trapInfo_interface* error =
+      RunInTrap([](void*) { OSProtectRestore(reinterpret_cast<void*>(0xFFFFF000), 0x2000, 0x02); }, nullptr);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->getErrorCode(), 13u);
 }

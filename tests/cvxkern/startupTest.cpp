@@ -4,13 +4,12 @@
 #include "platform/processServices.h"
 #include "platform/wideFormat.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 extern "C" {
 void fault_divideByZero();
@@ -21,17 +20,23 @@ void handler_objectLevel();
 namespace cvx::kernel::test {
 namespace {
 
-std::uint32_t CVX_STDCALL returnsFive() { return 5; }
+std::uint32_t CVX_STDCALL returnsFive() {
+  return 5;
+}
 std::uint32_t CVX_STDCALL setsThree() {
   SetApplicationExitCode(3);
   return 0;
 }
-std::uint32_t CVX_STDCALL raises1049() { RunTimeError(1049); }
+std::uint32_t CVX_STDCALL raises1049() {
+  RunTimeError(1049);
+}
 std::uint32_t CVX_STDCALL dividesByZero() {
   fault_divideByZero();
   return 0;
 }
-std::uint32_t CVX_STDCALL failsWithoutPoint() { Run_Fail(); }
+std::uint32_t CVX_STDCALL failsWithoutPoint() {
+  Run_Fail();
+}
 
 // Runs the goal and returns its result; the fatal report (standard error) goes to *report.
 std::uint32_t runGoalReporting(Goal goal, std::string* report) {
@@ -73,12 +78,11 @@ TEST_P(Goals, ExitCodeAndReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, Goals,
-    ::testing::Values(GoalCase{"returnValueIgnored", returnsFive, 0, ""},
-                      GoalCase{"exitCodeSet", setsThree, 3, ""},
-                      GoalCase{"uncaughtError", raises1049, 1049, "error r1049: Profile contexts recursion"},
-                      GoalCase{"divideByZero", dividesByZero, 1,
-                               "error r001: Exception C0000094: Integral divide by zero"},
-                      GoalCase{"failureWithoutPoint", failsWithoutPoint, 17, "error r017: Stack is corrupted"}),
+    ::testing::Values(
+        GoalCase{"returnValueIgnored", returnsFive, 0, ""}, GoalCase{"exitCodeSet", setsThree, 3, ""},
+        GoalCase{"uncaughtError", raises1049, 1049, "error r1049: Profile contexts recursion"},
+        GoalCase{"divideByZero", dividesByZero, 1, "error r001: Exception C0000094: Integral divide by zero"},
+        GoalCase{"failureWithoutPoint", failsWithoutPoint, 17, "error r017: Stack is corrupted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, ExitCodeIsResetWhenAGoalStarts) {
@@ -100,7 +104,8 @@ TEST(Startup, InitializationRunsOnceAndReturnsZero) {
 
 TEST(StartupDeathTest, DivisionByZeroOutsideAnyTrapEndsTheProgramWithCodeOne) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(ExeTermination(RunGoal(dividesByZero)), ::testing::ExitedWithCode(1), "Integral divide by zero");
+  EXPECT_EXIT(ExeTermination(RunGoal(dividesByZero)), ::testing::ExitedWithCode(1),
+              "Integral divide by zero");
 }
 
 TEST(Startup, FatalReportOfACodeWithoutPosition) {
@@ -118,14 +123,18 @@ TEST(Startup, FatalReportNamesTheSourcePositionOfACursor) {
   static const TFullCursor cursor{(41u << 12) | 3u, u"main.cvx"};
   std::string report;
   ::testing::internal::CaptureStderr();
-  RunGoal([]() CVX_STDCALL -> std::uint32_t { RunTimeErrorWithCursorFromModule(KernelModule(), 206, &cursor, 1, 1); });
+  RunGoal([]() CVX_STDCALL -> std::uint32_t {
+    RunTimeErrorWithCursorFromModule(KernelModule(), 206, &cursor, 1, 1);
+  });
   report = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("main.cvx(41) : error r206: Heap exhausted. Request=1 (0x00000001)"), std::string::npos)
+  EXPECT_NE(report.find("main.cvx(41) : error r206: Heap exhausted. Request=1 (0x00000001)"),
+            std::string::npos)
       << report;
 }
 
 TEST(Startup, CallEventHandlerPassesTheArgumentsAndKeepsRegisters) {
-  EXPECT_EQ(CallEventHandler7(reinterpret_cast<void*>(&handler_classLevel), nullptr, 20, reinterpret_cast<void*>(2)),
+  EXPECT_EQ(CallEventHandler7(reinterpret_cast<void*>(&handler_classLevel), nullptr, 20,
+                              reinterpret_cast<void*>(2)),
             42);
   EXPECT_EQ(CallEventHandler7(reinterpret_cast<void*>(&handler_objectLevel), reinterpret_cast<void*>(5), 20,
                               reinterpret_cast<void*>(2)),

@@ -1,9 +1,8 @@
 // The start-up object's logic, built from its own source against stand-ins for the kernel, the run
 // time, the system and the program: the order of the calls, the early exit of a failing step,
 // and the DLL entry with and without a hook.
-#include <gtest/gtest.h>
-
 #include <csetjmp>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -31,17 +30,23 @@ struct Hook {
 
 extern "C" {
 char test_CVXStartOfDictionary[8];
-unsigned test_RAVAVE_Goal() { return 5; }
+unsigned test_RAVAVE_Goal() {
+  return 5;
+}
 unsigned STDCALL test_KernelUnitInitialization(void* module) {
   EXPECT_EQ(module, nullptr);
   return step("KernelUnitInitialization", 1);
 }
-unsigned STDCALL test_RunUnitInitialization(void*) { return step("RunUnitInitialization", 2); }
+unsigned STDCALL test_RunUnitInitialization(void*) {
+  return step("RunUnitInitialization", 2);
+}
 unsigned STDCALL test_InitializationDictionaries(void* dictionary) {
   EXPECT_EQ(dictionary, test_CVXStartOfDictionary);
   return step("InitializationDictionaries", 3);
 }
-unsigned STDCALL test_ExeInitialization() { return step("ExeInitialization", 4); }
+unsigned STDCALL test_ExeInitialization() {
+  return step("ExeInitialization", 4);
+}
 unsigned STDCALL test_KernelUnitInitialization2(void*, unsigned char dynamic) {
   return step(dynamic ? "KernelUnitInitialization2(dynamic)" : "KernelUnitInitialization2(static)", 1);
 }
@@ -50,8 +55,12 @@ unsigned STDCALL test_RunGoal(unsigned (*goal)()) {
   calls.emplace_back("RunGoal");
   return goalCode;
 }
-void STDCALL test_RunUnitTermination(void*) { calls.emplace_back("RunUnitTermination"); }
-void STDCALL test_KernelUnitTermination(void*) { calls.emplace_back("KernelUnitTermination"); }
+void STDCALL test_RunUnitTermination(void*) {
+  calls.emplace_back("RunUnitTermination");
+}
+void STDCALL test_KernelUnitTermination(void*) {
+  calls.emplace_back("KernelUnitTermination");
+}
 [[noreturn]] void STDCALL test_ExeTermination(unsigned code) {
   calls.emplace_back("ExeTermination");
   exitCode = code;
@@ -89,9 +98,10 @@ protected:
 TEST_F(StartupObject, ExecutableRunsEveryStepInOrderAndEndsWithTheGoalsCode) {
   goalCode = 3;
   startUp();
-  EXPECT_EQ(calls, (std::vector<std::string>{"KernelUnitInitialization", "RunUnitInitialization",
-                                             "InitializationDictionaries", "ExeInitialization", "RunGoal",
-                                             "RunUnitTermination", "KernelUnitTermination", "ExeTermination"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"KernelUnitInitialization", "RunUnitInitialization",
+                                      "InitializationDictionaries", "ExeInitialization", "RunGoal",
+                                      "RunUnitTermination", "KernelUnitTermination", "ExeTermination"}));
   EXPECT_EQ(exitCode, 3u);
 }
 
@@ -129,7 +139,8 @@ int STDCALL hookWithoutContext(void*, unsigned reason, void*) {
   return 11;
 }
 int STDCALL hookWithContext(void* context, void*, unsigned reason, void*) {
-  hookCalls.push_back(std::string("four:") + static_cast<const char*>(context) + ":" + std::to_string(reason));
+  hookCalls.push_back(std::string("four:") + static_cast<const char*>(context) + ":" +
+                      std::to_string(reason));
   return 12;
 }
 

@@ -6,14 +6,13 @@
 #include "platform/i386/faultClassification.h"
 #include "platform/i386/threadBlock.h"
 
+#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+#include <mutex>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <mutex>
 
 extern "C" {
 void cvxp_resumeFromThreadBlock() __attribute__((visibility("hidden"), noreturn));
@@ -97,7 +96,7 @@ void onSignal(int signal, siginfo_t* info, void* ucontext) {
   ThreadBlock* block = currentThreadBlock();
   if (!block) {
     // A thread that never attached: let the default action happen when the fault repeats.
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(signal, &fallback, nullptr);
     return;
@@ -105,7 +104,8 @@ void onSignal(int signal, siginfo_t* info, void* ucontext) {
   Context context;
   contextFromSignal(uc, context);
   ExceptionRecord record;
-  classifySignal(signal, *info, static_cast<std::uint32_t>(uc.uc_mcontext.gregs[REG_ERR]), context, *block, record);
+  classifySignal(signal, *info, static_cast<std::uint32_t>(uc.uc_mcontext.gregs[REG_ERR]), context, *block,
+                 record);
   if (!dispatchException(record, context)) terminateUnhandled(record);
   if (record.code >= exceptionCode::floatDenormal && record.code <= exceptionCode::floatUnderflow)
     context.floatSave.statusWord &= ~0x80FFu;
@@ -122,7 +122,7 @@ std::once_flag installOnce;
 
 void installExceptionDispatch() {
   std::call_once(installOnce, [] {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = onSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
@@ -164,11 +164,14 @@ void resumeContext(const Context& context) {
 void terminateUnhandled(const ExceptionRecord& record) {
   char line[512];
   Dl_info where{};
-  const char* module = dladdr(reinterpret_cast<void*>(record.address), &where) && where.dli_fname ? where.dli_fname : "?";
+  const char* module =
+      dladdr(reinterpret_cast<void*>(record.address), &where) && where.dli_fname ? where.dli_fname : "?";
   const char* symbol = where.dli_sname ? where.dli_sname : "?";
-  std::uint32_t offset = record.address - static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(where.dli_fbase));
-  int n = std::snprintf(line, sizeof line, "Unhandled exception 0x%08X at 0x%08X (%s+0x%X, %s), parameters 0x%08X 0x%08X\n",
-                        record.code, record.address, module, offset, symbol, record.parameters[0], record.parameters[1]);
+  std::uint32_t offset =
+      record.address - static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(where.dli_fbase));
+  int n = std::snprintf(
+      line, sizeof line, "Unhandled exception 0x%08X at 0x%08X (%s+0x%X, %s), parameters 0x%08X 0x%08X\n",
+      record.code, record.address, module, offset, symbol, record.parameters[0], record.parameters[1]);
   if (n > 0) {
     ssize_t ignored = write(2, line, static_cast<std::size_t>(n));
     (void)ignored;
@@ -184,7 +187,8 @@ bool runGuarded(void (*fn)(void*), void* argument, ExceptionRecord* caught) {
 
 using namespace cvx::platform;
 
-int __attribute__((stdcall)) cvxp_guardHandler(ExceptionRecord* record, void* registration, Context* context, void*) {
+int __attribute__((stdcall))
+cvxp_guardHandler(ExceptionRecord* record, void* registration, Context* context, void*) {
   if (record->flags & (kExceptionUnwinding | kExceptionExitUnwind)) return kContinueSearch;
   auto* words = static_cast<std::uint32_t*>(registration);
   if (auto* caught = reinterpret_cast<ExceptionRecord*>(words[3])) *caught = *record;

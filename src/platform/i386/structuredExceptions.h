@@ -68,11 +68,13 @@ struct Context {
   unsigned char extendedRegisters[512];
 };
 static_assert(sizeof(Context) == 716);
-static_assert(offsetof(Context, eax) == 0xB0 && offsetof(Context, eip) == 0xB8 && offsetof(Context, esp) == 0xC4);
+static_assert(offsetof(Context, eax) == 0xB0 && offsetof(Context, eip) == 0xB8 &&
+              offsetof(Context, esp) == 0xC4);
 
 // A registered handler: called with the record, its registration record, the context and a
 // dispatcher word; removes its four arguments.
-using ExceptionHandler = int(__attribute__((stdcall)) *)(ExceptionRecord*, void* registration, Context*, void*);
+using ExceptionHandler = int(__attribute__((stdcall)) *)(ExceptionRecord*, void* registration, Context*,
+                                                         void*);
 
 // The head words of a registration record on the machine stack.
 struct ExceptionRegistration {

@@ -4,15 +4,14 @@
 #include "platform/i386/threadBlock.h"
 
 #include <asm/ldt.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cvx::platform {
@@ -34,7 +33,9 @@ std::uint16_t loadedSelector() {
   return selector;
 }
 
-std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(syscall(SYS_gettid)); }
+std::uint32_t currentThreadId() {
+  return static_cast<std::uint32_t>(syscall(SYS_gettid));
+}
 
 std::mutex ldtMutex;
 std::vector<bool>& ldtInUse() {
@@ -69,7 +70,9 @@ bool writeLdtEntry(unsigned index, std::uint32_t base, std::uint32_t limit) {
   return syscall(SYS_modify_ldt, 1, &desc, sizeof desc) == 0;
 }
 
-void loadFs(std::uint16_t selector) { asm volatile("movw %0, %%fs" ::"r"(selector)); }
+void loadFs(std::uint16_t selector) {
+  asm volatile("movw %0, %%fs" ::"r"(selector));
+}
 
 // Records the thread's %gs selector and descriptor, for cvxp_afterSignal.
 void rememberTlsSegment(ThreadBlock& block) {
@@ -86,10 +89,12 @@ void rememberTlsSegment(ThreadBlock& block) {
 
 pthread_key_t cleanupKey;
 pthread_once_t cleanupKeyOnce = PTHREAD_ONCE_INIT;
-void detachAtThreadExit(void*) { detachThreadBlock(); }
-void makeCleanupKey() { pthread_key_create(&cleanupKey, detachAtThreadExit); }
-
-
+void detachAtThreadExit(void*) {
+  detachThreadBlock();
+}
+void makeCleanupKey() {
+  pthread_key_create(&cleanupKey, detachAtThreadExit);
+}
 
 // The thread's stack range from the thread library (for the main thread it reads the process maps).
 void findStack(ThreadBlock& block) {
@@ -106,7 +111,9 @@ void findStack(ThreadBlock& block) {
 
 } // namespace
 
-void setTrapHandlerMark(std::uint32_t address) { trapHandlerMark = address; }
+void setTrapHandlerMark(std::uint32_t address) {
+  trapHandlerMark = address;
+}
 
 ThreadBlock* currentThreadBlock() {
   if ((loadedSelector() & 4) == 0) return nullptr; // not an LDT selector: no block

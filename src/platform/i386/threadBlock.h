@@ -36,11 +36,11 @@ struct ThreadBlock {
   std::uint32_t stackLimit;    // 0x08: lowest usable address of the stack
   std::uint32_t reserved0C;
   std::uint32_t reserved10;
-  std::uint32_t backTrackTop; // 0x14
-  std::uint32_t self;         // 0x18: linear address of this block
-  std::uint32_t trapHandler;  // 0x1C: address that marks trap frames (set by the kernel)
-  std::uint32_t threadId;     // 0x20
-  std::uint32_t ldtIndex;     // 0x24
+  std::uint32_t backTrackTop;       // 0x14
+  std::uint32_t self;               // 0x18: linear address of this block
+  std::uint32_t trapHandler;        // 0x1C: address that marks trap frames (set by the kernel)
+  std::uint32_t threadId;           // 0x20
+  std::uint32_t ldtIndex;           // 0x24
   std::uint32_t alternateStack;     // 0x28: the thread's signal stack
   std::uint32_t alternateStackSize; // 0x2C
   std::uint32_t resumeAfterSignal;  // 0x30: where cvxp_afterSignal goes on
