@@ -139,6 +139,10 @@ void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context) {
   });
 }
 
+void forgetCurrentThread() {
+  if (GC_thread_is_registered()) GC_unregister_my_thread();
+}
+
 int GC_CALLBACK acceptStaticRoots(const char*, void*, std::size_t) {
   return IsMinimizedRoots() ? 0 : 1;
 }
@@ -321,7 +325,7 @@ void CVX_STDCALL ThreadAttachCurrent() {
 }
 
 void CVX_STDCALL ThreadDetachCurrent() {
-  if (GC_thread_is_registered()) GC_unregister_my_thread();
+  detail::forgetCurrentThread();
   platform::detachThreadBlock();
 }
 

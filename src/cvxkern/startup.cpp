@@ -56,6 +56,7 @@ void KernelProcessAttach() {
   static std::atomic<bool> attached{false};
   if (attached.exchange(true)) return;
   platform::setTrapHandlerMark(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&traphandler)));
+  platform::setThreadExitHook(detail::forgetCurrentThread);
   platform::attachThreadBlock();
   platform::installExceptionDispatch();
   SetExceptionLogLevel(platform::readExceptionLogLevel());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cvx::kernel::test {
@@ -222,6 +223,25 @@ TEST(Heap, AllDataRegistersWritableDataSectionsOnly) {
   EXPECT_EQ(RootRangeCount(), before + 1);
   CVX_deregistrate_module(image.bytes);
   EXPECT_EQ(RootRangeCount(), before);
+}
+
+TEST(Heap, UnitInitializationRegistersTheUnitsRootSection) {
+  buildImage();
+  std::uint32_t before = RootRangeCount();
+  EXPECT_EQ(KernelUnitInitialization2(image.bytes, true), 0u);
+  EXPECT_EQ(RootRangeCount(), before + 1);
+  CVX_deregistrate_module(image.bytes);
+  EXPECT_EQ(RootRangeCount(), before);
+}
+
+TEST(Heap, AThreadThatEndsWithoutDetachingIsForgotten) {
+  std::thread worker([] {
+    ThreadAttachCurrent();
+    AllocHeap(64);
+  });
+  worker.join();
+  collect(); // a collection must not try to stop the ended thread
+  EXPECT_NE(AllocHeap(16), nullptr);
 }
 
 TEST(Heap, ExhaustedHeapRaises206) {

@@ -2,6 +2,7 @@
 // exception log, and calling compiled event handlers.
 #include "kernelTestSupport.h"
 #include "platform/processServices.h"
+#include "platform/settings.h"
 #include "platform/wideFormat.h"
 
 #include <cstdlib>
@@ -174,6 +175,21 @@ TEST_F(ExceptionLog, LevelsDecideWhatIsWritten) {
   CVXLogW(6, u"too detailed");
   CVXLogW(1, u"wide line");
   EXPECT_EQ(logText(), "ansi line\nprintf 2\nwide line\n");
+}
+
+TEST(Settings, ExceptionLogLevelComesFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    std::uint32_t level;
+  } cases[] = {{"5", 5}, {"0x10", 16}, {"", 0}, {"x5", 0}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    if (c.value)
+      setenv("ExceptionLog", c.value, 1);
+    else
+      unsetenv("ExceptionLog");
+    EXPECT_EQ(platform::readExceptionLogLevel(), c.level) << (c.value ? c.value : "(unset)");
+  }
+  unsetenv("ExceptionLog");
 }
 
 TEST_F(ExceptionLog, LevelZeroWritesNothing) {

@@ -89,7 +89,10 @@ void rememberTlsSegment(ThreadBlock& block) {
 
 pthread_key_t cleanupKey;
 pthread_once_t cleanupKeyOnce = PTHREAD_ONCE_INIT;
+std::atomic<void (*)()> threadExitHook{nullptr};
 void detachAtThreadExit(void*) {
+  if (currentThreadBlock())
+    if (auto hook = threadExitHook.load()) hook();
   detachThreadBlock();
 }
 void makeCleanupKey() {
@@ -113,6 +116,10 @@ void findStack(ThreadBlock& block) {
 
 void setTrapHandlerMark(std::uint32_t address) {
   trapHandlerMark = address;
+}
+
+void setThreadExitHook(void (*hook)()) {
+  threadExitHook = hook;
 }
 
 ThreadBlock* currentThreadBlock() {

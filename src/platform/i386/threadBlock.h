@@ -70,6 +70,9 @@ ThreadBlock* attachThreadBlock();
 void detachThreadBlock();
 // The calling thread's block, or null when it has none.
 ThreadBlock* currentThreadBlock();
+// Called on a thread that ends while it still has its block, before the block is released (the
+// kernel unregisters the thread from the collector there).
+void setThreadExitHook(void (*hook)());
 // Value stored in every new block's trap-handler word (the kernel sets it before threads start).
 void setTrapHandlerMark(std::uint32_t address);
 
