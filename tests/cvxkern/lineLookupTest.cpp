@@ -110,5 +110,22 @@ TEST(LineLookup, FatalReportNamesTheSourceLineOfTheErrorAddress) {
   EXPECT_NE(report.find("\r\nprog.cvx(9) : error r017: Stack is corrupted\r\n"), std::string::npos) << report;
 }
 
+TEST(LineLookup, FatalReportScansTheStackWhenTheErrorHasNoPosition) {
+  buildLineImage();
+  // A frame-pointer and return-address pair in this test's frame, as a compiled predicate's frame
+  // would leave it, whose return address lies in the image's line tables.
+  volatile std::uint32_t frame[2];
+  frame[0] = reinterpret_cast<std::uint32_t>(&frame[0]);
+  frame[1] = reinterpret_cast<std::uint32_t>(codeAt(0x12));
+  ::testing::internal::CaptureStderr();
+  std::uint32_t code = RunGoal([]() CVX_STDCALL -> std::uint32_t { RunTimeError(206, 8, 8); });
+  std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 206u);
+  EXPECT_NE(report.find("\r\nprog.cvx(7) : error r206: Heap exhausted. Request=8 (0x00000008)"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(frame[1], reinterpret_cast<std::uint32_t>(codeAt(0x12)));
+}
+
 } // namespace
 } // namespace cvx::kernel::test

@@ -135,6 +135,66 @@ TEST_F(MemoryProfile, RecursionCheckRaises1049) {
   EXPECT_EQ(error->getErrorCode(), 1049u);
 }
 
+// Texts of a record (after its first `skip` words), split at their terminators.
+std::vector<std::u16string> textsOf(const Words& record, std::size_t skip) {
+  std::vector<std::u16string> texts(1);
+  for (std::size_t i = skip; i < record.size(); ++i)
+    for (char16_t unit :
+         {static_cast<char16_t>(record[i] & 0xFFFF), static_cast<char16_t>(record[i] >> 16)}) {
+      if (unit)
+        texts.back().push_back(unit);
+      else
+        texts.emplace_back();
+    }
+  while (!texts.empty() && texts.back().empty()) texts.pop_back();
+  return texts;
+}
+
+TEST_F(MemoryProfile, ContextDefinitionsFromListsAndEntries) {
+  static const char16_t* fields[] = {u"Alpha", u"Beta"};
+  ProfileListCell end{2, nullptr, nullptr};
+  ProfileListCell second{1, fields[1], &end};
+  ProfileListCell first{1, fields[0], &second};
+  ProfileListCell entryTextEnd{2, nullptr, nullptr};
+  ProfileListCell entryText{1, u"x", &entryTextEnd};
+  ProfileContextEntry entry{77, &entryText};
+  ProfileListCell entries{1, &entry, &end};
+  memProf_WriteContextDefine(300, u"Mine", &first, &entries);
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0][0] >> 16, 4u);
+  EXPECT_EQ(records[0][1], 300u);
+  EXPECT_EQ(textsOf(records[0], 2), (std::vector<std::u16string>{u"Mine", u"Alpha", u"Beta"}));
+  EXPECT_EQ(records[1][0], 0x00050003u);
+  EXPECT_EQ(records[1][1], 300u);
+  EXPECT_EQ(records[1][2], 77u);
+  EXPECT_EQ(textsOf(records[1], 3), (std::vector<std::u16string>{u"x"}));
+}
+
+void CVX_STDCALL describeModule(IPredefinedContextsBuilder* builder) {
+  static const TFullCursor position{(12u << 12) | 4u, u"a.cvx"};
+  builder->addFact(1, reinterpret_cast<const void*>(0x50), u"count", &position, u"db", u"prog.exe");
+  builder->addObjectInstance(reinterpret_cast<const void*>(0x60), u"shape", nullptr, u"iShape", nullptr);
+}
+
+TEST_F(MemoryProfile, ModuleDescriptionsFromTheContextsBuilder) {
+  memProf_OnModuleLoad(describeModule);
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0][1], 1u);
+  EXPECT_EQ(textsOf(records[0], 2),
+            (std::vector<std::u16string>{u"Class fact", u"Module name", u"File name", u"File position",
+                                         u"Database name", u"Fact name"}));
+  EXPECT_EQ(records[1][2], 0x50u);
+  EXPECT_EQ(textsOf(records[1], 3),
+            (std::vector<std::u16string>{u"prog.exe", u"a.cvx", u"12:4", u"db", u"count"}));
+  EXPECT_EQ(records[2][1], 4u);
+  EXPECT_EQ(textsOf(records[3], 3), (std::vector<std::u16string>{u"0:0", u"iShape", u"shape"}))
+      << "missing module and file are left out";
+  memProf_OnModuleLoad(describeModule);
+  EXPECT_EQ(recordsAfterPreamble().size(), 6u) << "definitions are written once";
+}
+
 TEST(MemoryProfileOff, EntriesDoNothingWithoutAProfile) {
   ASSERT_FALSE(IsMemoryProfilingON());
   EXPECT_EQ(memProf_ContextOpen(1, 1), 0u);
