@@ -7,6 +7,9 @@
 // longjmp, so the callback must hold no object that needs destruction. The forms StackTrap,
 // StackBTrack and StackBTrack3 leave words on their caller's stack and return twice; only
 // assembly or code that keeps a frame pointer and pushes nothing may call them.
+//
+// A thread calls ThreadAttachCurrent (heap.h) before it uses any of these: the chains live in its
+// thread block, which a new thread does not have yet.
 #pragma once
 
 #include "cvxkern/kernelTypes.h"

@@ -19,11 +19,6 @@
 #include <gc/javaxfc.h>
 #include <mutex>
 
-extern "C" {
-extern char __start_cvx_gcroot[] __attribute__((weak));
-extern char __stop_cvx_gcroot[] __attribute__((weak));
-}
-
 namespace cvx::kernel {
 namespace {
 
@@ -155,9 +150,7 @@ void startCollector() {
     GC_set_warn_proc(collectorWarning);
     GC_INIT();
     GC_allow_register_threads();
-    const char* start = __start_cvx_gcroot;
-    const char* stop = __stop_cvx_gcroot;
-    if (start && stop && start < stop) RegisterRootRange(KernelModule(), start, stop, false);
+    RegisterOwnRootSection(KernelModule());
   });
 }
 
