@@ -9,6 +9,7 @@
 #include "cvxkern/heapInternals.h"
 #include "cvxkern/memoryProfiler.h"
 #include "platform/i386/memoryAccess.h"
+#include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
 #include "platform/processServices.h"
 
@@ -150,6 +151,10 @@ void startCollector() {
     GC_set_warn_proc(collectorWarning);
     GC_INIT();
     GC_allow_register_threads();
+    // The collector stops threads with signals; under the emulator each return from them needs the
+    // thread segment written back.
+    platform::repairThreadSegmentAfter(GC_get_suspend_signal());
+    platform::repairThreadSegmentAfter(GC_get_thr_restart_signal());
     RegisterOwnRootSection(KernelModule());
   });
 }

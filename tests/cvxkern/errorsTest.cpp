@@ -164,15 +164,19 @@ void CVX_CDECL faultingHook(const trapInfo_interface*) {
 
 class HookTest : public ::testing::Test {
 protected:
+  // The saved pair is copied at once: this fixture lives in memory that the collector does not
+  // scan, so the heap block that SetRavaveExceptionPredicate returns may not be kept here.
   void install(void* callback, void* context) {
     RRavaveExceptionPredicateStruct hook{callback, context};
-    SetRavaveExceptionPredicate(&hook, &saved_);
+    RRavaveExceptionPredicateStruct* saved = nullptr;
+    SetRavaveExceptionPredicate(&hook, &saved);
+    saved_ = *saved;
   }
   void TearDown() override {
     RRavaveExceptionPredicateStruct* ignored;
-    SetRavaveExceptionPredicate(saved_, &ignored);
+    SetRavaveExceptionPredicate(&saved_, &ignored);
   }
-  RRavaveExceptionPredicateStruct* saved_ = nullptr;
+  RRavaveExceptionPredicateStruct saved_{};
 };
 
 TEST_F(HookTest, LibraryErrorsCallTheHookButErrorExitDoesNot) {

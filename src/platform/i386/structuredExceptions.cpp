@@ -91,6 +91,27 @@ void contextToSignal(const Context& context, ucontext_t& uc) {
   }
 }
 
+// Sends the thread, when the handler returns, through cvxp_afterSignal (see threadBlock.h).
+void returnThroughSegmentRepair(ThreadBlock& block, ucontext_t& uc) {
+  if (block.gsSelector == 0) return;
+  block.resumeAfterSignal = static_cast<std::uint32_t>(uc.uc_mcontext.gregs[REG_EIP]);
+  uc.uc_mcontext.gregs[REG_EIP] = static_cast<greg_t>(reinterpret_cast<std::uint32_t>(&cvxp_afterSignal));
+}
+
+constexpr int kMaximumSignal = 65;
+struct sigaction wrappedActions[kMaximumSignal];
+
+void onWrappedSignal(int signal, siginfo_t* info, void* ucontext) {
+  const struct sigaction& original = wrappedActions[signal];
+  if (original.sa_flags & SA_SIGINFO) {
+    if (original.sa_sigaction) original.sa_sigaction(signal, info, ucontext);
+  } else if (original.sa_handler != SIG_IGN && original.sa_handler != SIG_DFL) {
+    original.sa_handler(signal);
+  }
+  if (ThreadBlock* block = currentThreadBlock())
+    returnThroughSegmentRepair(*block, *static_cast<ucontext_t*>(ucontext));
+}
+
 void onSignal(int signal, siginfo_t* info, void* ucontext) {
   auto& uc = *static_cast<ucontext_t*>(ucontext);
   ThreadBlock* block = currentThreadBlock();
@@ -109,11 +130,8 @@ void onSignal(int signal, siginfo_t* info, void* ucontext) {
   if (!dispatchException(record, context)) terminateUnhandled(record);
   if (record.code >= exceptionCode::floatDenormal && record.code <= exceptionCode::floatUnderflow)
     context.floatSave.statusWord &= ~0x80FFu;
-  if (block->gsSelector != 0) {
-    block->resumeAfterSignal = context.eip;
-    context.eip = reinterpret_cast<std::uint32_t>(&cvxp_afterSignal);
-  }
   contextToSignal(context, uc);
+  returnThroughSegmentRepair(*block, uc);
 }
 
 std::once_flag installOnce;
@@ -128,6 +146,20 @@ void installExceptionDispatch() {
     sigemptyset(&action.sa_mask);
     for (int signal : kDispatchedSignals) sigaction(signal, &action, nullptr);
   });
+}
+
+void repairThreadSegmentAfter(int signal) {
+  if (signal <= 0 || signal >= kMaximumSignal) return;
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) != 0) return;
+  if (!(current.sa_flags & SA_SIGINFO) && (current.sa_handler == SIG_IGN || current.sa_handler == SIG_DFL))
+    return;
+  if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onWrappedSignal) return;
+  wrappedActions[signal] = current;
+  struct sigaction wrapper = current;
+  wrapper.sa_sigaction = onWrappedSignal;
+  wrapper.sa_flags |= SA_SIGINFO;
+  sigaction(signal, &wrapper, nullptr);
 }
 
 bool dispatchException(ExceptionRecord& record, Context& context) {

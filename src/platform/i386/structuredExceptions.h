@@ -85,6 +85,12 @@ struct ExceptionRegistration {
 // Installs the signal handlers once per process. Threads also need attachThreadBlock().
 void installExceptionDispatch();
 
+// Wraps the handler currently installed for `signal` (another library's, such as the collector's
+// thread-suspension signals) so that a thread with a block gets its %gs segment written back when
+// the handler returns (see threadBlock.h: the emulator reloads %gs from a table that all threads
+// share). Call it after that library installed its handler.
+void repairThreadSegmentAfter(int signal);
+
 // Calls the handlers of the calling thread's chain. Returns true when one asked to continue
 // execution (the context may have been changed), false when none handled the exception.
 bool dispatchException(ExceptionRecord& record, Context& context);
