@@ -82,6 +82,11 @@ void rememberTlsSegment(ThreadBlock& block) {
   user_desc desc{};
   desc.entry_number = selector >> 3;
   if (syscall(SYS_get_thread_area, &desc) != 0) return;
+  // The table entry may hold another thread's base by now; the segment itself starts with the
+  // thread's own control block, whose first word points to itself.
+  std::uint32_t base;
+  asm volatile("movl %%gs:0, %0" : "=r"(base));
+  desc.base_addr = base;
   static_assert(sizeof desc == sizeof block.tlsDescriptor);
   std::memcpy(block.tlsDescriptor, &desc, sizeof desc);
   block.gsSelector = selector;
