@@ -151,9 +151,10 @@ void startCollector() {
     GC_set_warn_proc(collectorWarning);
     GC_INIT();
     GC_allow_register_threads();
-    // The collector stops threads with signals; under the emulator each return from them needs the
-    // thread segment written back.
-    platform::repairThreadSegmentAfter(GC_get_suspend_signal());
+    // The collector stops a thread with one signal and restarts it with another, handled inside the
+    // first. Under the emulator the return from the restart signal gets the thread segment written
+    // back, which the return from the stop signal then reloads. (Wrapping the stop signal's handler
+    // as well broke threads under the emulator.)
     platform::repairThreadSegmentAfter(GC_get_thr_restart_signal());
     RegisterOwnRootSection(KernelModule());
   });

@@ -90,11 +90,13 @@ cvxp_afterSignal:
         mov ebx, fs:[TIB_SELF]
         add ebx, TIB_TLS_DESCRIPTOR
         int 0x80
-        mov eax, fs:[TIB_GS_SELECTOR]
-        mov gs, ax
         pop ebx
         pop eax
         popfd
+        mov gs, fs:[TIB_GS_SELECTOR]    // last: a signal before it needs no new repair
+        .globl cvxp_afterSignalReturn
+        .hidden cvxp_afterSignalReturn
+cvxp_afterSignalReturn:
         ret
         .size cvxp_afterSignal, . - cvxp_afterSignal
 

@@ -17,6 +17,7 @@
 extern "C" {
 void cvxp_resumeFromThreadBlock() __attribute__((visibility("hidden"), noreturn));
 void cvxp_afterSignal() __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalReturn[] __attribute__((visibility("hidden")));
 int cvxp_runGuardedEntry(void (*fn)(void*), void* argument, cvx::platform::ExceptionRecord* caught)
     __attribute__((visibility("hidden")));
 extern char cvxp_guardLanding[] __attribute__((visibility("hidden")));
@@ -91,11 +92,24 @@ void contextToSignal(const Context& context, ucontext_t& uc) {
   }
 }
 
-// Sends the thread, when the handler returns, through cvxp_afterSignal (see threadBlock.h).
+// Sends the thread, when the handler returns, through cvxp_afterSignal (see threadBlock.h). A
+// signal that interrupts cvxp_afterSignal itself before its final reload of %gs needs nothing; one
+// that interrupts its last instruction goes through it again with the same target.
 void returnThroughSegmentRepair(ThreadBlock& block, ucontext_t& uc) {
   if (block.gsSelector == 0) return;
-  block.resumeAfterSignal = static_cast<std::uint32_t>(uc.uc_mcontext.gregs[REG_EIP]);
-  uc.uc_mcontext.gregs[REG_EIP] = static_cast<greg_t>(reinterpret_cast<std::uint32_t>(&cvxp_afterSignal));
+  greg_t* g = uc.uc_mcontext.gregs;
+  auto eip = static_cast<std::uint32_t>(g[REG_EIP]);
+  auto start = reinterpret_cast<std::uint32_t>(&cvxp_afterSignal);
+  auto last = reinterpret_cast<std::uint32_t>(&cvxp_afterSignalReturn);
+  if (eip >= start && eip < last) return;
+  if (eip == last) {
+    auto esp = static_cast<std::uint32_t>(g[REG_UESP]);
+    block.resumeAfterSignal = *reinterpret_cast<const std::uint32_t*>(esp);
+    g[REG_ESP] = g[REG_UESP] = static_cast<greg_t>(esp + 4);
+  } else {
+    block.resumeAfterSignal = eip;
+  }
+  g[REG_EIP] = static_cast<greg_t>(start);
 }
 
 constexpr int kMaximumSignal = 65;
