@@ -71,14 +71,18 @@ void CVX_STDCALL RegisteredEndCall(const void* code) {
   if (--entry.depth == 0) entry.total += platform::performanceCounter() - entry.start;
 }
 
-void CVX_STDCALL RegisteredCallMinProfile(const void* code) { ++countTable()[code]; }
+void CVX_STDCALL RegisteredCallMinProfile(const void* code) {
+  ++countTable()[code];
+}
 
 void CVX_STDCALL Reset() {
   fullTable().clear();
   countTable().clear();
 }
 
-std::uint32_t CVX_STDCALL profileCount() { return static_cast<std::uint32_t>(fullTable().size() + countTable().size()); }
+std::uint32_t CVX_STDCALL profileCount() {
+  return static_cast<std::uint32_t>(fullTable().size() + countTable().size());
+}
 
 void CVX_STDCALL Transfer7(ProfileReport report) {
   if (!report) return;
@@ -93,7 +97,8 @@ void CVX_STDCALL Transfer7(ProfileReport report) {
   }
   if (!fullTable().empty()) {
     std::vector<ReportRecord> records;
-    for (const auto& [code, entry] : fullTable()) records.push_back({entry.count, entry.total, predicateName(code)});
+    for (const auto& [code, entry] : fullTable())
+      records.push_back({entry.count, entry.total, predicateName(code)});
     std::stable_sort(records.begin(), records.end(), [](const ReportRecord& a, const ReportRecord& b) {
       if (a.time != b.time) return a.time > b.time;
       if (a.count != b.count) return a.count > b.count;
@@ -106,8 +111,12 @@ void CVX_STDCALL Transfer7(ProfileReport report) {
 } // namespace cvx::kernel
 
 extern "C" {
-__attribute__((visibility("hidden"))) void cvxk_profileEnter(const void* code) { cvx::kernel::RegisteredCall(code); }
-__attribute__((visibility("hidden"))) void cvxk_profileLeave(const void* code) { cvx::kernel::RegisteredEndCall(code); }
+__attribute__((visibility("hidden"))) void cvxk_profileEnter(const void* code) {
+  cvx::kernel::RegisteredCall(code);
+}
+__attribute__((visibility("hidden"))) void cvxk_profileLeave(const void* code) {
+  cvx::kernel::RegisteredEndCall(code);
+}
 __attribute__((visibility("hidden"))) void cvxk_profileCount(const void* code) {
   cvx::kernel::RegisteredCallMinProfile(code);
 }

@@ -7,7 +7,8 @@
 
 namespace cvx::kernel {
 
-using ProfileReport = void(CVX_STDCALL*)(const char16_t* name, std::uint32_t count, const std::uint64_t* time);
+using ProfileReport = void(CVX_STDCALL*)(const char16_t* name, std::uint32_t count,
+                                         const std::uint64_t* time);
 
 void CVX_STDCALL RegisteredCall(const void* code);
 void CVX_STDCALL RegisteredEndCall(const void* code);

@@ -7,6 +7,9 @@
 // longjmp, so the callback must hold no object that needs destruction. The forms StackTrap,
 // StackBTrack and StackBTrack3 leave words on their caller's stack and return twice; only
 // assembly or code that keeps a frame pointer and pushes nothing may call them.
+//
+// A thread calls ThreadAttachCurrent (heap.h) before it uses any of these: the chains live in its
+// thread block, which a new thread does not have yet.
 #pragma once
 
 #include "cvxkern/kernelTypes.h"
@@ -16,9 +19,9 @@
 namespace cvx::kernel {
 
 // --- register-convention entries (addresses only; see the kernel's export table) ---
-void Stkb2() CVX_KERNEL_ENTRY(Stkb2);           // EAX = resume address
-void Stkb3() CVX_KERNEL_ENTRY(Stkb3);           // EAX = resume address, EBX = cursor address
-void StkTrap() CVX_KERNEL_ENTRY(StkTrap);       // EAX = catch address
+void Stkb2() CVX_KERNEL_ENTRY(Stkb2);     // EAX = resume address
+void Stkb3() CVX_KERNEL_ENTRY(Stkb3);     // EAX = resume address, EBX = cursor address
+void StkTrap() CVX_KERNEL_ENTRY(StkTrap); // EAX = catch address
 [[noreturn]] void Run_Fail() CVX_KERNEL_ENTRY(Run_Fail);
 void Cut_Ravave() CVX_KERNEL_ENTRY(Cut_Ravave); // drops points below the caller's EBP
 void Succeed_Ravave() CVX_KERNEL_ENTRY(Succeed_Ravave);

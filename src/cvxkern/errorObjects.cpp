@@ -2,7 +2,6 @@
 // module's string table, a copy of an operating-system exception record, and the call stack of
 // 30 return addresses found by walking frame pointers (scanning the stack where the chain breaks).
 #include "cvxkern/errorInternals.h"
-
 #include "cvxkern/heap.h"
 #include "cvxkern/heapInternals.h"
 #include "platform/i386/memoryAccess.h"
@@ -72,7 +71,9 @@ TrapInfo* lastResortError(std::uint32_t code) {
 
 } // namespace
 
-std::uint32_t TrapInfo::getExceptionCode() const { return record ? record->code : 0; }
+std::uint32_t TrapInfo::getExceptionCode() const {
+  return record ? record->code : 0;
+}
 
 const void* TrapInfo::getCallStack() const {
   if (!callStack) return reinterpret_cast<const void*>(4);
@@ -88,7 +89,8 @@ TrapInfo* createError(std::uint32_t code, const void* address, const void* frame
   }
   error->code = code;
   error->address = address;
-  if (code == kernelError::collectorFatal || code == kernelError::collectorError || code == kernelError::heapExhausted)
+  if (code == kernelError::collectorFatal || code == kernelError::collectorError ||
+      code == kernelError::heapExhausted)
     return error;
   auto* stack = static_cast<std::uint32_t*>(tryAllocate(kCallStackRecordSize, true, kErrorManagementContext));
   if (!stack) RunTimeError(kernelError::heapExhausted, kCallStackRecordSize, kCallStackRecordSize);
@@ -105,10 +107,11 @@ void describeFromModule(TrapInfo* error, ModuleHandle module, std::uint32_t code
   if (format.empty()) return;
   va_list copy;
   va_copy(copy, arguments);
-  std::u16string description =
-      platform::formatWide(format, [&] { return va_arg(copy, std::uint32_t); }, kMaximumDescription);
+  std::u16string description = platform::formatWide(
+      format, [&] { return va_arg(copy, std::uint32_t); }, kMaximumDescription);
   va_end(copy);
-  error->setDescription(CopyStringToHeapWithLength(description.c_str(), static_cast<std::uint32_t>(description.size())));
+  error->setDescription(
+      CopyStringToHeapWithLength(description.c_str(), static_cast<std::uint32_t>(description.size())));
 }
 
 TrapInfo* createErrorFromException(const platform::ExceptionRecord& record, const void* framePointer) {

@@ -37,7 +37,9 @@ std::vector<ModuleTable>& tables() {
 
 } // namespace
 
-ModuleHandle KernelModule() { return &kernelModuleTag; }
+ModuleHandle KernelModule() {
+  return &kernelModuleTag;
+}
 
 void RegisterErrorTexts(ModuleHandle module, const ErrorText* texts, std::uint32_t count) {
   std::lock_guard lock(tablesMutex);

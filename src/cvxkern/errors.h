@@ -37,8 +37,8 @@ ModuleHandle KernelModule();
 
 [[noreturn]] void CVX_CDECL RunTimeError(std::uint32_t code, ...);
 [[noreturn]] void CVX_CDECL RunTimeErrorFromModule(ModuleHandle module, std::uint32_t code, ...);
-[[noreturn]] void CVX_CDECL RunTimeErrorFromModule7(ModuleHandle module, std::uint32_t code, const void* errorAddress,
-                                                    ...);
+[[noreturn]] void CVX_CDECL RunTimeErrorFromModule7(ModuleHandle module, std::uint32_t code,
+                                                    const void* errorAddress, ...);
 [[noreturn]] void CVX_CDECL RunTimeErrorWithCursorFromModule(ModuleHandle module, std::uint32_t code,
                                                              const TFullCursor* cursor, ...);
 [[noreturn]] void CVX_CDECL RunTimeError_StackCheck();

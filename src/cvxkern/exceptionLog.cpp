@@ -2,7 +2,6 @@
 // file opened for appending and closed each time, the thread's last system error kept. Its level
 // is read once at load from the setting "ExceptionLog" (see platform/settings.h).
 #include "cvxkern/errors.h"
-
 #include "platform/processServices.h"
 #include "platform/wideFormat.h"
 
@@ -25,8 +24,12 @@ void appendLine(const std::string& line) {
 
 } // namespace
 
-std::uint32_t ExceptionLogLevel() { return logLevel.load(); }
-void SetExceptionLogLevel(std::uint32_t level) { logLevel = level; }
+std::uint32_t ExceptionLogLevel() {
+  return logLevel.load();
+}
+void SetExceptionLogLevel(std::uint32_t level) {
+  logLevel = level;
+}
 
 void CVX_CDECL cvxLogPrintf(std::uint32_t level, const char* format, ...) {
   if (level >= logLevel.load() || !format) return;
@@ -37,7 +40,7 @@ void CVX_CDECL cvxLogPrintf(std::uint32_t level, const char* format, ...) {
   va_end(arguments);
   if (n < 0) return;
   appendLine(std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
-                                                                              : sizeof buffer - 1));
+                                                                             : sizeof buffer - 1));
 }
 
 void CVX_STDCALL CVXLog(std::uint32_t level, const char* text) {

@@ -1,7 +1,6 @@
 // Names of operating-system exception codes, for the text "Exception %08X: %S" of errors made from
 // exceptions.
 #include "cvxkern/errorInternals.h"
-
 #include "platform/wideFormat.h"
 
 namespace cvx::kernel::detail {

@@ -10,7 +10,9 @@
 namespace cvx::kernel {
 namespace {
 
-template <class F> const void* address(F* function) { return reinterpret_cast<const void*>(function); }
+template <class F> const void* address(F* function) {
+  return reinterpret_cast<const void*>(function);
+}
 
 #define K(name) "?" name "@Kernel@CVX@@"
 
@@ -51,7 +53,8 @@ KernelExport kExports[] = {
     {K("RunTimeError") "YAXIZZ", address(&RunTimeError)},
     {K("RunTimeErrorFromModule") "YAXPAXIZZ", address(&RunTimeErrorFromModule)},
     {K("RunTimeErrorFromModule7") "YAXPAXIPBXZZ", address(&RunTimeErrorFromModule7)},
-    {K("RunTimeErrorWithCursorFromModule") "YAXPAXIPBVTFullCursor@12@ZZ", address(&RunTimeErrorWithCursorFromModule)},
+    {K("RunTimeErrorWithCursorFromModule") "YAXPAXIPBVTFullCursor@12@ZZ",
+     address(&RunTimeErrorWithCursorFromModule)},
     {K("RunTimeError_StackCheck") "YAXXZ", address(&RunTimeError_StackCheck)},
     {K("SystemAPIError") "YGXPBD@Z", address(&SystemAPIError)},
     {K("CVX_ErrorExit") "YGXI@Z", address(&CVX_ErrorExit)},
@@ -77,7 +80,8 @@ KernelExport kExports[] = {
     {K("AllocHeapWCTS") "YGQAEIIII@Z", address(&AllocHeapWCTS)},
     {K("AllocHeapWithFinalization") "YGPAEIP6GXPAX@Z@Z", address(&AllocHeapWithFinalization)},
     {K("MEM_alloc_listElement") "YGPBU?$__list_struct@E@@XZ", address(&MEM_alloc_listElement)},
-    {K("MEM_alloc_listElementWithContext") "YGPBU?$__list_struct@E@@XZ", address(&MEM_alloc_listElementWithContext)},
+    {K("MEM_alloc_listElementWithContext") "YGPBU?$__list_struct@E@@XZ",
+     address(&MEM_alloc_listElementWithContext)},
     {K("MEM_alloc_listElementWCA") "YGPBU?$__list_struct@E@@XZ", address(&MEM_alloc_listElementWCA)},
     {K("AllocHeapString") "YGPAGI@Z", address(&AllocHeapString)},
     {K("AllocHeapStringWithContext") "YGPAGII@Z", address(&AllocHeapStringWithContext)},
@@ -137,7 +141,8 @@ KernelExport kExports[] = {
      address(&memProf_WriteContextDefine)},
     {K("memProf_SetContextsBuilder") "YGXP6GXPAVIPredefinedContextsBuilder@12@@Z@Z",
      address(&memProf_SetContextsBuilder)},
-    {K("memProf_OnModuleLoad") "YGXP6GXPAVIPredefinedContextsBuilder@12@@Z@Z", address(&memProf_OnModuleLoad)},
+    {K("memProf_OnModuleLoad") "YGXP6GXPAVIPredefinedContextsBuilder@12@@Z@Z",
+     address(&memProf_OnModuleLoad)},
     // Call profiler.
     {K("RegisteredCall") "YGXPBX@Z", address(&RegisteredCall)},
     {K("RegisteredEndCall") "YGXPBX@Z", address(&RegisteredEndCall)},
@@ -180,7 +185,9 @@ KernelExport kExports[] = {
 
 #undef K
 
-bool byName(const KernelExport& a, const KernelExport& b) { return std::strcmp(a.decoratedName, b.decoratedName) < 0; }
+bool byName(const KernelExport& a, const KernelExport& b) {
+  return std::strcmp(a.decoratedName, b.decoratedName) < 0;
+}
 
 const KernelExport* sortedExports() {
   static const bool sorted = [] {
@@ -201,9 +208,10 @@ const KernelExport* kernelExports(std::uint32_t* count) {
 const void* findKernelExport(std::string_view decoratedName) {
   const KernelExport* table = sortedExports();
   const KernelExport* end = table + std::size(kExports);
-  const KernelExport* it = std::lower_bound(table, end, decoratedName, [](const KernelExport& e, std::string_view name) {
-    return std::string_view(e.decoratedName) < name;
-  });
+  const KernelExport* it =
+      std::lower_bound(table, end, decoratedName, [](const KernelExport& e, std::string_view name) {
+        return std::string_view(e.decoratedName) < name;
+      });
   return it != end && it->decoratedName == decoratedName ? it->address : nullptr;
 }
 

@@ -3,6 +3,8 @@
 // to the standard error (this system has no message boxes; the report is also logged).
 #include "cvxkern/errorInternals.h"
 #include "cvxkern/lineLookup.h"
+#include "platform/i386/memoryAccess.h"
+#include "platform/i386/threadBlock.h"
 #include "platform/processServices.h"
 
 #include <atomic>
@@ -13,6 +15,8 @@ namespace {
 
 constexpr std::size_t kMaximumReport = 2046;
 std::atomic<bool> messageBoxDisabled{false};
+
+bool scanStackForPosition(std::uint32_t* line, std::u16string* file);
 
 // Appends as much of the piece as fits in the report.
 void appendLimited(std::u16string& text, std::u16string_view piece) {
@@ -25,7 +29,50 @@ std::u16string baseName(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-bool isKernelBlock(std::uint32_t address) { return (address & 0xFF000000u) == 0x14000000u; }
+bool isKernelBlock(std::uint32_t address) {
+  return (address & 0xFF000000u) == 0x14000000u;
+}
+
+bool endsWithIgnoringCase(const std::u16string& text, std::u16string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char16_t c = text[text.size() - suffix.size() + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// The last resort: the first frame on this thread's stack whose return address lies in a
+// program's own source (not a C or C++ file of a library).
+bool scanStackForPosition(std::uint32_t* line, std::u16string* file) {
+  constexpr std::uint32_t kMaximumWords = 10000;
+  const platform::ThreadBlock* block = platform::currentThreadBlock();
+  if (!block || block->stackBase == 0) return false;
+  const auto low = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+  std::uint32_t high = block->stackBase;
+  if (high - low > 4 * kMaximumWords) high = low + 4 * kMaximumWords;
+  for (std::uint32_t at = low; at + 8 <= high; at += 4) {
+    const auto* pair = reinterpret_cast<const std::uint32_t*>(at);
+    std::uint32_t framePointer = pair[0], returnAddress = pair[1];
+    if (returnAddress <= 0x10000 || returnAddress >= 0xFFFF0000u || returnAddress == 0xCCCCCCCCu) continue;
+    if (returnAddress >= low && returnAddress < high) continue;
+    if ((framePointer & 3) != 0 || framePointer == 0xCCCCCCCCu || framePointer < low || framePointer >= high)
+      continue;
+    if (!platform::isReadable(reinterpret_cast<const void*>(returnAddress), 1)) continue;
+    if (!platform::isWritable(reinterpret_cast<void*>(framePointer), 8)) continue;
+    std::uint32_t foundLine = 0;
+    std::u16string foundFile;
+    if (!detail::lookUpLine(returnAddress, &foundLine, &foundFile)) continue;
+    if (endsWithIgnoringCase(foundFile, u".cpp") || endsWithIgnoringCase(foundFile, u".h") ||
+        endsWithIgnoringCase(foundFile, u".c"))
+      continue;
+    *line = foundLine;
+    *file = foundFile;
+    return true;
+  }
+  return false;
+}
 
 bool findPosition(const trapInfo_interface* error, std::uint32_t* line, std::u16string* file) {
   if (const TFullCursor* cursor = error->getCursor()) {
@@ -39,18 +86,20 @@ bool findPosition(const trapInfo_interface* error, std::uint32_t* line, std::u16
   auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(error->getErrorAddress()));
   if (address && detail::lookUpLine(address - adjust, line, file)) return true;
   const void* stack = error->getCallStack();
-  if (reinterpret_cast<std::uintptr_t>(stack) == 4) return false;
+  if (reinterpret_cast<std::uintptr_t>(stack) == 4) return scanStackForPosition(line, file);
   const auto* entries = static_cast<const std::uint32_t*>(stack);
   for (std::uint32_t i = 0; i < detail::kCallStackEntries; ++i) {
     if (entries[i] == 0 || isKernelBlock(entries[i])) continue;
     if (detail::lookUpLine(entries[i] - adjust, line, file)) return true;
   }
-  return false;
+  return scanStackForPosition(line, file);
 }
 
 } // namespace
 
-void CVX_STDCALL DisableErrorMessageBox() { messageBoxDisabled = true; }
+void CVX_STDCALL DisableErrorMessageBox() {
+  messageBoxDisabled = true;
+}
 
 namespace detail {
 

@@ -2,10 +2,6 @@
 // contexts around allocations, typed allocation through a descriptor cache, finalisers run inside
 // a trap, weak links, the static word table, and the collector's start with the kernel's roots.
 #define GC_THREADS
-#include <gc/gc.h>
-#include <gc/gc_typed.h>
-#include <gc/javaxfc.h>
-
 #include "cvxkern/heap.h"
 
 #include "cvxkern/engine.h"
@@ -13,17 +9,16 @@
 #include "cvxkern/heapInternals.h"
 #include "cvxkern/memoryProfiler.h"
 #include "platform/i386/memoryAccess.h"
+#include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
 #include "platform/processServices.h"
 
 #include <atomic>
 #include <cstring>
+#include <gc/gc.h>
+#include <gc/gc_typed.h>
+#include <gc/javaxfc.h>
 #include <mutex>
-
-extern "C" {
-extern char __start_cvx_gcroot[] __attribute__((weak));
-extern char __stop_cvx_gcroot[] __attribute__((weak));
-}
 
 namespace cvx::kernel {
 namespace {
@@ -48,7 +43,18 @@ std::atomic<GC_descr> tailOnlyListDescriptor{0};
 std::atomic<std::uint32_t> disableCount{0};
 std::once_flag collectorStarted;
 
-[[noreturn]] void heapExhausted(std::uint32_t size) { RunTimeError(kernelError::heapExhausted, size, size); }
+// Requests this large cannot succeed in a 32-bit address space; the collector would abort on some
+// of them instead of answering null, so they fail here.
+constexpr std::uint32_t kLargestRequest = 0x60000000;
+
+[[noreturn]] void heapExhausted(std::uint32_t size) {
+  RunTimeError(kernelError::heapExhausted, size, size);
+}
+
+std::uint32_t admitted(std::uint32_t size) {
+  if (size >= kLargestRequest) heapExhausted(size);
+  return size;
+}
 
 void* recorded(void* block, std::uint32_t size) {
   if (block && IsMemoryProfilingON()) memProf_WriteAlloc(block, size);
@@ -92,10 +98,12 @@ void GC_CALLBACK runFinalizer(void* object, void* clientData) {
   auto finalizer = reinterpret_cast<Finalizer>(clientData);
   if (!finalizer || !platform::isReadable(reinterpret_cast<const void*>(finalizer), 1)) return;
   FinalizerCall call{object, finalizer};
-  RunInTrap([](void* c) {
-    auto* f = static_cast<FinalizerCall*>(c);
-    f->finalizer(f->object);
-  }, &call);
+  RunInTrap(
+      [](void* c) {
+        auto* f = static_cast<FinalizerCall*>(c);
+        f->finalizer(f->object);
+      },
+      &call);
 }
 
 void GC_CALLBACK collectorWarning(char* message, GC_word argument) {
@@ -111,20 +119,29 @@ void GC_CALLBACK collectorAbort(const char* message) {
   platform::exitProcess(kernelError::collectorFatal);
 }
 
-void* GC_CALLBACK outOfMemory(std::size_t) { return nullptr; }
+void* GC_CALLBACK outOfMemory(std::size_t) {
+  return nullptr;
+}
 
 } // namespace
 
 namespace detail {
 
 void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context) {
+  if (size >= kLargestRequest) return nullptr;
   return inContext(context, 0, [&] {
     void* block = atomic ? GC_malloc_atomic(size) : GC_malloc(size);
     return recorded(block, static_cast<std::uint32_t>(size));
   });
 }
 
-int GC_CALLBACK acceptStaticRoots(const char*, void*, std::size_t) { return IsMinimizedRoots() ? 0 : 1; }
+void forgetCurrentThread() {
+  if (GC_thread_is_registered()) GC_unregister_my_thread();
+}
+
+int GC_CALLBACK acceptStaticRoots(const char*, void*, std::size_t) {
+  return IsMinimizedRoots() ? 0 : 1;
+}
 
 void startCollector() {
   std::call_once(collectorStarted, [] {
@@ -134,34 +151,45 @@ void startCollector() {
     GC_set_warn_proc(collectorWarning);
     GC_INIT();
     GC_allow_register_threads();
-    const char* start = __start_cvx_gcroot;
-    const char* stop = __stop_cvx_gcroot;
-    if (start && stop && start < stop) RegisterRootRange(KernelModule(), start, stop, false);
+    // The collector stops a thread with one signal and restarts it with another, handled inside the
+    // first. Under the emulator the return from the restart signal gets the thread segment written
+    // back, which the return from the stop signal then reloads. (Wrapping the stop signal's handler
+    // as well broke threads under the emulator.)
+    platform::repairThreadSegmentAfter(GC_get_thr_restart_signal());
+    RegisterOwnRootSection(KernelModule());
   });
 }
 
 } // namespace detail
 
-unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) { return checked(GC_malloc(size), size); }
-unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) { return checked(GC_malloc_atomic(size), size); }
+unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) {
+  return checked(GC_malloc(admitted(size)), size);
+}
+unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) {
+  return checked(GC_malloc_atomic(admitted(size)), size);
+}
 unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size) {
-  return checked(GC_malloc_uncollectable(size), size);
+  return checked(GC_malloc_uncollectable(admitted(size)), size);
 }
 
-void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) { return checked(GC_realloc(block, size), size); }
+void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) {
+  return checked(GC_realloc(block, admitted(size)), size);
+}
 
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
   return inContext(kind, value, [&] { return AllocHeap(size); });
 }
 
-unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
+unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind,
+                                                      std::uint32_t value) {
   return inContext(kind, value, [&] { return AllocAtomicHeap(size); });
 }
 
 unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
                                          std::uint32_t value) {
   GC_descr descriptor = descriptorFor(bitmap);
-  return inContext(kind, value, [&] { return checked(GC_malloc_explicitly_typed(size, descriptor), size); });
+  return inContext(kind, value,
+                   [&] { return checked(GC_malloc_explicitly_typed(admitted(size), descriptor), size); });
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithFinalization(std::uint32_t size, Finalizer finalizer) {
@@ -189,8 +217,8 @@ const ListCell* CVX_STDCALL MEM_alloc_listElementWCA() {
     tailOnlyListDescriptor.store(descriptor, std::memory_order_release);
   }
   return inContext(kListContext, 0, [&] {
-    auto* cell = reinterpret_cast<ListCell*>(checked(GC_malloc_explicitly_typed(sizeof(ListCell), descriptor),
-                                                     sizeof(ListCell)));
+    auto* cell = reinterpret_cast<ListCell*>(
+        checked(GC_malloc_explicitly_typed(sizeof(ListCell), descriptor), sizeof(ListCell)));
     cell->functor = 1;
     return static_cast<const ListCell*>(cell);
   });
@@ -204,7 +232,9 @@ char16_t* CVX_STDCALL AllocHeapStringWithContext(std::uint32_t units, std::uint3
   return text;
 }
 
-char16_t* CVX_STDCALL AllocHeapString(std::uint32_t units) { return AllocHeapStringWithContext(units, kStringContext); }
+char16_t* CVX_STDCALL AllocHeapString(std::uint32_t units) {
+  return AllocHeapStringWithContext(units, kStringContext);
+}
 
 char16_t* CVX_STDCALL CopyStringToHeapWithLength(const char16_t* text, std::uint32_t units) {
   char16_t* copy = AllocHeapString(units);
@@ -226,7 +256,9 @@ const void* CVX_STDCALL CopyBinaryToHeap(const void* binary) {
   return copy + 4;
 }
 
-const std::uint32_t* CVX_STDCALL MEM_alloc_nil() { return &kStaticWords.word[2]; }
+const std::uint32_t* CVX_STDCALL MEM_alloc_nil() {
+  return &kStaticWords.word[2];
+}
 const std::uint32_t* CVX_STDCALL MEM_alloc_nullfunctor(std::uint32_t n) {
   std::uint32_t index = n / 4;
   return &kStaticWords.word[index <= 256 ? index : 256];
@@ -255,23 +287,34 @@ void CVX_STDCALL GarbageCollectorDisable() {
 
 void CVX_STDCALL GarbageCollectorEnable() {
   std::uint32_t count = disableCount.load();
-  while (count > 0 && !disableCount.compare_exchange_weak(count, count - 1)) {}
+  while (count > 0 && !disableCount.compare_exchange_weak(count, count - 1)) {
+  }
   if (count > 0) GC_enable();
 }
 
-std::uint32_t GarbageCollectorDisableCount() { return disableCount.load(); }
+std::uint32_t GarbageCollectorDisableCount() {
+  return disableCount.load();
+}
 
-std::uint32_t CVX_STDCALL UsedHeapSize() { return static_cast<std::uint32_t>(GC_get_heap_size()); }
-std::uint32_t CVX_STDCALL FreeHeapSize() { return static_cast<std::uint32_t>(GC_get_free_bytes()); }
+std::uint32_t CVX_STDCALL UsedHeapSize() {
+  return static_cast<std::uint32_t>(GC_get_heap_size());
+}
+std::uint32_t CVX_STDCALL FreeHeapSize() {
+  return static_cast<std::uint32_t>(GC_get_free_bytes());
+}
 
-void* CVX_STDCALL GetAllocatedMemoryBaseAddress(const void* address) { return GC_base(const_cast<void*>(address)); }
+void* CVX_STDCALL GetAllocatedMemoryBaseAddress(const void* address) {
+  return GC_base(const_cast<void*>(address));
+}
 
 void CVX_STDCALL RegisterWeakPointer(void** link, const void* object) {
   void* base = GC_base(const_cast<void*>(object));
   if (base) GC_general_register_disappearing_link(link, base);
 }
 
-void CVX_STDCALL UnRegisterWeakPointer(void** link) { GC_unregister_disappearing_link(link); }
+void CVX_STDCALL UnRegisterWeakPointer(void** link) {
+  GC_unregister_disappearing_link(link);
+}
 
 void CVX_STDCALL ThreadAttachCurrent() {
   platform::attachThreadBlock();
@@ -281,7 +324,7 @@ void CVX_STDCALL ThreadAttachCurrent() {
 }
 
 void CVX_STDCALL ThreadDetachCurrent() {
-  if (GC_thread_is_registered()) GC_unregister_my_thread();
+  detail::forgetCurrentThread();
   platform::detachThreadBlock();
 }
 

@@ -3,8 +3,10 @@
 //
 // Every allocation succeeds or raises run-time error 206. While the minimized-roots switch is on
 // (it is at load) the collector's static roots are exactly the ranges registered here: static data
-// that holds heap pointers must lie in a registered range (the kernel registers its own section
-// "cvx_gcroot", see CVX_GCROOT), on a thread's stack, or in an uncollectable block.
+// that holds heap pointers must lie in a registered range, on a thread's stack, or in an
+// uncollectable block. A library built here marks such globals CVX_GCROOT and registers its own
+// section once at load with RegisterOwnRootSection (the kernel does so for itself).
+// Every thread that allocates calls ThreadAttachCurrent first.
 #pragma once
 
 #include "cvxkern/kernelTypes.h"
@@ -28,7 +30,8 @@ unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size);
 unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size);
 void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size);
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value);
-unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value);
+unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::uint32_t kind,
+                                                      std::uint32_t value);
 // Typed: bit i of the bitmap marks word i as a pointer.
 unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
                                          std::uint32_t value);
@@ -78,5 +81,21 @@ void CVX_STDCALL SetMinimizedRootsDisable();
 // Registers a raw range for a module (used for the kernel's own data and for tests).
 void RegisterRootRange(ModuleHandle module, const void* start, const void* end, bool dynamic);
 std::uint32_t RootRangeCount();
+
+} // namespace cvx::kernel
+
+extern "C" {
+extern char __start_cvx_gcroot[] __attribute__((weak, visibility("hidden")));
+extern char __stop_cvx_gcroot[] __attribute__((weak, visibility("hidden")));
+}
+
+namespace cvx::kernel {
+
+// Registers the calling module's "cvx_gcroot" section (its CVX_GCROOT globals) under `module`.
+inline void RegisterOwnRootSection(ModuleHandle module) {
+  const char* start = __start_cvx_gcroot;
+  const char* stop = __stop_cvx_gcroot;
+  if (start && stop && start < stop) RegisterRootRange(module, start, stop, false);
+}
 
 } // namespace cvx::kernel

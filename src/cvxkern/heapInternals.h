@@ -11,6 +11,9 @@ namespace cvx::kernel::detail {
 // none.
 void* tryAllocate(std::size_t size, bool atomic, std::uint32_t context);
 
+// Unregisters the calling thread from the collector when it is registered.
+void forgetCurrentThread();
+
 // Starts the collector (once) and registers the kernel's own root section.
 void startCollector();
 

@@ -26,8 +26,6 @@ struct TFullCursor {
   const char16_t* fileName;
 };
 
-struct ExceptionRecordStandIn; // the operating system's exception record, opaque here
-
 // The error object of a raised run-time error. Every operation takes the object as its first
 // argument and removes its arguments itself; the slot order is fixed.
 class trapInfo_interface {

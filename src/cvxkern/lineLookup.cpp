@@ -52,7 +52,8 @@ bool searchSourceModule(std::uint32_t module, std::uint32_t offset, Answer& answ
       if (!start || !end || offset < *start || offset > *end) continue;
       std::uint32_t nameAt = ranges + 8 * *segments;
       auto nameLength = readAt<std::uint8_t>(nameAt);
-      if (!nameLength || !platform::isReadable(reinterpret_cast<const void*>(nameAt + 1), *nameLength)) return false;
+      if (!nameLength || !platform::isReadable(reinterpret_cast<const void*>(nameAt + 1), *nameLength))
+        return false;
       const auto* name = reinterpret_cast<const unsigned char*>(nameAt + 1);
       answer.file.assign(name, name + *nameLength);
       auto tableOffset = readAt<std::uint32_t>(file + 4 + 4 * s);
@@ -106,7 +107,8 @@ Answer readLineTables(std::uint32_t base, std::uint32_t address) {
 // The base of the image that holds the address: the nearest page below it that starts with "MZ".
 std::uint32_t imageBaseOf(std::uint32_t address) {
   constexpr std::uint32_t kSearchLimit = 64u << 20;
-  for (std::uint32_t page = address & ~0xFFFu, steps = 0; page && steps < kSearchLimit / 4096; page -= 4096, ++steps) {
+  for (std::uint32_t page = address & ~0xFFFu, steps = 0; page && steps < kSearchLimit / 4096;
+       page -= 4096, ++steps) {
     if (!platform::isReadable(reinterpret_cast<const void*>(page), 2)) return 0;
     if (std::memcmp(reinterpret_cast<const void*>(page), "MZ", 2) == 0) return page;
   }
@@ -129,8 +131,9 @@ bool lookUpLine(std::uint32_t address, std::uint32_t* line, std::u16string* file
     }
   }
   Answer answer;
-  std::uint32_t base = address ? imageBaseOf(address)
-                               : static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(GetHinstanceFromWinMain()));
+  std::uint32_t base =
+      address ? imageBaseOf(address)
+              : static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(GetHinstanceFromWinMain()));
   if (base) answer = readLineTables(base, address);
   std::lock_guard lock(cacheMutex);
   cache()[address] = answer;
@@ -147,7 +150,8 @@ void CVX_STDCALL GetLineFromAddrRavave(const void* address, std::uint32_t* line,
   {
     std::uint32_t foundLine = 0;
     std::u16string file;
-    found = detail::lookUpLine(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)), &foundLine, &file);
+    found = detail::lookUpLine(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)),
+                               &foundLine, &file);
     if (found) {
       *line = foundLine;
       *fileName = CopyStringToHeapWithLength(file.c_str(), static_cast<std::uint32_t>(file.size()));

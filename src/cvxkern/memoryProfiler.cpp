@@ -28,12 +28,28 @@ struct PredefinedContext {
   const char16_t* name;
 };
 const PredefinedContext kPredefinedContexts[] = {
-    {5, u"ToString"},   {6, u"FromString"},   {7, u"ToBinary"},         {8, u"FromBinary"},
-    {9, u"InputStream"}, {10, u"String"},     {11, u"Binary"},          {13, u"ODBC5x"},
-    {14, u"XGI"},        {15, u"XGIEditor"},  {16, u"XGIDDE"},          {17, u"XGIRes"},
-    {18, u"ExtDB"},      {20, u"BinaryNonAtomic"}, {50, u"cvxkern.dll"}, {51, u"memory profile"},
-    {52, u"findAll"},    {55, u"C/C++ alloc"}, {56, u"Error management"}, {59, u"Term copying from DLL"},
-    {60, u"CVXDebugger"}, {62, u"List allocations"},
+    {5, u"ToString"},
+    {6, u"FromString"},
+    {7, u"ToBinary"},
+    {8, u"FromBinary"},
+    {9, u"InputStream"},
+    {10, u"String"},
+    {11, u"Binary"},
+    {13, u"ODBC5x"},
+    {14, u"XGI"},
+    {15, u"XGIEditor"},
+    {16, u"XGIDDE"},
+    {17, u"XGIRes"},
+    {18, u"ExtDB"},
+    {20, u"BinaryNonAtomic"},
+    {50, u"cvxkern.dll"},
+    {51, u"memory profile"},
+    {52, u"findAll"},
+    {55, u"C/C++ alloc"},
+    {56, u"Error management"},
+    {59, u"Term copying from DLL"},
+    {60, u"CVXDebugger"},
+    {62, u"List allocations"},
 };
 
 struct ContextStack {
@@ -62,9 +78,21 @@ struct Category {
   bool written = false;
 };
 Category categories[] = {
-    {1, u"Class fact", {u"Module name", u"File name", u"File position", u"Database name", u"Fact name"}, {}, false},
-    {2, u"Object fact", {u"Module name", u"File name", u"File position", u"Database name", u"Fact name"}, {}, false},
-    {4, u"Object instance", {u"Module name", u"File name", u"File position", u"Interface name", u"Class name"}, {}, false},
+    {1,
+     u"Class fact",
+     {u"Module name", u"File name", u"File position", u"Database name", u"Fact name"},
+     {},
+     false},
+    {2,
+     u"Object fact",
+     {u"Module name", u"File name", u"File position", u"Database name", u"Fact name"},
+     {},
+     false},
+    {4,
+     u"Object instance",
+     {u"Module name", u"File name", u"File position", u"Interface name", u"Class name"},
+     {},
+     false},
     {3, u"Term", {u"Module name", u"File name", u"File position", u"Type name", u"Scope name"}, {}, false},
 };
 
@@ -81,7 +109,8 @@ public:
   std::vector<std::uint32_t> finish() {
     if (units_.size() % 2) units_.push_back(0);
     for (std::size_t i = 0; i < units_.size(); i += 2)
-      words_.push_back(static_cast<std::uint32_t>(units_[i]) | static_cast<std::uint32_t>(units_[i + 1]) << 16);
+      words_.push_back(static_cast<std::uint32_t>(units_[i]) | static_cast<std::uint32_t>(units_[i + 1])
+                                                                   << 16);
     words_[0] = type_ << 16 | static_cast<std::uint32_t>(words_.size() - 1);
     return words_;
   }
@@ -95,8 +124,8 @@ private:
 void closeFileLocked() {
   if (profileFile < 0) return;
   if (!platform::closeOutputFile(profileFile))
-    platform::debugOutput("!!! API Error: Statistics::CloseHandle. rc=" + std::to_string(platform::lastSystemError()) +
-                          "\n");
+    platform::debugOutput(
+        "!!! API Error: Statistics::CloseHandle. rc=" + std::to_string(platform::lastSystemError()) + "\n");
   profileFile = -1;
   profiling = false;
 }
@@ -104,8 +133,8 @@ void closeFileLocked() {
 void writeLocked(const std::vector<std::uint32_t>& words) {
   if (profileFile < 0) return;
   if (platform::writeOutputFile(profileFile, words.data(), words.size() * 4)) return;
-  platform::debugOutput("!!! API Error: Statistics::writeBuffer. rc=" + std::to_string(platform::lastSystemError()) +
-                        "\n");
+  platform::debugOutput(
+      "!!! API Error: Statistics::writeBuffer. rc=" + std::to_string(platform::lastSystemError()) + "\n");
   contextStack.depth = 0;
   closeFileLocked();
 }
@@ -192,8 +221,8 @@ void CVX_STDCALL memProf_Open(const char16_t* fileName) {
     contextStack.depth = 0;
     int file = platform::createOutputFile(fileName);
     if (file < 0) {
-      platform::debugOutput("!!! API Error: Statistics::CreateFile. rc=" + std::to_string(platform::lastSystemError()) +
-                            "\n");
+      platform::debugOutput(
+          "!!! API Error: Statistics::CreateFile. rc=" + std::to_string(platform::lastSystemError()) + "\n");
       return;
     }
     profileFile = file;
@@ -217,9 +246,15 @@ void CVX_STDCALL memProf_Close() {
   closeFileLocked();
 }
 
-bool IsMemoryProfilingON() { return profiling.load(std::memory_order_relaxed); }
-bool IsMemoryProfilingDeep() { return contextStack.depth > 0; }
-std::uint32_t memProf_ContextDepth() { return contextStack.depth; }
+bool IsMemoryProfilingON() {
+  return profiling.load(std::memory_order_relaxed);
+}
+bool IsMemoryProfilingDeep() {
+  return contextStack.depth > 0;
+}
+std::uint32_t memProf_ContextDepth() {
+  return contextStack.depth;
+}
 
 std::uint32_t CVX_STDCALL memProf_ContextOpen(std::uint32_t kind, std::uint32_t value) {
   ContextStack& stack = contextStack;
@@ -242,7 +277,9 @@ void CVX_STDCALL memProf_ContextClose(std::uint32_t depth) {
   if (IsMemoryProfilingON() && depth < contextStack.depth) contextStack.depth = depth;
 }
 
-void CVX_STDCALL setRecursiveContextCheck(int on) { recursionCheck = on != 0; }
+void CVX_STDCALL setRecursiveContextCheck(int on) {
+  recursionCheck = on != 0;
+}
 
 void CVX_STDCALL memProf_WriteAlloc(const void* block, std::uint32_t size) {
   if (!IsMemoryProfilingON()) return;
@@ -271,7 +308,8 @@ void CVX_STDCALL memProf_WriteBookMark(const char16_t* text) {
   write(std::move(record));
 }
 
-void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* name, const ProfileListCell* fieldNames,
+void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* name,
+                                            const ProfileListCell* fieldNames,
                                             const ProfileListCell* entries) {
   if (!IsMemoryProfilingON()) return;
   Record definition(kDefinitionRecord);
@@ -291,7 +329,9 @@ void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* na
   }
 }
 
-void CVX_STDCALL memProf_SetContextsBuilder(ContextsBuilder builder) { contextsBuilder = builder; }
+void CVX_STDCALL memProf_SetContextsBuilder(ContextsBuilder builder) {
+  contextsBuilder = builder;
+}
 
 void CVX_STDCALL memProf_OnModuleLoad(ContextsBuilder builder) {
   if (IsMemoryProfilingON()) runBuilder(builder);

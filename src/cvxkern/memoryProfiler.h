@@ -21,14 +21,15 @@ inline constexpr std::uint32_t kMaximumProfileContexts = 100;
 // The builder object handed to a contexts builder; the operations take the object first.
 class IPredefinedContextsBuilder {
 public:
-  virtual void CVX_STDCALL addFact(std::uint32_t category, const void* functorDescriptor, const char16_t* factName,
-                                   const TFullCursor* position, const char16_t* databaseName,
-                                   const char16_t* moduleName) = 0;
+  virtual void CVX_STDCALL addFact(std::uint32_t category, const void* functorDescriptor,
+                                   const char16_t* factName, const TFullCursor* position,
+                                   const char16_t* databaseName, const char16_t* moduleName) = 0;
   virtual void CVX_STDCALL addObjectInstance(const void* allocationInfo, const char16_t* className,
                                              const TFullCursor* position, const char16_t* interfaceName,
                                              const char16_t* moduleName) = 0;
-  virtual void CVX_STDCALL addTerm(const void* typeDescriptor, const char16_t* scopeName, const TFullCursor* position,
-                                   const char16_t* typeName, const char16_t* moduleName) = 0;
+  virtual void CVX_STDCALL addTerm(const void* typeDescriptor, const char16_t* scopeName,
+                                   const TFullCursor* position, const char16_t* typeName,
+                                   const char16_t* moduleName) = 0;
 
 protected:
   ~IPredefinedContextsBuilder() = default;
@@ -59,7 +60,8 @@ void CVX_STDCALL setRecursiveContextCheck(int on);
 void CVX_STDCALL memProf_WriteAlloc(const void* block, std::uint32_t size);
 void CVX_STDCALL memProf_WriteDeAlloc(const void* block);
 void CVX_STDCALL memProf_WriteBookMark(const char16_t* text);
-void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* name, const ProfileListCell* fieldNames,
+void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* name,
+                                            const ProfileListCell* fieldNames,
                                             const ProfileListCell* entries);
 void CVX_STDCALL memProf_SetContextsBuilder(ContextsBuilder builder);
 void CVX_STDCALL memProf_OnModuleLoad(ContextsBuilder builder);

@@ -3,13 +3,12 @@
 // collector as static roots. While the minimized-roots switch is on, these ranges are the only
 // static roots: the collector's own scan of loaded images is refused (heap.cpp).
 #define GC_THREADS
-#include <gc/gc.h>
-
 #include "cvxkern/heap.h"
 #include "platform/i386/memoryAccess.h"
 
 #include <atomic>
 #include <cstring>
+#include <gc/gc.h>
 
 namespace cvx::kernel {
 namespace {
@@ -49,7 +48,8 @@ const Section* sectionTable(ModuleHandle module, std::uint32_t* count) {
   std::uint32_t peOffset;
   std::memcpy(&peOffset, base + 0x3C, 4);
   const unsigned char* pe = base + peOffset;
-  if (peOffset > 0x10000000u || !platform::isReadable(pe, 24) || std::memcmp(pe, "PE\0\0", 4) != 0) return nullptr;
+  if (peOffset > 0x10000000u || !platform::isReadable(pe, 24) || std::memcmp(pe, "PE\0\0", 4) != 0)
+    return nullptr;
   std::uint16_t sections, optionalSize;
   std::memcpy(&sections, pe + 6, 2);
   std::memcpy(&optionalSize, pe + 20, 2);
@@ -62,8 +62,8 @@ const Section* sectionTable(ModuleHandle module, std::uint32_t* count) {
 void registerSection(ModuleHandle module, const Section& section, bool dynamic) {
   if (section.virtualSize == 0) return;
   const auto* base = static_cast<const unsigned char*>(module);
-  RegisterRootRange(module, base + section.virtualAddress, base + section.virtualAddress + section.virtualSize,
-                    dynamic);
+  RegisterRootRange(module, base + section.virtualAddress,
+                    base + section.virtualAddress + section.virtualSize, dynamic);
 }
 
 void registerNamedSection(ModuleHandle module, const char* name, bool dynamic) {
@@ -84,7 +84,8 @@ void registerAllData(ModuleHandle module, bool dynamic) {
   if (!sections) return;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t c = sections[i].characteristics;
-    if ((c & kSectionWrite) && !(c & (kSectionExecute | kSectionCode))) registerSection(module, sections[i], dynamic);
+    if ((c & kSectionWrite) && !(c & (kSectionExecute | kSectionCode)))
+      registerSection(module, sections[i], dynamic);
   }
 }
 
@@ -93,10 +94,13 @@ void registerAllData(ModuleHandle module, bool dynamic) {
 void RegisterRootRange(ModuleHandle module, const void* start, const void* end, bool dynamic) {
   for (RootRecord* r = rootListHead; r; r = r->next)
     if (r->module == module && r->start == start && r->end == end) return;
-  auto* record = reinterpret_cast<RootRecord*>(AllocHeapWithContext(sizeof(RootRecord), kRootRecordContext, 0));
+  auto* record =
+      reinterpret_cast<RootRecord*>(AllocHeapWithContext(sizeof(RootRecord), kRootRecordContext, 0));
   *record = RootRecord{nullptr, rootListTail, module, start, end, dynamic};
-  if (rootListTail) rootListTail->next = record;
-  else rootListHead = record;
+  if (rootListTail)
+    rootListTail->next = record;
+  else
+    rootListHead = record;
   rootListTail = record;
   GC_add_roots(const_cast<void*>(start), const_cast<void*>(end));
 }
@@ -107,7 +111,9 @@ std::uint32_t RootRangeCount() {
   return count;
 }
 
-void CVX_STDCALL CVX_registrate_moduleGcRoot(ModuleHandle module) { registerNamedSection(module, ".gcroot", false); }
+void CVX_STDCALL CVX_registrate_moduleGcRoot(ModuleHandle module) {
+  registerNamedSection(module, ".gcroot", false);
+}
 void CVX_STDCALL CVX_registrate_moduleGcRoot2(ModuleHandle module, bool dynamic) {
   registerNamedSection(module, ".gcroot", dynamic);
 }
@@ -117,25 +123,39 @@ void CVX_STDCALL CVX_registrate_moduleSegment(ModuleHandle module, const char* s
 void CVX_STDCALL CVX_registrate_moduleSegment2(ModuleHandle module, const char* sectionName, bool dynamic) {
   registerNamedSection(module, sectionName, dynamic);
 }
-void CVX_STDCALL CVX_registrate_moduleAllData(ModuleHandle module) { registerAllData(module, false); }
-void CVX_STDCALL CVX_registrate_moduleAllData2(ModuleHandle module, bool dynamic) { registerAllData(module, dynamic); }
+void CVX_STDCALL CVX_registrate_moduleAllData(ModuleHandle module) {
+  registerAllData(module, false);
+}
+void CVX_STDCALL CVX_registrate_moduleAllData2(ModuleHandle module, bool dynamic) {
+  registerAllData(module, dynamic);
+}
 
 void CVX_STDCALL CVX_deregistrate_module(ModuleHandle module) {
   for (RootRecord* r = rootListHead; r;) {
     RootRecord* next = r->next;
     if (r->module == module) {
       GC_remove_roots(const_cast<void*>(r->start), const_cast<void*>(r->end));
-      if (r->previous) r->previous->next = r->next;
-      else rootListHead = r->next;
-      if (r->next) r->next->previous = r->previous;
-      else rootListTail = r->previous;
+      if (r->previous)
+        r->previous->next = r->next;
+      else
+        rootListHead = r->next;
+      if (r->next)
+        r->next->previous = r->previous;
+      else
+        rootListTail = r->previous;
     }
     r = next;
   }
 }
 
-bool CVX_STDCALL IsMinimizedRoots() { return minimizedRoots.load(); }
-void CVX_STDCALL SetMinimizedRootsEnable() { minimizedRoots = true; }
-void CVX_STDCALL SetMinimizedRootsDisable() { minimizedRoots = false; }
+bool CVX_STDCALL IsMinimizedRoots() {
+  return minimizedRoots.load();
+}
+void CVX_STDCALL SetMinimizedRootsEnable() {
+  minimizedRoots = true;
+}
+void CVX_STDCALL SetMinimizedRootsDisable() {
+  minimizedRoots = false;
+}
 
 } // namespace cvx::kernel

@@ -24,18 +24,30 @@ std::size_t wideLength(const char16_t* text) {
 
 } // namespace
 
-void CVX_CDECL OSCopyMemory(void* destination, const void* source, std::uint32_t n) { std::memcpy(destination, source, n); }
-void CVX_CDECL OSMoveMemory(void* destination, const void* source, std::uint32_t n) { std::memmove(destination, source, n); }
-void CVX_CDECL OSFillMemory(void* destination, std::uint32_t n, std::uint8_t byte) { std::memset(destination, byte, n); }
-void CVX_CDECL OSZeroMemory(void* destination, std::uint32_t n) { std::memset(destination, 0, n); }
+void CVX_CDECL OSCopyMemory(void* destination, const void* source, std::uint32_t n) {
+  std::memcpy(destination, source, n);
+}
+void CVX_CDECL OSMoveMemory(void* destination, const void* source, std::uint32_t n) {
+  std::memmove(destination, source, n);
+}
+void CVX_CDECL OSFillMemory(void* destination, std::uint32_t n, std::uint8_t byte) {
+  std::memset(destination, byte, n);
+}
+void CVX_CDECL OSZeroMemory(void* destination, std::uint32_t n) {
+  std::memset(destination, 0, n);
+}
 
 int CVX_STDCALL OSCompareMemory(const void* a, const void* b, std::uint32_t n) {
   int c = std::memcmp(a, b, n);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int CVX_STDCALL OSlstrlen(const char16_t* text) { return text ? static_cast<int>(wideLength(text)) : 0; }
-int CVX_STDCALL OSlstrlenA(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+int CVX_STDCALL OSlstrlen(const char16_t* text) {
+  return text ? static_cast<int>(wideLength(text)) : 0;
+}
+int CVX_STDCALL OSlstrlenA(const char* text) {
+  return text ? static_cast<int>(std::strlen(text)) : 0;
+}
 
 char16_t* CVX_STDCALL OSlstrcpy(char16_t* destination, const char16_t* source) {
   std::memcpy(destination, source, (wideLength(source) + 1) * 2);
@@ -55,8 +67,12 @@ char16_t* CVX_STDCALL OSlstrcpyn(char16_t* destination, const char16_t* source, 
   return destination;
 }
 
-bool CVX_STDCALL OSIsBadReadPtr(const void* address, std::uint32_t n) { return !platform::isReadable(address, n); }
-bool CVX_STDCALL OSIsBadCodePtr(const void* address) { return !platform::isReadable(address, 1); }
+bool CVX_STDCALL OSIsBadReadPtr(const void* address, std::uint32_t n) {
+  return !platform::isReadable(address, n);
+}
+bool CVX_STDCALL OSIsBadCodePtr(const void* address) {
+  return !platform::isReadable(address, 1);
+}
 bool CVX_STDCALL OSIsBadStringPtr(const char16_t* text, std::uint32_t maximum) {
   return !platform::isReadableText(text, 2, maximum);
 }
@@ -64,10 +80,12 @@ bool CVX_STDCALL OSIsBadStringAPtr(const char* text, std::uint32_t maximum) {
   return !platform::isReadableText(text, 1, maximum);
 }
 
-int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int bufferSize, std::uint32_t codePage) {
+int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int bufferSize,
+                                       std::uint32_t codePage) {
   std::u16string_view view(text, wideLength(text));
   std::string bytes;
-  if (codePage == kUtf8CodePage) bytes = platform::toUtf8(view);
+  if (codePage == kUtf8CodePage)
+    bytes = platform::toUtf8(view);
   else
     for (char16_t c : view) bytes.push_back(c < 256 ? static_cast<char>(c) : '?');
   bytes.push_back('\0');
@@ -76,10 +94,12 @@ int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int b
   return static_cast<int>(bytes.size());
 }
 
-int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int bufferSize, std::uint32_t codePage) {
+int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int bufferSize,
+                                       std::uint32_t codePage) {
   std::string_view view(text);
   std::u16string units;
-  if (codePage == kUtf8CodePage) units = platform::fromUtf8(view);
+  if (codePage == kUtf8CodePage)
+    units = platform::fromUtf8(view);
   else
     for (char c : view) units.push_back(static_cast<unsigned char>(c));
   units.push_back(0);
@@ -114,8 +134,12 @@ int CVX_STDCALL OSCompareStringsIgnoreCase(const char16_t* a, const char16_t* b)
   }
 }
 
-char16_t CVX_STDCALL OSConvertCharToLowerCase(char16_t character) { return platform::toLowerCaseCharacter(character); }
-char16_t CVX_STDCALL OSConvertCharToLowerCase2(char16_t character) { return platform::toLowerCaseCharacter(character); }
+char16_t CVX_STDCALL OSConvertCharToLowerCase(char16_t character) {
+  return platform::toLowerCaseCharacter(character);
+}
+char16_t CVX_STDCALL OSConvertCharToLowerCase2(char16_t character) {
+  return platform::toLowerCaseCharacter(character);
+}
 
 char16_t* CVX_STDCALL OSConvertStringToLowerCase(const char16_t* text) {
   std::size_t n = wideLength(text);
@@ -126,7 +150,8 @@ char16_t* CVX_STDCALL OSConvertStringToLowerCase(const char16_t* text) {
 
 std::uint32_t CVX_STDCALL OSProtectWrite(void* address, std::uint32_t n) {
   std::uint32_t previous = 0;
-  if (!platform::protectPages(address, n, platform::kPageExecuteReadWrite, &previous)) SystemAPIError("VirtualProtect");
+  if (!platform::protectPages(address, n, platform::kPageExecuteReadWrite, &previous))
+    SystemAPIError("VirtualProtect");
   return previous;
 }
 
@@ -134,8 +159,12 @@ void CVX_STDCALL OSProtectRestore(void* address, std::uint32_t n, std::uint32_t 
   if (!platform::protectPages(address, n, previous, nullptr)) SystemAPIError("VirtualProtect");
 }
 
-bool CVX_STDCALL IsCharWhiteSpace(char16_t character) { return platform::isSpaceCharacter(character); }
-bool CVX_STDCALL IsCharLowerCase(char16_t character) { return platform::isLowerCaseCharacter(character); }
+bool CVX_STDCALL IsCharWhiteSpace(char16_t character) {
+  return platform::isSpaceCharacter(character);
+}
+bool CVX_STDCALL IsCharLowerCase(char16_t character) {
+  return platform::isLowerCaseCharacter(character);
+}
 bool CVX_STDCALL IsValid1stFunctorName(char16_t character) {
   return character == u'@' || platform::isLowerCaseCharacter(character);
 }

@@ -22,8 +22,10 @@ bool CVX_STDCALL OSIsBadStringPtr(const char16_t* text, std::uint32_t maximum);
 bool CVX_STDCALL OSIsBadStringAPtr(const char* text, std::uint32_t maximum);
 // Code pages: 0 (the ANSI page) and 1252 map UTF-16 units below 256 to bytes ('?' otherwise);
 // 65001 converts to and from UTF-8.
-int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int bufferSize, std::uint32_t codePage);
-int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int bufferSize, std::uint32_t codePage);
+int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int bufferSize,
+                                       std::uint32_t codePage);
+int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int bufferSize,
+                                       std::uint32_t codePage);
 int CVX_STDCALL OSCharConvertUnicodeToANSI(char16_t character, char* buffer, std::uint32_t codePage);
 int CVX_STDCALL OSCompareStrings(const char16_t* a, const char16_t* b);
 int CVX_STDCALL OSCompareStringsA(const char* a, const char* b);

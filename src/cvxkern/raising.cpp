@@ -20,8 +20,7 @@ using HookWithContext = void(CVX_CDECL*)(void*, const trapInfo_interface*);
 using HookWithoutContext = void(CVX_CDECL*)(const trapInfo_interface*);
 
 // The current hook pair; its context may point into the heap, so it lives in the root section.
-CVX_GCROOT RRavaveExceptionPredicateStruct currentHook = {
-    reinterpret_cast<void*>(&CVX_ErrorExit7), nullptr};
+CVX_GCROOT RRavaveExceptionPredicateStruct currentHook = {reinterpret_cast<void*>(&CVX_ErrorExit7), nullptr};
 
 const void* returnAddressMinusOne(const void* returnAddress) {
   return static_cast<const unsigned char*>(returnAddress) - 1;
@@ -62,35 +61,38 @@ void callHookGuarded(const trapInfo_interface* error) {
 
 #define CVX_RAISE_WITH_TEXT(module, code, address, cursorValue, lastNamed)                                   \
   TrapInfo* error = detail::createError(code, address, __builtin_frame_address(0));                          \
-  error->cursor = cursorValue;                                                                                \
-  va_list arguments;                                                                                          \
-  va_start(arguments, lastNamed);                                                                             \
-  detail::describeFromModule(error, module, code, arguments);                                                 \
-  va_end(arguments);                                                                                          \
+  error->cursor = cursorValue;                                                                               \
+  va_list arguments;                                                                                         \
+  va_start(arguments, lastNamed);                                                                            \
+  detail::describeFromModule(error, module, code, arguments);                                                \
+  va_end(arguments);                                                                                         \
   detail::raiseThroughHook(error)
 
 void CVX_CDECL RunTimeError(std::uint32_t code, ...) {
-  CVX_RAISE_WITH_TEXT(KernelModule(), code, returnAddressMinusOne(__builtin_return_address(0)), nullptr, code);
+  CVX_RAISE_WITH_TEXT(KernelModule(), code, returnAddressMinusOne(__builtin_return_address(0)), nullptr,
+                      code);
 }
 
 void CVX_CDECL RunTimeErrorFromModule(ModuleHandle module, std::uint32_t code, ...) {
   CVX_RAISE_WITH_TEXT(module, code, returnAddressMinusOne(__builtin_return_address(0)), nullptr, code);
 }
 
-void CVX_CDECL RunTimeErrorFromModule7(ModuleHandle module, std::uint32_t code, const void* errorAddress, ...) {
+void CVX_CDECL RunTimeErrorFromModule7(ModuleHandle module, std::uint32_t code, const void* errorAddress,
+                                       ...) {
   CVX_RAISE_WITH_TEXT(module, code, errorAddress, nullptr, errorAddress);
 }
 
-void CVX_CDECL RunTimeErrorWithCursorFromModule(ModuleHandle module, std::uint32_t code, const TFullCursor* cursor,
-                                                ...) {
+void CVX_CDECL RunTimeErrorWithCursorFromModule(ModuleHandle module, std::uint32_t code,
+                                                const TFullCursor* cursor, ...) {
   CVX_RAISE_WITH_TEXT(module, code, nullptr, cursor, cursor);
 }
 
 void CVX_CDECL InternalError(const char16_t* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::u16string text = format ? platform::formatWide(format, [&] { return va_arg(arguments, std::uint32_t); })
-                               : std::u16string(u"(no text)");
+  std::u16string text = format
+                            ? platform::formatWide(format, [&] { return va_arg(arguments, std::uint32_t); })
+                            : std::u16string(u"(no text)");
   va_end(arguments);
   const char16_t* copy = CopyStringToHeapWithLength(text.c_str(), static_cast<std::uint32_t>(text.size()));
   RunTimeErrorFromModule7(KernelModule(), kernelError::internalError,
@@ -110,26 +112,31 @@ void CVX_STDCALL SystemAPIError(const char* functionName) {
     platform::debugOutput("!!! API Error: ");
     platform::debugOutput(std::string_view(name, length));
   } else {
-    platform::debugOutput("!!! API Error: " + std::string(name, length) + ". rc=" + std::to_string(systemCode) +
-                          "\n");
+    platform::debugOutput("!!! API Error: " + std::string(name, length) +
+                          ". rc=" + std::to_string(systemCode) + "\n");
   }
-  RunTimeErrorFromModule7(KernelModule(), kernelError::apiCall, returnAddressMinusOne(__builtin_return_address(0)),
-                          name, systemCode, systemCode);
+  RunTimeErrorFromModule7(KernelModule(), kernelError::apiCall,
+                          returnAddressMinusOne(__builtin_return_address(0)), name, systemCode, systemCode);
 }
 
 trapInfo_interface* CVX_STDCALL CVX_ErrorExitCreate(std::uint32_t code) {
-  return detail::createError(code, returnAddressMinusOne(__builtin_return_address(0)), __builtin_frame_address(0));
+  return detail::createError(code, returnAddressMinusOne(__builtin_return_address(0)),
+                             __builtin_frame_address(0));
 }
 
 void CVX_STDCALL CVX_ErrorExit(std::uint32_t code) {
-  TrapFail(detail::createError(code, returnAddressMinusOne(__builtin_return_address(0)), __builtin_frame_address(0)));
+  TrapFail(detail::createError(code, returnAddressMinusOne(__builtin_return_address(0)),
+                               __builtin_frame_address(0)));
 }
 
-void CVX_STDCALL CVX_ErrorExit7(const trapInfo_interface* error) { TrapFail(error); }
+void CVX_STDCALL CVX_ErrorExit7(const trapInfo_interface* error) {
+  TrapFail(error);
+}
 
 void CVX_STDCALL SetRavaveExceptionPredicate(const RRavaveExceptionPredicateStruct* hook,
                                              RRavaveExceptionPredicateStruct** saved) {
-  auto* copy = reinterpret_cast<RRavaveExceptionPredicateStruct*>(AllocHeap(sizeof(RRavaveExceptionPredicateStruct)));
+  auto* copy =
+      reinterpret_cast<RRavaveExceptionPredicateStruct*>(AllocHeap(sizeof(RRavaveExceptionPredicateStruct)));
   *copy = currentHook;
   if (saved && platform::isWritable(saved, sizeof *saved)) *saved = copy;
   if (hook && platform::isReadable(hook, sizeof *hook)) currentHook = *hook;
@@ -154,7 +161,7 @@ extern "C" {
 }
 
 [[noreturn]] __attribute__((visibility("hidden"))) void cvxk_raiseErrorExitAt(std::uint32_t code,
-                                                                               const void* address) {
+                                                                              const void* address) {
   TrapFail(detail::createError(code, address, __builtin_frame_address(0)));
 }
 
@@ -165,8 +172,7 @@ extern "C" {
 
 } // extern "C"
 
-extern "C" [[noreturn]] __attribute__((visibility("hidden"))) void cvxk_raiseHeapExhausted(std::uint32_t code,
-                                                                                            std::uint32_t size,
-                                                                                            std::uint32_t again) {
+extern "C" [[noreturn]] __attribute__((visibility("hidden"))) void
+cvxk_raiseHeapExhausted(std::uint32_t code, std::uint32_t size, std::uint32_t again) {
   RunTimeErrorFromModule7(KernelModule(), code, nullptr, size, again);
 }

@@ -46,7 +46,9 @@ struct GuardedGoal {
   Goal goal;
 };
 
-std::uint32_t CVX_STDCALL finalizeAllGoal() { return static_cast<std::uint32_t>(FinalizeAll()); }
+std::uint32_t CVX_STDCALL finalizeAllGoal() {
+  return static_cast<std::uint32_t>(FinalizeAll());
+}
 
 } // namespace
 
@@ -54,6 +56,7 @@ void KernelProcessAttach() {
   static std::atomic<bool> attached{false};
   if (attached.exchange(true)) return;
   platform::setTrapHandlerMark(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&traphandler)));
+  platform::setThreadExitHook(detail::forgetCurrentThread);
   platform::attachThreadBlock();
   platform::installExceptionDispatch();
   SetExceptionLogLevel(platform::readExceptionLogLevel());
@@ -75,7 +78,9 @@ std::uint32_t CVX_STDCALL KernelUnitInitialization2(ModuleHandle module, bool dy
   return 0;
 }
 
-bool CVX_STDCALL LastKernelUnitIsDynamic() { return lastUnitDynamic; }
+bool CVX_STDCALL LastKernelUnitIsDynamic() {
+  return lastUnitDynamic;
+}
 
 std::uint32_t CVX_STDCALL ExeInitialization() {
   isExecutable = true;
@@ -94,7 +99,8 @@ std::uint32_t CVX_STDCALL RunTrappedProgramWithDiagnostics(Goal goal) {
   platform::ExceptionRecord caught{};
   if (platform::runGuarded([](void* g) { static_cast<GuardedGoal*>(g)->goal(); }, &run, &caught))
     return applicationExitCode;
-  if (caught.code == kErrorExceptionCode && caught.parameterCount == 2 && caught.parameters[0] == kErrorExceptionCode) {
+  if (caught.code == kErrorExceptionCode && caught.parameterCount == 2 &&
+      caught.parameters[0] == kErrorExceptionCode) {
     auto* error = reinterpret_cast<const trapInfo_interface*>(caught.parameters[1]);
     detail::showFatalReport(error);
     return error->getErrorCode();
@@ -106,8 +112,12 @@ std::uint32_t CVX_STDCALL RunTrappedProgramWithDiagnostics(Goal goal) {
   return 1;
 }
 
-void CVX_STDCALL SetApplicationExitCode(std::uint32_t code) { applicationExitCode = code; }
-std::uint32_t CVX_STDCALL GetExitCode() { return applicationExitCode; }
+void CVX_STDCALL SetApplicationExitCode(std::uint32_t code) {
+  applicationExitCode = code;
+}
+std::uint32_t CVX_STDCALL GetExitCode() {
+  return applicationExitCode;
+}
 
 void CVX_STDCALL ExeTermination(std::uint32_t exitCode) {
   RunTrappedProgramWithDiagnostics(finalizeAllGoal);
@@ -117,14 +127,22 @@ void CVX_STDCALL ExeTermination(std::uint32_t exitCode) {
 void CVX_STDCALL KernelUnitTermination(ModuleHandle) {}
 void CVX_STDCALL Run_Succeed() {}
 
-void CVX_STDCALL FPU_Initialization() { loadGoalFpuControlWord(); }
+void CVX_STDCALL FPU_Initialization() {
+  loadGoalFpuControlWord();
+}
 
-ModuleHandle CVX_STDCALL GetHinstanceFromWinMain() { return executableModule; }
-void SetExecutableModule(ModuleHandle module) { executableModule = module; }
+ModuleHandle CVX_STDCALL GetHinstanceFromWinMain() {
+  return executableModule;
+}
+void SetExecutableModule(ModuleHandle module) {
+  executableModule = module;
+}
 
 namespace {
 // The library's load notification: the kernel is ready before any program code runs.
-__attribute__((constructor)) void kernelLoad() { KernelProcessAttach(); }
+__attribute__((constructor)) void kernelLoad() {
+  KernelProcessAttach();
+}
 
 // Unload: close the memory profile.
 __attribute__((destructor)) void kernelUnload() {

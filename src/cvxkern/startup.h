@@ -34,8 +34,8 @@ ModuleHandle CVX_STDCALL GetHinstanceFromWinMain();
 void SetExecutableModule(ModuleHandle module);
 
 // Calls a compiled event handler in the compiled convention and returns the result it stored.
-std::int32_t CVX_STDCALL CallEventHandler7(void* handler, void* object, std::int32_t value, void* data)
-    __asm__("cvxk_CallEventHandler7");
+std::int32_t CVX_STDCALL CallEventHandler7(void* handler, void* object, std::int32_t value,
+                                           void* data) __asm__("cvxk_CallEventHandler7");
 
 // Entries that generated code calls by the names of its run-time routine table.
 void Call() __asm__("cvxk_Call");                     // profiler entry at predicate entry

@@ -41,7 +41,8 @@ bool readsFactVariable(std::uint32_t instruction) {
 int CVX_STDCALL traphandler(void* exceptionRecord, void* frame, void* context, void*) {
   auto& record = *static_cast<ExceptionRecord*>(exceptionRecord);
   auto& registers = *static_cast<Context*>(context);
-  if (record.flags & (kExceptionUnwinding | kExceptionExitUnwind | kExceptionNestedCall)) return kContinueSearch;
+  if (record.flags & (kExceptionUnwinding | kExceptionExitUnwind | kExceptionNestedCall))
+    return kContinueSearch;
   // A non-continuable exception (failure without a backtrack point) is never resumed by a trap.
   if (record.flags & kExceptionNonContinuable) return kContinueSearch;
   ThreadBlock* block = currentThreadBlock();
@@ -64,7 +65,8 @@ int CVX_STDCALL traphandler(void* exceptionRecord, void* frame, void* context, v
 
 std::uint32_t CVX_STDCALL GetBackTrackPoints() {
   std::uint32_t count = 0;
-  for (auto* point = GetBackTrackTop(); point; point = reinterpret_cast<TBackTrackBlock*>(point->word[0])) ++count;
+  for (auto* point = GetBackTrackTop(); point; point = reinterpret_cast<TBackTrackBlock*>(point->word[0]))
+    ++count;
   return count;
 }
 
@@ -75,8 +77,10 @@ void CVX_CDECL CheckRetract(void* item, void* link) {
   for (auto* point = GetBackTrackTop(); point; point = reinterpret_cast<TBackTrackBlock*>(point->word[0])) {
     if (point->word[3] == 0) continue;
     auto* cursor = reinterpret_cast<std::uint32_t*>(point->word[3]);
-    if (*cursor == itemAddress) *cursor = itemWords[1];
-    else if (*cursor == itemLinkAddress) *cursor = reinterpret_cast<std::uint32_t>(link);
+    if (*cursor == itemAddress)
+      *cursor = itemWords[1];
+    else if (*cursor == itemLinkAddress)
+      *cursor = reinterpret_cast<std::uint32_t>(link);
   }
 }
 
@@ -88,16 +92,18 @@ extern "C" {
 
 // Builds the error for a fault that a trap frame took (record copied by traphandler), then raises
 // it through the hook to that frame; ESP is at the frame.
-[[noreturn]] __attribute__((visibility("hidden"))) void cvxk_raiseFromException(const ExceptionRecord* pending) {
+[[noreturn]] __attribute__((visibility("hidden"))) void
+cvxk_raiseFromException(const ExceptionRecord* pending) {
   ExceptionRecord record;
   std::memcpy(&record, pending, sizeof record);
   trapInfo_interface* error;
   bool factRead = record.code == exceptionCode::accessViolation && record.parameterCount >= 2 &&
-                  record.parameters[0] == 0 && (record.parameters[1] == 0 || record.parameters[1] == 0xCCCCCCCC) &&
+                  record.parameters[0] == 0 &&
+                  (record.parameters[1] == 0 || record.parameters[1] == 0xCCCCCCCC) &&
                   readsFactVariable(record.address);
   if (factRead) {
-    auto* e = detail::createError(kernelError::uninitializedFact, reinterpret_cast<const void*>(record.address),
-                                  __builtin_frame_address(0));
+    auto* e = detail::createError(kernelError::uninitializedFact,
+                                  reinterpret_cast<const void*>(record.address), __builtin_frame_address(0));
     e->setDescription(detail::findErrorText(KernelModule(), kernelError::uninitializedFact));
     error = e;
   } else {

@@ -17,10 +17,18 @@ locale_t classificationLocale() {
 
 } // namespace
 
-bool isSpaceCharacter(char16_t c) { return iswspace_l(static_cast<wint_t>(c), classificationLocale()) != 0; }
-bool isLowerCaseCharacter(char16_t c) { return iswlower_l(static_cast<wint_t>(c), classificationLocale()) != 0; }
-bool isAlphabeticCharacter(char16_t c) { return iswalpha_l(static_cast<wint_t>(c), classificationLocale()) != 0; }
-bool isDigitCharacter(char16_t c) { return iswdigit_l(static_cast<wint_t>(c), classificationLocale()) != 0; }
+bool isSpaceCharacter(char16_t c) {
+  return iswspace_l(static_cast<wint_t>(c), classificationLocale()) != 0;
+}
+bool isLowerCaseCharacter(char16_t c) {
+  return iswlower_l(static_cast<wint_t>(c), classificationLocale()) != 0;
+}
+bool isAlphabeticCharacter(char16_t c) {
+  return iswalpha_l(static_cast<wint_t>(c), classificationLocale()) != 0;
+}
+bool isDigitCharacter(char16_t c) {
+  return iswdigit_l(static_cast<wint_t>(c), classificationLocale()) != 0;
+}
 char16_t toLowerCaseCharacter(char16_t c) {
   if (c >= 0xD800 && c < 0xE000) return c;
   return static_cast<char16_t>(towlower_l(static_cast<wint_t>(c), classificationLocale()));

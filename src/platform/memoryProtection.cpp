@@ -1,24 +1,29 @@
 // Implements protectPages over mprotect; the previous protection is read from /proc/self/maps.
 #include "platform/memoryProtection.h"
 
+#include <cstdio>
+#include <cstring>
 #include <errno.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
 
 namespace cvx::platform {
 namespace {
 
 int toPosix(std::uint32_t protection) {
   switch (protection) {
-  case 0x02: return PROT_READ;
-  case 0x04: return PROT_READ | PROT_WRITE;
-  case 0x10: return PROT_EXEC;
-  case 0x20: return PROT_READ | PROT_EXEC;
-  case 0x40: return PROT_READ | PROT_WRITE | PROT_EXEC;
-  default: return PROT_NONE;
+  case 0x02:
+    return PROT_READ;
+  case 0x04:
+    return PROT_READ | PROT_WRITE;
+  case 0x10:
+    return PROT_EXEC;
+  case 0x20:
+    return PROT_READ | PROT_EXEC;
+  case 0x40:
+    return PROT_READ | PROT_WRITE | PROT_EXEC;
+  default:
+    return PROT_NONE;
   }
 }
 

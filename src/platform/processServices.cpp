@@ -3,14 +3,13 @@
 
 #include "platform/wideFormat.h"
 
+#include <cstdio>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace cvx::platform {
 
@@ -28,8 +27,12 @@ void debugOutput(std::string_view text) {
   errno = saved;
 }
 
-std::uint32_t lastSystemError() { return static_cast<std::uint32_t>(errno); }
-void setLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
+std::uint32_t lastSystemError() {
+  return static_cast<std::uint32_t>(errno);
+}
+void setLastSystemError(std::uint32_t code) {
+  errno = static_cast<int>(code);
+}
 
 std::u16string systemErrorText(std::uint32_t code) {
   char buffer[256];
@@ -81,7 +84,9 @@ bool writeOutputFile(int handle, const void* bytes, std::size_t size) {
   return true;
 }
 
-bool closeOutputFile(int handle) { return close(handle) == 0; }
+bool closeOutputFile(int handle) {
+  return close(handle) == 0;
+}
 
 bool writeErrorConsole(std::u16string_view text, bool lightRed) {
   if (fcntl(2, F_GETFD) < 0) return false;

@@ -53,18 +53,24 @@ std::u16string formatWide(std::u16string_view format, const FormatArgumentSource
     }
     bool left = false, zero = false, alternate = false;
     for (; i < format.size(); ++i) {
-      if (format[i] == u'-') left = true;
-      else if (format[i] == u'0') zero = true;
-      else if (format[i] == u'#') alternate = true;
-      else break;
+      if (format[i] == u'-')
+        left = true;
+      else if (format[i] == u'0')
+        zero = true;
+      else if (format[i] == u'#')
+        alternate = true;
+      else
+        break;
     }
     std::size_t width = 0;
-    while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') width = width * 10 + (format[i++] - u'0');
+    while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
+      width = width * 10 + (format[i++] - u'0');
     int precision = -1;
     if (i < format.size() && format[i] == u'.') {
       precision = 0;
       ++i;
-      while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') precision = precision * 10 + (format[i++] - u'0');
+      while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
+        precision = precision * 10 + (format[i++] - u'0');
     }
     char size = 0;
     if (i < format.size() && (format[i] == u'h' || format[i] == u'l')) size = static_cast<char>(format[i++]);
@@ -76,13 +82,17 @@ std::u16string formatWide(std::u16string_view format, const FormatArgumentSource
     case u'd':
     case u'i': {
       auto value = static_cast<std::int32_t>(nextArgument());
-      std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+      std::uint32_t magnitude =
+          value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
       piece = digits(magnitude, 10, false);
       if (value < 0) piece.insert(piece.begin(), u'-');
       numeric = true;
       break;
     }
-    case u'u': piece = digits(nextArgument(), 10, false); numeric = true; break;
+    case u'u':
+      piece = digits(nextArgument(), 10, false);
+      numeric = true;
+      break;
     case u'x':
     case u'X':
       piece = digits(nextArgument(), 16, type == u'X');
@@ -95,17 +105,26 @@ std::u16string formatWide(std::u16string_view format, const FormatArgumentSource
       piece.push_back(static_cast<char16_t>((type == u'C') != (size == 'h') ? value & 0xFF : value & 0xFFFF));
       break;
     }
-    case u's': piece = size == 'h' ? narrowTextAt(nextArgument(), precision) : wideTextAt(nextArgument(), precision); break;
-    case u'S': piece = size == 'l' ? wideTextAt(nextArgument(), precision) : narrowTextAt(nextArgument(), precision); break;
-    default: piece.push_back(type); break;
+    case u's':
+      piece = size == 'h' ? narrowTextAt(nextArgument(), precision) : wideTextAt(nextArgument(), precision);
+      break;
+    case u'S':
+      piece = size == 'l' ? wideTextAt(nextArgument(), precision) : narrowTextAt(nextArgument(), precision);
+      break;
+    default:
+      piece.push_back(type);
+      break;
     }
     if (numeric && precision > 0 && piece.size() < static_cast<std::size_t>(precision))
       piece.insert(piece.begin(), static_cast<std::size_t>(precision) - piece.size(), u'0');
     if (piece.size() < width) {
       std::size_t pad = width - piece.size();
-      if (left) piece.append(pad, u' ');
-      else if (zero && numeric) piece.insert(piece[0] == u'-' ? 1 : 0, pad, u'0');
-      else piece.insert(0, pad, u' ');
+      if (left)
+        piece.append(pad, u' ');
+      else if (zero && numeric)
+        piece.insert(piece[0] == u'-' ? 1 : 0, pad, u'0');
+      else
+        piece.insert(0, pad, u' ');
     }
     out += piece;
   }
@@ -146,12 +165,27 @@ std::u16string fromUtf8(std::string_view text) {
     auto b = static_cast<unsigned char>(text[i]);
     std::uint32_t c;
     std::size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else { out.push_back(0xFFFD); ++i; continue; }
-    if (i + extra >= text.size() + (extra ? 0 : 1) && extra) { out.push_back(0xFFFD); break; }
+    if (b < 0x80) {
+      c = b;
+      extra = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + extra >= text.size() + (extra ? 0 : 1) && extra) {
+      out.push_back(0xFFFD);
+      break;
+    }
     for (std::size_t k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     i += extra + 1;
     if (c >= 0x10000) {

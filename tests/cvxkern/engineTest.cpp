@@ -2,9 +2,8 @@
 // generated code does, plus the C++ trap wrapper.
 #include "kernelTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace cvx::kernel::test {
@@ -100,8 +99,8 @@ TEST(Engine, CheckRetractMovesCursorsOffTheRetractedItem) {
   std::uint32_t b[2] = {2, reinterpret_cast<std::uint32_t>(c)};
   std::uint32_t a[2] = {1, reinterpret_cast<std::uint32_t>(b)};
   a[1] = b[1];
-  std::uint32_t nextItemCursor = reinterpret_cast<std::uint32_t>(b);   // the item visited next
-  std::uint32_t linkCursor = reinterpret_cast<std::uint32_t>(&b[1]);    // the link read next
+  std::uint32_t nextItemCursor = reinterpret_cast<std::uint32_t>(b); // the item visited next
+  std::uint32_t linkCursor = reinterpret_cast<std::uint32_t>(&b[1]); // the link read next
   std::uint32_t otherCursor = reinterpret_cast<std::uint32_t>(c);
   TBackTrackBlock points[3] = {};
   points[0].word[3] = reinterpret_cast<std::uint32_t>(&nextItemCursor);

@@ -71,6 +71,35 @@ cvxp_resumeFromThreadBlock:
         ret
         .size cvxp_resumeFromThreadBlock, . - cvxp_resumeFromThreadBlock
 
+// cvxp_afterSignal: the first code after a signal handler of this system changed a thread's
+// context. Writes the thread's %gs descriptor back (see threadBlock.h), reloads %gs, and goes on at
+// the address the handler chose. Every register and flag is kept.
+#define TIB_SELF 0x18
+#define TIB_AFTER_SIGNAL 0x30
+#define TIB_GS_SELECTOR 0x34
+#define TIB_TLS_DESCRIPTOR 0x360
+        .globl cvxp_afterSignal
+        .hidden cvxp_afterSignal
+        .type cvxp_afterSignal, @function
+cvxp_afterSignal:
+        push dword ptr fs:[TIB_AFTER_SIGNAL]
+        pushfd
+        push eax
+        push ebx
+        mov eax, 243                    // set_thread_area
+        mov ebx, fs:[TIB_SELF]
+        add ebx, TIB_TLS_DESCRIPTOR
+        int 0x80
+        pop ebx
+        pop eax
+        popfd
+        mov gs, fs:[TIB_GS_SELECTOR]    // last: a signal before it needs no new repair
+        .globl cvxp_afterSignalReturn
+        .hidden cvxp_afterSignalReturn
+cvxp_afterSignalReturn:
+        ret
+        .size cvxp_afterSignal, . - cvxp_afterSignal
+
 // int cvxp_runGuardedEntry(fn, argument, caught): 0 when fn returned, 1 when an exception arrived.
 // Registration record, low address first: next, handler, frame pointer, caught, backtrack head.
         .globl cvxp_runGuardedEntry
@@ -89,18 +118,28 @@ cvxp_runGuardedEntry:
 1:      pop eax
         lea eax, [eax + guardHandlerThunk - 1b]
         push eax
-        push dword ptr fs:[0]
+        mov eax, fs:[0]
+        push eax
         mov fs:[0], esp
         push dword ptr [ebp + 12]
         call [ebp + 8]
         add esp, 4
         xor eax, eax
-        jmp 2f
+        mov ecx, [esp]
+        mov fs:[0], ecx
+        mov ecx, [esp + 16]
+        mov fs:[TIB_BACKTRACK], ecx
+        lea esp, [ebp - 12]
+        pop edi
+        pop esi
+        pop ebx
+        pop ebp
+        ret
         .globl cvxp_guardLanding
         .hidden cvxp_guardLanding
 cvxp_guardLanding:                      // esp = the record, ebp restored by the handler
         mov eax, 1
-2:      mov ecx, [esp]
+        mov ecx, [esp]
         mov fs:[0], ecx
         mov ecx, [esp + 16]
         mov fs:[TIB_BACKTRACK], ecx

@@ -2,10 +2,9 @@
 // divide fault is split into divide-by-zero and quotient overflow by decoding the divisor operand.
 #include "platform/i386/faultClassification.h"
 
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace cvx::platform {
 namespace {
@@ -34,14 +33,22 @@ void readCodeBytes(std::uint32_t address, unsigned char* out, unsigned n) {
 
 std::uint32_t registerValue(const Context& c, unsigned number) {
   switch (number & 7) {
-  case 0: return c.eax;
-  case 1: return c.ecx;
-  case 2: return c.edx;
-  case 3: return c.ebx;
-  case 4: return c.esp;
-  case 5: return c.ebp;
-  case 6: return c.esi;
-  default: return c.edi;
+  case 0:
+    return c.eax;
+  case 1:
+    return c.ecx;
+  case 2:
+    return c.edx;
+  case 3:
+    return c.ebx;
+  case 4:
+    return c.esp;
+  case 5:
+    return c.ebp;
+  case 6:
+    return c.esi;
+  default:
+    return c.edi;
   }
 }
 
@@ -86,7 +93,8 @@ std::uint32_t divisorOf(const Context& context, bool* known) {
     } else {
       address = registerValue(context, rm);
     }
-    if (mod == 1) address += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(code[i])));
+    if (mod == 1)
+      address += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(code[i])));
     if (mod == 2) {
       std::uint32_t displacement;
       std::memcpy(&displacement, code + i, 4);
@@ -95,8 +103,10 @@ std::uint32_t divisorOf(const Context& context, bool* known) {
     if (!isMapped(address) || !isMapped(address + 3)) return 0;
     std::memcpy(&value, reinterpret_cast<const void*>(address), 4);
   }
-  if (byteOperand) value &= 0xFF;
-  else if (operand16) value &= 0xFFFF;
+  if (byteOperand)
+    value &= 0xFF;
+  else if (operand16)
+    value &= 0xFFFF;
   *known = true;
   return value;
 }
@@ -112,12 +122,18 @@ std::uint32_t floatingCode(const Context& context, int siCode) {
   if (pending & 0x02) return exceptionCode::floatDenormal;
   if (pending & 0x20) return exceptionCode::floatInexact;
   switch (siCode) {
-  case FPE_FLTDIV: return exceptionCode::floatDivideByZero;
-  case FPE_FLTOVF: return exceptionCode::floatOverflow;
-  case FPE_FLTUND: return exceptionCode::floatUnderflow;
-  case FPE_FLTRES: return exceptionCode::floatInexact;
-  case FPE_FLTSUB: return exceptionCode::floatStackCheck;
-  default: return exceptionCode::floatInvalid;
+  case FPE_FLTDIV:
+    return exceptionCode::floatDivideByZero;
+  case FPE_FLTOVF:
+    return exceptionCode::floatOverflow;
+  case FPE_FLTUND:
+    return exceptionCode::floatUnderflow;
+  case FPE_FLTRES:
+    return exceptionCode::floatInexact;
+  case FPE_FLTSUB:
+    return exceptionCode::floatStackCheck;
+  default:
+    return exceptionCode::floatInvalid;
   }
 }
 
@@ -139,9 +155,20 @@ void classifyKernelFault(const Context& context, ExceptionRecord& record) {
     return;
   }
   switch (at[0]) {
-  case 0x62: record.code = exceptionCode::boundExceeded; return;
-  case 0xF4: case 0xFA: case 0xFB: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-  case 0xEC: case 0xED: case 0xEE: case 0xEF:
+  case 0x62:
+    record.code = exceptionCode::boundExceeded;
+    return;
+  case 0xF4:
+  case 0xFA:
+  case 0xFB:
+  case 0xE4:
+  case 0xE5:
+  case 0xE6:
+  case 0xE7:
+  case 0xEC:
+  case 0xED:
+  case 0xEE:
+  case 0xEF:
     record.code = exceptionCode::privilegedInstruction;
     return;
   default:
@@ -157,8 +184,8 @@ bool isStackOverflow(std::uint32_t address, const ThreadBlock& block) {
 
 } // namespace
 
-void classifySignal(int signal, const siginfo_t& info, std::uint32_t pageFaultErrorCode, const Context& context,
-                    const ThreadBlock& block, ExceptionRecord& record) {
+void classifySignal(int signal, const siginfo_t& info, std::uint32_t pageFaultErrorCode,
+                    const Context& context, const ThreadBlock& block, ExceptionRecord& record) {
   std::memset(&record, 0, sizeof record);
   record.address = context.eip;
   auto faultAddress = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.si_addr));
@@ -184,15 +211,16 @@ void classifySignal(int signal, const siginfo_t& info, std::uint32_t pageFaultEr
     if (record.code == exceptionCode::pageError) setAccessParameters(record, 0, faultAddress);
     break;
   case SIGILL:
-    record.code = info.si_code == ILL_PRVOPC ? exceptionCode::privilegedInstruction
-                                              : exceptionCode::illegalInstruction;
+    record.code =
+        info.si_code == ILL_PRVOPC ? exceptionCode::privilegedInstruction : exceptionCode::illegalInstruction;
     break;
   case SIGFPE:
     if (info.si_code == FPE_INTDIV || info.si_code == FPE_INTOVF) {
       bool known = false;
       std::uint32_t divisor = divisorOf(context, &known);
-      record.code = (info.si_code == FPE_INTOVF || (known && divisor != 0)) ? exceptionCode::integerOverflow
-                                                                             : exceptionCode::integerDivideByZero;
+      record.code = (info.si_code == FPE_INTOVF || (known && divisor != 0))
+                        ? exceptionCode::integerOverflow
+                        : exceptionCode::integerDivideByZero;
     } else {
       record.code = floatingCode(context, info.si_code);
     }

@@ -11,7 +11,7 @@
 
 namespace cvx::platform {
 
-void classifySignal(int signal, const siginfo_t& info, std::uint32_t pageFaultErrorCode, const Context& context,
-                    const ThreadBlock& block, ExceptionRecord& record);
+void classifySignal(int signal, const siginfo_t& info, std::uint32_t pageFaultErrorCode,
+                    const Context& context, const ThreadBlock& block, ExceptionRecord& record);
 
 } // namespace cvx::platform

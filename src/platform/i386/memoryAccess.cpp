@@ -55,7 +55,8 @@ bool runProbe(void (*fn)(void*), Probe& probe) {
 bool isReadable(const void* address, std::size_t size) {
   if (size == 0) return true;
   if (!address) return false;
-  if (reinterpret_cast<std::uintptr_t>(address) + size - 1 < reinterpret_cast<std::uintptr_t>(address)) return false;
+  if (reinterpret_cast<std::uintptr_t>(address) + size - 1 < reinterpret_cast<std::uintptr_t>(address))
+    return false;
   Probe probe{static_cast<volatile unsigned char*>(const_cast<void*>(address)), size, false, 0, 0};
   return runProbe(touchRange, probe);
 }
@@ -63,14 +64,16 @@ bool isReadable(const void* address, std::size_t size) {
 bool isWritable(void* address, std::size_t size) {
   if (size == 0) return true;
   if (!address) return false;
-  if (reinterpret_cast<std::uintptr_t>(address) + size - 1 < reinterpret_cast<std::uintptr_t>(address)) return false;
+  if (reinterpret_cast<std::uintptr_t>(address) + size - 1 < reinterpret_cast<std::uintptr_t>(address))
+    return false;
   Probe probe{static_cast<volatile unsigned char*>(address), size, true, 0, 0};
   return runProbe(touchRange, probe);
 }
 
 bool isReadableText(const void* text, std::size_t unitSize, std::size_t maximumUnits) {
   if (!text) return false;
-  Probe probe{static_cast<volatile unsigned char*>(const_cast<void*>(text)), 0, false, unitSize, maximumUnits};
+  Probe probe{static_cast<volatile unsigned char*>(const_cast<void*>(text)), 0, false, unitSize,
+              maximumUnits};
   return runProbe(touchText, probe);
 }
 

@@ -6,16 +6,18 @@
 #include "platform/i386/faultClassification.h"
 #include "platform/i386/threadBlock.h"
 
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-#include <mutex>
-
 extern "C" {
 void cvxp_resumeFromThreadBlock() __attribute__((visibility("hidden"), noreturn));
+void cvxp_afterSignal() __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalReturn[] __attribute__((visibility("hidden")));
 int cvxp_runGuardedEntry(void (*fn)(void*), void* argument, cvx::platform::ExceptionRecord* caught)
     __attribute__((visibility("hidden")));
 extern char cvxp_guardLanding[] __attribute__((visibility("hidden")));
@@ -90,12 +92,46 @@ void contextToSignal(const Context& context, ucontext_t& uc) {
   }
 }
 
+// Sends the thread, when the handler returns, through cvxp_afterSignal (see threadBlock.h). A
+// signal that interrupts cvxp_afterSignal itself before its final reload of %gs needs nothing; one
+// that interrupts its last instruction goes through it again with the same target.
+void returnThroughSegmentRepair(ThreadBlock& block, ucontext_t& uc) {
+  if (block.gsSelector == 0) return;
+  greg_t* g = uc.uc_mcontext.gregs;
+  auto eip = static_cast<std::uint32_t>(g[REG_EIP]);
+  auto start = reinterpret_cast<std::uint32_t>(&cvxp_afterSignal);
+  auto last = reinterpret_cast<std::uint32_t>(&cvxp_afterSignalReturn);
+  if (eip >= start && eip < last) return;
+  if (eip == last) {
+    auto esp = static_cast<std::uint32_t>(g[REG_UESP]);
+    block.resumeAfterSignal = *reinterpret_cast<const std::uint32_t*>(esp);
+    g[REG_ESP] = g[REG_UESP] = static_cast<greg_t>(esp + 4);
+  } else {
+    block.resumeAfterSignal = eip;
+  }
+  g[REG_EIP] = static_cast<greg_t>(start);
+}
+
+constexpr int kMaximumSignal = 65;
+struct sigaction wrappedActions[kMaximumSignal];
+
+void onWrappedSignal(int signal, siginfo_t* info, void* ucontext) {
+  const struct sigaction& original = wrappedActions[signal];
+  if (original.sa_flags & SA_SIGINFO) {
+    if (original.sa_sigaction) original.sa_sigaction(signal, info, ucontext);
+  } else if (original.sa_handler != SIG_IGN && original.sa_handler != SIG_DFL) {
+    original.sa_handler(signal);
+  }
+  if (ThreadBlock* block = currentThreadBlock())
+    returnThroughSegmentRepair(*block, *static_cast<ucontext_t*>(ucontext));
+}
+
 void onSignal(int signal, siginfo_t* info, void* ucontext) {
   auto& uc = *static_cast<ucontext_t*>(ucontext);
   ThreadBlock* block = currentThreadBlock();
   if (!block) {
     // A thread that never attached: let the default action happen when the fault repeats.
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(signal, &fallback, nullptr);
     return;
@@ -103,11 +139,13 @@ void onSignal(int signal, siginfo_t* info, void* ucontext) {
   Context context;
   contextFromSignal(uc, context);
   ExceptionRecord record;
-  classifySignal(signal, *info, static_cast<std::uint32_t>(uc.uc_mcontext.gregs[REG_ERR]), context, *block, record);
+  classifySignal(signal, *info, static_cast<std::uint32_t>(uc.uc_mcontext.gregs[REG_ERR]), context, *block,
+                 record);
   if (!dispatchException(record, context)) terminateUnhandled(record);
   if (record.code >= exceptionCode::floatDenormal && record.code <= exceptionCode::floatUnderflow)
     context.floatSave.statusWord &= ~0x80FFu;
   contextToSignal(context, uc);
+  returnThroughSegmentRepair(*block, uc);
 }
 
 std::once_flag installOnce;
@@ -116,12 +154,26 @@ std::once_flag installOnce;
 
 void installExceptionDispatch() {
   std::call_once(installOnce, [] {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = onSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int signal : kDispatchedSignals) sigaction(signal, &action, nullptr);
   });
+}
+
+void repairThreadSegmentAfter(int signal) {
+  if (signal <= 0 || signal >= kMaximumSignal) return;
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) != 0) return;
+  if (!(current.sa_flags & SA_SIGINFO) && (current.sa_handler == SIG_IGN || current.sa_handler == SIG_DFL))
+    return;
+  if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onWrappedSignal) return;
+  wrappedActions[signal] = current;
+  struct sigaction wrapper = current;
+  wrapper.sa_sigaction = onWrappedSignal;
+  wrapper.sa_flags |= SA_SIGINFO;
+  sigaction(signal, &wrapper, nullptr);
 }
 
 bool dispatchException(ExceptionRecord& record, Context& context) {
@@ -156,8 +208,16 @@ void resumeContext(const Context& context) {
 }
 
 void terminateUnhandled(const ExceptionRecord& record) {
-  char line[96];
-  int n = std::snprintf(line, sizeof line, "Unhandled exception 0x%08X at 0x%08X\n", record.code, record.address);
+  char line[512];
+  Dl_info where{};
+  const char* module =
+      dladdr(reinterpret_cast<void*>(record.address), &where) && where.dli_fname ? where.dli_fname : "?";
+  const char* symbol = where.dli_sname ? where.dli_sname : "?";
+  std::uint32_t offset =
+      record.address - static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(where.dli_fbase));
+  int n = std::snprintf(
+      line, sizeof line, "Unhandled exception 0x%08X at 0x%08X (%s+0x%X, %s), parameters 0x%08X 0x%08X\n",
+      record.code, record.address, module, offset, symbol, record.parameters[0], record.parameters[1]);
   if (n > 0) {
     ssize_t ignored = write(2, line, static_cast<std::size_t>(n));
     (void)ignored;
@@ -173,7 +233,8 @@ bool runGuarded(void (*fn)(void*), void* argument, ExceptionRecord* caught) {
 
 using namespace cvx::platform;
 
-int __attribute__((stdcall)) cvxp_guardHandler(ExceptionRecord* record, void* registration, Context* context, void*) {
+int __attribute__((stdcall))
+cvxp_guardHandler(ExceptionRecord* record, void* registration, Context* context, void*) {
   if (record->flags & (kExceptionUnwinding | kExceptionExitUnwind)) return kContinueSearch;
   auto* words = static_cast<std::uint32_t*>(registration);
   if (auto* caught = reinterpret_cast<ExceptionRecord*>(words[3])) *caught = *record;

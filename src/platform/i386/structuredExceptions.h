@@ -68,11 +68,13 @@ struct Context {
   unsigned char extendedRegisters[512];
 };
 static_assert(sizeof(Context) == 716);
-static_assert(offsetof(Context, eax) == 0xB0 && offsetof(Context, eip) == 0xB8 && offsetof(Context, esp) == 0xC4);
+static_assert(offsetof(Context, eax) == 0xB0 && offsetof(Context, eip) == 0xB8 &&
+              offsetof(Context, esp) == 0xC4);
 
 // A registered handler: called with the record, its registration record, the context and a
 // dispatcher word; removes its four arguments.
-using ExceptionHandler = int(__attribute__((stdcall)) *)(ExceptionRecord*, void* registration, Context*, void*);
+using ExceptionHandler = int(__attribute__((stdcall)) *)(ExceptionRecord*, void* registration, Context*,
+                                                         void*);
 
 // The head words of a registration record on the machine stack.
 struct ExceptionRegistration {
@@ -82,6 +84,12 @@ struct ExceptionRegistration {
 
 // Installs the signal handlers once per process. Threads also need attachThreadBlock().
 void installExceptionDispatch();
+
+// Wraps the handler currently installed for `signal` (another library's, such as the collector's
+// thread-suspension signals) so that a thread with a block gets its %gs segment written back when
+// the handler returns (see threadBlock.h: the emulator reloads %gs from a table that all threads
+// share). Call it after that library installed its handler.
+void repairThreadSegmentAfter(int signal);
 
 // Calls the handlers of the calling thread's chain. Returns true when one asked to continue
 // execution (the context may have been changed), false when none handled the exception.

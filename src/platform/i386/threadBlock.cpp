@@ -4,15 +4,14 @@
 #include "platform/i386/threadBlock.h"
 
 #include <asm/ldt.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cvx::platform {
@@ -24,12 +23,19 @@ constexpr unsigned kLdtEntries = 8192;
 
 std::atomic<std::uint32_t> trapHandlerMark{0};
 
-struct ThreadState {
-  ThreadBlock* block = nullptr;
-  void* alternateStack = nullptr;
-  ~ThreadState();
-};
-thread_local ThreadState threadState;
+// The block is found through %fs itself, not through thread-local storage: the C library's
+// thread-local look-up has been seen to answer a fresh, empty slot right after a signal handler
+// ran under the emulator. A new thread inherits its creator's %fs, so a block also records the
+// thread it belongs to.
+std::uint16_t loadedSelector() {
+  std::uint16_t selector;
+  asm volatile("movw %%fs, %0" : "=r"(selector));
+  return selector;
+}
+
+std::uint32_t currentThreadId() {
+  return static_cast<std::uint32_t>(syscall(SYS_gettid));
+}
 
 std::mutex ldtMutex;
 std::vector<bool>& ldtInUse() {
@@ -64,7 +70,39 @@ bool writeLdtEntry(unsigned index, std::uint32_t base, std::uint32_t limit) {
   return syscall(SYS_modify_ldt, 1, &desc, sizeof desc) == 0;
 }
 
-void loadFs(std::uint16_t selector) { asm volatile("movw %0, %%fs" ::"r"(selector)); }
+void loadFs(std::uint16_t selector) {
+  asm volatile("movw %0, %%fs" ::"r"(selector));
+}
+
+// Records the thread's %gs selector and descriptor, for cvxp_afterSignal.
+void rememberTlsSegment(ThreadBlock& block) {
+  std::uint16_t selector;
+  asm volatile("movw %%gs, %0" : "=r"(selector));
+  if ((selector & 4) != 0 || selector == 0) return;
+  user_desc desc{};
+  desc.entry_number = selector >> 3;
+  if (syscall(SYS_get_thread_area, &desc) != 0) return;
+  // The table entry may hold another thread's base by now; the segment itself starts with the
+  // thread's own control block, whose first word points to itself.
+  std::uint32_t base;
+  asm volatile("movl %%gs:0, %0" : "=r"(base));
+  desc.base_addr = base;
+  static_assert(sizeof desc == sizeof block.tlsDescriptor);
+  std::memcpy(block.tlsDescriptor, &desc, sizeof desc);
+  block.gsSelector = selector;
+}
+
+pthread_key_t cleanupKey;
+pthread_once_t cleanupKeyOnce = PTHREAD_ONCE_INIT;
+std::atomic<void (*)()> threadExitHook{nullptr};
+void detachAtThreadExit(void*) {
+  if (currentThreadBlock())
+    if (auto hook = threadExitHook.load()) hook();
+  detachThreadBlock();
+}
+void makeCleanupKey() {
+  pthread_key_create(&cleanupKey, detachAtThreadExit);
+}
 
 // The thread's stack range from the thread library (for the main thread it reads the process maps).
 void findStack(ThreadBlock& block) {
@@ -79,19 +117,26 @@ void findStack(ThreadBlock& block) {
   pthread_attr_destroy(&attr);
 }
 
-ThreadState::~ThreadState() {
-  if (block) detachThreadBlock();
-}
-
 } // namespace
 
-void setTrapHandlerMark(std::uint32_t address) { trapHandlerMark = address; }
+void setTrapHandlerMark(std::uint32_t address) {
+  trapHandlerMark = address;
+}
 
-ThreadBlock* currentThreadBlock() { return threadState.block; }
+void setThreadExitHook(void (*hook)()) {
+  threadExitHook = hook;
+}
+
+ThreadBlock* currentThreadBlock() {
+  if ((loadedSelector() & 4) == 0) return nullptr; // not an LDT selector: no block
+  std::uint32_t self;
+  asm volatile("movl %%fs:0x18, %0" : "=r"(self));
+  auto* block = reinterpret_cast<ThreadBlock*>(static_cast<std::uintptr_t>(self));
+  return block && block->threadId == currentThreadId() ? block : nullptr;
+}
 
 ThreadBlock* attachThreadBlock() {
-  ThreadState& state = threadState;
-  if (state.block) return state.block;
+  if (ThreadBlock* existing = currentThreadBlock()) return existing;
   auto* block = static_cast<ThreadBlock*>(std::calloc(1, sizeof(ThreadBlock)));
   if (!block) return nullptr;
   int index = takeLdtIndex();
@@ -105,41 +150,40 @@ ThreadBlock* attachThreadBlock() {
   block->backTrackTop = 0;
   block->self = base;
   block->trapHandler = trapHandlerMark;
-  block->threadId = static_cast<std::uint32_t>(syscall(SYS_gettid));
+  block->threadId = currentThreadId();
+  rememberTlsSegment(*block);
   block->ldtIndex = static_cast<std::uint32_t>(index);
   findStack(*block);
 
-  state.alternateStack = std::malloc(kAlternateStackSize);
-  if (state.alternateStack) {
+  if (void* alternateStack = std::malloc(kAlternateStackSize)) {
     stack_t alternate{};
-    alternate.ss_sp = state.alternateStack;
+    alternate.ss_sp = alternateStack;
     alternate.ss_size = kAlternateStackSize;
     sigaltstack(&alternate, nullptr);
-    block->alternateStack = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(state.alternateStack));
+    block->alternateStack = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(alternateStack));
     block->alternateStackSize = kAlternateStackSize;
   }
-  state.block = block;
+  pthread_once(&cleanupKeyOnce, makeCleanupKey);
+  pthread_setspecific(cleanupKey, block);
   // Selector: index, table indicator (LDT) and privilege level 3.
   loadFs(static_cast<std::uint16_t>((index << 3) | 7));
   return block;
 }
 
 void detachThreadBlock() {
-  ThreadState& state = threadState;
-  if (!state.block) return;
+  ThreadBlock* block = currentThreadBlock();
+  if (!block) return;
   loadFs(0);
-  unsigned index = state.block->ldtIndex;
+  unsigned index = block->ldtIndex;
   writeLdtEntry(index, 0, 0);
   releaseLdtIndex(index);
-  std::free(state.block);
-  state.block = nullptr;
-  if (state.alternateStack) {
+  if (block->alternateStack) {
     stack_t disable{};
     disable.ss_flags = SS_DISABLE;
     sigaltstack(&disable, nullptr);
-    std::free(state.alternateStack);
-    state.alternateStack = nullptr;
+    std::free(reinterpret_cast<void*>(static_cast<std::uintptr_t>(block->alternateStack)));
   }
+  std::free(block);
 }
 
 } // namespace cvx::platform

@@ -7,6 +7,7 @@
 // modify_ldt maps the block; glibc on i386 keeps %gs for itself, so %fs is free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace cvx::platform {
@@ -21,7 +22,10 @@ inline constexpr unsigned kTibStackLimit = 0x08;
 inline constexpr unsigned kTibBackTrackTop = 0x14;
 inline constexpr unsigned kTibSelf = 0x18;
 inline constexpr unsigned kTibTrapHandler = 0x1C;
+inline constexpr unsigned kTibResumeAfterSignal = 0x30;
+inline constexpr unsigned kTibGsSelector = 0x34;
 inline constexpr unsigned kTibResumeContext = 0x40;
+inline constexpr unsigned kTibTlsDescriptor = 0x360;
 
 struct Context;
 
@@ -32,19 +36,32 @@ struct ThreadBlock {
   std::uint32_t stackLimit;    // 0x08: lowest usable address of the stack
   std::uint32_t reserved0C;
   std::uint32_t reserved10;
-  std::uint32_t backTrackTop; // 0x14
-  std::uint32_t self;         // 0x18: linear address of this block
-  std::uint32_t trapHandler;  // 0x1C: address that marks trap frames (set by the kernel)
-  std::uint32_t threadId;     // 0x20
-  std::uint32_t ldtIndex;     // 0x24
+  std::uint32_t backTrackTop;       // 0x14
+  std::uint32_t self;               // 0x18: linear address of this block
+  std::uint32_t trapHandler;        // 0x1C: address that marks trap frames (set by the kernel)
+  std::uint32_t threadId;           // 0x20
+  std::uint32_t ldtIndex;           // 0x24
   std::uint32_t alternateStack;     // 0x28: the thread's signal stack
   std::uint32_t alternateStackSize; // 0x2C
-  std::uint32_t reserved[4];
+  std::uint32_t resumeAfterSignal;  // 0x30: where cvxp_afterSignal goes on
+  std::uint32_t gsSelector;         // 0x34: the C library's %gs selector
+  std::uint32_t reserved[2];
   // 0x40: scratch context from which resumeContext() loads the registers.
   alignas(4) unsigned char resumeContext[720];
   // Copy of the exception record that a handler hands on to code running after the dispatch.
   alignas(4) unsigned char pendingException[80];
+  // 0x360: the descriptor of the thread's %gs segment (set_thread_area form). The emulator keeps
+  // one global descriptor table for all threads, so a return from a signal handler reloads %gs
+  // with the base of whichever thread set it last; after the kernel's own handlers,
+  // cvxp_afterSignal writes this thread's descriptor back first. (%gs cannot move to an LDT entry
+  // of the thread: new threads inherit the selector.)
+  std::uint32_t tlsDescriptor[4];
 };
+
+static_assert(offsetof(ThreadBlock, resumeAfterSignal) == kTibResumeAfterSignal);
+static_assert(offsetof(ThreadBlock, gsSelector) == kTibGsSelector);
+static_assert(offsetof(ThreadBlock, resumeContext) == kTibResumeContext);
+static_assert(offsetof(ThreadBlock, tlsDescriptor) == kTibTlsDescriptor);
 
 // Sets up the calling thread's block, %fs and alternate signal stack; returns it. Idempotent.
 // Returns null when the system refuses an LDT entry.
@@ -53,6 +70,9 @@ ThreadBlock* attachThreadBlock();
 void detachThreadBlock();
 // The calling thread's block, or null when it has none.
 ThreadBlock* currentThreadBlock();
+// Called on a thread that ends while it still has its block, before the block is released (the
+// kernel unregisters the thread from the collector there).
+void setThreadExitHook(void (*hook)());
 // Value stored in every new block's trap-handler word (the kernel sets it before threads start).
 void setTrapHandlerMark(std::uint32_t address);
 

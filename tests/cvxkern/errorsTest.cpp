@@ -1,0 +1,269 @@
+// Run-time errors: errors from processor exceptions inside traps, kernel and module texts, the
+// hook, errors that leave without a trap, errors raised while handlers run, and the error texts.
+#include "kernelTestSupport.h"
+#include "platform/i386/structuredExceptions.h"
+#include "platform/processServices.h"
+#include "platform/wideFormat.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <string>
+
+extern "C" {
+void fault_nullRead();
+void fault_nullWrite();
+void fault_divideByZero();
+void fault_divideOverflow();
+void fault_into();
+void fault_breakpoint();
+void fault_illegal();
+void fault_privileged();
+std::uint32_t fault_readFact(std::uint32_t address);
+std::uint32_t fault_readFactEdi(std::uint32_t address);
+}
+
+namespace cvx::kernel::test {
+namespace {
+
+std::string text(const char16_t* t) {
+  return t ? platform::toUtf8(t) : std::string("(null)");
+}
+
+trapInfo_interface* trapped(void (*body)()) {
+  return RunInTrap([](void* f) { reinterpret_cast<void (*)()>(f)(); }, reinterpret_cast<void*>(body));
+}
+
+struct FaultCase {
+  const char* name;
+  void (*body)();
+  std::uint32_t exceptionCode;
+  const char* description;
+};
+
+class ProcessorFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ProcessorFaults, BecomeErrorOneAtTheTrap) {
+  const FaultCase& c = GetParam();
+  auto before = GetTrapTop();
+  trapInfo_interface* error = trapped(c.body);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 1u);
+  EXPECT_TRUE(error->hasExceptionRecord());
+  EXPECT_EQ(error->getExceptionCode(), c.exceptionCode);
+  EXPECT_EQ(text(error->getDescription()), c.description);
+  EXPECT_EQ(GetTrapTop(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, ProcessorFaults,
+    ::testing::Values(
+        FaultCase{"nullRead", fault_nullRead, 0xC0000005, "Exception C0000005: Access violation"},
+        FaultCase{"nullWrite", fault_nullWrite, 0xC0000005, "Exception C0000005: Access violation"},
+        FaultCase{"divide", fault_divideByZero, 0xC0000094, "Exception C0000094: Integral divide by zero"},
+        FaultCase{"quotient", fault_divideOverflow, 0xC0000095, "Exception C0000095: Integral overflow"},
+        FaultCase{"into", fault_into, 0xC0000095, "Exception C0000095: Integral overflow"},
+        FaultCase{"int3", fault_breakpoint, 0x80000003, "Exception 80000003: User breakpoint"},
+        FaultCase{"ud2", fault_illegal, 0xC000001D, "Exception C000001D: Illegal instruction"},
+        FaultCase{"hlt", fault_privileged, 0xC0000096, "Exception C0000096: Privileged instruction"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Errors, AccessViolationRecordsReadOrWriteAndAddress) {
+  trapInfo_interface* read = trapped(fault_nullRead);
+  trapInfo_interface* write = trapped(fault_nullWrite);
+  auto* r = static_cast<const platform::ExceptionRecord*>(read->getExceptionRecord());
+  auto* w = static_cast<const platform::ExceptionRecord*>(write->getExceptionRecord());
+  EXPECT_EQ(r->parameters[0], 0u);
+  EXPECT_EQ(r->parameters[1], 8u);
+  EXPECT_EQ(w->parameters[0], 1u);
+  EXPECT_EQ(read->getErrorAddress(), reinterpret_cast<const void*>(r->address));
+}
+
+TEST(Errors, ReadingAnUninitializedFactIsError207) {
+  for (std::uint32_t value : {0u, 0xCCCCCCCCu}) {
+    static std::uint32_t address;
+    address = value;
+    trapInfo_interface* first = trapped([] { fault_readFact(address); });
+    trapInfo_interface* second = trapped([] { fault_readFactEdi(address); });
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getErrorCode(), 207u);
+    EXPECT_EQ(second->getErrorCode(), 207u);
+    EXPECT_EQ(text(first->getDescription()), "Access to non-initialized fact");
+  }
+  static std::uint32_t other = 16;
+  trapInfo_interface* plain = trapped([] { fault_readFact(other); });
+  EXPECT_EQ(plain->getErrorCode(), 1u) << "other addresses stay access violations";
+}
+
+TEST(Errors, HeapExhaustedTextAndNoCallStack) {
+  trapInfo_interface* error = trapped([] { RunTimeError(206, 100, 100); });
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 206u);
+  EXPECT_EQ(text(error->getDescription()), "Heap exhausted. Request=100 (0x00000064)");
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(error->getCallStack()), 4u);
+  EXPECT_FALSE(error->hasExceptionRecord());
+}
+
+TEST(Errors, OtherErrorsCaptureTheCallStack) {
+  trapInfo_interface* error = trapped([] { RunTimeError(17); });
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(text(error->getDescription()), "Stack is corrupted");
+  auto* stack = static_cast<const std::uint32_t*>(error->getCallStack());
+  ASSERT_NE(reinterpret_cast<std::uintptr_t>(stack), 4u);
+  EXPECT_EQ(stack[-1], 124u);
+  EXPECT_NE(stack[0], 0u);
+}
+
+const ErrorText kModuleTexts[] = {{500, u"Bad value %d in '%s'"}};
+char moduleTag;
+
+TEST(Errors, ModuleTextsAreFormattedWithTheArguments) {
+  RegisterErrorTexts(&moduleTag, kModuleTexts, 1);
+  trapInfo_interface* error = trapped([] { RunTimeErrorFromModule(&moduleTag, 500, -3, u"xy"); });
+  EXPECT_EQ(text(error->getDescription()), "Bad value -3 in 'xy'");
+  trapInfo_interface* unknown = trapped([] { RunTimeErrorFromModule(&moduleTag, 501, 1, 2); });
+  EXPECT_EQ(unknown->getErrorCode(), 501u);
+  EXPECT_EQ(text(unknown->getDescription()), "Unknown Error");
+  static const TFullCursor cursor{(12u << 12) | 5u, u"prog.cvx"};
+  trapInfo_interface* positioned =
+      trapped([] { RunTimeErrorWithCursorFromModule(&moduleTag, 500, &cursor, 1, u"a"); });
+  EXPECT_EQ(positioned->getCursor(), &cursor);
+  EXPECT_EQ(positioned->getErrorAddress(), nullptr);
+}
+
+TEST(Errors, SystemApiErrorNamesTheCallAndCode) {
+  trapInfo_interface* error = trapped([] {
+    platform::setLastSystemError(2);
+    SystemAPIError("CreateFile");
+  });
+  EXPECT_EQ(error->getErrorCode(), 13u);
+  EXPECT_EQ(text(error->getDescription()), "API call 'CreateFile' terminated with error 2 (0x00000002)");
+}
+
+TEST(Errors, InternalErrorRaisesInsteadOfReturning) {
+  trapInfo_interface* error = trapped([] { InternalError(u"state %d lost", 4); });
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 203u);
+  EXPECT_EQ(text(error->getDescription()), "Internal error: state 4 lost");
+}
+
+struct HookLog {
+  int calls = 0;
+  std::uint32_t lastCode = 0;
+};
+
+void CVX_CDECL recordingHook(void* context, const trapInfo_interface* error) {
+  auto* log = static_cast<HookLog*>(context);
+  ++log->calls;
+  log->lastCode = error->getErrorCode();
+}
+
+void CVX_CDECL faultingHook(const trapInfo_interface*) {
+  fault_nullWrite();
+}
+
+class HookTest : public ::testing::Test {
+protected:
+  // The saved pair is copied at once: this fixture lives in memory that the collector does not
+  // scan, so the heap block that SetRavaveExceptionPredicate returns may not be kept here.
+  void install(void* callback, void* context) {
+    RRavaveExceptionPredicateStruct hook{callback, context};
+    RRavaveExceptionPredicateStruct* saved = nullptr;
+    SetRavaveExceptionPredicate(&hook, &saved);
+    saved_ = *saved;
+  }
+  void TearDown() override {
+    RRavaveExceptionPredicateStruct* ignored;
+    SetRavaveExceptionPredicate(&saved_, &ignored);
+  }
+  RRavaveExceptionPredicateStruct saved_{};
+};
+
+TEST_F(HookTest, LibraryErrorsCallTheHookButErrorExitDoesNot) {
+  static HookLog log;
+  log = {};
+  install(reinterpret_cast<void*>(&recordingHook), &log);
+  EXPECT_EQ(trapped([] { RunTimeError(206, 1, 1); })->getErrorCode(), 206u);
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_EQ(log.lastCode, 206u);
+  trapped([] { CVX_ErrorExit(5); });
+  EXPECT_EQ(log.calls, 1);
+  trapped(fault_divideByZero);
+  EXPECT_EQ(log.calls, 2) << "errors from processor exceptions go through the hook";
+}
+
+TEST_F(HookTest, AHookThatFaultsEndsInTheTrapInsteadOfLooping) {
+  install(reinterpret_cast<void*>(&faultingHook), nullptr);
+  trapInfo_interface* error = trapped([] { RunTimeError(206, 1, 1); });
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 1u);
+  EXPECT_EQ(error->getExceptionCode(), 0xC0000005u);
+}
+
+TEST_F(HookTest, AHookWithAnUnreadableContextIsNotCalled) {
+  static HookLog log;
+  log = {};
+  install(reinterpret_cast<void*>(&recordingHook), reinterpret_cast<void*>(0x10));
+  EXPECT_EQ(trapped([] { RunTimeError(206, 1, 1); })->getErrorCode(), 206u);
+  EXPECT_EQ(log.calls, 0);
+}
+
+TEST(Errors, AnUncaughtErrorLeavesAsTheKernelException) {
+  platform::ExceptionRecord caught{};
+  bool returned = platform::runGuarded([](void*) { RunTimeError(206, 7, 7); }, nullptr, &caught);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(caught.code, 0xE0FA1104u);
+  ASSERT_EQ(caught.parameterCount, 2u);
+  EXPECT_EQ(caught.parameters[0], 0xE0FA1104u);
+  auto* error = reinterpret_cast<const trapInfo_interface*>(caught.parameters[1]);
+  EXPECT_EQ(error->getErrorCode(), 206u);
+  EXPECT_EQ(caught.flags & platform::kExceptionNonContinuable, 0u);
+}
+
+TEST(Errors, FailureWithoutBacktrackPointIsNonContinuableAndSkipsTraps) {
+  platform::ExceptionRecord caught{};
+  // The trap inside the guard must not take error 17.
+  bool returned =
+      platform::runGuarded([](void*) { RunInTrap([](void*) { Run_Fail(); }, nullptr); }, nullptr, &caught);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(caught.code, 0xE0FA1104u);
+  EXPECT_NE(caught.flags & platform::kExceptionNonContinuable, 0u);
+  EXPECT_EQ(reinterpret_cast<const trapInfo_interface*>(caught.parameters[1])->getErrorCode(), 17u);
+}
+
+TEST(Errors, StackOverflowInsideATrapIsCaughtAgainAndAgain) {
+  runOnThread(256 * 1024, [] {
+    for (int round = 0; round < 2; ++round) {
+      trapInfo_interface* error = RunInTrap(
+          [](void*) {
+            static std::uint32_t limit = 0xFFFFFFFF; // unreachable: the stack ends first
+            struct Recurse {
+              static std::uint32_t deeper(std::uint32_t n) {
+                volatile char pad[512];
+                pad[0] = static_cast<char>(n);
+                return n >= limit ? 0 : deeper(n + 1) + pad[0];
+              }
+            };
+            Recurse::deeper(0);
+          },
+          nullptr);
+      ASSERT_NE(error, nullptr);
+      EXPECT_EQ(error->getErrorCode(), 1u);
+      EXPECT_EQ(error->getExceptionCode(), 0xC00000FDu);
+      EXPECT_EQ(text(error->getDescription()), "Exception C00000FD: Stack overflow");
+    }
+  });
+}
+
+TEST(Errors, BinaryTextsForMessages) {
+  const unsigned char three[] = {0x01, 0xA0, 0xFF};
+  EXPECT_EQ(text(PrepareBinaryForErrorMessage(three, 3)), "$[01,A0,FF]");
+  const unsigned char twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(text(PrepareBinaryForErrorMessage(twelve, 12)), "$[01,02,03,04,05,06,07,08,09,0A ... ]");
+  EXPECT_EQ(text(PrepareBinaryForErrorMessage(reinterpret_cast<const void*>(0x10), 4)), "Unreadable memory");
+  const std::uint32_t binary[2] = {6, 0x0000BBAA};
+  EXPECT_EQ(text(PrepareBinaryForErrorMessageB(&binary[1])), "$[AA,BB]");
+}
+
+} // namespace
+} // namespace cvx::kernel::test

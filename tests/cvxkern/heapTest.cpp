@@ -1,0 +1,287 @@
+// The collected heap: every kind of allocation, finalisers, disappearing links, module roots of a
+// mapped image (the only roots of static data while roots are minimized), the static words and
+// the exhausted-heap error.
+#include "kernelTestSupport.h"
+#include "platform/wideFormat.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace cvx::kernel::test {
+namespace {
+
+// Overwrites a stretch of the stack below the caller, so stale words left by earlier calls do not
+// keep objects alive in a conservative collection.
+__attribute__((noinline)) void scrubStack() {
+  volatile char area[16 * 1024];
+  std::memset(const_cast<char*>(area), 0, sizeof area);
+}
+
+void collect() {
+  scrubStack();
+  GarbageCollector();
+  GarbageCollector();
+}
+
+// Weak links live in malloc'd memory, which the collector does not scan.
+struct WeakLinks {
+  std::vector<void*> links;
+  explicit WeakLinks(std::size_t n) : links(n, nullptr) {}
+  void watch(std::size_t i, void* object) {
+    links[i] = object;
+    RegisterWeakPointer(&links[i], object);
+  }
+  std::size_t cleared() const {
+    std::size_t n = 0;
+    for (void* link : links) n += link == nullptr;
+    return n;
+  }
+  ~WeakLinks() {
+    for (auto& link : links) UnRegisterWeakPointer(&link);
+  }
+};
+
+TEST(Heap, StaticWordsStandForEmptyListFunctorsAndEmptyBinary) {
+  EXPECT_EQ(*MEM_alloc_nil(), 2u);
+  for (std::uint32_t k : {0u, 1u, 7u, 256u}) EXPECT_EQ(*MEM_alloc_nullfunctor(4 * k), k);
+  EXPECT_EQ(MEM_alloc_nullfunctor(4 * 3 + 2), MEM_alloc_nullfunctor(4 * 3)) << "low bits are ignored";
+  const std::uint32_t* emptyBinary = MEM_alloc_nullfunctor(20);
+  EXPECT_EQ(emptyBinary[-1], 4u);
+}
+
+TEST(Heap, AllocationKindsGiveHeapBlocks) {
+  unsigned char* ordinary = AllocHeap(40);
+  unsigned char* atomic = AllocAtomicHeap(40);
+  unsigned char* uncollectable = AllocUncollectableHeap(40);
+  unsigned char* typed = AllocHeapWCTS(5, 16, 3, 0);
+  for (unsigned char* block : {ordinary, atomic, uncollectable, typed}) {
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GetAllocatedMemoryBaseAddress(block + 3), block);
+  }
+  EXPECT_EQ(GetAllocatedMemoryBaseAddress(&ordinary), nullptr);
+  ReleaseHeap(uncollectable);
+  const ListCell* cell = MEM_alloc_listElementWCA();
+  EXPECT_EQ(cell->functor, 1u);
+  EXPECT_EQ(MEM_alloc_listElementWithContext()->functor, 1u);
+}
+
+TEST(Heap, StringAndBinaryCopies) {
+  char16_t* text = CopyStringToHeap(u"abc");
+  EXPECT_EQ(std::u16string(text), u"abc");
+  EXPECT_EQ(std::u16string(CopyStringToHeapWithLength(u"abcdef", 2)), u"ab");
+  EXPECT_EQ(AllocHeapString(3)[3], 0);
+  const std::uint32_t binary[3] = {4 + 5, 0x44332211, 0x55};
+  const auto* copy = static_cast<const unsigned char*>(CopyBinaryToHeap(&binary[1]));
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(copy)[-1], 9u);
+  EXPECT_EQ(std::memcmp(copy, &binary[1], 5), 0);
+}
+
+// Word 0 of each typed block is a pointer for the collector, word 1 is not.
+__attribute__((noinline)) void allocateTyped(WeakLinks& weak, void** holders, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    auto* typed = reinterpret_cast<void**>(AllocHeapWCTS(1, 8, 3, 0));
+    typed[0] = AllocAtomicHeap(64);
+    typed[1] = AllocAtomicHeap(64);
+    weak.watch(2 * i, typed[0]);
+    weak.watch(2 * i + 1, typed[1]);
+    holders[i] = typed;
+  }
+}
+
+TEST(Heap, TypedBlocksScanOnlyTheirPointerWords) {
+  constexpr std::size_t n = 20;
+  WeakLinks weak(2 * n);
+  void** holders = reinterpret_cast<void**>(AllocUncollectableHeap(n * sizeof(void*)));
+  allocateTyped(weak, holders, n);
+  collect();
+  std::size_t markedKept = 0, unmarkedCleared = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    markedKept += weak.links[2 * i] != nullptr;
+    unmarkedCleared += weak.links[2 * i + 1] == nullptr;
+  }
+  EXPECT_EQ(markedKept, n) << "a marked word keeps its block";
+  EXPECT_GT(unmarkedCleared, n - 3) << "an unmarked word does not";
+  ReleaseHeap(holders);
+}
+
+int finalized = 0;
+void CVX_STDCALL countFinalizer(void*) {
+  ++finalized;
+}
+void CVX_STDCALL raisingFinalizer(void*) {
+  ++finalized;
+  RunTimeError(206, 1, 1);
+}
+
+__attribute__((noinline)) void allocateFinalizable(int n, Finalizer finalizer) {
+  for (int i = 0; i < n; ++i) AllocHeapWithFinalization(32, finalizer);
+}
+
+TEST(Heap, FinalizersRunAndTheirErrorsAreSwallowed) {
+  finalized = 0;
+  allocateFinalizable(50, countFinalizer);
+  allocateFinalizable(50, raisingFinalizer);
+  collect();
+  EXPECT_GT(finalized, 50);
+  EXPECT_EQ(FinalizeAll(), 0);
+}
+
+__attribute__((noinline)) void allocateWatched(WeakLinks& weak, std::size_t first, std::size_t n) {
+  for (std::size_t i = first; i < first + n; ++i) weak.watch(i, AllocHeap(48));
+}
+
+TEST(Heap, DisappearingLinksClearWhenTheBlockDies) {
+  WeakLinks weak(100);
+  allocateWatched(weak, 0, 100);
+  collect();
+  EXPECT_GT(weak.cleared(), 90u);
+}
+
+// A mapped image with a ".gcroot" section of 64 words and a ".data" section, in static memory that
+// is not itself a root (roots are minimized).
+struct FakeImage {
+  alignas(4096) unsigned char bytes[3 * 4096];
+  void** section(unsigned index) { return reinterpret_cast<void**>(bytes + 4096 * (index + 1)); }
+};
+FakeImage image;
+
+void buildImage() {
+  std::memset(image.bytes, 0, sizeof image.bytes);
+  unsigned char* b = image.bytes;
+  b[0] = 'M';
+  b[1] = 'Z';
+  const std::uint32_t peOffset = 0x80;
+  std::memcpy(b + 0x3C, &peOffset, 4);
+  std::memcpy(b + peOffset, "PE\0\0", 4);
+  const std::uint16_t sections = 2, optionalSize = 0xE0;
+  std::memcpy(b + peOffset + 6, &sections, 2);
+  std::memcpy(b + peOffset + 20, &optionalSize, 2);
+  auto writeSection = [&](unsigned i, const char* name, std::uint32_t characteristics) {
+    unsigned char* entry = b + peOffset + 24 + optionalSize + 40 * i;
+    std::memcpy(entry, name, std::strlen(name));
+    const std::uint32_t size = 64 * 4, address = 4096 * (i + 1);
+    std::memcpy(entry + 8, &size, 4);
+    std::memcpy(entry + 12, &address, 4);
+    std::memcpy(entry + 36, &characteristics, 4);
+  };
+  writeSection(0, ".gcroot", 0xC0000040);
+  writeSection(1, ".text", 0x60000020);
+}
+
+__attribute__((noinline)) void fillImage(WeakLinks& weak) {
+  for (unsigned i = 0; i < 64; ++i) {
+    auto* kept = reinterpret_cast<std::uint32_t*>(AllocHeap(256));
+    for (unsigned w = 0; w < 64; ++w) kept[w] = i * 1000 + w;
+    image.section(0)[i] = kept;
+    weak.watch(i, kept);
+    image.section(1)[i] = AllocHeap(256); // in a section that is not registered
+    weak.watch(64 + i, image.section(1)[i]);
+  }
+}
+
+__attribute__((noinline)) void churn(std::uint32_t totalBytes) {
+  for (std::uint32_t done = 0; done < totalBytes; done += 32 * 1024) {
+    auto* block = AllocAtomicHeap(32 * 1024);
+    block[0] = 1;
+  }
+}
+
+TEST(Heap, RegisteredModuleRootsKeepObjectsAliveUntilDeregistered) {
+  ASSERT_TRUE(IsMinimizedRoots());
+  buildImage();
+  std::uint32_t before = RootRangeCount();
+  CVX_registrate_moduleGcRoot(image.bytes);
+  CVX_registrate_moduleGcRoot(image.bytes);
+  EXPECT_EQ(RootRangeCount(), before + 1) << "the same section is registered once";
+  WeakLinks weak(128);
+  fillImage(weak);
+  churn(96u << 20); // far more than the heap holds
+  collect();
+  EXPECT_LT(UsedHeapSize(), 64u << 20) << "the churn must have been collected";
+  for (unsigned i = 0; i < 64; ++i) {
+    ASSERT_NE(weak.links[i], nullptr) << "object " << i << " is reachable from a registered root";
+    auto* kept = static_cast<std::uint32_t*>(image.section(0)[i]);
+    EXPECT_EQ(kept[63], i * 1000 + 63);
+  }
+  std::size_t unregisteredCleared = 0;
+  for (unsigned i = 64; i < 128; ++i) unregisteredCleared += weak.links[i] == nullptr;
+  EXPECT_GT(unregisteredCleared, 56u) << "data outside registered ranges is no root";
+  CVX_deregistrate_module(image.bytes);
+  EXPECT_EQ(RootRangeCount(), before);
+  collect();
+  EXPECT_GT(weak.cleared(), 120u) << "deregistered roots no longer keep their objects";
+}
+
+TEST(Heap, ModulesThatAreNoImagesRegisterNothing) {
+  std::uint32_t before = RootRangeCount();
+  static unsigned char notAnImage[128] = {'M', 'Q'};
+  CVX_registrate_moduleGcRoot(notAnImage);
+  CVX_registrate_moduleAllData(reinterpret_cast<void*>(0x10));
+  CVX_registrate_moduleSegment(nullptr, ".gcroot");
+  EXPECT_EQ(RootRangeCount(), before);
+}
+
+TEST(Heap, AllDataRegistersWritableDataSectionsOnly) {
+  buildImage();
+  std::uint32_t before = RootRangeCount();
+  CVX_registrate_moduleAllData(image.bytes);
+  EXPECT_EQ(RootRangeCount(), before + 1);
+  CVX_deregistrate_module(image.bytes);
+  EXPECT_EQ(RootRangeCount(), before);
+}
+
+TEST(Heap, UnitInitializationRegistersTheUnitsRootSection) {
+  buildImage();
+  std::uint32_t before = RootRangeCount();
+  EXPECT_EQ(KernelUnitInitialization2(image.bytes, true), 0u);
+  EXPECT_EQ(RootRangeCount(), before + 1);
+  CVX_deregistrate_module(image.bytes);
+  EXPECT_EQ(RootRangeCount(), before);
+}
+
+TEST(Heap, AThreadThatEndsWithoutDetachingIsForgotten) {
+  std::thread worker([] {
+    ThreadAttachCurrent();
+    AllocHeap(64);
+  });
+  worker.join();
+  collect(); // a collection must not try to stop the ended thread
+  EXPECT_NE(AllocHeap(16), nullptr);
+}
+
+TEST(Heap, ExhaustedHeapRaises206) {
+  trapInfo_interface* error = RunInTrap([](void*) { AllocHeap(0x7FFFFFFF); }, nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 206u);
+  EXPECT_EQ(platform::toUtf8(error->getDescription()), "Heap exhausted. Request=2147483647 (0x7FFFFFFF)");
+}
+
+TEST(Heap, EnableWithoutDisableKeepsTheCounterAtZero) {
+  GarbageCollectorEnable();
+  EXPECT_EQ(GarbageCollectorDisableCount(), 0u);
+  GarbageCollectorDisable();
+  EXPECT_EQ(GarbageCollectorDisableCount(), 1u);
+  GarbageCollectorEnable();
+  GarbageCollectorEnable();
+  EXPECT_EQ(GarbageCollectorDisableCount(), 0u);
+}
+
+TEST(Heap, OtherThreadsAllocateAfterAttaching) {
+  runOnThread(512 * 1024, [] {
+    WeakLinks weak(1);
+    void** holder = reinterpret_cast<void**>(AllocUncollectableHeap(sizeof(void*)));
+    *holder = AllocHeap(100);
+    weak.watch(0, *holder);
+    collect();
+    EXPECT_NE(weak.links[0], nullptr);
+    EXPECT_GT(FreeStackSize(), 0u);
+    EXPECT_GT(UsedStackSize(), 0u);
+    ReleaseHeap(holder);
+  });
+}
+
+} // namespace
+} // namespace cvx::kernel::test

@@ -1,0 +1,131 @@
+// Source-line look-up through the "NB09" line tables of a mapped image, and the fatal report that
+// names the position it finds.
+#include "kernelTestSupport.h"
+#include "platform/wideFormat.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cvx::kernel::test {
+namespace {
+
+// An image of three pages: headers, code (page 1), and the debug data (page 2). The source file
+// "prog.cvx" covers code offsets 0x10 to 0x20 (from the first section), with the lines 7 at 0x10
+// and 9 at 0x18.
+struct LineImage {
+  alignas(4096) unsigned char bytes[3 * 4096];
+};
+LineImage lineImage;
+
+template <class T> void put(std::uint32_t offset, T value) {
+  std::memcpy(lineImage.bytes + offset, &value, sizeof value);
+}
+
+void buildLineImage() {
+  std::memset(lineImage.bytes, 0, sizeof lineImage.bytes);
+  put<std::uint16_t>(0, 0x5A4D); // "MZ"
+  const std::uint32_t pe = 0x80;
+  put<std::uint32_t>(0x3C, pe);
+  put<std::uint32_t>(pe, 0x00004550);
+  put<std::uint32_t>(pe + 24 + 96 + 6 * 8, 0x2000); // debug directory
+  const std::uint32_t debugEntry = 0x2000, nb09 = 0x2040;
+  put<std::uint32_t>(debugEntry + 12, 2);    // CodeView
+  put<std::uint32_t>(debugEntry + 20, nb09); // its data
+  std::memcpy(lineImage.bytes + nb09, "NB09", 4);
+  put<std::uint32_t>(nb09 + 4, 0x20); // subsection directory, from the signature
+  const std::uint32_t directory = nb09 + 0x20;
+  put<std::uint32_t>(directory, 0x000C0010);
+  put<std::uint32_t>(directory + 4, 1);
+  put<std::uint16_t>(directory + 16, 0x127);
+  put<std::uint32_t>(directory + 16 + 4, 0x100); // the sstSrcModule, from the signature
+  const std::uint32_t module = nb09 + 0x100;
+  put<std::uint16_t>(module, 1);        // files
+  put<std::uint32_t>(module + 4, 0x20); // the file, from the module
+  const std::uint32_t file = module + 0x20;
+  put<std::uint16_t>(file, 1);         // segments
+  put<std::uint32_t>(file + 4, 0x60);  // its line table, from the module
+  put<std::uint32_t>(file + 8, 0x10);  // code range start
+  put<std::uint32_t>(file + 12, 0x20); // code range end (inclusive)
+  put<std::uint8_t>(file + 16, 8);
+  std::memcpy(lineImage.bytes + file + 17, "prog.cvx", 8);
+  const std::uint32_t table = module + 0x60;
+  put<std::uint16_t>(table + 2, 2);
+  put<std::uint32_t>(table + 4, 0x10);
+  put<std::uint32_t>(table + 8, 0x18);
+  put<std::uint16_t>(table + 12, 7);
+  put<std::uint16_t>(table + 14, 9);
+}
+
+const void* codeAt(std::uint32_t offset) {
+  return lineImage.bytes + 0x1000 + offset;
+}
+
+struct LookUp {
+  const void* address;
+  std::uint32_t line = 0;
+  const char16_t* file = nullptr;
+  bool failed = false;
+};
+
+LookUp lookUp(const void* address) {
+  LookUp result{address};
+  trapInfo_interface* error = RunInTrap(
+      [](void* r) {
+        auto* lookUp = static_cast<LookUp*>(r);
+        if (StackBTrack()) {
+          lookUp->failed = true;
+          return;
+        }
+        GetLineFromAddrRavave(lookUp->address, &lookUp->line, &lookUp->file);
+      },
+      &result);
+  EXPECT_EQ(error, nullptr);
+  return result;
+}
+
+TEST(LineLookup, AddressesInsideTheRangeGiveFileAndLine) {
+  buildLineImage();
+  struct Case {
+    std::uint32_t offset;
+    std::uint32_t line;
+  } cases[] = {{0x10, 7}, {0x17, 7}, {0x18, 9}, {0x20, 9}};
+  for (const Case& c : cases) {
+    LookUp found = lookUp(codeAt(c.offset));
+    ASSERT_FALSE(found.failed) << c.offset;
+    EXPECT_EQ(found.line, c.line) << c.offset;
+    EXPECT_EQ(platform::toUtf8(found.file), "prog.cvx");
+  }
+  EXPECT_TRUE(lookUp(codeAt(0x21)).failed) << "after the range";
+  EXPECT_TRUE(lookUp(codeAt(0x0F)).failed) << "before the range";
+}
+
+TEST(LineLookup, FatalReportNamesTheSourceLineOfTheErrorAddress) {
+  buildLineImage();
+  ::testing::internal::CaptureStderr();
+  std::uint32_t code = RunGoal(
+      []() CVX_STDCALL -> std::uint32_t { RunTimeErrorFromModule7(KernelModule(), 17, codeAt(0x19)); });
+  std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 17u);
+  EXPECT_NE(report.find("\r\nprog.cvx(9) : error r017: Stack is corrupted\r\n"), std::string::npos) << report;
+}
+
+TEST(LineLookup, FatalReportScansTheStackWhenTheErrorHasNoPosition) {
+  buildLineImage();
+  // A frame-pointer and return-address pair in this test's frame, as a compiled predicate's frame
+  // would leave it, whose return address lies in the image's line tables.
+  volatile std::uint32_t frame[2];
+  frame[0] = reinterpret_cast<std::uint32_t>(&frame[0]);
+  frame[1] = reinterpret_cast<std::uint32_t>(codeAt(0x12));
+  ::testing::internal::CaptureStderr();
+  std::uint32_t code = RunGoal([]() CVX_STDCALL -> std::uint32_t { RunTimeError(206, 8, 8); });
+  std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 206u);
+  EXPECT_NE(report.find("\r\nprog.cvx(7) : error r206: Heap exhausted. Request=8 (0x00000008)"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(frame[1], reinterpret_cast<std::uint32_t>(codeAt(0x12)));
+}
+
+} // namespace
+} // namespace cvx::kernel::test

@@ -1,0 +1,205 @@
+// The memory-profile file, word by word: header and predefined contexts, allocation records with
+// their contexts, bookmarks, the full context stack, and per-thread context stacks.
+#include "kernelTestSupport.h"
+#include "platform/wideFormat.h"
+
+#include <barrier>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace cvx::kernel::test {
+namespace {
+
+using Words = std::vector<std::uint32_t>;
+
+class MemoryProfile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char name[] = "/tmp/cvxmemprofXXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path_ = name;
+    memProf_Open(platform::fromUtf8(path_).c_str());
+    ASSERT_TRUE(IsMemoryProfilingON());
+  }
+  void TearDown() override {
+    memProf_Close();
+    std::remove(path_.c_str());
+  }
+  Words words() const {
+    std::ifstream in(path_, std::ios::binary);
+    Words all;
+    std::uint32_t w;
+    while (in.read(reinterpret_cast<char*>(&w), 4)) all.push_back(w);
+    return all;
+  }
+  // The records after the header and the predefined contexts, each with its header word.
+  std::vector<Words> recordsAfterPreamble() const {
+    Words all = words();
+    std::vector<Words> records;
+    for (std::size_t i = 0; i < all.size();) {
+      std::size_t n = 1 + (all[i] & 0xFFFF);
+      records.emplace_back(all.begin() + static_cast<long>(i), all.begin() + static_cast<long>(i + n));
+      i += n;
+    }
+    return Words::size_type(records.size()) > 23 ? std::vector<Words>(records.begin() + 23, records.end())
+                                                 : std::vector<Words>{};
+  }
+  std::string path_;
+};
+
+TEST_F(MemoryProfile, FileStartsWithHeaderAndPredefinedContexts) {
+  memProf_Close();
+  Words all = words();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[0], 0x00FF0001u);
+  EXPECT_EQ(all[1], 6u);
+  // "ToString": 8 units and the terminator, padded to 10 units: 5 words after the id.
+  Words first(all.begin() + 2, all.begin() + 9);
+  EXPECT_EQ(first, (Words{0x00040006, 5, 0x006F0054, 0x00740053, 0x00690072, 0x0067006E, 0}));
+  std::size_t definitions = 0;
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 2; i < all.size(); i += 1 + (all[i] & 0xFFFF)) {
+    EXPECT_EQ(all[i] >> 16, 4u);
+    ids.push_back(all[i + 1]);
+    ++definitions;
+  }
+  EXPECT_EQ(definitions, 22u);
+  EXPECT_EQ(ids.back(), 62u);
+}
+
+TEST_F(MemoryProfile, AllocationCarriesItsOpenContexts) {
+  unsigned char* block = AllocHeapWithContext(12, 62, 0);
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], (Words{0x00010004, reinterpret_cast<std::uint32_t>(block), 12, 62, 0}));
+  EXPECT_EQ(memProf_ContextDepth(), 0u) << "the allocation closes its context again";
+}
+
+TEST_F(MemoryProfile, BookmarkIsPaddedToAWord) {
+  memProf_WriteBookMark(u"ab");
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], (Words{0x00030002, 0x00620061, 0}));
+}
+
+TEST_F(MemoryProfile, FullContextStackIsRecordedAndNotOverrun) {
+  for (std::uint32_t i = 0; i < 100; ++i) EXPECT_EQ(memProf_ContextOpen(1000 + i, i), i);
+  EXPECT_EQ(memProf_ContextOpen(5000, 1), 100u);
+  memProf_WriteAlloc(reinterpret_cast<void*>(0x1000), 8);
+  memProf_ContextClose(150);
+  EXPECT_EQ(memProf_ContextDepth(), 100u) << "closing above the depth changes nothing";
+  memProf_ContextClose(0);
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], (Words{0x00FE0001, 1}));
+  EXPECT_EQ(records[1].size(), 1u + 2 + 200);
+  EXPECT_EQ(records[1][0], 0x000100CAu);
+  EXPECT_EQ(records[1].back(), 99u);
+}
+
+TEST_F(MemoryProfile, ThreadsKeepTheirOwnContextStacks) {
+  std::barrier together(2);
+  auto work = [&](std::uint32_t kind) {
+    ThreadAttachCurrent();
+    for (std::uint32_t i = 0; i < 60; ++i) memProf_ContextOpen(kind, i);
+    together.arrive_and_wait(); // both threads have 60 contexts open at once
+    memProf_WriteAlloc(reinterpret_cast<void*>(static_cast<std::uintptr_t>(kind)), 4);
+    together.arrive_and_wait();
+    memProf_ContextClose(0);
+    ThreadDetachCurrent();
+  };
+  std::thread a(work, 1), b(work, 2);
+  a.join();
+  b.join();
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 2u) << "no context-stack-full record";
+  for (const auto& record : records) {
+    ASSERT_EQ(record.size(), 1u + 2 + 120);
+    for (std::size_t pair = 3; pair < record.size(); pair += 2) EXPECT_EQ(record[pair], record[1]);
+  }
+}
+
+TEST_F(MemoryProfile, RecursionCheckRaises1049) {
+  setRecursiveContextCheck(1);
+  memProf_ContextOpen(7, 7);
+  trapInfo_interface* error = RunInTrap([](void*) { memProf_ContextOpen(7, 7); }, nullptr);
+  setRecursiveContextCheck(0);
+  memProf_ContextClose(0);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 1049u);
+}
+
+// Texts of a record (after its first `skip` words), split at their terminators.
+std::vector<std::u16string> textsOf(const Words& record, std::size_t skip) {
+  std::vector<std::u16string> texts(1);
+  for (std::size_t i = skip; i < record.size(); ++i)
+    for (char16_t unit :
+         {static_cast<char16_t>(record[i] & 0xFFFF), static_cast<char16_t>(record[i] >> 16)}) {
+      if (unit)
+        texts.back().push_back(unit);
+      else
+        texts.emplace_back();
+    }
+  while (!texts.empty() && texts.back().empty()) texts.pop_back();
+  return texts;
+}
+
+TEST_F(MemoryProfile, ContextDefinitionsFromListsAndEntries) {
+  static const char16_t* fields[] = {u"Alpha", u"Beta"};
+  ProfileListCell end{2, nullptr, nullptr};
+  ProfileListCell second{1, fields[1], &end};
+  ProfileListCell first{1, fields[0], &second};
+  ProfileListCell entryTextEnd{2, nullptr, nullptr};
+  ProfileListCell entryText{1, u"x", &entryTextEnd};
+  ProfileContextEntry entry{77, &entryText};
+  ProfileListCell entries{1, &entry, &end};
+  memProf_WriteContextDefine(300, u"Mine", &first, &entries);
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0][0] >> 16, 4u);
+  EXPECT_EQ(records[0][1], 300u);
+  EXPECT_EQ(textsOf(records[0], 2), (std::vector<std::u16string>{u"Mine", u"Alpha", u"Beta"}));
+  EXPECT_EQ(records[1][0], 0x00050003u);
+  EXPECT_EQ(records[1][1], 300u);
+  EXPECT_EQ(records[1][2], 77u);
+  EXPECT_EQ(textsOf(records[1], 3), (std::vector<std::u16string>{u"x"}));
+}
+
+void CVX_STDCALL describeModule(IPredefinedContextsBuilder* builder) {
+  static const TFullCursor position{(12u << 12) | 4u, u"a.cvx"};
+  builder->addFact(1, reinterpret_cast<const void*>(0x50), u"count", &position, u"db", u"prog.exe");
+  builder->addObjectInstance(reinterpret_cast<const void*>(0x60), u"shape", nullptr, u"iShape", nullptr);
+}
+
+TEST_F(MemoryProfile, ModuleDescriptionsFromTheContextsBuilder) {
+  memProf_OnModuleLoad(describeModule);
+  auto records = recordsAfterPreamble();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0][1], 1u);
+  EXPECT_EQ(textsOf(records[0], 2),
+            (std::vector<std::u16string>{u"Class fact", u"Module name", u"File name", u"File position",
+                                         u"Database name", u"Fact name"}));
+  EXPECT_EQ(records[1][2], 0x50u);
+  EXPECT_EQ(textsOf(records[1], 3),
+            (std::vector<std::u16string>{u"prog.exe", u"a.cvx", u"12:4", u"db", u"count"}));
+  EXPECT_EQ(records[2][1], 4u);
+  EXPECT_EQ(textsOf(records[3], 3), (std::vector<std::u16string>{u"0:0", u"iShape", u"shape"}))
+      << "missing module and file are left out";
+  memProf_OnModuleLoad(describeModule);
+  EXPECT_EQ(recordsAfterPreamble().size(), 6u) << "definitions are written once";
+}
+
+TEST(MemoryProfileOff, EntriesDoNothingWithoutAProfile) {
+  ASSERT_FALSE(IsMemoryProfilingON());
+  EXPECT_EQ(memProf_ContextOpen(1, 1), 0u);
+  EXPECT_FALSE(IsMemoryProfilingDeep());
+}
+
+} // namespace
+} // namespace cvx::kernel::test

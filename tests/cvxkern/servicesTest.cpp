@@ -1,0 +1,206 @@
+// The export table, the call profiler with its entry shims, the system wrappers and the stack
+// helpers.
+#include "kernelTestSupport.h"
+#include "platform/wideFormat.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+extern "C" {
+// Profiled "predicates": a UTF-16 name, then code that starts with a 5-byte call of Call.
+void profiled_first();
+void profiled_second();
+void drv_callProfiled(void (*predicate)(), const void* entryShim, const void* exitShim);
+void drv_allocastack(const void* routine, std::uint32_t size, std::uint32_t* result);
+}
+
+namespace cvx::kernel::test {
+namespace {
+
+TEST(Exports, EveryNameIsUniqueSortedAndBound) {
+  std::uint32_t count = 0;
+  const KernelExport* table = kernelExports(&count);
+  ASSERT_GT(count, 100u);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    EXPECT_NE(table[i].address, nullptr) << table[i].decoratedName;
+    if (i) {
+      EXPECT_LT(std::strcmp(table[i - 1].decoratedName, table[i].decoratedName), 0) << table[i].decoratedName;
+    }
+    EXPECT_EQ(findKernelExport(table[i].decoratedName), table[i].address);
+  }
+  EXPECT_EQ(findKernelExport("?Run_Fail@Kernel@CVX@@YAXXZ"), reinterpret_cast<const void*>(&Run_Fail));
+  EXPECT_EQ(findKernelExport("?AllocHeap@Kernel@CVX@@YGPAEI@Z"), reinterpret_cast<const void*>(&AllocHeap));
+  EXPECT_EQ(findKernelExport("?Run_Fail@Kernel@CVX@@YGXXZ"), nullptr) << "the convention is part of the name";
+}
+
+TEST(Exports, NamesTheCompilerCallsAreAllPresent) {
+  const char* required[] = {
+      "?GetTrapTop@Kernel@CVX@@YGQAVTBackTrackBlock@12@XZ",
+      "?SetTrapTop@Kernel@CVX@@YGXPAVTBackTrackBlock@12@@Z",
+      "?GetExitCode@Kernel@CVX@@YGIXZ",
+      "?StkTrap@Kernel@CVX@@YAXXZ",
+      "?Stkb2@Kernel@CVX@@YAXXZ",
+      "?Stkb3@Kernel@CVX@@YAXXZ",
+      "?Cut_Ravave@Kernel@CVX@@YAXXZ",
+      "?LocalCut2@Kernel@CVX@@YAXPAE@Z",
+      "?Run_Fail@Kernel@CVX@@YAXXZ",
+      "?CVX_ErrorExit@Kernel@CVX@@YGXI@Z",
+      "?CVX_ErrorExit7@Kernel@CVX@@YGXPBVtrapInfo_interface@12@@Z",
+      "?Succeed_Ravave@Kernel@CVX@@YAXXZ",
+      "?AllocHeap@Kernel@CVX@@YGPAEI@Z",
+      "?AllocHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
+      "?AllocAtomicHeap@Kernel@CVX@@YGPAEI@Z",
+      "?AllocAtomicHeapWithContext@Kernel@CVX@@YGQAEIII@Z",
+      "?CopyStringToHeap@Kernel@CVX@@YGQAGQBG@Z",
+      "?CopyBinaryToHeap@Kernel@CVX@@YGQAVTBinary@@QBV3@@Z",
+      "?OSlstrlen@Kernel@CVX@@YGHPBG@Z",
+      "?OSlstrlenA@Kernel@CVX@@YGHPBD@Z",
+      "?RunTimeError_StackCheck@Kernel@CVX@@YAXXZ",
+      "?Call@Kernel@CVX@@YAXXZ",
+      "?Call7@Kernel@CVX@@YAXXZ",
+      "?CallMinProfile@Kernel@CVX@@YAXXZ",
+      "?MEM_alloc_nullfunctor@Kernel@CVX@@YGPBEI@Z",
+      "?traphandler@Kernel@CVX@@YGHQAU_EXCEPTION_RECORD@WindowsAPI@@PBXPAU_CONTEXT@4@PAX@Z",
+      "?allocastack@Kernel@CVX@@YAXXZ",
+      "?MEM_alloc_nil@Kernel@CVX@@YGPBEXZ",
+      "?MEM_alloc_listElementWithContext@Kernel@CVX@@YGPBU?$__list_struct@E@@XZ",
+      "?MEM_alloc_listElementWCA@Kernel@CVX@@YGPBU?$__list_struct@E@@XZ",
+      "?AllocHeapWCTS@Kernel@CVX@@YGQAEIIII@Z",
+      "?OSMoveMemory@Kernel@CVX@@YAXPAXPBXI@Z",
+      "?OSZeroMemory@Kernel@CVX@@YAXPAXI@Z"};
+  for (const char* name : required) EXPECT_NE(findKernelExport(name), nullptr) << name;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> reported;
+void CVX_STDCALL collect(const char16_t* name, std::uint32_t count, const std::uint64_t*) {
+  reported.emplace_back(platform::toUtf8(name), count);
+}
+
+TEST(CallProfiler, ShimsCountCallsUnderTheNamesBeforeTheCode) {
+  Reset();
+  const void* call = findKernelExport("?Call@Kernel@CVX@@YAXXZ");
+  const void* call7 = findKernelExport("?Call7@Kernel@CVX@@YAXXZ");
+  const void* minimal = findKernelExport("?CallMinProfile@Kernel@CVX@@YAXXZ");
+  for (int i = 0; i < 3; ++i) drv_callProfiled(profiled_first, call, call7);
+  drv_callProfiled(profiled_second, call, call7);
+  drv_callProfiled(profiled_second, minimal, nullptr);
+  drv_callProfiled(profiled_second, minimal, nullptr);
+  EXPECT_EQ(profileCount(), 3u);
+  reported.clear();
+  Transfer7(collect);
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[0], std::make_pair(std::string("second"), 2u)) << "the count profile comes first";
+  std::vector<std::pair<std::string, std::uint32_t>> full(reported.begin() + 1, reported.end());
+  EXPECT_TRUE((full[0] == std::make_pair(std::string("first"), 3u) &&
+               full[1] == std::make_pair(std::string("second"), 1u)) ||
+              (full[1] == std::make_pair(std::string("first"), 3u) &&
+               full[0] == std::make_pair(std::string("second"), 1u)));
+  Reset();
+  EXPECT_EQ(profileCount(), 0u);
+  reported.clear();
+  Transfer7(collect);
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST(CallProfiler, RecursionCountsEveryCallAndExitsWithoutEntryAreIgnored) {
+  Reset();
+  int code;
+  RegisteredEndCall(&code);
+  EXPECT_EQ(profileCount(), 0u);
+  for (int i = 0; i < 3; ++i) RegisteredCall(&code);
+  for (int i = 0; i < 4; ++i) RegisteredEndCall(&code);
+  RegisteredCallMinProfile(reinterpret_cast<void*>(0x10)); // unreadable code: "unloaded"
+  reported.clear();
+  Transfer7(collect);
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0], std::make_pair(std::string("-- unloaded --"), 1u));
+  EXPECT_EQ(reported[1].second, 3u);
+  Reset();
+}
+
+TEST(OsWrappers, MemoryComparisonAndStrings) {
+  const unsigned char a[] = {0x61, 0x62, 0x63, 0x64, 0x31};
+  const unsigned char b[] = {0x61, 0x62, 0x63, 0x64, 0x32};
+  EXPECT_EQ(OSCompareMemory(a, b, 5), -1);
+  EXPECT_EQ(OSCompareMemory(b, a, 5), 1);
+  EXPECT_EQ(OSCompareMemory(a, b, 4), 0);
+  EXPECT_EQ(OSCompareStringsIgnoreCase(u"ABC", u"abc"), 0);
+  EXPECT_EQ(OSCompareStringsIgnoreCase(u"abc", u"abd"), -1);
+  EXPECT_EQ(OSlstrlen(u"hello"), 5);
+  char16_t buffer[8];
+  OSlstrcpyn(buffer, u"abcdef", 4);
+  EXPECT_EQ(std::u16string(buffer), u"abc");
+  EXPECT_EQ(std::u16string(OSConvertStringToLowerCase(u"MiXeD \u00C4")), u"mixed \u00E4");
+  char ansi[8];
+  EXPECT_EQ(OSConvertUnicodeToANSI(u"h\u00E9", ansi, 8, 0), 3);
+  EXPECT_EQ(std::string(ansi), "h\xE9");
+}
+
+TEST(OsWrappers, CharacterClasses) {
+  EXPECT_TRUE(IsValid1stFunctorName(u'@'));
+  EXPECT_TRUE(IsValid1stFunctorName(u'a'));
+  EXPECT_FALSE(IsValid1stFunctorName(u'A'));
+  EXPECT_FALSE(IsValid1stFunctorName(u'7'));
+  EXPECT_TRUE(IsCharWhiteSpace(u'\t'));
+  EXPECT_TRUE(IsCharAlphaNumerical(u'7'));
+  EXPECT_FALSE(IsCharAlphaNumerical(u'-'));
+}
+
+TEST(OsWrappers, BadPointersAreReportedNotFaulted) {
+  static const char16_t text[] = u"ok";
+  int value = 0;
+  EXPECT_TRUE(OSIsBadReadPtr(nullptr, 4));
+  EXPECT_TRUE(OSIsBadReadPtr(reinterpret_cast<void*>(0x10), 4));
+  EXPECT_FALSE(OSIsBadReadPtr(&value, sizeof value));
+  EXPECT_FALSE(OSIsBadReadPtr(&value, 0));
+  EXPECT_TRUE(OSIsBadCodePtr(reinterpret_cast<void*>(0x10)));
+  EXPECT_FALSE(OSIsBadStringPtr(text, 100));
+  EXPECT_TRUE(OSIsBadStringPtr(reinterpret_cast<const char16_t*>(0x20), 100));
+  EXPECT_TRUE(OSIsBadStringAPtr(nullptr, 10));
+}
+
+TEST(OsWrappers, ProtectWriteReportsThePreviousProtection) {
+  static const std::uint32_t constantWord = 5;
+  auto* target = const_cast<std::uint32_t*>(&constantWord);
+  std::uint32_t previous = OSProtectWrite(target, 4);
+  EXPECT_EQ(previous, 0x02u) << "read-only data";
+  *target = 6;
+  OSProtectRestore(target, 4, previous);
+  EXPECT_EQ(constantWord, 6u);
+  trapInfo_interface* error =
+      RunInTrap([](void*) { OSProtectRestore(reinterpret_cast<void*>(0xFFFFF000), 0x2000, 0x02); }, nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 13u);
+}
+
+TEST(Stack, AllocastackMovesTheStackPointerByTheFrameSize) {
+  std::uint32_t result[2] = {0, 0};
+  drv_allocastack(findKernelExport("?allocastack@Kernel@CVX@@YAXXZ"), 20000, result);
+  EXPECT_EQ(result[0], 20000u) << "stack pointer moved";
+  EXPECT_EQ(result[1], 20000u) << "EAX kept";
+}
+
+TEST(Stack, LineLookupFailsWithoutLineTables) {
+  struct Outcome {
+    bool failed = false;
+  } outcome;
+  // GetLineFromAddrRavave fails through Run_Fail: resume a backtrack point made around the call.
+  trapInfo_interface* error = RunInTrap(
+      [](void* o) {
+        if (StackBTrack()) {
+          static_cast<Outcome*>(o)->failed = true;
+          return;
+        }
+        std::uint32_t line;
+        const char16_t* file;
+        GetLineFromAddrRavave(reinterpret_cast<const void*>(&AllocHeap), &line, &file);
+      },
+      &outcome);
+  EXPECT_EQ(error, nullptr);
+  EXPECT_TRUE(outcome.failed);
+}
+
+} // namespace
+} // namespace cvx::kernel::test
