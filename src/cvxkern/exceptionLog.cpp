@@ -3,6 +3,7 @@
 // is read once at load from the setting "ExceptionLog" (see platform/settings.h).
 #include "cvxkern/errors.h"
 #include "platform/processServices.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <atomic>
@@ -52,7 +53,7 @@ void CVX_STDCALL CVXLog(std::uint32_t level, const char* text) {
 void CVX_STDCALL CVXLogW(std::uint32_t level, const char16_t* text) {
   std::uint32_t current = logLevel.load();
   if (current == 0 || level > current || !text) return;
-  appendLine(platform::toUtf8(text) + "\n");
+  appendLine(platform::utf16ToUtf8(text) + "\n");
 }
 
 } // namespace cvx::kernel

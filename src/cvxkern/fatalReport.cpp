@@ -5,6 +5,7 @@
 #include "cvxkern/lineLookup.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/i386/threadBlock.h"
+#include "platform/paths.h"
 #include "platform/processServices.h"
 
 #include <atomic>
@@ -106,7 +107,7 @@ namespace detail {
 std::u16string fatalReportText(const trapInfo_interface* error) {
   std::u16string text;
   appendLimited(text, u"Exception in module: ");
-  appendLimited(text, baseName(platform::executableFileName()));
+  appendLimited(text, baseName(platform::runningExecutableName()));
   appendLimited(text, u"\r\n");
   std::uint32_t line = 0;
   std::u16string file;

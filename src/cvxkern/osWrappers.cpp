@@ -3,9 +3,10 @@
 
 #include "cvxkern/errors.h"
 #include "cvxkern/heap.h"
-#include "platform/characterClasses.h"
+#include "platform/charClass.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/memoryProtection.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cstring>
@@ -85,7 +86,7 @@ int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int b
   std::u16string_view view(text, wideLength(text));
   std::string bytes;
   if (codePage == kUtf8CodePage)
-    bytes = platform::toUtf8(view);
+    bytes = platform::utf16ToUtf8(view);
   else
     for (char16_t c : view) bytes.push_back(c < 256 ? static_cast<char>(c) : '?');
   bytes.push_back('\0');
@@ -99,7 +100,7 @@ int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int b
   std::string_view view(text);
   std::u16string units;
   if (codePage == kUtf8CodePage)
-    units = platform::fromUtf8(view);
+    units = platform::utf8ToUtf16(view);
   else
     for (char c : view) units.push_back(static_cast<unsigned char>(c));
   units.push_back(0);
@@ -128,23 +129,23 @@ int CVX_STDCALL OSCompareStringsA(const char* a, const char* b) {
 
 int CVX_STDCALL OSCompareStringsIgnoreCase(const char16_t* a, const char16_t* b) {
   for (;; ++a, ++b) {
-    char16_t x = platform::toLowerCaseCharacter(*a), y = platform::toLowerCaseCharacter(*b);
+    char16_t x = platform::charLower(*a), y = platform::charLower(*b);
     if (x != y) return x < y ? -1 : 1;
     if (!x) return 0;
   }
 }
 
 char16_t CVX_STDCALL OSConvertCharToLowerCase(char16_t character) {
-  return platform::toLowerCaseCharacter(character);
+  return platform::charLower(character);
 }
 char16_t CVX_STDCALL OSConvertCharToLowerCase2(char16_t character) {
-  return platform::toLowerCaseCharacter(character);
+  return platform::charLower(character);
 }
 
 char16_t* CVX_STDCALL OSConvertStringToLowerCase(const char16_t* text) {
   std::size_t n = wideLength(text);
   char16_t* copy = AllocHeapString(static_cast<std::uint32_t>(n));
-  for (std::size_t i = 0; i < n; ++i) copy[i] = platform::toLowerCaseCharacter(text[i]);
+  for (std::size_t i = 0; i < n; ++i) copy[i] = platform::charLower(text[i]);
   return copy;
 }
 
@@ -160,16 +161,16 @@ void CVX_STDCALL OSProtectRestore(void* address, std::uint32_t n, std::uint32_t 
 }
 
 bool CVX_STDCALL IsCharWhiteSpace(char16_t character) {
-  return platform::isSpaceCharacter(character);
+  return platform::isCharSpace(character);
 }
 bool CVX_STDCALL IsCharLowerCase(char16_t character) {
-  return platform::isLowerCaseCharacter(character);
+  return platform::isCharLower(character);
 }
 bool CVX_STDCALL IsValid1stFunctorName(char16_t character) {
-  return character == u'@' || platform::isLowerCaseCharacter(character);
+  return character == u'@' || platform::isCharLower(character);
 }
 bool CVX_STDCALL IsCharAlphaNumerical(char16_t character) {
-  return platform::isAlphabeticCharacter(character) || platform::isDigitCharacter(character);
+  return platform::isCharAlphaNumeric(character);
 }
 
 } // namespace cvx::kernel

@@ -1,6 +1,7 @@
 // Implements the process-level services of processServices.h over POSIX.
 #include "platform/processServices.h"
 
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cstdio>
@@ -12,13 +13,6 @@
 #include <unistd.h>
 
 namespace cvx::platform {
-
-std::u16string executableFileName() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  return fromUtf8(std::string_view(buffer, static_cast<std::size_t>(n)));
-}
 
 void debugOutput(std::string_view text) {
   int saved = errno;
@@ -37,7 +31,7 @@ void setLastSystemError(std::uint32_t code) {
 std::u16string systemErrorText(std::uint32_t code) {
   char buffer[256];
   const char* text = strerror_r(static_cast<int>(code), buffer, sizeof buffer);
-  return text ? fromUtf8(text) : std::u16string();
+  return text ? utf8ToUtf16(text) : std::u16string();
 }
 
 std::uint64_t performanceCounter() {
@@ -66,7 +60,7 @@ bool appendToFile(const char* fileName, std::string_view bytes) {
 }
 
 int createOutputFile(std::u16string_view fileName) {
-  std::string name = toUtf8(fileName);
+  std::string name = utf16ToUtf8(fileName);
   return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
@@ -91,7 +85,7 @@ bool closeOutputFile(int handle) {
 bool writeErrorConsole(std::u16string_view text, bool lightRed) {
   if (fcntl(2, F_GETFD) < 0) return false;
   bool colour = lightRed && isatty(2);
-  std::string bytes = toUtf8(text);
+  std::string bytes = utf16ToUtf8(text);
   if (colour) bytes = "\x1b[91m" + bytes + "\x1b[0m";
   return writeOutputFile(2, bytes.data(), bytes.size());
 }

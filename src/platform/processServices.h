@@ -1,5 +1,5 @@
 // Process-level services over POSIX, named after what the libraries need of the original
-// platform: the executable's file name, the debugger output, the thread's last system error,
+// platform: the debugger output, the thread's last system error,
 // the performance counter, ending the process, simple file writes and the error console.
 #pragma once
 
@@ -9,9 +9,6 @@
 #include <string_view>
 
 namespace cvx::platform {
-
-// Full file name of the running executable (the program itself under user-mode emulation).
-std::u16string executableFileName();
 
 // Stand-in for the debugger output: the text goes to the standard error.
 void debugOutput(std::string_view text);

@@ -19,8 +19,4 @@ using FormatArgumentSource = std::function<std::uint32_t()>;
 std::u16string formatWide(std::u16string_view format, const FormatArgumentSource& nextArgument,
                           std::size_t maximumLength = 1024);
 
-// Converts between UTF-16 and UTF-8 at the edges (console, files, names).
-std::string toUtf8(std::u16string_view text);
-std::u16string fromUtf8(std::string_view text);
-
 } // namespace cvx::platform

@@ -3,6 +3,7 @@
 #include "kernelTestSupport.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/processServices.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cerrno>
@@ -26,7 +27,7 @@ namespace cvx::kernel::test {
 namespace {
 
 std::string text(const char16_t* t) {
-  return t ? platform::toUtf8(t) : std::string("(null)");
+  return t ? platform::utf16ToUtf8(t) : std::string("(null)");
 }
 
 trapInfo_interface* trapped(void (*body)()) {

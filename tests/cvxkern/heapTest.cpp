@@ -2,6 +2,7 @@
 // mapped image (the only roots of static data while roots are minimized), the static words and
 // the exhausted-heap error.
 #include "kernelTestSupport.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cstring>
@@ -256,7 +257,8 @@ TEST(Heap, ExhaustedHeapRaises206) {
   trapInfo_interface* error = RunInTrap([](void*) { AllocHeap(0x7FFFFFFF); }, nullptr);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->getErrorCode(), 206u);
-  EXPECT_EQ(platform::toUtf8(error->getDescription()), "Heap exhausted. Request=2147483647 (0x7FFFFFFF)");
+  EXPECT_EQ(platform::utf16ToUtf8(error->getDescription()),
+            "Heap exhausted. Request=2147483647 (0x7FFFFFFF)");
 }
 
 TEST(Heap, EnableWithoutDisableKeepsTheCounterAtZero) {

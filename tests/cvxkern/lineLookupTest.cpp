@@ -1,6 +1,7 @@
 // Source-line look-up through the "NB09" line tables of a mapped image, and the fatal report that
 // names the position it finds.
 #include "kernelTestSupport.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cstring>
@@ -94,7 +95,7 @@ TEST(LineLookup, AddressesInsideTheRangeGiveFileAndLine) {
     LookUp found = lookUp(codeAt(c.offset));
     ASSERT_FALSE(found.failed) << c.offset;
     EXPECT_EQ(found.line, c.line) << c.offset;
-    EXPECT_EQ(platform::toUtf8(found.file), "prog.cvx");
+    EXPECT_EQ(platform::utf16ToUtf8(found.file), "prog.cvx");
   }
   EXPECT_TRUE(lookUp(codeAt(0x21)).failed) << "after the range";
   EXPECT_TRUE(lookUp(codeAt(0x0F)).failed) << "before the range";

@@ -1,6 +1,7 @@
 // The memory-profile file, word by word: header and predefined contexts, allocation records with
 // their contexts, bookmarks, the full context stack, and per-thread context stacks.
 #include "kernelTestSupport.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <barrier>
@@ -24,7 +25,7 @@ protected:
     ASSERT_GE(fd, 0);
     close(fd);
     path_ = name;
-    memProf_Open(platform::fromUtf8(path_).c_str());
+    memProf_Open(platform::utf8ToUtf16(path_).c_str());
     ASSERT_TRUE(IsMemoryProfilingON());
   }
   void TearDown() override {

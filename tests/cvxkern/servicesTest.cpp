@@ -1,6 +1,7 @@
 // The export table, the call profiler with its entry shims, the system wrappers and the stack
 // helpers.
 #include "kernelTestSupport.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cstring>
@@ -75,7 +76,7 @@ TEST(Exports, NamesTheCompilerCallsAreAllPresent) {
 
 std::vector<std::pair<std::string, std::uint32_t>> reported;
 void CVX_STDCALL collect(const char16_t* name, std::uint32_t count, const std::uint64_t*) {
-  reported.emplace_back(platform::toUtf8(name), count);
+  reported.emplace_back(platform::utf16ToUtf8(name), count);
 }
 
 TEST(CallProfiler, ShimsCountCallsUnderTheNamesBeforeTheCode) {

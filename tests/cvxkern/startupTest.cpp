@@ -1,8 +1,10 @@
 // Goals and their exit codes, the fatal report of errors that escape a goal, unit start-up, the
 // exception log, and calling compiled event handlers.
 #include "kernelTestSupport.h"
+#include "platform/paths.h"
 #include "platform/processServices.h"
 #include "platform/settings.h"
+#include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cstdlib>
@@ -51,8 +53,8 @@ std::uint32_t runGoalReporting(Goal goal, std::string* report) {
 }
 
 std::string programName() {
-  std::string path = platform::toUtf8(platform::executableFileName());
-  return path.substr(path.find_last_of('/') + 1);
+  std::string path = platform::utf16ToUtf8(platform::runningExecutableName());
+  return path.substr(path.find_last_of("/\\") + 1);
 }
 
 struct GoalCase {
