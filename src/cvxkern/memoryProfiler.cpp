@@ -3,6 +3,7 @@
 #include "cvxkern/memoryProfiler.h"
 
 #include "cvxkern/errors.h"
+#include "cvxrun/core/memoryProfileFormat.h"
 #include "platform/processServices.h"
 
 #include <atomic>
@@ -13,44 +14,9 @@
 namespace cvx::kernel {
 namespace {
 
-constexpr std::uint32_t kHeaderRecord = 0xFF;
-constexpr std::uint32_t kStackFullRecord = 0xFE;
-constexpr std::uint32_t kAllocationRecord = 1;
-constexpr std::uint32_t kFreeRecord = 2;
-constexpr std::uint32_t kBookmarkRecord = 3;
-constexpr std::uint32_t kDefinitionRecord = 4;
-constexpr std::uint32_t kEntryRecord = 5;
-constexpr std::uint32_t kFormatVersion = 6;
-constexpr std::uint32_t kMemoryProfileContext = 51;
+namespace memoryProfile = runtime::memoryProfile;
 
-struct PredefinedContext {
-  std::uint32_t id;
-  const char16_t* name;
-};
-const PredefinedContext kPredefinedContexts[] = {
-    {5, u"ToString"},
-    {6, u"FromString"},
-    {7, u"ToBinary"},
-    {8, u"FromBinary"},
-    {9, u"InputStream"},
-    {10, u"String"},
-    {11, u"Binary"},
-    {13, u"ODBC5x"},
-    {14, u"XGI"},
-    {15, u"XGIEditor"},
-    {16, u"XGIDDE"},
-    {17, u"XGIRes"},
-    {18, u"ExtDB"},
-    {20, u"BinaryNonAtomic"},
-    {50, u"cvxkern.dll"},
-    {51, u"memory profile"},
-    {52, u"findAll"},
-    {55, u"C/C++ alloc"},
-    {56, u"Error management"},
-    {59, u"Term copying from DLL"},
-    {60, u"CVXDebugger"},
-    {62, u"List allocations"},
-};
+constexpr std::uint32_t kMemoryProfileContext = 51;
 
 struct ContextStack {
   std::uint32_t kind[kMaximumProfileContexts];
@@ -96,31 +62,6 @@ Category categories[] = {
     {3, u"Term", {u"Module name", u"File name", u"File position", u"Type name", u"Scope name"}, {}, false},
 };
 
-// Words of a record under construction.
-class Record {
-public:
-  explicit Record(std::uint32_t type) : type_(type) { words_.push_back(0); }
-  void word(std::uint32_t w) { words_.push_back(w); }
-  void text(std::u16string_view t) {
-    units_.insert(units_.end(), t.begin(), t.end());
-    units_.push_back(0);
-  }
-  // Appends the texts (padded) after the words; sets the header.
-  std::vector<std::uint32_t> finish() {
-    if (units_.size() % 2) units_.push_back(0);
-    for (std::size_t i = 0; i < units_.size(); i += 2)
-      words_.push_back(static_cast<std::uint32_t>(units_[i]) | static_cast<std::uint32_t>(units_[i + 1])
-                                                                   << 16);
-    words_[0] = type_ << 16 | static_cast<std::uint32_t>(words_.size() - 1);
-    return words_;
-  }
-
-private:
-  std::uint32_t type_;
-  std::vector<std::uint32_t> words_;
-  std::vector<char16_t> units_;
-};
-
 void closeFileLocked() {
   if (profileFile < 0) return;
   if (!platform::closeOutputFile(profileFile))
@@ -139,7 +80,7 @@ void writeLocked(const std::vector<std::uint32_t>& words) {
   closeFileLocked();
 }
 
-void write(Record record) {
+void write(memoryProfile::record record) {
   std::lock_guard lock(fileMutex);
   writeLocked(record.finish());
 }
@@ -193,7 +134,7 @@ void runBuilder(ContextsBuilder builder) {
   for (auto& category : categories) {
     if (category.entries.empty()) continue;
     if (!category.written) {
-      Record definition(kDefinitionRecord);
+      memoryProfile::record definition(memoryProfile::definitionRecord);
       definition.word(category.id);
       definition.text(category.name);
       for (const char16_t* field : category.fieldNames) definition.text(field);
@@ -201,7 +142,7 @@ void runBuilder(ContextsBuilder builder) {
       category.written = true;
     }
     for (const auto& entry : category.entries) {
-      Record record(kEntryRecord);
+      memoryProfile::record record(memoryProfile::entryRecord);
       record.word(category.id);
       record.word(entry.key);
       for (const auto& field : entry.fields) record.text(field);
@@ -227,11 +168,11 @@ void CVX_STDCALL memProf_Open(const char16_t* fileName) {
     }
     profileFile = file;
     profiling = true;
-    Record header(kHeaderRecord);
-    header.word(kFormatVersion);
+    memoryProfile::record header(memoryProfile::headerRecord);
+    header.word(memoryProfile::formatVersion);
     writeLocked(header.finish());
-    for (const auto& context : kPredefinedContexts) {
-      Record definition(kDefinitionRecord);
+    for (const auto& context : memoryProfile::predefinedContexts()) {
+      memoryProfile::record definition(memoryProfile::definitionRecord);
       definition.word(context.id);
       definition.text(context.name);
       writeLocked(definition.finish());
@@ -267,7 +208,7 @@ std::uint32_t CVX_STDCALL memProf_ContextOpen(std::uint32_t kind, std::uint32_t 
     stack.value[stack.depth] = value;
     return stack.depth++;
   }
-  Record full(kStackFullRecord);
+  memoryProfile::record full(memoryProfile::stackFullRecord);
   full.word(1);
   write(std::move(full));
   return stack.depth;
@@ -284,7 +225,7 @@ void CVX_STDCALL setRecursiveContextCheck(int on) {
 void CVX_STDCALL memProf_WriteAlloc(const void* block, std::uint32_t size) {
   if (!IsMemoryProfilingON()) return;
   const ContextStack& stack = contextStack;
-  Record record(kAllocationRecord);
+  memoryProfile::record record(memoryProfile::allocationRecord);
   record.word(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block)));
   record.word(size);
   for (std::uint32_t i = 0; i < stack.depth; ++i) {
@@ -296,14 +237,14 @@ void CVX_STDCALL memProf_WriteAlloc(const void* block, std::uint32_t size) {
 
 void CVX_STDCALL memProf_WriteDeAlloc(const void* block) {
   if (!IsMemoryProfilingON()) return;
-  Record record(kFreeRecord);
+  memoryProfile::record record(memoryProfile::freeRecord);
   record.word(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block)));
   write(std::move(record));
 }
 
 void CVX_STDCALL memProf_WriteBookMark(const char16_t* text) {
   if (!IsMemoryProfilingON() || !text) return;
-  Record record(kBookmarkRecord);
+  memoryProfile::record record(memoryProfile::bookmarkRecord);
   record.text(text);
   write(std::move(record));
 }
@@ -312,7 +253,7 @@ void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* na
                                             const ProfileListCell* fieldNames,
                                             const ProfileListCell* entries) {
   if (!IsMemoryProfilingON()) return;
-  Record definition(kDefinitionRecord);
+  memoryProfile::record definition(memoryProfile::definitionRecord);
   definition.word(id);
   definition.text(name ? name : u"");
   for (const ProfileListCell* cell = fieldNames; cell && cell->functor == 1; cell = cell->tail)
@@ -320,7 +261,7 @@ void CVX_STDCALL memProf_WriteContextDefine(std::uint32_t id, const char16_t* na
   write(std::move(definition));
   for (const ProfileListCell* cell = entries; cell && cell->functor == 1; cell = cell->tail) {
     const auto* entry = static_cast<const ProfileContextEntry*>(cell->element);
-    Record record(kEntryRecord);
+    memoryProfile::record record(memoryProfile::entryRecord);
     record.word(id);
     record.word(entry->key);
     for (const ProfileListCell* text = entry->texts; text && text->functor == 1; text = text->tail)

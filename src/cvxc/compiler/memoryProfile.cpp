@@ -2,6 +2,7 @@
 // binary file stream; a failed write ends profiling and is reported when the file is closed.
 #include "cvxc/compiler/memoryProfile.h"
 
+#include "cvxrun/core/memoryProfileFormat.h"
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
@@ -21,32 +22,6 @@ struct openProfile {
 };
 std::unique_ptr<openProfile> profile;
 
-// The contexts that the kernel defines in every profile, without field names.
-constexpr std::pair<std::uint32_t, std::u16string_view> predefinedContexts[] = {
-    {5, u"ToString"},
-    {6, u"FromString"},
-    {7, u"ToBinary"},
-    {8, u"FromBinary"},
-    {9, u"InputStream"},
-    {10, u"String"},
-    {11, u"Binary"},
-    {13, u"ODBC5x"},
-    {14, u"XGI"},
-    {15, u"XGIEditor"},
-    {16, u"XGIDDE"},
-    {17, u"XGIRes"},
-    {18, u"ExtDB"},
-    {20, u"BinaryNonAtomic"},
-    {50, u"cvxkern.dll"},
-    {51, u"memory profile"},
-    {52, u"findAll"},
-    {55, u"C/C++ alloc"},
-    {56, u"Error management"},
-    {59, u"Term copying from DLL"},
-    {60, u"CVXDebugger"},
-    {62, u"List allocations"},
-};
-
 void write(const std::vector<std::uint32_t>& words) {
   if (!profile) return;
   std::string bytes;
@@ -62,22 +37,7 @@ std::u16string systemText() {
 
 } // namespace
 
-std::vector<std::uint32_t> recordWords(std::uint16_t type, std::uint32_t id,
-                                       const std::vector<std::u16string_view>& texts, bool withId) {
-  std::vector<std::uint16_t> units;
-  for (std::u16string_view text : texts) {
-    units.insert(units.end(), text.begin(), text.end());
-    units.push_back(0);
-  }
-  if (units.size() % 2) units.push_back(0);
-  std::vector<std::uint32_t> words;
-  std::size_t count = (withId ? 1 : 0) + units.size() / 2;
-  words.push_back(static_cast<std::uint32_t>(type) << 16 | static_cast<std::uint32_t>(count));
-  if (withId) words.push_back(id);
-  for (std::size_t i = 0; i < units.size(); i += 2)
-    words.push_back(units[i] | static_cast<std::uint32_t>(units[i + 1]) << 16);
-  return words;
-}
+namespace format = runtime::memoryProfile;
 
 void memProf_Open(std::u16string_view fileName) {
   if (profile) return;
@@ -89,28 +49,40 @@ void memProf_Open(std::u16string_view fileName) {
   if (!opened->file.is_open())
     throw platform::fileError(std::u16string(fileName), u"Statistics::CreateFile", systemText());
   profile = std::move(opened);
-  write({0x00FF0001u, 6});
-  for (const auto& [id, name] : predefinedContexts) write(recordWords(4, id, {name}));
+  format::record header(format::headerRecord);
+  header.word(format::formatVersion);
+  write(header.finish());
+  for (const auto& context : format::predefinedContexts()) {
+    format::record definition(format::definitionRecord);
+    definition.word(context.id);
+    definition.text(context.name);
+    write(definition.finish());
+  }
 }
 
 void memProf_WriteContextDefine(std::uint32_t id, std::u16string_view name,
                                 const std::vector<std::u16string>& fieldNames,
                                 const std::vector<contextEntry>& entries) {
   if (!profile) return;
-  std::vector<std::u16string_view> texts{name};
-  texts.insert(texts.end(), fieldNames.begin(), fieldNames.end());
-  write(recordWords(4, id, texts));
+  format::record definition(format::definitionRecord);
+  definition.word(id);
+  definition.text(name);
+  for (const std::u16string& field : fieldNames) definition.text(field);
+  write(definition.finish());
   for (const contextEntry& entry : entries) {
-    std::vector<std::uint32_t> words = recordWords(5, id, {entry.texts.begin(), entry.texts.end()});
-    // The key follows the id: one more word.
-    words.insert(words.begin() + 2, entry.key);
-    words[0] += 1;
-    write(words);
+    format::record record(format::entryRecord);
+    record.word(id);
+    record.word(entry.key);
+    for (const std::u16string& text : entry.texts) record.text(text);
+    write(record.finish());
   }
 }
 
 void memProf_WriteBookMark(std::u16string_view text) {
-  if (profile) write(recordWords(3, 0, {text}, false));
+  if (!profile) return;
+  format::record bookmark(format::bookmarkRecord);
+  bookmark.text(text);
+  write(bookmark.finish());
 }
 
 void memProf_Close() {

@@ -2,14 +2,7 @@
 // "cvxc.cvxmp" is opened with the kernel's predefined contexts, the compiler defines its own
 // contexts, the phase runner writes a bookmark per phase, and the file is closed at the end of
 // the run. The host compiler has no collected heap, so no allocation records are written.
-//
-// File format (32-bit little-endian words): every record is a header word, the record type in the
-// high 16 bits and the number W of words that follow in the low 16 bits, then W words. Texts are
-// UTF-16LE with a terminating 0 unit, padded with zero bytes to a whole word.
-//   0x00FF0001, 6                  file header (format version 6)
-//   type 3: text                   bookmark
-//   type 4: id, name, field names  context definition
-//   type 5: id, key, field texts   context entry
+// The file format is in cvxrun/core/memoryProfileFormat.h.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +31,5 @@ void memProf_WriteBookMark(std::u16string_view text);
 // could not all be written.
 void memProf_Close();
 bool IsMemoryProfilingON();
-
-// The words of one record (header included), for the writer and its tests.
-std::vector<std::uint32_t> recordWords(std::uint16_t type, std::uint32_t id,
-                                       const std::vector<std::u16string_view>& texts, bool withId = true);
 
 } // namespace cvx::compiler::memProf

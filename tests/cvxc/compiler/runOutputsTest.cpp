@@ -231,8 +231,6 @@ TEST(RunOutputs, TheMemoryProfileDefinesTheCompilersContextsAndMarksEveryPhase) 
             (std::vector<std::uint32_t>{77, 78, 79, 80, 81}));
   EXPECT_EQ(bookmarks, (std::vector<std::u16string>{u"P01: Syntax Tree", u"P02: Syntax Tree Check",
                                                     u"P17: Browse Info Generation"}));
-  EXPECT_EQ(memProf::recordWords(3, 0, {u"ab"}, false),
-            (std::vector<std::uint32_t>{0x00030002, 0x00620061, 0}));
 }
 
 } // namespace
