@@ -1,12 +1,16 @@
 // Parser speed: parses a generated source of about 100,000 lines of varied declarations and
-// clauses with a builder that makes nothing but cursors and list cells, and prints lines per
-// second (best of several runs). Not a test: it reports, it does not judge.
+// clauses, first with a builder that makes nothing but cursors and list cells (the parser alone),
+// then through the compiler's phase-1 entry with the real syntax-tree builder, and prints lines
+// per second for each (best of several runs, and the first run, which also pays for fresh memory).
+// Not a test: it reports, it does not judge.
+#include "benchSource.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/yTree/yTreeParse.h"
 #include "cvxcgen/parser/parser.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <memory_resource>
 #include <string>
 
@@ -59,68 +63,55 @@ public:
   void cLowerCaseIdentifierExpected(const cursor&, std::u16string_view) override { ++count; }
 };
 
-// About `lines` lines: a class with domains and predicates, then clauses of several shapes.
-std::u16string generateSource(int lines, int& produced) {
-  std::u16string s = u"implement bench\n  open core, list\n";
-  produced = 2;
-  int n = 0;
-  while (produced < lines) {
-    std::u16string i = std::u16string(u"p") + char16_t(u'a' + n % 26) + char16_t(u'0' + n % 10);
-    switch (n % 5) {
-    case 0:
-      s += u"domains\n  d" + i + u" = f(integer X, string Y); g; h(real*).\n";
-      produced += 2;
-      break;
-    case 1:
-      s += u"class predicates\n  " + i + u" : (integer X, string Y) -> integer determ (i,o) [inline].\n";
-      produced += 2;
-      break;
-    case 2:
-      s += u"clauses\n  " + i +
-           u"(X, Y) = Z :-\n    Z = X * 2 + Y div 3 - 1,\n"
-           u"    if Z > 10 then stdio::write(\"big\", Z) else fail end if.\n";
-      produced += 4;
-      break;
-    case 3:
-      s += u"clauses\n  " + i +
-           u"(L) :-\n    % a comment line\n    M = [ E + 1 || E = getMember_nd(L) ],\n"
-           u"    foreach X = getMember_nd(M) do console::write(X), nl() end foreach.\n";
-      produced += 5;
-      break;
-    case 4:
-      s += u"facts\n  " + i +
-           u"_fact : (string Name, unsigned Count) nondeterm.\n"
-           u"clauses\n  " +
-           i + u"_r() :- F = { (A) = A + 1 }, _ = F(2), try q() catch _ do succeed end try.\n";
-      produced += 4;
-      break;
-    }
-    ++n;
+struct Timing {
+  double best = 1e100;
+  double first = 0;
+  bool clean = true;
+};
+
+// Times `runs` parses of fresh copies of `source` (the parser decodes literals in place); `parse`
+// returns whether the text parsed without errors.
+template <class Parse> Timing timeRuns(int runs, const std::u16string& source, Parse parse) {
+  Timing t;
+  for (int run = 0; run < runs; ++run) {
+    std::u16string text = source;
+    auto start = std::chrono::steady_clock::now();
+    t.clean = parse(std::move(text)) && t.clean;
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (run == 0) t.first = seconds;
+    t.best = std::min(t.best, seconds);
   }
-  s += u"end implement bench\n";
-  produced += 1;
-  return s;
+  return t;
+}
+
+void report(const char* what, int lines, std::size_t characters, const Timing& t) {
+  std::printf("%s: %d lines, %zu characters, best of 5: %.3f s, %.0f lines per second (first run %.0f)%s\n",
+              what, lines, characters, t.best, lines / t.best, lines / t.first,
+              t.clean ? "" : " (the source had errors)");
 }
 
 } // namespace
 
 int main() {
   int lines = 0;
-  const std::u16string source = generateSource(100000, lines);
-  double best = 1e100;
-  int messages = 0;
-  for (int run = 0; run < 5; ++run) {
-    std::u16string text = source; // the parser decodes literals in place
-    NullSourceFile file;
+  const std::u16string source = cvx::bench::generateSource(100000, lines);
+  NullSourceFile file;
+
+  Timing parser = timeRuns(5, source, [&](std::u16string text) {
     NullBuilder builder;
     NullMessages sink;
-    auto start = std::chrono::steady_clock::now();
     auto tree = syntax::ParseText(&file, text.data(), text.size(), &builder, &sink);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, seconds);
-    messages = sink.count + (tree ? 0 : 1000000);
-  }
-  std::printf("parser: %d lines, %zu characters, best of 5: %.3f s, %.0f lines per second%s\n", lines,
-              source.size(), best, lines / best, messages ? " (the source had errors)" : "");
-  return messages ? 1 : 0;
+    return tree && sink.count == 0;
+  });
+  report("parser", lines, source.size(), parser);
+
+  // Phase 1 as the compiler runs it: the text moved in, nodes in the run-wide arena, messages to
+  // the message manager (the generated source has none).
+  Timing tree = timeRuns(5, source, [&](std::u16string text) {
+    const std::uint32_t errorsBefore = cvx::compiler::messageMgr::_getErrorCount();
+    return cvx::compiler::yTree::_parseSourceText(&file, std::move(text)) != nullptr &&
+           cvx::compiler::messageMgr::_getErrorCount() == errorsBefore;
+  });
+  report("parser with syntax-tree builder", lines, source.size(), tree);
+  return parser.clean && tree.clean ? 0 : 1;
 }

@@ -58,25 +58,25 @@ std::u16string_view ParseSession::text(const Value& token) const {
 
 const cvx::compiler::yTree::yName* ParseSession::name(const Value& token) {
   const TokenRecord& t = tokenOf(token);
-  return B.mk_Name(*t.position, t.symbol, t.text);
+  return B.mk_Name(*tokenCursor(t), t.symbol, t.text);
 }
 
 void ParseSession::lowerCaseExpected(const Value& token) {
   const TokenRecord& t = tokenOf(token);
-  messages_.cLowerCaseIdentifierExpected(*t.position, t.text);
+  messages_.cLowerCaseIdentifierExpected(*tokenCursor(t), t.text);
 }
 
 // An upper-case name where a lower-case one is required: reported, then used lower-cased.
 const cvx::compiler::yTree::yName* ParseSession::lname(const Value& token) {
   lowerCaseExpected(token);
   const TokenRecord& t = tokenOf(token);
-  return B.mk_Name(*t.position, t.symbol, std::u16string_view(t.symbol, t.symbolLength));
+  return B.mk_Name(*tokenCursor(t), t.symbol, std::u16string_view(t.symbol, t.symbolLength));
 }
 
 void ParseSession::check(const Value& token, std::u16string_view expectedText) {
   const TokenRecord& t = tokenOf(token);
   if (std::u16string_view(t.symbol, t.symbolLength) != expectedText)
-    messages_.cTokenExpected(*t.position, expectedText);
+    messages_.cTokenExpected(*tokenCursor(t), expectedText);
 }
 
 void ParseSession::expected(const cursor* at, std::u16string_view tokenText) {
@@ -122,7 +122,7 @@ yList<cvx::compiler::yTree::yTerm> ParseSession::attributesOf(const Value& v) co
   return yList<cvx::compiler::yTree::yTerm>(v.attributes);
 }
 
-void ParseSession::runAction(int rule, Value& result, const cursor* position, const StackEntry* rhs) {
+void ParseSession::runAction(int rule, Value& result, Span& position, StackEntry* rhs) {
   (void)rhs;
   (void)position;
   switch (rule) {

@@ -7,6 +7,7 @@
 #include "platform/charClass.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace cvx::cgen::parser {
@@ -96,6 +97,12 @@ constexpr DirectiveRow directiveRows[] = {
     {u"options", token::HASH_OPTIONS},
 };
 
+// Above every token code (directive codes included).
+constexpr int tokenCodeLimit = 512;
+static_assert(std::all_of(std::begin(directiveRows), std::end(directiveRows), [](const DirectiveRow& row) {
+  return row.token >= 0 && row.token < tokenCodeLimit;
+}));
+
 constexpr int sectionLevelTokens[] = {
     token::INTERFACE,  token::CLASS,     token::IMPLEMENT,  token::END,          token::INHERITS,
     token::SUPPORTS,   token::OPEN,      token::CONSTANTS,  token::CLAUSES,      token::RESOLVE,
@@ -124,9 +131,7 @@ const Keyword* findKeyword(cvx::runtime::Symbol lowerCased) {
 }
 
 int keywordToken(cvx::runtime::Symbol lowerCased, std::uint32_t context) {
-  const Keyword* k = findKeyword(lowerCased);
-  if (!k) return 0;
-  return (k->contextMask == 0 || (k->contextMask & context)) ? k->token : 0;
+  return keywordToken(findKeyword(lowerCased), context);
 }
 
 int directiveToken(std::u16string_view word) {
@@ -146,9 +151,13 @@ bool isSectionLevelToken(int t) {
 }
 
 bool isDirectiveToken(int t) {
-  for (const DirectiveRow& row : directiveRows)
-    if (row.token == t) return true;
-  return false;
+  // Asked for every punctuation token: a flag per token code.
+  static const auto flags = [] {
+    std::array<bool, tokenCodeLimit> f{};
+    for (const DirectiveRow& row : directiveRows) f[static_cast<std::size_t>(row.token)] = true;
+    return f;
+  }();
+  return t >= 0 && t < tokenCodeLimit && flags[static_cast<std::size_t>(t)];
 }
 
 } // namespace cvx::cgen::parser

@@ -20,6 +20,11 @@ const Keyword* findKeyword(cvx::runtime::Symbol lowerCased);
 
 // The token of `lowerCased` in the keyword context, or 0 when it is no keyword there.
 int keywordToken(cvx::runtime::Symbol lowerCased, std::uint32_t context);
+// The same for an entry that findKeyword gave (nullptr: no keyword).
+inline int keywordToken(const Keyword* keyword, std::uint32_t context) {
+  if (!keyword) return 0;
+  return (keyword->contextMask == 0 || (keyword->contextMask & context)) ? keyword->token : 0;
+}
 
 // The directive token of a word written after "#" (compared without regard to case), or 0.
 int directiveToken(std::u16string_view word);

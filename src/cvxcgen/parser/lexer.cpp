@@ -491,15 +491,35 @@ RawToken ParseSession::scanDirective(std::uint32_t line, std::uint32_t column) {
   return t;
 }
 
-Symbol ParseSession::internLowerCased(const char16_t* text, std::size_t length) {
+Symbol ParseSession::internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword) {
   // accelerate the ASCII case: already lower case needs no copy
+  std::uint32_t hash = 2166136261u;
   bool lower = true;
-  for (std::size_t i = 0; i < length && lower; ++i)
+  for (std::size_t i = 0; i < length && lower; ++i) {
     lower = text[i] < 128 && !(text[i] >= u'A' && text[i] <= u'Z');
-  if (lower) return cvx::runtime::InsertSymbolWithLength(text, length);
+    hash = (hash ^ text[i]) * 16777619u;
+  }
+  if (lower) return internRecent(text, length, hash, keyword);
   scratch_.assign(text, length);
-  for (char16_t& c : scratch_) c = cvx::platform::charLower(c);
-  return cvx::runtime::InsertSymbolWithLength(scratch_.data(), scratch_.size());
+  hash = 2166136261u;
+  for (char16_t& c : scratch_) {
+    c = cvx::platform::charLower(c);
+    hash = (hash ^ c) * 16777619u;
+  }
+  return internRecent(scratch_.data(), scratch_.size(), hash, keyword);
+}
+
+// `hash` is a quick hash of the text (a collision costs only a look-up in the symbol table).
+Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
+                                  const Keyword** keyword) {
+  RecentSymbol& recent = recentSymbols_[(hash ^ (hash >> 16)) % recentSymbolSlots];
+  if (!(recent.symbol && recent.length == length &&
+        std::char_traits<char16_t>::compare(recent.symbol, text, length) == 0)) {
+    Symbol s = cvx::runtime::InsertSymbolWithLength(text, length);
+    recent = RecentSymbol{s, length, findKeyword(s)};
+  }
+  if (keyword) *keyword = recent.keyword;
+  return recent.symbol;
 }
 
 void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
@@ -512,8 +532,7 @@ void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraCo
                             static_cast<std::uint32_t>(extraColumns);
   r->start = pack(raw.line, raw.column);
   r->end = pack(raw.line, endColumn);
-  r->position = B.mk_Cursor(source_, r->start, r->end);
-  lookaheadPosition_ = r->position;
+  lookaheadPosition_ = spanOf(*r);
   currentToken_ = r;
 }
 
@@ -535,14 +554,14 @@ void ParseSession::joinStrings(RawToken& first) {
   std::size_t total = static_cast<std::size_t>(out - first.text);
   // The record's position keeps the first literal's length; its content is the joined text.
   currentToken_->symbol = first.text;
-  currentToken_->symbolLength = total;
+  currentToken_->symbolLength = static_cast<std::uint32_t>(total);
   currentToken_->text = std::u16string_view(first.text, total);
 }
 
 int ParseSession::nextToken() {
   if (pushedBackToken_) {
     currentToken_ = pushedBackToken_;
-    lookaheadPosition_ = currentToken_->position;
+    lookaheadPosition_ = spanOf(*currentToken_);
     pushedBackToken_ = nullptr;
     pushBackFlag_ = false;
     return pushedBackCode_;
@@ -562,12 +581,13 @@ int ParseSession::nextToken() {
       }
       return token::END_OF_TEXT;
     case rawName: {
-      Symbol s = internLowerCased(raw.text, raw.length);
-      int code = keywordToken(s, keywordContext_);
+      const Keyword* keyword = nullptr;
+      Symbol s = internLowerCased(raw.text, raw.length, &keyword);
+      int code = keywordToken(keyword, keywordContext_);
       if (code == 0) code = token::LOWERNAME;
       makeRecord(raw, code, 0);
       currentToken_->symbol = s;
-      currentToken_->symbolLength = std::char_traits<char16_t>::length(s);
+      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
       return code;
     }
     case token::UPPERNAME:
@@ -575,7 +595,7 @@ int ParseSession::nextToken() {
       Symbol s = internLowerCased(raw.text, raw.length);
       makeRecord(raw, raw.kind, 0);
       currentToken_->symbol = s;
-      currentToken_->symbolLength = std::char_traits<char16_t>::length(s);
+      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
       return raw.kind;
     }
     case token::INTLIT:
@@ -585,13 +605,13 @@ int ParseSession::nextToken() {
         if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
       makeRecord(raw, raw.kind, 0);
       currentToken_->symbol = raw.text;
-      currentToken_->symbolLength = raw.length;
+      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length);
       return raw.kind;
     }
     case token::CHARLIT:
       makeRecord(raw, raw.kind, 0);
       currentToken_->symbol = raw.text;
-      currentToken_->symbolLength = raw.length;
+      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length);
       return raw.kind;
     case token::STRINGLIT:
       makeRecord(raw, raw.kind, 2);
@@ -607,7 +627,7 @@ int ParseSession::nextToken() {
       if (isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
       Symbol s = internLowerCased(symbolText.data(), symbolText.size());
       currentToken_->symbol = s;
-      currentToken_->symbolLength = symbolText.size();
+      currentToken_->symbolLength = static_cast<std::uint32_t>(symbolText.size());
       return raw.kind;
     }
     }

@@ -5,6 +5,7 @@
 #include "cvxcgen/parser/grammarTokens.h"
 #include "cvxcgen/parser/keywordTable.h"
 #include "cvxcgen/parser/parseSession.h"
+#include "cvxcgen/parser/tokenMemory.h"
 
 #include <algorithm>
 
@@ -33,8 +34,8 @@ bool dotResynchronises(std::uint32_t context) {
 
 ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
                            yTreeBuilder_interface& builder, cMessageMgr_interface& messages)
-    : source_(source), B(builder), messages_(messages), pool_(16384), textStart_(text), pos_(text),
-      end_(text + length), lineStart_(text) {}
+    : source_(source), B(builder), messages_(messages), pool_(16384, &RecycledBlocks::forThisThread()),
+      textStart_(text), pos_(text), end_(text + length), lineStart_(text) {}
 
 int ParseSession::gotoState(int state, int nonterminal) const {
   const GotoException* first = gotoExceptions + gotoStart[nonterminal];
@@ -44,26 +45,22 @@ int ParseSession::gotoState(int state, int nonterminal) const {
   return gotoDefault[nonterminal];
 }
 
-void ParseSession::push(int state, const Value& value, const cursor* position) {
-  stack_.push_back(StackEntry{value, position, state});
-}
-
 // The position of a rule with k right-hand symbols, still on the stacks.
-const cursor* ParseSession::reducedPosition(std::size_t k) {
+Span ParseSession::reducedPosition(std::size_t k) {
   std::size_t top = stack_.size();
-  if (k == 1) return stack_[top - 1].position;
+  if (k == 1) return stack_[top - 1].span;
   if (k >= 2) {
-    const cursor* first = stack_[top - k].position;
-    const cursor* last = stack_[top - 1].position;
-    if (!first) return last;
-    if (!last || first->end == last->end) return first;
-    return B.mk_Cursor(source_, first->start, last->end);
+    const Span& first = stack_[top - k].span;
+    const Span& last = stack_[top - 1].span;
+    if (!first.present()) return last;
+    if (!last.present() || first.end == last.end) return first;
+    return Span{nullptr, first.start, last.end};
   }
-  const cursor* l = lookaheadPosition_;
-  const cursor* below = stack_[top - 1].position;
-  if (!l) return below;
-  if (!below || below->end == l->end) return l;
-  return B.mk_Cursor(source_, l->start, below->end);
+  const Span& l = lookaheadPosition_;
+  const Span& below = stack_[top - 1].span;
+  if (!l.present()) return below;
+  if (!below.present() || below.end == l.end) return l;
+  return Span{nullptr, l.start, below.end};
 }
 
 void ParseSession::reportSyntaxError() {
@@ -125,8 +122,8 @@ void ParseSession::resync(bool fromScanner) {
 
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   stack_.reserve(256);
-  push(0, Value{}, nullptr);
-  lookaheadPosition_ = B.mk_Cursor2(source_, 0);
+  push(0, Value{}, Span{});
+  lookaheadPosition_ = Span{B.mk_Cursor2(source_, 0), 0, 0};
   // Syntax errors that follow each other without any text being consumed are bounded, so that
   // no input can keep the driver busy.
   std::size_t idleErrors = 0;
@@ -147,7 +144,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         if (code < 0) code = 0;
         lookahead_ = code;
         lookaheadValue_ = Value(currentToken_);
-        lookaheadTokenPosition_ = currentToken_->position;
+        lookaheadTokenPosition_ = spanOf(*currentToken_);
         haveLookahead_ = true;
       }
       int column = columnOfToken(lookahead_);
@@ -202,7 +199,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     // reduce by rule r
     int rule = -action - 1;
     std::size_t k = ruleLength[rule];
-    const cursor* position = reducedPosition(k);
+    Span position = reducedPosition(k);
     Value result = k > 0 ? stack_[stack_.size() - k].value : Value{};
     runAction(rule, result, position, stack_.data() + (stack_.size() - k));
     stack_.resize(stack_.size() - k);

@@ -5,6 +5,7 @@
 
 #include "cvxcgen/parser/cMessageMgr_interface.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
+#include "cvxcgen/parser/keywordTable.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 
 #include <cstddef>
@@ -38,13 +39,27 @@ struct RawToken {
 
 // The value of a token handed to the grammar.
 struct TokenRecord {
-  int kind = 0;            // the token code (keywords carry their own code)
-  Symbol symbol = nullptr; // interned lower-cased name, or the literal's content
-  std::size_t symbolLength = 0;
-  std::u16string_view text; // as written (literals: their content)
+  int kind = 0;                   // the token code (keywords carry their own code)
+  std::uint32_t symbolLength = 0; // (a text's length fits: texts are far below 4G units)
+  Symbol symbol = nullptr;        // interned lower-cased name, or the literal's content
+  std::u16string_view text;       // as written (literals: their content)
   PackedCursor start = 0;
   PackedCursor end = 0;
-  const cursor* position = nullptr;
+  mutable const cursor* position = nullptr; // made by the builder on first use (tokenCursor)
+};
+
+// A position of the driver: a range of the text that becomes a builder's cursor only when an
+// action hands it to the builder (most reductions and punctuation never do). An absent span
+// stands for "no position" (the bottom of the stack).
+struct Span {
+  // What `made` holds for an absent span.
+  static inline const cursor absent{};
+
+  const cursor* made = &absent; // the cursor once one was needed, else nullptr
+  PackedCursor start = 0;
+  PackedCursor end = 0;
+
+  bool present() const { return made != &absent; }
 };
 
 // The symbol of a token as the builder's operations take it.
@@ -73,7 +88,7 @@ struct Value {
 // symbol that entered it (the three stacks of an LALR(1) driver, kept side by side).
 struct StackEntry {
   Value value;
-  const cursor* position = nullptr;
+  Span span;
   int state = 0;
 };
 
@@ -112,7 +127,9 @@ private:
   RawToken scanDirective(std::uint32_t line, std::uint32_t column);
   std::size_t scanNameRest(const char16_t* from);
   void joinStrings(RawToken& first);
-  Symbol internLowerCased(const char16_t* text, std::size_t length);
+  // The symbol of the lower-cased text; `keyword` (when given) receives its keyword entry.
+  Symbol internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword = nullptr);
+  Symbol internRecent(const char16_t* text, std::size_t length, std::uint32_t hash, const Keyword** keyword);
   void newLine(const char16_t* after);
   std::uint32_t columnOf(const char16_t* p) const;
   PackedCursor pack(std::uint32_t line, std::uint32_t column) const;
@@ -122,8 +139,19 @@ private:
 
   // ---- driver (parseDriver.cpp) ----
   void reportSyntaxError();
-  void push(int state, const Value& value, const cursor* position);
-  const cursor* reducedPosition(std::size_t k);
+  // Fills the new entry in place, field by field: an entry built aside and copied whole costs a
+  // stalled load on every shift and reduction.
+  void push(int state, const Value& value, Span span) {
+    StackEntry& e = stack_.emplace_back();
+    e.value.node = value.node;
+    e.value.last = value.last;
+    e.value.attributes = value.attributes;
+    e.span.made = span.made;
+    e.span.start = span.start;
+    e.span.end = span.end;
+    e.state = state;
+  }
+  Span reducedPosition(std::size_t k);
   int gotoState(int state, int nonterminal) const;
 
 public:
@@ -132,7 +160,19 @@ public:
 
 private:
   // ---- actions (grammarActions.cpp) ----
-  void runAction(int rule, Value& result, const cursor* position, const StackEntry* rhs);
+  void runAction(int rule, Value& result, Span& position, StackEntry* rhs);
+  // The builder's cursor of a span (nullptr for an absent one), made on first use.
+  const cursor* at(Span& span) {
+    if (!span.present()) return nullptr;
+    if (!span.made) span.made = B.mk_Cursor(source_, span.start, span.end);
+    return span.made;
+  }
+  // The builder's cursor of a token, made on first use.
+  const cursor* tokenCursor(const TokenRecord& t) {
+    if (!t.position) t.position = B.mk_Cursor(source_, t.start, t.end);
+    return t.position;
+  }
+  static Span spanOf(const TokenRecord& t) { return Span{t.position, t.start, t.end}; }
 
   Value L() const { return {}; }
   Value L(const Value& a);
@@ -167,7 +207,7 @@ private:
   const inputSourceFile_interface* source_;
   yTreeBuilder_interface& B;
   cMessageMgr_interface& messages_;
-  std::pmr::monotonic_buffer_resource pool_; // token records, freed with the session
+  std::pmr::monotonic_buffer_resource pool_; // token records; its blocks go to the next parse
 
   // lexer
   char16_t* textStart_;
@@ -178,9 +218,18 @@ private:
   std::vector<RawToken> queue_; // first in, first out from queueHead_
   std::size_t queueHead_ = 0;
   std::u16string scratch_;
+  // The symbols interned last, by a cheap hash of their text: a file repeats its names and
+  // punctuation, and a hit here costs far less than a look-up in the process-wide table.
+  struct RecentSymbol {
+    Symbol symbol = nullptr;
+    std::size_t length = 0;
+    const Keyword* keyword = nullptr;
+  };
+  static constexpr std::size_t recentSymbolSlots = 1024;
+  RecentSymbol recentSymbols_[recentSymbolSlots];
   std::uint32_t keywordContext_ = 0;
   TokenRecord* currentToken_ = nullptr;
-  const cursor* lookaheadPosition_ = nullptr;
+  Span lookaheadPosition_; // where an empty rule reduced before the lookahead lies
   bool linesCounted_ = false;
   bool resyncing_ = false;
 
@@ -189,11 +238,11 @@ private:
   bool haveLookahead_ = false;
   int lookahead_ = 0;
   Value lookaheadValue_;
-  const cursor* lookaheadTokenPosition_ = nullptr;
+  Span lookaheadTokenPosition_;
   int errorFlag_ = 0;
   bool hint_ = false;
   Value lastReducedValue_;
-  const cursor* lastReducedPosition_ = nullptr;
+  Span lastReducedPosition_;
   std::uint32_t lastErrorLine_ = 0, lastErrorColumn_ = 0;
   std::uint32_t repeatCount_ = 0;
   bool pushBackFlag_ = false;

@@ -276,7 +276,7 @@ std::string translateAction(const std::string& a, size_t rhsLength, int line) {
     char c = a[i];
     if ((c == '$' || c == '@') && i + 1 < a.size()) {
       if (a[i + 1] == '$') {
-        out += c == '$' ? "result" : "position";
+        out += c == '$' ? "result" : "at(position)";
         ++i;
         continue;
       }
@@ -286,7 +286,8 @@ std::string translateAction(const std::string& a, size_t rhsLength, int line) {
         while (j < a.size() && std::isdigit(static_cast<unsigned char>(a[j]))) n = n * 10 + (a[j++] - '0');
         if (n < 1 || size_t(n) > rhsLength)
           fail("symbol $" + std::to_string(n) + " out of range in action at line " + std::to_string(line));
-        out += "rhs[" + std::to_string(n - 1) + (c == '$' ? "].value" : "].position");
+        out += c == '$' ? "rhs[" + std::to_string(n - 1) + "].value"
+                        : "at(rhs[" + std::to_string(n - 1) + "].span)";
         i = j - 1;
         continue;
       }
