@@ -71,34 +71,81 @@ cvxp_resumeFromThreadBlock:
         ret
         .size cvxp_resumeFromThreadBlock, . - cvxp_resumeFromThreadBlock
 
-// cvxp_afterSignal: the first code after a signal handler of this system changed a thread's
-// context. Writes the thread's %gs descriptor back (see threadBlock.h), reloads %gs, and goes on at
-// the address the handler chose. Every register and flag is kept.
+// cvxp_afterSignal: the first code after a signal handler of this system returned. Writes the
+// thread's %gs descriptor back (see threadBlock.h), reloads %gs and checks that the segment now
+// starts with the thread's own control block: another thread may have written the shared
+// descriptor between the two, so it tries again until the check holds. Then it goes on at the
+// address the handler chose; every register and flag is kept. A signal that interrupts this code
+// after the check re-enters at the label matching what is still on the stack (the handler maps
+// the interrupted address, see structuredExceptions.cpp).
 #define TIB_SELF 0x18
 #define TIB_AFTER_SIGNAL 0x30
 #define TIB_GS_SELECTOR 0x34
 #define TIB_TLS_DESCRIPTOR 0x360
+#define TIB_TLS_BASE (TIB_TLS_DESCRIPTOR + 4)
         .globl cvxp_afterSignal
         .hidden cvxp_afterSignal
         .type cvxp_afterSignal, @function
 cvxp_afterSignal:
         push dword ptr fs:[TIB_AFTER_SIGNAL]
+        .globl cvxp_afterSignalWithTarget
+        .hidden cvxp_afterSignalWithTarget
+cvxp_afterSignalWithTarget:             // stack: target
         pushfd
+        .globl cvxp_afterSignalWithFlags
+        .hidden cvxp_afterSignalWithFlags
+cvxp_afterSignalWithFlags:              // stack: flags, target
         push eax
+        .globl cvxp_afterSignalWithEax
+        .hidden cvxp_afterSignalWithEax
+cvxp_afterSignalWithEax:                // stack: eax, flags, target
         push ebx
+        .globl cvxp_afterSignalRepair
+        .hidden cvxp_afterSignalRepair
+cvxp_afterSignalRepair:                 // stack: ebx, eax, flags, target
         mov eax, 243                    // set_thread_area
         mov ebx, fs:[TIB_SELF]
         add ebx, TIB_TLS_DESCRIPTOR
         int 0x80
+        mov gs, fs:[TIB_GS_SELECTOR]
+        mov eax, gs:[0]
+        .globl cvxp_afterSignalChecked
+        .hidden cvxp_afterSignalChecked
+cvxp_afterSignalChecked:                // from here on a reload of %gs is no longer checked
+        cmp eax, fs:[TIB_TLS_BASE]
+        jne cvxp_afterSignalRepair
         pop ebx
+        .globl cvxp_afterSignalPopEax
+        .hidden cvxp_afterSignalPopEax
+cvxp_afterSignalPopEax:
         pop eax
+        .globl cvxp_afterSignalPopFlags
+        .hidden cvxp_afterSignalPopFlags
+cvxp_afterSignalPopFlags:
         popfd
-        mov gs, fs:[TIB_GS_SELECTOR]    // last: a signal before it needs no new repair
         .globl cvxp_afterSignalReturn
         .hidden cvxp_afterSignalReturn
 cvxp_afterSignalReturn:
         ret
         .size cvxp_afterSignal, . - cvxp_afterSignal
+
+// void cvxp_repairThreadSegment(void): the same repair for a handler that finds %gs wrong on entry.
+        .globl cvxp_repairThreadSegment
+        .hidden cvxp_repairThreadSegment
+        .type cvxp_repairThreadSegment, @function
+cvxp_repairThreadSegment:
+        push ebx
+1:      mov eax, 243                    // set_thread_area
+        mov ebx, fs:[TIB_SELF]
+        add ebx, TIB_TLS_DESCRIPTOR
+        int 0x80
+        mov gs, fs:[TIB_GS_SELECTOR]
+        mov eax, gs:[0]
+        cmp eax, fs:[TIB_TLS_BASE]
+        jne 1b
+        pop ebx
+        ret
+        .size cvxp_repairThreadSegment, . - cvxp_repairThreadSegment
 
 // int cvxp_runGuardedEntry(fn, argument, caught): 0 when fn returned, 1 when an exception arrived.
 // Registration record, low address first: next, handler, frame pointer, caught, backtrack head.

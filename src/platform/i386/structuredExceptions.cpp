@@ -17,7 +17,15 @@
 extern "C" {
 void cvxp_resumeFromThreadBlock() __attribute__((visibility("hidden"), noreturn));
 void cvxp_afterSignal() __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalWithTarget[] __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalWithFlags[] __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalWithEax[] __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalRepair[] __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalChecked[] __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalPopEax[] __attribute__((visibility("hidden")));
+extern char cvxp_afterSignalPopFlags[] __attribute__((visibility("hidden")));
 extern char cvxp_afterSignalReturn[] __attribute__((visibility("hidden")));
+void cvxp_repairThreadSegment() __attribute__((visibility("hidden")));
 int cvxp_runGuardedEntry(void (*fn)(void*), void* argument, cvx::platform::ExceptionRecord* caught)
     __attribute__((visibility("hidden")));
 extern char cvxp_guardLanding[] __attribute__((visibility("hidden")));
@@ -92,38 +100,75 @@ void contextToSignal(const Context& context, ucontext_t& uc) {
   }
 }
 
-// Sends the thread, when the handler returns, through cvxp_afterSignal (see threadBlock.h). A
-// signal that interrupts cvxp_afterSignal itself before its final reload of %gs needs nothing; one
-// that interrupts its last instruction goes through it again with the same target.
+std::uint32_t addressOf(const void* code) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(code));
+}
+
+// Sends the thread, when the handler returns, through cvxp_afterSignal (see threadBlock.h), whose
+// own check then covers the reload of %gs that the return makes. A signal that interrupts
+// cvxp_afterSignal before that check needs nothing; one that interrupts it after the check goes
+// back to the repair, entered at the point that matches what is still on the stack.
 void returnThroughSegmentRepair(ThreadBlock& block, ucontext_t& uc) {
   if (block.gsSelector == 0) return;
   greg_t* g = uc.uc_mcontext.gregs;
   auto eip = static_cast<std::uint32_t>(g[REG_EIP]);
-  auto start = reinterpret_cast<std::uint32_t>(&cvxp_afterSignal);
-  auto last = reinterpret_cast<std::uint32_t>(&cvxp_afterSignalReturn);
-  if (eip >= start && eip < last) return;
-  if (eip == last) {
-    auto esp = static_cast<std::uint32_t>(g[REG_UESP]);
-    block.resumeAfterSignal = *reinterpret_cast<const std::uint32_t*>(esp);
-    g[REG_ESP] = g[REG_UESP] = static_cast<greg_t>(esp + 4);
-  } else {
+  std::uint32_t reentry = 0;
+  if (eip >= addressOf(cvxp_afterSignalChecked) && eip < addressOf(cvxp_afterSignalPopEax))
+    reentry = addressOf(cvxp_afterSignalRepair);
+  else if (eip == addressOf(cvxp_afterSignalPopEax))
+    reentry = addressOf(cvxp_afterSignalWithEax);
+  else if (eip == addressOf(cvxp_afterSignalPopFlags))
+    reentry = addressOf(cvxp_afterSignalWithFlags);
+  else if (eip == addressOf(cvxp_afterSignalReturn))
+    reentry = addressOf(cvxp_afterSignalWithTarget);
+  else if (eip >= addressOf(reinterpret_cast<const void*>(&cvxp_afterSignal)) &&
+           eip < addressOf(cvxp_afterSignalChecked))
+    return;
+  if (!reentry) {
     block.resumeAfterSignal = eip;
+    reentry = addressOf(reinterpret_cast<const void*>(&cvxp_afterSignal));
   }
-  g[REG_EIP] = static_cast<greg_t>(start);
+  g[REG_EIP] = static_cast<greg_t>(reentry);
 }
 
 constexpr int kMaximumSignal = 65;
 struct sigaction wrappedActions[kMaximumSignal];
 
+// A signal that arrives after the return from another handler but before cvxp_afterSignal has
+// repaired %gs finds the segment of another thread; the handler repairs it before running code
+// that uses the C library's thread data (the collector identifies the stopped thread by it).
+void repairThreadSegmentOnEntry(const ThreadBlock& block) {
+  if (block.gsSelector == 0) return;
+  std::uint32_t base;
+  asm volatile("movl %%gs:0, %0" : "=r"(base));
+  if (base != block.tlsDescriptor[1]) cvxp_repairThreadSegment();
+}
+
+// Blocks every signal until the handler returns (the return restores the interrupted mask), so
+// that nothing can redirect the thread between a handler's redirect and its return.
+void blockSignalsUntilReturn() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+
 void onWrappedSignal(int signal, siginfo_t* info, void* ucontext) {
+  // A signal may arrive before cvxp_afterSignal took its target; handlers that run nested inside
+  // this one (the collector's restart signal inside its stop signal) redirect through the same
+  // word, so it is put back before this handler decides.
+  ThreadBlock* block = currentThreadBlock();
+  std::uint32_t pendingTarget = block ? block->resumeAfterSignal : 0;
+  if (block) repairThreadSegmentOnEntry(*block);
   const struct sigaction& original = wrappedActions[signal];
   if (original.sa_flags & SA_SIGINFO) {
     if (original.sa_sigaction) original.sa_sigaction(signal, info, ucontext);
   } else if (original.sa_handler != SIG_IGN && original.sa_handler != SIG_DFL) {
     original.sa_handler(signal);
   }
-  if (ThreadBlock* block = currentThreadBlock())
-    returnThroughSegmentRepair(*block, *static_cast<ucontext_t*>(ucontext));
+  if (!block) return;
+  blockSignalsUntilReturn();
+  block->resumeAfterSignal = pendingTarget;
+  returnThroughSegmentRepair(*block, *static_cast<ucontext_t*>(ucontext));
 }
 
 void onSignal(int signal, siginfo_t* info, void* ucontext) {
@@ -136,6 +181,7 @@ void onSignal(int signal, siginfo_t* info, void* ucontext) {
     sigaction(signal, &fallback, nullptr);
     return;
   }
+  repairThreadSegmentOnEntry(*block);
   Context context;
   contextFromSignal(uc, context);
   ExceptionRecord record;
@@ -145,6 +191,7 @@ void onSignal(int signal, siginfo_t* info, void* ucontext) {
   if (record.code >= exceptionCode::floatDenormal && record.code <= exceptionCode::floatUnderflow)
     context.floatSave.statusWord &= ~0x80FFu;
   contextToSignal(context, uc);
+  blockSignalsUntilReturn();
   returnThroughSegmentRepair(*block, uc);
 }
 
