@@ -113,8 +113,10 @@ std::int64_t int64xReal(std::int64_t a, double x) {
   return static_cast<std::int64_t>(rounded);
 }
 
-std::int32_t powerSigned32(std::int32_t base, std::uint32_t exponent) {
-  std::int32_t result = 1;
+namespace {
+// Square-and-multiply with the machine's overflow test on every product.
+template <typename Integer> Integer checkedPower32(Integer base, std::uint32_t exponent) {
+  Integer result = 1;
   while (exponent != 0) {
     if (exponent & 1) {
       if (__builtin_mul_overflow(result, base, &result)) overflow();
@@ -126,19 +128,14 @@ std::int32_t powerSigned32(std::int32_t base, std::uint32_t exponent) {
   }
   return result;
 }
+} // namespace
+
+std::int32_t powerSigned32(std::int32_t base, std::uint32_t exponent) {
+  return checkedPower32(base, exponent);
+}
 
 std::uint32_t powerUnsigned32(std::uint32_t base, std::uint32_t exponent) {
-  std::uint32_t result = 1;
-  while (exponent != 0) {
-    if (exponent & 1) {
-      if (__builtin_mul_overflow(result, base, &result)) overflow();
-      --exponent;
-    } else {
-      if (__builtin_mul_overflow(base, base, &base)) overflow();
-      exponent /= 2;
-    }
-  }
-  return result;
+  return checkedPower32(base, exponent);
 }
 
 std::int64_t powerSigned64(std::int64_t base, std::uint32_t exponent) {

@@ -6,40 +6,27 @@
 
 namespace cvx::runtime {
 
+// Each escape once: the character and the letter written after the backslash for it.
+struct textEscape {
+  char16_t character;
+  char16_t letter;
+};
+inline constexpr textEscape textEscapes[] = {
+    {u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}, {u'"', u'"'}, {u'\\', u'\\'},
+};
+
 // The letter written after a backslash for `c`, or 0 when `c` is written as it is.
 constexpr char16_t escapeLetterFor(char16_t c) {
-  switch (c) {
-  case u'\n':
-    return u'n';
-  case u'\t':
-    return u't';
-  case u'\r':
-    return u'r';
-  case u'"':
-    return u'"';
-  case u'\\':
-    return u'\\';
-  default:
-    return 0;
-  }
+  for (const textEscape& e : textEscapes)
+    if (e.character == c) return e.letter;
+  return 0;
 }
 
 // The character that a backslash and `letter` stand for, or 0 when there is no such escape.
 constexpr char16_t escapedCharacter(char16_t letter) {
-  switch (letter) {
-  case u'n':
-    return u'\n';
-  case u't':
-    return u'\t';
-  case u'r':
-    return u'\r';
-  case u'"':
-    return u'"';
-  case u'\\':
-    return u'\\';
-  default:
-    return 0;
-  }
+  for (const textEscape& e : textEscapes)
+    if (e.letter == letter) return e.character;
+  return 0;
 }
 
 } // namespace cvx::runtime
