@@ -3,7 +3,11 @@
 
 #include "cvxc/compiler/Support/compilerOptions/parameterReader.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace cvx::compiler {
@@ -54,13 +58,23 @@ TEST(parameterReader, splitsByKindBlanksQuotesAndLines) {
   }
 }
 
-TEST(parameterReader, slashNamingAnExistingEntryIsASourceFile) {
-  EXPECT_EQ(split(u"/tmp /bogus-option-name"),
-            (std::vector<parameter>{{arg, u"/tmp"}, {options, u"bogus-option-name"}}));
+TEST(parameterReader, slashNamingAnExistingFileIsASourceFile) {
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("cvx-parameter-" + std::to_string(::getpid()) + ".cvx");
+  std::ofstream(file) << "x";
+  std::u16string name = file.generic_u16string();
+  std::u16string upper = name;
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  EXPECT_EQ(split(name + u" /bogus-option-name"),
+            (std::vector<parameter>{{arg, name}, {options, u"bogus-option-name"}}));
   // The same test ignores letter case, as every file look-up does.
-  EXPECT_EQ(split(u"/TMP"), (std::vector<parameter>{{arg, u"/TMP"}}));
+  EXPECT_EQ(split(upper), (std::vector<parameter>{{arg, upper}}));
+  // A directory is never a source file: "/tmp" stays an option.
+  EXPECT_EQ(split(u"/tmp"), (std::vector<parameter>{{options, u"tmp"}}));
   // A "-" never starts a path.
-  EXPECT_EQ(split(u"-tmp"), (std::vector<parameter>{{options, u"tmp"}}));
+  EXPECT_EQ(split(u"-" + name.substr(1)), (std::vector<parameter>{{options, name.substr(1)}}));
+  std::filesystem::remove(file);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ std::optional<parameter> parameterReader::next() {
     if (result.text.empty()) continue; // a lone "/", "-" or "@"
     if (first == u'/' && result.kind == firstSymbolKind::options) {
       std::u16string asPath = u"/" + result.text;
-      if (platform::pathExists(asPath)) return parameter{firstSymbolKind::arg, std::move(asPath)};
+      if (platform::fileExists(asPath)) return parameter{firstSymbolKind::arg, std::move(asPath)};
     }
     return result;
   }

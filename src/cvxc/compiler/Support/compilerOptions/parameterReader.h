@@ -2,8 +2,9 @@
 // into parameters, one per call of next(): blanks separate them, double quotes keep blanks inside,
 // a line end always ends one, "#" at the start of a parameter comments out the rest of its line.
 // The first character tells the kind: "/" or "-" an option, "@" a command file, anything else a
-// source file; on this host an argument that starts with "/" and names an existing file or
-// directory is a source file (that is how absolute paths are written here).
+// source file; on this host an argument that starts with "/" and names an existing regular file
+// is a source file (that is how absolute paths are written here). Directories never count, so
+// an entry such as "/check" at the file-system root cannot swallow the option of that name.
 #pragma once
 
 #include <cstdint>
