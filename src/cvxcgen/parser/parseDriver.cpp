@@ -12,9 +12,18 @@
 namespace cvx::cgen::parser {
 namespace {
 
-struct GotoException {
-  std::int16_t state;
-  std::int16_t target;
+// An entry of a packed table: its value belongs to the row `owner` (see grammarTool).
+struct PackedEntry {
+  std::int16_t owner;
+  std::int16_t value;
+};
+
+// What the driver asks of a state before it looks at a token.
+struct StateRow {
+  std::uint16_t actionBase;   // where its action row starts in actionEntries
+  std::int16_t defaultAction; // a rule to reduce, 0 error, -1 accept
+  bool takesDefaultAtOnce;    // reduces its default without reading a token
+  bool hasNoActions;          // no token has an action of its own
 };
 
 #include "cvxcgen/parser/grammarTables.inc"
@@ -23,6 +32,12 @@ constexpr std::int16_t explicitError = -32768;
 
 int columnOfToken(int code) {
   return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1;
+}
+
+// The action of a state on a terminal column: 0 for the state's default.
+inline int actionAt(int state, int column) {
+  const PackedEntry& e = actionEntries[stateRows[state].actionBase + column];
+  return e.owner == state ? e.value : 0;
 }
 
 // Keyword contexts in which "." ends the skipping of a recovery.
@@ -38,11 +53,8 @@ ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* te
       textStart_(text), pos_(text), end_(text + length), lineStart_(text) {}
 
 int ParseSession::gotoState(int state, int nonterminal) const {
-  const GotoException* first = gotoExceptions + gotoStart[nonterminal];
-  const GotoException* last = gotoExceptions + gotoStart[nonterminal + 1];
-  auto it = std::lower_bound(first, last, state, [](const GotoException& e, int s) { return e.state < s; });
-  if (it != last && it->state == state) return it->target;
-  return gotoDefault[nonterminal];
+  const PackedEntry& e = gotoEntries[gotoBase[nonterminal] + state];
+  return e.owner == nonterminal ? e.value : gotoDefault[nonterminal];
 }
 
 // The position of a rule with k right-hand symbols, still on the stacks.
@@ -131,12 +143,11 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   const char16_t* lastErrorScan = nullptr;
   for (;;) {
     int state = stack_.back().state;
+    const StateRow& row = stateRows[state];
     int action;
-    if (takesDefaultAtOnce[state]) {
-      action = -(defaultAction[state] + 1);
-    } else if (defaultAction[state] == -1 && !haveLookahead_ && stack_.size() > 1 &&
-               std::all_of(actionTable[state], actionTable[state] + terminalCount,
-                           [](int v) { return v == 0; })) {
+    if (row.takesDefaultAtOnce) {
+      action = -(row.defaultAction + 1);
+    } else if (row.defaultAction == -1 && !haveLookahead_ && stack_.size() > 1 && row.hasNoActions) {
       return result_; // accepted
     } else {
       if (!haveLookahead_) {
@@ -148,7 +159,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         haveLookahead_ = true;
       }
       int column = columnOfToken(lookahead_);
-      int entry = column >= 0 ? actionTable[state][column] : explicitError;
+      int entry = column >= 0 ? actionAt(state, column) : explicitError;
       if (entry > 0) {
         // shift
         if (stack_.size() >= stackLimit) {
@@ -161,7 +172,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         continue;
       }
       if (entry == 0) {
-        int d = defaultAction[state];
+        int d = row.defaultAction;
         action = d > 0 ? -(d + 1) : (d == -1 ? -1 : 0);
       } else if (entry == explicitError) {
         action = 0;
@@ -185,7 +196,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       int errorColumn = columnOfToken(token::ERROR);
       for (;;) {
         int s = stack_.back().state;
-        if (actionTable[s][errorColumn] > 0) break;
+        if (actionAt(s, errorColumn) > 0) break;
         stack_.pop_back();
         if (stack_.empty()) return nullptr;
       }
@@ -193,7 +204,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_->start));
         return nullptr;
       }
-      push(actionTable[stack_.back().state][errorColumn] - 1, lastReducedValue_, lastReducedPosition_);
+      push(actionAt(stack_.back().state, errorColumn) - 1, lastReducedValue_, lastReducedPosition_);
       continue;
     }
     // reduce by rule r
