@@ -26,6 +26,12 @@ struct StateRow {
   bool hasNoActions;          // no token has an action of its own
 };
 
+struct RuleRow {
+  std::int16_t lhs;    // the nonterminal it reduces to
+  std::uint8_t length; // symbols on its right-hand side
+  bool hasAction;      // whether runAction has anything to do for it
+};
+
 #include "cvxcgen/parser/grammarTables.inc"
 
 constexpr std::int16_t explicitError = -32768;
@@ -52,13 +58,13 @@ ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* te
     : source_(source), B(builder), messages_(messages), pool_(16384, &RecycledBlocks::forThisThread()),
       textStart_(text), pos_(text), end_(text + length), lineStart_(text) {}
 
-int ParseSession::gotoState(int state, int nonterminal) const {
+inline int ParseSession::gotoState(int state, int nonterminal) const {
   const PackedEntry& e = gotoEntries[gotoBase[nonterminal] + state];
   return e.owner == nonterminal ? e.value : gotoDefault[nonterminal];
 }
 
 // The position of a rule with k right-hand symbols, still on the stacks.
-Span ParseSession::reducedPosition(std::size_t k) {
+inline Span ParseSession::reducedPosition(std::size_t k) {
   std::size_t top = stack_.size();
   if (k == 1) return stack_[top - 1].span;
   if (k >= 2) {
@@ -208,13 +214,25 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       continue;
     }
     // reduce by rule r
-    int rule = -action - 1;
-    std::size_t k = ruleLength[rule];
+    const int rule = -action - 1;
+    const RuleRow& reduced = ruleRows[rule];
+    const std::size_t k = reduced.length;
+    if (k == 1 && !reduced.hasAction) {
+      // A rule that renames one symbol (a third of all reductions): its value and position stay
+      // where they are; only the state changes.
+      StackEntry& top = stack_.back();
+      top.state = gotoState(stack_[stack_.size() - 2].state, reduced.lhs);
+      lastReducedValue_ = top.value;
+      lastReducedPosition_ = top.span;
+      continue;
+    }
     Span position = reducedPosition(k);
-    Value result = k > 0 ? stack_[stack_.size() - k].value : Value{};
-    runAction(rule, result, position, stack_.data() + (stack_.size() - k));
-    stack_.resize(stack_.size() - k);
-    int target = gotoState(stack_.back().state, ruleLhs[rule]);
+    StackEntry* rhs = stack_.data() + (stack_.size() - k);
+    Value result = k > 0 ? rhs->value : Value{};
+    // Most rules only pass their first value on: no call for them.
+    if (reduced.hasAction) runAction(rule, result, position, rhs);
+    stack_.erase(stack_.end() - static_cast<std::ptrdiff_t>(k), stack_.end());
+    int target = gotoState(stack_.back().state, reduced.lhs);
     if (stack_.size() >= stackLimit) {
       messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0));
       return nullptr;

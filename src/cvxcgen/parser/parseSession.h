@@ -141,7 +141,7 @@ private:
   void reportSyntaxError();
   // Fills the new entry in place, field by field: an entry built aside and copied whole costs a
   // stalled load on every shift and reduction.
-  void push(int state, const Value& value, Span span) {
+  [[gnu::always_inline]] void push(int state, const Value& value, Span span) {
     StackEntry& e = stack_.emplace_back();
     e.value.node = value.node;
     e.value.last = value.last;
@@ -151,7 +151,7 @@ private:
     e.span.end = span.end;
     e.state = state;
   }
-  Span reducedPosition(std::size_t k);
+  [[gnu::always_inline]] Span reducedPosition(std::size_t k);
   int gotoState(int state, int nonterminal) const;
 
 public:

@@ -492,17 +492,16 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
         s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
     bool noActions = std::all_of(actionRows[k].begin(), actionRows[k].end(), [](int v) { return v == 0; });
     o << (k % 5 ? "" : "\n    ") << "{" << actions.base[k] << "," << (s.hasDefault ? s.defaultRule : 0) << ","
-      << atOnce << "," << noActions << "},";
+      << (atOnce ? "true" : "false") << "," << (noActions ? "true" : "false") << "},";
   }
   o << "};\n";
   writePacked(o, "actionEntries", actions);
-  o << "constexpr std::int16_t ruleLhs[ruleCount] = {-1,";
+  // Per rule: its left-hand nonterminal, the length of its right-hand side and whether it has an
+  // action (rule 0 is the start rule, reduced only by accepting).
+  o << "constexpr RuleRow ruleRows[ruleCount] = {{-1,1,false},";
   for (size_t r = 0; r < g.rules.size(); ++r)
-    o << ((r + 1) % 20 ? "" : "\n    ") << nonterminalIndex.at(g.rules[r].lhs) << ",";
-  o << "};\n";
-  o << "constexpr std::uint8_t ruleLength[ruleCount] = {1,";
-  for (size_t r = 0; r < g.rules.size(); ++r)
-    o << ((r + 1) % 20 ? "" : "\n    ") << g.rules[r].rhs.size() << ",";
+    o << ((r + 1) % 8 ? "" : "\n    ") << "{" << nonterminalIndex.at(g.rules[r].lhs) << ","
+      << g.rules[r].rhs.size() << "," << (g.rules[r].action.empty() ? "false" : "true") << "},";
   o << "};\n";
   // Gotos: per nonterminal the most common target, plus packed rows of the other (state, target)
   // pairs, indexed by state.
