@@ -53,6 +53,14 @@ bool dotResynchronises(std::uint32_t context) {
 
 } // namespace
 
+void DriverStack::enlarge() {
+  const std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
+  auto entries = std::make_unique<StackEntry[]>(capacity);
+  std::copy(entries_.get(), entries_.get() + size_, entries.get());
+  entries_ = std::move(entries);
+  capacity_ = capacity;
+}
+
 ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
                            yTreeBuilder_interface& builder, cMessageMgr_interface& messages)
     : source_(source), B(builder), messages_(messages), pool_(16384, &RecycledBlocks::forThisThread()),
@@ -139,7 +147,6 @@ void ParseSession::resync(bool fromScanner) {
 }
 
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
-  stack_.reserve(256);
   push(0, Value{}, Span{});
   lookaheadPosition_ = Span{B.mk_Cursor2(source_, 0), 0, 0};
   // Syntax errors that follow each other without any text being consumed are bounded, so that
@@ -203,7 +210,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       for (;;) {
         int s = stack_.back().state;
         if (actionAt(s, errorColumn) > 0) break;
-        stack_.pop_back();
+        stack_.pop();
         if (stack_.empty()) return nullptr;
       }
       if (stack_.size() >= stackLimit) {
@@ -231,7 +238,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     Value result = k > 0 ? rhs->value : Value{};
     // Most rules only pass their first value on: no call for them.
     if (reduced.hasAction) runAction(rule, result, position, rhs);
-    stack_.erase(stack_.end() - static_cast<std::ptrdiff_t>(k), stack_.end());
+    stack_.pop(k);
     int target = gotoState(stack_.back().state, reduced.lhs);
     if (stack_.size() >= stackLimit) {
       messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0));

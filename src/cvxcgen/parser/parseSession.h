@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -92,6 +93,30 @@ struct StackEntry {
   int state = 0;
 };
 
+// The driver's stack: a growing array whose every operation but growth is inline (the driver
+// pushes or pops on every token and every reduction).
+class DriverStack {
+public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  StackEntry* data() { return entries_.get(); }
+  StackEntry& operator[](std::size_t i) { return entries_[i]; }
+  StackEntry& back() { return entries_[size_ - 1]; }
+  // A new top entry; its fields keep whatever they held.
+  StackEntry& grow() {
+    if (size_ == capacity_) enlarge();
+    return entries_[size_++];
+  }
+  void pop(std::size_t count = 1) { size_ -= count; }
+
+private:
+  void enlarge();
+
+  std::unique_ptr<StackEntry[]> entries_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 class ParseSession {
 public:
   ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
@@ -142,7 +167,7 @@ private:
   // Fills the new entry in place, field by field: an entry built aside and copied whole costs a
   // stalled load on every shift and reduction.
   [[gnu::always_inline]] void push(int state, const Value& value, Span span) {
-    StackEntry& e = stack_.emplace_back();
+    StackEntry& e = stack_.grow();
     e.value.node = value.node;
     e.value.last = value.last;
     e.value.attributes = value.attributes;
@@ -234,7 +259,7 @@ private:
   bool resyncing_ = false;
 
   // driver
-  std::vector<StackEntry> stack_;
+  DriverStack stack_;
   bool haveLookahead_ = false;
   int lookahead_ = 0;
   Value lookaheadValue_;
