@@ -637,7 +637,15 @@ int ParseSession::nextToken() {
       makeRecord(raw, raw.kind, 0);
       std::u16string_view symbolText(raw.text, raw.length);
       if (isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
-      Symbol s = internLowerCased(symbolText.data(), symbolText.size());
+      Symbol s;
+      if (symbolText.size() == 1 && symbolText[0] < asciiSymbolCount) {
+        // Most punctuation is one ASCII character: its symbol is interned once per parse.
+        Symbol& known = asciiSymbols_[symbolText[0]];
+        if (!known) known = internLowerCased(symbolText.data(), 1);
+        s = known;
+      } else {
+        s = internLowerCased(symbolText.data(), symbolText.size());
+      }
       currentToken_->symbol = s;
       currentToken_->symbolLength = static_cast<std::uint32_t>(symbolText.size());
       return raw.kind;

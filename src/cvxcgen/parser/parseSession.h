@@ -252,6 +252,9 @@ private:
   };
   static constexpr std::size_t recentSymbolSlots = 1024;
   RecentSymbol recentSymbols_[recentSymbolSlots];
+  // The symbols of one-character punctuation, by character, once made.
+  static constexpr std::size_t asciiSymbolCount = 128;
+  Symbol asciiSymbols_[asciiSymbolCount] = {};
   std::uint32_t keywordContext_ = 0;
   TokenRecord* currentToken_ = nullptr;
   Span lookaheadPosition_; // where an empty rule reduced before the lookahead lies
