@@ -27,18 +27,6 @@ ChunkArena::~ChunkArena() {
   for (const Block& b : blocks_) platform::releasePages(b.address, b.bytes);
 }
 
-void* ChunkArena::do_allocate(std::size_t bytes, std::size_t alignment) {
-  if (next_) {
-    const auto end = reinterpret_cast<std::uintptr_t>(end_);
-    const std::uintptr_t at = alignUp(reinterpret_cast<std::uintptr_t>(next_), alignment);
-    if (at <= end && bytes <= end - at) {
-      next_ = reinterpret_cast<char*>(at + bytes);
-      return reinterpret_cast<void*>(at);
-    }
-  }
-  return allocateSlow(bytes, alignment);
-}
-
 void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment) {
   // Blocks start on a page; larger alignments are made inside a block with room to spare.
   const std::size_t padding = alignment > platform::pageSize() ? alignment : 0;
@@ -49,7 +37,7 @@ void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment) {
   }
   next_ = static_cast<char*>(newBlock(chunkBytes_));
   end_ = next_ + chunkBytes_;
-  return do_allocate(bytes, alignment);
+  return allocateDirect(bytes, alignment);
 }
 
 void* ChunkArena::newBlock(std::size_t bytes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <vector>
 
@@ -18,13 +19,29 @@ public:
   ChunkArena& operator=(const ChunkArena&) = delete;
   ~ChunkArena() override;
 
+  // What allocate() does, without its virtual call: for callers that know their arena.
+  void* allocateDirect(std::size_t bytes, std::size_t alignment) {
+    if (next_) {
+      const auto end = reinterpret_cast<std::uintptr_t>(end_);
+      const std::uintptr_t at =
+          (reinterpret_cast<std::uintptr_t>(next_) + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+      if (at <= end && bytes <= end - at) {
+        next_ = reinterpret_cast<char*>(at + bytes);
+        return reinterpret_cast<void*>(at);
+      }
+    }
+    return allocateSlow(bytes, alignment);
+  }
+
 private:
   struct Block {
     void* address;
     std::size_t bytes;
   };
 
-  void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    return allocateDirect(bytes, alignment);
+  }
   void do_deallocate(void*, std::size_t, std::size_t) override {} // all goes with the arena
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
