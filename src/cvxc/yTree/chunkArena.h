@@ -27,6 +27,9 @@ public:
           (reinterpret_cast<std::uintptr_t>(next_) + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
       if (at <= end && bytes <= end - at) {
         next_ = reinterpret_cast<char*>(at + bytes);
+        // Fresh pages are not in the caches: fetching the line some requests ahead for writing
+        // hides most of the miss that each new line would cost.
+        __builtin_prefetch(next_ + 1024, 1);
         return reinterpret_cast<void*>(at);
       }
     }
