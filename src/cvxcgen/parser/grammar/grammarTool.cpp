@@ -482,14 +482,16 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
   }
   // Per state: where its action row starts, its default action (a rule to reduce, 0 error, -1
   // accept), whether it takes the default without reading a token, and whether its row is empty.
-  o << "constexpr StateRow stateRows[stateCount] = {";
-  for (size_t k = 0; k < states.size(); ++k) {
-    const State& s = states[k];
+  auto takesDefaultAtOnce = [&](const State& s) {
     bool terminalShift = false;
     for (auto& [sym, target] : s.shifts)
       if (!nonterminalIndex.count(sym)) terminalShift = true;
-    bool atOnce =
-        s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
+    return s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
+  };
+  o << "constexpr StateRow stateRows[stateCount] = {";
+  for (size_t k = 0; k < states.size(); ++k) {
+    const State& s = states[k];
+    bool atOnce = takesDefaultAtOnce(s);
     bool noActions = std::all_of(actionRows[k].begin(), actionRows[k].end(), [](int v) { return v == 0; });
     o << (k % 5 ? "" : "\n    ") << "{" << actions.base[k] << "," << (s.hasDefault ? s.defaultRule : 0) << ","
       << (atOnce ? "true" : "false") << "," << (noActions ? "true" : "false") << "},";
@@ -505,16 +507,35 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
   o << "};\n";
   // Gotos: per nonterminal the most common target, plus packed rows of the other (state, target)
   // pairs, indexed by state.
+  // A goto leads past the states that only rename their symbol: those that reduce a one-symbol
+  // rule without an action and without reading a token. The driver would reduce there at once,
+  // keeping the value and position on the stack and changing only the state, with the same
+  // state below; the tables do it ahead.
+  auto renamedTo = [&](int target) -> const std::string* {
+    const State& t = states[size_t(target)];
+    if (!takesDefaultAtOnce(t)) return nullptr;
+    const Rule& rule = g.rules[size_t(t.defaultRule - 1)];
+    return rule.rhs.size() == 1 && rule.action.empty() ? &rule.lhs : nullptr;
+  };
+  auto gotoTarget = [&](size_t state, const std::string& nonterminal) {
+    int target = states[state].gotos.at(nonterminal);
+    for (size_t steps = 0; const std::string* renamed = renamedTo(target); ++steps) {
+      auto it = states[state].gotos.find(*renamed);
+      if (it == states[state].gotos.end() || steps > states.size())
+        fail("state " + std::to_string(state) + " cannot pass through state " + std::to_string(target));
+      target = it->second;
+    }
+    return target;
+  };
   std::vector<int> gotoDefault(nonterminals.size(), -1);
   std::vector<std::vector<int>> gotoRows;
   for (size_t n = 0; n < nonterminals.size(); ++n) {
     std::map<int, int> count;
     std::vector<int> row(states.size(), -1);
     for (size_t k = 0; k < states.size(); ++k) {
-      auto it = states[k].gotos.find(nonterminals[n]);
-      if (it == states[k].gotos.end()) continue;
-      row[k] = it->second;
-      ++count[it->second];
+      if (!states[k].gotos.count(nonterminals[n])) continue;
+      row[k] = gotoTarget(k, nonterminals[n]);
+      ++count[row[k]];
     }
     int best = -1, bestCount = 0;
     for (auto& [target, c] : count)
