@@ -202,7 +202,7 @@ private:
   Value L() const { return {}; }
   Value L(const Value& a);
   Value L(const Value& a, const Value& b);
-  Value app(Value list, const Value& element);
+  [[gnu::always_inline]] Value app(Value list, const Value& element);
   Value cat(Value list, const Value& more);
   Value cons(const Value& element, Value list);
   const cvx::compiler::yTree::yName* name(const Value& token);
