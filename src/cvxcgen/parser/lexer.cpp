@@ -91,10 +91,6 @@ RawToken ParseSession::popQueue() {
   return t;
 }
 
-RawToken ParseSession::readRaw() {
-  return queueEmpty() ? scan() : popQueue();
-}
-
 RawToken ParseSession::scan() {
   for (;;) {
     while (pos_ < end_ && isSpace(*pos_)) ++pos_;

@@ -227,8 +227,9 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     if (k == 1 && !reduced.hasAction) {
       // A rule that renames one symbol (a third of all reductions): its value and position stay
       // where they are; only the state changes.
-      StackEntry& top = stack_.back();
-      top.state = gotoState(stack_[stack_.size() - 2].state, reduced.lhs);
+      const std::size_t size = stack_.size();
+      StackEntry& top = stack_[size - 1];
+      top.state = gotoState(stack_[size - 2].state, reduced.lhs);
       lastReducedValue_ = top.value;
       lastReducedPosition_ = top.span;
       continue;

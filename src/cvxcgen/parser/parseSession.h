@@ -139,7 +139,8 @@ public:
 private:
   // ---- lexer (lexer.cpp) ----
   RawToken scan();
-  RawToken readRaw();
+  // The next raw token: pushed back ones first.
+  RawToken readRaw() { return queueEmpty() ? scan() : popQueue(); }
   void pushBackRaw(const RawToken& t) { queue_.push_back(t); }
   bool queueEmpty() const { return queueHead_ == queue_.size(); }
   RawToken popQueue();
