@@ -500,6 +500,8 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
   writePacked(o, "actionEntries", actions);
   // Per rule: its left-hand nonterminal, the length of its right-hand side and whether it has an
   // action (rule 0 is the start rule, reduced only by accepting).
+  for (const Rule& rule : g.rules)
+    if (rule.rhs.size() > 255) fail("a rule of " + rule.lhs + " is longer than 255 symbols");
   o << "constexpr RuleRow ruleRows[ruleCount] = {{-1,1,false},";
   for (size_t r = 0; r < g.rules.size(); ++r)
     o << ((r + 1) % 8 ? "" : "\n    ") << "{" << nonterminalIndex.at(g.rules[r].lhs) << ","
