@@ -32,8 +32,7 @@ const yEllipsis::noellipsis noEllipsis{{yEllipsis::Kind::noellipsis}};
 
 yText yTreeBuilder::copyText(std::u16string_view text) {
   if (text.empty()) return {};
-  auto* memory =
-      static_cast<char16_t*>(treeMemory().allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
+  auto* memory = static_cast<char16_t*>(allocateNode(text.size() * sizeof(char16_t), alignof(char16_t)));
   std::memcpy(memory, text.data(), text.size() * sizeof(char16_t));
   return yText(memory, text.size());
 }

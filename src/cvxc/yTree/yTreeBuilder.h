@@ -4,6 +4,7 @@
 // report through the message manager. Phase 1 makes one builder per parsed file.
 #pragma once
 
+#include "cvxc/yTree/chunkArena.h"
 #include "cvxc/yTree/yTree.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
@@ -33,7 +34,8 @@ private:
 class yTreeBuilder final : public cgen::yTreeBuilder_interface {
 public:
   // Nodes go to `treeMemory`, which must outlive every use of the tree.
-  explicit yTreeBuilder(std::pmr::memory_resource& treeMemory) : yTreeBuilder_interface(treeMemory) {}
+  explicit yTreeBuilder(std::pmr::memory_resource& treeMemory)
+      : yTreeBuilder_interface(treeMemory), arena_(dynamic_cast<yTree::ChunkArena*>(&treeMemory)) {}
 
   const ySyntaxTree* mk_SyntaxTree(const cursor& c, yList<yUnit> units) override;
   const yUnit* mk_DirectiveUnit(const cursor& c, const yCompilerDirective* directive) override;
@@ -270,15 +272,22 @@ public:
 private:
   // A node of a choice type's alternative, its fields in declaration order.
   template <class Alternative, class... Fields> const Alternative* make(Fields&&... fields) {
-    void* memory = treeMemory().allocate(sizeof(Alternative), alignof(Alternative));
+    void* memory = allocateNode(sizeof(Alternative), alignof(Alternative));
     return ::new (memory) Alternative{{Alternative::tag}, std::forward<Fields>(fields)...};
   }
   // A node of a record type.
   template <class Record, class... Fields> const Record* makeRecord(Fields&&... fields) {
-    void* memory = treeMemory().allocate(sizeof(Record), alignof(Record));
+    void* memory = allocateNode(sizeof(Record), alignof(Record));
     return ::new (memory) Record{std::forward<Fields>(fields)...};
   }
   const yName* makeOwnName(const cursor& c, std::u16string_view text);
+  // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
+  // run-wide one is), which spares a virtual call per node.
+  void* allocateNode(std::size_t bytes, std::size_t alignment) {
+    return arena_ ? arena_->allocateDirect(bytes, alignment) : treeMemory().allocate(bytes, alignment);
+  }
+
+  yTree::ChunkArena* arena_;
 };
 
 } // namespace cvx::compiler

@@ -1,12 +1,15 @@
-// The run-wide arena of the syntax trees: a monotonic resource over the global heap that only
-// grows; the process's end releases it.
+// The run-wide arena of the syntax trees: chunks of committed pages that only grow; the process's
+// end releases them.
 #include "cvxc/yTree/yTreeMemory.h"
+
+#include "cvxc/yTree/chunkArena.h"
 
 namespace cvx::compiler::yTree {
 
 std::pmr::memory_resource& runWideTreeMemory() {
-  // Never destroyed: trees may be referred to until the very end of the run.
-  static auto* arena = new std::pmr::monotonic_buffer_resource(1u << 16);
+  // Never destroyed: trees may be referred to until the very end of the run. A chunk holds the
+  // tree of a few thousand lines.
+  static auto* arena = new ChunkArena(std::size_t{1} << 20);
   return *arena;
 }
 

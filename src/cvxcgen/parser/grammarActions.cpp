@@ -8,16 +8,8 @@ namespace cvx::cgen::parser {
 
 using predicateMode = cvx::compiler::basicTypes::predicateMode;
 
-Value ParseSession::L(const Value& a) {
-  return app(Value{}, a);
-}
-
-Value ParseSession::L(const Value& a, const Value& b) {
-  return app(app(Value{}, a), b);
-}
-
 // Appends an element; empty elements (left by error rules) are skipped.
-Value ParseSession::app(Value list, const Value& element) {
+inline Value ParseSession::app(Value list, const Value& element) {
   if (!element.node) return list;
   yListCell* cell = B.newListCell(element.node);
   if (list.last)
@@ -26,6 +18,14 @@ Value ParseSession::app(Value list, const Value& element) {
     list.node = cell;
   list.last = cell;
   return list;
+}
+
+Value ParseSession::L(const Value& a) {
+  return app(Value{}, a);
+}
+
+Value ParseSession::L(const Value& a, const Value& b) {
+  return app(app(Value{}, a), b);
 }
 
 Value ParseSession::cat(Value list, const Value& more) {

@@ -8,6 +8,7 @@
 #include "platform/charClass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace cvx::cgen::parser {
@@ -37,8 +38,16 @@ bool isUpper(char16_t c) {
   if (c < 127) return c >= u'A' && c <= u'Z';
   return cvx::platform::isCharUpper(c);
 }
+// Letters, digits and "_" among the ASCII characters, one flag each.
+constexpr auto asciiNameChars = [] {
+  std::array<bool, 128> flags{};
+  for (int c = 0; c < 128; ++c)
+    flags[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  return flags;
+}();
+
 bool isNameChar(char16_t c) {
-  if (c < 127) return isDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+  if (c < 127) return asciiNameChars[c];
   return cvx::platform::isCharAlphaNumeric(c);
 }
 
@@ -80,10 +89,6 @@ RawToken ParseSession::popQueue() {
     queueHead_ = 0;
   }
   return t;
-}
-
-RawToken ParseSession::readRaw() {
-  return queueEmpty() ? scan() : popQueue();
 }
 
 RawToken ParseSession::scan() {
@@ -525,6 +530,9 @@ Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std:
 void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
   void* memory = pool_.allocate(sizeof(TokenRecord), alignof(TokenRecord));
   auto* r = new (memory) TokenRecord;
+  // Records fill their arena in order and far outgrow the caches: fetching the line some records
+  // ahead for writing hides most of the miss that each new line would cost.
+  __builtin_prefetch(reinterpret_cast<const char*>(r) + 1024, 1);
   r->kind = code;
   r->text = std::u16string_view(raw.text, raw.length);
   std::uint32_t endColumn = raw.column +
@@ -625,7 +633,15 @@ int ParseSession::nextToken() {
       makeRecord(raw, raw.kind, 0);
       std::u16string_view symbolText(raw.text, raw.length);
       if (isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
-      Symbol s = internLowerCased(symbolText.data(), symbolText.size());
+      Symbol s;
+      if (symbolText.size() == 1 && symbolText[0] < asciiSymbolCount) {
+        // Most punctuation is one ASCII character: its symbol is interned once per parse.
+        Symbol& known = asciiSymbols_[symbolText[0]];
+        if (!known) known = internLowerCased(symbolText.data(), 1);
+        s = known;
+      } else {
+        s = internLowerCased(symbolText.data(), symbolText.size());
+      }
       currentToken_->symbol = s;
       currentToken_->symbolLength = static_cast<std::uint32_t>(symbolText.size());
       return raw.kind;

@@ -12,9 +12,24 @@
 namespace cvx::cgen::parser {
 namespace {
 
-struct GotoException {
-  std::int16_t state;
-  std::int16_t target;
+// An entry of a packed table: its value belongs to the row `owner` (see grammarTool).
+struct PackedEntry {
+  std::int16_t owner;
+  std::int16_t value;
+};
+
+// What the driver asks of a state before it looks at a token.
+struct StateRow {
+  std::uint16_t actionBase;   // where its action row starts in actionEntries
+  std::int16_t defaultAction; // a rule to reduce, 0 error, -1 accept
+  bool takesDefaultAtOnce;    // reduces its default without reading a token
+  bool hasNoActions;          // no token has an action of its own
+};
+
+struct RuleRow {
+  std::int16_t lhs;    // the nonterminal it reduces to
+  std::uint8_t length; // symbols on its right-hand side
+  bool hasAction;      // whether runAction has anything to do for it
 };
 
 #include "cvxcgen/parser/grammarTables.inc"
@@ -25,6 +40,12 @@ int columnOfToken(int code) {
   return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1;
 }
 
+// The action of a state on a terminal column: 0 for the state's default.
+inline int actionAt(int state, int column) {
+  const PackedEntry& e = actionEntries[stateRows[state].actionBase + column];
+  return e.owner == state ? e.value : 0;
+}
+
 // Keyword contexts in which "." ends the skipping of a recovery.
 bool dotResynchronises(std::uint32_t context) {
   return context == 2 || context == 4 || context == 16 || context == 32 || context == 64 || context == 512;
@@ -32,21 +53,26 @@ bool dotResynchronises(std::uint32_t context) {
 
 } // namespace
 
+void DriverStack::enlarge() {
+  const std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
+  auto entries = std::make_unique<StackEntry[]>(capacity);
+  std::copy(entries_.get(), entries_.get() + size_, entries.get());
+  entries_ = std::move(entries);
+  capacity_ = capacity;
+}
+
 ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
                            yTreeBuilder_interface& builder, cMessageMgr_interface& messages)
     : source_(source), B(builder), messages_(messages), pool_(16384, &RecycledBlocks::forThisThread()),
       textStart_(text), pos_(text), end_(text + length), lineStart_(text) {}
 
-int ParseSession::gotoState(int state, int nonterminal) const {
-  const GotoException* first = gotoExceptions + gotoStart[nonterminal];
-  const GotoException* last = gotoExceptions + gotoStart[nonterminal + 1];
-  auto it = std::lower_bound(first, last, state, [](const GotoException& e, int s) { return e.state < s; });
-  if (it != last && it->state == state) return it->target;
-  return gotoDefault[nonterminal];
+inline int ParseSession::gotoState(int state, int nonterminal) const {
+  const PackedEntry& e = gotoEntries[gotoBase[nonterminal] + state];
+  return e.owner == nonterminal ? e.value : gotoDefault[nonterminal];
 }
 
 // The position of a rule with k right-hand symbols, still on the stacks.
-Span ParseSession::reducedPosition(std::size_t k) {
+inline Span ParseSession::reducedPosition(std::size_t k) {
   std::size_t top = stack_.size();
   if (k == 1) return stack_[top - 1].span;
   if (k >= 2) {
@@ -121,7 +147,6 @@ void ParseSession::resync(bool fromScanner) {
 }
 
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
-  stack_.reserve(256);
   push(0, Value{}, Span{});
   lookaheadPosition_ = Span{B.mk_Cursor2(source_, 0), 0, 0};
   // Syntax errors that follow each other without any text being consumed are bounded, so that
@@ -131,12 +156,11 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   const char16_t* lastErrorScan = nullptr;
   for (;;) {
     int state = stack_.back().state;
+    const StateRow& row = stateRows[state];
     int action;
-    if (takesDefaultAtOnce[state]) {
-      action = -(defaultAction[state] + 1);
-    } else if (defaultAction[state] == -1 && !haveLookahead_ && stack_.size() > 1 &&
-               std::all_of(actionTable[state], actionTable[state] + terminalCount,
-                           [](int v) { return v == 0; })) {
+    if (row.takesDefaultAtOnce) {
+      action = -(row.defaultAction + 1);
+    } else if (row.defaultAction == -1 && !haveLookahead_ && stack_.size() > 1 && row.hasNoActions) {
       return result_; // accepted
     } else {
       if (!haveLookahead_) {
@@ -148,7 +172,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         haveLookahead_ = true;
       }
       int column = columnOfToken(lookahead_);
-      int entry = column >= 0 ? actionTable[state][column] : explicitError;
+      int entry = column >= 0 ? actionAt(state, column) : explicitError;
       if (entry > 0) {
         // shift
         if (stack_.size() >= stackLimit) {
@@ -161,7 +185,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         continue;
       }
       if (entry == 0) {
-        int d = defaultAction[state];
+        int d = row.defaultAction;
         action = d > 0 ? -(d + 1) : (d == -1 ? -1 : 0);
       } else if (entry == explicitError) {
         action = 0;
@@ -185,25 +209,38 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       int errorColumn = columnOfToken(token::ERROR);
       for (;;) {
         int s = stack_.back().state;
-        if (actionTable[s][errorColumn] > 0) break;
-        stack_.pop_back();
+        if (actionAt(s, errorColumn) > 0) break;
+        stack_.pop();
         if (stack_.empty()) return nullptr;
       }
       if (stack_.size() >= stackLimit) {
         messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_->start));
         return nullptr;
       }
-      push(actionTable[stack_.back().state][errorColumn] - 1, lastReducedValue_, lastReducedPosition_);
+      push(actionAt(stack_.back().state, errorColumn) - 1, lastReducedValue_, lastReducedPosition_);
       continue;
     }
     // reduce by rule r
-    int rule = -action - 1;
-    std::size_t k = ruleLength[rule];
+    const int rule = -action - 1;
+    const RuleRow& reduced = ruleRows[rule];
+    const std::size_t k = reduced.length;
+    if (k == 1 && !reduced.hasAction) {
+      // A rule that renames one symbol (a third of all reductions): its value and position stay
+      // where they are; only the state changes.
+      const std::size_t size = stack_.size();
+      StackEntry& top = stack_[size - 1];
+      top.state = gotoState(stack_[size - 2].state, reduced.lhs);
+      lastReducedValue_ = top.value;
+      lastReducedPosition_ = top.span;
+      continue;
+    }
     Span position = reducedPosition(k);
-    Value result = k > 0 ? stack_[stack_.size() - k].value : Value{};
-    runAction(rule, result, position, stack_.data() + (stack_.size() - k));
-    stack_.resize(stack_.size() - k);
-    int target = gotoState(stack_.back().state, ruleLhs[rule]);
+    StackEntry* rhs = stack_.data() + (stack_.size() - k);
+    Value result = k > 0 ? rhs->value : Value{};
+    // Most rules only pass their first value on: no call for them.
+    if (reduced.hasAction) runAction(rule, result, position, rhs);
+    stack_.pop(k);
+    int target = gotoState(stack_.back().state, reduced.lhs);
     if (stack_.size() >= stackLimit) {
       messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0));
       return nullptr;

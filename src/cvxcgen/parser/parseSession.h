@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -92,6 +93,30 @@ struct StackEntry {
   int state = 0;
 };
 
+// The driver's stack: a growing array whose every operation but growth is inline (the driver
+// pushes or pops on every token and every reduction).
+class DriverStack {
+public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  StackEntry* data() { return entries_.get(); }
+  StackEntry& operator[](std::size_t i) { return entries_[i]; }
+  StackEntry& back() { return entries_[size_ - 1]; }
+  // A new top entry; its fields keep whatever they held.
+  StackEntry& grow() {
+    if (size_ == capacity_) enlarge();
+    return entries_[size_++];
+  }
+  void pop(std::size_t count = 1) { size_ -= count; }
+
+private:
+  void enlarge();
+
+  std::unique_ptr<StackEntry[]> entries_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 class ParseSession {
 public:
   ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
@@ -114,7 +139,8 @@ public:
 private:
   // ---- lexer (lexer.cpp) ----
   RawToken scan();
-  RawToken readRaw();
+  // The next raw token: pushed back ones first.
+  RawToken readRaw() { return queueEmpty() ? scan() : popQueue(); }
   void pushBackRaw(const RawToken& t) { queue_.push_back(t); }
   bool queueEmpty() const { return queueHead_ == queue_.size(); }
   RawToken popQueue();
@@ -141,8 +167,8 @@ private:
   void reportSyntaxError();
   // Fills the new entry in place, field by field: an entry built aside and copied whole costs a
   // stalled load on every shift and reduction.
-  void push(int state, const Value& value, Span span) {
-    StackEntry& e = stack_.emplace_back();
+  [[gnu::always_inline]] void push(int state, const Value& value, Span span) {
+    StackEntry& e = stack_.grow();
     e.value.node = value.node;
     e.value.last = value.last;
     e.value.attributes = value.attributes;
@@ -151,7 +177,7 @@ private:
     e.span.end = span.end;
     e.state = state;
   }
-  Span reducedPosition(std::size_t k);
+  [[gnu::always_inline]] Span reducedPosition(std::size_t k);
   int gotoState(int state, int nonterminal) const;
 
 public:
@@ -177,7 +203,7 @@ private:
   Value L() const { return {}; }
   Value L(const Value& a);
   Value L(const Value& a, const Value& b);
-  Value app(Value list, const Value& element);
+  [[gnu::always_inline]] Value app(Value list, const Value& element);
   Value cat(Value list, const Value& more);
   Value cons(const Value& element, Value list);
   const cvx::compiler::yTree::yName* name(const Value& token);
@@ -227,6 +253,9 @@ private:
   };
   static constexpr std::size_t recentSymbolSlots = 1024;
   RecentSymbol recentSymbols_[recentSymbolSlots];
+  // The symbols of one-character punctuation, by character, once made.
+  static constexpr std::size_t asciiSymbolCount = 128;
+  Symbol asciiSymbols_[asciiSymbolCount] = {};
   std::uint32_t keywordContext_ = 0;
   TokenRecord* currentToken_ = nullptr;
   Span lookaheadPosition_; // where an empty rule reduced before the lookahead lies
@@ -234,7 +263,7 @@ private:
   bool resyncing_ = false;
 
   // driver
-  std::vector<StackEntry> stack_;
+  DriverStack stack_;
   bool haveLookahead_ = false;
   int lookahead_ = 0;
   Value lookaheadValue_;

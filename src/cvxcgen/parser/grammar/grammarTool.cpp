@@ -297,6 +297,66 @@ std::string translateAction(const std::string& a, size_t rhsLength, int line) {
   return out;
 }
 
+// Rows of a sparse table packed into one array: the entry of (row, column) sits at
+// base[row] + column and belongs to the row only when its owner is the row; every other entry
+// reads as the rows' common value. Rows overlap wherever their entries do not collide, so the
+// table stays small enough to live in the first-level cache.
+struct PackedRows {
+  std::vector<int> base;
+  std::vector<int> owner; // -1: free
+  std::vector<int> value;
+};
+
+PackedRows packRows(const std::vector<std::vector<int>>& rows, int common) {
+  const int width = rows.empty() ? 0 : int(rows[0].size());
+  std::vector<std::vector<int>> used(rows.size());
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < width; ++c)
+      if (rows[r][c] != common) used[r].push_back(c);
+  // The fullest rows first: they are the hardest to fit.
+  std::vector<size_t> order(rows.size());
+  for (size_t r = 0; r < order.size(); ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return used[a].size() > used[b].size(); });
+  PackedRows p;
+  p.base.assign(rows.size(), 0);
+  p.owner.assign(size_t(width), -1);
+  p.value.assign(size_t(width), 0);
+  for (size_t r : order) {
+    if (used[r].empty()) continue;
+    int b = 0;
+    for (;; ++b) {
+      bool fits = true;
+      for (int c : used[r])
+        if (size_t(b + c) < p.owner.size() && p.owner[size_t(b + c)] != -1) fits = false;
+      if (fits) break;
+    }
+    p.owner.resize(std::max(p.owner.size(), size_t(b + width)), -1);
+    p.value.resize(p.owner.size(), 0);
+    for (int c : used[r]) {
+      p.owner[size_t(b + c)] = int(r);
+      p.value[size_t(b + c)] = rows[r][c];
+    }
+    p.base[r] = b;
+  }
+  if (p.owner.size() > 65535 || rows.size() > 32767) fail("packed table too large");
+  // The packed form must read exactly as the rows.
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < width; ++c) {
+      size_t i = size_t(p.base[r] + c);
+      int v = p.owner[i] == int(r) ? p.value[i] : common;
+      if (v != rows[r][c]) fail("packed table differs from its rows");
+    }
+  return p;
+}
+
+void writePacked(std::ostream& o, const std::string& name, const PackedRows& p) {
+  o << "constexpr PackedEntry " << name << "[" << p.owner.size() << "] = {";
+  for (size_t i = 0; i < p.owner.size(); ++i)
+    o << (i % 10 ? "" : "\n    ") << "{" << p.owner[i] << "," << p.value[i] << "},";
+  o << "};\n";
+}
+
 void writeTables(const Grammar& g, const std::string& xmlPath, const std::string& outDir) {
   auto tags = readTags(xmlPath);
   // Rules of the report, checked against ours (bison's rule 0 is the start rule).
@@ -399,8 +459,8 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
   o << "constexpr std::int16_t terminalColumn[maxTokenCode + 1] = {";
   for (size_t c = 0; c < colOfCode.size(); ++c) o << (c % 20 ? "" : "\n    ") << colOfCode[c] << ",";
   o << "};\n";
-  // Action table: 0 default, v > 0 shift to v - 1, v < 0 reduce rule -v - 1, explicitError.
-  o << "constexpr std::int16_t actionTable[stateCount][terminalCount] = {\n";
+  // Action rows: 0 default, v > 0 shift to v - 1, v < 0 reduce rule -v - 1, explicitError.
+  std::vector<std::vector<int>> actionRows;
   for (auto& s : states) {
     std::vector<int> row(columnCode.size(), 0);
     for (auto& [sym, target] : s.shifts) {
@@ -409,16 +469,9 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
     }
     for (auto& [sym, rule] : s.reduces) row[column(sym)] = rule < 0 ? -1 : -(rule + 1);
     for (auto& sym : s.errors) row[column(sym)] = -32768;
-    o << "    {";
-    for (int v : row) o << v << ",";
-    o << "},\n";
+    actionRows.push_back(std::move(row));
   }
-  o << "};\n";
-  o << "// Default action per state: a rule to reduce, 0 error, -1 accept.\n";
-  o << "constexpr std::int16_t defaultAction[stateCount] = {";
-  for (size_t k = 0; k < states.size(); ++k)
-    o << (k % 20 ? "" : "\n    ") << (states[k].hasDefault ? states[k].defaultRule : 0) << ",";
-  o << "};\n";
+  const PackedRows actions = packRows(actionRows, 0);
   // Recovery relies on this: a state entered by the error token reduces its error rule at once.
   for (const State& s : states) {
     auto it = s.shifts.find("error");
@@ -427,58 +480,81 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
     if (!t.hasDefault || t.defaultRule <= 0 || !t.reduces.empty() || !t.shifts.empty())
       fail("state " + std::to_string(it->second) + " entered by the error token does not reduce at once");
   }
-  o << "// States that take their default without reading a token.\n";
-  o << "constexpr bool takesDefaultAtOnce[stateCount] = {";
-  for (size_t k = 0; k < states.size(); ++k) {
-    const State& s = states[k];
+  // Per state: where its action row starts, its default action (a rule to reduce, 0 error, -1
+  // accept), whether it takes the default without reading a token, and whether its row is empty.
+  auto takesDefaultAtOnce = [&](const State& s) {
     bool terminalShift = false;
     for (auto& [sym, target] : s.shifts)
       if (!nonterminalIndex.count(sym)) terminalShift = true;
-    bool atOnce =
-        s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
-    o << (k % 20 ? "" : "\n    ") << (atOnce ? 1 : 0) << ",";
+    return s.hasDefault && s.defaultRule > 0 && !terminalShift && s.reduces.empty() && s.errors.empty();
+  };
+  o << "constexpr StateRow stateRows[stateCount] = {";
+  for (size_t k = 0; k < states.size(); ++k) {
+    const State& s = states[k];
+    bool atOnce = takesDefaultAtOnce(s);
+    bool noActions = std::all_of(actionRows[k].begin(), actionRows[k].end(), [](int v) { return v == 0; });
+    o << (k % 5 ? "" : "\n    ") << "{" << actions.base[k] << "," << (s.hasDefault ? s.defaultRule : 0) << ","
+      << (atOnce ? "true" : "false") << "," << (noActions ? "true" : "false") << "},";
   }
   o << "};\n";
-  o << "constexpr std::int16_t ruleLhs[ruleCount] = {-1,";
+  writePacked(o, "actionEntries", actions);
+  // Per rule: its left-hand nonterminal, the length of its right-hand side and whether it has an
+  // action (rule 0 is the start rule, reduced only by accepting).
+  for (const Rule& rule : g.rules)
+    if (rule.rhs.size() > 255) fail("a rule of " + rule.lhs + " is longer than 255 symbols");
+  o << "constexpr RuleRow ruleRows[ruleCount] = {{-1,1,false},";
   for (size_t r = 0; r < g.rules.size(); ++r)
-    o << ((r + 1) % 20 ? "" : "\n    ") << nonterminalIndex.at(g.rules[r].lhs) << ",";
+    o << ((r + 1) % 8 ? "" : "\n    ") << "{" << nonterminalIndex.at(g.rules[r].lhs) << ","
+      << g.rules[r].rhs.size() << "," << (g.rules[r].action.empty() ? "false" : "true") << "},";
   o << "};\n";
-  o << "constexpr std::uint8_t ruleLength[ruleCount] = {1,";
-  for (size_t r = 0; r < g.rules.size(); ++r)
-    o << ((r + 1) % 20 ? "" : "\n    ") << g.rules[r].rhs.size() << ",";
-  o << "};\n";
-  // Gotos: per nonterminal the most common target, plus (state, target) exceptions sorted by state.
-  std::vector<int> gotoDefault(nonterminals.size(), -1), gotoStart(nonterminals.size() + 1, 0);
-  std::vector<std::pair<int, int>> exceptions;
+  // Gotos: per nonterminal the most common target, plus packed rows of the other (state, target)
+  // pairs, indexed by state.
+  // A goto leads past the states that only rename their symbol: those that reduce a one-symbol
+  // rule without an action and without reading a token. The driver would reduce there at once,
+  // keeping the value and position on the stack and changing only the state, with the same
+  // state below; the tables do it ahead.
+  auto renamedTo = [&](int target) -> const std::string* {
+    const State& t = states[size_t(target)];
+    if (!takesDefaultAtOnce(t)) return nullptr;
+    const Rule& rule = g.rules[size_t(t.defaultRule - 1)];
+    return rule.rhs.size() == 1 && rule.action.empty() ? &rule.lhs : nullptr;
+  };
+  auto gotoTarget = [&](size_t state, const std::string& nonterminal) {
+    int target = states[state].gotos.at(nonterminal);
+    for (size_t steps = 0; const std::string* renamed = renamedTo(target); ++steps) {
+      auto it = states[state].gotos.find(*renamed);
+      if (it == states[state].gotos.end() || steps > states.size())
+        fail("state " + std::to_string(state) + " cannot pass through state " + std::to_string(target));
+      target = it->second;
+    }
+    return target;
+  };
+  std::vector<int> gotoDefault(nonterminals.size(), -1);
+  std::vector<std::vector<int>> gotoRows;
   for (size_t n = 0; n < nonterminals.size(); ++n) {
     std::map<int, int> count;
-    std::vector<std::pair<int, int>> entries;
+    std::vector<int> row(states.size(), -1);
     for (size_t k = 0; k < states.size(); ++k) {
-      auto it = states[k].gotos.find(nonterminals[n]);
-      if (it == states[k].gotos.end()) continue;
-      entries.emplace_back(int(k), it->second);
-      ++count[it->second];
+      if (!states[k].gotos.count(nonterminals[n])) continue;
+      row[k] = gotoTarget(k, nonterminals[n]);
+      ++count[row[k]];
     }
     int best = -1, bestCount = 0;
     for (auto& [target, c] : count)
       if (c > bestCount) best = target, bestCount = c;
     gotoDefault[n] = best;
-    gotoStart[n] = int(exceptions.size());
-    for (auto& e : entries)
-      if (e.second != best) exceptions.push_back(e);
+    for (int& target : row)
+      if (target == best) target = -1;
+    gotoRows.push_back(std::move(row));
   }
-  gotoStart[nonterminals.size()] = int(exceptions.size());
+  const PackedRows gotos = packRows(gotoRows, -1);
   o << "constexpr std::int16_t gotoDefault[nonterminalCount] = {";
   for (size_t n = 0; n < gotoDefault.size(); ++n) o << (n % 20 ? "" : "\n    ") << gotoDefault[n] << ",";
   o << "};\n";
-  o << "constexpr std::int16_t gotoStart[nonterminalCount + 1] = {";
-  for (size_t n = 0; n < gotoStart.size(); ++n) o << (n % 20 ? "" : "\n    ") << gotoStart[n] << ",";
+  o << "constexpr std::uint16_t gotoBase[nonterminalCount] = {";
+  for (size_t n = 0; n < gotos.base.size(); ++n) o << (n % 20 ? "" : "\n    ") << gotos.base[n] << ",";
   o << "};\n";
-  o << "constexpr GotoException gotoExceptions[] = {";
-  for (size_t n = 0; n < exceptions.size(); ++n)
-    o << (n % 10 ? "" : "\n    ") << "{" << exceptions[n].first << "," << exceptions[n].second << "},";
-  if (exceptions.empty()) o << "{-1,-1}";
-  o << "};\n";
+  writePacked(o, "gotoEntries", gotos);
   o << "constexpr const char* nonterminalNames[nonterminalCount] = {";
   for (auto& n : nonterminals) o << "\n    \"" << n << "\",";
   o << "};\n";

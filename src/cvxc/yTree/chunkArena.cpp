@@ -1,0 +1,51 @@
+// The chunk arena: a bump pointer in the current chunk; new chunks and large blocks are committed
+// pages from the platform layer.
+#include "cvxc/yTree/chunkArena.h"
+
+#include "platform/committedPages.h"
+
+#include <cstdint>
+#include <new>
+
+namespace cvx::compiler::yTree {
+namespace {
+
+std::size_t roundUp(std::size_t bytes, std::size_t unit) {
+  return (bytes + unit - 1) / unit * unit;
+}
+
+// `alignment` is a power of two.
+std::uintptr_t alignUp(std::uintptr_t address, std::size_t alignment) {
+  return (address + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+}
+
+} // namespace
+
+ChunkArena::ChunkArena(std::size_t chunkBytes) : chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
+
+ChunkArena::~ChunkArena() {
+  for (const Block& b : blocks_) platform::releasePages(b.address, b.bytes);
+}
+
+void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment) {
+  // Blocks start on a page; larger alignments are made inside a block with room to spare.
+  const std::size_t padding = alignment > platform::pageSize() ? alignment : 0;
+  if (bytes > (std::size_t(-1) >> 1) - padding) throw std::bad_alloc();
+  if (bytes + padding > chunkBytes_ / 4) {
+    void* block = newBlock(roundUp(bytes + padding, platform::pageSize()));
+    return reinterpret_cast<void*>(alignUp(reinterpret_cast<std::uintptr_t>(block), alignment));
+  }
+  next_ = static_cast<char*>(newBlock(chunkBytes_));
+  end_ = next_ + chunkBytes_;
+  return allocateDirect(bytes, alignment);
+}
+
+void* ChunkArena::newBlock(std::size_t bytes) {
+  blocks_.reserve(blocks_.size() + 1); // before the pages, so that a failure here leaks none
+  void* address = platform::commitPages(bytes);
+  if (!address) throw std::bad_alloc();
+  blocks_.push_back(Block{address, bytes});
+  return address;
+}
+
+} // namespace cvx::compiler::yTree

@@ -1,0 +1,20 @@
+// Whole pages of memory that are committed when they are handed out, standing in for
+// VirtualAlloc with MEM_COMMIT: the system provides every page at once instead of one fault per
+// page on first touch. Arenas that fill their blocks completely take their blocks from here.
+#pragma once
+
+#include <cstddef>
+
+namespace cvx::platform {
+
+// `bytes` (a multiple of the page size) of zeroed, readable and writable memory, every page
+// already present; nullptr when the system has no memory for it.
+void* commitPages(std::size_t bytes);
+
+// Returns pages that commitPages gave (the same address and size).
+void releasePages(void* address, std::size_t bytes);
+
+// The size of a page.
+std::size_t pageSize();
+
+} // namespace cvx::platform

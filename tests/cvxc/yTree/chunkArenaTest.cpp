@@ -1,0 +1,56 @@
+// The chunk arena behind the syntax trees: every request is aligned as asked, lies apart from
+// every other and is writable, also across chunk boundaries, for blocks larger than a chunk and
+// for alignments larger than a page.
+#include "cvxc/yTree/chunkArena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using cvx::compiler::yTree::ChunkArena;
+
+TEST(ChunkArena, RequestsAreAlignedDisjointAndWritable) {
+  struct Request {
+    std::size_t bytes;
+    std::size_t alignment;
+  } requests[] = {
+      {1, 1},
+      {16, 8},
+      {2, 2},
+      {40, 8},
+      {0, 8},
+      {3, 4},
+      {24, 16},
+      {1000, 64},
+      {5000, 8192},
+      {20000, 8},
+      {300000, 8}, // more than a quarter of a chunk: a block
+                   // of its own
+      {1, 1},
+      {48, 8},
+  };
+  ChunkArena arena(64 * 1024);
+  std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
+  // Enough rounds that the small requests run over several chunks.
+  for (int round = 0; round < 40; ++round) {
+    for (const Request& r : requests) {
+      void* p = arena.allocate(r.bytes, r.alignment);
+      ASSERT_NE(p, nullptr);
+      const auto at = reinterpret_cast<std::uintptr_t>(p);
+      EXPECT_EQ(at % r.alignment, 0u) << r.bytes << " bytes aligned to " << r.alignment;
+      std::memset(p, 0xA5, r.bytes);
+      if (r.bytes) taken.emplace_back(at, r.bytes);
+    }
+  }
+  std::sort(taken.begin(), taken.end());
+  for (std::size_t i = 1; i < taken.size(); ++i)
+    ASSERT_LE(taken[i - 1].first + taken[i - 1].second, taken[i].first)
+        << "requests " << i - 1 << " and " << i;
+}
+
+} // namespace
