@@ -153,9 +153,7 @@ void startCollector() {
     GC_allow_register_threads();
     // The collector stops a thread with one signal and restarts it with another, handled inside the
     // first; under the emulator the return from each reloads the thread segment, so both handlers
-    // return through the segment repair. Under the emulator, with two or more threads busy while
-    // collections run, about one run in forty of a stress test still ends with the collector's
-    // "Signals delivery fails constantly" (a stopped thread never acknowledges); not yet explained.
+    // return through the segment repair.
     platform::repairThreadSegmentAfter(GC_get_suspend_signal());
     platform::repairThreadSegmentAfter(GC_get_thr_restart_signal());
     RegisterOwnRootSection(KernelModule());
