@@ -4,6 +4,7 @@
 #define GC_THREADS
 #include "cvxkern/heap.h"
 
+#include "cvxkern/collectorMessages.h"
 #include "cvxkern/engine.h"
 #include "cvxkern/errors.h"
 #include "cvxkern/heapInternals.h"
@@ -51,9 +52,8 @@ constexpr std::uint32_t kLargestRequest = 0x60000000;
   RunTimeError(kernelError::heapExhausted, size, size);
 }
 
-std::uint32_t admitted(std::uint32_t size) {
+void admit(std::uint32_t size) {
   if (size >= kLargestRequest) heapExhausted(size);
-  return size;
 }
 
 void* recorded(void* block, std::uint32_t size) {
@@ -106,17 +106,13 @@ void GC_CALLBACK runFinalizer(void* object, void* clientData) {
       &call);
 }
 
-void GC_CALLBACK collectorWarning(char* message, GC_word argument) {
-  if (ExceptionLogLevel() == 0) return;
-  cvxLogPrintf(0, message, static_cast<unsigned long>(argument));
-}
-
-void GC_CALLBACK collectorAbort(const char* message) {
-  if (ExceptionLogLevel() != 0) cvxLogPrintf(0, "%s\n", message ? message : "");
-  std::string text = "error r204: Fatal error in Garbage Collector";
-  if (message) text += std::string(" (") + message + ")";
-  platform::debugOutput(text + "\n");
-  platform::exitProcess(kernelError::collectorFatal);
+// Calls into the collector; an error message that it gives meanwhile is raised once it has
+// returned (error 205).
+template <class Call> auto inCollector(Call call) {
+  detail::beginCollectorCall();
+  auto result = call();
+  detail::endCollectorCall();
+  return result;
 }
 
 void* GC_CALLBACK outOfMemory(std::size_t) {
@@ -147,8 +143,7 @@ void startCollector() {
   std::call_once(collectorStarted, [] {
     GC_register_has_static_roots_callback(acceptStaticRoots);
     GC_set_oom_fn(outOfMemory);
-    GC_set_abort_func(collectorAbort);
-    GC_set_warn_proc(collectorWarning);
+    detail::installCollectorMessageHandlers();
     GC_INIT();
     GC_allow_register_threads();
     // The collector stops a thread with one signal and restarts it with another, handled inside the
@@ -163,17 +158,21 @@ void startCollector() {
 } // namespace detail
 
 unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) {
-  return checked(GC_malloc(admitted(size)), size);
+  admit(size);
+  return checked(inCollector([&] { return GC_malloc(size); }), size);
 }
 unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) {
-  return checked(GC_malloc_atomic(admitted(size)), size);
+  admit(size);
+  return checked(inCollector([&] { return GC_malloc_atomic(size); }), size);
 }
 unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size) {
-  return checked(GC_malloc_uncollectable(admitted(size)), size);
+  admit(size);
+  return checked(inCollector([&] { return GC_malloc_uncollectable(size); }), size);
 }
 
 void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) {
-  return checked(GC_realloc(block, admitted(size)), size);
+  admit(size);
+  return checked(inCollector([&] { return GC_realloc(block, size); }), size);
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
@@ -188,8 +187,10 @@ unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::u
 unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
                                          std::uint32_t value) {
   GC_descr descriptor = descriptorFor(bitmap);
-  return inContext(kind, value,
-                   [&] { return checked(GC_malloc_explicitly_typed(admitted(size), descriptor), size); });
+  admit(size);
+  return inContext(kind, value, [&] {
+    return checked(inCollector([&] { return GC_malloc_explicitly_typed(size, descriptor); }), size);
+  });
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithFinalization(std::uint32_t size, Finalizer finalizer) {
@@ -218,7 +219,8 @@ const ListCell* CVX_STDCALL MEM_alloc_listElementWCA() {
   }
   return inContext(kListContext, 0, [&] {
     auto* cell = reinterpret_cast<ListCell*>(
-        checked(GC_malloc_explicitly_typed(sizeof(ListCell), descriptor), sizeof(ListCell)));
+        checked(inCollector([&] { return GC_malloc_explicitly_typed(sizeof(ListCell), descriptor); }),
+                sizeof(ListCell)));
     cell->functor = 1;
     return static_cast<const ListCell*>(cell);
   });
@@ -271,12 +273,17 @@ void CVX_STDCALL ReleaseHeap(void* block) {
 }
 
 void CVX_STDCALL GarbageCollector() {
-  GC_gcollect();
-  GC_invoke_finalizers();
+  inCollector([] {
+    GC_gcollect();
+    return GC_invoke_finalizers();
+  });
 }
 
 int CVX_STDCALL FinalizeAll() {
-  GC_finalize_all();
+  inCollector([] {
+    GC_finalize_all();
+    return 0;
+  });
   return 0;
 }
 
