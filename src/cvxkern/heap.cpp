@@ -9,6 +9,7 @@
 #include "cvxkern/errors.h"
 #include "cvxkern/heapInternals.h"
 #include "cvxkern/memoryProfiler.h"
+#include "cvxkern/reclaimedBlocks.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
@@ -57,7 +58,7 @@ void admit(std::uint32_t size) {
 }
 
 void* recorded(void* block, std::uint32_t size) {
-  if (block && IsMemoryProfilingON()) memProf_WriteAlloc(block, size);
+  if (block && IsMemoryProfilingON()) detail::recordAllocation(block, size);
   return block;
 }
 
@@ -172,7 +173,9 @@ unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size) {
 
 void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) {
   admit(size);
-  return checked(inCollector([&] { return GC_realloc(block, size); }), size);
+  void* moved = inCollector([&] { return GC_realloc(block, size); });
+  if (moved && block && moved != block && IsMemoryProfilingON()) detail::recordRelease(block);
+  return checked(moved, size);
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
@@ -268,7 +271,7 @@ const std::uint32_t* CVX_STDCALL MEM_alloc_nullfunctor(std::uint32_t n) {
 
 void CVX_STDCALL ReleaseHeap(void* block) {
   if (!block) return;
-  if (IsMemoryProfilingON()) memProf_WriteDeAlloc(block);
+  if (IsMemoryProfilingON()) detail::recordRelease(block);
   GC_free(block);
 }
 
@@ -277,6 +280,7 @@ void CVX_STDCALL GarbageCollector() {
     GC_gcollect();
     return GC_invoke_finalizers();
   });
+  if (IsMemoryProfilingON()) detail::reportReclaimedBlocks();
 }
 
 int CVX_STDCALL FinalizeAll() {
