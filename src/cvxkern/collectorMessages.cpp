@@ -20,23 +20,19 @@ namespace {
 constexpr std::string_view kWarningPrefix = "GC Warning: ";
 
 // Warnings that only describe what the collector does next: a failed allocation still ends in a
-// null result (error 206), and a large block that is allocated again is a hint on performance.
+// null result (error 206), a large block that is allocated again is a hint on performance, and a
+// stop signal sent again to a thread that had already stopped is harmless.
 constexpr std::string_view kLogOnlyWarnings[] = {
     "Out of memory",
     "Out of Memory",
     "Failed to expand heap",
     "Repeated allocation of very large block",
+    "Duplicate suspend signal",
 };
 
-// Per thread: how deep it is in kernel calls into the collector, and the first error message the
-// collector gave meanwhile. The collector calls its warning procedure with its lock held, so the
-// error is raised only when the outermost call has returned from the collector.
-struct CollectorCallState {
-  std::uint32_t depth = 0;
-  bool pending = false;
-  char message[kCollectorMessageSize] = {};
-};
-thread_local CollectorCallState callState;
+// The thread's pending error message: written by the collector's warning procedure on the thread,
+// read by the thread's own raise.
+thread_local char pendingMessage[kCollectorMessageSize];
 
 bool isLogOnly(std::string_view message) {
   for (std::string_view start : kLogOnlyWarnings)
@@ -51,10 +47,10 @@ void logMessage(const char* message) {
 void GC_CALLBACK onWarning(char* format, GC_word argument) {
   char message[kCollectorMessageSize];
   formatCollectorMessage(format, argument, message);
-  CollectorCallState& state = callState;
+  CollectorCallState& state = collectorCallState;
   if (state.depth > 0 && !state.pending && !isLogOnly(message)) {
-    std::memcpy(state.message, message, sizeof message);
-    state.pending = true;
+    std::memcpy(pendingMessage, message, sizeof message);
+    state.pending = 1;
     return;
   }
   logMessage(message);
@@ -71,6 +67,8 @@ void GC_CALLBACK onAbort(const char* message) {
 }
 
 } // namespace
+
+thread_local CollectorCallState collectorCallState __attribute__((tls_model("initial-exec"))) = {0, 0};
 
 void formatCollectorMessage(const char* format, std::uint32_t argument,
                             char (&message)[kCollectorMessageSize]) {
@@ -91,16 +89,10 @@ void installCollectorMessageHandlers() {
   GC_set_abort_func(onAbort);
 }
 
-void beginCollectorCall() {
-  ++callState.depth;
-}
-
-void endCollectorCall() {
-  CollectorCallState& state = callState;
-  if (--state.depth > 0 || !state.pending) return;
+void raisePendingCollectorMessage() {
   char message[kCollectorMessageSize];
-  std::memcpy(message, state.message, sizeof message);
-  state.pending = false;
+  std::memcpy(message, pendingMessage, sizeof message);
+  collectorCallState.pending = 0;
   logMessage(message);
   RunTimeError(kernelError::collectorError, message);
 }
