@@ -21,13 +21,16 @@ constexpr std::string_view kWarningPrefix = "GC Warning: ";
 
 // Warnings that only describe what the collector does next: a failed allocation still ends in a
 // null result (error 206), a large block that is allocated again is a hint on performance, and a
-// stop signal sent again to a thread that had already stopped is harmless.
+// stop signal sent again to a thread that had already stopped is harmless. A cycle of objects with
+// finalisers is the program's own affair: those objects stay uncollected, and an error raised in
+// whatever allocation happened to collect would blame unrelated code.
 constexpr std::string_view kLogOnlyWarnings[] = {
     "Out of memory",
     "Out of Memory",
     "Failed to expand heap",
     "Repeated allocation of very large block",
     "Duplicate suspend signal",
+    "Finalization cycle",
 };
 
 // The thread's pending error message: written by the collector's warning procedure on the thread,

@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"outOfMemoryIsLeftToTheAllocationResult",
                     "GC Warning: Out of Memory! Heap size: %ld MiB. Returning NULL!\n", 64, true, nullptr,
                     "Out of Memory! Heap size: 64 MiB. Returning NULL!"},
+        MessageCase{"finalisationCycleIsOnlyLogged", "GC Warning: Finalization cycle involving %p\n", 0x1000,
+                    true, nullptr, "Finalization cycle involving 0x1000"},
         MessageCase{"errorOutsideHeapCalls", "GC Warning: Header allocation failed: dropping block\n", 0,
                     false, nullptr, "Header allocation failed: dropping block"}),
     [](const auto& info) { return std::string(info.param.name); });
