@@ -4,10 +4,12 @@
 #define GC_THREADS
 #include "cvxkern/heap.h"
 
+#include "cvxkern/collectorMessages.h"
 #include "cvxkern/engine.h"
 #include "cvxkern/errors.h"
 #include "cvxkern/heapInternals.h"
 #include "cvxkern/memoryProfiler.h"
+#include "cvxkern/reclaimedBlocks.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
@@ -51,13 +53,12 @@ constexpr std::uint32_t kLargestRequest = 0x60000000;
   RunTimeError(kernelError::heapExhausted, size, size);
 }
 
-std::uint32_t admitted(std::uint32_t size) {
+void admit(std::uint32_t size) {
   if (size >= kLargestRequest) heapExhausted(size);
-  return size;
 }
 
 void* recorded(void* block, std::uint32_t size) {
-  if (block && IsMemoryProfilingON()) memProf_WriteAlloc(block, size);
+  if (block && IsMemoryProfilingON()) detail::recordAllocation(block, size);
   return block;
 }
 
@@ -106,17 +107,13 @@ void GC_CALLBACK runFinalizer(void* object, void* clientData) {
       &call);
 }
 
-void GC_CALLBACK collectorWarning(char* message, GC_word argument) {
-  if (ExceptionLogLevel() == 0) return;
-  cvxLogPrintf(0, message, static_cast<unsigned long>(argument));
-}
-
-void GC_CALLBACK collectorAbort(const char* message) {
-  if (ExceptionLogLevel() != 0) cvxLogPrintf(0, "%s\n", message ? message : "");
-  std::string text = "error r204: Fatal error in Garbage Collector";
-  if (message) text += std::string(" (") + message + ")";
-  platform::debugOutput(text + "\n");
-  platform::exitProcess(kernelError::collectorFatal);
+// Calls into the collector; an error message that it gives meanwhile is raised once it has
+// returned (error 205).
+template <class Call> auto inCollector(Call call) {
+  detail::beginCollectorCall();
+  auto result = call();
+  detail::endCollectorCall();
+  return result;
 }
 
 void* GC_CALLBACK outOfMemory(std::size_t) {
@@ -147,15 +144,12 @@ void startCollector() {
   std::call_once(collectorStarted, [] {
     GC_register_has_static_roots_callback(acceptStaticRoots);
     GC_set_oom_fn(outOfMemory);
-    GC_set_abort_func(collectorAbort);
-    GC_set_warn_proc(collectorWarning);
+    detail::installCollectorMessageHandlers();
     GC_INIT();
     GC_allow_register_threads();
     // The collector stops a thread with one signal and restarts it with another, handled inside the
     // first; under the emulator the return from each reloads the thread segment, so both handlers
-    // return through the segment repair. Under the emulator, with two or more threads busy while
-    // collections run, about one run in forty of a stress test still ends with the collector's
-    // "Signals delivery fails constantly" (a stopped thread never acknowledges); not yet explained.
+    // return through the segment repair.
     platform::repairThreadSegmentAfter(GC_get_suspend_signal());
     platform::repairThreadSegmentAfter(GC_get_thr_restart_signal());
     RegisterOwnRootSection(KernelModule());
@@ -165,17 +159,23 @@ void startCollector() {
 } // namespace detail
 
 unsigned char* CVX_STDCALL AllocHeap(std::uint32_t size) {
-  return checked(GC_malloc(admitted(size)), size);
+  admit(size);
+  return checked(inCollector([&] { return GC_malloc(size); }), size);
 }
 unsigned char* CVX_STDCALL AllocAtomicHeap(std::uint32_t size) {
-  return checked(GC_malloc_atomic(admitted(size)), size);
+  admit(size);
+  return checked(inCollector([&] { return GC_malloc_atomic(size); }), size);
 }
 unsigned char* CVX_STDCALL AllocUncollectableHeap(std::uint32_t size) {
-  return checked(GC_malloc_uncollectable(admitted(size)), size);
+  admit(size);
+  return checked(inCollector([&] { return GC_malloc_uncollectable(size); }), size);
 }
 
 void* CVX_STDCALL ReAllocHeap(void* block, std::uint32_t size) {
-  return checked(GC_realloc(block, admitted(size)), size);
+  admit(size);
+  void* moved = inCollector([&] { return GC_realloc(block, size); });
+  if (moved && block && moved != block && IsMemoryProfilingON()) detail::recordRelease(block);
+  return checked(moved, size);
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithContext(std::uint32_t size, std::uint32_t kind, std::uint32_t value) {
@@ -190,8 +190,10 @@ unsigned char* CVX_STDCALL AllocAtomicHeapWithContext(std::uint32_t size, std::u
 unsigned char* CVX_STDCALL AllocHeapWCTS(std::uint32_t bitmap, std::uint32_t size, std::uint32_t kind,
                                          std::uint32_t value) {
   GC_descr descriptor = descriptorFor(bitmap);
-  return inContext(kind, value,
-                   [&] { return checked(GC_malloc_explicitly_typed(admitted(size), descriptor), size); });
+  admit(size);
+  return inContext(kind, value, [&] {
+    return checked(inCollector([&] { return GC_malloc_explicitly_typed(size, descriptor); }), size);
+  });
 }
 
 unsigned char* CVX_STDCALL AllocHeapWithFinalization(std::uint32_t size, Finalizer finalizer) {
@@ -220,7 +222,8 @@ const ListCell* CVX_STDCALL MEM_alloc_listElementWCA() {
   }
   return inContext(kListContext, 0, [&] {
     auto* cell = reinterpret_cast<ListCell*>(
-        checked(GC_malloc_explicitly_typed(sizeof(ListCell), descriptor), sizeof(ListCell)));
+        checked(inCollector([&] { return GC_malloc_explicitly_typed(sizeof(ListCell), descriptor); }),
+                sizeof(ListCell)));
     cell->functor = 1;
     return static_cast<const ListCell*>(cell);
   });
@@ -268,17 +271,23 @@ const std::uint32_t* CVX_STDCALL MEM_alloc_nullfunctor(std::uint32_t n) {
 
 void CVX_STDCALL ReleaseHeap(void* block) {
   if (!block) return;
-  if (IsMemoryProfilingON()) memProf_WriteDeAlloc(block);
+  if (IsMemoryProfilingON()) detail::recordRelease(block);
   GC_free(block);
 }
 
 void CVX_STDCALL GarbageCollector() {
-  GC_gcollect();
-  GC_invoke_finalizers();
+  inCollector([] {
+    GC_gcollect();
+    return GC_invoke_finalizers();
+  });
+  if (IsMemoryProfilingON()) detail::reportReclaimedBlocks();
 }
 
 int CVX_STDCALL FinalizeAll() {
-  GC_finalize_all();
+  inCollector([] {
+    GC_finalize_all();
+    return 0;
+  });
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "cvxkern/memoryProfiler.h"
 
 #include "cvxkern/errors.h"
+#include "cvxkern/reclaimedBlocks.h"
 #include "cvxrun/core/memoryProfileFormat.h"
 #include "platform/processServices.h"
 
@@ -156,6 +157,7 @@ void runBuilder(ContextsBuilder builder) {
 } // namespace
 
 void CVX_STDCALL memProf_Open(const char16_t* fileName) {
+  if (!IsMemoryProfilingON()) detail::forgetProfiledBlocks(); // left by a profile that ended on an error
   {
     std::lock_guard lock(fileMutex);
     if (profileFile >= 0 || !fileName) return;
@@ -182,6 +184,8 @@ void CVX_STDCALL memProf_Open(const char16_t* fileName) {
 }
 
 void CVX_STDCALL memProf_Close() {
+  if (IsMemoryProfilingON()) detail::reportReclaimedBlocks();
+  detail::forgetProfiledBlocks();
   std::lock_guard lock(fileMutex);
   contextStack.depth = 0;
   closeFileLocked();
@@ -244,6 +248,7 @@ void CVX_STDCALL memProf_WriteDeAlloc(const void* block) {
 
 void CVX_STDCALL memProf_WriteBookMark(const char16_t* text) {
   if (!IsMemoryProfilingON() || !text) return;
+  detail::reportReclaimedBlocks();
   memoryProfile::record record(memoryProfile::bookmarkRecord);
   record.text(text);
   write(std::move(record));

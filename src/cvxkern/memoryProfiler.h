@@ -1,6 +1,7 @@
 // The memory profiler: records every allocation (with the stack of open contexts) and every
-// explicit release of the collected heap in a binary file, plus bookmarks and the definitions of
-// the contexts. File format (32-bit little-endian words; header word = type << 16 | words after):
+// released or reclaimed block of the collected heap in a binary file, plus bookmarks and the
+// definitions of the contexts. File format (32-bit little-endian words; header word = type << 16
+// | words after):
 //   0x00FF0001 6                      file header (format version 6)
 //   0x00FE0001 1                      context stack full
 //   0x0001nnnn address size {kind value}*   allocation, contexts outermost first

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 extern "C" {
 void fault_nullRead();
@@ -21,6 +22,7 @@ void fault_illegal();
 void fault_privileged();
 std::uint32_t fault_readFact(std::uint32_t address);
 std::uint32_t fault_readFactEdi(std::uint32_t address);
+void fault_nullReadWithBrokenThreadSegment();
 }
 
 namespace cvx::kernel::test {
@@ -67,6 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ud2", fault_illegal, 0xC000001D, "Exception C000001D: Illegal instruction"},
         FaultCase{"hlt", fault_privileged, 0xC0000096, "Exception C0000096: Privileged instruction"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fault handler must not use the C library's thread data before it has repaired %gs, and the
+// thread must come back with its own segment.
+TEST(Errors, AFaultWhileTheThreadSegmentIsBrokenIsCaughtAndTheSegmentRepaired) {
+  const std::thread::id self = std::this_thread::get_id();
+  trapInfo_interface* error = trapped(fault_nullReadWithBrokenThreadSegment);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getExceptionCode(), 0xC0000005u);
+  EXPECT_EQ(std::this_thread::get_id(), self);
+  errno = 4321;
+  EXPECT_EQ(errno, 4321);
+}
 
 TEST(Errors, AccessViolationRecordsReadOrWriteAndAddress) {
   trapInfo_interface* read = trapped(fault_nullRead);

@@ -54,5 +54,26 @@ ENTRY(fault_readFactEdi)
         pop edi
         pop edi
         ret
+// A null read while %gs holds a segment whose base is 0, as when the emulator's shared descriptor
+// was half written by another thread: every access through %gs faults until it is repaired.
+ENTRY(fault_nullReadWithBrokenThreadSegment)
+        push ebx
+        sub esp, 16                     // user_desc: entry, base, limit, flags
+        mov eax, gs
+        shr eax, 3
+        mov [esp], eax
+        mov dword ptr [esp + 4], 0
+        mov dword ptr [esp + 8], 0xfffff
+        mov dword ptr [esp + 12], 0x51  // 32-bit, limit in pages, usable
+        mov eax, 243                    // set_thread_area
+        mov ebx, esp
+        int 0x80
+        mov eax, gs
+        mov gs, ax
+        add esp, 16
+        pop ebx
+        xor eax, eax
+        mov eax, [eax + 8]
+        ret
 
         .section .note.GNU-stack,"",@progbits

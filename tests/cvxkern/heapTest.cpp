@@ -319,10 +319,9 @@ __attribute__((noinline)) void allocateChains(BusyThreads& shared) {
   ThreadDetachCurrent();
 }
 
-// Disabled: under the emulator about one run in forty still ends with the collector's "Signals
-// delivery fails constantly" (two busy threads fail too, more rarely), after the thread segment
-// repair made it pass most runs. Run it with --gtest_also_run_disabled_tests.
-TEST(Heap, DISABLED_CollectionsWhileSeveralThreadsAllocate) {
+// Under the emulator this also covers the repair of %gs after the collector's signals, which
+// several threads run at once (see cvxp_afterSignal).
+TEST(Heap, CollectionsWhileSeveralThreadsAllocate) {
   BusyThreads shared;
   std::vector<std::thread> workers;
   for (int t = 0; t < BusyThreads::kThreads; ++t) workers.emplace_back([&shared] { allocateChains(shared); });

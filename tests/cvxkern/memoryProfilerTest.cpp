@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -194,6 +195,66 @@ TEST_F(MemoryProfile, ModuleDescriptionsFromTheContextsBuilder) {
       << "missing module and file are left out";
   memProf_OnModuleLoad(describeModule);
   EXPECT_EQ(recordsAfterPreamble().size(), 6u) << "definitions are written once";
+}
+
+__attribute__((noinline)) void scrubStack() {
+  volatile char area[16 * 1024];
+  for (auto& c : area) c = 0;
+}
+
+__attribute__((noinline)) void allocateGarbage(std::uint32_t n) {
+  for (std::uint32_t i = 0; i < n; ++i) AllocHeap(24);
+}
+
+constexpr std::uint32_t kAllocationHeader = 0x00010002; // no open context
+constexpr std::uint32_t kFreeHeader = 0x00020001;
+
+TEST_F(MemoryProfile, BlocksTheCollectorReclaimsAreRecordedAsFrees) {
+  void** kept = reinterpret_cast<void**>(AllocUncollectableHeap(sizeof(void*)));
+  *kept = AllocHeap(40);
+  void* released = AllocHeap(40);
+  ReleaseHeap(released);
+  allocateGarbage(200);
+  scrubStack();
+  GarbageCollector();
+  std::map<std::uint32_t, int> allocated, freed;
+  for (const Words& record : recordsAfterPreamble()) {
+    if (record[0] == kAllocationHeader) ++allocated[record[1]];
+    if (record[0] == kFreeHeader) ++freed[record[1]];
+  }
+  const auto address = [](const void* p) { return reinterpret_cast<std::uint32_t>(p); };
+  EXPECT_EQ(freed[address(*kept)], 0) << "a reachable block is not freed";
+  EXPECT_EQ(freed[address(kept)], 0) << "an uncollectable block is not freed";
+  EXPECT_EQ(freed[address(released)], 1) << "an explicit release is recorded once";
+  std::size_t reclaimed = 0;
+  for (const auto& [block, count] : freed) reclaimed += count == 1 && allocated.count(block);
+  EXPECT_GT(reclaimed, 190u) << "the garbage is recorded as freed";
+  ReleaseHeap(kept);
+}
+
+// Over many collections that reuse addresses, each address is allocated and freed in turn: a
+// reclaimed block's free comes before the next allocation at its address, and no block is freed
+// twice.
+TEST_F(MemoryProfile, AllocationsAndFreesOfAnAddressAlternate) {
+  for (int round = 0; round < 6; ++round) {
+    allocateGarbage(300);
+    scrubStack();
+    if (round % 2 == 0) GarbageCollector();
+  }
+  std::map<std::uint32_t, bool> live;
+  for (const Words& record : recordsAfterPreamble()) {
+    if (record[0] == kAllocationHeader) {
+      bool& isLive = live[record[1]];
+      ASSERT_FALSE(isLive) << std::hex << record[1] << " allocated again before it was freed";
+      isLive = true;
+    } else if (record[0] == kFreeHeader) {
+      auto block = live.find(record[1]);
+      ASSERT_TRUE(block != live.end() && block->second)
+          << std::hex << record[1] << " freed while not allocated";
+      block->second = false;
+    }
+  }
+  EXPECT_LT(live.size(), 6u * 300u) << "addresses are reused across collections";
 }
 
 TEST(MemoryProfileOff, EntriesDoNothingWithoutAProfile) {

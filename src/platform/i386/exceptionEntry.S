@@ -73,11 +73,13 @@ cvxp_resumeFromThreadBlock:
 
 // cvxp_afterSignal: the first code after a signal handler of this system returned. Writes the
 // thread's %gs descriptor back (see threadBlock.h), reloads %gs and checks that the segment now
-// starts with the thread's own control block: another thread may have written the shared
-// descriptor between the two, so it tries again until the check holds. Then it goes on at the
-// address the handler chose; every register and flag is kept. A signal that interrupts this code
-// after the check re-enters at the label matching what is still on the stack (the handler maps
-// the interrupted address, see structuredExceptions.cpp).
+// starts with the thread's own control block (its first and third words point to it): another
+// thread may have written the shared descriptor between the two, or be half-way through writing
+// it, so it tries again until the check holds. A half-written descriptor can give a base in
+// unmapped memory, so the check's loads may fault; the fault handler then resumes at the repair
+// (see resumeSegmentCheck in structuredExceptions.cpp). Then it goes on at the address the handler
+// chose; every register and flag is kept. A signal that interrupts this code from the repair on
+// re-enters at the label matching what is still on the stack.
 #define TIB_SELF 0x18
 #define TIB_AFTER_SIGNAL 0x30
 #define TIB_GS_SELECTOR 0x34
@@ -109,9 +111,9 @@ cvxp_afterSignalRepair:                 // stack: ebx, eax, flags, target
         int 0x80
         mov gs, fs:[TIB_GS_SELECTOR]
         mov eax, gs:[0]
-        .globl cvxp_afterSignalChecked
-        .hidden cvxp_afterSignalChecked
-cvxp_afterSignalChecked:                // from here on a reload of %gs is no longer checked
+        cmp eax, fs:[TIB_TLS_BASE]
+        jne cvxp_afterSignalRepair
+        mov eax, gs:[8]
         cmp eax, fs:[TIB_TLS_BASE]
         jne cvxp_afterSignalRepair
         pop ebx
@@ -129,20 +131,31 @@ cvxp_afterSignalReturn:
         ret
         .size cvxp_afterSignal, . - cvxp_afterSignal
 
-// void cvxp_repairThreadSegment(void): the same repair for a handler that finds %gs wrong on entry.
+// void cvxp_repairThreadSegment(void): the same repair, called by a handler on entry (the thread
+// may have been interrupted before cvxp_afterSignal had repaired %gs). Its check may fault in the
+// same way and is then resumed at cvxp_repairThreadSegmentRetry.
         .globl cvxp_repairThreadSegment
         .hidden cvxp_repairThreadSegment
         .type cvxp_repairThreadSegment, @function
 cvxp_repairThreadSegment:
         push ebx
-1:      mov eax, 243                    // set_thread_area
+        .globl cvxp_repairThreadSegmentRetry
+        .hidden cvxp_repairThreadSegmentRetry
+cvxp_repairThreadSegmentRetry:
+        mov eax, 243                    // set_thread_area
         mov ebx, fs:[TIB_SELF]
         add ebx, TIB_TLS_DESCRIPTOR
         int 0x80
         mov gs, fs:[TIB_GS_SELECTOR]
         mov eax, gs:[0]
         cmp eax, fs:[TIB_TLS_BASE]
-        jne 1b
+        jne cvxp_repairThreadSegmentRetry
+        mov eax, gs:[8]
+        cmp eax, fs:[TIB_TLS_BASE]
+        jne cvxp_repairThreadSegmentRetry
+        .globl cvxp_repairThreadSegmentDone
+        .hidden cvxp_repairThreadSegmentDone
+cvxp_repairThreadSegmentDone:
         pop ebx
         ret
         .size cvxp_repairThreadSegment, . - cvxp_repairThreadSegment

@@ -21,11 +21,12 @@ extern char cvxp_afterSignalWithTarget[] __attribute__((visibility("hidden")));
 extern char cvxp_afterSignalWithFlags[] __attribute__((visibility("hidden")));
 extern char cvxp_afterSignalWithEax[] __attribute__((visibility("hidden")));
 extern char cvxp_afterSignalRepair[] __attribute__((visibility("hidden")));
-extern char cvxp_afterSignalChecked[] __attribute__((visibility("hidden")));
 extern char cvxp_afterSignalPopEax[] __attribute__((visibility("hidden")));
 extern char cvxp_afterSignalPopFlags[] __attribute__((visibility("hidden")));
 extern char cvxp_afterSignalReturn[] __attribute__((visibility("hidden")));
 void cvxp_repairThreadSegment() __attribute__((visibility("hidden")));
+extern char cvxp_repairThreadSegmentRetry[] __attribute__((visibility("hidden")));
+extern char cvxp_repairThreadSegmentDone[] __attribute__((visibility("hidden")));
 int cvxp_runGuardedEntry(void (*fn)(void*), void* argument, cvx::platform::ExceptionRecord* caught)
     __attribute__((visibility("hidden")));
 extern char cvxp_guardLanding[] __attribute__((visibility("hidden")));
@@ -106,14 +107,14 @@ std::uint32_t addressOf(const void* code) {
 
 // Sends the thread, when the handler returns, through cvxp_afterSignal (see threadBlock.h), whose
 // own check then covers the reload of %gs that the return makes. A signal that interrupts
-// cvxp_afterSignal before that check needs nothing; one that interrupts it after the check goes
-// back to the repair, entered at the point that matches what is still on the stack.
+// cvxp_afterSignal before its repair needs nothing; one that interrupts it later goes back to the
+// repair, entered at the point that matches what is still on the stack.
 void returnThroughSegmentRepair(ThreadBlock& block, ucontext_t& uc) {
   if (block.gsSelector == 0) return;
   greg_t* g = uc.uc_mcontext.gregs;
   auto eip = static_cast<std::uint32_t>(g[REG_EIP]);
   std::uint32_t reentry = 0;
-  if (eip >= addressOf(cvxp_afterSignalChecked) && eip < addressOf(cvxp_afterSignalPopEax))
+  if (eip >= addressOf(cvxp_afterSignalRepair) && eip < addressOf(cvxp_afterSignalPopEax))
     reentry = addressOf(cvxp_afterSignalRepair);
   else if (eip == addressOf(cvxp_afterSignalPopEax))
     reentry = addressOf(cvxp_afterSignalWithEax);
@@ -122,7 +123,7 @@ void returnThroughSegmentRepair(ThreadBlock& block, ucontext_t& uc) {
   else if (eip == addressOf(cvxp_afterSignalReturn))
     reentry = addressOf(cvxp_afterSignalWithTarget);
   else if (eip >= addressOf(reinterpret_cast<const void*>(&cvxp_afterSignal)) &&
-           eip < addressOf(cvxp_afterSignalChecked))
+           eip < addressOf(cvxp_afterSignalRepair))
     return;
   if (!reentry) {
     block.resumeAfterSignal = eip;
@@ -135,13 +136,27 @@ constexpr int kMaximumSignal = 65;
 struct sigaction wrappedActions[kMaximumSignal];
 
 // A signal that arrives after the return from another handler but before cvxp_afterSignal has
-// repaired %gs finds the segment of another thread; the handler repairs it before running code
-// that uses the C library's thread data (the collector identifies the stopped thread by it).
+// repaired %gs finds the segment of another thread, or one whose base is half another thread's
+// and lies in unmapped memory; the handler repairs it before running code that uses the C
+// library's thread data (the collector identifies the stopped thread by it). It cannot look at
+// %gs first: with such a base even that read faults.
 void repairThreadSegmentOnEntry(const ThreadBlock& block) {
-  if (block.gsSelector == 0) return;
-  std::uint32_t base;
-  asm volatile("movl %%gs:0, %0" : "=r"(base));
-  if (base != block.tlsDescriptor[1]) cvxp_repairThreadSegment();
+  if (block.gsSelector != 0) cvxp_repairThreadSegment();
+}
+
+// A fault inside the checks of the segment repair comes from a half-written descriptor: the
+// repair starts again. This runs first in the fault handler and must not touch %gs.
+bool resumeSegmentCheck(ucontext_t& uc) {
+  greg_t* g = uc.uc_mcontext.gregs;
+  auto eip = static_cast<std::uint32_t>(g[REG_EIP]);
+  std::uint32_t retry = 0;
+  if (eip >= addressOf(cvxp_afterSignalRepair) && eip < addressOf(cvxp_afterSignalPopEax))
+    retry = addressOf(cvxp_afterSignalRepair);
+  else if (eip >= addressOf(cvxp_repairThreadSegmentRetry) && eip < addressOf(cvxp_repairThreadSegmentDone))
+    retry = addressOf(cvxp_repairThreadSegmentRetry);
+  if (!retry) return false;
+  g[REG_EIP] = static_cast<greg_t>(retry);
+  return true;
 }
 
 // Blocks every signal until the handler returns (the return restores the interrupted mask), so
@@ -173,6 +188,7 @@ void onWrappedSignal(int signal, siginfo_t* info, void* ucontext) {
 
 void onSignal(int signal, siginfo_t* info, void* ucontext) {
   auto& uc = *static_cast<ucontext_t*>(ucontext);
+  if ((signal == SIGSEGV || signal == SIGBUS) && resumeSegmentCheck(uc)) return;
   ThreadBlock* block = currentThreadBlock();
   if (!block) {
     // A thread that never attached: let the default action happen when the fault repeats.

@@ -33,8 +33,12 @@ std::uint16_t loadedSelector() {
   return selector;
 }
 
+// A direct system call: the C library's entry reaches the kernel through %gs, which signal
+// handlers call this to check before %gs is repaired.
 std::uint32_t currentThreadId() {
-  return static_cast<std::uint32_t>(syscall(SYS_gettid));
+  std::uint32_t id;
+  asm volatile("int $0x80" : "=a"(id) : "a"(SYS_gettid) : "memory");
+  return id;
 }
 
 std::mutex ldtMutex;

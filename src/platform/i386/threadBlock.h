@@ -52,7 +52,8 @@ struct ThreadBlock {
   alignas(4) unsigned char pendingException[80];
   // 0x360: the descriptor of the thread's %gs segment (set_thread_area form). The emulator keeps
   // one global descriptor table for all threads, so a return from a signal handler reloads %gs
-  // with the base of whichever thread set it last; after the kernel's own handlers,
+  // with the base of whichever thread set it last, or, while another thread is writing its own
+  // descriptor there, with a base made of two threads' halves; after the kernel's own handlers,
   // cvxp_afterSignal writes this thread's descriptor back first. (%gs cannot move to an LDT entry
   // of the thread: new threads inherit the selector.)
   std::uint32_t tlsDescriptor[4];
