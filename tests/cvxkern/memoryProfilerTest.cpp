@@ -7,6 +7,7 @@
 #include <barrier>
 #include <cstdio>
 #include <fstream>
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
@@ -209,14 +210,37 @@ __attribute__((noinline)) void allocateGarbage(std::uint32_t n) {
 constexpr std::uint32_t kAllocationHeader = 0x00010002; // no open context
 constexpr std::uint32_t kFreeHeader = 0x00020001;
 
+// The collector's own verdict, for comparison: weak links of the test's own on the garbage, kept
+// in memory the collector does not scan, are cleared exactly for the blocks it reclaimed. The
+// collector is conservative, so a few garbage blocks may survive; the profile must agree with it
+// block by block either way.
+constexpr std::uint32_t kGarbageBlocks = 200;
+
+__attribute__((noinline)) void** allocateWatchedGarbage() {
+  auto** links = static_cast<void**>(GC_malloc_atomic_uncollectable(kGarbageBlocks * sizeof(void*)));
+  // No collection in between: every block is still allocated, at its own address, when it is
+  // looked at.
+  GC_disable();
+  for (std::uint32_t i = 0; i < kGarbageBlocks; ++i) {
+    links[i] = AllocHeap(24);
+    GC_general_register_disappearing_link(&links[i], links[i]);
+  }
+  GC_enable();
+  return links;
+}
+
 TEST_F(MemoryProfile, BlocksTheCollectorReclaimsAreRecordedAsFrees) {
   void** kept = reinterpret_cast<void**>(AllocUncollectableHeap(sizeof(void*)));
   *kept = AllocHeap(40);
   void* released = AllocHeap(40);
   ReleaseHeap(released);
-  allocateGarbage(200);
+  void** links = allocateWatchedGarbage();
+  std::map<std::uint32_t, int> garbage; // address -> still live after the collection
+  for (std::uint32_t i = 0; i < kGarbageBlocks; ++i) garbage[reinterpret_cast<std::uint32_t>(links[i])] = 0;
   scrubStack();
   GarbageCollector();
+  for (std::uint32_t i = 0; i < kGarbageBlocks; ++i)
+    if (links[i]) garbage[reinterpret_cast<std::uint32_t>(links[i])] = 1;
   std::map<std::uint32_t, int> allocated, freed;
   for (const Words& record : recordsAfterPreamble()) {
     if (record[0] == kAllocationHeader) ++allocated[record[1]];
@@ -227,8 +251,16 @@ TEST_F(MemoryProfile, BlocksTheCollectorReclaimsAreRecordedAsFrees) {
   EXPECT_EQ(freed[address(kept)], 0) << "an uncollectable block is not freed";
   EXPECT_EQ(freed[address(released)], 1) << "an explicit release is recorded once";
   std::size_t reclaimed = 0;
-  for (const auto& [block, count] : freed) reclaimed += count == 1 && allocated.count(block);
-  EXPECT_GT(reclaimed, 190u) << "the garbage is recorded as freed";
+  for (const auto& [block, survived] : garbage) {
+    EXPECT_EQ(allocated[block], 1) << std::hex << block;
+    EXPECT_EQ(freed[block], survived ? 0 : 1)
+        << std::hex << block << (survived ? " survived" : " was reclaimed");
+    reclaimed += !survived;
+  }
+  EXPECT_GT(reclaimed, 0u) << "the collector reclaimed none of the garbage";
+  for (std::uint32_t i = 0; i < kGarbageBlocks; ++i)
+    if (links[i]) GC_unregister_disappearing_link(&links[i]);
+  GC_free(links);
   ReleaseHeap(kept);
 }
 
