@@ -2,16 +2,13 @@
 // becomes error 205 when the call returns; hints, and messages outside heap calls, reach only the
 // exception log. The messages are given through the collector's own warning procedure, from a
 // finaliser that the collector runs inside the kernel's GarbageCollector.
+#include "exceptionLogDirectory.h"
 #include "kernelTestSupport.h"
 #include "platform/textEncoding.h"
 
-#include <cstdio>
-#include <fstream>
 #include <gc/gc.h>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace cvx::kernel::test {
 namespace {
@@ -48,28 +45,15 @@ __attribute__((noinline)) void scrubStack() {
 class CollectorMessages : public ::testing::TestWithParam<MessageCase> {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/cvxkerngcXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
+    directory_.enter();
     SetExceptionLogLevel(1);
   }
   void TearDown() override {
-    SetExceptionLogLevel(0);
     currentCase = nullptr;
-    std::remove("cvxkernExceptions.log");
-    EXPECT_EQ(chdir(previous_), 0);
-    rmdir(directory_.c_str());
+    directory_.leave();
   }
-  static std::string logText() {
-    std::ifstream in("cvxkernExceptions.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::string directory_;
-  char previous_[4096];
+  static std::string logText() { return ExceptionLogDirectory::logText(); }
+  ExceptionLogDirectory directory_;
 };
 
 TEST_P(CollectorMessages, ReachTheErrorPathOrTheLog) {

@@ -1,5 +1,6 @@
 // Goals and their exit codes, the fatal report of errors that escape a goal, unit start-up, the
 // exception log, and calling compiled event handlers.
+#include "exceptionLogDirectory.h"
 #include "kernelTestSupport.h"
 #include "platform/paths.h"
 #include "platform/processServices.h"
@@ -8,9 +9,7 @@
 #include "platform/wideFormat.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -146,27 +145,10 @@ TEST(Startup, CallEventHandlerPassesTheArgumentsAndKeepsRegisters) {
 
 class ExceptionLog : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/cvxkernlogXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
-  }
-  void TearDown() override {
-    SetExceptionLogLevel(0);
-    std::remove("cvxkernExceptions.log");
-    EXPECT_EQ(chdir(previous_), 0);
-    rmdir(directory_.c_str());
-  }
-  static std::string logText() {
-    std::ifstream in("cvxkernExceptions.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::string directory_;
-  char previous_[4096];
+  void SetUp() override { directory_.enter(); }
+  void TearDown() override { directory_.leave(); }
+  static std::string logText() { return ExceptionLogDirectory::logText(); }
+  ExceptionLogDirectory directory_;
 };
 
 TEST_F(ExceptionLog, LevelsDecideWhatIsWritten) {
