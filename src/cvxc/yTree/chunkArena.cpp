@@ -45,6 +45,7 @@ void* ChunkArena::newBlock(std::size_t bytes) {
   void* address = platform::commitPages(bytes);
   if (!address) throw std::bad_alloc();
   blocks_.push_back(Block{address, bytes});
+  committedBytes_ += bytes;
   return address;
 }
 

@@ -36,6 +36,9 @@ public:
     return allocateSlow(bytes, alignment);
   }
 
+  // The bytes of all chunks and blocks taken so far.
+  std::size_t committedBytes() const { return committedBytes_; }
+
 private:
   struct Block {
     void* address;
@@ -55,6 +58,7 @@ private:
   char* next_ = nullptr; // the free rest of the current chunk
   char* end_ = nullptr;
   std::vector<Block> blocks_;
+  std::size_t committedBytes_ = 0;
 };
 
 } // namespace cvx::compiler::yTree
