@@ -2,6 +2,7 @@
 // when most slots stay in use; a parse that recycles records after nearly every token gives the
 // same tree, positions and messages as one that never recycles, on the corpus, on mutated corpus
 // texts and on long and deeply nested sources.
+#include "cvxcgen/parser/grammarTokens.h"
 #include "cvxcgen/parser/parseSession.h"
 #include "cvxcgen/parser/tokenMemory.h"
 #include "dumpBuilder.h"
@@ -169,6 +170,33 @@ TEST(TokenRecycling, LongAndDeepSourcesParseAlike) {
     auto messages = expectRecyclingInvisible(fromUtf8(sources[i]));
     EXPECT_EQ(messages.empty(), i < 3);
   }
+}
+
+// The test hook reads tokens without the driver: each record holds until the next read, also
+// when every read recycles the one before.
+std::vector<std::string> lexAll(std::u16string text, std::size_t firstRecordBlock) {
+  TestSourceFile file;
+  DumpBuilder builder;
+  MessageRecorder messages;
+  ParseSession session(&file, text.data(), text.size(), builder, messages, firstRecordBlock);
+  std::vector<std::string> tokens;
+  for (;;) {
+    const int code = session.lexNext(4);
+    const TokenRecord* t = session.currentToken();
+    EXPECT_FALSE(t->recycled());
+    tokens.push_back(std::to_string(code) + " " + (t->symbol ? toUtf8({t->symbol, t->symbolLength}) : "") +
+                     " " + std::to_string(t->start) + "-" + std::to_string(t->end));
+    if (code == token::END_OF_TEXT) break;
+  }
+  return tokens;
+}
+
+TEST(TokenRecycling, TokensReadOneByOneHoldUntilTheNextRead) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += "p" + std::to_string(i) + "(X, \"a\" \"b\", 0x1F) :- #if.\n";
+  const auto recycling = lexAll(fromUtf8(source), 1);
+  EXPECT_EQ(recycling, lexAll(fromUtf8(source), 1 << 16));
+  EXPECT_GT(recycling.size(), 3000u);
 }
 
 } // namespace
