@@ -53,16 +53,6 @@ public:
     return allocateSlow(bytes, alignment, true);
   }
 
-  // Grows `block`, which allocateDirect returned with `bytes` bytes, by `more` bytes in place;
-  // false (and nothing changed) when anything was taken after it or its chunk has no room left.
-  bool extendLast(const void* block, std::size_t bytes, std::size_t more) {
-    if (!next_ || static_cast<const char*>(block) + bytes != next_ ||
-        more > static_cast<std::size_t>(end_ - next_))
-      return false;
-    next_ += more;
-    return true;
-  }
-
   // The bytes of all chunks and blocks taken so far.
   std::size_t committedBytes() const { return committedBytes_; }
 

@@ -3,7 +3,6 @@
 // yTreeBuilderNormalise.cpp.
 #include "cvxc/yTree/yTreeBuilder.h"
 
-#include <cstddef>
 #include <cstring>
 
 namespace cvx::compiler {
@@ -569,18 +568,9 @@ bool symbolHoldsText(runtime::Symbol symbol, std::u16string_view text) {
 // Most names are written as their symbol (lower case): they share the symbol's text, which lives
 // as long as the process, instead of a copy.
 const yName* yTreeBuilder::mk_Name(const cursor& c, Symbol symbol, std::u16string_view text) {
-  const yText written =
-      !text.empty() && symbolHoldsText(symbol, text) ? yText(symbol, text.size()) : copyText(text);
-  // The parser makes most names' cursors just before the name, for the name alone. Such a name
-  // takes the cursor's place, the cursor being its first field, instead of a copy next to it: the
-  // cursor keeps its address and value, as every holder of it expects, and the tree is smaller.
-  static_assert(offsetof(yName, cursor) == 0 && alignof(yName) == alignof(cursor));
-  if (&c == lastCursor_ && arena_ && arena_->extendLast(&c, sizeof(cursor), sizeof(yName) - sizeof(cursor))) {
-    const cursor position = c;
-    lastCursor_ = nullptr;
-    return ::new (const_cast<cursor*>(&c)) yName{position, symbol, written};
-  }
-  return makeRecord<yName>(c, symbol, written);
+  if (!text.empty() && symbolHoldsText(symbol, text))
+    return makeRecord<yName>(c, symbol, yText(symbol, text.size()));
+  return makeRecord<yName>(c, symbol, copyText(text));
 }
 
 } // namespace cvx::compiler

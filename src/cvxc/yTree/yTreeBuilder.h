@@ -288,8 +288,6 @@ private:
   }
 
   yTree::ChunkArena* arena_;
-  // The cursor that mk_Cursor, mk_CursorStartEnd or mk_Cursor2 made last (see mk_Name).
-  const cursor* lastCursor_ = nullptr;
 };
 
 } // namespace cvx::compiler

@@ -140,15 +140,15 @@ void yTreeBuilder::check_mustBeExpressionList(yList<yTerm> terms) {
 
 const basicTypes::cursor* yTreeBuilder::mk_Cursor(const inputSourceFile* source, PackedCursor start,
                                                   PackedCursor end) {
-  return lastCursor_ = makeRecord<cursor>(source, start, end);
+  return makeRecord<cursor>(source, start, end);
 }
 
 const basicTypes::cursor* yTreeBuilder::mk_CursorStartEnd(const cursor& first, const cursor& last) {
-  return lastCursor_ = makeRecord<cursor>(first.file, first.start, last.end);
+  return makeRecord<cursor>(first.file, first.start, last.end);
 }
 
 const basicTypes::cursor* yTreeBuilder::mk_Cursor2(const inputSourceFile* source, PackedCursor position) {
-  return lastCursor_ = makeRecord<cursor>(source, position, position);
+  return makeRecord<cursor>(source, position, position);
 }
 
 } // namespace cvx::compiler

@@ -1,8 +1,6 @@
 // The builder's normalisations and checks: list literals, list types, list comprehensions,
 // `finally`, scope expressions with type arguments, scope expressions in type position, numeric
-// base types, expression lists and cursors. Shapes are compared as tree dumps. Names made in a
-// chunk arena right after their cursor share its place; every cursor keeps its value.
-#include "cvxc/yTree/chunkArena.h"
+// base types, expression lists and cursors. Shapes are compared as tree dumps.
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeDump.h"
 #include "treeMaker.h"
@@ -229,44 +227,4 @@ TEST_F(Builder, AnonymousPredicateParameterLists) {
 }
 
 } // namespace
-struct NameCase {
-  const char* what;
-  std::u16string text; // as written (the symbol is lower case)
-  bool madeBetween;    // another cursor made between the name's cursor and the name
-  bool shares;         // the name takes its cursor's place
-};
-
-TEST(BuilderNames, ANameMadeRightAfterItsCursorTakesItsPlace) {
-  const NameCase cases[] = {
-      {"lower-case name", u"abc", false, true},
-      {"name with a copied text", u"Abc", false, true},
-      {"cursor made in between", u"abc", true, false},
-  };
-  for (const NameCase& k : cases) {
-    SCOPED_TRACE(k.what);
-    ChunkArena arena(64 * 1024);
-    yTreeBuilder b(arena);
-    testSource source;
-    const runtime::Symbol symbol = runtime::InsertSymbol(u"abc");
-    const basicTypes::cursor* c = b.mk_Cursor(&source, runtime::packCursor(3, 5), runtime::packCursor(3, 8));
-    const basicTypes::cursor* other =
-        k.madeBetween ? b.mk_Cursor2(&source, runtime::packCursor(9, 1)) : nullptr;
-    const yName* name = b.mk_Name(*c, symbol, k.text);
-    EXPECT_EQ(&name->cursor == c, k.shares);
-    // A second name of the same cursor is a copy beside it.
-    const yName* again = b.mk_Name(*c, symbol, k.text);
-    EXPECT_NE(&again->cursor, c);
-    for (const yName* n : {name, again}) {
-      EXPECT_EQ(n->cursor,
-                (basicTypes::cursor{&source, runtime::packCursor(3, 5), runtime::packCursor(3, 8)}));
-      EXPECT_EQ(n->symbol, symbol);
-      EXPECT_EQ(n->text, k.text);
-    }
-    EXPECT_EQ(*c, (basicTypes::cursor{&source, runtime::packCursor(3, 5), runtime::packCursor(3, 8)}));
-    if (other) {
-      EXPECT_EQ(*other, (basicTypes::cursor{&source, runtime::packCursor(9, 1), runtime::packCursor(9, 1)}));
-    }
-  }
-}
-
 } // namespace cvx::compiler::yTree::testing
