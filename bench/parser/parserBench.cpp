@@ -2,11 +2,16 @@
 // clauses, first with a builder that makes nothing but cursors and list cells (the parser alone),
 // then through the compiler's phase-1 entry with the real syntax-tree builder, and prints lines
 // per second for each (best of several runs, and the first run, which also pays for fresh memory).
+// Before the timed runs, the first parse of the process through the syntax-tree builder gives the
+// memory figure: the most memory the parse had at once, per source line (the tree it leaves plus
+// the parser's working memory at its peak; the source text itself is not counted).
 // Not a test: it reports, it does not judge.
 #include "benchSource.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/yTree/yTreeMemory.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "cvxcgen/parser/parser.h"
+#include "heapCounter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -90,12 +95,32 @@ void report(const char* what, int lines, std::size_t characters, const Timing& t
               t.clean ? "" : " (the source had errors)");
 }
 
+// Parses `source` once through the compiler's phase-1 entry and prints the memory it took: the
+// growth of the run-wide tree arena (what stays) and the peak growth of the heap during the parse
+// (working memory, which the parse gives back or keeps for the next one).
+bool reportParseMemory(const std::u16string& source, int lines, const inputSourceFile_interface& file) {
+  std::u16string text = source;
+  const std::size_t heapBefore = cvx::bench::heapInUse();
+  cvx::bench::resetHeapPeak();
+  const std::size_t treeBefore = cvx::compiler::yTree::runWideTreeMemoryBytes();
+  const std::uint32_t errorsBefore = cvx::compiler::messageMgr::_getErrorCount();
+  const bool clean = cvx::compiler::yTree::_parseSourceText(&file, std::move(text)) != nullptr &&
+                     cvx::compiler::messageMgr::_getErrorCount() == errorsBefore;
+  const double tree = double(cvx::compiler::yTree::runWideTreeMemoryBytes() - treeBefore);
+  const double heap = double(cvx::bench::heapPeak() - heapBefore);
+  std::printf("parse memory through the syntax-tree builder: %.0f bytes per line at the peak (tree arena "
+              "%.0f, heap %.0f)%s\n",
+              (tree + heap) / lines, tree / lines, heap / lines, clean ? "" : " (the source had errors)");
+  return clean;
+}
+
 } // namespace
 
 int main() {
   int lines = 0;
   const std::u16string source = cvx::bench::generateSource(100000, lines);
   NullSourceFile file;
+  const bool memoryClean = reportParseMemory(source, lines, file);
 
   Timing parser = timeRuns(5, source, [&](std::u16string text) {
     NullBuilder builder;
@@ -113,5 +138,5 @@ int main() {
            cvx::compiler::messageMgr::_getErrorCount() == errorsBefore;
   });
   report("parser with syntax-tree builder", lines, source.size(), tree);
-  return parser.clean && tree.clean ? 0 : 1;
+  return memoryClean && parser.clean && tree.clean ? 0 : 1;
 }

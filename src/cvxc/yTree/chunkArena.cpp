@@ -27,7 +27,7 @@ ChunkArena::~ChunkArena() {
   for (const Block& b : blocks_) platform::releasePages(b.address, b.bytes);
 }
 
-void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment) {
+void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fromEnd) {
   // Blocks start on a page; larger alignments are made inside a block with room to spare.
   const std::size_t padding = alignment > platform::pageSize() ? alignment : 0;
   if (bytes > (std::size_t(-1) >> 1) - padding) throw std::bad_alloc();
@@ -37,7 +37,7 @@ void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment) {
   }
   next_ = static_cast<char*>(newBlock(chunkBytes_));
   end_ = next_ + chunkBytes_;
-  return allocateDirect(bytes, alignment);
+  return fromEnd ? allocateFromEnd(bytes, alignment) : allocateDirect(bytes, alignment);
 }
 
 void* ChunkArena::newBlock(std::size_t bytes) {
@@ -45,6 +45,7 @@ void* ChunkArena::newBlock(std::size_t bytes) {
   void* address = platform::commitPages(bytes);
   if (!address) throw std::bad_alloc();
   blocks_.push_back(Block{address, bytes});
+  committedBytes_ += bytes;
   return address;
 }
 

@@ -36,6 +36,26 @@ public:
     return allocateSlow(bytes, alignment);
   }
 
+  // The same for small blocks of a smaller alignment than the nodes (texts): they are taken from
+  // the chunk's end downward, so that they leave no padding between the nodes at its start.
+  void* allocateFromEnd(std::size_t bytes, std::size_t alignment) {
+    if (next_) {
+      const auto start = reinterpret_cast<std::uintptr_t>(next_);
+      const auto end = reinterpret_cast<std::uintptr_t>(end_);
+      if (bytes <= end - start) {
+        const std::uintptr_t at = (end - bytes) & ~(std::uintptr_t{alignment} - 1);
+        if (at >= start) {
+          end_ = reinterpret_cast<char*>(at);
+          return reinterpret_cast<void*>(at);
+        }
+      }
+    }
+    return allocateSlow(bytes, alignment, true);
+  }
+
+  // The bytes of all chunks and blocks taken so far.
+  std::size_t committedBytes() const { return committedBytes_; }
+
 private:
   struct Block {
     void* address;
@@ -48,13 +68,15 @@ private:
   void do_deallocate(void*, std::size_t, std::size_t) override {} // all goes with the arena
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  void* allocateSlow(std::size_t bytes, std::size_t alignment);
+  // A new chunk (or a block of its own) for a request the current chunk cannot hold.
+  void* allocateSlow(std::size_t bytes, std::size_t alignment, bool fromEnd = false);
   void* newBlock(std::size_t bytes);
 
   std::size_t chunkBytes_;
   char* next_ = nullptr; // the free rest of the current chunk
   char* end_ = nullptr;
   std::vector<Block> blocks_;
+  std::size_t committedBytes_ = 0;
 };
 
 } // namespace cvx::compiler::yTree

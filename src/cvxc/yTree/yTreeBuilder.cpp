@@ -32,7 +32,11 @@ const yEllipsis::noellipsis noEllipsis{{yEllipsis::Kind::noellipsis}};
 
 yText yTreeBuilder::copyText(std::u16string_view text) {
   if (text.empty()) return {};
-  auto* memory = static_cast<char16_t*>(allocateNode(text.size() * sizeof(char16_t), alignof(char16_t)));
+  const std::size_t bytes = text.size() * sizeof(char16_t);
+  // From the chunk's end where the tree's memory is a chunk arena: a text between two nodes
+  // would leave padding up to the next node's alignment.
+  auto* memory = static_cast<char16_t*>(arena_ ? arena_->allocateFromEnd(bytes, alignof(char16_t))
+                                               : treeMemory().allocate(bytes, alignof(char16_t)));
   std::memcpy(memory, text.data(), text.size() * sizeof(char16_t));
   return yText(memory, text.size());
 }

@@ -6,11 +6,21 @@
 
 namespace cvx::compiler::yTree {
 
-std::pmr::memory_resource& runWideTreeMemory() {
+namespace {
+ChunkArena& runWideArena() {
   // Never destroyed: trees may be referred to until the very end of the run. A chunk holds the
   // tree of a few thousand lines.
   static auto* arena = new ChunkArena(std::size_t{1} << 20);
   return *arena;
+}
+} // namespace
+
+std::pmr::memory_resource& runWideTreeMemory() {
+  return runWideArena();
+}
+
+std::size_t runWideTreeMemoryBytes() {
+  return runWideArena().committedBytes();
 }
 
 } // namespace cvx::compiler::yTree

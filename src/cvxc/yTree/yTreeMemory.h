@@ -2,11 +2,15 @@
 // never freed one by one; phase 1 hands this arena to each builder it makes.
 #pragma once
 
+#include <cstddef>
 #include <memory_resource>
 
 namespace cvx::compiler::yTree {
 
 // The run-wide arena (main thread only).
 std::pmr::memory_resource& runWideTreeMemory();
+
+// The bytes of memory that the run-wide arena has taken so far (for statistics and benchmarks).
+std::size_t runWideTreeMemoryBytes();
 
 } // namespace cvx::compiler::yTree

@@ -43,16 +43,16 @@ Value ParseSession::cons(const Value& element, Value list) {
   return list;
 }
 
-static const TokenRecord& tokenOf(const Value& v) {
-  return *static_cast<const TokenRecord*>(v.node);
+void ParseSession::reportRecycledRecord() {
+  messages_.cInternalError(*B.mk_Cursor2(source_, 0), u"a token record was used after it was recycled");
 }
 
-TokenSymbol ParseSession::sym(const Value& token) const {
+TokenSymbol ParseSession::sym(const Value& token) {
   const TokenRecord& t = tokenOf(token);
   return {t.symbol, t.symbolLength};
 }
 
-std::u16string_view ParseSession::text(const Value& token) const {
+std::u16string_view ParseSession::text(const Value& token) {
   return tokenOf(token).text;
 }
 

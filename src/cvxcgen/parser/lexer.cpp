@@ -528,12 +528,11 @@ Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std:
 }
 
 void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
-  void* memory = pool_.allocate(sizeof(TokenRecord), alignof(TokenRecord));
-  auto* r = new (memory) TokenRecord;
-  // Records fill their arena in order and far outgrow the caches: fetching the line some records
-  // ahead for writing hides most of the miss that each new line would cost.
-  __builtin_prefetch(reinterpret_cast<const char*>(r) + 1024, 1);
+  TokenRecord* r = newRecord();
   r->kind = code;
+  r->symbolLength = 0;
+  r->symbol = nullptr;
+  r->position = nullptr;
   r->text = std::u16string_view(raw.text, raw.length);
   std::uint32_t endColumn = raw.column +
                             static_cast<std::uint32_t>(std::min<std::size_t>(raw.length, 0xFFFFF)) +

@@ -62,9 +62,26 @@ void DriverStack::enlarge() {
 }
 
 ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
-                           yTreeBuilder_interface& builder, cMessageMgr_interface& messages)
-    : source_(source), B(builder), messages_(messages), pool_(16384, &RecycledBlocks::forThisThread()),
-      textStart_(text), pos_(text), end_(text + length), lineStart_(text) {}
+                           yTreeBuilder_interface& builder, cMessageMgr_interface& messages,
+                           std::size_t firstRecordBlock)
+    : source_(source), B(builder), messages_(messages),
+      records_(RecycledBlocks::forThisThread(), firstRecordBlock), textStart_(text), pos_(text),
+      end_(text + length), lineStart_(text) {}
+
+// Frees every record that the driver no longer refers to. A token's record is only ever a value of
+// the driver: the actions take its symbol, text and cursor out of it and never put it into a list
+// or a node (a rule whose value is a token's record leaves that value on the stack), so the values
+// on the stack and in the driver's fields are all the references there are.
+TokenRecord* ParseSession::collectRecords() {
+  records_.startMarking();
+  for (std::size_t i = 0; i < stack_.size(); ++i) records_.mark(stack_[i].value.node);
+  records_.mark(lookaheadValue_.node);
+  records_.mark(lastReducedValue_.node);
+  records_.mark(currentToken_);
+  records_.mark(pushedBackToken_);
+  records_.sweep();
+  return records_.take();
+}
 
 inline int ParseSession::gotoState(int state, int nonterminal) const {
   const PackedEntry& e = gotoEntries[gotoBase[nonterminal] + state];

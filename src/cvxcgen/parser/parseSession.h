@@ -6,6 +6,7 @@
 #include "cvxcgen/parser/cMessageMgr_interface.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "cvxcgen/parser/keywordTable.h"
+#include "cvxcgen/parser/tokenRecords.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 
 #include <cstddef>
@@ -36,17 +37,6 @@ struct RawToken {
   std::size_t length = 0;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
-};
-
-// The value of a token handed to the grammar.
-struct TokenRecord {
-  int kind = 0;                   // the token code (keywords carry their own code)
-  std::uint32_t symbolLength = 0; // (a text's length fits: texts are far below 4G units)
-  Symbol symbol = nullptr;        // interned lower-cased name, or the literal's content
-  std::u16string_view text;       // as written (literals: their content)
-  PackedCursor start = 0;
-  PackedCursor end = 0;
-  mutable const cursor* position = nullptr; // made by the builder on first use (tokenCursor)
 };
 
 // A position of the driver: a range of the text that becomes a builder's cursor only when an
@@ -119,8 +109,11 @@ private:
 
 class ParseSession {
 public:
+  // `firstRecordBlock` is the number of token records the session starts with (tests make it
+  // small, so that records are recycled all the time, or large, so that they never are).
   ParseSession(const inputSourceFile_interface* source, char16_t* text, std::size_t length,
-               yTreeBuilder_interface& builder, cMessageMgr_interface& messages);
+               yTreeBuilder_interface& builder, cMessageMgr_interface& messages,
+               std::size_t firstRecordBlock = 256);
 
   // Runs the automaton to the end; returns the tree, or nullptr when the parse was abandoned.
   const cvx::compiler::yTree::ySyntaxTree* parse();
@@ -129,7 +122,7 @@ public:
   static constexpr std::size_t stackLimit = 100000;
 
   // For tests and tools: reads the next token in the given keyword context, as the grammar
-  // would; the token's record stays valid as long as the session.
+  // would; the token's record stays valid until the next token is read (records are recycled).
   int lexNext(std::uint32_t keywordContext) {
     keywordContext_ = keywordContext;
     return nextToken();
@@ -146,6 +139,12 @@ private:
   RawToken popQueue();
   int nextToken(); // sets currentToken_ and lookaheadPosition_
   void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
+  // A slot for a new token record: a free one, else one that a collection frees.
+  TokenRecord* newRecord() {
+    TokenRecord* r = records_.take();
+    return r ? r : collectRecords();
+  }
+  TokenRecord* collectRecords();
   void scanBlockComment(std::uint32_t line, std::uint32_t column);
   RawToken scanNumber(std::uint32_t line, std::uint32_t column);
   RawToken scanQuoted(std::uint32_t line, std::uint32_t column);
@@ -213,8 +212,16 @@ private:
   void expected(const cursor* at, std::u16string_view token);
   Value root(const cursor* at);
   const cvx::compiler::yTree::yName* backslashName(const cursor* at);
-  TokenSymbol sym(const Value& token) const;
-  std::u16string_view text(const Value& token) const;
+  // The record of a token value; a record used after it was recycled is reported as an internal
+  // error (its poisoned content is harmless: no text, position 0).
+  const TokenRecord& tokenOf(const Value& token) {
+    const TokenRecord& t = *static_cast<const TokenRecord*>(token.node);
+    if (t.recycled()) reportRecycledRecord();
+    return t;
+  }
+  void reportRecycledRecord();
+  TokenSymbol sym(const Value& token);
+  std::u16string_view text(const Value& token);
   const cvx::compiler::yTree::yPredicateResolution* resolution(const cursor* at, const Value& nameToken,
                                                                const Value& arity);
   const cvx::compiler::yTree::yPredicateResolutionProperties* arity(bool function, const Value& number,
@@ -233,7 +240,7 @@ private:
   const inputSourceFile_interface* source_;
   yTreeBuilder_interface& B;
   cMessageMgr_interface& messages_;
-  std::pmr::monotonic_buffer_resource pool_; // token records; its blocks go to the next parse
+  TokenRecords records_; // its blocks go to the next parse
 
   // lexer
   char16_t* textStart_;

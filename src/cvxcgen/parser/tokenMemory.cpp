@@ -1,5 +1,5 @@
-// The recycled blocks behind the token-record arenas. A monotonic arena asks for the same
-// sequence of block sizes in every parse, so a kept block of exactly the requested size is
+// The recycled blocks behind the token-record pools. A pool asks for the same sequence of block
+// sizes in every parse, so a kept block of exactly the requested size is
 // reused; any other request goes to the global heap.
 #include "cvxcgen/parser/tokenMemory.h"
 

@@ -1,6 +1,6 @@
-// Memory for the token records of a parse: the blocks that a parse's arena takes are kept when
-// the parse ends and handed to the next parse on the same thread, so that each parse does not
-// fault in fresh pages for its records. ParseSession's arena uses it as its upstream resource.
+// Memory for the token records of a parse: the blocks that a parse's record pool takes are kept
+// when the parse ends and handed to the next parse on the same thread, so that each parse does not
+// fault in fresh pages for its records. ParseSession's pool (TokenRecords) takes its blocks here.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The chunk arena behind the syntax trees: every request is aligned as asked, lies apart from
-// every other and is writable, also across chunk boundaries, for blocks larger than a chunk and
-// for alignments larger than a page.
+// every other and is writable, also across chunk boundaries, for blocks larger than a chunk, for
+// alignments larger than a page and for requests taken from a chunk's end; those leave no padding
+// between the nodes taken from its start.
 #include "cvxc/yTree/chunkArena.h"
 
 #include <algorithm>
@@ -18,28 +19,35 @@ TEST(ChunkArena, RequestsAreAlignedDisjointAndWritable) {
   struct Request {
     std::size_t bytes;
     std::size_t alignment;
+    bool fromEnd = false;
   } requests[] = {
       {1, 1},
       {16, 8},
       {2, 2},
+      {2, 2, true},
       {40, 8},
       {0, 8},
       {3, 4},
+      {6, 2, true},
       {24, 16},
       {1000, 64},
       {5000, 8192},
       {20000, 8},
+      {20000, 2, true},
       {300000, 8}, // more than a quarter of a chunk: a block
                    // of its own
+      {300000, 2, true},
       {1, 1},
       {48, 8},
+      {0, 2, true},
   };
   ChunkArena arena(64 * 1024);
   std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
   // Enough rounds that the small requests run over several chunks.
   for (int round = 0; round < 40; ++round) {
     for (const Request& r : requests) {
-      void* p = arena.allocate(r.bytes, r.alignment);
+      void* p =
+          r.fromEnd ? arena.allocateFromEnd(r.bytes, r.alignment) : arena.allocate(r.bytes, r.alignment);
       ASSERT_NE(p, nullptr);
       const auto at = reinterpret_cast<std::uintptr_t>(p);
       EXPECT_EQ(at % r.alignment, 0u) << r.bytes << " bytes aligned to " << r.alignment;
@@ -51,6 +59,16 @@ TEST(ChunkArena, RequestsAreAlignedDisjointAndWritable) {
   for (std::size_t i = 1; i < taken.size(); ++i)
     ASSERT_LE(taken[i - 1].first + taken[i - 1].second, taken[i].first)
         << "requests " << i - 1 << " and " << i;
+}
+
+TEST(ChunkArena, TextsFromTheEndLeaveNoPaddingBetweenNodes) {
+  ChunkArena arena(64 * 1024);
+  auto* first = static_cast<char*>(arena.allocate(16, 8));
+  for (int i = 1; i < 1000; ++i) {
+    EXPECT_NE(arena.allocateFromEnd(2 + 2 * (i % 3), 2), nullptr);
+    EXPECT_EQ(arena.allocate(16, 8), first + 16 * i) << i;
+  }
+  EXPECT_EQ(arena.committedBytes(), 64u * 1024);
 }
 
 } // namespace

@@ -40,6 +40,8 @@ void parseOnce(std::u16string text) {
   if (!tree) {
     EXPECT_FALSE(messages.lines.empty());
   }
+  // A token record used after it was recycled shows as an internal error.
+  for (const std::string& m : messages.lines) EXPECT_EQ(m.find(" c98 "), std::string::npos) << m;
 }
 
 TEST(Fuzz, MutatedCorpusNeverCrashesOrHangs) {

@@ -1,0 +1,81 @@
+// The recycling pool of token records: blocks of slots, a stack of free slots (the slot freed
+// last is reused first, so the records in use stay in the caches), marks per block.
+#include "cvxcgen/parser/tokenRecords.h"
+
+#include <new>
+
+namespace cvx::cgen::parser {
+namespace {
+
+void poison(TokenRecord& r) {
+  static constexpr char16_t nothing[] = u"";
+  r.kind = TokenRecord::recycledKind;
+  r.symbolLength = 0;
+  r.symbol = nothing;
+  r.text = {};
+  r.start = 0;
+  r.end = 0;
+  r.position = nullptr;
+}
+
+} // namespace
+
+TokenRecords::TokenRecords(std::pmr::memory_resource& upstream, std::size_t firstBlockRecords)
+    : upstream_(upstream) {
+  addBlock(firstBlockRecords ? firstBlockRecords : 1);
+}
+
+TokenRecords::~TokenRecords() {
+  for (const Block& b : blocks_)
+    upstream_.deallocate(b.records, b.count * sizeof(TokenRecord), alignof(TokenRecord));
+}
+
+void TokenRecords::addBlock(std::size_t count) {
+  blocks_.reserve(blocks_.size() + 1);
+  free_.reserve(capacity_ + count);
+  auto* records =
+      static_cast<TokenRecord*>(upstream_.allocate(count * sizeof(TokenRecord), alignof(TokenRecord)));
+  blocks_.push_back(Block{records, count, std::vector<bool>(count)});
+  capacity_ += count;
+  // Pushed from the end, so that the block is handed out from its start.
+  for (std::size_t i = count; i-- > 0;) {
+    poison(*::new (records + i) TokenRecord);
+    free_.push_back(records + i);
+  }
+}
+
+void TokenRecords::startMarking() {
+  for (Block& b : blocks_) b.marked.assign(b.count, false);
+}
+
+void TokenRecords::mark(const void* p) {
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  for (Block& b : blocks_) {
+    const auto first = reinterpret_cast<std::uintptr_t>(b.records);
+    if (address < first) continue;
+    const std::uintptr_t offset = address - first;
+    if (offset >= b.count * sizeof(TokenRecord) || offset % sizeof(TokenRecord) != 0) continue;
+    b.marked[offset / sizeof(TokenRecord)] = true;
+    return;
+  }
+}
+
+void TokenRecords::sweep() {
+  free_.clear();
+  std::size_t live = 0;
+  for (std::size_t k = blocks_.size(); k-- > 0;) {
+    Block& b = blocks_[k];
+    for (std::size_t i = b.count; i-- > 0;) {
+      if (b.marked[i]) {
+        ++live;
+        continue;
+      }
+      TokenRecord& r = b.records[i];
+      if (!r.recycled()) poison(r);
+      free_.push_back(&r);
+    }
+  }
+  if (live > capacity_ / 2) addBlock(capacity_);
+}
+
+} // namespace cvx::cgen::parser
