@@ -495,6 +495,14 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
       {"codeM push byte", [] { codeM(I::mk_push, baseptr(R::regeax, W::byte_ptr)); }},
       {"codeEind call", [=] { codeEind(I::mk_call, indirect{ext}); }},
       {"codeE add", [=] { codeE(I::mk_add, ext); }},
+      // Instructions that the instruction set names but no form encodes.
+      {"codeN leave", [] { codeN(I::mk_leave); }},
+      {"codeN enter", [] { codeN(I::mk_enter); }},
+      {"codeR not", [] { codeR(I::mk_not, R::regeax); }},
+      {"codeRR xchg", [] { codeRR(I::mk_xchg, R::regebx, R::regebx, W::default_ptr); }},
+      {"codeRM lds", [] { codeRM(I::mk_lds, R::regeax, base(R::regecx)); }},
+      {"codeRM les", [] { codeRM(I::mk_les, R::regeax, base(R::regecx)); }},
+      {"codeRR lsl", [] { codeRR(I::mk_lsl, R::regeax, R::regecx, W::default_ptr); }},
       {"codeRE add", [=] { codeRE(I::mk_add, R::regeax, ext, 0); }},
       {"fs mov with qword width",
        [] {
@@ -521,17 +529,30 @@ TEST_F(X86Encoder, JumpsToDefinedLabelsPickTheShortFormWhenItReaches) {
     instruction which;
     uint32_t gap; // bytes between the label and the jump
     std::vector<uint8_t> bytes;
+    const char* mnemonic; // as the outside disassembler names it
   };
   const row rows[] = {
-      {I::mk_jmp, 0, bytesOf({0xEB, 0xFE})},
-      {I::mk_jmp, 124, bytesOf({0xEB, 0x82})},                   // distance -124: rel8 = -126
-      {I::mk_jmp, 126, bytesOf({0xEB, 0x80})},                   // distance -126: the last short one
-      {I::mk_jmp, 127, bytesOf({0xE9, 0x7C, 0xFF, 0xFF, 0xFF})}, // -127 - 5
-      {I::mk_je, 10, bytesOf({0x74, 0xF4})},
-      {I::mk_jne, 200, bytesOf({0x0F, 0x85, 0x32, 0xFF, 0xFF, 0xFF})}, // -200 - 6
-      {I::mk_jl, 0, bytesOf({0x7C, 0xFE})},
-      {I::mk_call, 0, bytesOf({0xE8, 0xFB, 0xFF, 0xFF, 0xFF})},
-      {I::mk_loop, 3, bytesOf({0xE2, 0xFB})},
+      {I::mk_jmp, 0, bytesOf({0xEB, 0xFE}), "jmp"},
+      {I::mk_jmp, 124, bytesOf({0xEB, 0x82}), "jmp"},                   // distance -124: rel8 = -126
+      {I::mk_jmp, 126, bytesOf({0xEB, 0x80}), "jmp"},                   // distance -126: the last short one
+      {I::mk_jmp, 127, bytesOf({0xE9, 0x7C, 0xFF, 0xFF, 0xFF}), "jmp"}, // -127 - 5
+      {I::mk_je, 10, bytesOf({0x74, 0xF4}), "je"},
+      {I::mk_jne, 200, bytesOf({0x0F, 0x85, 0x32, 0xFF, 0xFF, 0xFF}), "jne"}, // -200 - 6
+      {I::mk_jl, 0, bytesOf({0x7C, 0xFE}), "jl"},
+      {I::mk_jo, 0, bytesOf({0x70, 0xFE}), "jo"},
+      {I::mk_jo, 200, bytesOf({0x0F, 0x80, 0x32, 0xFF, 0xFF, 0xFF}), "jo"},
+      {I::mk_jno, 0, bytesOf({0x71, 0xFE}), "jno"},
+      {I::mk_jno, 200, bytesOf({0x0F, 0x81, 0x32, 0xFF, 0xFF, 0xFF}), "jno"},
+      {I::mk_ja, 0, bytesOf({0x77, 0xFE}), "ja"},
+      {I::mk_ja, 200, bytesOf({0x0F, 0x87, 0x32, 0xFF, 0xFF, 0xFF}), "ja"},
+      {I::mk_js, 0, bytesOf({0x78, 0xFE}), "js"},
+      {I::mk_js, 200, bytesOf({0x0F, 0x88, 0x32, 0xFF, 0xFF, 0xFF}), "js"},
+      {I::mk_jg, 0, bytesOf({0x7F, 0xFE}), "jg"},
+      {I::mk_jg, 200, bytesOf({0x0F, 0x8F, 0x32, 0xFF, 0xFF, 0xFF}), "jg"},
+      {I::mk_jc, 0, bytesOf({0x72, 0xFE}), "jb"},
+      {I::mk_jnc, 200, bytesOf({0x0F, 0x83, 0x32, 0xFF, 0xFF, 0xFF}), "jae"},
+      {I::mk_call, 0, bytesOf({0xE8, 0xFB, 0xFF, 0xFF, 0xFF}), "call"},
+      {I::mk_loop, 3, bytesOf({0xE2, 0xFB}), "loop"},
   };
   for (const row& r : rows) {
     LocalLabel* label = GEN_CreateLocalLabel();
@@ -539,7 +560,10 @@ TEST_F(X86Encoder, JumpsToDefinedLabelsPickTheShortFormWhenItReaches) {
     for (uint32_t i = 0; i < r.gap; ++i) text->emitByte(0x90);
     uint32_t start = text->getPosition();
     codeJumpToLabel(r.which, *label, true);
-    EXPECT_EQ(hexBytes(segmentBytes(*text, start)), hexBytes(r.bytes)) << r.gap;
+    EXPECT_EQ(hexBytes(segmentBytes(*text, start)), hexBytes(r.bytes)) << r.mnemonic << " " << r.gap;
+    // The expected bytes are what the outside disassembler reads as that instruction.
+    std::string disassembled = disassemble(r.bytes)[0];
+    EXPECT_EQ(disassembled.substr(0, disassembled.find(' ')), r.mnemonic) << disassembled;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "cvxc/compiler/Support/compilerOptions/optionValues.h"
 #include "cvxc/compiler/Support/message/message.h"
+#include "cvxcgen/backend/compilerOptions_interface.h"
 #include "platform/textOutput.h"
 
 #include <memory>
@@ -16,7 +17,8 @@
 
 namespace cvx::compiler {
 
-class compilerOptions {
+// The code generator reads its settings through the back end's options interface.
+class compilerOptions : public cgen::compilerOptions_interface {
 public:
   // The run's object: defaults, then the command line (the text after the program's name) with
   // its command files. Every problem is recorded in the message manager.
@@ -27,14 +29,14 @@ public:
   static std::unique_ptr<compilerOptions> _newDefault();
 
   compilerOptions() = default;
-  virtual ~compilerOptions();
+  ~compilerOptions() override;
 
   // Checks in generated code.
   bool isCheckRange() const { return state_.values.checkrange; }
   bool isCheckIntegralOverflow() const { return state_.values.checkintegraloverflow; }
   bool isCheckStack() const { return state_.values.checkstack; }
   bool isCheckFacts() const { return state_.values.checkfacts; }
-  bool get_IsCheckCCCC() const { return state_.values.checkcccc; }
+  bool get_IsCheckCCCC() const override { return state_.values.checkcccc; }
 
   // Include directories, in search order.
   const std::vector<std::u16string>& getIncludeDirectory_nd() const { return state_.values.includedir; }
@@ -55,9 +57,9 @@ public:
   bool isHelp() const { return state_.commandline.empty() || state_.showhelp; }
 
   bool debugFull() const { return state_.values.debugfull; }
-  bool get_IsDebugFull() const { return state_.values.debugfull; }
+  bool get_IsDebugFull() const override { return state_.values.debugfull; }
   bool isDebugLineNo() const { return state_.values.debuglineno; }
-  bool get_IsDebugLineNo() const { return state_.values.debuglineno; }
+  bool get_IsDebugLineNo() const override { return state_.values.debuglineno; }
 
   // Listing.
   bool isListingAll() const { return true; }
@@ -79,8 +81,8 @@ public:
   bool isOptimizeStack() const { return state_.values.optimizestack; }
   bool isOptimizeSize() const { return state_.values.optimizesize; }
   bool isOptimizeBackTracking() const { return state_.values.optimizebacktracking; }
-  bool get_IsOptimizeBackTracking() const { return state_.values.optimizebacktracking; }
-  bool get_IsOptimizeSize() const { return state_.values.optimizesize; }
+  bool get_IsOptimizeBackTracking() const override { return state_.values.optimizebacktracking; }
+  bool get_IsOptimizeSize() const override { return state_.values.optimizesize; }
 
   // Output places. A directory named "nul" (any case) asks for nothing to be written there.
   const std::u16string& objectDirectory() const { return state_.values.objectdirectory; }
@@ -115,7 +117,7 @@ public:
   // diagnostic of a failed write.
   std::optional<message::message> koyListing_save();
 
-  bool get_CoffExtension() const { return state_.values.coffextension; }
+  bool get_CoffExtension() const override { return state_.values.coffextension; }
   bool isWeakTypeCheck() const { return state_.values.weaktypecheck; }
 
   // A source file's #options text at the directive's position; restore undoes every such change

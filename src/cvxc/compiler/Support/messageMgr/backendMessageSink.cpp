@@ -1,0 +1,22 @@
+// The back end's reports recorded through the message manager, without a source position: they
+// concern the object file, not a place in the source.
+#include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+
+#include <string>
+
+namespace cvx::compiler {
+
+void backendMessageSink::fileError(std::u16string_view fileName, std::u16string_view operation,
+                                   std::u16string_view systemMessage) {
+  messageMgr::errorAndContinueWithoutCursor(
+      message::fileerror(std::u16string(fileName), std::u16string(operation), std::u16string(systemMessage)));
+}
+
+void backendMessageSink::numberOfEntitiesExceedsTheLimit(std::u16string_view what, std::uint32_t count,
+                                                         std::uint32_t limit) {
+  messageMgr::fatalError(message::numberofentitiesexceedsthelimit(std::u16string(what), count, limit));
+}
+
+} // namespace cvx::compiler
