@@ -10,4 +10,8 @@ namespace cvx::cgen {
 // The ANSI form of a name, or the stand-in text "???toASCIIChar???" when it has none.
 std::string toAnsiNameOrStandIn(std::u16string_view text);
 
+// True when every unit of the name is below 0x80: its ANSI form is then the same characters, one
+// byte each, and the caller may narrow it in place instead of converting it.
+bool isPlainAscii(std::u16string_view text);
+
 } // namespace cvx::cgen
