@@ -149,6 +149,12 @@ private:
   int64_t pinned_ = noPin;
 };
 
+// Source names of consecutive functions are usually the same text, often the same storage.
+bool sameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 struct sectionLayout {
   TSegment* segment;
   uint32_t rawSize;
@@ -241,8 +247,16 @@ void coffWriter::collectLayout() {
                          segment.getHeaderRelocationCount(), 0});
   }
   auto named = objectFile_.namedEntities();
+  liveNamed_.reserve(named.size());
   for (auto it = named.rbegin(); it != named.rend(); ++it)
     if ((*it)->isLive()) liveNamed_.push_back(*it);
+  // Room for the long names (section names go in twice), so that the table grows only once.
+  size_t longNames = 0;
+  for (const sectionLayout& section : sections_)
+    if (section.segment->getName().size() > 8) longNames += 2 * (section.segment->getName().size() + 1);
+  for (TReferedEntity* entity : liveNamed_)
+    if (entity->name.size() > 8) longNames += entity->name.size() + 1;
+  stringTable_.reserve(longNames);
   for (TReferedEntity* entity : liveNamed_)
     if (isFunction(*entity)) {
       auto count = static_cast<uint32_t>(entity->lineNumbers->entries.size());
@@ -260,7 +274,7 @@ void coffWriter::assignSymbolIndexes() {
       continue;
     }
     const LineNumberRecord& record = *entity->lineNumbers;
-    if (record.sourceFileName != current) {
+    if (!sameText(record.sourceFileName, current)) {
       next += 1 + record.auxiliaryCount;
       current = record.sourceFileName;
       ++fileGroupsToCome_;
@@ -437,7 +451,7 @@ void coffWriter::writeLineAux(uint32_t line) {
 void coffWriter::writeFunctionSymbols(const TReferedEntity& entity) {
   const LineNumberRecord& record = *entity.lineNumbers;
   auto section = static_cast<int16_t>(entity.segment->getSectionNumber() + 1);
-  if (record.sourceFileName != currentSource_) {
+  if (!sameText(record.sourceFileName, currentSource_)) {
     uint32_t fileIndex = entity.symbolIndex - 1 - record.auxiliaryCount;
     out_.patch32(previousFileValueAt_, fileIndex);
     writeFileSymbol(record.sourceFileName, record.auxiliaryCount);
