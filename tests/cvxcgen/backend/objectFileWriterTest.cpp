@@ -55,6 +55,23 @@ TEST_F(ObjectFileWriter, ACompleteFileAppearsUnderItsNameOnly) {
   EXPECT_NE(result.output.find("_external_routine"), std::string::npos);
 }
 
+// The file of an earlier compilation gives way to the new one, which must not be lost with it.
+TEST_F(ObjectFileWriter, ANewFileReplacesTheOlderOne) {
+  testing::buildCoffSample(true);
+  ASSERT_TRUE(writeObjectFile(objectName, messages));
+  std::vector<uint8_t> older = testing::readBinaryFile(objectPath);
+  testing::buildCoffSample(false);
+  ASSERT_TRUE(writeObjectFile(objectName, messages));
+  EXPECT_TRUE(messages.fileErrors.empty());
+  EXPECT_FALSE(std::filesystem::exists(scratch / "unit.obj.tmp"));
+  ASSERT_TRUE(std::filesystem::exists(objectPath));
+  EXPECT_NE(testing::readBinaryFile(objectPath), older);
+  testing::commandResult result = testing::runCommand("i686-w64-mingw32-objdump -t " + objectPath.string());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.output.find("_external_routine"), std::string::npos);
+}
+
 TEST_F(ObjectFileWriter, AFailedWriteLeavesNoObjectFileAndIsReported) {
   struct row {
     const char* title;
