@@ -119,10 +119,10 @@ private:
   static constexpr size_t initialCapacity = 1 << 16;
   static constexpr size_t largeBlock = 1 << 12;
 
-  // Hands on the bytes before the pin.
+  // Hands on the bytes before the pin; a pin on bytes already handed on holds nothing back.
   void handOn() {
-    int64_t pinnedFrom = pinned_ < bufferStart_ ? bufferStart_ : std::min(pinned_, position());
-    handOn(pinned_ == noPin ? used_ : static_cast<size_t>(pinnedFrom - bufferStart_));
+    if (pinned_ == noPin || pinned_ < bufferStart_) return handOn(used_);
+    handOn(static_cast<size_t>(std::min(pinned_, position()) - bufferStart_));
   }
 
   void handOn(size_t count) {
