@@ -7,13 +7,17 @@
 namespace cvx::cgen {
 
 std::string toAnsiNameOrStandIn(std::u16string_view text) {
-  if (isPlainAscii(text)) return std::string(text.begin(), text.end());
+  std::string narrow(text.size(), '\0');
+  if (narrowPlainAscii(text, narrow.data())) return narrow;
   return platform::utf16ToAnsiExact(text).value_or("???toASCIIChar???");
 }
 
-bool isPlainAscii(std::u16string_view text) {
+bool narrowPlainAscii(std::u16string_view text, char* out) {
   char16_t any = 0;
-  for (char16_t unit : text) any |= unit;
+  for (size_t i = 0; i < text.size(); ++i) {
+    any |= text[i];
+    out[i] = static_cast<char>(text[i]);
+  }
   return any < 0x80;
 }
 

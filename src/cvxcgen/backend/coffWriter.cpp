@@ -395,20 +395,26 @@ void coffWriter::storeNameField(std::byte* field, std::string_view name) {
   }
 }
 
-// Plain ASCII names are narrowed straight into the field or the string table.
+// Plain ASCII names are narrowed straight into the field or the string table; others are
+// converted first.
 void coffWriter::storeNameField(std::byte* field, std::u16string_view name) {
-  if (!isPlainAscii(name)) return storeNameField(field, std::string_view(toAnsiNameOrStandIn(name)));
   if (name.size() <= 8) {
-    for (size_t i = 0; i < name.size(); ++i) field[i] = std::byte(name[i]);
-    std::memset(field + name.size(), 0, 8 - name.size());
-    return;
+    char inlineName[8] = {};
+    if (narrowPlainAscii(name, inlineName)) {
+      std::memcpy(field, inlineName, 8);
+      return;
+    }
+  } else {
+    size_t at = stringTable_.size();
+    stringTable_.resize(at + name.size() + 1); // the terminator is already there
+    if (narrowPlainAscii(name, stringTable_.data() + at)) {
+      storeLittle32(field, 0);
+      storeLittle32(field + 4, static_cast<uint32_t>(4 + at));
+      return;
+    }
+    stringTable_.resize(at);
   }
-  storeLittle32(field, 0);
-  storeLittle32(field + 4, static_cast<uint32_t>(4 + stringTable_.size()));
-  size_t at = stringTable_.size();
-  stringTable_.resize(at + name.size() + 1);
-  for (char16_t unit : name) stringTable_[at++] = static_cast<char>(unit);
-  stringTable_[at] = '\0';
+  storeNameField(field, std::string_view(toAnsiNameOrStandIn(name)));
 }
 
 std::byte* coffWriter::symbolRecord(uint32_t value, int16_t section, uint16_t type, uint8_t storageClass,

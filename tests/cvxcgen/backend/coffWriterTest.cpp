@@ -106,13 +106,18 @@ TEST(CoffWriter, NamesWithoutAnAnsiFormGetTheStandIn) {
   GEN_SetCurrentSegment(data);
   GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_\u4E2D"));
   GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_caf\u00E9"));
+  GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_caf\u00E9_with_a_long_name"));
   std::vector<uint8_t> file = writeToMemory(u"x.obj");
   size_t symbols = little32(file, 8);
-  size_t cafe = symbols + 18 * 4; // newest first
+  size_t longCafe = symbols + 18 * 4; // newest first
+  EXPECT_EQ(little32(file, longCafe), 0u);
+  EXPECT_EQ(little32(file, longCafe + 4), 4u);
+  size_t cafe = longCafe + 18;
   EXPECT_EQ(std::string(file.begin() + cafe, file.begin() + cafe + 5), "_caf\xE9");
   EXPECT_EQ(file[cafe + 5], 0);
   size_t stringTable = symbols + 18 * little32(file, 12);
-  EXPECT_EQ(std::string(file.begin() + stringTable + 4, file.end()), std::string("???toASCIIChar???\0", 18));
+  EXPECT_EQ(std::string(file.begin() + stringTable + 4, file.end()),
+            std::string("_caf\xE9_with_a_long_name") + '\0' + "???toASCIIChar???" + '\0');
 }
 
 TEST(CoffWriter, ObjdumpReadsTheSampleWithItsSectionsSymbolsRelocationsAndLines) {
