@@ -195,7 +195,7 @@ private:
                    uint8_t storageClass, uint8_t auxCount);
   void writeSymbol(std::u16string_view name, uint32_t value, int16_t section, uint16_t type,
                    uint8_t storageClass, uint8_t auxCount);
-  // The record's fields after the name, which the caller stores next.
+  // Reserves a symbol record and stores its fields after the name field, which the caller stores.
   std::byte* symbolRecord(uint32_t value, int16_t section, uint16_t type, uint8_t storageClass,
                           uint8_t auxCount);
   void writeLineAux(uint32_t line);
