@@ -67,10 +67,6 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
     }
   }
   if (!failure && outcome == writeOutcome::written) {
-    // The older file goes first: renaming over it would make some file systems (ext4) start
-    // writing the new file to disk at once, at the compiler's cost. It could not have stayed in
-    // any case, as a failure removes it too.
-    removeQuietly(finalPath);
     std::error_code renameError;
     std::filesystem::rename(temporaryPath, finalPath, renameError);
     if (!renameError) return true;
