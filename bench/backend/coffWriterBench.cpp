@@ -1,6 +1,7 @@
 // Measures how fast the COFF writer writes a large synthetic object file (thousands of functions
 // with calls, data references and line numbers) through the buffered stream to disk, against
-// copying the same number of bytes to a file, and prints both rates and their ratio.
+// copying the same number of bytes to a file, and prints both rates and their ratio. Building the
+// object model is timed apart and is not part of the ratio.
 // Usage: cvxcgen_backend_bench [functions] [repetitions]
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/lineNumberRecord.h"
@@ -89,8 +90,11 @@ int main(int argc, char** argv) {
   noMessages messages;
 
   double bestWrite = 1e30;
+  double bestBuild = 1e30;
   for (int r = 0; r < repetitions; ++r) {
+    auto buildStart = clock_type::now();
     buildObject(functions);
+    bestBuild = std::min(bestBuild, seconds(clock_type::now() - buildStart));
     auto start = clock_type::now();
     if (!writeObjectFile(std::u16string(objectName.begin(), objectName.end()), messages)) {
       std::fprintf(stderr, "object file not written (more than 65535 line numbers in one section?)\n");
@@ -119,5 +123,6 @@ int main(int argc, char** argv) {
   std::printf("COFF writer: %.1f MB/s (best of %d: %.2f ms)\n", writeRate, repetitions, bestWrite * 1e3);
   std::printf("plain copy:  %.1f MB/s (best of %d: %.2f ms)\n", copyRate, repetitions, bestCopy * 1e3);
   std::printf("ratio writer/copy: %.2f\n", writeRate / copyRate);
+  std::printf("building the object model (not in the ratio): %.2f ms\n", bestBuild * 1e3);
   return 0;
 }

@@ -10,4 +10,9 @@ namespace cvx::cgen {
 // The ANSI form of a name, or the stand-in text "???toASCIIChar???" when it has none.
 std::string toAnsiNameOrStandIn(std::u16string_view text);
 
+// Writes the name's units as bytes to `out` (text.size() of them) and tells whether all were
+// below 0x80: they are then the name's ANSI form, and otherwise `out` holds nothing of use. Plain
+// ASCII names, the usual case, are so narrowed in place instead of converted.
+bool narrowPlainAscii(std::u16string_view text, char* out);
+
 } // namespace cvx::cgen

@@ -26,6 +26,7 @@
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/littleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -50,30 +51,52 @@ constexpr size_t symbolRecordSize = 18;
 
 // Buffers what the writer produces and hands it to the stream in large blocks. A rewrite of a
 // field that is still buffered happens in memory; an older one goes back through the stream.
+// The writer pins the oldest field it will still rewrite: from there on the bytes stay in the
+// buffer (which grows if need be), so that those rewrites never go back through the stream.
 class coffOutput {
 public:
   explicit coffOutput(ravaveOutputStream_interface& stream)
-      : stream_(stream), buffer_(std::make_unique<std::byte[]>(capacity)),
+      : stream_(stream), buffer_(new std::byte[initialCapacity]), capacity_(initialCapacity),
         bufferStart_(stream.getPosition()) {}
 
   int64_t position() const { return bufferStart_ + static_cast<int64_t>(used_); }
 
+  // Keeps the bytes from `at` on in memory; `noPin` releases them.
+  void pin(int64_t at) { pinned_ = at; }
+  static constexpr int64_t noPin = -1;
+
+  // Large blocks (the sections' raw data, the string table) go to the stream without a copy here
+  // unless they have to stay in memory.
   void put(std::span<const std::byte> bytes) {
-    if (bytes.size() > capacity - used_) {
-      flush();
-      if (bytes.size() > capacity) {
+    if (bytes.size() >= largeBlock) {
+      handOn();
+      if (used_ == 0) {
         stream_.writeBytes(bytes);
         bufferStart_ += static_cast<int64_t>(bytes.size());
         return;
       }
     }
+    if (bytes.size() > capacity_ - used_) {
+      handOn();
+      if (bytes.size() > capacity_ - used_) grow(bytes.size());
+    }
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  void put(const std::string& text) { put(std::as_bytes(std::span(text.data(), text.size()))); }
+  void put(std::string_view text) { put(std::as_bytes(std::span(text.data(), text.size()))); }
   void put16(uint32_t value) { storeLittle16(reserve(2), value); }
   void put32(uint32_t value) { storeLittle32(reserve(4), value); }
-  void putZeros(size_t count) { std::memset(reserve(count), 0, count); }
+
+  // Room for the next `n` bytes, which the caller fills completely.
+  std::byte* reserve(size_t n) {
+    if (n > capacity_ - used_) {
+      handOn();
+      if (n > capacity_ - used_) grow(n);
+    }
+    std::byte* at = buffer_.get() + used_;
+    used_ += n;
+    return at;
+  }
 
   void patch32(int64_t at, uint32_t value) {
     if (at >= bufferStart_) {
@@ -89,28 +112,48 @@ public:
     stream_.setPosition(end);
   }
 
-  void flush() {
-    if (used_ == 0) return;
-    stream_.writeBytes(std::span<const std::byte>(buffer_.get(), used_));
-    bufferStart_ += static_cast<int64_t>(used_);
-    used_ = 0;
-  }
+  // Hands on everything, pinned or not.
+  void flush() { handOn(used_); }
 
 private:
-  static constexpr size_t capacity = 1 << 16;
-  // Room for a small field (at most a few dozen bytes) at the end of the buffer.
-  std::byte* reserve(size_t n) {
-    if (n > capacity - used_) flush();
-    std::byte* at = buffer_.get() + used_;
-    used_ += n;
-    return at;
+  static constexpr size_t initialCapacity = 1 << 16;
+  static constexpr size_t largeBlock = 1 << 12;
+
+  // Hands on the bytes before the pin; a pin on bytes already handed on holds nothing back.
+  void handOn() {
+    if (pinned_ == noPin || pinned_ < bufferStart_) return handOn(used_);
+    handOn(static_cast<size_t>(std::min(pinned_, position()) - bufferStart_));
+  }
+
+  void handOn(size_t count) {
+    if (count == 0) return;
+    stream_.writeBytes(std::span<const std::byte>(buffer_.get(), count));
+    std::memmove(buffer_.get(), buffer_.get() + count, used_ - count);
+    bufferStart_ += static_cast<int64_t>(count);
+    used_ -= count;
+  }
+
+  void grow(size_t needed) {
+    size_t capacity = std::max(2 * capacity_, used_ + needed);
+    std::unique_ptr<std::byte[]> larger(new std::byte[capacity]);
+    std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
   }
 
   ravaveOutputStream_interface& stream_;
   std::unique_ptr<std::byte[]> buffer_;
+  size_t capacity_;
   size_t used_ = 0;
   int64_t bufferStart_;
+  int64_t pinned_ = noPin;
 };
+
+// Source names of consecutive functions are usually the same text, often the same storage.
+bool sameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 struct sectionLayout {
   TSegment* segment;
@@ -146,11 +189,19 @@ private:
   void writeEntitySymbol(const TReferedEntity& entity);
   void writeFunctionSymbols(const TReferedEntity& entity);
   void writeFileSymbol(std::u16string_view name, uint32_t auxCount);
+  void pinFieldsStillToBeRewritten();
+  // A symbol record; the name is stored in the ANSI code page.
   void writeSymbol(std::string_view name, uint32_t value, int16_t section, uint16_t type,
                    uint8_t storageClass, uint8_t auxCount);
+  void writeSymbol(std::u16string_view name, uint32_t value, int16_t section, uint16_t type,
+                   uint8_t storageClass, uint8_t auxCount);
+  // Reserves a symbol record and stores its fields after the name field, which the caller stores.
+  std::byte* symbolRecord(uint32_t value, int16_t section, uint16_t type, uint8_t storageClass,
+                          uint8_t auxCount);
   void writeLineAux(uint32_t line);
   // The 8-byte name field: inline when it fits, else {0, offset in the string table}.
-  void writeNameField(std::string_view name);
+  void storeNameField(std::byte* field, std::string_view name);
+  void storeNameField(std::byte* field, std::u16string_view name);
   uint32_t addToStringTable(std::string_view name);
 
   ObjectFile& objectFile_;
@@ -171,6 +222,8 @@ private:
   int64_t previousFileValueAt_ = -1;
   int64_t previousFunctionAuxAt_ = -1;
   int64_t previousBfAuxAt_ = -1;
+  uint32_t fileGroupsToCome_ = 0; // .file groups after the last one written
+  uint32_t functionsToCome_ = 0;  // functions after the last one written
 };
 
 // Fix-ups against unnamed entities refer to the section symbol of the entity's segment; the
@@ -194,8 +247,16 @@ void coffWriter::collectLayout() {
                          segment.getHeaderRelocationCount(), 0});
   }
   auto named = objectFile_.namedEntities();
+  liveNamed_.reserve(named.size());
   for (auto it = named.rbegin(); it != named.rend(); ++it)
     if ((*it)->isLive()) liveNamed_.push_back(*it);
+  // Room for the long names (section names go in twice), so that the table grows only once.
+  size_t longNames = 0;
+  for (const sectionLayout& section : sections_)
+    if (section.segment->getName().size() > 8) longNames += 2 * (section.segment->getName().size() + 1);
+  for (TReferedEntity* entity : liveNamed_)
+    if (entity->name.size() > 8) longNames += entity->name.size() + 1;
+  stringTable_.reserve(longNames);
   for (TReferedEntity* entity : liveNamed_)
     if (isFunction(*entity)) {
       auto count = static_cast<uint32_t>(entity->lineNumbers->entries.size());
@@ -213,12 +274,14 @@ void coffWriter::assignSymbolIndexes() {
       continue;
     }
     const LineNumberRecord& record = *entity->lineNumbers;
-    if (record.sourceFileName != current) {
+    if (!sameText(record.sourceFileName, current)) {
       next += 1 + record.auxiliaryCount;
       current = record.sourceFileName;
+      ++fileGroupsToCome_;
     }
     entity->symbolIndex = next;
     next += 7;
+    ++functionsToCome_;
   }
   symbolCount_ = next;
 }
@@ -253,7 +316,7 @@ void coffWriter::writeSectionHeaders() {
   for (const sectionLayout& section : sections_) {
     std::string_view name = section.segment->getName();
     if (name.size() <= 8) {
-      writeNameField(name);
+      storeNameField(out_.reserve(8), name);
     } else {
       std::string field = "/" + std::to_string(addToStringTable(name));
       field.resize(8, '\0');
@@ -291,9 +354,10 @@ void coffWriter::writeRelocations() {
     }
     auto relocations = section.segment->getRelocations();
     for (auto it = relocations.rbegin(); it != relocations.rend(); ++it) {
-      out_.put32(it->offset);
-      out_.put32(relocationSymbolIndex(*it->entity));
-      out_.put16(static_cast<uint16_t>(it->type));
+      std::byte* record = out_.reserve(10);
+      storeLittle32(record, it->offset);
+      storeLittle32(record + 4, relocationSymbolIndex(*it->entity));
+      storeLittle16(record + 8, static_cast<uint16_t>(it->type));
     }
   }
 }
@@ -305,9 +369,11 @@ void coffWriter::writeLineNumbers() {
       LineNumberRecord& record = *entity->lineNumbers;
       record.entries.front().addressOrSymbolIndex = entity->symbolIndex;
       record.lineNumberFilePosition = static_cast<uint64_t>(out_.position());
+      std::byte* at = out_.reserve(6 * record.entries.size());
       for (const LineNumberEntry& entry : record.entries) {
-        out_.put32(entry.addressOrSymbolIndex);
-        out_.put16(entry.line);
+        storeLittle32(at, entry.addressOrSymbolIndex);
+        storeLittle16(at + 4, entry.line);
+        at += 6;
       }
     }
 }
@@ -319,24 +385,57 @@ uint32_t coffWriter::addToStringTable(std::string_view name) {
   return offset;
 }
 
-void coffWriter::writeNameField(std::string_view name) {
-  std::byte field[8] = {};
+void coffWriter::storeNameField(std::byte* field, std::string_view name) {
   if (name.size() <= 8) {
     std::memcpy(field, name.data(), name.size());
+    std::memset(field + name.size(), 0, 8 - name.size());
   } else {
+    storeLittle32(field, 0);
     storeLittle32(field + 4, addToStringTable(name));
   }
-  out_.put(field);
+}
+
+// Plain ASCII names are narrowed straight into the field or the string table; others are
+// converted first.
+void coffWriter::storeNameField(std::byte* field, std::u16string_view name) {
+  if (name.size() <= 8) {
+    char inlineName[8] = {};
+    if (narrowPlainAscii(name, inlineName)) {
+      std::memcpy(field, inlineName, 8);
+      return;
+    }
+  } else {
+    size_t at = stringTable_.size();
+    stringTable_.resize(at + name.size() + 1); // the terminator is already there
+    if (narrowPlainAscii(name, stringTable_.data() + at)) {
+      storeLittle32(field, 0);
+      storeLittle32(field + 4, static_cast<uint32_t>(4 + at));
+      return;
+    }
+    stringTable_.resize(at);
+  }
+  storeNameField(field, std::string_view(toAnsiNameOrStandIn(name)));
+}
+
+std::byte* coffWriter::symbolRecord(uint32_t value, int16_t section, uint16_t type, uint8_t storageClass,
+                                    uint8_t auxCount) {
+  std::byte* record = out_.reserve(symbolRecordSize);
+  storeLittle32(record + 8, value);
+  storeLittle16(record + 12, static_cast<uint16_t>(section));
+  storeLittle16(record + 14, type);
+  record[16] = std::byte(storageClass);
+  record[17] = std::byte(auxCount);
+  return record;
 }
 
 void coffWriter::writeSymbol(std::string_view name, uint32_t value, int16_t section, uint16_t type,
                              uint8_t storageClass, uint8_t auxCount) {
-  writeNameField(name);
-  out_.put32(value);
-  out_.put16(static_cast<uint16_t>(section));
-  out_.put16(type);
-  std::byte tail[2] = {std::byte(storageClass), std::byte(auxCount)};
-  out_.put(tail);
+  storeNameField(symbolRecord(value, section, type, storageClass, auxCount), name);
+}
+
+void coffWriter::writeSymbol(std::u16string_view name, uint32_t value, int16_t section, uint16_t type,
+                             uint8_t storageClass, uint8_t auxCount) {
+  storeNameField(symbolRecord(value, section, type, storageClass, auxCount), name);
 }
 
 // A .file symbol and its auxiliary records holding the name, zero-padded to whole records.
@@ -349,53 +448,66 @@ void coffWriter::writeFileSymbol(std::u16string_view name, uint32_t auxCount) {
 }
 
 void coffWriter::writeLineAux(uint32_t line) {
-  out_.put32(0);
-  out_.put16(line & 0xFFFF);
-  out_.putZeros(6);
-  out_.put32(0); // next .bf (in the .bf record), rewritten when the next function is written
-  out_.put16(0);
+  std::byte* record = out_.reserve(symbolRecordSize);
+  std::memset(record, 0, symbolRecordSize);
+  // At 12 the next .bf (in the .bf record), rewritten when the next function is written.
+  storeLittle16(record + 4, line & 0xFFFF);
 }
 
 void coffWriter::writeFunctionSymbols(const TReferedEntity& entity) {
   const LineNumberRecord& record = *entity.lineNumbers;
   auto section = static_cast<int16_t>(entity.segment->getSectionNumber() + 1);
-  if (record.sourceFileName != currentSource_) {
+  if (!sameText(record.sourceFileName, currentSource_)) {
     uint32_t fileIndex = entity.symbolIndex - 1 - record.auxiliaryCount;
     out_.patch32(previousFileValueAt_, fileIndex);
     writeFileSymbol(record.sourceFileName, record.auxiliaryCount);
     currentSource_ = record.sourceFileName;
+    --fileGroupsToCome_;
   }
   if (previousFunctionAuxAt_ >= 0) {
     out_.patch32(previousFunctionAuxAt_ + 12, entity.symbolIndex);
     out_.patch32(previousBfAuxAt_ + 12, entity.symbolIndex + 2);
   }
-  std::string name = toAnsiNameOrStandIn(entity.name);
-  writeSymbol(name, entity.offset, section, typeFunction, classExternal, 1);
+  writeSymbol(entity.name, entity.offset, section, typeFunction, classExternal, 1);
   previousFunctionAuxAt_ = out_.position();
-  out_.put32(entity.symbolIndex + 2); // the .bf symbol
-  out_.put32(record.codeSize);
-  out_.put32(static_cast<uint32_t>(record.lineNumberFilePosition));
-  out_.put32(0); // next function, rewritten when the next function is written
-  out_.put16(0);
+  std::byte* aux = out_.reserve(symbolRecordSize);
+  storeLittle32(aux, entity.symbolIndex + 2); // the .bf symbol
+  storeLittle32(aux + 4, record.codeSize);
+  storeLittle32(aux + 8, static_cast<uint32_t>(record.lineNumberFilePosition));
+  storeLittle32(aux + 12, 0); // next function, rewritten when the next function is written
+  storeLittle16(aux + 16, 0);
   writeSymbol(".bf", 0, section, 0, classFunction, 1);
   previousBfAuxAt_ = out_.position();
   writeLineAux(record.firstLine);
   writeSymbol(".lf", static_cast<uint32_t>(record.entries.size()), section, 0, classFunction, 0);
   writeSymbol(".ef", record.codeSize, section, 0, classFunction, 1);
   writeLineAux(record.lastLine);
+  --functionsToCome_;
+  pinFieldsStillToBeRewritten();
+}
+
+// The oldest field that a later record rewrites: the value of the last .file when another .file
+// follows, else the next-function fields of the last function when another function follows.
+void coffWriter::pinFieldsStillToBeRewritten() {
+  if (fileGroupsToCome_ > 0)
+    out_.pin(previousFileValueAt_);
+  else if (functionsToCome_ > 0 && previousFunctionAuxAt_ >= 0)
+    out_.pin(previousFunctionAuxAt_);
+  else
+    out_.pin(coffOutput::noPin);
 }
 
 void coffWriter::writeEntitySymbol(const TReferedEntity& entity) {
   if (isFunction(entity)) return writeFunctionSymbols(entity);
-  std::string name = toAnsiNameOrStandIn(entity.name);
-  if (!entity.isDefined()) return writeSymbol(name, 0, 0, 0, classExternal, 0);
-  writeSymbol(name, entity.offset, static_cast<int16_t>(entity.segment->getSectionNumber() + 1), 0,
+  if (!entity.isDefined()) return writeSymbol(entity.name, 0, 0, 0, classExternal, 0);
+  writeSymbol(entity.name, entity.offset, static_cast<int16_t>(entity.segment->getSectionNumber() + 1), 0,
               classExternal, 0);
 }
 
 bool coffWriter::writeSymbolTable() {
   backendAssert(out_.position() == symbolTablePointer_, "object file layout does not add up");
   writeFileSymbol(fileName_, fileAuxCount_);
+  pinFieldsStillToBeRewritten();
   for (const sectionLayout& section : sections_) {
     if (section.lineNumberCount > lineNumberLimit) {
       if (outOfLimitReport_) outOfLimitReport_(u"line numbers", section.lineNumberCount, lineNumberLimit);

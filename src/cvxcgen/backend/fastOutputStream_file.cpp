@@ -37,10 +37,14 @@ fastOutputStream_file::~fastOutputStream_file() {
 void fastOutputStream_file::writeUsedPart() {
   int32_t used = std::max(writePosition_, maxoffsetusedincurrentbuffer_);
   if (used <= 0) return;
-  size_t written = filehandle_->write(std::span<const std::byte>(buf_.get(), static_cast<size_t>(used)));
-  if (written != static_cast<size_t>(used))
-    throw fileOperationError("WriteFile", "only " + std::to_string(written) + " of " + std::to_string(used) +
-                                              " bytes were written");
+  writeToFile(std::span<const std::byte>(buf_.get(), static_cast<size_t>(used)));
+}
+
+void fastOutputStream_file::writeToFile(std::span<const std::byte> bytes) {
+  size_t written = filehandle_->write(bytes);
+  if (written != bytes.size())
+    throw fileOperationError("WriteFile", "only " + std::to_string(written) + " of " +
+                                              std::to_string(bytes.size()) + " bytes were written");
 }
 
 std::span<std::byte> fastOutputStream_file::getBuffer() {
@@ -51,13 +55,31 @@ std::span<std::byte> fastOutputStream_file::getBuffer() {
   return {buf_.get(), static_cast<size_t>(bufferSize)};
 }
 
+// A buffer's worth that would be copied into the empty buffer and written out within the same
+// call goes to the file straight from the caller's bytes: the same writes, one copy fewer.
 void fastOutputStream_file::writeBytes(std::span<const std::byte> bytes) {
   while (!bytes.empty()) {
     if (!bufferHandedOut_ || writePosition_ == bufferSize) getBuffer();
+    if (writePosition_ == 0 && maxoffsetusedincurrentbuffer_ == 0 && bytes.size() > size_t(bufferSize)) {
+      writeWholeBuffer(bytes.first(bufferSize));
+      bytes = bytes.subspan(bufferSize);
+      continue;
+    }
     size_t part = std::min<size_t>(bytes.size(), static_cast<size_t>(bufferSize - writePosition_));
     std::memcpy(buf_.get() + writePosition_, bytes.data(), part);
     writePosition_ += static_cast<int32_t>(part);
     bytes = bytes.subspan(part);
+  }
+}
+
+void fastOutputStream_file::writeWholeBuffer(std::span<const std::byte> bytes) {
+  try {
+    writeToFile(bytes);
+  } catch (...) {
+    // The stream is left as after a full buffer whose write failed: close tries it again.
+    std::memcpy(buf_.get(), bytes.data(), bytes.size());
+    writePosition_ = bufferSize;
+    throw;
   }
 }
 

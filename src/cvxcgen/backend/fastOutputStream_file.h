@@ -46,6 +46,10 @@ public:
 
 private:
   void writeUsedPart();
+  // One system write of all the bytes; a write that the system takes only in part is a failure.
+  void writeToFile(std::span<const std::byte> bytes);
+  // Writes `bytes` (a whole buffer's worth) in place of the empty buffer filled with them.
+  void writeWholeBuffer(std::span<const std::byte> bytes);
 
   std::unique_ptr<outputFile_interface> filehandle_;
   std::unique_ptr<std::byte[]> buf_;

@@ -1,24 +1,40 @@
 // Little-endian stores and loads of 16- and 32-bit fields in byte buffers: every multi-byte field
-// of the target (x86 code, COFF records) is little-endian, whatever the host is.
+// of the target (x86 code, COFF records) is little-endian, whatever the host is. On a
+// little-endian host each is a single unaligned move.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace cvx::cgen {
 
 inline void storeLittle16(std::byte* at, uint32_t value) {
-  at[0] = std::byte(value & 0xFF);
-  at[1] = std::byte((value >> 8) & 0xFF);
+  if constexpr (std::endian::native == std::endian::little) {
+    auto narrow = static_cast<uint16_t>(value);
+    std::memcpy(at, &narrow, 2);
+  } else {
+    at[0] = std::byte(value & 0xFF);
+    at[1] = std::byte((value >> 8) & 0xFF);
+  }
 }
 
 inline void storeLittle32(std::byte* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = std::byte((value >> (8 * i)) & 0xFF);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, 4);
+  } else {
+    for (int i = 0; i < 4; ++i) at[i] = std::byte((value >> (8 * i)) & 0xFF);
+  }
 }
 
 inline uint32_t loadLittle32(const std::byte* at) {
   uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | std::to_integer<uint32_t>(at[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, 4);
+  } else {
+    for (int i = 3; i >= 0; --i) value = (value << 8) | std::to_integer<uint32_t>(at[i]);
+  }
   return value;
 }
 

@@ -5,6 +5,7 @@
 #include "cvxcgen/backend/fastOutputStream_file.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/unitSettings.h"
+#include "platform/process.h"
 
 #include <filesystem>
 #include <optional>
@@ -30,7 +31,10 @@ void removeQuietly(const std::filesystem::path& path) {
 
 bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& messages,
                      const openOutputFile_t& open) {
-  std::u16string temporaryName = std::u16string(objectFileName) + u".tmp";
+  // The temporary name carries the process id, so that compilations running side by side never
+  // write or remove each other's temporary file, and a user's own "<name>.tmp" is left alone.
+  std::u16string temporaryName = std::u16string(objectFileName) + u"." +
+                                 utf16Text(std::to_string(platform::getCurrentProcessId())) + u".tmp";
   std::filesystem::path finalPath(utf8FileName(objectFileName));
   std::filesystem::path temporaryPath(utf8FileName(temporaryName));
 

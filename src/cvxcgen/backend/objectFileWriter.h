@@ -1,5 +1,5 @@
 // writeObjectFile: writes the current object file to disk so that only a complete file ever
-// carries the object file's name. The bytes go to "<name>.tmp", which is renamed to the name on
+// carries the object file's name. The bytes go to "<name>.<process id>.tmp", which is renamed to the name on
 // success; on any failure the temporary file and an older file of that name are removed and the
 // failure is reported (error 25 through the message sink; an exceeded format limit through the
 // unit's limit callback, or as error 750 through the sink when the unit has no callback).

@@ -6,6 +6,7 @@
 #include "backendTestSupport.h"
 #include "coffSampleObject.h"
 #include "cvxcgen/backend/compilerOptions_interface.h"
+#include "cvxcgen/backend/fastOutputStream_file.h"
 #include "cvxcgen/backend/lineNumberRecord.h"
 #include "cvxcgen/backend/x86Encoder.h"
 
@@ -105,13 +106,18 @@ TEST(CoffWriter, NamesWithoutAnAnsiFormGetTheStandIn) {
   GEN_SetCurrentSegment(data);
   GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_\u4E2D"));
   GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_caf\u00E9"));
+  GEN_DefineReferedEntity(GEN_CreateNamedReferedEntity(u"_caf\u00E9_with_a_long_name"));
   std::vector<uint8_t> file = writeToMemory(u"x.obj");
   size_t symbols = little32(file, 8);
-  size_t cafe = symbols + 18 * 4; // newest first
+  size_t longCafe = symbols + 18 * 4; // newest first
+  EXPECT_EQ(little32(file, longCafe), 0u);
+  EXPECT_EQ(little32(file, longCafe + 4), 4u);
+  size_t cafe = longCafe + 18;
   EXPECT_EQ(std::string(file.begin() + cafe, file.begin() + cafe + 5), "_caf\xE9");
   EXPECT_EQ(file[cafe + 5], 0);
   size_t stringTable = symbols + 18 * little32(file, 12);
-  EXPECT_EQ(std::string(file.begin() + stringTable + 4, file.end()), std::string("???toASCIIChar???\0", 18));
+  EXPECT_EQ(std::string(file.begin() + stringTable + 4, file.end()),
+            std::string("_caf\xE9_with_a_long_name") + '\0' + "???toASCIIChar???" + '\0');
 }
 
 TEST(CoffWriter, ObjdumpReadsTheSampleWithItsSectionsSymbolsRelocationsAndLines) {
@@ -212,28 +218,14 @@ TEST(CoffWriter, SixtyFiveThousandFiveHundredThirtyFiveRelocationsUseTheOverflow
   EXPECT_EQ(last.substr(0, 8), "00000000"); // the oldest relocation is not lost
 }
 
-// Functions alternate between two source files so that every function starts a .file group;
-// the object is far larger than any buffer, so the writer goes back through the stream.
-TEST(CoffWriter, FileAndFunctionChainsOfALargeObject) {
-  GEN_CreateObjectFile(nullptr);
-  ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
-  GEN_SetCurrentSegment(code);
-  constexpr int functions = 1500;
-  for (int i = 0; i < functions; ++i) {
-    std::u16string name = u"_f" + testing::utf16(std::to_string(i));
-    TReferedEntity* entry = GEN_CreateNamedReferedEntity(name);
-    GEN_DefineReferedEntity(entry);
-    uint32_t start = code->getPosition();
-    addLineNumberEntry(*entry, start, 100 + i);
-    codeN(intelCode::instruction::mk_ret);
-    closeLineNumberRecord(*entry, i % 2 ? u"odd.pro" : u"even.pro", 1);
-  }
-  std::vector<uint8_t> file = writeToMemory(u"big.obj");
+// Checks with objdump that every .file's value is the index of the next .file (0 for the last)
+// and every function's next function is the next one (0 for the last); returns how many .file
+// symbols and functions there are.
+std::pair<size_t, size_t> checkFileAndFunctionChains(const std::vector<uint8_t>& file) {
   testing::scratchDirectory scratch;
   testing::commandResult result = readBack(scratch, file, "-t");
-  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
-  // Every .file's value is the index of the next .file; every function's next is the next function.
   static const std::regex fileLine(R"(^\[\s*(\d+)\]\(sec -2\).* 0x([0-9a-f]+) (\S+)$)");
   static const std::regex functionLine(R"(^\[\s*(\d+)\]\(sec  1\)\(fl 0x00\)\(ty   20\).*$)");
   static const std::regex functionAux(R"(^AUX tagndx (\d+) ttlsiz 0x1 lnnos \d+ next (\d+)$)");
@@ -253,13 +245,76 @@ TEST(CoffWriter, FileAndFunctionChainsOfALargeObject) {
       functionsAt.emplace_back(lastFunction, std::stoul(match[2]));
     }
   }
-  ASSERT_EQ(files.size(), size_t(functions) + 1);
-  ASSERT_EQ(functionsAt.size(), size_t(functions));
   for (size_t i = 0; i + 1 < files.size(); ++i) EXPECT_EQ(files[i].second, files[i + 1].first) << i;
-  EXPECT_EQ(files.back().second, 0u);
+  if (!files.empty()) {
+    EXPECT_EQ(files.back().second, 0u);
+  }
   for (size_t i = 0; i + 1 < functionsAt.size(); ++i)
     EXPECT_EQ(functionsAt[i].second, functionsAt[i + 1].first) << i;
-  EXPECT_EQ(functionsAt.back().second, 0u);
+  if (!functionsAt.empty()) {
+    EXPECT_EQ(functionsAt.back().second, 0u);
+  }
+  return {files.size(), functionsAt.size()};
+}
+
+// Objects far larger than the writer's and the stream's buffers, whose rewritten fields (.file
+// values, next-function fields) lie far behind the records that rewrite them: written through
+// the file stream to disk they are the same bytes as in memory, with intact chains.
+TEST(CoffWriter, FileAndFunctionChainsOfALargeObject) {
+  struct row {
+    const char* title;
+    int functions;
+    int dataBetween;                  // data symbols listed between two functions
+    const char16_t* (*source)(int i); // of function i
+    size_t expectedFiles;             // .file symbols, the leading one included
+  };
+  const row rows[] = {
+      {"every function starts a .file group", 1500, 0, [](int i) { return i % 2 ? u"odd.pro" : u"even.pro"; },
+       1501},
+      {"long runs of data between the functions of three sources", 6, 5000,
+       [](int i) { return i < 2   ? u"a.pro"
+                          : i < 5 ? u"b.pro"
+                                  : u"c.pro"; }, 4},
+      {"one source, long runs of data between", 4, 5000, [](int) { return u"one.pro"; }, 2},
+  };
+  for (const row& r : rows) {
+    auto build = [&] {
+      GEN_CreateObjectFile(nullptr);
+      ISegment* data = GEN_CreateSegment(".data", 0xC0000040, 0);
+      ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
+      // Entities are listed newest first: the last function made comes first.
+      for (int i = r.functions - 1; i >= 0; --i) {
+        GEN_SetCurrentSegment(data);
+        for (int k = 0; k < (i > 0 ? r.dataBetween : 0); ++k) {
+          TReferedEntity* datum = GEN_CreateNamedReferedEntity(
+              u"_datum_" + testing::utf16(std::to_string(i) + "_" + std::to_string(k)));
+          GEN_DefineReferedEntity(datum);
+          GEN_FixUpDirect(datum);
+        }
+        GEN_SetCurrentSegment(code);
+        TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_f" + testing::utf16(std::to_string(i)));
+        GEN_DefineReferedEntity(entry);
+        addLineNumberEntry(*entry, code->getPosition(), 100 + i);
+        codeN(intelCode::instruction::mk_ret);
+        closeLineNumberRecord(*entry, r.source(i), 1);
+      }
+    };
+    testing::scratchDirectory scratch;
+    std::filesystem::path path = scratch / "big.obj";
+    std::u16string name = testing::utf16(path.string());
+    build();
+    std::vector<uint8_t> inMemory = writeToMemory(name);
+    build();
+    {
+      auto stream = fastOutputStream_file::_create(name);
+      EXPECT_EQ(GEN_WriteAndClose(name, name, stream.get()), writeOutcome::written) << r.title;
+      stream->close();
+    }
+    EXPECT_TRUE(testing::readBinaryFile(path) == inMemory) << r.title;
+    auto [files, functions] = checkFileAndFunctionChains(inMemory);
+    EXPECT_EQ(files, r.expectedFiles) << r.title;
+    EXPECT_EQ(functions, size_t(r.functions)) << r.title;
+  }
 }
 
 TEST(CoffWriter, MoreThan65535LineNumbersInASectionStopTheWriterAndAreReported) {

@@ -4,6 +4,7 @@
 #include "cvxcgen/backend/fastOutputStream_file.h"
 #include "fakeOutputFile.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -47,7 +48,7 @@ TEST_F(FastOutputStream, WritesFullBuffersThenTheRestAtClose) {
     EXPECT_EQ(sizes, (std::vector<size_t>{8192, 8192, 3616})) << r.partSize;
     EXPECT_TRUE(state->closed);
     ASSERT_EQ(state->contents.size(), 20000u);
-    EXPECT_EQ(state->contents[19999], uint8_t(19999));
+    EXPECT_EQ(std::memcmp(state->contents.data(), all.data(), all.size()), 0) << r.partSize;
   }
 }
 
@@ -108,6 +109,32 @@ TEST_F(FastOutputStream, APatchBehindTheBufferGoesThroughTheFile) {
   EXPECT_EQ(file->contents[14], 14);
   EXPECT_EQ(file->contents[8999], uint8_t(8999));
   EXPECT_EQ(file->contents[9000], 0xD0);
+}
+
+// A write of several buffers after a move: over the used part of the buffer, or past the end.
+TEST_F(FastOutputStream, ALargeWriteAfterAMoveLandsWhereTheStreamStands) {
+  struct row {
+    int64_t moveTo;
+    std::vector<size_t> expectedWrites;
+  };
+  for (const row& r :
+       {row{0, {8192, 8192, 3616}}, row{40, {8192, 8192, 3656}}, row{300, {100, 8192, 8192, 3616}}}) {
+    auto state = std::make_shared<fakeFileState>();
+    fastOutputStream_file s(std::make_unique<fakeOutputFile>(state));
+    std::vector<std::byte> first = pattern(100, 0x40);
+    std::vector<std::byte> large = pattern(20000, 7);
+    s.writeBytes(first);
+    s.setPosition(r.moveTo);
+    s.writeBytes(large);
+    s.close();
+    std::vector<uint8_t> expected(std::max<size_t>(100, r.moveTo + large.size()));
+    std::memcpy(expected.data(), first.data(), first.size());
+    std::memcpy(expected.data() + r.moveTo, large.data(), large.size());
+    EXPECT_EQ(state->contents, expected) << r.moveTo;
+    std::vector<size_t> sizes;
+    for (auto [position, size] : state->writes) sizes.push_back(size);
+    EXPECT_EQ(sizes, r.expectedWrites) << r.moveTo;
+  }
 }
 
 TEST_F(FastOutputStream, SetModeWritesPendingBytesUnlessInsideAPatch) {

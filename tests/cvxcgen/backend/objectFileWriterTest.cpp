@@ -9,7 +9,11 @@
 #include "cvxcgen/backend/x86Encoder.h"
 #include "fakeOutputFile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace cvx::cgen {
 namespace {
@@ -37,9 +41,15 @@ struct ObjectFileWriter : ::testing::Test {
   recordedMessages messages;
 
   void TearDown() override { currentUnitSettings().outOfLimitReport = nullptr; }
-  bool leftoversGone() const {
-    return !std::filesystem::exists(objectPath) && !std::filesystem::exists(scratch / "unit.obj.tmp");
+  // The names in the scratch directory, which holds nothing but what the test and the writer made.
+  std::vector<std::string> filesLeft() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
+  bool leftoversGone() const { return filesLeft().empty(); }
 };
 
 TEST_F(ObjectFileWriter, ACompleteFileAppearsUnderItsNameOnly) {
@@ -47,12 +57,45 @@ TEST_F(ObjectFileWriter, ACompleteFileAppearsUnderItsNameOnly) {
   ASSERT_TRUE(writeObjectFile(objectName, messages));
   EXPECT_TRUE(messages.fileErrors.empty());
   EXPECT_FALSE(hasCurrentObjectFile());
-  EXPECT_FALSE(std::filesystem::exists(scratch / "unit.obj.tmp"));
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"unit.obj"}) << "no temporary file stays";
   testing::commandResult result =
       testing::runCommand("i686-w64-mingw32-objdump -x -r -t -l " + objectPath.string());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
   EXPECT_NE(result.output.find("_external_routine"), std::string::npos);
+}
+
+// The file of an earlier compilation gives way to the new one, which must not be lost with it.
+TEST_F(ObjectFileWriter, ANewFileReplacesTheOlderOne) {
+  testing::buildCoffSample(true);
+  ASSERT_TRUE(writeObjectFile(objectName, messages));
+  std::vector<uint8_t> older = testing::readBinaryFile(objectPath);
+  testing::buildCoffSample(false);
+  ASSERT_TRUE(writeObjectFile(objectName, messages));
+  EXPECT_TRUE(messages.fileErrors.empty());
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"unit.obj"}) << "no temporary file stays";
+  EXPECT_NE(testing::readBinaryFile(objectPath), older);
+  testing::commandResult result = testing::runCommand("i686-w64-mingw32-objdump -t " + objectPath.string());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.output.find("_external_routine"), std::string::npos);
+}
+
+// A file of the user's that happens to have the "<name>.tmp" form is neither written nor removed.
+TEST_F(ObjectFileWriter, AUsersOwnTmpFileIsLeftAlone) {
+  testing::writeBinaryFile(scratch / "unit.obj.tmp", {7, 7, 7});
+  for (bool succeeds : {true, false}) {
+    testing::buildCoffSample(true);
+    auto failing = [](std::u16string_view) {
+      auto state = std::make_shared<testing::fakeFileState>();
+      state->failWrites = true;
+      return std::make_unique<testing::fakeOutputFile>(state);
+    };
+    recordedMessages sink;
+    EXPECT_EQ(succeeds ? writeObjectFile(objectName, sink) : writeObjectFile(objectName, sink, failing),
+              succeeds);
+    EXPECT_EQ(testing::readBinaryFile(scratch / "unit.obj.tmp"), (std::vector<uint8_t>{7, 7, 7})) << succeeds;
+  }
 }
 
 TEST_F(ObjectFileWriter, AFailedWriteLeavesNoObjectFileAndIsReported) {
