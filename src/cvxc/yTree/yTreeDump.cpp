@@ -3,6 +3,7 @@
 #include "cvxc/yTree/yTreeDump.h"
 
 #include <string_view>
+#include <vector>
 
 namespace cvx::compiler::yTreeDump {
 
@@ -20,9 +21,32 @@ std::u16string position(basicTypes::packedCursor p) {
   return number(lc.line) + u":" + number(lc.column);
 }
 
+// Lines deeper than this keep the indentation of this depth and show their depth as a number,
+// so a line's length does not grow with the depth of the tree.
+constexpr int indentedDepths = 50;
+
+// The writer walks the tree without recursing on the machine stack: a node whose parts can nest
+// without bound (terms, types, flows, units, body items, names of types, domains and scopes) is
+// a task on an explicit stack. Each task writes its lines in order; once it has put a task on the
+// stack, its later lines wait behind that task as line tasks of their own.
 class writer {
 public:
-  std::u16string out;
+  // Writes the node's lines and those of everything below it; returns the whole text.
+  std::u16string finish() {
+    flushScheduled();
+    while (!pending_.empty()) {
+      task next = std::move(pending_.back());
+      pending_.pop_back();
+      if (next.kind == taskKind::line) {
+        result_ += next.line;
+        continue;
+      }
+      depth_ = next.depth;
+      run(next);
+      flushScheduled();
+    }
+    return std::move(result_);
+  }
 
   void cursor(const yCursor& c) {
     if (basicTypes::isPredefinedCursor(c)) {
@@ -33,7 +57,12 @@ public:
   }
   // Starts the line of a node at the current depth.
   void head(std::u16string_view text) {
-    out.append(static_cast<std::size_t>(depth_) * 2, u' ');
+    if (depth_ <= indentedDepths) {
+      out.append(static_cast<std::size_t>(depth_) * 2, u' ');
+    } else {
+      out.append(static_cast<std::size_t>(indentedDepths) * 2, u' ');
+      out += u"[" + number(static_cast<std::uint32_t>(depth_)) + u"] ";
+    }
     out += text;
   }
   void headAt(std::u16string_view text, const yCursor& c) {
@@ -45,7 +74,16 @@ public:
     out += text;
     out += u"\"";
   }
-  void end() { out += u'\n'; }
+  // Ends the line: written at once unless it has to wait behind a task of this one.
+  void end() {
+    out += u'\n';
+    if (scheduled_.empty()) {
+      result_ += out;
+    } else {
+      scheduled_.push_back(task{taskKind::line, depth_, nullptr, out});
+    }
+    out.clear();
+  }
 
   // The node's parts, one level deeper.
   template <class F> void nested(F&& parts) {
@@ -65,6 +103,69 @@ public:
     });
   }
 
+  // The nodes that can nest without bound are visited through the task stack.
+  void term(const yTerm* t) { schedule(taskKind::term, t); }
+  void typeExpression(const yTypeExpression* t) { schedule(taskKind::typeExpression, t); }
+  void flow(const yFlow* f) { schedule(taskKind::flow, f); }
+  void unit(const yUnit* u) { schedule(taskKind::unit, u); }
+  void bodyItem(const yScopeBodyItem* i) { schedule(taskKind::bodyItem, i); }
+  void typeName(const yTypeName* n) { schedule(taskKind::typeName, n); }
+  void domainName(const yDomainName* n) { schedule(taskKind::domainName, n); }
+  void scopeExpr(const yScopeExpr* e) { schedule(taskKind::scopeExpr, e); }
+
+private:
+  enum class taskKind { line, term, typeExpression, flow, unit, bodyItem, typeName, domainName, scopeExpr };
+  struct task {
+    taskKind kind;
+    int depth;
+    const void* node;
+    std::u16string line;
+  };
+
+  void schedule(taskKind kind, const void* node) { scheduled_.push_back(task{kind, depth_, node, {}}); }
+  // The tasks the last one scheduled run next, in the order it scheduled them.
+  void flushScheduled() {
+    for (auto it = scheduled_.rbegin(); it != scheduled_.rend(); ++it) pending_.push_back(std::move(*it));
+    scheduled_.clear();
+  }
+  void run(const task& t) {
+    switch (t.kind) {
+    case taskKind::line:
+      break;
+    case taskKind::term:
+      termNow(static_cast<const yTerm*>(t.node));
+      break;
+    case taskKind::typeExpression:
+      typeExpressionNow(static_cast<const yTypeExpression*>(t.node));
+      break;
+    case taskKind::flow:
+      flowNow(static_cast<const yFlow*>(t.node));
+      break;
+    case taskKind::unit:
+      unitNow(static_cast<const yUnit*>(t.node));
+      break;
+    case taskKind::bodyItem:
+      bodyItemNow(static_cast<const yScopeBodyItem*>(t.node));
+      break;
+    case taskKind::typeName:
+      typeNameNow(static_cast<const yTypeName*>(t.node));
+      break;
+    case taskKind::domainName:
+      domainNameNow(static_cast<const yDomainName*>(t.node));
+      break;
+    case taskKind::scopeExpr:
+      scopeExprNow(static_cast<const yScopeExpr*>(t.node));
+      break;
+    }
+  }
+
+  std::u16string out; // the line being written
+  std::u16string result_;
+  std::vector<task> scheduled_; // scheduled by the running task, in order
+  std::vector<task> pending_;   // the next task to run is at the back
+  int depth_ = 0;
+
+public:
   // --- Names and scope expressions ----------------------------------------------------------------
   void name(const yName* n) {
     headAt(u"name", n->cursor);
@@ -75,7 +176,7 @@ public:
     list(label, list_, [&](const yName* n) { name(n); });
   }
 
-  void scopeExpr(const yScopeExpr* e) {
+  void scopeExprNow(const yScopeExpr* e) {
     head(u"scopeexpr");
     end();
     nested([&] { name(e->name); });
@@ -113,7 +214,7 @@ public:
   }
 
   // --- Units --------------------------------------------------------------------------------------
-  void unit(const yUnit* u) {
+  void unitNow(const yUnit* u) {
     switch (u->kind) {
     case yUnit::Kind::scope: {
       const auto& s = as<yUnit::scope>(u);
@@ -236,7 +337,7 @@ public:
   void bodyItems(std::u16string_view label, yList<yScopeBodyItem> l) {
     list(label, l, [&](const yScopeBodyItem* i) { bodyItem(i); });
   }
-  void bodyItem(const yScopeBodyItem* i) {
+  void bodyItemNow(const yScopeBodyItem* i) {
     switch (i->kind) {
     case yScopeBodyItem::Kind::scopequalifiersection:
       qualifierSection(as<yScopeBodyItem::scopequalifiersection>(i).section);
@@ -566,7 +667,7 @@ public:
   void flows(yList<yFlow> l) {
     list(u"flows", l, [&](const yFlow* f) { flow(f); });
   }
-  void flow(const yFlow* f) {
+  void flowNow(const yFlow* f) {
     switch (f->kind) {
     case yFlow::Kind::simple:
       headAt(u"simple", as<yFlow::simple>(f).cursor);
@@ -685,7 +786,7 @@ public:
     });
     terms(u"attributes", d->attributes);
   }
-  void domainName(const yDomainName* n) {
+  void domainNameNow(const yDomainName* n) {
     if (is<yDomainName::domainname>(n)) {
       head(u"domainname");
       end();
@@ -701,7 +802,7 @@ public:
   void typeList(std::u16string_view label, yList<yTypeExpression> l) {
     list(label, l, [&](const yTypeExpression* t) { typeExpression(t); });
   }
-  void typeName(const yTypeName* n) {
+  void typeNameNow(const yTypeName* n) {
     if (is<yTypeName::simpletypename>(n)) {
       head(u"simpletypename");
       end();
@@ -741,7 +842,7 @@ public:
       term(p->size);
     });
   }
-  void typeExpression(const yTypeExpression* t) {
+  void typeExpressionNow(const yTypeExpression* t) {
     using T = yTypeExpression;
     switch (t->kind) {
     case T::Kind::nonetypeexpression:
@@ -801,7 +902,7 @@ public:
       term(b);
     });
   }
-  void term(const yTerm* t) {
+  void termNow(const yTerm* t) {
     using K = yTerm::Kind;
     switch (t->kind) {
     case K::noterm:
@@ -972,9 +1073,6 @@ public:
       break;
     }
   }
-
-private:
-  int depth_ = 0;
 };
 
 } // namespace
@@ -984,19 +1082,19 @@ std::u16string _dumpSyntaxTree(const ySyntaxTree* tree) {
   w.headAt(u"syntaxtree", tree->cursor);
   w.end();
   w.units(u"units", tree->units);
-  return w.out;
+  return w.finish();
 }
 
 std::u16string _dumpTerm(const yTerm* term) {
   writer w;
   w.term(term);
-  return w.out;
+  return w.finish();
 }
 
 std::u16string _dumpTypeExpression(const yTypeExpression* type) {
   writer w;
   w.typeExpression(type);
-  return w.out;
+  return w.finish();
 }
 
 } // namespace cvx::compiler::yTreeDump

@@ -57,9 +57,11 @@ std::uint32_t ParseSession::columnOf(const char16_t* p) const {
   return static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(p - lineStart_ + 1, 0x7FFFFFFF));
 }
 
-// Columns beyond what a packed position holds are clamped, never wrapped.
+// Lines and columns beyond what a packed position holds are clamped, never wrapped; a line is
+// never clamped onto the line that means "no position".
 PackedCursor ParseSession::pack(std::uint32_t line, std::uint32_t column) const {
-  return cvx::runtime::packCursor(line, std::min(column, cvx::runtime::maxPackedColumn));
+  return cvx::runtime::packCursor(std::min(line, cvx::runtime::maxPackedLine),
+                                  std::min(column, cvx::runtime::maxPackedColumn));
 }
 
 const cursor& ParseSession::pointCursor(std::uint32_t line, std::uint32_t column) {

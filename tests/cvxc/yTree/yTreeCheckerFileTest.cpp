@@ -1,6 +1,6 @@
 // Phase 2 on real sources: each checks/NAME.cvx is parsed with the parser and the real builder,
 // then checked; the diagnostics must equal checks/NAME.messages line by line, in order, with
-// their see-also positions. One file per checker rule.
+// their see-also positions. One file per checker rule. The syntax corpus passes without messages.
 #include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
@@ -32,27 +32,46 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-TEST(CheckerFiles, EachFileGivesItsGoldenMessages) {
+std::vector<std::filesystem::path> sourcesIn(const char* folder) {
   std::vector<std::filesystem::path> sources;
-  for (const auto& entry : std::filesystem::directory_iterator(CVX_YTREE_CHECKS))
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".cvx") sources.push_back(entry.path());
   std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+// Phases 1 and 2 as the compiler runs them: the parser with the real builder, then the checker.
+std::vector<std::string> parseAndCheck(const std::filesystem::path& source) {
+  messageMgr::reset();
+  std::string bytes = readFile(source);
+  std::u16string text(bytes.begin(), bytes.end()); // the sources are ASCII
+  std::pmr::monotonic_buffer_resource memory;
+  yTreeBuilder builder(memory);
+  cMessageMgr messages;
+  testSource file;
+  const ySyntaxTree* tree = cgen::syntax::Parser(&file, text.data(), &builder, &messages);
+  if (!tree) return {"no tree"};
+  yTreeChecker::checkSyntaxTree(tree);
+  return recordedLines();
+}
+
+TEST(CheckerFiles, EachFileGivesItsGoldenMessages) {
+  std::vector<std::filesystem::path> sources = sourcesIn(CVX_YTREE_CHECKS);
   ASSERT_FALSE(sources.empty());
   for (const auto& source : sources) {
-    messageMgr::reset();
-    std::string bytes = readFile(source);
-    std::u16string text(bytes.begin(), bytes.end()); // the sources are ASCII
-    std::pmr::monotonic_buffer_resource memory;
-    yTreeBuilder builder(memory);
-    cMessageMgr messages;
-    testSource file;
-    const ySyntaxTree* tree = cgen::syntax::Parser(&file, text.data(), &builder, &messages);
-    ASSERT_NE(tree, nullptr) << source;
-    yTreeChecker::checkSyntaxTree(tree);
     std::filesystem::path golden = source;
     golden.replace_extension(".messages");
-    EXPECT_EQ(recordedLines(), lines(readFile(golden))) << source.filename();
+    EXPECT_EQ(parseAndCheck(source), lines(readFile(golden))) << source.filename();
   }
+}
+
+// The syntax corpus holds only valid programs: the real builder and the checker accept every
+// file without a message (the corpus's own test dumps trees through a test builder only).
+TEST(CheckerFiles, TheSyntaxCorpusPassesPhasesOneAndTwo) {
+  std::vector<std::filesystem::path> sources = sourcesIn(CVX_SYNTAX_CORPUS);
+  ASSERT_FALSE(sources.empty());
+  for (const auto& source : sources)
+    EXPECT_EQ(parseAndCheck(source), std::vector<std::string>{}) << source.filename();
 }
 
 TEST(PhaseOne, ParsesIntoTheRunWideArenaAndDropsUnits) {

@@ -1,6 +1,6 @@
-// Bounded random mutation of the checker sources: whatever tree the parser builds from a damaged
-// text, the builder, the phase-2 checker, the tools and the dump handle it without crashing.
-// The mutations are deterministic (fixed seed), so a failure reproduces.
+// Bounded random mutation of the checker sources and the syntax corpus: whatever tree the parser builds from
+// a damaged text, the builder, the phase-2 checker, the tools and the dump handle it without crashing. The
+// mutations are deterministic (fixed seed), so a failure reproduces.
 #include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
@@ -44,8 +44,9 @@ private:
 std::vector<std::u16string> seeds() {
   std::vector<std::u16string> texts;
   std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(CVX_YTREE_CHECKS))
-    if (entry.path().extension() == ".cvx") paths.push_back(entry.path());
+  for (const char* folder : {CVX_YTREE_CHECKS, CVX_SYNTAX_CORPUS})
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".cvx") paths.push_back(entry.path());
   std::sort(paths.begin(), paths.end());
   for (const auto& path : paths) {
     std::ifstream in(path, std::ios::binary);

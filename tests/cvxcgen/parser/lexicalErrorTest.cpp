@@ -57,11 +57,27 @@ TEST(LexicalErrors, NulInsideTheTextEndsItWithAReport) {
   EXPECT_EQ(lexMessages(text), (std::vector<std::string>{"1:3: c117 Unexpected character with code 0x0000"}));
 }
 
-TEST(LexicalErrors, ErrorColumnsBeyondThePackedRangeAreClamped) {
-  std::string source(5000, ' ');
-  source += "`";
-  EXPECT_EQ(lexMessages(parsertest::fromUtf8(source)),
-            (std::vector<std::string>{"1:4095: c117 Unexpected character with code 0x0060"}));
+TEST(LexicalErrors, ErrorPositionsBeyondThePackedRangeAreClamped) {
+  // Columns stop at 4095; lines stop at 1048574, below the line that means "no position".
+  struct Case {
+    std::size_t lineEnds;
+    std::size_t spaces;
+    const char* position;
+  } cases[] = {
+      {0, 5000, "1:4095"},
+      {1048573, 0, "1048574:1"}, // the last line that packs as it is
+      {1048574, 0, "1048574:1"}, // line 1048575 must not become "no position"
+      {1100000, 2, "1048574:3"}, // line 1100001 would wrap to line 51425
+      {1100000, 5000, "1048574:4095"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    std::u16string text(c.lineEnds, u'\n');
+    text.append(c.spaces, u' ');
+    text += u'`';
+    EXPECT_EQ(lexMessages(text), (std::vector<std::string>{std::string(c.position) +
+                                                           ": c117 Unexpected character with code 0x0060"}));
+  }
 }
 
 } // namespace
