@@ -6,6 +6,7 @@
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fatalErrorReport.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
 #include "cvxrun/core/format2String.h"
 #include "cvxrun/core/symbolTable.h"
@@ -133,6 +134,8 @@ void commandLineCompiler(std::u16string_view line) {
   std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(line);
   compilerState::initiate(std::move(options));
   const compilerOptions& runOptions = compilerState::options();
+  // Known before the first output file is opened, so that none of them overwrites a source.
+  fileRoutines::noteSourceFiles(runOptions);
   maybeResetListing(runOptions);
   runOptions.helpAndVer(listing());
   bool profileReady = true;
