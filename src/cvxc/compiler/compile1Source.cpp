@@ -9,6 +9,7 @@
 #include "cvxc/compiler/compilerFacts.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fatalErrorReport.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/phaseSteps.h"
 #include "cvxrun/core/format2String.h"
@@ -108,6 +109,7 @@ void logOn() {
                                                                       : directory + u"\\" + name;
   std::optional<std::string> native = platform::hostPath(path);
   if (!native) throw platform::fileError(path, u"Open", u"The file name cannot be used on this system");
+  fileRoutines::claimOutputFile(path);
   log::on(log::openLogFile(*native));
 }
 

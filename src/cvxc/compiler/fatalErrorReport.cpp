@@ -2,6 +2,7 @@
 #include "cvxc/compiler/fatalErrorReport.h"
 
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/outputFile.h"
 #include "cvxc/compiler/phaseRunner.h"
 #include "platform/paths.h"
@@ -77,6 +78,7 @@ message::message fatalErrorHandler(std::exception_ptr caught) {
   if (compilerState::options().isKoylisting()) {
     std::u16string dumpName = getDumpFileName();
     try {
+      fileRoutines::claimOutputFile(dumpName);
       outputFile file(dumpName, {outputFileForm::encoding::utf16, true, false});
       file.write(dump);
       file.close();

@@ -8,6 +8,7 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/costCentreTimer.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/outputFile.h"
 #include "cvxrun/core/format2String.h"
@@ -61,6 +62,7 @@ std::u16string localDateTime() {
 std::unique_ptr<outputFile> openStatisticsFile() {
   for (int retries = 5;; --retries) {
     try {
+      fileRoutines::claimOutputFile(u"cvxc.statistics");
       return std::make_unique<outputFile>(u"cvxc.statistics",
                                           outputFileForm{outputFileForm::encoding::utf16, false, true});
     } catch (const platform::fileError&) {
@@ -111,6 +113,7 @@ void maybeResetListing(const compilerOptions& options) {
   form.textEncoding =
       options.isListingUnicode() ? outputFileForm::encoding::utf16 : outputFileForm::encoding::ansi;
   try {
+    fileRoutines::claimOutputFile(fileName);
     auto file = std::make_unique<outputFile>(fileName, form);
     listing().flush();
     listingFile = std::move(file);
@@ -141,6 +144,7 @@ void close() {
 void profileInit(const compilerOptions& options) {
   if (options.isDiagnosticTime() || options.isDiagnosticTimeCSV()) timer.emplace();
   if (options.isDiagnosticMemory()) {
+    fileRoutines::claimOutputFile(u"cvxc.cvxmp");
     memProf::memProf_Open(u"cvxc.cvxmp");
     // The compiler's own contexts, after the library's.
     constexpr std::pair<std::uint32_t, std::u16string_view> compilerContexts[] = {

@@ -6,6 +6,7 @@
 #include "cvxc/compiler/compiler.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fatalErrorReport.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
 #include "cvxrun/core/format2String.h"
 #include "cvxrun/core/symbolTable.h"
@@ -61,10 +62,10 @@ message::message failureMessage(std::exception_ptr caught) {
   }
 }
 
-// A failure after the closing line: reported on standard error and, while the listing is still
-// usable, followed there by a closing line that states code 2, so that the last closing line and
-// the exit code agree.
-void reportAfterClosingLine(const message::message& m, bool listingUsable) {
+// A failure of the run itself, before the files are compiled or after the closing line: reported
+// on standard error and, while the listing is still usable, followed there by a closing line that
+// states code 2, so that the last closing line and the exit code agree.
+void reportRunFailure(const message::message& m, bool listingUsable) {
   std::u16string line = diagnosticLine(message::severity::fatalerror, m);
   platform::standardError().write(line);
   const compilerOptions& options = compilerState::options();
@@ -133,22 +134,33 @@ void commandLineCompiler(std::u16string_view line) {
   std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(line);
   compilerState::initiate(std::move(options));
   const compilerOptions& runOptions = compilerState::options();
+  // Known before the first output file is opened, so that none of them overwrites a source.
+  fileRoutines::noteSourceFiles(runOptions);
   maybeResetListing(runOptions);
   runOptions.helpAndVer(listing());
-  profileInit(runOptions);
-  compileIfGoodOptions(runOptions);
-  // The closing line is written: what fails from here on raises the exit code to 2 and is
-  // reported, with a closing line that states the new code.
+  bool profileReady = true;
   try {
-    printProfile();
+    profileInit(runOptions);
   } catch (...) {
-    reportAfterClosingLine(failureMessage(std::current_exception()), true);
+    // A memory profile that cannot be created ends the run before any file is compiled.
+    reportRunFailure(failureMessage(std::current_exception()), true);
+    profileReady = false;
+  }
+  if (profileReady) {
+    compileIfGoodOptions(runOptions);
+    // The closing line is written: what fails from here on raises the exit code to 2 and is
+    // reported, with a closing line that states the new code.
+    try {
+      printProfile();
+    } catch (...) {
+      reportRunFailure(failureMessage(std::current_exception()), true);
+    }
   }
   try {
     close();
   } catch (...) {
     // The listing itself failed: standard error is the only place left to say so.
-    reportAfterClosingLine(failureMessage(std::current_exception()), false);
+    reportRunFailure(failureMessage(std::current_exception()), false);
   }
 }
 

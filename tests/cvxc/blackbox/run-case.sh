@@ -67,7 +67,10 @@ if [ -d "$case_dir/expect-phases" ]; then
     if [ ! -f "$actual" ]; then fail "missing file $rel"; continue; fi
     [ "$(head -c 2 "$actual" | od -An -tx1 | tr -d ' ')" = "fffe" ] || fail "$rel has no UTF-16LE byte-order mark"
     text=$(iconv -f UTF-16LE -t UTF-8 "$actual") || { fail "$rel is not UTF-16LE"; continue; }
-    if printf '%s' "$text" | tail -c +4 | grep -q $'[^\r]$'; then fail "$rel has a line without CR LF"; fi
+    # Every line after the mark ends in CR LF: no bare LF (an empty line included), no lone CR,
+    # and no unterminated last line.
+    iconv -f UTF-16LE -t UTF-8 "$actual" | tail -c +4 |
+      perl -0777 -ne 'exit 1 if /(?<!\r)\n|\r(?!\n)|[^\n]\z/' || fail "$rel has a line without CR LF"
     phases=$(printf '%s' "$text" | tail -c +4 | tr -d '\r' | { grep '^==========' || true; })
     [ "$phases" = "$(cat "$expected")" ] ||
       { fail "phase lines of $rel differ"; diff "$expected" <(printf '%s\n' "$phases") | head -20; }

@@ -1,6 +1,7 @@
 // Object and debug-information file names: plain and hash-decorated short names, the output
 // directories, and the run-wide claim that keeps two source files from writing one output file.
 #include "cvxc/compiler/fileRoutines/fileNameOps.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "fileTreeFixture.h"
 #include "platform/textEncoding.h"
 
@@ -91,6 +92,28 @@ TEST_F(FileTree, TwoSourcesNeverShareAnOutputFile) {
   EXPECT_FALSE(fileRoutines::claimOutputFileNames());
   ASSERT_EQ(messageMgr::recordedMessages().size(), 1u);
   EXPECT_NE(messageMgr::recordedMessages()[0].text.find(u"a.obj"), std::u16string::npos);
+}
+
+// A source whose own object or debug file name reaches a source of the run (itself or another) is
+// refused before its outputs are written.
+TEST_F(FileTree, AnOutputFileNeverOverwritesASource) {
+  file("a.obj");
+  file("b.cvx");
+  file("b.deb");
+  options({}, [](optionState& o) {
+    o.files = {u"a.obj", u"b.cvx", u"b.deb"};
+    o.values.debugfull = true;
+  });
+  fileRoutines::noteSourceFiles(compilerState::options());
+  compiling(u"a.obj");
+  EXPECT_FALSE(fileRoutines::claimOutputFileNames());
+  compiling(u"b.cvx");
+  EXPECT_FALSE(fileRoutines::claimOutputFileNames());
+  const auto messages = messageMgr::recordedMessages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].code, 25u);
+  EXPECT_NE(messages[0].text.find(u"'a.obj'"), std::u16string::npos);
+  EXPECT_NE(messages[1].text.find(u"'b.deb'"), std::u16string::npos);
 }
 
 TEST(FileNameOps, JoinAndReduce) {

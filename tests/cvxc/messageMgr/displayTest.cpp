@@ -289,6 +289,39 @@ TEST_F(ExcerptTest, UnreadableSourcePrintsTheDiagnosticAlone) {
                        "abcdef\n~~\nsrc.cvx(3,1) : error c150: Syntax error\n");
 }
 
+// A source file that counts how often its text is read.
+class countingFile : public namedFile {
+public:
+  using namedFile::namedFile;
+  std::u16string _read() const override {
+    ++reads;
+    return namedFile::_read();
+  }
+  mutable int reads = 0;
+};
+
+// Many diagnostics in one file read and decode it once per display run (a file with thousands of
+// errors must not be read thousands of times); a later run reads it afresh.
+TEST_F(ExcerptTest, EachFileIsReadOncePerDisplayRun) {
+  const countingFile counted(platform::compilerPath(path_), u"src.cvx");
+  const countingFile missing(u"Z:\\no\\such\\dir\\gone.cvx", u"gone.cvx");
+  errorAndContinue(at(counted, 4, 1, 4, 5), message::syntaxerror());
+  errorAndContinue(at(missing, 1, 1, 1, 2), message::syntaxerror());
+  errorAndContinue(at(counted, 2, 5, 2, 9), message::syntaxerror());
+  seeAlso(at(counted, 6, 1, 6, 3));
+  errorAndContinue(at(missing, 2, 1, 2, 2), message::syntaxerror());
+  EXPECT_EQ(display(), "line four\n~~~~\nsrc.cvx(4,1) : error c150: Syntax error\n"
+                       "gone.cvx(1,1) : error c150: Syntax error\n"
+                       "0123456789abcdefghij\n    ~~~~\nsrc.cvx(2,5) : error c150: Syntax error\n"
+                       "last\n~~\n        src.cvx(6,1) : See also\n"
+                       "gone.cvx(2,1) : error c150: Syntax error\n");
+  EXPECT_EQ(counted.reads, 1);
+  EXPECT_EQ(missing.reads, 1);
+  errorAndContinue(at(counted, 1, 1, 1, 6), message::syntaxerror());
+  EXPECT_EQ(display(), "first line\n~~~~~\nsrc.cvx(1,1) : error c150: Syntax error\n");
+  EXPECT_EQ(counted.reads, 2);
+}
+
 TEST_F(ExcerptTest, PredefinedCursorHasNoExcerpt) {
   errorAndContinueWithoutCursor(message::syntaxerror());
   EXPECT_EQ(display(), "error c150: Syntax error\n");

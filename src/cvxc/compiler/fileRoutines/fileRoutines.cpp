@@ -9,10 +9,12 @@
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/dirTree.h"
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/fileNameExpansionCache.h"
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/sameFileCache.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxrun/core/hashValueString.h"
 #include "platform/fileIdentity.h"
 #include "platform/paths.h"
 #include "platform/textCase.h"
+#include "platform/textFile.h"
 
 #include <map>
 #include <memory>
@@ -66,6 +68,7 @@ void init() {
   s.samefilecache = {};
   s.dirprefix.reset();
   s.outputclaims.clear();
+  forgetRunFiles();
 }
 
 void reset() {
@@ -169,6 +172,13 @@ bool claimOutputFileNames() {
   const auto sourceKey = sameFileCache::_mkKey(_getFullName(source));
   bool good = true;
   const auto claim = [&](const std::u16string& output) {
+    try {
+      claimOutputFile(output); // never over a source file of the run
+    } catch (const platform::fileError& e) {
+      good = false;
+      messageMgr::errorAndContinueWithoutCursor(message::fileerror(output, u"Create", e.systemMessage()));
+      return;
+    }
     const auto key = platform::toLowerCase(_getFullName(output));
     const auto [entry, isNew] = s.outputclaims.try_emplace(key, outputClaim{sourceKey, source});
     if (isNew || entry->second.source == sourceKey) return;

@@ -69,7 +69,7 @@ std::u16string _getDebFileName();
 // for it. When another source
 // file of this run already claimed one of them, reports error c025 naming both files and returns
 // false: the caller then must not write that source file's outputs. The same source file may
-// claim its names again.
+// claim its names again. A name that reaches a source file of the run is refused the same way.
 bool claimOutputFileNames();
 
 inline std::u16string classInfo() {

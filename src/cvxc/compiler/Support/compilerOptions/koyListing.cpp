@@ -5,6 +5,7 @@
 #include "cvxc/compiler/Support/compilerOptions/koyListing.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxrun/core/format2String.h"
 #include "cvxrun/core/packedCursor.h"
 #include "platform/paths.h"
@@ -137,6 +138,7 @@ std::optional<message::message> save(std::u16string_view listingName) {
     try {
       std::optional<std::string> path = platform::hostPath(fileName);
       if (!path) throw platform::fileError(fileName, u"Open", u"The file name is not valid on this host");
+      fileRoutines::claimOutputFile(fileName);
       platform::textFileWriter writer(*path, platform::textFileEncoding::utf16);
       writer.write(factText());
       writer.close();

@@ -3,6 +3,7 @@
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "platform/fileIdentity.h"
 #include "platform/paths.h"
 #include "platform/textFile.h"
@@ -17,7 +18,9 @@ std::unique_ptr<inputSourceFile> inputSourceFile::_new(std::u16string fileName, 
 }
 
 std::u16string inputSourceFile::_read() const {
-  return readSourceText(compilerState::options()._redirect(filename));
+  const std::u16string readName = compilerState::options()._redirect(filename);
+  fileRoutines::claimSourceFile(readName);
+  return readSourceText(readName);
 }
 
 std::u16string readSourceText(std::u16string_view fileName) {

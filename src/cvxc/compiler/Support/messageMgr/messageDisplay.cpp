@@ -6,8 +6,10 @@
 #include "platform/textFile.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace cvx::compiler::messageMgr {
 
@@ -48,45 +50,66 @@ void underscore(lineNumber startLine, lineNumber endLine, linePosition startColu
   }
 }
 
-// The text of the file as the compile read it: the input source file's own reading, which follows
-// the options' redirection. Empty when the position's file is no input source file or can no
-// longer be read; the diagnostic is then printed without its excerpt.
-std::optional<std::u16string> tryReadSourceText(const basicTypes::sourceFile& file) {
-  const auto* input = dynamic_cast<const cgen::inputSourceFile_interface*>(&file);
-  if (input == nullptr) return std::nullopt;
-  try {
-    return input->_read();
-  } catch (const platform::fileError&) {
-    return std::nullopt;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
+// The text of a file as the compile read it, with the offset at which each of its lines starts.
+struct excerptSource {
+  std::u16string text;
+  std::vector<std::size_t> lineStarts; // line N starts at lineStarts[N - 1]
+};
+
+// The source texts of one display run: each file is read and decoded once, however many
+// diagnostics point into it. The text is the input source file's own reading, which follows the
+// options' redirection. A file that is no input source file or can no longer be read is
+// remembered as such; its diagnostics are then printed without their excerpt.
+class excerptSources {
+public:
+  const excerptSource* find(const basicTypes::sourceFile& file) {
+    // Keyed by the file object only to find it again; nothing printed depends on the order.
+    auto [entry, added] = texts_.try_emplace(&file);
+    if (added) entry->second = tryRead(file);
+    return entry->second ? &*entry->second : nullptr;
   }
-}
+
+private:
+  static std::optional<excerptSource> tryRead(const basicTypes::sourceFile& file) {
+    const auto* input = dynamic_cast<const cgen::inputSourceFile_interface*>(&file);
+    if (input == nullptr) return std::nullopt;
+    try {
+      excerptSource source{input->_read(), {0}};
+      for (std::size_t at = source.text.find(u'\n'); at != std::u16string::npos;
+           at = source.text.find(u'\n', at + 1))
+        source.lineStarts.push_back(at + 1);
+      return source;
+    } catch (const platform::fileError&) {
+      return std::nullopt;
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+  }
+  std::map<const basicTypes::sourceFile*, std::optional<excerptSource>> texts_;
+};
 
 void displayMessageHeadSource(lineNumber startLine, lineNumber endLine, linePosition startColumn,
                               linePosition endColumn, const basicTypes::sourceFile& file,
-                              platform::textOutput& out, const messageSettings& settings) {
+                              platform::textOutput& out, const messageSettings& settings,
+                              excerptSources& sources) {
   if (!settings.isListingTextWithError()) return;
-  const std::optional<std::u16string> text = tryReadSourceText(file);
-  if (!text) return; // the excerpt is a help; the diagnostic line itself still follows
-  // skip StartLine - 1 lines
-  std::size_t at = 0;
-  for (lineNumber skipped = 1; skipped < startLine; ++skipped) {
-    const std::size_t lineEnd = text->find(u'\n', at);
-    if (lineEnd == std::u16string::npos) return;
-    at = lineEnd + 1;
-  }
-  underscore(startLine, endLine, startColumn, endColumn, *text, at, out);
+  const excerptSource* source = sources.find(file);
+  if (source == nullptr) return; // the excerpt is a help; the diagnostic line itself still follows
+  const std::size_t lineIndex = startLine == 0 ? 0 : startLine - 1;
+  if (lineIndex >= source->lineStarts.size()) return; // the file has fewer lines now
+  std::size_t at = source->lineStarts[lineIndex];
+  underscore(startLine, endLine, startColumn, endColumn, source->text, at, out);
 }
 
 void displayMessageHead(std::u16string_view indent, const cursor& position, platform::textOutput& out,
-                        const messageSettings& settings) {
+                        const messageSettings& settings, excerptSources& sources) {
   if (basicTypes::isPredefinedCursor(position)) return;
   const auto start = cvx::runtime::unpackCursor(position.start);
   const auto end = cvx::runtime::unpackCursor(position.end);
   std::u16string name;
   if (position.file != nullptr) {
-    displayMessageHeadSource(start.line, end.line, start.column, end.column, *position.file, out, settings);
+    displayMessageHeadSource(start.line, end.line, start.column, end.column, *position.file, out, settings,
+                             sources);
     name = position.file->_getFileNameForErrorMessage();
   }
   out.write(indent);
@@ -94,8 +117,9 @@ void displayMessageHead(std::u16string_view indent, const cursor& position, plat
   out.write(u"(" + decimal(start.line) + u"," + decimal(start.column) + u") : ");
 }
 
-void displaySeeAlso(const cursor& position, platform::textOutput& out, const messageSettings& settings) {
-  displayMessageHead(u"        ", position, out, settings);
+void displaySeeAlso(const cursor& position, platform::textOutput& out, const messageSettings& settings,
+                    excerptSources& sources) {
+  displayMessageHead(u"        ", position, out, settings, sources);
   out.write(u"See also\n");
 }
 
@@ -103,9 +127,8 @@ bool isError(severity s) {
   return s == severity::error || s == severity::fatalerror;
 }
 
-} // namespace
-
-void displayMessage(const message::msg& m, platform::textOutput& stream, messageSettings& settings) {
+void displayOneMessage(const message::msg& m, platform::textOutput& stream, messageSettings& settings,
+                       excerptSources& sources) {
   if (!isNotMaxExceed(m.level, settings)) return;
   if (isSwithcedOff(m, settings)) return;
   if (settings.isKoylisting()) {
@@ -113,22 +136,30 @@ void displayMessage(const message::msg& m, platform::textOutput& stream, message
     return;
   }
   if (settings.isListingNone()) return;
-  displayMessageHead(u"", m.position, stream, settings);
+  displayMessageHead(u"", m.position, stream, settings, sources);
   const bool coloured = isError(m.level) && stream.beginErrorColour();
   stream.write(cvx::runtime::format2String(u"%s c%03d: ", {message::_severity2Text(m.level), m.code}));
   if (coloured) stream.endErrorColour();
   stream.write(m.text);
   stream.write(u"\n");
-  for (const cursor& also : m.seeAlso) displaySeeAlso(also, stream, settings);
+  for (const cursor& also : m.seeAlso) displaySeeAlso(also, stream, settings, sources);
+}
+
+} // namespace
+
+void displayMessage(const message::msg& m, platform::textOutput& stream, messageSettings& settings) {
+  excerptSources sources;
+  displayOneMessage(m, stream, settings, sources);
 }
 
 void displayMessagesAndClear(platform::textOutput& stream, messageSettings& settings) {
   auto& s = current();
   flush();
+  excerptSources sources;
   while (!s.msg_db.empty()) {
     const message::msg m = std::move(s.msg_db.front());
     s.msg_db.pop_front();
-    displayMessage(m, stream, settings);
+    displayOneMessage(m, stream, settings, sources);
   }
   s.reportederrorsquantity = 0;
   s.reportedwarningsquantity = 0;

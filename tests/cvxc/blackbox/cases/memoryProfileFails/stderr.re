@@ -1,0 +1,1 @@
+.*cvxc\.cvxmp.*Statistics::CreateFile.*

@@ -1,0 +1,91 @@
+// The guard between a run's source and output files: an output name that reaches a source file by
+// any spelling, link or redirection is refused before anything is written, and a source read
+// later that reaches a file the run writes is refused; unrelated files pass.
+#include "cvxc/compiler/fileRoutines/runFileGuard.h"
+
+#include "fileTreeFixture.h"
+#include "platform/textFile.h"
+
+namespace {
+
+using namespace cvx::compiler;
+
+bool refusedAsOutput(std::u16string_view name) {
+  try {
+    fileRoutines::claimOutputFile(name);
+    return false;
+  } catch (const cvx::platform::fileError& e) {
+    EXPECT_EQ(e.fileName(), name);
+    EXPECT_EQ(e.operation(), u"Open");
+    return true;
+  }
+}
+
+bool refusedAsSource(std::u16string_view name) {
+  try {
+    fileRoutines::claimSourceFile(name);
+    return false;
+  } catch (const cvx::platform::fileError& e) {
+    EXPECT_EQ(e.fileName(), name);
+    return true;
+  }
+}
+
+struct outputCase {
+  const char* what;
+  std::u16string output;
+  bool refused;
+};
+
+TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
+  file("a.cvx");
+  file("sub/b.cvx");
+  file("other/a.cvx");
+  file("edited.tmp");
+  file("unrelated.lst");
+  std::filesystem::create_hard_link(root_ / "a.cvx", root_ / "hard.lst");
+  std::filesystem::create_symlink(root_ / "sub/b.cvx", root_ / "soft.lst");
+  options({}, [](optionState& o) {
+    o.files = {u"a.cvx", u"sub\\b.cvx", u"missing.cvx"};
+    o.values.redirects.push_back({u"sub\\b.cvx", u"edited.tmp"});
+  });
+  fileRoutines::noteSourceFiles(compilerState::options());
+  const outputCase cases[] = {
+      {"the same name", u"a.cvx", true},
+      {"another letter case", u"A.CVX", true},
+      {"another path", u"sub\\..\\a.cvx", true},
+      {"the full name", full("sub/b.cvx"), true},
+      {"a hard link", u"hard.lst", true},
+      {"a symbolic link", u"soft.lst", true},
+      {"the file a redirection reads", u"edited.tmp", true},
+      {"a named source that does not exist yet", u"missing.cvx", true},
+      {"a same-named file elsewhere", u"other\\a.cvx", false},
+      {"an unrelated existing file", u"unrelated.lst", false},
+      {"a new file", u"out.lst", false},
+  };
+  for (const outputCase& c : cases) EXPECT_EQ(refusedAsOutput(c.output), c.refused) << c.what;
+}
+
+TEST_F(FileTree, SourcesThatReachAnOutputAreRefused) {
+  options({});
+  fileRoutines::claimOutputFile(u"out.lst");
+  fileRoutines::claimOutputFile(u"log\\a.diaglog");
+  // Outputs are claimed before they exist; a source compared later meets the created file.
+  file("out.lst");
+  file("log/a.diaglog");
+  file("inc.i");
+  std::filesystem::create_hard_link(root_ / "out.lst", root_ / "alias.i");
+  EXPECT_TRUE(refusedAsSource(u"OUT.LST"));
+  EXPECT_TRUE(refusedAsSource(full("log/a.diaglog")));
+  EXPECT_TRUE(refusedAsSource(u"alias.i"));
+  EXPECT_FALSE(refusedAsSource(u"inc.i"));
+  // A source read this way is a source from then on.
+  EXPECT_TRUE(refusedAsOutput(u"inc.i"));
+  // A new run starts with neither.
+  fileRoutines::init();
+  EXPECT_FALSE(refusedAsSource(u"out.lst"));
+  fileRoutines::init();
+  EXPECT_FALSE(refusedAsOutput(u"inc.i"));
+}
+
+} // namespace
