@@ -3,6 +3,7 @@
 // comments, literals and directives, line ends and NUL.
 #include "cvxcgen/parser/parser.h"
 #include "dumpBuilder.h"
+#include "syntaxCorpus.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,21 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cvx::cgen::parsertest;
-
-std::vector<std::u16string> corpus() {
-  std::vector<fs::path> paths;
-  for (const auto& e : fs::directory_iterator(CVX_SYNTAX_CORPUS))
-    if (e.path().extension() == ".cvx") paths.push_back(e.path());
-  std::sort(paths.begin(), paths.end());
-  std::vector<std::u16string> texts;
-  for (const auto& p : paths) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.push_back(fromUtf8(ss.str()));
-  }
-  return texts;
-}
 
 void parseOnce(std::u16string text) {
   TestSourceFile file;
@@ -47,7 +33,7 @@ void parseOnce(std::u16string text) {
 TEST(Fuzz, MutatedCorpusNeverCrashesOrHangs) {
   const std::u16string specials = u"\"'@#%/*\\\n\r{}()[]|.,:;=-_$^!`\u00a0\u00e9\u0416\u4e2d";
   std::mt19937 random(20261212);
-  auto texts = corpus();
+  auto texts = syntaxCorpusTexts();
   ASSERT_FALSE(texts.empty());
   for (int round = 0; round < 3000; ++round) {
     std::u16string text = texts[random() % texts.size()];

@@ -135,7 +135,8 @@ TEST(Grammar, EntryReadsTheTextUpToItsTerminatingNul) {
   MessageRecorder messages;
   auto tree = cvx::cgen::syntax::Parser(&file, text.data(), &builder, &messages);
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(DumpBuilder::text(tree), "SyntaxTree([GoalUnit(NamedTerm(Name(\"true\", \"true\")), EndClause)])");
+  EXPECT_EQ(DumpBuilder::text(tree),
+            "SyntaxTree([GoalUnit(NamedTerm(Name(\"true\", \"true\")), EndClause)])");
   EXPECT_TRUE(messages.lines.empty());
 }
 

@@ -6,6 +6,7 @@
 #include "cvxcgen/parser/parseSession.h"
 #include "cvxcgen/parser/tokenMemory.h"
 #include "dumpBuilder.h"
+#include "syntaxCorpus.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -111,23 +112,8 @@ std::vector<std::string> expectRecyclingInvisible(const std::u16string& text) {
   return recycling.messages;
 }
 
-std::vector<std::u16string> corpus() {
-  std::vector<fs::path> paths;
-  for (const auto& e : fs::directory_iterator(CVX_SYNTAX_CORPUS))
-    if (e.path().extension() == ".cvx") paths.push_back(e.path());
-  std::sort(paths.begin(), paths.end());
-  std::vector<std::u16string> texts;
-  for (const auto& p : paths) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.push_back(fromUtf8(ss.str()));
-  }
-  return texts;
-}
-
 TEST(TokenRecycling, CorpusAndMutatedCorpusParseAlike) {
-  auto texts = corpus();
+  auto texts = syntaxCorpusTexts();
   ASSERT_FALSE(texts.empty());
   for (const auto& text : texts) expectRecyclingInvisible(text);
   // Mutations reach the error paths that hold tokens longest: recovery, the pushed-back token.
