@@ -380,4 +380,52 @@ runInTrapCatch:
         ret
 END(cvxk_RunInTrap)
 
+// RunContained(callback, argument), cdecl: runs the callback behind a backtrack point and a trap
+// frame of its own, so that neither a failure nor an error leaves it. Returns 0 when the callback
+// returned, 1 when it failed past its own points, 2 when an error reached the frame; both chain
+// heads are as on entry in every case.
+// Frame: EBP-32 the backtrack point, EBP-52 the trap frame (whose backtrack head is that point).
+ENTRY(cvxk_RunContained)
+        push ebp
+        mov ebp, esp
+        push ebx
+        push esi
+        push edi
+        push ebp
+        push 0
+        LOAD_LOCAL eax, runContainedFailed
+        push eax
+        push dword ptr TRAPS
+        push dword ptr POINTS
+        mov POINTS, esp
+        push ebp
+        push dword ptr POINTS
+        LOAD_LOCAL eax, runContainedCaught
+        push eax
+        push dword ptr TRAPMARK
+        push dword ptr TRAPS
+        mov TRAPS, esp
+        push dword ptr [ebp + 12]
+        call [ebp + 8]
+        xor eax, eax
+        jmp 1f
+runContainedFailed:
+        pop ebp
+        mov eax, 1
+        jmp 1f
+runContainedCaught:
+        pop ebp
+        mov eax, 2
+1:      mov ecx, [ebp - 32]
+        mov POINTS, ecx
+        mov ecx, [ebp - 28]
+        mov TRAPS, ecx
+        lea esp, [ebp - 12]
+        pop edi
+        pop esi
+        pop ebx
+        pop ebp
+        ret
+END(cvxk_RunContained)
+
         .section .note.GNU-stack,"",@progbits

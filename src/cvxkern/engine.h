@@ -56,4 +56,17 @@ int CVX_STDCALL traphandler(void* exceptionRecord, void* frame, void* context, v
 // error raised inside it carried to the trap. Backtrack points that the callback left are dropped.
 trapInfo_interface* CVX_CDECL RunInTrap(void (*callback)(void*), void* argument) CVX_KERNEL_ENTRY(RunInTrap);
 
+// How a callback run by RunContained ended.
+enum class ContainedEnd : int { returned = 0, failed = 1, raised = 2, escaped = 3 };
+
+// Runs callback(argument) behind a backtrack point and a trap frame of its own: a failure past
+// the callback's own points and an error (also one from a processor exception) end the call
+// there instead of resuming older points or traps. Both chains are as on entry afterwards.
+int CVX_CDECL RunContained(void (*callback)(void*), void* argument) CVX_KERNEL_ENTRY(RunContained);
+
+// RunContained inside a structured guard, so that not even an exception that no trap may take
+// (failure with a cleared backtrack chain) leaves the callback: escaped when the guard took one.
+// For code the kernel calls on a program's behalf (the exception hook, finalisers).
+ContainedEnd runContained(void (*callback)(void*), void* argument);
+
 } // namespace cvx::kernel

@@ -54,8 +54,9 @@ const char16_t* findErrorText(ModuleHandle module, std::uint32_t code);
 
 // Calls the exception hook (when valid), then unwinds to the innermost trap.
 [[noreturn]] void raiseThroughHook(const trapInfo_interface* error);
-// Calls the hook inside a guard that catches operating-system exceptions.
-void callHookGuarded(const trapInfo_interface* error);
+// Calls the hook once for the error unless this thread is running it already; whatever the hook
+// does ends inside the call (runContained), so the caller goes on raising this error.
+void callHookContained(const trapInfo_interface* error);
 
 // The text of the fatal report for an error that reached the outermost handler, and its display.
 std::u16string fatalReportText(const trapInfo_interface* error);

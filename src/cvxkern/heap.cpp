@@ -1,6 +1,7 @@
 // The kernel's heap over bdwgc: allocation of every kind with error 206 on failure, profile
-// contexts around allocations, typed allocation through a descriptor cache, finalisers run inside
-// a trap, weak links, the static word table, and the collector's start with the kernel's roots.
+// contexts around allocations, typed allocation through a descriptor cache, finalisers whose
+// errors and failure end inside them, weak links, the static word table, and the collector's
+// start with the kernel's roots.
 #define GC_THREADS
 #include "cvxkern/heap.h"
 
@@ -10,7 +11,7 @@
 #include "cvxkern/heapInternals.h"
 #include "cvxkern/memoryProfiler.h"
 #include "cvxkern/reclaimedBlocks.h"
-#include "platform/i386/memoryAccess.h"
+#include "platform/executableMemory.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
 #include "platform/processServices.h"
@@ -94,12 +95,13 @@ struct FinalizerCall {
   Finalizer finalizer;
 };
 
-// Calls a finaliser inside a trap: errors and faults it raises are swallowed.
+// Calls a finaliser that is valid code so that its errors, faults and failure end inside the call:
+// the collection goes on, and no backtrack point or trap of the code that allocated is resumed.
 void GC_CALLBACK runFinalizer(void* object, void* clientData) {
   auto finalizer = reinterpret_cast<Finalizer>(clientData);
-  if (!finalizer || !platform::isReadable(reinterpret_cast<const void*>(finalizer), 1)) return;
+  if (!finalizer || !platform::isExecutable(reinterpret_cast<const void*>(finalizer))) return;
   FinalizerCall call{object, finalizer};
-  RunInTrap(
+  runContained(
       [](void* c) {
         auto* f = static_cast<FinalizerCall*>(c);
         f->finalizer(f->object);

@@ -4,6 +4,7 @@
 #include "cvxkern/errors.h"
 #include "cvxkern/heap.h"
 #include "platform/charClass.h"
+#include "platform/executableMemory.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/memoryProtection.h"
 #include "platform/textEncoding.h"
@@ -72,7 +73,7 @@ bool CVX_STDCALL OSIsBadReadPtr(const void* address, std::uint32_t n) {
   return !platform::isReadable(address, n);
 }
 bool CVX_STDCALL OSIsBadCodePtr(const void* address) {
-  return !platform::isReadable(address, 1);
+  return !platform::isExecutable(address);
 }
 bool CVX_STDCALL OSIsBadStringPtr(const char16_t* text, std::uint32_t maximum) {
   return !platform::isReadableText(text, 2, maximum);

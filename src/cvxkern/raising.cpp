@@ -4,6 +4,7 @@
 #include "cvxkern/engine.h"
 #include "cvxkern/errorInternals.h"
 #include "cvxkern/heap.h"
+#include "platform/executableMemory.h"
 #include "platform/i386/memoryAccess.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/processServices.h"
@@ -26,15 +27,33 @@ const void* returnAddressMinusOne(const void* returnAddress) {
   return static_cast<const unsigned char*>(returnAddress) - 1;
 }
 
+// Set while this thread runs the hook: an error raised meanwhile (by the hook or by anything it
+// calls) goes on to the trap without calling the hook again.
+thread_local bool hookRunning = false;
+
+struct HookCall {
+  RRavaveExceptionPredicateStruct hook;
+  const trapInfo_interface* error;
+};
+
+void callHookNow(void* argument) {
+  auto* call = static_cast<HookCall*>(argument);
+  if (call->hook.context)
+    reinterpret_cast<HookWithContext>(call->hook.callback)(call->hook.context, call->error);
+  else
+    reinterpret_cast<HookWithoutContext>(call->hook.callback)(call->error);
+}
+
+// Calls the hook once for the error. Whatever the hook does (returns, raises, fails, faults), the
+// call ends here and the caller goes on raising the error it was raising.
 void callHook(const trapInfo_interface* error) {
-  RRavaveExceptionPredicateStruct hook = currentHook;
-  if (!hook.callback || !platform::isReadable(hook.callback, 1)) return;
-  if (hook.context) {
-    if (!platform::isReadable(hook.context, 4)) return;
-    reinterpret_cast<HookWithContext>(hook.callback)(hook.context, error);
-  } else {
-    reinterpret_cast<HookWithoutContext>(hook.callback)(error);
-  }
+  if (hookRunning) return;
+  HookCall call{currentHook, error};
+  if (!call.hook.callback || !platform::isExecutable(call.hook.callback)) return;
+  if (call.hook.context && !platform::isReadable(call.hook.context, 4)) return;
+  hookRunning = true;
+  runContained(callHookNow, &call);
+  hookRunning = false;
 }
 
 [[noreturn]] void raiseKernelException(const trapInfo_interface* error, std::uint32_t flags) {
@@ -52,9 +71,8 @@ void raiseThroughHook(const trapInfo_interface* error) {
   TrapFail(error);
 }
 
-void callHookGuarded(const trapInfo_interface* error) {
-  platform::runGuarded([](void* e) { callHook(static_cast<const trapInfo_interface*>(e)); },
-                       const_cast<trapInfo_interface*>(error), nullptr);
+void callHookContained(const trapInfo_interface* error) {
+  callHook(error);
 }
 
 } // namespace detail
@@ -166,7 +184,7 @@ extern "C" {
 }
 
 [[noreturn]] __attribute__((visibility("hidden"))) void cvxk_raiseFromTrap(const trapInfo_interface* error) {
-  detail::callHookGuarded(error);
+  detail::callHookContained(error);
   TrapFail(error);
 }
 

@@ -109,7 +109,7 @@ cvxk_raiseFromException(const ExceptionRecord* pending) {
   } else {
     error = detail::createErrorFromException(record, __builtin_frame_address(0));
   }
-  detail::callHookGuarded(error);
+  detail::callHookContained(error);
   TrapFail(error);
 }
 

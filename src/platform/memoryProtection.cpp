@@ -1,5 +1,8 @@
-// Implements protectPages over mprotect; the previous protection is read from /proc/self/maps.
+// Implements protectPages over mprotect; the previous protection is read from /proc/self/maps,
+// except its execute bit, which comes from isExecutable (the emulator's list loses it).
 #include "platform/memoryProtection.h"
+
+#include "platform/executableMemory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,7 +46,7 @@ std::uint32_t currentProtection(std::uintptr_t address) {
     char perms[5] = {};
     if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) != 3) continue;
     if (address >= start && address < end) {
-      result = fromFlags(perms[0] == 'r', perms[1] == 'w', perms[2] == 'x');
+      result = fromFlags(perms[0] == 'r', perms[1] == 'w', isExecutable(reinterpret_cast<void*>(address)));
       break;
     }
   }
@@ -58,7 +61,10 @@ bool protectPages(void* address, std::size_t size, std::uint32_t protection, std
   auto start = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
   auto end = (reinterpret_cast<std::uintptr_t>(address) + size + page - 1) & ~(page - 1);
   if (previous) *previous = currentProtection(start);
-  return mprotect(reinterpret_cast<void*>(start), end - start, toPosix(protection)) == 0;
+  int posix = toPosix(protection);
+  if (mprotect(reinterpret_cast<void*>(start), end - start, posix) != 0) return false;
+  notePagesExecutable(reinterpret_cast<void*>(start), end - start, (posix & PROT_EXEC) != 0);
+  return true;
 }
 
 } // namespace cvx::platform

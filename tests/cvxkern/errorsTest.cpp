@@ -173,10 +173,6 @@ void CVX_CDECL recordingHook(void* context, const trapInfo_interface* error) {
   log->lastCode = error->getErrorCode();
 }
 
-void CVX_CDECL faultingHook(const trapInfo_interface*) {
-  fault_nullWrite();
-}
-
 class HookTest : public ::testing::Test {
 protected:
   // The saved pair is copied at once: this fixture lives in memory that the collector does not
@@ -207,12 +203,73 @@ TEST_F(HookTest, LibraryErrorsCallTheHookButErrorExitDoesNot) {
   EXPECT_EQ(log.calls, 2) << "errors from processor exceptions go through the hook";
 }
 
-TEST_F(HookTest, AHookThatFaultsEndsInTheTrapInsteadOfLooping) {
-  install(reinterpret_cast<void*>(&faultingHook), nullptr);
+// Hooks that do not return normally: each counts its calls first.
+int misbehavingHookCalls = 0;
+void CVX_CDECL raisingHook(const trapInfo_interface*) {
+  ++misbehavingHookCalls;
+  RunTimeError(207);
+}
+void CVX_CDECL faultingHook(const trapInfo_interface*) {
+  ++misbehavingHookCalls;
+  fault_nullWrite();
+}
+void CVX_CDECL failingHook(const trapInfo_interface*) {
+  ++misbehavingHookCalls;
+  Run_Fail();
+}
+
+struct MisbehavingHookCase {
+  const char* name;
+  void (*hook)(const trapInfo_interface*);
+};
+
+class MisbehavingHooks : public HookTest, public ::testing::WithParamInterface<MisbehavingHookCase> {};
+
+// Whatever the hook does, it runs once and the trap receives the error that was being raised, both
+// for a library error and for one from a processor exception; a backtrack point made before the
+// trap is not resumed by a failing hook.
+TEST_P(MisbehavingHooks, RunOnceAndTheTrapGetsTheOriginalError) {
+  install(reinterpret_cast<void*>(GetParam().hook), nullptr);
+  struct Outcome {
+    trapInfo_interface* library = nullptr;
+    trapInfo_interface* processor = nullptr;
+    int hookCallsAfterLibrary = 0;
+  } outcome;
+  misbehavingHookCalls = 0;
+  trapInfo_interface* outer = nullptr;
+  bool pointResumed = resumedAroundBody(
+      [](void* o) {
+        auto* out = static_cast<Outcome*>(o);
+        out->library = trapped([] { RunTimeError(206, 1, 1); });
+        out->hookCallsAfterLibrary = misbehavingHookCalls;
+        out->processor = trapped(fault_divideByZero);
+      },
+      &outcome, &outer);
+  EXPECT_EQ(outer, nullptr);
+  EXPECT_FALSE(pointResumed);
+  ASSERT_NE(outcome.library, nullptr);
+  EXPECT_EQ(outcome.library->getErrorCode(), 206u);
+  EXPECT_FALSE(outcome.library->hasExceptionRecord());
+  EXPECT_EQ(outcome.hookCallsAfterLibrary, 1);
+  ASSERT_NE(outcome.processor, nullptr);
+  EXPECT_EQ(outcome.processor->getErrorCode(), 1u);
+  EXPECT_EQ(outcome.processor->getExceptionCode(), 0xC0000094u);
+  EXPECT_EQ(misbehavingHookCalls, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, MisbehavingHooks,
+                         ::testing::Values(MisbehavingHookCase{"raising", raisingHook},
+                                           MisbehavingHookCase{"faulting", faultingHook},
+                                           MisbehavingHookCase{"failing", failingHook}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HookTest, AHookOnDataThatCannotRunIsSkipped) {
+  static unsigned char returnInstruction[4] = {0xC3};
+  install(returnInstruction, nullptr);
   trapInfo_interface* error = trapped([] { RunTimeError(206, 1, 1); });
   ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->getErrorCode(), 1u);
-  EXPECT_EQ(error->getExceptionCode(), 0xC0000005u);
+  EXPECT_EQ(error->getErrorCode(), 206u);
+  EXPECT_FALSE(error->hasExceptionRecord());
 }
 
 TEST_F(HookTest, AHookWithAnUnreadableContextIsNotCalled) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+extern "C" void fault_nullWrite();
+
 namespace cvx::kernel::test {
 namespace {
 
@@ -130,6 +132,59 @@ TEST(Heap, FinalizersRunAndTheirErrorsAreSwallowed) {
   EXPECT_GT(finalized, 50);
   EXPECT_EQ(FinalizeAll(), 0);
 }
+
+void CVX_STDCALL failingFinalizer(void*) {
+  ++finalized;
+  Run_Fail();
+}
+void CVX_STDCALL faultingFinalizer(void*) {
+  ++finalized;
+  fault_nullWrite();
+}
+
+class MisbehavingFinalizers : public ::testing::TestWithParam<Finalizer> {};
+
+// A finaliser that raises, fails or faults ends there: the collection returns to the code that
+// started it, and a backtrack point of that code is not resumed.
+TEST_P(MisbehavingFinalizers, EndInsideTheCollection) {
+  struct Outcome {
+    Finalizer finalizer;
+    bool collected = false;
+    std::uint32_t pointsBefore = 0, pointsAfter = 0;
+  } outcome{GetParam()};
+  finalized = 0;
+  trapInfo_interface* error = nullptr;
+  bool resumed = resumedAroundBody(
+      [](void* o) {
+        auto* out = static_cast<Outcome*>(o);
+        out->pointsBefore = GetBackTrackPoints();
+        allocateFinalizable(50, out->finalizer);
+        collect();
+        out->pointsAfter = GetBackTrackPoints();
+        out->collected = true;
+      },
+      &outcome, &error);
+  EXPECT_EQ(error, nullptr);
+  EXPECT_FALSE(resumed);
+  EXPECT_TRUE(outcome.collected);
+  EXPECT_EQ(outcome.pointsAfter, outcome.pointsBefore);
+  EXPECT_GT(finalized, 0);
+
+  // With no backtrack point at all, a failing finaliser must not end the goal as a corrupted stack.
+  static Finalizer current;
+  current = GetParam();
+  finalized = 0;
+  std::uint32_t code = RunGoal([]() CVX_STDCALL -> std::uint32_t {
+    allocateFinalizable(50, current);
+    collect();
+    return 0;
+  });
+  EXPECT_EQ(code, 0u);
+  EXPECT_GT(finalized, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heap, MisbehavingFinalizers,
+                         ::testing::Values(raisingFinalizer, failingFinalizer, faultingFinalizer));
 
 __attribute__((noinline)) void allocateWatched(WeakLinks& weak, std::size_t first, std::size_t n) {
   for (std::size_t i = first; i < first + n; ++i) weak.watch(i, AllocHeap(48));

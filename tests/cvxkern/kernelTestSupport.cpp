@@ -13,7 +13,32 @@ const void* bound(const char* name) {
   return address;
 }
 
+struct PointRun {
+  void (*body)(void*);
+  void* argument;
+  bool resumed;
+};
+
+// StackBTrack leaves its point on this frame, below the stack pointer the compiler knows; the
+// alloca makes the compiler restore the stack pointer from the frame pointer on return.
+__attribute__((noinline)) void runBehindPoint(void* r) {
+  auto* run = static_cast<PointRun*>(r);
+  volatile char* scratch = static_cast<volatile char*>(__builtin_alloca(16 + run->resumed));
+  scratch[0] = 0;
+  if (StackBTrack()) {
+    run->resumed = true;
+    return;
+  }
+  run->body(run->argument);
+}
+
 } // namespace
+
+bool resumedAroundBody(void (*body)(void*), void* argument, trapInfo_interface** error) {
+  PointRun run{body, argument, false};
+  *error = RunInTrap(runBehindPoint, &run);
+  return run.resumed;
+}
 
 const EngineRoutines& engineRoutines() {
   static const EngineRoutines routines{

@@ -17,4 +17,8 @@ const EngineRoutines& engineRoutines();
 // waits for it.
 void runOnThread(std::size_t stackSize, const std::function<void()>& body);
 
+// Runs body(argument) behind a backtrack point of its caller, all inside a trap. Returns whether a
+// failure resumed that point; *error receives what reached the trap (null when nothing did).
+bool resumedAroundBody(void (*body)(void*), void* argument, trapInfo_interface** error);
+
 } // namespace cvx::kernel::test

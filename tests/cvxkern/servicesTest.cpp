@@ -162,6 +162,23 @@ TEST(OsWrappers, BadPointersAreReportedNotFaulted) {
   EXPECT_TRUE(OSIsBadStringAPtr(nullptr, 10));
 }
 
+TEST(OsWrappers, CodePointersMustBeExecutable) {
+  static unsigned char data[16] = {0xC3};
+  static const unsigned char constant[16] = {0xC3};
+  EXPECT_FALSE(OSIsBadCodePtr(reinterpret_cast<const void*>(&AllocHeap))) << "kernel code";
+  EXPECT_FALSE(OSIsBadCodePtr(reinterpret_cast<const void*>(&drv_allocastack))) << "program code";
+  EXPECT_TRUE(OSIsBadCodePtr(data)) << "writable data";
+  EXPECT_TRUE(OSIsBadCodePtr(constant)) << "read-only data";
+  EXPECT_TRUE(OSIsBadCodePtr(AllocHeap(16))) << "heap";
+  int local = 0;
+  EXPECT_TRUE(OSIsBadCodePtr(&local)) << "stack";
+  EXPECT_TRUE(OSIsBadCodePtr(nullptr));
+  std::uint32_t previous = OSProtectWrite(data, sizeof data);
+  EXPECT_FALSE(OSIsBadCodePtr(data)) << "made executable";
+  OSProtectRestore(data, sizeof data, previous);
+  EXPECT_TRUE(OSIsBadCodePtr(data)) << "no longer executable";
+}
+
 TEST(OsWrappers, ProtectWriteReportsThePreviousProtection) {
   static const std::uint32_t constantWord = 5;
   auto* target = const_cast<std::uint32_t*>(&constantWord);
@@ -170,6 +187,11 @@ TEST(OsWrappers, ProtectWriteReportsThePreviousProtection) {
   *target = 6;
   OSProtectRestore(target, 4, previous);
   EXPECT_EQ(constantWord, 6u);
+  auto* code = reinterpret_cast<void*>(&drv_allocastack);
+  previous = OSProtectWrite(code, 4);
+  OSProtectRestore(code, 4, previous);
+  EXPECT_EQ(previous, 0x20u) << "code: execute-read, so that restoring it keeps it executable";
+  EXPECT_FALSE(OSIsBadCodePtr(code));
   trapInfo_interface* error =
       RunInTrap([](void*) { OSProtectRestore(reinterpret_cast<void*>(0xFFFFF000), 0x2000, 0x02); }, nullptr);
   ASSERT_NE(error, nullptr);

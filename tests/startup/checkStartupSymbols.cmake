@@ -18,7 +18,7 @@ foreach(name _RAVAVE_Goal _CVXStartOfDictionary "__imp_\\?RunGoal@Kernel@CVX@@YG
     message(FATAL_ERROR "${name} is not an undefined external symbol:\n${table}")
   endif()
 endforeach()
-if(NOT table MATCHES "file format pe-i386" AND NOT table MATCHES "file format pe-")
+if(NOT table MATCHES "file format pe-i386\n")
   message(FATAL_ERROR "not an i386 COFF object:\n${table}")
 endif()
 message(STATUS "start-up object symbols are as expected")
