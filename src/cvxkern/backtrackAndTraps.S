@@ -299,10 +299,10 @@ ENTRY(cvxk_SetTrapTop)
         ret 4
 END(cvxk_SetTrapTop)
 
-// The trap handler sends a faulting thread here: ESP = the trap frame, EAX = the error. Records
-// newer than the frame are unlinked, the FPU is reset (control word kept), and the error is
-// raised through the hook to the frame.
-ENTRY(cvxk_trapResume)
+// Resuming at a trap frame: ESP = the frame, EAX = the argument of `raise`. Records newer than the
+// frame are unlinked, the FPU is reset (control word kept), EBP comes from the frame, and `raise`
+// is called with EAX; it does not return.
+.macro RESUME_AT_TRAP_FRAME raise
         mov ecx, TRAPS
 1:      cmp ecx, esp
         jae 2f
@@ -317,29 +317,20 @@ ENTRY(cvxk_trapResume)
         mov ebp, [esp + 16]
         cld
         push eax
-        call cvxk_raiseFromTrap
+        call \raise
         ud2
+.endm
+
+// The trap handler sends a faulting thread here: ESP = the trap frame, EAX = the error, raised
+// through the hook to the frame.
+ENTRY(cvxk_trapResume)
+        RESUME_AT_TRAP_FRAME cvxk_raiseFromTrap
 END(cvxk_trapResume)
 
 // As cvxk_trapResume, for an operating-system exception: EAX = the copied exception record, from
 // which the error is built on this stack.
 ENTRY(cvxk_trapResumeException)
-        mov ecx, TRAPS
-1:      cmp ecx, esp
-        jae 2f
-        mov ecx, [ecx]
-        jmp 1b
-2:      mov TRAPS, ecx
-        sub esp, 4
-        fnstcw [esp]
-        fninit
-        fldcw [esp]
-        add esp, 4
-        mov ebp, [esp + 16]
-        cld
-        push eax
-        call cvxk_raiseFromException
-        ud2
+        RESUME_AT_TRAP_FRAME cvxk_raiseFromException
 END(cvxk_trapResumeException)
 
 // RunInTrap(callback, argument), cdecl: null when the callback returned, else the error.

@@ -71,6 +71,29 @@ cvxp_resumeFromThreadBlock:
         ret
         .size cvxp_resumeFromThreadBlock, . - cvxp_resumeFromThreadBlock
 
+#define TIB_SELF 0x18
+#define TIB_AFTER_SIGNAL 0x30
+#define TIB_GS_SELECTOR 0x34
+#define TIB_TLS_DESCRIPTOR 0x360
+#define TIB_TLS_BASE (TIB_TLS_DESCRIPTOR + 4)
+
+// Writes the thread's own descriptor back into the shared table (set_thread_area), reloads %gs,
+// and checks two words of the thread's control block through it; on a mismatch starts again at
+// `again`. Uses eax and ebx.
+.macro WRITE_BACK_THREAD_SEGMENT again
+        mov eax, 243                    // set_thread_area
+        mov ebx, fs:[TIB_SELF]
+        add ebx, TIB_TLS_DESCRIPTOR
+        int 0x80
+        mov gs, fs:[TIB_GS_SELECTOR]
+        mov eax, gs:[0]
+        cmp eax, fs:[TIB_TLS_BASE]
+        jne \again
+        mov eax, gs:[8]
+        cmp eax, fs:[TIB_TLS_BASE]
+        jne \again
+.endm
+
 // cvxp_afterSignal: the first code after a signal handler of this system returned. Writes the
 // thread's %gs descriptor back (see threadBlock.h), reloads %gs and checks that the segment now
 // starts with the thread's own control block (its first and third words point to it): another
@@ -80,11 +103,6 @@ cvxp_resumeFromThreadBlock:
 // (see resumeSegmentCheck in structuredExceptions.cpp). Then it goes on at the address the handler
 // chose; every register and flag is kept. A signal that interrupts this code from the repair on
 // re-enters at the label matching what is still on the stack.
-#define TIB_SELF 0x18
-#define TIB_AFTER_SIGNAL 0x30
-#define TIB_GS_SELECTOR 0x34
-#define TIB_TLS_DESCRIPTOR 0x360
-#define TIB_TLS_BASE (TIB_TLS_DESCRIPTOR + 4)
         .globl cvxp_afterSignal
         .hidden cvxp_afterSignal
         .type cvxp_afterSignal, @function
@@ -105,17 +123,7 @@ cvxp_afterSignalWithEax:                // stack: eax, flags, target
         .globl cvxp_afterSignalRepair
         .hidden cvxp_afterSignalRepair
 cvxp_afterSignalRepair:                 // stack: ebx, eax, flags, target
-        mov eax, 243                    // set_thread_area
-        mov ebx, fs:[TIB_SELF]
-        add ebx, TIB_TLS_DESCRIPTOR
-        int 0x80
-        mov gs, fs:[TIB_GS_SELECTOR]
-        mov eax, gs:[0]
-        cmp eax, fs:[TIB_TLS_BASE]
-        jne cvxp_afterSignalRepair
-        mov eax, gs:[8]
-        cmp eax, fs:[TIB_TLS_BASE]
-        jne cvxp_afterSignalRepair
+        WRITE_BACK_THREAD_SEGMENT cvxp_afterSignalRepair
         pop ebx
         .globl cvxp_afterSignalPopEax
         .hidden cvxp_afterSignalPopEax
@@ -142,17 +150,7 @@ cvxp_repairThreadSegment:
         .globl cvxp_repairThreadSegmentRetry
         .hidden cvxp_repairThreadSegmentRetry
 cvxp_repairThreadSegmentRetry:
-        mov eax, 243                    // set_thread_area
-        mov ebx, fs:[TIB_SELF]
-        add ebx, TIB_TLS_DESCRIPTOR
-        int 0x80
-        mov gs, fs:[TIB_GS_SELECTOR]
-        mov eax, gs:[0]
-        cmp eax, fs:[TIB_TLS_BASE]
-        jne cvxp_repairThreadSegmentRetry
-        mov eax, gs:[8]
-        cmp eax, fs:[TIB_TLS_BASE]
-        jne cvxp_repairThreadSegmentRetry
+        WRITE_BACK_THREAD_SEGMENT cvxp_repairThreadSegmentRetry
         .globl cvxp_repairThreadSegmentDone
         .hidden cvxp_repairThreadSegmentDone
 cvxp_repairThreadSegmentDone:
