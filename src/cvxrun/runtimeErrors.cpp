@@ -112,7 +112,15 @@ PendingError prepareForKernel(const CoreError& error) {
   return pending;
 }
 
+PendingError heapExhaustedForKernel() {
+  PendingError pending;
+  pending.code = kernel::kernelError::heapExhausted;
+  return pending;
+}
+
 void raiseThroughKernel(const PendingError& error) {
+  if (error.code == kernel::kernelError::heapExhausted)
+    kernel::RunTimeError(error.code, std::uint32_t{0xFFFFFFFF}, std::uint32_t{0xFFFFFFFF});
   if (error.code == static_cast<std::uint32_t>(ErrorCode::integerOverflow) ||
       error.code == static_cast<std::uint32_t>(ErrorCode::integerDivideByZero))
     raiseProcessorException(error.code);

@@ -9,6 +9,9 @@
 #include "cvxkern/kernel.h"
 #include "cvxrun/core/coreError.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace cvx::runtime {
 
 kernel::ModuleHandle runtimeModule();
@@ -21,15 +24,23 @@ struct PendingError {
 };
 
 PendingError prepareForKernel(const CoreError& error);
+// The kernel's error 206 for a host allocation of the portable core that failed or was too large
+// for the host (the size it asked for is not known: reported as 0xFFFFFFFF).
+PendingError heapExhaustedForKernel();
 [[noreturn]] void raiseThroughKernel(const PendingError& error);
 
-// Runs `body` and returns its result; a CoreError it throws is raised through the kernel.
+// Runs `body` and returns its result; a CoreError it throws is raised through the kernel, and so is
+// a host allocation that fails (as error 206), which would otherwise end the process.
 template <class Body> decltype(auto) callCore(Body&& body) {
   PendingError pending;
   try {
     return body();
   } catch (const CoreError& error) {
     pending = prepareForKernel(error);
+  } catch (const std::bad_alloc&) {
+    pending = heapExhaustedForKernel();
+  } catch (const std::length_error&) {
+    pending = heapExhaustedForKernel();
   }
   raiseThroughKernel(pending);
 }

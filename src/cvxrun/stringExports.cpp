@@ -6,6 +6,8 @@
 #include "platform/systemStrings.h"
 #include "runtimeErrors.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -47,16 +49,26 @@ const void* binaryOrFail(const char16_t* text, bool atomic) {
 
 } // namespace
 
+// The string is allocated on the heap first and filled in place: a length the heap cannot hold is
+// its error 206, never a host allocation of that size.
 const char16_t* CVX_STDCALL create(std::uint32_t n) {
-  return callCore([&] { return heapString(std::u16string(n, u' ')); });
+  char16_t* text = kernel::AllocHeapStringWithContext(n, stringContext);
+  std::fill_n(text, n, u' ');
+  return text;
 }
 
 const char16_t* CVX_STDCALL create(std::uint32_t n, const char16_t* fill) {
-  return callCore([&] { return heapString(createFilled(n, fill)); });
+  const std::u16string_view pattern(fill);
+  if (n != 0 && pattern.empty()) callCore([&] { createFilled(n, pattern); }); // error 305
+  char16_t* text = kernel::AllocHeapStringWithContext(n, stringContext);
+  for (std::uint32_t i = 0; i < n; ++i) text[i] = pattern[i % pattern.size()];
+  return text;
 }
 
 const char* CVX_STDCALL create8(std::uint32_t n) {
-  auto* text = reinterpret_cast<char*>(kernel::AllocAtomicHeapWithContext(n + 1, stringContext, 0));
+  // n + 1 would wrap to 0 for the largest n: that request goes to the heap as it is and is refused.
+  const std::uint32_t size = n == UINT32_MAX ? n : n + 1;
+  auto* text = reinterpret_cast<char*>(kernel::AllocAtomicHeapWithContext(size, stringContext, 0));
   std::memset(text, ' ', n);
   text[n] = 0;
   return text;

@@ -44,6 +44,15 @@ TEST(BinaryApi, CompressionRoundTripsAndChecksums) {
   const TrappedError malformed = trapped([&] { api::ExpandBinary(notCompressed); });
   EXPECT_TRUE(malformed.raised);
   EXPECT_EQ(malformed.code, 1081u);
+
+  // A header that claims 4 GB over a stream long enough to pass the header's plausibility check:
+  // the host cannot hold the result, which is the heap's error 206, not the end of the process.
+  std::vector<std::uint8_t> claim(90000, 0);
+  claim[0] = 'X';
+  claim[1] = 1;
+  claim[2] = claim[3] = claim[4] = claim[5] = 0xFF;
+  const void* huge = at(arena.binary(claim.data(), static_cast<std::uint32_t>(claim.size())));
+  EXPECT_EQ(trapped([&] { api::ExpandBinary(huge); }).code, 206u);
 }
 
 TEST(BinaryApi, RealsStayInsideTheBinary) {

@@ -16,6 +16,19 @@ TEST(StringApi, CreateSearchReplaceAndTrim) {
   EXPECT_EQ(u16string_view(api::create(5, u"ab")), u"ababa");
   EXPECT_EQ(trapped([] { api::create(1, u""); }).code, 305u);
   EXPECT_STREQ(api::create8(2), "  ");
+  EXPECT_EQ(u16string_view(api::create(0, u"")), u"");
+  // Lengths the heap cannot hold are its error 206, not a crash.
+  struct TooLong {
+    const char* what;
+    void (*create)();
+  };
+  const TooLong tooLong[] = {
+      {"create", [] { api::create(0x7FFFFFFF); }},
+      {"create with fill", [] { api::create(0x40000000, u"ab"); }},
+      {"create8", [] { api::create8(0xFFFFFFFF); }},
+      {"create8 near the top", [] { api::create8(0xFFFFFFFE); }},
+  };
+  for (const TooLong& c : tooLong) EXPECT_EQ(trapped(c.create).code, 206u) << c.what;
   std::uint32_t position = 99;
   EXPECT_EQ(api::search(u"abcabc", u"ca", &position), api::languageTrue);
   EXPECT_EQ(position, 2u);

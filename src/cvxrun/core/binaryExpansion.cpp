@@ -178,7 +178,7 @@ std::vector<std::uint8_t> expandEarlierForm(std::span<const std::uint8_t> data) 
   switch (method & 7) {
   case 0:
     if (streamSize < length) corrupt();
-    std::memcpy(result.data(), stream, length);
+    if (length != 0) std::memcpy(result.data(), stream, length); // no data pointer for length 0
     return result;
   case 1: {
     RunLengthDecoder output(result.data(), length);

@@ -43,27 +43,27 @@ char16_t InputStream::parseChar() {
   return *c;
 }
 
-std::size_t InputStream::readBytes(std::uint8_t* out, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
+std::vector<std::uint8_t> InputStream::readBytes(std::uint64_t count) {
+  constexpr std::uint64_t firstReservation = 64 * 1024;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(std::min(count, firstReservation)));
+  while (bytes.size() < count) {
     if (!ensureData()) break;
-    const std::size_t n = std::min<std::size_t>(count - done, size_ - position_);
-    std::memcpy(out + done, start_ + position_, n);
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count - bytes.size(), size_ - position_));
+    bytes.insert(bytes.end(), start_ + position_, start_ + position_ + n);
     position_ += static_cast<std::uint32_t>(n);
-    done += n;
   }
-  return done;
-}
-
-std::vector<std::uint8_t> InputStream::parseBytes(std::uint32_t count) {
-  std::vector<std::uint8_t> bytes(count);
-  bytes.resize(readBytes(bytes.data(), count));
   return bytes;
 }
 
+std::vector<std::uint8_t> InputStream::parseBytes(std::uint32_t count) {
+  return readBytes(count);
+}
+
 std::u16string InputStream::parseString(std::uint32_t count) {
-  std::vector<std::uint8_t> bytes(std::size_t{count} * 2);
-  const std::size_t got = readBytes(bytes.data(), bytes.size());
+  const std::vector<std::uint8_t> bytes = readBytes(std::uint64_t{count} * 2);
+  const std::size_t got = bytes.size();
   if (got == 0 && count != 0) raiseCoreError(ErrorCode::unexpectedEndOfStream);
   if (got % 2 != 0) {
     std::string shown;
@@ -74,7 +74,7 @@ std::u16string InputStream::parseString(std::uint32_t count) {
     raiseCoreError(ErrorCode::invalidTermImage, {"::string", "$[" + shown + "]"});
   }
   std::u16string text(got / 2, u'\0');
-  std::memcpy(text.data(), bytes.data(), got);
+  if (got != 0) std::memcpy(text.data(), bytes.data(), got);
   return text;
 }
 
@@ -101,8 +101,10 @@ std::u16string InputStream::parseLine() {
 
 std::u16string InputStream::contextText() const {
   if (start_ == nullptr) return {};
-  const std::uint32_t from = position_ >= 20 ? position_ - 20 : 0;
-  const std::uint32_t to = std::min(size_, position_ + 20);
+  // A position set past the buffer counts as its end.
+  const std::uint32_t position = std::min(position_, size_);
+  const std::uint32_t from = position >= 20 ? position - 20 : 0;
+  const std::uint32_t to = std::min(size_, position + 20);
   std::u16string text((to - from) / 2, u'\0');
   std::memcpy(text.data(), start_ + from, text.size() * 2);
   return text;

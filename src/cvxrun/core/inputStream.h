@@ -96,8 +96,9 @@ public:
 private:
   // Fetches the next buffer when the current one is used up; false at the end of the input.
   bool ensureData();
-  // Copies up to `count` bytes across buffers into `out`; returns the number copied.
-  std::size_t readBytes(std::uint8_t* out, std::size_t count);
+  // Up to `count` bytes across buffers. The result grows with the bytes that arrive, so a large
+  // count on a short input takes no more memory than the input.
+  std::vector<std::uint8_t> readBytes(std::uint64_t count);
 
   void fetchFirst() {
     if (start_ == nullptr) ensureData();

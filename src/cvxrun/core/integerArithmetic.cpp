@@ -76,7 +76,10 @@ std::int64_t int64div(std::int64_t a, std::int64_t b) {
 }
 
 std::int64_t int64mod(std::int64_t a, std::int64_t b) {
-  return a - int64div(a, b) * b;
+  // The result always fits, but the product may not (5 mod -2^63: the quotient -1 times -2^63),
+  // so the difference is taken modulo 2^64.
+  const std::uint64_t product = static_cast<std::uint64_t>(int64div(a, b)) * static_cast<std::uint64_t>(b);
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - product);
 }
 
 std::int64_t int64quot(std::int64_t a, std::int64_t b) {

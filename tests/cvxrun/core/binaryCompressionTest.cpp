@@ -239,6 +239,8 @@ TEST(BinaryExpansion, ReadsTheEarlierForm) {
        *p; ++p)
     expected.push_back(static_cast<std::uint8_t>(*p));
   EXPECT_EQ(expandData(runs), expected);
+  // Stored with length 0: an empty result.
+  EXPECT_EQ(expandData(Bytes(24, 0)), Bytes());
 }
 
 } // namespace

@@ -39,6 +39,10 @@ TEST(Integer64, FloorAndTruncatingDivision) {
       {min64, 1, min64, 0, min64, 0},
       {min64, 2, min64 / 2, 0, min64 / 2, 0},
       {max64, -1, -max64, 0, -max64, 0},
+      {5, min64, -1, min64 + 5, 0, 5},
+      {max64, min64, -1, -1, 0, max64},
+      {-5, min64, 0, -5, 0, -5},
+      {min64, min64, 1, 0, 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(int64div(c.a, c.b), c.div) << c.a << " div " << c.b;

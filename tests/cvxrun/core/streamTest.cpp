@@ -164,6 +164,24 @@ TEST(InputStream, StringsBytesCharactersAndPutBack) {
   EXPECT_EQ(errorOf([&] { chars.unget(); }), ErrorCode::illegalUngetChar);
 }
 
+// A count far beyond the input reads what there is: the result grows with the bytes that
+// arrive, and twice a count above 2^31 characters is still a count, not a wrapped one.
+TEST(InputStream, CountsBeyondTheInputReadWhatThereIs) {
+  for (const std::uint32_t count : {6u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    BlockSource strings(u"abcdef", 4);
+    InputStream stringStream(strings);
+    EXPECT_EQ(stringStream.parseString(count), u"abcdef") << count;
+    EXPECT_EQ(errorOf([&] { stringStream.parseString(count); }), ErrorCode::unexpectedEndOfStream);
+
+    BlockSource bytes(u"abcdef", 4);
+    InputStream byteStream(bytes);
+    EXPECT_EQ(byteStream.parseBytes(count).size(), std::min<std::uint32_t>(count, 12)) << count;
+  }
+  StringSource empty(u"");
+  InputStream emptyStream(empty);
+  EXPECT_EQ(emptyStream.parseString(0), u"");
+}
+
 TEST(InputStream, OddByteCountIsAnInvalidString) {
   class OddBytes : public ReadOnlyBufferProvider {
   public:
@@ -200,6 +218,9 @@ TEST(InputStream, ContextTextCoversTenCharactersAroundThePosition) {
   EXPECT_EQ(stream.contextText(), text.substr(0, 12));
   for (int i = 0; i < 20; ++i) stream.parseChar();
   EXPECT_EQ(stream.contextText(), text.substr(12, 20));
+  // A position set past the buffer shows the buffer's last ten characters.
+  stream.setPosition(200);
+  EXPECT_EQ(stream.contextText(), text.substr(40));
 }
 
 } // namespace
