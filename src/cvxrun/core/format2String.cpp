@@ -218,14 +218,23 @@ std::u16string formatReal(const formatArgument& argument, const placeholderField
   if (!fields.hasPrecision) {
     const std::size_t dot = text.find(u'.');
     if (dot != std::u16string::npos) {
+      // A left-aligned number is followed by its padding blanks.
+      const std::size_t numberEnd = text.find_last_not_of(u' ') + 1;
       std::size_t mantissaEnd = text.find_first_of(u"eE", dot);
-      if (mantissaEnd == std::u16string::npos) mantissaEnd = text.size();
+      if (mantissaEnd == std::u16string::npos || mantissaEnd > numberEnd) mantissaEnd = numberEnd;
       std::size_t cut = mantissaEnd;
       while (cut > dot + 2 && text[cut - 1] == u'0') --cut;
       const std::size_t removed = mantissaEnd - cut;
       if (removed > 0) {
         text.erase(cut, removed);
-        if (fields.width != 0) text.insert(0, removed, u' ');
+        // The field keeps its printed width; a left-aligned field keeps its alignment too, so its
+        // blanks go to the end.
+        if (fields.width != 0) {
+          if (fields.rightAlign)
+            text.insert(0, removed, u' ');
+          else
+            text.append(removed, u' ');
+        }
       }
     }
   }
