@@ -4,6 +4,7 @@
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
 
 #include "fileTreeFixture.h"
+#include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
 namespace {
@@ -31,6 +32,15 @@ bool refusedAsSource(std::u16string_view name) {
   }
 }
 
+// The file's absolute name without a drive ("/tmp/x/a.cvx" or "\\tmp\\x\\a.cvx"), which
+// names a file on the drive of the current directory.
+std::u16string rooted(const std::filesystem::path& path, char16_t separator) {
+  std::u16string name = cvx::platform::utf8ToUtf16(path.string());
+  for (char16_t& c : name)
+    if (c == u'/') c = separator;
+  return name;
+}
+
 struct outputCase {
   const char* what;
   std::u16string output;
@@ -55,6 +65,8 @@ TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
       {"another letter case", u"A.CVX", true},
       {"another path", u"sub\\..\\a.cvx", true},
       {"the full name", full("sub/b.cvx"), true},
+      {"the name rooted on the current drive, as a POSIX path", rooted(root_ / "a.cvx", u'/'), true},
+      {"the name rooted on the current drive, with backslashes", rooted(root_ / "sub/b.cvx", u'\\'), true},
       {"a hard link", u"hard.lst", true},
       {"a symbolic link", u"soft.lst", true},
       {"the file a redirection reads", u"edited.tmp", true},
