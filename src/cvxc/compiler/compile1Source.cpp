@@ -109,7 +109,7 @@ void logOn() {
                                                                       : directory + u"\\" + name;
   std::optional<std::string> native = platform::hostPath(path);
   if (!native) throw platform::fileError(path, u"Open", u"The file name cannot be used on this system");
-  fileRoutines::claimOutputFile(path);
+  fileRoutines::claimOutputFile(path, fileRoutines::outputPurpose::diagnosticLog);
   log::on(log::openLogFile(*native));
 }
 

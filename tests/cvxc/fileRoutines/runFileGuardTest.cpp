@@ -11,9 +11,11 @@ namespace {
 
 using namespace cvx::compiler;
 
-bool refusedAsOutput(std::u16string_view name) {
+using fileRoutines::outputPurpose;
+
+bool refusedAsOutput(std::u16string_view name, outputPurpose purpose = outputPurpose::listing) {
   try {
-    fileRoutines::claimOutputFile(name);
+    fileRoutines::claimOutputFile(name, purpose);
     return false;
   } catch (const cvx::platform::fileError& e) {
     EXPECT_EQ(e.fileName(), name);
@@ -80,8 +82,8 @@ TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
 
 TEST_F(FileTree, SourcesThatReachAnOutputAreRefused) {
   options({});
-  fileRoutines::claimOutputFile(u"out.lst");
-  fileRoutines::claimOutputFile(u"log\\a.diaglog");
+  fileRoutines::claimOutputFile(u"out.lst", outputPurpose::listing);
+  fileRoutines::claimOutputFile(u"log\\a.diaglog", outputPurpose::diagnosticLog);
   // Outputs are claimed before they exist; a source compared later meets the created file.
   file("out.lst");
   file("log/a.diaglog");
@@ -98,6 +100,34 @@ TEST_F(FileTree, SourcesThatReachAnOutputAreRefused) {
   EXPECT_FALSE(refusedAsSource(u"out.lst"));
   fileRoutines::init();
   EXPECT_FALSE(refusedAsOutput(u"inc.i"));
+}
+
+struct purposeCase {
+  const char* what;
+  std::u16string name;
+  outputPurpose purpose;
+  bool refused;
+};
+
+TEST_F(FileTree, OneFileServesOneOutputPurpose) {
+  options({});
+  fileRoutines::claimOutputFile(u"out.lst", outputPurpose::listing);
+  fileRoutines::claimOutputFile(u"a.diaglog", outputPurpose::diagnosticLog);
+  // The listing has been created since its claim; the log not yet.
+  file("out.lst");
+  std::filesystem::create_hard_link(root_ / "out.lst", root_ / "alias.koy");
+  const purposeCase cases[] = {
+      {"the listing's file claimed again for the listing", u"out.lst", outputPurpose::listing, false},
+      {"the listing's file as the environment listing", u"OUT.LST", outputPurpose::developmentListing, true},
+      {"a link to the listing's file", u"alias.koy", outputPurpose::developmentListing, true},
+      {"the log's file for the listing", u"a.diaglog", outputPurpose::listing, true},
+      {"the log's file as statistics", full("a.diaglog"), outputPurpose::statistics, true},
+      {"the log's file as an object file", u"A.DIAGLOG", outputPurpose::objectOrDebug, true},
+      {"a new file for any purpose", u"cvxc.statistics", outputPurpose::statistics, false},
+      {"a device takes several outputs", u"/dev/null", outputPurpose::listing, false},
+      {"the same device again", u"/dev/null", outputPurpose::developmentListing, false},
+  };
+  for (const purposeCase& c : cases) EXPECT_EQ(refusedAsOutput(c.name, c.purpose), c.refused) << c.what;
 }
 
 } // namespace
