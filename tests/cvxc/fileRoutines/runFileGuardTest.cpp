@@ -55,11 +55,13 @@ TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
   file("other/a.cvx");
   file("edited.tmp");
   file("unrelated.lst");
+  file("cmd/opts.txt");
   std::filesystem::create_hard_link(root_ / "a.cvx", root_ / "hard.lst");
   std::filesystem::create_symlink(root_ / "sub/b.cvx", root_ / "soft.lst");
   options({}, [](optionState& o) {
     o.files = {u"a.cvx", u"sub\\b.cvx", u"missing.cvx"};
     o.values.redirects.push_back({u"sub\\b.cvx", u"edited.tmp"});
+    o.commandfiles = {u"cmd/opts.txt"};
   });
   fileRoutines::noteSourceFiles(compilerState::options());
   const outputCase cases[] = {
@@ -73,6 +75,7 @@ TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
       {"a symbolic link", u"soft.lst", true},
       {"the file a redirection reads", u"edited.tmp", true},
       {"a named source that does not exist yet", u"missing.cvx", true},
+      {"a command file the options were read from", u"CMD\\opts.txt", true},
       {"a same-named file elsewhere", u"other\\a.cvx", false},
       {"an unrelated existing file", u"unrelated.lst", false},
       {"a new file", u"out.lst", false},

@@ -23,6 +23,7 @@ struct claimedOutput {
 
 struct runFiles {
   std::set<sameFileCache::key> sources;
+  std::set<sameFileCache::key> commandFiles;
   std::vector<claimedOutput> outputs; // in claiming order
 };
 
@@ -52,6 +53,7 @@ void noteSourceFiles(const compilerOptions& options) {
     files().sources.insert(keyOf(name));
     files().sources.insert(keyOf(options._redirect(name)));
   }
+  for (const std::u16string& name : options.state().commandfiles) files().commandFiles.insert(keyOf(name));
 }
 
 void claimOutputFile(std::u16string_view name, outputPurpose purpose) {
@@ -59,6 +61,9 @@ void claimOutputFile(std::u16string_view name, outputPurpose purpose) {
   if (files().sources.contains(key))
     throw platform::fileError(std::u16string(name), u"Open",
                               u"The file is a source file of this compilation and is not overwritten");
+  if (files().commandFiles.contains(key))
+    throw platform::fileError(std::u16string(name), u"Open",
+                              u"The file is a command file of this compilation and is not overwritten");
   std::u16string fullName = _getFullName(name);
   // Outputs are claimed before they are created: each claimed name's key is taken anew, so a
   // file created since its claim is found by its identity.
