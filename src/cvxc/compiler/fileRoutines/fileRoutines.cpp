@@ -126,15 +126,7 @@ bool isPathAbsolute(std::u16string_view name) {
 
 std::u16string _getFullName(std::u16string_view name) {
   if (isPathAbsolute(name)) return std::u16string(name);
-  const std::u16string& current = state().currentdirectory;
-  if (!name.empty() && (name[0] == u'\\' || name[0] == u'/')) {
-    // Rooted without a drive ("\dir\a.cvx", or "/dir/a.cvx" as written on a POSIX host): the
-    // name lies on the drive of the current directory, not below the current directory.
-    const bool drive = current.size() >= 2 && current[1] == u':';
-    return fileNameOps::normalizePath((drive ? current.substr(0, 2) : std::u16string()) +
-                                      std::u16string(name));
-  }
-  return fileNameOps::joinPath(current, name);
+  return fileNameOps::joinPath(state().currentdirectory, name);
 }
 
 gmtTimeValue _getFileTimeStamp(std::u16string_view path) {

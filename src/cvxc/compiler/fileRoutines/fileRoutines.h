@@ -50,8 +50,7 @@ bool existExactFile(std::u16string_view path);
 // A network name ("\\x...") longer than two characters, or a drive letter and colon followed by
 // at least two more characters.
 bool isPathAbsolute(std::u16string_view name);
-// The name itself when absolute; a name rooted without a drive ("\a\b", "/a/b") on the current
-// directory's drive; else joined to the current directory.
+// The name itself when absolute, else joined to the current directory.
 std::u16string _getFullName(std::u16string_view name);
 // Raises platform::fileError when the file's properties cannot be read.
 gmtTimeValue _getFileTimeStamp(std::u16string_view path);
