@@ -109,7 +109,7 @@ void logOn() {
                                                                       : directory + u"\\" + name;
   std::optional<std::string> native = platform::hostPath(path);
   if (!native) throw platform::fileError(path, u"Open", u"The file name cannot be used on this system");
-  fileRoutines::claimOutputFile(path);
+  fileRoutines::claimOutputFile(path, fileRoutines::outputPurpose::diagnosticLog);
   log::on(log::openLogFile(*native));
 }
 
@@ -138,7 +138,13 @@ void compile1Source(const std::u16string& fileName) {
   if (logReady) runAllPhasesTrapped();
   ide_compilingFile(false, fileName);
   statisticsEnd();
-  logOff();
+  // The log is flushed here; a log that cannot be written (a full disk) is a fatal error of this
+  // file, reported with its diagnostics, never an exception that ends the run without them.
+  try {
+    logOff();
+  } catch (...) {
+    messageMgr::exceptionHandler(std::current_exception());
+  }
   stopCompile1Source();
   profileTimeStop(u"compile1Source");
 }

@@ -78,7 +78,7 @@ message::message fatalErrorHandler(std::exception_ptr caught) {
   if (compilerState::options().isKoylisting()) {
     std::u16string dumpName = getDumpFileName();
     try {
-      fileRoutines::claimOutputFile(dumpName);
+      fileRoutines::claimOutputFile(dumpName, fileRoutines::outputPurpose::crashDump);
       outputFile file(dumpName, {outputFileForm::encoding::utf16, true, false});
       file.write(dump);
       file.close();

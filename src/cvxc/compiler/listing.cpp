@@ -62,7 +62,7 @@ std::u16string localDateTime() {
 std::unique_ptr<outputFile> openStatisticsFile() {
   for (int retries = 5;; --retries) {
     try {
-      fileRoutines::claimOutputFile(u"cvxc.statistics");
+      fileRoutines::claimOutputFile(u"cvxc.statistics", fileRoutines::outputPurpose::statistics);
       return std::make_unique<outputFile>(u"cvxc.statistics",
                                           outputFileForm{outputFileForm::encoding::utf16, false, true});
     } catch (const platform::fileError&) {
@@ -113,7 +113,7 @@ void maybeResetListing(const compilerOptions& options) {
   form.textEncoding =
       options.isListingUnicode() ? outputFileForm::encoding::utf16 : outputFileForm::encoding::ansi;
   try {
-    fileRoutines::claimOutputFile(fileName);
+    fileRoutines::claimOutputFile(fileName, fileRoutines::outputPurpose::listing);
     auto file = std::make_unique<outputFile>(fileName, form);
     listing().flush();
     listingFile = std::move(file);
@@ -144,7 +144,7 @@ void close() {
 void profileInit(const compilerOptions& options) {
   if (options.isDiagnosticTime() || options.isDiagnosticTimeCSV()) timer.emplace();
   if (options.isDiagnosticMemory()) {
-    fileRoutines::claimOutputFile(u"cvxc.cvxmp");
+    fileRoutines::claimOutputFile(u"cvxc.cvxmp", fileRoutines::outputPurpose::memoryProfile);
     memProf::memProf_Open(u"cvxc.cvxmp");
     // The compiler's own contexts, after the library's.
     constexpr std::pair<std::uint32_t, std::u16string_view> compilerContexts[] = {

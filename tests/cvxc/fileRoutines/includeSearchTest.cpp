@@ -47,6 +47,12 @@ TEST_F(FileTree, CurrentDirectoryOnlyWithoutIncludeOption) {
   EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(u"y.i"), full("sub/y.i"));
   // An absolute name is used as written.
   EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(x), x);
+  // A name rooted without a drive, as a POSIX path is written, lies on the current drive, with and
+  // without /Include.
+  const std::u16string posixName = cvx::platform::utf8ToUtf16((root_ / "x.i").string());
+  EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(posixName), x);
+  options({});
+  EXPECT_EQ(fileRoutines::_tryGetExistedFullFileName(posixName), x);
 }
 
 TEST_F(FileTree, SubdirectoryIndexNarrowsTheCandidates) {

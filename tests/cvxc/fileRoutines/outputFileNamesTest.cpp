@@ -124,6 +124,12 @@ TEST(FileNameOps, JoinAndReduce) {
   EXPECT_EQ(joinPath(u"inc", u"../../x.i"), u"..\\x.i");
   EXPECT_EQ(joinPath(u"", u"a//b"), u"a\\b");
   EXPECT_EQ(joinPath(u"\\\\srv\\share", u"x.i"), u"\\\\srv\\share\\x.i");
+  // Names with a root of their own do not go below the directory.
+  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"\\c\\x.i"), u"Z:\\c\\x.i");
+  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"/c/../d/x.i"), u"Z:\\d\\x.i");
+  EXPECT_EQ(joinPath(u"Z:\\a", u"C:\\x.i"), u"C:\\x.i");
+  EXPECT_EQ(joinPath(u"Z:\\a", u"\\\\srv\\share\\x.i"), u"\\\\srv\\share\\x.i");
+  EXPECT_EQ(joinPath(u"inc", u"/x.i"), u"\\x.i");
   EXPECT_EQ(reducePath(u"Z:\\w\\src\\a.cvx", u"Z:\\w\\build"), u"..\\src\\a.cvx");
   EXPECT_EQ(reducePath(u"z:\\W\\a.cvx", u"Z:\\w"), u"a.cvx");
   EXPECT_EQ(reducePath(u"C:\\w\\a.cvx", u"Z:\\w"), u"C:\\w\\a.cvx");

@@ -4,15 +4,18 @@
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
 
 #include "fileTreeFixture.h"
+#include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
 namespace {
 
 using namespace cvx::compiler;
 
-bool refusedAsOutput(std::u16string_view name) {
+using fileRoutines::outputPurpose;
+
+bool refusedAsOutput(std::u16string_view name, outputPurpose purpose = outputPurpose::listing) {
   try {
-    fileRoutines::claimOutputFile(name);
+    fileRoutines::claimOutputFile(name, purpose);
     return false;
   } catch (const cvx::platform::fileError& e) {
     EXPECT_EQ(e.fileName(), name);
@@ -31,6 +34,15 @@ bool refusedAsSource(std::u16string_view name) {
   }
 }
 
+// The file's absolute name without a drive ("/tmp/x/a.cvx" or "\\tmp\\x\\a.cvx"), which
+// names a file on the drive of the current directory.
+std::u16string rooted(const std::filesystem::path& path, char16_t separator) {
+  std::u16string name = cvx::platform::utf8ToUtf16(path.string());
+  for (char16_t& c : name)
+    if (c == u'/') c = separator;
+  return name;
+}
+
 struct outputCase {
   const char* what;
   std::u16string output;
@@ -43,11 +55,13 @@ TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
   file("other/a.cvx");
   file("edited.tmp");
   file("unrelated.lst");
+  file("cmd/opts.txt");
   std::filesystem::create_hard_link(root_ / "a.cvx", root_ / "hard.lst");
   std::filesystem::create_symlink(root_ / "sub/b.cvx", root_ / "soft.lst");
   options({}, [](optionState& o) {
     o.files = {u"a.cvx", u"sub\\b.cvx", u"missing.cvx"};
     o.values.redirects.push_back({u"sub\\b.cvx", u"edited.tmp"});
+    o.commandfiles = {u"cmd/opts.txt"};
   });
   fileRoutines::noteSourceFiles(compilerState::options());
   const outputCase cases[] = {
@@ -55,10 +69,13 @@ TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
       {"another letter case", u"A.CVX", true},
       {"another path", u"sub\\..\\a.cvx", true},
       {"the full name", full("sub/b.cvx"), true},
+      {"the name rooted on the current drive, as a POSIX path", rooted(root_ / "a.cvx", u'/'), true},
+      {"the name rooted on the current drive, with backslashes", rooted(root_ / "sub/b.cvx", u'\\'), true},
       {"a hard link", u"hard.lst", true},
       {"a symbolic link", u"soft.lst", true},
       {"the file a redirection reads", u"edited.tmp", true},
       {"a named source that does not exist yet", u"missing.cvx", true},
+      {"a command file the options were read from", u"CMD\\opts.txt", true},
       {"a same-named file elsewhere", u"other\\a.cvx", false},
       {"an unrelated existing file", u"unrelated.lst", false},
       {"a new file", u"out.lst", false},
@@ -68,8 +85,8 @@ TEST_F(FileTree, OutputsThatReachASourceAreRefused) {
 
 TEST_F(FileTree, SourcesThatReachAnOutputAreRefused) {
   options({});
-  fileRoutines::claimOutputFile(u"out.lst");
-  fileRoutines::claimOutputFile(u"log\\a.diaglog");
+  fileRoutines::claimOutputFile(u"out.lst", outputPurpose::listing);
+  fileRoutines::claimOutputFile(u"log\\a.diaglog", outputPurpose::diagnosticLog);
   // Outputs are claimed before they exist; a source compared later meets the created file.
   file("out.lst");
   file("log/a.diaglog");
@@ -86,6 +103,34 @@ TEST_F(FileTree, SourcesThatReachAnOutputAreRefused) {
   EXPECT_FALSE(refusedAsSource(u"out.lst"));
   fileRoutines::init();
   EXPECT_FALSE(refusedAsOutput(u"inc.i"));
+}
+
+struct purposeCase {
+  const char* what;
+  std::u16string name;
+  outputPurpose purpose;
+  bool refused;
+};
+
+TEST_F(FileTree, OneFileServesOneOutputPurpose) {
+  options({});
+  fileRoutines::claimOutputFile(u"out.lst", outputPurpose::listing);
+  fileRoutines::claimOutputFile(u"a.diaglog", outputPurpose::diagnosticLog);
+  // The listing has been created since its claim; the log not yet.
+  file("out.lst");
+  std::filesystem::create_hard_link(root_ / "out.lst", root_ / "alias.koy");
+  const purposeCase cases[] = {
+      {"the listing's file claimed again for the listing", u"out.lst", outputPurpose::listing, false},
+      {"the listing's file as the environment listing", u"OUT.LST", outputPurpose::developmentListing, true},
+      {"a link to the listing's file", u"alias.koy", outputPurpose::developmentListing, true},
+      {"the log's file for the listing", u"a.diaglog", outputPurpose::listing, true},
+      {"the log's file as statistics", full("a.diaglog"), outputPurpose::statistics, true},
+      {"the log's file as an object file", u"A.DIAGLOG", outputPurpose::objectOrDebug, true},
+      {"a new file for any purpose", u"cvxc.statistics", outputPurpose::statistics, false},
+      {"a device takes several outputs", u"/dev/null", outputPurpose::listing, false},
+      {"the same device again", u"/dev/null", outputPurpose::developmentListing, false},
+  };
+  for (const purposeCase& c : cases) EXPECT_EQ(refusedAsOutput(c.name, c.purpose), c.refused) << c.what;
 }
 
 } // namespace

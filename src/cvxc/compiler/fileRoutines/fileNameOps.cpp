@@ -75,6 +75,17 @@ std::u16string normalizePath(std::u16string_view name) {
 
 std::u16string joinPath(std::u16string_view directory, std::u16string_view name) {
   if (directory.empty()) return normalizePath(name);
+  const splitName rootOfName = split(name);
+  if (!rootOfName.root.empty()) {
+    // A name with its own root does not go below the directory: one with a drive or a network
+    // prefix stands alone, one rooted without a drive ("\x.i", or "/x.i" as written on a POSIX
+    // host) lies on the directory's drive.
+    if (rootOfName.root != u"\\") return join(rootOfName);
+    const splitName rootOfDirectory = split(directory);
+    const bool drive = rootOfDirectory.root.size() >= 2 && rootOfDirectory.root[1] == u':';
+    return normalizePath((drive ? rootOfDirectory.root.substr(0, 2) : std::u16string()) +
+                         std::u16string(name));
+  }
   std::u16string joined(directory);
   joined += u'\\';
   joined += name;

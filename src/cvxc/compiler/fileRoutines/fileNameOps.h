@@ -13,6 +13,8 @@ namespace cvx::compiler::fileNameOps {
 // Keeps a drive prefix ("C:"), the root backslash and a network prefix ("\\").
 std::u16string normalizePath(std::u16string_view name);
 // Directory and name joined by a backslash, then normalised; an empty directory gives the name.
+// A name with a drive or network prefix is taken alone, one rooted without a drive ("\a" or "/a")
+// on the directory's drive.
 std::u16string joinPath(std::u16string_view directory, std::u16string_view name);
 // fullName relative to the directory: the leading components both share (ignoring case) are
 // dropped, one "..\" stands for each remaining directory component; on another drive or network

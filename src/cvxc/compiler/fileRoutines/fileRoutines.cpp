@@ -173,7 +173,7 @@ bool claimOutputFileNames() {
   bool good = true;
   const auto claim = [&](const std::u16string& output) {
     try {
-      claimOutputFile(output); // never over a source file of the run
+      claimOutputFile(output, outputPurpose::objectOrDebug); // never over a source or another output
     } catch (const platform::fileError& e) {
       good = false;
       messageMgr::errorAndContinueWithoutCursor(message::fileerror(output, u"Create", e.systemMessage()));

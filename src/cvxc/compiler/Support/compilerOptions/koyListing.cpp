@@ -138,7 +138,7 @@ std::optional<message::message> save(std::u16string_view listingName) {
     try {
       std::optional<std::string> path = platform::hostPath(fileName);
       if (!path) throw platform::fileError(fileName, u"Open", u"The file name is not valid on this host");
-      fileRoutines::claimOutputFile(fileName);
+      fileRoutines::claimOutputFile(fileName, fileRoutines::outputPurpose::developmentListing);
       platform::textFileWriter writer(*path, platform::textFileEncoding::utf16);
       writer.write(factText());
       writer.close();

@@ -159,6 +159,7 @@ void processRedirectParameter(optionState& options, std::u16string_view text) {
     optionReports::recursiveRedirection(text);
   std::u16string content = readCommandFile(text);
   options.alreadyusedfile.push_back(std::move(lowered));
+  options.commandfiles.emplace_back(text);
   parseInputStream(options, content);
 }
 

@@ -103,6 +103,7 @@ struct optionState {
   std::vector<std::u16string> files;           // source files, in command-line order
   std::uint32_t filescount = 0;                // source-file parameters met
   std::vector<std::u16string> alreadyusedfile; // lower-cased names of command files read
+  std::vector<std::u16string> commandfiles;    // the same names as written, which no output may overwrite
   bool showhelp = false;
   std::u16string oddredirect; // first half of a redirection pair
   bool showversion = false;
