@@ -4,6 +4,8 @@
 #include "platform/textEncoding.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <semaphore.h>
@@ -12,11 +14,25 @@
 namespace cvx::platform {
 namespace {
 
-// A semaphore name is "/" and one path component: other slashes become underscores.
+// The longest name kept as it is: the system adds a prefix of its own and allows one file-name
+// component (255 bytes) in all.
+constexpr std::size_t longestKeptName = 200;
+
+// A semaphore name is "/" and one path component: other slashes become underscores. A longer
+// name keeps its start and ends in a hash of the whole name, so that every process that opens
+// the event by the same name finds the same semaphore.
 std::string systemNameOf(std::u16string_view name) {
   std::string text = utf16ToUtf8(name);
   for (char& c : text)
     if (c == '/') c = '_';
+  if (text.size() > longestKeptName) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a over the whole name's bytes
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    char suffix[18];
+    std::snprintf(suffix, sizeof suffix, "_%016llx", static_cast<unsigned long long>(hash));
+    text.resize(longestKeptName - 17);
+    text += suffix;
+  }
   return "/" + text;
 }
 

@@ -85,19 +85,31 @@ TEST(IdeLink, AnnouncementRecordsCarryTheCodeTheSizeAndTheName) {
   for (const Case& c : cases) EXPECT_EQ(announcementRecord(c.isStart, c.name), c.bytes);
 }
 
+// Names of any length name one event: long ones (a communication name of hundreds of characters)
+// as well as short ones, and two long names that differ only at their end stay two events.
 TEST(PlatformNamedEvent, ASetEventStaysSignalledForEveryWaiter) {
-  const std::u16string name = u"cvxcTestEvent_" + main::stopEventName(u"", platform::getCurrentProcessId());
-  auto created = platform::namedEvent::createOrOpen(name);
-  auto opened = platform::namedEvent::tryOpen(name);
-  ASSERT_NE(opened, nullptr);
-  EXPECT_FALSE(created->wait(std::chrono::milliseconds(10)));
-  opened->set();
-  opened->set();
-  EXPECT_TRUE(created->wait(std::chrono::milliseconds(10)));
-  EXPECT_TRUE(opened->wait(std::chrono::milliseconds(10)));
-  EXPECT_TRUE(created->wait());
-  created->removeName();
-  EXPECT_EQ(platform::namedEvent::tryOpen(name), nullptr);
+  const std::u16string stem = u"cvxcTestEvent_" + main::stopEventName(u"", platform::getCurrentProcessId());
+  const std::u16string longName = stem + std::u16string(300, u'x');
+  for (const std::u16string& name : {stem, longName, longName + u"\u00e9/y"}) {
+    SCOPED_TRACE(name.size());
+    auto created = platform::namedEvent::createOrOpen(name);
+    auto opened = platform::namedEvent::tryOpen(name);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(created->wait(std::chrono::milliseconds(10)));
+    opened->set();
+    opened->set();
+    EXPECT_TRUE(created->wait(std::chrono::milliseconds(10)));
+    EXPECT_TRUE(opened->wait(std::chrono::milliseconds(10)));
+    EXPECT_TRUE(created->wait());
+    if (name != stem) {
+      const std::u16string sibling = name + u"z";
+      auto other = platform::namedEvent::createOrOpen(sibling);
+      EXPECT_FALSE(other->wait(std::chrono::milliseconds(10))) << "a different long name is another event";
+      other->removeName();
+    }
+    created->removeName();
+    EXPECT_EQ(platform::namedEvent::tryOpen(name), nullptr);
+  }
 }
 
 } // namespace
