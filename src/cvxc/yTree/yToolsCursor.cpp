@@ -3,6 +3,8 @@
 // literal ...); the absent alternatives give the predefined cursor.
 #include "cvxc/yTree/yTools.h"
 
+#include <vector>
+
 namespace cvx::compiler::yTools {
 
 namespace {
@@ -287,9 +289,26 @@ bool isSameScopeKind(const yScopeKind* a, const yScopeKind* b) {
   return a->kind == b->kind;
 }
 
+// Conditional units nest without bound in the text: the lists still to be looked at are kept on a
+// stack of their own rather than on the call stack.
 bool maybeHasScopeDeclaration_yUnitList(yList<yUnit> units) {
-  for (const yUnit* unit : units)
-    if (maybeHasScopeDeclaration_yUnit(unit)) return true;
+  std::vector<yList<yUnit>> pending{units};
+  while (!pending.empty()) {
+    yList<yUnit>& top = pending.back();
+    if (top.empty()) {
+      pending.pop_back();
+      continue;
+    }
+    const yUnit* unit = top.front();
+    top = top.rest();
+    if (is<yUnit::conditionalunit>(unit)) {
+      const auto& c = as<yUnit::conditionalunit>(unit);
+      pending.push_back(c.elseUnits);
+      pending.push_back(c.thenUnits);
+    } else if (maybeHasScopeDeclaration_yUnit(unit)) {
+      return true;
+    }
+  }
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace cvx::compiler::yTreeChecker {
 
@@ -48,8 +49,26 @@ class scopeWalk {
 public:
   explicit scopeWalk(const yScopeKind* openingKind) : openingKind_(openingKind) {}
 
+  // Conditional blocks nest without bound in the text, so the walk keeps the lists still to be
+  // checked on a stack of its own: each block's then-items, then its else-items, then what follows.
   void checkBody(yList<yScopeBodyItem> items) {
-    for (const yScopeBodyItem* item : items) checkItem(item);
+    std::vector<yList<yScopeBodyItem>> pending{items};
+    while (!pending.empty()) {
+      yList<yScopeBodyItem>& top = pending.back();
+      if (top.empty()) {
+        pending.pop_back();
+        continue;
+      }
+      const yScopeBodyItem* item = top.front();
+      top = top.rest();
+      if (is<yScopeBodyItem::conditionalblock>(item)) {
+        const auto& block = as<yScopeBodyItem::conditionalblock>(item);
+        pending.push_back(block.elseItems);
+        pending.push_back(block.thenItems);
+      } else {
+        checkItem(item);
+      }
+    }
   }
 
 private:
@@ -65,12 +84,8 @@ private:
     case K::directiveinscope:
       checkDirective(as<yScopeBodyItem::directiveinscope>(item).directive, true);
       break;
-    case K::conditionalblock: {
-      const auto& block = as<yScopeBodyItem::conditionalblock>(item);
-      checkBody(block.thenItems);
-      checkBody(block.elseItems);
+    case K::conditionalblock: // walked by checkBody
       break;
-    }
     }
   }
 
@@ -267,8 +282,7 @@ void checkScope(const yUnit::scope& scope) {
   scopeWalk(opening).checkBody(scope.body);
 }
 
-void checkUnitList(yList<yUnit> units);
-
+// Checks one unit; a conditional unit's own condition only, its units are walked by checkUnitList.
 void checkUnit(const yUnit* unit) {
   switch (unit->kind) {
   case yUnit::Kind::scope:
@@ -290,8 +304,6 @@ void checkUnit(const yUnit* unit) {
       if (!is<yCompilerDirective::directiveexport>(directive))
         reportError(yTools::_getCursor_yCompilerDirective(directive), message::tokenexpected(u"#export"));
     }
-    checkUnitList(c.thenUnits);
-    checkUnitList(c.elseUnits);
     break;
   }
   case yUnit::Kind::namespacedeclaration:
@@ -299,8 +311,25 @@ void checkUnit(const yUnit* unit) {
   }
 }
 
+// Conditional units nest without bound in the text, so the lists still to be checked are kept on a
+// stack of their own: a conditional unit's condition, its then-units, its else-units, then what follows.
 void checkUnitList(yList<yUnit> units) {
-  for (const yUnit* unit : units) checkUnit(unit);
+  std::vector<yList<yUnit>> pending{units};
+  while (!pending.empty()) {
+    yList<yUnit>& top = pending.back();
+    if (top.empty()) {
+      pending.pop_back();
+      continue;
+    }
+    const yUnit* unit = top.front();
+    top = top.rest();
+    checkUnit(unit);
+    if (is<yUnit::conditionalunit>(unit)) {
+      const auto& c = as<yUnit::conditionalunit>(unit);
+      pending.push_back(c.elseUnits);
+      pending.push_back(c.thenUnits);
+    }
+  }
 }
 
 } // namespace
