@@ -32,6 +32,17 @@ struct encoderCase {
   const char* disassembly;
 };
 
+// [ebx+esi*4-0x10] with one field replaced.
+template <class Field> memoryOperand memoryWith(Field memoryOperand::*field, int value) {
+  memoryOperand operand;
+  operand.base = 3;
+  operand.index = 6;
+  operand.scale = scale4;
+  operand.displacement = -0x10;
+  operand.*field = static_cast<Field>(value);
+  return operand;
+}
+
 memoryOperand fsWord(int32_t displacement) {
   memoryOperand operand;
   operand.displacement = displacement;
@@ -504,6 +515,14 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
       {"codeRM les", [] { codeRM(I::mk_les, R::regeax, base(R::regecx)); }},
       {"codeRR lsl", [] { codeRR(I::mk_lsl, R::regeax, R::regecx, W::default_ptr); }},
       {"codeRE add", [=] { codeRE(I::mk_add, R::regeax, ext, 0); }},
+      {"codeR setl with esi", [] { codeR(I::mk_setl, R::regesi); }},
+      {"memory base beyond edi", [] { codeMI(I::mk_add, memoryWith(&memoryOperand::base, 8), 1); }},
+      {"memory base below none", [] { codeM(I::mk_push, memoryWith(&memoryOperand::base, -2)); }},
+      {"memory index esp", [] { codeRM(I::mk_mov, R::regeax, memoryWith(&memoryOperand::index, 4)); }},
+      {"memory index beyond edi", [] { codeMR(I::mk_mov, memoryWith(&memoryOperand::index, 8), R::regecx); }},
+      {"memory scale outside its bits", [] { codeM(I::mk_push, memoryWith(&memoryOperand::scale, 2)); }},
+      {"memory prefix not a segment",
+       [] { codeM(I::mk_push, memoryWith(&memoryOperand::segmentPrefix, 0x0F)); }},
       {"fs mov with qword width",
        [] {
          memoryOperand wide = fsWord(0);
