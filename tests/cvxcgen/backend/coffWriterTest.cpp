@@ -377,6 +377,42 @@ TEST(LineNumbers, EntriesAreRelativeToTheFirstLineAndZeroOnlyWithTheCoffExtensio
   }
 }
 
+// A .file symbol counts its name's auxiliary records in one byte: a longer name (of the object
+// or of a function's source) is cut to the 255 records that byte can count, and the symbol
+// table stays readable.
+TEST(CoffWriter, FileNamesLongerThanTheAuxiliaryRecordsCanCountAreCut) {
+  struct row {
+    size_t objectNameLength;
+    size_t sourceNameLength;
+  };
+  for (const row& r : {row{4590, 18}, row{4591, 18}, row{5000, 18}, row{6, 4591}, row{6, 9000}}) {
+    std::u16string objectName(r.objectNameLength, u'o');
+    std::u16string sourceName(r.sourceNameLength, u's');
+    GEN_CreateObjectFile(nullptr);
+    GEN_SetCurrentSegment(GEN_CreateSegment(".text", 0x60000020, 0));
+    TReferedEntity* function = GEN_CreateNamedReferedEntity(u"_f");
+    GEN_DefineReferedEntity(function);
+    addLineNumberEntry(*function, 0, 7);
+    GEN_EmitByte(0xC3);
+    closeLineNumberRecord(*function, sourceName, 1);
+    std::vector<uint8_t> file = writeToMemory(objectName);
+    testing::scratchDirectory scratch;
+    testing::commandResult result = readBack(scratch, file, "-t");
+    std::string title = std::to_string(r.objectNameLength) + "/" + std::to_string(r.sourceNameLength);
+    EXPECT_EQ(result.exitCode, 0) << title << result.errors;
+    EXPECT_EQ(result.errors, "") << title;
+    auto fileSymbol = [](size_t length) {
+      size_t records = std::min<size_t>((length + 17) / 18, 255);
+      return "(scl 103) (nx " + std::to_string(records) + ")";
+    };
+    size_t first = result.output.find(fileSymbol(r.objectNameLength));
+    EXPECT_NE(first, std::string::npos) << title;
+    EXPECT_NE(result.output.find(fileSymbol(r.sourceNameLength), first + 1), std::string::npos) << title;
+    EXPECT_NE(result.output.find(" _f\n"), std::string::npos) << title;
+    EXPECT_EQ(checkFileAndFunctionChains(file), (std::pair<size_t, size_t>{2, 1})) << title;
+  }
+}
+
 TEST(CoffWriter, WithoutAnObjectFileNothingIsWritten) {
   dropCurrentObjectFile();
   testing::memoryOutputStream out;
