@@ -711,7 +711,8 @@ void codeJumpToLabel(instruction which, LocalLabel& label, bool shortForm) {
   };
   if (label.defined) {
     int64_t distance = int64_t(label.offset) - int64_t(position());
-    if (!isCall && distance >= -126) {
+    // Short when rel8 = distance - 2 fits a byte; a label ahead is reached only after truncation.
+    if (!isCall && distance >= -126 && distance <= 129) {
       emitShortOpcode();
       return emit8(static_cast<int32_t>(distance - 2));
     }

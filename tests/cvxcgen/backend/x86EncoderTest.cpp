@@ -515,6 +515,14 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
       {"codeRM les", [] { codeRM(I::mk_les, R::regeax, base(R::regecx)); }},
       {"codeRR lsl", [] { codeRR(I::mk_lsl, R::regeax, R::regecx, W::default_ptr); }},
       {"codeRE add", [=] { codeRE(I::mk_add, R::regeax, ext, 0); }},
+      {"loop to a label too far ahead",
+       [] {
+         LocalLabel* ahead = GEN_CreateLocalLabel();
+         for (int i = 0; i < 200; ++i) GEN_EmitByte(0x90);
+         defineLocalLabel(*ahead);
+         currentSegment().truncate(200);
+         codeJumpToLabel(I::mk_loop, *ahead, true);
+       }},
       {"codeR setl with esi", [] { codeR(I::mk_setl, R::regesi); }},
       {"memory base beyond edi", [] { codeMI(I::mk_add, memoryWith(&memoryOperand::base, 8), 1); }},
       {"memory base below none", [] { codeM(I::mk_push, memoryWith(&memoryOperand::base, -2)); }},
@@ -546,7 +554,7 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
 TEST_F(X86Encoder, JumpsToDefinedLabelsPickTheShortFormWhenItReaches) {
   struct row {
     instruction which;
-    uint32_t gap; // bytes between the label and the jump
+    int32_t gap; // bytes between the label and the jump; below 0 the label lies ahead
     std::vector<uint8_t> bytes;
     const char* mnemonic; // as the outside disassembler names it
   };
@@ -572,11 +580,21 @@ TEST_F(X86Encoder, JumpsToDefinedLabelsPickTheShortFormWhenItReaches) {
       {I::mk_jnc, 200, bytesOf({0x0F, 0x83, 0x32, 0xFF, 0xFF, 0xFF}), "jae"},
       {I::mk_call, 0, bytesOf({0xE8, 0xFB, 0xFF, 0xFF, 0xFF}), "call"},
       {I::mk_loop, 3, bytesOf({0xE2, 0xFB}), "loop"},
+      // A label that lies ahead (its code was cut off after it was defined).
+      {I::mk_jmp, -129, bytesOf({0xEB, 0x7F}), "jmp"},
+      {I::mk_jmp, -130, bytesOf({0xE9, 0x7D, 0x00, 0x00, 0x00}), "jmp"},
+      {I::mk_je, -200, bytesOf({0x0F, 0x84, 0xC2, 0x00, 0x00, 0x00}), "je"},
   };
   for (const row& r : rows) {
     LocalLabel* label = GEN_CreateLocalLabel();
-    defineLocalLabel(*label);
-    for (uint32_t i = 0; i < r.gap; ++i) text->emitByte(0x90);
+    if (r.gap < 0) {
+      for (int32_t i = 0; i < -r.gap; ++i) text->emitByte(0x90);
+      defineLocalLabel(*label);
+      text->truncate(static_cast<uint32_t>(-r.gap));
+    } else {
+      defineLocalLabel(*label);
+      for (int32_t i = 0; i < r.gap; ++i) text->emitByte(0x90);
+    }
     uint32_t start = text->getPosition();
     codeJumpToLabel(r.which, *label, true);
     EXPECT_EQ(hexBytes(segmentBytes(*text, start)), hexBytes(r.bytes)) << r.mnemonic << " " << r.gap;
