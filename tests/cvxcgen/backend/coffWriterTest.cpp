@@ -413,6 +413,33 @@ TEST(CoffWriter, FileNamesLongerThanTheAuxiliaryRecordsCanCountAreCut) {
   }
 }
 
+// Symbols hold section numbers in 16 signed bits: beyond 32767 sections the writer stops before
+// writing anything and reports the limit.
+TEST(CoffWriter, MoreThan32767SectionsAreReportedAndNothingIsWritten) {
+  struct row {
+    uint32_t sections;
+    writeOutcome outcome;
+  };
+  for (const row& r : {row{32767, writeOutcome::written}, row{32768, writeOutcome::stoppedAtLimit}}) {
+    std::vector<std::tuple<std::u16string, uint32_t, uint32_t>> reports;
+    currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
+      reports.emplace_back(what, count, limit);
+    };
+    GEN_CreateObjectFile(nullptr);
+    for (uint32_t i = 0; i < r.sections; ++i) GEN_CreateSegment(".text", 0x60000020, 0);
+    std::vector<uint8_t> file = writeToMemory(u"s.obj", r.outcome);
+    currentUnitSettings().outOfLimitReport = nullptr;
+    if (r.outcome == writeOutcome::written) {
+      EXPECT_TRUE(reports.empty());
+      EXPECT_EQ(little16(file, 2), r.sections);
+      continue;
+    }
+    EXPECT_TRUE(file.empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::make_tuple(std::u16string(u"sections"), r.sections, 32767u));
+  }
+}
+
 TEST(CoffWriter, WithoutAnObjectFileNothingIsWritten) {
   dropCurrentObjectFile();
   testing::memoryOutputStream out;
