@@ -41,6 +41,7 @@ constexpr uint16_t flagsWithLineNumbers = 0x0100;
 constexpr uint16_t flagsLineNumbersStripped = 0x0104;
 constexpr uint32_t relocationOverflowThreshold = 0xFFFF;
 constexpr uint32_t lineNumberLimit = 65535;
+constexpr uint32_t sectionLimit = 32767; // symbols hold section numbers in 16 signed bits
 constexpr int16_t debugSection = -2;
 constexpr uint8_t classExternal = 2;
 constexpr uint8_t classStatic = 3;
@@ -534,6 +535,11 @@ writeOutcome coffWriter::write() {
   resolveUnnamedFixUps();
   fileAuxCount_ = auxiliaryRecordsForName(secondName_.size());
   collectLayout();
+  if (sections_.size() > sectionLimit) {
+    auto count = static_cast<uint32_t>(sections_.size());
+    if (outOfLimitReport_) outOfLimitReport_(u"sections", count, sectionLimit);
+    return writeOutcome::stoppedAtLimit;
+  }
   assignSymbolIndexes();
   writeFileHeader();
   writeSectionHeaders();

@@ -110,7 +110,11 @@ void fastOutputStream_file::setMode(streamMode) {
 }
 
 void fastOutputStream_file::flush() {
+  // After a move back inside the buffer, the bytes up to the used end go out; the file is then
+  // moved back to where the stream stands, so that the next bytes land there.
+  int64_t position = getPosition();
   getBuffer();
+  if (filehandle_->getFilePointer() != position) filehandle_->setFilePointer(position);
   filehandle_->flushFileBuffers();
 }
 

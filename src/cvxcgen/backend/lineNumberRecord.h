@@ -3,6 +3,7 @@
 // addLineNumberEntry and closeLineNumberRecord are what the translation of a predicate calls.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory_resource>
 #include <string_view>
@@ -29,9 +30,11 @@ struct LineNumberRecord {
   uint64_t lineNumberFilePosition = 0; // file position of the first entry, set by the writer
 };
 
-// Number of 18-byte auxiliary records that hold a file name of this many UTF-16 units.
+// Number of 18-byte auxiliary records that hold a file name of this many UTF-16 units. A symbol
+// counts its auxiliary records in one byte, so a longer name keeps only what 255 records hold.
+constexpr uint32_t maximumAuxiliaryRecords = 255;
 inline uint32_t auxiliaryRecordsForName(size_t length) {
-  return static_cast<uint32_t>((length + 17) / 18);
+  return static_cast<uint32_t>(std::min<size_t>((length + 17) / 18, maximumAuxiliaryRecords));
 }
 
 // Records that the code at codeOffset of the predicate whose entry is `entry` comes from `line`.

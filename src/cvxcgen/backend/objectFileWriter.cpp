@@ -53,11 +53,17 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
     ~restoreReport() { slot = std::move(saved); }
   } restore{currentUnitSettings().outOfLimitReport, unitReport};
 
+  // A character device under the object file's name (such as /dev/null) is written directly: it
+  // is never replaced by the new file nor removed after a failure. A directory is never removed.
+  std::error_code statusError;
+  std::filesystem::file_type existing = std::filesystem::status(finalPath, statusError).type();
+  bool special = existing == std::filesystem::file_type::character;
+
   std::optional<std::u16string> failure;
   writeOutcome outcome = writeOutcome::noObjectFile;
   std::unique_ptr<fastOutputStream_file> stream;
   try {
-    stream = fastOutputStream_file::_create(temporaryName, open);
+    stream = fastOutputStream_file::_create(special ? std::u16string(objectFileName) : temporaryName, open);
     outcome = GEN_WriteAndClose(objectFileName, objectFileName, stream.get());
   } catch (const std::exception& error) {
     failure = describe(error);
@@ -70,6 +76,10 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
       if (!failure) failure = describe(error);
     }
   }
+  if (special) {
+    if (failure) messages.fileError(objectFileName, writeOperation, *failure);
+    return !failure && outcome == writeOutcome::written;
+  }
   if (!failure && outcome == writeOutcome::written) {
     std::error_code renameError;
     std::filesystem::rename(temporaryPath, finalPath, renameError);
@@ -78,7 +88,7 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
   }
   // Whatever stays under the object file's name must not pass for the result of this compilation.
   removeQuietly(temporaryPath);
-  removeQuietly(finalPath);
+  if (existing != std::filesystem::file_type::directory) removeQuietly(finalPath);
   if (failure) messages.fileError(objectFileName, writeOperation, *failure);
   return false;
 }

@@ -41,6 +41,9 @@ void TSegment::emitWideString(std::u16string_view text) {
 void TSegment::truncate(uint32_t n) {
   raw_.truncate(n);
   position_ -= n;
+  // A relocation whose field was removed would otherwise patch the bytes emitted there later.
+  std::erase_if(relocations_,
+                [&](const Relocation& relocation) { return relocation.offset + 4 > position_; });
 }
 
 uint32_t TSegment::getHeaderRelocationCount() const {

@@ -90,6 +90,8 @@ void TermPool::putWideString(std::u16string_view text) {
   // this block holds no data that would have to come first.
   if (openCount == 1 && fragments_.empty() && !writtenDirectly_) {
     backendAssert(!finished_, "read-only data added to a finished allocator");
+    // The block starts here, so it is aligned here when asked.
+    if (align_) segment_->alignDword();
     ISegment* previous = GEN_SetCurrentSegment(segment_);
     defineEntityHere();
     segment_->emitWideString(text);

@@ -40,6 +40,20 @@ void emitImmediate(int32_t value, uint8_t width) {
     emit32(value);
 }
 
+// Rejects a memory operand that ModRM and SIB cannot hold (before anything is emitted): a base or
+// index outside eax..edi, esp as index (its SIB code means "no index"), a scale other than 1, 2,
+// 4 or 8, or a prefix byte that is not a segment override.
+void checkMemoryOperand(const memoryOperand& operand) {
+  backendAssert(operand.base >= -1 && operand.base <= 7, "memory operand base must be one of eax..edi");
+  backendAssert(operand.index >= -1 && operand.index <= 7 && operand.index != 4,
+                "memory operand index must be one of eax..edi except esp");
+  backendAssert((operand.scale & 0x3F) == 0, "memory operand scale must be 0x00, 0x40, 0x80 or 0xC0");
+  uint8_t prefix = operand.segmentPrefix;
+  backendAssert(prefix == 0 || prefix == 0x26 || prefix == 0x2E || prefix == 0x36 || prefix == 0x3E ||
+                    prefix == 0x64 || prefix == 0x65,
+                "memory operand prefix must be a segment override");
+}
+
 // ModRM, SIB and displacement of a memory operand with register field g.
 void emitModRM(uint8_t g, const memoryOperand& operand) {
   int displacementSize = operand.entity != nullptr              ? 4
@@ -344,9 +358,11 @@ void codeR(instruction which, register_ reg) {
   case I::mk_sar:
     emit({0xD1});
     return emit8(0xF8 + r);
-  case I::mk_setl:
+  case I::mk_setl: {
+    uint8_t number = byteRegisterNumber(reg);
     emit({0x0F, 0x9C});
-    return emit8(0xC0 + byteRegisterNumber(reg));
+    return emit8(0xC0 + number);
+  }
   default:
     notValidForForm("codeR");
   }
@@ -459,6 +475,7 @@ void codeRI(instruction which, register_ reg, int32_t immediate, intelCode::memo
 }
 
 void codeM(instruction which, const memoryOperand& operand) {
+  checkMemoryOperand(operand);
   uint8_t opcode;
   uint8_t digit;
   switch (which) {
@@ -523,6 +540,7 @@ void codeM(instruction which, const memoryOperand& operand) {
 }
 
 void codeRM(instruction which, register_ reg, const memoryOperand& operand) {
+  checkMemoryOperand(operand);
   uint8_t opcode;
   switch (which) {
   case I::mk_add:
@@ -558,6 +576,7 @@ void codeRM(instruction which, register_ reg, const memoryOperand& operand) {
 }
 
 void codeMR(instruction which, const memoryOperand& operand, register_ reg) {
+  checkMemoryOperand(operand);
   uint8_t opcode;
   switch (which) {
   case I::mk_add:
@@ -587,6 +606,7 @@ void codeMR(instruction which, const memoryOperand& operand, register_ reg) {
 }
 
 void codeMI(instruction which, const memoryOperand& operand, int32_t immediate) {
+  checkMemoryOperand(operand);
   uint8_t width = operand.width;
   uint8_t immediateWidth = width == 0 ? 4 : width;
   if (const groupOneRow* row = findGroupOne(which)) {
@@ -691,7 +711,8 @@ void codeJumpToLabel(instruction which, LocalLabel& label, bool shortForm) {
   };
   if (label.defined) {
     int64_t distance = int64_t(label.offset) - int64_t(position());
-    if (!isCall && distance >= -126) {
+    // Short when rel8 = distance - 2 fits a byte; a label ahead is reached only after truncation.
+    if (!isCall && distance >= -126 && distance <= 129) {
       emitShortOpcode();
       return emit8(static_cast<int32_t>(distance - 2));
     }

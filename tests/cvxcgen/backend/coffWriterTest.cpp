@@ -377,6 +377,69 @@ TEST(LineNumbers, EntriesAreRelativeToTheFirstLineAndZeroOnlyWithTheCoffExtensio
   }
 }
 
+// A .file symbol counts its name's auxiliary records in one byte: a longer name (of the object
+// or of a function's source) is cut to the 255 records that byte can count, and the symbol
+// table stays readable.
+TEST(CoffWriter, FileNamesLongerThanTheAuxiliaryRecordsCanCountAreCut) {
+  struct row {
+    size_t objectNameLength;
+    size_t sourceNameLength;
+  };
+  for (const row& r : {row{4590, 18}, row{4591, 18}, row{5000, 18}, row{6, 4591}, row{6, 9000}}) {
+    std::u16string objectName(r.objectNameLength, u'o');
+    std::u16string sourceName(r.sourceNameLength, u's');
+    GEN_CreateObjectFile(nullptr);
+    GEN_SetCurrentSegment(GEN_CreateSegment(".text", 0x60000020, 0));
+    TReferedEntity* function = GEN_CreateNamedReferedEntity(u"_f");
+    GEN_DefineReferedEntity(function);
+    addLineNumberEntry(*function, 0, 7);
+    GEN_EmitByte(0xC3);
+    closeLineNumberRecord(*function, sourceName, 1);
+    std::vector<uint8_t> file = writeToMemory(objectName);
+    testing::scratchDirectory scratch;
+    testing::commandResult result = readBack(scratch, file, "-t");
+    std::string title = std::to_string(r.objectNameLength) + "/" + std::to_string(r.sourceNameLength);
+    EXPECT_EQ(result.exitCode, 0) << title << result.errors;
+    EXPECT_EQ(result.errors, "") << title;
+    auto fileSymbol = [](size_t length) {
+      size_t records = std::min<size_t>((length + 17) / 18, 255);
+      return "(scl 103) (nx " + std::to_string(records) + ")";
+    };
+    size_t first = result.output.find(fileSymbol(r.objectNameLength));
+    EXPECT_NE(first, std::string::npos) << title;
+    EXPECT_NE(result.output.find(fileSymbol(r.sourceNameLength), first + 1), std::string::npos) << title;
+    EXPECT_NE(result.output.find(" _f\n"), std::string::npos) << title;
+    EXPECT_EQ(checkFileAndFunctionChains(file), (std::pair<size_t, size_t>{2, 1})) << title;
+  }
+}
+
+// Symbols hold section numbers in 16 signed bits: beyond 32767 sections the writer stops before
+// writing anything and reports the limit.
+TEST(CoffWriter, MoreThan32767SectionsAreReportedAndNothingIsWritten) {
+  struct row {
+    uint32_t sections;
+    writeOutcome outcome;
+  };
+  for (const row& r : {row{32767, writeOutcome::written}, row{32768, writeOutcome::stoppedAtLimit}}) {
+    std::vector<std::tuple<std::u16string, uint32_t, uint32_t>> reports;
+    currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
+      reports.emplace_back(what, count, limit);
+    };
+    GEN_CreateObjectFile(nullptr);
+    for (uint32_t i = 0; i < r.sections; ++i) GEN_CreateSegment(".text", 0x60000020, 0);
+    std::vector<uint8_t> file = writeToMemory(u"s.obj", r.outcome);
+    currentUnitSettings().outOfLimitReport = nullptr;
+    if (r.outcome == writeOutcome::written) {
+      EXPECT_TRUE(reports.empty());
+      EXPECT_EQ(little16(file, 2), r.sections);
+      continue;
+    }
+    EXPECT_TRUE(file.empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::make_tuple(std::u16string(u"sections"), r.sections, 32767u));
+  }
+}
+
 TEST(CoffWriter, WithoutAnObjectFileNothingIsWritten) {
   dropCurrentObjectFile();
   testing::memoryOutputStream out;

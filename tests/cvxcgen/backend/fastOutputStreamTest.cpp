@@ -153,6 +153,20 @@ TEST_F(FastOutputStream, SetModeWritesPendingBytesUnlessInsideAPatch) {
   EXPECT_EQ(plain.getMode(), streamMode::binary);
 }
 
+// Flushing writes the whole used part of the buffer; the stream still stands where it stood.
+TEST_F(FastOutputStream, AFlushInsideAPatchKeepsThePosition) {
+  stream.writeBytes(pattern(100));
+  stream.setPosition(10);
+  stream.flush();
+  EXPECT_EQ(stream.getPosition(), 10);
+  stream.writeBytes(pattern(4, 0xA0));
+  stream.close();
+  std::vector<uint8_t> expected(100);
+  std::iota(expected.begin(), expected.end(), 0);
+  for (int i = 0; i < 4; ++i) expected[10 + i] = uint8_t(0xA0 + i);
+  EXPECT_EQ(file->contents, expected);
+}
+
 TEST_F(FastOutputStream, PositionsOutsideTheByteCountRangeAreRejected) {
   stream.writeBytes(pattern(10));
   EXPECT_THROW(stream.setPosition(-1), std::out_of_range);

@@ -42,6 +42,30 @@ TEST_F(ObjectFileModel, EmitsLittleEndianAndTruncates) {
   EXPECT_EQ(segmentBytes(*text), bytesOf({0xAA, 2, 3, 8, 9, 10, 11}));
 }
 
+// Bytes removed from the end take their fix-ups with them: a relocation left behind would patch
+// whatever is emitted over its field later.
+TEST_F(ObjectFileModel, TruncationDropsTheRelocationsOfTheRemovedBytes) {
+  struct row {
+    uint32_t removed;
+    std::vector<uint32_t> remainingOffsets;
+  };
+  for (const row& r : {row{0, {1, 6}}, row{1, {1}}, row{4, {1}}, row{5, {1}}, row{6, {}}, row{10, {}}}) {
+    GEN_CreateObjectFile(nullptr);
+    ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
+    GEN_SetCurrentSegment(code);
+    TReferedEntity* callee = GEN_CreateNamedReferedEntity(u"_callee");
+    GEN_EmitByte(0xE8);
+    emitFixUp(callee, 0, relocationType::rel32); // field at 1..4
+    GEN_EmitByte(0xB8);
+    GEN_FixUpDirect(callee); // field at 6..9
+    code->truncate(r.removed);
+    std::vector<uint32_t> offsets;
+    for (const Relocation& relocation : code->getRelocations()) offsets.push_back(relocation.offset);
+    EXPECT_EQ(offsets, r.remainingOffsets) << r.removed;
+    EXPECT_EQ(code->getRelocationCount(), r.remainingOffsets.size()) << r.removed;
+  }
+}
+
 TEST_F(ObjectFileModel, AlignDwordSkipsBytesThatReadAsZero) {
   struct row {
     uint32_t position, aligned;

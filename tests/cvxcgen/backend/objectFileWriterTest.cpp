@@ -127,6 +127,42 @@ TEST_F(ObjectFileWriter, AFailedWriteLeavesNoObjectFileAndIsReported) {
   }
 }
 
+// Only an older object file is replaced or removed: a directory under the name stays (and the
+// write is reported), a character device (a null device made for the test) is written directly
+// and stays a device.
+TEST_F(ObjectFileWriter, WhatStandsUnderTheNameIsKeptUnlessItIsAFile) {
+  struct row {
+    const char* title;
+    const char* make; // command that makes it, with the path appended
+    bool written;
+    std::filesystem::file_type after;
+    bool needsPrivilege; // the row is left out where it cannot be made
+  };
+  const row rows[] = {
+      {"empty directory", "mkdir", false, std::filesystem::file_type::directory, false},
+      {"null device", "mknod -m 666 %s c 1 3", true, std::filesystem::file_type::character, true},
+  };
+  for (const row& r : rows) {
+    std::string command = r.make;
+    size_t at = command.find("%s");
+    if (at == std::string::npos)
+      command += " " + objectPath.string();
+    else
+      command.replace(at, 2, objectPath.string());
+    if (testing::runCommand(command).exitCode != 0) {
+      if (!r.needsPrivilege) ADD_FAILURE() << r.title << ": cannot be made here";
+      continue;
+    }
+    testing::buildCoffSample(true);
+    recordedMessages sink;
+    EXPECT_EQ(writeObjectFile(objectName, sink), r.written) << r.title;
+    EXPECT_EQ(sink.fileErrors.size(), r.written ? 0u : 1u) << r.title;
+    EXPECT_EQ(std::filesystem::symlink_status(objectPath).type(), r.after) << r.title;
+    EXPECT_EQ(filesLeft(), std::vector<std::string>{"unit.obj"}) << r.title << ": no temporary file stays";
+    std::filesystem::remove(objectPath);
+  }
+}
+
 TEST_F(ObjectFileWriter, AFileThatCannotBeCreatedIsReported) {
   testing::buildCoffSample(true);
   std::u16string unreachable = testing::utf16((scratch / "no-such-dir" / "unit.obj").string());

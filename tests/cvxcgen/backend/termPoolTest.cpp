@@ -61,14 +61,19 @@ TEST_F(ReadOnlyData, AlignedBlocksStartAtAMultipleOfFour) {
     uint32_t before;
     bool align;
     uint32_t start;
+    bool wideString; // written straight into the segment
   };
-  for (row r : {row{6, true, 8}, row{6, false, 6}, row{8, true, 8}}) {
+  for (row r : {row{6, true, 8, false}, row{6, false, 6, false}, row{8, true, 8, false},
+                row{6, true, 8, true}, row{7, false, 7, true}}) {
     ISegment* data = GEN_CreateSegment(".rdata", 0x40000040, 0);
     for (uint32_t i = 0; i < r.before; ++i) data->emitByte(0xFF);
     TReferedEntity* given = GEN_CreateUmNamedReferedEntity();
     readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocatorRE(data, given);
     block->setAlign(r.align);
-    block->putByte(7);
+    if (r.wideString)
+      block->putWideString(u"\u0007");
+    else
+      block->putByte(7);
     EXPECT_EQ(block->finish(), given);
     EXPECT_EQ(given->offset, r.start) << r.before;
     EXPECT_EQ(data->readByte(r.start), 7);

@@ -32,6 +32,17 @@ struct encoderCase {
   const char* disassembly;
 };
 
+// [ebx+esi*4-0x10] with one field replaced.
+template <class Field> memoryOperand memoryWith(Field memoryOperand::*field, int value) {
+  memoryOperand operand;
+  operand.base = 3;
+  operand.index = 6;
+  operand.scale = scale4;
+  operand.displacement = -0x10;
+  operand.*field = static_cast<Field>(value);
+  return operand;
+}
+
 memoryOperand fsWord(int32_t displacement) {
   memoryOperand operand;
   operand.displacement = displacement;
@@ -504,6 +515,22 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
       {"codeRM les", [] { codeRM(I::mk_les, R::regeax, base(R::regecx)); }},
       {"codeRR lsl", [] { codeRR(I::mk_lsl, R::regeax, R::regecx, W::default_ptr); }},
       {"codeRE add", [=] { codeRE(I::mk_add, R::regeax, ext, 0); }},
+      {"loop to a label too far ahead",
+       [] {
+         LocalLabel* ahead = GEN_CreateLocalLabel();
+         for (int i = 0; i < 200; ++i) GEN_EmitByte(0x90);
+         defineLocalLabel(*ahead);
+         currentSegment().truncate(200);
+         codeJumpToLabel(I::mk_loop, *ahead, true);
+       }},
+      {"codeR setl with esi", [] { codeR(I::mk_setl, R::regesi); }},
+      {"memory base beyond edi", [] { codeMI(I::mk_add, memoryWith(&memoryOperand::base, 8), 1); }},
+      {"memory base below none", [] { codeM(I::mk_push, memoryWith(&memoryOperand::base, -2)); }},
+      {"memory index esp", [] { codeRM(I::mk_mov, R::regeax, memoryWith(&memoryOperand::index, 4)); }},
+      {"memory index beyond edi", [] { codeMR(I::mk_mov, memoryWith(&memoryOperand::index, 8), R::regecx); }},
+      {"memory scale outside its bits", [] { codeM(I::mk_push, memoryWith(&memoryOperand::scale, 2)); }},
+      {"memory prefix not a segment",
+       [] { codeM(I::mk_push, memoryWith(&memoryOperand::segmentPrefix, 0x0F)); }},
       {"fs mov with qword width",
        [] {
          memoryOperand wide = fsWord(0);
@@ -527,7 +554,7 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
 TEST_F(X86Encoder, JumpsToDefinedLabelsPickTheShortFormWhenItReaches) {
   struct row {
     instruction which;
-    uint32_t gap; // bytes between the label and the jump
+    int32_t gap; // bytes between the label and the jump; below 0 the label lies ahead
     std::vector<uint8_t> bytes;
     const char* mnemonic; // as the outside disassembler names it
   };
@@ -553,11 +580,21 @@ TEST_F(X86Encoder, JumpsToDefinedLabelsPickTheShortFormWhenItReaches) {
       {I::mk_jnc, 200, bytesOf({0x0F, 0x83, 0x32, 0xFF, 0xFF, 0xFF}), "jae"},
       {I::mk_call, 0, bytesOf({0xE8, 0xFB, 0xFF, 0xFF, 0xFF}), "call"},
       {I::mk_loop, 3, bytesOf({0xE2, 0xFB}), "loop"},
+      // A label that lies ahead (its code was cut off after it was defined).
+      {I::mk_jmp, -129, bytesOf({0xEB, 0x7F}), "jmp"},
+      {I::mk_jmp, -130, bytesOf({0xE9, 0x7D, 0x00, 0x00, 0x00}), "jmp"},
+      {I::mk_je, -200, bytesOf({0x0F, 0x84, 0xC2, 0x00, 0x00, 0x00}), "je"},
   };
   for (const row& r : rows) {
     LocalLabel* label = GEN_CreateLocalLabel();
-    defineLocalLabel(*label);
-    for (uint32_t i = 0; i < r.gap; ++i) text->emitByte(0x90);
+    if (r.gap < 0) {
+      for (int32_t i = 0; i < -r.gap; ++i) text->emitByte(0x90);
+      defineLocalLabel(*label);
+      text->truncate(static_cast<uint32_t>(-r.gap));
+    } else {
+      defineLocalLabel(*label);
+      for (int32_t i = 0; i < r.gap; ++i) text->emitByte(0x90);
+    }
     uint32_t start = text->getPosition();
     codeJumpToLabel(r.which, *label, true);
     EXPECT_EQ(hexBytes(segmentBytes(*text, start)), hexBytes(r.bytes)) << r.mnemonic << " " << r.gap;
