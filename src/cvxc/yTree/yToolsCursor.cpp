@@ -1,6 +1,7 @@
 // Cursors of syntax-tree nodes, clause-head queries, spans of argument lists and the scope
 // declaration test. A node without a position of its own borrows one from a part (its name, its
 // literal ...); the absent alternatives give the predefined cursor.
+#include "cvxc/yTree/nestedListWalk.h"
 #include "cvxc/yTree/yTools.h"
 
 #include <vector>
@@ -289,27 +290,24 @@ bool isSameScopeKind(const yScopeKind* a, const yScopeKind* b) {
   return a->kind == b->kind;
 }
 
-// Conditional units nest without bound in the text: the lists still to be looked at are kept on a
-// stack of their own rather than on the call stack.
+std::optional<std::pair<yList<yUnit>, yList<yUnit>>> conditionalUnitBranches(const yUnit* unit) {
+  if (!is<yUnit::conditionalunit>(unit)) return std::nullopt;
+  const auto& c = as<yUnit::conditionalunit>(unit);
+  return std::pair{c.thenUnits, c.elseUnits};
+}
+
+std::optional<std::pair<yList<yScopeBodyItem>, yList<yScopeBodyItem>>>
+conditionalBlockBranches(const yScopeBodyItem* item) {
+  if (!is<yScopeBodyItem::conditionalblock>(item)) return std::nullopt;
+  const auto& block = as<yScopeBodyItem::conditionalblock>(item);
+  return std::pair{block.thenItems, block.elseItems};
+}
+
+// Conditional units nest without bound in the text, so they are walked without recursion.
 bool maybeHasScopeDeclaration_yUnitList(yList<yUnit> units) {
-  std::vector<yList<yUnit>> pending{units};
-  while (!pending.empty()) {
-    yList<yUnit>& top = pending.back();
-    if (top.empty()) {
-      pending.pop_back();
-      continue;
-    }
-    const yUnit* unit = top.front();
-    top = top.rest();
-    if (is<yUnit::conditionalunit>(unit)) {
-      const auto& c = as<yUnit::conditionalunit>(unit);
-      pending.push_back(c.elseUnits);
-      pending.push_back(c.thenUnits);
-    } else if (maybeHasScopeDeclaration_yUnit(unit)) {
-      return true;
-    }
-  }
-  return false;
+  return yTree::walkNestedLists(units, conditionalUnitBranches, [](const yUnit* unit) {
+    return !is<yUnit::conditionalunit>(unit) && maybeHasScopeDeclaration_yUnit(unit);
+  });
 }
 
 bool maybeHasScopeDeclaration_yUnit(const yUnit* unit) {

@@ -2,6 +2,7 @@
 // qualifiers, the closing kind and name, reserved names, scope parameters, compiler directives,
 // empty goals and the conditions of conditional units. Declarations inside sections are checked
 // by yTreeCheckerDeclarations.cpp. Every violation is one error; the walk never stops.
+#include "cvxc/yTree/nestedListWalk.h"
 #include "cvxc/yTree/yTreeCheckerSupport.h"
 
 #include <array>
@@ -49,26 +50,13 @@ class scopeWalk {
 public:
   explicit scopeWalk(const yScopeKind* openingKind) : openingKind_(openingKind) {}
 
-  // Conditional blocks nest without bound in the text, so the walk keeps the lists still to be
-  // checked on a stack of its own: each block's then-items, then its else-items, then what follows.
+  // Conditional blocks nest without bound in the text, so they are walked without recursion: each
+  // block's then-items, then its else-items, then what follows.
   void checkBody(yList<yScopeBodyItem> items) {
-    std::vector<yList<yScopeBodyItem>> pending{items};
-    while (!pending.empty()) {
-      yList<yScopeBodyItem>& top = pending.back();
-      if (top.empty()) {
-        pending.pop_back();
-        continue;
-      }
-      const yScopeBodyItem* item = top.front();
-      top = top.rest();
-      if (is<yScopeBodyItem::conditionalblock>(item)) {
-        const auto& block = as<yScopeBodyItem::conditionalblock>(item);
-        pending.push_back(block.elseItems);
-        pending.push_back(block.thenItems);
-      } else {
-        checkItem(item);
-      }
-    }
+    yTree::walkNestedLists(items, yTools::conditionalBlockBranches, [this](const yScopeBodyItem* item) {
+      if (!is<yScopeBodyItem::conditionalblock>(item)) checkItem(item);
+      return false;
+    });
   }
 
 private:
@@ -311,25 +299,13 @@ void checkUnit(const yUnit* unit) {
   }
 }
 
-// Conditional units nest without bound in the text, so the lists still to be checked are kept on a
-// stack of their own: a conditional unit's condition, its then-units, its else-units, then what follows.
+// Conditional units nest without bound in the text, so they are walked without recursion: a
+// conditional unit's condition, its then-units, its else-units, then what follows.
 void checkUnitList(yList<yUnit> units) {
-  std::vector<yList<yUnit>> pending{units};
-  while (!pending.empty()) {
-    yList<yUnit>& top = pending.back();
-    if (top.empty()) {
-      pending.pop_back();
-      continue;
-    }
-    const yUnit* unit = top.front();
-    top = top.rest();
+  yTree::walkNestedLists(units, yTools::conditionalUnitBranches, [](const yUnit* unit) {
     checkUnit(unit);
-    if (is<yUnit::conditionalunit>(unit)) {
-      const auto& c = as<yUnit::conditionalunit>(unit);
-      pending.push_back(c.elseUnits);
-      pending.push_back(c.thenUnits);
-    }
-  }
+    return false;
+  });
 }
 
 } // namespace
