@@ -3,15 +3,18 @@
 // "L,C c150 Syntax error" with " / see L,C" for each see-also position.
 #pragma once
 
+#include "cvxc/compiler/Support/messageMgr/cMessageMgr.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTree.h"
 #include "cvxc/yTree/yTreeBuilder.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
+#include "cvxcgen/parser/parser.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cvx::compiler::yTree::testing {
@@ -46,6 +49,35 @@ inline std::vector<std::string> recordedLines() {
     lines.push_back(line);
   }
   return lines;
+}
+
+// A text parsed by the real parser into the real builder, as phase 1 does; the tree (null when the
+// parse gave none) lives as long as this object. The text is ASCII.
+class parsedText {
+public:
+  explicit parsedText(std::string_view text) : text_(text.begin(), text.end()), builder_(memory_) {
+    tree = cgen::syntax::Parser(&file_, text_.data(), &builder_, &messages_);
+  }
+  parsedText(const parsedText&) = delete;
+  parsedText& operator=(const parsedText&) = delete;
+
+private:
+  std::u16string text_;
+  std::pmr::monotonic_buffer_resource memory_;
+  yTreeBuilder builder_;
+  cMessageMgr messages_;
+  testSource file_;
+
+public:
+  const ySyntaxTree* tree = nullptr;
+};
+
+// `text` written `times` times in a row.
+inline std::string repeat(std::string_view text, int times) {
+  std::string out;
+  out.reserve(text.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 class treeMaker {

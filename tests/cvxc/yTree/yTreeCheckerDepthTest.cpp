@@ -14,12 +14,6 @@ namespace {
 
 constexpr int levels = 20000;
 
-std::string repeat(std::string_view text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 struct deepCase {
   const char* shape;
   std::string text;
@@ -45,12 +39,8 @@ TEST(CheckerDepth, DeeplyNestedConditionalsAreCheckedInTextOrder) {
   for (const deepCase& c : cases) {
     SCOPED_TRACE(c.shape);
     messageMgr::reset();
-    std::u16string text(c.text.begin(), c.text.end());
-    std::pmr::monotonic_buffer_resource memory;
-    yTreeBuilder builder(memory);
-    cMessageMgr messages;
-    testSource file;
-    const ySyntaxTree* tree = cgen::syntax::Parser(&file, text.data(), &builder, &messages);
+    parsedText parsed(c.text);
+    const ySyntaxTree* tree = parsed.tree;
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(recordedLines(), std::vector<std::string>{});
     EXPECT_EQ(yTools::maybeHasScopeDeclaration_yUnitList(tree->units), c.hasScopeDeclaration);

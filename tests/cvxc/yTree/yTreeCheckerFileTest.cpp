@@ -43,15 +43,9 @@ std::vector<std::filesystem::path> sourcesIn(const char* folder) {
 // Phases 1 and 2 as the compiler runs them: the parser with the real builder, then the checker.
 std::vector<std::string> parseAndCheck(const std::filesystem::path& source) {
   messageMgr::reset();
-  std::string bytes = readFile(source);
-  std::u16string text(bytes.begin(), bytes.end()); // the sources are ASCII
-  std::pmr::monotonic_buffer_resource memory;
-  yTreeBuilder builder(memory);
-  cMessageMgr messages;
-  testSource file;
-  const ySyntaxTree* tree = cgen::syntax::Parser(&file, text.data(), &builder, &messages);
-  if (!tree) return {"no tree"};
-  yTreeChecker::checkSyntaxTree(tree);
+  parsedText parsed(readFile(source)); // the sources are ASCII
+  if (!parsed.tree) return {"no tree"};
+  yTreeChecker::checkSyntaxTree(parsed.tree);
   return recordedLines();
 }
 

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int levels = 20000;
 
-std::string repeat(std::string_view text, int times) {
-  std::string out;
-  out.reserve(text.size() * static_cast<std::size_t>(times));
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 struct deepSource {
   const char* shape;
   std::string text;
@@ -45,12 +38,8 @@ TEST(DumpDepth, DeepTreesDumpWithoutCrashInLinearSize) {
   for (const deepSource& source : sources) {
     SCOPED_TRACE(source.shape);
     messageMgr::reset();
-    std::u16string text(source.text.begin(), source.text.end());
-    std::pmr::monotonic_buffer_resource memory;
-    yTreeBuilder builder(memory);
-    cMessageMgr messages;
-    testSource file;
-    const ySyntaxTree* tree = cgen::syntax::Parser(&file, text.data(), &builder, &messages);
+    parsedText parsed(source.text);
+    const ySyntaxTree* tree = parsed.tree;
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(recordedLines(), std::vector<std::string>{});
 
