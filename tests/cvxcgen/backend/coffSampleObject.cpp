@@ -60,4 +60,17 @@ coffSample buildCoffSample(bool withExternal) {
   return sample;
 }
 
+void buildFunctionWithLineNumbers(uint32_t lines) {
+  GEN_CreateObjectFile(nullptr);
+  ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
+  GEN_SetCurrentSegment(code);
+  TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_huge");
+  GEN_DefineReferedEntity(entry);
+  for (uint32_t line = 1; line <= lines; ++line) {
+    addLineNumberEntry(*entry, code->getPosition(), line);
+    codeN(intelCode::instruction::mk_nop);
+  }
+  closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
+}
+
 } // namespace cvx::cgen::testing

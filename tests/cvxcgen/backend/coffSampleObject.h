@@ -24,4 +24,9 @@ struct coffSample {
 // undefined, so the object links on its own.
 coffSample buildCoffSample(bool withExternal);
 
+// Makes a new current object file with one function "_huge" in ".text" from "huge.pro" whose
+// `lines` instructions each have a line number of their own (1, 2, ...): more than 65535 line
+// numbers in one section exceed the format's limit.
+void buildFunctionWithLineNumbers(uint32_t lines);
+
 } // namespace cvx::cgen::testing

@@ -322,16 +322,7 @@ TEST(CoffWriter, MoreThan65535LineNumbersInASectionStopTheWriterAndAreReported) 
   currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
     reports.emplace_back(what, count, limit);
   };
-  GEN_CreateObjectFile(nullptr);
-  ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
-  GEN_SetCurrentSegment(code);
-  TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_huge");
-  GEN_DefineReferedEntity(entry);
-  for (uint32_t line = 1; line <= 65536; ++line) {
-    addLineNumberEntry(*entry, code->getPosition(), line);
-    codeN(intelCode::instruction::mk_nop);
-  }
-  closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
+  testing::buildFunctionWithLineNumbers(65536);
   std::vector<uint8_t> file = writeToMemory(u"h.obj", writeOutcome::stoppedAtLimit);
   currentUnitSettings().outOfLimitReport = nullptr;
   ASSERT_EQ(reports.size(), 1u);

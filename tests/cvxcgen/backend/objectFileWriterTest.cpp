@@ -182,16 +182,7 @@ TEST_F(ObjectFileWriter, AnExceededLimitLeavesNoObjectFileAndIsReportedOnce) {
       currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
         viaCallback.numberOfEntitiesExceedsTheLimit(what, count, limit);
       };
-    GEN_CreateObjectFile(nullptr);
-    ISegment* code = GEN_CreateSegment(".text", 0x60000020, 0);
-    GEN_SetCurrentSegment(code);
-    TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_huge");
-    GEN_DefineReferedEntity(entry);
-    for (uint32_t line = 1; line <= 70000; ++line) {
-      addLineNumberEntry(*entry, code->getPosition(), line);
-      codeN(intelCode::instruction::mk_nop);
-    }
-    closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
+    testing::buildFunctionWithLineNumbers(70000);
     EXPECT_FALSE(writeObjectFile(objectName, sink));
     EXPECT_TRUE(leftoversGone());
     const recordedMessages& reported = unitCallback ? viaCallback : sink;
