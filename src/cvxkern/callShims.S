@@ -69,11 +69,20 @@ ENTRY(cvxk_allocastack)
         jmp 1b
 2:      sub ecx, edx
         test [ecx], eax
-        mov edx, esp                    // the saved registers and the return address
-        mov esp, ecx
+        // Move the saved EDX, ECX and return address to just below the new stack pointer. For
+        // frames under 12 bytes the two places overlap; copying upwards from the lowest word reads
+        // each word before it can be overwritten, and the stack pointer is lowered first so that
+        // nothing is kept below it.
+        mov edx, esp
+        lea esp, [ecx - 12]
+        push dword ptr [edx]
+        pop dword ptr [esp]
+        push dword ptr [edx + 4]
+        pop dword ptr [esp + 4]
         push dword ptr [edx + 8]
-        mov ecx, [edx + 4]
-        mov edx, [edx]
+        pop dword ptr [esp + 8]
+        pop edx
+        pop ecx
         ret
 END(cvxk_allocastack)
 

@@ -41,12 +41,19 @@ public:
 };
 
 // Builds an error object (with a call stack unless the code is 204, 205 or 206). `framePointer`
-// is where the call-stack walk starts.
-TrapInfo* createError(std::uint32_t code, const void* address, const void* framePointer);
+// is where the call-stack walk starts, unless a call stack taken earlier (kCallStackEntries
+// addresses) is given.
+TrapInfo* createError(std::uint32_t code, const void* address, const void* framePointer,
+                      const std::uint32_t* capturedCallStack = nullptr);
+// Takes the call stack of a faulting thread during dispatch: the fault address, then the return
+// addresses from the faulting frame pointer up, reading no frame below the stack pointer.
+void captureFaultCallStack(std::uint32_t* entries, std::uint32_t faultAddress, std::uint32_t framePointer,
+                           std::uint32_t stackPointer);
 // Fills the description from the module's text for the code, formatted with the arguments.
 void describeFromModule(TrapInfo* error, ModuleHandle module, std::uint32_t code, va_list arguments);
 // An error of code 1 for an operating-system exception: copies the record, names the exception.
-TrapInfo* createErrorFromException(const platform::ExceptionRecord& record, const void* framePointer);
+TrapInfo* createErrorFromException(const platform::ExceptionRecord& record, const void* framePointer,
+                                   const std::uint32_t* capturedCallStack = nullptr);
 // "Exception %08X: %S" name of an exception code.
 std::u16string exceptionName(std::uint32_t code);
 // The text for `code` of the module's table, or null.

@@ -30,19 +30,22 @@ bool isReturnAddress(std::uint32_t value, std::uint32_t stackLow, std::uint32_t 
   return !(value >= stackLow && value < stackBase);
 }
 
-void captureCallStack(std::uint32_t* entries, const void* framePointer) {
+// Fills up to `count` entries with the return addresses found from `framePointer` up; frames
+// below `lowest` are never read.
+void walkCallStack(std::uint32_t* entries, std::uint32_t count, std::uint32_t framePointer,
+                   std::uint32_t lowest) {
   const platform::ThreadBlock* block = platform::currentThreadBlock();
   if (!block || block->stackBase == 0) return;
   const std::uint32_t stackBase = block->stackBase;
-  const auto capturing = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(framePointer));
-  if (capturing >= stackBase || capturing < block->stackLimit) return;
+  const std::uint32_t capturing = framePointer;
+  if (capturing >= stackBase || capturing < block->stackLimit || capturing < lowest) return;
   auto word = [](std::uint32_t address) { return *reinterpret_cast<const std::uint32_t*>(address); };
   auto acceptable = [&](std::uint32_t frame, std::uint32_t previous) {
     return frame >= capturing && frame < stackBase - 8 && frame > previous && (frame & 3) == 0 &&
            isReturnAddress(word(frame + 4), capturing, stackBase);
   };
   std::uint32_t previous = 0, frame = capturing, lastGood = capturing;
-  for (std::uint32_t i = 0; i < kCallStackEntries; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (!acceptable(frame, previous)) {
       frame = 0;
       for (std::uint32_t at = lastGood + 4, n = 0; at < stackBase - 8 && n < kScanLimitWords; at += 4, ++n)
@@ -56,6 +59,11 @@ void captureCallStack(std::uint32_t* entries, const void* framePointer) {
     previous = lastGood = frame;
     frame = word(frame);
   }
+}
+
+void captureCallStack(std::uint32_t* entries, const void* framePointer) {
+  walkCallStack(entries, kCallStackEntries,
+                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(framePointer)), 0);
 }
 
 TrapInfo* allocateError() {
@@ -80,7 +88,18 @@ const void* TrapInfo::getCallStack() const {
   return callStack + 1;
 }
 
-TrapInfo* createError(std::uint32_t code, const void* address, const void* framePointer) {
+void captureFaultCallStack(std::uint32_t* entries, std::uint32_t faultAddress, std::uint32_t framePointer,
+                           std::uint32_t stackPointer) {
+  std::memset(entries, 0, 4 * kCallStackEntries);
+  entries[0] = faultAddress;
+  walkCallStack(entries + 1, kCallStackEntries - 1, framePointer, stackPointer);
+}
+
+TrapInfo* createError(std::uint32_t code, const void* address, const void* framePointer,
+                      const std::uint32_t* capturedCallStack) {
+  // A thread that never attached gets its own block (and its registration with the collector)
+  // here, so that the error is raised on its own, empty chains.
+  if (!platform::currentThreadBlock()) ThreadAttachCurrent();
   TrapInfo* error = allocateError();
   if (!error) {
     if (code == kernelError::heapExhausted) return lastResortError(code);
@@ -96,7 +115,10 @@ TrapInfo* createError(std::uint32_t code, const void* address, const void* frame
   if (!stack) RunTimeError(kernelError::heapExhausted, kCallStackRecordSize, kCallStackRecordSize);
   std::memset(stack, 0, kCallStackRecordSize);
   stack[0] = kCallStackRecordSize;
-  captureCallStack(stack + 1, framePointer);
+  if (capturedCallStack)
+    std::memcpy(stack + 1, capturedCallStack, 4 * kCallStackEntries);
+  else
+    captureCallStack(stack + 1, framePointer);
   error->callStack = stack;
   return error;
 }
@@ -114,8 +136,10 @@ void describeFromModule(TrapInfo* error, ModuleHandle module, std::uint32_t code
       CopyStringToHeapWithLength(description.c_str(), static_cast<std::uint32_t>(description.size())));
 }
 
-TrapInfo* createErrorFromException(const platform::ExceptionRecord& record, const void* framePointer) {
-  TrapInfo* error = createError(1, reinterpret_cast<const void*>(record.address), framePointer);
+TrapInfo* createErrorFromException(const platform::ExceptionRecord& record, const void* framePointer,
+                                   const std::uint32_t* capturedCallStack) {
+  TrapInfo* error =
+      createError(1, reinterpret_cast<const void*>(record.address), framePointer, capturedCallStack);
   auto* copy = reinterpret_cast<platform::ExceptionRecord*>(
       AllocHeapWithContext(sizeof(platform::ExceptionRecord), kErrorManagementContext, 0));
   *copy = record;

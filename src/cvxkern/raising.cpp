@@ -105,14 +105,24 @@ void CVX_CDECL RunTimeErrorWithCursorFromModule(ModuleHandle module, std::uint32
   CVX_RAISE_WITH_TEXT(module, code, nullptr, cursor, cursor);
 }
 
-void CVX_CDECL InternalError(const char16_t* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
+namespace {
+
+// The formatted text, copied to the heap; the host string is released on return, before the
+// caller raises (a raise never returns, so nothing of the host may be alive across it).
+const char16_t* formatToHeap(const char16_t* format, va_list arguments) {
   std::u16string text = format
                             ? platform::formatWide(format, [&] { return va_arg(arguments, std::uint32_t); })
                             : std::u16string(u"(no text)");
+  return CopyStringToHeapWithLength(text.c_str(), static_cast<std::uint32_t>(text.size()));
+}
+
+} // namespace
+
+void CVX_CDECL InternalError(const char16_t* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const char16_t* copy = formatToHeap(format, arguments);
   va_end(arguments);
-  const char16_t* copy = CopyStringToHeapWithLength(text.c_str(), static_cast<std::uint32_t>(text.size()));
   RunTimeErrorFromModule7(KernelModule(), kernelError::internalError,
                           returnAddressMinusOne(__builtin_return_address(0)), copy);
 }

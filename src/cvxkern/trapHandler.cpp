@@ -2,8 +2,9 @@
 // innermost trap, and the C++ parts of the engine: counting backtrack points and repairing fact
 // cursors after a retract.
 //
-// The handler runs during dispatch (on the signal stack for faults), so it only edits the context;
-// the error object is built after the thread has resumed on its own stack (cvxk_trapResume ...).
+// The handler runs during dispatch (on the signal stack for faults), so it only edits the context
+// and takes the faulting call stack; the error object is built after the thread has resumed on
+// its own stack (cvxk_trapResume ...).
 #include "cvxkern/engine.h"
 #include "cvxkern/errorInternals.h"
 #include "platform/i386/memoryAccess.h"
@@ -48,15 +49,20 @@ int CVX_STDCALL traphandler(void* exceptionRecord, void* frame, void* context, v
   ThreadBlock* block = currentThreadBlock();
   if (!block) return kContinueSearch;
   auto frameAddress = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(frame));
-  registers.esp = frameAddress;
   if (isKernelException(record)) {
     registers.eax = record.parameters[1];
     registers.eip = reinterpret_cast<std::uint32_t>(&cvxk_trapResume);
   } else {
+    static_assert(sizeof block->faultCallStack == 4 * detail::kCallStackEntries);
+    detail::captureFaultCallStack(block->faultCallStack, registers.eip, registers.ebp, registers.esp);
     std::memcpy(block->pendingException, &record, sizeof record);
     registers.eax = reinterpret_cast<std::uint32_t>(block->pendingException);
     registers.eip = reinterpret_cast<std::uint32_t>(&cvxk_trapResumeException);
   }
+  registers.esp = frameAddress;
+  // Records newer than the frame are unlinked now: once the thread resumes, their stack lies
+  // below its stack pointer and is overwritten (the return from the signal pushes there).
+  block->exceptionList = frameAddress;
   std::uint32_t point = block->backTrackTop;
   while (point != 0 && point <= frameAddress) point = *reinterpret_cast<const std::uint32_t*>(point);
   block->backTrackTop = point;
@@ -96,18 +102,21 @@ extern "C" {
 cvxk_raiseFromException(const ExceptionRecord* pending) {
   ExceptionRecord record;
   std::memcpy(&record, pending, sizeof record);
+  std::uint32_t callStack[detail::kCallStackEntries];
+  std::memcpy(callStack, currentThreadBlock()->faultCallStack, sizeof callStack);
   trapInfo_interface* error;
   bool factRead = record.code == exceptionCode::accessViolation && record.parameterCount >= 2 &&
                   record.parameters[0] == 0 &&
                   (record.parameters[1] == 0 || record.parameters[1] == 0xCCCCCCCC) &&
                   readsFactVariable(record.address);
   if (factRead) {
-    auto* e = detail::createError(kernelError::uninitializedFact,
-                                  reinterpret_cast<const void*>(record.address), __builtin_frame_address(0));
+    auto* e =
+        detail::createError(kernelError::uninitializedFact, reinterpret_cast<const void*>(record.address),
+                            __builtin_frame_address(0), callStack);
     e->setDescription(detail::findErrorText(KernelModule(), kernelError::uninitializedFact));
     error = e;
   } else {
-    error = detail::createErrorFromException(record, __builtin_frame_address(0));
+    error = detail::createErrorFromException(record, __builtin_frame_address(0), callStack);
   }
   detail::callHookContained(error);
   TrapFail(error);

@@ -13,9 +13,15 @@
 #define POINTS [esi + 28]
 #define STACKBTRACK [esi + 32]
 #define TRAPFAIL [esi + 36]
+#define JMPRETURN1 [esi + 44]
 #define ERROREXIT [esi + 48]
 #define STACKBTRACK3 [esi + 52]
 #define GETTRAPTOP [esi + 56]
+#define STACKTRAP [esi + 60]
+#define CUTBACKTRACK [esi + 64]
+#define GETBACKTRACK [esi + 68]
+#define SUCCEED [esi + 72]
+#define ALLOCTEMP [esi + 76]
 
 #define ENTRY(name) .globl name; .type name, @function; name:
 #define PROLOGUE push ebp; mov ebp, esp; push ebx; push esi; push edi; sub esp, 64; mov esi, [ebp + 8]; mov edi, [ebp + 12]
@@ -242,6 +248,263 @@ ENTRY(drv_stackBTrack3)
         inc dword ptr LOCAL(0)
         call RUNFAIL
 5:      pop ebp
+        EPILOGUE
+
+// out[k] = 1 when EAX equals the operand, else 0.
+.macro STORE_EQUAL k, operand
+        cmp eax, \operand
+        sete al
+        movzx eax, al
+        mov [edi + 4 * \k], eax
+.endm
+
+ENTRY(drv_failPastTrap)
+        PROLOGUE
+        call GETTRAPTOP
+        mov LOCAL(0), eax
+        LOAD_LABEL eax, 1f
+        call STKB2                      // P
+        LOAD_LABEL eax, 9f
+        call STKTRAP                    // T, made after P
+        call RUNFAIL
+1:      pop ebp
+        call GETTRAPTOP
+        STORE_EQUAL 0, LOCAL(0)
+        call POINTS
+        mov [edi + 4], eax
+        mov eax, LOCAL(0)               // repair a head left pointing below the stack pointer
+        mov fs:[0], eax
+9:      EPILOGUE
+
+ENTRY(drv_removeTwoTraps)
+        PROLOGUE
+        call GETTRAPTOP
+        mov LOCAL(0), eax
+        LOAD_LABEL eax, 9f
+        call STKB2                      // P0
+        mov eax, fs:[0x14]
+        mov LOCAL(2), eax
+        mov LOCAL(1), esp               // the mark, below P0 and above T1
+        LOAD_LABEL eax, 9f
+        call STKTRAP                    // T1: backtrack head P0
+        LOAD_LABEL eax, 9f
+        call STKB2                      // P1
+        LOAD_LABEL eax, 9f
+        call STKTRAP                    // T2: backtrack head P1
+        LOAD_LABEL eax, 9f
+        call STKB2                      // P2
+        push dword ptr LOCAL(1)
+        call REMOVETRAP
+        add esp, 4
+        mov eax, esp
+        sub eax, LOCAL(1)
+        mov [edi + 8], eax
+        call GETTRAPTOP
+        STORE_EQUAL 0, LOCAL(0)
+        mov eax, fs:[0x14]
+        STORE_EQUAL 1, LOCAL(2)
+        mov eax, LOCAL(0)               // repairs for a failing case
+        mov fs:[0], eax
+        mov eax, LOCAL(2)
+        mov fs:[0x14], eax
+        call CUT
+9:      EPILOGUE
+
+ENTRY(drv_stkb3)
+        PROLOGUE
+        mov ebx, [ebp + 16]
+        mov dword ptr [edi + 8], 0
+        LOAD_LABEL eax, 1f
+        mov LOCAL(0), eax
+        call STKB3
+        mov eax, fs:[0x14]
+        mov ecx, [eax + 12]
+        mov [edi], ecx
+        mov eax, [eax + 8]
+        STORE_EQUAL 1, LOCAL(0)
+        call RUNFAIL
+1:      pop ebp
+        mov dword ptr [edi + 8], 1
+        call POINTS
+        mov [edi + 12], eax
+        EPILOGUE
+
+jmpReturnCallee:
+        push ebp
+        mov ebp, esp
+        push 0x77
+        call JMPRETURN1
+        mov dword ptr [edi], 1          // never reached
+        leave
+        ret
+
+ENTRY(drv_jmpReturn1)
+        PROLOGUE
+        mov dword ptr [edi], 0
+        mov LOCAL(0), ebp
+        mov LOCAL(1), esp
+        call jmpReturnCallee
+        mov eax, LOCAL(1)
+        sub eax, esp
+        mov [edi + 4], eax
+        mov eax, [esp]
+        mov [edi + 8], eax
+        mov eax, ebp
+        STORE_EQUAL 3, LOCAL(0)
+        EPILOGUE
+
+succeedCallee:
+        push ebp
+        mov ebp, esp
+        sub esp, 24
+        mov esp, ebp
+        jmp SUCCEED
+
+ENTRY(drv_succeedRavave)
+        PROLOGUE
+        mov dword ptr [edi + 8], 0
+        mov LOCAL(0), ebp
+        mov LOCAL(1), esp
+        call succeedCallee
+        mov dword ptr [edi + 8], 1
+        mov eax, esp
+        STORE_EQUAL 0, LOCAL(1)
+        mov eax, ebp
+        STORE_EQUAL 1, LOCAL(0)
+        EPILOGUE
+
+ENTRY(drv_cutBackTrack)
+        PROLOGUE
+        LOAD_LABEL eax, 9f
+        call STKB2                      // P1
+        mov eax, fs:[0x14]
+        mov LOCAL(1), eax
+        mov LOCAL(0), esp               // the mark: P1 lies at it
+        LOAD_LABEL eax, 9f
+        call STKB2                      // P2
+        LOAD_LABEL eax, 9f
+        call STKB2                      // P3
+        push dword ptr LOCAL(0)
+        call CUTBACKTRACK
+        add esp, 4
+        call POINTS
+        mov [edi], eax
+        mov eax, fs:[0x14]
+        STORE_EQUAL 1, LOCAL(1)
+        lea eax, [ebp - 12]
+        push eax                        // a mark above P1
+        call CUTBACKTRACK
+        add esp, 4
+        call POINTS
+        mov [edi + 8], eax
+9:      EPILOGUE
+
+ENTRY(drv_getBackTrack)
+        PROLOGUE
+        call GETBACKTRACK
+        sub eax, esp
+        mov [edi], eax
+        EPILOGUE
+
+ENTRY(drv_stackTrap)
+        PROLOGUE
+        mov dword ptr [edi], 0
+        call GETTRAPTOP
+        mov LOCAL(0), eax
+        mov eax, fs:[0x14]
+        mov LOCAL(2), eax
+        mov LOCAL(1), esp
+        call STACKTRAP
+        test eax, eax
+        jnz 1f
+        inc dword ptr [edi]
+        LOAD_LABEL eax, 9f
+        call STKB2                      // a point inside the trap: dropped by the catch
+        push dword ptr [ebp + 16]
+        call TRAPFAIL
+1:      mov [edi + 4], eax
+        mov eax, esp
+        sub eax, LOCAL(1)
+        mov [edi + 12], eax
+        call GETTRAPTOP
+        STORE_EQUAL 2, LOCAL(0)
+        mov eax, fs:[0x14]
+        STORE_EQUAL 4, LOCAL(2)
+9:      EPILOGUE
+
+ENTRY(drv_allocTemp)
+        PROLOGUE
+        mov LOCAL(0), esp
+        push dword ptr [ebp + 16]
+        call ALLOCTEMP
+        mov [edi], eax
+        mov ecx, LOCAL(0)
+        sub ecx, eax
+        mov [edi + 8], ecx
+        cmp eax, esp
+        sete al
+        movzx eax, al
+        mov [edi + 4], eax
+        EPILOGUE
+
+ENTRY(drv_faultPastRecord)
+        PROLOGUE
+        call GETTRAPTOP
+        mov LOCAL(0), eax
+        mov eax, fs:[0x14]
+        mov LOCAL(1), eax
+        LOAD_LABEL eax, 1f
+        call STKTRAP
+        LOAD_LABEL eax, 6f              // an ordinary handler record between fault and trap
+        push eax
+        push dword ptr fs:[0]
+        mov fs:[0], esp
+        mov eax, 7
+        xor ecx, ecx
+        cdq
+        idiv ecx
+        mov dword ptr [edi], 0          // not reached
+        EPILOGUE
+1:      pop ebp                         // only EBP is kept at a catch
+        mov esi, [ebp + 8]
+        mov edi, [ebp + 12]
+        mov [edi], eax
+        call GETTRAPTOP
+        STORE_EQUAL 1, LOCAL(0)
+        mov eax, fs:[0x14]
+        STORE_EQUAL 2, LOCAL(1)
+        EPILOGUE
+6:      mov eax, 1                      // continue search
+        ret 16
+
+ENTRY(drv_fpuAfterFault)
+        PROLOGUE
+        mov word ptr LOCAL(0), 0x027F
+        fldcw LOCAL(0)
+        fld1
+        fld1
+        fld1
+        LOAD_LABEL eax, 1f
+        call STKTRAP
+        mov eax, 7
+        xor ecx, ecx
+        cdq
+        idiv ecx
+        EPILOGUE
+1:      pop ebp
+        mov esi, [ebp + 8]
+        mov edi, [ebp + 12]
+        mov dword ptr LOCAL(0), 0
+        fnstcw LOCAL(0)
+        mov eax, LOCAL(0)
+        mov [edi], eax
+        xor eax, eax
+        fnstsw ax
+        mov [edi + 4], eax
+        fnstenv LOCAL(15)
+        movzx eax, word ptr LOCAL(13)
+        mov [edi + 8], eax
+        fninit
         EPILOGUE
 
         .section .note.GNU-stack,"",@progbits

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace cvx::kernel::test {
 namespace {
@@ -91,6 +92,90 @@ TEST(Engine, ErrorExitRavaveRaisesFromTheContinuation) {
   EXPECT_EQ(error->getErrorCode(), 42u);
   EXPECT_EQ(reinterpret_cast<std::uint32_t>(error->getErrorAddress()), out[1] - 1);
   EXPECT_EQ(error->getDescription(), nullptr);
+}
+
+// Drivers whose results are flags and counts: each row names the expected words.
+struct DriverCase {
+  const char* name;
+  void (*driver)(const EngineRoutines*, std::uint32_t*);
+  std::vector<std::uint32_t> expected;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EngineDrivers : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(EngineDrivers, LeaveTheChainsAsGeneratedCodeExpects) {
+  const DriverCase& c = GetParam();
+  auto traps = GetTrapTop();
+  auto points = GetBackTrackTop();
+  std::vector<std::uint32_t> out(c.expected.size(), 99);
+  c.driver(&engineRoutines(), out.data());
+  EXPECT_EQ(out, c.expected);
+  EXPECT_EQ(GetTrapTop(), traps);
+  EXPECT_EQ(GetBackTrackTop(), points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernel, EngineDrivers,
+                         ::testing::Values(DriverCase{"runFailPastATrap", drv_failPastTrap, {1, 0}},
+                                           DriverCase{
+                                               "removeTrapOverTwoFrames", drv_removeTwoTraps, {1, 1, 0}},
+                                           DriverCase{"jmpReturn1", drv_jmpReturn1, {0, 12, 0x77, 1}},
+                                           DriverCase{"succeedRavave", drv_succeedRavave, {1, 1, 1}},
+                                           DriverCase{"cutBackTrack", drv_cutBackTrack, {1, 1, 0}},
+                                           DriverCase{"getBackTrack", drv_getBackTrack, {0xFFFFFFFCu}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Engine, Stkb3KeepsTheCursorAndFailureResumesIt) {
+  void* cursor = nullptr;
+  std::uint32_t out[4] = {99, 99, 99, 99};
+  drv_stkb3(&engineRoutines(), out, &cursor);
+  EXPECT_EQ(out[0], reinterpret_cast<std::uint32_t>(&cursor));
+  EXPECT_EQ(out[1], 1u) << "word 2 is the resume address";
+  EXPECT_EQ(out[2], 1u);
+  EXPECT_EQ(out[3], 0u);
+}
+
+TEST(Engine, StackTrapReturnsTwiceAndRestoresBothHeads) {
+  std::uint32_t out[5] = {99, 99, 99, 99, 99};
+  drv_stackTrap(&engineRoutines(), out, 0x4321);
+  EXPECT_EQ(out[0], 1u) << "null exactly once";
+  EXPECT_EQ(out[1], 0x4321u);
+  EXPECT_EQ(out[2], 1u) << "trap head";
+  EXPECT_EQ(out[3], 0u) << "stack pointer back where StackTrap was called";
+  EXPECT_EQ(out[4], 1u) << "backtrack head";
+}
+
+TEST(Engine, AllocTempGivesAnAlignedBlockAtTheStackPointer) {
+  for (std::uint32_t n : {0u, 1u, 15u, 16u, 100u, 5000u}) {
+    std::uint32_t out[3] = {99, 99, 99};
+    drv_allocTemp(&engineRoutines(), out, n);
+    EXPECT_EQ(out[0] % 16, 0u) << n;
+    EXPECT_EQ(out[1], 1u) << n;
+    EXPECT_GE(out[2], n) << n;
+    EXPECT_LT(out[2], n + 16) << n;
+  }
+}
+
+TEST(Engine, AFaultPassesAnOrdinaryHandlerRecordToReachTheTrap) {
+  std::uint32_t out[3] = {0, 99, 99};
+  drv_faultPastRecord(&engineRoutines(), out);
+  auto* error = reinterpret_cast<trapInfo_interface*>(out[0]);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getExceptionCode(), 0xC0000094u);
+  EXPECT_EQ(out[1], 1u) << "trap head";
+  EXPECT_EQ(out[2], 1u) << "backtrack head";
+}
+
+TEST(Engine, ResumingAtATrapEmptiesTheFpuAndKeepsItsControlWord) {
+  if (!x87ExceptionsAreRaised()) GTEST_SKIP() << kNoX87Faults;
+  std::uint32_t out[3] = {99, 99, 99};
+  drv_fpuAfterFault(&engineRoutines(), out);
+  EXPECT_EQ(out[0], 0x027Fu) << "control word";
+  EXPECT_EQ((out[1] >> 11) & 7, 0u) << "stack top";
+  EXPECT_EQ(out[2], 0xFFFFu) << "every register empty";
 }
 
 TEST(Engine, CheckRetractMovesCursorsOffTheRetractedItem) {

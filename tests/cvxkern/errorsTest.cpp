@@ -7,7 +7,10 @@
 #include "platform/wideFormat.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <string>
 #include <thread>
 
@@ -23,6 +26,12 @@ void fault_privileged();
 std::uint32_t fault_readFact(std::uint32_t address);
 std::uint32_t fault_readFactEdi(std::uint32_t address);
 void fault_nullReadWithBrokenThreadSegment();
+void fault_divideThreeDeep();
+void fault_x87DivideByZero();
+void fault_x87Invalid();
+void fault_x87Overflow();
+void fault_x87StackOverflow();
+extern const char fault_deepDivide[], fault_afterInnerCall[], fault_afterMiddleCall[];
 }
 
 namespace cvx::kernel::test {
@@ -129,6 +138,50 @@ TEST(Errors, OtherErrorsCaptureTheCallStack) {
   EXPECT_NE(stack[0], 0u);
 }
 
+struct X87Case {
+  const char* name;
+  void (*body)();
+  std::uint32_t exceptionCode;
+};
+
+class X87Faults : public ::testing::TestWithParam<X87Case> {};
+
+TEST_P(X87Faults, BecomeErrorOneAtTheTrapWithTheFpuUsableAgain) {
+  if (!x87ExceptionsAreRaised()) GTEST_SKIP() << kNoX87Faults;
+  const X87Case& c = GetParam();
+  auto before = GetTrapTop();
+  trapInfo_interface* error = trapped(c.body);
+  std::uint16_t controlWord = 0;
+  asm volatile("fnstcw %0\n\tfninit" : "=m"(controlWord));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->getErrorCode(), 1u);
+  EXPECT_EQ(error->getExceptionCode(), c.exceptionCode);
+  EXPECT_EQ(GetTrapTop(), before);
+  volatile double zero = 0.0;
+  EXPECT_EQ(1.0 / (zero + 2.0), 0.5) << "the FPU computes again after the catch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernel, X87Faults,
+                         ::testing::Values(X87Case{"divideByZero", fault_x87DivideByZero, 0xC000008E},
+                                           X87Case{"invalid", fault_x87Invalid, 0xC0000090},
+                                           X87Case{"overflow", fault_x87Overflow, 0xC0000091},
+                                           X87Case{"stackOverflow", fault_x87StackOverflow, 0xC0000092}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Errors, AFaultKeepsTheFaultingFramesInItsCallStack) {
+  trapInfo_interface* error = trapped(fault_divideThreeDeep);
+  ASSERT_NE(error, nullptr);
+  auto* stack = static_cast<const std::uint32_t*>(error->getCallStack());
+  ASSERT_NE(reinterpret_cast<std::uintptr_t>(stack), 4u);
+  auto at = [](const char* label) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(label));
+  };
+  EXPECT_EQ(stack[0], at(fault_deepDivide)) << "the fault address first";
+  EXPECT_EQ(stack[1], at(fault_afterInnerCall));
+  EXPECT_EQ(stack[2], at(fault_afterMiddleCall));
+  EXPECT_NE(stack[3], 0u) << "the caller of the outermost routine";
+}
+
 const ErrorText kModuleTexts[] = {{500, u"Bad value %d in '%s'"}};
 char moduleTag;
 
@@ -160,6 +213,16 @@ TEST(Errors, InternalErrorRaisesInsteadOfReturning) {
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->getErrorCode(), 203u);
   EXPECT_EQ(text(error->getDescription()), "Internal error: state 4 lost");
+}
+
+TEST(Errors, InternalErrorKeepsNoHostMemory) {
+  // A text too long for a string's inline buffer: its host copy must be gone before the raise.
+  auto raiseOnce = [] { InternalError(u"state %d lost while the whole table was rebuilt", 4); };
+  trapped(raiseOnce);
+  const std::size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 2000; ++i) trapped(raiseOnce);
+  const auto kept = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(before);
+  EXPECT_LT(kept, 16384) << "host bytes kept by 2000 internal errors";
 }
 
 struct HookLog {
@@ -290,6 +353,23 @@ TEST(Errors, AnUncaughtErrorLeavesAsTheKernelException) {
   auto* error = reinterpret_cast<const trapInfo_interface*>(caught.parameters[1]);
   EXPECT_EQ(error->getErrorCode(), 206u);
   EXPECT_EQ(caught.flags & platform::kExceptionNonContinuable, 0u);
+}
+
+TEST(ErrorsDeathTest, AnUnattachedThreadsErrorNeverReachesItsCreatorsTrap) {
+  // The thread inherits nothing of its creator's chains: its error finds no trap of its own and
+  // ends the process as unhandled, while the creator waits inside a trap.
+  auto body = [] {
+    trapInfo_interface* error = RunInTrap(
+        [](void*) {
+          std::thread raiser([] { RunTimeError(1049); });
+          raiser.join();
+        },
+        nullptr);
+    std::fprintf(stderr, error ? "the creator's trap received the error\n" : "nothing was raised\n");
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(body(), ::testing::ExitedWithCode(kErrorExceptionCode & 0xFF),
+              "Unhandled exception 0xE0FA1104");
 }
 
 TEST(Errors, FailureWithoutBacktrackPointIsNonContinuableAndSkipsTraps) {

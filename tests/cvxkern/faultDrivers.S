@@ -76,4 +76,69 @@ ENTRY(fault_nullReadWithBrokenThreadSegment)
         mov eax, [eax + 8]
         ret
 
+// A divide fault three calls deep, each caller with a frame; the labels are the fault address and
+// the two return addresses the error's call stack must show.
+ENTRY(fault_divideThreeDeep)
+        push ebp
+        mov ebp, esp
+        call divideTwoDeep
+        .globl fault_afterMiddleCall
+fault_afterMiddleCall:
+        pop ebp
+        ret
+divideTwoDeep:
+        push ebp
+        mov ebp, esp
+        call divideOneDeep
+        .globl fault_afterInnerCall
+fault_afterInnerCall:
+        pop ebp
+        ret
+divideOneDeep:
+        push ebp
+        mov ebp, esp
+        mov eax, 7
+        xor ecx, ecx
+        cdq
+        .globl fault_deepDivide
+fault_deepDivide:
+        idiv ecx
+        pop ebp
+        ret
+// x87 faults: each unmasks one exception in the control word, makes it happen and waits for it.
+// Where x87 exceptions are not raised (the emulator) each returns with the FPU initialized.
+.macro X87_FAULT name, unmask
+ENTRY(\name)
+        sub esp, 4
+        fnstcw [esp]
+        and word ptr [esp], ~\unmask
+        fldcw [esp]
+.endm
+.macro X87_END
+        fwait
+        fninit
+        add esp, 4
+        ret
+.endm
+X87_FAULT fault_x87DivideByZero, 0x04
+        fld1
+        fldz
+        fdivp st(1), st
+X87_END
+X87_FAULT fault_x87Invalid, 0x01
+        fldz
+        fldz
+        fdivp st(1), st
+X87_END
+X87_FAULT fault_x87Overflow, 0x08
+        mov dword ptr [esp], 20000
+        fild dword ptr [esp]
+        fld1
+        fscale
+X87_END
+X87_FAULT fault_x87StackOverflow, 0x01
+        .rept 9
+        fld1
+        .endr
+X87_END
         .section .note.GNU-stack,"",@progbits

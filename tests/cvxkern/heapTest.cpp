@@ -111,6 +111,37 @@ TEST(Heap, TypedBlocksScanOnlyTheirPointerWords) {
   ReleaseHeap(holders);
 }
 
+// Word 0 of each atomic block holds the only pointer to an ordinary block; word 0 of each
+// ordinary holder block points to a second ordinary block, for comparison.
+__attribute__((noinline)) void allocateBehindAtomic(WeakLinks& weak, void** holders, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    auto* atomic = reinterpret_cast<void**>(AllocAtomicHeap(16));
+    auto* ordinary = reinterpret_cast<void**>(AllocHeap(16));
+    atomic[0] = AllocHeap(64);
+    ordinary[0] = AllocHeap(64);
+    weak.watch(2 * i, atomic[0]);
+    weak.watch(2 * i + 1, ordinary[0]);
+    holders[2 * i] = atomic;
+    holders[2 * i + 1] = ordinary;
+  }
+}
+
+TEST(Heap, AtomicBlocksAreNotScanned) {
+  constexpr std::size_t n = 20;
+  WeakLinks weak(2 * n);
+  void** holders = reinterpret_cast<void**>(AllocUncollectableHeap(2 * n * sizeof(void*)));
+  allocateBehindAtomic(weak, holders, n);
+  collect();
+  std::size_t behindAtomicCleared = 0, behindOrdinaryKept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    behindAtomicCleared += weak.links[2 * i] == nullptr;
+    behindOrdinaryKept += weak.links[2 * i + 1] != nullptr;
+  }
+  EXPECT_EQ(behindOrdinaryKept, n) << "an ordinary block keeps what it points to";
+  EXPECT_GT(behindAtomicCleared, n - 3) << "an atomic block does not";
+  ReleaseHeap(holders);
+}
+
 int finalized = 0;
 void CVX_STDCALL countFinalizer(void*) {
   ++finalized;

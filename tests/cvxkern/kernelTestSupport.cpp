@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+extern "C" void fault_x87DivideByZero();
+
 namespace cvx::kernel::test {
 namespace {
 
@@ -57,6 +59,11 @@ const EngineRoutines& engineRoutines() {
       bound("?ErrorExit_Ravave@Kernel@CVX@@YAXXZ"),
       bound("?StackBTrack3@Kernel@CVX@@YG_NPAPAX@Z"),
       bound("?GetTrapTop@Kernel@CVX@@YGQAVTBackTrackBlock@12@XZ"),
+      bound("?StackTrap@Kernel@CVX@@YAPAVtrapInfo_interface@12@XZ"),
+      bound("?CutBackTrack@Kernel@CVX@@YAXPAE@Z"),
+      bound("?GetBackTrack@Kernel@CVX@@YAPAEXZ"),
+      bound("?Succeed_Ravave@Kernel@CVX@@YAXXZ"),
+      bound("?AllocTemp@Kernel@CVX@@YGPAXI@Z"),
   };
   return routines;
 }
@@ -75,6 +82,15 @@ void runOnThread(std::size_t stackSize, const std::function<void()>& body) {
   ASSERT_EQ(pthread_create(&thread, &attributes, start, const_cast<std::function<void()>*>(&body)), 0);
   pthread_attr_destroy(&attributes);
   pthread_join(thread, nullptr);
+}
+
+bool x87ExceptionsAreRaised() {
+  static const bool raised = [] {
+    trapInfo_interface* error = RunInTrap([](void*) { fault_x87DivideByZero(); }, nullptr);
+    asm volatile("fninit");
+    return error != nullptr;
+  }();
+  return raised;
 }
 
 } // namespace cvx::kernel::test

@@ -21,4 +21,11 @@ void runOnThread(std::size_t stackSize, const std::function<void()>& body);
 // failure resumed that point; *error receives what reached the trap (null when nothing did).
 bool resumedAroundBody(void (*body)(void*), void* argument, trapInfo_interface** error);
 
+// Whether x87 exceptions reach the kernel here: true on a machine that runs i386 code natively,
+// false under the emulator, which neither raises them nor keeps the FPU state across a signal.
+bool x87ExceptionsAreRaised();
+inline constexpr const char* kNoX87Faults =
+    "x87 exceptions are not raised here (the emulator ignores them and resets the FPU on every "
+    "return from a signal); these cases run natively on a machine that starts 32-bit programs";
+
 } // namespace cvx::kernel::test

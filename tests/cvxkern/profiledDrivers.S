@@ -51,21 +51,53 @@ drv_callProfiled:
         pop ebp
         ret
 
-// void drv_allocastack(routine, size, result): result[0] = stack-pointer change, result[1] = EAX after.
+// void drv_allocastack(routine, size, result): calls the routine with EAX = size and every other
+// register holding a pattern, then writes to every page of the new frame (top down) and stores
+// result[0] = stack-pointer change, result[1..6] = EAX, EBX, ECX, EDX, ESI, EDI after the call,
+// result[7] = 1 when EBP was kept.
         .globl drv_allocastack
 drv_allocastack:
         push ebp
         mov ebp, esp
         push ebx
-        mov ebx, esp
+        push esi
+        push edi
         mov eax, [ebp + 12]
+        mov ebx, 0x1B1B1B1B
+        mov ecx, 0x1C1C1C1C
+        mov edx, 0x1D1D1D1D
+        mov esi, 0x1E1E1E1E
+        mov edi, 0x1F1F1F1F
         call [ebp + 8]
+        push ecx
         mov ecx, [ebp + 16]
-        mov edx, ebx
-        sub edx, esp
-        mov [ecx], edx
         mov [ecx + 4], eax
-        mov esp, ebx
+        mov [ecx + 8], ebx
+        pop dword ptr [ecx + 12]
+        mov [ecx + 16], edx
+        mov [ecx + 20], esi
+        mov [ecx + 24], edi
+        lea eax, [ebp - 12]
+        sub eax, esp
+        mov [ecx], eax
+        xor edx, edx
+        cmp ebp, esp
+        jbe 1f
+        mov edx, 1
+1:      mov [ecx + 28], edx
+        lea eax, [ebp - 13]
+2:      cmp eax, esp
+        jb 3f
+        mov byte ptr [eax], 0x5A
+        sub eax, 4096
+        jmp 2b
+3:      lea eax, [ebp - 12]
+        cmp esp, eax
+        jae 4f
+        mov byte ptr [esp], 0x5A
+4:      lea esp, [ebp - 12]
+        pop edi
+        pop esi
         pop ebx
         pop ebp
         ret

@@ -198,11 +198,24 @@ TEST(OsWrappers, ProtectWriteReportsThePreviousProtection) {
   EXPECT_EQ(error->getErrorCode(), 13u);
 }
 
-TEST(Stack, AllocastackMovesTheStackPointerByTheFrameSize) {
-  std::uint32_t result[2] = {0, 0};
-  drv_allocastack(findKernelExport("?allocastack@Kernel@CVX@@YAXXZ"), 20000, result);
-  EXPECT_EQ(result[0], 20000u) << "stack pointer moved";
-  EXPECT_EQ(result[1], 20000u) << "EAX kept";
+TEST(Stack, AllocastackMovesTheStackPointerAndKeepsEveryRegister) {
+  // Small frames make the routine's own saved words overlap their new place below the frame.
+  std::vector<std::uint32_t> sizes;
+  for (std::uint32_t size = 0; size <= 16; ++size) sizes.push_back(size);
+  sizes.insert(sizes.end(), {4095, 4096, 4097, 8192, 20000});
+  const void* routine = findKernelExport("?allocastack@Kernel@CVX@@YAXXZ");
+  for (std::uint32_t size : sizes) {
+    std::uint32_t result[8] = {};
+    drv_allocastack(routine, size, result);
+    EXPECT_EQ(result[0], size) << "stack pointer moved, size " << size;
+    EXPECT_EQ(result[1], size) << "EAX, size " << size;
+    EXPECT_EQ(result[2], 0x1B1B1B1Bu) << "EBX, size " << size;
+    EXPECT_EQ(result[3], 0x1C1C1C1Cu) << "ECX, size " << size;
+    EXPECT_EQ(result[4], 0x1D1D1D1Du) << "EDX, size " << size;
+    EXPECT_EQ(result[5], 0x1E1E1E1Eu) << "ESI, size " << size;
+    EXPECT_EQ(result[6], 0x1F1F1F1Fu) << "EDI, size " << size;
+    EXPECT_EQ(result[7], 1u) << "EBP, size " << size;
+  }
 }
 
 TEST(Stack, LineLookupFailsWithoutLineTables) {

@@ -5,9 +5,12 @@
 
 #include <asm/ldt.h>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -191,3 +194,36 @@ void detachThreadBlock() {
 }
 
 } // namespace cvx::platform
+
+// Thread creation: a new thread inherits its creator's %fs and with it the creator's block, so
+// that an error raised there would unwind into the creator's traps on the wrong stack. Every
+// thread created through the thread library starts with %fs cleared instead; it gets a block of
+// its own when it attaches (or when it first raises an error), and code that uses %fs before that
+// faults at once.
+namespace {
+
+struct ThreadStart {
+  void* (*routine)(void*);
+  void* argument;
+};
+
+void* startWithoutInheritedBlock(void* argument) {
+  ThreadStart start = *static_cast<ThreadStart*>(argument);
+  delete static_cast<ThreadStart*>(argument);
+  cvx::platform::loadFs(0);
+  return start.routine(start.argument);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int
+pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (!create) return EAGAIN;
+  auto* start = new (std::nothrow) ThreadStart{routine, argument};
+  if (!start) return EAGAIN;
+  int result = create(thread, attributes, startWithoutInheritedBlock, start);
+  if (result != 0) delete start;
+  return result;
+}

@@ -57,6 +57,9 @@ struct ThreadBlock {
   // cvxp_afterSignal writes this thread's descriptor back first. (%gs cannot move to an LDT entry
   // of the thread: new threads inherit the selector.)
   std::uint32_t tlsDescriptor[4];
+  // Return addresses of a faulting thread, taken during dispatch while the faulting frames are
+  // still on its stack (the error object is built later, after the stack was cut back).
+  std::uint32_t faultCallStack[30];
 };
 
 static_assert(offsetof(ThreadBlock, resumeAfterSignal) == kTibResumeAfterSignal);
