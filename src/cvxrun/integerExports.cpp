@@ -67,6 +67,21 @@ std::uint64_t CVX_STDCALL uint64quot_ravave(std::uint64_t a, std::uint64_t b) {
 std::uint64_t CVX_STDCALL uint64rem_ravave(std::uint64_t a, std::uint64_t b) {
   return callCore([&] { return uint64rem(a, b); });
 }
+std::uint64_t CVX_STDCALL uint64div_ravave(std::uint64_t a, std::uint64_t b) {
+  return uint64quot_ravave(a, b);
+}
+std::uint64_t CVX_STDCALL uint64mod_ravave(std::uint64_t a, std::uint64_t b) {
+  return uint64rem_ravave(a, b);
+}
+void CVX_STDCALL int64div32(const std::int64_t* a, std::int32_t b, const std::int64_t** quotient,
+                            std::int32_t* remainder) {
+  const QuotientRemainder32 result = callCore([&] { return cvx::runtime::int64div32(*a, b); });
+  *quotient = onHeap(result.quotient);
+  *remainder = result.remainder;
+}
+const std::int64_t* CVX_STDCALL int64xReal(const std::int64_t* a, double x) {
+  return onHeap(callCore([&] { return cvx::runtime::int64xReal(*a, x); }));
+}
 std::int64_t CVX_STDCALL Power64i(std::int64_t base, std::uint32_t exponent) {
   return callCore([&] { return powerSigned64(base, exponent); });
 }

@@ -24,6 +24,15 @@ std::int64_t CVX_STDCALL int64quot_ravave(std::int64_t a, std::int64_t b);
 std::int64_t CVX_STDCALL int64rem_ravave(std::int64_t a, std::int64_t b);
 std::uint64_t CVX_STDCALL uint64quot_ravave(std::uint64_t a, std::uint64_t b);
 std::uint64_t CVX_STDCALL uint64rem_ravave(std::uint64_t a, std::uint64_t b);
+// The same two operations under their second exported names.
+std::uint64_t CVX_STDCALL uint64div_ravave(std::uint64_t a, std::uint64_t b);
+std::uint64_t CVX_STDCALL uint64mod_ravave(std::uint64_t a, std::uint64_t b);
+// The quotient of *a by b truncated toward zero (a new block in *quotient) and the low 32 bits
+// of a - quotient * b in *remainder.
+void CVX_STDCALL int64div32(const std::int64_t* a, std::int32_t b, const std::int64_t** quotient,
+                            std::int32_t* remainder);
+// *a times x, rounded half away from zero, in a new block.
+const std::int64_t* CVX_STDCALL int64xReal(const std::int64_t* a, double x);
 std::int64_t CVX_STDCALL Power64i(std::int64_t base, std::uint32_t exponent);
 std::uint64_t CVX_STDCALL Power64u(std::uint64_t base, std::uint32_t exponent);
 std::int32_t CVX_STDCALL Power(std::int32_t base, std::uint32_t exponent);

@@ -27,6 +27,42 @@ TEST(ArithmeticApi, SixtyFourBitResultsAndProcessorExceptions) {
   EXPECT_EQ(api::bitLeft(1, 33), 2u);
 }
 
+TEST(ArithmeticApi, DivisionBy32BitsProductsWithRealsAndSecondNames) {
+  struct DivisionCase {
+    std::int64_t a;
+    std::int32_t b;
+    std::int64_t quotient;
+    std::int32_t remainder;
+  };
+  const DivisionCase divisions[] = {
+      {-7, 2, -3, -1},
+      {7, -2, -3, 1},
+      {std::int64_t{1} << 40, 3, 366503875925, 1},
+      {(std::int64_t{5} << 32) + 7, 1 << 16, 327680, 7},
+  };
+  for (const DivisionCase& c : divisions) {
+    const std::int64_t* quotient = nullptr;
+    std::int32_t remainder = 99;
+    api::int64div32(&c.a, c.b, &quotient, &remainder);
+    ASSERT_NE(quotient, nullptr);
+    EXPECT_EQ(*quotient, c.quotient) << c.a << " / " << c.b;
+    EXPECT_EQ(remainder, c.remainder) << c.a << " / " << c.b;
+  }
+  const std::int64_t five = 5;
+  const std::int64_t* quotient = nullptr;
+  std::int32_t remainder = 0;
+  EXPECT_EQ(trapped([&] { api::int64div32(&five, 0, &quotient, &remainder); }).exceptionCode,
+            integerDivideByZero);
+  EXPECT_EQ(trapped([&] { api::int64div32(&min64, -1, &quotient, &remainder); }).exceptionCode,
+            integerOverflow);
+  const std::int64_t three = 3, minusThree = -3;
+  EXPECT_EQ(*api::int64xReal(&three, 0.5), 2);
+  EXPECT_EQ(*api::int64xReal(&minusThree, 0.5), -2);
+  EXPECT_EQ(api::uint64div_ravave(~0ull, 10), ~0ull / 10);
+  EXPECT_EQ(api::uint64mod_ravave(~0ull, 10), ~0ull % 10);
+  EXPECT_EQ(trapped([] { api::uint64mod_ravave(1, 0); }).exceptionCode, integerDivideByZero);
+}
+
 TEST(ArithmeticApi, OverflowIsTheProcessorsException) {
   const TrappedError overflow = trapped([] { api::mulInteger64_ravave(min64, -1); });
   EXPECT_TRUE(overflow.raised);

@@ -80,12 +80,16 @@ TEST_F(TermApiFixture, TextWriterOutputs) {
       {binary, arena.binary({1, 255, 10}), u"$[01,FF,0A]"},
       {string, arena.text(u"a\"b\\\n"), u"\"a\\\"b\\\\\\n\""},
       {character, u'\t', u"'\\t'"},
+      {character, 0, u"'\\u0000'"}, // the returned string itself must not end at the character
       {pointer, 0x12FF7C, u"0012FF7C"},
       {integerList, listOf({1, 2, 3}), u"[1,2,3]"},
       {integer, 0x80000000u, u"-2147483648"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::u16string_view(api::toString(lib(c.library), c.term)), c.expected);
+  const TermAddress colour = types.library(types.enumeric(u"colour", {u"red", u"green"}));
+  for (TermWord value : {0u, 3u, 0x80000000u})
+    EXPECT_TRUE(trapped([&] { api::toString(lib(colour), value); }).raised) << "enumeration value " << value;
   const TermAddress odd = types.library(arena.words({26, arena.text(u"odd"), 0, 0}));
   const TrappedError unsupported = trapped([&] { api::toString(lib(odd), 0); });
   EXPECT_EQ(unsupported.code, 339u);

@@ -80,7 +80,9 @@ void decodeLzw(const std::uint8_t* stream, std::size_t streamSize, unsigned wide
     std::size_t count = 0;
     std::uint32_t unwind = code;
     std::uint8_t last = 0;
-    const bool unknown = code >= nextCode;
+    // Only the code being defined may follow the dictionary; a code beyond it is corrupt.
+    if (code > nextCode) corrupt();
+    const bool unknown = code == nextCode;
     if (unknown) {
       // The string being defined: the previous string and its own first symbol.
       if (previousLength + 1 > maxStringLength) corrupt();

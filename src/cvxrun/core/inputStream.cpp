@@ -22,14 +22,20 @@ bool InputStream::ensureData() {
 
 std::optional<char16_t> InputStream::read() {
   if (!ensureData()) return std::nullopt;
-  if (size_ - position_ < 2) { // a lone byte at the end of a buffer is no character
-    position_ = size_;
-    return std::nullopt;
+  if (size_ - position_ >= 2) {
+    char16_t c;
+    std::memcpy(&c, start_ + position_, sizeof c);
+    position_ += 2;
+    return c;
   }
-  char16_t c;
-  std::memcpy(&c, start_ + position_, sizeof c);
-  position_ += 2;
-  return c;
+  // A code unit split across two buffers (after an odd number of bytes was read): its low byte
+  // ends this buffer and its high byte starts the next. A lone byte at the end of the input is
+  // no character.
+  const std::uint8_t low = start_[position_];
+  position_ = size_;
+  if (!ensureData()) return std::nullopt;
+  const std::uint8_t high = start_[position_++];
+  return static_cast<char16_t>(low | high << 8);
 }
 
 void InputStream::unget() {

@@ -3,6 +3,7 @@
 
 #include "coreError.h"
 #include "numberText.h"
+#include "realRounding.h"
 
 #include <cmath>
 #include <limits>
@@ -111,7 +112,7 @@ QuotientRemainder32 int64div32(std::int64_t a, std::int32_t b) {
 
 std::int64_t int64xReal(std::int64_t a, double x) {
   const double product = static_cast<double>(a) * x;
-  const double rounded = std::trunc(product + (product < 0 ? -0.5 : 0.5));
+  const double rounded = roundHalfAwayFromZero(product);
   if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) overflow();
   return static_cast<std::int64_t>(rounded);
 }
@@ -174,7 +175,7 @@ namespace {
 // floor(x + 0.5) within [minimum, maximum], both exact as doubles or one past the range.
 double roundChecked(double x, double lowest, double beyondHighest, const char* minimum, const char* maximum,
                     const char* domain) {
-  const double r = std::floor(x + 0.5);
+  const double r = roundHalfUp(x);
   if (!(r >= lowest && r < beyondHighest))
     raiseCoreError(ErrorCode::valueOutOfRange, {gText(r), minimum, maximum, domain});
   return r;

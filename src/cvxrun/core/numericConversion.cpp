@@ -3,6 +3,7 @@
 
 #include "coreError.h"
 #include "numberText.h"
+#include "realRounding.h"
 
 #include <bit>
 #include <cmath>
@@ -29,7 +30,7 @@ std::string valueText(const NumericValue& v) {
 
 // floor(x + 0.5) as a signed or unsigned 64-bit integer when it is representable.
 NumericValue roundedReal(double x, const NumericDomain& to, const NumericDomain& toDomainForErrors) {
-  const double r = std::floor(x + 0.5);
+  const double r = roundHalfUp(x);
   if (to.isSigned()) {
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
       raiseRangeError(toDomainForErrors, valueText(r));

@@ -2,6 +2,7 @@
 #include "realFunctions.h"
 
 #include "coreError.h"
+#include "realRounding.h"
 
 #include <cmath>
 #include <numbers>
@@ -58,7 +59,7 @@ double exponential(double x) {
 
 double roundReal(double x) {
   requireFinite(x);
-  return std::floor(x + 0.5);
+  return roundHalfUp(x);
 }
 
 double truncateReal(double x) {

@@ -4,7 +4,11 @@
 #include "coreError.h"
 #include "numberText.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace cvx::runtime {
 namespace {
@@ -260,20 +264,39 @@ std::uint32_t blockPointerMask(TermMemory memory, TermAllocator& allocator, Term
   return mask;
 }
 
+// The 64-bit mantissa is rounded once, to nearest even, at the last bit the double keeps (53
+// bits, fewer in the subnormal range). Converting it to a double first and scaling afterwards
+// would round twice. Encodings that the x87 refuses (an integer bit that contradicts the
+// exponent) give a NaN.
 double extendedToDouble(const std::uint8_t* tenBytes) {
   std::uint64_t mantissa;
   std::memcpy(&mantissa, tenBytes, 8);
   const std::uint16_t signAndExponent = static_cast<std::uint16_t>(tenBytes[8] | tenBytes[9] << 8);
   const bool negative = signAndExponent & 0x8000;
   const int exponent = signAndExponent & 0x7FFF;
-  double value;
+  const bool integerBit = (mantissa >> 63) != 0;
+  auto sign = [&](double magnitude) { return negative ? -magnitude : magnitude; };
   if (exponent == 0x7FFF) {
-    value = (mantissa << 1) == 0 ? HUGE_VAL : std::nan("");
-  } else {
-    // The mantissa carries its integer bit explicitly: value = mantissa * 2^(exponent - 16383 - 63).
-    value = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    if (integerBit && (mantissa << 1) == 0) return sign(HUGE_VAL);
+    return std::numeric_limits<double>::quiet_NaN();
   }
-  return negative ? -value : value;
+  if (exponent != 0 && !integerBit) return std::numeric_limits<double>::quiet_NaN(); // unnormal
+  if (mantissa == 0) return sign(0.0);
+  // value = mantissa * 2^scale; denormals (exponent 0) share the scale of exponent 1.
+  const int scale = (exponent == 0 ? 1 : exponent) - 16383 - 63;
+  const int topBit = 63 - std::countl_zero(mantissa);
+  const int binaryExponent = topBit + scale;
+  if (binaryExponent > 1023) return sign(HUGE_VAL);
+  const int lowestKept = std::max(binaryExponent - 52, -1074);
+  const int dropped = lowestKept - scale;
+  if (dropped <= 0) return sign(std::ldexp(static_cast<double>(mantissa), scale)); // exact
+  if (dropped > 64) return sign(0.0); // below half the smallest subnormal
+  std::uint64_t kept = dropped == 64 ? 0 : mantissa >> dropped;
+  const std::uint64_t rest = dropped == 64 ? mantissa : mantissa & ((std::uint64_t{1} << dropped) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  // kept has at most 54 bits and is exact as a double; the scaling is exact or overflows.
+  return sign(std::ldexp(static_cast<double>(kept), lowestKept));
 }
 
 void stringOverrunCheck(TermMemory memory, TermAddress text, std::uint32_t maximum,

@@ -11,14 +11,21 @@
 namespace cvx::runtime {
 namespace {
 
+// The character 0 is written as the escape \u0000: a text that holds it raw would end there for
+// every reader of the returned string.
 void writeEscaped(OutputStream& out, std::u16string_view text) {
+  static constexpr char16_t nulEscape[] = {u'\\', u'u', u'0', u'0', u'0', u'0'};
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t letter = escapeLetterFor(text[i]);
-    if (letter == 0) continue;
+    if (letter == 0 && text[i] != 0) continue;
     out.writeText(text.substr(runStart, i - runStart));
-    const char16_t escape[2] = {u'\\', letter};
-    out.writeBytes(escape, sizeof escape);
+    if (letter != 0) {
+      const char16_t escape[2] = {u'\\', letter};
+      out.writeBytes(escape, sizeof escape);
+    } else {
+      out.writeBytes(nulEscape, sizeof nulEscape);
+    }
     runStart = i + 1;
   }
   out.writeText(text.substr(runStart));

@@ -9,6 +9,7 @@
 #include "termTextForms.h"
 
 #include <cstring>
+#include <vector>
 
 namespace cvx::runtime {
 namespace {
@@ -45,7 +46,30 @@ TermAddress functorRecordOf(const TypeView& type, TermWord block) {
   return type.descriptorWord(descriptor::functorCount + functor);
 }
 
+// The name of an enumeration value; a value outside the domain is an inconsistent term, reported
+// instead of reading the count word (or past the names) as a text.
+TermAddress enumerationNameOf(const TypeView& type, TermWord value) {
+  if (value < 1 || value > type.descriptorWord(descriptor::valueCount))
+    raiseCoreError(ErrorCode::internalError, {"toString: enumeration value outside its domain"});
+  return type.descriptorWord(descriptor::valueCount + value);
+}
+
 } // namespace
+
+// One step of the walk. Compound terms are written through these records on an explicit stack,
+// never by recursion, so that the depth of a term is limited by memory, not by the machine stack.
+struct TermTextWriter::Step {
+  enum class Kind : std::uint8_t { term, character, arguments, alignedFields, listCells };
+  Kind kind;
+  char16_t character = 0;
+  TermAddress library = 0;
+  TermWord value = 0;          // the term, the argument block or the list cell
+  TermAddress record = 0;      // functor record
+  std::uint32_t firstWord = 0; // arguments: word of the first argument; aligned: offset table
+  std::uint32_t reference = 0; // arguments: first argument reference; aligned: generic (0/1)
+  std::uint32_t index = 0;     // next argument, field or list cell (0: the first)
+  std::uint32_t arity = 0;
+};
 
 void TermTextWriter::writeForDisplay(TermAddress library, TermWord term) {
   const TypeView type(memory_, library);
@@ -66,6 +90,32 @@ void TermTextWriter::writeForDisplay(TermAddress library, TermWord term) {
 }
 
 void TermTextWriter::write(TermAddress library, TermWord term) {
+  std::vector<Step> steps;
+  steps.push_back(Step{Step::Kind::term, 0, library, term});
+  while (!steps.empty()) {
+    const Step step = steps.back();
+    steps.pop_back();
+    switch (step.kind) {
+    case Step::Kind::term:
+      writeOne(steps, step.library, step.value);
+      break;
+    case Step::Kind::character:
+      out_.writeChar(step.character);
+      break;
+    case Step::Kind::arguments:
+      continueArguments(steps, step);
+      break;
+    case Step::Kind::alignedFields:
+      continueAlignedFields(steps, step);
+      break;
+    case Step::Kind::listCells:
+      continueList(steps, step);
+      break;
+    }
+  }
+}
+
+void TermTextWriter::writeOne(std::vector<Step>& steps, TermAddress library, TermWord term) {
   const TypeView type(memory_, library);
   switch (type.kind()) {
   case TypeKind::stringType:
@@ -126,38 +176,38 @@ void TermTextWriter::write(TermAddress library, TermWord term) {
   }
   case TypeKind::compoundType: {
     if (isListDomain(memory_, library)) {
-      writeList(library, term);
+      startList(steps, library, term);
       return;
     }
-    writeArguments(library, functorRecordOf(type, term), term, 1, functorRecord::firstArgument);
+    startArguments(steps, library, functorRecordOf(type, term), term, 1, functorRecord::firstArgument);
     return;
   }
   case TypeKind::classFactsDatabaseType:
   case TypeKind::objectFactsDatabaseType: {
-    writeArguments(library, functorRecordOf(type, term), term, 1, functorRecord::factFirstArgument);
+    startArguments(steps, library, functorRecordOf(type, term), term, 1, functorRecord::factFirstArgument);
     return;
   }
   case TypeKind::functorlessType:
-    writeArguments(library, type.descriptorWord(descriptor::singleFunctor), term, 0,
+    startArguments(steps, library, type.descriptorWord(descriptor::singleFunctor), term, 0,
                    functorRecord::firstArgument);
     return;
   case TypeKind::alignedFunctorlessType:
-    writeAligned(library, type.descriptor(), term);
+    startAligned(steps, library, type.descriptor(), term);
     return;
   case TypeKind::enumericType:
-    out_.writeText(memory_.text(type.descriptorWord(descriptor::valueCount + term)));
+    out_.writeText(memory_.text(enumerationNameOf(type, term)));
     out_.writeAscii("()");
     return;
   case TypeKind::inlineArray:
-    writeInlineArray(library, term);
+    steps.push_back(Step{Step::Kind::term, 0, inlineArrayElement(library, term), term});
     return;
   case TypeKind::anyType: {
     const TermAddress valueType = memory_.word(term);
     out_.writeAscii("@any(");
     writeWordForm(out_, valueType);
     out_.writeChar(u',');
-    write(valueType, memory_.word(term, 1));
-    out_.writeChar(u')');
+    steps.push_back(Step{Step::Kind::character, u')'});
+    steps.push_back(Step{Step::Kind::term, 0, valueType, memory_.word(term, 1)});
     return;
   }
   default:
@@ -165,49 +215,79 @@ void TermTextWriter::write(TermAddress library, TermWord term) {
   }
 }
 
-void TermTextWriter::writeArguments(TermAddress library, TermAddress record, TermAddress block,
-                                    std::uint32_t firstWord, std::uint32_t firstArgumentReference) {
+void TermTextWriter::startArguments(std::vector<Step>& steps, TermAddress library, TermAddress record,
+                                    TermAddress block, std::uint32_t firstWord,
+                                    std::uint32_t firstArgumentReference) {
   out_.writeText(memory_.text(memory_.word(record, functorRecord::name)));
   out_.writeChar(u'(');
-  const std::uint32_t arity = functorArity(memory_, record);
-  for (std::uint32_t i = 0; i < arity; ++i) {
-    if (i != 0) out_.writeChar(u',');
-    const TermAddress argumentType =
-        functorArgumentType(memory_, allocator_, library, record, firstArgumentReference, i);
-    write(argumentType, memory_.word(block, firstWord + i));
-  }
-  out_.writeChar(u')');
+  Step step{Step::Kind::arguments, 0, library, block, record, firstWord, firstArgumentReference};
+  step.arity = functorArity(memory_, record);
+  continueArguments(steps, step);
 }
 
-void TermTextWriter::writeList(TermAddress library, TermWord list) {
+void TermTextWriter::continueArguments(std::vector<Step>& steps, const Step& step) {
+  if (step.index == step.arity) {
+    out_.writeChar(u')');
+    return;
+  }
+  if (step.index != 0) out_.writeChar(u',');
+  const TermAddress argumentType =
+      functorArgumentType(memory_, allocator_, step.library, step.record, step.reference, step.index);
+  Step next = step;
+  ++next.index;
+  steps.push_back(next);
+  steps.push_back(
+      Step{Step::Kind::term, 0, argumentType, memory_.word(step.value, step.firstWord + step.index)});
+}
+
+void TermTextWriter::startList(std::vector<Step>& steps, TermAddress library, TermWord list) {
   const TermAddress cellRecord = TypeView(memory_, library).descriptorWord(descriptor::functorCount + 1);
   const TermAddress elementType =
       functorArgumentType(memory_, allocator_, library, cellRecord, functorRecord::firstArgument, 0);
   out_.writeChar(u'[');
-  for (bool first = true; memory_.word(list) == 1; first = false, list = memory_.word(list, 2)) {
-    if (!first) out_.writeChar(u',');
-    write(elementType, memory_.word(list, 1));
-  }
-  out_.writeChar(u']');
+  continueList(steps, Step{Step::Kind::listCells, 0, elementType, list});
 }
 
-void TermTextWriter::writeAligned(TermAddress library, TermAddress structureDescriptor, TermAddress block) {
+void TermTextWriter::continueList(std::vector<Step>& steps, const Step& step) {
+  if (memory_.word(step.value) != 1) {
+    out_.writeChar(u']');
+    return;
+  }
+  if (step.index != 0) out_.writeChar(u',');
+  steps.push_back(Step{Step::Kind::listCells, 0, step.library, memory_.word(step.value, 2), 0, 0, 0, 1});
+  steps.push_back(Step{Step::Kind::term, 0, step.library, memory_.word(step.value, 1)});
+}
+
+void TermTextWriter::startAligned(std::vector<Step>& steps, TermAddress library,
+                                  TermAddress structureDescriptor, TermAddress block) {
   const TermAddress record = memory_.word(structureDescriptor, descriptor::singleFunctor);
-  const TermAddress offsets = memory_.word(record, functorRecord::alignedOffsets);
-  const bool generic = memory_.word(structureDescriptor, descriptor::typeParameters) != 0;
+  Step step{Step::Kind::alignedFields, 0, library, block, record};
+  step.firstWord = memory_.word(record, functorRecord::alignedOffsets);
+  step.reference = memory_.word(structureDescriptor, descriptor::typeParameters) != 0 ? 1 : 0;
+  step.arity = functorArity(memory_, record);
   out_.writeText(memory_.text(memory_.word(record, functorRecord::name)));
   out_.writeChar(u'(');
-  const std::uint32_t arity = functorArity(memory_, record);
-  for (std::uint32_t i = 0; i < arity; ++i) {
-    if (i != 0) out_.writeChar(u',');
-    const TermAddress fieldType =
-        functorArgumentType(memory_, allocator_, library, record, functorRecord::alignedFirstArgument, i);
-    write(fieldType, alignedFieldValue(memory_, block + memory_.half(offsets + 2 * i), fieldType, generic));
-  }
-  out_.writeChar(u')');
+  continueAlignedFields(steps, step);
 }
 
-void TermTextWriter::writeInlineArray(TermAddress library, TermAddress field) {
+void TermTextWriter::continueAlignedFields(std::vector<Step>& steps, const Step& step) {
+  if (step.index == step.arity) {
+    out_.writeChar(u')');
+    return;
+  }
+  if (step.index != 0) out_.writeChar(u',');
+  const TermAddress fieldType = functorArgumentType(memory_, allocator_, step.library, step.record,
+                                                    functorRecord::alignedFirstArgument, step.index);
+  const TermAddress offsets = step.firstWord;
+  const TermWord value = alignedFieldValue(memory_, step.value + memory_.half(offsets + 2 * step.index),
+                                           fieldType, step.reference != 0);
+  Step next = step;
+  ++next.index;
+  steps.push_back(next);
+  steps.push_back(Step{Step::Kind::term, 0, fieldType, value});
+}
+
+TermAddress TermTextWriter::inlineArrayElement(TermAddress library, TermAddress field) {
   const TermAddress elementType = inlineArrayElementType(memory_, allocator_, library);
   const TypeView element(memory_, elementType);
   const std::uint32_t count = TypeView(memory_, library).descriptorWord(descriptor::arrayElementCount);
@@ -221,7 +301,7 @@ void TermTextWriter::writeInlineArray(TermAddress library, TermAddress field) {
     if (length == count)
       raiseCoreError(ErrorCode::inlineTermOverrun, {decimalText(count + 1), decimalText(count)});
   }
-  write(elementType, field);
+  return elementType;
 }
 
 std::u16string termToString(TermMemory memory, TermAllocator& allocator, TermAddress library, TermWord term) {

@@ -1,12 +1,13 @@
 // The term text writer: writes any term in its text form (read back by the term text reader) or,
 // at the top level, in its display form (strings, 8-bit strings and characters bare). It walks
-// the term by its type library; lists are written in a loop over their cells.
+// the term by its type library on an explicit stack, so any depth of nesting can be written.
 #pragma once
 
 #include "outputStream.h"
 #include "termMemory.h"
 
 #include <string>
+#include <vector>
 
 namespace cvx::runtime {
 
@@ -19,11 +20,18 @@ public:
   void writeForDisplay(TermAddress library, TermWord term);
 
 private:
-  void writeArguments(TermAddress library, TermAddress record, TermAddress block, std::uint32_t firstWord,
-                      std::uint32_t firstArgumentReference);
-  void writeList(TermAddress library, TermWord list);
-  void writeAligned(TermAddress library, TermAddress structureDescriptor, TermAddress block);
-  void writeInlineArray(TermAddress library, TermAddress field);
+  struct Step;
+  void writeOne(std::vector<Step>& steps, TermAddress library, TermWord term);
+  void startArguments(std::vector<Step>& steps, TermAddress library, TermAddress record, TermAddress block,
+                      std::uint32_t firstWord, std::uint32_t firstArgumentReference);
+  void continueArguments(std::vector<Step>& steps, const Step& step);
+  void startList(std::vector<Step>& steps, TermAddress library, TermWord list);
+  void continueList(std::vector<Step>& steps, const Step& step);
+  void startAligned(std::vector<Step>& steps, TermAddress library, TermAddress structureDescriptor,
+                    TermAddress block);
+  void continueAlignedFields(std::vector<Step>& steps, const Step& step);
+  // The element type of an inline array, after checking that a text ends inside the field.
+  TermAddress inlineArrayElement(TermAddress library, TermAddress field);
 
   OutputStream& out_;
   TermMemory memory_;

@@ -155,6 +155,151 @@ TEST(BinaryCompression, LongRepeatsHitTheStringLimit) {
   expectRoundTrip(data);
 }
 
+// Known answers written from the format's rules, not produced by our coder.
+
+// "abababab", 0xBD, then "ab" eight times (25 bytes). The coder writes a and b in byte mode,
+// then code 257 behind the escape 0xBD, switching to 9-bit code mode; 259; b is held back and
+// written in its own 9 bits before the symbol 0xBD, which goes as code 256; then 260, 263, 258,
+// 265 and finally 257. 81 bits of codes fill 11 bytes; 6 + 14 bytes are padded to 24 with the
+// real length in byte 23.
+TEST(BinaryCompression, KnownAnswerForModesEscapeAndCode256) {
+  Bytes data = {'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 0xBD};
+  for (int i = 0; i < 8; ++i) data.insert(data.end(), {'a', 'b'});
+  const Bytes expected = {0x58, 0x01, 0x19, 0x00, 0x00, 0x00, 0x61, 0x62, 0xBD, 0x01, 0x07, 0x8A,
+                          0x01, 0x48, 0xF0, 0xA0, 0xC0, 0x84, 0x01, 0x01, 0x00, 0x00, 0x00, 0x14};
+  const Bytes packed = compressData(data);
+  ASSERT_EQ(packed.size(), 24u);
+  EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 20), Bytes(expected.begin(), expected.begin() + 20));
+  EXPECT_EQ(packed[23], 0x14);
+  EXPECT_EQ(expandData(expected), data);
+}
+
+// Literal byte values that are neither the run marker 0xA9 nor the escape 0xBD.
+std::uint8_t literal(std::size_t i) {
+  static const Bytes values = [] {
+    Bytes v;
+    for (unsigned b = 0; b < 256; ++b)
+      if (b != 0xA9 && b != 0xBD) v.push_back(static_cast<std::uint8_t>(b));
+    return v;
+  }();
+  return values[i % values.size()];
+}
+
+// Symbols without a repeated pair: the coder finds nothing and writes every symbol in byte mode,
+// adding one code per symbol after the first. 255 symbols end at next code 511 (9 bits); the
+// 256th adds code 511 and the widest width becomes 10, which only the method byte shows.
+TEST(BinaryCompression, KnownAnswerForTheFirstWidthGrowth) {
+  for (std::size_t n : {255u, 256u}) {
+    Bytes data;
+    for (std::size_t i = 0; i < n; ++i) data.push_back(literal(i < 254 ? i : 2 * (i - 254)));
+    Bytes expected = {0x58,
+                      static_cast<std::uint8_t>(n == 255 ? 0x01 : 0x03),
+                      static_cast<std::uint8_t>(n),
+                      static_cast<std::uint8_t>(n >> 8),
+                      0,
+                      0};
+    expected.insert(expected.end(), data.begin(), data.end());
+    EXPECT_EQ(compressData(data), expected) << n;
+  }
+}
+
+// Builds a compressed binary by hand: header, then items packed least significant bit first.
+class HandStream {
+public:
+  HandStream(std::uint8_t method, std::uint32_t length)
+      : bytes_{0x58,
+               method,
+               static_cast<std::uint8_t>(length),
+               static_cast<std::uint8_t>(length >> 8),
+               static_cast<std::uint8_t>(length >> 16),
+               static_cast<std::uint8_t>(length >> 24)} {}
+  HandStream& item(std::uint32_t value, unsigned width) {
+    pending_ |= std::uint64_t{value} << pendingBits_;
+    for (pendingBits_ += width; pendingBits_ >= 8; pendingBits_ -= 8, pending_ >>= 8)
+      bytes_.push_back(static_cast<std::uint8_t>(pending_));
+    return *this;
+  }
+  HandStream& literals(std::size_t first, std::size_t count) {
+    for (std::size_t i = first; i < first + count; ++i) item(literal(i), 8);
+    return *this;
+  }
+  Bytes bytes() {
+    Bytes result = bytes_;
+    if (pendingBits_ != 0) result.push_back(static_cast<std::uint8_t>(pending_));
+    return result;
+  }
+
+private:
+  Bytes bytes_;
+  std::uint64_t pending_ = 0;
+  unsigned pendingBits_ = 0;
+};
+
+Bytes literalRun(std::size_t first, std::size_t count) {
+  Bytes b;
+  for (std::size_t i = first; i < first + count; ++i) b.push_back(literal(i));
+  return b;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+
+// Each literal after the first enters a code. After 254 literals the next code is 510 and codes
+// are 9 bits wide; after 255 it is 511 and they are 10 bits. At the widest width the dictionary
+// starts again: the item after it is a lone symbol, and 257 is then the first new pair.
+TEST(BinaryExpansion, KnownAnswersForWidthGrowthCode256AndTheReset) {
+  const std::uint8_t l0 = literal(0), l1 = literal(1);
+  struct Case {
+    const char* name;
+    Bytes stream;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"code 257 in 9 bits after 254 literals",
+       HandStream(0x03, 256).literals(0, 254).item(0xBD, 8).item(257, 9).bytes(),
+       join({literalRun(0, 254), {l0, l1}})},
+      {"code 257 in 10 bits after 255 literals, then code 256",
+       HandStream(0x03, 258).literals(0, 255).item(0xBD, 8).item(257, 10).item(256, 10).bytes(),
+       join({literalRun(0, 255), {l0, l1, 0xBD}})},
+      {"back to byte mode with the escape in code width",
+       HandStream(0x01, 30).literals(0, 24).item(0xBD, 8).item(257, 9).item(0xBD, 9).literals(24, 4).bytes(),
+       join({literalRun(0, 24), {l0, l1}, literalRun(24, 4)})},
+      {"the code being defined repeats the previous string and its first symbol",
+       HandStream(0x01, 24).literals(0, 22).item(0xBD, 8).item(257 + 21, 9).bytes(),
+       join({literalRun(0, 22), {literal(21), literal(21)}})},
+      {"reset when the dictionary fills at the widest width 9",
+       HandStream(0x01, 259).literals(0, 255).literals(300, 2).item(0xBD, 8).item(257, 9).bytes(),
+       join({literalRun(0, 255), literalRun(300, 2), literalRun(300, 2)})},
+      {"reset when the dictionary fills at 14 bits",
+       HandStream(0x0B, 16131).literals(0, 16127).literals(300, 2).item(0xBD, 8).item(257, 9).bytes(),
+       join({literalRun(0, 16127), literalRun(300, 2), literalRun(300, 2)})},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(expandData(c.stream), c.expected) << c.name;
+    } catch (const CoreError& e) {
+      ADD_FAILURE() << c.name << ": error " << static_cast<int>(e.code());
+    }
+  }
+}
+
+TEST(BinaryExpansion, CodesBeyondTheNextFreeCodeAreCorrupt) {
+  for (std::uint32_t code : {259u, 300u, 511u}) {
+    // 28 bytes is what the stream would give if the code were read as the one being defined.
+    const Bytes stream =
+        HandStream(0x01, 28).literals(0, 2).item(0xBD, 8).item(code, 9).item(0xBD, 9).literals(2, 24).bytes();
+    try {
+      expandData(stream);
+      ADD_FAILURE() << code;
+    } catch (const CoreError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::corruptCompressedStream) << code;
+    }
+  }
+}
+
 TEST(BinaryExpansion, RejectsMalformedInput) {
   struct Case {
     const char* what;

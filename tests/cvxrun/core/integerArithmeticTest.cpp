@@ -122,6 +122,26 @@ TEST(Rounding, HalvesRoundUpwardAndRangesAreChecked) {
   EXPECT_EQ(errorOf([] { roundToInteger(std::nan("")); }), ErrorCode::valueOutOfRange);
 }
 
+// Adding 0.5 in double arithmetic rounds before the floor does: these are exact answers.
+TEST(Rounding, IsExactWhereAddingAHalfWouldRound) {
+  constexpr double justBelowHalf = 0.49999999999999994; // 0.5 - 2^-54
+  constexpr std::int64_t twoTo52 = std::int64_t{1} << 52;
+  EXPECT_EQ(roundToInteger(justBelowHalf), 0);
+  EXPECT_EQ(roundToInteger(-justBelowHalf), 0);
+  EXPECT_EQ(roundToInteger(-0.5), 0);
+  EXPECT_EQ(roundToInteger(-0.5000000000000001), -1);
+  EXPECT_EQ(roundToInteger64(static_cast<double>(twoTo52 + 1)), twoTo52 + 1);
+  EXPECT_EQ(roundToInteger64(-static_cast<double>(twoTo52 + 1)), -(twoTo52 + 1));
+  EXPECT_EQ(roundToUnsigned64(static_cast<double>(twoTo52 + 1)), static_cast<std::uint64_t>(twoTo52 + 1));
+  EXPECT_EQ(roundToUnsigned(justBelowHalf), 0u);
+  EXPECT_EQ(roundReal(justBelowHalf), 0.0);
+  EXPECT_EQ(roundReal(static_cast<double>(twoTo52 + 1)), static_cast<double>(twoTo52 + 1));
+  EXPECT_EQ(int64xReal(twoTo52 + 1, 1.0), twoTo52 + 1);
+  EXPECT_EQ(int64xReal(-(twoTo52 + 1), 1.0), -(twoTo52 + 1));
+  EXPECT_EQ(int64xReal(1, justBelowHalf), 0);
+  EXPECT_EQ(int64xReal(-1, justBelowHalf), 0);
+}
+
 TEST(RealFunctions, ArgumentClassesRaiseTheirErrors) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -70,6 +70,8 @@ TEST(NumericConversion, RealsRoundHalfUpThenCheck) {
   EXPECT_EQ(convertError(real, -0.6, byteDomain).arguments.at(0), "-1");
   EXPECT_TRUE(convertError(real, std::nan(""), integer).raised);
   EXPECT_TRUE(convertError(real, 1e300, integer).raised);
+  EXPECT_EQ(std::get<std::int64_t>(convertNumeric(real, 0.49999999999999994, integer)), 0)
+      << "exact rounding";
 }
 
 TEST(NumericConversion, IntegralSourcesReadBySizeAndSignedness) {

@@ -182,6 +182,50 @@ TEST(InputStream, CountsBeyondTheInputReadWhatThereIs) {
   EXPECT_EQ(emptyStream.parseString(0), u"");
 }
 
+// Hands out bytes in blocks of a given number of bytes.
+class ByteBlockSource : public ReadOnlyBufferProvider {
+public:
+  ByteBlockSource(const std::vector<std::uint8_t>& bytes, std::size_t block) : bytes_(bytes), block_(block) {}
+  void CVX_THISCALL nextBuffer(const std::uint8_t** start, std::uint32_t* size) override {
+    const std::size_t n = std::min(block_, bytes_.size() - next_);
+    *start = bytes_.data() + next_;
+    *size = static_cast<std::uint32_t>(n);
+    next_ += n;
+  }
+  void CVX_THISCALL nextBufferAgain(const std::uint8_t** start, std::uint32_t* size) override {
+    nextBuffer(start, size);
+  }
+
+private:
+  const std::vector<std::uint8_t>& bytes_;
+  std::size_t block_;
+  std::size_t next_ = 0;
+};
+
+// After an odd number of bytes, code units straddle the blocks; none may be lost. 42 bytes leave
+// no 1-byte block (which the provider contract reads as the end) for any block size used here.
+TEST(InputStream, CodeUnitsSplitAcrossBuffersAreJoined) {
+  std::vector<std::uint8_t> bytes(42);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0x30 + i);
+  for (std::size_t block = 2; block <= 9; ++block)
+    for (std::uint32_t skip : {1u, 3u, 5u, 7u}) {
+      ByteBlockSource source(bytes, block);
+      InputStream stream(source);
+      EXPECT_EQ(stream.parseBytes(skip), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + skip));
+      std::u16string expected;
+      for (std::size_t i = skip; i + 1 < bytes.size(); i += 2)
+        expected.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+      std::u16string got;
+      while (const std::optional<char16_t> c = stream.read()) got.push_back(*c);
+      EXPECT_EQ(got, expected) << "block " << block << ", skip " << skip;
+    }
+  ByteBlockSource source(bytes, 8);
+  InputStream stream(source);
+  stream.parseBytes(1);
+  EXPECT_EQ(stream.parseString(8).size(), 8u) << "strings read across the split too";
+  EXPECT_EQ(stream.parseChar(), static_cast<char16_t>(bytes[17] | bytes[18] << 8));
+}
+
 TEST(InputStream, OddByteCountIsAnInvalidString) {
   class OddBytes : public ReadOnlyBufferProvider {
   public:

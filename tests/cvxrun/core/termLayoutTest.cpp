@@ -3,10 +3,12 @@
 #include "cvxrun/core/coreError.h"
 #include "cvxrun/core/typeDescriptorBuilder.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 namespace cvx::runtime {
 namespace {
@@ -78,6 +80,69 @@ TEST(ExtendedReals, ConvertToDoubles) {
   std::uint8_t bytes[sizeof(long double)] = {};
   std::memcpy(bytes, &infinity, sizeof infinity);
   EXPECT_TRUE(std::isinf(extendedToDouble(bytes)));
+}
+
+// Known answers worked out from the two formats: {mantissa, sign and exponent} -> double bits.
+TEST(ExtendedReals, RoundOnceAndRefuseInvalidEncodings) {
+  struct Case {
+    std::uint64_t mantissa;
+    std::uint16_t signAndExponent;
+    std::uint64_t expectedBits; // 0x7FF8... stands for any NaN
+  };
+  constexpr std::uint64_t nan = 0x7FF8000000000000;
+  const Case cases[] = {
+      {0x8000000000000000, 0x3FFF, 0x3FF0000000000000}, // 1
+      {0x8000000000000000, 0xBFFF, 0xBFF0000000000000}, // -1
+      {0x8000000000000000, 15309, 0x0000000000000001},  // 2^-1074, the smallest subnormal
+      {0x8000000000000000, 15308, 0x0000000000000000},  // 2^-1075: a tie, to even (0)
+      {0x8000000000000001, 15308, 0x0000000000000001},  // just above the tie
+      {0xC000000000000000, 15309, 0x0000000000000002},  // 1.5 units: a tie, to even (2)
+      // Just below 1.5 units: rounding to 53 bits first would make the tie above and give 2.
+      {0xBFFFFFFFFFFFFFFF, 15309, 0x0000000000000001},
+      // Just below 3.5 units (of 2^-1074): 3; rounded twice it would be the tie 3.5, then 4.
+      {0xE000000000000000 - 1, 15310, 0x0000000000000003},
+      {0xFFFFFFFFFFFFFBFF, 0x43FE, 0x7FEFFFFFFFFFFFFF}, // below the tie: the largest double
+      {0xFFFFFFFFFFFFFC00, 0x43FE, 0x7FF0000000000000}, // the tie rounds up to infinity
+      {0x8000000000000000, 0x7FFF, 0x7FF0000000000000}, // infinity
+      {0x0000000000000000, 0x0000, 0x0000000000000000}, // zero
+      {0x8000000000000000, 0x0000, 0x0000000000000000}, // a pseudo-denormal, far below doubles
+      {0x4000000000000000, 0x3FFF, nan},                // unnormal: integer bit clear
+      {0x0000000000000000, 0x0001, nan},                // unnormal zero
+      {0x0000000000000000, 0x7FFF, nan},                // pseudo-infinity
+      {0x4000000000000000, 0x7FFF, nan},                // pseudo-NaN
+      {0xC000000000000000, 0xFFFF, nan},                // the x87's own NaN
+  };
+  for (const Case& c : cases) {
+    std::uint8_t bytes[10];
+    std::memcpy(bytes, &c.mantissa, 8);
+    bytes[8] = static_cast<std::uint8_t>(c.signAndExponent);
+    bytes[9] = static_cast<std::uint8_t>(c.signAndExponent >> 8);
+    const double value = extendedToDouble(bytes);
+    if (c.expectedBits == nan) {
+      EXPECT_TRUE(std::isnan(value)) << std::hex << c.mantissa << " " << c.signAndExponent;
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), c.expectedBits)
+          << std::hex << c.mantissa << " " << c.signAndExponent;
+    }
+  }
+}
+
+// Random valid encodings around the subnormal range, against the x87's own conversion.
+TEST(ExtendedReals, AgreeWithTheProcessorAroundTheSubnormalRange) {
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t mantissa = random() | 0x8000000000000000;
+    const auto exponent = static_cast<std::uint16_t>(15290 + random() % 80);
+    std::uint8_t bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &mantissa, 8);
+    bytes[8] = static_cast<std::uint8_t>(exponent);
+    bytes[9] = static_cast<std::uint8_t>(exponent >> 8);
+    long double extended;
+    std::memcpy(&extended, bytes, sizeof extended);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(extendedToDouble(bytes)),
+              std::bit_cast<std::uint64_t>(static_cast<double>(extended)))
+        << std::hex << mantissa << " " << exponent;
+  }
 }
 
 } // namespace

@@ -134,6 +134,55 @@ TEST_F(TermTextFixture, CompoundsListsStructuresAndEnumerations) {
   EXPECT_EQ(errorOf(record, block), ErrorCode::inlineTermOverrun);
 }
 
+TEST_F(TermTextFixture, CharacterZeroIsWrittenAsAnEscape) {
+  const TermAddress character = types.library(types.simple(TypeKind::characterType, u"char"));
+  const std::u16string written = text(character, 0);
+  EXPECT_EQ(written, u"'\\u0000'");
+  EXPECT_EQ(written.find(u'\0'), std::u16string::npos);
+  const TermAddress name = types.library(types.inlineArray(4, string));
+  const TermAddress record = types.library(types.aligned(u"record", u"rec", {{character, 0}, {name, 4}}, 12));
+  const TermAddress block = arena.allocate(12);
+  std::memset(memory.writableBytes(block), 0, 12);
+  EXPECT_EQ(text(record, block), u"rec('\\u0000',\"\")");
+}
+
+TEST_F(TermTextFixture, EnumerationValuesOutsideTheDomainAreRefused) {
+  const TermAddress colour = types.library(types.enumeric(u"colour", {u"red", u"green"}));
+  EXPECT_EQ(text(colour, 1), u"red()");
+  for (TermWord value : {0u, 3u, 0xFFFFFFFFu})
+    EXPECT_EQ(errorOf(colour, value), ErrorCode::internalError) << value;
+}
+
+// Terms nested far deeper than the machine stack could follow by recursion: a compound whose
+// argument is of its own domain, and "any" values holding "any" values.
+TEST(TermTextWriter, DeeplyNestedTermsAreWrittenWithoutRecursion) {
+  constexpr std::uint32_t depth = 200000;
+  TermArena arena(8u << 20);
+  TypeDescriptorBuilder types{arena};
+  TermMemory memory = arena.memory();
+  const TermAddress integer = types.library(types.signedDomain(u"integer", 4, INT32_MIN, INT32_MAX));
+  const TermAddress chain =
+      types.library(types.compound(u"chain", {{u"link", {integer}, 0}, {u"end", {}, 0}}));
+  // Point the argument of link/1 at the chain domain itself.
+  const TermAddress linkRecord = memory.word(memory.word(chain), descriptor::functorCount + 1);
+  const TermWord self = chain;
+  std::memcpy(memory.writableBytes(linkRecord + 4 * functorRecord::firstArgument), &self, 4);
+  TermAddress term = arena.words({2});
+  for (std::uint32_t i = 0; i < depth; ++i) term = arena.words({1, term});
+  const std::u16string written = termToString(memory, arena, chain, term);
+  ASSERT_EQ(written.size(), depth * 6 + 5);
+  EXPECT_EQ(written.substr(0, 12), u"link(link(li");
+  EXPECT_EQ(written.find(u"end()"), depth * 5);
+  EXPECT_EQ(written.find_first_not_of(u')', depth * 5 + 5), std::u16string::npos);
+
+  const TermAddress any = types.library(types.simple(TypeKind::anyType, u"any"));
+  TermAddress value = arena.words({integer, 7});
+  for (std::uint32_t i = 0; i < depth; ++i) value = arena.words({any, value});
+  const std::u16string anyText = termToString(memory, arena, any, value);
+  EXPECT_NE(anyText.find(u",7))"), std::u16string::npos);
+  EXPECT_EQ(anyText.substr(0, 5), u"@any(");
+}
+
 TEST_F(TermTextFixture, GenericInstancesResolveTheirTypeArguments) {
   // list{T}: the cell's head refers to the library's first argument (tag 3, byte offset 4).
   const TermAddress genericList = types.list(u"list", 3 + 4, 1);
