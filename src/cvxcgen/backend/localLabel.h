@@ -1,6 +1,7 @@
 // LocalLabel: a code label inside one predicate. Before it is defined it chains the jumps that
 // wait for it; defining it (x86Encoder's defineLocalLabel) patches them. An entity is made on
-// demand when code needs the label's absolute address.
+// demand when code needs the label's absolute address. A label and the jumps to it belong to one
+// segment; its address may be taken from any segment.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 namespace cvx::cgen {
 
+class ISegment;
 struct TReferedEntity;
 
 struct LocalLabel {
@@ -22,6 +24,7 @@ struct LocalLabel {
 
   bool defined = false;
   uint32_t offset = 0;
+  ISegment* segment = nullptr; // where it is defined, or where its pending jumps are
   std::pmr::vector<pendingReference> pending;
   TReferedEntity* entity = nullptr;
 };

@@ -7,6 +7,9 @@
 #include "cvxcgen/backend/unitSettings.h"
 #include "platform/process.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,16 +30,29 @@ void removeQuietly(const std::filesystem::path& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
 }
+
+// Creates a new, empty file with a short name of its own in the object file's folder and returns
+// its path. The name is short because the object file's own name may already be close to the
+// system's limit on the length of a name; it carries the process id and is created exclusively,
+// so that no other file (a user's, another compilation's) is ever written or removed.
+std::filesystem::path createTemporaryFile(const std::filesystem::path& finalPath) {
+  const std::string prefix = "cvx" + std::to_string(platform::getCurrentProcessId()) + "-";
+  for (unsigned attempt = 0;; ++attempt) {
+    std::filesystem::path candidate = finalPath.parent_path() / (prefix + std::to_string(attempt) + ".tmp");
+    errno = 0;
+    if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
+      std::fclose(file);
+      return candidate;
+    }
+    if (errno != EEXIST || attempt == 999) throw fileOperationError("CreateFile", std::strerror(errno));
+  }
+}
 } // namespace
 
 bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& messages,
                      const openOutputFile_t& open) {
-  // The temporary name carries the process id, so that compilations running side by side never
-  // write or remove each other's temporary file, and a user's own "<name>.tmp" is left alone.
-  std::u16string temporaryName = std::u16string(objectFileName) + u"." +
-                                 utf16Text(std::to_string(platform::getCurrentProcessId())) + u".tmp";
   std::filesystem::path finalPath(utf8FileName(objectFileName));
-  std::filesystem::path temporaryPath(utf8FileName(temporaryName));
+  std::filesystem::path temporaryPath;
 
   // An exceeded limit goes to the unit's limit callback, or to the message sink when the unit has
   // none, so that it is always reported.
@@ -63,7 +79,9 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
   writeOutcome outcome = writeOutcome::noObjectFile;
   std::unique_ptr<fastOutputStream_file> stream;
   try {
-    stream = fastOutputStream_file::_create(special ? std::u16string(objectFileName) : temporaryName, open);
+    if (!special) temporaryPath = createTemporaryFile(finalPath);
+    stream = fastOutputStream_file::_create(
+        special ? std::u16string(objectFileName) : utf16Text(temporaryPath.string()), open);
     outcome = GEN_WriteAndClose(objectFileName, objectFileName, stream.get());
   } catch (const std::exception& error) {
     failure = describe(error);
@@ -87,7 +105,7 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
     failure = u"rename: " + utf16Text(renameError.message());
   }
   // Whatever stays under the object file's name must not pass for the result of this compilation.
-  removeQuietly(temporaryPath);
+  if (!temporaryPath.empty()) removeQuietly(temporaryPath);
   if (existing != std::filesystem::file_type::directory) removeQuietly(finalPath);
   if (failure) messages.fileError(objectFileName, writeOperation, *failure);
   return false;

@@ -1,8 +1,8 @@
 // writeObjectFile: writes the current object file to disk so that only a complete file ever
-// carries the object file's name. The bytes go to "<name>.<process id>.tmp", which is renamed to the name on
-// success; on any failure the temporary file and an older file of that name are removed and the
-// failure is reported (error 25 through the message sink; an exceeded format limit through the
-// unit's limit callback, or as error 750 through the sink when the unit has no callback).
+// carries the object file's name. The bytes go to a new file "cvx<process id>-<n>.tmp" in the same
+// folder, which is renamed to the name on success; on any failure the temporary file and an older file of
+// that name are removed and the failure is reported (error 25 through the message sink; an exceeded format
+// limit through the unit's limit callback, or as error 750 through the sink when the unit has no callback).
 #pragma once
 
 #include "cvxcgen/backend/messageSink_interface.h"

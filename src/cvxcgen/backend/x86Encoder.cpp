@@ -31,6 +31,18 @@ bool integerWidthPrefix(uint8_t width, bool byteAllowed) {
   return width == 1;
 }
 
+// Rejects an immediate that its field cannot hold (before anything is emitted): a byte field takes
+// -128..255, a word field -32768..65535; a dword field takes every value.
+void checkImmediate(int64_t value, uint8_t width) {
+  if (width == 1) backendAssert(value >= -128 && value <= 255, "immediate does not fit a byte");
+  if (width == 2) backendAssert(value >= -32768 && value <= 65535, "immediate does not fit a word");
+}
+
+// Rejects a missing entity (before anything is emitted).
+void checkEntity(const TReferedEntity* entity) {
+  backendAssert(entity != nullptr, "fix-up without an entity");
+}
+
 void emitImmediate(int32_t value, uint8_t width) {
   if (width == 1)
     emit8(value);
@@ -243,10 +255,10 @@ void codeI(instruction which, uint32_t immediate) {
     return;
   }
   case I::mk_je:
-    emit({0x74});
-    return emit8(value);
   case I::mk_jnc:
-    emit({0x73});
+    // A signed byte displacement.
+    backendAssert(fitsSignedByte(value), "short jump displacement does not fit a signed byte");
+    emit({static_cast<uint8_t>(which == I::mk_je ? 0x74 : 0x73)});
     return emit8(value);
   case I::mk_push:
     if (fitsSignedByte(value)) {
@@ -256,10 +268,12 @@ void codeI(instruction which, uint32_t immediate) {
     emit({0x68});
     return emit32(value);
   case I::mk_ret:
+    backendAssert(immediate <= 0xFFFF, "ret count does not fit a word");
     if (immediate == 0) return emit({0xC3});
     emit({0xC2});
     return emit16(value);
   case I::mk_int:
+    backendAssert(immediate <= 0xFF, "interrupt number does not fit a byte");
     if (immediate == 3) return emit({0xCC});
     emit({0xCD});
     return emit8(value);
@@ -269,6 +283,7 @@ void codeI(instruction which, uint32_t immediate) {
 }
 
 void codeE(instruction which, TReferedEntity* entity) {
+  checkEntity(entity);
   switch (which) {
   case I::mk_call:
     emit({0xE8});
@@ -299,18 +314,21 @@ void codeE(instruction which, TReferedEntity* entity) {
 
 void codeEind(instruction which, intelCode::indirect target) {
   if (which != I::mk_jmp) notValidForForm("codeEind");
+  checkEntity(target.entity);
   emit({0xFF, 0x25});
   emitFixUp(target.entity, 0, relocationType::dir32);
 }
 
 void codeOffsset(instruction which, intelCode::offset address) {
   if (which != I::mk_push) notValidForForm("codeOffsset");
+  checkEntity(address.entity);
   emit({0x68});
   emitFixUp(address.entity, 0, relocationType::dir32);
 }
 
 void codeROffsset(instruction which, register_ reg, intelCode::offset address) {
   if (which != I::mk_mov) notValidForForm("codeROffsset");
+  checkEntity(address.entity);
   emit8(0xB8 + registerNumber(reg));
   emitFixUp(address.entity, 0, relocationType::dir32);
 }
@@ -428,6 +446,8 @@ void codeRI(instruction which, register_ reg, int32_t immediate, intelCode::memo
   uint8_t width = widthBytes(widthPtr);
   uint8_t r = width == 1 ? byteRegisterNumber(reg) : registerNumber(reg);
   uint8_t immediateWidth = width == 0 ? 4 : width;
+  // shl and bt take a byte whatever the width; the others an immediate of the operand's width.
+  checkImmediate(immediate, which == I::mk_shl || which == I::mk_bt ? 1 : immediateWidth);
   if (const groupOneRow* row = findGroupOne(which);
       row != nullptr && which != I::mk_sbb && which != I::mk_xor) {
     bool byteWidth = integerWidthPrefix(width, true);
@@ -609,6 +629,7 @@ void codeMI(instruction which, const memoryOperand& operand, int32_t immediate) 
   checkMemoryOperand(operand);
   uint8_t width = operand.width;
   uint8_t immediateWidth = width == 0 ? 4 : width;
+  checkImmediate(immediate, which == I::mk_shl ? 1 : immediateWidth);
   if (const groupOneRow* row = findGroupOne(which)) {
     checkIntegerWidth(width, true);
     emitPrefix(operand);
@@ -664,6 +685,7 @@ void codeMI(instruction which, const intelCode::memory& operand, int32_t immedia
 }
 
 void codeRE(instruction which, register_ reg, TReferedEntity* entity, int32_t addend) {
+  checkEntity(entity);
   memoryOperand address;
   address.entity = entity;
   address.displacement = addend;
@@ -671,9 +693,11 @@ void codeRE(instruction which, register_ reg, TReferedEntity* entity, int32_t ad
   case I::mk_lea:
   case I::mk_mov:
     return codeRM(which, reg, address);
-  case I::mk_bound:
+  case I::mk_bound: {
+    uint8_t r = registerNumber(reg);
     emit({0x62});
-    return emitModRM(registerNumber(reg), address);
+    return emitModRM(r, address);
+  }
   case I::mk_cmp:
     emit({0x81, static_cast<uint8_t>(0xF8 | registerNumber(reg))});
     return emitFixUp(entity, addend, relocationType::dir32);
@@ -700,6 +724,9 @@ void codeJumpToLabel(instruction which, LocalLabel& label, bool shortForm) {
   bool isCall = which == I::mk_call;
   bool isLoop = which == I::mk_loop;
   if (cc < 0 && which != I::mk_jmp && !isCall && !isLoop) notValidForForm("codeJumpToLabel");
+  // A jump's displacement only means something within the label's own segment.
+  ISegment& segment = currentSegment();
+  backendAssert(label.segment == nullptr || label.segment == &segment, "jump to a label of another segment");
   auto emitShortOpcode = [&] { emit8(which == I::mk_jmp ? 0xEB : isLoop ? 0xE2 : 0x70 + cc); };
   auto emitNearOpcode = [&] {
     if (isCall)
@@ -721,6 +748,7 @@ void codeJumpToLabel(instruction which, LocalLabel& label, bool shortForm) {
     emitNearOpcode();
     return emit32(static_cast<int32_t>(distance - length));
   }
+  label.segment = &segment;
   if ((shortForm && !isCall) || isLoop) {
     emitShortOpcode();
     label.pending.push_back({LocalLabel::referenceKind::relative8, position()});
@@ -733,6 +761,8 @@ void codeJumpToLabel(instruction which, LocalLabel& label, bool shortForm) {
 
 void defineLocalLabel(LocalLabel& label) {
   ISegment& segment = currentSegment();
+  backendAssert(label.pending.empty() || label.segment == &segment,
+                "local label defined in another segment than the jumps to it");
   uint32_t here = segment.getPosition();
   for (const LocalLabel::pendingReference& reference : label.pending) {
     int64_t distance = int64_t(here) - int64_t(reference.position);
@@ -746,14 +776,16 @@ void defineLocalLabel(LocalLabel& label) {
   label.pending.clear();
   label.defined = true;
   label.offset = here;
+  label.segment = &segment;
   if (label.entity != nullptr) GEN_DefineReferedEntity(label.entity);
 }
 
+// The fix-up goes into the current segment; the entity lies in the label's own segment.
 void fixUpLabelAddress(LocalLabel& label) {
   if (label.entity == nullptr) {
     label.entity = GEN_CreateUmNamedReferedEntity();
     if (label.defined) {
-      label.entity->segment = &currentSegment();
+      label.entity->segment = label.segment;
       label.entity->offset = label.offset;
     }
   }

@@ -8,6 +8,7 @@
 #include "cvxcgen/backend/compilerOptions_interface.h"
 #include "cvxcgen/backend/fastOutputStream_file.h"
 #include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/localLabel.h"
 #include "cvxcgen/backend/x86Encoder.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,38 @@ TEST(CoffWriter, TheSampleLinksIntoAnImageWithItsAddressesResolved) {
                            });
 }
 
+// A jump table in read-only data: the addresses of labels of the code, taken while .rdata is the
+// current segment, one label defined before the table is written and one after.
+TEST(CoffWriter, LabelAddressesTakenInAnotherSegmentResolveToTheCode) {
+  GEN_CreateObjectFile(nullptr);
+  ISegment* rdata = GEN_CreateSegment(".rdata", 0x40000040, 0);
+  ISegment* text = GEN_CreateSegment(".text", 0x60000020, 0);
+  TReferedEntity* start = GEN_CreateNamedReferedEntity(u"_start");
+  LocalLabel* before = GEN_CreateLocalLabel();
+  LocalLabel* after = GEN_CreateLocalLabel();
+  GEN_SetCurrentSegment(text);
+  GEN_DefineReferedEntity(start);
+  for (int i = 0; i < 4; ++i) text->emitByte(0x90);
+  defineLocalLabel(*before); // .text + 4
+  GEN_SetCurrentSegment(rdata);
+  fixUpLabelAddress(*before);
+  fixUpLabelAddress(*after);
+  GEN_SetCurrentSegment(text);
+  for (int i = 0; i < 5; ++i) text->emitByte(0x90);
+  defineLocalLabel(*after); // .text + 9
+  text->emitByte(0xC3);
+  std::vector<uint8_t> file = writeToMemory(u"table.obj");
+  testing::scratchDirectory scratch;
+  testing::writeBinaryFile(scratch / "table.obj", file);
+  std::string image = (scratch / "table.exe").string();
+  testing::commandResult link = testing::runCommand("i686-w64-mingw32-ld -e _start --subsystem console -o " +
+                                                    image + " " + (scratch / "table.obj").string());
+  ASSERT_EQ(link.exitCode, 0) << link.errors;
+  testing::commandResult dump = testing::runCommand(objdump + " -s -j .rdata " + image);
+  ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+  expectLines(dump.output, {" 402000 04104000 09104000"});
+}
+
 TEST(CoffWriter, SixtyFiveThousandFiveHundredThirtyFiveRelocationsUseTheOverflowForm) {
   GEN_CreateObjectFile(nullptr);
   ISegment* data = GEN_CreateSegment(".data", 0xC0000040, 0);
@@ -216,6 +249,66 @@ TEST(CoffWriter, SixtyFiveThousandFiveHundredThirtyFiveRelocationsUseTheOverflow
     }
   EXPECT_EQ(count, 0xFFFFu);
   EXPECT_EQ(last.substr(0, 8), "00000000"); // the oldest relocation is not lost
+}
+
+// 70,000 relocations: the header and the section symbol's auxiliary record hold 0xFFFF, the
+// overflow record the real count; the linker resolves every one of them.
+TEST(CoffWriter, SeventyThousandRelocationsLinkWithEveryWordResolved) {
+  constexpr uint32_t count = 70000;
+  GEN_CreateObjectFile(nullptr);
+  ISegment* data = GEN_CreateSegment(".data", 0xC0000040, 0);
+  ISegment* text = GEN_CreateSegment(".text", 0x60000020, 0);
+  TReferedEntity* start = GEN_CreateNamedReferedEntity(u"_start");
+  GEN_SetCurrentSegment(text);
+  GEN_DefineReferedEntity(start);
+  text->emitByte(0xC3);
+  GEN_SetCurrentSegment(data);
+  for (uint32_t i = 0; i < count; ++i) GEN_FixUpDirectOffset(start, static_cast<int32_t>(i));
+  std::vector<uint8_t> file = writeToMemory(u"many.obj");
+
+  // The section header of .data among those that follow the 20-byte file header.
+  size_t header = 20;
+  while (std::string(reinterpret_cast<const char*>(&file[header]), 5) != ".data") header += 40;
+  EXPECT_EQ(little16(file, header + 32), 0xFFFF);
+  EXPECT_EQ(little32(file, header + 36) & 0x01000000u, 0x01000000u) << "relocation overflow flag";
+  EXPECT_EQ(little32(file, little32(file, header + 24)), count + 1) << "the overflow record counts itself";
+  const uint32_t symbols = little32(file, 8), symbolCount = little32(file, 12);
+  bool found = false;
+  for (uint32_t i = 0; i < symbolCount; i += 1 + file[symbols + 18 * i + 17]) {
+    const size_t at = symbols + 18 * i;
+    if (std::string(reinterpret_cast<const char*>(&file[at]), 5) != ".data" || file[at + 17] == 0) continue;
+    EXPECT_EQ(little16(file, at + 18 + 4), 0xFFFF) << "auxiliary relocation count";
+    found = true;
+  }
+  EXPECT_TRUE(found);
+
+  testing::scratchDirectory scratch;
+  testing::writeBinaryFile(scratch / "many.obj", file);
+  std::string image = (scratch / "many.exe").string();
+  testing::commandResult link = testing::runCommand("i686-w64-mingw32-ld -e _start --subsystem console -o " +
+                                                    image + " " + (scratch / "many.obj").string());
+  ASSERT_EQ(link.exitCode, 0) << link.errors;
+  testing::commandResult headers = testing::runCommand(objdump + " -h " + image);
+  ASSERT_EQ(headers.exitCode, 0) << headers.errors;
+  // "  N .name  <size> <vma> <lma> <file offset>": .data's words in the image file; _start is the
+  // first byte of .text.
+  auto section = [&](const char* name, unsigned field) {
+    std::smatch row;
+    const std::regex pattern(std::string("\\") + name +
+                             R"(\s+([0-9a-f]+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+))");
+    if (!std::regex_search(headers.output, row, pattern)) return 0ul;
+    return std::stoul(row[field], nullptr, 16);
+  };
+  ASSERT_GE(section(".data", 1), 4u * count);
+  const size_t offset = section(".data", 3);
+  const auto startAddress = static_cast<uint32_t>(section(".text", 2));
+  ASSERT_NE(offset, 0u);
+  ASSERT_NE(startAddress, 0u);
+  std::vector<uint8_t> executable = testing::readBinaryFile(image);
+  ASSERT_GE(executable.size(), offset + 4 * count);
+  uint32_t wrong = 0;
+  for (uint32_t i = 0; i < count; ++i) wrong += little32(executable, offset + 4 * i) != startAddress + i;
+  EXPECT_EQ(wrong, 0u) << "words not resolved to _start + their index";
 }
 
 // Checks with objdump that every .file's value is the index of the next .file (0 for the last)

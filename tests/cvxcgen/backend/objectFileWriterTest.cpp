@@ -8,6 +8,7 @@
 #include "cvxcgen/backend/unitSettings.h"
 #include "cvxcgen/backend/x86Encoder.h"
 #include "fakeOutputFile.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -96,6 +97,28 @@ TEST_F(ObjectFileWriter, AUsersOwnTmpFileIsLeftAlone) {
               succeeds);
     EXPECT_EQ(testing::readBinaryFile(scratch / "unit.obj.tmp"), (std::vector<uint8_t>{7, 7, 7})) << succeeds;
   }
+}
+
+// A name of 255 bytes, the longest a folder entry may have, still takes the complete object file:
+// the temporary file's name does not grow with it.
+TEST_F(ObjectFileWriter, ANameAtTheLengthLimitIsWritten) {
+  const std::string longName = std::string(251, 'n') + ".obj";
+  testing::buildCoffSample(true);
+  ASSERT_TRUE(writeObjectFile(testing::utf16((scratch / longName).string()), messages));
+  EXPECT_TRUE(messages.fileErrors.empty());
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{longName}) << "no temporary file stays";
+}
+
+// The temporary file is created exclusively: a file that already has the name the writer tries
+// first is neither written nor removed.
+TEST_F(ObjectFileWriter, AnExistingFileUnderTheTemporaryNameIsLeftAlone) {
+  const std::string taken = "cvx" + std::to_string(platform::getCurrentProcessId()) + "-0.tmp";
+  testing::writeBinaryFile(scratch / taken, {7, 7, 7});
+  testing::buildCoffSample(true);
+  ASSERT_TRUE(writeObjectFile(objectName, messages));
+  EXPECT_EQ(testing::readBinaryFile(scratch / taken), (std::vector<uint8_t>{7, 7, 7}));
+  EXPECT_EQ(filesLeft(), (std::vector<std::string>{taken, "unit.obj"}));
+  EXPECT_EQ(testing::runCommand("i686-w64-mingw32-objdump -t " + objectPath.string()).exitCode, 0);
 }
 
 TEST_F(ObjectFileWriter, AFailedWriteLeavesNoObjectFileAndIsReported) {

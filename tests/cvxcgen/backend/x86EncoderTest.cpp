@@ -112,6 +112,19 @@ std::vector<encoderCase> encoderTable(TReferedEntity* ext) {
       {"ret 8", [] { codeI(I::mk_ret, 8); }, bytesOf({0xC2, 0x08, 0x00}), "ret 0x8"},
       {"int 3", [] { codeI(I::mk_int, 3); }, bytesOf({0xCC}), "int3"},
       {"int 0x21", [] { codeI(I::mk_int, 0x21); }, bytesOf({0xCD, 0x21}), "int 0x21"},
+      // The largest values that fixed-width fields hold.
+      {"je +127", [] { codeI(I::mk_je, 127); }, bytesOf({0x74, 0x7F}), "je"},
+      {"jnc -128", [] { codeI(I::mk_jnc, 0xFFFFFF80); }, bytesOf({0x73, 0x80}), "jae"},
+      {"int 0xff", [] { codeI(I::mk_int, 0xFF); }, bytesOf({0xCD, 0xFF}), "int 0xff"},
+      {"ret 0xffff", [] { codeI(I::mk_ret, 0xFFFF); }, bytesOf({0xC2, 0xFF, 0xFF}), "ret 0xffff"},
+      {"mov cl,255", [] { codeRI(I::mk_mov, R::regecx, 255, W::byte_ptr); }, bytesOf({0xB1, 0xFF}),
+       "mov cl,0xff"},
+      {"mov cl,-128", [] { codeRI(I::mk_mov, R::regecx, -128, W::byte_ptr); }, bytesOf({0xB1, 0x80}),
+       "mov cl,0x80"},
+      {"mov cx,65535", [] { codeRI(I::mk_mov, R::regecx, 65535, W::word_ptr); },
+       bytesOf({0x66, 0xB9, 0xFF, 0xFF}), "mov cx,0xffff"},
+      {"mov cx,-32768", [] { codeRI(I::mk_mov, R::regecx, -32768, W::word_ptr); },
+       bytesOf({0x66, 0xB9, 0x00, 0x80}), "mov cx,0x8000"},
       // Entities.
       {"call entity", [=] { codeE(I::mk_call, ext); }, bytesOf({0xE8, 0, 0, 0, 0}), "call"},
       {"jmp entity", [=] { codeE(I::mk_jmp, ext); }, bytesOf({0xE9, 0, 0, 0, 0}), "jmp"},
@@ -524,6 +537,34 @@ TEST_F(X86Encoder, OperandsOutsideAFormAreRejected) {
          codeJumpToLabel(I::mk_loop, *ahead, true);
        }},
       {"codeR setl with esi", [] { codeR(I::mk_setl, R::regesi); }},
+      // Values that their fixed-width fields cannot hold.
+      {"je +200", [] { codeI(I::mk_je, 200); }},
+      {"je -129", [] { codeI(I::mk_je, 0xFFFFFF7F); }},
+      {"jnc -256", [] { codeI(I::mk_jnc, 0xFFFFFF00); }},
+      {"jnc +128", [] { codeI(I::mk_jnc, 128); }},
+      {"int 0x1cd", [] { codeI(I::mk_int, 0x1CD); }},
+      {"ret 0x10004", [] { codeI(I::mk_ret, 0x10004); }},
+      {"mov cl,300", [] { codeRI(I::mk_mov, R::regecx, 300, W::byte_ptr); }},
+      {"mov cl,-129", [] { codeRI(I::mk_mov, R::regecx, -129, W::byte_ptr); }},
+      {"mov cx,65536", [] { codeRI(I::mk_mov, R::regecx, 65536, W::word_ptr); }},
+      {"add al,256", [] { codeRI(I::mk_add, R::regeax, 256, W::byte_ptr); }},
+      {"add cx,-32769", [] { codeRI(I::mk_add, R::regecx, -32769, W::word_ptr); }},
+      {"shl eax,256", [] { codeRI(I::mk_shl, R::regeax, 256, W::default_ptr); }},
+      {"bt eax,-129", [] { codeRI(I::mk_bt, R::regeax, -129, W::default_ptr); }},
+      {"mov byte [eax],300", [] { codeMI(I::mk_mov, baseptr(R::regeax, W::byte_ptr), 300); }},
+      {"add byte [eax],256", [] { codeMI(I::mk_add, baseptr(R::regeax, W::byte_ptr), 256); }},
+      {"mov word [eax],65536", [] { codeMI(I::mk_mov, baseptr(R::regeax, W::word_ptr), 65536); }},
+      {"shl [eax],300", [] { codeMI(I::mk_shl, base(R::regeax), 300); }},
+      // Operands checked before the first byte.
+      {"bound noreg", [=] { codeRE(I::mk_bound, R::noreg, ext, 0); }},
+      {"bound null entity", [] { codeRE(I::mk_bound, R::regeax, nullptr, 0); }},
+      {"cmp null entity", [] { codeRE(I::mk_cmp, R::regeax, nullptr, 0); }},
+      {"mov null entity", [] { codeRE(I::mk_mov, R::regeax, nullptr, 0); }},
+      {"call null entity", [] { codeE(I::mk_call, nullptr); }},
+      {"push null entity", [] { codeE(I::mk_push, nullptr); }},
+      {"jmp indirect null entity", [] { codeEind(I::mk_jmp, indirect{nullptr}); }},
+      {"push offset null entity", [] { codeOffsset(I::mk_push, offset{nullptr}); }},
+      {"mov offset null entity", [] { codeROffsset(I::mk_mov, R::regeax, offset{nullptr}); }},
       {"memory base beyond edi", [] { codeMI(I::mk_add, memoryWith(&memoryOperand::base, 8), 1); }},
       {"memory base below none", [] { codeM(I::mk_push, memoryWith(&memoryOperand::base, -2)); }},
       {"memory index esp", [] { codeRM(I::mk_mov, R::regeax, memoryWith(&memoryOperand::index, 4)); }},
@@ -622,6 +663,20 @@ TEST_F(X86Encoder, ForwardJumpsArePatchedWhenTheLabelIsDefined) {
   // Taking the address of a label that is already defined.
   fixUpLabelAddress(*label);
   EXPECT_EQ(text->getRelocations().back().entity, label->entity);
+}
+
+TEST_F(X86Encoder, JumpsToALabelOfAnotherSegmentAreRefused) {
+  ISegment* other = GEN_CreateSegment(".other", 0x60000020, 0);
+  LocalLabel* defined = GEN_CreateLocalLabel();
+  defineLocalLabel(*defined);
+  LocalLabel* pending = GEN_CreateLocalLabel();
+  codeJumpToLabel(I::mk_jmp, *pending, false);
+  GEN_SetCurrentSegment(other);
+  EXPECT_THROW(codeJumpToLabel(I::mk_jmp, *defined, false), backendError);
+  EXPECT_THROW(codeJumpToLabel(I::mk_jmp, *pending, false), backendError);
+  EXPECT_THROW(defineLocalLabel(*pending), backendError);
+  EXPECT_TRUE(segmentBytes(*other).empty());
+  GEN_SetCurrentSegment(text);
 }
 
 TEST_F(X86Encoder, AShortForwardJumpThatDoesNotReachIsABrokenContract) {
