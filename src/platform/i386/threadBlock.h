@@ -4,7 +4,9 @@
 //
 // Each thread calls attachThreadBlock() once before running code that uses %fs (the kernel does it
 // for the main thread at load and for other threads in ThreadAttachCurrent). An LDT entry made with
-// modify_ldt maps the block; glibc on i386 keeps %gs for itself, so %fs is free.
+// modify_ldt maps the block; glibc on i386 keeps %gs for itself, so %fs is free. Thread creation
+// (pthread_create) is wrapped so that a new thread starts with %fs cleared instead of inheriting
+// its creator's block.
 #pragma once
 
 #include <cstddef>
