@@ -63,6 +63,21 @@ TEST(ArithmeticApi, DivisionBy32BitsProductsWithRealsAndSecondNames) {
   EXPECT_EQ(trapped([] { api::uint64mod_ravave(1, 0); }).exceptionCode, integerDivideByZero);
 }
 
+// With the FPU rounding to 53 bits (as compiled goals run) and to 64 bits alike.
+TEST(ArithmeticApi, RoundingIsExactWhateverTheFpuPrecision) {
+  constexpr std::int64_t twoTo52 = std::int64_t{1} << 52;
+  std::uint16_t saved = 0;
+  asm volatile("fnstcw %0" : "=m"(saved));
+  for (std::uint16_t controlWord : {std::uint16_t{0x027F}, std::uint16_t{0x037F}}) {
+    asm volatile("fldcw %0" ::"m"(controlWord));
+    const std::int64_t big = api::roundToInteger64(static_cast<double>(twoTo52 + 1));
+    const std::int32_t small = api::roundToInteger(0.49999999999999994);
+    asm volatile("fldcw %0" ::"m"(saved));
+    EXPECT_EQ(big, twoTo52 + 1) << std::hex << controlWord;
+    EXPECT_EQ(small, 0) << std::hex << controlWord;
+  }
+}
+
 TEST(ArithmeticApi, OverflowIsTheProcessorsException) {
   const TrappedError overflow = trapped([] { api::mulInteger64_ravave(min64, -1); });
   EXPECT_TRUE(overflow.raised);

@@ -4,8 +4,10 @@
 #include "cvxrun/termTextExports.h"
 #include "runtimeTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 extern "C" int drv_callCompiled2(const void* routine, const void* first, const void* second);
 
@@ -109,6 +111,27 @@ TEST(CompiledConvention, ExtendedRealAndHashEntriesReturnToTheirContinuation) {
   EXPECT_EQ(drv_callCompiled2(reinterpret_cast<const void*>(&api::cvxr_HashValueString_Ravave), u"ab", &hash),
             1);
   EXPECT_EQ(hash, 0x1B7603E0u);
+}
+
+// Through the exported entry: a value just below 1.5 units of the smallest subnormal (rounded
+// once: 1 unit), and an unnormal (integer bit clear), which is no number.
+TEST(CompiledConvention, ExtendedRealsRoundOnceAndUnnormalsAreNaN) {
+  struct Case {
+    std::uint64_t mantissa;
+    std::uint16_t exponent;
+  };
+  const Case subnormal{0xBFFFFFFFFFFFFFFF, 15309}, unnormal{0x4000000000000000, 0x3FFF};
+  auto convert = [](const Case& c) {
+    std::uint8_t real10[10];
+    std::memcpy(real10, &c.mantissa, 8);
+    std::memcpy(real10 + 8, &c.exponent, 2);
+    const double* result = nullptr;
+    EXPECT_EQ(drv_callCompiled2(reinterpret_cast<const void*>(&api::cvxr_getReal10_Ravave), real10, &result),
+              1);
+    return result ? *result : 0.0;
+  };
+  EXPECT_EQ(convert(subnormal), std::numeric_limits<double>::denorm_min());
+  EXPECT_TRUE(std::isnan(convert(unnormal)));
 }
 
 } // namespace
