@@ -7,6 +7,7 @@
 #include "platform/wideFormat.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -370,6 +371,20 @@ TEST(ErrorsDeathTest, AnUnattachedThreadsErrorNeverReachesItsCreatorsTrap) {
   };
   EXPECT_EXIT(body(), ::testing::ExitedWithCode(kErrorExceptionCode & 0xFF),
               "Unhandled exception 0xE0FA1104");
+}
+
+TEST(ErrorsDeathTest, AnUnattachedThreadThatUsesTheEngineFaultsInsteadOfUsingItsCreatorsChains) {
+  auto body = [] {
+    RunInTrap(
+        [](void*) {
+          std::thread user([] { RunInTrap([](void*) {}, nullptr); });
+          user.join();
+        },
+        nullptr);
+    std::fprintf(stderr, "the thread ran on its creator's chains\n");
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(body(), ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 TEST(Errors, FailureWithoutBacktrackPointIsNonContinuableAndSkipsTraps) {
