@@ -1,6 +1,10 @@
 // Implements the helpers of runtimeTestSupport.h.
 #include "runtimeTestSupport.h"
 
+#include "cvxrun/exportTable.h"
+
+#include <gtest/gtest.h>
+
 extern "C" int drv_callFails(const void* stkb2, void (*fn)(void*), void* argument);
 
 namespace cvx::runtime::test {
@@ -23,6 +27,12 @@ TrappedError trapped(const std::function<void()>& call) {
   result.exceptionCode = error->getExceptionCode();
   if (error->getDescription()) result.description = error->getDescription();
   return result;
+}
+
+const void* exportedAddress(std::string_view decoratedName) {
+  const void* address = findRunTimeExport(decoratedName);
+  EXPECT_NE(address, nullptr) << decoratedName;
+  return address;
 }
 
 } // namespace cvx::runtime::test

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace cvx::runtime::test {
 
@@ -23,5 +24,13 @@ TrappedError trapped(const std::function<void()>& call);
 // Runs `call` under a backtrack point: true when it failed (resumed the point), false when it
 // returned. The same restriction on objects as for `trapped` applies.
 bool fails(const std::function<void()>& call);
+
+// The run-time export bound under `decoratedName` (a test failure when there is none), as a
+// function of type F: tests call exports the way the program loader binds them, so a wrong
+// calling convention in the table or the code fails them.
+const void* exportedAddress(std::string_view decoratedName);
+template <class F> F* exported(std::string_view decoratedName) {
+  return reinterpret_cast<F*>(const_cast<void*>(exportedAddress(decoratedName)));
+}
 
 } // namespace cvx::runtime::test

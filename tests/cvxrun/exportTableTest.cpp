@@ -1,0 +1,87 @@
+// The run time's table of exports by decorated name: every name that compiled programs, the
+// start-up object and the foundation library bind resolves (a golden list written from the
+// routine table and the start-up object's imports), the table is sorted and unique, and the
+// calling convention is part of the name.
+#include "cvxrun/exportTable.h"
+
+#include "cvxkern/kernel.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cvx::runtime {
+namespace {
+
+// The names of the compiler's routine table whose library is the run time, in its order.
+const char* const compilerRoutineNames[] = {
+    "?ConvertII@RunTime@CVX@@YGHPBV?$rNumericTypeDescriptor@H@12@0H@Z",
+    "?ConvertIU@RunTime@CVX@@YGIPBV?$rNumericTypeDescriptor@H@12@PBV?$rNumericTypeDescriptor@I@12@H@Z",
+    "?ConvertIR@RunTime@CVX@@YGNPBV?$rNumericTypeDescriptor@H@12@PBV?$rNumericTypeDescriptor@N@12@H@Z",
+    "?ConvertUU@RunTime@CVX@@YGIPBV?$rNumericTypeDescriptor@I@12@0I@Z",
+    "?ConvertUI@RunTime@CVX@@YGHPBV?$rNumericTypeDescriptor@I@12@PBV?$rNumericTypeDescriptor@H@12@I@Z",
+    "?ConvertUR@RunTime@CVX@@YGNPBV?$rNumericTypeDescriptor@I@12@PBV?$rNumericTypeDescriptor@N@12@I@Z",
+    "?ConvertRR@RunTime@CVX@@YGNPBV?$rNumericTypeDescriptor@N@12@0N@Z",
+    "?ConvertRI@RunTime@CVX@@YGHPBV?$rNumericTypeDescriptor@N@12@PBV?$rNumericTypeDescriptor@H@12@N@Z",
+    "?ConvertRU@RunTime@CVX@@YGIPBV?$rNumericTypeDescriptor@N@12@PBV?$rNumericTypeDescriptor@I@12@N@Z",
+    "?UniversalNumericConvert4_ravave@RunTime@CVX@@YGXPBVrNumericTypeDescriptor_common@12@0HPAX@Z",
+    "?UniversalNumericConvert8_ravave@RunTime@CVX@@YGXPBVrNumericTypeDescriptor_common@12@0_JPAX@Z",
+    "?Power@RunTime@CVX@@YGHHI@Z",
+    "?Power@RunTime@CVX@@YGIII@Z",
+    "?Power@RunTime@CVX@@YGNNN@Z",
+    "?Power32@RunTime@CVX@@YGMMM@Z",
+    "?Power64i@RunTime@CVX@@YG_J_JI@Z",
+    "?Power64u@RunTime@CVX@@YG_K_KI@Z",
+    "?InsertSymbol@RunTime@CVX@@YGPBGQBG@Z",
+    "?sizeOfTerm@RunTime@CVX@@YGIQBVrTypeLibrary@12@PBX@Z",
+    "?ErrorRangeSigned@RunTime@CVX@@YGXQBV?$rNumericTypeDescriptor@H@12@H@Z",
+    "?ErrorRangeUnsigned@RunTime@CVX@@YGXQBV?$rNumericTypeDescriptor@I@12@I@Z",
+    "?AllocListElementByType@RunTime@CVX@@YGPBU?$__list_struct@E@@QBVrTypeLibrary@12@@Z",
+    "?addInteger64_ravave@RunTime@CVX@@YG_J_J0@Z",
+    "?addUnsigned64_ravave@RunTime@CVX@@YG_K_K0@Z",
+    "?subInteger64_ravave@RunTime@CVX@@YG_J_J0@Z",
+    "?subUnsigned64_ravave@RunTime@CVX@@YG_K_K0@Z",
+    "?mulInteger64_ravave@RunTime@CVX@@YG_J_J0@Z",
+    "?mulUnsigned64_ravave@RunTime@CVX@@YG_K_K0@Z",
+    "?int64div_ravave@RunTime@CVX@@YG_J_J0@Z",
+    "?uint64div_ravave@RunTime@CVX@@YG_K_K0@Z",
+    "?int64mod_ravave@RunTime@CVX@@YG_J_J0@Z",
+    "?uint64mod_ravave@RunTime@CVX@@YG_K_K0@Z",
+    "?int64rem_ravave@RunTime@CVX@@YG_J_J0@Z",
+    "?uint64rem_ravave@RunTime@CVX@@YG_K_K0@Z",
+    "?int64quot_ravave@RunTime@CVX@@YG_J_J0@Z",
+    "?uint64quot_ravave@RunTime@CVX@@YG_K_K0@Z",
+    "?stringOverrunCheck@RunTime@CVX@@YGXQBXII@Z",
+    "?copyString2inline@RunTime@CVX@@YGXQAXQBXII@Z",
+};
+
+TEST(RunTimeExportTable, EveryRoutineOfTheCompilersTableResolves) {
+  for (const char* name : compilerRoutineNames) EXPECT_NE(findRunTimeExport(name), nullptr) << name;
+}
+
+TEST(RunTimeExportTable, IsSortedUniqueAndFindsEveryRow) {
+  std::uint32_t count = 0;
+  const RunTimeExport* table = runTimeExports(&count);
+  ASSERT_GT(count, 0u);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    EXPECT_NE(table[i].address, nullptr) << table[i].decoratedName;
+    EXPECT_EQ(findRunTimeExport(table[i].decoratedName), table[i].address) << table[i].decoratedName;
+    if (i > 0) {
+      EXPECT_LT(std::strcmp(table[i - 1].decoratedName, table[i].decoratedName), 0);
+    }
+  }
+}
+
+TEST(RunTimeExportTable, UnknownNamesAndOtherConventionsAreNotFound) {
+  const char* const unknown[] = {
+      "",
+      "?InsertSymbol@RunTime@CVX@@YAPBGQBG@Z", // cdecl spelling of a stdcall export
+      "?InsertSymbol@RunTime@CVX@@YGPBGQBG@",  // cut short
+      "?Run_Fail@Kernel@CVX@@YAXXZ",           // the kernel's, not the run time's
+      "?Nothing@RunTime@CVX@@YGXXZ",
+  };
+  for (const char* name : unknown) EXPECT_EQ(findRunTimeExport(name), nullptr) << name;
+}
+
+} // namespace
+} // namespace cvx::runtime
