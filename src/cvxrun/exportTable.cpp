@@ -5,6 +5,7 @@
 #include "exportTable.h"
 
 #include "binaryExports.h"
+#include "comparisonExports.h"
 #include "compiledConventionExports.h"
 #include "integerExports.h"
 #include "numericExports.h"
@@ -32,6 +33,7 @@ template <class F> const void* address(F* function) {
 #define R(name) "?" name "@RunTime@CVX@@"
 #define BOOLEAN "W4boolean@_builtIn_class@@"
 #define RETURNS_BOOLEAN "?A" BOOLEAN
+#define RETURNS_COMPARE "?AW4compareResult@_builtIn_class@@"
 #define NUMERIC(t) "V?$rNumericTypeDescriptor@" t "@12@"
 
 using Text = const char16_t*;
@@ -180,6 +182,21 @@ RunTimeExport rExports[] = {
     {R("setMemory64") "YGXPAXN@Z", address(&setMemory64)},
     {R("packCursor") "YGIII@Z", address(&packCursor)},
     {R("unpackCursor") "YGXIPAI0@Z", address(&unpackCursor)},
+    // Comparison and unification.
+    {R("compareTerms") "YG" RETURNS_COMPARE "QBVrTypeLibrary@12@PBX1@Z", address(&compareTerms)},
+    {R("CompareTerms_Ravave") "YAXXZ", address(&cvxr_CompareTerms_Ravave)},
+    {R("CompareTermsRavave") "YAXXZ", address(&cvxr_CompareTerms_Ravave)},
+    {R("Comparison") "YG" RETURNS_COMPARE "PBVTBinary@@0@Z",
+     address<CompareResultWord CVX_STDCALL(const TBinary*, const TBinary*)>(&Comparison)},
+    {R("Comparison") "YG" RETURNS_COMPARE "PBVRObject@12@0@Z",
+     address<CompareResultWord CVX_STDCALL(const RObject*, const RObject*)>(&Comparison)},
+    {R("Comparison_I64") "YG" RETURNS_COMPARE "_J0@Z", address(&Comparison_I64)},
+    {R("Comparison_U64") "YG" RETURNS_COMPARE "_K0@Z", address(&Comparison_U64)},
+    {R("Unify") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&Unify)},
+    {R("MustUnify") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&MustUnify)},
+    {R("Error_TermsCannotBeMatched") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&Error_TermsCannotBeMatched)},
+    {R("Error_TermsCannotBeMatched2") "YGXQBVrTypeLibrary@12@PBXPBG@Z",
+     address(&Error_TermsCannotBeMatched2)},
     {R("toString") "YGPBGQBVrTypeLibrary@12@PBX@Z",
      address<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(&toString)},
 };
@@ -187,6 +204,7 @@ RunTimeExport rExports[] = {
 #undef R
 #undef BOOLEAN
 #undef RETURNS_BOOLEAN
+#undef RETURNS_COMPARE
 #undef NUMERIC
 
 bool byName(const RunTimeExport& a, const RunTimeExport& b) {

@@ -53,6 +53,12 @@ const char* const compilerRoutineNames[] = {
     "?uint64quot_ravave@RunTime@CVX@@YG_K_K0@Z",
     "?stringOverrunCheck@RunTime@CVX@@YGXQBXII@Z",
     "?copyString2inline@RunTime@CVX@@YGXQAXQBXII@Z",
+    "?Comparison@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@PBVTBinary@@0@Z",
+    "?Comparison_I64@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@_J0@Z",
+    "?Comparison_U64@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@_K0@Z",
+    "?Comparison@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@PBVRObject@12@0@Z",
+    "?Error_TermsCannotBeMatched@RunTime@CVX@@YGXQBVrTypeLibrary@12@PBX1@Z",
+    "?Error_TermsCannotBeMatched2@RunTime@CVX@@YGXQBVrTypeLibrary@12@PBXPBG@Z",
 };
 
 TEST(RunTimeExportTable, EveryRoutineOfTheCompilersTableResolves) {
