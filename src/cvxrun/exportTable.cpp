@@ -9,6 +9,7 @@
 #include "compiledConventionExports.h"
 #include "integerExports.h"
 #include "numericExports.h"
+#include "objectExports.h"
 #include "realExports.h"
 #include "streamExports.h"
 #include "stringExports.h"
@@ -197,6 +198,13 @@ RunTimeExport rExports[] = {
     {R("Error_TermsCannotBeMatched") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&Error_TermsCannotBeMatched)},
     {R("Error_TermsCannotBeMatched2") "YGXQBVrTypeLibrary@12@PBXPBG@Z",
      address(&Error_TermsCannotBeMatched2)},
+    // Objects.
+    {R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", address(&AllocateObject)},
+    {R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", address(&ConvertObject)},
+    {R("TryConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
+     address(&TryConvertObject)},
+    {R("FirstBranchConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
+     address(&FirstBranchConvertObject)},
     {R("toString") "YGPBGQBVrTypeLibrary@12@PBX@Z",
      address<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(&toString)},
 };

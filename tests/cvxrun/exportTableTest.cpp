@@ -59,6 +59,10 @@ const char* const compilerRoutineNames[] = {
     "?Comparison@RunTime@CVX@@YG?AW4compareResult@_builtIn_class@@PBVRObject@12@0@Z",
     "?Error_TermsCannotBeMatched@RunTime@CVX@@YGXQBVrTypeLibrary@12@PBX1@Z",
     "?Error_TermsCannotBeMatched2@RunTime@CVX@@YGXQBVrTypeLibrary@12@PBXPBG@Z",
+    "?AllocateObject@RunTime@CVX@@YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z",
+    "?ConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
+    "?FirstBranchConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
+    "?TryConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
 };
 
 TEST(RunTimeExportTable, EveryRoutineOfTheCompilersTableResolves) {
