@@ -16,6 +16,7 @@
 #include "symbolAndRandomExports.h"
 #include "termLayoutExports.h"
 #include "termTextExports.h"
+#include "unitExports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -198,6 +199,12 @@ RunTimeExport rExports[] = {
     {R("Error_TermsCannotBeMatched") "YGXQBVrTypeLibrary@12@PBX1@Z", address(&Error_TermsCannotBeMatched)},
     {R("Error_TermsCannotBeMatched2") "YGXQBVrTypeLibrary@12@PBXPBG@Z",
      address(&Error_TermsCannotBeMatched2)},
+    // Units.
+    {R("RunUnitInitialization") "YGIPAX@Z", address(&RunUnitInitialization)},
+    {R("InitializationDictionaries") "YGIPAX@Z", address(&InitializationDictionaries)},
+    {R("RunUnitTermination") "YGXPAX@Z", address(&RunUnitTermination)},
+    {R("CVXDllGetHandleModule") "YGPAXXZ", address(&CVXDllGetHandleModule)},
+    {R("buildModuleList") "YGPBU?$__list_struct@PBUmodule_t@RunTime@CVX@@@@XZ", address(&buildModuleList)},
     // Objects.
     {R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", address(&AllocateObject)},
     {R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", address(&ConvertObject)},

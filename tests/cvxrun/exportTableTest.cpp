@@ -65,8 +65,17 @@ const char* const compilerRoutineNames[] = {
     "?TryConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
 };
 
+// The start-up object's imports from the run time.
+const char* const startUpImports[] = {
+    "?RunUnitInitialization@RunTime@CVX@@YGIPAX@Z",
+    "?InitializationDictionaries@RunTime@CVX@@YGIPAX@Z",
+    "?RunUnitTermination@RunTime@CVX@@YGXPAX@Z",
+    "?CVXDllGetHandleModule@RunTime@CVX@@YGPAXXZ",
+};
+
 TEST(RunTimeExportTable, EveryRoutineOfTheCompilersTableResolves) {
   for (const char* name : compilerRoutineNames) EXPECT_NE(findRunTimeExport(name), nullptr) << name;
+  for (const char* name : startUpImports) EXPECT_NE(findRunTimeExport(name), nullptr) << name;
 }
 
 TEST(RunTimeExportTable, IsSortedUniqueAndFindsEveryRow) {
