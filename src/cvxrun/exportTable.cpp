@@ -7,6 +7,7 @@
 #include "binaryExports.h"
 #include "comparisonExports.h"
 #include "compiledConventionExports.h"
+#include "conversionExports.h"
 #include "integerExports.h"
 #include "numericExports.h"
 #include "objectExports.h"
@@ -205,6 +206,14 @@ RunTimeExport rExports[] = {
     {R("RunUnitTermination") "YGXPAX@Z", address(&RunUnitTermination)},
     {R("CVXDllGetHandleModule") "YGPAXXZ", address(&CVXDllGetHandleModule)},
     {R("buildModuleList") "YGPBU?$__list_struct@PBUmodule_t@RunTime@CVX@@@@XZ", address(&buildModuleList)},
+    // The universal type and conversion.
+    {R("toAny") "YGPBVanyTermValue@12@QBVrTypeLibrary@12@PBX@Z", address(&toAny)},
+    {R("convertFromUniversalType") "YGPBXQBVrTypeLibrary@12@QBVanyTermValue@12@" BOOLEAN "@Z",
+     address(&convertFromUniversalType)},
+    {R("convertFromUniversalType2numericType") "YGXQBVrNumericTypeDescriptor_common@12@QBVanyTermValue@"
+                                               "12@" BOOLEAN "PAX@Z",
+     address(&convertFromUniversalType2numericType)},
+    {R("generalConversion") "YGXQBVrTypeLibrary@12@0PBXI" BOOLEAN "QAX@Z", address(&generalConversion)},
     // Objects.
     {R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", address(&AllocateObject)},
     {R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", address(&ConvertObject)},

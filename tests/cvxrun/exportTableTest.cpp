@@ -63,6 +63,12 @@ const char* const compilerRoutineNames[] = {
     "?ConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
     "?FirstBranchConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
     "?TryConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
+    "?convertFromUniversalType@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@QBVanyTermValue@12@W4boolean@_builtIn_"
+    "class@@@Z",
+    "?convertFromUniversalType2numericType@RunTime@CVX@@YGXQBVrNumericTypeDescriptor_common@12@"
+    "QBVanyTermValue@12@W4"
+    "boolean@_builtIn_class@@PAX@Z",
+    "?generalConversion@RunTime@CVX@@YGXQBVrTypeLibrary@12@0PBXIW4boolean@_builtIn_class@@QAX@Z",
 };
 
 // The start-up object's imports from the run time.
