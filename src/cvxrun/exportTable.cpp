@@ -8,6 +8,7 @@
 #include "comparisonExports.h"
 #include "compiledConventionExports.h"
 #include "conversionExports.h"
+#include "factExports.h"
 #include "integerExports.h"
 #include "numericExports.h"
 #include "objectExports.h"
@@ -214,6 +215,39 @@ RunTimeExport rExports[] = {
                                                "12@" BOOLEAN "PAX@Z",
      address(&convertFromUniversalType2numericType)},
     {R("generalConversion") "YGXQBVrTypeLibrary@12@0PBXI" BOOLEAN "QAX@Z", address(&generalConversion)},
+// Fact databases.
+#define DATABASE "QBVrTypeLibrary@12@"
+#define TERM "TRTerm@12@"
+#define OBJECT "QAVRObject@12@"
+    {R("AssertANonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", address(&AssertANonDetermFactWCTS)},
+    {R("AssertZNonDetermFactWCTS") "YGXI" TERM "PAVrFactList@12@II@Z", address(&AssertZNonDetermFactWCTS)},
+    {R("AssertAFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&AssertAFullTermClassWCTS)},
+    {R("AssertZFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&AssertZFullTermClassWCTS)},
+    {R("AssertAFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", address(&AssertAFullTermObjectWCTS)},
+    {R("AssertZFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z", address(&AssertZFullTermObjectWCTS)},
+    {R("RetractAllFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&RetractAllFullTermClassWCTS)},
+    {R("RetractAllFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z",
+     address(&RetractAllFullTermObjectWCTS)},
+    {R("RetractFullTermClassWCTS") "YGX" DATABASE TERM "@Z", address(&cvxr_RetractFullTermClassWCTS)},
+    {R("RetractFullTermObjectWCTS") "YGX" DATABASE TERM OBJECT "@Z",
+     address(&cvxr_RetractFullTermObjectWCTS)},
+    {R("RetractClassFactWithAssignmentWCTS") "YGX" DATABASE "PAPA" TERM "@Z",
+     address(&cvxr_RetractClassFactWithAssignmentWCTS)},
+    {R("RetractObjectFactWithAssignmentWCTS") "YGX" DATABASE OBJECT "PAPA" TERM "@Z",
+     address(&cvxr_RetractObjectFactWithAssignmentWCTS)},
+    {R("FinishRetractWCTS") "YGXPAVrFactItem@12@PAPAV312@@Z", address(&FinishRetractWCTS)},
+    {R("RetractFactDataBaseWCTS") "YGXQBVfactDbValue@12@@Z", address(&RetractFactDataBaseWCTS)},
+    {R("Error_DetermFactIsAlreadyAsserted") "YAX" DATABASE "I@Z",
+     address(&Error_DetermFactIsAlreadyAsserted)},
+    {R("Error_SingleFactHasNoValue") "YAX" DATABASE "I@Z", address(&Error_SingleFactHasNoValue)},
+    {R("checkNotInitializedSingleFact") "YGX" DATABASE "I0PBX@Z", address(&checkNotInitializedSingleFact)},
+    {R("getSemiSingleOrDetermArityOneFactValue") "YGPBX" DATABASE "I0QAPBXPBX@Z",
+     address(&getSemiSingleOrDetermArityOneFactValue)},
+    {R("setFactArity1Value") "YGXQBVrFactFunctorDescriptor@12@" DATABASE "PBXQAPBX@Z",
+     address(&setFactArity1Value)},
+#undef DATABASE
+#undef TERM
+#undef OBJECT
     // Objects.
     {R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", address(&AllocateObject)},
     {R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", address(&ConvertObject)},

@@ -15,6 +15,22 @@ namespace {
 
 // The names of the compiler's routine table whose library is the run time, in its order.
 const char* const compilerRoutineNames[] = {
+    "?AssertAFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
+    "?AssertZFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
+    "?AssertAFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
+    "?AssertZFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
+    "?AssertANonDetermFactWCTS@RunTime@CVX@@YGXITRTerm@12@PAVrFactList@12@II@Z",
+    "?AssertZNonDetermFactWCTS@RunTime@CVX@@YGXITRTerm@12@PAVrFactList@12@II@Z",
+    "?Error_DetermFactIsAlreadyAsserted@RunTime@CVX@@YAXQBVrTypeLibrary@12@I@Z",
+    "?Error_SingleFactHasNoValue@RunTime@CVX@@YAXQBVrTypeLibrary@12@I@Z",
+    "?RetractAllFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
+    "?RetractAllFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
+    "?RetractFullTermClassWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@@Z",
+    "?RetractFullTermObjectWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@TRTerm@12@QAVRObject@12@@Z",
+    "?RetractClassFactWithAssignmentWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@PAPATRTerm@12@@Z",
+    "?RetractObjectFactWithAssignmentWCTS@RunTime@CVX@@YGXQBVrTypeLibrary@12@QAVRObject@12@PAPATRTerm@12@@Z",
+    "?FinishRetractWCTS@RunTime@CVX@@YGXPAVrFactItem@12@PAPAV312@@Z",
+    "?RetractFactDataBaseWCTS@RunTime@CVX@@YGXQBVfactDbValue@12@@Z",
     "?ConvertII@RunTime@CVX@@YGHPBV?$rNumericTypeDescriptor@H@12@0H@Z",
     "?ConvertIU@RunTime@CVX@@YGIPBV?$rNumericTypeDescriptor@H@12@PBV?$rNumericTypeDescriptor@I@12@H@Z",
     "?ConvertIR@RunTime@CVX@@YGNPBV?$rNumericTypeDescriptor@H@12@PBV?$rNumericTypeDescriptor@N@12@H@Z",
@@ -69,6 +85,9 @@ const char* const compilerRoutineNames[] = {
     "QBVanyTermValue@12@W4"
     "boolean@_builtIn_class@@PAX@Z",
     "?generalConversion@RunTime@CVX@@YGXQBVrTypeLibrary@12@0PBXIW4boolean@_builtIn_class@@QAX@Z",
+    "?checkNotInitializedSingleFact@RunTime@CVX@@YGXQBVrTypeLibrary@12@I0PBX@Z",
+    "?getSemiSingleOrDetermArityOneFactValue@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@I0QAPBXPBX@Z",
+    "?setFactArity1Value@RunTime@CVX@@YGXQBVrFactFunctorDescriptor@12@QBVrTypeLibrary@12@PBXQAPBX@Z",
 };
 
 // The start-up object's imports from the run time.
