@@ -10,6 +10,7 @@
 #include "conversionExports.h"
 #include "factExports.h"
 #include "integerExports.h"
+#include "monitorExports.h"
 #include "numericExports.h"
 #include "objectExports.h"
 #include "realExports.h"
@@ -248,6 +249,15 @@ RunTimeExport rExports[] = {
 #undef DATABASE
 #undef TERM
 #undef OBJECT
+    // Monitors, dynamic binding, custom output.
+    {R("createMonitor") "YGPAXXZ", address(&createMonitor)},
+    {R("enterMonitor") "YGXPAX@Z", address(&enterMonitor)},
+    {R("leaveMonitor") "YGXPAX@Z", address(&leaveMonitor)},
+    {R("createEntryGuard") "YGPAX" BOOLEAN "@Z", address(&createEntryGuard)},
+    {R("setSignaled") "YGXPAX" BOOLEAN "@Z", address(&setSignaled)},
+    {R("enterGuardedMonitor") "YGXPAX0@Z", address(&enterGuardedMonitor)},
+    {R("LoadProcAddress") "YGP6GHXZQBGQBDPAP6GHXZ@Z", address(&LoadProcAddress)},
+    {R("CustomOutputThread") "YGKPAX@Z", address(&CustomOutputThread)},
     // Objects.
     {R("AllocateObject") "YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z", address(&AllocateObject)},
     {R("ConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z", address(&ConvertObject)},

@@ -88,6 +88,7 @@ const char* const compilerRoutineNames[] = {
     "?checkNotInitializedSingleFact@RunTime@CVX@@YGXQBVrTypeLibrary@12@I0PBX@Z",
     "?getSemiSingleOrDetermArityOneFactValue@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@I0QAPBXPBX@Z",
     "?setFactArity1Value@RunTime@CVX@@YGXQBVrFactFunctorDescriptor@12@QBVrTypeLibrary@12@PBXQAPBX@Z",
+    "?LoadProcAddress@RunTime@CVX@@YGP6GHXZQBGQBDPAP6GHXZ@Z",
 };
 
 // The start-up object's imports from the run time.
