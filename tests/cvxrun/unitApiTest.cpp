@@ -4,6 +4,7 @@
 // nothing, symbols entered in place, class initialisation, buildModuleList's fact counts and the
 // trace log.
 #include "cvxrun/core/symbolTable.h"
+#include "cvxrun/moduleList.h"
 #include "runtimeTestSupport.h"
 #include "unitFixture.h"
 
@@ -74,6 +75,45 @@ TEST_F(UnitApiFixture, InterfacesOfOneNameShareTheFirstUnitsDescriptor) {
   EXPECT_EQ(word(own, 4), second) << "linked at the head";
   runUnitTermination(firstUnit);
   EXPECT_EQ(word(second, 5), second) << "canonical again once the first unit is gone";
+}
+
+TEST_F(UnitApiFixture, TypeDescriptorsAreIndexedWhileTheirUnitIsLoaded) {
+  const TermAddress scope = units.scope(1, u"indexedClass");
+  const TermAddress type = arena.words({11, arena.text(u"indexed"), scope, 0, 0});
+  const auto* descriptor = reinterpret_cast<const void*>(type);
+  EXPECT_FALSE(isRegisteredTypeDescriptor(descriptor));
+  ASSERT_EQ(
+      load(units.dictionaryOfDictionaries({{1, units.dictionary({scope})}, {3, units.dictionary({type})}}),
+           true),
+      0u);
+  EXPECT_TRUE(isRegisteredTypeDescriptor(descriptor));
+  runUnitTermination(lastHandle);
+  EXPECT_FALSE(isRegisteredTypeDescriptor(descriptor));
+}
+
+TEST_F(UnitApiFixture, MemoryProfileDescribesTheUnitsClassesTypesAndFacts) {
+  const TermAddress thunks = units.thunkStructure(8, {});
+  const TermAddress profiled = units.scope(2, u"profiled_class", allocationInfo<20>, thunks);
+  arena.set(profiled, 7, arena.words({0, arena.text(u"profiled_interface")}));
+  const TermAddress storage = arena.words({0, 0});
+  const TermAddress fact = arena.words({arena.text(u"profiled_fact"), 1, 4, storage, 0});
+  const TermAddress facts = arena.words({15, arena.text(u"profiled_db"), profiled, 0, 1, fact});
+  const TermAddress term = arena.words({11, arena.text(u"profiled_term"), profiled, 0, 0});
+  const std::filesystem::path file = uniqueTemporaryPath("cvxrun_unit_profile");
+  kernel::memProf_Open(std::filesystem::path(file).u16string().c_str());
+  ASSERT_EQ(load(units.dictionaryOfDictionaries(
+                     {{1, units.dictionary({profiled})}, {3, units.dictionary({facts, term})}}),
+                 false),
+            0u);
+  kernel::memProf_Close();
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  for (std::u16string_view text :
+       {u"profiled_class", u"profiled_interface", u"profiled_fact", u"::profiled_db", u"profiled_term"}) {
+    const std::string wide(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+    EXPECT_NE(bytes.find(wide), std::string::npos) << std::string(text.begin(), text.end());
+  }
 }
 
 TEST_F(UnitApiFixture, ObjectSizesAndSecondBaseThunks) {
@@ -210,10 +250,7 @@ TEST_F(UnitApiFixture, ModuleListReportsFactCounts) {
 
 TEST_F(UnitApiFixture, TraceLogLines) {
   const std::filesystem::path previous = std::filesystem::current_path();
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() /
-      ("cvxrun_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  const std::filesystem::path directory = uniqueTemporaryPath("cvxrun_trace");
   std::filesystem::create_directories(directory);
   std::filesystem::current_path(directory);
   std::ofstream(directory / "__trace_.log").put('\n');
