@@ -5,6 +5,7 @@
 #include "runtimeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 extern "C" int drv_callCompiledN(const void* routine, const std::uint32_t* arguments, std::uint32_t count);
 
@@ -83,6 +84,50 @@ TEST_F(ComparisonApiFixture, UnifyFailsAndMustUnifyRaises) {
         "?Error_TermsCannotBeMatched2@RunTime@CVX@@YGXQBVrTypeLibrary@12@PBXPBG@Z")(lib(integer), 7, u"x");
   });
   EXPECT_EQ(second.description, u"The term '7' cannot be matched with the term 'x'");
+}
+
+TEST_F(ComparisonApiFixture, DeepTermsCompareOnASmallStack) {
+  // 100,000 cells of a list and 100,000 levels of nested terms, compared on a 64 KB stack.
+  constexpr std::uint32_t depth = 100000;
+  TermArena big = TermArena::atMachineAddresses(8u << 20);
+  TypeDescriptorBuilder bigTypes(big);
+  const TermAddress list = bigTypes.library(bigTypes.list(u"integer_list", integer));
+  const TermAddress tree =
+      bigTypes.library(bigTypes.compound(u"tree", {{u"leaf", {integer}, 0}, {u"node", {3, integer}, 0}}));
+  struct Run {
+    const void* library[2];
+    std::uint32_t a[2], b[2];
+    std::uint32_t result[2];
+  } run{};
+  TermAddress a = big.words({2}), b = big.words({2}), deepA = big.words({1, 1}), deepB = big.words({1, 2});
+  for (std::uint32_t i = 0; i < depth; ++i) {
+    a = big.words({1, i, a});
+    b = big.words({1, i == 0 ? 1u : i, b});
+    deepA = big.words({2, deepA, 0});
+    deepB = big.words({2, deepB, 0});
+  }
+  run = {{lib(list), lib(tree)}, {a, deepA}, {b, deepB}, {0, 0}};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* r) -> void* {
+                  auto* run = static_cast<Run*>(r);
+                  kernel::ThreadAttachCurrent();
+                  auto* compareTerms = exported<Compare>(compareTermsName);
+                  for (int i = 0; i < 2; ++i)
+                    run->result[i] = compareTerms(run->library[i], run->a[i], run->b[i]);
+                  kernel::ThreadDetachCurrent();
+                  return nullptr;
+                },
+                &run),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(run.result[0], 1u) << "the lists differ in their last cell";
+  EXPECT_EQ(run.result[1], 1u) << "the terms differ at the deepest level";
 }
 
 } // namespace
