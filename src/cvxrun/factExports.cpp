@@ -309,13 +309,13 @@ enum StepResult : int { failed = 0, deterministic = 1, pointWithCursor = 2, poin
 
 // Rebuilds a stored fact as a full term {n, arguments...} on the collected heap.
 std::uint32_t fullTerm(const FactPlan& plan, std::uint32_t n, std::uint32_t value) {
-  const auto arguments = callCore([&] {
-    HeapTermAllocator allocator(50);
-    return factArguments(allocator, plan.fact, value);
-  });
   auto* term = reinterpret_cast<std::uint32_t*>(kernel::AllocHeapWithContext(4 + 4 * plan.arity, 3, 0));
   term[0] = n;
-  std::memcpy(term + 1, arguments.data(), 4 * arguments.size());
+  callCore([&] {
+    HeapTermAllocator allocator(50);
+    const std::vector<TermWord> arguments = factArguments(allocator, plan.fact, value);
+    if (!arguments.empty()) std::memcpy(term + 1, arguments.data(), 4 * arguments.size());
+  });
   return addressOf(term);
 }
 
