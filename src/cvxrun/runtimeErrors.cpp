@@ -18,7 +18,10 @@ constexpr ErrorCode ownCodes[] = {
     ErrorCode::invalidTermImage,          ErrorCode::valueOutOfRange,       ErrorCode::notPositive,
     ErrorCode::nonFloatingPointData,      ErrorCode::floatingPointOverflow, ErrorCode::integerExpected,
     ErrorCode::unexpectedEndOfStream,     ErrorCode::illegalUngetChar,      ErrorCode::inlineTermOverrun,
-    ErrorCode::unsupportedTypeDescriptor,
+    ErrorCode::unsupportedTypeDescriptor, ErrorCode::moduleNotLoaded,       ErrorCode::procedureNotFound,
+    ErrorCode::invalidObjectConversion,   ErrorCode::cyclicInheritance,     ErrorCode::determFactAsserted,
+    ErrorCode::singleFactRetracted,       ErrorCode::singleFactHasNoValue,  ErrorCode::monitorApiFailed,
+    ErrorCode::valueNotConvertible,       ErrorCode::termsCannotBeMatched,
 };
 
 // Registers the texts once, when the library is loaded.

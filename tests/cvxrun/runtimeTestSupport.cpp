@@ -1,6 +1,11 @@
 // Implements the helpers of runtimeTestSupport.h.
 #include "runtimeTestSupport.h"
 
+#include "cvxrun/exportTable.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 extern "C" int drv_callFails(const void* stkb2, void (*fn)(void*), void* argument);
 
 namespace cvx::runtime::test {
@@ -23,6 +28,18 @@ TrappedError trapped(const std::function<void()>& call) {
   result.exceptionCode = error->getExceptionCode();
   if (error->getDescription()) result.description = error->getDescription();
   return result;
+}
+
+std::filesystem::path uniqueTemporaryPath(std::string_view prefix) {
+  static int counter = 0;
+  return std::filesystem::temp_directory_path() /
+         (std::string(prefix) + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+}
+
+const void* exportedAddress(std::string_view decoratedName) {
+  const void* address = findRunTimeExport(decoratedName);
+  EXPECT_NE(address, nullptr) << decoratedName;
+  return address;
 }
 
 } // namespace cvx::runtime::test

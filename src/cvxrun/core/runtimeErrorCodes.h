@@ -22,6 +22,16 @@ enum class ErrorCode : std::uint32_t {
   wrongArgumentCount = 314,        // no arguments
   inlineTermOverrun = 330,         // size, maximum
   unsupportedTypeDescriptor = 339, // kind name
+  moduleNotLoaded = 15,            // module name, system error code, its text
+  procedureNotFound = 16,          // function name (8-bit), module name, system error code, its text
+  invalidObjectConversion = 306,   // class name, interface name
+  cyclicInheritance = 308,         // class name, embedding class name
+  determFactAsserted = 311,        // fact name, database name
+  singleFactRetracted = 326,       // fact name, database name
+  singleFactHasNoValue = 329,      // fact name, database name
+  monitorApiFailed = 331,          // system function, system error code, its text
+  valueNotConvertible = 332,       // value text, source type name, target type name
+  termsCannotBeMatched = 333,      // text of the first term, text of the second
   malformedCompressedBinary = 1081,
   unknownCompressionMethod = 1082,
   corruptCompressedStream = 1083,

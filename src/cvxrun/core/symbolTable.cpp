@@ -65,15 +65,20 @@ class SymbolTable {
 public:
   SymbolTable() : current_(adopt(std::make_unique<Generation>(initialCapacity))) {}
 
-  Symbol insert(const char16_t* text, std::size_t length) {
+  // With `keepText` a new symbol is the (terminated) text itself, not a copy.
+  Symbol insert(const char16_t* text, std::size_t length, bool keepText = false) {
     const std::uint32_t hash = HashValueString(std::u16string_view(text, length));
     Symbol found;
     probe(*current_.load(std::memory_order_acquire), hash, text, length, found);
     if (found) return found;
 
-    char16_t* copy = allocator_.load(std::memory_order_acquire)(length + 1);
-    std::memcpy(copy, text, length * sizeof(char16_t));
-    copy[length] = u'\0';
+    Symbol copy = text;
+    if (!keepText) {
+      char16_t* newText = allocator_.load(std::memory_order_acquire)(length + 1);
+      std::memcpy(newText, text, length * sizeof(char16_t));
+      newText[length] = u'\0';
+      copy = newText;
+    }
 
     std::lock_guard lock(mutex_);
     Generation* table = current_.load(std::memory_order_relaxed);
@@ -136,6 +141,10 @@ Symbol InsertSymbol(const char16_t* text) {
 
 Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length) {
   return table().insert(text, length);
+}
+
+Symbol InsertSymbolInPlace(const char16_t* text) {
+  return table().insert(text, std::char_traits<char16_t>::length(text), true);
 }
 
 void setSymbolTextAllocator(SymbolTextAllocator allocator) {

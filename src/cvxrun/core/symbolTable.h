@@ -20,6 +20,9 @@ using Symbol = const char16_t*;
 Symbol InsertSymbol(const char16_t* text);
 // Returns the symbol for the first `length` units of `text` (which need not be terminated).
 Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length);
+// As InsertSymbol, but a new symbol is `text` itself, which must live as long as the process (the
+// symbol texts of a unit's image).
+Symbol InsertSymbolInPlace(const char16_t* text);
 // Convenience form of InsertSymbolWithLength for views.
 inline Symbol InsertSymbol(std::u16string_view text) {
   return InsertSymbolWithLength(text.data(), text.size());

@@ -1,0 +1,179 @@
+// The universal type and general conversion through the exports bound by decorated name: the
+// conversion table's cases, identity of structures and unions, numbers, the 332 text, failure in
+// the failing form, 339 for the fact-database kinds, and the generic-interface check of object
+// conversion with two instances of one interface.
+#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "objectFixture.h"
+#include "runtimeTestSupport.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace cvx::runtime::test {
+namespace {
+
+constexpr std::uint32_t raise = 2, fail = 1;
+
+using ToAny = const void* CVX_STDCALL(TermAddress, std::uint32_t);
+using FromAny = std::uint32_t CVX_STDCALL(TermAddress, TermAddress, std::uint32_t);
+using FromAnyToNumber = void CVX_STDCALL(TermAddress, TermAddress, std::uint32_t, void*);
+using General = void CVX_STDCALL(TermAddress, TermAddress, std::uint32_t, std::uint32_t, std::uint32_t,
+                                 void*);
+
+class ConversionApiFixture : public ::testing::Test {
+protected:
+  TermArena arena = TermArena::atMachineAddresses();
+  TypeDescriptorBuilder types{arena};
+  TermMemory memory = arena.memory();
+  TermAddress integer = scoped(types.signedDomain(u"i", 4, INT32_MIN, INT32_MAX));
+  TermAddress small = scoped(types.signedDomain(u"small", 1, -100, 100));
+  TermAddress string = scoped(types.simple(TypeKind::stringType, u"s"));
+  TermAddress symbol = scoped(types.simple(TypeKind::symbolType, u"sym"));
+  TermAddress string8 = scoped(types.simple(TypeKind::string8Type, u"s8"));
+  TermAddress pointer = scoped(types.simple(TypeKind::pointerType, u"p"));
+  TermAddress real = scoped(types.realDomain(u"r", 8, -1e308, 1e308, 15));
+  TermAddress real32 = scoped(types.realDomain(u"r32", 4, -1e38, 1e38, 7));
+  TermAddress any = scoped(types.simple(TypeKind::anyType, u"any"));
+
+  ToAny* toAny = exported<ToAny>("?toAny@RunTime@CVX@@YGPBVanyTermValue@12@QBVrTypeLibrary@12@PBX@Z");
+  FromAny* fromAny = exported<FromAny>("?convertFromUniversalType@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@"
+                                       "QBVanyTermValue@12@W4boolean@_builtIn_class@@@Z");
+  FromAnyToNumber* fromAnyToNumber =
+      exported<FromAnyToNumber>("?convertFromUniversalType2numericType@RunTime@CVX@@"
+                                "YGXQBVrNumericTypeDescriptor_common@12@QBVanyTermValue@12@W4"
+                                "boolean@_builtIn_class@@PAX@Z");
+  General* general = exported<General>(
+      "?generalConversion@RunTime@CVX@@YGXQBVrTypeLibrary@12@0PBXIW4boolean@_builtIn_class@@QAX@Z");
+
+  TermAddress scoped(TermAddress descriptor) {
+    types.setScope(descriptor, u"main");
+    return types.library(descriptor);
+  }
+  TermAddress anyOf(TermAddress library, TermWord value) {
+    return static_cast<TermAddress>(reinterpret_cast<std::uintptr_t>(toAny(library, value)));
+  }
+  // generalConversion's result word, or nothing when it failed.
+  std::optional<std::uint32_t> convert(TermAddress target, TermAddress source, std::uint32_t value,
+                                       std::uint32_t flags = 2) {
+    std::uint32_t out = 0xDEADBEEF;
+    if (fails([&] { general(target, source, value, flags, fail, &out); })) return std::nullopt;
+    return out;
+  }
+  double realAt(std::uint32_t address) {
+    double value;
+    std::memcpy(&value, reinterpret_cast<const void*>(address), 8);
+    return value;
+  }
+};
+
+TEST_F(ConversionApiFixture, UniversalValues) {
+  const TermAddress text = arena.text(u"hello");
+  const TermAddress held = anyOf(string, text);
+  EXPECT_EQ(memory.word(held, 0), string);
+  EXPECT_EQ(memory.word(held, 1), text);
+  EXPECT_EQ(anyOf(any, held), held) << "never wrapped twice";
+  EXPECT_EQ(fromAny(any, held, raise), held);
+  const std::uint32_t interned = fromAny(symbol, held, raise);
+  EXPECT_NE(interned, text);
+  EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(interned)), u"hello");
+  EXPECT_EQ(fromAny(symbol, anyOf(string, arena.text(u"hello")), raise), interned) << "interned";
+  EXPECT_EQ(fromAny(pointer, held, raise), text);
+  EXPECT_TRUE(fails([&] { fromAny(string8, held, fail); }));
+  const TrappedError error = trapped([&] { fromAny(string, anyOf(integer, 5), raise); });
+  EXPECT_EQ(error.code, 332u);
+  EXPECT_EQ(error.description, u"The value '5' of type 'main::i' cannot be converted to type 'main::s'");
+  EXPECT_TRUE(fails([&] { fromAny(string, anyOf(integer, 5), fail); }));
+  // Numbers out of the universal type, into the target's size.
+  std::uint8_t byte[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  fromAnyToNumber(memory.word(small), anyOf(integer, 42), raise, byte);
+  EXPECT_EQ(byte[0], 42);
+  EXPECT_EQ(byte[1], 0xEE) << "only the target's size is written";
+  EXPECT_EQ(trapped([&] { fromAnyToNumber(memory.word(small), anyOf(integer, 1000), raise, byte); }).code,
+            302u);
+}
+
+TEST_F(ConversionApiFixture, NumbersAndTheTable) {
+  // Reals convert to reals only.
+  std::uint32_t single = 0;
+  const auto wide = convert(real32, real, arena.real(2.5));
+  ASSERT_TRUE(wide);
+  std::memcpy(&single, &*wide, 4);
+  float f;
+  std::memcpy(&f, &single, 4);
+  EXPECT_EQ(f, 2.5f);
+  EXPECT_FALSE(convert(integer, real, arena.real(2.5)));
+  // Integers convert to any numeric domain; a real result as a new block (flags bit 0).
+  const auto asReal = convert(real, integer, 7, 3);
+  ASSERT_TRUE(asReal);
+  EXPECT_EQ(realAt(*asReal), 7.0);
+  EXPECT_EQ(convert(small, integer, 9), std::optional<std::uint32_t>(0xDEADBE09)) << "one byte written";
+  // Simple kinds by the table.
+  const TermAddress text = arena.text(u"t");
+  EXPECT_EQ(convert(pointer, string, text), text);
+  EXPECT_EQ(convert(string, symbol, text), text);
+  EXPECT_FALSE(convert(string8, string, text));
+  EXPECT_FALSE(convert(string, integer, 1));
+  // Into the universal type: an 8-byte real given by address is copied into a block of its own.
+  double value = 1.25;
+  const auto held =
+      convert(any, real, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&value)), 0);
+  ASSERT_TRUE(held);
+  value = 0;
+  EXPECT_EQ(realAt(memory.word(*held, 1)), 1.25);
+}
+
+TEST_F(ConversionApiFixture, StructuresUnionsAndGenericDomains) {
+  const TermAddress recordDescriptor = types.aligned(u"record", u"record", {{integer, 0}}, 4);
+  const TermAddress otherDescriptor = types.functorless(u"other", {u"other", {integer}, 0});
+  const TermAddress listing =
+      types.library(arena.words({24, arena.text(u"listing"), 0, 0, 2, otherDescriptor, recordDescriptor}));
+  const TermAddress notListing =
+      types.library(arena.words({24, arena.text(u"notListing"), 0, 0, 1, otherDescriptor}));
+  const TermAddress record = types.library(recordDescriptor);
+  const TermAddress value = arena.words({5});
+  EXPECT_EQ(convert(record, types.library(recordDescriptor), value), value);
+  EXPECT_EQ(convert(listing, record, value), value);
+  EXPECT_FALSE(convert(notListing, record, value));
+  const TermAddress listDescriptor = types.list(u"list", 3 + 4, 1);
+  const TermAddress nil = arena.words({2});
+  EXPECT_FALSE(convert(types.genericLibrary(listDescriptor, {integer}),
+                       types.genericLibrary(listDescriptor, {string}), nil));
+  EXPECT_EQ(convert(types.genericLibrary(listDescriptor, {integer}),
+                    types.genericLibrary(listDescriptor, {integer}), nil),
+            nil);
+  // The fact-database kinds are no values a conversion knows.
+  for (TypeKind kind : {TypeKind::classFactsDatabaseType, TypeKind::objectFactsDatabaseType}) {
+    const TermAddress facts = types.library(types.compound(u"db", {{u"f", {}, 0}}, kind));
+    EXPECT_EQ(trapped([&] {
+                std::uint32_t out;
+                general(facts, facts, nil, 2, raise, &out);
+              }).code,
+              339u);
+  }
+}
+
+TEST_F(ConversionApiFixture, GenericInterfacesCheckTheClassesTypeArguments) {
+  // Interface j{T} (one type parameter) implemented by a generic class c{T} whose object keeps
+  // T's library at byte 4; the object's other interface i has no parameters.
+  ObjectFixture objects(arena);
+  const TermAddress genericJ = arena.words({3, arena.text(u"j"), 0, 0, 0, 202, 0, 1});
+  const TermAddress interfaceI = objects.interfaceI;
+  const TermAddress classType = arena.words({19, arena.text(u"c"), 0, 0});
+  const TermAddress classRecord = arena.words({0, 0, 0, 0, 0, 0, 0, classType});
+  const TermAddress parameters = arena.words({1, 0, 4, 0});
+  const TermAddress tableWithRecord =
+      arena.words({parameters, 0, classRecord, 2, arena.words({interfaceI, 0}),
+                   arena.words({genericJ, 0, 0, arena.words({3 + 4})})});
+  const TermAddress object = arena.words(
+      {objects.virtualTable(arena.words({objects.classDescriptor, 0, tableWithRecord + 12})), integer});
+  const auto interfaceType = [&](TermAddress interface, std::vector<TermAddress> arguments) {
+    return types.genericLibrary(arena.words({19, arena.text(u"t"), 0, interface}), arguments);
+  };
+  const TermAddress source = interfaceType(interfaceI, {});
+  EXPECT_EQ(convert(interfaceType(genericJ, {integer}), source, object), object);
+  EXPECT_FALSE(convert(interfaceType(genericJ, {string}), source, object)) << "T is integer, not string";
+  EXPECT_EQ(convert(interfaceType(genericJ, {integer}), source, 0), 0u) << "null converts to null";
+}
+
+} // namespace
+} // namespace cvx::runtime::test
