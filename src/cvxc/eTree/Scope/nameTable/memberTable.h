@@ -1,0 +1,109 @@
+// The member table of a scope: members keyed by name with the arity as a filter. Members live in
+// an insertion-ordered array that serves every full enumeration; an open-addressing table of
+// 32-bit indices into that array finds the members of one name. Members are never removed.
+//
+// Probing: from the home slot of a name every next slot is 73 further on (modulo the capacity, a
+// power of two, so a probe sequence visits every slot). The index table is made on the first
+// insertion with 8 slots and grows fourfold on an insertion that finds more than half of it in
+// use; growth re-places the indices from the array. The members of one name therefore lie on its
+// probe sequence before the first empty slot, in insertion order, and are found in that order.
+#pragma once
+
+#include "cvxrun/core/symbolTable.h"
+
+#include <cstdint>
+#include <memory_resource>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+using symbol = cvx::runtime::Symbol;
+
+// An arity from -1 to 2147483647, -1 meaning none.
+using arityOptional = std::int32_t;
+inline constexpr arityOptional noArity = -1;
+
+// Two arities match when they are equal or either is none.
+constexpr bool matchArity(arityOptional a, arityOptional b) {
+  return a == b || a == noArity || b == noArity;
+}
+
+template <typename Decl> class memberTable {
+public:
+  struct member {
+    symbol name;
+    arityOptional arity;
+    Decl declaration;
+  };
+
+  // The table allocates from `memory` (a region's arena, or the heap by default).
+  explicit memberTable(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : linear_(memory), slots_(memory) {}
+
+  // Stores the declaration under (name, arity); an equal pair stored before is kept as well.
+  void insert(symbol name, arityOptional arity, Decl declaration) {
+    if (static_cast<std::int64_t>(linear_.size()) > limit_) grow();
+    const auto index = static_cast<std::uint32_t>(linear_.size());
+    linear_.push_back(member{name, arity, std::move(declaration)});
+    place(name, index);
+  }
+
+  // Visits each declaration stored under the name whose arity matches, in insertion order.
+  // `visit(const Decl&)` returns false to stop; the result is false when a visit stopped.
+  template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
+    if (slots_.empty()) return true;
+    const std::uint32_t mask = size_ - 1;
+    for (std::uint32_t slot = homeSlot(name);; slot = (slot + probeStep) & mask) {
+      const std::uint32_t index = slots_[slot];
+      if (index == emptySlot) return true;
+      const member& m = linear_[index];
+      if (m.name == name && matchArity(m.arity, arity) && !visit(m.declaration)) return false;
+    }
+  }
+
+  // Visits every member in insertion order; `visit(const member&)` returns false to stop.
+  template <typename Visit> bool get_nd(Visit&& visit) const {
+    for (const member& m : linear_) {
+      if (!visit(m)) return false;
+    }
+    return true;
+  }
+
+  std::size_t count() const { return linear_.size(); }
+  // The number of slots of the index table; 0 while no member was ever inserted.
+  std::uint32_t slotCount() const { return slots_.empty() ? 0 : size_; }
+
+private:
+  static constexpr std::uint32_t emptySlot = 0xFFFFFFFFu;
+  static constexpr std::uint32_t probeStep = 73;
+
+  // Symbols are aligned pointers: the mixing spreads their few varying bits over the whole word,
+  // and the top bits select the slot.
+  std::uint32_t homeSlot(symbol name) const {
+    std::uint64_t x = reinterpret_cast<std::uintptr_t>(name);
+    x ^= x >> 31;
+    x *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::uint32_t>(x >> 32) & (size_ - 1);
+  }
+
+  void place(symbol name, std::uint32_t index) {
+    const std::uint32_t mask = size_ - 1;
+    std::uint32_t slot = homeSlot(name);
+    while (slots_[slot] != emptySlot) slot = (slot + probeStep) & mask;
+    slots_[slot] = index;
+  }
+
+  void grow() {
+    size_ *= 4;
+    limit_ = static_cast<std::int64_t>(size_ / 2);
+    slots_.assign(size_, emptySlot);
+    for (std::uint32_t i = 0; i < linear_.size(); ++i) place(linear_[i].name, i);
+  }
+
+  std::pmr::vector<member> linear_;
+  std::pmr::vector<std::uint32_t> slots_;
+  std::uint32_t size_ = 2;
+  std::int64_t limit_ = -1;
+};
+
+} // namespace cvx::compiler::eTree
