@@ -106,14 +106,18 @@ inline Span ParseSession::reducedPosition(std::size_t k) {
   return Span{nullptr, l.start, below.end};
 }
 
-void ParseSession::reportSyntaxError() {
+bool ParseSession::reportSyntaxError() {
   auto at = cvx::runtime::unpackCursor(currentToken_ ? currentToken_->start : 0);
   bool dotHint = hint_;
   hint_ = false;
   if (at.line == lastErrorLine_ && at.column == lastErrorColumn_) {
+    // Recovery came back to the same token without consuming anything (the end of the text, or a
+    // section keyword handed back by the resynchronisation): silent the first time, then marked
+    // as the end of the phase, and abandoned once it has come back repeatLimit times.
     ++repeatCount_;
-    if (repeatCount_ >= 2) messages_.cEndCompilerPhase(*B.mk_Cursor2(source_, currentToken_->start));
-    return;
+    if (repeatCount_ >= 2)
+      messages_.cEndCompilerPhase(*B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0));
+    return repeatCount_ < repeatLimit;
   }
   repeatCount_ = 0;
   const cursor& c = *B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0);
@@ -127,6 +131,7 @@ void ParseSession::reportSyntaxError() {
   lastErrorLine_ = at.line;
   lastErrorColumn_ = at.column;
   pushBackFlag_ = true;
+  return true;
 }
 
 void ParseSession::resync(bool fromScanner) {
@@ -166,11 +171,6 @@ void ParseSession::resync(bool fromScanner) {
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   push(0, Value{}, Span{});
   lookaheadPosition_ = Span{B.mk_Cursor2(source_, 0), 0, 0};
-  // Syntax errors that follow each other without any text being consumed are bounded, so that
-  // no input can keep the driver busy.
-  std::size_t idleErrors = 0;
-  const std::size_t idleLimit = 1000;
-  const char16_t* lastErrorScan = nullptr;
   for (;;) {
     int state = stack_.back().state;
     const StateRow& row = stateRows[state];
@@ -213,15 +213,12 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     if (action == -1) return result_; // accept
     if (action == 0) {
       // syntax error
-      idleErrors = pos_ == lastErrorScan ? idleErrors + 1 : 0;
-      lastErrorScan = pos_;
-      if (idleErrors > idleLimit) return nullptr;
       if (errorFlag_ == 3) {
         if (lookahead_ == token::END_OF_TEXT) return nullptr;
         haveLookahead_ = false;
         continue;
       }
-      if (errorFlag_ == 0) reportSyntaxError();
+      if (errorFlag_ == 0 && !reportSyntaxError()) return nullptr;
       errorFlag_ = 3;
       int errorColumn = columnOfToken(token::ERROR);
       for (;;) {

@@ -120,6 +120,9 @@ public:
 
   // The deepest the stacks may grow; the overflow message marks a nesting no real program has.
   static constexpr std::size_t stackLimit = 100000;
+  // Reports of a syntax error at the position of the previous one after which the parse is
+  // abandoned.
+  static constexpr std::uint32_t repeatLimit = 1000;
 
   // For tests and tools: reads the next token in the given keyword context, as the grammar
   // would; the token's record stays valid until the next token is read (records are recycled).
@@ -163,7 +166,7 @@ private:
                             std::uint32_t endColumn);
 
   // ---- driver (parseDriver.cpp) ----
-  void reportSyntaxError();
+  bool reportSyntaxError(); // false when the parse is to be abandoned
   // Fills the new entry in place, field by field: an entry built aside and copied whole costs a
   // stalled load on every shift and reduction.
   [[gnu::always_inline]] void push(int state, const Value& value, Span span) {

@@ -1,5 +1,6 @@
 // Syntax errors of the driver and the grammar's checks: the message and its position, recovery
 // that reports independent errors in different sections, and the bound on nesting.
+#include "cvxcgen/parser/parseSession.h"
 #include "dumpBuilder.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,45 @@ TEST(SyntaxErrors, ErrorAtASectionKeywordResumesWithThatSection) {
   EXPECT_EQ(outcome.messages, (std::vector<std::string>{"4:1: c150 Syntax error"}));
   EXPECT_NE(outcome.tree.find("ClausesSection([Clause(ClauseHead(Name(\"q\""), std::string::npos)
       << outcome.tree;
+}
+
+// A token that can start no unit, clause or declaration is skipped and parsing resumes: the
+// error that follows it is reported too.
+TEST(SyntaxErrors, StrayTokenIsFollowedByTheNextIndependentError) {
+  const ErrorCase cases[] = {
+      {"between units", "goal a.\n)\ngoal b(.\n", {"2:1: c150 Syntax error", "3:8: c150 Syntax error"}},
+      {"before a declaration",
+       "class c\n  predicates\n    P : ().\n    q : (.\nend class c\n",
+       {"3:5: c150 Syntax error", "4:10: c150 Syntax error"}},
+      {"at the start of a clause",
+       "implement x\nclauses\n  ) p().\n  q(.\nend implement x\n",
+       {"3:3: c150 Syntax error", "4:5: c150 Syntax error"}},
+      {"after a goal",
+       "goal p() )\ngoal q(.\n",
+       {"1:10: c161 Syntax error: '.' is expected", "2:8: c150 Syntax error"}},
+      {"inside a namespace",
+       "namespace n\n)\nclass c\n  predicates\n    q : (.\nend class c\n",
+       {"2:1: c150 Syntax error", "5:10: c150 Syntax error"}},
+      {"before a section",
+       "class c\n  ]\n  predicates\n    q : (.\nend class c\n",
+       {"2:3: c150 Syntax error", "4:10: c150 Syntax error"}},
+      {"before a domain",
+       "class c\n  domains\n    ) d = integer.\n    e = (.\nend class c\n",
+       {"3:5: c150 Syntax error", "4:10: c150 Syntax error"}},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseForTest(c.source).messages, c.messages);
+  }
+}
+
+// Recovery that keeps coming back to the end of the text reports it once, marks every return
+// after the first as the end of the phase, and gives up after a bounded number of returns.
+TEST(SyntaxErrors, ErrorsRepeatedAtOnePositionAreReportedOnceAndBounded) {
+  auto outcome = parseForTest("class c\n  domains\n");
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{"3:1: c173 Unexpected end of file"}));
+  EXPECT_FALSE(outcome.hasTree);
+  EXPECT_EQ(outcome.endPhaseCalls, int(cvx::cgen::parser::ParseSession::repeatLimit) - 1);
 }
 
 TEST(SyntaxErrors, EndOfTextDuringRecoveryAbandonsTheParse) {

@@ -408,21 +408,12 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
       cur->errors.insert(t.attrs.at("symbol"));
     }
   }
-  // Yacc-style default reductions: bison keeps none in states that shift the error token; there
-  // the most frequent reduction (the lowest rule on a tie) becomes the default as well, so that
-  // recovery reduces completed constructs instead of failing on an unexpected token.
-  for (State& s : states) {
-    if (s.hasDefault || s.reduces.empty()) continue;
-    std::map<int, int> count;
-    for (auto& [sym, rule] : s.reduces) ++count[rule];
-    int best = 0, bestCount = 0;
-    for (auto& [rule, c] : count)
-      if (c > bestCount) best = rule, bestCount = c;
-    for (auto it = s.reduces.begin(); it != s.reduces.end();)
-      it = it->second == best ? s.reduces.erase(it) : std::next(it);
-    s.defaultRule = best;
-    s.hasDefault = true;
-  }
+  // A state that shifts the error token keeps the error action as its default (bison gives it no
+  // default reduction): a token that none of its explicit actions takes is a syntax error there,
+  // detected before anything is reduced, so that the state's own error rule recovers from it.
+  for (const State& s : states)
+    if (!s.hasDefault && !s.reduces.empty() && !s.shifts.count("error"))
+      fail("a state without a default reduction that does not shift the error token");
   if (reported.size() != g.rules.size() + 1) fail("rule count differs from the report");
   for (size_t r = 0; r < g.rules.size(); ++r) {
     const Rule& ours = g.rules[r];
