@@ -1,7 +1,9 @@
 // The table from decorated name to address of every kernel export (see exportTable.h). Names that
-// the compiler's table of run-time routines fixes are spelled as it spells them; the others follow
-// the same decoration scheme ("?Name@Kernel@CVX@@" + convention + types).
+// the compiler's built-in predicates are bound to come from the shared list of link names; names
+// that the compiler's table of run-time routines fixes are spelled as it spells them; the others
+// follow the same decoration scheme ("?Name@Kernel@CVX@@" + convention + types).
 #include "cvxkern/kernel.h"
+#include "cvxrun/core/builtinLinkNames.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +11,8 @@
 
 namespace cvx::kernel {
 namespace {
+
+namespace linkNames = runtime::linkNames;
 
 template <class F> const void* address(F* function) {
   return reinterpret_cast<const void*>(function);
@@ -21,11 +25,11 @@ KernelExport kExports[] = {
     {K("Stkb2") "YAXXZ", address(&Stkb2)},
     {K("Stkb3") "YAXXZ", address(&Stkb3)},
     {K("StkTrap") "YAXXZ", address(&StkTrap)},
-    {K("Run_Fail") "YAXXZ", address(&Run_Fail)},
+    {linkNames::runFail, address(&Run_Fail)},
     {K("Cut_Ravave") "YAXXZ", address(&Cut_Ravave)},
-    {K("Succeed_Ravave") "YAXXZ", address(&Succeed_Ravave)},
+    {linkNames::succeedRavave, address(&Succeed_Ravave)},
     {K("JmpReturn1") "YAXXZ", address(&JmpReturn1)},
-    {K("ErrorExit_Ravave") "YAXXZ", address(&ErrorExit_Ravave)},
+    {linkNames::errorExitRavave, address(&ErrorExit_Ravave)},
     {K("LocalCut2") "YAXPAE@Z", address(&LocalCut2)},
     {K("StackTrap") "YAPAVtrapInfo_interface@12@XZ", address(&StackTrap)},
     {K("RemoveTrap") "YAXPAE@Z", address(&RemoveTrap)},

@@ -1,5 +1,6 @@
 // The table from decorated name to address of every run-time export (see exportTable.h). Names
-// that the compiler's table of run-time routines fixes are spelled as it spells them; the others
+// that built-in predicates are bound to come from the shared list of link names; names that the
+// compiler's table of run-time routines fixes are spelled as it spells them; the others
 // follow the same decoration scheme ("?Name@RunTime@CVX@@" + convention + types; texts are
 // "unsigned short" arrays, binaries "TBinary", booleans the language's "_builtIn_class::boolean").
 #include "exportTable.h"
@@ -8,6 +9,7 @@
 #include "comparisonExports.h"
 #include "compiledConventionExports.h"
 #include "conversionExports.h"
+#include "cvxrun/core/builtinLinkNames.h"
 #include "factExports.h"
 #include "integerExports.h"
 #include "monitorExports.h"
@@ -250,12 +252,12 @@ RunTimeExport rExports[] = {
 #undef TERM
 #undef OBJECT
     // Monitors, dynamic binding, custom output.
-    {R("createMonitor") "YGPAXXZ", address(&createMonitor)},
-    {R("enterMonitor") "YGXPAX@Z", address(&enterMonitor)},
-    {R("leaveMonitor") "YGXPAX@Z", address(&leaveMonitor)},
-    {R("createEntryGuard") "YGPAX" BOOLEAN "@Z", address(&createEntryGuard)},
-    {R("setSignaled") "YGXPAX" BOOLEAN "@Z", address(&setSignaled)},
-    {R("enterGuardedMonitor") "YGXPAX0@Z", address(&enterGuardedMonitor)},
+    {linkNames::createMonitor, address(&createMonitor)},
+    {linkNames::enterMonitor, address(&enterMonitor)},
+    {linkNames::leaveMonitor, address(&leaveMonitor)},
+    {linkNames::createEntryGuard, address(&createEntryGuard)},
+    {linkNames::setSignaled, address(&setSignaled)},
+    {linkNames::enterGuardedMonitor, address(&enterGuardedMonitor)},
     {R("LoadProcAddress") "YGP6GHXZQBGQBDPAP6GHXZ@Z", address(&LoadProcAddress)},
     {R("CustomOutputThread") "YGKPAX@Z", address(&CustomOutputThread)},
     // Objects.
@@ -265,8 +267,13 @@ RunTimeExport rExports[] = {
      address(&TryConvertObject)},
     {R("FirstBranchConvertObject") "YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
      address(&FirstBranchConvertObject)},
-    {R("toString") "YGPBGQBVrTypeLibrary@12@PBX@Z",
-     address<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(&toString)},
+    {linkNames::toString, address<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(&toString)},
+    // The built-in predicates' names of functions that the compiler's routine table also names with
+    // other pointer qualifiers or result types (the same functions: terms are one word either way).
+    {linkNames::unify, address(&Unify)},
+    {linkNames::mustUnify, address(&MustUnify)},
+    {linkNames::compareTermsRavave, address(&cvxr_CompareTerms_Ravave)},
+    {linkNames::toAny, address(&toAny)},
 };
 
 #undef R
