@@ -1,0 +1,120 @@
+// Type-name, type-variable, integral and floating-point type information.
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxrun/core/coreError.h"
+
+namespace cvx::compiler::eTree {
+namespace {
+const eMemberName* dummyName() {
+  static const eMemberName* name = [] {
+    static eMemberName n{};
+    n.ntype = eMemberName::nodeTypeTag;
+    n.name = eName{runtime::InsertSymbol(u"dummy"), u"dummy"};
+    return &n;
+  }();
+  return name;
+}
+} // namespace
+
+eTypeNameInfo::eTypeNameInfo(const cursor& position)
+    : eBaseInfo(position), memberName_(dummyName()), typeSubstitution_(typeSubstitution::null()) {}
+
+eTypeNameInfo::eTypeNameInfo(const eTypeNameInfo& other)
+    : eBaseInfo(static_cast<const eCursorInfo&>(other)), memberName_(other.memberName_),
+      parameters_(other.parameters_), isByValue_(other.isByValue_),
+      typeSubstitution_(other.typeSubstitution_) {
+  // The declaration as the other resolved it, without a second attribute check.
+  if (const auto* domain = other.domainInfo_.peekValue()) domainInfo_.set(*this, *domain, "domaininfo");
+  checkFieldStore(*this, typeSubstitution_, "typesubstitution");
+}
+
+eTypeNameInfo* eTypeNameInfo::_new(const cursor& position) {
+  return currentRegion().make<eTypeNameInfo>(position);
+}
+
+eTypeNameInfo* eTypeNameInfo::_new_info(const eTypeNameInfo& other) {
+  return currentRegion().make<eTypeNameInfo>(other);
+}
+
+void eTypeNameInfo::setTypeSubstitution(typeSubstitution* substitution) {
+  checkFieldStore(*this, substitution, "typesubstitution");
+  typeSubstitution_ = substitution;
+}
+
+void eTypeNameInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.flag("declared", isDeclared());
+  out.text("memberName", memberName_->name.text);
+  out.beginList("parameters", parameters_.size());
+  for (const eTypeVariable* v : parameters_) out.node("", v);
+  out.endList();
+  out.flag("isByValue", isByValue_);
+  out.ref("typeSubstitution", typeSubstitution_);
+}
+
+eTypeVariableInfo* eTypeVariableInfo::_new(const cursor& position) {
+  return currentRegion().make<eTypeVariableInfo>(position);
+}
+
+eTypeVariableInfo* eTypeVariableInfo::_new_info(const eTypeVariableInfo& other) {
+  return currentRegion().make<eTypeVariableInfo>(other);
+}
+
+void eTypeVariableInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.flag("isUsed", isUsed_);
+}
+
+namespace {
+std::uint32_t drawAnonymousNumber() {
+  std::uint32_t& counter = runContext().anonymousTypeVariableCounter;
+  if (counter == 0xFFFFFFFFu) runtime::raiseCoreError(runtime::ErrorCode::integerOverflow);
+  return counter++;
+}
+} // namespace
+
+eAnonymousTypeVariableInfo::eAnonymousTypeVariableInfo(const cursor& position)
+    : eBaseInfo(position), sequenceNumber_(drawAnonymousNumber()) {}
+
+eAnonymousTypeVariableInfo::eAnonymousTypeVariableInfo(const eAnonymousTypeVariableInfo& other)
+    : eBaseInfo(static_cast<const eCursorInfo&>(other)), sequenceNumber_(other.sequenceNumber_) {}
+
+eAnonymousTypeVariableInfo* eAnonymousTypeVariableInfo::_new(const cursor& position) {
+  return currentRegion().make<eAnonymousTypeVariableInfo>(position);
+}
+
+eAnonymousTypeVariableInfo* eAnonymousTypeVariableInfo::_new_info(const eAnonymousTypeVariableInfo& other) {
+  return currentRegion().make<eAnonymousTypeVariableInfo>(other);
+}
+
+void eAnonymousTypeVariableInfo::resetCount() {
+  runContext().anonymousTypeVariableCounter = 1;
+}
+
+void eAnonymousTypeVariableInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.number("sequenceNumber", sequenceNumber_);
+}
+
+eIntegralTypeInfo* eIntegralTypeInfo::_new(const cursor& position) {
+  return currentRegion().make<eIntegralTypeInfo>(position);
+}
+
+void eIntegralTypeInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.flag("isPlatformDependent", isPlatformDependent_);
+}
+
+eFloatTypeInfo* eFloatTypeInfo::_new(const cursor& position) {
+  return currentRegion().make<eFloatTypeInfo>(position);
+}
+
+void eFloatTypeInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.number("sizeInBytes", sizeInBytes_);
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,85 @@
+// The information object base: creation numbers, the two field errors, cursors and the
+// override cursor.
+#include "cvxc/eTree/eBaseInfo.h"
+
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "cvxrun/core/coreError.h"
+
+#include <string>
+
+namespace cvx::compiler::eTree {
+namespace {
+
+std::string utf8(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+cursor withOverride(const cursor& position) {
+  const auto& stored = runContext().overrideCursor;
+  return stored ? *stored : position;
+}
+
+} // namespace
+
+eInfoObject::eInfoObject()
+    : creationNumber_(++runContext().lastCreationNumber), region_(currentRegion().kind()) {}
+
+void raiseFieldHasNoValue(const char* field, std::u16string_view className) {
+  runtime::raiseCoreError(runtime::ErrorCode::singleFactHasNoValue, {field, utf8(className)});
+}
+
+void raiseFieldAlreadySet(const char* field, std::u16string_view className) {
+  runtime::raiseCoreError(runtime::ErrorCode::determFactAsserted, {field, utf8(className)});
+}
+
+eBaseInfo::eBaseInfo(const cursor& position) : cursorinfo_(withOverride(position)) {}
+
+eBaseInfo::eBaseInfo(const eCursorInfo& other) : cursorinfo_(withOverride(other._getCursor())) {}
+
+eBaseInfo* eBaseInfo::_new(const cursor& position) {
+  return currentRegion().make<eBaseInfo>(position);
+}
+
+eBaseInfo* eBaseInfo::_new_info(const eCursorInfo& other) {
+  return currentRegion().make<eBaseInfo>(other);
+}
+
+void eBaseInfo::setOverrideCursor(const cursor& position) {
+  auto& stored = runContext().overrideCursor;
+  if (stored) raiseFieldAlreadySet("overridecursor", classNameText);
+  stored = position;
+}
+
+void eBaseInfo::resetOverrideCursor() {
+  runContext().overrideCursor.reset();
+}
+
+eBaseInfo* eBaseInfo::_getPredefined() {
+  eRunContext& context = runContext();
+  if (!context.predefined) {
+    // Shared for the run, so it lives in the run region whatever region is current.
+    regionGuard guard(runRegion());
+    context.predefined = runRegion().make<eBaseInfo>(basicTypes::_createPredefinedCursor(), noOverride{});
+  }
+  return context.predefined;
+}
+
+void eBaseInfo::dumpFields(eInfoDump& out) const {
+  out.cursorField("cursor", cursorinfo_);
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,64 @@
+// The base of the information objects that know their place in the source: the source range of
+// the annotated node, and the class-wide override cursor that, while stored, replaces the cursor
+// of every information object made. eCursorInfo is the interface of everything that answers
+// _getCursor (the term-reference information answers it without an eBaseInfo part).
+#pragma once
+
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/eInfoFields.h"
+
+namespace cvx::compiler::eTree {
+
+using basicTypes::cursor;
+
+class eCursorInfo : public eInfoObject {
+public:
+  virtual cursor _getCursor() const = 0;
+
+protected:
+  eCursorInfo() = default;
+};
+
+class eBaseInfo : public eCursorInfo {
+public:
+  // The initialisers: the given cursor, or the cursor another information object reports; a
+  // stored override cursor replaces either.
+  explicit eBaseInfo(const cursor& position);
+  explicit eBaseInfo(const eCursorInfo& other);
+
+  static eBaseInfo* _new(const cursor& position);
+  static eBaseInfo* _new_info(const eCursorInfo& other);
+
+  cursor _getCursor() const override { return cursorinfo_; }
+
+  // Stores the override cursor; run-time error 311 when one is stored already (the first stays).
+  static void setOverrideCursor(const cursor& position);
+  // Removes the override cursor; nothing when none is stored.
+  static void resetOverrideCursor();
+  // The shared object of the predefined cursor, made on first request. It always carries the
+  // predefined cursor, also when an override is stored at that moment.
+  static eBaseInfo* _getPredefined();
+
+  static constexpr std::u16string_view classNameText = u"tree/eBaseInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+  // The initialiser that ignores the override cursor (the predefined object's).
+  struct noOverride {};
+  eBaseInfo(const cursor& position, noOverride) : cursorinfo_(position) {}
+
+private:
+  cursor cursorinfo_;
+};
+
+// Sets the override cursor for its lifetime and removes it on every way out (also when an error
+// ends the copy it brackets).
+class overrideCursorScope {
+public:
+  explicit overrideCursorScope(const cursor& position) { eBaseInfo::setOverrideCursor(position); }
+  overrideCursorScope(const overrideCursorScope&) = delete;
+  overrideCursorScope& operator=(const overrideCursorScope&) = delete;
+  ~overrideCursorScope() { eBaseInfo::resetOverrideCursor(); }
+};
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,123 @@
+// The four kinds of fields of information objects: a value with an initial value (a plain
+// member), a required field whose reading before it is set raises run-time error 329, an
+// at-most-one field whose second plain set raises run-time error 311, and a list kept in
+// insertion order in the region of its holder. The errors are raised as the core's error
+// exception, which ends the phases of the current source file.
+#pragma once
+
+#include "cvxc/eTree/eInfoObject.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace cvx::compiler::eTree {
+
+// Run-time error 329 for the field of the class; does not return.
+[[noreturn]] void raiseFieldHasNoValue(const char* field, std::u16string_view className);
+// Run-time error 311 for the field of the class; does not return.
+[[noreturn]] void raiseFieldAlreadySet(const char* field, std::u16string_view className);
+
+// The region check of a store into a pointer field of `holder` (see checkRunStore).
+template <class T> void checkFieldStore(const eInfoObject& holder, const T& value, const char* field) {
+  if constexpr (std::is_pointer_v<T>) {
+    if (regionChecksEnabled()) {
+      std::u16string name;
+      for (const char* c = field; *c; ++c) name += char16_t(*c);
+      checkRunStore(&holder, static_cast<const void*>(value), holder.className(), name);
+    }
+  }
+}
+
+template <class T> class requiredField {
+public:
+  bool isSet() const { return set_; }
+  const T& get(const eInfoObject& holder, const char* field) const {
+    if (!set_) raiseFieldHasNoValue(field, holder.className());
+    return value_;
+  }
+  void set(const eInfoObject& holder, const T& value, const char* field) {
+    checkFieldStore(holder, value, field);
+    value_ = value;
+    set_ = true;
+  }
+  // For dumps: the value when set.
+  const T* peekValue() const { return set_ ? &value_ : nullptr; }
+
+private:
+  T value_{};
+  bool set_ = false;
+};
+
+template <class T> class atMostOneField {
+public:
+  bool isSet() const { return set_; }
+  // The value, or nullptr while the field is empty (the `_try` reading fails).
+  const T* tryGet() const { return set_ ? &value_ : nullptr; }
+  const T* peekValue() const { return tryGet(); }
+  void set(const eInfoObject& holder, const T& value, const char* field) {
+    if (set_) raiseFieldAlreadySet(field, holder.className());
+    checkFieldStore(holder, value, field);
+    value_ = value;
+    set_ = true;
+  }
+  // Overwrites whatever it holds (the operations named reset or replace).
+  void reset(const eInfoObject& holder, const T& value, const char* field) {
+    checkFieldStore(holder, value, field);
+    value_ = value;
+    set_ = true;
+  }
+  void clear() {
+    value_ = T{};
+    set_ = false;
+  }
+
+private:
+  T value_{};
+  bool set_ = false;
+};
+
+// A list in insertion order; its cells live in the holder's region.
+template <class T> class listField {
+  struct cell {
+    T value;
+    cell* next;
+  };
+
+public:
+  class iterator {
+  public:
+    explicit iterator(const cell* c) : c_(c) {}
+    const T& operator*() const { return c_->value; }
+    iterator& operator++() {
+      c_ = c_->next;
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return c_ == other.c_; }
+
+  private:
+    const cell* c_;
+  };
+
+  void add(const eInfoObject& holder, const T& value, const char* field) {
+    checkFieldStore(holder, value, field);
+    cell* c = holder.holderRegion().template make<cell>(cell{value, nullptr});
+    (last_ ? last_->next : first_) = c;
+    last_ = c;
+    ++size_;
+  }
+  void clear() {
+    first_ = last_ = nullptr;
+    size_ = 0;
+  }
+  iterator begin() const { return iterator(first_); }
+  iterator end() const { return iterator(nullptr); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+private:
+  cell* first_ = nullptr;
+  cell* last_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,159 @@
+// The regions: bump allocation in chunks of committed pages, chunks kept across releases, and
+// the poisoning of released memory.
+#include "cvxc/eTree/eRegion.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "platform/committedPages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define CVX_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
+#define CVX_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+#else
+#define CVX_POISON(address, bytes) ((void)(address), (void)(bytes))
+#define CVX_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
+#endif
+
+namespace cvx::compiler::eTree {
+namespace {
+
+std::size_t roundUp(std::size_t bytes, std::size_t unit) {
+  return (bytes + unit - 1) / unit * unit;
+}
+
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+bool checksOn = false;
+#else
+bool checksOn = true;
+#endif
+
+eRegion* current = nullptr;
+
+} // namespace
+
+eRegion::eRegion(regionKind kind, std::size_t chunkBytes)
+    : kind_(kind), chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
+
+eRegion::~eRegion() {
+  for (const Chunk& c : chunks_) {
+    CVX_UNPOISON(c.address, c.bytes);
+    platform::releasePages(c.address, c.bytes);
+  }
+  for (const Chunk& c : oversize_) platform::releasePages(c.address, c.bytes);
+}
+
+void eRegion::startChunk(std::size_t index) {
+  const Chunk& c = chunks_[index];
+  CVX_UNPOISON(c.address, c.bytes);
+  next_ = c.address;
+  end_ = c.address + c.bytes;
+  inUse_ = index + 1;
+}
+
+void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
+  if (bytes > (std::size_t(-1) >> 2)) throw std::bad_alloc();
+  if (bytes + alignment > chunkBytes_ / 4) {
+    // A block of its own: large lists and texts do not waste the rest of a chunk.
+    const std::size_t size = roundUp(bytes + alignment, platform::pageSize());
+    oversize_.reserve(oversize_.size() + 1);
+    void* block = platform::commitPages(size);
+    if (!block) throw std::bad_alloc();
+    oversize_.push_back(Chunk{static_cast<char*>(block), size});
+    used_ += bytes;
+    return block;
+  }
+  if (inUse_ < chunks_.size()) {
+    startChunk(inUse_);
+  } else {
+    chunks_.reserve(chunks_.size() + 1);
+    void* block = platform::commitPages(chunkBytes_);
+    if (!block) throw std::bad_alloc();
+    chunks_.push_back(Chunk{static_cast<char*>(block), chunkBytes_});
+    startChunk(chunks_.size() - 1);
+  }
+  return allocate(bytes, alignment);
+}
+
+std::u16string_view eRegion::copyText(std::u16string_view text) {
+  if (text.empty()) return {};
+  auto* copy = static_cast<char16_t*>(allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
+  std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+  return {copy, text.size()};
+}
+
+bool eRegion::contains(const void* address) const {
+  const auto* p = static_cast<const char*>(address);
+  for (std::size_t i = 0; i < inUse_; ++i)
+    if (p >= chunks_[i].address && p < chunks_[i].address + chunks_[i].bytes) return true;
+  return std::any_of(oversize_.begin(), oversize_.end(),
+                     [p](const Chunk& c) { return p >= c.address && p < c.address + c.bytes; });
+}
+
+void eRegion::release() {
+  for (std::size_t i = 0; i < inUse_; ++i) {
+    if (checksOn) std::memset(chunks_[i].address, poisonByte, chunks_[i].bytes);
+    CVX_POISON(chunks_[i].address, chunks_[i].bytes);
+  }
+  for (const Chunk& c : oversize_) platform::releasePages(c.address, c.bytes);
+  oversize_.clear();
+  inUse_ = 0;
+  next_ = end_ = nullptr;
+  used_ = 0;
+}
+
+std::size_t eRegion::reservedBytes() const {
+  std::size_t total = 0;
+  for (const Chunk& c : chunks_) total += c.bytes;
+  for (const Chunk& c : oversize_) total += c.bytes;
+  return total;
+}
+
+eRegion& runRegion() {
+  static eRegion region(regionKind::run);
+  return region;
+}
+
+eRegion& fileRegion() {
+  static eRegion region(regionKind::file);
+  return region;
+}
+
+eRegion& currentRegion() {
+  return current ? *current : runRegion();
+}
+
+regionGuard::regionGuard(eRegion& region) : previous_(current) {
+  current = &region;
+}
+
+regionGuard::~regionGuard() {
+  current = previous_;
+}
+
+bool regionChecksEnabled() {
+  return checksOn;
+}
+
+void setRegionChecks(bool enabled) {
+  checksOn = enabled;
+}
+
+bool isInFileRegion(const void* address) {
+  return fileRegion().contains(address);
+}
+
+bool isInRunRegion(const void* address) {
+  return runRegion().contains(address);
+}
+
+void checkRunStore(const void* holder, const void* value, std::u16string_view className,
+                   std::u16string_view operation) {
+  if (!checksOn || !value || !isInRunRegion(holder) || !isInFileRegion(value)) return;
+  messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(),
+                             u"%s::%s: run object refers to the file region", className, operation);
+}
+
+} // namespace cvx::compiler::eTree

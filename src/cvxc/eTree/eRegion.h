@@ -1,0 +1,115 @@
+// The two memory regions of the semantic tree. The run region holds interface definitions and
+// class declarations with everything under them and lives for the run; the file region holds one
+// source file's class implementations with everything under them and is released after the file.
+// Nodes and information objects are placed in the current region (regionGuard) and never freed
+// one by one; no destructor runs, so region objects own nothing outside their region.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+enum class regionKind : std::uint8_t { run = 1, file = 2 };
+
+class eRegion {
+public:
+  explicit eRegion(regionKind kind, std::size_t chunkBytes = 1u << 20);
+  eRegion(const eRegion&) = delete;
+  eRegion& operator=(const eRegion&) = delete;
+  ~eRegion();
+
+  regionKind kind() const { return kind_; }
+
+  // `bytes` of memory aligned to `alignment` (at most 16).
+  void* allocate(std::size_t bytes, std::size_t alignment) {
+    const auto at =
+        (reinterpret_cast<std::uintptr_t>(next_) + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+    if (next_ && at <= reinterpret_cast<std::uintptr_t>(end_) &&
+        bytes <= reinterpret_cast<std::uintptr_t>(end_) - at) {
+      next_ = reinterpret_cast<char*>(at + bytes);
+      used_ += bytes;
+      return reinterpret_cast<void*>(at);
+    }
+    return allocateSlow(bytes, alignment);
+  }
+
+  template <class T, class... Args> T* make(Args&&... args) {
+    return ::new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+  }
+
+  // A copy of the text in this region (for names and strings that must live as long as it).
+  std::u16string_view copyText(std::u16string_view text);
+
+  // Whether the address lies in memory this region handed out since its last release.
+  bool contains(const void* address) const;
+
+  // Forgets everything allocated. The chunks are kept for reuse, so that a run of many files
+  // settles on the memory of the largest; until reused they are poisoned (filled with a pattern
+  // when region checks are on, and marked unaddressable for the address sanitizer).
+  void release();
+
+  // Bytes handed out since the last release, and bytes of memory the region holds.
+  std::size_t usedBytes() const { return used_; }
+  std::size_t reservedBytes() const;
+
+  // The byte that fills released memory while region checks are on.
+  static constexpr unsigned char poisonByte = 0xDB;
+
+private:
+  struct Chunk {
+    char* address;
+    std::size_t bytes;
+  };
+  void* allocateSlow(std::size_t bytes, std::size_t alignment);
+  void startChunk(std::size_t index);
+
+  regionKind kind_;
+  std::size_t chunkBytes_;
+  std::vector<Chunk> chunks_;   // in use: [0, inUse_); kept for reuse: the rest
+  std::vector<Chunk> oversize_; // blocks of single large requests, returned on release
+  std::size_t inUse_ = 0;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t used_ = 0;
+};
+
+// The run-wide regions (main thread only).
+eRegion& runRegion();
+eRegion& fileRegion();
+
+// The region that factories allocate in: the region of the scope being worked on.
+eRegion& currentRegion();
+
+// Makes `region` current for its lifetime; the translator and each pass set one per scope.
+class regionGuard {
+public:
+  explicit regionGuard(eRegion& region);
+  regionGuard(const regionGuard&) = delete;
+  regionGuard& operator=(const regionGuard&) = delete;
+  ~regionGuard();
+
+private:
+  eRegion* previous_;
+};
+
+// Region checks: a run object that is made to point into the file region outside its per-file
+// fields is an internal error. On in debug and sanitizer builds; tests switch them on.
+bool regionChecksEnabled();
+void setRegionChecks(bool enabled);
+
+// The region an address belongs to, when it belongs to one of the two.
+bool isInFileRegion(const void* address);
+bool isInRunRegion(const void* address);
+
+// The check of a setter of `holder`: when holder lives in the run region and `value` in the file
+// region, the internal error "<className>::<operation>: run object refers to the file region"
+// (does not return). Does nothing while checks are off.
+void checkRunStore(const void* holder, const void* value, std::u16string_view className,
+                   std::u16string_view operation);
+
+} // namespace cvx::compiler::eTree

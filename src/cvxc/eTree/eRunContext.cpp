@@ -1,0 +1,28 @@
+// The run context and the start and end of a source file.
+#include "cvxc/eTree/eRunContext.h"
+
+#include "cvxc/eTree/eRegion.h"
+
+namespace cvx::compiler::eTree {
+namespace {
+eRunContext context;
+} // namespace
+
+eRunContext& runContext() {
+  return context;
+}
+
+void resetRunContext() {
+  context = eRunContext{};
+}
+
+void beginSourceFile() {
+  context.overrideCursor.reset();
+}
+
+void endSourceFile() {
+  context.overrideCursor.reset();
+  fileRegion().release();
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,43 @@
+// The class-wide state of the information objects, kept in one run context: the creation
+// counter, the override cursor, the shared predefined object, the meta-variable counter, the
+// empty type substitution and whatever later classes add. Tests reset it between cases; the
+// driver calls beginSourceFile at the start of each file.
+#pragma once
+
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace cvx::compiler {
+class typeSubstitution;
+}
+
+namespace cvx::compiler::eTree {
+
+class eBaseInfo;
+
+struct eRunContext {
+  std::uint32_t lastCreationNumber = 0;
+  std::optional<basicTypes::cursor> overrideCursor;
+  eBaseInfo* predefined = nullptr;
+  std::uint32_t typeMetaVariableCounter = 0;
+  std::uint32_t anonymousTypeVariableCounter = 1;
+  typeSubstitution* nullSubstitution = nullptr;
+};
+
+eRunContext& runContext();
+
+// Back to the state at program start. The objects the old context referred to stay where they
+// are; tests that reset the context also release the regions they used.
+void resetRunContext();
+
+// The start of a source file: a stored override cursor (left by a copy that an error ended) is
+// removed, so that it neither leaks into the new file nor makes its first setOverrideCursor fail.
+void beginSourceFile();
+
+// The end of a source file's compilation: releases the file region and removes the override
+// cursor. Run objects must have cleared their per-file fields before (finish_compile1Source).
+void endSourceFile();
+
+} // namespace cvx::compiler::eTree

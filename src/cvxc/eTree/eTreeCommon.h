@@ -1,0 +1,177 @@
+// Common ground of the semantic-tree model: the header every node starts with (which type it is
+// and the number of its alternative), immutable lists in region memory, names as symbol plus
+// text, and the information classes the nodes refer to. Include eTree.h for the whole model.
+#pragma once
+
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/compiler/basicTypes/compileTimeInt.h"
+#include "cvxrun/core/symbolTable.h"
+
+#include <cassert>
+#include <cstdint>
+#include <string_view>
+
+namespace cvx::compiler {
+class typeSubstitution;
+class attribute;
+class variableInfo;
+} // namespace cvx::compiler
+
+namespace cvx::compiler::eTree {
+
+using basicTypes::cursor;
+using eSymbol = runtime::Symbol;
+using eText = std::u16string_view; // a text in region memory or a symbol's text
+
+// Information classes (their Parts' headers define them).
+class eInfoObject;
+class eCursorInfo;
+class eBaseInfo;
+class eBaseTermInfo;
+class eSucceedTermInfo;
+class eFormulaInfo;
+class eTermInfo;
+class eBoundnessInfo;
+class eConversionInfo;
+class eTermReferenceInfo;
+class eVariableInfo;
+class eNamedTermInfo;
+class eApplicationInfo;
+class eUnifyTermInfo;
+class eAnonymousPredicateTermInfo;
+class eClauseInfo;
+class eMemberInfo;
+class ePredicateInfo;
+class eConstantInfo;
+class eFactInfo;
+class eFunctorInfo;
+class eDomainInfo;
+class eTypeNameInfo;
+class eTypeVariableInfo;
+class eAnonymousTypeVariableInfo;
+class eIntegralTypeInfo;
+class eFloatTypeInfo;
+class eTypeMetaVariableInfo;
+class eArrowTypeInfo;
+class eAnyflowInfo;
+class ePropertyInfo;
+class eReservedTermInfo;
+class eScopeInfo;
+class eScope;
+class eInterfaceDefinition;
+
+// Node types (eTreeScopes.h, eTreeTypes.h, eTreeTerms.h).
+struct classKind;
+struct eScopeExprOpt;
+struct eScopeExpr;
+struct eNamespaceName;
+struct ePredicatesOrPropertiesFrom;
+struct ePredicateResolution;
+struct ePredicateResolutionProperties;
+struct eResolution;
+struct eDelegation;
+struct eMemberDeclaration;
+struct eMemberName;
+struct eClause;
+struct eClauseName;
+struct eTypeExpression;
+struct eTypeAttributes;
+struct eTypeName;
+struct eTypeVariable;
+struct eEllipsisType;
+struct eFlowPattern;
+struct eFlow;
+struct eBindingState;
+struct eRange;
+struct eTerm;
+struct eSelector;
+struct eFunctor;
+struct eLiteral;
+struct eMatch;
+struct eCaseMatch;
+struct eLocation;
+struct eFactLocation;
+struct eArgumentLibraryDescriptor;
+struct declSubst;
+struct memberAndTypeInstance;
+class eTypeExpressionList;
+
+// Which type of the model a node belongs to; the dumper and the generic walkers dispatch on it.
+enum class nodeType : std::uint8_t {
+  classKind = 1,
+  eScopeExprOpt,
+  eScopeExpr,
+  eNamespaceName,
+  ePredicatesOrPropertiesFrom,
+  ePredicateResolution,
+  ePredicateResolutionProperties,
+  eResolution,
+  eDelegation,
+  eMemberDeclaration,
+  eMemberName,
+  eClause,
+  eClauseName,
+  eTypeExpression,
+  eTypeAttributes,
+  eTypeName,
+  eTypeVariable,
+  eEllipsisType,
+  eFlowPattern,
+  eFlow,
+  eBindingState,
+  eRange,
+  eTerm,
+  eSelector,
+  eFunctor,
+  eLiteral,
+  eMatch,
+  eCaseMatch,
+  eLocation,
+  eFactLocation,
+  eArgumentLibraryDescriptor,
+  declSubst,
+  memberAndTypeInstance,
+  eTypeExpressionList
+};
+
+// Every node starts with its type and its alternative number (0 for a record).
+struct eNode {
+  nodeType ntype;
+  std::uint8_t kind;
+};
+
+// An immutable list of nodes in source order.
+template <class T> struct eList {
+  const T* const* items = nullptr;
+  std::uint32_t count = 0;
+
+  const T* const* begin() const { return items; }
+  const T* const* end() const { return items + count; }
+  std::uint32_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const T* operator[](std::uint32_t i) const {
+    assert(i < count);
+    return items[i];
+  }
+};
+
+// A name: its identity and its spelling.
+struct eName {
+  eSymbol symbol = nullptr;
+  eText text;
+};
+
+// Alternatives of a choice type derive from it and carry `static constexpr ... tag`.
+template <class Alternative, class Base> bool is(const Base* node) {
+  return node->kind == static_cast<std::uint8_t>(Alternative::tag);
+}
+
+template <class Alternative, class Base> const Alternative& as(const Base* node) {
+  assert(node->kind == static_cast<std::uint8_t>(Alternative::tag));
+  return static_cast<const Alternative&>(*node);
+}
+
+// core::positiveOptional: an arity that may be absent.
+constexpr std::uint32_t noArity = 4294967295u;
+
+} // namespace cvx::compiler::eTree
