@@ -24,20 +24,49 @@ public:
     rs_processedmaybewitherrors
   };
 
-  // What a look-up searches for.
-  enum class lookUpKind : std::uint8_t { nodomain = 1, domainonly, anykind };
-  enum class returnKind : std::uint8_t { nomatterreturnkind = 1, predicatereturn, functionreturn };
-  enum class parenthesKind : std::uint8_t { nomatterparentheskind = 1, withparenthes, withoutparenthes };
-  enum class objectKind : std::uint8_t { nomatterisobject = 1, isobject, isnotobject };
-  enum class reportError : std::uint8_t { silent = 1, report };
+  // The request of a name look-up: the name, the arity of the use (noArity: any), what kind of
+  // entity the use needs, and whether and where a failure or an ambiguity is reported.
+  enum class factDBFunctorKind : std::uint8_t { usualfact = 1, factvaronly };
+  enum class returnKind : std::uint8_t { returnsvoid = 1, returnsvalue, nomatterreturnkind };
+  enum class parenthesesKind : std::uint8_t { noparentheses = 1, haveparentheses, nomatterparentheskind };
+  enum class isObjectKind : std::uint8_t { objectkind = 1, classkind, nomatterisobject };
+  struct lookUpKind {
+    enum class Kind : std::uint8_t { domain = 1, factdbfunctor, constant, nodomain };
+    Kind kind = Kind::nodomain;
+    factDBFunctorKind fact = factDBFunctorKind::usualfact; // factdbfunctor
+    returnKind returns = returnKind::nomatterreturnkind;   // nodomain
+    parenthesesKind parentheses = parenthesesKind::nomatterparentheskind;
+    isObjectKind object = isObjectKind::nomatterisobject;
+
+    static lookUpKind domain() { return {Kind::domain}; }
+    static lookUpKind factdbfunctor(factDBFunctorKind k) { return {Kind::factdbfunctor, k}; }
+    static lookUpKind constant() { return {Kind::constant}; }
+    static lookUpKind nodomain(returnKind r, parenthesesKind p, isObjectKind o) {
+      return {Kind::nodomain, factDBFunctorKind::usualfact, r, p, o};
+    }
+    // The kind of a use that takes whatever a name denotes.
+    static lookUpKind nodomainAny() {
+      return nodomain(returnKind::nomatterreturnkind, parenthesesKind::nomatterparentheskind,
+                      isObjectKind::nomatterisobject);
+    }
+  };
+  struct reportError {
+    enum class Kind : std::uint8_t { silent = 1, reporterror };
+    Kind kind = Kind::silent;
+    cursor position;          // reporterror: the source range of the use
+    std::u16string_view text; // reporterror: the name as written there
+
+    static reportError silent() { return {}; }
+    static reportError reporterror(const cursor& at, std::u16string_view written) {
+      return {Kind::reporterror, at, written};
+    }
+    bool reports() const { return kind == Kind::reporterror; }
+  };
   struct lookUpIdent {
     eSymbol name = nullptr;
     std::uint32_t arity = noArity;
-    lookUpKind kind = lookUpKind::nodomain;
-    returnKind returns = returnKind::nomatterreturnkind;
-    parenthesKind parentheses = parenthesKind::nomatterparentheskind;
-    objectKind object = objectKind::nomatterisobject;
-    reportError report = reportError::silent;
+    lookUpKind kind;
+    reportError report;
   };
 
   virtual cursor _getCursor() const = 0;

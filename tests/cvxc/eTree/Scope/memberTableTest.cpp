@@ -114,13 +114,13 @@ TEST(memberTable, AgreesWithAMultimapModelOnRandomInsertions) {
     std::vector<int> order;
     for (int id = 0; id < inserts; ++id) {
       const symbol name = pool[random() % pool.size()];
-      const arityOptional arity = static_cast<arityOptional>(random() % 5) - 1;
+      const arityOptional arity = static_cast<arityOptional>(random() % 5) - 1; // noArity included
       table.insert(name, arity, id);
       model.emplace(name, std::pair{arity, id});
       order.push_back(id);
       if (id % 97 != 0 && id != inserts - 1) continue;
       for (const symbol probe : pool) {
-        for (arityOptional arity = -1; arity <= 4; ++arity) {
+        for (const arityOptional arity : {noArity, 0u, 1u, 2u, 3u, 4u}) {
           std::vector<int> expected;
           const auto [first, last] = model.equal_range(probe);
           for (auto it = first; it != last; ++it) {

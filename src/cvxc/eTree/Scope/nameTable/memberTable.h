@@ -9,7 +9,7 @@
 // probe sequence before the first empty slot, in insertion order, and are found in that order.
 #pragma once
 
-#include "cvxrun/core/symbolTable.h"
+#include "cvxc/eTree/eTreeCommon.h"
 
 #include <cstdint>
 #include <memory_resource>
@@ -17,11 +17,10 @@
 
 namespace cvx::compiler::eTree {
 
-using symbol = cvx::runtime::Symbol;
+using symbol = eSymbol;
 
-// An arity from -1 to 2147483647, -1 meaning none.
-using arityOptional = std::int32_t;
-inline constexpr arityOptional noArity = -1;
+// An arity from 0 to 2147483647, or noArity (the signed -1) for none.
+using arityOptional = std::uint32_t;
 
 // Two arities match when they are equal or either is none.
 constexpr bool matchArity(arityOptional a, arityOptional b) {

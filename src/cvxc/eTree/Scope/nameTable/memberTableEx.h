@@ -37,7 +37,10 @@ public:
   // the fact variables whose own arity is exactly `arity`. Each group in insertion order.
   template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
     if (!table_.find_nd(name, arity, visit)) return false;
-    const auto ellipsisFits = [&](arityOptional fixed) { return arity == noArity || fixed <= arity; };
+    // Compared as signed numbers: an ellipsis member without fixed arity fits every arity.
+    const auto ellipsisFits = [&](arityOptional fixed) {
+      return arity == noArity || static_cast<std::int32_t>(fixed) <= static_cast<std::int32_t>(arity);
+    };
     bool going = true;
     ellipsisPredicates_.get_nd_ofName(name, [&](const member& m) {
       if (ellipsisFits(m.arity)) going = visit(m.declaration);

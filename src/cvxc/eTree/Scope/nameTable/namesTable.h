@@ -1,0 +1,172 @@
+// The name table of a scope (and of the compilation unit): the non-domain members, the domains,
+// the nested scopes, and the members that wait for phase 4 because their type is still the name of
+// a predicate domain. It is written over a description of the members (Members) so that the table
+// itself knows nothing of declarations beyond what it asks through it:
+//   decl, scope                      the handles it stores
+//   nameOf(d), arityOf(d)            the member's name and the arity its information holds now
+//   isPredicate(d), isFactVariable(d), isDomain(d)
+//   hasArrowType(d)                  its declared type is a predicate type (not a domain name)
+//   isEllipsisPredicate(d)           its type is a predicate type ending in an ellipsis
+//   setDelayed(d)                    marks it delayed
+//   updateTypeAndArity(d)            resolves its type (synonyms unfolded, the named domain marked
+//                                    used) and returns its arity: that of the predicate type, else
+//                                    the arity it holds
+//   resolvedTypeIsArrow(d), typeCursor(d)
+//   checkConflicts(table, d)         the conflict checker: false after reporting a conflict
+//   memberText(d)                    the declaration as text, for internal errors
+//   scopeName(s)
+#pragma once
+
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/Scope/nameTable/memberTableEx.h"
+#include "cvxc/eTree/Scope/nameTable/scopeTable.h"
+#include "cvxc/eTree/Scope/scopeException.h"
+
+#include <memory_resource>
+#include <optional>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+template <class Members> class namesTableT {
+public:
+  using decl = typename Members::decl;
+  using scope = typename Members::scope;
+
+  explicit namesTableT(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : scopestree_(memory), declarationstree_(memory), domainstree_(memory), delayedmember_(memory) {}
+
+  // Delays the member (a predicate or fact variable whose type is not yet a predicate type) or
+  // enters it into the domain or the declaration table. No conflict check.
+  void addMember(decl d) {
+    if ((Members::isPredicate(d) || Members::isFactVariable(d)) && !Members::hasArrowType(d)) {
+      Members::setDelayed(d);
+      delayedmember_.push_back(delayed{d, true});
+      ++liveCount_;
+      return;
+    }
+    if (Members::isDomain(d)) {
+      domainstree_.insert(Members::nameOf(d), Members::arityOf(d), d);
+      return;
+    }
+    insertDeclaration(d, Members::arityOf(d));
+  }
+
+  // Enters a domain declaration without the delay test.
+  void addDomain(decl d) {
+    if (!Members::isDomain(d))
+      raiseScopeInternalError(u"namesTable", u"addDomain",
+                              u"Domain declaration is expected: '" + Members::memberText(d) + u"'");
+    domainstree_.insert(Members::nameOf(d), Members::arityOf(d), d);
+  }
+
+  // Enters every delayed predicate, in delay order, after resolving its type: c200 when it is no
+  // predicate type (entered all the same); a member that conflicts is dropped.
+  void addDelayedPredicates() {
+    for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
+      delayed& entry = delayedmember_[i];
+      if (!entry.live || !Members::isPredicate(entry.member)) continue;
+      const decl d = entry.member;
+      entry.live = false;
+      --liveCount_;
+      if (!Members::resolvedTypeIsArrow(d))
+        messageMgr::errorAndContinue(Members::typeCursor(d), message::predicatedomainexpected());
+      const arityOptional arity = Members::updateTypeAndArity(d);
+      if (!Members::checkConflicts(*this, d)) continue;
+      insertDeclaration(d, arity);
+    }
+    compactDelayed();
+  }
+
+  // Enters every delayed fact variable under the arity it was created with (and, through the
+  // declaration table, under the arity of its predicate type); afterwards nothing may be delayed.
+  void addDelayedFacts() {
+    for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
+      delayed& entry = delayedmember_[i];
+      if (!entry.live || !Members::isFactVariable(entry.member)) continue;
+      const decl d = entry.member;
+      entry.live = false;
+      --liveCount_;
+      const arityOptional keyArity = Members::arityOf(d);
+      Members::updateTypeAndArity(d);
+      insertDeclaration(d, keyArity);
+    }
+    compactDelayed();
+    if (liveCount_ != 0)
+      raiseScopeInternalError(u"namesTable", u"addDelayedFacts", u"All delayed should be added by now");
+  }
+
+  void addScope(scope s) { scopestree_.insert(Members::scopeName(s), s); }
+  void deleteScope(scope s) { scopestree_.remove(Members::scopeName(s), s); }
+  // Visits the nested scopes of the name in registration order; visit returns false to stop.
+  template <class Visit> bool _findScope_nd(symbol name, Visit&& visit) const {
+    return scopestree_.find_nd(name, visit);
+  }
+
+  // Every member: the declaration table, the domain table, then the delayed members.
+  template <class Visit> bool _getMemberDeclaration_nd(Visit&& visit) const {
+    return eachOf(declarationstree_, visit) && eachOf(domainstree_, visit) && _getDelayed_nd(visit);
+  }
+  // The members of the name whose arity matches, in the same three groups; a delayed member by
+  // the arity its information holds now.
+  template <class Visit>
+  bool _getMemberDeclaration_nd(symbol name, arityOptional arity, Visit&& visit) const {
+    return declarationstree_.find_nd(name, arity, visit) && domainstree_.find_nd(name, arity, visit) &&
+           delayedOf(name, arity, visit);
+  }
+  template <class Visit> bool _getDomain_nd(Visit&& visit) const { return eachOf(domainstree_, visit); }
+  template <class Visit> bool _getDomain_nd(symbol name, arityOptional arity, Visit&& visit) const {
+    return domainstree_.find_nd(name, arity, visit);
+  }
+  template <class Visit> bool _getNonDomain_nd(Visit&& visit) const {
+    return eachOf(declarationstree_, visit) && _getDelayed_nd(visit);
+  }
+  template <class Visit> bool _getNonDomain_nd(symbol name, arityOptional arity, Visit&& visit) const {
+    return declarationstree_.find_nd(name, arity, visit) && delayedOf(name, arity, visit);
+  }
+  template <class Visit> bool _getDelayed_nd(Visit&& visit) const {
+    for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
+      if (delayedmember_[i].live && !visit(delayedmember_[i].member)) return false;
+    }
+    return true;
+  }
+
+private:
+  struct delayed {
+    decl member;
+    bool live; // false once entered or dropped by the delayed-member pass running now
+  };
+
+  void insertDeclaration(decl d, arityOptional arity) {
+    std::optional<arityOptional> factVariableArity;
+    if (Members::isFactVariable(d)) factVariableArity = Members::arityOf(d);
+    declarationstree_.insert(Members::nameOf(d), arity, d, Members::isEllipsisPredicate(d),
+                             factVariableArity);
+  }
+
+  template <class Table, class Visit> static bool eachOf(const Table& table, Visit& visit) {
+    return table.get_nd([&](const auto& m) { return visit(m.declaration); });
+  }
+
+  template <class Visit> bool delayedOf(symbol name, arityOptional arity, Visit& visit) const {
+    for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
+      const delayed& entry = delayedmember_[i];
+      if (!entry.live || Members::nameOf(entry.member) != name) continue;
+      if (matchArity(Members::arityOf(entry.member), arity) && !visit(entry.member)) return false;
+    }
+    return true;
+  }
+
+  void compactDelayed() {
+    std::erase_if(delayedmember_, [](const delayed& entry) { return !entry.live; });
+  }
+
+  scopeTable<scope> scopestree_;
+  memberTable_ex<decl> declarationstree_;
+  memberTable<decl> domainstree_;
+  std::pmr::vector<delayed> delayedmember_;
+  std::size_t liveCount_ = 0;
+};
+
+} // namespace cvx::compiler::eTree
