@@ -19,6 +19,7 @@
 #include "streamExports.h"
 #include "stringExports.h"
 #include "symbolAndRandomExports.h"
+#include "termBinaryExports.h"
 #include "termLayoutExports.h"
 #include "termTextExports.h"
 #include "unitExports.h"
@@ -274,6 +275,10 @@ RunTimeExport rExports[] = {
     {linkNames::mustUnify, address(&MustUnify)},
     {linkNames::compareTermsRavave, address(&cvxr_CompareTerms_Ravave)},
     {linkNames::toAny, address(&toAny)},
+    // Binary forms of terms.
+    {linkNames::toBinary, address(&toBinary)},
+    {linkNames::binary2Term, address(&binary2Term)},
+    {linkNames::tryBinary2Term, address(&tryBinary2Term)},
 };
 
 #undef R

@@ -23,6 +23,10 @@ public:
   TermAddress allocate(std::uint32_t bytes) override {
     return addressOf(kernel::AllocHeapWithContext(bytes, context_, 0));
   }
+  TermAddress allocatePointerFree(std::uint32_t bytes) override;
+  TermAddress allocateWithMask(std::uint32_t mask, std::uint32_t bytes) override;
+  TermAddress sharedWord(std::uint32_t value) override;
+  TermAddress symbol(std::u16string_view text) override;
 
 private:
   std::uint32_t context_;

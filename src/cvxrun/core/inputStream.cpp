@@ -63,6 +63,17 @@ std::vector<std::uint8_t> InputStream::readBytes(std::uint64_t count) {
   return bytes;
 }
 
+std::uint32_t InputStream::readInto(std::uint8_t* into, std::uint32_t count) {
+  std::uint32_t done = 0;
+  while (done < count && ensureData()) {
+    const std::uint32_t n = std::min(count - done, size_ - position_);
+    std::memcpy(into + done, start_ + position_, n);
+    position_ += n;
+    done += n;
+  }
+  return done;
+}
+
 std::vector<std::uint8_t> InputStream::parseBytes(std::uint32_t count) {
   return readBytes(count);
 }

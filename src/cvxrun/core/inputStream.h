@@ -68,6 +68,8 @@ public:
   char16_t parseChar();
   // Up to `count` bytes; fewer at the end of the input (no error).
   std::vector<std::uint8_t> parseBytes(std::uint32_t count);
+  // Copies up to `count` bytes across buffers into `into`; fewer only at the end of the input.
+  std::uint32_t readInto(std::uint8_t* into, std::uint32_t count);
   // Up to `count` characters; error 319 when nothing at all could be read, 301 for an odd
   // number of bytes.
   std::u16string parseString(std::uint32_t count);

@@ -32,6 +32,14 @@ enum class ErrorCode : std::uint32_t {
   monitorApiFailed = 331,          // system function, system error code, its text
   valueNotConvertible = 332,       // value text, source type name, target type name
   termsCannotBeMatched = 333,      // text of the first term, text of the second
+  invalidStringEscape = 303,       // domain text, the escape
+  invalidBinary = 304,             // domain name, the binary's text
+  functorNotInDomain = 309,        // name, domain name, nearest context
+  arithmeticOverflow = 316,        // no arguments
+  invalidTermText = 322,           // domain name, the rest of the text
+  illegalComment = 323,            // no arguments
+  illegalKeyword = 324,            // the keyword
+  expectedSymbol = 327,            // expected character, found character, domain name, context
   malformedCompressedBinary = 1081,
   unknownCompressionMethod = 1082,
   corruptCompressedStream = 1083,

@@ -19,6 +19,10 @@ public:
 
   TermMemory memory() const { return TermMemory(origin_); }
   TermAddress allocate(std::uint32_t bytes) override; // aborts the test run when the arena is full
+  // Whether [address, address + bytes) lies in blocks allocated so far.
+  bool contains(TermAddress address, std::uint32_t bytes) const {
+    return address >= base_ && address - base_ <= used_ && bytes <= used_ - (address - base_);
+  }
 
   // Conveniences for building terms.
   TermAddress words(std::initializer_list<TermWord> values);

@@ -60,6 +60,26 @@ public:
   virtual ~TermAllocator() = default;
   // A zeroed block of `bytes` bytes, 4-aligned.
   virtual TermAddress allocate(std::uint32_t bytes) = 0;
+  // A zeroed block that the collector need not scan (texts, numbers, binary data).
+  virtual TermAddress allocatePointerFree(std::uint32_t bytes) { return allocate(bytes); }
+  // A zeroed term block whose words the collector scans by the functor's pointer mask
+  // (0: none, 0xFFFF: all, otherwise bit i marks word i).
+  virtual TermAddress allocateWithMask(std::uint32_t mask, std::uint32_t bytes) {
+    (void)mask;
+    return allocate(bytes);
+  }
+  // The address of a shared read-only word holding `value` (0 to 256: empty list, argument-less
+  // functors, the empty binary's data), where the memory has such a table; 0 otherwise.
+  virtual TermAddress sharedWord(std::uint32_t value) {
+    (void)value;
+    return 0;
+  }
+  // The interned symbol of a text, where a symbol table serves this memory; 0 otherwise, and
+  // the caller stores a copy of the text.
+  virtual TermAddress symbol(std::u16string_view text) {
+    (void)text;
+    return 0;
+  }
 };
 
 } // namespace cvx::runtime

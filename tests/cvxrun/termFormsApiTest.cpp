@@ -1,0 +1,150 @@
+// The exported binary and text forms of terms in the running process: known bytes and texts,
+// the errors with their messages, the try forms failing, and outside words that the process's
+// validator refuses (unknown type libraries, texts posing as libraries, addresses that are no
+// objects, data posing as code). The zoo's descriptors are registered as a unit's type
+// dictionary, as a loaded program's would be.
+#include "core/termZoo.h"
+#include "cvxkern/kernel.h"
+#include "runtimeTestSupport.h"
+#include "unitFixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace cvx::runtime::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using ToBinary = const void* CVX_STDCALL(const void*, std::uint32_t);
+using FromBinary = std::uint32_t CVX_STDCALL(const void*, const void*);
+
+// The zoo, registered once for the process (registered units stay in the module list).
+struct RegisteredZoo {
+  TermArena arena = TermArena::atMachineAddresses(16u << 20);
+  TermZoo zoo{arena};
+  TermAddress t = 0; // main::t, an integer domain
+
+  RegisteredZoo() {
+    t = zoo.types.library(zoo.types.signedDomain(u"t", 4, INT32_MIN, INT32_MAX));
+    zoo.types.setScope(arena.memory().word(t), u"main");
+    UnitFixture units{arena};
+    const TermAddress scope = units.scope(1, u"main");
+    std::vector<TermAddress> descriptors{arena.memory().word(t)};
+    for (TermAddress library : zoo.domains) descriptors.push_back(arena.memory().word(library));
+    const TermAddress dictionary = arena.allocate(4 * static_cast<std::uint32_t>(descriptors.size() + 2));
+    for (std::size_t i = 0; i < descriptors.size(); ++i)
+      arena.set(dictionary, static_cast<std::uint32_t>(i + 1), descriptors[i]);
+    arena.set(dictionary, static_cast<std::uint32_t>(descriptors.size() + 1), 0xFFFFFFFE);
+    const auto handle = reinterpret_cast<kernel::ModuleHandle>(arena.allocate(64));
+    kernel::KernelUnitInitialization2(handle, true);
+    exported<std::uint32_t CVX_STDCALL(kernel::ModuleHandle)>("?RunUnitInitialization@RunTime@CVX@@YGIPAX@Z")(
+        handle);
+    exported<std::uint32_t CVX_STDCALL(const void*)>("?InitializationDictionaries@RunTime@CVX@@YGIPAX@Z")(
+        reinterpret_cast<const void*>(
+            units.dictionaryOfDictionaries({{1, units.dictionary({scope})}, {3, dictionary}})));
+  }
+};
+
+RegisteredZoo& registeredZoo() {
+  static auto* zoo = new RegisteredZoo;
+  return *zoo;
+}
+
+const void* at(TermAddress address) {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address));
+}
+
+class TermFormsApiFixture : public ::testing::Test {
+protected:
+  RegisteredZoo& registered = registeredZoo();
+  TermZoo& zoo = registered.zoo;
+  TermArena& arena = registered.arena;
+  ToBinary* toBinary = exported<ToBinary>("?toBinary@RunTime@CVX@@YGPBVTBinary@@QBVrTypeLibrary@12@PBX@Z");
+  FromBinary* binary2Term =
+      exported<FromBinary>("?binary2Term@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@QBVTBinary@@@Z");
+  FromBinary* tryBinary2Term =
+      exported<FromBinary>("?tryBinary2Term@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@QBVTBinary@@@Z");
+
+  const void* binary(const Bytes& bytes) {
+    return at(arena.binary(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  }
+  static Bytes bytesOf(const void* binary) {
+    const auto* data = static_cast<const std::uint8_t*>(binary);
+    std::uint32_t size;
+    std::memcpy(&size, data - 4, 4);
+    return Bytes(data, data + size - 4);
+  }
+  static Bytes word(std::uint32_t w) {
+    return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+            static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+  }
+  static Bytes join(const Bytes& a, const Bytes& b) {
+    Bytes all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    return all;
+  }
+};
+
+TEST_F(TermFormsApiFixture, BinaryFormKnownBytesAndBack) {
+  const TermAddress f =
+      zoo.types.library(zoo.types.compound(u"f", {{u"g", {}, 0}, {u"f", {zoo.integer, zoo.string}, 0xFFFF}}));
+  const Bytes expected{2, 0, 0, 0, 1, 0, 0, 0, 0x61, 0, 0, 0};
+  EXPECT_EQ(bytesOf(toBinary(at(f), arena.words({2, 1, arena.text(u"a")}))), expected);
+  EXPECT_EQ(bytesOf(toBinary(at(zoo.string), arena.text(u""))), (Bytes{0, 0}));
+  EXPECT_EQ(bytesOf(toBinary(at(zoo.integerList), arena.words({2}))), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(bytesOf(toBinary(at(zoo.integer), 1)), (Bytes{1, 0, 0, 0}));
+  const auto* block = reinterpret_cast<const std::uint32_t*>(binary2Term(at(f), binary(expected)));
+  EXPECT_EQ(block[0], 2u);
+  EXPECT_EQ(block[1], 1u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(block[2])), u"a");
+  const auto* list =
+      reinterpret_cast<const std::uint32_t*>(binary2Term(at(zoo.integerList), binary({0, 0, 0, 0})));
+  EXPECT_EQ(list, kernel::MEM_alloc_nil()) << "the shared empty list";
+}
+
+TEST_F(TermFormsApiFixture, BadBinaryRaises304AndTheTryFormFails) {
+  const void* extra = binary({1, 0, 0, 0, 0});
+  const TrappedError error = trapped([&] { binary2Term(at(registered.t), extra); });
+  EXPECT_EQ(error.code, 304u);
+  EXPECT_EQ(error.description, u"Invalid binary for the domain 'main::t' in ::toTerm( $[01,00,00,00,00] )");
+  EXPECT_TRUE(fails([&] { tryBinary2Term(at(registered.t), extra); }));
+  const TermAddress b = zoo.types.library(zoo.types.unsignedDomain(u"b", 4, 0, 255));
+  zoo.types.setScope(arena.memory().word(b), u"main");
+  const void* big = binary({0x2C, 1, 0, 0});
+  EXPECT_EQ(trapped([&] { binary2Term(at(b), big); }).description,
+            u"The value '300' is not in range [0 .. 255] of the domain 'main::b'");
+  EXPECT_TRUE(fails([&] { tryBinary2Term(at(b), big); }));
+}
+
+TEST_F(TermFormsApiFixture, OutsideWordsInBinaryFormAreValidatedBeforeUse) {
+  EXPECT_EQ(binary2Term(at(zoo.any), binary(join(word(zoo.integer), word(7)))) != 0, true);
+  const TermAddress text = arena.text(u"posing as a library");
+  const TermAddress unregistered = zoo.types.library(zoo.types.signedDomain(u"u", 4, 0, 9));
+  const TermAddress interfaceType = zoo.types.library(zoo.types.simple(TypeKind::interfaceType, u"i"));
+  const TermAddress predicate = zoo.types.library(zoo.types.simple(TypeKind::ravaveArrowType, u"p"));
+  const TermAddress database = zoo.types.library(zoo.types.simple(TypeKind::factDbType, u"d"));
+  struct Case {
+    const char* what;
+    TermAddress library;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"any of an unmapped library", zoo.any, join(word(0xDEADBEEF), word(1))},
+      {"any of a string's address", zoo.any, join(word(text), word(1))},
+      {"any of an unregistered descriptor", zoo.any, join(word(unregistered), word(1))},
+      {"interface 12345678", interfaceType, word(0x12345678)},
+      {"interface of a heap text", interfaceType, word(text)},
+      {"predicate code in data", predicate, join(word(text), word(0))},
+      {"fact database of a string", database, join(word(text), word(0))},
+      {"fact database of an integer domain", database, join(word(zoo.integer), word(0))},
+  };
+  for (const Case& c : cases) {
+    const void* data = binary(c.bytes);
+    EXPECT_EQ(trapped([&] { binary2Term(at(c.library), data); }).code, 304u) << c.what;
+    EXPECT_TRUE(fails([&] { tryBinary2Term(at(c.library), data); })) << c.what;
+  }
+  EXPECT_EQ(binary2Term(at(interfaceType), binary(word(0))), 0u) << "the null object";
+}
+
+} // namespace
+} // namespace cvx::runtime::test
