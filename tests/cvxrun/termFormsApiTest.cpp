@@ -18,11 +18,13 @@ using Bytes = std::vector<std::uint8_t>;
 using ToBinary = const void* CVX_STDCALL(const void*, std::uint32_t);
 using FromBinary = std::uint32_t CVX_STDCALL(const void*, const void*);
 
-// The zoo, registered once for the process (registered units stay in the module list).
+// The zoo, built once for the process; each test registers it as a unit and unloads it again,
+// so that other tests that walk the module list never meet it.
 struct RegisteredZoo {
   TermArena arena = TermArena::atMachineAddresses(16u << 20);
   TermZoo zoo{arena};
   TermAddress t = 0; // main::t, an integer domain
+  TermAddress dictionaries = 0;
 
   RegisteredZoo() {
     t = zoo.types.library(zoo.types.signedDomain(u"t", 4, INT32_MIN, INT32_MAX));
@@ -35,13 +37,19 @@ struct RegisteredZoo {
     for (std::size_t i = 0; i < descriptors.size(); ++i)
       arena.set(dictionary, static_cast<std::uint32_t>(i + 1), descriptors[i]);
     arena.set(dictionary, static_cast<std::uint32_t>(descriptors.size() + 1), 0xFFFFFFFE);
+    dictionaries = units.dictionaryOfDictionaries({{1, units.dictionary({scope})}, {3, dictionary}});
+  }
+  kernel::ModuleHandle load() {
     const auto handle = reinterpret_cast<kernel::ModuleHandle>(arena.allocate(64));
     kernel::KernelUnitInitialization2(handle, true);
     exported<std::uint32_t CVX_STDCALL(kernel::ModuleHandle)>("?RunUnitInitialization@RunTime@CVX@@YGIPAX@Z")(
         handle);
     exported<std::uint32_t CVX_STDCALL(const void*)>("?InitializationDictionaries@RunTime@CVX@@YGIPAX@Z")(
-        reinterpret_cast<const void*>(
-            units.dictionaryOfDictionaries({{1, units.dictionary({scope})}, {3, dictionary}})));
+        reinterpret_cast<const void*>(dictionaries));
+    return handle;
+  }
+  static void unload(kernel::ModuleHandle handle) {
+    exported<void CVX_STDCALL(kernel::ModuleHandle)>("?RunUnitTermination@RunTime@CVX@@YGXPAX@Z")(handle);
   }
 };
 
@@ -57,6 +65,8 @@ const void* at(TermAddress address) {
 class TermFormsApiFixture : public ::testing::Test {
 protected:
   RegisteredZoo& registered = registeredZoo();
+  kernel::ModuleHandle unit = registered.load();
+  ~TermFormsApiFixture() override { RegisteredZoo::unload(unit); }
   TermZoo& zoo = registered.zoo;
   TermArena& arena = registered.arena;
   ToBinary* toBinary = exported<ToBinary>("?toBinary@RunTime@CVX@@YGPBVTBinary@@QBVrTypeLibrary@12@PBX@Z");
