@@ -10,6 +10,9 @@
 namespace cvx::platform {
 
 std::u16string utf8ToUtf16(std::string_view utf8);
+// Whether the bytes are well-formed UTF-8: shortest forms only, no encoded surrogates, nothing
+// above U+10FFFF.
+bool isWellFormedUtf8(std::string_view bytes);
 std::string utf16ToUtf8(std::u16string_view utf16);
 
 // Windows-1252: bytes 0x80..0x9F map to the code page's punctuation; the five unassigned bytes

@@ -89,21 +89,31 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
 std::u16string decodeText(const std::vector<std::uint8_t>& bytes) {
   std::u16string raw;
   const bool even = bytes.size() >= 2 && bytes.size() % 2 == 0;
-  const bool bom = even && bytes[0] == 0xFF && bytes[1] == 0xFE;
-  if (even && (bom || looksLikeUtf16(bytes))) {
+  const bool littleEndianMark = even && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  const bool bigEndianMark = even && bytes[0] == 0xFE && bytes[1] == 0xFF;
+  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (bigEndianMark) {
     raw.reserve(bytes.size() / 2);
-    for (std::size_t i = bom ? 2 : 0; i + 1 < bytes.size(); i += 2) {
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+      raw.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
+  } else if (even && (littleEndianMark || looksLikeUtf16(bytes))) {
+    raw.reserve(bytes.size() / 2);
+    for (std::size_t i = littleEndianMark ? 2 : 0; i + 1 < bytes.size(); i += 2)
       raw.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    }
+  } else if (all.starts_with("\xEF\xBB\xBF")) {
+    raw = utf8ToUtf16(all.substr(3));
+  } else if (isWellFormedUtf8(all)) {
+    raw = utf8ToUtf16(all);
   } else {
-    raw = ansiToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    raw = ansiToUtf16(all);
   }
+  std::size_t length = raw.size();
+  while (length > 0 && raw[length - 1] == 0) --length;
   std::u16string text;
-  text.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
+  text.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
     const char16_t c = raw[i];
-    if (c == 0) break;
-    if (c == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') continue;
+    if (c == u'\r' && i + 1 < length && raw[i + 1] == u'\n') continue;
     text.push_back(c);
   }
   return text;

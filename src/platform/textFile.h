@@ -30,9 +30,11 @@ private:
 // Reads the whole file at a native (POSIX, UTF-8) path.
 std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
 
-// Decodes file content as source text: UTF-16LE when the byte count is even, at least 2, and the
-// content starts with the byte-order mark (dropped) or looks like UTF-16 text; otherwise ANSI.
-// CR LF becomes LF (a lone CR stays) and the text ends at the first NUL.
+// Decodes file content as source text. UTF-16LE when the byte count is even, at least 2, and the
+// content starts with the byte-order mark or looks like UTF-16 text; UTF-16BE when it is even and
+// starts with that order's mark; UTF-8 when it starts with the UTF-8 mark or is well-formed UTF-8
+// throughout; otherwise Windows-1252. Marks are dropped. CR LF becomes LF (a lone CR stays).
+// NULs at the very end are dropped; a NUL before other text stays, for the reader to report.
 std::u16string decodeText(const std::vector<std::uint8_t>& bytes);
 
 enum class textFileEncoding { utf16, ansi };

@@ -110,7 +110,12 @@ RawToken ParseSession::scan() {
     auto next = [&](std::size_t i) -> char16_t { return pos_ + i < end_ ? pos_[i] : u'\0'; };
     switch (c) {
     case u'\0':
-      if (pos_ < end_) messages_.cNotExpectedCharacter(pointCursor(t.line, t.column), 0);
+      if (pos_ < end_) {
+        // A NUL inside the text is a stray character like any other: the text goes on after it.
+        messages_.cNotExpectedCharacter(pointCursor(t.line, t.column), 0);
+        ++pos_;
+        continue;
+      }
       t.kind = token::END_OF_TEXT;
       t.length = 0;
       return t;

@@ -50,18 +50,40 @@ TEST_P(DecodeText, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeText,
-    ::testing::Values(decodeCase{"empty", "", u""},
-                      decodeCase{"bomDropped",
-                                 std::string("\xFF\xFE"
-                                             "a\0b\0",
-                                             6),
-                                 u"ab"},
-                      decodeCase{"utf16WithoutBom", std::string("a\0b\0\r\0\n\0", 8), u"ab\n"},
-                      decodeCase{"oddLengthIsAnsi", std::string("abc"), u"abc"},
-                      decodeCase{"evenAsciiIsAnsi", std::string("ab\r\ncd"), u"ab\ncd"},
-                      decodeCase{"loneCrStays", std::string("a\rb"), u"a\rb"},
-                      decodeCase{"endsAtNul", std::string("ab\0cd", 5), u"ab"},
-                      decodeCase{"ansiHighBytes", std::string("\x80\xE9"), u"\u20ac\u00e9"}),
+    ::testing::Values(
+        decodeCase{"empty", "", u""},
+        decodeCase{"bomDropped",
+                   std::string("\xFF\xFE"
+                               "a\0b\0",
+                               6),
+                   u"ab"},
+        decodeCase{"utf16WithoutBom", std::string("a\0b\0\r\0\n\0", 8), u"ab\n"},
+        decodeCase{"oddLengthIsAnsi", std::string("abc"), u"abc"},
+        decodeCase{"evenAsciiIsAnsi", std::string("ab\r\ncd"), u"ab\ncd"},
+        decodeCase{"loneCrStays", std::string("a\rb"), u"a\rb"},
+        decodeCase{"nulBeforeTextStays", std::string("ab\0cd", 5), std::u16string(u"ab\0cd", 5)},
+        decodeCase{"trailingNulsDropped", std::string("ab\n\0\0", 5), u"ab\n"},
+        decodeCase{"trailingUtf16NulDropped",
+                   std::string("\xFF\xFE"
+                               "a\0\0\0",
+                               6),
+                   u"a"},
+        decodeCase{"ansiHighBytes", std::string("\x80\xE9"), u"\u20ac\u00e9"},
+        decodeCase{"utf8WithoutMark", std::string("x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+                   u"x\u00e9\u20ac\U0001F600"},
+        decodeCase{"utf8MarkDropped",
+                   std::string("\xEF\xBB\xBF"
+                               "a\r\n"),
+                   u"a\n"},
+        decodeCase{"utf8MarkOnly", std::string("\xEF\xBB\xBF"), u""},
+        decodeCase{"overlongUtf8IsAnsi", std::string("\xC0\x80"), u"\u00c0\u20ac"},
+        decodeCase{"cutUtf8IsAnsi", std::string("a\xC3"), u"a\u00c3"},
+        decodeCase{"encodedSurrogateIsAnsi", std::string("\xED\xA0\x80"), u"\u00ed\u00a0\u20ac"},
+        decodeCase{"utf16BigEndianMarkDropped", std::string("\xFE\xFF\0a\x20\xAC\0\r\0\n", 10), u"a\u20ac\n"},
+        decodeCase{"oddBigEndianMarkIsNotUtf16",
+                   std::string("\xFE\xFF"
+                               "a"),
+                   u"\u00fe\u00ffa"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TextFileTest : public ::testing::Test {

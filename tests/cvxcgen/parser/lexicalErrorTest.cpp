@@ -50,11 +50,12 @@ TEST(LexicalErrors, AtTheirPositions) {
   }
 }
 
-TEST(LexicalErrors, NulInsideTheTextEndsItWithAReport) {
+TEST(LexicalErrors, NulInsideTheTextIsReportedAndTheTextGoesOn) {
   std::u16string text = u"ab";
   text += char16_t(0);
-  text += u"cd";
-  EXPECT_EQ(lexMessages(text), (std::vector<std::string>{"1:3: c117 Unexpected character with code 0x0000"}));
+  text += u"cd`";
+  EXPECT_EQ(lexMessages(text), (std::vector<std::string>{"1:3: c117 Unexpected character with code 0x0000",
+                                                         "1:6: c117 Unexpected character with code 0x0060"}));
 }
 
 TEST(LexicalErrors, ErrorPositionsBeyondThePackedRangeAreClamped) {
