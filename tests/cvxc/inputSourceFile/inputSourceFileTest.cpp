@@ -54,18 +54,19 @@ TEST_F(InputSourceFile, DecodesByteInputs) {
        u"a\nb"},
       {"UTF-16 without mark", "c\0l\0a\0s\0s\0"s, u"class"},
       {"UTF-16 beyond Latin-1", "\xFF\xFE\x3B\x04\x0A\0"s, u"\u043B\n"},
-      {"odd length is ANSI even if it looks like UTF-16", "a\0b"s, u"a"},
+      {"odd length is not UTF-16 even if it looks like it", "a\0b"s, u"a\0b"s},
       {"odd length with a mark is ANSI",
        "\xFF\xFE"
        "a",
        u"\u00FF\u00FEa"},
       {"ANSI code page", "\x80 x\xE9", u"\u20AC x\u00E9"},
       {"ANSI CR LF, lone CR stays", "x\r\ny\rz\r\n", u"x\ny\rz\n"},
-      {"ANSI cut at NUL", "ab\0cd"s, u"ab"},
-      {"UTF-16 cut at NUL",
+      {"NUL before text stays", "ab\0cd"s, u"ab\0cd"s},
+      {"NULs at the end dropped", "ab\0\0"s, u"ab"},
+      {"UTF-16 NUL before text stays",
        "\xFF\xFE"
        "a\0\0\0b\0"s,
-       u"a"},
+       u"a\0b"s},
       {"CR at the end stays", "a\r", u"a\r"},
   };
   int n = 0;
