@@ -9,6 +9,7 @@
 #include "cvxrun/conversionExports.h"
 #include "cvxrun/exportTable.h"
 #include "cvxrun/monitorExports.h"
+#include "cvxrun/termBinaryExports.h"
 #include "cvxrun/termTextExports.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,9 @@ TEST(BuiltinLinkNames, RunTimeNamesResolveToTheirFunctions) {
       {linkNames::mustUnify, address(&api::MustUnify)},
       {linkNames::compareTermsRavave, address(&api::cvxr_CompareTerms_Ravave)},
       {linkNames::toString, address<Text CVX_STDCALL(const rTypeLibrary*, std::uint32_t)>(&api::toString)},
+      {linkNames::toBinary, address(&api::toBinary)},
+      {linkNames::binary2Term, address(&api::binary2Term)},
+      {linkNames::tryBinary2Term, address(&api::tryBinary2Term)},
       {linkNames::toAny, address(&api::toAny)},
       {linkNames::createMonitor, address(&api::createMonitor)},
       {linkNames::createEntryGuard, address(&api::createEntryGuard)},
