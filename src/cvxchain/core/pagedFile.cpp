@@ -1,0 +1,251 @@
+// The page cache and the rollback journal "<file>.undo".
+//
+// Journal layout (little-endian):
+//   0  8 bytes  "cvxundo1"
+//   8  u32      page size (4096)
+//   12 u32      nonce: a number new for each write, mixed into every entry's checksum, so entries
+//               left over from an earlier write never count
+//   16 u64      size of the file at the last commit
+//   24 u32      zero
+//   28 u32      CRC-32 of bytes 0 to 27
+//   32 entries, each: u32 page index, u32 CRC-32 of (nonce, page index, page bytes), 4096 bytes:
+//               the page as it was at the last commit (zero past the end of the file).
+// Entries are valid up to the first one whose checksum fails; a page never reaches the file in place
+// before its entry is flushed, so a torn tail holds only pages that were never overwritten.
+#include "cvxchain/core/pagedFile.h"
+
+#include "cvxchain/core/chainError.h"
+#include "cvxrun/core/crc32.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace cvx::chain {
+
+namespace {
+
+constexpr char journalMagic[8] = {'c', 'v', 'x', 'u', 'n', 'd', 'o', '1'};
+constexpr std::uint32_t journalHeaderSize = 32;
+constexpr std::uint32_t entrySize = 8 + pagedFile::pageSize;
+
+void putU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t getU32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint32_t entryChecksum(std::uint32_t nonce, std::uint32_t index, const std::uint8_t* bytes) {
+  std::uint8_t head[8];
+  putU32(head, nonce);
+  putU32(head + 4, index);
+  std::uint32_t crc = runtime::crc32(head, 8);
+  return runtime::crc32(bytes, pagedFile::pageSize, crc);
+}
+
+std::uint32_t freshNonce() {
+  static std::uint32_t counter = 0;
+  auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<std::uint32_t>(now) ^ static_cast<std::uint32_t>(now >> 32) ^ (++counter * 2654435761u);
+}
+
+} // namespace
+
+pagedFile::pagedFile(storage& file, storage* journal, std::uint32_t modifiedOffset)
+    : file_(file), journal_(journal), modifiedOffset_(modifiedOffset) {}
+
+void pagedFile::setLimits(std::size_t dirtyPages, std::size_t cleanPages) {
+  dirtyLimit_ = std::max<std::size_t>(dirtyPages, 1);
+  cleanLimit_ = cleanPages;
+}
+
+pagedFile::page& pagedFile::load(std::uint32_t index) {
+  auto it = pages_.find(index);
+  if (it != pages_.end()) return it->second;
+  if (pages_.size() - dirtyCount_ >= cleanLimit_) {
+    for (auto p = pages_.begin(); p != pages_.end();) p = p->second.dirty ? std::next(p) : pages_.erase(p);
+  }
+  page fresh;
+  fresh.bytes.assign(pageSize, 0);
+  file_.readAt(std::uint64_t(index) * pageSize, fresh.bytes.data(), pageSize);
+  return pages_.emplace(index, std::move(fresh)).first->second;
+}
+
+void pagedFile::read(std::uint64_t position, void* buffer, std::size_t n) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  while (n > 0) {
+    auto index = static_cast<std::uint32_t>(position / pageSize);
+    std::size_t offset = position % pageSize;
+    std::size_t chunk = std::min<std::size_t>(n, pageSize - offset);
+    std::memcpy(out, load(index).bytes.data() + offset, chunk);
+    out += chunk;
+    position += chunk;
+    n -= chunk;
+  }
+}
+
+void pagedFile::startTransaction() {
+  if (started_) return;
+  started_ = true;
+  marked_ = false;
+  committedSize_ = file_.size();
+  journalEnd_ = 0;
+  journaled_.clear();
+  nonce_ = freshNonce();
+  writtenEnd_ = committedSize_;
+}
+
+void pagedFile::write(std::uint64_t position, const void* buffer, std::size_t n) {
+  startTransaction();
+  auto* in = static_cast<const std::uint8_t*>(buffer);
+  writtenEnd_ = std::max<std::uint64_t>(writtenEnd_, position + n);
+  while (n > 0) {
+    auto index = static_cast<std::uint32_t>(position / pageSize);
+    std::size_t offset = position % pageSize;
+    std::size_t chunk = std::min<std::size_t>(n, pageSize - offset);
+    page& p = load(index);
+    std::memcpy(p.bytes.data() + offset, in, chunk);
+    if (!p.dirty) {
+      p.dirty = true;
+      ++dirtyCount_;
+    }
+    in += chunk;
+    position += chunk;
+    n -= chunk;
+  }
+  if (dirtyCount_ > dirtyLimit_) spill();
+}
+
+// Saves the committed originals of every changed page not saved yet (page 0, which holds the
+// header, always), then flushes the journal.
+void pagedFile::journalOriginals() {
+  std::vector<std::uint32_t> wanted;
+  if (!journaled_.count(0) && committedSize_ > 0) wanted.push_back(0);
+  for (auto& [index, p] : pages_)
+    if (p.dirty && index != 0 && std::uint64_t(index) * pageSize < committedSize_ && !journaled_.count(index))
+      wanted.push_back(index);
+  if (wanted.empty()) return;
+  if (!journal_) raise(invalidDb);
+  if (journalEnd_ == 0) {
+    std::uint8_t head[journalHeaderSize] = {};
+    std::memcpy(head, journalMagic, 8);
+    putU32(head + 8, pageSize);
+    putU32(head + 12, nonce_);
+    putU32(head + 16, static_cast<std::uint32_t>(committedSize_));
+    putU32(head + 20, static_cast<std::uint32_t>(committedSize_ >> 32));
+    putU32(head + 28, runtime::crc32(head, 28));
+    writeExactly(*journal_, 0, head, journalHeaderSize);
+    journalEnd_ = journalHeaderSize;
+  }
+  std::vector<std::uint8_t> entry(entrySize);
+  for (auto index : wanted) {
+    std::fill(entry.begin(), entry.end(), 0);
+    file_.readAt(std::uint64_t(index) * pageSize, entry.data() + 8, pageSize);
+    putU32(entry.data(), index);
+    putU32(entry.data() + 4, entryChecksum(nonce_, index, entry.data() + 8));
+    writeExactly(*journal_, journalEnd_, entry.data(), entrySize);
+    journalEnd_ += entrySize;
+    journaled_.insert(index);
+  }
+  journal_->flush();
+}
+
+void pagedFile::writeMark() {
+  if (marked_) return;
+  std::uint8_t one = 1;
+  writeExactly(file_, modifiedOffset_, &one, 1);
+  file_.flush();
+  marked_ = true;
+}
+
+void pagedFile::writePagesInPlace() {
+  for (auto& [index, p] : pages_) {
+    if (!p.dirty) continue;
+    std::vector<std::uint8_t> bytes = p.bytes;
+    // The header in page 0 keeps its mark until the commit point.
+    if (index == 0 && modifiedOffset_ < pageSize) bytes[modifiedOffset_] = 1;
+    std::uint64_t start = std::uint64_t(index) * pageSize;
+    std::size_t length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(pageSize, writtenEnd_ - std::min(writtenEnd_, start)));
+    if (length > 0) writeExactly(file_, start, bytes.data(), length);
+    p.dirty = false;
+  }
+  dirtyCount_ = 0;
+}
+
+void pagedFile::spill() {
+  if (!started_) return;
+  journalOriginals();
+  writeMark();
+  writePagesInPlace();
+}
+
+void pagedFile::commit(const std::vector<std::uint8_t>& cleanHeader, std::uint64_t fileEnd) {
+  startTransaction();
+  journalOriginals();
+  writeMark();
+  writePagesInPlace();
+  if (file_.size() < fileEnd) file_.truncate(fileEnd);
+  file_.flush();
+  writeExactly(file_, 0, cleanHeader.data(), cleanHeader.size());
+  file_.flush();
+  // The header is part of page 0; keep the held copy in step.
+  auto it = pages_.find(0);
+  if (it != pages_.end()) std::copy(cleanHeader.begin(), cleanHeader.end(), it->second.bytes.begin());
+  if (journal_ && journalEnd_ > 0) journal_->truncate(0);
+  started_ = false;
+  marked_ = false;
+}
+
+void pagedFile::dropCache() {
+  pages_.clear();
+  dirtyCount_ = 0;
+  started_ = false;
+  marked_ = false;
+}
+
+bool pagedFile::recover(storage& file, storage& journal, std::uint32_t modifiedOffset) {
+  std::uint8_t mark = 0;
+  file.readAt(modifiedOffset, &mark, 1);
+  std::uint8_t head[journalHeaderSize];
+  bool valid = journal.readAt(0, head, journalHeaderSize) == journalHeaderSize &&
+               std::memcmp(head, journalMagic, 8) == 0 && getU32(head + 8) == pageSize &&
+               getU32(head + 28) == runtime::crc32(head, 28);
+  if (!valid || mark == 0) {
+    if (journal.size() > 0) journal.truncate(0);
+    return false;
+  }
+  std::uint32_t nonce = getU32(head + 12);
+  std::uint64_t originalSize = getU32(head + 16) | (std::uint64_t(getU32(head + 20)) << 32);
+  std::vector<std::uint8_t> entry(entrySize);
+  std::vector<std::uint8_t> headerPage;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> others;
+  for (std::uint64_t at = journalHeaderSize; journal.readAt(at, entry.data(), entrySize) == entrySize;
+       at += entrySize) {
+    std::uint32_t index = getU32(entry.data());
+    if (getU32(entry.data() + 4) != entryChecksum(nonce, index, entry.data() + 8)) break;
+    if (std::uint64_t(index) * pageSize >= originalSize) break;
+    std::vector<std::uint8_t> bytes(entry.begin() + 8, entry.end());
+    if (index == 0)
+      headerPage = std::move(bytes);
+    else
+      others.emplace_back(index, std::move(bytes));
+  }
+  // Without the header's page the journal cannot tell the committed state: leave the file marked.
+  if (headerPage.empty()) return false;
+  // The header's page goes back last: until it is durable the file stays marked, so a crash here
+  // runs the same recovery again.
+  for (auto& [index, bytes] : others)
+    writeExactly(file, std::uint64_t(index) * pageSize, bytes.data(), pageSize);
+  file.flush();
+  if (file.size() > originalSize) file.truncate(originalSize);
+  writeExactly(file, 0, headerPage.data(), pageSize);
+  file.flush();
+  if (file.size() > originalSize) file.truncate(originalSize);
+  journal.truncate(0);
+  journal.flush();
+  return true;
+}
+
+} // namespace cvx::chain

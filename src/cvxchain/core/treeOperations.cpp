@@ -1,0 +1,235 @@
+// B+tree insertion and deletion on node blocks (order n: every node but the root holds n to 2n
+// items).
+#include "cvxchain/core/treeOperations.h"
+
+#include "cvxchain/core/chainError.h"
+
+namespace cvx::chain {
+
+treeOperations::treeOperations(database& db, treeCursor& cursor)
+    : db_(db), c_(cursor), layout_(layoutFor(db.traits(), db.place(), cursor.keySlot, cursor.order)) {}
+
+treeNode treeOperations::read(std::uint32_t pos) {
+  if (pos == 0) raise(invalidRefVal);
+  std::vector<std::uint8_t> bytes(layout_.nodeSize());
+  db_.read(pos, 0, bytes.data(), layout_.nodeSize());
+  return decodeNode(bytes.data(), layout_);
+}
+
+void treeOperations::write(std::uint32_t pos, const treeNode& node) {
+  std::vector<std::uint8_t> bytes(layout_.nodeSize());
+  encodeNode(node, layout_, bytes.data());
+  db_.write(pos, 0, bytes.data(), layout_.nodeSize());
+}
+
+std::uint32_t treeOperations::newNode(const treeNode& node) {
+  std::uint32_t pos = db_.allocBlock(layout_.nodeSize());
+  c_.nodeCount += 1;
+  write(pos, node);
+  return pos;
+}
+
+void treeOperations::release(std::uint32_t pos) {
+  db_.freeBlock(pos, layout_.nodeSize());
+  c_.nodeCount = c_.nodeCount ? c_.nodeCount - 1 : 0;
+}
+
+treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitString& key, std::int32_t ref,
+                                                std::uint32_t depth) {
+  if (pos == 0) return {true, {ref, 0, key}};
+  if (depth >= maxTreeLevels) raise(invalidRefVal);
+  treeNode node = read(pos);
+  int l = 0, r = static_cast<int>(node.items.size()) - 1;
+  while (l <= r) {
+    int i = (l + r) / 2;
+    int c = compareItem(node.items[i], key, ref, c_.duplicates);
+    if (c == 0 && !c_.duplicates) raise(duplicateKey);
+    if (c <= 0)
+      l = i + 1;
+    else
+      r = i - 1;
+  }
+  std::uint32_t child = r < 0 ? node.firstChild : node.items[r].rightChild;
+  growth below = insertAt(child, key, ref, depth + 1);
+  if (!below.grew) return {};
+  node.items.insert(node.items.begin() + (r + 1), below.up);
+  std::uint32_t n = c_.order;
+  if (node.items.size() <= 2 * n) {
+    write(pos, node);
+    return {};
+  }
+  treeNode right;
+  treeItem up = node.items[n];
+  right.firstChild = up.rightChild;
+  right.items.assign(node.items.begin() + n + 1, node.items.end());
+  node.items.resize(n);
+  std::uint32_t rightPos = newNode(right);
+  write(pos, node);
+  up.rightChild = rightPos;
+  return {true, up};
+}
+
+void treeOperations::insert(const unitString& key, std::int32_t ref) {
+  growth top = insertAt(c_.rootPos, key, ref, 0);
+  if (top.grew) {
+    treeNode root;
+    root.firstChild = c_.rootPos;
+    root.items.push_back(top.up);
+    c_.rootPos = newNode(root);
+  }
+  c_.keyCount += 1;
+}
+
+bool treeOperations::repair(std::uint32_t parentPos, std::int32_t s) {
+  treeNode c = read(parentPos);
+  int count = static_cast<int>(c.items.size());
+  if (s >= count) raise(invalidRefVal);
+  std::uint32_t aPos = s < 0 ? c.firstChild : c.items[s].rightChild;
+  treeNode a = read(aPos);
+  int n = static_cast<int>(c_.order);
+  if (s < count - 1) {
+    std::uint32_t bPos = c.items[s + 1].rightChild;
+    treeNode b = read(bPos);
+    int k = std::max(0, (static_cast<int>(b.items.size()) - n + 1) / 2);
+    treeItem down = c.items[s + 1];
+    down.rightChild = b.firstChild;
+    a.items.push_back(down);
+    if (k > 0) {
+      a.items.insert(a.items.end(), b.items.begin(), b.items.begin() + (k - 1));
+      treeItem up = b.items[k - 1];
+      b.firstChild = up.rightChild;
+      up.rightChild = bPos;
+      c.items[s + 1] = up;
+      b.items.erase(b.items.begin(), b.items.begin() + k);
+      write(aPos, a);
+      write(bPos, b);
+      write(parentPos, c);
+      return false;
+    }
+    a.items.insert(a.items.end(), b.items.begin(), b.items.end());
+    c.items.erase(c.items.begin() + (s + 1));
+    write(aPos, a);
+    write(parentPos, c);
+    release(bPos);
+    return static_cast<int>(c.items.size()) < n;
+  }
+  std::uint32_t bPos = s == 0 ? c.firstChild : c.items[s - 1].rightChild;
+  if (s < 0) raise(invalidRefVal);
+  treeNode b = read(bPos);
+  int k = std::max(0, (static_cast<int>(b.items.size()) - n + 1) / 2);
+  treeItem down = c.items[s];
+  down.rightChild = a.firstChild;
+  if (k > 0) {
+    int m = static_cast<int>(b.items.size()) - k;
+    std::vector<treeItem> moved(b.items.begin() + (m + 1), b.items.end());
+    moved.push_back(down);
+    a.items.insert(a.items.begin(), moved.begin(), moved.end());
+    a.firstChild = b.items[m].rightChild;
+    treeItem up = b.items[m];
+    up.rightChild = aPos;
+    c.items[s] = up;
+    b.items.resize(m);
+    write(aPos, a);
+    write(bPos, b);
+    write(parentPos, c);
+    return false;
+  }
+  b.items.push_back(down);
+  b.items.insert(b.items.end(), a.items.begin(), a.items.end());
+  c.items.pop_back();
+  write(bPos, b);
+  write(parentPos, c);
+  release(aPos);
+  return static_cast<int>(c.items.size()) < n;
+}
+
+bool treeOperations::removePredecessor(std::uint32_t pos, std::uint32_t ownerPos, std::size_t k,
+                                       std::uint32_t depth) {
+  if (depth >= maxTreeLevels) raise(invalidRefVal);
+  treeNode node = read(pos);
+  if (node.items.empty()) raise(invalidRefVal);
+  if (node.firstChild != 0) {
+    auto last = static_cast<std::int32_t>(node.items.size()) - 1;
+    if (removePredecessor(node.items.back().rightChild, ownerPos, k, depth + 1)) return repair(pos, last);
+    return false;
+  }
+  treeNode owner = read(ownerPos);
+  if (k >= owner.items.size()) raise(invalidRefVal);
+  treeItem replacement = node.items.back();
+  replacement.rightChild = owner.items[k].rightChild;
+  owner.items[k] = replacement;
+  node.items.pop_back();
+  write(pos, node);
+  write(ownerPos, owner);
+  return node.items.size() < c_.order;
+}
+
+bool treeOperations::removeAt(std::uint32_t pos, const unitString& key, std::int32_t ref,
+                              std::uint32_t depth) {
+  if (pos == 0) raise(notFoundKeyAndRef);
+  if (depth >= maxTreeLevels) raise(invalidRefVal);
+  treeNode node = read(pos);
+  int l = 0, r = static_cast<int>(node.items.size()) - 1;
+  while (l <= r) {
+    int i = (l + r) / 2;
+    int c = compareItem(node.items[i], key, ref, true);
+    if (c >= 0) r = i - 1;
+    if (c <= 0) l = i + 1;
+  }
+  std::uint32_t q = r < 0 ? node.firstChild : node.items[r].rightChild;
+  if (l - r < 2) {
+    if (removeAt(q, key, ref, depth + 1)) return repair(pos, r);
+    return false;
+  }
+  std::size_t k = static_cast<std::size_t>(l - 1);
+  if (q == 0) {
+    node.items.erase(node.items.begin() + k);
+    write(pos, node);
+    return node.items.size() < c_.order;
+  }
+  if (removePredecessor(q, pos, k, depth + 1)) return repair(pos, r);
+  return false;
+}
+
+void treeOperations::remove(const unitString& key, std::int32_t ref) {
+  if (removeAt(c_.rootPos, key, ref, 0)) {
+    treeNode root = read(c_.rootPos);
+    if (root.items.empty()) {
+      std::uint32_t old = c_.rootPos;
+      c_.rootPos = root.firstChild;
+      release(old);
+    }
+  }
+  c_.keyCount = c_.keyCount ? c_.keyCount - 1 : 0;
+}
+
+void treeOperations::freeAll() {
+  // Children first, with an explicit stack; every node is visited once (bounded by the node count).
+  if (c_.rootPos == 0) return;
+  struct frame {
+    std::uint32_t pos;
+    std::uint32_t depth;
+    bool expanded;
+  };
+  std::vector<frame> stack{{c_.rootPos, 0, false}};
+  std::uint64_t budget = std::uint64_t(c_.nodeCount) + 1;
+  while (!stack.empty()) {
+    frame f = stack.back();
+    stack.pop_back();
+    if (f.expanded) {
+      release(f.pos);
+      continue;
+    }
+    if (f.depth >= maxTreeLevels || budget-- == 0) raise(invalidRefVal);
+    treeNode node = read(f.pos);
+    stack.push_back({f.pos, f.depth, true});
+    if (node.firstChild != 0) {
+      for (auto it = node.items.rbegin(); it != node.items.rend(); ++it)
+        if (it->rightChild) stack.push_back({it->rightChild, f.depth + 1, false});
+      stack.push_back({node.firstChild, f.depth + 1, false});
+    }
+  }
+  c_.rootPos = 0;
+}
+
+} // namespace cvx::chain

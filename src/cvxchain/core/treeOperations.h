@@ -1,0 +1,38 @@
+// The node-level work on one B+tree: reading and writing nodes, insertion with splits, deletion
+// with borrowing and merging, and freeing a whole tree. The recursion follows the tree's levels,
+// which are never more than maxTreeLevels (a deeper tree is refused as corrupt).
+#pragma once
+
+#include "cvxchain/core/database.h"
+#include "cvxchain/core/treeNode.h"
+
+namespace cvx::chain {
+
+class treeOperations {
+public:
+  treeOperations(database& db, treeCursor& cursor);
+  treeNode read(std::uint32_t pos);
+  void write(std::uint32_t pos, const treeNode& node);
+  std::uint32_t newNode(const treeNode& node);
+  void insert(const unitString& key, std::int32_t ref);
+  void remove(const unitString& key, std::int32_t ref);
+  void freeAll();
+  const nodeLayout& layout() const { return layout_; }
+
+private:
+  struct growth {
+    bool grew = false;
+    treeItem up;
+  };
+  growth insertAt(std::uint32_t pos, const unitString& key, std::int32_t ref, std::uint32_t depth);
+  bool removeAt(std::uint32_t pos, const unitString& key, std::int32_t ref, std::uint32_t depth);
+  bool removePredecessor(std::uint32_t pos, std::uint32_t ownerPos, std::size_t k, std::uint32_t depth);
+  bool repair(std::uint32_t parentPos, std::int32_t s);
+  void release(std::uint32_t pos);
+
+  database& db_;
+  treeCursor& c_;
+  nodeLayout layout_;
+};
+
+} // namespace cvx::chain

@@ -1,0 +1,107 @@
+// The block allocator and free space of a file database: size rounding by version, exact-size
+// reuse, splitting of larger free blocks, garbage collection that merges neighbours.
+#include "chainTestSupport.h"
+
+namespace cvx::chain::test {
+namespace {
+
+struct allocatorCase {
+  const char* what;
+  std::uint32_t freedSize; // a block of this size is made and freed first (0: none)
+  std::uint32_t request;
+  std::uint32_t takenFromFreed; // 1: the request takes the freed block's position
+  std::uint32_t usedGrowth;     // how much usedBytes grows by the request
+  std::uint32_t remainderList;  // list that holds the split-off rest (0: none)
+  std::uint32_t remainderSize;
+};
+
+TEST(BlockAllocator, AllocationTable) {
+  const allocatorCase cases[] = {
+      {"exact size reused", 16, 16, 1, 16, 0, 0},
+      {"rest below 8 stays inside", 24, 20, 1, 20, 0, 0},
+      {"1100 bytes from a 2048 block leave 768", 2048, 1100, 1, 1280, 768, 768},
+      {"1300 bytes take 1536", 0, 1300, 0, 1536, 0, 0},
+      {"small from large leaves a rounded rest", 2048, 40, 1, 40, 1024 + 1792 / 256, 1792},
+      {"rest above 1024 not a multiple of 256", 1536, 100, 1, 100, 1024 + 1280 / 256, 1280},
+  };
+  for (const auto& c : cases) {
+    scratchFolder folder;
+    auto db = database::createFile(engineKind::wide, folder.path("a"), u"Z:\\a");
+    std::uint32_t freed = 0;
+    if (c.freedSize) {
+      freed = db->allocBlock(c.freedSize);
+      db->freeBlock(freed, c.freedSize);
+    }
+    std::uint32_t used = db->stored().usedBytes;
+    std::uint32_t pos = db->allocBlock(c.request);
+    EXPECT_EQ(pos == freed, c.takenFromFreed == 1) << c.what;
+    EXPECT_EQ(db->stored().usedBytes - used, c.usedGrowth) << c.what;
+    if (c.remainderList) {
+      EXPECT_EQ(db->readWord(pos + c.usedGrowth, 0), c.remainderSize) << c.what;
+      EXPECT_GE(db->stored().topFreeList, c.remainderList) << c.what;
+      // The rest is found again by a request of its own size.
+      EXPECT_EQ(db->allocBlock(c.remainderSize), pos + c.usedGrowth) << c.what;
+    }
+    db->close();
+  }
+}
+
+TEST(BlockAllocator, FreedListIndexesByVersion) {
+  scratchFolder folder;
+  auto db = database::createFile(engineKind::wide, folder.path("a"), u"Z:\\a");
+  std::uint32_t pos = db->allocBlock(1300);
+  EXPECT_EQ(db->stored().storageEnd, pos + 1536);
+  db->freeBlock(pos, 1300);
+  EXPECT_EQ(db->stored().topFreeList, 1030u);
+  EXPECT_EQ(db->readWord(pos, 0), 1536u);
+  db->close();
+}
+
+TEST(BlockAllocator, GarbageCollectMergesNeighbours) {
+  struct gcCase {
+    std::uint32_t first, second;
+    std::uint32_t mergedFirstSize, mergedSecondSize; // second 0: one block
+    std::uint32_t secondOffset;
+  };
+  const gcCase cases[] = {
+      {16, 32, 48, 0, 0},
+      {1024, 600, 88, 1536, 88},
+  };
+  for (const auto& c : cases) {
+    scratchFolder folder;
+    auto db = database::createFile(engineKind::wide, folder.path("g"), u"Z:\\g");
+    std::uint32_t a = db->allocBlock(c.first);
+    std::uint32_t b = db->allocBlock(c.second);
+    ASSERT_EQ(b, a + c.first);
+    db->allocBlock(8); // keeps the pair away from the end
+    db->freeBlock(a, c.first);
+    db->freeBlock(b, c.second);
+    std::uint32_t used = db->stored().usedBytes;
+    db->garbageCollect();
+    EXPECT_EQ(db->stored().usedBytes, used);
+    EXPECT_EQ(db->readWord(a, 0), c.mergedFirstSize);
+    if (c.mergedSecondSize) {
+      EXPECT_EQ(db->readWord(a + c.secondOffset, 0), c.mergedSecondSize);
+    }
+    EXPECT_EQ(db->allocBlock(c.mergedFirstSize), a);
+    EXPECT_EQ(db->checkConsistency(), "");
+    db->close();
+  }
+}
+
+TEST(BlockAllocator, GrowthPastTwoGigabytesIsRefused) {
+  scratchFolder folder;
+  auto db = database::createFile(engineKind::wide, folder.path("big"), u"Z:\\big");
+  // Appending near the limit must not wrap onto the header.
+  db->allocBlock(0x7FFFFF00u - db->stored().storageEnd);
+  try {
+    db->allocBlock(4096);
+    FAIL() << "no error";
+  } catch (const chainError& e) {
+    EXPECT_EQ(e.code(), osNativeError);
+    EXPECT_EQ(e.text(), "OS error: 223");
+  }
+}
+
+} // namespace
+} // namespace cvx::chain::test

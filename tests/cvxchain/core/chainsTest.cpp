@@ -1,0 +1,197 @@
+// Chains, terms and refs in both places and both engines: the sequence of refs given out (with the
+// change to paged refs), links of the three insertions, deletion, replacement, reuse of refs and
+// the text form of refs.
+#include "chainTestSupport.h"
+
+namespace cvx::chain::test {
+namespace {
+
+struct placeCase {
+  engineKind kind;
+  std::uint8_t place;
+};
+const placeCase everyPlace[] = {
+    {engineKind::wide, filePlace},
+    {engineKind::wide, memoryPlace},
+    {engineKind::narrow, filePlace},
+    {engineKind::narrow, memoryPlace},
+};
+
+std::unique_ptr<database> make(const placeCase& c, const scratchFolder& folder) {
+  if (c.place == memoryPlace) return database::createMemory(c.kind, units("m"));
+  return database::createFile(c.kind, folder.path("c"), u"Z:\\c");
+}
+
+TEST(Chains, RefsAreGivenOutInOrderAndSurvivePaging) {
+  for (const auto& c : everyPlace) {
+    scratchFolder folder;
+    auto db = make(c, folder);
+    std::vector<ref> refs;
+    for (int i = 0; i < 1030; ++i)
+      refs.push_back(db->chainInsertBack(units("n"), bytesOf(std::to_string(i))));
+    EXPECT_EQ(refs[0], 0x10000u);
+    EXPECT_EQ(refs[1022], 0x3FF0000u);
+    EXPECT_EQ(refs[1023], 0x1u); // the change to paged refs: slot 0 of page 1
+    EXPECT_EQ(refs[1024], 0x10001u);
+    for (int i = 0; i < 1030; i += 97) EXPECT_EQ(db->refTerm(refs[i]), bytesOf(std::to_string(i)));
+    EXPECT_EQ(db->checkConsistency(), "");
+    if (c.place == filePlace) {
+      db->close();
+      db = database::openFile(c.kind, folder.path("c"), u"Z:\\c", database::openMode::normal);
+      EXPECT_EQ(db->refTerm(refs[1029]), bytesOf("1029"));
+      EXPECT_EQ(db->refTerm(refs[5]), bytesOf("5"));
+      EXPECT_EQ(db->checkConsistency(), "");
+    }
+  }
+}
+
+TEST(Chains, InsertionsLinkAndDeletionsUnlink) {
+  for (const auto& c : everyPlace) {
+    scratchFolder folder;
+    auto db = make(c, folder);
+    ref b = db->chainInsertFront(units("k"), bytesOf("b"));
+    EXPECT_EQ(db->chainFirst(units("k")), b);
+    EXPECT_EQ(db->chainLast(units("k")), b);
+    ref a = db->chainInsertFront(units("k"), bytesOf("a"));
+    ref d = db->chainInsertBack(units("k"), bytesOf("d"));
+    ref cRef = db->chainInsertAfter(units("k"), b, bytesOf("c"));
+    ref e = db->chainInsertAfter(units("k"), d, bytesOf("e")); // after the last: becomes the last
+    std::vector<ref> order;
+    for (auto r = db->chainFirst(units("k")); r; r = db->chainNext(*r)) order.push_back(*r);
+    EXPECT_EQ(order, (std::vector<ref>{a, b, cRef, d, e}));
+    std::vector<ref> backwards;
+    for (auto r = db->chainLast(units("k")); r; r = db->chainPrev(*r)) backwards.push_back(*r);
+    EXPECT_EQ(backwards, (std::vector<ref>{e, d, cRef, b, a}));
+    db->termDelete(units("k"), cRef);
+    EXPECT_EQ(db->chainNext(b), d);
+    EXPECT_EQ(db->chainPrev(d), b);
+    EXPECT_EQ(errorOf([&] { db->termDelete(units("nochain"), a); }), absentChain);
+    EXPECT_EQ(errorOf([&] { db->termDelete(units("k"), 0x3FF0000); }), invalidRefVal);
+    EXPECT_EQ(db->checkConsistency(), "");
+    EXPECT_TRUE(db->chainDelete(units("k")));
+    EXPECT_FALSE(db->chainFirst(units("k")));
+    EXPECT_FALSE(db->chainDelete(units("k")));
+    EXPECT_TRUE(db->chainNames().empty());
+    EXPECT_EQ(db->statistics().termCount, 0u);
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
+TEST(Chains, TermDeleteRefusesTermsOfAnotherChain) {
+  scratchFolder folder;
+  auto db = database::createFile(engineKind::wide, folder.path("x"), u"Z:\\x");
+  ref one = db->chainInsertBack(units("one"), bytesOf("1"));
+  db->chainInsertBack(units("two"), bytesOf("2"));
+  EXPECT_EQ(errorOf([&] { db->termDelete(units("two"), one); }), wrongChainToDeleteTerm);
+  EXPECT_EQ(db->checkConsistency(), "");
+}
+
+TEST(Chains, ReplaceKeepsOrMovesTheBlock) {
+  for (const auto& c : everyPlace) {
+    scratchFolder folder;
+    auto db = make(c, folder);
+    ref r = db->chainInsertBack(units("k"), bytesOf("abc"));
+    ref next = db->chainInsertBack(units("k"), bytesOf("zz"));
+    std::uint32_t before = db->refPosition(r, true);
+    db->termReplace(r, bytesOf("xyz"));
+    EXPECT_EQ(db->refPosition(r, true), before);
+    db->termReplace(r, bytesOf("a much longer term than before"));
+    EXPECT_EQ(db->refTerm(r), bytesOf("a much longer term than before"));
+    EXPECT_EQ(db->chainNext(r), next);
+    EXPECT_EQ(db->chainPrev(next), r);
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
+TEST(Chains, DeletedRefsAreRefusedWithAndWithoutReuse) {
+  for (bool reuse : {true, false}) {
+    for (const auto& c : everyPlace) {
+      scratchFolder folder;
+      auto db = make(c, folder);
+      db->reuseRefs(reuse);
+      ref kept = db->chainInsertBack(units("k"), bytesOf("kept"));
+      ref gone = db->chainInsertBack(units("k"), bytesOf("gone"));
+      ref alsoGone = db->chainInsertBack(units("k"), bytesOf("also"));
+      db->termDelete(units("k"), gone);
+      db->termDelete(units("k"), alsoGone);
+      // With reuse the slot of `alsoGone` holds the ref of `gone` (the released-ref chain).
+      EXPECT_EQ(errorOf([&] { db->refTerm(alsoGone); }), invalidRefVal) << reuse;
+      EXPECT_EQ(errorOf([&] { db->refTerm(gone); }), invalidRefVal) << reuse;
+      EXPECT_EQ(errorOf([&] { db->termReplace(alsoGone, bytesOf("x")); }), invalidRefVal) << reuse;
+      ref fresh = db->chainInsertBack(units("k"), bytesOf("fresh"));
+      EXPECT_EQ(fresh == alsoGone, reuse);
+      EXPECT_EQ(db->refTerm(kept), bytesOf("kept"));
+      EXPECT_EQ(db->refTerm(fresh), bytesOf("fresh"));
+      EXPECT_EQ(db->checkConsistency(), "");
+    }
+  }
+}
+
+TEST(Chains, RefText) {
+  struct textCase {
+    const char16_t* text;
+    std::optional<std::uint32_t> value;
+    std::uint32_t error;
+  };
+  const textCase cases[] = {
+      {u"~10000", 0x10000, 0},
+      {u"~1000a", 0x1000A, 0},
+      {u"~0", 0, 0},
+      {u"~", 0, 0},
+      {u"~3FFFFFE", 0x3FFFFFE, 0},
+      {u"~3FFFFFF", std::nullopt, 0},
+      {u"~FFFFFFFF", std::nullopt, invalidRefVal},
+      {u"~7FFFFFFF", std::nullopt, 0},
+      {u"~80000000", std::nullopt, invalidRefVal},
+      {u"10000", std::nullopt, 0},
+      {u"~12g", std::nullopt, 0},
+      {u"", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    std::optional<std::uint32_t> got;
+    std::uint32_t error = errorOf([&] { got = textToRef(c.text); });
+    EXPECT_EQ(error, c.error);
+    if (!c.error) {
+      EXPECT_EQ(got, c.value);
+    }
+  }
+  EXPECT_EQ(refToText(0x10000), u"~10000");
+  EXPECT_EQ(refToText(0), u"~0");
+  EXPECT_EQ(refToText(0x3FF000A), u"~3FF000A");
+}
+
+TEST(NamePool, RemovalRebuildsInBisectionOrder) {
+  namePool pool(2);
+  byteImage image = namePool::make(64);
+  std::uint32_t value = 0;
+  for (const char* n : {"m", "c", "x", "a"}) pool.insert(image, units(n), ++value);
+  pool.remove(image, units("x"));
+  // The root is c, with a to its left and m to its right.
+  std::uint32_t root = wordAt(image, 12);
+  EXPECT_EQ(wordAt(image, root + 8), 2u);
+  EXPECT_EQ(wordAt(image, wordAt(image, root) + 8), 4u);
+  EXPECT_EQ(wordAt(image, wordAt(image, root + 4) + 8), 1u);
+  for (const char* n : {"a", "c", "m"}) EXPECT_TRUE(pool.find(image, units(n)));
+  EXPECT_FALSE(pool.find(image, units("x")));
+  byteImage same = image;
+  pool.remove(image, units("q"));
+  EXPECT_EQ(image, same);
+}
+
+TEST(NamePool, OutOfOrderPoolsAreRebuiltWhenLoaded) {
+  // A pool stored under another order: "b" at the root with "a" to its right.
+  namePool pool(2);
+  byteImage image = namePool::make(64);
+  pool.insert(image, units("b"), 1);
+  pool.insert(image, units("c"), 2);
+  std::uint32_t root = wordAt(image, 12);
+  std::uint32_t right = wordAt(image, root + 4);
+  image[right + 12] = 'a'; // now "a" stands right of "b"
+  EXPECT_FALSE(pool.find(image, units("a")));
+  pool.reorder(image);
+  EXPECT_EQ(pool.find(image, units("a")), 2u);
+  EXPECT_EQ(pool.find(image, units("b")), 1u);
+}
+
+} // namespace
+} // namespace cvx::chain::test
