@@ -40,6 +40,9 @@ public:
   virtual void gen_SetRegisterPlace(uint32_t registerNumber) = 0;
   // The code offset at which the variable's value left the register that held it.
   virtual void gen_SetEndVisibilityPC(uint32_t codeOffset) = 0;
+  // The virtual instruction at `index` binds the variable (counts a binding and a use) or uses it.
+  virtual void storeBinding(uint32_t index) = 0;
+  virtual void storeUsage(uint32_t index) = 0;
 };
 
 } // namespace cvx::cgen

@@ -792,4 +792,11 @@ void fixUpLabelAddress(LocalLabel& label) {
   emitFixUp(label.entity, 0, relocationType::dir32);
 }
 
+void encodeMemoryOperand(uint8_t registerField, const memoryOperand& operand) {
+  checkMemoryOperand(operand);
+  backendAssert(registerField < 8, "register field must be 0-7");
+  backendAssert(operand.segmentPrefix == 0, "a segment prefix goes before the opcode");
+  emitModRM(registerField, operand);
+}
+
 } // namespace cvx::cgen

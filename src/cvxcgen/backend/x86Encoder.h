@@ -50,6 +50,10 @@ void codeRE(intelCode::instruction instruction, intelCode::register_ reg, TRefer
 // Fillers so that the current offset plus n becomes a multiple of 4: 90, 87 DB, 87 DB 90.
 void P6_EMIT_Pad(uint32_t n);
 
+// The segment prefix, ModRM, SIB and displacement (or DIR32 field) of a memory operand with the
+// given register field (a register number or an opcode's /digit); the caller emits the opcode.
+void encodeMemoryOperand(uint8_t registerField, const memoryOperand& operand);
+
 // The same forms over the encoder's own memory operand.
 void codeM(intelCode::instruction instruction, const memoryOperand& operand);
 void codeRM(intelCode::instruction instruction, intelCode::register_ reg, const memoryOperand& operand);

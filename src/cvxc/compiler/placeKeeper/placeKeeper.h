@@ -51,8 +51,8 @@ public:
   virtual std::optional<place> _tryGetPlace() const;
   // Replaces the place; an inheriting keeper may also record it elsewhere.
   virtual void setPlace(const place& where);
-  virtual void storeBinding(std::uint32_t index);
-  virtual void storeUsage(std::uint32_t index);
+  void storeBinding(std::uint32_t index) override;
+  void storeUsage(std::uint32_t index) override;
   // Bound exactly once and used exactly once: the interval's ends.
   virtual std::optional<liveInterval> tryGetIndexesForVariableAnalyzer() const;
   // Bound exactly once and recorded at least twice: the interval's ends.

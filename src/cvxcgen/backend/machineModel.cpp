@@ -1,0 +1,202 @@
+// The machine model of the translation driver: the operand stack in registers, allocation,
+// spilling onto the machine stack (deepest entries first, so that the spilled entries are always
+// the bottom of the stack and come back in reverse order) and the variables living in registers.
+#include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/placeKeeper_interface.h"
+#include "cvxcgen/backend/translationDriver.h"
+
+namespace cvx::cgen {
+
+namespace {
+constexpr int generalOrder[] = {reg::eax, reg::ecx, reg::edx, reg::ebx, reg::esi, reg::edi, reg::ebp};
+constexpr int byteOrder[] = {reg::eax, reg::edx, reg::ebx, reg::ecx};
+
+void pushRegisterCode(translationDriver& driver, int r) {
+  driver.emit8(0x50 + r);
+}
+void popRegisterCode(translationDriver& driver, int r) {
+  driver.emit8(0x58 + r);
+}
+} // namespace
+
+bool translationDriver::allocatable(int r) const {
+  return r != reg::esp && (r != reg::ebp || !usesFramePointer);
+}
+
+bool translationDriver::holdsEntry(int r) const {
+  for (const stackEntry& entry : stack_)
+    if (entry.place == stackEntry::where::registers && (entry.low == r || (entry.wide && entry.high == r)))
+      return true;
+  return false;
+}
+
+int translationDriver::allocate(bool byteCapable) {
+  for (;;) {
+    std::span<const int> order =
+        byteCapable ? std::span<const int>(byteOrder) : std::span<const int>(generalOrder);
+    int lastFree = reg::none;
+    for (int r : order) {
+      if (!isFree(r)) continue;
+      if (variableIn_[r] == nullptr) return r;
+      lastFree = r;
+    }
+    if (lastFree != reg::none) {
+      invalidate(lastFree);
+      return lastFree;
+    }
+    spillDeepest();
+  }
+}
+
+void translationDriver::spillDeepest() {
+  for (stackEntry& entry : stack_) {
+    if (entry.place != stackEntry::where::registers) continue;
+    if (entry.wide) pushRegisterCode(*this, entry.high);
+    pushRegisterCode(*this, entry.low);
+    entry.place = stackEntry::where::spilled;
+    return;
+  }
+  throw backendError("no register left for the operand stack");
+}
+
+void translationDriver::unspillTop() {
+  for (size_t i = stack_.size(); i-- > 0;) {
+    if (stack_[i].place != stackEntry::where::spilled) continue;
+    // Spilling here would push above the word to be popped: only free registers serve.
+    auto freeRegister = [&](int except) {
+      for (int r : generalOrder)
+        if (r != except && isFree(r)) {
+          invalidate(r);
+          return r;
+        }
+      throw backendError("operand stack too deep to reload a spilled entry");
+    };
+    stackEntry& entry = stack_[i];
+    int low = freeRegister(reg::none);
+    popRegisterCode(*this, low);
+    entry.low = static_cast<int8_t>(low);
+    if (entry.wide) {
+      reserved_[low] = true;
+      int high = freeRegister(low);
+      reserved_[low] = false;
+      popRegisterCode(*this, high);
+      entry.high = static_cast<int8_t>(high);
+    }
+    entry.place = stackEntry::where::registers;
+    return;
+  }
+}
+
+stackEntry& translationDriver::load(size_t fromTop) {
+  backendAssert(fromTop < stack_.size(), "operand stack holds fewer entries than the instruction needs");
+  while (entryAt(fromTop).place == stackEntry::where::spilled) unspillTop();
+  return entryAt(fromTop);
+}
+
+void translationDriver::pushRegister(int r) {
+  stackEntry entry;
+  entry.low = static_cast<int8_t>(r);
+  stack_.push_back(entry);
+}
+
+void translationDriver::pushPair(int low, int high) {
+  stackEntry entry;
+  entry.wide = true;
+  entry.low = static_cast<int8_t>(low);
+  entry.high = static_cast<int8_t>(high);
+  stack_.push_back(entry);
+}
+
+void translationDriver::pushFpu() {
+  stackEntry entry;
+  entry.place = stackEntry::where::fpu;
+  stack_.push_back(entry);
+}
+
+void translationDriver::pop() {
+  backendAssert(!stack_.empty(), "operand stack is empty");
+  stackEntry& top = stack_.back();
+  if (top.place == stackEntry::where::spilled) { // lea esp,[esp+n] leaves the flags alone
+    emit({0x8D, 0x64, 0x24});
+    emit8(top.wide ? 8 : 4);
+  }
+  stack_.pop_back();
+}
+
+void translationDriver::ownEntry(size_t fromTop, bool byteCapable) {
+  stackEntry& entry = load(fromTop);
+  backendAssert(entry.place == stackEntry::where::registers, "an integer operand was expected");
+  auto shared = [&](int r) {
+    int users = 0;
+    for (const stackEntry& other : stack_)
+      if (other.place == stackEntry::where::registers && (other.low == r || (other.wide && other.high == r)))
+        ++users;
+    return users > 1 || variableIn_[r] != nullptr;
+  };
+  auto copy = [&](int8_t& field, bool needByte) {
+    int old = field;
+    reserved_[old] = true;
+    int fresh = allocate(needByte);
+    reserved_[old] = false;
+    emit8(0x8B);
+    emitRegisters(static_cast<uint8_t>(fresh), old); // mov fresh, old
+    field = static_cast<int8_t>(fresh);
+  };
+  if (shared(entry.low) || (byteCapable && entry.low > reg::ebx)) copy(entry.low, byteCapable);
+  if (entry.wide && shared(entry.high)) copy(entry.high, false);
+}
+
+void translationDriver::evict(int r) {
+  if (!holdsEntry(r)) return invalidate(r);
+  reserved_[r] = true;
+  int fresh = allocate();
+  reserved_[r] = false;
+  emit8(0x8B);
+  emitRegisters(static_cast<uint8_t>(fresh), r); // mov fresh, r
+  for (stackEntry& entry : stack_) {
+    if (entry.place != stackEntry::where::registers) continue;
+    if (entry.low == r) entry.low = static_cast<int8_t>(fresh);
+    if (entry.wide && entry.high == r) entry.high = static_cast<int8_t>(fresh);
+  }
+  invalidate(r);
+}
+
+void translationDriver::spillAll() {
+  for (stackEntry& entry : stack_) {
+    if (entry.place != stackEntry::where::registers) continue;
+    if (entry.wide) pushRegisterCode(*this, entry.high);
+    pushRegisterCode(*this, entry.low);
+    entry.place = stackEntry::where::spilled;
+  }
+}
+
+void translationDriver::invalidate(int r) {
+  if (variableIn_[r] == nullptr) return;
+  variableIn_[r]->gen_SetEndVisibilityPC(offset() + 1);
+  variableIn_[r] = nullptr;
+}
+
+void translationDriver::invalidateAll() {
+  for (int r = 0; r < 8; ++r) invalidate(r);
+}
+
+void translationDriver::invalidateCallerSaved() {
+  for (int r : {reg::eax, reg::ecx, reg::edx}) invalidate(r);
+}
+
+void translationDriver::assertNoEntriesIn(std::initializer_list<int> registers, const char* what) {
+  for (int r : registers) backendAssert(!holdsEntry(r), what);
+}
+
+memoryRef translationDriver::variablePlace(placeKeeper_interface* variable, int* registerPlace) const {
+  *registerPlace = reg::none;
+  placeKeeper::place place = variable->getPlace();
+  if (const auto* stack = std::get_if<placeKeeper::stack>(&place)) return stackPlace(stack->offset);
+  if (const auto* memory = std::get_if<placeKeeper::memory>(&place))
+    return {reg::none, memory->offset, memory->entity};
+  *registerPlace = static_cast<int>(std::get<placeKeeper::register_>(place).number);
+  backendAssert(*registerPlace < 8, "a register place needs a register 0-7");
+  return {};
+}
+
+} // namespace cvx::cgen

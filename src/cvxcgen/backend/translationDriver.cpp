@@ -1,0 +1,401 @@
+// The translation driver: unit settings, predicate bracketing, the label pre-pass, the pass over
+// the records with dead-code suppression and line-number entries, jumps to local labels, and the
+// exported helpers of the compiler's variable analysis.
+#include "cvxcgen/backend/translationDriver.h"
+
+#include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/compilerOptions_interface.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/lineNumberRecord.h"
+#include "cvxcgen/backend/translation.h"
+#include "cvxcgen/backend/viBuffer.h"
+#include "cvxcgen/backend/viCode.h"
+#include "cvxcgen/backend/x86Encoder.h"
+
+#include <cstring>
+
+namespace cvx::cgen {
+
+namespace {
+generatorSettings& settingsStore() {
+  static generatorSettings settings;
+  return settings;
+}
+generatorFlags& flagsStore() {
+  static generatorFlags flags;
+  return flags;
+}
+translationObserver& observerStore() {
+  static translationObserver observer = nullptr;
+  return observer;
+}
+
+bool translatedWhenDead(viOpcode opcode) {
+  return opcode == viOpcode::lbldef || opcode == viOpcode::programcounter ||
+         opcode == viOpcode::localsubroutine_entry || opcode == viOpcode::definereferedentity;
+}
+
+bool ignoredByLookAhead(viOpcode opcode) {
+  return opcode == viOpcode::programcounter || opcode == viOpcode::nop;
+}
+
+constexpr uint32_t shortJumpReach = 80; // sum of estimates up to which a forward jump is short
+} // namespace
+
+void GEN_Initiate(const generatorSettings& settings) {
+  settingsStore() = settings;
+  static_cast<unitSettings&>(currentUnitSettings()) = settings;
+  generatorFlags flags;
+  if (const compilerOptions_interface* options = settings.options) {
+    flags.debugLineNumbers = options->get_IsDebugLineNo();
+    flags.debugFull = options->get_IsDebugFull();
+    flags.checkCCCC = options->get_IsCheckCCCC();
+    flags.inlineBacktracking = options->get_IsOptimizeBackTracking();
+    flags.optimizeSize = options->get_IsOptimizeSize();
+  }
+  flagsStore() = flags;
+  VI_ReleaseConstants();
+}
+
+const generatorSettings& currentGeneratorSettings() {
+  return settingsStore();
+}
+const generatorFlags& currentGeneratorFlags() {
+  return flagsStore();
+}
+
+predicateState& currentPredicate() {
+  static predicateState state;
+  return state;
+}
+
+void setTranslationObserver(translationObserver observer) {
+  observerStore() = observer;
+}
+
+void GEN_beginPredicate(TReferedEntity* entry, uint32_t frameSize, std::u16string_view,
+                        bool usesFramePointer) {
+  predicateState& state = currentPredicate();
+  state = predicateState{};
+  state.entry = entry;
+  state.frameSize = frameSize;
+  state.usesFramePointer = usesFramePointer;
+  P6_EMIT_Pad(0);
+  state.startOffset = currentSegment().getPosition();
+}
+
+void GEN_Trans6X() {
+  translationDriver driver(viBufferedRecords(), settingsStore(), flagsStore());
+  try {
+    driver.run();
+  } catch (const backendError& error) {
+    throw backendError(driver.predicateName() + ": " + error.what());
+  }
+}
+
+void GEN_endPredicate(std::u16string_view sourceFileName) {
+  predicateState& state = currentPredicate();
+  for (LocalLabel* label : state.referencedLabels)
+    if (!label->defined) {
+      translationDriver driver({}, settingsStore(), flagsStore());
+      throw backendError(driver.predicateName() + ": a label jumped to is never defined");
+    }
+  if (state.entry != nullptr)
+    closeLineNumberRecord(*state.entry, sourceFileName, currentSegment().getPosition() - state.startOffset);
+  state.entry = nullptr;
+  state.lastLine = viNoLine;
+  state.referencedLabels.clear();
+}
+
+int VariableAnalyze(uint32_t first, uint32_t last) {
+  std::span<virtualInstructionRecord> records = viBufferedRecords();
+  backendAssert(first < records.size() && last < records.size(), "instruction index out of range");
+  if (records[first].opcode == viOpcode::saveesp) return 0;
+  for (uint32_t i = first + 1; i < last; ++i) {
+    viOpcode opcode = records[i].opcode;
+    if (opcode != viOpcode::programcounter && opcode != viOpcode::nop && opcode != viOpcode::jumptable &&
+        opcode != viOpcode::checkbound)
+      return 0;
+  }
+  for (uint32_t i : {first, last}) {
+    records[i].opcode = viOpcode::nop;
+    records[i].line = viNoLine;
+  }
+  return 1;
+}
+
+int VariableCanBeReused(placeKeeper_interface* variable, uint32_t from, uint32_t count) {
+  std::span<virtualInstructionRecord> records = viBufferedRecords();
+  for (uint32_t i = from; i < count && i < records.size(); ++i) {
+    switch (records[i].opcode) {
+    case viOpcode::stackback2:
+    case viOpcode::stackback3:
+    case viOpcode::backentry:
+    case viOpcode::avoidstackoptimization:
+    case viOpcode::localsubroutine_entry:
+    case viOpcode::localsubroutine_return:
+      return 0;
+    case viOpcode::varaddr:
+      if (records[i].variable(1) == variable) return 0;
+      break;
+    default:
+      break;
+    }
+  }
+  return 1;
+}
+
+int VariableCanBeAllocatedInRegister(placeKeeper_interface*, uint32_t, uint32_t) {
+  return 1;
+}
+
+int32_t Double2Real(double value) {
+  float rounded = static_cast<float>(value);
+  int32_t bits;
+  std::memcpy(&bits, &rounded, 4);
+  return bits;
+}
+
+// --- the driver ---
+
+translationDriver::translationDriver(std::span<virtualInstructionRecord> records,
+                                     const generatorSettings& settings, const generatorFlags& flags)
+    : records_(records), settings_(settings), flags_(flags) {}
+
+std::string translationDriver::predicateName() const {
+  const TReferedEntity* entry = currentPredicate().entry;
+  if (entry == nullptr || !entry->named) return "predicate";
+  std::string name;
+  for (char16_t unit : entry->name) name += unit < 0x80 ? static_cast<char>(unit) : '?';
+  return "predicate " + name;
+}
+
+size_t translationDriver::nextSignificant(size_t from, int k) const {
+  size_t i = from;
+  while (k > 0) {
+    ++i;
+    while (i < records_.size() && ignoredByLookAhead(records_[i].opcode)) ++i;
+    if (i >= records_.size()) return records_.size();
+    --k;
+  }
+  return i;
+}
+
+virtualInstructionRecord* translationDriver::peek(int k) {
+  size_t i = nextSignificant(index_, k);
+  return i < records_.size() ? &records_[i] : nullptr;
+}
+
+void translationDriver::recordLine(const virtualInstructionRecord& record) {
+  predicateState& state = currentPredicate();
+  if (record.line == viNoLine || record.line == state.lastLine || state.entry == nullptr) return;
+  state.lastLine = record.line;
+  addLineNumberEntry(*state.entry, offset(), record.line);
+}
+
+namespace {
+size_t consumedUpTo = 0; // the last record the running translator consumed
+}
+
+void translationDriver::consumeThrough(size_t last) {
+  for (size_t i = consumedUpTo + 1; i <= last && i < records_.size(); ++i) {
+    recordLine(records_[i]);
+    if (records_[i].opcode == viOpcode::programcounter)
+      viOpcodeInfo(viOpcode::programcounter).translator(*this, records_[i]);
+  }
+  if (last > consumedUpTo) consumedUpTo = last;
+}
+
+void translationDriver::prePass() {
+  for (size_t i = 0; i + 1 < records_.size(); ++i) {
+    if (records_[i].opcode != viOpcode::lbldef || records_[i + 1].opcode != viOpcode::jmp) continue;
+    LocalLabel* from = records_[i].label(1);
+    LocalLabel* to = records_[i + 1].label(1);
+    if (from == to) continue;
+    records_[i].opcode = viOpcode::nop; // keeps its line
+    for (virtualInstructionRecord& record : records_)
+      if (viOpcodeInfo(record.opcode).labelOperand && record.label(1) == from)
+        record.operand[0] = reinterpret_cast<uintptr_t>(to);
+  }
+}
+
+void translationDriver::run() {
+  prePass();
+  dead = false;
+  usesFramePointer = currentPredicate().usesFramePointer;
+  index_ = 0;
+  while (index_ < records_.size()) {
+    virtualInstructionRecord& record = records_[index_];
+    recordLine(record);
+    consumedUpTo = index_;
+    resume_ = SIZE_MAX;
+    uint32_t before = offset();
+    size_t first = index_;
+    if (!dead || translatedWhenDead(record.opcode)) viOpcodeInfo(record.opcode).translator(*this, record);
+    if (resume_ != SIZE_MAX) {
+      index_ = resume_;
+      continue;
+    }
+    if (observerStore() != nullptr) {
+      uint32_t after = offset();
+      observerStore()(first, consumedUpTo, after > before ? after - before : 0);
+    }
+    index_ = consumedUpTo + 1;
+  }
+}
+
+// --- jumps and labels ---
+
+void translationDriver::jumpToLabel(uint8_t shortOpcode, LocalLabel& label) {
+  bool isCall = shortOpcode == 0xE8;
+  auto emitNear = [&] {
+    if (shortOpcode == 0xEB)
+      emit({0xE9});
+    else if (isCall)
+      emit({0xE8});
+    else
+      emit({0x0F, static_cast<uint8_t>(shortOpcode + 0x10)});
+  };
+  if (label.defined) {
+    backendAssert(label.segment == &currentSegment(), "jump to a label of another segment");
+    int64_t distance = int64_t(label.offset) - int64_t(offset());
+    if (!isCall && distance >= -126 && distance <= 0) {
+      emit8(shortOpcode);
+      return emit8(static_cast<int32_t>(distance - 2));
+    }
+    int64_t length = shortOpcode == 0xEB || isCall ? 5 : 6;
+    emitNear();
+    return emit32(static_cast<int32_t>(distance - length));
+  }
+  bool shortForm = false;
+  if (!isCall) {
+    uint32_t sum = 0;
+    shortForm = true;
+    for (size_t i = index_; i < records_.size(); ++i) {
+      const virtualInstructionRecord& record = records_[i];
+      bool definesTarget =
+          (record.opcode == viOpcode::lbldef || record.opcode == viOpcode::localsubroutine_entry) &&
+          record.label(1) == &label;
+      if (definesTarget) break;
+      sum += viSizeEstimate(record);
+      if (sum > shortJumpReach) {
+        shortForm = false;
+        break;
+      }
+    }
+  }
+  label.segment = &currentSegment();
+  currentPredicate().referencedLabels.push_back(&label);
+  if (shortForm) {
+    emit8(shortOpcode);
+    label.pending.push_back({LocalLabel::referenceKind::relative8, offset()});
+    return emit8(0);
+  }
+  emitNear();
+  label.pending.push_back({LocalLabel::referenceKind::relative32, offset()});
+  emit32(0);
+}
+
+void translationDriver::noteJumpTo(LocalLabel& label) {
+  auto sameShape = [](const std::vector<stackEntry>& a, const std::vector<stackEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].place != b[i].place || a[i].wide != b[i].wide) return false;
+    return true;
+  };
+  for (const stackEntry& entry : stack_)
+    backendAssert(entry.place != stackEntry::where::registers, "operand stack not spilled at a jump");
+  auto found = labelStacks_.find(&label);
+  if (found == labelStacks_.end())
+    labelStacks_.emplace(&label, stack_);
+  else
+    backendAssert(sameShape(found->second, stack_), "inconsistent operand stack at a label");
+}
+
+void translationDriver::defineLabel(LocalLabel& label) {
+  if (!dead) {
+    spillAll();
+    invalidateAll();
+  }
+  auto found = labelStacks_.find(&label);
+  if (found != labelStacks_.end()) {
+    if (!dead) noteJumpTo(label);
+    stack_ = found->second;
+  } else if (dead) {
+    stack_.clear(); // reached only by jumps still to come, which must agree with this
+    labelStacks_.emplace(&label, stack_);
+  } else {
+    labelStacks_.emplace(&label, stack_);
+  }
+  reserved_ = {};
+  dead = false;
+  defineLocalLabel(label);
+  forgetStackAdjustment();
+}
+
+// --- emission ---
+
+uint32_t translationDriver::offset() const {
+  return currentSegment().getPosition();
+}
+void translationDriver::emit(std::initializer_list<uint8_t> bytes) {
+  ISegment& segment = currentSegment();
+  for (uint8_t value : bytes) segment.emitByte(value);
+}
+void translationDriver::emit8(int32_t value) {
+  currentSegment().emitByte(static_cast<uint8_t>(value));
+}
+void translationDriver::emit16(int32_t value) {
+  currentSegment().emitWord(static_cast<uint16_t>(value));
+}
+void translationDriver::emit32(int32_t value) {
+  currentSegment().emitDword(static_cast<uint32_t>(value));
+}
+void translationDriver::emitFixUp(TReferedEntity* entity, int32_t addend, bool relative) {
+  cgen::emitFixUp(entity, addend, relative ? relocationType::rel32 : relocationType::dir32);
+}
+
+void translationDriver::emitMemory(uint8_t field, const memoryRef& operand) {
+  memoryOperand encoded;
+  encoded.displacement = operand.displacement;
+  encoded.base = static_cast<int8_t>(operand.base == reg::none ? -1 : operand.base);
+  encoded.entity = operand.entity;
+  encodeMemoryOperand(field, encoded);
+}
+
+memoryRef translationDriver::stackPlace(int32_t offset) const {
+  if (usesFramePointer) return {reg::ebp, offset, nullptr};
+  return {reg::esp, offset - 4, nullptr};
+}
+
+void translationDriver::overflowCheck(bool signedType) {
+  if (signedType)
+    emit({0xCE}); // into
+  else
+    emit({0x73, 0x02, 0xCD, 0x04}); // jnc +2; int 4
+}
+
+void translationDriver::adjustStack(int32_t bytes) {
+  if (adjustmentEnd_ == offset()) {
+    currentSegment().truncate(3);
+    bytes += adjustmentAmount_;
+  }
+  forgetStackAdjustment();
+  if (bytes == 0) return;
+  if (bytes >= -128 && bytes <= 127) {
+    emit({0x83, 0xC4});
+    emit8(bytes);
+    adjustmentEnd_ = offset();
+    adjustmentAmount_ = bytes;
+  } else {
+    emit({0x81, 0xC4});
+    emit32(bytes);
+  }
+}
+
+void translationDriver::dropPrecedingAdjustment() {
+  if (adjustmentEnd_ == offset()) currentSegment().truncate(3);
+  forgetStackAdjustment();
+}
+
+} // namespace cvx::cgen

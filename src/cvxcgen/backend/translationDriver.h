@@ -1,0 +1,171 @@
+// The translation driver and its machine model (private to the back end). GEN_Trans6X walks the
+// buffered records of one predicate once; translators read their record, may look ahead and
+// consume following records, and emit x86 code through the helpers here. The operand stack of the
+// virtual machine is held in registers (a 64-bit value in a pair, reals on the x87 stack) and
+// spilled onto the machine stack, deepest first, when registers run out and before control moves.
+#pragma once
+
+#include "cvxcgen/backend/generatorSettings.h"
+#include "cvxcgen/backend/localLabel.h"
+#include "cvxcgen/backend/referedEntity.h"
+#include "cvxcgen/backend/viOpcodeTable.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace cvx::cgen {
+
+class placeKeeper_interface;
+
+namespace reg {
+constexpr int eax = 0, ecx = 1, edx = 2, ebx = 3, esp = 4, ebp = 5, esi = 6, edi = 7, none = 8;
+}
+
+// One entry of the operand stack.
+struct stackEntry {
+  enum class where : uint8_t { registers, spilled, fpu };
+  where place = where::registers;
+  bool wide = false; // a 64-bit value: low in `low`, high in `high`
+  int8_t low = reg::none;
+  int8_t high = reg::none;
+};
+
+// A memory operand of a translator: [base + displacement] or [entity + displacement].
+struct memoryRef {
+  int base = reg::none;
+  int32_t displacement = 0;
+  TReferedEntity* entity = nullptr;
+  memoryRef plus(int32_t bytes) const { return {base, displacement + bytes, entity}; }
+};
+
+class translationDriver {
+public:
+  translationDriver(std::span<virtualInstructionRecord> records, const generatorSettings& settings,
+                    const generatorFlags& flags);
+  void run();
+
+  // --- the records ---
+  std::span<virtualInstructionRecord> records() const { return records_; }
+  size_t currentIndex() const { return index_; }
+  // The index of the k-th record after `from` that is not a programcounter or nop, or records().size().
+  size_t nextSignificant(size_t from, int k = 1) const;
+  virtualInstructionRecord* peek(int k = 1);
+  // Consumes the records after the current one up to and including `last` (their lines recorded,
+  // programcounter records among them translated).
+  void consumeThrough(size_t last);
+  // Translation resumes at `index` (used after records were exchanged).
+  void resumeAt(size_t index) { resume_ = index; }
+
+  // --- predicate state ---
+  const generatorSettings& settings() const { return settings_; }
+  const generatorFlags& flags() const { return flags_; }
+  bool dead = false;
+  bool usesFramePointer = false;
+  bool registersSaved = false; // ebx, esi, edi pushed by a C-style prologue
+  bool profiling = false;
+  uint32_t argumentSize = 0;
+  bool ownConvention = true;
+  int32_t frameOffsetBase = 0;
+  void forgetStackAdjustment() { adjustmentEnd_ = UINT32_MAX; }
+  // Emits add esp, n merged with a directly preceding short add esp.
+  void adjustStack(int32_t bytes);
+  // Removes a directly preceding short add esp (for code that resets esp anyway).
+  void dropPrecedingAdjustment();
+
+  // --- the operand stack ---
+  size_t depth() const { return stack_.size(); }
+  stackEntry& entryAt(size_t fromTop) { return stack_[stack_.size() - 1 - fromTop]; }
+  // The entry at depth k (0 = top) brought into registers.
+  stackEntry& load(size_t fromTop);
+  // A register that holds no entry and is not reserved; spills when none is free.
+  int allocate(bool byteCapable = false);
+  void reserve(int r) { reserved_[r] = true; }
+  void release(int r) { reserved_[r] = false; }
+  bool holdsEntry(int r) const;
+  bool isFree(int r) const { return !holdsEntry(r) && !reserved_[r] && allocatable(r); }
+  void pushRegister(int r);
+  void pushPair(int low, int high);
+  void pushFpu();
+  void pop();
+  // Makes the entry at depth k the only user of its register(s), copying when shared.
+  void ownEntry(size_t fromTop, bool byteCapable = false);
+  // Moves the register's users to another register (emits the move).
+  void evict(int r);
+  void spillAll();
+  // The register's cached knowledge (a variable living in it) is dropped.
+  void invalidate(int r);
+  void invalidateAll();
+  void invalidateCallerSaved();
+  // A contract of the compiler: no entry in these registers.
+  void assertNoEntriesIn(std::initializer_list<int> registers, const char* what);
+  void noteVariableRegister(int r, placeKeeper_interface* variable) { variableIn_[r] = variable; }
+  placeKeeper_interface* variableIn(int r) const { return variableIn_[r]; }
+
+  // --- labels ---
+  // Jumps to a local label: `shortOpcode` is EB (jmp), E8 (call) or 70+cc (conditional).
+  void jumpToLabel(uint8_t shortOpcode, LocalLabel& label);
+  void defineLabel(LocalLabel& label);
+  // The operand stack a jump leaves for its label: all spilled.
+  void noteJumpTo(LocalLabel& label);
+  void noteReturnPoint(LocalLabel& label) { noteJumpTo(label); }
+
+  // --- emission ---
+  uint32_t offset() const;
+  void emit(std::initializer_list<uint8_t> bytes);
+  void emit8(int32_t value);
+  void emit16(int32_t value);
+  void emit32(int32_t value);
+  void emitFixUp(TReferedEntity* entity, int32_t addend, bool relative);
+  // ModRM (with SIB and displacement) of a memory operand, register field `field`.
+  void emitMemory(uint8_t field, const memoryRef& operand);
+  // The ModRM byte of a register-to-register form.
+  void emitRegisters(uint8_t field, int rm) { emit8(0xC0 | field << 3 | rm); }
+  // Where a variable's stack place is addressed, and its place as a memory operand.
+  memoryRef stackPlace(int32_t offset) const;
+  memoryRef variablePlace(placeKeeper_interface* variable, int* registerPlace) const;
+  // The overflow check after an arithmetic instruction.
+  void overflowCheck(bool signedType);
+  std::string predicateName() const;
+
+private:
+  bool allocatable(int r) const;
+  void spillDeepest();
+  void unspillTop();
+
+  std::span<virtualInstructionRecord> records_;
+  const generatorSettings& settings_;
+  const generatorFlags& flags_;
+  size_t index_ = 0;
+  size_t resume_ = SIZE_MAX;
+  std::vector<stackEntry> stack_;
+  std::array<bool, 8> reserved_{};
+  std::array<placeKeeper_interface*, 8> variableIn_{};
+  uint32_t adjustmentEnd_ = UINT32_MAX;
+  int32_t adjustmentAmount_ = 0;
+  std::unordered_map<LocalLabel*, std::vector<stackEntry>> labelStacks_;
+  void recordLine(const virtualInstructionRecord& record);
+  void prePass();
+};
+
+// Per-predicate state kept between GEN_beginPredicate and GEN_endPredicate.
+struct predicateState {
+  TReferedEntity* entry = nullptr;
+  uint32_t frameSize = 0;
+  bool usesFramePointer = false;
+  uint32_t startOffset = 0;
+  uint32_t lastLine = viNoLine;
+  std::vector<LocalLabel*> referencedLabels; // labels jumped to, checked at the end
+};
+predicateState& currentPredicate();
+
+// Called by the driver after each translator with the records it covered and the bytes it emitted
+// (for tests that check the size estimates); null by default.
+using translationObserver = void (*)(size_t firstRecord, size_t lastRecord, uint32_t bytes);
+void setTranslationObserver(translationObserver observer);
+
+} // namespace cvx::cgen

@@ -1,0 +1,65 @@
+// The instruction buffer (see viBuffer.h): one growable array of records reused predicate after
+// predicate.
+#include "cvxcgen/backend/viBuffer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cvx::cgen {
+
+namespace {
+constexpr uint32_t initialCapacity = 512;
+
+struct instructionBuffer {
+  std::vector<virtualInstructionRecord> records = std::vector<virtualInstructionRecord>(initialCapacity);
+  uint32_t count = 0;
+};
+
+instructionBuffer& buffer() {
+  static instructionBuffer instance;
+  return instance;
+}
+} // namespace
+
+void VI_StartAllocation() {}
+void VI_EndAllocation() {}
+
+void VI_ClearIndex() {
+  buffer().count = 0;
+}
+
+void VI_Clear() {
+  std::fill(buffer().records.begin(), buffer().records.end(), virtualInstructionRecord{});
+  buffer().count = 0;
+}
+
+uint32_t VI_GetCurrentIndex() {
+  return buffer().count;
+}
+
+uint32_t VI_GetCapacity() {
+  return static_cast<uint32_t>(buffer().records.size());
+}
+
+void VI_DumpAll(const std::function<void(const virtualInstructionRecord& copy, uint32_t line)>& callback) {
+  for (uint32_t i = 0; i < buffer().count; ++i) {
+    virtualInstructionRecord copy = buffer().records[i];
+    callback(copy, copy.line);
+  }
+}
+
+std::span<virtualInstructionRecord> viBufferedRecords() {
+  return {buffer().records.data(), buffer().count};
+}
+
+virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line) {
+  instructionBuffer& b = buffer();
+  if (b.count == b.records.size()) b.records.resize(b.records.size() * 2); // new part zeroed
+  virtualInstructionRecord& record = b.records[b.count++];
+  record = virtualInstructionRecord{};
+  record.opcode = opcode;
+  record.line = line;
+  return record;
+}
+
+} // namespace cvx::cgen

@@ -1,0 +1,114 @@
+// Golden tests of the translation: each VI program under vi/ is built through the writers and the
+// translator, written as an object, and its .text bytes and the outside disassembler's listing
+// (i686-w64-mingw32-objdump -d -r -l) are compared with vi/NAME.golden. A second table names byte
+// sequences worked out by hand that each program's code must contain (or must not), so that a
+// golden file written from wrong output cannot pass. CVX_UPDATE_GOLDEN=1 rewrites the golden files.
+#include "backendTestSupport.h"
+#include "cvxcgen/backend/coffWriter.h"
+#include "cvxcgen/backend/viText.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace cvx::cgen::testing {
+namespace {
+
+const std::filesystem::path programs = CVX_VI_PROGRAM_DIR;
+
+struct builtProgram {
+  std::vector<uint8_t> text;
+  std::string listing;
+};
+
+builtProgram buildAndList(const std::string& name) {
+  viProgramBuilder builder;
+  builder.build(readFile(programs / (name + ".vi")));
+  builtProgram result;
+  result.text = segmentBytes(*builder.textSegment());
+  scratchDirectory scratch;
+  std::filesystem::path object = scratch / (name + ".obj");
+  {
+    memoryOutputStream stream;
+    EXPECT_EQ(GEN_WriteAndClose(utf16(name + ".obj"), utf16(name + ".obj"), &stream), writeOutcome::written);
+    writeBinaryFile(object, stream.bytes);
+  }
+  commandResult listed = runCommand("i686-w64-mingw32-objdump -d -r -l " + object.string());
+  EXPECT_EQ(listed.exitCode, 0) << listed.errors;
+  EXPECT_EQ(listed.errors, "");
+  size_t start = listed.output.find("Disassembly of section");
+  result.listing = start == std::string::npos ? listed.output : listed.output.substr(start);
+  return result;
+}
+
+std::string goldenText(const builtProgram& program) {
+  return "text: " + hexBytes(program.text) + "\n" + program.listing;
+}
+
+struct knownBytes {
+  const char* program;
+  const char* mustContain;    // hex bytes in our .text, worked out by hand
+  const char* mustNotContain; // or null
+};
+
+const knownBytes knownBytesTable[] = {
+    {"jumpForwardShort", "EB 43", nullptr},
+    {"jumpForwardNear", "E9 44 00 00 00", "EB"},
+    {"jumpBackwardShort", "EB 80", nullptr},
+    {"jumpBackwardNear", "E9 7C FF FF FF", nullptr},
+    {"adjustStack", "83 C4 10 8B E5 8D 65 F4 5D C3", "83 C4 08"},
+    {"frames", "8D 6C 24 08 51 8B E5 5D C3", nullptr},
+    {"frames", "81 EC FF 0F 00 00", nullptr},
+    {"frames", "B8 00 10 00 00 E8 00 00 00 00", nullptr},
+    {"frameFill", "83 EC 08 C7 04 24 CC CC CC CC C7 44 24 04 CC CC CC CC", nullptr},
+    {"frameFill", "8B FC B8 CC CC CC CC AB AB AB AB", nullptr},
+    {"frameFill", "53 56 57 8D 7C 24 0C B9 0A 00 00 00 B8 CC CC CC CC F3 AB", nullptr},
+    {"threadBlock", "64 A3 14 00 00 00 64 A1 00 00 00 00 64 A3 00 00 00 00", nullptr},
+    {"threadBlock", "FF 24 8D FC FF FF FF", nullptr},
+    {"cStyle", "B8 05 00 00 00 C3", "55"},
+    {"cStyle", "3B 65 FC 74 05 E8", nullptr},
+    {"constants", "6A 00 68 E8 03 00 00 83 65 F8 00", nullptr},
+    {"constants", "8B 45 08 40 83 C0 01 CE 8D 04 40", nullptr},
+    {"constants", "03 C1 73 02 CD 04", nullptr},
+    {"constants", "DD 05 00 00 00 00 D9 EE DE C1", nullptr},
+    {"compare", "66 83 38 00 74", nullptr},
+    {"compare", "0F BE C0", nullptr},
+    {"prePass", "EB 04 90 EB 01 CC", nullptr},
+    {"prePass", "E8 00 00 00 00 5F 5E 5B C3", "B8 01 00 00 00"},
+    {"lines", "B8 01 00 00 00 83 C0 02 5D C3", "8B E5"},
+};
+
+class viGolden : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(viGolden, matchesTheGoldenListing) {
+  std::string name = GetParam();
+  builtProgram program = buildAndList(name);
+  std::filesystem::path golden = programs / (name + ".golden");
+  if (std::getenv("CVX_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden, std::ios::binary) << goldenText(program);
+    GTEST_SKIP() << "golden file rewritten";
+  }
+  EXPECT_EQ(goldenText(program), readFile(golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, viGolden,
+                         ::testing::Values("jumpForwardShort", "jumpForwardNear", "jumpBackwardShort",
+                                           "jumpBackwardNear", "adjustStack", "frames", "frameFill",
+                                           "threadBlock", "cStyle", "constants", "compare", "prePass",
+                                           "lines"));
+
+TEST(viKnownBytes, eachProgramHoldsTheBytesWorkedOutByHand) {
+  for (const knownBytes& row : knownBytesTable) {
+    viProgramBuilder builder;
+    builder.build(readFile(programs / (std::string(row.program) + ".vi")));
+    std::string text = hexBytes(segmentBytes(*builder.textSegment()));
+    EXPECT_NE(text.find(row.mustContain), std::string::npos) << row.program << ": " << text;
+    if (row.mustNotContain != nullptr) {
+      EXPECT_EQ(text.find(row.mustNotContain), std::string::npos) << row.program << ": " << text;
+    }
+    dropCurrentObjectFile();
+  }
+}
+
+} // namespace
+} // namespace cvx::cgen::testing
