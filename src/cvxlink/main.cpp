@@ -1,0 +1,25 @@
+// The cvxlink program: installs the interrupt handler, runs one link over the command line and
+// ends with its exit code.
+#include "cvxlink/driver/linkDriver.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+extern "C" void onInterrupt(int signalNumber) {
+  std::signal(signalNumber, SIG_IGN);
+  cvx::link::noteInterrupt();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  for (int s : {SIGINT, SIGTERM, SIGABRT}) std::signal(s, onInterrupt);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  cvx::link::LinkConsole console{
+      [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+      [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); },
+  };
+  return cvx::link::runLinker(arguments, console);
+}

@@ -1,0 +1,296 @@
+// The COFF import library of a DLL's exports: an archive with a first linker member (the
+// symbols in the order added, not sorted), a long-names member holding the DLL file name, and
+// short COFF objects: the import descriptor, the null descriptor, the null thunk and one member
+// per export with its 6-byte jump stub, address slot, lookup slot and hint/name entry. Every
+// member header is named "/0", so every member is named after the DLL file.
+#include "cvxlink/driver/linkDriver.h"
+#include "cvxlink/driver/linkMessages.h"
+#include "cvxlink/driver/linkSteps.h"
+#include "cvxlink/writers/outputFile.h"
+
+#include <cstring>
+
+namespace cvx::link {
+
+namespace {
+
+enum MemberKind { importDescriptor = 1, nullDescriptor = 2, nullThunk = 3, function = 4 };
+
+struct Member {
+  MemberKind kind;
+  const LinkName* publicName = nullptr;
+  const LinkName* importPointerName = nullptr;
+  const LinkName* importName = nullptr;
+  std::uint32_t bodySize = 0;
+  std::uint32_t headerOffset = 0;
+};
+
+struct Names {
+  std::string base;
+  const LinkName* descriptor;
+  const LinkName* nullDescriptor;
+  const LinkName* nullThunk;
+  std::string dllFile; // with its NUL
+};
+
+void putHeader(OutputFile& out, std::string_view name, std::uint32_t size) {
+  auto field = [&](std::string_view text, std::size_t width) {
+    out.putText(text);
+    out.putZeros(0);
+    for (std::size_t i = text.size(); i < width; ++i) out.put8(' ');
+  };
+  field(name, 16);
+  field("0", 12);
+  field("0", 6);
+  field("0", 6);
+  field("0", 8);
+  field(std::to_string(size), 10);
+  out.putText("`\n");
+}
+
+void putFileHeader(OutputFile& out, std::uint16_t sections, std::uint32_t symbolTable,
+                   std::uint32_t symbols) {
+  out.put16(0x014C);
+  out.put16(sections);
+  out.put32(0);
+  out.put32(symbolTable);
+  out.put32(symbols);
+  out.put16(0);
+  out.put16(0x0100);
+}
+
+void putSection(OutputFile& out, std::string_view name, std::uint32_t rawSize, std::uint32_t rawAt,
+                std::uint32_t relocationsAt, std::uint16_t relocations, std::uint32_t characteristics) {
+  char field[8] = {};
+  std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 8));
+  out.putBytes(field, 8);
+  out.put32(0);
+  out.put32(0);
+  out.put32(rawSize);
+  out.put32(rawAt);
+  out.put32(relocationsAt);
+  out.put32(0);
+  out.put16(relocations);
+  out.put16(0);
+  out.put32(characteristics);
+}
+
+void putRelocation(OutputFile& out, std::uint32_t at, std::uint32_t symbol, std::uint16_t type) {
+  out.put32(at);
+  out.put32(symbol);
+  out.put16(type);
+}
+
+// A symbol record; a name of more than 8 bytes goes to the string table at `stringOffset`.
+void putSymbol(OutputFile& out, std::string_view name, std::uint32_t stringOffset, std::uint32_t value,
+               std::int16_t section, std::uint16_t type, std::uint8_t storage, std::uint8_t aux) {
+  if (stringOffset) {
+    out.put32(0);
+    out.put32(stringOffset);
+  } else {
+    char field[8] = {};
+    std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 8));
+    out.putBytes(field, 8);
+  }
+  out.put32(value);
+  out.put16(static_cast<std::uint16_t>(section));
+  out.put16(type);
+  out.put8(storage);
+  out.put8(aux);
+}
+
+void putSectionAux(OutputFile& out, std::uint32_t length, std::uint16_t relocations, std::uint16_t associated,
+                   std::uint8_t selection) {
+  out.put32(length);
+  out.put16(relocations);
+  out.put16(0);
+  out.put32(0);
+  out.put16(associated);
+  out.put8(selection);
+  out.putZeros(3);
+}
+
+void putStrings(OutputFile& out, std::initializer_list<std::string_view> names) {
+  std::uint32_t size = 4;
+  for (std::string_view n : names) size += static_cast<std::uint32_t>(n.size()) + 1;
+  out.put32(size);
+  for (std::string_view n : names) {
+    out.putText(n);
+    out.put8(0);
+  }
+}
+
+void writeDescriptorBody(OutputFile& out, const Names& n) {
+  std::uint32_t b = static_cast<std::uint32_t>(n.base.size());
+  putFileHeader(out, 2, b + 155, 7);
+  putSection(out, ".idata$2", 20, 100, 120, 3, 0xC0100040);
+  putSection(out, ".idata$6", b + 5, 150, 0, 0, 0xC0200040);
+  out.putZeros(20);
+  putRelocation(out, 0, 3, 7);
+  putRelocation(out, 12, 2, 7);
+  putRelocation(out, 16, 4, 7);
+  out.putText(n.dllFile);
+  std::uint32_t d = static_cast<std::uint32_t>(n.descriptor->text.size());
+  std::uint32_t z = static_cast<std::uint32_t>(n.nullDescriptor->text.size());
+  putSymbol(out, n.descriptor->text, 4, 0, 1, 0, 2, 0);
+  putSymbol(out, ".idata$2", 0, 0xC0000040, 1, 0, 0x68, 0);
+  putSymbol(out, ".idata$6", 0, 0, 2, 0, 3, 0);
+  putSymbol(out, ".idata$4", 0, 0xC0000040, 0, 0, 0x68, 0);
+  putSymbol(out, ".idata$5", 0, 0xC0000040, 0, 0, 0x68, 0);
+  putSymbol(out, n.nullDescriptor->text, 4 + d + 1, 0, 0, 0, 2, 0);
+  putSymbol(out, n.nullThunk->text, 4 + d + 1 + z + 1, 0, 0, 0, 2, 0);
+  putStrings(out, {n.descriptor->text, n.nullDescriptor->text, n.nullThunk->text});
+}
+
+void writeNullDescriptorBody(OutputFile& out, const Names& n) {
+  putFileHeader(out, 1, 80, 1);
+  putSection(out, ".idata$3", 20, 60, 0, 0, 0xC0100040);
+  out.putZeros(20);
+  putSymbol(out, n.nullDescriptor->text, 4, 0, 1, 0, 2, 0);
+  putStrings(out, {n.nullDescriptor->text});
+}
+
+void writeNullThunkBody(OutputFile& out, const Names& n) {
+  putFileHeader(out, 2, 108, 1);
+  putSection(out, ".idata$5", 4, 100, 0, 0, 0xC0300040);
+  putSection(out, ".idata$4", 4, 104, 0, 0, 0xC0300040);
+  out.putZeros(8);
+  putSymbol(out, n.nullThunk->text, 4, 0, 1, 0, 2, 0);
+  putStrings(out, {n.nullThunk->text});
+}
+
+void writeFunctionBody(OutputFile& out, const Names& n, const Member& m) {
+  std::uint32_t length = static_cast<std::uint32_t>(m.importName->text.size());
+  std::uint32_t publicLength = static_cast<std::uint32_t>(m.publicName->text.size());
+  putFileHeader(out, 4, length + 227, 11);
+  putSection(out, ".text", 6, 180, 186, 1, 0x60201020);
+  putSection(out, ".idata$5", 4, 196, 200, 1, 0xC0301040);
+  putSection(out, ".idata$4", 4, 210, 214, 1, 0xC0301040);
+  putSection(out, ".idata$6", length + 3, 224, 0, 0, 0xC0201040);
+  static constexpr std::uint8_t jump[] = {0xFF, 0x25, 0, 0, 0, 0};
+  out.putBytes(jump, sizeof jump);
+  putRelocation(out, 2, 5, 6);
+  out.put32(0);
+  putRelocation(out, 0, 8, 7);
+  out.put32(0);
+  putRelocation(out, 0, 8, 7);
+  out.put16(0);
+  out.putText(m.importName->text);
+  out.put8(0);
+  putSymbol(out, ".text", 0, 0, 1, 0, 3, 1);
+  putSectionAux(out, 6, 1, 0, 1);
+  putSymbol(out, m.publicName->text, 4, 0, 1, 0x20, 2, 0);
+  putSymbol(out, ".idata$5", 0, 0, 2, 0, 3, 1);
+  putSectionAux(out, 4, 1, 0, 1);
+  putSymbol(out, m.importPointerName->text, 4 + publicLength + 1, 0, 2, 0, 2, 0);
+  putSymbol(out, ".idata$4", 0, 0, 3, 0, 3, 1);
+  putSectionAux(out, 4, 1, 2, 5);
+  putSymbol(out, ".idata$6", 0, 0, 4, 0, 3, 1);
+  putSectionAux(out, length + 3, 0, 2, 5);
+  putSymbol(out, n.descriptor->text, 4 + publicLength + 1 + publicLength + 7, 0, 0, 0, 2, 0);
+  putStrings(out, {m.publicName->text, m.importPointerName->text, n.descriptor->text});
+}
+
+} // namespace
+
+void writeImportLibrary(LinkContext& cx) {
+  if (cx.exportsByOrdinal.empty() && cx.exportsWithoutOrdinal.empty()) return;
+  Names n;
+  std::string_view module =
+      baseFileName(cx.settings.moduleName ? *cx.settings.moduleName : cx.settings.outputFileName);
+  std::size_t dot = module.rfind('.');
+  std::string base(dot == std::string_view::npos ? module : module.substr(0, dot));
+  const LinkName* baseName = cx.intern(base);
+  n.base = std::string(baseName->text);
+  n.descriptor = cx.intern("__IMPORT_DESCRIPTOR_" + n.base);
+  n.nullDescriptor = cx.intern("__NULL_IMPORT_DESCRIPTOR");
+  n.nullThunk = cx.intern("\x7f" + n.base + "_NULL_THUNK_DATA");
+  n.dllFile = n.base + ".dll";
+  n.dllFile.push_back('\0');
+  std::uint32_t b = static_cast<std::uint32_t>(n.base.size());
+  std::uint32_t d = static_cast<std::uint32_t>(n.descriptor->text.size());
+  std::uint32_t t = static_cast<std::uint32_t>(n.nullThunk->text.size());
+  const std::uint32_t z = 24;
+
+  std::vector<Member> members;
+  std::vector<std::pair<const LinkName*, std::size_t>> symbols; // name, member index (0-based)
+  members.push_back(
+      {importDescriptor, n.descriptor, nullptr, nullptr, b + 155 + 126 + 4 + (d + 1) + (z + 1) + (t + 1), 0});
+  symbols.emplace_back(n.descriptor, 0);
+  members.push_back({nullDescriptor, n.nullDescriptor, nullptr, nullptr, z + 103, 0});
+  symbols.emplace_back(n.nullDescriptor, 1);
+  members.push_back({nullThunk, n.nullThunk, nullptr, nullptr, t + 131, 0});
+  symbols.emplace_back(n.nullThunk, 2);
+  for (auto& [ordinal, entry] : cx.exportsByOrdinal) {
+    const LinkName* publicName = entry->symbol->name;
+    if (publicName->text.size() > 249) interiorFatal(cx, "Can't create import library");
+    std::uint32_t m = static_cast<std::uint32_t>(entry->exportName->text.size());
+    std::uint32_t p = static_cast<std::uint32_t>(publicName->text.size());
+    Member member{function,
+                  publicName,
+                  cx.intern("__imp_" + std::string(publicName->text)),
+                  entry->exportName,
+                  m + 227 + 198 + 4 + (p + 1) + (p + 7) + (d + 1),
+                  0};
+    members.push_back(member);
+    symbols.emplace_back(member.publicName, members.size() - 1);
+    symbols.emplace_back(member.importPointerName, members.size() - 1);
+  }
+  std::uint32_t nameTotal = 0;
+  for (auto& [name, index] : symbols) nameTotal += static_cast<std::uint32_t>(name->text.size()) + 1;
+  std::uint32_t linkerSize = 4 + 4 * static_cast<std::uint32_t>(symbols.size()) + nameTotal;
+  std::uint32_t at = 8 + 60 + linkerSize;
+  at = (at + 1) & ~1u;
+  at += 60 + b + 5;
+  for (Member& m : members) {
+    at = (at + 1) & ~1u;
+    m.headerOffset = at;
+    at += 60 + m.bodySize;
+  }
+
+  OutputFile out;
+  out.putText("!<arch>\n");
+  putHeader(out, "/", linkerSize);
+  out.put8(static_cast<std::uint8_t>(symbols.size() >> 24));
+  out.put8(static_cast<std::uint8_t>(symbols.size() >> 16));
+  out.put8(static_cast<std::uint8_t>(symbols.size() >> 8));
+  out.put8(static_cast<std::uint8_t>(symbols.size()));
+  for (auto& [name, index] : symbols) {
+    std::uint32_t offset = members[index].headerOffset;
+    out.put8(static_cast<std::uint8_t>(offset >> 24));
+    out.put8(static_cast<std::uint8_t>(offset >> 16));
+    out.put8(static_cast<std::uint8_t>(offset >> 8));
+    out.put8(static_cast<std::uint8_t>(offset));
+  }
+  for (auto& [name, index] : symbols) {
+    out.putText(name->text);
+    out.put8(0);
+  }
+  if (out.position() & 1) out.put8('\n');
+  putHeader(out, "//", b + 5);
+  out.putText(n.dllFile);
+  if (out.position() & 1) out.put8('\n');
+  for (const Member& m : members) {
+    putHeader(out, "/0", m.bodySize);
+    std::uint32_t bodyStart = out.position();
+    switch (m.kind) {
+    case importDescriptor:
+      writeDescriptorBody(out, n);
+      break;
+    case nullDescriptor:
+      writeNullDescriptorBody(out, n);
+      break;
+    case nullThunk:
+      writeNullThunkBody(out, n);
+      break;
+    case function:
+      writeFunctionBody(out, n, m);
+      break;
+    }
+    if (out.position() - bodyStart != m.bodySize) interiorFatal(cx, "Can't create import library");
+    if (out.position() & 1) out.put8('\n');
+  }
+  out.commit(cx, cx.settings.importLibraryFileName);
+}
+
+} // namespace cvx::link

@@ -1,0 +1,187 @@
+// The map file of a PE image, lines ending in CR LF.
+#include "cvxlink/writers/mapFile.h"
+
+#include "cvxlink/driver/linkDriver.h"
+#include "cvxlink/driver/linkMessages.h"
+#include "cvxlink/writers/outputFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace cvx::link {
+
+namespace {
+
+struct CharacteristicLetter {
+  std::uint32_t bit;
+  const char* letters;
+};
+constexpr CharacteristicLetter characteristicLetters[] = {
+    {0x20, "C"},       {0x40, "I"},       {0x80, "U"},       {0x200, "*"},     {0x800, "?"},
+    {0x1000, "c"},     {0x8000, "F"},     {0x20000, "p6"},   {0x40000, "L"},   {0x80000, "P"},
+    {0x1000000, "r"},  {0x2000000, "i"},  {0x4000000, "h"},  {0x8000000, "a"}, {0x10000000, "S"},
+    {0x20000000, "E"}, {0x40000000, "R"}, {0x80000000, "W"},
+};
+
+std::string letters(std::uint32_t characteristics) {
+  std::string text = "[";
+  for (const auto& entry : characteristicLetters)
+    if (characteristics & entry.bit) text += entry.letters;
+  return text + "]";
+}
+
+std::string_view sectionName(const Frame* frame) {
+  return std::string_view(frame->sectionName, strnlen(frame->sectionName, 8));
+}
+
+class MapWriter {
+public:
+  explicit MapWriter(LinkContext& cx) : cx_(cx) {}
+  void write();
+
+private:
+  LinkContext& cx_;
+  std::string text_;
+  int count_ = 0;
+
+  void line(std::string_view format, std::initializer_list<MessageArg> args) {
+    text_ += formatMessage(format, args);
+  }
+  void frameLine(const Frame* f) {
+    line("Frame %06lX   Size %06lX. ", {f->base, f->size});
+    line(" Name=<%8.8s>, \tChars=%lXh.", {sectionName(f), f->characteristics});
+    line(" %s\n", {letters(f->characteristics)});
+  }
+  void segmentLine(const Segment* s) {
+    std::string_view className =
+        s->className && !s->className->text.empty() ? s->className->text : "<no class>";
+    std::string_view groupName = s->group ? s->group->name->text : "<no group>";
+    line("%06lX:%06lX %06lX   %s::%s::%s F=%X\n",
+         {s->frame->base, s->offset, s->size, s->name->text, className, groupName, s->combine});
+  }
+  void symbolLine(const Symbol* s);
+};
+
+void MapWriter::symbolLine(const Symbol* s) {
+  std::string_view module = s->module ? s->module->text : "";
+  switch (s->kind) {
+  case SymbolKind::undefined:
+    line(" [undefined]  %s", {s->name->text});
+    break;
+  case SymbolKind::absolute:
+    line("[absolute] %lX  %s", {s->value, s->name->text});
+    break;
+  case SymbolKind::publicSymbol: {
+    const Frame* frame = s->segment ? s->segment->frame : nullptr;
+    std::uint32_t address = frame ? frame->base + s->offset : s->offset;
+    line("%02X:%08lX %s ", {frame ? frame->number : 0, address, s->name->text});
+    break;
+  }
+  case SymbolKind::communal:
+    line(" [unused communal]  %s \n", {s->name->text});
+    return;
+  case SymbolKind::import:
+    line("[import] '%s' %s.%s",
+         {module, s->importName ? s->importName->name->text : "",
+          s->importName && (s->importName->flags & symByOrdinal) ? " [by ordinal]" : ""});
+    line(" %s ", {s->name->text});
+    break;
+  default:
+    line(" [error]  %s \n", {s->name->text});
+    return;
+  }
+  text_ += (s->flags & symReferenced) ? "\n" : " (Idle)\n";
+}
+
+void MapWriter::write() {
+  auto frameKey = [](const Symbol* s) {
+    const Frame* f = s->segment ? s->segment->frame : nullptr;
+    return std::make_tuple(f ? f->number : 0, f ? f->base : 0u, s->offset);
+  };
+  std::stable_sort(cx_.symbols.begin(), cx_.symbols.end(), [&](const Symbol* a, const Symbol* b) {
+    bool pa = a->kind == SymbolKind::publicSymbol, pb = b->kind == SymbolKind::publicSymbol;
+    if (pa != pb) return pa;
+    return pa && frameKey(a) < frameKey(b);
+  });
+  std::time_t now = std::time(nullptr);
+  char date[32] = {};
+  std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+  line(" Corvex Linker %s.\n  Module '%s' Map. %s\n\n", {"7.1", cx_.settings.outputFileName, date});
+  for (const Frame* f : cx_.frames) frameLine(f);
+  text_ += "\n\t--- S e g m e n t s : ---\n";
+  for (const Frame* f : cx_.frames) {
+    text_ += "\n";
+    frameLine(f);
+    if (f->size == 0) continue;
+    for (const Segment* s : f->segments) {
+      segmentLine(s);
+      const LinkName* previous = nullptr;
+      for (const Piece* p : s->pieces) {
+        if (p->module != previous)
+          line("   %06lX   Module '%s'\n",
+               {f->base + s->offset + p->offset, p->module ? p->module->text : ""});
+        previous = p->module;
+      }
+    }
+  }
+  text_ += "\n\t     ------- Names by value Map ---------\n";
+  for (const Frame* f : cx_.frames) {
+    frameLine(f);
+    if (f->size == 0) continue;
+    for (const Segment* s : f->segments) {
+      segmentLine(s);
+      const LinkName* previous = nullptr;
+      for (const Symbol* symbol : cx_.symbols) {
+        if (symbol->kind != SymbolKind::publicSymbol || symbol->segment != s) continue;
+        if (symbol->module != previous) line("--- From '%s'\n", {symbol->module ? symbol->module->text : ""});
+        previous = symbol->module;
+        symbolLine(symbol);
+        ++count_;
+      }
+    }
+  }
+  line("--- Total Cnt   = %5d --------\n", {count_});
+  for (const Symbol* symbol : cx_.symbols)
+    if (symbol->kind == SymbolKind::absolute) {
+      symbolLine(symbol);
+      ++count_;
+    }
+  for (const Symbol* symbol : cx_.symbols)
+    if (symbol->kind == SymbolKind::import) {
+      symbolLine(symbol);
+      ++count_;
+    }
+  if (!cx_.exportsByName.empty()) {
+    text_ += "\n--- Exports by Name List: ------\n";
+    for (auto& [key, entry] : cx_.exportsByName) {
+      symbolLine(entry->symbol);
+      line("'%s' Exported by '%s'\n", {entry->symbol->name->text, entry->exportName->text});
+    }
+    text_ += "--- Exports by Ordinal List: ---\n";
+    for (auto& [ordinal, entry] : cx_.exportsByOrdinal)
+      line(" <%d.%.*s> Ord=%d;\n",
+           {static_cast<int>(entry->exportName->text.size()),
+            static_cast<int>(entry->exportName->text.size()), entry->exportName->text, ordinal});
+    text_ += "--------------------------------\n";
+  }
+  line("--- Total Names = %5d --------\n", {static_cast<int>(cx_.symbols.size())});
+  line("--- Total Cnt   = %5d --------\n", {count_});
+  text_ += "--------------------------------\n\n";
+  pollInterrupt(cx_);
+  OutputFile out;
+  for (char c : text_) {
+    if (c == '\n') out.put8('\r');
+    out.put8(static_cast<std::uint8_t>(c));
+  }
+  out.commit(cx_, cx_.settings.mapFileName);
+}
+
+} // namespace
+
+void writeMapFile(LinkContext& cx) {
+  MapWriter writer(cx);
+  writer.write();
+}
+
+} // namespace cvx::link

@@ -1,0 +1,289 @@
+// The PE image writer: lays the image out, resolves the fix-ups, then writes the DOS block, the
+// PE headers and section table (as placeholders, completed at the end), the data of every frame
+// and the sections the linker adds (.iThunks, .idata, .edata, CVXMAP, .rsrc, .reloc, debug).
+//
+// File layout: DOS header and stub (0x90 bytes), "PE\0\0" and the file header (20 bytes), the
+// optional header (224 bytes with 16 data directories), section table (frames with data + 8
+// entries of 40 bytes), padding to 0x200; section data, each section starting at a multiple of
+// 0x200.
+#include "cvxlink/driver/linkDriver.h"
+#include "cvxlink/driver/linkMessages.h"
+#include "cvxlink/driver/linkSteps.h"
+#include "cvxlink/model/layout.h"
+#include "cvxlink/writers/mapFile.h"
+#include "cvxlink/writers/outputFile.h"
+#include "cvxlink/writers/peTables.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace cvx::link {
+
+namespace {
+
+constexpr std::uint32_t fileAlignment = 0x200;
+constexpr std::uint32_t peHeaderAt = 0x90;
+constexpr std::uint32_t sectionTableAt = peHeaderAt + 4 + 20 + 224;
+
+void writeDosBlock(OutputFile& out) {
+  static constexpr std::uint16_t words[] = {0x5A4D, 0x0050, 2, 0, 4, 0x000F, 0xFFFF,
+                                            0,      0x00B8, 0, 0, 0, 0x0040, 0};
+  for (std::uint16_t w : words) out.put16(w);
+  out.putZeros(0x3C - out.position());
+  out.put32(peHeaderAt);
+  static constexpr std::uint8_t stub[] = {0xBA, 0x0E, 0x00, 0x0E, 0x1F, 0xB4, 0x09,
+                                          0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+  out.putBytes(stub, sizeof stub);
+  out.putText(" This program cannot be run in a DOS session.\r\n$");
+  out.putZeros(peHeaderAt - out.position());
+}
+
+struct SectionEntry {
+  char name[8] = {};
+  std::uint32_t virtualSize = 0, address = 0, rawSize = 0, rawPointer = 0, characteristics = 0;
+};
+
+struct Directory {
+  std::uint32_t address = 0, size = 0;
+};
+
+std::uint32_t roundUp(std::uint32_t value, std::uint32_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+
+class PeWriter {
+public:
+  explicit PeWriter(LinkContext& cx) : cx_(cx), s_(cx.settings) {}
+  void write();
+
+private:
+  LinkContext& cx_;
+  const LinkSettings& s_;
+  OutputFile out_;
+  std::vector<SectionEntry> sections_;
+  Directory directories_[16];
+  std::uint32_t sizeOfCode_ = 0, sizeOfData_ = 0, sizeOfBss_ = 0;
+  std::uint32_t entry_ = 0, baseOfCode_ = 0, baseOfData_ = 0, nextAddress_ = 0;
+  std::uint32_t timeStamp_ = 0, sizeOfHeaders_ = 0;
+  std::size_t sectionSlots_ = 0;
+
+  void writeHeaders();
+  void writeFrame(Frame* frame);
+  std::uint32_t beginSection() {
+    out_.padTo(fileAlignment);
+    return out_.position();
+  }
+  void endSection(const char* name, std::uint32_t start, std::uint32_t size, std::uint32_t characteristics,
+                  bool code) {
+    SectionEntry e;
+    std::memcpy(e.name, name, std::min<std::size_t>(std::strlen(name), 8));
+    e.address = nextAddress_;
+    e.rawPointer = start;
+    e.rawSize = roundUp(size, fileAlignment);
+    e.virtualSize = roundUp(size, s_.sectionAlignment);
+    e.characteristics = characteristics;
+    sections_.push_back(e);
+    (code ? sizeOfCode_ : sizeOfData_) += e.rawSize;
+    nextAddress_ += roundUp(e.virtualSize, s_.sectionAlignment);
+    out_.padTo(fileAlignment);
+  }
+};
+
+void PeWriter::writeFrame(Frame* frame) {
+  out_.padTo(fileAlignment);
+  frame->fileOffset = out_.position();
+  std::uint32_t written = 0; // bytes of the frame written so far
+  for (Segment* segment : frame->segments) {
+    pollInterrupt(cx_);
+    for (Piece* piece : segment->pieces) {
+      if (!piece->data || piece->size == 0) continue;
+      std::uint32_t at = segment->offset + piece->offset;
+      if (at < written) fatal(cx_, 2546);
+      if (at - written > 0xFFFFFF) fatal(cx_, 2546);
+      out_.putZeros(at - written);
+      out_.putBytes(piece->data, piece->size);
+      written = at + piece->size;
+    }
+  }
+  frame->written = written;
+}
+
+void PeWriter::writeHeaders() {
+  OutputFile header;
+  writeDosBlock(header);
+  header.putText(std::string_view("PE\0\0", 4));
+  std::size_t used = sections_.size();
+  header.put16(0x014C);
+  header.put16(static_cast<std::uint16_t>(used));
+  header.put32(timeStamp_);
+  header.put32(0);
+  header.put32(0);
+  header.put16(224);
+  std::uint16_t characteristics = s_.debugInformation ? 0x030A : 0x030E;
+  if (s_.imageType == 1) characteristics |= 0x2000;
+  header.put16(characteristics);
+  header.put16(0x010B);
+  header.put8(7);
+  header.put8(1);
+  header.put32(sizeOfCode_);
+  header.put32(sizeOfData_);
+  header.put32(sizeOfBss_);
+  header.put32(entry_);
+  header.put32(baseOfCode_);
+  header.put32(baseOfData_);
+  header.put32(s_.imageBase);
+  header.put32(s_.sectionAlignment);
+  header.put32(fileAlignment);
+  header.put16(4);
+  header.put16(0);
+  header.put16(static_cast<std::uint16_t>(s_.imageMajor == none ? 0 : s_.imageMajor));
+  header.put16(static_cast<std::uint16_t>(s_.imageMinor == none ? 0 : s_.imageMinor));
+  header.put16(static_cast<std::uint16_t>(s_.subsystemMajor == none ? 4 : s_.subsystemMajor));
+  header.put16(static_cast<std::uint16_t>(s_.subsystemMinor == none ? 0 : s_.subsystemMinor));
+  header.put32(0);
+  header.put32(nextAddress_);
+  header.put32(sizeOfHeaders_);
+  header.put32(0);
+  header.put16(s_.subsystemClass == 0 ? 3 : 2);
+  header.put16(0);
+  bool dll = s_.imageType == 1;
+  header.put32(dll ? 0 : static_cast<std::uint32_t>(s_.stackSize));
+  header.put32(dll ? 0 : 0x1000);
+  header.put32(0x100000);
+  header.put32(0x1000);
+  header.put32(0);
+  header.put32(16);
+  for (const Directory& d : directories_) {
+    header.put32(d.address);
+    header.put32(d.size);
+  }
+  for (std::size_t i = 0; i < sectionSlots_; ++i) {
+    SectionEntry e = i < used ? sections_[i] : SectionEntry{};
+    header.putBytes(e.name, 8);
+    header.put32(e.virtualSize);
+    header.put32(e.address);
+    header.put32(e.rawSize);
+    header.put32(e.rawPointer);
+    header.putZeros(12);
+    header.put32(e.characteristics);
+  }
+  std::copy(header.bytes().begin(), header.bytes().end(), out_.bytes().begin());
+}
+
+void PeWriter::write() {
+  orderSegmentsForPe(cx_);
+  assignFrames(cx_);
+  fixPublicOffsets(cx_);
+  Frame* tlsDirectory = buildTlsDirectory(cx_);
+  std::uint32_t afterFrames = placePeFrames(cx_);
+  std::uint32_t usedImports = layOutImports(cx_);
+  ImportAddresses addresses;
+  addresses.thunks = afterFrames;
+  addresses.idata = afterFrames + (usedImports ? roundUp(6 * usedImports, s_.sectionAlignment) : 0);
+  resolveAllFixups(cx_, addresses);
+  if (s_.mapRequested) writeMapFile(cx_);
+
+  for (Frame* frame : cx_.frames) {
+    if (frame->size == 0) continue;
+    if (!baseOfCode_ && frame->content == contentCode) baseOfCode_ = frame->base;
+    if (!baseOfData_ && frame->content == contentData) baseOfData_ = frame->base;
+  }
+  if (s_.entrySymbol) {
+    entry_ = resolveEntryPoint(cx_, addresses) - s_.imageBase;
+  } else if (s_.imageType == 0) {
+    warning(cx_, 2545);
+    entry_ = baseOfCode_;
+  }
+  if (Symbol* tlsUsed = cx_.findSymbol(cx_.tlsUsedName); tlsUsed && tlsUsed->kind == SymbolKind::publicSymbol)
+    directories_[9] = {tlsUsed->segment->frame->base + tlsUsed->offset, 24};
+  else if (tlsDirectory)
+    directories_[9] = {tlsDirectory->base, 24};
+
+  if (s_.subsystemClass != none && s_.subsystemClass != 0 && s_.subsystemClass != 1) warning(cx_, 2532);
+  assignOrdinals(cx_);
+  for (auto& [ordinal, entry] : cx_.exportsByOrdinal)
+    if (entry->symbol->kind != SymbolKind::publicSymbol) fatal(cx_, 2550, {entry->symbol->name->text});
+  timeStamp_ = static_cast<std::uint32_t>(std::time(nullptr));
+
+  std::size_t framesWithData = 0;
+  for (Frame* frame : cx_.frames)
+    if (frame->size) ++framesWithData;
+  sectionSlots_ = framesWithData + 8;
+  out_.putZeros(sectionTableAt + 40 * sectionSlots_);
+  out_.padTo(fileAlignment);
+  sizeOfHeaders_ = out_.position();
+
+  for (Frame* frame : cx_.frames)
+    if (frame->size) writeFrame(frame);
+  out_.padTo(fileAlignment);
+  for (Frame* frame : cx_.frames) {
+    if (!frame->size) continue;
+    SectionEntry e;
+    std::memcpy(e.name, frame->sectionName, 8);
+    e.virtualSize = roundUp(frame->virtualSize, 0x1000);
+    e.address = frame->base;
+    e.rawSize = roundUp(frame->written, fileAlignment);
+    e.rawPointer = frame->written ? frame->fileOffset : 0;
+    e.characteristics = frame->characteristics;
+    sections_.push_back(e);
+    if (frame->content == contentCode)
+      sizeOfCode_ += e.rawSize;
+    else if (frame->content == contentBss)
+      sizeOfBss_ += e.rawSize;
+    else
+      sizeOfData_ += e.rawSize;
+  }
+  nextAddress_ = afterFrames;
+
+  if (usedImports) {
+    std::uint32_t start = beginSection();
+    std::uint32_t size = writeImportThunks(cx_, out_, addresses.idata);
+    endSection(".iThunks", start, size, 0x60000020, true);
+    start = beginSection();
+    size = writeImportSection(cx_, out_, nextAddress_);
+    directories_[1] = {nextAddress_, size};
+    endSection(".idata", start, size, 0xC0000040, false);
+  }
+  if (!cx_.exportsByName.empty()) {
+    std::uint32_t start = beginSection();
+    std::uint32_t size = writeExportSection(cx_, out_, nextAddress_, timeStamp_);
+    directories_[0] = {nextAddress_, size};
+    endSection(".edata", start, size, 0x40000040, false);
+  }
+  if (s_.debugInformation) {
+    std::uint32_t start = beginSection();
+    std::uint32_t size = writeMapSection(cx_, out_);
+    endSection("CVXMAP", start, size, 0x40000040, false);
+  }
+  if (!cx_.resourceTypes.empty()) {
+    std::uint32_t start = beginSection();
+    std::uint32_t size = writeResourceSection(cx_, out_, nextAddress_);
+    directories_[2] = {nextAddress_, roundUp(size, 0x1000)};
+    endSection(".rsrc", start, size, 0x50000040, false);
+  }
+  {
+    std::uint32_t start = beginSection();
+    std::uint32_t size = writeBaseRelocationSection(cx_, out_, addresses.thunks, usedImports);
+    directories_[5] = {nextAddress_, size};
+    endSection(".reloc", start, size, 0x50000040, false);
+  }
+  if (s_.debugInformation) {
+    std::uint32_t start = beginSection();
+    std::uint32_t size = writeDebugSection(cx_, out_, nextAddress_);
+    directories_[6] = {nextAddress_, 28};
+    endSection(".zbldeb ", start, size, 0x40000040, false);
+  }
+  out_.padTo(fileAlignment);
+  writeHeaders();
+  out_.commit(cx_, s_.outputFileName);
+  if (s_.imageType == 1 && s_.importLibraryKind == 2) writeImportLibrary(cx_);
+}
+
+} // namespace
+
+void writePeImage(LinkContext& cx) {
+  PeWriter writer(cx);
+  writer.write();
+}
+
+} // namespace cvx::link
