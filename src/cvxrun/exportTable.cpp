@@ -22,6 +22,7 @@
 #include "termBinaryExports.h"
 #include "termLayoutExports.h"
 #include "termTextExports.h"
+#include "termTextReadExports.h"
 #include "unitExports.h"
 
 #include <algorithm>
@@ -279,6 +280,10 @@ RunTimeExport rExports[] = {
     {linkNames::toBinary, address(&toBinary)},
     {linkNames::binary2Term, address(&binary2Term)},
     {linkNames::tryBinary2Term, address(&tryBinary2Term)},
+    // Terms read from text and from streams.
+    {linkNames::string2Term, address(&string2Term)},
+    {linkNames::tryString2Term, address(&tryString2Term)},
+    {R("ParseFromStream") "YGPBXPBVrTypeLibrary@12@PAVRInputStreamImpl@12@I@Z", address(&ParseFromStream)},
 };
 
 #undef R

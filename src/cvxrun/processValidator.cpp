@@ -6,6 +6,7 @@
 #include "objectLayout.h"
 #include "platform/executableMemory.h"
 #include "platform/i386/memoryAccess.h"
+#include "runtimeTypes.h"
 
 namespace cvx::runtime {
 namespace {
@@ -31,6 +32,10 @@ bool ProcessValidator::isObject(TermAddress reference) const {
 
 bool ProcessValidator::isCode(TermAddress address) const {
   return address != 0 && platform::isExecutable(pointer(address));
+}
+
+TermAddress ProcessValidator::interfaceOf(TermAddress object, TermAddress interfaceDescriptor) const {
+  return addressOf(findInterface(pointer(object), pointer(interfaceDescriptor)));
 }
 
 } // namespace cvx::runtime

@@ -13,6 +13,7 @@ public:
   bool isTypeDescriptor(TermAddress descriptor) const override;
   bool isObject(TermAddress reference) const override;
   bool isCode(TermAddress address) const override;
+  TermAddress interfaceOf(TermAddress object, TermAddress interfaceDescriptor) const override;
 };
 
 } // namespace cvx::runtime

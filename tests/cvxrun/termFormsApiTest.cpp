@@ -5,6 +5,9 @@
 // dictionary, as a loaded program's would be.
 #include "core/termZoo.h"
 #include "cvxkern/kernel.h"
+#include "cvxrun/core/builtinLinkNames.h"
+#include "cvxrun/core/inputStream.h"
+#include "cvxrun/core/numberText.h"
 #include "runtimeTestSupport.h"
 #include "unitFixture.h"
 
@@ -154,6 +157,65 @@ TEST_F(TermFormsApiFixture, OutsideWordsInBinaryFormAreValidatedBeforeUse) {
     EXPECT_TRUE(fails([&] { tryBinary2Term(at(c.library), data); })) << c.what;
   }
   EXPECT_EQ(binary2Term(at(interfaceType), binary(word(0))), 0u) << "the null object";
+}
+
+using FromText = std::uint32_t CVX_STDCALL(const void*, const char16_t*);
+using FromStream = std::uint32_t CVX_STDCALL(const void*, InputStream*, std::uint32_t);
+
+std::u16string hexOf(TermAddress address) {
+  const std::string text = hex8Text(address);
+  return std::u16string(text.begin(), text.end());
+}
+
+TEST_F(TermFormsApiFixture, TextReadingRaisesItsErrorsAndRefusesOutsideAddresses) {
+  auto* string2Term = exported<FromText>(linkNames::string2Term);
+  auto* tryString2Term = exported<FromText>(linkNames::tryString2Term);
+  const TermAddress iList = zoo.types.library(zoo.types.list(u"t*", registered.t));
+  const auto* list = reinterpret_cast<const std::uint32_t*>(string2Term(at(iList), u" [1, 2] "));
+  EXPECT_EQ(list[0], 1u);
+  EXPECT_EQ(list[1], 1u);
+  const TrappedError error = trapped([&] { string2Term(at(iList), u"[1;2]"); });
+  EXPECT_EQ(error.code, 327u);
+  EXPECT_EQ(error.description,
+            u"Expected symbol ']', got ';' for domain 'main::t*'. The nearest context is: '[1;2]'");
+  EXPECT_TRUE(fails([&] { tryString2Term(at(iList), u"[1;2]"); }));
+  EXPECT_EQ(trapped([&] { string2Term(at(registered.t), u"4294967295"); }).code, 316u);
+  EXPECT_EQ(string2Term(at(registered.t), u"0xFFFFFFFF"), 0xFFFFFFFFu);
+
+  const TermAddress interfaceType = zoo.types.library(zoo.types.simple(TypeKind::interfaceType, u"i"));
+  const TermAddress predicate = zoo.types.library(zoo.types.simple(TypeKind::ravaveArrowType, u"p"));
+  const TermAddress text = arena.text(u"data");
+  const std::u16string hostile[][2] = {
+      {u"any", u"@any(DEADBEEF,1)"},
+      {u"any", u"@any(" + hexOf(text) + u",1)"},
+      {u"interface", u"12345678"},
+      {u"predicate", u"@obj_proc(" + hexOf(text) + u",0)"},
+  };
+  for (const auto& [kind, input] : hostile) {
+    const TermAddress library = kind == u"any" ? zoo.any : kind == u"interface" ? interfaceType : predicate;
+    const TrappedError refused = trapped([&] { string2Term(at(library), input.c_str()); });
+    EXPECT_EQ(refused.code, kind == u"interface" ? 306u : 322u) << std::string(input.begin(), input.end());
+    EXPECT_TRUE(fails([&] { tryString2Term(at(library), input.c_str()); }));
+  }
+  const std::u16string any = u"@any(" + hexOf(zoo.integer) + u",7)";
+  const auto* value = reinterpret_cast<const std::uint32_t*>(string2Term(at(zoo.any), any.c_str()));
+  EXPECT_EQ(value[0], zoo.integer);
+  EXPECT_EQ(value[1], 7u);
+}
+
+TEST_F(TermFormsApiFixture, ParseFromStreamReadsTextAndBinaryForms) {
+  auto* parse = exported<FromStream>(
+      "?ParseFromStream@RunTime@CVX@@YGPBXPBVrTypeLibrary@12@PAVRInputStreamImpl@12@I@Z");
+  StringSource textSource(u"12 [3,4]");
+  InputStream text(textSource);
+  EXPECT_EQ(parse(at(zoo.integer), &text, 1), 12u);
+  const auto* list = reinterpret_cast<const std::uint32_t*>(parse(at(zoo.integerList), &text, 1));
+  EXPECT_EQ(list[1], 3u);
+  const char16_t units[] = {0x0005, 0x0000, 0x0002}; // bytes 05 00 00 00 02 00
+  StringSource binarySource(std::u16string_view(units, 3));
+  InputStream binary(binarySource);
+  EXPECT_EQ(parse(at(zoo.integer), &binary, 0), 5u);
+  EXPECT_EQ(trapped([&] { parse(at(zoo.integer), &binary, 0); }).code, 319u);
 }
 
 } // namespace

@@ -20,6 +20,12 @@ public:
   virtual bool isObject(TermAddress reference) const = 0;
   // Whether code can run at `address`.
   virtual bool isCode(TermAddress address) const = 0;
+  // The sub-object of a valid object that implements the interface of the descriptor, or 0 when
+  // the object has no such interface. Where objects carry no interface tables, the object itself.
+  virtual TermAddress interfaceOf(TermAddress object, TermAddress interfaceDescriptor) const {
+    (void)interfaceDescriptor;
+    return object;
+  }
 
 protected:
   ~TermValidator() = default;

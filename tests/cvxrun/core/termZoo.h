@@ -76,9 +76,9 @@ public:
       const double values[] = {0.0, -1.5, 0.1, 1e300, -2.5e-300, 123456.789};
       const double value = values[pick(6)];
       if (type.numericSize() == 8) return arena.real(value);
-      const float single = static_cast<float>(value == 1e300       ? 3.0e38
-                                              : value == -2.5e-300 ? -1.0e-30
-                                                                   : value);
+      // Values that a single's 7 digits write exactly.
+      const float singles[] = {0.0f, -1.5f, 0.25f, 3.0e38f, -1.0e-30f, 1234.5f};
+      const float single = singles[pick(6)];
       TermWord w;
       std::memcpy(&w, &single, 4);
       return w;

@@ -1,0 +1,255 @@
+// The term text reader: a table of texts with the value they read (shown in its text form) or the
+// error they raise, with exact messages where they matter; round trips of random zoo terms through
+// the writer; hostile "@" forms and addresses refused; and a fixed-seed mutation run.
+#include "cvxrun/core/termTextReader.h"
+
+#include "cvxrun/core/coreError.h"
+#include "cvxrun/core/numberText.h"
+#include "cvxrun/core/termComparison.h"
+#include "cvxrun/core/termTextWriter.h"
+#include "cvxrun/core/typeLibrary.h"
+#include "platform/textEncoding.h"
+#include "termZoo.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::runtime::test {
+namespace {
+
+class TextReaderFixture : public ::testing::Test {
+protected:
+  TermArena arena{16u << 20};
+  TermZoo zoo{arena};
+  TermMemory memory = arena.memory();
+
+  TermWord read(TermAddress library, std::u16string_view text) {
+    return stringToTerm(memory, arena, zoo.validator, library, text);
+  }
+  std::u16string written(TermAddress library, TermWord term) {
+    return termToString(memory, arena, library, term);
+  }
+  // The value's text form, or "error N: message".
+  std::string outcome(TermAddress library, std::u16string_view text) {
+    try {
+      return platform::utf16ToUtf8(written(library, read(library, text)));
+    } catch (const CoreError& e) {
+      return "error " + std::to_string(static_cast<std::uint32_t>(e.code())) + ": " +
+             fillErrorTemplate(errorTemplate(e.code()), e.arguments());
+    }
+  }
+  std::string code(TermAddress library, std::u16string_view text) {
+    const std::string o = outcome(library, text);
+    return o.rfind("error ", 0) == 0 ? o.substr(0, 9) : o;
+  }
+};
+
+TEST_F(TextReaderFixture, ReadsOrRefusesEachTextAsTheFormSays) {
+  const TermAddress i = zoo.types.library(zoo.types.signedDomain(u"i", 4, INT32_MIN, INT32_MAX));
+  zoo.types.setScope(memory.word(i), u"main");
+  const TermAddress iList = zoo.types.library(zoo.types.list(u"i*", i));
+  const TermAddress b = zoo.types.library(zoo.types.unsignedDomain(u"b", 4, 0, 255));
+  const TermAddress shape = zoo.types.library(
+      zoo.types.compound(u"shape", {{u"point", {zoo.integer, zoo.integer}, 0}, {u"none", {}, 0}}));
+  const TermAddress ab = zoo.types.library(zoo.types.compound(u"ab", {{u"myA", {}, 0}, {u"myB", {}, 0}}));
+  struct Case {
+    TermAddress library;
+    std::u16string_view text;
+    std::string expected; // the value's text form, "error N" or "error N: message"
+  };
+  const Case cases[] = {
+      {zoo.integer, u"  42  ", "42"},
+      {zoo.integer, u"42x", "error 322: Invalid term's text representation for domain '::integer' in 'x'"},
+      {zoo.integer, u"-2147483648", "-2147483648"},
+      {zoo.integer, u"-2147483649", "error 316: Arithmetic overflow"},
+      {zoo.integer, u"4294967295", "error 316"},
+      {zoo.integer, u"2147483648", "error 316"},
+      {zoo.integer, u"2147483647", "2147483647"},
+      {zoo.integer, u"0xFFFFFFFF", "-1"},
+      {zoo.integer, u"0x1F", "31"},
+      {zoo.integer, u"0o17", "15"},
+      {zoo.integer, u"010", "10"},
+      {zoo.integer, u"0", "0"},
+      {zoo.integer, u"+7", "7"},
+      {zoo.integer, u"- 7", "error 317: Integer expected: ' '. The nearest context is: '- 7'"},
+      {zoo.integer, u"0x", "error 319"},
+      {zoo.integer, u"0xG", "error 317"},
+      {zoo.integer, u"0x100000000", "error 316"},
+      {zoo.unsigned32, u"4294967295", "4294967295"},
+      {zoo.unsigned32, u"4294967296", "error 316"},
+      {zoo.unsigned32, u"-1", "error 317"},
+      {b, u"300", "error 302: The value '300' is not in range [0 .. 255] of the domain '::b'"},
+      {zoo.int8, u"-129", "error 302"},
+      {zoo.int8, u"-128", "-128"},
+      {zoo.int64, u"-9223372036854775808", "-9223372036854775808"},
+      {zoo.int64, u"9223372036854775808", "error 316"},
+      {zoo.unsigned64, u"18446744073709551615", "18446744073709551615"},
+      {zoo.unsigned64, u"18446744073709551616", "error 316"},
+      {zoo.real, u".5", "0.5"},
+      {zoo.real, u"5.", "5"},
+      {zoo.real, u"1e", "1"},
+      {zoo.real, u"-2.5E2", "-250"},
+      {zoo.real, u"-.5", "error 317"},
+      {zoo.real, u"1e+", "error 317"},
+      {zoo.real, u"abc", "error 322"},
+      {zoo.real, u"1e999", "error 316"},
+      {zoo.real4, u"0.25", "0.25"},
+      {zoo.string, u"@\"a\"\"b\"", "\"a\\\"b\""},
+      {zoo.string, u"@\"a\\b\"", "\"a\\\\b\""},
+      {zoo.string, u"\"\\u0041\\n\"", "\"A\\n\""},
+      {zoo.string, u"\"\\q\"", "error 303: Invalid string for the domain '::string' in ::toTerm( \"\\q\" )"},
+      {zoo.string, u"\"\\u00G1\"", "error 317"},
+      {zoo.string, u"\"open", "error 319"},
+      {zoo.string, u"'a'", "error 327"},
+      {zoo.string8, u"\"ab\"", "\"ab\""},
+      {zoo.character, u"'\\n'", "'\\n'"},
+      {zoo.character, u"'x'", "'x'"},
+      {zoo.character, u"'''", "'''"},
+      {zoo.character, u"'ab'",
+       "error 327: Expected symbol ''', got 'b' for domain '::char'. The nearest context is: ''ab''"},
+      {zoo.binary, u"$[01, ff ,0A]", "$[01,FF,0A]"},
+      {zoo.binary, u"$[ ]", "$[]"},
+      {zoo.binary, u"$[1]", "error 317"},
+      {zoo.binary, u"$[01,,02]", "error 322"},
+      {zoo.binary, u"$[01", "error 319"},
+      {zoo.binary, u"[01]", "error 327"},
+      {iList, u"[ ]", "[]"},
+      {iList, u"[1, 2 ,3]", "[1,2,3]"},
+      {iList, u"[1,2", "error 319"},
+      {iList, u"[1;2]",
+       "error 327: Expected symbol ']', got ';' for domain 'main::i*'. The nearest context is: '[1;2]'"},
+      {shape, u"point(1,2)", "point(1,2)"},
+      {shape, u"pOINT( 1 , 2 )", "point(1,2)"},
+      {shape, u"Point(1,2)",
+       "error 309: The functor 'Point' is not in the domain '::shape'. The nearest context is: 'Point(1,2)'"},
+      {shape, u"pointy(1,2)",
+       "error 309: The functor 'pointy' is not in the domain '::shape'. The nearest context is: "
+       "'pointy(1,2)'"},
+      {shape, u"poke(1,2)",
+       "error 309: The functor 'poke' is not in the domain '::shape'. The nearest context is: 'poke(1,2)'"},
+      {shape, u"none", "none()"},
+      {shape, u"none()", "none()"},
+      {shape, u"none(", "error 319"},
+      {shape, u"none(1)", "error 327"},
+      {shape, u"point(1;2)",
+       "error 327: Expected symbol ',', got ';' for domain '::shape'. The nearest context is: 'point(1;2)'"},
+      {shape, u"point(1,2,3)", "error 327"},
+      {shape, u"point 1", "error 327"},
+      {ab, u"myB()", "myB()"},
+      {ab, u"mYA()", "myA()"},
+      {ab, u"mya()",
+       "error 309: The functor 'mya' is not in the domain '::ab'. The nearest context is: 'mya()'"},
+      {zoo.colour, u"GREEN", "error 309"},
+      {zoo.colour, u"bLUE()", "blue()"},
+      {zoo.pair, u"pair([none,point(1,2.5)],$[],red)", "pair([none(),point(1,2.5)],$[],red())"},
+      {zoo.pair, u"Pair([],$[],red)", "pair([],$[],red())"},
+      {zoo.pair, u"pairs([],$[],red)", "error 309"},
+      {zoo.record, u"record('a',-1,7,2.5,-3,\"abc\",9)", "record('a',-1,7,2.5,-3,\"abc\",9)"},
+      {zoo.record, u"record('a',-1,7,2.5,-3,\"abcd\",9)", "error 330"},
+      {zoo.any, u"@any(00000000,1)", "error 322"},
+      {zoo.facts, u"item(\"x\",1)", "item(\"x\",1)"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = c.expected.rfind("error ", 0) == 0 && c.expected.size() == 9
+                                ? code(c.library, c.text)
+                                : outcome(c.library, c.text);
+    EXPECT_EQ(got, c.expected) << platform::utf16ToUtf8(c.text);
+  }
+}
+
+TEST_F(TextReaderFixture, WrittenTermsOfEveryZooDomainReadBackEqual) {
+  std::mt19937 random(136);
+  for (TermAddress library : zoo.domains) {
+    for (int n = 0; n < 60; ++n) {
+      const TermWord term = zoo.randomTerm(library, random);
+      const std::u16string text = written(library, term);
+      const TermWord back = read(library, text);
+      ASSERT_EQ(written(library, back), text);
+      if (TypeView(memory, library).kind() != TypeKind::classFactsDatabaseType) {
+        ASSERT_EQ(compareTerms(memory, arena, library, term, back), CompareResult::equal)
+            << platform::utf16ToUtf8(text) << " of " << platform::utf16ToUtf8(qualifiedName(memory, library));
+      }
+    }
+  }
+}
+
+TEST_F(TextReaderFixture, HostileAddressesAreRefusedNotDereferenced) {
+  const TermAddress interfaceType = zoo.types.library(zoo.types.simple(TypeKind::interfaceType, u"i"));
+  const TermAddress predicate = zoo.types.library(zoo.types.simple(TypeKind::ravaveArrowType, u"p"));
+  const TermAddress database = zoo.types.library(zoo.types.simple(TypeKind::factDbType, u"d"));
+  const TermAddress text = arena.text(u"data");
+  const std::u16string textAddress = platform::utf8ToUtf16(hex8Text(text));
+  const std::u16string integerLibrary = platform::utf8ToUtf16(hex8Text(zoo.integer));
+  struct Case {
+    TermAddress library;
+    std::u16string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {zoo.any, u"@any(DEADBEEF,1)", "error 322"},
+      {zoo.any, u"@any(" + textAddress + u",1)", "error 322"},
+      {zoo.any, u"@any(" + integerLibrary + u",1)", "@any(" + hex8Text(zoo.integer) + ",1)"},
+      {zoo.any, u"@ANY " + integerLibrary + u" 1", "@any(" + hex8Text(zoo.integer) + ",1)"},
+      {interfaceType, u"12345678", "error 306"},
+      {interfaceType, u"0", "00000000"},
+      {predicate, u"@obj_proc(" + textAddress + u",0)", "error 322"},
+      {database, u"@factDB(" + textAddress + u",0)", "error 322"},
+      {database, u"@factDB(" + integerLibrary + u",0)", "error 322"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = c.expected.size() == 9 ? code(c.library, c.text) : outcome(c.library, c.text);
+    EXPECT_EQ(got, c.expected) << platform::utf16ToUtf8(c.text);
+    if (c.expected.rfind("error", 0) == 0) {
+      EXPECT_FALSE(tryStringToTerm(memory, arena, zoo.validator, c.library, c.text));
+    }
+  }
+}
+
+TEST_F(TextReaderFixture, MutatedTextsAreReadOrRefused) {
+  std::mt19937 random(17);
+  static const std::u16string noise = u"()[],\"'\\@$ 0x9-.e_aZ";
+  for (TermAddress library : zoo.domains) {
+    for (int n = 0; n < 30; ++n) {
+      const std::u16string text = written(library, zoo.randomTerm(library, random));
+      for (int m = 0; m < 8; ++m) {
+        std::u16string mutated = text;
+        const std::size_t at = random() % (mutated.size() + 1);
+        switch (random() % 3) {
+        case 0:
+          mutated.insert(at, 1, noise[random() % noise.size()]);
+          break;
+        case 1:
+          mutated.resize(at);
+          break;
+        default:
+          if (at < mutated.size()) mutated[at] = noise[random() % noise.size()];
+        }
+        const std::optional<TermWord> back = tryStringToTerm(memory, arena, zoo.validator, library, mutated);
+        if (back) {
+          EXPECT_FALSE(written(library, *back).empty());
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TextReaderFixture, DeepNestingAndLongListsNeedNoMachineStack) {
+  const TermAddress self = zoo.types.compound(u"tree", {{u"node", {0}, 0xFFFF}, {u"leaf", {}, 0}});
+  const TermAddress tree = zoo.types.library(self);
+  memory.setWord(memory.word(self, descriptor::functorCount + 1) + 4 * functorRecord::firstArgument, tree);
+  std::u16string deep;
+  for (int n = 0; n < 100000; ++n) deep += u"node(";
+  deep += u"leaf";
+  for (int n = 0; n < 100000; ++n) deep += u")";
+  const TermWord term = read(tree, deep);
+  std::uint32_t depth = 0;
+  for (TermWord t = term; memory.word(t) == 1; t = memory.word(t, 1)) ++depth;
+  EXPECT_EQ(depth, 100000u);
+  EXPECT_EQ(written(tree, term).size(), deep.size() + 2) << "leaf written as leaf()";
+  std::u16string list = u"[";
+  for (int n = 0; n < 70000; ++n) list += n ? u",1" : u"1";
+  list += u"]";
+  EXPECT_EQ(written(zoo.integerList, read(zoo.integerList, list)), list);
+}
+
+} // namespace
+} // namespace cvx::runtime::test
