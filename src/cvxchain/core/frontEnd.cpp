@@ -32,6 +32,10 @@ std::u16string frontEnd::text(const unitString& units) const {
 }
 
 std::string frontEnd::hostPathOf(const std::u16string& name) const {
+  // A drive that is not a letter makes the name invalid before the host is asked.
+  if (name.size() >= 2 && name[1] == u':' &&
+      !((name[0] >= u'a' && name[0] <= u'z') || (name[0] >= u'A' && name[0] <= u'Z')))
+    raise(invalidDbFileName);
   // The 8-bit engine hands the operating system the name in its code page.
   auto path = platform::hostPath(text(units(name)));
   if (!path || path->empty()) raise(unableOpenDb);

@@ -182,17 +182,17 @@ void pagedFile::spill() {
 }
 
 void pagedFile::commit(const std::vector<std::uint8_t>& cleanHeader, std::uint64_t fileEnd) {
-  startTransaction();
+  // The new header goes out with the pages, still marked; clearing its one `modified` byte is the
+  // commit point, so a torn or short header write can never unmark a half-written file.
+  write(0, cleanHeader.data(), cleanHeader.size());
   journalOriginals();
   writeMark();
   writePagesInPlace();
   if (file_.size() < fileEnd) file_.truncate(fileEnd);
   file_.flush();
-  writeExactly(file_, 0, cleanHeader.data(), cleanHeader.size());
+  std::uint8_t zero = 0;
+  writeExactly(file_, modifiedOffset_, &zero, 1);
   file_.flush();
-  // The header is part of page 0; keep the held copy in step.
-  auto it = pages_.find(0);
-  if (it != pages_.end()) std::copy(cleanHeader.begin(), cleanHeader.end(), it->second.bytes.begin());
   if (journal_ && journalEnd_ > 0) journal_->truncate(0);
   started_ = false;
   marked_ = false;

@@ -2,8 +2,9 @@
 // held in memory; changed pages reach the file only at a commit, or when too many are held (a
 // spill). Before a page that belongs to the last commit is overwritten in place, its original is
 // saved in the journal and the journal is flushed; then the file's `modified` byte is set and
-// flushed; only then do the pages go to the file. A commit flushes, writes the clean header (the
-// commit point), flushes again and empties the journal. After a crash, recover() puts the saved
+// flushed; only then do the pages go to the file. A commit writes the new header with the pages
+// (still marked), flushes, clears the `modified` byte (the commit point), flushes again and
+// empties the journal. After a crash, recover() puts the saved
 // originals back, so the file holds the last commit again.
 #pragma once
 
@@ -26,7 +27,8 @@ public:
   void read(std::uint64_t position, void* buffer, std::size_t n);
   void write(std::uint64_t position, const void* buffer, std::size_t n);
 
-  // Makes every change durable: the pages, then `cleanHeader` at offset 0 as the commit point.
+  // Makes every change durable: the pages and `cleanHeader` at offset 0 (written still marked),
+  // then the cleared `modified` byte as the commit point.
   // `fileEnd` is the size the file must have at least.
   void commit(const std::vector<std::uint8_t>& cleanHeader, std::uint64_t fileEnd);
   // Forgets every page held (changed ones too): used after another process changed the file and

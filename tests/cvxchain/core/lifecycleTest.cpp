@@ -1,0 +1,187 @@
+// Making, opening, copying, loading, closing and deleting databases through the engines' front
+// ends, with every error of those calls coming from its cause.
+#include "chainTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace cvx::chain::test {
+namespace {
+
+using mode = database::openMode;
+
+TEST(Lifecycle, OpeningErrorsComeFromTheirCauses) {
+  scratchFolder folder;
+  frontEnd& wide = wideEngine();
+  auto held = wide.create(folder.name("held"), 2);
+  struct openCase {
+    const char* what;
+    std::u16string name;
+    std::uint8_t place;
+    std::uint32_t code;
+    const char* text;
+  };
+  const openCase cases[] = {
+      {"missing file", folder.name("missing"), 2, unableOpenDb, "Unknown Error"},
+      {"missing directory", folder.name("nodir/x"), 2, osNativeError, "OS error: 3"},
+      {"held by another opening", folder.name("held"), 2, dbAlreadyOpen, "Unknown Error"},
+      {"no place", folder.name("held"), 0, unableOpenDb, "Unknown Error"},
+      {"place 3", folder.name("held"), 3, unableOpenDb, "Unknown Error"},
+      {"no closed memory database", u"nothing", 1, unableOpenDb, "Unknown Error"},
+  };
+  for (const auto& c : cases) {
+    try {
+      wide.open(c.name, c.place, mode::normal);
+      ADD_FAILURE() << c.what;
+    } catch (const chainError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_EQ(e.text(), c.text) << c.what;
+    }
+  }
+  EXPECT_EQ(errorOf([&] { wide.create(folder.name("held"), 2); }), dbAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { wide.remove(folder.name("held"), 2); }), dbAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { wide.create(u"1:\\x", 2); }), invalidDbFileName);
+  wide.close(std::move(held));
+  EXPECT_EQ(errorOf([&] { wide.remove(folder.name("held"), 2); }), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("held")));
+  EXPECT_EQ(errorOf([&] { wide.remove(folder.name("held"), 2); }), 0u);
+}
+
+TEST(Lifecycle, CreateReplacesAndMemoryNamesShadow) {
+  scratchFolder folder;
+  frontEnd& wide = wideEngine();
+  auto db = wide.create(folder.name("r"), 2);
+  db->chainInsertBack(units("c"), bytesOf("x"));
+  wide.close(std::move(db));
+  db = wide.create(folder.name("r"), 2);
+  EXPECT_TRUE(db->chainNames().empty());
+  wide.close(std::move(db));
+  EXPECT_EQ(readFile(folder.path("r")).size(), 6044u);
+
+  auto first = wide.create(u"shadow", 1);
+  first->chainInsertBack(units("first"), bytesOf("1"));
+  auto second = wide.create(u"shadow", 1);
+  second->chainInsertBack(units("second"), bytesOf("2"));
+  wide.close(std::move(first));
+  wide.close(std::move(second));
+  auto found = wide.open(u"shadow", 1, mode::normal);
+  EXPECT_EQ(found->chainNames(), std::vector<unitString>{units("second")});
+  EXPECT_EQ(errorOf([&] { wide.remove(u"nothing", 1); }), unableDeleteDb);
+  wide.close(std::move(found));
+  wide.remove(u"shadow", 1);
+  wide.remove(u"shadow", 1);
+  EXPECT_EQ(errorOf([&] { wide.remove(u"shadow", 1); }), unableDeleteDb);
+}
+
+TEST(Lifecycle, CopyAndLoadKeepRefs) {
+  for (frontEnd* engine : {&wideEngine(), &narrowEngine()}) {
+    scratchFolder folder;
+    auto db = engine->create(folder.name("src"), 2);
+    std::vector<ref> refs;
+    for (int i = 0; i < 1100; ++i)
+      refs.push_back(db->chainInsertBack(units(i % 2 ? "odd" : "even"), bytesOf(std::to_string(i))));
+    db->termDelete(units("odd"), refs[7]);
+    std::int32_t s = db->btCreate(units("idx"), 12, 3, true);
+    for (int i = 0; i < 200; ++i)
+      db->keyInsert(s, units(std::to_string(i * 7919 % 1000).c_str()), static_cast<std::int32_t>(refs[i]));
+    engine->copy(*db, folder.name("copy"), 2);
+    engine->copy(*db, u"mem", 1);
+    EXPECT_EQ(errorOf([&] { engine->copy(*db, u"mem", 1); }), existsDbInPlace);
+    EXPECT_EQ(errorOf([&] { engine->copy(*db, folder.name("nodir/copy"), 2); }), copyFailed);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("nodir/copy.new")));
+    engine->close(std::move(db));
+    engine->load(folder.name("copy"), u"loaded");
+    for (const char* name : {"mem", "loaded"}) {
+      auto copy = engine->open(std::u16string(name, name + std::strlen(name)), 1, mode::normal);
+      EXPECT_EQ(copy->refTerm(refs[1099]), bytesOf("1099")) << name;
+      EXPECT_EQ(copy->refTerm(refs[8]), bytesOf("8")) << name;
+      EXPECT_EQ(errorOf([&] { copy->refTerm(refs[7]); }), invalidRefVal) << name;
+      std::int32_t sel = copy->btOpen(units("idx"));
+      EXPECT_EQ(copy->btStatistics(sel).keyCount, 200u);
+      EXPECT_EQ(copy->keySearch(sel, units(std::to_string(5 * 7919 % 1000).c_str()), 0),
+                static_cast<std::int32_t>(refs[5]));
+      EXPECT_EQ(copy->checkConsistency(), "") << name;
+      copy->btClose(sel);
+      engine->close(std::move(copy));
+      engine->remove(std::u16string(name, name + std::strlen(name)), 1);
+    }
+    auto file = engine->open(folder.name("copy"), 2, mode::normal);
+    EXPECT_EQ(file->checkConsistency(), "");
+    EXPECT_EQ(file->statistics().termCount, 1099u);
+    engine->close(std::move(file));
+    // Load leaves no opening behind: the file can be opened exclusively again.
+    engine->load(folder.name("copy"), u"again");
+    engine->close(engine->open(folder.name("copy"), 2, mode::normal));
+    engine->remove(u"again", 1);
+  }
+}
+
+TEST(Lifecycle, OpenReadRefusesChangesBeforeMakingThem) {
+  scratchFolder folder;
+  frontEnd& wide = wideEngine();
+  wide.close(wide.create(folder.name("ro"), 2));
+  auto before = readFile(folder.path("ro"));
+  auto db = wide.open(folder.name("ro"), 2, mode::readOnly);
+  auto reader = wide.open(folder.name("ro"), 2, mode::readOnly); // others may read
+  try {
+    db->chainInsertBack(units("c"), bytesOf("x"));
+    ADD_FAILURE();
+  } catch (const chainError& e) {
+    EXPECT_EQ(e.code(), osNativeError);
+    EXPECT_EQ(e.text(), "OS error: 5");
+  }
+  EXPECT_EQ(errorOf([&] { db->btCreate(units("t"), 4, 2, false); }), osNativeError);
+  wide.close(std::move(db));
+  wide.close(std::move(reader));
+  EXPECT_EQ(readFile(folder.path("ro")), before);
+}
+
+TEST(Lifecycle, OpenInvalidChecksAMarkedFile) {
+  scratchFolder folder;
+  frontEnd& wide = wideEngine();
+  auto db = wide.create(folder.name("inv"), 2);
+  db->chainInsertBack(units("c"), bytesOf("term"));
+  wide.close(std::move(db));
+  auto bytes = readFile(folder.path("inv"));
+  bytes[64] = 1; // marked, no journal
+  writeFile(folder.path("inv"), bytes);
+  EXPECT_EQ(errorOf([&] { wide.open(folder.name("inv"), 2, mode::normal); }), invalidDb);
+  auto accepted = wide.open(folder.name("inv"), 2, mode::invalidAccepted);
+  wide.close(std::move(accepted));
+  // Marked and broken: a chain entry that points at a ref that holds nothing.
+  bytes[64] = 1;
+  std::uint32_t chainTable = bytes[124] | (bytes[125] << 8);
+  bytes[chainTable + 20] = 0x55;
+  writeFile(folder.path("inv"), bytes);
+  EXPECT_EQ(errorOf([&] { wide.open(folder.name("inv"), 2, mode::invalidAccepted); }), invalidDb);
+}
+
+TEST(Lifecycle, NarrowEngineNamesInItsCodePage) {
+  frontEnd& narrow = narrowEngine();
+  narrow.setCodePage(1252);
+  auto db = narrow.create(u"cp", 1);
+  db->chainInsertBack(narrow.units(u"caf\u00e9"), bytesOf("1"));
+  db->chainInsertBack(narrow.units(u"\u4e2d"), bytesOf("2")); // outside the code page
+  std::vector<std::u16string> names;
+  for (auto& n : db->chainNames()) names.push_back(narrow.text(n));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"?", u"caf\u00e9"}));
+  EXPECT_EQ(narrow.units(u"caf\u00e9"), (unitString{u'c', u'a', u'f', 0xE9}));
+  narrow.close(std::move(db));
+  narrow.remove(u"cp", 1);
+  narrow.setCodePage(0);
+}
+
+TEST(Lifecycle, HandlesOfTheNarrowEngine) {
+  frontEnd& narrow = narrowEngine();
+  narrow.reserve(5);
+  narrow.adoptAt(5, narrow.create(u"h5", 1));
+  EXPECT_EQ(errorOf([&] { narrow.reserve(5); }), dbAlreadyOpen);
+  EXPECT_EQ(errorOf([&] { narrow.at(6); }), notOpenDb);
+  narrow.close(narrow.take(5));
+  narrow.reserve(5);
+  narrow.release(5);
+  narrow.remove(u"h5", 1);
+}
+
+} // namespace
+} // namespace cvx::chain::test
