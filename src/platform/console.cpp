@@ -29,7 +29,8 @@ consoleOutput::consoleOutput(standardStream which)
     : fd_(which == standardStream::output ? STDOUT_FILENO : STDERR_FILENO), terminal_(::isatty(fd_) == 1) {}
 
 void consoleOutput::write(std::u16string_view text) {
-  int error = writeAll(fd_, utf16ToUtf8(text));
+  // A stray byte of a host file name is written back as that byte, so the name shows as it is.
+  int error = writeAll(fd_, hostBytesFromUtf16(text));
   if (error && !writeError_) writeError_ = error;
 }
 

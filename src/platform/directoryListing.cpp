@@ -25,7 +25,7 @@ std::vector<std::u16string> immediateSubdirectories(std::u16string_view director
       struct stat info {};
       isDirectory = ::stat((*host + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
-    if (isDirectory) names.push_back(utf8ToUtf16(name));
+    if (isDirectory) names.push_back(hostBytesToUtf16(name));
   }
   ::closedir(listing);
   std::sort(names.begin(), names.end());

@@ -36,7 +36,7 @@ std::string findIgnoringCase(const std::string& directory, std::u16string_view c
   std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name(entry->d_name);
-    if (name.size() >= component.size() && equalIgnoringCase(utf8ToUtf16(name), component))
+    if (name.size() >= component.size() && equalIgnoringCase(hostBytesToUtf16(name), component))
       candidates.emplace_back(name);
   }
   ::closedir(dir);
@@ -74,7 +74,7 @@ std::optional<std::string> hostPath(std::u16string_view name) {
     while (end < rest.size() && !isPathSeparator(rest[end])) ++end;
     std::u16string_view component = rest.substr(position, end - position);
     if (!component.empty()) {
-      std::string exact = utf16ToUtf8(component);
+      std::string exact = hostBytesFromUtf16(component);
       std::string joined = path.empty() ? exact : (path.back() == '/' ? path + exact : path + "/" + exact);
       if (lookUp && component != u"." && component != u".." && !hostEntryExists(joined)) {
         std::string found = findIgnoringCase(path, component);
@@ -94,7 +94,7 @@ std::optional<std::string> hostPath(std::u16string_view name) {
 
 std::u16string compilerPath(std::string_view hostAbsolutePath) {
   std::u16string result = u"Z:";
-  std::u16string text = utf8ToUtf16(hostAbsolutePath);
+  std::u16string text = hostBytesToUtf16(hostAbsolutePath);
   for (char16_t& c : text)
     if (c == u'/') c = u'\\';
   if (text.empty() || text[0] != u'\\') result += u'\\';

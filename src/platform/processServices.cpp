@@ -60,7 +60,7 @@ bool appendToFile(const char* fileName, std::string_view bytes) {
 }
 
 int createOutputFile(std::u16string_view fileName) {
-  std::string name = utf16ToUtf8(fileName);
+  std::string name = hostBytesFromUtf16(fileName);
   return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 

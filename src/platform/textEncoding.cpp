@@ -89,36 +89,77 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
+namespace {
+// The length of the well-formed UTF-8 sequence at the start of the bytes (at least one byte long),
+// with its code point; 0 when the bytes do not start with one.
+std::size_t wellFormedSequence(std::string_view bytes, char32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(bytes[0]);
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t minimum = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2, cp = b0 & 0x1F, minimum = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3, cp = b0 & 0x0F, minimum = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4, cp = b0 & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(bytes[k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+constexpr char16_t strayByteBase = 0xDC00;
+} // namespace
+
 bool isWellFormedUtf8(std::string_view bytes) {
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-      length = 2, cp = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      length = 3, cp = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      length = 4, cp = b0 & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = wellFormedSequence(bytes.substr(i), cp);
+    if (length == 0) return false;
     i += length;
   }
   return true;
+}
+
+std::u16string hostBytesToUtf16(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = wellFormedSequence(bytes.substr(i), cp);
+    if (length == 0) {
+      out.push_back(static_cast<char16_t>(strayByteBase + static_cast<unsigned char>(bytes[i])));
+      ++i;
+      continue;
+    }
+    appendCodePoint(out, cp);
+    i += length;
+  }
+  return out;
+}
+
+std::string hostBytesFromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !(text[i] >= strayByteBase + 0x80 && text[i] <= strayByteBase + 0xFF)) continue;
+    out += utf16ToUtf8(text.substr(start, i - start));
+    if (i < text.size()) out.push_back(static_cast<char>(text[i] - strayByteBase));
+    start = i + 1;
+  }
+  return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view utf16) {

@@ -15,6 +15,13 @@ std::u16string utf8ToUtf16(std::string_view utf8);
 bool isWellFormedUtf8(std::string_view bytes);
 std::string utf16ToUtf8(std::u16string_view utf16);
 
+// File names and arguments as the host gives them: bytes that are mostly UTF-8. Well-formed
+// sequences become their characters; every other byte b (0x80 or above) becomes the lone
+// surrogate U+DC00 + b, which no well-formed UTF-8 can produce, so that distinct byte strings stay
+// distinct and hostBytesFromUtf16 gives the bytes back exactly.
+std::u16string hostBytesToUtf16(std::string_view bytes);
+std::string hostBytesFromUtf16(std::u16string_view text);
+
 // Windows-1252: bytes 0x80..0x9F map to the code page's punctuation; the five unassigned bytes
 // map to the C1 controls of the same value.
 std::u16string ansiToUtf16(std::string_view ansi);

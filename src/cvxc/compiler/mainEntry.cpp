@@ -77,35 +77,7 @@ void reportRunFailure(const message::message& m, bool listingUsable) {
   SetApplicationExitCode(std::max<std::uint32_t>(GetApplicationExitCode(), 2));
 }
 
-bool hasBlank(std::string_view text) {
-  return text.find_first_of(" \t") != std::string_view::npos;
-}
-
 } // namespace
-
-std::u16string commandLineFromArguments(int argc, const char* const* argv) {
-  std::u16string line;
-  for (int i = 0; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (i > 0) line += u' ';
-    std::size_t colon = argument.find(':');
-    bool isOption = !argument.empty() && (argument[0] == '/' || argument[0] == '-' || argument[0] == '@');
-    if (!hasBlank(argument) || argument.find('"') != std::string_view::npos) {
-      line += platform::utf8ToUtf16(argument);
-    } else if (isOption && argument[0] != '@' && colon != std::string_view::npos) {
-      // An option value with blanks is quoted after the colon, as it would be typed.
-      line += platform::utf8ToUtf16(argument.substr(0, colon + 1));
-      line += u'"' + platform::utf8ToUtf16(argument.substr(colon + 1)) + u'"';
-    } else if (argument[0] == '@') {
-      line += u'@';
-      line += u'"' + platform::utf8ToUtf16(argument.substr(1)) + u'"';
-    } else {
-      // A file name with blanks (an absolute POSIX path included) is one quoted parameter.
-      line += u'"' + platform::utf8ToUtf16(argument) + u'"';
-    }
-  }
-  return line;
-}
 
 void setArguments(int argc, const char* const* argv) {
   commandLine = commandLineFromArguments(argc, argv);

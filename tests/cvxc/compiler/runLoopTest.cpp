@@ -1,10 +1,12 @@
 // The run loop over source files with scripted phases installed through the phase seams: which
 // files are compiled, the exit code of the run, the stop request of Ctrl+C, and an exception that
 // escapes a phase becoming a fatal error of its file.
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/mainEntry.h"
 #include "cvxc/compiler/phaseSeams.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
+#include "platform/textEncoding.h"
 #include "scratchRun.h"
 
 #include <csignal>
@@ -151,10 +153,40 @@ TEST(CommandLine, ArgumentsAreJoinedAndBlanksQuotedAsTheyWouldBeTyped) {
       {{"@my cmd.txt"}, u"@\"my cmd.txt\""},
       {{"/home/u/a b/x.cvx"}, u"\"/home/u/a b/x.cvx\""},
       {{"\xc3\xa9t\xc3\xa9.cvx"}, u"\u00e9t\u00e9.cvx"},
+      {{"ok.cvx", "#h.cvx", "bad.cvx"}, u"ok.cvx \"#h.cvx\" bad.cvx"},
+      {{"q\"x.cvx", "bad.cvx"}, u"q\"x.cvx\nbad.cvx"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(main::commandLineFromArguments(static_cast<int>(c.arguments.size()), c.arguments.data()),
               c.line);
+}
+
+// Whatever the arguments hold, the options reader gives back exactly the source-file names given.
+TEST(CommandLine, JoinedSourceNamesReadBackUnchanged) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"a.cvx", "b.cvx"},
+      {"#h.cvx", "bad.cvx"},
+      {"q\"x.cvx", "bad.cvx"},
+      {"q\"x y.cvx", "bad.cvx"},
+      {"a b\"c.cvx", "d.cvx"},
+      {"\"x.cvx\"", "\"\"", "y.cvx"},
+      {"a#b.cvx", "\"a b\".cvx", "\"\"\"q.cvx"},
+      {"tab\tin.cvx", " lead.cvx", "trail .cvx"},
+      {"b\xe8"
+       "d.cvx",
+       "b\xe9"
+       "d.cvx",
+       "b\xc3\xa9"
+       "d.cvx"},
+  };
+  for (const auto& arguments : cases) {
+    const std::u16string line =
+        main::commandLineFromArguments(static_cast<int>(arguments.size()), arguments.data());
+    SCOPED_TRACE(platform::utf16ToUtf8(line));
+    std::vector<std::u16string> expected;
+    for (const char* argument : arguments) expected.push_back(platform::hostBytesToUtf16(argument));
+    EXPECT_EQ(compilerOptions::_parseCommandLine(line)->_getSourceFileName_nd(), expected);
+  }
 }
 
 } // namespace

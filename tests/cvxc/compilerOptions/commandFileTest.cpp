@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 namespace cvx::compiler {
 namespace {
@@ -104,6 +105,41 @@ TEST_F(commandFileTest, missingFileIsAnInvalidOptionAndParsingGoesOn) {
   // Devices are not read: /dev/zero would never end.
   testing::parsed device = testing::parse(u"@/dev/zero /check:stack");
   EXPECT_EQ(device.reports, std::vector<std::u16string>{u"The invalid option '/dev/zero'"});
+}
+
+TEST_F(commandFileTest, longChainOfCommandFilesIsReadInOrder) {
+  // Each file names a source, then the next file, then another source: the sources come in the
+  // order a reading in place gives, however long the chain.
+  const int length = 20000;
+  for (int k = 0; k < length; ++k) {
+    std::string next = k + 1 < length ? "@c" + std::to_string(k + 1) + ".txt\n" : "";
+    write("c" + std::to_string(k) + ".txt",
+          "a" + std::to_string(k) + ".cvx\n" + next + "z" + std::to_string(k) + ".cvx\n");
+  }
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  // Read on a thread with a small stack: reading that nests per command file overflows it.
+  testing::parsed p;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t reader;
+  auto read = [](void* result) -> void* {
+    *static_cast<testing::parsed*>(result) = testing::parse(u"@c0.txt last.cvx");
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&reader, &attributes, read, &p), 0);
+  pthread_join(reader, nullptr);
+  pthread_attr_destroy(&attributes);
+  fs::current_path(before);
+  EXPECT_EQ(p.reports, std::vector<std::u16string>{});
+  const auto& files = p.options->_getSourceFileName_nd();
+  ASSERT_EQ(files.size(), std::size_t(2 * length + 1));
+  EXPECT_EQ(files[0], u"a0.cvx");
+  EXPECT_EQ(files[length - 1], u"a19999.cvx");
+  EXPECT_EQ(files[length], u"z19999.cvx");
+  EXPECT_EQ(files[2 * length - 1], u"z0.cvx");
+  EXPECT_EQ(files[2 * length], u"last.cvx");
 }
 
 TEST_F(commandFileTest, nameIsFoundIgnoringLetterCaseWithEitherSeparator) {

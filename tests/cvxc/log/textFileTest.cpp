@@ -35,6 +35,42 @@ TEST(TextEncoding, Windows1252) {
   EXPECT_EQ(utf16ToAnsi(u"\u4e2d\U0001F600"), "??"); // outside the code page, a pair is one character
 }
 
+// Host names: well-formed UTF-8 gives its characters, every stray byte its own lone surrogate,
+// and the bytes come back exactly.
+TEST(TextEncoding, HostNamesMapReversibly) {
+  auto stray = [](std::initializer_list<int> bytes) {
+    std::u16string text;
+    for (int b : bytes) text += char16_t(0xDC00 + b);
+    return text;
+  };
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {"plain.cvx", u"plain.cvx"},
+      {"b\xC3\xA9"
+       "d",
+       u"b\u00e9d"},
+      {"b\xE8"
+       "d",
+       u"b" + stray({0xE8}) + u"d"},
+      {"b\xE9"
+       "d",
+       u"b" + stray({0xE9}) + u"d"},
+      {"\xC3", stray({0xC3})},                     // cut short
+      {"\xC0\x80", stray({0xC0, 0x80})},           // overlong
+      {"\xED\xA0\x80", stray({0xED, 0xA0, 0x80})}, // an encoded surrogate
+      {"\xF0\x9F\x98\x80\xFF", u"\U0001F600" + stray({0xFF})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(hostBytesToUtf16(c.bytes), c.text);
+    EXPECT_EQ(hostBytesFromUtf16(c.text), c.bytes);
+  }
+  // A lone surrogate outside the stray-byte range is no byte: it is written as UTF-8 would.
+  EXPECT_EQ(hostBytesFromUtf16(std::u16string(1, char16_t(0xDC10))), "\xEF\xBF\xBD");
+}
+
 struct decodeCase {
   const char* name;
   std::string bytes;

@@ -11,6 +11,8 @@
 #include "platform/textFile.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace cvx::compiler::optionReader {
 
@@ -116,10 +118,29 @@ std::u16string readCommandFile(std::u16string_view name) {
 } // namespace
 
 void parseInputStream(optionState& options, std::u16string_view text) {
-  parameterReader reader(text);
-  while (std::optional<parameter> p = reader.next()) {
+  // A command file is read in place: its parameters come before those that follow it. The open
+  // command files are kept on a stack of readers rather than on the machine stack, so that a chain
+  // of command files of any length is read without recursion.
+  struct openText {
+    std::u16string text;
+    parameterReader reader;
+    explicit openText(std::u16string t) : text(std::move(t)), reader(text) {}
+  };
+  std::vector<std::unique_ptr<openText>> commandFiles;
+  parameterReader commandLine(text);
+  for (;;) {
+    parameterReader& reader = commandFiles.empty() ? commandLine : commandFiles.back()->reader;
+    std::optional<parameter> p = reader.next();
+    if (!p) {
+      if (commandFiles.empty()) return;
+      commandFiles.pop_back();
+      continue;
+    }
     try {
-      processParameter(options, *p);
+      if (p->kind == firstSymbolKind::redirection)
+        commandFiles.push_back(std::make_unique<openText>(openCommandFile(options, p->text)));
+      else
+        processParameter(options, *p);
     } catch (...) {
       optionReports::invalidOption(p->text);
     }
@@ -144,6 +165,12 @@ void processParameter(optionState& options, const parameter& p) {
 void processOptionParameter(optionState& options, std::u16string_view text) {
   std::optional<optionMatch> match = findOption(text);
   if (!match) {
+    // No option name holds a "/": "/home/u/missing.cvx" is an absolute path whose file does not
+    // exist (yet), and compiling it reports the missing file.
+    if (text.substr(0, text.find(u':')).find(u'/') != std::u16string_view::npos) {
+      processParameter(options, parameter{firstSymbolKind::arg, u"/" + std::u16string(text)});
+      return;
+    }
     optionReports::invalidOption(text);
     return;
   }
@@ -151,6 +178,10 @@ void processOptionParameter(optionState& options, std::u16string_view text) {
 }
 
 void processRedirectParameter(optionState& options, std::u16string_view text) {
+  parseInputStream(options, openCommandFile(options, text));
+}
+
+std::u16string openCommandFile(optionState& options, std::u16string_view text) {
   while (text.size() >= 3 && text.front() == u'"' && text.back() == u'"')
     text = text.substr(1, text.size() - 2);
   std::u16string lowered = platform::toLowerCase(text);
@@ -160,7 +191,7 @@ void processRedirectParameter(optionState& options, std::u16string_view text) {
   std::u16string content = readCommandFile(text);
   options.alreadyusedfile.push_back(std::move(lowered));
   options.commandfiles.emplace_back(text);
-  parseInputStream(options, content);
+  return content;
 }
 
 std::optional<std::u16string_view> tryCompareOption(std::u16string_view text, std::uint32_t minLength,

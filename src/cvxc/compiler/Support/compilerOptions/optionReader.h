@@ -23,6 +23,9 @@ void parseInputStream(optionState& options, std::u16string_view text);
 void processParameter(optionState& options, const parameter& p);
 void processOptionParameter(optionState& options, std::u16string_view text);
 void processRedirectParameter(optionState& options, std::u16string_view text);
+// The text of the command file that a redirection parameter names, once it is checked that the
+// file was not read before in this run and is recorded as read. Raises when it cannot be read.
+std::u16string openCommandFile(optionState& options, std::u16string_view text);
 
 // Abbreviation match of Text against a table name (upper case) that needs at least MinLength
 // characters. On success gives the rest of Text after the matched characters: empty, or
