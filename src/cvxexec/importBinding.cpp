@@ -1,0 +1,22 @@
+// The import resolver over the kernel's and the run time's export tables (see importBinding.h).
+#include "cvxexec/importBinding.h"
+
+#include "cvxkern/exportTable.h"
+#include "cvxrun/exportTable.h"
+
+namespace cvx::exec {
+
+importResolver libraryImportResolver(importResolver otherModules, importResolver probes) {
+  return [otherModules = std::move(otherModules),
+          probes = std::move(probes)](std::string_view name) -> const void* {
+    if (const void* address = kernel::findKernelExport(name)) return address;
+    if (const void* address = runtime::findRunTimeExport(name)) return address;
+    if (otherModules)
+      if (const void* address = otherModules(name)) return address;
+    if (probes)
+      if (const void* address = probes(name)) return address;
+    return nullptr;
+  };
+}
+
+} // namespace cvx::exec

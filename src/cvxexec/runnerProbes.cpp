@@ -1,0 +1,57 @@
+// The runner's probes (see runnerProbes.h), all stdcall:
+//   ?PrintInteger@Probe@CVX@@YGXH@Z                     prints the integer on a line
+//   ?PrintErrorCode@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z  prints "code N" of an error object
+//   ?PrintException@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z  prints the description of an error
+//                                                       object ("Exception XXXXXXXX" when it has none)
+#include "cvxexec/runnerProbes.h"
+
+#include "cvxkern/kernelTypes.h"
+
+#include <cstdio>
+#include <string>
+
+namespace cvx::exec {
+
+namespace {
+void CVX_STDCALL printInteger(int32_t value) {
+  std::printf("%d\n", value);
+  std::fflush(stdout);
+}
+
+void CVX_STDCALL printErrorCode(const kernel::trapInfo_interface* error) {
+  std::printf("code %u\n", error->getErrorCode());
+  std::fflush(stdout);
+}
+
+void CVX_STDCALL printException(const kernel::trapInfo_interface* error) {
+  std::string description;
+  if (const char16_t* text = error->getDescription())
+    for (; *text != 0; ++text) description += *text < 0x80 ? static_cast<char>(*text) : '?';
+  if (description.empty())
+    std::printf("Exception %08X\n", error->getExceptionCode());
+  else
+    std::printf("%s\n", description.c_str());
+  std::fflush(stdout);
+}
+
+struct probe {
+  std::string_view name;
+  const void* address;
+};
+
+const probe probes[] = {
+    {"?PrintInteger@Probe@CVX@@YGXH@Z", reinterpret_cast<const void*>(&printInteger)},
+    {"?PrintErrorCode@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z",
+     reinterpret_cast<const void*>(&printErrorCode)},
+    {"?PrintException@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z",
+     reinterpret_cast<const void*>(&printException)},
+};
+} // namespace
+
+const void* findRunnerProbe(std::string_view decoratedName) {
+  for (const probe& p : probes)
+    if (p.name == decoratedName) return p.address;
+  return nullptr;
+}
+
+} // namespace cvx::exec
