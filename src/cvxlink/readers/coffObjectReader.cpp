@@ -410,7 +410,10 @@ void CoffObject::readRelocations(SectionInfo& s) {
   std::uint64_t at = base_ + s.relocationPointer;
   std::uint64_t count = s.relocationCount;
   if ((s.characteristics & scnRelocOverflow) && count == 0xFFFF) {
+    // The first record's address field counts all records, itself included.
     count = f_.u32(at);
+    if (count == 0) formatError();
+    --count;
     at += 10;
   }
   f_.require(at, count * 10);

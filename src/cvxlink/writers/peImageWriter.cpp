@@ -181,6 +181,7 @@ void PeWriter::write() {
   addresses.thunks = afterFrames;
   addresses.idata = afterFrames + (usedImports ? roundUp(6 * usedImports, s_.sectionAlignment) : 0);
   resolveAllFixups(cx_, addresses);
+  assignOrdinals(cx_);
   if (s_.mapRequested) writeMapFile(cx_);
 
   for (Frame* frame : cx_.frames) {
@@ -200,7 +201,6 @@ void PeWriter::write() {
     directories_[9] = {tlsDirectory->base, 24};
 
   if (s_.subsystemClass != none && s_.subsystemClass != 0 && s_.subsystemClass != 1) warning(cx_, 2532);
-  assignOrdinals(cx_);
   for (auto& [ordinal, entry] : cx_.exportsByOrdinal)
     if (entry->symbol->kind != SymbolKind::publicSymbol) fatal(cx_, 2550, {entry->symbol->name->text});
   timeStamp_ = static_cast<std::uint32_t>(std::time(nullptr));

@@ -1,0 +1,194 @@
+// Reading objects: sections mapped to segments, classes and groups (read back from the map
+// file), the language's dictionary sections merged in name order with duplicate class entries
+// dropped, COMDAT choices, ".drectve" exports, communals, weak externals, relocation overflow,
+// library search order with -B, the default symbol and decorated export matches.
+#include "linkerTestSupport.h"
+
+namespace cvx::link::test {
+namespace {
+
+class ObjectReadingTest : public LinkerTest {
+protected:
+  std::string mapText() {
+    auto bytes = readFile("out.map");
+    std::string text(bytes.begin(), bytes.end());
+    std::string lf;
+    for (char c : text)
+      if (c != '\r') lf += c;
+    return lf;
+  }
+  std::string dump(const std::string& options, const std::string& file = "out.exe") {
+    return run(std::string(CVX_MINGW_OBJDUMP) + " " + options + " " + file);
+  }
+};
+
+const char* const startSource = "  .text\n  .globl _start\n_start:\n  ret\n";
+
+TEST_F(ObjectReadingTest, SectionsGetClassesAndGroups) {
+  assemble("a.obj", std::string(startSource) + "  .section .text$x,\"xr\"\n  ret\n"
+                                               "  .data\n  .long 1\n"
+                                               "  .section .mydata,\"dw\"\n  .long 2\n"
+                                               "  .section .myconst,\"dr\"\n  .long 3\n"
+                                               "  .section .rdata$z,\"dr\"\n  .long 4\n"
+                                               "  .section .gcroot,\"dw\"\n  .long 5\n"
+                                               "  .section CVXDBG,\"dr\"\n  .long 6\n"
+                                               "  .bss\n  .space 8\n");
+  LinkRun r = link({"-TP", "-E_start", "-M", "a.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string map = mapText();
+  for (const char* line :
+       {".text::CODE::<no group> F=4", ".text$x::CODE::<no group> F=4", ".data::DATA::DGROUP F=4",
+        ".mydata::DATA::DGROUP F=4", ".myconst::.myconst::.rdata F=4", ".rdata$z::.rdata$z::.rdata F=4",
+        ".gcroot::.gcroot::.gcroot F=4", "CVXDBG::CVXDBG::CVXDBG F=4", ".bss::BSS::DGROUP F=4",
+        "Name=< .gcroot>, \tChars=C0000040h. [IRW]", "Name=<  CVXDBG>, \tChars=40000040h. [IR]",
+        "Name=<  .rdata>, \tChars=40000040h. [IR]"})
+    EXPECT_NE(map.find(line), std::string::npos) << line << "\n" << map;
+  // With -5 read-only data joins the writable data.
+  LinkRun old = link({"-TP", "-E_start", "-M", "-5", "a.obj"});
+  ASSERT_EQ(old.exitCode, 0) << old.out;
+  EXPECT_NE(mapText().find(".myconst::DATA::DGROUP F=4"), std::string::npos) << mapText();
+}
+
+TEST_F(ObjectReadingTest, DictionaryPiecesMergeInNameOrderAndDropDuplicateEntries) {
+  assemble("desc.obj", std::string(startSource) + "  .data\n  .globl _desc1\n_desc1: .long 1\n"
+                                                  "  .section CVXini$A,\"dr\"\n  .long 8\n"
+                                                  "  .section CVXini$E,\"dr\"\n  .long 0, 0xFFFFFFFE\n");
+  const char* entry = "  .section CVXini$C,\"dr\"\n  .long _desc1\n";
+  assemble("u1.obj", entry);
+  assemble("u2.obj", entry);
+  LinkRun r = link({"-TP", "-E_start", "desc.obj", "u1.obj", "u2.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string contents = dump("-s -j CVXini");
+  // $A, one entry for _desc1 (0x402000), then $E moved down; the freed word stays zero.
+  EXPECT_NE(contents.find(" 403000 08000000 00204000 00000000 feffffff"), std::string::npos) << contents;
+  EXPECT_NE(contents.find(" 403010 00000000 "), std::string::npos) << contents;
+}
+
+TEST_F(ObjectReadingTest, FirstComdatCopyWinsAndNoDuplicatesCopyIsRefused) {
+  auto comdat = [](const char* kind, int value) {
+    return std::string("  .section .text$f,\"xr\"\n  .linkonce ") + kind + "\n  .globl _f\n_f:\n  movl $" +
+           std::to_string(value) + ", %eax\n  ret\n";
+  };
+  assemble("a.obj", std::string(startSource) + "  call _f\n");
+  assemble("f1.obj", comdat("discard", 1));
+  assemble("f2.obj", comdat("discard", 2));
+  LinkRun r = link({"-TP", "-E_start", "a.obj", "f1.obj", "f2.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string code = dump("-d");
+  EXPECT_NE(code.find("mov    $0x1,%eax"), std::string::npos) << code;
+  EXPECT_EQ(code.find("mov    $0x2,%eax"), std::string::npos) << code;
+
+  assemble("o1.obj", comdat("one_only", 1));
+  assemble("o2.obj", comdat("one_only", 2));
+  LinkRun refused = link({"-TP", "-E_start", "a.obj", "o1.obj", "o2.obj"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.out.find("Error 2528: 'o2.obj' - symbol '_f' redefinition (see 'o1.obj')"),
+            std::string::npos)
+      << refused.out;
+}
+
+TEST_F(ObjectReadingTest, DirectivesExportNames) {
+  assemble("a.obj",
+           std::string(startSource) +
+               "  .globl _f\n_f: ret\n  .globl _g\n_g: ret\n  .globl \"_h x\"\n\"_h x\": ret\n"
+               "  .section .drectve,\"yn\"\n  .ascii \"/EXPORT:_f,PRIVATE /export:_g /EXPORT:\\\"_h x\\\" "
+               "/DEFAULTLIB:libc  /EXPORT:_never\"\n");
+  LinkRun r = link({"-TPD", "-M", "a.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string map = mapText();
+  for (const char* line : {" <4._h x> Ord=1;", " <2._g> Ord=2;", " <2._f> Ord=3;"})
+    EXPECT_NE(map.find(line), std::string::npos) << line << "\n" << map;
+  EXPECT_EQ(map.find("_never"), std::string::npos) << map;
+}
+
+TEST_F(ObjectReadingTest, CommunalsShareOneSegment) {
+  assemble("a.obj", std::string(startSource) + "  movl $_c6, %eax\n  movl $_c10, %eax\n  .comm _c6,6\n"
+                                               "  .comm _c10,10\n  .comm _idle,4\n");
+  LinkRun r = link({"-TP", "-E_start", "-M", "a.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string map = mapText();
+  EXPECT_NE(map.find(":000000 000014   *** Comm1 ***::BSS::<no group>"), std::string::npos) << map;
+  EXPECT_NE(map.find("02:00002000 _c6 \n"), std::string::npos) << map;
+  EXPECT_NE(map.find("02:00002008 _c10 \n"), std::string::npos) << map;
+  EXPECT_EQ(map.find("_idle"), std::string::npos) << map;
+}
+
+// The weak external's default comes from its auxiliary record; a strong definition elsewhere
+// wins. The results are those of binutils' ld for the same objects.
+TEST_F(ObjectReadingTest, WeakExternalsResolveLikeLd) {
+  assemble("a.obj", std::string(startSource) + "  movl $_w, %eax\n  .weak _w\n  .set _w, _fallback\n"
+                                               "  .globl _fallback\n_fallback: ret\n");
+  assemble("strong.obj", "  .text\n  nop\n  .globl _w\n_w: ret\n");
+  for (std::vector<std::string> objects : {std::vector<std::string>{"a.obj"}, {"a.obj", "strong.obj"}}) {
+    std::vector<std::string> arguments = {"-TP", "-E_start"};
+    std::string list;
+    for (const std::string& o : objects) {
+      arguments.push_back(o);
+      list += " " + o;
+    }
+    LinkRun r = link(arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    int status = 0;
+    std::string ldOutput = run(std::string(CVX_MINGW_LD) + " -nostdlib -e _start -o ld.exe" + list, &status);
+    ASSERT_EQ(status, 0) << ldOutput;
+    auto moveLine = [&](const std::string& file) {
+      std::string code = dump("-d", file);
+      std::size_t at = code.find("mov ");
+      return at == std::string::npos ? std::string() : code.substr(at, code.find('\n', at) - at);
+    };
+    EXPECT_FALSE(moveLine("out.exe").empty());
+    EXPECT_EQ(moveLine("out.exe"), moveLine("ld.exe")) << list;
+  }
+}
+
+TEST_F(ObjectReadingTest, SeventyThousandRelocationsInOneSection) {
+  std::string source = std::string(startSource) + "  .data\n";
+  for (int i = 0; i < 70000; ++i) source += "  .long _start\n";
+  assemble("a.obj", source);
+  std::string header = dump("-h", "a.obj");
+  LinkRun r = link({"-TP", "-E_start", "a.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  auto image = readFile("out.exe");
+  // The data section starts at file offset 0x400 + 0x200; every word is 0x401000.
+  std::size_t data = 0x600;
+  EXPECT_EQ(u32At(image, data), 0x401000u);
+  EXPECT_EQ(u32At(image, data + 4 * 69999), 0x401000u);
+  std::string relocations = run(std::string(CVX_MINGW_OBJDUMP) + " -p out.exe | grep -c HIGHLOW");
+  EXPECT_EQ(relocations, "70000\n");
+}
+
+TEST_F(ObjectReadingTest, LibrarySearchOrderAndNoLibrarySearch) {
+  assemble("a.obj", std::string(startSource) + "  call _lib\n");
+  assemble("lib.obj", "  .text\n  .globl _lib\n_lib: ret\n");
+  ASSERT_EQ(run("ar rcs lib.a lib.obj"), "");
+  EXPECT_EQ(link({"-TP", "-E_start", "lib.a", "a.obj"}).exitCode, 0);
+  EXPECT_EQ(link({"-TP", "-E_start", "a.obj", "lib.a"}).exitCode, 0);
+  EXPECT_EQ(link({"-TP", "-B", "-E_start", "a.obj", "lib.a"}).exitCode, 0);
+  LinkRun early = link({"-TP", "-B", "-E_start", "lib.a", "a.obj"});
+  EXPECT_EQ(early.exitCode, 1);
+  EXPECT_NE(early.out.find("Error 2525: 'a.obj' - undefined name '_lib'"), std::string::npos) << early.out;
+}
+
+TEST_F(ObjectReadingTest, DefaultSymbolAndDecoratedExports) {
+  assemble("a.obj", std::string(startSource) + "  .globl _Foo@8\n_Foo@8: ret\n  call _gone\n");
+  writeFile("x.def", "EXPORTS\n  Foo\n  Bar\n");
+  LinkRun r = link({"-TPD", "-u_start", "-WU", "-M", "x.def", "a.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("Warning 2552: Undefined symbol '_gone' is resolved to '_start'\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Warning 2552: Undefined symbol 'Bar' is resolved to '_start'\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Warning 2553: 2 undefined symbols are resolved to '_start'\n"), std::string::npos)
+      << r.out;
+  std::string map = mapText();
+  EXPECT_NE(map.find("'_Foo@8' Exported by 'Foo'"), std::string::npos) << map;
+  LinkRun missing = link({"-TPD", "-unowhere", "a.obj"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.out.find("Error 2525: 'Command line' - undefined name 'nowhere'\n"), std::string::npos)
+      << missing.out;
+  EXPECT_NE(missing.out.find("Error 2525: 'a.obj' - undefined name '_gone'\n"), std::string::npos)
+      << missing.out;
+}
+
+} // namespace
+} // namespace cvx::link::test
