@@ -1,9 +1,12 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
-// the syntax tree and its checker, the file routines and the compiled-file list); the seams of
-// the subsystems still to come keep the base class's empty behaviour.
+// the syntax tree and its checker, the file routines, the compiled-file list and the compilation
+// unit's life across source files); the seams of the subsystems still to come keep the base
+// class's empty behaviour.
+#include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
 #include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/eTree/eRunContext.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxc/yTree/yTreeDump.h"
@@ -17,6 +20,21 @@ class wiredSeams final : public PhaseSeams {
 public:
   void resetFileRoutines() override { fileRoutines::reset(); }
   void refreshCompiledFileList() override { compiledFileList::refresh(); }
+  void storeRecycleData(CompilationUnit* unit, bool declarationsCompiledWithoutErrors) override {
+    if (unit) compiledFileList::storeRecycleData(*unit, declarationsCompiledWithoutErrors);
+  }
+  // The unit hides the finished file's scopes and clears their per-file fields; only then may the
+  // file's region, which held its implementations, be released.
+  void finishCompile1Source(CompilationUnit* unit) override {
+    if (unit) unit->finish_compile1Source();
+    eTree::endSourceFile();
+  }
+  void actualizeImplementationsTable(CompilationUnit* unit) override {
+    if (unit) unit->actualizeImplementationsTable();
+  }
+  bool visibleErroneousScopesArePresent(CompilationUnit* unit) override {
+    return unit && unit->visibleErroneousScopesArePresent();
+  }
   bool hasWaitingFiles() override { return compiledFileList::isNotEmpty(); }
   std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
     return compiledFileList::tryGetNextFile();

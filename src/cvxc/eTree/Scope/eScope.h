@@ -3,6 +3,7 @@
 // across source files, dependencies, members and clause families. The scope layer implements it.
 #pragma once
 
+#include "cvxc/compiler/compiledFileList/recyclable.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/eYield.h"
 
@@ -16,13 +17,11 @@ class eInterfaceDefinition;
 class eClassDeclaration;
 class eClassImplementation;
 
-class eScope {
+// Every scope is a recyclable scope of the compiled-file list: later source files of a run take
+// the scopes of the files they include over from earlier ones.
+class eScope : public recyclableScope {
 public:
-  enum class recyclingState : std::uint8_t {
-    rs_noprocessed = 1,
-    rs_processedok,
-    rs_processedmaybewitherrors
-  };
+  using recyclingState = compiler::recyclingState;
 
   // The request of a name look-up: the name, the arity of the use (noArity: any), what kind of
   // entity the use needs, and whether and where a failure or an ambiguity is reported.
@@ -81,8 +80,9 @@ public:
   virtual eList<eNamespaceName> eNamespace() const = 0;
   virtual bool isVisible() const = 0;
   virtual void isVisible(bool visible) = 0;
-  virtual recyclingState getRecyclingState() const = 0;
-  virtual void setRecyclingState(recyclingState state) = 0;
+  recyclingState getRecyclingState() const override = 0;
+  void setRecyclingState(recyclingState state) override = 0;
+  basicTypes::cursor declarationCursor() const override { return _getCursor(); }
   virtual bool isClass() const = 0;
   virtual bool isInterface() const = 0;
   virtual eInterfaceDefinition* _isInterfaceDefinition() = 0;

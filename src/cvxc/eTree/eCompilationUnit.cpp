@@ -1,0 +1,433 @@
+// The compilation unit's registration, queries, clause-family walks and life cycle across source
+// files. Enumerations follow the order of addition, never addresses.
+#include "cvxc/eTree/eCompilationUnit.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/eInfoFields.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace cvx::compiler::eTree {
+
+namespace {
+
+eCompilationUnit::interfaceDomainHooks& domainHooks() {
+  static eCompilationUnit::interfaceDomainHooks hooks;
+  return hooks;
+}
+
+template <class Scope, class Map> void eraseFromMap(Map& map, eSymbol name, Scope* scope) {
+  const auto found = map.find(name);
+  if (found == map.end()) return;
+  auto& scopes = found->second;
+  const auto at = std::find(scopes.begin(), scopes.end(), scope);
+  if (at != scopes.end()) scopes.erase(at);
+}
+
+bool sameNameAndPath(const eScopeExpr* a, const eScopeExpr* b) {
+  return a->name.symbol == b->name.symbol && isEqualNamespacePath(a->namespacePath, b->namespacePath);
+}
+
+bool isHomonymous(eScope* a, eScope* b) {
+  return a->name() == b->name() && isEqualNamespacePath(a->eNamespace(), b->eNamespace());
+}
+
+} // namespace
+
+eCompilationUnit::eCompilationUnit(const cursor& position) : cursor_(position) {}
+
+eCompilationUnit* eCompilationUnit::_new(const cursor& position) {
+  // The unit lives for the run, outside both regions: it is never released with a file.
+  return new eCompilationUnit(position);
+}
+
+void eCompilationUnit::setInterfaceDomainHooks(interfaceDomainHooks hooks) {
+  domainHooks() = std::move(hooks);
+}
+
+// --- Registration ----------------------------------------------------------------------------------
+
+void eCompilationUnit::addInterfaceDefinition(eInterfaceDefinition* interface) {
+  scopes_.insert(interface->name(), interface);
+  interface_db_.push_back(interface);
+  interfacebyname_[interface->name()].push_back(interface);
+  giveInterfaceDomain(interface, _getGlobalClassDeclaration());
+}
+
+void eCompilationUnit::giveInterfaceDomain(eInterfaceDefinition* interface, eClassDeclaration* global) {
+  if (!domainHooks().make) return;
+  const eMemberDeclaration* domain = domainHooks().make(interface, global);
+  if (!domain) return;
+  global->addDomain(domain);
+  interface->setInterfaceDomain(domain);
+}
+
+void eCompilationUnit::addObjectInterfaceDefinition(eInterfaceDefinition* interface) {
+  addInterfaceDefinition(interface);
+  objectinterface_ = interface;
+}
+
+void eCompilationUnit::addClassDeclaration(eClassDeclaration* declaration) {
+  scopes_.insert(declaration->name(), declaration);
+  class_db_.push_back(declaration);
+  classbyname_[declaration->name()].push_back(declaration);
+}
+
+void eCompilationUnit::addGlobalClassDeclaration(eClassDeclaration* declaration) {
+  addClassDeclaration(declaration);
+  globalclass_ = declaration;
+}
+
+void eCompilationUnit::addBuiltinClassDeclaration(eClassDeclaration* declaration) {
+  addClassDeclaration(declaration);
+  builtinclass_ = declaration;
+}
+
+void eCompilationUnit::addClassImplementation(eClassImplementation* implementation) {
+  delayedimplementation_.push_back(implementation);
+}
+
+void eCompilationUnit::addNamespace(namespacePath path) {
+  for (const auto& known : namespace_db_) {
+    if (isEqualNamespacePath(known, path)) return;
+  }
+  namespace_db_.push_back(path);
+}
+
+namespace {
+
+// c998 for type arguments on a scope named by a directive; the directive goes on without them.
+void ensureNoArgList(const eScopeExpr* scope, std::u16string_view operation) {
+  if (scope->parameters.empty()) return;
+  messageMgr::notImplemented(eCompilationUnit::classNameText, operation, scope->info->_getCursor(),
+                             u"Scope expressions with arguments");
+}
+
+// Appends unless a reference of the same name and path is there already (warning c214).
+template <class Entry, class ScopeOf>
+void addWithCheck(std::vector<Entry>& list, const Entry& entry, ScopeOf scopeOf) {
+  const eScopeExpr* scope = scopeOf(entry);
+  for (const Entry& known : list) {
+    if (!sameNameAndPath(scopeOf(known), scope)) continue;
+    messageMgr::warning(scope->info->_getCursor(),
+                        message::duplnameinscopeslist(std::u16string(scope->name.text)));
+    messageMgr::seeAlso(scopeOf(known)->info->_getCursor());
+    return;
+  }
+  list.push_back(entry);
+}
+
+} // namespace
+
+void eCompilationUnit::addExportClassesWithCheck(const eScopeExpr* scope) {
+  ensureNoArgList(scope, u"addExportClassesWithCheck");
+  addWithCheck(exportclasses_db_, scope, [](const eScopeExpr* s) { return s; });
+}
+
+void eCompilationUnit::addExternallyClassesWithCheck(externalScope scope) {
+  ensureNoArgList(scope.scope, u"addExternallyClassesWithCheck");
+  addWithCheck(externallyclasses_db_, scope, [](const externalScope& s) { return s.scope; });
+}
+
+// --- Queries -----------------------------------------------------------------------------------------
+
+void eCompilationUnit::_getInterfaceDefinition_nd(eYield<eInterfaceDefinition*> yield) const {
+  for (std::size_t i = 0; i < interface_db_.size(); ++i) {
+    if (interface_db_[i]->isVisible() && !yield(interface_db_[i])) return;
+  }
+}
+
+void eCompilationUnit::_getNamedInterfaceDefinition_nd(eSymbol name,
+                                                       eYield<eInterfaceDefinition*> yield) const {
+  const auto found = interfacebyname_.find(name);
+  if (found == interfacebyname_.end()) return;
+  for (eInterfaceDefinition* interface : found->second) {
+    if (interface->isVisible() && !yield(interface)) return;
+  }
+}
+
+void eCompilationUnit::_getClassDeclaration_nd(eYield<eClassDeclaration*> yield) const {
+  for (std::size_t i = 0; i < class_db_.size(); ++i) {
+    if (class_db_[i]->isVisible() && !yield(class_db_[i])) return;
+  }
+}
+
+void eCompilationUnit::_getNamedClassDeclaration_nd(eSymbol name, eYield<eClassDeclaration*> yield) const {
+  const auto found = classbyname_.find(name);
+  if (found == classbyname_.end()) return;
+  for (eClassDeclaration* declaration : found->second) {
+    if (declaration->isVisible() && !yield(declaration)) return;
+  }
+}
+
+eClassDeclaration* eCompilationUnit::_getGlobalClassDeclaration() const {
+  if (!globalclass_) raiseFieldHasNoValue("globalclass_fv", classNameText);
+  return globalclass_;
+}
+
+eClassDeclaration* eCompilationUnit::_getBuiltinClassDeclaration() const {
+  if (!builtinclass_) raiseFieldHasNoValue("builtinclass_fv", classNameText);
+  return builtinclass_;
+}
+
+eInterfaceDefinition* eCompilationUnit::_getObjectInterfaceDefinition() const {
+  if (!objectinterface_) raiseFieldHasNoValue("objectinterface_fv", classNameText);
+  return objectinterface_;
+}
+
+void eCompilationUnit::_getClassImplementation_nd(eYield<eClassImplementation*> yield) const {
+  for (std::size_t i = 0; i < implementation_db_.size(); ++i) {
+    if (!yield(implementation_db_[i])) return;
+  }
+}
+
+void eCompilationUnit::_getDelayedClassImplementation_nd(eYield<eClassImplementation*> yield) const {
+  for (auto it = delayedimplementation_.rbegin(); it != delayedimplementation_.rend(); ++it) {
+    if (!yield(*it)) return;
+  }
+}
+
+void eCompilationUnit::_getScope_nd(eYield<eScope*> yield) const {
+  bool going = true;
+  _getInterfaceDefinition_nd([&](eInterfaceDefinition* s) { return going = yield(s); });
+  if (going) _getClassDeclaration_nd([&](eClassDeclaration* s) { return going = yield(s); });
+  if (going) _getClassImplementation_nd([&](eClassImplementation* s) { return going = yield(s); });
+}
+
+void eCompilationUnit::_getInterfaceDefinitionNew_nd(eYield<eInterfaceDefinition*> yield) const {
+  _getInterfaceDefinition_nd([&](eInterfaceDefinition* s) {
+    return s->getRecyclingState() != recyclingState::rs_noprocessed || yield(s);
+  });
+}
+
+void eCompilationUnit::_getClassDeclarationNew_nd(eYield<eClassDeclaration*> yield) const {
+  _getClassDeclaration_nd([&](eClassDeclaration* s) {
+    return s->getRecyclingState() != recyclingState::rs_noprocessed || yield(s);
+  });
+}
+
+void eCompilationUnit::_getScopeNew_nd(eYield<eScope*> yield) const {
+  _getScope_nd(
+      [&](eScope* s) { return s->getRecyclingState() != recyclingState::rs_noprocessed || yield(s); });
+}
+
+void eCompilationUnit::_getPassScope_nd(bool implementationsRun, eYield<eScope*> yield) const {
+  if (implementationsRun) {
+    _getClassImplementation_nd([&](eClassImplementation* s) { return yield(s); });
+  } else {
+    _getScopeNew_nd(yield);
+  }
+}
+
+void eCompilationUnit::_getNamespace_nd(eYield<namespacePath> yield) const {
+  for (const auto& path : namespace_db_) {
+    if (!yield(path)) return;
+  }
+}
+
+void eCompilationUnit::_getExportClasses_nd(eYield<const eScopeExpr*> yield) const {
+  for (const eScopeExpr* scope : exportclasses_db_) {
+    if (!yield(scope)) return;
+  }
+}
+
+void eCompilationUnit::_getExternallyClasses_nd(eYield<const externalScope&> yield) const {
+  for (const externalScope& scope : externallyclasses_db_) {
+    if (!yield(scope)) return;
+  }
+}
+
+eMemberInfo* eCompilationUnit::_tryGetGoalInfo() {
+  eClassDeclaration* global = _getGlobalClassDeclaration();
+  if (goalpredicateinfo_) return goalpredicateinfo_;
+  eScope::lookUpIdent goal;
+  goal.name = runtime::InsertSymbol(u"_RAVAVE_Goal");
+  goal.kind = eScope::lookUpKind::nodomainAny();
+  const eList<eMemberDeclaration> found = global->_lookUp_inScopeOnly(goal);
+  if (found.size() != 1 || !is<eMemberDeclaration::predicate>(found[0])) return nullptr;
+  goalpredicateinfo_ = found[0]->info;
+  return goalpredicateinfo_;
+}
+
+eClassImplementation* eCompilationUnit::_isClassImplementation_maybeDelayed(eScope* scope) const {
+  for (auto it = delayedimplementation_.rbegin(); it != delayedimplementation_.rend(); ++it) {
+    if (isHomonymous(*it, scope)) return *it;
+  }
+  for (eClassImplementation* implementation : implementation_db_) {
+    if (isHomonymous(implementation, scope)) return implementation;
+  }
+  return nullptr;
+}
+
+// --- Clause families ---------------------------------------------------------------------------------
+
+void eCompilationUnit::rewriteClauseFamily(eClassImplementation::clauseFamilyRewrite rewrite, void* context) {
+  for (std::size_t i = 0; i < implementation_db_.size(); ++i)
+    implementation_db_[i]->rewriteClauseFamily(rewrite, context);
+}
+
+void eCompilationUnit::getClauseFamily_nd(eYield<eClassImplementation*, eClauseFamily> yield) const {
+  for (eClassImplementation* implementation : implementation_db_) {
+    bool going = true;
+    implementation->_getClauseFamily_nd(
+        [&](eClauseFamily family) { return going = yield(implementation, family); });
+    if (!going) return;
+  }
+}
+
+void eCompilationUnit::getClause_nd(eYield<eClassImplementation*, const eClause*> yield) const {
+  for (eClassImplementation* implementation : implementation_db_) {
+    bool going = true;
+    implementation->_getClause_nd(
+        [&](const eClause* clause) { return going = yield(implementation, clause); });
+    if (!going) return;
+  }
+}
+
+// --- Life cycle ----------------------------------------------------------------------------------------
+
+void eCompilationUnit::actualizeImplementationsTable() {
+  implementation_db_.insert(implementation_db_.end(), delayedimplementation_.rbegin(),
+                            delayedimplementation_.rend());
+  delayedimplementation_.clear();
+}
+
+void eCompilationUnit::removeClassDeclaration(eClassDeclaration* declaration) {
+  scopes_.remove(declaration->name(), declaration);
+  const auto at = std::find(class_db_.begin(), class_db_.end(), declaration);
+  if (at == class_db_.end())
+    messageMgr::internalErrorf(cursor_, u"%s: Class '%s/%d' declaration not found", u"removeClassDeclaration",
+                               std::u16string(declaration->name()), declaration->arity());
+  class_db_.erase(at);
+  eraseFromMap(classbyname_, declaration->name(), declaration);
+}
+
+void eCompilationUnit::finish_compile1Source() {
+  implementation_db_.clear();
+  delayedimplementation_.clear();
+  goalpredicateinfo_ = nullptr;
+  // By index: a scope's own end-of-file step never adds scopes, but the lists must not be
+  // iterated through invalidated iterators if it did.
+  for (std::size_t i = 0; i < interface_db_.size(); ++i) {
+    if (interface_db_[i]->isVisible()) interface_db_[i]->finish_compile1Source();
+  }
+  for (std::size_t i = 0; i < class_db_.size(); ++i) {
+    if (class_db_[i]->isVisible()) class_db_[i]->finish_compile1Source();
+  }
+  exportclasses_db_.clear();
+  externallyclasses_db_.clear();
+  if (globalclass_) {
+    eClassDeclaration* global = globalclass_;
+    globalclass_ = nullptr;
+    removeClassDeclaration(global);
+  }
+  if (builtinclass_) {
+    if (builtinclass_->getRecyclingState() == recyclingState::rs_processedok) {
+      builtinclass_->isVisible(true);
+    } else {
+      eClassDeclaration* builtin = builtinclass_;
+      builtinclass_ = nullptr;
+      removeClassDeclaration(builtin);
+    }
+  }
+  if (objectinterface_) objectinterface_->setRecyclingState(recyclingState::rs_processedok);
+}
+
+void eCompilationUnit::refreshRecycledScope(eScope* scope) {
+  if (scope->isVisible()) return;
+  scope->isVisible(true);
+  eInterfaceDefinition* interface = scope->_isInterfaceDefinition();
+  if (!interface) return;
+  const eMemberDeclaration* domain = interface->_tryGetInterfaceDomain();
+  if (!domain) return;
+  eClassDeclaration* global = _getGlobalClassDeclaration();
+  // The domain now belongs to this file's global class declaration.
+  if (domainHooks().adopt) domainHooks().adopt(domain, global);
+  global->addDomain(domain);
+}
+
+void eCompilationUnit::refreshRecycledScope(recyclableScope* scope) {
+  refreshRecycledScope(static_cast<eScope*>(scope));
+}
+
+void eCompilationUnit::ensureSetOfProcessedScopeDeclarationIsFull() {
+  std::unordered_set<eScope*> handled; // membership only: no order reaches output
+  // An explicit stack of the scopes being checked with their dependencies, so that a long chain
+  // of taken-over scopes does not use the machine stack.
+  struct frame {
+    std::vector<std::pair<eScope*, cursor>> dependencies;
+    std::size_t next = 0;
+  };
+  std::vector<frame> stack;
+  const auto enter = [&](eScope* scope) {
+    if (handled.contains(scope) || scope->isEmbeddedScopeOrPredefinedObjectInterface()) return;
+    handled.insert(scope);
+    frame f;
+    scope->getDependencyFromScope_nd([&](eScope* dependency, const cursor& at) {
+      f.dependencies.emplace_back(dependency, at);
+      return true;
+    });
+    stack.push_back(std::move(f));
+  };
+  const auto check = [&](eScope* scope) {
+    enter(scope);
+    while (!stack.empty()) {
+      frame& top = stack.back();
+      if (top.next == top.dependencies.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const auto [dependency, at] = top.dependencies[top.next++];
+      if (dependency->isEmbeddedScopeOrPredefinedObjectInterface()) continue;
+      if (!dependency->isClass() && !dependency->isInterface()) continue;
+      if (dependency->isVisible()) {
+        enter(dependency);
+      } else {
+        messageMgr::errorAndContinue(
+            at, message::scopenotfound(dependency->isInterface() ? u"interface" : u"class",
+                                       dependency->_message()));
+      }
+    }
+  };
+  const auto checkTakenOver = [&](eScope* scope) {
+    if (scope->getRecyclingState() != recyclingState::rs_noprocessed) check(scope);
+    return true;
+  };
+  _getInterfaceDefinition_nd([&](eInterfaceDefinition* s) { return checkTakenOver(s); });
+  _getClassDeclaration_nd([&](eClassDeclaration* s) { return checkTakenOver(s); });
+}
+
+bool eCompilationUnit::visibleErroneousScopesArePresent() {
+  bool present = false;
+  const auto test = [&](eScope* scope) {
+    present = scope->getRecyclingState() == recyclingState::rs_processedmaybewitherrors;
+    return !present;
+  };
+  _getInterfaceDefinition_nd([&](eInterfaceDefinition* s) { return test(s); });
+  if (!present) _getClassDeclaration_nd([&](eClassDeclaration* s) { return test(s); });
+  return present;
+}
+
+// --- The compiled-file list's view ---------------------------------------------------------------------
+
+std::vector<recyclableScope*> eCompilationUnit::_getInterfaceDefinitionNew_nd() {
+  std::vector<recyclableScope*> scopes;
+  _getInterfaceDefinitionNew_nd([&](eInterfaceDefinition* s) {
+    scopes.push_back(s);
+    return true;
+  });
+  return scopes;
+}
+
+std::vector<recyclableScope*> eCompilationUnit::_getClassDeclarationNew_nd() {
+  std::vector<recyclableScope*> scopes;
+  _getClassDeclarationNew_nd([&](eClassDeclaration* s) {
+    scopes.push_back(s);
+    return true;
+  });
+  return scopes;
+}
+
+} // namespace cvx::compiler::eTree
