@@ -8,6 +8,7 @@
 #include "cvxc/eTree/eInfoObject.h"
 
 #include <cstddef>
+#include <string>
 #include <type_traits>
 
 namespace cvx::compiler::eTree {
@@ -108,6 +109,29 @@ public:
   void clear() {
     first_ = last_ = nullptr;
     size_ = 0;
+  }
+  // Unlinks every element the predicate holds for; the others keep their order.
+  template <class Predicate> void removeIf(Predicate holds) {
+    cell** link = &first_;
+    last_ = nullptr;
+    while (*link) {
+      if (holds((*link)->value)) {
+        *link = (*link)->next;
+        --size_;
+      } else {
+        last_ = *link;
+        link = &(*link)->next;
+      }
+    }
+  }
+  const T* back() const { return last_ ? &last_->value : nullptr; }
+  void removeBack() {
+    const cell* target = last_;
+    removeIf([target, seen = false](const T& value) mutable {
+      if (seen || &value != &target->value) return false;
+      seen = true;
+      return true;
+    });
   }
   iterator begin() const { return iterator(first_); }
   iterator end() const { return iterator(nullptr); }

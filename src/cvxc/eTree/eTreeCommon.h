@@ -130,8 +130,7 @@ enum class nodeType : std::uint8_t {
   eFactLocation,
   eArgumentLibraryDescriptor,
   declSubst,
-  memberAndTypeInstance,
-  eTypeExpressionList
+  memberAndTypeInstance
 };
 
 // Every node starts with its type and its alternative number (0 for a record).

@@ -52,11 +52,13 @@ public:
     const eTree::eTypeExpression* type;
   };
 
+  // The type stored under the name, or nullptr.
+  const eTree::eTypeExpression* lookUp(eTree::eSymbol name) const;
+
 private:
   friend class eTree::eRegion;
   typeSubstitution() = default;
   void store(eTree::eSymbol name, const eTree::eTypeExpression* type);
-  const eTree::eTypeExpression* lookUp(eTree::eSymbol name) const;
 
   entry* entries_ = nullptr; // ordered by name text, in the region of the substitution
   std::uint32_t count_ = 0;

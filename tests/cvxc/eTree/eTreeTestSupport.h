@@ -52,8 +52,8 @@ inline std::u16string caughtInternalError(const std::function<void()>& action) {
   return {};
 }
 
-inline cursor at(std::uint32_t line, std::uint32_t column) {
-  return cursor{nullptr, (line << 12) | column, (line << 12) | (column + 1)};
+inline basicTypes::cursor at(std::uint32_t line, std::uint32_t column) {
+  return basicTypes::cursor{nullptr, (line << 12) | column, (line << 12) | (column + 1)};
 }
 
 } // namespace cvx::compiler::eTree::testing

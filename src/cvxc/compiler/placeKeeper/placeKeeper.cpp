@@ -18,14 +18,14 @@ void increment(std::uint32_t& count, const char16_t* operation) {
 
 } // namespace
 
-placeKeeper::placeKeeper(std::optional<place> where, std::u16string name)
-    : place_fact(where), name_fact(std::move(name)) {}
+placeKeeper::placeKeeper(std::optional<place> where, std::u16string_view name)
+    : place_fact(where), name_fact(name) {}
 
 placeKeeper placeKeeper::_new_place(const place& where) {
   return placeKeeper(where, u"<unnamed>");
 }
 
-placeKeeper placeKeeper::_new_default(std::u16string name) {
+placeKeeper placeKeeper::_new_default(std::u16string_view name) {
   return placeKeeper(std::nullopt, std::move(name));
 }
 
@@ -83,7 +83,7 @@ std::uint32_t placeKeeper::gen_GetUseCount() const {
 }
 
 std::u16string placeKeeper::gen_GetName() const {
-  return name_fact;
+  return std::u16string(name_fact);
 }
 
 void placeKeeper::incrementUseCount() {

@@ -37,7 +37,9 @@ public:
   // A keeper of a known place, named "<unnamed>" (facts stored as data).
   static placeKeeper _new_place(const place& where);
   // A keeper without a place yet, for the named value (clause variables).
-  static placeKeeper _new_default(std::u16string name);
+  // The name is not copied: it must live as long as the keeper (a symbol, or a text in the
+  // keeper's region), so that keepers in tree regions own no memory outside them.
+  static placeKeeper _new_default(std::u16string_view name);
 
   ~placeKeeper() override = default;
   placeKeeper(const placeKeeper&) = default;
@@ -73,7 +75,7 @@ public:
   static std::u16string classInfo() { return u"basicTypes/placeKeeper"; }
 
 protected:
-  placeKeeper(std::optional<place> where, std::u16string name);
+  placeKeeper(std::optional<place> where, std::u16string_view name);
 
 private:
   void recordEntry(std::uint32_t index);
@@ -83,7 +85,7 @@ private:
   std::uint32_t liveintervalentriescount_fv = 0;
   std::uint32_t tmp_totalbindings_fv = 0;
   std::optional<place> place_fact;
-  std::u16string name_fact;
+  std::u16string_view name_fact;
   std::uint32_t usecount = 0;
   std::uint32_t lastpc = noEndVisibility;
 };

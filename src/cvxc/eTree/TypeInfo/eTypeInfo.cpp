@@ -1,8 +1,11 @@
 // Type-name, type-variable, integral and floating-point type information.
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxrun/core/coreError.h"
 
@@ -44,9 +47,57 @@ void eTypeNameInfo::setTypeSubstitution(typeSubstitution* substitution) {
   typeSubstitution_ = substitution;
 }
 
+void eTypeNameInfo::setDeclaration(const eMemberDeclaration* declaration) {
+  if (!is<eMemberDeclaration::domain>(declaration))
+    messageMgr::internalErrorf(_getCursor(), u"%s::%s: Only domain declarations allowed: %", classNameText,
+                               u"setDeclaration", eTools::_member2Message(declaration));
+  const auto& domain = as<eMemberDeclaration::domain>(declaration);
+  domainInfo_.set(*this, static_cast<eDomainInfo*>(domain.info), "domaininfo");
+  checkFieldStore(*this, domain.name, "membername");
+  memberName_ = domain.name;
+  parameters_ = domain.parameters;
+}
+
+void eTypeNameInfo::setDeclaration_withAttributeCheck(const eMemberDeclaration* declaration,
+                                                      std::span<const attribute::attributeKind> inForce) {
+  setDeclaration(declaration);
+  eTools::_getMemberInfo(declaration)->onUse(declaration, *this, inForce);
+}
+
+void eTypeNameInfo::setDeclSubst(const declSubst* declaration) {
+  setDeclaration(declaration->declaration);
+  setTypeSubstitution(declaration->substitution);
+}
+
+void eTypeNameInfo::setDeclSubst_withAttributeCheck(const declSubst* declaration,
+                                                    std::span<const attribute::attributeKind> inForce) {
+  setDeclaration_withAttributeCheck(declaration->declaration, inForce);
+  setTypeSubstitution(declaration->substitution);
+}
+
+const eMemberDeclaration* eTypeNameInfo::_tryGetDeclaration() const {
+  const auto* domain = domainInfo_.peekValue();
+  if (!domain) return nullptr;
+  regionGuard guard(holderRegion());
+  return mkMemberDeclaration::domain(*domain, memberName_, parameters_);
+}
+
+const eTypeExpression* eTypeNameInfo::_tryUnfoldSynonymTypeName(eList<eTypeExpression> arguments) const {
+  if (!isDeclared()) return nullptr;
+  const eDomainInfo* domain = domainInfo();
+  if (domain->errorFlag()) return nullptr;
+  const eTypeExpression* synonym = domain->_tryGetSynonymType();
+  if (!synonym) return nullptr;
+  const eTypeExpression* substituted = typeSubstitution_->_substitute(synonym);
+  return eTools::_substituteTypeVariables(arguments, parameters_, substituted);
+}
+
 void eTypeNameInfo::dumpFields(eInfoDump& out) const {
   eBaseInfo::dumpFields(out);
-  out.flag("declared", isDeclared());
+  if (const auto* domain = domainInfo_.peekValue())
+    out.ref("domainInfo", *domain);
+  else
+    out.unset("domainInfo");
   out.text("memberName", memberName_->name.text);
   out.beginList("parameters", parameters_.size());
   for (const eTypeVariable* v : parameters_) out.node("", v);

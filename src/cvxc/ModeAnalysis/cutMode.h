@@ -1,0 +1,46 @@
+// The two value types of mode and binding analysis that term information stores: the cut mode
+// of a term (for each of five outcomes, the cursor where it can arise, if any) and the map of
+// variables seen by binding analysis with their binding states.
+#pragma once
+
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/eTreeCommon.h"
+
+#include <array>
+#include <optional>
+
+namespace cvx::compiler::cutMode {
+
+// nocursor (empty) or cursor.
+using cursorOpt = std::optional<basicTypes::cursor>;
+
+// Fail before cut, fail after cut, succeed before cut, succeed after cut, backtrack.
+struct mode {
+  cursorOpt failBeforeCut;
+  cursorOpt failAfterCut;
+  cursorOpt succeedBeforeCut;
+  cursorOpt succeedAfterCut;
+  cursorOpt backtrack;
+  friend bool operator==(const mode&, const mode&) = default;
+};
+
+} // namespace cvx::compiler::cutMode
+
+namespace cvx::compiler::bindAnalysisSeenMap {
+
+// Variable names with their binding states, in region memory; the empty map is the shared
+// constant `empty`.
+struct seen {
+  struct entry {
+    eTree::eSymbol name;
+    const eTree::eBindingState* state;
+  };
+  const entry* entries = nullptr;
+  std::uint32_t count = 0;
+  friend bool operator==(const seen& a, const seen& b) {
+    return a.entries == b.entries && a.count == b.count;
+  }
+};
+inline constexpr seen empty{};
+
+} // namespace cvx::compiler::bindAnalysisSeenMap

@@ -1,0 +1,271 @@
+// Clause information: locations with their shared variables, the member declaration with the
+// retired check, type-variable terms, local subroutines, This, line numbers and the code range.
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/entityException.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "cvxrun/core/coreError.h"
+
+#include <string>
+
+namespace cvx::compiler::eTree {
+
+eClauseInfo::eClauseInfo(const cursor& position)
+    : eValidityInfo(position), typeSubstitution_(typeSubstitution::null()) {}
+
+eClauseInfo::eClauseInfo(eClauseInfo& other)
+    : eValidityInfo(static_cast<const eCursorInfo&>(other)), stackFrame_(other.stackFrame_),
+      firstGeneratedUserClauseIndex_(other.firstGeneratedUserClauseIndex_),
+      totalUserClauses_(other.totalUserClauses_),
+      isPropertyImplementationAsFact_(other.isPropertyImplementationAsFact_), isDelegate_(other.isDelegate_),
+      isCloned_(true), entryGuard_(other.entryGuard_), typeSubstitution_(typeSubstitution::null()) {
+  other.isCloned_ = true;
+  for (std::uint32_t line : other.headLines_) headLines_.add(*this, line, "deb_headlineno_list");
+  for (std::uint32_t line : other.lastLines_) lastLines_.add(*this, line, "deb_lastclauselineno_list");
+}
+
+eClauseInfo* eClauseInfo::_new(const cursor& position) {
+  return currentRegion().make<eClauseInfo>(position);
+}
+
+eClauseInfo* eClauseInfo::_new_info(eClauseInfo& other) {
+  return currentRegion().make<eClauseInfo>(other);
+}
+
+namespace {
+// Nesting depth of a location: one per functor component it lies in.
+std::uint32_t locationDepth(const eLocation* location) {
+  std::uint32_t depth = 0;
+  while (is<eLocation::functorcomponent>(location)) {
+    if (depth == 0xFFFFFFFFu) runtime::raiseCoreError(runtime::ErrorCode::integerOverflow);
+    ++depth;
+    location = as<eLocation::functorcomponent>(location).parent;
+  }
+  return depth;
+}
+} // namespace
+
+void eClauseInfo::setVariableSharedInfo(std::u16string_view name, const eLocation* location,
+                                        eVariableInfo* occurrence, const eTypeExpression* type) {
+  const std::uint32_t depth = locationDepth(location);
+  for (const locationEntry& e : locations_) {
+    if (e.depth == depth && eTools::isEqual_eLocation(e.location, location)) {
+      occurrence->setVariableInfo(e.variable);
+      return;
+    }
+  }
+  regionGuard guard(holderRegion());
+  variableInfo* shared = variableInfo::_new(runtime::InsertSymbol(name), *this);
+  shared->setType(type);
+  occurrence->setVariableInfo(shared);
+  locations_.add(*this, locationEntry{location, depth, shared}, "location2variableinfo_fact");
+}
+
+const eLocation* eClauseInfo::_mk_functorComponent(const eTypeExpression* type, eVariableInfo* occurrence,
+                                                   const eLocation* parent, const eFunctor* functor,
+                                                   std::uint32_t index) {
+  eTools::_getVariableInfo(parent)->isConverted2FunctorComponent = true;
+  const eLocation* location = mkLocation::functorcomponent(occurrence, parent, functor, index);
+  setVariableSharedInfo(eTools::_location2Message(location), location, occurrence, type);
+  return location;
+}
+
+const eLocation* eClauseInfo::_mk_argument(const eTypeExpression* type, eVariableInfo* occurrence,
+                                           std::int32_t index) {
+  const eLocation* location = mkLocation::argument(occurrence, index);
+  std::u16string name = u"@";
+  for (char c : std::to_string(index)) name += char16_t(c);
+  setVariableSharedInfo(name, location, occurrence, type);
+  return location;
+}
+
+const eLocation* eClauseInfo::_mk_resultLocation(const eTypeExpression* type, eVariableInfo* occurrence) {
+  const eLocation* location = mkLocation::resultlocation(occurrence);
+  setVariableSharedInfo(u"@@", location, occurrence, type);
+  return location;
+}
+
+const eMemberDeclaration* eClauseInfo::_getMemberDeclaration() const {
+  const auto* declaration = memberDeclaration_.tryGet();
+  if (!declaration) raiseEntityException(classNameText, u"getMemberDeclaration", u"Declaration not set");
+  return *declaration;
+}
+
+void eClauseInfo::checkMemberCanHaveClause(const eMemberDeclaration* declaration) {
+  eMemberInfo* member = eTools::_getMemberInfo(declaration);
+  if (!member->isRetired()) return;
+  messageMgr::errorAndContinue(member->_getCursor(),
+                               message::implementationforretiredentity(eTools::_member2Message(declaration)));
+  messageMgr::seeAlso(_getCursor());
+}
+
+void eClauseInfo::setMemberDeclaration(const eMemberDeclaration* declaration) {
+  memberDeclaration_.set(*this, declaration, "memberdeclaration_fact");
+  checkMemberCanHaveClause(declaration);
+}
+
+void eClauseInfo::resetMemberDeclaration(const eMemberDeclaration* declaration) {
+  memberDeclaration_.reset(*this, declaration, "memberdeclaration_fact");
+  checkMemberCanHaveClause(declaration);
+}
+
+const eMemberDeclaration* eClauseInfo::_tryGetMemberDeclaration() const {
+  const auto* declaration = memberDeclaration_.tryGet();
+  return declaration ? *declaration : nullptr;
+}
+
+void eClauseInfo::setTypeSubstitution(typeSubstitution* substitution) {
+  checkFieldStore(*this, substitution, "typesubstitution");
+  typeSubstitution_ = substitution;
+}
+
+void eClauseInfo::addVariableInfo(variableInfo* variable) {
+  variables_.add(*this, variable, "variableinfo_fact");
+}
+
+void eClauseInfo::_getVariableInfo_nd(eYield<variableInfo*> yield) const {
+  for (variableInfo* v : variables_)
+    if (!yield(v)) return;
+}
+
+void eClauseInfo::addDeletedVariableInfo(variableInfo* variable) {
+  deletedVariables_.add(*this, variable, "deletedvariableinfo_fact");
+}
+
+void eClauseInfo::_getDeletedVariableInfo_nd(eYield<variableInfo*> yield) const {
+  for (variableInfo* v : deletedVariables_)
+    if (!yield(v)) return;
+}
+
+bool eClauseInfo::isObjectMember() const {
+  const eMemberDeclaration* declaration = _tryGetMemberDeclaration();
+  return declaration && eTools::is_ObjectMember(declaration);
+}
+
+bool eClauseInfo::isFact() const {
+  const eMemberDeclaration* declaration = _tryGetMemberDeclaration();
+  return declaration && eTools::is_Fact(declaration);
+}
+
+void eClauseInfo::addTypeVar2term(const eTypeVariable* variable, const eTerm* term) {
+  typeVariables_.add(*this, typeVarEntry{variable, term}, "typevar2term_fact");
+}
+
+const eTerm* eClauseInfo::_tryGetTermByTypeVar(const eTypeVariable* variable) const {
+  for (const typeVarEntry& e : typeVariables_) {
+    if (is<eTypeVariable::anonymous>(variable)) {
+      if (is<eTypeVariable::anonymous>(e.variable) &&
+          as<eTypeVariable::anonymous>(e.variable).info == as<eTypeVariable::anonymous>(variable).info)
+        return e.term;
+    } else if (is<eTypeVariable::name>(e.variable)) {
+      const auto& wanted = as<eTypeVariable::name>(variable);
+      const auto& entry = as<eTypeVariable::name>(e.variable);
+      if (entry.variable.symbol == wanted.variable.symbol &&
+          entry.isScopeParameter == wanted.isScopeParameter)
+        return e.term;
+    }
+  }
+  return nullptr;
+}
+
+void eClauseInfo::getTypeVar2term_nd(eYield<const eTypeVariable*, const eTerm*> yield) const {
+  for (const typeVarEntry& e : typeVariables_)
+    if (!yield(e.variable, e.term)) return;
+}
+
+void eClauseInfo::registerLocalSubroutine(eTermReferenceInfo* reference) {
+  for (eTermReferenceInfo* r : localSubroutines_)
+    if (r == reference) return;
+  localSubroutines_.add(*this, reference, "localsubroutine_fact");
+}
+
+void eClauseInfo::_getLocalSubroutine_nd(eYield<eTermReferenceInfo*> yield) const {
+  for (eTermReferenceInfo* r : localSubroutines_)
+    if (!yield(r)) return;
+}
+
+bool eClauseInfo::isThisVariable_eLocation(const eLocation* location) const {
+  return thisVariable_ && eTools::_getEVariableInfo(location)->_getVariableInfo() == thisVariable_;
+}
+
+bool eClauseInfo::isThisVariable_eTerm(const eTerm* term) const {
+  return is<eTerm::location>(term) && isThisVariable_eLocation(as<eTerm::location>(term).where);
+}
+
+void eClauseInfo::thisVariableInfoOpt(variableInfo* variable) {
+  checkFieldStore(*this, variable, "thisvariableinfoopt");
+  thisVariable_ = variable;
+}
+
+void eClauseInfo::deb_SaveClauseLineNumbers(const eCursorInfo& other) {
+  if (!compilerState::isAnyDebugOn()) return;
+  const cursor position = other._getCursor();
+  if (basicTypes::isPredefinedCursor(position)) return;
+  headLines_.add(*this, position.start >> 12, "deb_headlineno_list");
+  lastLines_.add(*this, position.end >> 12, "deb_lastclauselineno_list");
+}
+
+eAddressRange* eClauseInfo::deb_AddressRange() {
+  if (const auto* range = addressRange_.peekValue()) return *range;
+  regionGuard guard(holderRegion());
+  eAddressRange* range = eAddressRange::_new();
+  addressRange_.set(*this, range, "addressrange_fact");
+  return range;
+}
+
+bool eClauseInfo::isAnonymous() const {
+  const eMemberDeclaration* declaration = _tryGetMemberDeclaration();
+  if (!declaration || !is<eMemberDeclaration::predicate>(declaration)) return false;
+  return static_cast<ePredicateInfo*>(declaration->info)->isAnonymous();
+}
+
+void eClauseInfo::dumpFields(eInfoDump& out) const {
+  eValidityInfo::dumpFields(out);
+  out.beginList("deb_headLineNo", headLines_.size());
+  for (std::uint32_t line : headLines_) out.number("", line);
+  out.endList();
+  out.beginList("deb_lastClauseLineNo", lastLines_.size());
+  for (std::uint32_t line : lastLines_) out.number("", line);
+  out.endList();
+  if (const auto* range = addressRange_.peekValue())
+    out.ref("addressRange", *range);
+  else
+    out.unset("addressRange");
+  out.node("memberDeclaration", _tryGetMemberDeclaration());
+  out.beginList("variables", variables_.size());
+  for (const variableInfo* v : variables_) out.ref("", v);
+  out.endList();
+  out.beginList("deletedVariables", deletedVariables_.size());
+  for (const variableInfo* v : deletedVariables_) out.ref("", v);
+  out.endList();
+  out.beginList("locations", locations_.size());
+  for (const locationEntry& e : locations_) {
+    out.node("location", e.location);
+    out.number("depth", e.depth);
+    out.ref("variable", e.variable);
+  }
+  out.endList();
+  out.beginList("typeVar2term", typeVariables_.size());
+  for (const typeVarEntry& e : typeVariables_) {
+    out.node("variable", e.variable);
+    out.node("term", e.term);
+  }
+  out.endList();
+  out.beginList("localSubroutines", localSubroutines_.size());
+  for (const eTermReferenceInfo* r : localSubroutines_) out.ref("", r);
+  out.endList();
+  out.flag("isPropertyImplementation_AsFact", isPropertyImplementationAsFact_);
+  out.flag("isDelegate", isDelegate_);
+  out.flag("isCloned", isCloned_);
+  out.ref("thisVariable", thisVariable_);
+  out.ref("typeSubstitution", typeSubstitution_);
+}
+
+} // namespace cvx::compiler::eTree

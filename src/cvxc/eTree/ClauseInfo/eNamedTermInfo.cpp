@@ -1,0 +1,301 @@
+// Named-term, call and unification information.
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+// --- eNamedTermInfo -----------------------------------------------------------------------------
+
+eNamedTermInfo::eNamedTermInfo(const cursor& position, const eTypeExpression* type,
+                               const eTypeExpression* contextType, const eMemberDeclaration* declaration)
+    : eTermInfo(position, type, contextType) {
+  setMemberDeclaration(declaration);
+}
+
+eNamedTermInfo::eNamedTermInfo(const eNamedTermInfo& other)
+    : eTermInfo(static_cast<const eTermInfo&>(other)) {
+  other.set_eNamedTermInfo(*this);
+}
+
+eNamedTermInfo* eNamedTermInfo::_new(const cursor& position) {
+  return currentRegion().make<eNamedTermInfo>(position);
+}
+
+eNamedTermInfo* eNamedTermInfo::_new(const cursor& position, const eTypeExpression* type,
+                                     const eTypeExpression* contextType,
+                                     const eMemberDeclaration* declaration) {
+  return currentRegion().make<eNamedTermInfo>(position, type, contextType, declaration);
+}
+
+eNamedTermInfo* eNamedTermInfo::_new_info(const eNamedTermInfo& other) {
+  return currentRegion().make<eNamedTermInfo>(other);
+}
+
+void eNamedTermInfo::set_eNamedTermInfo(eNamedTermInfo& target) const {
+  if (const eMemberDeclaration* declaration = _tryGetMemberDeclaration())
+    target.setMemberDeclaration(declaration);
+  target.declSubstList(candidates_);
+  target.isFactVariableOrPropertyAssign(isFactVariableOrPropertyAssign_);
+  target.isCalledViaThunk(isCalledViaThunk_);
+  target.isAccessToSubTermWithoutFunctor(isAccessToSubTermWithoutFunctor_);
+  target.variableTypes(variableTypes_);
+}
+
+void eNamedTermInfo::declSubstList(eList<declSubst> candidates) {
+  bool hasFactVariable = false;
+  for (const declSubst* c : candidates)
+    hasFactVariable = hasFactVariable || is<eMemberDeclaration::factvariable>(c->declaration);
+  if (!hasFactVariable) {
+    candidates_ = candidates;
+    return;
+  }
+  std::vector<const declSubst*> kept;
+  for (const declSubst* c : candidates)
+    if (!is<eMemberDeclaration::property>(c->declaration)) kept.push_back(c);
+  regionGuard guard(holderRegion());
+  candidates_ = mkList<declSubst>(std::span<const declSubst* const>(kept));
+}
+
+eList<eMemberDeclaration> eNamedTermInfo::_getMemberDeclarationList() const {
+  std::vector<const eMemberDeclaration*> declarations;
+  for (const declSubst* c : candidates_) declarations.push_back(c->declaration);
+  regionGuard guard(holderRegion());
+  return mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations));
+}
+
+void eNamedTermInfo::memberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
+  instances_ = instances;
+  std::vector<const declSubst*> candidates;
+  regionGuard guard(holderRegion());
+  for (const memberAndTypeInstance* i : instances)
+    candidates.push_back(mk_declSubst(i->declaration, i->substitution));
+  declSubstList(mkList<declSubst>(std::span<const declSubst* const>(candidates)));
+}
+
+const memberAndTypeInstance* eNamedTermInfo::mkMemberAndTypeInstance(const declSubst* candidate) {
+  const eMemberDeclaration* declaration = candidate->declaration;
+  const eTypeExpression* memberType = eTools::_getMemberType_forInstance(*this, declaration);
+  if (is<eMemberDeclaration::fact>(declaration) || is<eMemberDeclaration::factvariable>(declaration))
+    return mk_memberAndTypeInstance(declaration, memberType, {}, candidate->substitution);
+  std::vector<const eTypeExpression*> variables;
+  const eTypeExpression* instance = candidate->substitution->_instance(memberType, variables);
+  eList<eTypeExpression> variableTypes =
+      mkList<eTypeExpression>(std::span<const eTypeExpression* const>(variables));
+  if (const ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(declaration);
+      predicate && predicate->typeVariables().empty())
+    variableTypes = {};
+  return mk_memberAndTypeInstance(declaration, instance, variableTypes, candidate->substitution);
+}
+
+eList<memberAndTypeInstance> eNamedTermInfo::memberAndTypeInstanceList() {
+  if (instances_) return *instances_;
+  regionGuard guard(holderRegion());
+  std::vector<const memberAndTypeInstance*> built;
+  for (const declSubst* c : candidates_) built.push_back(mkMemberAndTypeInstance(c));
+  instances_ = mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(built));
+  return *instances_;
+}
+
+const eMemberDeclaration* eNamedTermInfo::_tryGetMemberDeclaration() const {
+  const auto* declaration = memberDeclaration_.tryGet();
+  return declaration ? *declaration : nullptr;
+}
+
+const eMemberDeclaration* eNamedTermInfo::_getMemberDeclaration() const {
+  const eMemberDeclaration* declaration = _tryGetMemberDeclaration();
+  if (!declaration) messageMgr::internalError(_getCursor(), u"MemberDeclaration hasn't been set");
+  return declaration;
+}
+
+void eNamedTermInfo::setMemberDeclaration(const eMemberDeclaration* declaration) {
+  memberDeclaration_.set(*this, declaration, "memberdeclaration");
+}
+
+void eNamedTermInfo::setMemberDeclaration_withCheck(const eMemberDeclaration* declaration) {
+  setMemberDeclaration(declaration);
+  eTools::_getMemberInfo(declaration)->onUse(declaration, *this, {});
+}
+
+void eNamedTermInfo::unbindListener(void* object, eUndoSource&) {
+  auto* self = static_cast<eNamedTermInfo*>(object);
+  self->memberDeclaration_.clear();
+  self->variableTypes_ = {};
+}
+
+void eNamedTermInfo::setMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration) {
+  source.addActionListener({&unbindListener, this});
+  setMemberDeclaration(declaration);
+}
+
+void eNamedTermInfo::resetMemberDeclaration(const eMemberDeclaration* declaration) {
+  memberDeclaration_.reset(*this, declaration, "memberdeclaration");
+}
+
+void eNamedTermInfo::resetMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration) {
+  resetMemberDeclaration(declaration);
+  if (!source.hasActionListener()) source.addActionListener({&unbindListener, this});
+}
+
+typeSubstitution* eNamedTermInfo::_getTypeSubstitution() const {
+  if (candidates_.size() == 1) return candidates_[0]->substitution;
+  if (_tryGetMemberDeclaration()) return typeSubstitution::null();
+  messageMgr::internalError(_getCursor(), u"Not a unique typeSubst");
+}
+
+void eNamedTermInfo::dumpFields(eInfoDump& out) const {
+  eTermInfo::dumpFields(out);
+  out.flag("isCalledViaThunk", isCalledViaThunk_);
+  out.flag("isFactVariableOrPropertyAssign", isFactVariableOrPropertyAssign_);
+  out.flag("isAccessToSubTermWithoutFunctor", isAccessToSubTermWithoutFunctor_);
+  out.beginList("variableTypes", variableTypes_.size());
+  for (const eTypeExpression* t : variableTypes_) out.node("", t);
+  out.endList();
+  out.beginList("declSubstList", candidates_.size());
+  for (const declSubst* c : candidates_) out.node("", c);
+  out.endList();
+  out.node("memberDeclaration", _tryGetMemberDeclaration());
+  out.flag("instancesCached", instances_.has_value());
+}
+
+// --- eApplicationInfo ---------------------------------------------------------------------------
+
+eApplicationInfo::eApplicationInfo(const eApplicationInfo& other)
+    : eTermInfo(static_cast<const eTermInfo&>(other)) {
+  other.set_eApplicationInfo(*this);
+}
+
+eApplicationInfo* eApplicationInfo::_new(const cursor& position) {
+  return currentRegion().make<eApplicationInfo>(position);
+}
+
+eApplicationInfo* eApplicationInfo::_new(const cursor& position, const eTypeExpression* type,
+                                         const eTypeExpression* contextType) {
+  return currentRegion().make<eApplicationInfo>(position, type, contextType);
+}
+
+eApplicationInfo* eApplicationInfo::_new_info(const eApplicationInfo& other) {
+  return currentRegion().make<eApplicationInfo>(other);
+}
+
+void eApplicationInfo::setFlowPattern(const eFlowPattern* pattern) {
+  flowPattern_.set(*this, pattern, "flowpattern");
+}
+
+void eApplicationInfo::set_eApplicationInfo(eApplicationInfo& target) const {
+  target.gen_IsCalculated(isCalculated_);
+  if (const auto* pattern = flowPattern_.peekValue()) target.setFlowPattern(*pattern);
+  if (lastCall_) target.setLastCallOptimizationMode(*lastCall_);
+  if (fixedReturnType_) target.fixedReturnTypeOpt(fixedReturnType_);
+  target.deb_SkipCursorOnCall(skipCursorOnCall_);
+}
+
+void eApplicationInfo::fixedReturnTypeOpt(const eTypeExpression* type) {
+  checkFieldStore(*this, type, "fixedreturntypeopt");
+  fixedReturnType_ = type;
+}
+
+void eApplicationInfo::dumpFields(eInfoDump& out) const {
+  eTermInfo::dumpFields(out);
+  if (const auto* pattern = flowPattern_.peekValue())
+    out.node("flowPattern", *pattern);
+  else
+    out.unset("flowPattern");
+  out.flag("gen_isCalculated", isCalculated_);
+  if (lastCall_)
+    out.number("lastCallOptimization", static_cast<int>(*lastCall_));
+  else
+    out.unset("lastCallOptimization");
+  out.node("fixedReturnTypeOpt", fixedReturnType_);
+  out.flag("deb_skipCursorOnCall", skipCursorOnCall_);
+}
+
+// --- eUnifyTermInfo -----------------------------------------------------------------------------
+
+eUnifyTermInfo::eUnifyTermInfo(const eUnifyTermInfo& other)
+    : eValidityInfo(static_cast<const eCursorInfo&>(other)), isGeneratedMark_(other.isGeneratedMark_),
+      isUserDefined_(other.isUserDefined_), isMustUnify_(other.isMustUnify_), matchTerm_(other.matchTerm_),
+      typeLibrary_(other.typeLibrary_), originalUnifyTerm_(other.originalUnifyTerm_) {}
+
+eUnifyTermInfo* eUnifyTermInfo::_new(const cursor& position, bool isMustUnify) {
+  return currentRegion().make<eUnifyTermInfo>(position, false, isMustUnify);
+}
+
+eUnifyTermInfo* eUnifyTermInfo::_new_user(const cursor& position, bool isMustUnify) {
+  return currentRegion().make<eUnifyTermInfo>(position, true, isMustUnify);
+}
+
+eUnifyTermInfo* eUnifyTermInfo::_new_info(const eUnifyTermInfo& other) {
+  return currentRegion().make<eUnifyTermInfo>(other);
+}
+
+void eUnifyTermInfo::typeLibraryOpt(const eTerm* term) {
+  checkFieldStore(*this, term, "typelibraryopt");
+  typeLibrary_ = term;
+}
+
+void eUnifyTermInfo::saveOriginalUnifyTermIfNone_mustUnify(const eTerm* term) {
+  if (!isMustUnify_ || originalUnifyTerm_) return;
+  checkFieldStore(*this, term, "originalunifyterm");
+  originalUnifyTerm_ = term;
+}
+
+void eUnifyTermInfo::saveMatchTermIfNone_mustUnify(const eTerm* term) {
+  if (!isMustUnify_ || matchTerm_) return;
+  checkFieldStore(*this, term, "matchtermopt");
+  matchTerm_ = term;
+}
+
+bool eUnifyTermInfo::needsSaveTypeLibraryTerm_mustUnify(bool flag) const {
+  return isMustUnify_ && (!flag || !typeLibrary_);
+}
+
+bool eUnifyTermInfo::tryGetErrorReportInfo(cursor& position, std::u16string& left,
+                                           std::u16string& right) const {
+  if (!originalUnifyTerm_ || !is<eTerm::unify>(originalUnifyTerm_)) return false;
+  const auto& unify = as<eTerm::unify>(originalUnifyTerm_);
+  position = eTools::_getCursor_eTerm(unify.left);
+  left = eTools::_term2Message(unify.left);
+  right = eTools::_term2Message(unify.right);
+  return true;
+}
+
+void eUnifyTermInfo::reportTermsAreNotMatched_ifMustUnify(const eTerm* left, const eTerm* right) {
+  if (!isMustUnify_ || errorFlag()) return;
+  cursor position;
+  std::u16string leftText, rightText;
+  if (!tryGetErrorReportInfo(position, leftText, rightText)) {
+    position = eTools::_getCursor_eTerm(left);
+    leftText = eTools::_term2Message(left);
+    rightText = eTools::_term2Message(right);
+  }
+  errorAndContinue(position, message::termscannotbematched(leftText, rightText));
+}
+
+void eUnifyTermInfo::reportTermsAreNotMatched_ifMustUnify_images(std::u16string_view left,
+                                                                 std::u16string_view right) {
+  if (!isMustUnify_ || errorFlag()) return;
+  cursor position = _getCursor();
+  std::u16string leftText(left), rightText(right);
+  tryGetErrorReportInfo(position, leftText, rightText);
+  errorAndContinue(position, message::termscannotbematched(leftText, rightText));
+}
+
+void eUnifyTermInfo::dumpFields(eInfoDump& out) const {
+  eValidityInfo::dumpFields(out);
+  out.flag("isGeneratedMark", isGeneratedMark_);
+  out.flag("isUserDefined", isUserDefined_);
+  out.flag("isMustUnify", isMustUnify_);
+  out.node("matchTermOpt", matchTerm_);
+  out.node("typeLibraryOpt", typeLibrary_);
+  out.node("originalUnifyTerm", originalUnifyTerm_);
+}
+
+} // namespace cvx::compiler::eTree

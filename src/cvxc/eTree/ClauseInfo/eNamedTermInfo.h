@@ -1,0 +1,150 @@
+// What the analyses learn about names, calls and unifications: the candidate declarations of a
+// name with their substitutions and the one chosen (tentatively, undone through an undo source),
+// a call's flow pattern and last-call mode, and whether a unification is a must-unify, with the
+// terms needed to report one that cannot succeed (once).
+#pragma once
+
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eUndoSource.h"
+#include "cvxc/eTree/eValidityInfo.h"
+
+namespace cvx::compiler::eTree {
+
+class eNamedTermInfo : public eTermInfo {
+public:
+  explicit eNamedTermInfo(const cursor& position) : eTermInfo(position) {}
+  eNamedTermInfo(const cursor& position, const eTypeExpression* type, const eTypeExpression* contextType,
+                 const eMemberDeclaration* declaration);
+  explicit eNamedTermInfo(const eNamedTermInfo& other);
+  static eNamedTermInfo* _new(const cursor& position);
+  static eNamedTermInfo* _new(const cursor& position, const eTypeExpression* type,
+                              const eTypeExpression* contextType, const eMemberDeclaration* declaration);
+  static eNamedTermInfo* _new_info(const eNamedTermInfo& other);
+
+  void set_eNamedTermInfo(eNamedTermInfo& target) const;
+  // Stores the candidates; with a fact variable among them every property is dropped.
+  void declSubstList(eList<declSubst> candidates);
+  eList<declSubst> declSubstList() const { return candidates_; }
+  eList<eMemberDeclaration> _getMemberDeclarationList() const;
+  // Sets the cache to the instances and the candidates to their declarations and substitutions.
+  void memberAndTypeInstanceList(eList<memberAndTypeInstance> instances);
+  // The cached instances, built from the candidates on first request.
+  eList<memberAndTypeInstance> memberAndTypeInstanceList();
+  const eMemberDeclaration* _tryGetMemberDeclaration() const;
+  // Internal error "MemberDeclaration hasn't been set" without one.
+  const eMemberDeclaration* _getMemberDeclaration() const;
+  void setMemberDeclaration(const eMemberDeclaration* declaration);
+  void setMemberDeclaration_withCheck(const eMemberDeclaration* declaration);
+  // Tentative: undoing the source removes the choice and the variable types.
+  void setMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration);
+  void resetMemberDeclaration(const eMemberDeclaration* declaration);
+  void resetMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration);
+  // The single candidate's substitution, the empty one once a declaration is chosen, else the
+  // internal error "Not a unique typeSubst".
+  typeSubstitution* _getTypeSubstitution() const;
+  void isCalledViaThunk(bool v) { isCalledViaThunk_ = v; }
+  bool isCalledViaThunk() const { return isCalledViaThunk_; }
+  void isFactVariableOrPropertyAssign(bool v) { isFactVariableOrPropertyAssign_ = v; }
+  bool isFactVariableOrPropertyAssign() const { return isFactVariableOrPropertyAssign_; }
+  void isAccessToSubTermWithoutFunctor(bool v) { isAccessToSubTermWithoutFunctor_ = v; }
+  bool isAccessToSubTermWithoutFunctor() const { return isAccessToSubTermWithoutFunctor_; }
+  void variableTypes(eList<eTypeExpression> types) { variableTypes_ = types; }
+  eList<eTypeExpression> variableTypes() const { return variableTypes_; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/eNamedTermInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  static void unbindListener(void* object, eUndoSource& source);
+  const memberAndTypeInstance* mkMemberAndTypeInstance(const declSubst* candidate);
+
+  bool isCalledViaThunk_ = false;
+  bool isFactVariableOrPropertyAssign_ = false;
+  bool isAccessToSubTermWithoutFunctor_ = false;
+  eList<eTypeExpression> variableTypes_;
+  eList<declSubst> candidates_;
+  atMostOneField<const eMemberDeclaration*> memberDeclaration_;
+  std::optional<eList<memberAndTypeInstance>> instances_; // the cache
+};
+
+class eApplicationInfo : public eTermInfo {
+public:
+  enum class lastCallOptimizationMode : std::uint8_t { finalcall = 1, tailcall };
+
+  explicit eApplicationInfo(const cursor& position) : eTermInfo(position) {}
+  eApplicationInfo(const cursor& position, const eTypeExpression* type, const eTypeExpression* contextType)
+      : eTermInfo(position, type, contextType) {}
+  explicit eApplicationInfo(const eApplicationInfo& other);
+  static eApplicationInfo* _new(const cursor& position);
+  static eApplicationInfo* _new(const cursor& position, const eTypeExpression* type,
+                                const eTypeExpression* contextType);
+  static eApplicationInfo* _new_info(const eApplicationInfo& other);
+
+  void setFlowPattern(const eFlowPattern* pattern);
+  const eFlowPattern* _getFlowPattern() const { return flowPattern_.get(*this, "flowpattern"); }
+  void set_eApplicationInfo(eApplicationInfo& target) const;
+  void gen_IsCalculated(bool v) { isCalculated_ = v; }
+  bool gen_IsCalculated() const { return isCalculated_; }
+  std::optional<lastCallOptimizationMode> _tryGetLastCallOptimizationMode() const { return lastCall_; }
+  void setLastCallOptimizationMode(lastCallOptimizationMode mode) { lastCall_ = mode; }
+  void gen_RemoveLastCallOptimizationMode() { lastCall_.reset(); }
+  void fixedReturnTypeOpt(const eTypeExpression* type);
+  const eTypeExpression* fixedReturnTypeOpt() const { return fixedReturnType_; }
+  void deb_SkipCursorOnCall(bool v) { skipCursorOnCall_ = v; }
+  bool deb_SkipCursorOnCall() const { return skipCursorOnCall_; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eApplicationInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  requiredField<const eFlowPattern*> flowPattern_;
+  bool isCalculated_ = false;
+  std::optional<lastCallOptimizationMode> lastCall_;
+  const eTypeExpression* fixedReturnType_ = nullptr;
+  bool skipCursorOnCall_ = false;
+};
+
+class eUnifyTermInfo : public eValidityInfo {
+public:
+  eUnifyTermInfo(const cursor& position, bool isUserDefined, bool isMustUnify)
+      : eValidityInfo(position), isUserDefined_(isUserDefined), isMustUnify_(isMustUnify) {}
+  explicit eUnifyTermInfo(const eUnifyTermInfo& other);
+  // Made by the compiler / written in the source.
+  static eUnifyTermInfo* _new(const cursor& position, bool isMustUnify);
+  static eUnifyTermInfo* _new_user(const cursor& position, bool isMustUnify);
+  static eUnifyTermInfo* _new_info(const eUnifyTermInfo& other);
+
+  void isGeneratedMark(bool v) { isGeneratedMark_ = v; }
+  bool isGeneratedMark() const { return isGeneratedMark_; }
+  bool isUserDefined() const { return isUserDefined_; }
+  bool isMustUnify() const { return isMustUnify_; }
+  const eTerm* matchTermOpt() const { return matchTerm_; }
+  void typeLibraryOpt(const eTerm* term);
+  const eTerm* typeLibraryOpt() const { return typeLibrary_; }
+  const eTerm* originalUnifyTerm() const { return originalUnifyTerm_; }
+  void saveOriginalUnifyTermIfNone_mustUnify(const eTerm* term);
+  void saveMatchTermIfNone_mustUnify(const eTerm* term);
+  bool needsSaveTypeLibraryTerm_mustUnify(bool flag) const;
+  // A must-unify that cannot succeed: c540 once per unification, with the saved original's
+  // texts when there is one.
+  void reportTermsAreNotMatched_ifMustUnify(const eTerm* left, const eTerm* right);
+  void reportTermsAreNotMatched_ifMustUnify_images(std::u16string_view left, std::u16string_view right);
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eUnifyTermInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  bool tryGetErrorReportInfo(cursor& position, std::u16string& left, std::u16string& right) const;
+
+  bool isGeneratedMark_ = false;
+  bool isUserDefined_;
+  bool isMustUnify_;
+  const eTerm* matchTerm_ = nullptr;
+  const eTerm* typeLibrary_ = nullptr;
+  const eTerm* originalUnifyTerm_ = nullptr;
+};
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,341 @@
+// Term and formula information: types with their lazy meta-variables, cut modes, term data
+// copies, and the small term classes.
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/entityException.h"
+
+namespace cvx::compiler::eTree {
+
+// --- eFormulaInfo -------------------------------------------------------------------------------
+
+eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
+  if (const cutMode::mode* mode = other._tryGetCutMode()) mode_.set(*this, *mode, "mode_db");
+}
+
+eFormulaInfo* eFormulaInfo::_new(const cursor& position) {
+  return currentRegion().make<eFormulaInfo>(position);
+}
+
+eFormulaInfo* eFormulaInfo::_new_info(const eFormulaInfo& other) {
+  return currentRegion().make<eFormulaInfo>(other);
+}
+
+void eFormulaInfo::set_eTermInfo(eTermInfo&) const {
+  messageMgr::internalErrorf(_getCursor(), u"%s: Cannot set eTermInfo", u"eFormulaInfo::set_eTermInfo");
+}
+
+const eTypeExpression* eFormulaInfo::_getType() {
+  return mkTypeExpression::notypeexpression();
+}
+
+const eTypeExpression* eFormulaInfo::_getContextType() {
+  return mkTypeExpression::notypeexpression();
+}
+
+namespace {
+[[noreturn]] void refuseFormulaType(const eTypeExpression* type) {
+  raiseEntityException(eFormulaInfo::classNameText, u"setType",
+                       u"Cannot set the type on a formula: " + eTools::_typeExpression2Message(type));
+}
+} // namespace
+
+void eFormulaInfo::setType(const eTypeExpression* type) {
+  refuseFormulaType(type);
+}
+void eFormulaInfo::resetType(const eTypeExpression* type) {
+  refuseFormulaType(type);
+}
+void eFormulaInfo::setTypeAndContextType(const eTypeExpression* type) {
+  refuseFormulaType(type);
+}
+void eFormulaInfo::resetTypeAndContextType(const eTypeExpression* type) {
+  refuseFormulaType(type);
+}
+
+void eFormulaInfo::setCutMode(const cutMode::mode& mode) {
+  if (const cutMode::mode* stored = mode_.tryGet(); stored && *stored == mode) return;
+  mode_.set(*this, mode, "mode_db");
+}
+
+void eFormulaInfo::setOptimizationKind(optimizationKind) {
+  messageMgr::internalErrorf(_getCursor(), u"%s: Cannot set optimizationKind",
+                             u"eFormulaInfo::optimizationKind");
+}
+void eFormulaInfo::convertedValueKindOpt(std::optional<conversionKind>) {
+  messageMgr::internalErrorf(_getCursor(), u"%s: Cannot set convertedValueKindOpt",
+                             u"eFormulaInfo::convertedValueKindOpt");
+}
+void eFormulaInfo::constantSubstitutionOpt(eConstantInfo*) {
+  messageMgr::internalErrorf(_getCursor(), u"%s: Cannot set constantSubstitutionOpt",
+                             u"eFormulaInfo::constantSubstitutionOpt");
+}
+void eFormulaInfo::isImplicitQualificationWithTHIS(bool) {
+  messageMgr::internalErrorf(_getCursor(), u"%s: Cannot set isImplicitQualificationWithTHIS",
+                             u"eFormulaInfo::isImplicitQualificationWithTHIS");
+}
+
+void eFormulaInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.flag("cutMode", mode_.isSet());
+}
+
+// --- eTermInfo ----------------------------------------------------------------------------------
+
+eTermInfo::eTermInfo(const cursor& position, const eTypeExpression* type, const eTypeExpression* contextType)
+    : eFormulaInfo(position) {
+  eTermInfo::setType(type);
+  eTermInfo::setContextType(contextType);
+}
+
+eTermInfo::eTermInfo(const eTermInfo& other) : eFormulaInfo(other._getCursor()) {
+  other.set_eTermInfo(*this);
+}
+
+eTermInfo* eTermInfo::_new(const cursor& position) {
+  return currentRegion().make<eTermInfo>(position);
+}
+
+eTermInfo* eTermInfo::_new(const cursor& position, const eTypeExpression* type,
+                           const eTypeExpression* contextType) {
+  return currentRegion().make<eTermInfo>(position, type, contextType);
+}
+
+eTermInfo* eTermInfo::_new_info(const eTermInfo& other) {
+  return currentRegion().make<eTermInfo>(other);
+}
+
+void eTermInfo::set_eTermInfo(eTermInfo& target) const {
+  if (const auto* type = type_.tryGet()) target.setType(*type);
+  if (const auto* type = contextType_.tryGet()) target.setContextType(*type);
+  target.isImplicitQualificationWithTHIS(isImplicitQualificationWithTHIS_);
+  target.constantSubstitutionOpt(constantSubstitution_);
+  target.convertedValueKindOpt(convertedValueKind_);
+  target.setOptimizationKind(optimizationKind_);
+}
+
+const eTypeExpression* eTermInfo::_getType() {
+  if (const auto* type = type_.tryGet()) return eTools::_unfoldSynonymType(*type);
+  regionGuard guard(holderRegion()); // made lazily: it goes where its holder lives
+  const eTypeExpression* made = eTools::_mk_eTypeMetaVariable(u"T");
+  type_.set(*this, made, "type_db");
+  return made;
+}
+
+namespace {
+std::u16string alreadySet(std::u16string_view what, const eTypeExpression* stored,
+                          const eTypeExpression* given) {
+  std::u16string text(what);
+  text += u" already set: ";
+  text += eTools::_typeExpression2Message(stored);
+  text += u" (new: ";
+  text += eTools::_typeExpression2Message(given);
+  text += u")";
+  return text;
+}
+} // namespace
+
+void eTermInfo::setType(const eTypeExpression* type) {
+  if (const auto* stored = type_.tryGet()) {
+    if (eTools::isEqual_eTypeExpression(*stored, type)) return;
+    raiseEntityException(classNameText, u"setType", alreadySet(u"Type", *stored, type));
+  }
+  type_.set(*this, type, "type_db");
+}
+
+void eTermInfo::resetType(const eTypeExpression* type) {
+  type_.reset(*this, type, "type_db");
+}
+
+const eTypeExpression* eTermInfo::_tryGetType() const {
+  const auto* type = type_.tryGet();
+  return type ? *type : nullptr;
+}
+
+const eTypeExpression* eTermInfo::_getContextType() {
+  if (const auto* type = contextType_.tryGet()) return *type;
+  regionGuard guard(holderRegion());
+  const eTypeExpression* made = eTools::_mk_eTypeMetaVariable(u"CT");
+  contextType_.set(*this, made, "contexttype_db");
+  return made;
+}
+
+void eTermInfo::setContextType(const eTypeExpression* type) {
+  if (const auto* stored = contextType_.tryGet()) {
+    if (eTools::isEqual_eTypeExpression(*stored, type)) return;
+    raiseEntityException(classNameText, u"setContextType", alreadySet(u"Context Type", *stored, type));
+  }
+  contextType_.set(*this, type, "contexttype_db");
+}
+
+void eTermInfo::resetContextType(const eTypeExpression* type) {
+  contextType_.reset(*this, type, "contexttype_db");
+}
+
+const eTypeExpression* eTermInfo::_tryGetContextType() const {
+  const auto* type = contextType_.tryGet();
+  return type ? *type : nullptr;
+}
+
+void eTermInfo::setTypeAndContextType(const eTypeExpression* type) {
+  setType(type);
+  setContextType(type);
+}
+
+void eTermInfo::resetTypeAndContextType(const eTypeExpression* type) {
+  type_.clear();
+  contextType_.clear();
+  setTypeAndContextType(type);
+}
+
+void eTermInfo::constantSubstitutionOpt(eConstantInfo* constant) {
+  checkFieldStore(*this, constant, "constantsubstitutionopt");
+  constantSubstitution_ = constant;
+}
+
+void eTermInfo::dumpFields(eInfoDump& out) const {
+  eFormulaInfo::dumpFields(out);
+  out.number("optimizationKind", static_cast<int>(optimizationKind_));
+  if (convertedValueKind_)
+    out.number("convertedValueKind", static_cast<int>(*convertedValueKind_));
+  else
+    out.unset("convertedValueKind");
+  out.flag("constantSubstitution", constantSubstitution_ != nullptr);
+  out.flag("isImplicitQualificationWithTHIS", isImplicitQualificationWithTHIS_);
+  out.node("type", type_.tryGet() ? *type_.tryGet() : nullptr);
+  out.node("contextType", contextType_.tryGet() ? *contextType_.tryGet() : nullptr);
+}
+
+// --- eBaseTermInfo, eSucceedTermInfo ------------------------------------------------------------
+
+eBaseTermInfo::eBaseTermInfo(const eBaseTermInfo& other)
+    : eBaseInfo(static_cast<const eCursorInfo&>(other)), needsCodesGeneration_(other.needsCodesGeneration_),
+      isForeachTemplate_(other.isForeachTemplate_), isDiagnosticsEnabled_(other.isDiagnosticsEnabled_) {}
+
+eBaseTermInfo* eBaseTermInfo::_new(const cursor& position) {
+  return currentRegion().make<eBaseTermInfo>(position);
+}
+
+eBaseTermInfo* eBaseTermInfo::_new_info(const eBaseTermInfo& other) {
+  return currentRegion().make<eBaseTermInfo>(other);
+}
+
+void eBaseTermInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.flag("needsCodesGeneration", needsCodesGeneration_);
+  out.flag("isForeachTemplate", isForeachTemplate_);
+  out.flag("isDiagnosticsEnabled", isDiagnosticsEnabled_);
+}
+
+eSucceedTermInfo* eSucceedTermInfo::_new(const cursor& position) {
+  auto* info = currentRegion().make<eSucceedTermInfo>(position);
+  info->isDiagnosticsEnabled(false);
+  info->needsCodesGeneration(false);
+  return info;
+}
+
+eSucceedTermInfo* eSucceedTermInfo::_new_userDefined(const cursor& position) {
+  auto* info = currentRegion().make<eSucceedTermInfo>(position);
+  info->isDiagnosticsEnabled(true);
+  info->needsCodesGeneration(compilerState::isAnyDebugOn());
+  return info;
+}
+
+eSucceedTermInfo* eSucceedTermInfo::_new_succeedInfo(const eSucceedTermInfo& other) {
+  return currentRegion().make<eSucceedTermInfo>(other);
+}
+
+// --- eTermReferenceInfo -------------------------------------------------------------------------
+
+eTermReferenceInfo::eTermReferenceInfo(const eTerm* term)
+    : term_(term), originalCursor_(eTools::_getCursor_eTerm(term)) {}
+
+const eTerm* eTermReferenceInfo::_mk_termReference(const eTerm* term) {
+  if (is<eTerm::failterm>(term)) return mkTerm::failterm(as<eTerm::failterm>(term).info);
+  if (is<eTerm::succeedterm>(term)) return mkTerm::succeedterm(as<eTerm::succeedterm>(term).info);
+  return mkTerm::termreference(currentRegion().make<eTermReferenceInfo>(term));
+}
+
+cursor eTermReferenceInfo::_getCursor() const {
+  return eTools::_getCursor_eTerm(term_);
+}
+
+void eTermReferenceInfo::term(const eTerm* term) {
+  checkFieldStore(*this, term, "term");
+  term_ = term;
+}
+
+void eTermReferenceInfo::dumpFields(eInfoDump& out) const {
+  out.node("term", term_);
+  out.flag("visitLabel", visitLabel_ != nullptr);
+  out.flag("isCalculated", isCalculated_);
+  out.number("totalUsages", totalUsages_);
+  out.flag("isLocalSubroutine", isLocalSubroutine_);
+  out.number("localSubroutineContinueMode", static_cast<int>(continueMode_));
+  out.cursorField("originalCursor", originalCursor_);
+}
+
+// --- eConversionInfo ----------------------------------------------------------------------------
+
+eConversionInfo::eConversionInfo(const eConversionInfo& other)
+    : eTermInfo(static_cast<const eTermInfo&>(other)), kind_(other.kind_), isExplicit_(other.isExplicit_),
+      isSuperfluous_(other.isSuperfluous_), saveSourceType_(other.saveSourceType_),
+      targetTypeLibrary_(other.targetTypeLibrary_), sourceTypeLibrary_(other.sourceTypeLibrary_) {}
+
+eConversionInfo* eConversionInfo::_new_Convert(const cursor& position) {
+  return currentRegion().make<eConversionInfo>(position, conversionKind::ck_checked);
+}
+eConversionInfo* eConversionInfo::_new_UncheckedConvert(const cursor& position) {
+  return currentRegion().make<eConversionInfo>(position, conversionKind::ck_unchecked);
+}
+eConversionInfo* eConversionInfo::_new_TryConvert(const cursor& position) {
+  return currentRegion().make<eConversionInfo>(position, conversionKind::ck_try);
+}
+eConversionInfo* eConversionInfo::_new_Info(const eConversionInfo& other) {
+  return currentRegion().make<eConversionInfo>(other);
+}
+
+void eConversionInfo::saveSourceTypeOpt(const eTypeExpression* type) {
+  checkFieldStore(*this, type, "savesourcetypeopt");
+  saveSourceType_ = type;
+}
+void eConversionInfo::targetTypeLibraryOpt(const eTerm* term) {
+  checkFieldStore(*this, term, "targettypelibraryopt");
+  targetTypeLibrary_ = term;
+}
+void eConversionInfo::sourceTypeLibraryOpt(const eTerm* term) {
+  checkFieldStore(*this, term, "sourcetypelibraryopt");
+  sourceTypeLibrary_ = term;
+}
+
+void eConversionInfo::dumpFields(eInfoDump& out) const {
+  eTermInfo::dumpFields(out);
+  out.number("conversionKind", static_cast<int>(kind_));
+  out.flag("isExplicitConversion", isExplicit_);
+  out.flag("isSuperfluousConversion", isSuperfluous_);
+  out.node("saveSourceTypeOpt", saveSourceType_);
+  out.node("targetTypeLibraryOpt", targetTypeLibrary_);
+  out.node("sourceTypeLibraryOpt", sourceTypeLibrary_);
+}
+
+// --- eBoundnessInfo -----------------------------------------------------------------------------
+
+eBoundnessInfo* eBoundnessInfo::_new_free(const cursor& position) {
+  return currentRegion().make<eBoundnessInfo>(position, kind::k_free);
+}
+eBoundnessInfo* eBoundnessInfo::_new_bound(const cursor& position) {
+  return currentRegion().make<eBoundnessInfo>(position, kind::k_bound);
+}
+eBoundnessInfo* eBoundnessInfo::_new_info(const eBoundnessInfo& other) {
+  return other.isBound() ? _new_bound(other._getCursor()) : _new_free(other._getCursor());
+}
+
+void eBoundnessInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  out.flag("isBound", isBound());
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,243 @@
+// The information of terms and formulas: a term's type and the type its context expects (a
+// missing one read becomes a fresh meta-variable), its cut mode, and how it is optimised or
+// converted; formulas have a cut mode only. Also the small classes of fail, cut and succeed
+// terms, term references, conversions and boundness tests.
+#pragma once
+
+#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <optional>
+
+namespace cvx::compiler::eTree {
+
+class eConversionInfo;
+class eTermInfo;
+
+// The kind of a conversion: checked, unchecked, try.
+enum class conversionKind : std::uint8_t { ck_checked = 1, ck_unchecked, ck_try };
+
+class eFormulaInfo : public eBaseInfo {
+public:
+  enum class optimizationKind : std::uint8_t { opk_none = 1, opk_skipfactpresencecheck, opk_skiplinenoinfo };
+
+  explicit eFormulaInfo(const cursor& position) : eBaseInfo(position) {}
+  // The other's cursor and its cut mode, when it has one.
+  explicit eFormulaInfo(const eFormulaInfo& other);
+  static eFormulaInfo* _new(const cursor& position);
+  static eFormulaInfo* _new_info(const eFormulaInfo& other);
+
+  // The term-data operations; a formula has no type: its reads give the fixed values, its type
+  // setters raise "Cannot set the type on a formula: <type>", its context-type setters do
+  // nothing and its other setters are internal errors.
+  virtual void set_eTermInfo(eTermInfo& target) const;
+  virtual const eTypeExpression* _getType();
+  virtual void setType(const eTypeExpression* type);
+  virtual void resetType(const eTypeExpression* type);
+  virtual const eTypeExpression* _tryGetType() const { return nullptr; }
+  virtual const eTypeExpression* _getContextType();
+  virtual void setContextType(const eTypeExpression*) {}
+  virtual void resetContextType(const eTypeExpression*) {}
+  virtual const eTypeExpression* _tryGetContextType() const { return nullptr; }
+  virtual void setTypeAndContextType(const eTypeExpression* type);
+  virtual void resetTypeAndContextType(const eTypeExpression* type);
+  const cutMode::mode* _tryGetCutMode() const { return mode_.tryGet(); }
+  // Stores the mode; the same mode again is accepted, a different one is an internal error.
+  void setCutMode(const cutMode::mode& mode);
+  virtual void setOptimizationKind(optimizationKind kind);
+  virtual optimizationKind getOptimizationKind() const { return optimizationKind::opk_none; }
+  virtual void convertedValueKindOpt(std::optional<conversionKind> kind);
+  virtual std::optional<conversionKind> convertedValueKindOpt() const { return std::nullopt; }
+  virtual void constantSubstitutionOpt(eConstantInfo* constant);
+  virtual eConstantInfo* constantSubstitutionOpt() const { return nullptr; }
+  virtual void isImplicitQualificationWithTHIS(bool value);
+  virtual bool isImplicitQualificationWithTHIS() const { return false; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eFormulaInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  atMostOneField<cutMode::mode> mode_;
+};
+
+class eTermInfo : public eFormulaInfo {
+public:
+  explicit eTermInfo(const cursor& position) : eFormulaInfo(position) {}
+  eTermInfo(const cursor& position, const eTypeExpression* type, const eTypeExpression* contextType);
+  // The other's cursor and term data (not its cut mode).
+  explicit eTermInfo(const eTermInfo& other);
+  static eTermInfo* _new(const cursor& position);
+  static eTermInfo* _new(const cursor& position, const eTypeExpression* type,
+                         const eTypeExpression* contextType);
+  static eTermInfo* _new_info(const eTermInfo& other);
+
+  void set_eTermInfo(eTermInfo& target) const override;
+  // The stored type with synonyms unfolded; without one a meta-variable "T", made once.
+  const eTypeExpression* _getType() override;
+  // Stores the type; an equal one again is accepted, a different one raises
+  // "Type already set: <stored> (new: <type>)".
+  void setType(const eTypeExpression* type) override;
+  void resetType(const eTypeExpression* type) override;
+  const eTypeExpression* _tryGetType() const override;
+  const eTypeExpression* _getContextType() override;
+  void setContextType(const eTypeExpression* type) override;
+  void resetContextType(const eTypeExpression* type) override;
+  const eTypeExpression* _tryGetContextType() const override;
+  void setTypeAndContextType(const eTypeExpression* type) override;
+  void resetTypeAndContextType(const eTypeExpression* type) override;
+  void setOptimizationKind(optimizationKind kind) override { optimizationKind_ = kind; }
+  optimizationKind getOptimizationKind() const override { return optimizationKind_; }
+  void convertedValueKindOpt(std::optional<conversionKind> kind) override { convertedValueKind_ = kind; }
+  std::optional<conversionKind> convertedValueKindOpt() const override { return convertedValueKind_; }
+  void constantSubstitutionOpt(eConstantInfo* constant) override;
+  eConstantInfo* constantSubstitutionOpt() const override { return constantSubstitution_; }
+  void isImplicitQualificationWithTHIS(bool value) override { isImplicitQualificationWithTHIS_ = value; }
+  bool isImplicitQualificationWithTHIS() const override { return isImplicitQualificationWithTHIS_; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/eTermInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  optimizationKind optimizationKind_ = optimizationKind::opk_none;
+  std::optional<conversionKind> convertedValueKind_;
+  eConstantInfo* constantSubstitution_ = nullptr;
+  bool isImplicitQualificationWithTHIS_ = false;
+  atMostOneField<const eTypeExpression*> type_;
+  atMostOneField<const eTypeExpression*> contextType_;
+};
+
+class eBaseTermInfo : public eBaseInfo {
+public:
+  explicit eBaseTermInfo(const cursor& position) : eBaseInfo(position) {}
+  explicit eBaseTermInfo(const eBaseTermInfo& other);
+  static eBaseTermInfo* _new(const cursor& position);
+  static eBaseTermInfo* _new_info(const eBaseTermInfo& other);
+
+  void needsCodesGeneration(bool value) { needsCodesGeneration_ = value; }
+  bool needsCodesGeneration() const { return needsCodesGeneration_; }
+  void isForeachTemplate(bool value) { isForeachTemplate_ = value; }
+  bool isForeachTemplate() const { return isForeachTemplate_; }
+  void isDiagnosticsEnabled(bool value) { isDiagnosticsEnabled_ = value; }
+  bool isDiagnosticsEnabled() const { return isDiagnosticsEnabled_; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eBaseTermInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  bool needsCodesGeneration_ = true;
+  bool isForeachTemplate_ = false;
+  bool isDiagnosticsEnabled_ = true;
+};
+
+class eSucceedTermInfo : public eBaseTermInfo {
+public:
+  using eBaseTermInfo::eBaseTermInfo;
+  // A succeed made by the compiler: no diagnostics, no code.
+  static eSucceedTermInfo* _new(const cursor& position);
+  // A succeed written in the source: code only with debug information on.
+  static eSucceedTermInfo* _new_userDefined(const cursor& position);
+  static eSucceedTermInfo* _new_succeedInfo(const eSucceedTermInfo& other);
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eSucceedTermInfo";
+  std::u16string_view className() const override { return classNameText; }
+};
+
+// A reference to a term that stands elsewhere (shared code, local subroutines); its cursor is
+// the current term's, computed on each call.
+class eTermReferenceInfo : public eCursorInfo {
+public:
+  explicit eTermReferenceInfo(const eTerm* term);
+  // A fail or succeed term is duplicated with the same information; any other term gets a new
+  // termreference.
+  static const eTerm* _mk_termReference(const eTerm* term);
+
+  cursor _getCursor() const override;
+  void isLocalSubroutine(bool value) { isLocalSubroutine_ = value; }
+  bool isLocalSubroutine() const { return isLocalSubroutine_; }
+  void localSubroutineContinueMode(basicTypes::continuedMode mode) { continueMode_ = mode; }
+  basicTypes::continuedMode localSubroutineContinueMode() const { return continueMode_; }
+  void totalUsages(std::uint32_t value) { totalUsages_ = value; }
+  std::uint32_t totalUsages() const { return totalUsages_; }
+  void originalCursor(const cursor& value) { originalCursor_ = value; }
+  const cursor& originalCursor() const { return originalCursor_; }
+  void visitLabel(const void* label) { visitLabel_ = label; }
+  const void* visitLabel() const { return visitLabel_; }
+  void term(const eTerm* term);
+  const eTerm* term() const { return term_; }
+  void isCalculated(bool value) { isCalculated_ = value; }
+  bool isCalculated() const { return isCalculated_; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eTermReferenceInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  const eTerm* term_;
+  const void* visitLabel_ = nullptr;
+  bool isCalculated_ = false;
+  std::uint32_t totalUsages_ = 0;
+  bool isLocalSubroutine_ = false;
+  basicTypes::continuedMode continueMode_ = basicTypes::continuedMode::cm_continued;
+  cursor originalCursor_;
+};
+
+class eConversionInfo : public eTermInfo {
+public:
+  using conversionKind = eTree::conversionKind;
+
+  eConversionInfo(const cursor& position, conversionKind kind) : eTermInfo(position), kind_(kind) {}
+  explicit eConversionInfo(const eConversionInfo& other);
+  static eConversionInfo* _new_Convert(const cursor& position);
+  static eConversionInfo* _new_UncheckedConvert(const cursor& position);
+  static eConversionInfo* _new_TryConvert(const cursor& position);
+  static eConversionInfo* _new_Info(const eConversionInfo& other);
+
+  conversionKind getConversionKind() const { return kind_; }
+  void isExplicitConversion(bool value) { isExplicit_ = value; }
+  bool isExplicitConversion() const { return isExplicit_; }
+  void isSuperfluousConversion(bool value) { isSuperfluous_ = value; }
+  bool isSuperfluousConversion() const { return isSuperfluous_; }
+  void saveSourceTypeOpt(const eTypeExpression* type);
+  const eTypeExpression* saveSourceTypeOpt() const { return saveSourceType_; }
+  void targetTypeLibraryOpt(const eTerm* term);
+  const eTerm* targetTypeLibraryOpt() const { return targetTypeLibrary_; }
+  void sourceTypeLibraryOpt(const eTerm* term);
+  const eTerm* sourceTypeLibraryOpt() const { return sourceTypeLibrary_; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eConversionInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  conversionKind kind_;
+  bool isExplicit_ = false;
+  bool isSuperfluous_ = false;
+  const eTypeExpression* saveSourceType_ = nullptr;
+  const eTerm* targetTypeLibrary_ = nullptr;
+  const eTerm* sourceTypeLibrary_ = nullptr;
+};
+
+class eBoundnessInfo : public eBaseInfo {
+public:
+  enum class kind : std::uint8_t { k_free = 1, k_bound };
+  eBoundnessInfo(const cursor& position, kind k) : eBaseInfo(position), kind_(k) {}
+  static eBoundnessInfo* _new_free(const cursor& position);
+  static eBoundnessInfo* _new_bound(const cursor& position);
+  static eBoundnessInfo* _new_info(const eBoundnessInfo& other);
+
+  bool isFree() const { return kind_ == kind::k_free; }
+  bool isBound() const { return kind_ == kind::k_bound; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/ClauseInfo/eBoundnessInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  kind kind_;
+};
+
+} // namespace cvx::compiler::eTree

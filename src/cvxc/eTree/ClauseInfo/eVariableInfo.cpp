@@ -1,0 +1,108 @@
+// Occurrence information of variables.
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/entityException.h"
+
+namespace cvx::compiler::eTree {
+
+eVariableInfo::eVariableInfo(const cursor& position, const eBindingState* before, const eBindingState* after)
+    : eBaseInfo(position) {
+  setBindingStateBefore(before);
+  setBindingStateAfter(after);
+}
+
+eVariableInfo::eVariableInfo(const eVariableInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
+  other.set_eVariableInfo(*this);
+}
+
+eVariableInfo* eVariableInfo::_new(const cursor& position) {
+  return currentRegion().make<eVariableInfo>(position);
+}
+
+eVariableInfo* eVariableInfo::_new(const cursor& position, const eBindingState* before,
+                                   const eBindingState* after) {
+  return currentRegion().make<eVariableInfo>(position, before, after);
+}
+
+eVariableInfo* eVariableInfo::_new_info(const eVariableInfo& other) {
+  return currentRegion().make<eVariableInfo>(other);
+}
+
+void eVariableInfo::set_eVariableInfo(eVariableInfo& target) const {
+  if (const auto* shared = variableInfo_.peekValue()) target.setVariableInfo(*shared);
+  if (const auto* transition = transition_.tryGet()) target.setBindingTransition(*transition);
+  if (const auto* after = after_.tryGet()) target.setBindingStateAfter(*after);
+  if (const auto* before = before_.tryGet()) target.setBindingStateBefore(*before);
+  target.typeLibTermOpt(typeLibTerm_);
+}
+
+void eVariableInfo::setVariableInfo(variableInfo* shared) {
+  variableInfo_.set(*this, shared, "variableinfo");
+}
+
+void eVariableInfo::setBindingTransition(bindingTransition transition) {
+  transition_.set(*this, transition, "transition");
+}
+
+void eVariableInfo::resetBindingTransition(bindingTransition transition) {
+  transition_.reset(*this, transition, "transition");
+}
+
+eVariableInfo::bindingTransition eVariableInfo::_getBindingTransition() const {
+  const auto* transition = transition_.tryGet();
+  if (!transition)
+    raiseEntityException(classNameText, u"getBindingTransition", u"bindingTransistion not set");
+  return *transition;
+}
+
+std::optional<eVariableInfo::bindingTransition> eVariableInfo::_tryGetBindingTransition() const {
+  const auto* transition = transition_.tryGet();
+  return transition ? std::optional(*transition) : std::nullopt;
+}
+
+void eVariableInfo::resetBindingStateBefore(const eBindingState* state) {
+  before_.reset(*this, state, "bindingstatebefore");
+}
+
+void eVariableInfo::setBindingStateBefore(const eBindingState* state) {
+  before_.set(*this, state, "bindingstatebefore");
+}
+
+const eBindingState* eVariableInfo::_getBindingStateBefore() const {
+  const auto* state = before_.tryGet();
+  if (!state) raiseEntityException(classNameText, u"getBindingStateBefore", u"bindingStateBefore not set");
+  return *state;
+}
+
+void eVariableInfo::setBindingStateAfter(const eBindingState* state) {
+  after_.set(*this, state, "bindingstateafter");
+}
+
+const eBindingState* eVariableInfo::_getBindingStateAfter() const {
+  const auto* state = after_.tryGet();
+  if (!state) raiseEntityException(classNameText, u"getBindingStateAfter", u"bindingStateAfter not set");
+  return *state;
+}
+
+void eVariableInfo::typeLibTermOpt(const eTerm* term) {
+  checkFieldStore(*this, term, "typelibtermopt");
+  typeLibTerm_ = term;
+}
+
+void eVariableInfo::dumpFields(eInfoDump& out) const {
+  eBaseInfo::dumpFields(out);
+  if (const auto* t = transition_.tryGet())
+    out.number("transition", static_cast<int>(*t));
+  else
+    out.unset("transition");
+  out.node("bindingStateAfter", after_.tryGet() ? *after_.tryGet() : nullptr);
+  out.node("bindingStateBefore", before_.tryGet() ? *before_.tryGet() : nullptr);
+  if (const auto* shared = variableInfo_.peekValue())
+    out.ref("variableInfo", *shared);
+  else
+    out.unset("variableInfo");
+  out.node("typeLibTermOpt", typeLibTerm_);
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,129 @@
+// The information of a domain declaration: how it is defined from another type (synonym,
+// subtype, unique type), the shape of its terms (functors, functorless, enumeration, union,
+// inline), alignment and sizes, numeric properties, type parameters with their type-library
+// indexes, and the object-file symbols of its type library (per file).
+#pragma once
+
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eYield.h"
+
+#include <optional>
+
+namespace cvx::compiler::eTree {
+
+class eDomainInfo : public eMemberInfo {
+public:
+  enum class domainKind : std::uint8_t { synonymtypeof = 1, subtypeof, uniqueof };
+  struct numericProperties {
+    enum class Kind : std::uint8_t { integralproperties = 1, floatproperties };
+    Kind kind;
+    basicTypes::compileTimeInt_ex integralMin, integralMax;
+    std::uint32_t bitSize;
+    double floatMin, floatMax;
+    std::uint32_t digits;
+    std::uint32_t sizeInBytes;
+  };
+
+  eDomainInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+              const eTypeExpression* type, eList<attribute> attributes = {})
+      : eMemberInfo(position, arity, name, scope, type, attributes) {}
+  static eDomainInfo* _new(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                           const eTypeExpression* type, eList<attribute> attributes = {});
+  // A class or object fact database domain.
+  static eDomainInfo* _new_FactDB(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                                  const eTypeExpression* type, eMemberKind kind);
+  // An inline domain of the given size in type elements.
+  static eDomainInfo* _new_inline(const cursor& position, eText name, eScope* scope,
+                                  const eTypeExpression* type, std::uint32_t size);
+  // A compound domain: the type must be a compoundtype (internal error "Compound type expected").
+  static eDomainInfo* _new_compound(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                                    const eTypeExpression* type, std::int32_t functorCount,
+                                    eList<attribute> attributes = {});
+
+  bool isFunctorlessOrUnion() const { return isFunctorless_ || isFunctorlessUnion_; }
+  bool isInline() const { return inlinedSize_ != 0; }
+  void setSynonymType(const eTypeExpression* type);
+  const eTypeExpression* _tryGetSynonymType() const;
+  void setSuperType(const eTypeExpression* type);
+  const eTypeExpression* _tryGetSuperType() const;
+  void setUniqueType(const eTypeExpression* type);
+  const eTypeExpression* _tryGetBaseType() const { return kindAndType_ ? kindAndType_->type : nullptr; }
+  bool setUnfolding_dt();
+  bool isUnfolded_dt() const { return kindAndType_.has_value(); }
+  bool isFactDB() const { return factDbKind_.has_value(); }
+  bool isClassFactDB() const { return factDbKind_ == eMemberKind::classmember; }
+  bool isObjectFactDB() const { return factDbKind_ == eMemberKind::objectmember; }
+  const numericProperties* _tryGetNumericProperties() const { return numeric_.tryGet(); }
+  void setNumericProperties(const numericProperties& properties);
+
+  void isSemanticDone(bool v) { isSemanticDone_ = v; }
+  bool isSemanticDone() const { return isSemanticDone_; }
+  bool isEnumeric() const { return isEnumeric_; }
+  std::int32_t functorArity() const { return functorArity_.get(*this, "functorArity"); }
+  void unifyOperationKind(basicTypes::unifyOperationKind kind) {
+    unifyKind_.set(*this, kind, "unifyOperationKind");
+  }
+  basicTypes::unifyOperationKind unifyOperationKind() const {
+    return unifyKind_.get(*this, "unifyOperationKind");
+  }
+  std::uint32_t inlinedSizeInTypeElements() const { return inlinedSize_; }
+  void effectiveAlignment(std::uint32_t alignment) { effectiveAlignment_ = alignment; }
+  std::uint32_t effectiveAlignment() const { return effectiveAlignment_; }
+  void isUserDefinedAlignment(bool v) { isUserDefinedAlignment_ = v; }
+  bool isUserDefinedAlignment() const { return isUserDefinedAlignment_; }
+  bool isFunctorless() const { return isFunctorless_; }
+  void isFunctorlessUnion(bool v) { isFunctorlessUnion_ = v; }
+  bool isFunctorlessUnion() const { return isFunctorlessUnion_; }
+  void unionComponents(eList<eDomainInfo> components) { unionComponents_ = components; }
+  eList<eDomainInfo> unionComponents() const { return unionComponents_; }
+  void unionSizeInBytes(std::uint32_t size) { unionSize_ = size; }
+  std::uint32_t unionSizeInBytes() const { return unionSize_; }
+  void isUnsafeForNotRavave(bool v) { isUnsafeForNotRavave_ = v; }
+  bool isUnsafeForNotRavave() const { return isUnsafeForNotRavave_; }
+
+  // Type parameters get the indexes 1, 2, ... in the order they are added.
+  void addParameter(const eTypeVariable* variable);
+  std::uint32_t _getTypeLibraryIndex(const eTypeVariable* variable) const;
+  // The type parameters in order of addition.
+  void typeParameters_nd(eYield<const eTypeVariable*> yield) const;
+
+  std::u16string _gen_GetExternalName() const override;
+  void finish_compile1Source() override;
+
+  static constexpr std::u16string_view classNameText = u"eTree/eDomainInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  struct kindAndType {
+    domainKind kind;
+    const eTypeExpression* type;
+  };
+  struct parameterEntry {
+    const eTypeVariable* variable;
+    std::uint32_t index;
+  };
+  void setCompoundProperties(const eTypeExpression* type, std::int32_t functorCount);
+
+  bool isSemanticDone_ = false;
+  bool isEnumeric_ = false;
+  requiredField<std::int32_t> functorArity_;
+  requiredField<basicTypes::unifyOperationKind> unifyKind_;
+  std::uint32_t inlinedSize_ = 0;
+  std::uint32_t effectiveAlignment_ = 4;
+  bool isUserDefinedAlignment_ = false;
+  bool isFunctorless_ = false;
+  bool isFunctorlessUnion_ = false;
+  eList<eDomainInfo> unionComponents_;
+  std::uint32_t unionSize_ = 0;
+  bool isUnsafeForNotRavave_ = false;
+  std::optional<eMemberKind> factDbKind_;
+  atMostOneField<numericProperties> numeric_;
+  referedEntity* typeLibraryEntity_ = nullptr; // per file
+  listField<parameterEntry> parameters_;
+  std::uint32_t nextIndex_ = 1;
+  std::optional<kindAndType> kindAndType_;
+  bool isUnfolding_ = false;
+};
+
+} // namespace cvx::compiler::eTree

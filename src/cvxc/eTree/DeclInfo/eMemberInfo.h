@@ -1,0 +1,109 @@
+// The information every declared member carries: its name as written, declared and normalised
+// type, arity, attributes, owning scope and locality, usage state, flags of later passes, the
+// first clause of a local member and the member's symbol in the current object file. The last
+// two are per-file state, forgotten by finish_compile1Source.
+#pragma once
+
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/attribute/attribute.h"
+#include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/eValidityInfo.h"
+
+#include <span>
+#include <string>
+
+namespace cvx::cgen {
+struct TReferedEntity;
+}
+
+namespace cvx::compiler::eTree {
+
+using referedEntity = cgen::TReferedEntity;
+
+class eMemberInfo : public eValidityInfo {
+public:
+  enum class isUsedState : std::uint8_t { unknownstate = 1, usedstate, unusedstate };
+
+  eMemberInfo(const cursor& position, std::int32_t arity, eText name, eScope* ownScope,
+              const eTypeExpression* type, eList<attribute> attributes = {});
+  eMemberInfo(const eCursorInfo& base, std::int32_t arity, eText name, eScope* ownScope,
+              const eTypeExpression* type);
+  // A copy of the other's data (not its delay, recursion flag, first clause, symbol or usage).
+  struct copyTag {};
+  eMemberInfo(const eMemberInfo& other, copyTag);
+  eMemberInfo(const eMemberInfo& other, const cursor& position, copyTag);
+
+  void setArity(std::int32_t arity) { arity_ = arity; }
+  std::int32_t getArity() const { return arity_; }
+  void setOwnScope(eScope* scope) { ownScope_ = scope; }
+  eScope* getOwnScope() const { return ownScope_; }
+  void isLocal(bool value) { isLocal_ = value; }
+  bool isLocal() const { return isLocal_; }
+  // The symbol of the current object file, made on first request (named when the member has an
+  // external name).
+  referedEntity* gen_GetReferedEntity();
+  void gen_ResetReferedEntity(referedEntity* entity) { referedEntity_ = entity; }
+  // "$<name>$<scope>" in this base.
+  virtual std::u16string _gen_GetExternalName() const;
+  virtual bool hasExternalName() const { return !isLocal_; }
+  void setType(const eTypeExpression* type);
+  const eTypeExpression* _getType() const { return type_.get(*this, "type"); }
+  void setNormalizedType(const eTypeExpression* type);
+  const eTypeExpression* _tryGetNormalizedType() const { return normalizedType_; }
+  const eTypeExpression* _getMayBeNormalizedType() const {
+    return normalizedType_ ? normalizedType_ : _getType();
+  }
+  eText originalName() const { return originalName_; }
+  void originalType(const eTypeExpression* type);
+  const eTypeExpression* originalType() const { return originalType_; }
+  void recursionFlag(std::uint32_t value) { recursionFlag_ = value; }
+  std::uint32_t recursionFlag() const { return recursionFlag_; }
+  // Per-file: unchecked, cleared by finish_compile1Source.
+  void localMemberFirstClauseOpt(eClauseInfo* clause) { localMemberFirstClause_ = clause; }
+  eClauseInfo* localMemberFirstClauseOpt() const { return localMemberFirstClause_; }
+  virtual void setUsed(isUsedState state);
+  isUsedState _getUsed() const { return usage_; }
+  eList<attribute> attributeList() const { return attributes_; }
+  void isDelayed(bool value) { isDelayed_ = value; }
+  bool isDelayed() const { return isDelayed_; }
+  // Also sets browse_isOverloadedOrInternalName.
+  void isInternal(bool value);
+  bool isInternal() const { return isInternal_; }
+  void browse_isOverloadedOrInternalName(bool value) { browseOverloaded_ = value; }
+  bool browse_isOverloadedOrInternalName() const { return browseOverloaded_; }
+  virtual void onUse(const eMemberDeclaration* declaration, const eCursorInfo& user,
+                     std::span<const attribute::attributeKind> inForce);
+  void onGenerateUse(const eMemberDeclaration* declaration, const eTerm* term);
+  virtual bool needs_onUse() const { return !errorFlag() && !isRetired(); }
+  bool isDeprecated() const;
+  bool isRetired() const;
+  void calculateAttributes(const eMemberDeclaration* declaration);
+  void initialAttributesSemantic(const eMemberDeclaration* declaration);
+  // The end of a source file: forgets the symbol and the first clause.
+  virtual void finish_compile1Source();
+
+  static constexpr std::u16string_view classNameText = u"eTree/eMemberInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  void copyData(const eMemberInfo& other);
+
+  bool isLocal_ = false;
+  eText originalName_;
+  const eTypeExpression* originalType_ = nullptr;
+  eList<attribute> attributes_;
+  bool isDelayed_ = false;
+  std::uint32_t recursionFlag_ = 0;
+  eClauseInfo* localMemberFirstClause_ = nullptr; // per file
+  bool isInternal_ = false;
+  bool browseOverloaded_ = false;
+  referedEntity* referedEntity_ = nullptr; // per file
+  std::int32_t arity_ = 0;
+  eScope* ownScope_ = nullptr;
+  requiredField<const eTypeExpression*> type_;
+  const eTypeExpression* normalizedType_ = nullptr;
+  isUsedState usage_ = isUsedState::unknownstate;
+};
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,205 @@
+// Type meta-variables: binding with the occurs check, bounds saved and restored per undo source,
+// tests and sub- and supertype records.
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/entityException.h"
+
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+eTypeMetaVariableInfo* eTypeMetaVariableInfo::_new(eText name, std::uint32_t number) {
+  return currentRegion().make<eTypeMetaVariableInfo>(currentRegion().copyText(name), number);
+}
+
+const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
+  if (const auto* type = type_.tryGet()) return *type;
+  std::u16string text = u"Type not set (";
+  text += name_;
+  text += u"$";
+  for (char c : std::to_string(number_)) text += char16_t(c);
+  text += u")";
+  raiseEntityException(classNameText, u"getType", text);
+}
+
+const eTypeExpression* eTypeMetaVariableInfo::_tryGetType() const {
+  const auto* type = type_.tryGet();
+  return type ? *type : nullptr;
+}
+
+bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
+  std::vector<const eTypeExpression*> pending{type};
+  while (!pending.empty()) {
+    const eTypeExpression* t = pending.back();
+    pending.pop_back();
+    using K = eTypeExpression::Kind;
+    switch (static_cast<K>(t->kind)) {
+    case K::formallynamedtype:
+      pending.push_back(as<eTypeExpression::formallynamedtype>(t).type);
+      break;
+    case K::boxtype:
+      pending.push_back(as<eTypeExpression::boxtype>(t).type);
+      break;
+    case K::typelibtype:
+      pending.push_back(as<eTypeExpression::typelibtype>(t).type);
+      break;
+    case K::typemetavariable: {
+      const eTypeMetaVariableInfo* w = as<eTypeExpression::typemetavariable>(t).info;
+      if (w == this) return true;
+      if (const eTypeExpression* bound = w->_tryGetType()) pending.push_back(bound);
+      break;
+    }
+    case K::typeapplication:
+      for (const eTypeExpression* a : as<eTypeExpression::typeapplication>(t).parameters)
+        pending.push_back(a);
+      break;
+    case K::objecttype:
+      for (const eTypeExpression* a : as<eTypeExpression::objecttype>(t).parameters) pending.push_back(a);
+      break;
+    case K::arrowtype: {
+      const auto& arrow = as<eTypeExpression::arrowtype>(t);
+      pending.push_back(arrow.returnType);
+      if (arrow.arguments)
+        for (const eTypeExpression* a : arrow.arguments->_getListOrEmpty()) pending.push_back(a);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+void eTypeMetaVariableInfo::unbindListener(void* object, eUndoSource&) {
+  static_cast<eTypeMetaVariableInfo*>(object)->type_.clear();
+}
+
+bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpression* type) {
+  if (occursIn(type)) return false;
+  source.addActionListener({&unbindListener, this});
+  type_.set(*this, type, "type_fact");
+  return true;
+}
+
+const eTypeExpression* eTypeMetaVariableInfo::_mk_type() {
+  if (const eTypeExpression* bound = _tryGetType()) return bound;
+  regionGuard guard(holderRegion());
+  return mkTypeExpression::typemetavariable(this, name_, number_);
+}
+
+void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& source) {
+  auto* self = static_cast<eTypeMetaVariableInfo*>(object);
+  const savedBounds* newest = self->saved_.back();
+  if (!newest) raiseEntityException(classNameText, u"boundsRestoreListener", u"No saved bounds");
+  if (newest->source != &source)
+    raiseEntityException(classNameText, u"correctUndoOrder", u"Incorrect undo order");
+  const savedBounds restored = *newest;
+  self->saved_.removeBack();
+  source.removeActionListener({&boundsRestoreListener, self});
+  self->lower_ = restored.lower;
+  self->upper_ = restored.upper;
+}
+
+void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boundList upper) {
+  bool saved = false;
+  for (const savedBounds& s : saved_) saved = saved || s.source == &source;
+  if (!saved) {
+    source.addActionListener({&boundsRestoreListener, this});
+    saved_.add(*this, savedBounds{&source, lower_, upper_}, "savedbounds_fact");
+  }
+  lower_ = lower;
+  upper_ = upper;
+}
+
+void eTypeMetaVariableInfo::getBounds(boundList& lower, boundList& upper) const {
+  lower = lower_;
+  upper = upper_;
+}
+
+void eTypeMetaVariableInfo::addTest(const test& t) {
+  tests_.add(*this, t, "test_fact");
+}
+
+void eTypeMetaVariableInfo::_getTest_nd(eYield<const test&> yield) const {
+  for (const test& t : tests_)
+    if (!yield(t)) return;
+}
+
+void eTypeMetaVariableInfo::removeFactTypeTestsAll() {
+  tests_.removeIf([](const test& t) { return t.kind == test::Kind::facttype; });
+}
+
+void eTypeMetaVariableInfo::addRecord(listField<variableRecord>& records, const variableRecord& record) {
+  if (record.variable == this) return;
+  for (const variableRecord& r : records)
+    if (r.literal == record.literal && r.mode == record.mode && r.variable == record.variable &&
+        r.position == record.position)
+      return;
+  records.add(*this, record, "subtypevariable_fact");
+}
+
+void eTypeMetaVariableInfo::addSubtypeVariable(literalSubtype literal, boxUnbox mode,
+                                               eTypeMetaVariableInfo* variable, const cursor& position) {
+  addRecord(subtypes_, variableRecord{literal, mode, variable, position});
+}
+
+void eTypeMetaVariableInfo::addSupertypeVariable(literalSubtype literal, boxUnbox mode,
+                                                 eTypeMetaVariableInfo* variable, const cursor& position) {
+  addRecord(supertypes_, variableRecord{literal, mode, variable, position});
+}
+
+void eTypeMetaVariableInfo::yieldResolved(const listField<variableRecord>& records,
+                                          eYield<const variableRecord&> yield) const {
+  for (const variableRecord& r : records) {
+    eTypeMetaVariableInfo* v = r.variable;
+    bool skip = false;
+    while (const eTypeExpression* bound = v->_tryGetType()) {
+      if (!is<eTypeExpression::typemetavariable>(bound)) {
+        skip = true;
+        break;
+      }
+      v = as<eTypeExpression::typemetavariable>(bound).info;
+    }
+    if (skip) continue;
+    variableRecord resolved = r;
+    resolved.variable = v;
+    if (!yield(resolved)) return;
+  }
+}
+
+void eTypeMetaVariableInfo::getSubtypeVariable_nd(eYield<const variableRecord&> yield) const {
+  yieldResolved(subtypes_, yield);
+}
+
+void eTypeMetaVariableInfo::getSupertypeVariable_nd(eYield<const variableRecord&> yield) const {
+  yieldResolved(supertypes_, yield);
+}
+
+void eTypeMetaVariableInfo::dumpFields(eInfoDump& out) const {
+  if (const auto* type = type_.tryGet())
+    out.node("type", *type);
+  else
+    out.unset("type");
+  out.text("name", name_);
+  out.number("number", number_);
+  out.number("printNumber", printNumber_);
+  out.beginList("lower", lower_.size());
+  for (const bound* b : lower_) out.node("type", b->type);
+  out.endList();
+  out.beginList("upper", upper_.size());
+  for (const bound* b : upper_) out.node("type", b->type);
+  out.endList();
+  out.number("tests", static_cast<std::int64_t>(tests_.size()));
+  out.beginList("subtypes", subtypes_.size());
+  for (const variableRecord& r : subtypes_) out.ref("variable", r.variable);
+  out.endList();
+  out.beginList("supertypes", supertypes_.size());
+  for (const variableRecord& r : supertypes_) out.ref("variable", r.variable);
+  out.endList();
+  out.flag("isFactTypeRepresentation", isFactTypeRepresentation_);
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,110 @@
+// The inference variables of type analysis: a type still to be found, with its binding, its
+// current bounds (saved per undo source and restored when the source is undone, last in first
+// out), deferred tests, sub- and supertype records, a print number and the fact-type mark.
+// Binding and bound changes register with the undo source that type analysis passes in.
+#pragma once
+
+#include "cvxc/eTree/eInfoFields.h"
+#include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/eUndoSource.h"
+#include "cvxc/eTree/eYield.h"
+
+#include <cstdint>
+
+namespace cvx::compiler::eTree {
+
+class eTypeMetaVariableInfo : public eInfoObject {
+public:
+  enum class boxUnbox : std::uint8_t { nothing = 1, box, unbox };
+  enum class boundKind : std::uint8_t { upper = 1, lower };
+  enum class literalSubtype : std::uint8_t { literal = 1, normal };
+  struct bound {
+    literalSubtype literal;
+    boundKind kind;
+    const eTypeExpression* type;
+    cursor position;
+  };
+  using boundList = eList<bound>;
+  struct test {
+    enum class Kind : std::uint8_t { facttype = 1, conversionpossible };
+    Kind kind;
+    cursor position;             // facttype
+    eNamedTermInfo* namedTerm;   // facttype: nullptr for none
+    eConversionInfo* conversion; // conversionpossible
+    const eTypeExpression* from; // conversionpossible
+    const eTypeExpression* to;   // conversionpossible
+    const eTerm* term;           // conversionpossible
+  };
+  struct variableRecord {
+    literalSubtype literal;
+    boxUnbox mode;
+    eTypeMetaVariableInfo* variable;
+    cursor position;
+  };
+
+  eTypeMetaVariableInfo(eText name, std::uint32_t number) : name_(name), number_(number) {}
+  static eTypeMetaVariableInfo* _new(eText name, std::uint32_t number);
+
+  eText name() const { return name_; }
+  std::uint32_t number() const { return number_; }
+
+  // The bound type; without one the exception "Type not set (<name>$<number>)".
+  const eTypeExpression* _getType() const;
+  const eTypeExpression* _tryGetType() const;
+  // Fails (false, nothing changed) when this variable occurs in the type; otherwise binds it and
+  // registers on the source a listener that unbinds it.
+  bool trySetType(eUndoSource& source, const eTypeExpression* type);
+  // The bound type, or this variable's own term (chains are not followed).
+  const eTypeExpression* _mk_type();
+  // Fails (0) while no print number is set.
+  std::uint32_t _tryGetPrintNumber() const { return printNumber_; }
+  void setPrintNumber(std::uint32_t number) { printNumber_ = number; }
+  void setBounds(eUndoSource& source, boundList lower, boundList upper);
+  void getBounds(boundList& lower, boundList& upper) const;
+  void addTest(const test& t);
+  void _getTest_nd(eYield<const test&> yield) const;
+  void removeFactTypeTestsAll();
+  void addSubtypeVariable(literalSubtype literal, boxUnbox mode, eTypeMetaVariableInfo* variable,
+                          const cursor& position);
+  void addSupertypeVariable(literalSubtype literal, boxUnbox mode, eTypeMetaVariableInfo* variable,
+                            const cursor& position);
+  // The records with each variable resolved through its chain of bindings to meta-variables; a
+  // record whose chain ends in another type is skipped.
+  void getSubtypeVariable_nd(eYield<const variableRecord&> yield) const;
+  void getSupertypeVariable_nd(eYield<const variableRecord&> yield) const;
+  void set_isFactTypeRepresentation() { isFactTypeRepresentation_ = true; }
+  bool isFactTypeRepresentation() const { return isFactTypeRepresentation_; }
+
+  // Whether this variable occurs in the type (following bound meta-variables; no machine
+  // recursion, however deep the type or long the chain).
+  bool occursIn(const eTypeExpression* type) const;
+
+  static constexpr std::u16string_view classNameText = u"eTree/eTypeMetaVariableInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  struct savedBounds {
+    eUndoSource* source;
+    boundList lower;
+    boundList upper;
+  };
+  static void unbindListener(void* object, eUndoSource& source);
+  static void boundsRestoreListener(void* object, eUndoSource& source);
+  void addRecord(listField<variableRecord>& records, const variableRecord& record);
+  void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
+
+  atMostOneField<const eTypeExpression*> type_;
+  eText name_;
+  std::uint32_t number_;
+  std::uint32_t printNumber_ = 0;
+  boundList lower_;
+  boundList upper_;
+  listField<savedBounds> saved_; // newest last
+  listField<test> tests_;
+  listField<variableRecord> subtypes_;
+  listField<variableRecord> supertypes_;
+  bool isFactTypeRepresentation_ = false;
+};
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,61 @@
+// The general tools over the semantic tree that the information objects use: texts of terms,
+// literals, locations and types for messages, structural equality, cursors of nodes, the making
+// of type meta-variables and effective types. Walks of terms and types use explicit stacks, so
+// that the deepest tree is handled without machine recursion.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+#include <string>
+
+namespace cvx::compiler::eTree::eTools {
+
+std::u16string _term2Message(const eTerm* term);
+std::u16string _literal2Message(const eLiteral* literal);
+std::u16string _location2Message(const eLocation* location);
+std::u16string _typeExpression2Message(const eTypeExpression* type);
+std::u16string _compileTimeInt2Message(const basicTypes::compileTimeInt_ex& value);
+// "file(line,column)", or the empty text for the predefined cursor.
+std::u16string _cursor2Message(const cursor& position);
+// The text of a member declaration for messages: its name with its arity where it has one.
+std::u16string _member2Message(const eMemberDeclaration* member);
+
+// Structural equality of type expressions: same alternatives and names, type names resolved to
+// the same declarations, the same meta-variables; cursors and spellings are ignored.
+bool isEqual_eTypeExpression(const eTypeExpression* a, const eTypeExpression* b);
+bool isEqual_eLocation(const eLocation* a, const eLocation* b);
+
+cursor _getCursor_eTerm(const eTerm* term);
+cursor _getCursor_eTypeExpression(const eTypeExpression* type);
+
+// A fresh meta-variable with the name and the run context's next number, and its term (in the
+// current region).
+const eTypeExpression* _mk_eTypeMetaVariable(eText name);
+
+// The type with formal names removed, bound meta-variables replaced by their bindings and box
+// types rebuilt around the effective type of their content.
+const eTypeExpression* _getEffectiveType(const eTypeExpression* type);
+// The type with a synonym domain's type name unfolded (repeatedly).
+const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type);
+
+// The type with each occurrence of the n-th variable replaced by the n-th argument; variables
+// not in the list stay.
+const eTypeExpression* _substituteTypeVariables(eList<eTypeExpression> arguments,
+                                                eList<eTypeVariable> variables, const eTypeExpression* type);
+
+eMemberInfo* _getMemberInfo(const eMemberDeclaration* member);
+// The predicate information of a predicate or constructor declaration; nullptr otherwise.
+ePredicateInfo* _tryGetPredicateInfo(const eMemberDeclaration* member);
+// The member's type as the named term uses it (the normalised type when there is one).
+const eTypeExpression* _getMemberType_forInstance(const eNamedTermInfo& user,
+                                                  const eMemberDeclaration* member);
+// Marks every declaration a term names (constants, predicates, domains) as used.
+void markAsUsed_eTerm(const eTerm* term);
+eVariableInfo* _getEVariableInfo(const eLocation* location);
+variableInfo* _getVariableInfo(const eLocation* location);
+bool is_Fact(const eMemberDeclaration* member);
+// Marks every domain that a type name in the type refers to as used.
+void markAsUsed_eTypeExpression(const eTypeExpression* type);
+bool is_ObjectMember(const eMemberDeclaration* member);
+
+} // namespace cvx::compiler::eTree::eTools

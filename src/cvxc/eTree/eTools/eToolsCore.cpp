@@ -1,0 +1,437 @@
+// Equality, cursors, meta-variables, effective and unfolded types, member and variable access,
+// usage marks. Walks keep explicit stacks.
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeFields.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+#include <utility>
+#include <vector>
+
+namespace cvx::compiler::eTree::eTools {
+
+namespace {
+
+// Compares two type-name nodes: the same declaration when both are resolved, else the same name.
+bool sameTypeName(const eTypeName* a, const eTypeName* b) {
+  if (a->info && b->info && a->info->isDeclared() && b->info->isDeclared())
+    return a->info->domainInfo() == b->info->domainInfo();
+  return a->name.symbol == b->name.symbol;
+}
+
+bool sameTypeVariable(const eTypeVariable* a, const eTypeVariable* b) {
+  if (a->kind != b->kind) return false;
+  if (is<eTypeVariable::anonymous>(a))
+    return as<eTypeVariable::anonymous>(a).info->_getSequenceNumber() ==
+           as<eTypeVariable::anonymous>(b).info->_getSequenceNumber();
+  return as<eTypeVariable::name>(a).variable.symbol == as<eTypeVariable::name>(b).variable.symbol &&
+         as<eTypeVariable::name>(a).isScopeParameter == as<eTypeVariable::name>(b).isScopeParameter;
+}
+
+} // namespace
+
+bool isEqual_eTypeExpression(const eTypeExpression* a, const eTypeExpression* b) {
+  std::vector<std::pair<const eTypeExpression*, const eTypeExpression*>> pending{{a, b}};
+  auto pushLists = [&](eList<eTypeExpression> x, eList<eTypeExpression> y) {
+    if (x.size() != y.size()) return false;
+    for (std::uint32_t i = 0; i < x.size(); ++i) pending.emplace_back(x[i], y[i]);
+    return true;
+  };
+  while (!pending.empty()) {
+    auto [x, y] = pending.back();
+    pending.pop_back();
+    if (x == y) continue;
+    if (x->kind != y->kind) return false;
+    using K = eTypeExpression::Kind;
+    switch (static_cast<K>(x->kind)) {
+    case K::notypeexpression:
+      break;
+    case K::formallynamedtype:
+      pending.emplace_back(as<eTypeExpression::formallynamedtype>(x).type,
+                           as<eTypeExpression::formallynamedtype>(y).type);
+      break;
+    case K::typename_:
+      if (!sameTypeName(as<eTypeExpression::typename_>(x).name, as<eTypeExpression::typename_>(y).name))
+        return false;
+      break;
+    case K::typevariable:
+      if (!sameTypeVariable(as<eTypeExpression::typevariable>(x).variable,
+                            as<eTypeExpression::typevariable>(y).variable))
+        return false;
+      break;
+    case K::typemetavariable:
+      if (as<eTypeExpression::typemetavariable>(x).info != as<eTypeExpression::typemetavariable>(y).info)
+        return false;
+      break;
+    case K::typeapplication:
+      if (!sameTypeName(as<eTypeExpression::typeapplication>(x).name,
+                        as<eTypeExpression::typeapplication>(y).name) ||
+          !pushLists(as<eTypeExpression::typeapplication>(x).parameters,
+                     as<eTypeExpression::typeapplication>(y).parameters))
+        return false;
+      break;
+    case K::arrowtype: {
+      const auto& ax = as<eTypeExpression::arrowtype>(x);
+      const auto& ay = as<eTypeExpression::arrowtype>(y);
+      if (ax.ellipsis->kind != ay.ellipsis->kind || ax.flowPattern->kind != ay.flowPattern->kind)
+        return false;
+      if (ax.info->_tryGetMode() != ay.info->_tryGetMode() ||
+          ax.info->_tryGetCallingConvention() != ay.info->_tryGetCallingConvention())
+        return false;
+      if (!pushLists(ax.arguments->_getListOrEmpty(), ay.arguments->_getListOrEmpty())) return false;
+      pending.emplace_back(ax.returnType, ay.returnType);
+      break;
+    }
+    case K::integraltype:
+    case K::floattype:
+    case K::compoundtype:
+      return false; // distinct declarations are distinct types
+    case K::builtintype: {
+      const eTypeAttributes* p = as<eTypeExpression::builtintype>(x).attributes;
+      const eTypeAttributes* q = as<eTypeExpression::builtintype>(y).attributes;
+      if (p->runtimeKind != q->runtimeKind || p->sizeInMemory != q->sizeInMemory ||
+          p->unifyKind != q->unifyKind)
+        return false;
+      break;
+    }
+    case K::boxtype:
+      pending.emplace_back(as<eTypeExpression::boxtype>(x).type, as<eTypeExpression::boxtype>(y).type);
+      break;
+    case K::typelibtype:
+      pending.emplace_back(as<eTypeExpression::typelibtype>(x).type,
+                           as<eTypeExpression::typelibtype>(y).type);
+      break;
+    case K::objecttype:
+      if (as<eTypeExpression::objecttype>(x).scope != as<eTypeExpression::objecttype>(y).scope ||
+          !pushLists(as<eTypeExpression::objecttype>(x).parameters,
+                     as<eTypeExpression::objecttype>(y).parameters))
+        return false;
+      break;
+    }
+  }
+  return true;
+}
+
+namespace {
+const eMemberDeclaration* functorDeclaration(const eFunctor* functor) {
+  return functor->info ? functor->info->_tryGetMemberDeclaration() : nullptr;
+}
+} // namespace
+
+bool isEqual_eLocation(const eLocation* a, const eLocation* b) {
+  // Nested functor components are compared in a loop along their parents.
+  for (;;) {
+    if (a->kind != b->kind) return false;
+    using K = eLocation::Kind;
+    switch (static_cast<K>(a->kind)) {
+    case K::anonymous:
+      return a->info == b->info;
+    case K::ellipsis:
+    case K::resultlocation:
+      return true;
+    case K::variablename:
+      return as<eLocation::variablename>(a).name.symbol == as<eLocation::variablename>(b).name.symbol &&
+             a->info->isVariableInfoSet() && b->info->isVariableInfoSet() &&
+             a->info->_getVariableInfo() == b->info->_getVariableInfo();
+    case K::argument:
+      return as<eLocation::argument>(a).index == as<eLocation::argument>(b).index;
+    case K::functorcomponent: {
+      const auto& x = as<eLocation::functorcomponent>(a);
+      const auto& y = as<eLocation::functorcomponent>(b);
+      if (x.index != y.index) return false;
+      const eMemberDeclaration* fx = functorDeclaration(x.functor);
+      const eMemberDeclaration* fy = functorDeclaration(y.functor);
+      if (fx ? fx->info != (fy ? fy->info : nullptr)
+             : (fy || x.functor->name.symbol != y.functor->name.symbol))
+        return false;
+      a = x.parent;
+      b = y.parent;
+      break;
+    }
+    }
+  }
+}
+
+namespace {
+// The information object of a term alternative that answers _getCursor.
+const eCursorInfo* termInfo(const eTerm* t) {
+  using K = eTerm::Kind;
+  switch (static_cast<K>(t->kind)) {
+  case K::noterm:
+    return nullptr;
+  case K::failterm:
+    return as<eTerm::failterm>(t).info;
+  case K::succeedterm:
+    return as<eTerm::succeedterm>(t).info;
+  case K::cutterm:
+    return as<eTerm::cutterm>(t).info;
+  case K::erroneousvalue:
+    return as<eTerm::erroneousvalue>(t).info;
+  case K::typeexpressionterm:
+    return as<eTerm::typeexpressionterm>(t).info;
+  case K::literalmatch:
+    return as<eTerm::literalmatch>(t).info;
+  case K::commoncase:
+    return as<eTerm::commoncase>(t).info;
+  case K::functormatch:
+    return as<eTerm::functormatch>(t).info;
+  case K::bind:
+    return as<eTerm::bind>(t).info;
+  case K::unify:
+    return as<eTerm::unify>(t).info;
+  case K::cutscope:
+    return as<eTerm::cutscope>(t).info;
+  case K::andterm:
+    return as<eTerm::andterm>(t).info;
+  case K::orterm:
+    return as<eTerm::orterm>(t).info;
+  case K::notterm:
+    return as<eTerm::notterm>(t).info;
+  case K::ifthenelseterm:
+    return as<eTerm::ifthenelseterm>(t).info;
+  case K::foreachterm:
+    return as<eTerm::foreachterm>(t).info;
+  case K::hasdomainterm:
+    return as<eTerm::hasdomainterm>(t).info;
+  case K::trapterm:
+    return as<eTerm::trapterm>(t).info;
+  case K::finallyterm:
+    return as<eTerm::finallyterm>(t).info;
+  case K::location:
+    return as<eTerm::location>(t).info;
+  case K::namedterm:
+    return as<eTerm::namedterm>(t).info;
+  case K::objectselectorapplication:
+    return as<eTerm::objectselectorapplication>(t).info;
+  case K::termapplication:
+    return as<eTerm::termapplication>(t).info;
+  case K::box:
+    return as<eTerm::box>(t).info;
+  case K::unbox:
+    return as<eTerm::unbox>(t).info;
+  case K::typelib:
+    return as<eTerm::typelib>(t).info;
+  case K::factoperation:
+    return as<eTerm::factoperation>(t).info;
+  case K::childthis:
+    return as<eTerm::childthis>(t).info;
+  case K::findalloperation:
+    return as<eTerm::findalloperation>(t).info;
+  case K::tobooleanoperation:
+    return as<eTerm::tobooleanoperation>(t).info;
+  case K::constant:
+    return as<eTerm::constant>(t).info;
+  case K::boundnessoperation:
+    return as<eTerm::boundnessoperation>(t).info;
+  case K::conversionoperation:
+    return as<eTerm::conversionoperation>(t).info;
+  case K::termreference:
+    return as<eTerm::termreference>(t).info;
+  case K::anonymouspredicateterm:
+    return as<eTerm::anonymouspredicateterm>(t).info;
+  }
+  return nullptr;
+}
+} // namespace
+
+cursor _getCursor_eTerm(const eTerm* term) {
+  // A term reference answers with the term it stands for; chains of them are followed in a loop.
+  for (std::uint32_t guard = 0; is<eTerm::termreference>(term) && guard < 1000000; ++guard)
+    term = as<eTerm::termreference>(term).info->term();
+  const eCursorInfo* info = termInfo(term);
+  return info ? info->_getCursor() : basicTypes::_createPredefinedCursor();
+}
+
+cursor _getCursor_eTypeExpression(const eTypeExpression* type) {
+  using K = eTypeExpression::Kind;
+  for (;;) {
+    switch (static_cast<K>(type->kind)) {
+    case K::formallynamedtype:
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+      continue;
+    case K::boxtype:
+      type = as<eTypeExpression::boxtype>(type).type;
+      continue;
+    case K::typelibtype:
+      type = as<eTypeExpression::typelibtype>(type).type;
+      continue;
+    case K::typename_:
+      return as<eTypeExpression::typename_>(type).name->info->_getCursor();
+    case K::typeapplication:
+      return as<eTypeExpression::typeapplication>(type).name->info->_getCursor();
+    case K::typevariable: {
+      const eTypeVariable* v = as<eTypeExpression::typevariable>(type).variable;
+      return is<eTypeVariable::name>(v) ? as<eTypeVariable::name>(v).info->_getCursor()
+                                        : as<eTypeVariable::anonymous>(v).info->_getCursor();
+    }
+    case K::arrowtype:
+      return as<eTypeExpression::arrowtype>(type).info->_getCursor();
+    case K::integraltype:
+      return as<eTypeExpression::integraltype>(type).info->_getCursor();
+    case K::floattype:
+      return as<eTypeExpression::floattype>(type).info->_getCursor();
+    default:
+      return basicTypes::_createPredefinedCursor();
+    }
+  }
+}
+
+const eTypeExpression* _mk_eTypeMetaVariable(eText name) {
+  const std::uint32_t number = ++runContext().typeMetaVariableCounter;
+  eTypeMetaVariableInfo* info = eTypeMetaVariableInfo::_new(name, number);
+  return mkTypeExpression::typemetavariable(info, info->name(), number);
+}
+
+const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
+  // Formal names and bound meta-variables are peeled in a loop; box types are rebuilt around the
+  // effective type of their content, innermost first.
+  std::uint32_t boxes = 0;
+  for (;;) {
+    if (is<eTypeExpression::formallynamedtype>(type)) {
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+    } else if (is<eTypeExpression::typemetavariable>(type) &&
+               as<eTypeExpression::typemetavariable>(type).info->_tryGetType()) {
+      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+    } else if (is<eTypeExpression::boxtype>(type)) {
+      ++boxes;
+      type = as<eTypeExpression::boxtype>(type).type;
+    } else {
+      break;
+    }
+  }
+  while (boxes-- > 0) type = mkTypeExpression::boxtype(type);
+  return type;
+}
+
+const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
+  // Each step unfolds one synonym; a domain met twice ends the walk (a cyclic synonym is
+  // reported by the domain checks, not here).
+  std::vector<const eDomainInfo*> seen;
+  for (;;) {
+    const eTypeName* name = nullptr;
+    eList<eTypeExpression> arguments;
+    if (is<eTypeExpression::typename_>(type))
+      name = as<eTypeExpression::typename_>(type).name;
+    else if (is<eTypeExpression::typeapplication>(type)) {
+      name = as<eTypeExpression::typeapplication>(type).name;
+      arguments = as<eTypeExpression::typeapplication>(type).parameters;
+    }
+    if (!name || !name->info || !name->info->isDeclared()) return type;
+    const eDomainInfo* domain = name->info->domainInfo();
+    for (const eDomainInfo* d : seen)
+      if (d == domain) return type;
+    seen.push_back(domain);
+    const eTypeExpression* unfolded = name->info->_tryUnfoldSynonymTypeName(arguments);
+    if (!unfolded) return type;
+    type = unfolded;
+  }
+}
+
+eMemberInfo* _getMemberInfo(const eMemberDeclaration* member) {
+  return member->info;
+}
+
+ePredicateInfo* _tryGetPredicateInfo(const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::constructor>(member))
+    return static_cast<ePredicateInfo*>(member->info);
+  return nullptr;
+}
+
+const eTypeExpression* _getMemberType_forInstance(const eNamedTermInfo&, const eMemberDeclaration* member) {
+  return member->info->_getMayBeNormalizedType();
+}
+
+eVariableInfo* _getEVariableInfo(const eLocation* location) {
+  return location->info;
+}
+
+variableInfo* _getVariableInfo(const eLocation* location) {
+  return location->info->_getVariableInfo();
+}
+
+bool is_Fact(const eMemberDeclaration* member) {
+  return is<eMemberDeclaration::fact>(member) || is<eMemberDeclaration::factvariable>(member);
+}
+
+bool is_ObjectMember(const eMemberDeclaration* member) {
+  using K = eMemberDeclaration::Kind;
+  switch (static_cast<K>(member->kind)) {
+  case K::predicate:
+    return as<eMemberDeclaration::predicate>(member).memberKind == eMemberKind::objectmember;
+  case K::fact:
+    return as<eMemberDeclaration::fact>(member).memberKind == eMemberKind::objectmember;
+  case K::factvariable:
+    return as<eMemberDeclaration::factvariable>(member).memberKind == eMemberKind::objectmember;
+  case K::property:
+    return as<eMemberDeclaration::property>(member).memberKind == eMemberKind::objectmember;
+  default:
+    return false;
+  }
+}
+
+namespace {
+// Collects the child nodes of a node into a stack, for the usage walks.
+class childCollector final : public eFieldVisitor {
+public:
+  explicit childCollector(std::vector<const eNode*>& stack) : stack_(stack) {}
+  void child(const char*, const eNode* node) override {
+    if (node) stack_.push_back(node);
+  }
+  void info(const char*, const eInfoObject*) override {}
+  void symbolText(const char*, eName) override {}
+  void text(const char*, std::u16string_view) override {}
+  void number(const char*, std::int64_t) override {}
+  void real(const char*, double) override {}
+  void cursorField(const char*, const cursor&) override {}
+  void scope(const char*, eScope*) override {}
+  void substitution(const char*, typeSubstitution*) override {}
+  void argumentList(const char*, eTypeExpressionList* list) override {
+    if (list)
+      for (const eTypeExpression* t : list->_getListOrEmpty()) stack_.push_back(t);
+  }
+  void beginList(const char*, std::uint32_t) override {}
+  void endList() override {}
+
+private:
+  std::vector<const eNode*>& stack_;
+};
+
+void markNodesUsed(const eNode* root) {
+  std::vector<const eNode*> stack{root};
+  childCollector collect(stack);
+  while (!stack.empty()) {
+    const eNode* node = stack.back();
+    stack.pop_back();
+    if (node->ntype == nodeType::eTypeName) {
+      const eTypeNameInfo* info = static_cast<const eTypeName*>(node)->info;
+      if (info && info->isDeclared()) info->domainInfo()->setUsed(eMemberInfo::isUsedState::usedstate);
+    } else if (node->ntype == nodeType::eSelector) {
+      const eNamedTermInfo* info = static_cast<const eSelector*>(node)->info;
+      if (info)
+        if (const eMemberDeclaration* d = info->_tryGetMemberDeclaration())
+          d->info->setUsed(eMemberInfo::isUsedState::usedstate);
+    }
+    visitFields(node, collect);
+  }
+}
+} // namespace
+
+void markAsUsed_eTypeExpression(const eTypeExpression* type) {
+  markNodesUsed(type);
+}
+
+void markAsUsed_eTerm(const eTerm* term) {
+  markNodesUsed(term);
+}
+
+} // namespace cvx::compiler::eTree::eTools

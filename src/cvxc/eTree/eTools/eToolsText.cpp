@@ -1,0 +1,479 @@
+// Texts of terms, literals, locations and types for messages. Each text is built from a stack of
+// pending pieces (fixed texts and nodes still to be written), never by machine recursion, so a
+// term nested a hundred thousand deep is written like a flat one.
+#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::eTools {
+namespace {
+
+std::u16string decimal(std::int64_t value) {
+  std::u16string out;
+  for (char c : std::to_string(value)) out += char16_t(c);
+  return out;
+}
+
+// A piece still to be written: a fixed text or a node.
+struct piece {
+  enum class kind : std::uint8_t { text, term, literal, location, type } k;
+  std::u16string_view text;
+  const eNode* node = nullptr;
+};
+
+class textWriter {
+public:
+  std::u16string run(piece first) {
+    pending_.push_back(first);
+    while (!pending_.empty()) {
+      piece p = pending_.back();
+      pending_.pop_back();
+      switch (p.k) {
+      case piece::kind::text:
+        out_ += p.text;
+        break;
+      case piece::kind::term:
+        writeTerm(static_cast<const eTerm*>(p.node));
+        break;
+      case piece::kind::literal:
+        writeLiteral(static_cast<const eLiteral*>(p.node));
+        break;
+      case piece::kind::location:
+        writeLocation(static_cast<const eLocation*>(p.node));
+        break;
+      case piece::kind::type:
+        writeType(static_cast<const eTypeExpression*>(p.node));
+        break;
+      }
+    }
+    return std::move(out_);
+  }
+
+private:
+  // Pieces are pushed in reverse: the last pushed is written first.
+  void later(std::initializer_list<piece> pieces) {
+    for (auto it = pieces.end(); it != pieces.begin();) pending_.push_back(*--it);
+  }
+  static piece text(std::u16string_view t) { return {piece::kind::text, t, nullptr}; }
+  static piece term(const eTerm* t) { return {piece::kind::term, {}, t}; }
+  static piece type(const eTypeExpression* t) { return {piece::kind::type, {}, t}; }
+  static piece location(const eLocation* l) { return {piece::kind::location, {}, l}; }
+  static piece literal(const eLiteral* l) { return {piece::kind::literal, {}, l}; }
+
+  // Keeps a made text alive while it waits on the stack.
+  std::u16string_view keep(std::u16string made) {
+    kept_.push_back(std::move(made));
+    return kept_.back();
+  }
+
+  static bool namedTermCalled(const eTerm* t, std::u16string_view name) {
+    return is<eTerm::namedterm>(t) && as<eTerm::namedterm>(t).selector->name.symbol &&
+           std::u16string_view(as<eTerm::namedterm>(t).selector->name.symbol) == name;
+  }
+  static bool isConsCell(const eTerm* t) {
+    return is<eTerm::termapplication>(t) && as<eTerm::termapplication>(t).arguments.size() == 2 &&
+           namedTermCalled(as<eTerm::termapplication>(t).applied, u"|");
+  }
+  static bool isNilCell(const eTerm* t) {
+    return is<eTerm::termapplication>(t) && as<eTerm::termapplication>(t).arguments.empty() &&
+           namedTermCalled(as<eTerm::termapplication>(t).applied, u"[]");
+  }
+
+  void argumentList(eList<eTerm> arguments, std::u16string_view open, std::u16string_view close) {
+    pending_.push_back(text(close));
+    for (std::uint32_t i = arguments.size(); i-- > 0;) {
+      pending_.push_back(term(arguments[i]));
+      if (i > 0) pending_.push_back(text(u", "));
+    }
+    pending_.push_back(text(open));
+  }
+
+  void listCell(const eTerm* cell) {
+    // The elements of a list are written in a loop along the tail, the closing bracket last.
+    std::vector<piece> pieces{text(u"[")};
+    const eTerm* at = cell;
+    for (bool first = true;; first = false) {
+      const auto& app = as<eTerm::termapplication>(at);
+      if (!first) pieces.push_back(text(u","));
+      pieces.push_back(term(app.arguments[0]));
+      const eTerm* tail = app.arguments[1];
+      if (isNilCell(tail)) break;
+      if (isConsCell(tail)) {
+        at = tail;
+        continue;
+      }
+      pieces.push_back(text(u"|"));
+      pieces.push_back(term(tail));
+      break;
+    }
+    pieces.push_back(text(u"]"));
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) pending_.push_back(*it);
+  }
+
+  void writeTerm(const eTerm* t) {
+    using K = eTerm::Kind;
+    switch (static_cast<K>(t->kind)) {
+    case K::noterm:
+    case K::boundnessoperation:
+      break;
+    case K::failterm:
+      out_ += u"fail";
+      break;
+    case K::succeedterm:
+      out_ += u"succeed";
+      break;
+    case K::cutterm:
+    case K::cutscope:
+      out_ += u"!";
+      break;
+    case K::erroneousvalue:
+      out_ += u"erroneous";
+      break;
+    case K::typeexpressionterm: {
+      const eTypeExpression* ty = as<eTerm::typeexpressionterm>(t).type;
+      if (is<eTypeExpression::typename_>(ty) &&
+          std::u16string_view(as<eTypeExpression::typename_>(ty).name->name.symbol) == u"factdb")
+        later({text(u"factdb("), type(ty), text(u")")});
+      else
+        later({type(ty)});
+      break;
+    }
+    case K::literalmatch:
+      out_ += u"literalMatch";
+      break;
+    case K::commoncase:
+      out_ += u"commonCase";
+      break;
+    case K::functormatch:
+      out_ += u"functorMatch";
+      break;
+    case K::bind:
+      later({location(as<eTerm::bind>(t).where), text(u"=="), term(as<eTerm::bind>(t).value)});
+      break;
+    case K::unify:
+      later({term(as<eTerm::unify>(t).left), text(u"="), term(as<eTerm::unify>(t).right)});
+      break;
+    case K::andterm:
+      later({term(as<eTerm::andterm>(t).left), text(u", "), term(as<eTerm::andterm>(t).right)});
+      break;
+    case K::orterm:
+      later({term(as<eTerm::orterm>(t).left), text(u"; "), term(as<eTerm::orterm>(t).right)});
+      break;
+    case K::notterm:
+      out_ += u"not";
+      break;
+    case K::ifthenelseterm:
+      out_ += u"ifThenElseTerm";
+      break;
+    case K::foreachterm:
+      out_ += u"foreach";
+      break;
+    case K::hasdomainterm:
+      out_ += u"hasdomain";
+      break;
+    case K::trapterm:
+      out_ += u"trap";
+      break;
+    case K::finallyterm:
+      out_ += u"finally";
+      break;
+    case K::location:
+      later({location(as<eTerm::location>(t).where)});
+      break;
+    case K::namedterm: {
+      const auto& named = as<eTerm::namedterm>(t);
+      if (is<eScopeExprOpt::scope>(named.scope)) {
+        out_ += as<eScopeExprOpt::scope>(named.scope).expr->name.text;
+        out_ += u"::";
+      }
+      out_ += named.selector->name.text;
+      break;
+    }
+    case K::objectselectorapplication: {
+      const auto& o = as<eTerm::objectselectorapplication>(t);
+      later({term(o.object), text(u":"), text(o.selector->name.text)});
+      break;
+    }
+    case K::termapplication: {
+      const auto& app = as<eTerm::termapplication>(t);
+      if (isConsCell(t))
+        listCell(t);
+      else if (isNilCell(t))
+        out_ += u"[]";
+      else {
+        argumentList(app.arguments, u"(", u")");
+        pending_.push_back(term(app.applied));
+      }
+      break;
+    }
+    case K::box:
+      later({term(as<eTerm::box>(t).value)});
+      break;
+    case K::unbox:
+      later({term(as<eTerm::unbox>(t).value)});
+      break;
+    case K::typelib:
+      out_ += as<eTerm::typelib>(t).name->name.text;
+      break;
+    case K::factoperation: {
+      static constexpr std::u16string_view names[] = {u"assertiona", u"assertionz",    u"factcall",
+                                                      u"retraction", u"retractionall", u"checkerroneous"};
+      out_ += names[static_cast<int>(as<eTerm::factoperation>(t).operation) - 1];
+      break;
+    }
+    case K::childthis:
+      out_ += u"child$this";
+      break;
+    case K::findalloperation:
+      out_ += u"findall";
+      break;
+    case K::tobooleanoperation:
+      out_ += u"toboolean";
+      break;
+    case K::constant:
+      later({literal(as<eTerm::constant>(t).literal)});
+      break;
+    case K::conversionoperation: {
+      const auto& c = as<eTerm::conversionoperation>(t);
+      std::u16string_view keyword = u"convert";
+      if (c.info->getConversionKind() == conversionKind::ck_try) keyword = u"tryconvert";
+      if (c.info->getConversionKind() == conversionKind::ck_unchecked) keyword = u"uncheckedconvert";
+      later({text(keyword), text(u"("), type(c.type), text(u","), term(c.term), text(u")")});
+      break;
+    }
+    case K::termreference:
+      later({term(as<eTerm::termreference>(t).info->term())});
+      break;
+    case K::anonymouspredicateterm: {
+      const auto& a = as<eTerm::anonymouspredicateterm>(t);
+      pending_.push_back(text(u" }"));
+      if (!is<eTerm::noterm>(a.body)) later({text(u" :- "), term(a.body)});
+      if (!is<eTerm::noterm>(a.result)) later({text(u" = "), term(a.result)});
+      if (a.arguments) argumentList(*a.arguments, u"(", u")");
+      pending_.push_back(text(u"{ "));
+      break;
+    }
+    }
+  }
+
+  void writeLiteral(const eLiteral* l) {
+    using K = eLiteral::Kind;
+    switch (static_cast<K>(l->kind)) {
+    case K::predicate:
+      out_ += as<eLiteral::predicate>(l).selector->name.text;
+      break;
+    case K::integral:
+      out_ += _compileTimeInt2Message(as<eLiteral::integral>(l).value);
+      break;
+    case K::float_: {
+      std::string text = std::to_string(as<eLiteral::float_>(l).value);
+      for (char c : text) out_ += char16_t(c);
+      break;
+    }
+    case K::character:
+      out_ += u"'";
+      out_ += as<eLiteral::character>(l).value;
+      out_ += u"'";
+      break;
+    case K::string:
+      out_ += u"\"";
+      out_ += as<eLiteral::string>(l).value;
+      out_ += u"\"";
+      break;
+    case K::binary:
+      argumentList(as<eLiteral::binary>(l).bytes, u"$[", u"]");
+      break;
+    case K::nativebinary: {
+      const eBinary& b = as<eLiteral::nativebinary>(l).value;
+      out_ += u"$[";
+      for (std::uint32_t i = 0; i < b.size; ++i) {
+        if (i) out_ += u",";
+        out_ += decimal(b.bytes[i]);
+      }
+      out_ += u"]";
+      break;
+    }
+    }
+  }
+
+  void writeLocation(const eLocation* l) {
+    using K = eLocation::Kind;
+    switch (static_cast<K>(l->kind)) {
+    case K::anonymous:
+      out_ += u"_";
+      break;
+    case K::ellipsis:
+      out_ += u"...";
+      break;
+    case K::variablename:
+      out_ += as<eLocation::variablename>(l).name.text;
+      break;
+    case K::functorcomponent: {
+      const auto& c = as<eLocation::functorcomponent>(l);
+      later({location(c.parent), text(u"."), text(c.functor->name.text), text(u"#"),
+             text(keep(decimal(c.index)))});
+      break;
+    }
+    case K::argument:
+      out_ += u"@";
+      out_ += decimal(as<eLocation::argument>(l).index);
+      break;
+    case K::resultlocation:
+      out_ += u"@@";
+      break;
+    }
+  }
+
+  void typeList(eList<eTypeExpression> types, std::u16string_view open, std::u16string_view close) {
+    pending_.push_back(text(close));
+    for (std::uint32_t i = types.size(); i-- > 0;) {
+      pending_.push_back(type(types[i]));
+      if (i > 0) pending_.push_back(text(u", "));
+    }
+    pending_.push_back(text(open));
+  }
+
+  void typeName(const eTypeName* name) {
+    if (is<eScopeExprOpt::scope>(name->scope)) {
+      out_ += as<eScopeExprOpt::scope>(name->scope).expr->name.text;
+      out_ += u"::";
+    }
+    out_ += name->name.text;
+  }
+
+  void writeType(const eTypeExpression* t) {
+    using K = eTypeExpression::Kind;
+    switch (static_cast<K>(t->kind)) {
+    case K::notypeexpression:
+      break;
+    case K::formallynamedtype:
+      later({type(as<eTypeExpression::formallynamedtype>(t).type)});
+      break;
+    case K::typename_:
+      typeName(as<eTypeExpression::typename_>(t).name);
+      break;
+    case K::typevariable: {
+      const eTypeVariable* v = as<eTypeExpression::typevariable>(t).variable;
+      if (is<eTypeVariable::name>(v)) {
+        if (as<eTypeVariable::name>(v).isScopeParameter) out_ += u"@";
+        out_ += as<eTypeVariable::name>(v).variable.text;
+      } else {
+        out_ += u"_";
+      }
+      break;
+    }
+    case K::typemetavariable: {
+      const auto& m = as<eTypeExpression::typemetavariable>(t);
+      if (const eTypeExpression* bound = m.info->_tryGetType()) {
+        pending_.push_back(type(bound));
+        break;
+      }
+      out_ += m.name;
+      out_ += u"$";
+      out_ += decimal(m.number);
+      break;
+    }
+    case K::typeapplication: {
+      const auto& a = as<eTypeExpression::typeapplication>(t);
+      typeList(a.parameters, u"{", u"}");
+      typeName(a.name);
+      break;
+    }
+    case K::arrowtype: {
+      const auto& a = as<eTypeExpression::arrowtype>(t);
+      if (!is<eTypeExpression::notypeexpression>(a.returnType)) later({text(u" -> "), type(a.returnType)});
+      typeList(a.arguments ? a.arguments->_getListOrEmpty() : eList<eTypeExpression>{}, u"(", u")");
+      break;
+    }
+    case K::integraltype:
+      out_ += u"integral";
+      break;
+    case K::floattype:
+      out_ += u"real";
+      break;
+    case K::compoundtype:
+      out_ += u"compound";
+      break;
+    case K::builtintype:
+      out_ += u"builtin";
+      break;
+    case K::boxtype:
+      later({type(as<eTypeExpression::boxtype>(t).type)});
+      break;
+    case K::typelibtype:
+      later({text(u"typelib("), type(as<eTypeExpression::typelibtype>(t).type), text(u")")});
+      break;
+    case K::objecttype: {
+      const auto& o = as<eTypeExpression::objecttype>(t);
+      if (!o.parameters.empty()) typeList(o.parameters, u"{", u"}");
+      out_ += o.scope ? std::u16string(o.scope->name()) : std::u16string(u"object");
+      break;
+    }
+    }
+  }
+
+  std::vector<piece> pending_;
+  std::deque<std::u16string> kept_; // stable: views into them wait on the stack
+  std::u16string out_;
+};
+
+} // namespace
+
+std::u16string _term2Message(const eTerm* term) {
+  return textWriter().run({piece::kind::term, {}, term});
+}
+
+std::u16string _literal2Message(const eLiteral* literal) {
+  return textWriter().run({piece::kind::literal, {}, literal});
+}
+
+std::u16string _location2Message(const eLocation* location) {
+  return textWriter().run({piece::kind::location, {}, location});
+}
+
+std::u16string _typeExpression2Message(const eTypeExpression* type) {
+  return textWriter().run({piece::kind::type, {}, type});
+}
+
+std::u16string _compileTimeInt2Message(const basicTypes::compileTimeInt_ex& value) {
+  if (value.isSigned) return decimal(value.value);
+  std::u16string out;
+  for (char c : std::to_string(static_cast<std::uint64_t>(value.value))) out += char16_t(c);
+  return out;
+}
+
+std::u16string _cursor2Message(const cursor& position) {
+  if (basicTypes::isPredefinedCursor(position)) return {};
+  std::u16string out = position.file ? position.file->_getFileNameForErrorMessage() : std::u16string();
+  out += u"(";
+  out += decimal(position.start >> 12);
+  out += u",";
+  out += decimal(position.start & 0xFFF);
+  out += u")";
+  return out;
+}
+
+std::u16string _member2Message(const eMemberDeclaration* member) {
+  std::u16string out;
+  if (member->info && member->info->getOwnScope()) {
+    out += member->info->getOwnScope()->_message();
+    out += u"::";
+  }
+  out += member->name->name.text;
+  if (member->info && member->info->getArity() > 0) {
+    out += u"/";
+    out += decimal(member->info->getArity());
+  }
+  return out;
+}
+
+} // namespace cvx::compiler::eTree::eTools

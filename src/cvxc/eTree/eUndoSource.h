@@ -1,0 +1,38 @@
+// The undo source of tentative decisions (type analysis and member choice): listeners are
+// registered once each, may remove themselves (or others) while the source sends, and sending
+// calls every listener registered when it starts exactly once, in registration order.
+// A listener is an operation and the object it works on; two listeners are equal when both are.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+class eUndoSource {
+public:
+  using operation = void (*)(void* object, eUndoSource& source);
+  struct listener {
+    operation action;
+    void* object;
+    friend bool operator==(const listener&, const listener&) = default;
+  };
+
+  // Appends the listener unless an equal one is registered.
+  void addActionListener(const listener& l);
+  // Removes the first registered listener equal to it; nothing when there is none.
+  void removeActionListener(const listener& l);
+  bool hasActionListener() const;
+  // Undoes: calls each listener registered at this moment once, in order.
+  void sendAction();
+
+private:
+  struct entry {
+    listener l;
+    bool removed;
+  };
+  std::vector<entry> listeners_;
+  std::size_t sending_ = 0; // nesting depth of sendAction
+};
+
+} // namespace cvx::compiler::eTree

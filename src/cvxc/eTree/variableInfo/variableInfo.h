@@ -1,0 +1,92 @@
+// The one shared object of a clause variable, which all its occurrences point to: its name and
+// kind, its type (a missing one read becomes a meta-variable named after it), the location it is
+// the same as, where its type library is found, its occurrences, the flags of optimisation and
+// argument passing, and its debug information. It is also the variable's place keeper.
+#pragma once
+
+#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+#include "cvxc/eTree/eInfoFields.h"
+#include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/variableInfo/variableInfo_deb.h"
+
+namespace cvx::compiler {
+
+class variableInfo : public placeKeeper, public eTree::eInfoObject {
+public:
+  enum class variableKind : std::uint8_t { vk_userdefined = 1, vk_internal, vk_tempforgeneration };
+  enum class subTermKind : std::uint8_t { sbt_any = 1, sbt_withfunctor, sbt_withoutfunctor };
+
+  variableInfo(eTree::eSymbol name, variableKind kind);
+  // An internal variable of no clause, or of the clause (appended to its variables).
+  static variableInfo* _new(eTree::eSymbol name);
+  static variableInfo* _new(eTree::eSymbol name, eTree::eClauseInfo& clause);
+  // A user variable of the clause; with full debug information (and a name other than "_") it
+  // gets debug information at once.
+  static variableInfo* _newUserVariable(eTree::eSymbol name, eTree::eClauseInfo& clause);
+  static variableInfo* _newTemporaryLocalVariable(eTree::eSymbol name);
+
+  // Also records a stack place in the debug information.
+  void setPlace(const place& where) override;
+
+  // Stores the type; over a stored one the internal error "variableInfo::setType: Type already
+  // set: <stored> (new: <type>)".
+  void setType(const eTree::eTypeExpression* type);
+  // Replaces the type; notypeexpression leaves the variable without one.
+  void resetType(const eTree::eTypeExpression* type);
+  const eTree::eTypeExpression* _getType();
+  const eTree::eTypeExpression* _tryGetType() const;
+  // The first location stays.
+  void setSameAsLocation(const eTree::eLocation* location);
+  const eTree::eLocation* _tryGetSameAsLocation() const { return sameAsLocation_; }
+  void breakSameAsLocationLink_IfAny();
+  // Once per variable (run-time error 311 for a second).
+  void setTypeLibLocation(const eTree::eLocation* location);
+  // The own type-library location, else the one of the same-as chain's variables.
+  const eTree::eLocation* _tryGetTypeLibLocation() const;
+  eTree::variableInfo_deb* _getDebugInfo();
+  eTree::variableInfo_deb* _needs2DebugInfo() const;
+  // Put in front.
+  void addUsage(eTree::eVariableInfo* occurrence);
+  void addUsage_withPossibleCursorUpdate(eTree::eVariableInfo* occurrence);
+  void _getUsageList(eTree::eYield<eTree::eVariableInfo*> yield) const;
+  void setOriginalNameAndCursor_IfNeed(eTree::eText name, const eTree::cursor& position);
+  void deb_updateDeletedVariable(const eTree::eTerm* term);
+
+  eTree::eSymbol name() const { return name_; }
+  variableKind getVariableKind() const { return kind_; }
+
+  bool isUnusedVariable = false;
+  bool isVariableReduced = false;
+  bool isConverted2FunctorComponent = false;
+  bool needsNoAllocation = true;
+  bool isOutputArgument = false;
+  bool isByValueArgument = false;
+  bool isStackReusingEnabled = true;
+  variableInfo* sharedVariableOpt = nullptr;
+  bool isRemovedByOptimization = false;
+  const eTree::eTerm* valueOpt = nullptr;
+  bool isLocationBoundToArgument = false;
+  bool deb_isDisabledInHead = false;
+  std::uint32_t deb_ownUserClauseIndex = 1;
+
+  static constexpr std::u16string_view classNameText = u"eTree/variableInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eTree::eInfoDump& out) const override;
+
+private:
+  struct usageCell {
+    eTree::eVariableInfo* occurrence;
+    usageCell* next;
+  };
+
+  eTree::eSymbol name_;
+  variableKind kind_;
+  eTree::atMostOneField<const eTree::eTypeExpression*> type_;
+  eTree::variableInfo_deb* debugInfo_ = nullptr;
+  const eTree::eLocation* sameAsLocation_ = nullptr;
+  eTree::atMostOneField<const eTree::eLocation*> typeLibLocation_;
+  bool needs2DebugInfo_ = false;
+  usageCell* usages_ = nullptr; // latest first
+};
+
+} // namespace cvx::compiler

@@ -1,0 +1,259 @@
+// Clause, variable and term information: shared variables of head locations and their depth
+// rule, the retired-member report, clones, term types with their lazy meta-variables, formulas,
+// occurrences' binding data and the debug offsets of variables.
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/entityException.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class clauseInfoTest : public entityTest {
+protected:
+  entityFixture fx{fileRegion()};
+  regionGuard guard{fileRegion()};
+
+  std::u16string entityText(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const entityException& e) {
+      return e.description();
+    }
+    ADD_FAILURE() << "no exception";
+    return {};
+  }
+};
+
+TEST_F(clauseInfoTest, headLocationsShareOneVariablePerPositionAndDepth) {
+  eClauseInfo* clause = fx.beginClause(20);
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  const eTypeExpression* string = fx.typeName(u"string");
+  eVariableInfo* first = eVariableInfo::_new(fx.at(20, 3));
+  eVariableInfo* second = eVariableInfo::_new(fx.at(21, 3));
+  clause->_mk_argument(integer, first, 1);
+  clause->_mk_argument(string, second, 1);
+  ASSERT_EQ(first->_getVariableInfo(), second->_getVariableInfo());
+  EXPECT_EQ(std::u16string_view(first->_getVariableInfo()->name()), u"@1");
+  EXPECT_EQ(first->_getVariableInfo()->_getType(), integer); // the first call's type
+
+  eVariableInfo* result = eVariableInfo::_new(fx.at(22));
+  clause->_mk_resultLocation(integer, result);
+  EXPECT_EQ(std::u16string_view(result->_getVariableInfo()->name()), u"@@");
+
+  // point(X) two levels below argument 1 never shares with the level-one component.
+  const eFunctor* point = mk_eFunctor(eNamedTermInfo::_new(fx.at(23)), mkName(u"point"));
+  eVariableInfo* a1 = eVariableInfo::_new(fx.at(23));
+  const eLocation* arg = clause->_mk_argument(integer, a1, 1);
+  eVariableInfo* level1 = eVariableInfo::_new(fx.at(23));
+  const eLocation* c1 = clause->_mk_functorComponent(integer, level1, arg, point, 1);
+  eVariableInfo* level2 = eVariableInfo::_new(fx.at(23));
+  const eLocation* c2 = clause->_mk_functorComponent(integer, level2, c1, point, 1);
+  EXPECT_NE(level1->_getVariableInfo(), level2->_getVariableInfo());
+  EXPECT_EQ(std::u16string_view(level1->_getVariableInfo()->name()), u"@1.point#1");
+  EXPECT_EQ(std::u16string_view(level2->_getVariableInfo()->name()), u"@1.point#1.point#1");
+  EXPECT_TRUE(first->_getVariableInfo()->isConverted2FunctorComponent);
+  eVariableInfo* again = eVariableInfo::_new(fx.at(24));
+  clause->_mk_functorComponent(integer, again, c1, point, 1);
+  EXPECT_EQ(again->_getVariableInfo(), level2->_getVariableInfo());
+  (void)c2;
+  std::size_t variables = 0;
+  clause->_getVariableInfo_nd([&](variableInfo*) { return ++variables, true; });
+  EXPECT_EQ(variables, 4u); // @1, @@, and the two components
+}
+
+class retiringAttribute final : public attribute {
+public:
+  explicit retiringAttribute(const cursor& c) : attribute(mkTerm::noterm(), c) {}
+  bool isRetired() const override { return true; }
+};
+
+TEST_F(clauseInfoTest, aRetiredMemberWithAClauseIsReportedWithSeeAlso) {
+  retiringAttribute* retired = fileRegion().make<retiringAttribute>(fx.at(5));
+  const attribute* attributes[] = {retired};
+  ePredicateInfo* info =
+      ePredicateInfo::_new(fx.at(5, 7), 0, u"old", &fx.scope(), fx.predicateType({}),
+                           mkList<attribute>(std::span<const attribute* const>(attributes)));
+  const eMemberDeclaration* old = mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"old")),
+                                                                 eMemberKind::classmember, mkTerm::noterm());
+  eClauseInfo* clause = fx.beginClause(30);
+  clause->setMemberDeclaration(old);
+  EXPECT_EQ(clause->_tryGetMemberDeclaration(), old);
+  messageMgr::flush();
+  const auto messages = messageMgr::recordedMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].code, 305u);
+  EXPECT_EQ(messages[0].text, u"Retired entity 's::old' has implementation");
+  EXPECT_EQ(messages[0].position, fx.at(5, 7));
+  EXPECT_EQ(messages[0].seeAlso, std::vector<cursor>{fx.at(30)});
+  EXPECT_EQ(caughtCoreError([&] { clause->setMemberDeclaration(old); }).first,
+            runtime::ErrorCode::determFactAsserted);
+}
+
+TEST_F(clauseInfoTest, clonesShareFlagsAndLinesButNothingElse) {
+  eClauseInfo* original = fx.beginClause(40);
+  original->isDelegate(true);
+  original->addVariableInfo(variableInfo::_new(runtime::InsertSymbol(u"X")));
+  eClauseInfo* clone = eClauseInfo::_new_info(*original);
+  EXPECT_TRUE(original->isCloned());
+  EXPECT_TRUE(clone->isCloned());
+  EXPECT_TRUE(clone->isDelegate());
+  EXPECT_FALSE(clone->canBeProfiled());
+  std::size_t variables = 0;
+  clone->_getVariableInfo_nd([&](variableInfo*) { return ++variables, true; });
+  EXPECT_EQ(variables, 0u);
+  EXPECT_EQ(clone->_getCursor(), original->_getCursor());
+  EXPECT_EQ(entityText([&] { clone->_getMemberDeclaration(); }), u"Declaration not set");
+  EXPECT_EQ(clone->deb_AddressRange(), clone->deb_AddressRange());
+  EXPECT_NE(clone->deb_AddressRange(), original->deb_AddressRange());
+}
+
+TEST_F(clauseInfoTest, termTypesAreMadeOnceAndConflictsAreRefused) {
+  eTermInfo* term = eTermInfo::_new(fx.at(50));
+  EXPECT_EQ(term->_tryGetType(), nullptr);
+  const eTypeExpression* t = term->_getType();
+  ASSERT_TRUE(is<eTypeExpression::typemetavariable>(t));
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(t).name, u"T");
+  EXPECT_EQ(term->_getType(), t);
+  EXPECT_EQ(term->_tryGetType(), t);
+  EXPECT_TRUE(is<eTypeExpression::typemetavariable>(term->_getContextType()));
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(term->_getContextType()).name, u"CT");
+
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  fx.builtinDomain(u"string", 4, reflection::typeKind::stringtype);
+  eTermInfo* typed = eTermInfo::_new(fx.at(51));
+  typed->setType(fx.typeName(u"integer"));
+  typed->setType(fx.typeName(u"integer")); // an equal type again is accepted
+  EXPECT_EQ(entityText([&] { typed->setType(fx.typeName(u"string")); }),
+            u"Type already set: integer (new: string)");
+  typed->resetTypeAndContextType(fx.typeName(u"string"));
+  EXPECT_EQ(eTools::_typeExpression2Message(typed->_tryGetType()), u"string");
+  EXPECT_EQ(eTools::_typeExpression2Message(typed->_tryGetContextType()), u"string");
+
+  eFormulaInfo* formula = eFormulaInfo::_new(fx.at(52));
+  EXPECT_TRUE(is<eTypeExpression::notypeexpression>(formula->_getType()));
+  formula->setContextType(fx.typeName(u"integer")); // accepted and ignored
+  EXPECT_EQ(formula->_tryGetContextType(), nullptr);
+  EXPECT_EQ(entityText([&] { formula->setType(fx.typeName(u"integer")); }),
+            u"Cannot set the type on a formula: integer");
+  EXPECT_EQ(caughtInternalError(
+                [&] { formula->setOptimizationKind(eFormulaInfo::optimizationKind::opk_skiplinenoinfo); }),
+            u"eFormulaInfo::optimizationKind: Cannot set optimizationKind");
+}
+
+TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
+  eTermInfo* source = eTermInfo::_new(fx.at(60));
+  source->setOptimizationKind(eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
+  source->setCutMode(cutMode::mode{fx.at(60), std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+  eTermInfo* copy = eTermInfo::_new_info(*source);
+  EXPECT_EQ(copy->getOptimizationKind(), eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
+  EXPECT_EQ(source->getOptimizationKind(), eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
+  EXPECT_EQ(copy->_tryGetCutMode(), nullptr);
+  EXPECT_EQ(copy->_tryGetType(), nullptr); // no meta-variable made by copying
+  eFormulaInfo* formulaCopy = eFormulaInfo::_new_info(*source);
+  ASSERT_NE(formulaCopy->_tryGetCutMode(), nullptr);
+  EXPECT_EQ(*formulaCopy->_tryGetCutMode(), *source->_tryGetCutMode());
+  source->setCutMode(*source->_tryGetCutMode()); // the same mode again
+  EXPECT_EQ(caughtCoreError([&] { source->setCutMode(cutMode::mode{}); }).first,
+            runtime::ErrorCode::determFactAsserted);
+
+  eSucceedTermInfo* made = eSucceedTermInfo::_new(fx.at(61));
+  EXPECT_FALSE(made->needsCodesGeneration());
+  EXPECT_FALSE(made->isDiagnosticsEnabled());
+  const eTerm* succeed = mkTerm::succeedterm(made);
+  const eTerm* duplicate = eTermReferenceInfo::_mk_termReference(succeed);
+  ASSERT_TRUE(is<eTerm::succeedterm>(duplicate));
+  EXPECT_EQ(as<eTerm::succeedterm>(duplicate).info, made);
+  const eTerm* reference = eTermReferenceInfo::_mk_termReference(fx.integer(5));
+  ASSERT_TRUE(is<eTerm::termreference>(reference));
+  EXPECT_EQ(eTools::_term2Message(reference), u"5");
+  EXPECT_EQ(eBoundnessInfo::_new_info(*eBoundnessInfo::_new_bound(fx.at(62)))->isBound(), true);
+}
+
+TEST_F(clauseInfoTest, occurrencesKeepBindingDataAndShareTheVariable) {
+  eVariableInfo* fresh = eVariableInfo::_new(fx.at(70));
+  EXPECT_FALSE(fresh->isVariableInfoSet());
+  EXPECT_EQ(entityText([&] { fresh->_getBindingTransition(); }), u"bindingTransistion not set");
+  EXPECT_EQ(entityText([&] { fresh->_getBindingStateBefore(); }), u"bindingStateBefore not set");
+  EXPECT_EQ(entityText([&] { fresh->_getBindingStateAfter(); }), u"bindingStateAfter not set");
+  EXPECT_EQ(caughtCoreError([&] { fresh->_getVariableInfo(); }).first,
+            runtime::ErrorCode::singleFactHasNoValue);
+
+  const eBindingState* freeState = mkBindingState::freebs(eBaseInfo::_new(fx.at(70)));
+  const eBindingState* boundState = mkBindingState::boundbs(eBaseInfo::_new(fx.at(70)));
+  eVariableInfo* a = eVariableInfo::_new(fx.at(71), freeState, boundState);
+  EXPECT_EQ(a->_getBindingStateBefore(), freeState);
+  EXPECT_EQ(a->_getBindingStateAfter(), boundState);
+  EXPECT_FALSE(a->_tryGetBindingTransition());
+  EXPECT_EQ(caughtCoreError([&] { a->setBindingStateBefore(boundState); }).first,
+            runtime::ErrorCode::determFactAsserted);
+  a->resetBindingStateBefore(boundState);
+  EXPECT_EQ(a->_getBindingStateBefore(), boundState);
+
+  eClauseInfo* clause = fx.beginClause(72);
+  variableInfo* x = variableInfo::_newUserVariable(runtime::InsertSymbol(u"X"), *clause);
+  a->setVariableInfo(x);
+  a->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
+  eVariableInfo* b = eVariableInfo::_new_info(*a);
+  EXPECT_EQ(b->_getVariableInfo(), x);
+  EXPECT_EQ(b->_getBindingTransition(), eVariableInfo::bindingTransition::beingbound);
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  a->setType(fx.typeName(u"integer"));
+  EXPECT_EQ(eTools::_typeExpression2Message(b->_getType()), u"integer");
+}
+
+TEST_F(clauseInfoTest, sharedVariablesMakeTheirTypeOnceAndReportASecondType) {
+  variableInfo* v = variableInfo::_new(runtime::InsertSymbol(u"Y"));
+  const eTypeExpression* made = v->_getType();
+  EXPECT_EQ(v->_getType(), made);
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(made).name, u"Y");
+  EXPECT_TRUE(v->needsNoAllocation);
+  EXPECT_TRUE(v->isStackReusingEnabled);
+  v->resetType(mkTypeExpression::notypeexpression());
+  EXPECT_EQ(v->_tryGetType(), nullptr);
+  EXPECT_NE(v->_getType(), made);
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const std::u16string meta = eTools::_typeExpression2Message(v->_getType());
+  EXPECT_EQ(caughtInternalError([&] { v->setType(fx.typeName(u"integer")); }),
+            u"variableInfo::setType: Type already set: " + meta + u" (new: integer)");
+  v->setPlace(cgen::placeKeeper::register_{3});
+  EXPECT_FALSE(v->_getDebugInfo()->stackOffset().has_value());
+  v->setPlace(cgen::placeKeeper::stack{-8});
+  EXPECT_EQ(v->_getDebugInfo()->stackOffset(), -8);
+}
+
+TEST_F(clauseInfoTest, debugOffsetsAreLittleEndianWords) {
+  variableInfo_deb* debug = variableInfo_deb::_new();
+  EXPECT_EQ(debug->_getIntegerOffsets(0), std::vector<std::uint8_t>(4, 0));
+  debug->stackOffset(8);
+  const std::int32_t four = 4, twelve = 12;
+  const std::int32_t* offsets[] = {&four, &twelve};
+  debug->offsetsFromFunctor(mkList<std::int32_t>(std::span<const std::int32_t* const>(offsets)));
+  EXPECT_EQ(debug->_getIntegerOffsets(2),
+            (std::vector<std::uint8_t>{8, 0, 0, 0, 4, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  debug->stackOffset(-2);
+  const std::vector<std::uint8_t> negative = debug->_getIntegerOffsets(0);
+  EXPECT_EQ(std::vector<std::uint8_t>(negative.begin(), negative.begin() + 4),
+            (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
+
+  variableInfo_deb* shown = variableInfo_deb::_new();
+  basicTypes::packedCursor start = 0, end = 0;
+  eBaseInfo* clause = eBaseInfo::_new(cursor{nullptr, 10 << 12, 30 << 12});
+  shown->getSourceRangeForBrowseInfo(*clause, start, end);
+  EXPECT_EQ(start, 0xFFFFFFFFu);
+  shown->sourceCursor(cursor{nullptr, 12 << 12, 12 << 12 | 5});
+  shown->sourceCursor(cursor{nullptr, 13 << 12, 13 << 12}); // the first stays
+  shown->maybeUpdateStartCursor(cursor{nullptr, 11 << 12, 0});
+  shown->getSourceRangeForBrowseInfo(*clause, start, end);
+  EXPECT_EQ(start, 11u << 12);
+  EXPECT_EQ(end, 30u << 12);
+  shown->forceValueCursor(basicTypes::_createPredefinedCursor());
+  shown->forceValueCursor(cursor{nullptr, 14 << 12, 14 << 12 | 2});
+  shown->getSourceRangeForBrowseInfo(*clause, start, end);
+  EXPECT_EQ(start, 14u << 12);
+  EXPECT_EQ(end, 14u << 12 | 2);
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
