@@ -185,6 +185,10 @@ void database::markModified() {
   h.modified = 1;
 }
 
+void database::requireTransaction() const {
+  if (!inTransaction_.load()) raise(notInTransaction);
+}
+
 void database::beforeChange() {
   if (h.readTransaction) raise(updatingRoTransaction);
   if (broken_) raise(invalidDb);

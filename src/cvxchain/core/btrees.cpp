@@ -85,6 +85,7 @@ treeCursor& database::cursor(std::int32_t selector) {
 
 std::int32_t database::btCreate(const unitString& name, std::int32_t keyLength, std::int32_t order,
                                 bool duplicates) {
+  requireTransaction();
   if (h.readTransaction) raise(updatingRoTransaction);
   if (keyLength == 15) keyLength = 16;
   if (keyLength < 1 || keyLength > 255) raise(invalidKeyValue);
@@ -124,6 +125,7 @@ std::int32_t database::btCreate(const unitString& name, std::int32_t keyLength, 
 }
 
 void database::btDelete(const unitString& name) {
+  requireTransaction();
   if (h.readTransaction) raise(updatingRoTransaction);
   auto index = pools_.find(treeNames_, name);
   if (!index || descriptorPos(*index) == 0) return;
@@ -156,6 +158,7 @@ void database::syncSelectors(const treeCursor& changed) {
 }
 
 void database::keyInsert(std::int32_t selector, const unitString& key, std::int32_t r) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   beforeChange();
   unitString cut = cutKey(key, c.keySlot);
@@ -178,6 +181,7 @@ void database::keyInsert(std::int32_t selector, const unitString& key, std::int3
 }
 
 void database::keyDelete(std::int32_t selector, const unitString& key, std::int32_t r) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   beforeChange();
   unitString cut = cutKey(key, c.keySlot);
@@ -199,6 +203,7 @@ void database::keyDelete(std::int32_t selector, const unitString& key, std::int3
 }
 
 treeStatistics database::btStatistics(std::int32_t selector) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   std::uint32_t depth = 0;
   treeOperations ops(*this, c);
@@ -208,6 +213,7 @@ treeStatistics database::btStatistics(std::int32_t selector) {
 }
 
 bool database::btUpdated(std::int32_t selector) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   return c.treeIndex < treeUpdated_.size() && treeUpdated_[c.treeIndex] != 0;
 }

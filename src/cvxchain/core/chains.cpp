@@ -42,6 +42,7 @@ std::uint32_t database::chainIndex(const unitString& chain, bool create) {
 }
 
 ref database::insertTerm(const unitString& chain, const binary& term, int where, ref after) {
+  requireTransaction();
   beforeChange();
   if (term.size() > fileLimit - 12) throw chainError(osNativeError, 223);
   auto n = static_cast<std::uint32_t>(term.size()) + 12;
@@ -99,6 +100,7 @@ ref database::chainInsertAfter(const unitString& chain, ref after, const binary&
 }
 
 binary database::refTerm(ref r) {
+  requireTransaction();
   std::uint32_t pos = refPosition(r, true);
   termHead head = readHead(*this, pos);
   binary data(head.size - 12);
@@ -107,6 +109,7 @@ binary database::refTerm(ref r) {
 }
 
 std::optional<ref> database::chainFirst(const unitString& chain) {
+  requireTransaction();
   std::uint32_t index = chainIndex(chain, false);
   if (index == 0xFFFFFFFF) return std::nullopt;
   std::size_t entry = table::entryOffset(chainTable_, index);
@@ -115,6 +118,7 @@ std::optional<ref> database::chainFirst(const unitString& chain) {
 }
 
 std::optional<ref> database::chainLast(const unitString& chain) {
+  requireTransaction();
   std::uint32_t index = chainIndex(chain, false);
   if (index == 0xFFFFFFFF) return std::nullopt;
   std::uint32_t last = wordAt(chainTable_, table::entryOffset(chainTable_, index) + 4);
@@ -123,12 +127,14 @@ std::optional<ref> database::chainLast(const unitString& chain) {
 }
 
 std::optional<ref> database::chainNext(ref r) {
+  requireTransaction();
   termHead head = readHead(*this, refPosition(r, true));
   if (head.next == 0) return std::nullopt;
   return head.next;
 }
 
 std::optional<ref> database::chainPrev(ref r) {
+  requireTransaction();
   termHead head = readHead(*this, refPosition(r, true));
   if (head.prev == 0) return std::nullopt;
   return head.prev;
@@ -169,11 +175,13 @@ void database::removeChainTerm(const unitString& chain, ref r) {
 }
 
 void database::termDelete(const unitString& chain, ref r) {
+  requireTransaction();
   beforeChange();
   removeChainTerm(chain, r);
 }
 
 bool database::chainDelete(const unitString& chain) {
+  requireTransaction();
   auto first = chainFirst(chain);
   if (!first) return false;
   beforeChange();
@@ -189,6 +197,7 @@ bool database::chainDelete(const unitString& chain) {
 }
 
 void database::termReplace(ref r, const binary& term) {
+  requireTransaction();
   beforeChange();
   if (term.size() > fileLimit - 12) throw chainError(osNativeError, 223);
   auto n = static_cast<std::uint32_t>(term.size()) + 12;
@@ -212,18 +221,21 @@ void database::termReplace(ref r, const binary& term) {
 }
 
 std::vector<unitString> database::chainNames() {
+  requireTransaction();
   std::vector<unitString> names;
   pools_.walk(chainNames_, [&](const unitString& n, std::uint32_t) { names.push_back(n); });
   return names;
 }
 
 std::vector<unitString> database::treeNames() {
+  requireTransaction();
   std::vector<unitString> names;
   pools_.walk(treeNames_, [&](const unitString& n, std::uint32_t) { names.push_back(n); });
   return names;
 }
 
 void database::reuseRefs(bool reuse) {
+  requireTransaction();
   h.noRefReuse = reuse ? 0 : 1;
 }
 

@@ -175,6 +175,8 @@ private:
   void loadTablesFrom(const header& source);
   byteImage loadBlock(std::uint32_t pos, std::uint32_t minimum);
   void writeTable(std::uint32_t& storedPos, const byteImage& image);
+  // Every call on an open database needs a transaction (always open for databases not shared).
+  void requireTransaction() const;
   void beforeChange();
   void guardChange(const std::function<void()>& change);
   std::uint32_t roundedSize(std::uint32_t size) const;

@@ -8,6 +8,7 @@
 namespace cvx::chain {
 
 std::int32_t database::btOpen(const unitString& name) {
+  requireTransaction();
   auto index = pools_.find(treeNames_, name);
   if (!index || descriptorPos(*index) == 0) raise(absentBTree);
   growTreeArrays();
@@ -30,12 +31,14 @@ std::int32_t database::btOpen(const unitString& name) {
 }
 
 std::int32_t database::btCopySelector(std::int32_t selector) {
+  requireTransaction();
   treeCursor& source = cursor(selector);
   treeOpenCounts_[source.treeIndex] += 1;
   return newSelector(std::make_unique<treeCursor>(source));
 }
 
 void database::btClose(std::int32_t selector) {
+  requireTransaction();
   if (selector < 0 || static_cast<std::size_t>(selector) >= selectors_.size()) raise(invalidBTreeSel);
   if (!selectors_[selector]) return;
   treeCursor& c = *selectors_[selector];
@@ -67,6 +70,7 @@ void database::btClose(std::int32_t selector) {
 
 std::optional<std::int32_t> database::keySearch(std::int32_t selector, const unitString& key,
                                                 std::int32_t r) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   treeOperations ops(*this, c);
   unitString cut = cutKey(key, c.keySlot);
@@ -140,6 +144,7 @@ struct walker {
 } // namespace
 
 std::optional<std::int32_t> database::keyNext(std::int32_t selector) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   walker w(*this, c);
   if (c.level == -2) return std::nullopt;
@@ -164,6 +169,7 @@ std::optional<std::int32_t> database::keyNext(std::int32_t selector) {
 }
 
 std::optional<std::int32_t> database::keyPrev(std::int32_t selector) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   walker w(*this, c);
   if (c.level == -1) return std::nullopt;
@@ -199,6 +205,7 @@ std::optional<std::int32_t> database::keyLast(std::int32_t selector) {
 }
 
 std::optional<std::pair<unitString, std::int32_t>> database::keyCurrent(std::int32_t selector) {
+  requireTransaction();
   treeCursor& c = cursor(selector);
   if (c.level < 0) return std::nullopt;
   treeNode node = treeOperations(*this, c).read(c.path[c.level].nodePos);

@@ -9,6 +9,7 @@
 namespace cvx::chain {
 
 void database::garbageCollect() {
+  requireTransaction();
   beforeChange();
   if (h.placeKind != filePlace) return;
   struct freeNode {
@@ -56,6 +57,7 @@ void database::garbageCollect() {
 }
 
 spaceStatistics database::statistics() {
+  requireTransaction();
   spaceStatistics s{};
   s.termCount = h.termCount;
   s.usedBytes = h.usedBytes;

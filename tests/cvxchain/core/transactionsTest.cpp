@@ -1,0 +1,301 @@
+// Transactions and locks between openings of one file: other processes (synchronised by pipes) or
+// a second opening in this process, whose locks exclude ours just the same. The lock bytes are read
+// back from /proc/locks.
+#include "chainTestSupport.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cvx::chain::test {
+namespace {
+
+// The byte ranges locked on a file, as /proc/locks lists them.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> lockedRanges(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  std::ifstream in("/proc/locks");
+  for (std::string line; std::getline(in, line);) {
+    auto at = line.find(inode);
+    if (at == std::string::npos || line.find("OFDLCK") == std::string::npos) continue;
+    std::istringstream rest(line.substr(at + inode.size()));
+    std::string start, end;
+    rest >> start >> end;
+    ranges.emplace_back(std::stoull(start), end == "EOF" ? ~0ull : std::stoull(end));
+  }
+  std::sort(ranges.begin(), ranges.end());
+  return ranges;
+}
+
+bool hasRange(const std::string& path, std::uint64_t from, std::uint64_t to) {
+  for (auto& r : lockedRanges(path))
+    if (r.first == from && r.second == to) return true;
+  return false;
+}
+
+// Runs `body` in a child process; the child writes one byte to `ready` when it reached its
+// waiting point and exits with the code `body` returns.
+pid_t inChild(const std::function<int(int ready)>& body, int& readyRead) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    int code = 99;
+    try {
+      code = body(fds[1]);
+    } catch (const chainError& e) {
+      code = static_cast<int>(e.code() - 1300);
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  ::close(fds[1]);
+  readyRead = fds[0];
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void signal(int fd) {
+  char b = 1;
+  if (::write(fd, &b, 1) != 1) std::abort();
+}
+
+void await(int fd) {
+  char b;
+  if (::read(fd, &b, 1) != 1) std::abort();
+}
+
+class Transactions : public ::testing::Test {
+protected:
+  void SetUp() override {
+    path = folder.path("shared");
+    database::createFile(engineKind::wide, path, u"Z:\\shared")->close();
+  }
+  std::unique_ptr<database> share(std::uint8_t access = 2) {
+    return database::openShared(engineKind::wide, path, u"Z:\\shared", access, 1);
+  }
+  scratchFolder folder;
+  std::string path;
+};
+
+TEST_F(Transactions, CallsNeedATransactionAndStartsAreCounted) {
+  auto db = share();
+  EXPECT_EQ(errorOf([&] { db->chainFirst(units("c")); }), notInTransaction);
+  EXPECT_EQ(errorOf([&] { db->endTransaction(); }), notInTransaction);
+  db->beginTransaction(2);
+  db->setRetry(0, 0);
+  EXPECT_EQ(errorOf([&] { db->beginTransaction(1); }), alreadyOpenTransaction);
+  db->endTransaction();
+  auto readOnly = share(1);
+  EXPECT_EQ(errorOf([&] { readOnly->beginTransaction(2); }), writeRoTransaction);
+  readOnly->beginTransaction(1);
+  EXPECT_EQ(errorOf([&] { readOnly->chainInsertBack(units("c"), bytesOf("x")); }), updatingRoTransaction);
+  readOnly->endTransaction();
+  // A database that is not shared is always in its transaction: a start waits and gives up.
+  auto plain = database::createMemory(engineKind::wide, units("m"));
+  plain->setRetry(1, 3);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(errorOf([&] { plain->beginTransaction(2); }), alreadyOpenTransaction);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  plain->endTransaction();
+  plain->beginTransaction(2);
+  plain->setRetry(1, -5); // a negative count makes no attempt
+  EXPECT_EQ(plain->stored().retryCount, 0u);
+}
+
+TEST_F(Transactions, ReadersShareAndAWaitingWriterHoldsTheGate) {
+  auto reader = share();
+  reader->beginTransaction(1);
+  std::uint32_t slot = reader->stored().readerSlot;
+  EXPECT_TRUE(hasRange(path, 321 + slot, 321 + slot));
+  int ready;
+  pid_t otherReader = inChild(
+      [&](int fd) {
+        auto db = share();
+        db->beginTransaction(1);
+        signal(fd);
+        db->endTransaction();
+        return 0;
+      },
+      ready);
+  await(ready);
+  EXPECT_EQ(waitFor(otherReader), 0);
+  ::close(ready);
+  pid_t writer = inChild(
+      [&](int fd) {
+        auto db = share();
+        db->setRetry(1, 40); // about 400 ms of attempts
+        signal(fd);
+        db->beginTransaction(2);
+        return 0;
+      },
+      ready);
+  await(ready);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(hasRange(path, 320, 320)); // the waiting writer holds the gate
+  auto late = share();
+  late->setRetry(1, 2);
+  EXPECT_EQ(errorOf([&] { late->beginTransaction(1); }), timeOutTransaction);
+  EXPECT_EQ(waitFor(writer), int(timeOutTransaction - 1300));
+  ::close(ready);
+  reader->endTransaction();
+  EXPECT_TRUE(lockedRanges(path).size() <= 4); // only the share markers of our openings remain
+  late->beginTransaction(2);
+  EXPECT_TRUE(hasRange(path, 321, 575));
+  late->endTransaction();
+}
+
+TEST_F(Transactions, ReaderBytesCollideAndMoveOn) {
+  auto saved = database::randomSource;
+  database::randomSource = [](std::uint32_t) { return 7u; };
+  auto first = share();
+  auto second = share();
+  second->setRetry(1, 5);
+  first->beginTransaction(1);
+  second->beginTransaction(1);
+  EXPECT_EQ(first->stored().readerSlot, 7u);
+  EXPECT_EQ(second->stored().readerSlot, 8u);
+  EXPECT_TRUE(hasRange(path, 328, 328));
+  EXPECT_TRUE(hasRange(path, 329, 329));
+  first->endTransaction();
+  second->endTransaction();
+  database::randomSource = saved;
+}
+
+TEST_F(Transactions, OtherOpeningsChangesAreReloaded) {
+  auto writer = share();
+  auto reader = share();
+  writer->beginTransaction(2);
+  std::int32_t w1 = writer->btCreate(units("t1"), 4, 2, false);
+  std::int32_t w2 = writer->btCreate(units("t2"), 4, 2, false);
+  writer->keyInsert(w1, units("a"), 1);
+  writer->keyInsert(w2, units("b"), 2);
+  writer->chainInsertBack(units("c"), bytesOf("first"));
+  writer->endTransaction();
+  reader->beginTransaction(1);
+  EXPECT_FALSE(reader->updated());
+  std::int32_t r1 = reader->btOpen(units("t1"));
+  std::int32_t r2 = reader->btOpen(units("t2"));
+  EXPECT_EQ(reader->keyFirst(r1), 1);
+  EXPECT_EQ(reader->keyFirst(r2), 2);
+  reader->endTransaction();
+  writer->beginTransaction(2);
+  writer->keyInsert(w1, units("c"), 3);
+  writer->chainInsertBack(units("c"), bytesOf("second"));
+  writer->endTransaction();
+  reader->beginTransaction(1);
+  EXPECT_TRUE(reader->updated());
+  EXPECT_TRUE(reader->btUpdated(r1));
+  EXPECT_FALSE(reader->btUpdated(r2));
+  EXPECT_FALSE(reader->keyCurrent(r1)); // before-first again
+  EXPECT_EQ(reader->keyCurrent(r2)->second, 2);
+  EXPECT_EQ(reader->keyNext(r1), 1);
+  EXPECT_EQ(reader->keyNext(r1), 3);
+  EXPECT_EQ(reader->refTerm(*reader->chainLast(units("c"))), bytesOf("second"));
+  reader->endTransaction();
+  reader->beginTransaction(1);
+  EXPECT_FALSE(reader->btUpdated(r1));
+  reader->endTransaction();
+  // A tree deleted by the other opening leaves selectors that name nothing.
+  writer->beginTransaction(2);
+  writer->btClose(w2);
+  writer->btDelete(units("t2"));
+  writer->endTransaction();
+  reader->beginTransaction(1);
+  EXPECT_EQ(errorOf([&] { reader->keyFirst(r2); }), invalidBTreeSel);
+  reader->endTransaction();
+}
+
+TEST_F(Transactions, ErrorsAfterTheLocksReleaseThem) {
+  auto db = share();
+  db->beginTransaction(2);
+  db->chainInsertBack(units("c"), bytesOf("x"));
+  db->endTransaction();
+  auto bytes = readFile(path);
+  bytes[64] = 1; // marked by a writer that left no journal
+  writeFile(path, bytes);
+  auto other = share();
+  EXPECT_EQ(errorOf([&] { other->beginTransaction(2); }), invalidDb);
+  bytes[64] = 0;
+  writeFile(path, bytes);
+  db->setRetry(1, 1);
+  db->beginTransaction(2); // no lock was left behind
+  db->endTransaction();
+}
+
+TEST_F(Transactions, ConcurrentIncrementsAreNotLost) {
+  {
+    auto db = share();
+    db->beginTransaction(2);
+    db->chainInsertBack(units("counter"), bytesOf("0"));
+    db->endTransaction();
+    db->close();
+  }
+  const int processes = 4, increments = sizeof(void*) == 4 ? 10 : 40;
+  std::vector<pid_t> pids;
+  std::vector<int> fds;
+  for (int p = 0; p < processes; ++p) {
+    int ready;
+    pids.push_back(inChild(
+        [&](int) {
+          auto db = share();
+          db->setRetry(1, 100000);
+          for (int i = 0; i < increments; ++i) {
+            db->beginTransaction(i % 3 ? 2 : 1);
+            ref r = *db->chainFirst(units("counter"));
+            binary value = db->refTerm(r);
+            if (i % 3 == 0) {
+              db->endTransaction();
+              db->beginTransaction(2);
+              r = *db->chainFirst(units("counter"));
+              value = db->refTerm(r);
+            }
+            int n = std::stoi(std::string(value.begin(), value.end()));
+            db->termReplace(r, bytesOf(std::to_string(n + 1)));
+            db->endTransaction();
+          }
+          db->close();
+          return 0;
+        },
+        ready));
+    fds.push_back(ready);
+  }
+  for (std::size_t p = 0; p < pids.size(); ++p) {
+    EXPECT_EQ(waitFor(pids[p]), 0);
+    ::close(fds[p]);
+  }
+  auto db = database::openFile(engineKind::wide, path, u"Z:\\shared", database::openMode::normal);
+  EXPECT_EQ(db->refTerm(*db->chainFirst(units("counter"))), bytesOf(std::to_string(processes * increments)));
+  EXPECT_EQ(db->checkConsistency(), "");
+}
+
+TEST(NarrowTransactions, LocksLieEightBytesLower) {
+  scratchFolder folder;
+  std::string path = folder.path("narrow");
+  database::createFile(engineKind::narrow, path, u"Z:\\narrow")->close();
+  auto db = database::openShared(engineKind::narrow, path, u"Z:\\narrow", 2, 1);
+  db->beginTransaction(2);
+  EXPECT_TRUE(hasRange(path, 313, 567));
+  db->endTransaction();
+  auto saved = database::randomSource;
+  database::randomSource = [](std::uint32_t) { return 0u; };
+  db->beginTransaction(1);
+  EXPECT_TRUE(hasRange(path, 313, 313));
+  db->endTransaction();
+  database::randomSource = saved;
+}
+
+} // namespace
+} // namespace cvx::chain::test
