@@ -53,6 +53,7 @@ public:
   void addMember_withCheck(const eMemberDeclaration*) override {}
   typeSubstitution* _getTypeSubstitution(eList<eTypeExpression>) override { return typeSubstitution::null(); }
   bool isMonitor() const override { return false; }
+  bool isEmbeddedScopeOrPredefinedObjectInterface() const override { return false; }
   void rewriteClauseFamily(clauseFamilyRewrite, void*) override {}
   void _getClauseFamily_nd(eYield<eClauseFamily>) const override {}
   void _getClause_nd(eYield<const eClause*>) const override {}
