@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <dirent.h>
 #include <limits.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::platform {
@@ -28,20 +30,44 @@ bool hostEntryExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The entries of one folder by their lower-cased names, as listed when the folder last changed:
+// a missing name is looked up here, so that a run that asks for many names that do not exist yet
+// (the outputs of many sources) lists each folder once, not once per name.
+struct folderListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  std::unordered_map<std::u16string, std::string> byLowerCasedName; // the alphabetically first
+};
+
+bool sameFolderState(const folderListing& listing, const struct stat& info) {
+  return listing.device == info.st_dev && listing.inode == info.st_ino &&
+         listing.modified.tv_sec == info.st_mtim.tv_sec && listing.modified.tv_nsec == info.st_mtim.tv_nsec;
+}
+
 // The entry of `directory` whose name equals `component` ignoring case; the alphabetically first
 // of several. Empty when there is none.
 std::string findIgnoringCase(const std::string& directory, std::u16string_view component) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return {};
-  std::vector<std::string> candidates;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (name.size() >= component.size() && equalIgnoringCase(hostBytesToUtf16(name), component))
-      candidates.emplace_back(name);
+  static std::mutex guard;
+  static std::unordered_map<std::string, folderListing> listings;
+  const std::string folder = directory.empty() ? "." : directory;
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return {};
+  std::lock_guard<std::mutex> lock(guard);
+  folderListing& listing = listings[folder];
+  if (!sameFolderState(listing, info)) {
+    listing = folderListing{info.st_dev, info.st_ino, info.st_mtim, {}};
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        std::string name(entry->d_name);
+        auto [it, isNew] = listing.byLowerCasedName.try_emplace(toLowerCase(hostBytesToUtf16(name)), name);
+        if (!isNew && name < it->second) it->second = std::move(name);
+      }
+      ::closedir(dir);
+    }
   }
-  ::closedir(dir);
-  if (candidates.empty()) return {};
-  return *std::min_element(candidates.begin(), candidates.end());
+  auto found = listing.byLowerCasedName.find(toLowerCase(component));
+  return found == listing.byLowerCasedName.end() ? std::string() : found->second;
 }
 
 std::string hostCurrentDirectory() {

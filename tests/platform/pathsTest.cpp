@@ -60,6 +60,19 @@ TEST_F(pathsTest, aNameDifferingOnlyInCaseFindsTheFile) {
   EXPECT_FALSE(fileExists(u""));
 }
 
+TEST_F(pathsTest, aFolderThatChangedIsLookedAtAgain) {
+  std::string root = dir_.string();
+  EXPECT_EQ(hostPath(wide(root) + u"\\sub\\new.cvx"), root + "/Sub/new.cvx"); // missing: as written
+  std::ofstream(dir_ / "Sub" / "NEW.cvx") << "x";
+  EXPECT_EQ(hostPath(wide(root) + u"\\sub\\new.cvx"), root + "/Sub/NEW.cvx");
+  fs::remove(dir_ / "Sub" / "NEW.cvx");
+  EXPECT_EQ(hostPath(wide(root) + u"\\sub\\new.cvx"), root + "/Sub/new.cvx");
+  // Of two spellings the alphabetically first is taken.
+  std::ofstream(dir_ / "Sub" / "new.CVX") << "x";
+  std::ofstream(dir_ / "Sub" / "New.cvx") << "x";
+  EXPECT_EQ(hostPath(wide(root) + u"\\sub\\NEW.CVX"), root + "/Sub/New.cvx");
+}
+
 TEST_F(pathsTest, relativeNamesResolveAgainstTheCurrentDirectory) {
   fs::path previous = fs::current_path();
   fs::current_path(dir_);
