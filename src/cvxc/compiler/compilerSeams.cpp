@@ -58,7 +58,7 @@ public:
     if (tree) yTreeChecker::checkSyntaxTree(tree);
   }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
-    log.write(yTreeDump::_dumpSyntaxTree(tree));
+    yTreeDump::_dumpSyntaxTree(tree, log);
   }
   std::uint32_t totalLines() override { return cgen::syntax::getTotalLines(); }
 };

@@ -38,15 +38,20 @@ public:
       task next = std::move(pending_.back());
       pending_.pop_back();
       if (next.kind == taskKind::line) {
-        result_ += next.line;
+        emit(next.line);
         continue;
       }
       depth_ = next.depth;
       run(next);
       flushScheduled();
     }
-    return std::move(result_);
+    if (sink_ && !result_.empty()) sink_->write(result_);
+    return sink_ ? std::u16string() : std::move(result_);
   }
+
+  // Text goes to the sink as it is written, in pieces of a bounded size, instead of into one
+  // string: a dump into the log costs no more memory than the log's own buffer.
+  explicit writer(platform::textOutput* sink = nullptr) : sink_(sink) {}
 
   void cursor(const yCursor& c) {
     if (basicTypes::isPredefinedCursor(c)) {
@@ -78,7 +83,7 @@ public:
   void end() {
     out += u'\n';
     if (scheduled_.empty()) {
-      result_ += out;
+      emit(out);
     } else {
       scheduled_.push_back(task{taskKind::line, depth_, nullptr, out});
     }
@@ -159,8 +164,18 @@ private:
     }
   }
 
+  void emit(std::u16string_view text) {
+    result_ += text;
+    if (sink_ && result_.size() >= sinkPiece) {
+      sink_->write(result_);
+      result_.clear();
+    }
+  }
+  static constexpr std::size_t sinkPiece = 32768;
+
   std::u16string out; // the line being written
   std::u16string result_;
+  platform::textOutput* sink_ = nullptr;
   std::vector<task> scheduled_; // scheduled by the running task, in order
   std::vector<task> pending_;   // the next task to run is at the back
   int depth_ = 0;
@@ -1083,6 +1098,14 @@ std::u16string _dumpSyntaxTree(const ySyntaxTree* tree) {
   w.end();
   w.units(u"units", tree->units);
   return w.finish();
+}
+
+void _dumpSyntaxTree(const ySyntaxTree* tree, platform::textOutput& out) {
+  writer w(&out);
+  w.headAt(u"syntaxtree", tree->cursor);
+  w.end();
+  w.units(u"units", tree->units);
+  w.finish();
 }
 
 std::u16string _dumpTerm(const yTerm* term) {

@@ -7,12 +7,15 @@
 #pragma once
 
 #include "cvxc/yTree/yTree.h"
+#include "platform/textOutput.h"
 
 #include <string>
 
 namespace cvx::compiler::yTreeDump {
 
 std::u16string _dumpSyntaxTree(const yTree::ySyntaxTree* tree);
+// The same text written to `out` as the walk goes, never held whole.
+void _dumpSyntaxTree(const yTree::ySyntaxTree* tree, platform::textOutput& out);
 std::u16string _dumpTerm(const yTree::yTerm* term);
 std::u16string _dumpTypeExpression(const yTree::yTypeExpression* type);
 

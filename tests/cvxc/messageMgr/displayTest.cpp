@@ -149,6 +149,26 @@ TEST_F(DisplayTest, LimitsCountPerDisplayRun) {
   EXPECT_EQ(display(), "proj.cvx(3,1) : error c150: Syntax error\n");
 }
 
+// Diagnostics that the display would drop are counted and not kept: a flood of them costs no
+// memory, and the display and the error count stay as they were.
+TEST_F(DisplayTest, DiagnosticsBeyondTheLimitsAreCountedNotKept) {
+  settings.maxErrors = 2;
+  settings.maxWarnings = 1;
+  for (std::uint32_t line = 1; line <= 1000; ++line) {
+    errorAndContinue(at(proj, line, 1), message::syntaxerror());
+    warning(at(proj, line, 2), message::syntaxerror());
+  }
+  flush();
+  EXPECT_EQ(recordedMessages().size(), 3u);
+  EXPECT_EQ(_getErrorCount(), 1000u);
+  EXPECT_EQ(display(), "proj.cvx(1,1) : error c150: Syntax error\n"
+                       "proj.cvx(1,2) : warning c150: Syntax error\n"
+                       "proj.cvx(2,1) : error c150: Syntax error\n");
+  // The next display run has its own limits.
+  errorAndContinue(at(proj, 5, 1), message::syntaxerror());
+  EXPECT_EQ(display(), "proj.cvx(5,1) : error c150: Syntax error\n");
+}
+
 TEST_F(DisplayTest, DevelopmentListingTakesTheDiagnosticsInstead) {
   settings.koy = true;
   settings.listingNone = true;
@@ -255,6 +275,13 @@ TEST_F(ExcerptTest, ChangedOrMissingSourceStillPrintsTheDiagnostic) {
 
 // The excerpt shows the text the compile read: the source object's own reading, which follows the
 // options' redirection; a redirection target that can no longer be read leaves the excerpt out.
+TEST_F(ExcerptTest, ClampedLineHasNoExcerpt) {
+  // The source has six lines; line 1048574 is where every later line is clamped to.
+  std::ofstream(path_, std::ios::binary) << std::string(1048580, '\n');
+  EXPECT_EQ(errorAt(1048574, 1, 1048574, 2), "src.cvx(1048574,1) : error c150: Syntax error\n");
+  EXPECT_EQ(errorAt(1048573, 1, 1048573, 1), "\n\nsrc.cvx(1048573,1) : error c150: Syntax error\n");
+}
+
 TEST_F(ExcerptTest, ExcerptFollowsTheRedirection) {
   const std::string shownPath = path_ + ".shown";
   std::ofstream(shownPath, std::ios::binary) << "not what was compiled\n"

@@ -68,5 +68,34 @@ TEST(DumpDepth, DeepTreesDumpWithoutCrashInLinearSize) {
   }
 }
 
+// Written to a stream, the dump arrives in pieces of bounded size that make up the same text.
+TEST(DumpDepth, StreamedDumpComesInBoundedPiecesOfTheSameText) {
+  struct pieces final : platform::textOutput {
+    std::u16string text;
+    std::size_t largest = 0;
+    std::size_t count = 0;
+    void write(std::u16string_view piece) override {
+      text += piece;
+      largest = std::max(largest, piece.size());
+      ++count;
+    }
+  };
+  const std::string sources[] = {
+      "goal X = " + repeat("[", levels) + "1" + repeat("]", levels) + ".\n",
+      repeat("class c predicates p : (integer X) determ. end class c\n", 2000),
+  };
+  for (const std::string& source : sources) {
+    messageMgr::reset();
+    parsedText parsed(source);
+    ASSERT_NE(parsed.tree, nullptr);
+    pieces out;
+    yTreeDump::_dumpSyntaxTree(parsed.tree, out);
+    const std::u16string whole = yTreeDump::_dumpSyntaxTree(parsed.tree);
+    EXPECT_EQ(out.text, whole);
+    EXPECT_GT(out.count, 10u);
+    EXPECT_LE(out.largest, 40000u);
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::yTree::testing

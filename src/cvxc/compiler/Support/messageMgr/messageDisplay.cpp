@@ -3,6 +3,7 @@
 // for /Listing:ERRORTEXT, the source lines of each position with a marker line of "~" under them.
 #include "cvxc/compiler/Support/messageMgr/messageMgrState.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
+#include "cvxrun/core/packedCursor.h"
 #include "platform/textFile.h"
 
 #include <algorithm>
@@ -93,6 +94,9 @@ void displayMessageHeadSource(lineNumber startLine, lineNumber endLine, linePosi
                               platform::textOutput& out, const messageSettings& settings,
                               excerptSources& sources) {
   if (!settings.isListingTextWithError()) return;
+  // A position on the last line a packed position holds may stand for any later line: its excerpt
+  // would show an unrelated line.
+  if (startLine >= cvx::runtime::maxPackedLine || endLine >= cvx::runtime::maxPackedLine) return;
   const excerptSource* source = sources.find(file);
   if (source == nullptr) return; // the excerpt is a help; the diagnostic line itself still follows
   const std::size_t lineIndex = startLine == 0 ? 0 : startLine - 1;
@@ -163,6 +167,8 @@ void displayMessagesAndClear(platform::textOutput& stream, messageSettings& sett
   }
   s.reportederrorsquantity = 0;
   s.reportedwarningsquantity = 0;
+  s.keptErrors = 0;
+  s.keptWarnings = 0;
   s.errorcount_db = 0;
 }
 

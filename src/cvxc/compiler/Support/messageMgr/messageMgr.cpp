@@ -130,6 +130,11 @@ void flush() {
   s.currentmsg_db.reset();
   completed.seeAlso = std::move(s.currentseealso_db);
   s.currentseealso_db.clear();
+  // The display shows at most the /MAXERRORS first errors and /MAXWARNINGS first warnings; the
+  // rest are counted (above) and not kept, so a flood of diagnostics does not fill the memory.
+  const messageSettings& settings = *s.settings;
+  if (completed.level == severity::error && s.keptErrors++ >= settings.getMaxErrors()) return;
+  if (completed.level == severity::warning && s.keptWarnings++ >= settings.getMaxWarnings()) return;
   s.msg_db.push_back(std::move(completed));
 }
 

@@ -17,6 +17,10 @@ struct state {
   severity maxseverity_db = severity::information;
   std::uint32_t reportederrorsquantity = 0;
   std::uint32_t reportedwarningsquantity = 0;
+  // Errors and warnings kept in msg_db since the last display: those beyond the display's bounds
+  // are counted but not kept, since the display would drop them.
+  std::uint32_t keptErrors = 0;
+  std::uint32_t keptWarnings = 0;
   std::uint32_t errorcount_db = 0;
   fatalErrorHandler fatalerrorhandler;
   messageSettings* settings = nullptr;
