@@ -66,7 +66,7 @@ void buildObject(int functions) {
     }
     codeR(instruction::mk_pop, register_::regebp);
     codeN(instruction::mk_ret);
-    closeLineNumberRecord(*entry, i % 50 < 25 ? u"program.pro" : u"library.pro", code->getPosition() - start);
+    closeLineNumberRecord(*entry, i % 50 < 25 ? u"program.cvx" : u"library.cvx", code->getPosition() - start);
     GEN_SetCurrentSegment(data);
     GEN_FixUpDirect(entry);
     GEN_FixUpDirectOffset(entries[(i * 7) % functions], 4);

@@ -143,29 +143,29 @@ protected:
 };
 
 TEST_F(CompiledFileList, PendingFilesInSortedLowerCaseOrderParsedOnce) {
-  for (const char* f : {"z.i", "A.i", "m.i", "sub/n.i"}) makeFile(f);
-  scripts_[lowerFull("m.i")] = {{u"z.i", u"sub//n.i"}};
-  scripts_[lowerFull("sub/n.i")] = {{u"m.i", u".\\a.i"}}; // relative to the current directory
+  for (const char* f : {"z.cvh", "A.cvh", "m.cvh", "sub/n.cvh"}) makeFile(f);
+  scripts_[lowerFull("m.cvh")] = {{u"z.cvh", u"sub//n.cvh"}};
+  scripts_[lowerFull("sub/n.cvh")] = {{u"m.cvh", u".\\a.cvh"}}; // relative to the current directory
   fakeUnit unit;
-  const auto parsed = compile(u"main.cvx", {{u"z.i", u"A.i", u"a.I", u"m.i", u"Z.I"}}, unit);
-  EXPECT_EQ(parsed, (std::vector<std::u16string>{lowerFull("A.i"), lowerFull("m.i"), lowerFull("sub/n.i"),
-                                                 lowerFull("z.i")}));
+  const auto parsed = compile(u"main.cvx", {{u"z.cvh", u"A.cvh", u"a.CVH", u"m.cvh", u"Z.CVH"}}, unit);
+  EXPECT_EQ(parsed, (std::vector<std::u16string>{lowerFull("A.cvh"), lowerFull("m.cvh"),
+                                                 lowerFull("sub/n.cvh"), lowerFull("z.cvh")}));
   // Messages name an included file as written in the first directive of the run (normalised).
-  EXPECT_EQ(compiledFileList::_getOriginalFileNameByFullName(lowerFull("sub/n.i")), u"sub\\n.i");
-  EXPECT_EQ(compiledFileList::_getOriginalFileNameByFullName(full("A.i")), u"A.i");
+  EXPECT_EQ(compiledFileList::_getOriginalFileNameByFullName(lowerFull("sub/n.cvh")), u"sub\\n.cvh");
+  EXPECT_EQ(compiledFileList::_getOriginalFileNameByFullName(full("A.cvh")), u"A.cvh");
   EXPECT_EQ(compiledFileList::_getOriginalFileNameByFullName(u"main.cvx"), u"main.cvx");
   EXPECT_TRUE(messageMgr::recordedMessages().empty());
 }
 
 TEST_F(CompiledFileList, RecyclingAcrossSourceFiles) {
-  for (const char* f : {"h1.i", "h2.i", "h3.i", "h4.i", "empty.i"}) makeFile(f);
-  scripts_[lowerFull("h1.i")] = {{u"h2.i"}, {"I1"}, {"C1"}};
-  scripts_[lowerFull("h2.i")] = {{u"h3.i", u"h1.i"}, {"I2"}, {}}; // a cycle back to h1
-  scripts_[lowerFull("h3.i")] = {{}, {}, {"C3"}};
-  scripts_[lowerFull("h4.i")] = {{}, {}, {"C4"}};
+  for (const char* f : {"h1.cvh", "h2.cvh", "h3.cvh", "h4.cvh", "empty.cvh"}) makeFile(f);
+  scripts_[lowerFull("h1.cvh")] = {{u"h2.cvh"}, {"I1"}, {"C1"}};
+  scripts_[lowerFull("h2.cvh")] = {{u"h3.cvh", u"h1.cvh"}, {"I2"}, {}}; // a cycle back to h1
+  scripts_[lowerFull("h3.cvh")] = {{}, {}, {"C3"}};
+  scripts_[lowerFull("h4.cvh")] = {{}, {}, {"C4"}};
 
   fakeUnit first;
-  EXPECT_EQ(compile(u"one.cvx", {{u"h1.i", u"empty.i"}, {"IMain"}, {}}, first).size(), 4u);
+  EXPECT_EQ(compile(u"one.cvx", {{u"h1.cvh", u"empty.cvh"}, {"IMain"}, {}}, first).size(), 4u);
   auto* embedded = scope("object", u"");
   embedded->embedded = true;
   first.interfaces.push_back(embedded);
@@ -175,8 +175,8 @@ TEST_F(CompiledFileList, RecyclingAcrossSourceFiles) {
   // the most recent directive and declaration first); the file that declares and includes nothing
   // is parsed again, and so is the file no earlier source file included.
   fakeUnit second;
-  EXPECT_EQ(compile(u"two.cvx", {{u"H2.i", u"h1.i", u"empty.i", u"h4.i"}, {}, {"CTwo"}}, second),
-            (std::vector<std::u16string>{lowerFull("empty.i"), lowerFull("h4.i")}));
+  EXPECT_EQ(compile(u"two.cvx", {{u"H2.cvh", u"h1.cvh", u"empty.cvh", u"h4.cvh"}, {}, {"CTwo"}}, second),
+            (std::vector<std::u16string>{lowerFull("empty.cvh"), lowerFull("h4.cvh")}));
   EXPECT_EQ(second.refreshed, (std::vector<std::string>{"I2", "C1", "I1", "C3"}));
   for (const auto& s : scopes_) {
     if (s->name == "CTwo" || s->name == "C4") continue;
@@ -187,7 +187,7 @@ TEST_F(CompiledFileList, RecyclingAcrossSourceFiles) {
   // recycled ones keep theirs.
   previousOk_ = false;
   fakeUnit third;
-  EXPECT_TRUE(compile(u"three.cvx", {{u"h4.i", u"h3.i"}}, third).empty());
+  EXPECT_TRUE(compile(u"three.cvx", {{u"h4.cvh", u"h3.cvh"}}, third).empty());
   EXPECT_EQ(third.refreshed, (std::vector<std::string>{"C4", "C3"}));
   for (const auto& s : scopes_) {
     const bool own = s->name == "CTwo" || s->name == "C4";
@@ -201,12 +201,12 @@ TEST_F(CompiledFileList, RecyclingAcrossSourceFiles) {
 }
 
 TEST_F(CompiledFileList, RecycledScopesTakenOncePerSourceFile) {
-  for (const char* f : {"a.i", "b.i"}) makeFile(f);
-  scripts_[lowerFull("a.i")] = {{u"b.i"}, {"IA"}, {}};
-  scripts_[lowerFull("b.i")] = {{u"a.i"}, {"IB"}, {}};
+  for (const char* f : {"a.cvh", "b.cvh"}) makeFile(f);
+  scripts_[lowerFull("a.cvh")] = {{u"b.cvh"}, {"IA"}, {}};
+  scripts_[lowerFull("b.cvh")] = {{u"a.cvh"}, {"IB"}, {}};
   fakeUnit first, second;
-  compile(u"one.cvx", {{u"a.i"}}, first);
-  EXPECT_TRUE(compile(u"two.cvx", {{u"b.i", u"a.i", u"./B.I"}}, second).empty());
+  compile(u"one.cvx", {{u"a.cvh"}}, first);
+  EXPECT_TRUE(compile(u"two.cvx", {{u"b.cvh", u"a.cvh", u"./B.CVH"}}, second).empty());
   EXPECT_EQ(second.refreshed, (std::vector<std::string>{"IB", "IA"}));
 }
 
@@ -215,24 +215,24 @@ TEST_F(CompiledFileList, NameNormalisation) {
     const char16_t* written;
     const char16_t* normalised;
   } cases[] = {
-      {u"a/b\\\\c.i", u"a\\b\\c.i"},         {u"\\\\server\\share\\\\x.i", u"\\\\server\\share\\x.i"},
-      {u"//server/x.i", u"\\\\server\\x.i"}, {u"\\\\\\x.i", u"\\\\x.i"},
-      {u"Mixed\\Case.I", u"Mixed\\Case.I"},
+      {u"a/b\\\\c.cvh", u"a\\b\\c.cvh"},         {u"\\\\server\\share\\\\x.cvh", u"\\\\server\\share\\x.cvh"},
+      {u"//server/x.cvh", u"\\\\server\\x.cvh"}, {u"\\\\\\x.cvh", u"\\\\x.cvh"},
+      {u"Mixed\\Case.CVH", u"Mixed\\Case.CVH"},
   };
   for (const auto& c : cases) EXPECT_EQ(compiledFileList::_normalizeFileName(c.written), c.normalised);
 }
 
 TEST_F(CompiledFileList, IncludeReports) {
-  makeFile("x.i");
+  makeFile("x.cvh");
   auto o = compilerOptions::_newDefault();
   o->mutableState().values.listinginclude = true;
   compilerState::initiate(std::move(o));
   fakeUnit unit;
-  compile(u"main.cvx", {{u"x.i", u"X.I", u"gone.i"}}, unit);
+  compile(u"main.cvx", {{u"x.cvh", u"X.CVH", u"gone.cvh"}}, unit);
   auto messages = messageMgr::recordedMessages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].code, 175u);
-  EXPECT_EQ(messages[0].text, u"Include the file '" + full("x.i") + u"'");
+  EXPECT_EQ(messages[0].text, u"Include the file '" + full("x.cvh") + u"'");
   EXPECT_EQ(messages[1].code, 100u);
 
   // With the development-environment listing every directive gives an include entry instead.
@@ -244,7 +244,7 @@ TEST_F(CompiledFileList, IncludeReports) {
   compilerState::initiate(std::move(o));
   previousUnit_ = nullptr;
   fakeUnit listed;
-  compile(u"main.cvx", {{u"x.i", u"X.I", u"gone.i"}}, listed);
+  compile(u"main.cvx", {{u"x.cvh", u"X.CVH", u"gone.cvh"}}, listed);
   messages = messageMgr::recordedMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].code, 100u);
@@ -253,7 +253,7 @@ TEST_F(CompiledFileList, IncludeReports) {
   for (auto at = facts.find(u"include("); at != std::u16string::npos; at = facts.find(u"include(", at + 1))
     ++entries;
   EXPECT_EQ(entries, 3u);
-  EXPECT_NE(facts.find(u"gone.i"), std::u16string::npos);
+  EXPECT_NE(facts.find(u"gone.cvh"), std::u16string::npos);
 }
 
 } // namespace

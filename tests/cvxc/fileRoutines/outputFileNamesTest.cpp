@@ -119,17 +119,17 @@ TEST_F(FileTree, AnOutputFileNeverOverwritesASource) {
 TEST(FileNameOps, JoinAndReduce) {
   using fileNameOps::joinPath;
   using fileNameOps::reducePath;
-  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"..\\c\\.\\d.i"), u"Z:\\a\\c\\d.i");
-  EXPECT_EQ(joinPath(u"Z:\\", u"..\\x.i"), u"Z:\\x.i");
-  EXPECT_EQ(joinPath(u"inc", u"../../x.i"), u"..\\x.i");
+  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"..\\c\\.\\d.cvh"), u"Z:\\a\\c\\d.cvh");
+  EXPECT_EQ(joinPath(u"Z:\\", u"..\\x.cvh"), u"Z:\\x.cvh");
+  EXPECT_EQ(joinPath(u"inc", u"../../x.cvh"), u"..\\x.cvh");
   EXPECT_EQ(joinPath(u"", u"a//b"), u"a\\b");
-  EXPECT_EQ(joinPath(u"\\\\srv\\share", u"x.i"), u"\\\\srv\\share\\x.i");
+  EXPECT_EQ(joinPath(u"\\\\srv\\share", u"x.cvh"), u"\\\\srv\\share\\x.cvh");
   // Names with a root of their own do not go below the directory.
-  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"\\c\\x.i"), u"Z:\\c\\x.i");
-  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"/c/../d/x.i"), u"Z:\\d\\x.i");
-  EXPECT_EQ(joinPath(u"Z:\\a", u"C:\\x.i"), u"C:\\x.i");
-  EXPECT_EQ(joinPath(u"Z:\\a", u"\\\\srv\\share\\x.i"), u"\\\\srv\\share\\x.i");
-  EXPECT_EQ(joinPath(u"inc", u"/x.i"), u"\\x.i");
+  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"\\c\\x.cvh"), u"Z:\\c\\x.cvh");
+  EXPECT_EQ(joinPath(u"Z:\\a\\b", u"/c/../d/x.cvh"), u"Z:\\d\\x.cvh");
+  EXPECT_EQ(joinPath(u"Z:\\a", u"C:\\x.cvh"), u"C:\\x.cvh");
+  EXPECT_EQ(joinPath(u"Z:\\a", u"\\\\srv\\share\\x.cvh"), u"\\\\srv\\share\\x.cvh");
+  EXPECT_EQ(joinPath(u"inc", u"/x.cvh"), u"\\x.cvh");
   EXPECT_EQ(reducePath(u"Z:\\w\\src\\a.cvx", u"Z:\\w\\build"), u"..\\src\\a.cvx");
   EXPECT_EQ(reducePath(u"z:\\W\\a.cvx", u"Z:\\w"), u"a.cvx");
   EXPECT_EQ(reducePath(u"C:\\w\\a.cvx", u"Z:\\w"), u"C:\\w\\a.cvx");

@@ -90,19 +90,19 @@ TEST_F(FileTree, SourcesThatReachAnOutputAreRefused) {
   // Outputs are claimed before they exist; a source compared later meets the created file.
   file("out.lst");
   file("log/a.diaglog");
-  file("inc.i");
-  std::filesystem::create_hard_link(root_ / "out.lst", root_ / "alias.i");
+  file("inc.cvh");
+  std::filesystem::create_hard_link(root_ / "out.lst", root_ / "alias.cvh");
   EXPECT_TRUE(refusedAsSource(u"OUT.LST"));
   EXPECT_TRUE(refusedAsSource(full("log/a.diaglog")));
-  EXPECT_TRUE(refusedAsSource(u"alias.i"));
-  EXPECT_FALSE(refusedAsSource(u"inc.i"));
+  EXPECT_TRUE(refusedAsSource(u"alias.cvh"));
+  EXPECT_FALSE(refusedAsSource(u"inc.cvh"));
   // A source read this way is a source from then on.
-  EXPECT_TRUE(refusedAsOutput(u"inc.i"));
+  EXPECT_TRUE(refusedAsOutput(u"inc.cvh"));
   // A new run starts with neither.
   fileRoutines::init();
   EXPECT_FALSE(refusedAsSource(u"out.lst"));
   fileRoutines::init();
-  EXPECT_FALSE(refusedAsOutput(u"inc.i"));
+  EXPECT_FALSE(refusedAsOutput(u"inc.cvh"));
 }
 
 struct purposeCase {

@@ -40,9 +40,9 @@ coffSample buildCoffSample(bool withExternal) {
   sample.table = GEN_CreateNamedReferedEntity(u"_table");
 
   GEN_SetCurrentSegment(sample.text);
-  emitFunction(sample.start, u"a.pro", 10, sample.helper);
-  emitFunction(sample.helper, u"a.pro", 20, sample.external);
-  emitFunction(sample.other, u"b.pro", 5, sample.start);
+  emitFunction(sample.start, u"a.cvx", 10, sample.helper);
+  emitFunction(sample.helper, u"a.cvx", 20, sample.external);
+  emitFunction(sample.other, u"b.cvx", 5, sample.start);
 
   GEN_SetCurrentSegment(sample.rdata);
   GEN_DefineReferedEntity(sample.table);
@@ -70,7 +70,7 @@ void buildFunctionWithLineNumbers(uint32_t lines) {
     addLineNumberEntry(*entry, code->getPosition(), line);
     codeN(intelCode::instruction::mk_nop);
   }
-  closeLineNumberRecord(*entry, u"huge.pro", code->getPosition());
+  closeLineNumberRecord(*entry, u"huge.cvx", code->getPosition());
 }
 
 } // namespace cvx::cgen::testing

@@ -13,9 +13,9 @@ struct coffSample {
   ISegment* text;
   ISegment* rdata;
   ISegment* dictionary;     // long name
-  TReferedEntity* start;    // "_start": function, a.pro
-  TReferedEntity* helper;   // "_helper": function, a.pro
-  TReferedEntity* other;    // "_other": function, b.pro
+  TReferedEntity* start;    // "_start": function, a.cvx
+  TReferedEntity* helper;   // "_helper": function, a.cvx
+  TReferedEntity* other;    // "_other": function, b.cvx
   TReferedEntity* table;    // "_table": data in .rdata
   TReferedEntity* external; // "_external_routine": undefined
 };
@@ -24,7 +24,7 @@ struct coffSample {
 // undefined, so the object links on its own.
 coffSample buildCoffSample(bool withExternal);
 
-// Makes a new current object file with one function "_huge" in ".text" from "huge.pro" whose
+// Makes a new current object file with one function "_huge" in ".text" from "huge.cvx" whose
 // `lines` instructions each have a line number of their own (1, 2, ...): more than 65535 line
 // numbers in one section exceed the format's limit.
 void buildFunctionWithLineNumbers(uint32_t lines);

@@ -143,14 +143,14 @@ TEST(CoffWriter, ObjdumpReadsTheSampleWithItsSectionsSymbolsRelocationsAndLines)
                "nlnno 0",
                "[  6](sec  3)(fl 0x00)(ty    0)(scl   3) (nx 1) 0x00000000 .cvxdictionary",
                "[  8](sec  2)(fl 0x00)(ty    0)(scl   2) (nx 0) 0x00000000 _table",
-               "[  9](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x00000012 b.pro",
+               "[  9](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x00000012 b.cvx",
                "[ 11](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 1) 0x00000018 _other\n"
                "AUX tagndx 13 ttlsiz 0xa lnnos 274 next 20\n_other :\n   1 : 0000001b\n   3 : 00000020",
                "[ 13](sec  1)(fl 0x00)(ty    0)(scl 101) (nx 1) 0x00000000 .bf\nAUX lnno 5 size 0x0 tagndx 0 "
                "endndx 22",
                "[ 15](sec  1)(fl 0x00)(ty    0)(scl 101) (nx 0) 0x00000003 .lf",
                "[ 16](sec  1)(fl 0x00)(ty    0)(scl 101) (nx 1) 0x0000000a .ef\nAUX lnno 8 size 0x0 tagndx 0",
-               "[ 18](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x00000000 a.pro",
+               "[ 18](sec -2)(fl 0x00)(ty    0)(scl 103) (nx 1) 0x00000000 a.cvx",
                "[ 20](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 1) 0x0000000c _helper\n"
                "AUX tagndx 22 ttlsiz 0xa lnnos 292 next 27",
                "[ 27](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 1) 0x00000000 _start\n"
@@ -162,8 +162,8 @@ TEST(CoffWriter, ObjdumpReadsTheSampleWithItsSectionsSymbolsRelocationsAndLines)
                "00000000 dir32             _start",
                "RELOCATION RECORDS FOR [.cvxdictionary]:\nOFFSET   TYPE              VALUE\n00000000 dir32   "
                "          _table",
-               "b.pro:5",
-               "a.pro:20",
+               "b.cvx:5",
+               "a.cvx:20",
            });
   // Read-only data keeps its characteristics.
   EXPECT_EQ(little32(file, 20 + 40 + 36), 0x40000040u);
@@ -362,13 +362,13 @@ TEST(CoffWriter, FileAndFunctionChainsOfALargeObject) {
     size_t expectedFiles;             // .file symbols, the leading one included
   };
   const row rows[] = {
-      {"every function starts a .file group", 1500, 0, [](int i) { return i % 2 ? u"odd.pro" : u"even.pro"; },
+      {"every function starts a .file group", 1500, 0, [](int i) { return i % 2 ? u"odd.cvx" : u"even.cvx"; },
        1501},
       {"long runs of data between the functions of three sources", 6, 5000,
-       [](int i) { return i < 2   ? u"a.pro"
-                          : i < 5 ? u"b.pro"
-                                  : u"c.pro"; }, 4},
-      {"one source, long runs of data between", 4, 5000, [](int) { return u"one.pro"; }, 2},
+       [](int i) { return i < 2   ? u"a.cvx"
+                          : i < 5 ? u"b.cvx"
+                                  : u"c.cvx"; }, 4},
+      {"one source, long runs of data between", 4, 5000, [](int) { return u"one.cvx"; }, 2},
   };
   for (const row& r : rows) {
     auto build = [&] {

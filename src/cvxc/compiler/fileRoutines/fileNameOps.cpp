@@ -78,7 +78,7 @@ std::u16string joinPath(std::u16string_view directory, std::u16string_view name)
   const splitName rootOfName = split(name);
   if (!rootOfName.root.empty()) {
     // A name with its own root does not go below the directory: one with a drive or a network
-    // prefix stands alone, one rooted without a drive ("\x.i", or "/x.i" as written on a POSIX
+    // prefix stands alone, one rooted without a drive ("\x.cvh", or "/x.cvh" as written on a POSIX
     // host) lies on the directory's drive.
     if (rootOfName.root != u"\\") return join(rootOfName);
     const splitName rootOfDirectory = split(directory);

@@ -1,5 +1,5 @@
 // An index of the include directories by the names of their subdirectories, so that an include
-// name that begins with a directory ("lib\x.i") is looked for only in the include directories
+// name that begins with a directory ("lib\x.cvh") is looked for only in the include directories
 // that have such a subdirectory. Built once per run; lookups never touch the file system.
 #pragma once
 
