@@ -1,0 +1,376 @@
+// The C++-style mangling (see cppMangling.h). The steps are evaluated in a fixed order, because
+// the order in which names are stored decides their back-reference indices, which are part of the
+// format. A step that finds no C++ form raises noCppForm, which the entry turns into "none".
+#include "cvxc/eTree/externalName/cppMangling.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eBaseInfo.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cvx::compiler::eTree::externalName {
+namespace {
+
+struct noCppForm {};
+
+// Type nesting and namespace depth beyond these give the fallback name: the namespace text stores
+// 2^depth - 1 names, and nested types are walked by recursion.
+constexpr int deepestType = 512;
+constexpr std::uint32_t deepestNamespace = 16;
+
+constexpr std::u16string_view typeLibraryText = u"VrTypeLibrary@TypeLibraries@RunTime@CVX@@";
+
+std::u16string decimal(std::int64_t value) {
+  const bool negative = value < 0;
+  std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::u16string text;
+  do text.insert(text.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
+  while (magnitude /= 10);
+  return negative ? u"-" + text : text;
+}
+
+bool symbolIs(eSymbol symbol, std::u16string_view text) {
+  return symbol && std::u16string_view(symbol) == text;
+}
+
+struct builtInCodes {
+  std::u16string_view domain, input, output;
+};
+
+constexpr builtInCodes builtInTable[] = {
+    {u"char", u"_W", u"PA_W"},      {u"integer", u"H", u"PAH"},      {u"unsigned", u"I", u"PAI"},
+    {u"integer64", u"_J", u"PA_J"}, {u"unsigned64", u"_K", u"PA_K"}, {u"real", u"N", u"PAN"},
+    {u"real32", u"M", u"PAM"},      {u"binary", u"QAE", u"QAPAE"},   {u"pointer", u"PAX", u"PAPAX"},
+    {u"string8", u"PAD", u"PAPAD"}, {u"string", u"PB_W", u"PAPB_W"}, {u"symbol", u"PB_W", u"PAPB_W"},
+};
+
+std::u16string flowText(const eFlow* flow) {
+  switch (static_cast<eFlow::Kind>(flow->kind)) {
+  case eFlow::Kind::input:
+    return u"i";
+  case eFlow::Kind::output:
+    return u"o";
+  default:
+    return u"compound";
+  }
+}
+
+// The state of one computation.
+class manglingContext {
+public:
+  explicit manglingContext(const manglingQueries& queries) : queries_(queries) {}
+
+  std::u16string wholeName(const predicateToMangle& predicate);
+
+private:
+  std::u16string storeName(eText name);
+  std::u16string namespaceText(eList<eNamespaceName> path);
+  std::u16string namespaceTextOf(const std::vector<const eNamespaceName*>& innermostFirst, std::size_t from);
+  std::u16string memberCode(eCallingConvention convention, bool objectMember) const;
+  std::u16string returnCode(const eTypeExpression* returnType);
+  std::u16string argumentCodes(const eTypeExpression::arrowtype& arrow);
+  std::u16string typeCode(const eTypeExpression* type, const eFlow* flow);
+  std::u16string typeCodeOf(const eTypeExpression* type, const eFlow* flow);
+  std::u16string objectCode(eScope* scope, eList<eTypeExpression> arguments, const eFlow* flow);
+  std::u16string applicationCode(const eTypeName& name, eList<eTypeExpression> arguments, const eFlow* flow);
+  std::u16string listCode(const eTypeExpression* element, const eFlow* flow);
+  std::u16string typeNameCode(const eTypeName& name, const eFlow* flow);
+  std::u16string stringCode(const eFlow* flow);
+  std::u16string typeNameText(const eTypeName& name);
+  std::u16string structureText(const eTypeName& name);
+  std::u16string scopeNameText(eText name, std::size_t argumentCount);
+  std::u16string storeParameter(std::u16string code);
+  std::u16string withNameBackReferences(std::u16string name) const;
+
+  static std::u16string applyFlow(const eFlow* flow, std::u16string code);
+  static bool isInput(const eFlow* flow) {
+    return flow->kind == static_cast<std::uint8_t>(eFlow::Kind::input);
+  }
+  static bool isOutput(const eFlow* flow) {
+    return flow->kind == static_cast<std::uint8_t>(eFlow::Kind::output);
+  }
+
+  const manglingQueries& queries_;
+  std::int32_t firstStringPosition_ = -1;
+  std::int32_t allParamsCount_ = 0;
+  std::vector<std::pair<std::u16string, std::uint32_t>> storedNames_;
+  std::vector<std::pair<std::u16string, std::uint32_t>> storedParameters_;
+  std::uint32_t parameterNumber_ = 0;
+  int depth_ = 0;
+};
+
+std::u16string manglingContext::storeName(eText name) {
+  std::u16string text(name);
+  text += u'@';
+  storedNames_.emplace_back(text, static_cast<std::uint32_t>(storedNames_.size()));
+  return text;
+}
+
+// The path reversed (innermost first); each name's text is followed by the text of the names
+// outside it, which are computed (and stored) twice: once before and once after the name itself.
+std::u16string manglingContext::namespaceText(eList<eNamespaceName> path) {
+  std::vector<const eNamespaceName*> innermostFirst(path.begin(), path.end());
+  std::uint32_t named = 0;
+  for (const eNamespaceName* n : innermostFirst) named += symbolIs(n->name.symbol, u"\\") ? 0 : 1;
+  if (named > deepestNamespace) throw noCppForm{};
+  std::reverse(innermostFirst.begin(), innermostFirst.end());
+  return namespaceTextOf(innermostFirst, 0);
+}
+
+std::u16string manglingContext::namespaceTextOf(const std::vector<const eNamespaceName*>& innermostFirst,
+                                                std::size_t from) {
+  if (from == innermostFirst.size()) return u"";
+  const std::u16string outer = namespaceTextOf(innermostFirst, from + 1);
+  const eNamespaceName* head = innermostFirst[from];
+  if (symbolIs(head->name.symbol, u"\\")) return outer;
+  const std::u16string headText = storeName(head->name.text);
+  return headText + namespaceTextOf(innermostFirst, from + 1);
+}
+
+std::u16string manglingContext::memberCode(eCallingConvention convention, bool objectMember) const {
+  const bool stdcall =
+      convention == eCallingConvention::cc_stdcall || convention == eCallingConvention::cc_apicall;
+  if (objectMember) return stdcall ? u"QAG" : u"QAA";
+  return stdcall ? u"SG" : u"SA";
+}
+
+std::u16string manglingContext::returnCode(const eTypeExpression* returnType) {
+  if (!returnType || is<eTypeExpression::notypeexpression>(returnType)) return u"X";
+  ++allParamsCount_;
+  static const eFlow inputFlow{{nodeType::eFlow, static_cast<std::uint8_t>(eFlow::Kind::input)}, nullptr};
+  return typeCode(returnType, &inputFlow);
+}
+
+std::u16string manglingContext::argumentCodes(const eTypeExpression::arrowtype& arrow) {
+  const eList<eTypeExpression> arguments = queries_.argumentTypes(arrow);
+  if (arguments.empty()) return u"X";
+  std::vector<const eFlow*> flows;
+  static const eFlow inputFlow{{nodeType::eFlow, static_cast<std::uint8_t>(eFlow::Kind::input)}, nullptr};
+  switch (static_cast<eFlowPattern::Kind>(arrow.flowPattern->kind)) {
+  case eFlowPattern::Kind::allin:
+    flows.assign(arguments.size(), &inputFlow);
+    break;
+  case eFlowPattern::Kind::flowpattern:
+    for (const eFlow* f : as<eFlowPattern::flowpattern>(arrow.flowPattern).flows) flows.push_back(f);
+    break;
+  case eFlowPattern::Kind::flowpatternwithellipsis:
+    for (const eFlow* f : as<eFlowPattern::flowpatternwithellipsis>(arrow.flowPattern).flows)
+      flows.push_back(f);
+    break;
+  default:
+    throw noCppForm{};
+  }
+  if (flows.size() < arguments.size()) throw noCppForm{};
+  std::u16string codes;
+  for (std::uint32_t i = 0; i < arguments.size(); ++i) {
+    ++allParamsCount_;
+    codes += storeParameter(typeCode(arguments[i], flows[i]));
+  }
+  return codes;
+}
+
+std::u16string manglingContext::typeCode(const eTypeExpression* type, const eFlow* flow) {
+  if (++depth_ > deepestType) throw noCppForm{};
+  std::u16string code = typeCodeOf(queries_.effectiveType(type), flow);
+  --depth_;
+  return code;
+}
+
+std::u16string manglingContext::typeCodeOf(const eTypeExpression* type, const eFlow* flow) {
+  using K = eTypeExpression::Kind;
+  switch (static_cast<K>(type->kind)) {
+  case K::typename_:
+    return typeNameCode(*as<eTypeExpression::typename_>(type).name, flow);
+  case K::typeapplication: {
+    const auto& application = as<eTypeExpression::typeapplication>(type);
+    return applicationCode(*application.name, application.parameters, flow);
+  }
+  case K::objecttype: {
+    const auto& object = as<eTypeExpression::objecttype>(type);
+    return objectCode(object.scope, object.parameters, flow);
+  }
+  case K::boxtype:
+    return u"PA" + typeCode(as<eTypeExpression::boxtype>(type).type, flow);
+  case K::typelibtype:
+    return (isInput(flow) ? u"QA" : u"PAQA") + std::u16string(typeLibraryText);
+  case K::typevariable:
+  case K::arrowtype:
+    return isInput(flow) ? u"X" : u"PAX";
+  default:
+    messageMgr::internalErrorf(
+        basicTypes::_createPredefinedCursor(), u"%s: Unexpected TypeExpression or Flow: %s, %s",
+        std::u16string(u"mangleTypeExpression2"), queries_.typeText(type), flowText(flow));
+  }
+}
+
+std::u16string manglingContext::applyFlow(const eFlow* flow, std::u16string code) {
+  if (isInput(flow)) return code;
+  if (isOutput(flow)) return u"PA" + code;
+  throw noCppForm{};
+}
+
+std::u16string manglingContext::objectCode(eScope* scope, eList<eTypeExpression> arguments,
+                                           const eFlow* flow) {
+  std::u16string code = isInput(flow) ? u"QAV" : u"PAPAV";
+  code += storeName(scope->originalName());
+  code += u'@';
+  code += namespaceText(scope->eNamespace());
+  code += u'@';
+  for (const eTypeExpression* argument : arguments) code += typeCode(argument, flow);
+  return code;
+}
+
+std::u16string manglingContext::applicationCode(const eTypeName& name, eList<eTypeExpression> arguments,
+                                                const eFlow* flow) {
+  if (symbolIs(name.name.symbol, u"*") && arguments.size() == 1) return listCode(arguments[0], flow);
+  std::u16string code = applyFlow(flow, u"PA" + structureText(name));
+  for (const eTypeExpression* argument : arguments) code += typeCode(argument, flow);
+  return code;
+}
+
+std::u16string manglingContext::listCode(const eTypeExpression* element, const eFlow* flow) {
+  using K = eTypeExpression::Kind;
+  std::u16string elementText;
+  switch (static_cast<K>(element->kind)) {
+  case K::typename_:
+    elementText = typeNameText(*as<eTypeExpression::typename_>(element).name);
+    break;
+  case K::boxtype:
+    elementText = u"PA" + typeCode(as<eTypeExpression::boxtype>(element).type, flow);
+    break;
+  case K::typeapplication: {
+    if (++depth_ > deepestType) throw noCppForm{};
+    const auto& application = as<eTypeExpression::typeapplication>(element);
+    elementText = applicationCode(*application.name, application.parameters, flow);
+    --depth_;
+    break;
+  }
+  default:
+    throw noCppForm{};
+  }
+  const std::u16string listText = u"?$__list_struct@" + elementText;
+  if (isInput(flow)) return u"PAU" + listText + u"@@";
+  if (isOutput(flow)) return u"PAPAU" + listText + u"@@";
+  throw noCppForm{};
+}
+
+std::u16string manglingContext::typeNameCode(const eTypeName& name, const eFlow* flow) {
+  if (symbolIs(name.name.symbol, u"string")) return stringCode(flow);
+  if (!isInput(flow) && !isOutput(flow)) throw noCppForm{};
+  for (const builtInCodes& row : builtInTable)
+    if (symbolIs(name.name.symbol, row.domain)) return std::u16string(isInput(flow) ? row.input : row.output);
+  if (queries_.hasCompoundBaseDomain(name)) return applyFlow(flow, u"PA" + structureText(name));
+  return (isInput(flow) ? u"PB" : u"AA") + typeNameText(name);
+}
+
+std::u16string manglingContext::stringCode(const eFlow* flow) {
+  if (isInput(flow)) {
+    if (firstStringPosition_ == -1) {
+      firstStringPosition_ = allParamsCount_;
+      return u"PB_W";
+    }
+    return decimal(firstStringPosition_ - 1);
+  }
+  if (isOutput(flow)) return u"PAPB_W";
+  messageMgr::internalErrorf(flow->info ? flow->info->_getCursor() : basicTypes::_createPredefinedCursor(),
+                             u"%s: Unexpected flow", std::u16string(u"getStringMangling"));
+}
+
+std::u16string manglingContext::typeNameText(const eTypeName& name) {
+  std::u16string text = u"U" + storeName(name.name.text);
+  if (is<eScopeExprOpt::scope>(name.scope)) {
+    const eScopeExpr& scope = *as<eScopeExprOpt::scope>(name.scope).expr;
+    text += scopeNameText(scope.name.text, scope.parameters.size());
+    text += namespaceText(scope.namespacePath);
+  }
+  return text + u"@";
+}
+
+std::u16string manglingContext::structureText(const eTypeName& name) {
+  std::u16string text = u"U" + storeName(std::u16string(name.name.text) + u"_struct");
+  if (is<eScopeExprOpt::scope>(name.scope)) {
+    const eScopeExpr& scope = *as<eScopeExprOpt::scope>(name.scope).expr;
+    text += scopeNameText(scope.name.text, scope.parameters.size());
+    text += namespaceText(scope.namespacePath);
+  } else if (eScope* declaring = queries_.declaringScope(name)) {
+    text += scopeNameText(declaring->originalName(), declaring->parameterList().size());
+    text += namespaceText(declaring->eNamespace());
+  } else {
+    throw noCppForm{};
+  }
+  return text + u"@";
+}
+
+std::u16string manglingContext::scopeNameText(eText name, std::size_t argumentCount) {
+  std::u16string text = storeName(name);
+  if (argumentCount > 0) text += u"/" + decimal(static_cast<std::int64_t>(argumentCount));
+  return text;
+}
+
+// A code longer than three characters that was stored before is written as the index of its
+// first entry, except the entry at 11 times (the first text's counted position - 1).
+std::u16string manglingContext::storeParameter(std::u16string code) {
+  for (const auto& [stored, index] : storedParameters_) {
+    if (stored != code) continue;
+    const bool excepted = firstStringPosition_ > 0 &&
+                          static_cast<std::int64_t>(index) == 11 * std::int64_t{firstStringPosition_ - 1};
+    if (code.size() <= 3 || excepted) break;
+    ++parameterNumber_;
+    return decimal(index);
+  }
+  storedParameters_.emplace_back(code, parameterNumber_++);
+  return code;
+}
+
+// Every occurrence of a stored name after its first is replaced by the name's index, from the
+// last occurrence backwards, names taken in storing order.
+std::u16string manglingContext::withNameBackReferences(std::u16string name) const {
+  for (const auto& [stored, index] : storedNames_) {
+    const std::u16string replacement = decimal(index);
+    // Each replacement removes one occurrence; the bound guards names whose digits could form new
+    // ones.
+    for (std::size_t rounds = name.size(); rounds > 0; --rounds) {
+      const std::size_t first = name.find(stored);
+      const std::size_t last = name.rfind(stored);
+      if (first == std::u16string::npos || first == last) break;
+      name.replace(last, stored.size(), replacement);
+    }
+  }
+  return name;
+}
+
+std::u16string manglingContext::wholeName(const predicateToMangle& predicate) {
+  eScope* scope = predicate.scope;
+  const std::u16string prefix = predicate.isFunctionToPredicate ? u"_" : u"";
+  const std::u16string predicateText = storeName(predicate.name);
+  const std::u16string scopeText = storeName(scope->originalName());
+  const std::u16string namespaces = namespaceText(scope->eNamespace());
+  const std::u16string head = u"?" + prefix + predicateText + scopeText + namespaces + u"@";
+  const eTypeExpression* type = predicate.normalizedType;
+  if (!type || !is<eTypeExpression::arrowtype>(type)) throw noCppForm{};
+  const auto& arrow = as<eTypeExpression::arrowtype>(type);
+  std::u16string tail = memberCode(queries_.callingConvention(arrow), scope->isInterface());
+  tail += returnCode(arrow.returnType);
+  const bool noArguments = queries_.argumentTypes(arrow).empty();
+  tail += argumentCodes(arrow);
+  tail += noArguments ? u"Z" : u"@Z";
+  return withNameBackReferences(head + tail);
+}
+
+} // namespace
+
+std::optional<std::u16string> _tryGetCPPMangling(const predicateToMangle& predicate,
+                                                 const manglingQueries& queries) {
+  manglingContext context(queries);
+  try {
+    return context.wholeName(predicate);
+  } catch (const noCppForm&) {
+    return std::nullopt;
+  }
+}
+
+} // namespace cvx::compiler::eTree::externalName
