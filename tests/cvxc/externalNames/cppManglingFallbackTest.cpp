@@ -32,7 +32,7 @@ protected:
     runRegion().release();
   }
   std::optional<std::u16string> mangle(const eTypeExpression* type) {
-    return _tryGetCPPMangling(predicateToMangle{u"p", false, owner.get(), type}, queries);
+    return _tryGetCPPMangling(predicateToMangle{u"p", false, owner->handle(), type}, queries);
   }
   std::u16string internalError(const eTypeExpression* type) {
     try {
@@ -105,11 +105,11 @@ TEST_F(ManglingFallback, NamespacePathsBeyondSixteenNamesFallBack) {
   std::vector<std::u16string_view> path(texts.begin(), texts.end());
   namedScope deep{u"c", path, false};
   const eTypeExpression* type = arrow(queries, CC::cc_ravave, {});
-  EXPECT_FALSE(_tryGetCPPMangling(predicateToMangle{u"p", false, &deep, type}, queries).has_value());
+  EXPECT_FALSE(_tryGetCPPMangling(predicateToMangle{u"p", false, deep.handle(), type}, queries).has_value());
   path.pop_back();
   namedScope sixteen{u"c", path, false};
   const std::optional<std::u16string> name =
-      _tryGetCPPMangling(predicateToMangle{u"p", false, &sixteen, type}, queries);
+      _tryGetCPPMangling(predicateToMangle{u"p", false, sixteen.handle(), type}, queries);
   // Innermost first; "p@" and "c@" are also found inside "np@" and "nc@".
   EXPECT_EQ(name, u"?p@c@n0no@nn@nm@nl@nk@nj@ni@nh@ng@nf@ne@nd@n1nb@na@@SAXXZ");
 }

@@ -27,11 +27,11 @@ struct manglingCase {
   const char* undecorated; // llvm-undname's reading
 };
 
-namedScope* scope(std::vector<std::unique_ptr<namedScope>>& scopes, std::u16string_view name,
-                  std::vector<std::u16string_view> path = {u"\\"}, bool isInterface = false,
-                  std::uint32_t parameters = 0) {
+eScope* scope(std::vector<std::unique_ptr<namedScope>>& scopes, std::u16string_view name,
+              std::vector<std::u16string_view> path = {u"\\"}, bool isInterface = false,
+              std::uint32_t parameters = 0) {
   scopes.push_back(std::make_unique<namedScope>(name, std::move(path), isInterface, parameters));
-  return scopes.back().get();
+  return scopes.back()->handle();
 }
 
 const manglingCase cases[] = {
@@ -69,8 +69,8 @@ const manglingCase cases[] = {
      "?addScope@world@@SAXQAV2@@@Z", "Invalid mangled name"},
     {"structuresInANamespace",
      [](fixtureQueries& q, auto& s) {
-       namedScope* parser = scope(s, u"parser_native", {u"lib", u"lang"});
-       namedScope* lang = scope(s, u"lang", {u"lib", u"lang"});
+       eScope* parser = scope(s, u"parser_native", {u"lib", u"lang"});
+       eScope* lang = scope(s, u"lang", {u"lib", u"lang"});
        const eTypeExpression* descriptor = named(u"descriptor");
        const eTypeExpression* kind = named(u"kind");
        q.structures[as<eTypeExpression::typename_>(descriptor).name->name.symbol] = parser;

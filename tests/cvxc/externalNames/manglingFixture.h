@@ -3,7 +3,6 @@
 // (calling conventions, argument lists, which type names are structures and who declares them).
 #pragma once
 
-#include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/externalName/cppMangling.h"
 
@@ -13,52 +12,18 @@
 
 namespace cvx::compiler::eTree::testing {
 
-// A scope that answers its names; every other operation is unused by the names of predicates.
-class namedScope final : public eScope {
-public:
+// A scope known only by its names: its address stands for the scope, which the names of
+// predicates never enter (the queries answer its names).
+struct namedScope {
   namedScope(std::u16string_view name, std::vector<std::u16string_view> namespacePath, bool isInterface,
-             std::uint32_t parameterCount = 0)
-      : name_(mkName(name)), isInterface_(isInterface), parameterCount_(parameterCount) {
+             std::uint32_t parameterCount = 0) {
     std::vector<const eNamespaceName*> path;
     for (std::u16string_view n : namespacePath) path.push_back(mk_eNamespaceName(cursor{}, mkName(n)));
-    namespace_ = mkList<eNamespaceName>(std::span<const eNamespaceName* const>(path));
-    for (std::uint32_t i = 0; i < parameterCount; ++i)
-      parameters_.push_back(mkTypeVariable::name(nullptr, mkName(u"T"), true));
+    naming = {mkName(name).text, mkList<eNamespaceName>(std::span<const eNamespaceName* const>(path)),
+              parameterCount, isInterface};
   }
-  cursor _getCursor() const override { return {}; }
-  eSymbol name() const override { return name_.symbol; }
-  eText originalName() const override { return name_.text; }
-  std::uint32_t arity() const override { return parameterCount_; }
-  eList<eTypeVariable> parameterList() const override {
-    return mkList<eTypeVariable>(std::span<const eTypeVariable* const>(parameters_));
-  }
-  std::u16string _message() const override { return std::u16string(name_.text); }
-  eList<eNamespaceName> eNamespace() const override { return namespace_; }
-  bool isVisible() const override { return true; }
-  void isVisible(bool) override {}
-  recyclingState getRecyclingState() const override { return recyclingState::rs_noprocessed; }
-  void setRecyclingState(recyclingState) override {}
-  bool isClass() const override { return !isInterface_; }
-  bool isInterface() const override { return isInterface_; }
-  eInterfaceDefinition* _isInterfaceDefinition() override { return nullptr; }
-  eClassDeclaration* _isClassDeclaration() override { return nullptr; }
-  eClassImplementation* _isClassImplementation() override { return nullptr; }
-  void getDependencyFromScope_nd(eYield<eScope*, const cursor&>) const override {}
-  void finish_compile1Source() override {}
-  void addDomain(const eMemberDeclaration*) override {}
-  eList<eMemberDeclaration> _lookUp_inScopeOnly(const lookUpIdent&) override { return {}; }
-  bool _membersAreLocal() const override { return false; }
-  eClassImplementation* _mustGetClassImplementation() override { return nullptr; }
-  void addMember_withCheck(const eMemberDeclaration*) override {}
-  typeSubstitution* _getTypeSubstitution(eList<eTypeExpression>) override { return nullptr; }
-  bool isMonitor() const override { return false; }
-
-private:
-  eName name_;
-  eList<eNamespaceName> namespace_;
-  bool isInterface_;
-  std::uint32_t parameterCount_;
-  std::vector<const eTypeVariable*> parameters_;
+  eScope* handle() { return reinterpret_cast<eScope*>(this); }
+  externalName::scopeNaming naming;
 };
 
 // The mangler's questions answered from tables the test fills.
@@ -79,6 +44,9 @@ public:
     return found == structures.end() ? nullptr : found->second;
   }
   std::u16string typeText(const eTypeExpression*) const override { return u"type"; }
+  externalName::scopeNaming namingOf(eScope* scope) const override {
+    return reinterpret_cast<namedScope*>(scope)->naming;
+  }
 
   std::map<const eTypeExpression::arrowtype*, eCallingConvention> conventions;
   std::map<const eTypeExpression::arrowtype*, eList<eTypeExpression>> arguments;

@@ -216,9 +216,10 @@ std::u16string manglingContext::applyFlow(const eFlow* flow, std::u16string code
 std::u16string manglingContext::objectCode(eScope* scope, eList<eTypeExpression> arguments,
                                            const eFlow* flow) {
   std::u16string code = isInput(flow) ? u"QAV" : u"PAPAV";
-  code += storeName(scope->originalName());
+  const scopeNaming naming = queries_.namingOf(scope);
+  code += storeName(naming.name);
   code += u'@';
-  code += namespaceText(scope->eNamespace());
+  code += namespaceText(naming.path);
   code += u'@';
   for (const eTypeExpression* argument : arguments) code += typeCode(argument, flow);
   return code;
@@ -297,8 +298,9 @@ std::u16string manglingContext::structureText(const eTypeName& name) {
     text += scopeNameText(scope.name.text, scope.parameters.size());
     text += namespaceText(scope.namespacePath);
   } else if (eScope* declaring = queries_.declaringScope(name)) {
-    text += scopeNameText(declaring->originalName(), declaring->parameterList().size());
-    text += namespaceText(declaring->eNamespace());
+    const scopeNaming naming = queries_.namingOf(declaring);
+    text += scopeNameText(naming.name, naming.parameterCount);
+    text += namespaceText(naming.path);
   } else {
     throw noCppForm{};
   }
@@ -344,16 +346,16 @@ std::u16string manglingContext::withNameBackReferences(std::u16string name) cons
 }
 
 std::u16string manglingContext::wholeName(const predicateToMangle& predicate) {
-  eScope* scope = predicate.scope;
+  const scopeNaming scope = queries_.namingOf(predicate.scope);
   const std::u16string prefix = predicate.isFunctionToPredicate ? u"_" : u"";
   const std::u16string predicateText = storeName(predicate.name);
-  const std::u16string scopeText = storeName(scope->originalName());
-  const std::u16string namespaces = namespaceText(scope->eNamespace());
+  const std::u16string scopeText = storeName(scope.name);
+  const std::u16string namespaces = namespaceText(scope.path);
   const std::u16string head = u"?" + prefix + predicateText + scopeText + namespaces + u"@";
   const eTypeExpression* type = predicate.normalizedType;
   if (!type || !is<eTypeExpression::arrowtype>(type)) throw noCppForm{};
   const auto& arrow = as<eTypeExpression::arrowtype>(type);
-  std::u16string tail = memberCode(queries_.callingConvention(arrow), scope->isInterface());
+  std::u16string tail = memberCode(queries_.callingConvention(arrow), scope.isInterface);
   tail += returnCode(arrow.returnType);
   const bool noArguments = queries_.argumentTypes(arrow).empty();
   tail += argumentCodes(arrow);

@@ -15,10 +15,22 @@
 
 namespace cvx::compiler::eTree::externalName {
 
+// How a scope is named in decorated names.
+struct scopeNaming {
+  eText name;                   // as written
+  eList<eNamespaceName> path;   // outermost first
+  std::uint32_t parameterCount; // type parameters
+  bool isInterface;
+};
+
 // What the mangler asks of the program beyond the type expressions themselves; the member and
 // type information answer it.
 class manglingQueries {
 public:
+  // The scope's names; by default what the scope itself answers.
+  virtual scopeNaming namingOf(eScope* scope) const {
+    return {scope->originalName(), scope->eNamespace(), scope->arity(), scope->isInterface()};
+  }
   // The type with synonyms and formal names removed, keeping a box where boxing is needed.
   virtual const eTypeExpression* effectiveType(const eTypeExpression* type) const = 0;
   // The calling convention of an arrow type's information, and its argument types.
