@@ -7,9 +7,13 @@
 namespace cvx::cgen {
 
 std::string toAnsiNameOrStandIn(std::u16string_view text) {
+  return tryToAnsiName(text).value_or("???toASCIIChar???");
+}
+
+std::optional<std::string> tryToAnsiName(std::u16string_view text) {
   std::string narrow(text.size(), '\0');
   if (narrowPlainAscii(text, narrow.data())) return narrow;
-  return platform::utf16ToAnsiExact(text).value_or("???toASCIIChar???");
+  return platform::utf16ToAnsiExact(text);
 }
 
 bool narrowPlainAscii(std::u16string_view text, char* out) {

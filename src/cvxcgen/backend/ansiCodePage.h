@@ -2,6 +2,7 @@
 // with a character outside the code page is written as a fixed stand-in text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace cvx::cgen {
 
 // The ANSI form of a name, or the stand-in text "???toASCIIChar???" when it has none.
 std::string toAnsiNameOrStandIn(std::u16string_view text);
+// The ANSI form of a name, or none when a character has none: for callers that report the name.
+std::optional<std::string> tryToAnsiName(std::u16string_view text);
 
 // Writes the name's units as bytes to `out` (text.size() of them) and tells whether all were
 // below 0x80: they are then the name's ANSI form, and otherwise `out` holds nothing of use. Plain

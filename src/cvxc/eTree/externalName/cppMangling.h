@@ -21,6 +21,7 @@ struct scopeNaming {
   eList<eNamespaceName> path;   // outermost first
   std::uint32_t parameterCount; // type parameters
   bool isInterface;
+  bool isClass = false; // a class declaration
 };
 
 // What the mangler asks of the program beyond the type expressions themselves; the member and
@@ -29,7 +30,8 @@ class manglingQueries {
 public:
   // The scope's names; by default what the scope itself answers.
   virtual scopeNaming namingOf(eScope* scope) const {
-    return {scope->originalName(), scope->eNamespace(), scope->arity(), scope->isInterface()};
+    return {scope->originalName(), scope->eNamespace(), scope->arity(), scope->isInterface(),
+            scope->isClass()};
   }
   // The type with synonyms and formal names removed, keeping a box where boxing is needed.
   virtual const eTypeExpression* effectiveType(const eTypeExpression* type) const = 0;
