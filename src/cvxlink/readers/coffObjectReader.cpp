@@ -179,6 +179,7 @@ void CoffObject::readHeaders() {
 
 void CoffObject::readComdatKeys() {
   for (std::uint32_t i = 0; i < symbolCount_; i += 1 + auxCount(i)) {
+    if (auxCount(i) >= symbolCount_ - i) formatError(); // auxiliary records past the table
     SectionInfo* s = section(sectionNumber(i));
     if (!s || !(s->characteristics & scnComdat)) continue;
     std::string_view name = symbolName(i);
