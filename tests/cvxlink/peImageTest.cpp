@@ -131,15 +131,18 @@ TEST_F(PeImageTest, ImportLibraryBytes) {
 }
 
 TEST_F(PeImageTest, BaseRelocationBlocksArePaddedToEvenCounts) {
-  // Three absolute addresses in the first page, one in the next.
+  // Three absolute addresses in the first page, one in the next, two in the third.
   assemble("a.obj", "  .text\n  .globl _start\n_start:\n  movl $_start, %eax\n  movl $_start, %eax\n"
-                    "  movl $_start, %eax\n  .space 4096\n  movl $_start, %eax\n  ret\n");
+                    "  movl $_start, %eax\n  .space 4096\n  movl $_start, %eax\n  .space 4096\n"
+                    "  movl $_start, %eax\n  movl $_start, %eax\n  ret\n");
   LinkRun r = link({"-TP", "-E_start", "a.obj"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   std::string p = tool(CVX_MINGW_OBJDUMP, "-p");
   EXPECT_NE(p.find("Virtual Address: 00001000 Chunk size 16 (0x10) Number of fixups 4"), std::string::npos)
       << p;
   EXPECT_NE(p.find("Virtual Address: 00002000 Chunk size 12 (0xc) Number of fixups 2"), std::string::npos)
+      << p;
+  EXPECT_NE(p.find("Virtual Address: 00003000 Chunk size 16 (0x10) Number of fixups 4"), std::string::npos)
       << p;
   EXPECT_NE(p.find("Virtual Address: 00000000 Chunk size 8 (0x8) Number of fixups 0"), std::string::npos)
       << p;
