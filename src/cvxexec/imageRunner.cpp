@@ -1,0 +1,59 @@
+// The image runner and the definition-file printer of cvxexec (see imageRunner.h).
+#include "cvxexec/imageRunner.h"
+
+#include "cvxexec/peImage.h"
+#include "cvxexec/runner.h"
+#include "cvxkern/exportTable.h"
+#include "cvxkern/startup.h"
+#include "cvxrun/exportTable.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace cvx::exec {
+
+int runImageCommandLine(int argc, char** argv, int first) {
+  (void)argc;
+  const char* path = argv[first];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cvxexec: %s: cannot be read\n", path);
+    return loadFailureExitCode;
+  }
+  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  mappedImage image;
+  try {
+    image = loadImage(bytes);
+  } catch (const loadError& error) {
+    std::fprintf(stderr, "cvxexec: %s: %s\n", path, error.what());
+    return loadFailureExitCode;
+  }
+  kernel::SetExecutableModule(image.base);
+  using entryPoint = std::uint32_t(__attribute__((stdcall))*)();
+  auto entry = reinterpret_cast<entryPoint>(image.base + image.entry);
+  std::uint32_t eax = entry();
+  std::fflush(stdout);
+  return static_cast<int>(eax);
+}
+
+int printDefinitionFile(const char* library) {
+  std::uint32_t count = 0;
+  if (std::strcmp(library, "cvxkern") == 0) {
+    const kernel::KernelExport* exports = kernel::kernelExports(&count);
+    std::printf("LIBRARY cvxkern\nEXPORTS\n");
+    for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
+    return 0;
+  }
+  if (std::strcmp(library, "cvxrun") == 0) {
+    const runtime::RunTimeExport* exports = runtime::runTimeExports(&count);
+    std::printf("LIBRARY cvxrun\nEXPORTS\n");
+    for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
+    return 0;
+  }
+  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern or cvxrun\n");
+  return usageExitCode;
+}
+
+} // namespace cvx::exec

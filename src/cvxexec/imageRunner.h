@@ -1,0 +1,15 @@
+// Running a linked program: `cvxexec prog.exe args...` maps the image (peImage.h), records it as
+// the executable module and calls its entry (stdcall, no arguments); the exit code is the
+// program's, or eax when the entry returns. `cvxexec --print-def cvxkern|cvxrun` prints the
+// export table of a library as a module-definition file, from which cvxlink writes the import
+// library, so the two cannot drift apart.
+#pragma once
+
+namespace cvx::exec {
+
+// argv[first] is the image; refusals print "cvxexec: FILE: reason" and give loadFailureExitCode.
+int runImageCommandLine(int argc, char** argv, int first);
+// Prints the definition file of "cvxkern" or "cvxrun"; 2 for another name.
+int printDefinitionFile(const char* library);
+
+} // namespace cvx::exec

@@ -1,0 +1,214 @@
+// Mapping a PE image (see peImage.h). Every field that leads somewhere (header offset, section
+// table, sections, directories, relocation blocks, import tables and names) is checked against
+// the file or the size of image before it is followed.
+//
+// Layout read: "MZ", the PE header offset at 0x3C; "PE\0\0"; file header {machine 0x14C, sections,
+// time, 0, 0, optional header size, characteristics}; optional header {magic 0x10B, ..., entry at
+// 16, image base at 28, size of image at 56, size of headers at 60, directory count at 92,
+// directories at 96}; 40-byte section headers.
+#include "cvxexec/peImage.h"
+
+#include "cvxexec/importBinding.h"
+#include "platform/committedPages.h"
+#include "platform/fixedPages.h"
+#include "platform/memoryProtection.h"
+#include "platform/processServices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace cvx::exec {
+
+namespace {
+
+constexpr std::uint32_t largestImage = 0x10000000;
+
+struct FileView {
+  const std::vector<std::uint8_t>& bytes;
+  bool holds(std::uint64_t at, std::uint64_t length) const {
+    return at <= bytes.size() && length <= bytes.size() - at;
+  }
+  std::uint32_t u32(std::uint64_t at) const {
+    if (!holds(at, 4)) throw loadError("the image is truncated");
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  }
+  std::uint16_t u16(std::uint64_t at) const {
+    if (!holds(at, 2)) throw loadError("the image is truncated");
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+  }
+};
+
+struct ImageView {
+  std::uint8_t* base;
+  std::uint32_t size;
+  bool holds(std::uint64_t rva, std::uint64_t length) const { return rva <= size && length <= size - rva; }
+  std::uint32_t u32(std::uint64_t rva, const char* what) const {
+    if (!holds(rva, 4)) throw loadError(std::string(what) + " lies outside the image");
+    std::uint32_t v;
+    std::memcpy(&v, base + rva, 4);
+    return v;
+  }
+  std::string_view name(std::uint32_t rva, const char* what) const {
+    if (rva >= size) throw loadError(std::string(what) + " lies outside the image");
+    const void* nul = std::memchr(base + rva, 0, size - rva);
+    if (!nul) throw loadError(std::string(what) + " is not terminated");
+    return std::string_view(reinterpret_cast<const char*>(base + rva),
+                            static_cast<const std::uint8_t*>(nul) - (base + rva));
+  }
+};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
+void __attribute__((stdcall)) exitProcessImport(unsigned code) {
+  platform::exitProcess(code);
+}
+
+void applyRelocations(const ImageView& image, std::uint32_t rva, std::uint32_t size, std::uint32_t delta) {
+  if (!image.holds(rva, size)) throw loadError("the base relocations lie outside the image");
+  std::uint32_t at = rva, end = rva + size;
+  while (end - at >= 8) {
+    std::uint32_t page = image.u32(at, "a relocation block");
+    std::uint32_t blockSize = image.u32(at + 4, "a relocation block");
+    if (blockSize < 8 || blockSize > end - at || blockSize % 2)
+      throw loadError("a relocation block has a bad size");
+    for (std::uint32_t entry = at + 8; entry < at + blockSize; entry += 2) {
+      std::uint16_t value;
+      std::memcpy(&value, image.base + entry, 2);
+      std::uint32_t type = value >> 12, target = page + (value & 0xFFF);
+      if (type == 0) continue;
+      if (type != 3) throw loadError("a base relocation has an unsupported type");
+      if (!image.holds(target, 4)) throw loadError("a base relocation lies outside the image");
+      std::uint32_t word;
+      std::memcpy(&word, image.base + target, 4);
+      word += delta;
+      std::memcpy(image.base + target, &word, 4);
+    }
+    at += blockSize;
+  }
+}
+
+void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size) {
+  if (rva == 0 || size == 0) return;
+  if (!image.holds(rva, 20)) throw loadError("the import directory lies outside the image");
+  importResolver libraries = libraryImportResolver(nullptr, nullptr);
+  std::string unbound;
+  for (std::uint32_t entry = rva;; entry += 20) {
+    std::uint32_t lookup = image.u32(entry, "the import directory");
+    std::uint32_t nameRva = image.u32(entry + 12, "the import directory");
+    std::uint32_t table = image.u32(entry + 16, "the import directory");
+    if (nameRva == 0 && table == 0) break;
+    std::string_view dll = image.name(nameRva, "an imported DLL's name");
+    bool library = sameIgnoringCase(dll, "cvxkern.dll") || sameIgnoringCase(dll, "cvxrun.dll");
+    bool system = sameIgnoringCase(dll, "kernel32.dll");
+    std::uint32_t names = lookup ? lookup : table;
+    for (std::uint32_t i = 0;; ++i) {
+      std::uint32_t slot = image.u32(table + 4ull * i, "an import address table");
+      std::uint32_t hintName = image.u32(names + 4ull * i, "an import lookup table");
+      (void)slot;
+      if (hintName == 0) break;
+      if (hintName & 0x80000000u) {
+        unbound += " " + std::string(dll) + "!#" + std::to_string(hintName & 0xFFFF);
+        continue;
+      }
+      std::string_view name = image.name(hintName + 2, "an imported name");
+      const void* address = nullptr;
+      if (library)
+        address = libraries(name);
+      else if (system && name == "ExitProcess")
+        address = reinterpret_cast<const void*>(&exitProcessImport);
+      if (!address) {
+        unbound += " " + std::string(dll) + "!" + std::string(name);
+        continue;
+      }
+      std::uint32_t value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+      std::memcpy(image.base + table + 4ull * i, &value, 4);
+    }
+  }
+  if (!unbound.empty()) throw loadError("imports that cannot be bound:" + unbound);
+}
+
+} // namespace
+
+mappedImage loadImage(const std::vector<std::uint8_t>& bytes) {
+  FileView file{bytes};
+  if (!file.holds(0, 0x40) || bytes[0] != 'M' || bytes[1] != 'Z') throw loadError("not an executable image");
+  std::uint32_t pe = file.u32(0x3C);
+  if (!file.holds(pe, 24) || std::memcmp(&bytes[pe], "PE\0\0", 4) != 0) throw loadError("not a PE image");
+  if (file.u16(pe + 4) != 0x014C) throw loadError("not an i386 image");
+  std::uint16_t sections = file.u16(pe + 6);
+  std::uint16_t optionalSize = file.u16(pe + 20);
+  std::uint16_t characteristics = file.u16(pe + 22);
+  if (characteristics & 0x2000) throw loadError("a DLL cannot be run");
+  std::uint64_t optional = pe + 24;
+  if (optionalSize < 96 || !file.holds(optional, optionalSize) || file.u16(optional) != 0x010B)
+    throw loadError("the optional header is not that of a 32-bit image");
+  std::uint32_t entry = file.u32(optional + 16);
+  std::uint32_t imageBase = file.u32(optional + 28);
+  std::uint32_t sizeOfImage = file.u32(optional + 56);
+  std::uint32_t sizeOfHeaders = file.u32(optional + 60);
+  std::uint32_t directories = file.u32(optional + 92);
+  if (sizeOfImage == 0 || sizeOfImage > largestImage) throw loadError("the size of image is out of range");
+  if (sizeOfHeaders > sizeOfImage || !file.holds(0, sizeOfHeaders)) throw loadError("the headers do not fit");
+  if (directories > 16 || 96ull + 8ull * directories > optionalSize)
+    throw loadError("the data directories do not fit");
+  if (entry >= sizeOfImage) throw loadError("the entry point lies outside the image");
+  std::uint64_t table = optional + optionalSize;
+  if (!file.holds(table, 40ull * sections)) throw loadError("the section table is truncated");
+  auto directory = [&](std::uint32_t index, std::uint32_t& rva, std::uint32_t& size) {
+    rva = size = 0;
+    if (index >= directories) return;
+    rva = file.u32(optional + 96 + 8 * index);
+    size = file.u32(optional + 100 + 8 * index);
+    if (rva > sizeOfImage || size > sizeOfImage - rva)
+      throw loadError("a data directory lies outside the image");
+  };
+  for (std::uint16_t i = 0; i < sections; ++i) {
+    std::uint64_t at = table + 40ull * i;
+    std::uint32_t virtualSize = file.u32(at + 8), address = file.u32(at + 12);
+    std::uint32_t rawSize = file.u32(at + 16), rawPointer = file.u32(at + 20);
+    if (address > sizeOfImage || virtualSize > sizeOfImage - address || rawSize > sizeOfImage - address)
+      throw loadError("a section lies outside the size of image");
+    if (rawSize && !file.holds(rawPointer, rawSize))
+      throw loadError("a section's data lies outside the file");
+  }
+
+  std::size_t page = platform::pageSize();
+  std::size_t mapped = (sizeOfImage + page - 1) / page * page;
+  mappedImage result;
+  result.base = static_cast<std::uint8_t*>(
+      platform::commitPagesAt(reinterpret_cast<void*>(static_cast<std::uintptr_t>(imageBase)), mapped));
+  if (!result.base) {
+    result.base = static_cast<std::uint8_t*>(platform::commitPages(mapped));
+    result.relocated = true;
+  }
+  if (!result.base) throw loadError("no memory for the image");
+  std::memcpy(result.base, bytes.data(), sizeOfHeaders);
+  for (std::uint16_t i = 0; i < sections; ++i) {
+    std::uint64_t at = table + 40ull * i;
+    std::uint32_t address = file.u32(at + 12), rawSize = file.u32(at + 16), rawPointer = file.u32(at + 20);
+    if (rawSize) std::memcpy(result.base + address, bytes.data() + rawPointer, rawSize);
+  }
+  ImageView image{result.base, sizeOfImage};
+  std::uint32_t rva, size;
+  if (result.relocated) {
+    directory(5, rva, size);
+    if (size == 0) throw loadError("the image cannot be moved: it has no base relocations");
+    applyRelocations(image, rva, size,
+                     static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(result.base)) - imageBase);
+  }
+  directory(1, rva, size);
+  bindImports(image, rva, size);
+  std::uint32_t previous;
+  if (!platform::protectPages(result.base, mapped, platform::kPageExecuteReadWrite, &previous))
+    throw loadError("the image cannot be made executable");
+  result.entry = entry;
+  return result;
+}
+
+} // namespace cvx::exec
