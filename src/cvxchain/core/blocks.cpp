@@ -65,6 +65,11 @@ void database::write(std::uint32_t pos, std::uint32_t offset, const void* buffer
   pages_->write(at, buffer, n);
 }
 
+bool database::fits(std::uint32_t pos, std::uint32_t n) const {
+  if (h.placeKind == memoryPlace) return n <= memory_.sizeOf(pos);
+  return pos >= traits_.firstBlock() && std::uint64_t(pos) + n <= h.storageEnd;
+}
+
 std::uint32_t database::readWord(std::uint32_t pos, std::uint32_t offset) {
   std::uint8_t b[4];
   read(pos, offset, b, 4);
@@ -183,6 +188,11 @@ void database::freeBlock(std::uint32_t pos, std::uint32_t requested) {
 
 void database::markModified() {
   h.modified = 1;
+}
+
+std::uint64_t database::walkLimit() const {
+  if (h.placeKind == filePlace) return std::min<std::uint64_t>(h.termCount, h.storageEnd / 12) + 1;
+  return std::uint64_t(h.termCount) + 1;
 }
 
 void database::requireTransaction() const {

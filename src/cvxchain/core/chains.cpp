@@ -17,7 +17,8 @@ static termHead readHead(database& db, std::uint32_t pos) {
   std::uint8_t b[12];
   db.read(pos, 0, b, 12);
   termHead t{wordOf(b), wordOf(b + 4), wordOf(b + 8)};
-  if (t.size < 12) raise(invalidRefVal);
+  // A size that reaches past the block's storage names no term (and must not size an allocation).
+  if (t.size < 12 || !db.fits(pos, t.size)) raise(invalidRefVal);
   return t;
 }
 
@@ -186,7 +187,7 @@ bool database::chainDelete(const unitString& chain) {
   if (!first) return false;
   beforeChange();
   ref at = *first;
-  std::uint32_t limit = h.termCount + 1;
+  std::uint64_t limit = walkLimit();
   while (at != 0) {
     if (limit-- == 0) raise(invalidRefVal);
     ref next = readHead(*this, refPosition(at, true)).next;

@@ -70,7 +70,7 @@ private:
   }
 
   void chains() {
-    std::uint64_t budget = std::uint64_t(s_.h.termCount) + 1;
+    std::uint64_t budget = s_.walkLimit();
     for (std::uint32_t index = 0; index < table::count(s_.chainTable_); ++index) {
       std::size_t entry = table::entryOffset(s_.chainTable_, index);
       if (wordAt(s_.chainTable_, entry + 4) == 0) continue;
@@ -78,7 +78,7 @@ private:
         if (budget-- == 0) raise(invalidRefVal);
         std::uint32_t pos = s_.refPosition(r, true);
         std::uint32_t size = s_.readWord(pos, 0);
-        if (size < 12) raise(invalidRefVal);
+        if (size < 12 || !s_.fits(pos, size)) raise(invalidRefVal);
         std::vector<std::uint8_t> block(size);
         s_.read(pos, 0, block.data(), size);
         std::uint32_t target = t_.allocBlock(size);

@@ -154,6 +154,8 @@ public:
   // ---- storage layer (blocks.cpp, refs.cpp, writeBack.cpp) ----
   void read(std::uint32_t pos, std::uint32_t offset, void* buffer, std::uint32_t n);
   void write(std::uint32_t pos, std::uint32_t offset, const void* buffer, std::uint32_t n);
+  // Whether n bytes from a block position lie inside the storage (file) or the block (memory).
+  bool fits(std::uint32_t pos, std::uint32_t n) const;
   std::uint32_t readWord(std::uint32_t pos, std::uint32_t offset);
   void writeWord(std::uint32_t pos, std::uint32_t offset, std::uint32_t value);
   std::uint32_t allocBlock(std::uint32_t size);
@@ -177,6 +179,9 @@ private:
   void writeTable(std::uint32_t& storedPos, const byteImage& image);
   // Every call on an open database needs a transaction (always open for databases not shared).
   void requireTransaction() const;
+  // The most term blocks a walk can meet: bounded by the file's size, so a cycle in a hostile file
+  // ends the walk.
+  std::uint64_t walkLimit() const;
   void beforeChange();
   void guardChange(const std::function<void()>& change);
   std::uint32_t roundedSize(std::uint32_t size) const;
