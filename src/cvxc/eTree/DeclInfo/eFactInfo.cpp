@@ -1,0 +1,131 @@
+// Fact information: representation by mode, data layout and argument places.
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxcgen/backend/generation.h"
+
+namespace cvx::compiler::eTree {
+
+namespace {
+basicTypes::factRepresentationKind representationOf(const cursor& position, basicTypes::predicateMode mode) {
+  using M = basicTypes::predicateMode;
+  using R = basicTypes::factRepresentationKind;
+  switch (mode) {
+  case M::pm_procedure:
+    return R::representfactas_data;
+  case M::pm_determ:
+    return R::representfactas_determ;
+  case M::pm_nondeterm:
+    return R::representfactas_nondeterm;
+  default:
+    break;
+  }
+  messageMgr::internalErrorf(position, u"%s: Illegal fact mode: %s", u"mode_2_representationKind",
+                             basicTypes::_predicateMode2String(mode));
+}
+} // namespace
+
+eFactInfo::eFactInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                     const eTypeExpression* type, basicTypes::predicateMode mode, eMemberKind kind)
+    : ePredicateInfo(position, arity, name, scope, type, {}),
+      representation_(representationOf(position, mode)), mode_(mode), isFactVariable_(false), kind_(kind) {}
+
+eFactInfo::eFactInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                     const eTypeExpression* type, const eTerm* initValue, eMemberKind kind, variableTag)
+    : ePredicateInfo(position, arity, name, scope, type, {}),
+      representation_(basicTypes::factRepresentationKind::representfactas_data),
+      mode_(basicTypes::predicateMode::pm_procedure), isFactVariable_(true), kind_(kind) {
+  initValue_.set(*this, initValue, "initValue");
+}
+
+eFactInfo* eFactInfo::_new(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                           const eTypeExpression* type, basicTypes::predicateMode mode, eMemberKind kind) {
+  return currentRegion().make<eFactInfo>(position, arity, name, scope, type, mode, kind);
+}
+
+eFactInfo* eFactInfo::_new_FactVariable(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                                        const eTypeExpression* type, const eTerm* initValue,
+                                        eMemberKind kind) {
+  return currentRegion().make<eFactInfo>(position, arity, name, scope, type, initValue, kind, variableTag{});
+}
+
+void eFactInfo::factFunctor(eFunctorInfo* functor) {
+  functor_.set(*this, functor, "factFunctor");
+}
+
+referedEntity* eFactInfo::factDataReferedEntity() {
+  if (!dataEntity_) dataEntity_ = cgen::GEN_CreateUmNamedReferedEntity();
+  return dataEntity_;
+}
+
+bool eFactInfo::isPlacesUsedForArguments() const {
+  if (representation_ != basicTypes::factRepresentationKind::representfactas_data) return false;
+  const eMemberDeclaration* domain = factFunctor()->_tryGetDomain();
+  return domain && is<eMemberDeclaration::domain>(domain) &&
+         static_cast<const eDomainInfo*>(domain->info)->isClassFactDB();
+}
+
+std::uint32_t eFactInfo::_calculate_Fact(std::int32_t offset) {
+  dataOffset_ = offset;
+  using R = basicTypes::factRepresentationKind;
+  eFunctorInfo* functor = factFunctor();
+  std::uint32_t size = 4;
+  if (representation_ == R::representfactas_data) size = 4 * static_cast<std::uint32_t>(functor->getArity());
+  if (representation_ == R::representfactas_nondeterm) size = 8;
+  if (isPlacesUsedForArguments()) {
+    places_.clear();
+    referedEntity* data = factDataReferedEntity();
+    if (isFactVariable_ || functor->getArity() == 0) {
+      places_.add(
+          *this,
+          holderRegion().make<placeKeeper>(placeKeeper::_new_place(cgen::placeKeeper::memory{data, 0})),
+          "factargumentplaces_fv");
+    } else {
+      for (const std::int32_t* o : functor->argumentOffsets())
+        places_.add(*this,
+                    holderRegion().make<placeKeeper>(
+                        placeKeeper::_new_place(cgen::placeKeeper::memory{data, *o - 4})),
+                    "factargumentplaces_fv");
+    }
+  }
+  return size;
+}
+
+const placeKeeper* eFactInfo::_gen_GetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const {
+  const std::size_t index = factFunctor()->getArity() == 0 ? 0 : static_cast<std::size_t>(argument - 1);
+  std::size_t i = 0;
+  for (const placeKeeper* p : places_)
+    if (i++ == index) return p;
+  messageMgr::internalErrorf(_getCursor(), u"%s: No place for argument %",
+                             u"eFactInfo::gen_GetFactArgumentPlaceKeeper", argument);
+}
+
+const placeKeeper* eFactInfo::_gen_TryGetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const {
+  return isPlacesUsedForArguments() ? _gen_GetFactArgumentPlaceKeeper(argument) : nullptr;
+}
+
+bool eFactInfo::isSingleUserObjectFact() const {
+  return mode_ == basicTypes::predicateMode::pm_procedure && kind_ == eMemberKind::objectmember &&
+         !isInternal();
+}
+
+void eFactInfo::finish_compile1Source() {
+  ePredicateInfo::finish_compile1Source();
+  dataEntity_ = nullptr;
+  places_.clear(); // the places name this file's data symbol
+}
+
+void eFactInfo::dumpFields(eInfoDump& out) const {
+  ePredicateInfo::dumpFields(out);
+  out.number("factRepresentationKind", static_cast<int>(representation_));
+  out.text("factMode", basicTypes::_predicateMode2String(mode_));
+  out.flag("isFactVariable", isFactVariable_);
+  out.number("factDataOffset", dataOffset_);
+  out.number("factKind", static_cast<int>(kind_));
+  out.number("argumentPlaces", static_cast<std::int64_t>(places_.size()));
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,64 @@
+// The information of a fact or fact variable: its declared mode and the representation that
+// follows from it, the functor that builds its terms, class or object membership, where its data
+// lives (offset, object-file symbol per file, the places of its arguments), its initial value,
+// the properties it implements and the run-time checks its arguments and initialisation need.
+#pragma once
+
+#include "cvxc/compiler/placeKeeper/placeKeeper.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+class eFunctorInfo;
+
+class eFactInfo : public ePredicateInfo {
+public:
+  // Modes other than procedure, determ and nondeterm are the internal error "Illegal fact mode".
+  eFactInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+            const eTypeExpression* type, basicTypes::predicateMode mode, eMemberKind kind);
+  struct variableTag {};
+  eFactInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+            const eTypeExpression* type, const eTerm* initValue, eMemberKind kind, variableTag);
+  static eFactInfo* _new(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                         const eTypeExpression* type, basicTypes::predicateMode mode, eMemberKind kind);
+  static eFactInfo* _new_FactVariable(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                                      const eTypeExpression* type, const eTerm* initValue, eMemberKind kind);
+
+  // Lays out the fact's data at the offset; returns its size.
+  std::uint32_t _calculate_Fact(std::int32_t offset);
+  const placeKeeper* _gen_TryGetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const;
+  const placeKeeper* _gen_GetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const;
+  bool isSingleUserObjectFact() const;
+  const eTerm* initValue() const { return initValue_.get(*this, "initValue"); }
+  void factRepresentationKind(basicTypes::factRepresentationKind kind) { representation_ = kind; }
+  basicTypes::factRepresentationKind factRepresentationKind() const { return representation_; }
+  basicTypes::predicateMode factMode() const { return mode_; }
+  void factFunctor(eFunctorInfo* functor);
+  eFunctorInfo* factFunctor() const { return functor_.get(*this, "factFunctor"); }
+  bool isFactVariable() const { return isFactVariable_; }
+  std::int32_t factDataOffset() const { return dataOffset_; }
+  // Per file: made on first request.
+  referedEntity* factDataReferedEntity();
+  bool isPlacesUsedForArguments() const;
+  eMemberKind factKind() const { return kind_; }
+
+  static constexpr std::u16string_view classNameText = u"eTree/eFactInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+  void finish_compile1Source() override;
+
+private:
+  requiredField<const eTerm*> initValue_;
+  basicTypes::factRepresentationKind representation_;
+  basicTypes::predicateMode mode_;
+  requiredField<eFunctorInfo*> functor_;
+  bool isFactVariable_;
+  std::int32_t dataOffset_ = 0;
+  eMemberKind kind_;
+  referedEntity* dataEntity_ = nullptr; // per file
+  listField<placeKeeper*> places_;
+};
+
+} // namespace cvx::compiler::eTree

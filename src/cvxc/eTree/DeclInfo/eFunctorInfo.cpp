@@ -1,0 +1,240 @@
+// Functor information: owning domain, numbers and term layouts with allocation descriptors.
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+namespace {
+// The target's word sizes: every size of the target comes from its description, here the
+// 32-bit one (4-byte addresses and functor numbers).
+constexpr std::uint32_t addressSize = 4;
+constexpr std::uint32_t functorSize = 4;
+
+bool ravaveArrow(const eTypeExpression* type) {
+  return type && is<eTypeExpression::arrowtype>(type) &&
+         as<eTypeExpression::arrowtype>(type).info->_tryGetCallingConvention() ==
+             eCallingConvention::cc_ravave;
+}
+} // namespace
+
+eFunctorInfo::eFunctorInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                           const eTypeExpression* type)
+    : eMemberInfo(position, arity, name, scope, type), isBoxingRequired_(ravaveArrow(type)) {}
+
+eFunctorInfo* eFunctorInfo::_new(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                                 const eTypeExpression* type) {
+  return currentRegion().make<eFunctorInfo>(position, arity, name, scope, type);
+}
+
+eFunctorInfo* eFunctorInfo::_new_FactOrFactVariable(const cursor& position, std::int32_t arity, eText name,
+                                                    eScope* scope, const eTypeExpression* type,
+                                                    eFactInfo* fact) {
+  eFunctorInfo* info = _new(position, arity, name, scope, type);
+  checkFieldStore(*info, fact, "factinfo_db");
+  info->fact_ = fact;
+  info->isBoxingRequired_ = true;
+  return info;
+}
+
+bool eFunctorInfo::hasFunctorValue() const {
+  if (!domain_ || !is<eMemberDeclaration::domain>(domain_)) return false;
+  const auto* d = static_cast<const eDomainInfo*>(domain_->info);
+  if (d->isFactDB()) return true;
+  if (d->isFunctorlessOrUnion()) return false;
+  return is<eTypeExpression::compoundtype>(d->_getType()) && d->functorArity() > 1;
+}
+
+void eFunctorInfo::setDomain(const eMemberDeclaration* domain) {
+  if (domain_)
+    messageMgr::internalErrorf(_getCursor(), u"Domain reference already asserted: %",
+                               eTools::_member2Message(domain_));
+  checkFieldStore(*this, domain, "domain_det");
+  domain_ = domain;
+}
+
+const eMemberDeclaration* eFunctorInfo::_getDomain() const {
+  if (!domain_) messageMgr::internalError(_getCursor(), u"Domain reference not asserted");
+  return domain_;
+}
+
+eList<eTypeExpression> eFunctorInfo::_getArgumentTypes() const {
+  const eTypeExpression* type = _getMayBeNormalizedType();
+  if (!is<eTypeExpression::arrowtype>(type))
+    messageMgr::internalErrorf(_getCursor(), u"%s: Arrow type expected: '%s'",
+                               u"eFunctorInfo::getArgumentTypes", eTools::_typeExpression2Message(type));
+  return as<eTypeExpression::arrowtype>(type).arguments->list();
+}
+
+eFactInfo* eFunctorInfo::_getFactInfo() const {
+  if (!fact_) messageMgr::internalErrorf(_getCursor(), u"%s: Not a database functor", u"getFactInfo");
+  return fact_;
+}
+
+void eFunctorInfo::updateType_withInlineArguments(const eTypeExpression* type) {
+  setType(type);
+  hasInlineArguments_ = true;
+  isBoxingRequired_ = false;
+}
+
+void eFunctorInfo::sem_unionComponentUpdate(const eTypeExpression* type) {
+  setType(type);
+  isBoxingRequired_ = false;
+  isUnionComponent_ = true;
+}
+
+void eFunctorInfo::storeOffsets(const std::vector<std::int32_t>& offsets) {
+  auto* values =
+      static_cast<std::int32_t*>(holderRegion().allocate(offsets.size() * sizeof(std::int32_t) + 1, 4));
+  std::vector<const std::int32_t*> pointers;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    values[i] = offsets[i];
+    pointers.push_back(values + i);
+  }
+  regionGuard guard(holderRegion());
+  offsets_ = mkList<std::int32_t>(std::span<const std::int32_t* const>(pointers));
+}
+
+void eFunctorInfo::calculateFunctor(eDomainInfo& domain, basicTypes::functorValue number) {
+  functorValue_ = number;
+  if (domain.isFunctorlessUnion()) return;
+  const eList<eTypeExpression> types = _getArgumentTypes();
+  if (domain.getArity() > 0)
+    for (const eTypeExpression* t : types)
+      hasTypeVariables_ = hasTypeVariables_ || eTypeTools::isTypeVariable(t);
+  const bool cCompatible =
+      domain.isFunctorlessOrUnion() && (!isBoxingRequired_ || domain.isUserDefinedAlignment());
+  if (cCompatible)
+    layoutCCompatible(domain, types);
+  else
+    layoutOrdinary(domain, types);
+  allocationDescriptor_ = allocationDescriptor(types);
+}
+
+void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types) {
+  std::vector<std::int32_t> offsets;
+  std::uint32_t offset = 0, largest = 1;
+  for (const eTypeExpression* t : types) {
+    const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
+    const std::uint32_t alignment = size == 0 ? 1 : size;
+    const std::uint32_t at = offset == 0 ? 0 : (offset + alignment - 1) / alignment * alignment;
+    offsets.push_back(static_cast<std::int32_t>(at));
+    offset = at + size;
+    largest = std::max(largest, alignment);
+  }
+  const std::uint32_t alignment = std::max(domain.effectiveAlignment(), largest);
+  domain.effectiveAlignment(alignment);
+  sizeInBytes_ = (offset + alignment - 1) / alignment * alignment;
+  gapSizeInBytes_ = sizeInBytes_ - offset;
+  storeOffsets(offsets);
+}
+
+void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types) {
+  const bool withFunctorValue = hasFunctorValue();
+  if (!withFunctorValue) {
+    // Two narrow arguments in a row cannot be laid out as a C structure would be.
+    bool previousNarrow = false;
+    for (const eTypeExpression* t : types) {
+      const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
+      const bool narrow = size < addressSize || size % addressSize != 0;
+      if (narrow && previousNarrow) domain.isUnsafeForNotRavave(true);
+      previousNarrow = narrow;
+    }
+  }
+  std::vector<std::int32_t> offsets;
+  std::uint32_t offset = withFunctorValue ? functorSize : 0;
+  const std::uint32_t alignment = domain.effectiveAlignment();
+  bool warn = domain.isFunctorless() && !domain.isUserDefinedAlignment();
+  for (const eTypeExpression* t : types) {
+    const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
+    if (warn && size < 4) {
+      messageMgr::warning(eTools::_getCursor_eTypeExpression(t), message::defaultalignmentisused());
+      warn = false;
+    }
+    offsets.push_back(static_cast<std::int32_t>(offset));
+    offset += size + (size < alignment ? alignment - size : size % alignment);
+  }
+  sizeInBytes_ = offset;
+  storeOffsets(offsets);
+}
+
+std::uint16_t eFunctorInfo::allocationDescriptor(eList<eTypeExpression> types) const {
+  if (types.size() != offsets_.size())
+    messageMgr::internalErrorf(_getCursor(), u"%s: Not synchronized input lists: % and %",
+                               u"eFunctorInfo::calculateFAD_all", types.size(), offsets_.size());
+  std::uint32_t result = 0;
+  for (std::uint32_t i = 0; i < types.size() && result != fullDescription; ++i) {
+    const eTypeExpression* t = types[i];
+    if (!eTypeTools::isFunctorArgumentTreatedAsPointer(t, isBoxingRequired_)) continue;
+    const std::uint32_t word = static_cast<std::uint32_t>(*offsets_[i]) / addressSize;
+    result = word >= 7 ? fullDescription : result | (1u << word);
+  }
+  return result <= 127 ? static_cast<std::uint16_t>(result) : fullDescription;
+}
+
+std::uint16_t eFunctorInfo::_gen_GetAllocationDescriptor(bool raw) const {
+  if (!raw && allocationDescriptor_ >= 1 && allocationDescriptor_ <= 127)
+    return static_cast<std::uint16_t>(allocationDescriptor_ >> 1);
+  return allocationDescriptor_;
+}
+
+std::int32_t eFunctorInfo::_gen_GetArgumentOffset(basicTypes::argumentNumber argument) const {
+  if (argument < 1 || static_cast<std::uint32_t>(argument) > offsets_.size())
+    messageMgr::internalErrorf(_getCursor(), u"%s: No argument %", u"eFunctorInfo::gen_GetArgumentOffset",
+                               argument);
+  return *offsets_[static_cast<std::uint32_t>(argument - 1)];
+}
+
+std::uint32_t eFunctorInfo::_gen_GetSizeInBytesForMemoryAllocation() const {
+  return sizeInBytes_ > 0 ? sizeInBytes_ : functorSize;
+}
+
+reflection::typeKind eFunctorInfo::_gen_GetRunTimeTypeDescriptorKind_functorless() const {
+  using R = reflection::typeKind;
+  const bool userAligned = domain_ && is<eMemberDeclaration::domain>(domain_) &&
+                           static_cast<const eDomainInfo*>(domain_->info)->isUserDefinedAlignment();
+  if (hasInlineArguments_ || isUnionComponent_ || userAligned) return R::alignedfunctorlesstype;
+  if (isBoxingRequired_) return R::functorlesstype;
+  for (std::uint32_t i = 0; i < offsets_.size(); ++i)
+    if (*offsets_[i] != static_cast<std::int32_t>(4 * i)) return R::alignedfunctorlesstype;
+  return sizeInBytes_ <= 4 * offsets_.size() ? R::functorlesstype : R::alignedfunctorlesstype;
+}
+
+std::u16string eFunctorInfo::_gen_GetExternalName() const {
+  return eMemberInfo::_gen_GetExternalName() + u"$functor$";
+}
+
+void eFunctorInfo::onUse(const eMemberDeclaration* declaration, const eCursorInfo& user,
+                         std::span<const attribute::attributeKind> inForce) {
+  eMemberInfo::onUse(declaration, user, inForce);
+  if (domain_ && !domain_->info->attributeList().empty()) domain_->info->onUse(declaration, user, inForce);
+}
+
+void eFunctorInfo::dumpFields(eInfoDump& out) const {
+  eMemberInfo::dumpFields(out);
+  out.node("domain", domain_);
+  out.ref("factInfo", fact_);
+  out.number("allocationDescriptor", allocationDescriptor_);
+  out.flag("hasTypeVariables", hasTypeVariables_);
+  out.number("sizeInBytes", sizeInBytes_);
+  out.beginList("argumentOffsets", offsets_.size());
+  for (const std::int32_t* o : offsets_) out.number("", *o);
+  out.endList();
+  out.flag("isBoxingRequired", isBoxingRequired_);
+  out.flag("hasInlineArguments", hasInlineArguments_);
+  out.number("functorValue", functorValue_);
+  out.number("gapSizeInBytes", gapSizeInBytes_);
+  out.flag("isUnionComponent", isUnionComponent_);
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,80 @@
+// The information of a functor of a compound domain (or of the functor that stands for a fact):
+// its owning domain, its number, and the layout of a term built with it: argument offsets, block
+// size, the padding of a C-compatible layout, and the pointer bitmap of the allocator.
+#pragma once
+
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eYield.h"
+
+namespace cvx::compiler::eTree {
+
+class eFunctorInfo : public eMemberInfo {
+public:
+  static constexpr basicTypes::functorValue noFunctorValue = 2147483647;
+  static constexpr std::uint16_t fullDescription = 0xFFFF;
+
+  eFunctorInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+               const eTypeExpression* type);
+  static eFunctorInfo* _new(const cursor& position, std::int32_t arity, eText name, eScope* scope,
+                            const eTypeExpression* type);
+  static eFunctorInfo* _new_FactOrFactVariable(const cursor& position, std::int32_t arity, eText name,
+                                               eScope* scope, const eTypeExpression* type, eFactInfo* fact);
+
+  bool hasFunctorValue() const;
+  bool isListFunctor() const { return originalName() == u"|"; }
+  bool isNilFunctor() const { return originalName() == u"[]"; }
+  // Internal error "Domain reference already asserted" for a second call.
+  void setDomain(const eMemberDeclaration* domain);
+  const eMemberDeclaration* _getDomain() const;
+  const eMemberDeclaration* _tryGetDomain() const { return domain_; }
+  // Stores the number and lays the functor's terms out in the domain.
+  void calculateFunctor(eDomainInfo& domain, basicTypes::functorValue number);
+  eList<eTypeExpression> _getArgumentTypes() const;
+  eFactInfo* _tryGet_FactInfo() const { return fact_; }
+  eFactInfo* _getFactInfo() const;
+  void updateType_withInlineArguments(const eTypeExpression* type);
+  void sem_unionComponentUpdate(const eTypeExpression* type);
+  std::int32_t _gen_GetArgumentOffset(basicTypes::argumentNumber argument) const;
+  std::uint32_t _gen_GetSizeInBytesForMemoryAllocation() const;
+  reflection::typeKind _gen_GetRunTimeTypeDescriptorKind_functorless() const;
+  // raw false: a small bitmap counted from the word after the functor number.
+  std::uint16_t _gen_GetAllocationDescriptor(bool raw) const;
+  void sizeInBytes(std::uint32_t size) { sizeInBytes_ = size; }
+  std::uint32_t sizeInBytes() const { return sizeInBytes_; }
+  eList<std::int32_t> argumentOffsets() const { return offsets_; }
+  bool isBoxingRequired() const { return isBoxingRequired_; }
+  bool hasInlineArguments() const { return hasInlineArguments_; }
+  basicTypes::functorValue functorValue() const { return functorValue_; }
+  void gapSizeInBytes(std::uint32_t gap) { gapSizeInBytes_ = gap; }
+  std::uint32_t gapSizeInBytes() const { return gapSizeInBytes_; }
+  bool isUnionComponent() const { return isUnionComponent_; }
+
+  std::u16string _gen_GetExternalName() const override;
+  bool needs_onUse() const override { return false; }
+  void onUse(const eMemberDeclaration* declaration, const eCursorInfo& user,
+             std::span<const attribute::attributeKind> inForce) override;
+
+  static constexpr std::u16string_view classNameText = u"eTree/eFunctorInfo";
+  std::u16string_view className() const override { return classNameText; }
+  void dumpFields(eInfoDump& out) const override;
+
+private:
+  void layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types);
+  void layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types);
+  std::uint16_t allocationDescriptor(eList<eTypeExpression> types) const;
+  void storeOffsets(const std::vector<std::int32_t>& offsets);
+
+  const eMemberDeclaration* domain_ = nullptr;
+  eFactInfo* fact_ = nullptr;
+  std::uint16_t allocationDescriptor_ = 0;
+  bool hasTypeVariables_ = false;
+  std::uint32_t sizeInBytes_ = 0;
+  eList<std::int32_t> offsets_;
+  bool isBoxingRequired_ = false;
+  bool hasInlineArguments_ = false;
+  basicTypes::functorValue functorValue_ = noFunctorValue;
+  std::uint32_t gapSizeInBytes_ = 0;
+  bool isUnionComponent_ = false;
+};
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,95 @@
+// Type sizes and representations for layouts.
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+namespace cvx::compiler::eTree::eTypeTools {
+
+namespace {
+// Follows formal names, bound meta-variables, boxes and type names to the type a domain is
+// defined by; a bounded number of steps stops a cyclic definition.
+const eTypeExpression* definingType(const eTypeExpression* type) {
+  for (int steps = 0; steps < 10000; ++steps) {
+    type = eTools::_getEffectiveType(type);
+    if (is<eTypeExpression::boxtype>(type)) return type;
+    const eTypeName* name = nullptr;
+    if (is<eTypeExpression::typename_>(type))
+      name = as<eTypeExpression::typename_>(type).name;
+    else if (is<eTypeExpression::typeapplication>(type))
+      name = as<eTypeExpression::typeapplication>(type).name;
+    if (!name || !name->info || !name->info->isDeclared()) return type;
+    const eDomainInfo* domain = name->info->domainInfo();
+    const eTypeExpression* next = domain->_tryGetBaseType();
+    if (!next) next = domain->_getMayBeNormalizedType();
+    if (next == type) return type;
+    type = next;
+  }
+  return type;
+}
+} // namespace
+
+const eTypeAttributes* _tryGet_eTypeAttributes(const eTypeExpression* type) {
+  type = definingType(type);
+  return is<eTypeExpression::builtintype>(type) ? as<eTypeExpression::builtintype>(type).attributes : nullptr;
+}
+
+bool is_TypeRepresentedByValue(const eTypeExpression* type) {
+  const eTypeExpression* t = definingType(type);
+  if (is<eTypeExpression::integraltype>(t) || is<eTypeExpression::floattype>(t)) return true;
+  const eTypeAttributes* a = _tryGet_eTypeAttributes(t);
+  if (!a) return false;
+  using R = reflection::typeKind;
+  switch (a->runtimeKind) {
+  case R::charactertype:
+  case R::signedintegraltype:
+  case R::unsignedintegraltype:
+  case R::floattype:
+  case R::signed64integraltype:
+  case R::unsigned64integraltype:
+  case R::enumerictype:
+  case R::handletype:
+    return true;
+  default:
+    return false;
+  }
+}
+
+std::uint32_t _getTypeSize_InMemory(const eTypeExpression* type) {
+  const eTypeExpression* t = definingType(type);
+  if (is<eTypeExpression::floattype>(t)) return as<eTypeExpression::floattype>(t).info->sizeInBytes();
+  if (const eTypeAttributes* a = _tryGet_eTypeAttributes(t); a && is_TypeRepresentedByValue(t))
+    return a->sizeInMemory;
+  return 4;
+}
+
+std::uint32_t _getTypeSize_InCompoundTerm(const eFunctorInfo& functor, const eTypeExpression* type) {
+  if (!is_TypeRepresentedByValue(type)) return 4;
+  const std::uint32_t size = _getTypeSize_InMemory(type);
+  return functor.isBoxingRequired() && size > 4 ? 4 : size;
+}
+
+bool is_ArrowType(const eTypeExpression* type) {
+  return is<eTypeExpression::arrowtype>(definingType(type));
+}
+
+bool isFunctorArgumentTreatedAsPointer(const eTypeExpression* type, bool boxingRequired) {
+  if (!is_TypeRepresentedByValue(type)) return true;
+  if (is_ArrowType(type)) return true;
+  return boxingRequired && _getTypeSize_InMemory(type) > 4;
+}
+
+bool isTypeVariable(const eTypeExpression* type) {
+  for (;;) {
+    if (is<eTypeExpression::formallynamedtype>(type))
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+    else if (is<eTypeExpression::boxtype>(type))
+      type = as<eTypeExpression::boxtype>(type).type;
+    else
+      return is<eTypeExpression::typevariable>(type);
+  }
+}
+
+} // namespace cvx::compiler::eTree::eTypeTools
