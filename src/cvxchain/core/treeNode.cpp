@@ -36,6 +36,35 @@ int compareItem(const treeItem& item, const unitString& key, std::int32_t ref, b
   return item.ref < ref ? -1 : item.ref > ref ? 1 : 0;
 }
 
+int compareRawItem(const std::uint8_t* item, const nodeLayout& layout, const unitString& key,
+                   std::int32_t ref, bool withRefs) {
+  const std::uint8_t* units = item + 8;
+  std::size_t n = std::min<std::size_t>(layout.keySlot, key.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t a = layout.unitSize == 2 ? char16_t(units[2 * i] | (units[2 * i + 1] << 8)) : char16_t(units[i]);
+    if (i + 1 == layout.keySlot) a = 0; // the last unit of a slot is always the end
+    if (a != key[i]) return a < key[i] ? -1 : 1;
+    if (a == 0) break;
+  }
+  if (!withRefs) return 0;
+  auto stored = static_cast<std::int32_t>(wordOf(item));
+  return stored < ref ? -1 : stored > ref ? 1 : 0;
+}
+
+void encodeItem(const treeItem& item, const nodeLayout& layout, std::uint8_t* at) {
+  std::memset(at, 0, layout.itemSize());
+  putWord(at, static_cast<std::uint32_t>(item.ref));
+  putWord(at + 4, item.rightChild);
+  for (std::uint32_t k = 0; k < layout.keySlot && k < item.key.size(); ++k) {
+    if (layout.unitSize == 2) {
+      at[8 + 2 * k] = static_cast<std::uint8_t>(item.key[k]);
+      at[9 + 2 * k] = static_cast<std::uint8_t>(item.key[k] >> 8);
+    } else {
+      at[8 + k] = static_cast<std::uint8_t>(item.key[k]);
+    }
+  }
+}
+
 treeNode decodeNode(const std::uint8_t* bytes, const nodeLayout& layout) {
   treeNode node;
   node.firstChild = wordOf(bytes);

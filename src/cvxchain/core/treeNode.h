@@ -39,6 +39,11 @@ int compareKeys(const unitString& a, const unitString& b);
 // Compares an item with a (key, ref) pair; refs count only when `withRefs`.
 int compareItem(const treeItem& item, const unitString& key, std::int32_t ref, bool withRefs);
 
+// The same comparison on an item as it lies in a node block (no decoding).
+int compareRawItem(const std::uint8_t* item, const nodeLayout& layout, const unitString& key,
+                   std::int32_t ref, bool withRefs);
+void encodeItem(const treeItem& item, const nodeLayout& layout, std::uint8_t* at);
+
 treeNode decodeNode(const std::uint8_t* bytes, const nodeLayout& layout);
 void encodeNode(const treeNode& node, const nodeLayout& layout, std::uint8_t* bytes);
 

@@ -4,6 +4,8 @@
 
 #include "cvxchain/core/chainError.h"
 
+#include <cstring>
+
 namespace cvx::chain {
 
 treeOperations::treeOperations(database& db, treeCursor& cursor)
@@ -38,26 +40,44 @@ treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitStr
                                                 std::uint32_t depth) {
   if (pos == 0) return {true, {ref, 0, key}};
   if (depth >= maxTreeLevels) raise(invalidRefVal);
-  treeNode node = read(pos);
-  int l = 0, r = static_cast<int>(node.items.size()) - 1;
+  // The way down bisects the node as it lies in its block; only a node that changes is decoded.
+  // One buffer per level, kept between calls: the way down allocates nothing.
+  static thread_local std::vector<std::vector<std::uint8_t>> levels(maxTreeLevels);
+  std::vector<std::uint8_t>& bytes = levels[depth];
+  bytes.resize(layout_.nodeSize());
+  db_.read(pos, 0, bytes.data(), layout_.nodeSize());
+  std::uint32_t count = wordOf(bytes.data() + 4);
+  if (count > 2 * c_.order) raise(invalidRefVal);
+  const std::uint32_t itemSize = layout_.itemSize();
+  auto itemAt = [&](std::uint32_t i) { return bytes.data() + 8 + std::size_t(i) * itemSize; };
+  int l = 0, r = static_cast<int>(count) - 1;
   while (l <= r) {
     int i = (l + r) / 2;
-    int c = compareItem(node.items[i], key, ref, c_.duplicates);
+    int c = compareRawItem(itemAt(i), layout_, key, ref, c_.duplicates);
     if (c == 0 && !c_.duplicates) raise(duplicateKey);
     if (c <= 0)
       l = i + 1;
     else
       r = i - 1;
   }
-  std::uint32_t child = r < 0 ? node.firstChild : node.items[r].rightChild;
+  std::uint32_t child = r < 0 ? wordOf(bytes.data()) : wordOf(itemAt(r) + 4);
   growth below = insertAt(child, key, ref, depth + 1);
   if (!below.grew) return {};
-  node.items.insert(node.items.begin() + (r + 1), below.up);
   std::uint32_t n = c_.order;
-  if (node.items.size() <= 2 * n) {
-    write(pos, node);
+  if (count < 2 * n) {
+    // Room in the node: shift the items after the place up by one and put the new one in.
+    std::uint32_t place = static_cast<std::uint32_t>(r + 1);
+    std::memmove(itemAt(place + 1), itemAt(place), std::size_t(count - place) * itemSize);
+    encodeItem(below.up, layout_, itemAt(place));
+    putWord(bytes.data() + 4, count + 1);
+    // Only the count and the items from the place on changed.
+    db_.write(pos, 4, bytes.data() + 4, 4);
+    std::uint32_t from = 8 + place * itemSize;
+    db_.write(pos, from, bytes.data() + from, (count + 1 - place) * itemSize);
     return {};
   }
+  treeNode node = decodeNode(bytes.data(), layout_);
+  node.items.insert(node.items.begin() + (r + 1), below.up);
   treeNode right;
   treeItem up = node.items[n];
   right.firstChild = up.rightChild;
