@@ -10,6 +10,7 @@
 #include "compiledConventionExports.h"
 #include "conversionExports.h"
 #include "cvxrun/core/builtinLinkNames.h"
+#include "ellipsisExports.h"
 #include "factExports.h"
 #include "integerExports.h"
 #include "monitorExports.h"
@@ -284,6 +285,17 @@ RunTimeExport rExports[] = {
     {linkNames::string2Term, address(&string2Term)},
     {linkNames::tryString2Term, address(&tryString2Term)},
     {R("ParseFromStream") "YGPBXPBVrTypeLibrary@12@PAVRInputStreamImpl@12@I@Z", address(&ParseFromStream)},
+// Formatted output and variable argument lists.
+#define ARGUMENTS "PBVrEllipsisArguments@12@"
+#define ANY_LIST "PBU?$__list_struct@PBVanyTermValue@RunTime@CVX@@@@"
+    {R("format2Stream") "YGXPAVROutputStreamImpl@12@PBG" ARGUMENTS "@Z", address(&format2Stream)},
+    {R("format2String") "YGPBGPBG" ARGUMENTS "@Z", address(&format2String)},
+    {R("write2Stream") "YGXPAVROutputStreamImpl@12@II" ARGUMENTS "@Z", address(&write2Stream)},
+    {R("write2String") "YGPBGII" ARGUMENTS "@Z", address(&write2String)},
+    {R("fromEllipsis") "YG" ANY_LIST ARGUMENTS "@Z", address(&fromEllipsis)},
+    {R("toEllipsis") "YG" ARGUMENTS ANY_LIST "@Z", address(&toEllipsis)},
+#undef ARGUMENTS
+#undef ANY_LIST
 };
 
 #undef R

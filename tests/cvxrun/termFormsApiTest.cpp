@@ -6,6 +6,7 @@
 #include "core/termZoo.h"
 #include "cvxkern/kernel.h"
 #include "cvxrun/core/builtinLinkNames.h"
+#include "cvxrun/core/fastStringTarget.h"
 #include "cvxrun/core/inputStream.h"
 #include "cvxrun/core/numberText.h"
 #include "runtimeTestSupport.h"
@@ -216,6 +217,51 @@ TEST_F(TermFormsApiFixture, ParseFromStreamReadsTextAndBinaryForms) {
   InputStream binary(binarySource);
   EXPECT_EQ(parse(at(zoo.integer), &binary, 0), 5u);
   EXPECT_EQ(trapped([&] { parse(at(zoo.integer), &binary, 0); }).code, 319u);
+}
+
+TEST_F(TermFormsApiFixture, FormattedOutputAndArgumentBlocks) {
+  using Format = const char16_t* CVX_STDCALL(const char16_t*, const void*);
+  using FormatToStream = void CVX_STDCALL(OutputStream*, const char16_t*, const void*);
+  using Write = void CVX_STDCALL(OutputStream*, std::uint32_t, std::uint32_t, const void*);
+  using FromEllipsis = const std::uint32_t* CVX_STDCALL(const void*);
+  using ToEllipsis = const std::uint32_t* CVX_STDCALL(const void*);
+  auto* format2String = exported<Format>("?format2String@RunTime@CVX@@YGPBGPBGPBVrEllipsisArguments@12@@Z");
+  auto* format2Stream = exported<FormatToStream>(
+      "?format2Stream@RunTime@CVX@@YGXPAVROutputStreamImpl@12@PBGPBVrEllipsisArguments@12@@Z");
+  auto* write2Stream =
+      exported<Write>("?write2Stream@RunTime@CVX@@YGXPAVROutputStreamImpl@12@IIPBVrEllipsisArguments@12@@Z");
+  auto* fromEllipsis = exported<FromEllipsis>("?fromEllipsis@RunTime@CVX@@YGPBU?$__list_struct@"
+                                              "PBVanyTermValue@RunTime@CVX@@@@PBVrEllipsisArguments@12@@Z");
+  auto* toEllipsis = exported<ToEllipsis>("?toEllipsis@RunTime@CVX@@YGPBVrEllipsisArguments@12@PBU?$__list_"
+                                          "struct@PBVanyTermValue@RunTime@CVX@@@@@Z");
+
+  const TermAddress three = arena.words({arena.words({8, 3, zoo.integer, zoo.string, zoo.character}),
+                                         static_cast<TermWord>(-5), arena.text(u"ab"), u'c'});
+  EXPECT_EQ(std::u16string(format2String(u"%05d|%-4s|%c", at(three))), u"-0005|ab  |c");
+
+  FastStringTarget target;
+  OutputStream out(target);
+  EXPECT_EQ(trapped([&] { format2Stream(&out, u"[%d %s]", at(three)); }).code, 314u);
+  EXPECT_EQ(target.text(out), u"[-5 ab]") << "the text is written before the error";
+  write2Stream(&out, 1, 1, at(three));
+  write2Stream(&out, 1, 0, at(three));
+  EXPECT_EQ(target.text(out), u"[-5 ab]-5\"ab\"'c'-5abc");
+
+  const TermAddress none = arena.words({arena.words({2, 0})});
+  EXPECT_EQ(fromEllipsis(at(none)), kernel::MEM_alloc_nil());
+  EXPECT_EQ(toEllipsis(kernel::MEM_alloc_nil())[0] != 0, true);
+  const std::uint32_t* empty = toEllipsis(kernel::MEM_alloc_nil());
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(empty[0])[1], 0u);
+  const std::uint32_t* list = fromEllipsis(at(three));
+  const std::uint32_t* back = toEllipsis(list);
+  const auto* types = reinterpret_cast<const std::uint32_t*>(back[0]);
+  EXPECT_EQ(types[0], 8u);
+  EXPECT_EQ(types[1], 3u);
+  EXPECT_EQ(types[2], zoo.integer);
+  EXPECT_EQ(types[4], zoo.character);
+  EXPECT_EQ(back[1], static_cast<TermWord>(-5));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(back[2])), u"ab");
+  EXPECT_EQ(back[3], static_cast<TermWord>(u'c'));
 }
 
 } // namespace

@@ -138,6 +138,8 @@ std::u16string_view typeName(formatArgument::kind k) {
     return u"real32";
   case kind::term:
     return u"term";
+  case kind::code:
+    return u"predicate";
   }
   return u"term";
 }
@@ -286,7 +288,11 @@ std::u16string formatOne(const formatArgument& argument, const placeholderFields
     return formatReal(argument, fields);
   case kind::term:
     if (fields.conversion != 0) invalidFormat(fields.conversion, argument);
+    if (!argument.padded()) return std::u16string(argument.text());
     return cutToPrecision(pad(std::u16string(argument.text()), fields), fields);
+  case kind::code:
+    if (fields.conversion != 0 && fields.conversion != u'P') invalidFormat(fields.conversion, argument);
+    return digits(argument.bits(), 16);
   }
   return {};
 }
@@ -361,6 +367,18 @@ formatArgument formatArgument::unsigned64(std::uint64_t v) {
   return formatArgument(static_cast<unsigned long long>(v));
 }
 
+formatArgument formatArgument::unpaddedTerm(std::u16string_view textForm, std::u16string_view domainName) {
+  formatArgument a = term(textForm, domainName);
+  a.padded_ = false;
+  return a;
+}
+
+formatArgument formatArgument::code(std::uint32_t address) {
+  formatArgument a(kind::code);
+  a.bits_ = address;
+  return a;
+}
+
 formatArgument formatArgument::term(std::u16string_view textForm, std::u16string_view domainName) {
   formatArgument a(kind::term);
   a.text_ = textForm;
@@ -422,6 +440,8 @@ std::u16string textForm(const formatArgument& argument) {
     return realText(argument.real(), 7);
   case kind::term:
     return std::u16string(argument.text());
+  case kind::code:
+    return eightDigits(static_cast<std::uint32_t>(argument.bits()));
   }
   return out;
 }
@@ -429,6 +449,11 @@ std::u16string textForm(const formatArgument& argument) {
 std::u16string format2String(std::u16string_view format, std::span<const formatArgument> arguments) {
   std::u16string out;
   out.reserve(format.size());
+  formatInto(out, format, arguments);
+  return out;
+}
+
+void formatInto(std::u16string& out, std::u16string_view format, std::span<const formatArgument> arguments) {
   std::size_t next = 0;
   std::size_t at = 0;
   while (at < format.size()) {
@@ -451,7 +476,6 @@ std::u16string format2String(std::u16string_view format, std::span<const formatA
     at = percent + 1 + consumed;
   }
   if (next != arguments.size()) raiseCoreError(ErrorCode::wrongArgumentCount);
-  return out;
 }
 
 } // namespace cvx::runtime

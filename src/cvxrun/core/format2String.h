@@ -33,6 +33,7 @@ public:
     real,  // 8-byte real
     real4, // 4-byte real
     term,  // any other term, already written in the run time's text form of terms
+    code,  // the address of a predicate or foreign function ("%P")
   };
 
   formatArgument(std::u16string_view text) : kind_(kind::string), text_(text) {}
@@ -60,6 +61,9 @@ public:
   static formatArgument unsigned64(std::uint64_t v);
   // A term of another domain, already in its text form; domainName names it in error 312.
   static formatArgument term(std::u16string_view textForm, std::u16string_view domainName = u"any");
+  // A term whose text is written as it is, never padded or cut (binaries, objects, any values).
+  static formatArgument unpaddedTerm(std::u16string_view textForm, std::u16string_view domainName);
+  static formatArgument code(std::uint32_t address);
 
   kind getKind() const { return kind_; }
   std::u16string_view text() const { return text_; }
@@ -67,6 +71,7 @@ public:
   std::uint64_t bits() const { return bits_; }
   double real() const { return real_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  bool padded() const { return padded_; }
 
 private:
   formatArgument(kind k) : kind_(k) {}
@@ -76,9 +81,13 @@ private:
   std::uint64_t bits_ = 0;
   double real_ = 0;
   std::vector<std::uint8_t> bytes_;
+  bool padded_ = true;
 };
 
 std::u16string format2String(std::u16string_view format, std::span<const formatArgument> arguments);
+// As format2String, appending to `out` as it goes: what was formatted before an error (312, 314)
+// is in `out` when the error is raised.
+void formatInto(std::u16string& out, std::u16string_view format, std::span<const formatArgument> arguments);
 
 // format2String(u"%s_%08X", {name, value}): the arguments as a braced list.
 inline std::u16string format2String(std::u16string_view format,
