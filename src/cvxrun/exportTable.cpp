@@ -12,6 +12,7 @@
 #include "cvxrun/core/builtinLinkNames.h"
 #include "ellipsisExports.h"
 #include "factExports.h"
+#include "factTextExports.h"
 #include "integerExports.h"
 #include "monitorExports.h"
 #include "numericExports.h"
@@ -251,6 +252,10 @@ RunTimeExport rExports[] = {
      address(&getSemiSingleOrDetermArityOneFactValue)},
     {R("setFactArity1Value") "YGXQBVrFactFunctorDescriptor@12@" DATABASE "PBXQAPBX@Z",
      address(&setFactArity1Value)},
+    {R("consultDatabase") "YGXPBVfactDbValue@12@PAVRInputStreamImpl@12@@Z", address(&consultDatabase)},
+    {R("string2Database") "YGXPBVfactDbValue@12@PBG@Z", address(&string2Database)},
+    {R("saveDatabase") "YGXPBVfactDbValue@12@PAVROutputStreamImpl@12@@Z", address(&saveDatabase)},
+    {R("database2String") "YGPBGPBVfactDbValue@12@@Z", address(&database2String)},
 #undef DATABASE
 #undef TERM
 #undef OBJECT
