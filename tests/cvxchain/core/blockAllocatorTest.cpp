@@ -19,6 +19,7 @@ TEST(BlockAllocator, AllocationTable) {
   const allocatorCase cases[] = {
       {"exact size reused", 16, 16, 1, 16, 0, 0},
       {"rest below 8 stays inside", 24, 20, 1, 20, 0, 0},
+      {"rest of 8 is split off", 24, 16, 1, 16, 8, 8},
       {"1100 bytes from a 2048 block leave 768", 2048, 1100, 1, 1280, 768, 768},
       {"1300 bytes take 1536", 0, 1300, 0, 1536, 0, 0},
       {"small from large leaves a rounded rest", 2048, 40, 1, 40, 1024 + 1792 / 256, 1792},
