@@ -227,6 +227,9 @@ private:
   bool lockHeld_ = false;
 };
 
+// A byte count as statistics report it: counts above 2^32 - 1 stop there.
+std::uint32_t saturatedBytes(std::uint64_t bytes);
+
 // The text form of refs: "~" and upper-case hexadecimal digits.
 std::u16string refToText(std::uint32_t r);
 // The ref of a text; nothing when the text is not a ref; 1319 when its value overflows 31 bits.

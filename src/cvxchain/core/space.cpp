@@ -56,6 +56,11 @@ void database::garbageCollect() {
   });
 }
 
+std::uint32_t saturatedBytes(std::uint64_t bytes) {
+  // A drive with 4 GB or more free reports the most a u32 holds, not the count modulo 2^32.
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(bytes);
+}
+
 spaceStatistics database::statistics() {
   requireTransaction();
   spaceStatistics s{};
@@ -72,7 +77,7 @@ spaceStatistics database::statistics() {
     struct statvfs fs {};
     std::string dir = hostPath_.substr(0, hostPath_.find_last_of('/') + 1);
     if (::statvfs(dir.empty() ? "." : dir.c_str(), &fs) == 0)
-      s.freeBytes = static_cast<std::uint32_t>(std::uint64_t(fs.f_bavail) * fs.f_frsize);
+      s.freeBytes = saturatedBytes(std::uint64_t(fs.f_bavail) * fs.f_frsize);
   }
   return s;
 }

@@ -116,6 +116,26 @@ TEST(Lifecycle, CopyAndLoadKeepRefs) {
   }
 }
 
+TEST(Lifecycle, FailedLoadClosesItsFile) {
+  scratchFolder folder;
+  frontEnd& wide = wideEngine();
+  wide.close(wide.create(folder.name("f"), 2));
+  wide.close(wide.create(u"taken", 1));
+  EXPECT_EQ(errorOf([&] { wide.load(folder.name("f"), u"taken"); }), existsDbInPlace);
+  // The file was closed: an exclusive opening gets it.
+  wide.close(wide.open(folder.name("f"), 2, mode::normal));
+  wide.remove(u"taken", 1);
+}
+
+TEST(Statistics, FreeBytesSaturate) {
+  const std::pair<std::uint64_t, std::uint32_t> cases[] = {{0, 0},
+                                                           {5000, 5000},
+                                                           {0xFFFFFFFFull, 0xFFFFFFFFu},
+                                                           {0x100000000ull, 0xFFFFFFFFu},
+                                                           {0x1234567890ull, 0xFFFFFFFFu}};
+  for (auto [bytes, reported] : cases) EXPECT_EQ(saturatedBytes(bytes), reported) << bytes;
+}
+
 TEST(Lifecycle, OpenReadRefusesChangesBeforeMakingThem) {
   scratchFolder folder;
   frontEnd& wide = wideEngine();
