@@ -286,6 +286,8 @@ RunTimeExport rExports[] = {
     {linkNames::toBinary, address(&toBinary)},
     {linkNames::binary2Term, address(&binary2Term)},
     {linkNames::tryBinary2Term, address(&tryBinary2Term)},
+    {R("toBinary6x") "YGPBVTBinary@@QBVrTypeLibrary@12@PBX@Z", address(&toBinary6x)},
+    {R("binary6x2Term") "YGPBXQBVrTypeLibrary@12@QBVTBinary@@@Z", address(&binary6x2Term)},
     // Terms read from text and from streams.
     {linkNames::string2Term, address(&string2Term)},
     {linkNames::tryString2Term, address(&tryString2Term)},

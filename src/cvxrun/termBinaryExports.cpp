@@ -2,6 +2,7 @@
 // come from outside.
 #include "termBinaryExports.h"
 
+#include "cvxrun/core/binary6x.h"
 #include "cvxrun/core/termBinaryForm.h"
 #include "processValidator.h"
 #include "runtimeErrors.h"
@@ -22,20 +23,23 @@ std::span<const std::uint8_t> dataOf(const void* binary) {
   return {data, sizeWord < 4 ? 0 : sizeWord - 4};
 }
 
+// A new pointer-free binary holding the bytes (the shared empty binary for none).
+const void* newBinary(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return kernel::MEM_alloc_nullfunctor(4 * 5);
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  unsigned char* block = kernel::AllocAtomicHeapWithContext(size + 4, binaryContext, 0);
+  const std::uint32_t sizeWord = size + 4;
+  std::memcpy(block, &sizeWord, 4);
+  std::memcpy(block + 4, bytes.data(), size);
+  return block + 4;
+}
+
 } // namespace
 
 const void* CVX_STDCALL toBinary(const rTypeLibrary* library, std::uint32_t term) {
-  return callCore([&]() -> const void* {
+  return callCore([&] {
     HeapTermAllocator allocator(writeContext);
-    const std::vector<std::uint8_t> bytes =
-        termToBinaryBytes(processMemory(), allocator, addressOf(library), term);
-    if (bytes.empty()) return kernel::MEM_alloc_nullfunctor(4 * 5);
-    const auto size = static_cast<std::uint32_t>(bytes.size());
-    unsigned char* block = kernel::AllocAtomicHeapWithContext(size + 4, binaryContext, 0);
-    const std::uint32_t sizeWord = size + 4;
-    std::memcpy(block, &sizeWord, 4);
-    std::memcpy(block + 4, bytes.data(), size);
-    return block + 4;
+    return newBinary(termToBinaryBytes(processMemory(), allocator, addressOf(library), term));
   });
 }
 
@@ -54,6 +58,20 @@ std::uint32_t CVX_STDCALL tryBinary2Term(const rTypeLibrary* library, const void
   });
   if (!term) kernel::Run_Fail();
   return *term;
+}
+
+const void* CVX_STDCALL toBinary6x(const rTypeLibrary* library, std::uint32_t term) {
+  return callCore([&] {
+    HeapTermAllocator allocator(writeContext);
+    return newBinary(termToBinary6x(processMemory(), allocator, addressOf(library), term));
+  });
+}
+
+std::uint32_t CVX_STDCALL binary6x2Term(const rTypeLibrary* library, const void* binary) {
+  return callCore([&] {
+    HeapTermAllocator allocator(readContext);
+    return binary6xToTerm(processMemory(), allocator, ProcessValidator(), addressOf(library), dataOf(binary));
+  });
 }
 
 } // namespace cvx::runtime::api

@@ -264,5 +264,23 @@ TEST_F(TermFormsApiFixture, FormattedOutputAndArgumentBlocks) {
   EXPECT_EQ(back[3], static_cast<TermWord>(u'c'));
 }
 
+TEST_F(TermFormsApiFixture, OlderLayoutImagesAndTheirRefusals) {
+  auto* toBinary6x = exported<ToBinary>("?toBinary6x@RunTime@CVX@@YGPBVTBinary@@QBVrTypeLibrary@12@PBX@Z");
+  auto* binary6x2Term =
+      exported<FromBinary>("?binary6x2Term@RunTime@CVX@@YGPBXQBVrTypeLibrary@12@QBVTBinary@@@Z");
+  const TermAddress f = zoo.types.library(zoo.types.compound(u"f", {{u"f", {zoo.string}, 0xFFFF}}));
+  const Bytes fab{1, 0, 0, 0, 8, 0, 0, 0, 'a', 0, 'b', 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(bytesOf(toBinary6x(at(f), arena.words({1, arena.text(u"ab")}))), fab);
+  EXPECT_EQ(bytesOf(toBinary6x(at(zoo.integer), 1)), (Bytes{1, 0, 0, 0}));
+  const auto* block = reinterpret_cast<const std::uint32_t*>(binary6x2Term(at(f), binary(fab)));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(block[1])), u"ab");
+  for (std::uint32_t offset : {40u, 4u, 0u}) {
+    Bytes bad = fab;
+    std::memcpy(bad.data() + 4, &offset, 4);
+    const void* data = binary(bad);
+    EXPECT_EQ(trapped([&] { binary6x2Term(at(f), data); }).code, 304u) << offset;
+  }
+}
+
 } // namespace
 } // namespace cvx::runtime::test
