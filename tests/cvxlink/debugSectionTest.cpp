@@ -132,18 +132,19 @@ TEST_F(DebugSectionTest, CoffWriterLinesReachTheCodeViewData) {
   int subsections = 0;
   std::vector<SourceLines> sources = codeViewLines(readFile("out.exe"), &subsections);
   EXPECT_EQ(subsections, 1); // the sample only: plain.obj has no line numbers
-  std::set<std::string> files;
-  std::set<std::uint16_t> lines;
+  // The lines per file: _start (10, 12) and _helper (20, 22) of a.cvx, _other (5, 7) of b.cvx, as
+  // objdump reads them from the object; the object's own .file names no lines.
+  std::map<std::string, std::set<std::uint16_t>> lines;
   for (const SourceLines& s : sources) {
-    files.insert(s.file);
+    lines[s.file];
     for (auto& [offset, line] : s.lines) {
-      lines.insert(line);
-      EXPECT_LT(offset, 0x100u) << s.file;
+      lines[s.file].insert(line);
+      EXPECT_LT(offset, 0x20u) << s.file;
     }
   }
-  // The object's own ".file" record names a source file without ranges.
-  EXPECT_EQ(files, (std::set<std::string>{"a.cvx", "b.cvx", "sample.obj"}));
-  EXPECT_TRUE(lines.count(20) && lines.count(5)) << ::testing::PrintToString(lines);
+  std::map<std::string, std::set<std::uint16_t>> expected = {
+      {"a.cvx", {10, 12, 20, 22}}, {"b.cvx", {5, 7}}, {"sample.obj", {}}};
+  EXPECT_EQ(lines, expected);
   // objdump reads the same lines from the object.
   std::string objectLines = run(std::string(CVX_MINGW_OBJDUMP) + " -l -d sample.obj");
   EXPECT_NE(objectLines.find("a.cvx:20"), std::string::npos);

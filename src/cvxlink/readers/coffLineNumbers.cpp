@@ -82,9 +82,12 @@ void collectLineNumbers(LinkContext& cx, const InputBytes& file, std::uint64_t b
         std::uint64_t at = base + linePointer;
         if (!file.contains(at, 6ull * count)) break;
         for (std::uint32_t k = 0; k < count; ++k, at += 6) {
+          // Entry 0 names the function and stands for its first line; the others count from 1
+          // at the ".bf" line, as the format and binutils read them.
           std::uint16_t line = file.u16(at + 4);
           std::uint32_t offset = line == 0 ? start : file.u32(at);
-          lines.push_back(LineEntry{offset, static_cast<std::uint16_t>(baseLine + line)});
+          std::uint16_t absolute = static_cast<std::uint16_t>(line == 0 ? baseLine : baseLine + line - 1);
+          lines.push_back(LineEntry{offset, absolute});
         }
       } else if (s == classFunction && name == ".ef") {
         complete = haveBase;
