@@ -71,8 +71,9 @@ Times measure(const std::filesystem::path& dir, int objects) {
   int status = cvx::link::runLinker(arguments, console);
   t.cvxlink = seconds(start);
   if (status != 0) std::fprintf(stderr, "cvxlink failed\n");
-  std::string ld =
-      "i686-w64-mingw32-ld -nostdlib -e _f0_0 -o " + (dir / "ld.exe").string() + list + " " + library;
+  // The objects reach ld through a response file: the list is too long for one command line.
+  std::string ld = "i686-w64-mingw32-ld -nostdlib -e _f0_0 -o " + (dir / "ld.exe").string() + " @" +
+                   (dir / "list.txt").string() + " " + library;
   start = std::chrono::steady_clock::now();
   if (std::system(ld.c_str()) != 0) std::fprintf(stderr, "ld failed\n");
   t.ld = seconds(start);
