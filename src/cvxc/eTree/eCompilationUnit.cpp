@@ -36,7 +36,22 @@ bool isHomonymous(eScope* a, eScope* b) {
 
 } // namespace
 
-eCompilationUnit::eCompilationUnit(const cursor& position) : cursor_(position) {}
+eCompilationUnit*& currentUnitSlot() {
+  static eCompilationUnit* unit = nullptr;
+  return unit;
+}
+
+eCompilationUnit::eCompilationUnit(const cursor& position) : cursor_(position) {
+  currentUnitSlot() = this;
+}
+
+eCompilationUnit::~eCompilationUnit() {
+  if (currentUnitSlot() == this) currentUnitSlot() = nullptr;
+}
+
+eCompilationUnit* eCompilationUnit::current() {
+  return currentUnitSlot();
+}
 
 eCompilationUnit* eCompilationUnit::_new(const cursor& position) {
   // The unit lives for the run, outside both regions: it is never released with a file.

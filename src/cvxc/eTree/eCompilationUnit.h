@@ -42,6 +42,10 @@ public:
   explicit eCompilationUnit(const cursor& position);
   static eCompilationUnit* _new(const cursor& position);
 
+  ~eCompilationUnit() override;
+  // The unit of the run (the one made last and not yet destroyed), or null.
+  static eCompilationUnit* current();
+
   cursor _getCursor() const { return cursor_; }
   static void setInterfaceDomainHooks(interfaceDomainHooks hooks);
 

@@ -16,6 +16,8 @@ namespace cvx::compiler::eTree {
 class eInterfaceDefinition;
 class eClassDeclaration;
 class eClassImplementation;
+class eScopeSupport;
+class eScopeSite;
 
 // Every scope is a recyclable scope of the compiled-file list: later source files of a run take
 // the scopes of the files they include over from earlier ones.
@@ -103,6 +105,10 @@ public:
   virtual typeSubstitution* _getTypeSubstitution(eList<eTypeExpression> arguments) = 0;
   // The scope-support getter: a monitor class.
   virtual bool isMonitor() const = 0;
+  // The common implementation and the hooks of a scope of the scope layer; none for scopes made
+  // elsewhere (test doubles), which the look-up then passes over.
+  virtual eScopeSupport* _scopeSupport() { return nullptr; }
+  virtual eScopeSite* _scopeSite() { return nullptr; }
 
 protected:
   ~eScope() = default; // scopes live in their region

@@ -1,0 +1,36 @@
+// How the scopes reach the conflict checker of scope linking before a member enters a scope, and
+// its usage test that the look-up filters candidates with. Scope linking installs its checker;
+// until then a simple stand-in applies: nothing conflicts, and a predicate or constructor is used
+// with parentheses and, by its type, with or without a value, every other member in any way.
+#pragma once
+
+#include "cvxc/eTree/Scope/eScope.h"
+
+#include <functional>
+#include <optional>
+
+namespace cvx::compiler::eTree {
+
+class eScopeSupport;
+
+struct conflictHooks {
+  // False after reporting that a member of the same name is declared already (the new member's
+  // error flag is set by the checker).
+  std::function<bool(eScopeSupport& table, const eMemberDeclaration* member)> checkConflicts;
+  std::function<bool(eScopeSupport& table, const eMemberDeclaration* domain)> checkConflicts_domains;
+  std::function<bool(const eMemberDeclaration* member, eScope::returnKind, eScope::parenthesesKind)>
+      isValidUsage;
+  // For a functor of a fact: whether the fact is a fact variable; nothing for any other member.
+  // The fact information installs it; until then no functor belongs to a fact.
+  std::function<std::optional<bool>(const eMemberDeclaration* functor)> factOfFunctor;
+};
+
+// The hooks in force; a hook left empty uses the stand-in.
+conflictHooks& installedConflictHooks();
+bool checkConflicts(eScopeSupport& table, const eMemberDeclaration* member);
+bool checkConflicts_domains(eScopeSupport& table, const eMemberDeclaration* domain);
+bool isValidUsage(const eMemberDeclaration* member, eScope::returnKind returns,
+                  eScope::parenthesesKind parentheses);
+std::optional<bool> factOfFunctor(const eMemberDeclaration* functor);
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,394 @@
+// Name look-up of the common scope implementation: the places visible from a scope in their
+// order (own members, the scope class's internal look-up, opened scopes, the built-in scope, the
+// interface domains of the global class), the kind filter, the fallback to properties whose value
+// is a predicate, and qualified names. The first place that finds something ends the search.
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/eScope/conflictHooks.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+#include <unordered_map>
+
+namespace cvx::compiler::eTree {
+
+using lookUpIdent = eScope::lookUpIdent;
+using lookUpKind = eScope::lookUpKind;
+
+namespace {
+
+enum class extraSearchKind { inscopeonlybythis, internalbythis, openedscopes, qualifiedinternalbythis };
+
+bool isNoDomain(const lookUpIdent& i) {
+  return i.kind.kind == lookUpKind::Kind::nodomain;
+}
+
+declSubstList collect(auto&& enumerate) {
+  declSubstList list;
+  enumerate([&](const declSubstEntry& e) {
+    list.push_back(e);
+    return true;
+  });
+  return list;
+}
+
+void cutOffInternalPropertyPredicates(declSubstList& list) {
+  list.filter(
+      [](const declSubstEntry& e) { return !scopeSupport::isInternalPropertyPredicate(e.declaration); });
+}
+
+bool isVirtualPredicateOrProperty(const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::predicate>(member))
+    return as<eMemberDeclaration::predicate>(member).memberKind == eMemberKind::objectmember;
+  if (is<eMemberDeclaration::property>(member))
+    return as<eMemberDeclaration::property>(member).memberKind == eMemberKind::objectmember;
+  return false;
+}
+
+eCompilationUnit* currentUnit() {
+  return eCompilationUnit::current();
+}
+
+// The arrow type a property was declared with, when its type is one.
+const eTypeExpression* propertyNativeArrowType(const eMemberDeclaration* property) {
+  const eTypeExpression* type = property->info->_getType();
+  return is<eTypeExpression::arrowtype>(type) ? type : nullptr;
+}
+
+} // namespace
+
+// --- The kind filter and the own-scope search ----------------------------------------------------------
+
+bool scopeSupport::isInternalPropertyPredicate(const eMemberDeclaration* member) {
+  if (!is<eMemberDeclaration::predicate>(member)) return false;
+  return static_cast<ePredicateInfo*>(member->info)->implementationOfPropertyOpt() != nullptr;
+}
+
+bool scopeSupport::isValidUsageMember(const eMemberDeclaration* member, const lookUpKind& kind) {
+  switch (kind.kind) {
+  case lookUpKind::Kind::nodomain: {
+    if (is<eMemberDeclaration::functor>(member) && factOfFunctor(member) == std::optional<bool>(true))
+      return false;
+    if (!isValidUsage(member, kind.returns, kind.parentheses)) return false;
+    switch (kind.object) {
+    case eScope::isObjectKind::nomatterisobject:
+      return true;
+    case eScope::isObjectKind::objectkind:
+      return eTools::is_ObjectMember(member);
+    case eScope::isObjectKind::classkind:
+      return !eTools::is_ObjectMember(member);
+    }
+    return false;
+  }
+  case lookUpKind::Kind::factdbfunctor: {
+    if (!is<eMemberDeclaration::functor>(member)) return false;
+    const std::optional<bool> factVariable = factOfFunctor(member);
+    return factVariable && *factVariable == (kind.fact == eScope::factDBFunctorKind::factvaronly);
+  }
+  case lookUpKind::Kind::constant:
+    return is<eMemberDeclaration::constant>(member);
+  case lookUpKind::Kind::domain:
+    return false;
+  }
+  return false;
+}
+
+bool eScopeSupport::_lookUpDS_inScopeOnly_nd_base(typeSubstitution* t, const lookUpIdent& i,
+                                                  eYield<const declSubstEntry&> yield) {
+  if (i.kind.kind == lookUpKind::Kind::domain)
+    return _getDomain_nd(i.name, i.arity, [&](const eMemberDeclaration* d) {
+      return yield(declSubstEntry{d, t});
+    });
+  return _getNonDomain_nd(i.name, i.arity, [&](const eMemberDeclaration* d) {
+    if (scopeSupport::isInternalPropertyPredicate(d) || !scopeSupport::isValidUsageMember(d, i.kind))
+      return true;
+    return yield(declSubstEntry{d, t});
+  });
+}
+
+// --- Supported interfaces and opened scopes --------------------------------------------------------------
+
+scopeSupport::scopeAndSubst scopeSupport::_tryGetScopeAndComposeSubst(const eScopeExpr* scope,
+                                                                      typeSubstitution* outer) {
+  eScope* s = scope->info->_tryGetScope();
+  if (!s || !s->_scopeSupport() || s->_scopeSite()->_scopeErrorFlag()) return {};
+  return {s, s->_scopeSupport()->_composeTypeSubstitution(scope->parameters, outer)};
+}
+
+bool scopeSupport::_lookUpDS_scopeExpr_supports_nd(const eScopeExpr* scope, typeSubstitution* t,
+                                                   const lookUpIdent& i,
+                                                   eYield<const declSubstEntry&> yield) {
+  const scopeAndSubst found = _tryGetScopeAndComposeSubst(scope, t);
+  if (!found.scope) return true;
+  return found.scope->_scopeSite()->_lookUpDS_inscope_and_supports_nd(found.substitution, i, yield);
+}
+
+// Transitive and depth first, in declaration order at every level. Interfaces are expanded here
+// with an explicit stack, so that a long chain of supported interfaces does not use the machine
+// stack; an interface already on the current path (a supports cycle not yet broken by scope
+// linking) is not entered again. Other scope kinds answer through their own hook.
+bool eScopeSupport::_lookUpDS_supports_nd(typeSubstitution* t, const lookUpIdent& i,
+                                          eYield<const declSubstEntry&> yield) {
+  struct frame {
+    eScopeSupport* scope;
+    typeSubstitution* substitution;
+    std::size_t next = 0;
+  };
+  std::vector<frame> stack{{this, t}};
+  std::unordered_map<eScopeSupport*, int> onPath{{this, 1}};
+  while (!stack.empty()) {
+    frame& top = stack.back();
+    if (top.next == top.scope->supportedinterface_.size()) {
+      if (--onPath[top.scope] == 0) onPath.erase(top.scope);
+      stack.pop_back();
+      continue;
+    }
+    const eScopeExpr* e = top.scope->supportedinterface_[top.next++];
+    const scopeSupport::scopeAndSubst found = scopeSupport::_tryGetScopeAndComposeSubst(e, top.substitution);
+    if (!found.scope) continue;
+    eScopeSupport* next = found.scope->_scopeSupport();
+    if (!found.scope->isInterface()) {
+      if (!found.scope->_scopeSite()->_lookUpDS_inscope_and_supports_nd(found.substitution, i, yield))
+        return false;
+      continue;
+    }
+    if (onPath.contains(next)) continue;
+    if (!next->_lookUpDS_inScopeOnly_nd_base(found.substitution, i, yield)) return false;
+    ++onPath[next];
+    stack.push_back({next, found.substitution});
+  }
+  return true;
+}
+
+bool eScopeSupport::_lookUpDS_openedScope_nd(typeSubstitution* t, const lookUpIdent& i,
+                                             eYield<const declSubstEntry&> yield) {
+  for (std::size_t k = 0; k < openedscope_.size(); ++k) {
+    const scopeSupport::scopeAndSubst found = scopeSupport::_tryGetScopeAndComposeSubst(openedscope_[k], t);
+    if (!found.scope) continue;
+    const bool going = found.scope->_scopeSite()->_lookUpDS_inScopeOnly_nd(
+        found.substitution, i,
+        [&](const declSubstEntry& e) { return isVirtualPredicateOrProperty(e.declaration) || yield(e); });
+    if (!going) return false;
+  }
+  return true;
+}
+
+declSubstList eScopeSupport::_lookUpDS_inScopeOnly(typeSubstitution* t, const lookUpIdent& i) {
+  return collect([&](auto y) { site_->_lookUpDS_inScopeOnly_nd(t, i, y); });
+}
+
+declSubstList eScopeSupport::_lookUpDS_inscope_and_supports(typeSubstitution* t, const lookUpIdent& i) {
+  return collect([&](auto y) { site_->_lookUpDS_inscope_and_supports_nd(t, i, y); });
+}
+
+declSubstList eScopeSupport::_lookUpDS_supports(typeSubstitution* t, const lookUpIdent& i) {
+  return collect([&](auto y) { _lookUpDS_supports_nd(t, i, y); });
+}
+
+declSubstList eScopeSupport::_lookUpDS_openedScope(typeSubstitution* t, const lookUpIdent& i) {
+  return collect([&](auto y) { _lookUpDS_openedScope_nd(t, i, y); });
+}
+
+// --- The search ------------------------------------------------------------------------------------------
+
+namespace {
+
+bool returnKindFits(eScope::returnKind r, const eTypeExpression* returnType) {
+  const bool none = is<eTypeExpression::notypeexpression>(returnType);
+  return r == eScope::returnKind::nomatterreturnkind || (r == eScope::returnKind::returnsvoid) == none;
+}
+
+bool objectKindFits(eScope::isObjectKind o, eMemberKind kind) {
+  return o == eScope::isObjectKind::nomatterisobject ||
+         (o == eScope::isObjectKind::objectkind) == (kind == eMemberKind::objectmember);
+}
+
+} // namespace
+
+namespace {
+
+// A name used like a predicate may denote a property whose value is a predicate of that arity.
+declSubstList propertiesOfArrowType(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i,
+                                    extraSearchKind where) {
+  if (!isNoDomain(i)) return {};
+  lookUpIdent again = i;
+  again.arity = 0;
+  declSubstList found;
+  switch (where) {
+  case extraSearchKind::inscopeonlybythis:
+    found = scope._lookUpDS_inScopeOnly(t, again);
+    break;
+  case extraSearchKind::internalbythis:
+    found = scope.site()->_lookUpDS_internal(t, again);
+    break;
+  case extraSearchKind::openedscopes:
+    found = scope._lookUpDS_openedScope(t, again);
+    break;
+  case extraSearchKind::qualifiedinternalbythis:
+    found = scope.site()->_lookUpDS_qualified_internal(t, again);
+    break;
+  }
+  found.filter([&](const declSubstEntry& e) {
+    if (!is<eMemberDeclaration::property>(e.declaration)) return false;
+    const eTypeExpression* type = propertyNativeArrowType(e.declaration);
+    if (!type || !is<eTypeExpression::arrowtype>(type)) return false;
+    const auto& arrow = as<eTypeExpression::arrowtype>(type);
+    if (arrow.arguments->_getListOrEmpty().size() != i.arity) return false;
+    return returnKindFits(i.kind.returns, arrow.returnType) &&
+           objectKindFits(i.kind.object, as<eMemberDeclaration::property>(e.declaration).memberKind);
+  });
+  return found;
+}
+
+// The step check: predicates that implement properties leave a nodomain result, an empty result
+// falls back to properties of arrow type, and a non-empty one passes the result check.
+bool stepCheck(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i, declSubstList& list,
+               extraSearchKind where) {
+  if (isNoDomain(i)) cutOffInternalPropertyPredicates(list);
+  if (list.empty()) list = propertiesOfArrowType(scope, t, i, where);
+  return scopeSupport::lookUpDS_checkResult(i, list);
+}
+
+// The interface domains of the global class: the name prefixed by a namespace path.
+declSubstList interfaceDomains(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i,
+                               eScope* global) {
+  eScopeSupport* g = global->_scopeSupport();
+  if (!g) return {};
+  const auto prefixed = [&](eList<eNamespaceName> path) {
+    lookUpIdent named = i;
+    named.name = runtime::InsertSymbol(namespacePrefixText(path) + std::u16string(i.name));
+    return g->_lookUpDS_inScopeOnly(t, named);
+  };
+  const eList<eNamespaceName> own = scope.eNamespace();
+  if (!own.empty() && !isRootNamespacePath(own)) {
+    declSubstList found = prefixed(own);
+    if (!found.empty()) return found;
+  }
+  const auto& context = scope._getNamespaceContext();
+  if (!context.empty()) {
+    declSubstList joined = prefixed(context.back());
+    for (std::size_t k = context.size() - 1; k-- > 0;)
+      joined = scopeSupport::_unionDS(prefixed(context[k]), joined);
+    if (!joined.empty()) return joined;
+  }
+  return g->_lookUpDS_inScopeOnly(t, i);
+}
+
+declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i) {
+  declSubstList found = scope._lookUpDS_inScopeOnly(t, i);
+  if (stepCheck(scope, t, i, found, extraSearchKind::inscopeonlybythis)) return found;
+  found = scope.site()->_lookUpDS_internal(t, i);
+  if (stepCheck(scope, t, i, found, extraSearchKind::internalbythis)) return found;
+  found = scope._lookUpDS_openedScope(t, i);
+  if (stepCheck(scope, t, i, found, extraSearchKind::openedscopes)) return found;
+  eCompilationUnit* unit = currentUnit();
+  if (eClassDeclaration* builtin = unit ? unit->_tryGetBuiltinClassDeclaration() : nullptr) {
+    if (eScopeSupport* b = builtin->_scopeSupport()) {
+      found = b->_lookUpDS_inScopeOnly(t, i);
+      if (scopeSupport::lookUpDS_checkResult(i, found)) return found;
+    }
+  }
+  if (i.kind.kind == lookUpKind::Kind::domain && unit) {
+    found = interfaceDomains(scope, t, i, unit->_getGlobalClassDeclaration());
+    if (scopeSupport::lookUpDS_checkResult(i, found)) return found;
+  }
+  scopeSupport::lookUpErrorReport(i, scope.child());
+  return {};
+}
+
+} // namespace
+
+declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i) {
+  declSubstList found = lookUpDS1(*this, t, i);
+  cutOffInternalPropertyPredicates(found);
+  return found;
+}
+
+declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {
+  declSubstList found = site_->_lookUpDS_qualified_internal(t, i);
+  if (stepCheck(*this, t, i, found, extraSearchKind::qualifiedinternalbythis)) return found;
+  if (isGlobal()) {
+    eCompilationUnit* unit = currentUnit();
+    eClassDeclaration* builtin = unit ? unit->_tryGetBuiltinClassDeclaration() : nullptr;
+    if (builtin && builtin->_scopeSupport()) {
+      found = builtin->_scopeSupport()->_lookUpDS_inScopeOnly(t, i);
+      if (scopeSupport::lookUpDS_checkResult(i, found)) return found;
+    }
+    if (i.kind.kind == lookUpKind::Kind::domain) {
+      lookUpIdent named = i;
+      named.name = runtime::InsertSymbol(namespacePrefixText(eNamespace_) + std::u16string(i.name));
+      found = _lookUpDS_inScopeOnly(t, named);
+      if (scopeSupport::lookUpDS_checkResult(named, found)) return found;
+    }
+  }
+  lookUpErrorReport_qualified(i);
+  return {};
+}
+
+namespace {
+
+declarationList declarationsOf(const declSubstList& list) {
+  declarationList declarations;
+  for (const declSubstEntry& e : list) declarations.push_back(e.declaration);
+  return declarations;
+}
+
+} // namespace
+
+declarationList eScopeSupport::_lookUp(const lookUpIdent& i) {
+  return declarationsOf(_lookUpDS(typeSubstitution::null(), i));
+}
+
+declarationList eScopeSupport::_lookUp_inScopeOnly(const lookUpIdent& i) {
+  return declarationsOf(_lookUpDS_inScopeOnly(typeSubstitution::null(), i));
+}
+
+declarationList eScopeSupport::_lookUp_qualified(const lookUpIdent& i) {
+  return declarationsOf(_lookUpDS_qualified(typeSubstitution::null(), i));
+}
+
+// --- Result lists ----------------------------------------------------------------------------------------
+
+namespace {
+
+bool isEqOrPredFrom(const eMemberDeclaration* a, const eMemberDeclaration* b) {
+  if (a == b) return true;
+  auto* pa = eTools::_tryGetPredicateInfo(a);
+  auto* pb = eTools::_tryGetPredicateInfo(b);
+  if (!pa || !pb) return false;
+  const auto origin = [](ePredicateInfo* p) {
+    ePredicateInfo* from = p->_tryGetPredicatesFromOriginalInfo();
+    return from ? from : p;
+  };
+  return origin(pa) == origin(pb);
+}
+
+bool containsEqual(const declSubstList& list, const declSubstEntry& e) {
+  for (const declSubstEntry& x : list) {
+    if (isEqOrPredFrom(x.declaration, e.declaration)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+declSubstList scopeSupport::_unionDS(const declSubstList& first, const declSubstList& second) {
+  declSubstList result;
+  for (const declSubstEntry& e : first) {
+    if (!containsEqual(second, e)) result.push_back(e);
+  }
+  result.append(second);
+  return result;
+}
+
+declSubstList scopeSupport::_toSetDS(const declSubstList& list) {
+  declSubstList result;
+  for (const declSubstEntry& e : list) {
+    if (!containsEqual(result, e)) result.push_back(e);
+  }
+  return result;
+}
+
+} // namespace cvx::compiler::eTree

@@ -1,0 +1,223 @@
+// The common implementation of every scope: its names, namespace context and parameters, its
+// visibility and recycling state across source files, its name table, the relations to other
+// scopes (opened scopes and namespaces, supported interfaces, super types, dependencies), member
+// registration with its checks, the name look-up with its result checks and error reports, and
+// the scope's texts and object-file identity. A scope class owns one eScopeSupport and reaches
+// it through eScopeBase; the support reaches the scope class back through the eScopeSite hooks.
+#pragma once
+
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScope/memberTableAccess.h"
+#include "cvxc/eTree/Scope/eScopeInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
+#include "cvxc/eTree/attribute/attribute.h"
+
+#include <memory_resource>
+#include <string>
+
+namespace cvx::cgen {
+struct TReferedEntity;
+}
+
+namespace cvx::compiler::eTree {
+
+// A look-up result: a member declaration with the substitution under which the asking scope
+// sees it. Lists keep four entries inline.
+struct declSubstEntry {
+  const eMemberDeclaration* declaration;
+  typeSubstitution* substitution;
+  friend bool operator==(const declSubstEntry&, const declSubstEntry&) = default;
+};
+using declSubstList = smallVector<declSubstEntry, 4>;
+using declarationList = smallVector<const eMemberDeclaration*, 4>;
+
+// Memory of a region as a memory resource, for the containers of region objects.
+class regionMemory final : public std::pmr::memory_resource {
+public:
+  explicit regionMemory(eRegion& region) : region_(region) {}
+
+private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    return region_.allocate(bytes, alignment > 16 ? 16 : alignment);
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+  eRegion& region_;
+};
+
+// The hooks through which the common implementation reaches the scope class that owns it.
+class eScopeSite {
+public:
+  // What a plain name used inside the scope reaches beyond its own table.
+  virtual declSubstList _lookUpDS_internal(typeSubstitution* t, const eScope::lookUpIdent& i) = 0;
+  // Called after a member was added.
+  virtual void registerPredicateOrPropertryFromInterface(const eMemberDeclaration* member) = 0;
+  virtual bool _lookUpDS_inScopeOnly_nd(typeSubstitution* t, const eScope::lookUpIdent& i,
+                                        eYield<const declSubstEntry&> yield) = 0;
+  virtual bool _lookUpDS_inscope_and_supports_nd(typeSubstitution* t, const eScope::lookUpIdent& i,
+                                                 eYield<const declSubstEntry&> yield) = 0;
+  virtual declSubstList _lookUpDS_qualified_internal(typeSubstitution* t, const eScope::lookUpIdent& i) = 0;
+  virtual void _getSupportedInterfaceScope_nd(eYield<eScope*> yield) = 0;
+  virtual void _getImmediateSupportedFormalType_nd(eYield<const eTypeExpression*> yield) = 0;
+  virtual std::u16string _gen_getExternalName() = 0;
+  virtual std::u16string kindString() const = 0;
+  virtual bool _scopeErrorFlag() const = 0;
+
+protected:
+  ~eScopeSite() = default;
+};
+
+class eScopeSupport : public namesTable {
+public:
+  // The support of `child` (which owns it, as `site`), named by the scope expression; the
+  // expression's type arguments must be type variables (the parameters). Containers live in the
+  // current region, which is the scope's.
+  eScopeSupport(eScope* child, eScopeSite* site, const eScopeExpr* scope, const cursor& endCursor,
+                bool monitor);
+
+  eScope* child() const { return child_; }
+  // The memory of the scope's region, for the containers of the scope classes.
+  std::pmr::memory_resource* memory() { return &memory_; }
+  eScopeSite* site() const { return site_; }
+
+  // --- Names and state ------------------------------------------------------------------------------
+  eList<eNamespaceName> eNamespace() const { return eNamespace_; }
+  eSymbol name() const { return name_.symbol; }
+  eText originalName() const { return name_.text; }
+  eList<eTypeVariable> parameterList() const { return parameterList_; }
+  // The parameters seen as types: each boxed.
+  eList<eTypeExpression> parameterList_typeExpression() const;
+  std::uint32_t arity() const { return parameterList_.size(); }
+  bool isVisible() const { return isVisible_; }
+  void isVisible(bool visible) { isVisible_ = visible; }
+  eScope::recyclingState getRecyclingState() const { return recyclingState_; }
+  void setRecyclingState(eScope::recyclingState state) { recyclingState_ = state; }
+  eList<attribute> attributelist() const { return attributelist_; }
+  void attributelist(eList<attribute> attributes) { attributelist_ = attributes; }
+  bool isMonitor() const { return isMonitor_; }
+  cursor endScopeCursor() const { return endScopeCursor_; }
+  bool isGlobal() const;
+  // Embedded scopes (the global and built-in class declarations and their implementations, the
+  // predefined object interface) are marked by the built-in scope when it makes them.
+  void markEmbedded() { embedded_ = true; }
+  bool isEmbedded() const { return embedded_; }
+  // The common end-of-file steps: hidden, no object-file symbol, each member closes its file.
+  void finish_compile1Source();
+
+  // --- Texts and identity ---------------------------------------------------------------------------
+  std::u16string nameWithNamespace() const;
+  std::u16string _message() const;
+  std::u16string _message(typeSubstitution* substitution) const;
+  const eScopeExpr* _getScopeExpr() const;
+  const eTypeExpression* _mkObjectType() const;
+  const eTypeExpression* _mkObjectType(eList<eTypeExpression> arguments) const;
+  cgen::TReferedEntity* gen_getReferedEntity();
+  void addDependencyFromScope(eScope* scope, const cursor& at);
+  void getDependencyFromScope_nd(eYield<eScope*, const cursor&> yield) const;
+  bool isParameterFromDeclaration(const eTypeVariable* variable) const;
+
+  // --- Relations --------------------------------------------------------------------------------------
+  void addOpenedScope(const eScopeExpr* scope);
+  void removeOpenedScope(const eScopeExpr* scope);
+  void _getOpenedScope_nd(eYield<const eScopeExpr*> yield) const;
+  void addOpenedNamespace(eList<eNamespaceName> path);
+  const std::pmr::vector<eList<eNamespaceName>>& _getNamespaceContext() const { return openednamespaces_; }
+  void addSupportedInterface(const eScopeExpr* scope);
+  void _getSupportedInterface_nd(eYield<const eScopeExpr*> yield) const;
+  void _getSupportedInterfaceScope_nd_base(eYield<eScope*> yield) const;
+  void _getImmediateSupportedFormalType_nd_base(eYield<const eTypeExpression*> yield) const;
+  // Whether the interface is supported directly or further up. A scope met twice on the way (a
+  // supports cycle not yet broken by scope linking) is not followed again.
+  bool isSupportedInterface(eScope* interface);
+  void breakRecursion_supportedInterface(eScope* scope);
+  // The object type over the arguments, then all its super types, depth first; a scope met again
+  // on the current path is not entered again.
+  void _getSuperType_nd(eList<eTypeExpression> arguments, eYield<const eTypeExpression*> yield);
+  void _getImmediateSuperType_nd(eList<eTypeExpression> arguments, eYield<const eTypeExpression*> yield);
+
+  // --- Member registration ------------------------------------------------------------------------------
+  // Adds the member after the reserved-name test (c290, c274) and the conflict checker.
+  void addMember_withCheck(const eMemberDeclaration* member);
+  // Adds the domain after the conflict checker's domain test.
+  void addDomain(const eMemberDeclaration* domain);
+
+  // --- Look-up ------------------------------------------------------------------------------------------
+  declarationList _lookUp(const eScope::lookUpIdent& i);
+  declarationList _lookUp_inScopeOnly(const eScope::lookUpIdent& i);
+  declarationList _lookUp_qualified(const eScope::lookUpIdent& i);
+  declSubstList _lookUpDS(typeSubstitution* t, const eScope::lookUpIdent& i);
+  declSubstList _lookUpDS_qualified(typeSubstitution* t, const eScope::lookUpIdent& i);
+  declSubstList _lookUpDS_inScopeOnly(typeSubstitution* t, const eScope::lookUpIdent& i);
+  declSubstList _lookUpDS_inscope_and_supports(typeSubstitution* t, const eScope::lookUpIdent& i);
+  declSubstList _lookUpDS_supports(typeSubstitution* t, const eScope::lookUpIdent& i);
+  bool _lookUpDS_supports_nd(typeSubstitution* t, const eScope::lookUpIdent& i,
+                             eYield<const declSubstEntry&> yield);
+  declSubstList _lookUpDS_openedScope(typeSubstitution* t, const eScope::lookUpIdent& i);
+  bool _lookUpDS_openedScope_nd(typeSubstitution* t, const eScope::lookUpIdent& i,
+                                eYield<const declSubstEntry&> yield);
+  // The scope's own members of the request's kind.
+  bool _lookUpDS_inScopeOnly_nd_base(typeSubstitution* t, const eScope::lookUpIdent& i,
+                                     eYield<const declSubstEntry&> yield);
+  // The report for a qualified name that is not found in this scope.
+  void lookUpErrorReport_qualified(const eScope::lookUpIdent& i);
+
+  // --- Substitutions ----------------------------------------------------------------------------------
+  typeSubstitution* _getTypeSubstitution(eList<eTypeExpression> arguments);
+  typeSubstitution* _composeTypeSubstitution(eList<eTypeExpression> arguments, typeSubstitution* outer);
+
+  static constexpr std::u16string_view classNameText = u"eTree/eScope/eScopeSupport";
+
+private:
+  regionMemory memory_;
+  eScope* child_;
+  eScopeSite* site_;
+  eList<eNamespaceName> eNamespace_;
+  eName name_;
+  eList<eTypeVariable> parameterList_;
+  cgen::TReferedEntity* referedentity_ = nullptr; // per file
+  std::pmr::vector<const eScopeExpr*> openedscope_;
+  std::pmr::vector<eList<eNamespaceName>> openednamespaces_; // most recent first
+  std::pmr::vector<const eScopeExpr*> supportedinterface_;
+  std::pmr::vector<std::pair<eScope*, cursor>> dependencies_; // in order of recording, unique scopes
+  bool isVisible_ = true;
+  eScope::recyclingState recyclingState_ = eScope::recyclingState::rs_noprocessed;
+  eList<attribute> attributelist_;
+  bool isMonitor_ = false;
+  cursor endScopeCursor_;
+  bool embedded_ = false;
+};
+
+// Class-wide operations of the common implementation.
+namespace scopeSupport {
+// The scope that the expression denotes with the composed substitution; nothing when it is not
+// resolved or the scope carries its error flag.
+struct scopeAndSubst {
+  eScope* scope = nullptr;
+  typeSubstitution* substitution = nullptr;
+};
+scopeAndSubst _tryGetScopeAndComposeSubst(const eScopeExpr* scope, typeSubstitution* outer);
+// The common parts of a scope reached through the interface (every concrete scope has one).
+eScopeSupport& supportOf(eScope* scope);
+eScopeSite& siteOf(eScope* scope);
+bool _lookUpDS_scopeExpr_supports_nd(const eScopeExpr* scope, typeSubstitution* t,
+                                     const eScope::lookUpIdent& i, eYield<const declSubstEntry&> yield);
+// Union and set of look-up results by declaration (copies of one predicate count as equal).
+declSubstList _unionDS(const declSubstList& first, const declSubstList& second);
+declSubstList _toSetDS(const declSubstList& list);
+bool isValidUsageMember(const eMemberDeclaration* member, const eScope::lookUpKind& kind);
+bool isInternalPropertyPredicate(const eMemberDeclaration* member);
+// The result check: false for an empty list; otherwise c217 with "See also" positions when the
+// declarations come from different scopes and the request reports, and true.
+bool lookUpDS_checkResult(const eScope::lookUpIdent& i, const declSubstList& list);
+// The report of a plain name that is not found; `extra` is the scope searched again for a better
+// diagnostic (null: none).
+void lookUpErrorReport(const eScope::lookUpIdent& i, eScope* extra);
+// Texts of a looked-up identifier.
+std::u16string _lookUpIdent2Name(const eScope::lookUpKind& kind, std::u16string_view name,
+                                 std::uint32_t arity);
+std::u16string _getNameFromIdent(const eScope::lookUpIdent& i);
+message::message _lookUpIdent2Message(const eScope::lookUpKind& kind, std::u16string_view name,
+                                      std::uint32_t arity);
+} // namespace scopeSupport
+
+} // namespace cvx::compiler::eTree
