@@ -61,15 +61,24 @@ void pagedFile::setLimits(std::size_t dirtyPages, std::size_t cleanPages) {
 }
 
 pagedFile::page& pagedFile::load(std::uint32_t index) {
+  if (last_ && lastIndex_ == index) return *last_;
   auto it = pages_.find(index);
-  if (it != pages_.end()) return it->second;
+  if (it != pages_.end()) {
+    lastIndex_ = index;
+    last_ = &it->second;
+    return it->second;
+  }
   if (pages_.size() - dirtyCount_ >= cleanLimit_) {
+    last_ = nullptr;
     for (auto p = pages_.begin(); p != pages_.end();) p = p->second.dirty ? std::next(p) : pages_.erase(p);
   }
   page fresh;
   fresh.bytes.assign(pageSize, 0);
   file_.readAt(std::uint64_t(index) * pageSize, fresh.bytes.data(), pageSize);
-  return pages_.emplace(index, std::move(fresh)).first->second;
+  page& placed = pages_.emplace(index, std::move(fresh)).first->second;
+  lastIndex_ = index;
+  last_ = &placed;
+  return placed;
 }
 
 void pagedFile::read(std::uint64_t position, void* buffer, std::size_t n) {
@@ -199,6 +208,7 @@ void pagedFile::commit(const std::vector<std::uint8_t>& cleanHeader, std::uint64
 }
 
 void pagedFile::dropCache() {
+  last_ = nullptr;
   pages_.clear();
   dirtyCount_ = 0;
   started_ = false;

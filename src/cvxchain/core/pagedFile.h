@@ -11,8 +11,8 @@
 #include "cvxchain/core/storage.h"
 
 #include <cstdint>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::chain {
@@ -59,7 +59,10 @@ private:
   storage& file_;
   storage* journal_;
   std::uint32_t modifiedOffset_;
-  std::map<std::uint32_t, page> pages_;
+  std::unordered_map<std::uint32_t, page> pages_;
+  // The page found last: most accesses stay in one page.
+  std::uint32_t lastIndex_ = 0;
+  page* last_ = nullptr;
   std::size_t dirtyCount_ = 0;
   std::size_t dirtyLimit_ = 8192;
   std::size_t cleanLimit_ = 8192;
