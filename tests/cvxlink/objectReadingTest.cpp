@@ -87,6 +87,22 @@ TEST_F(ObjectReadingTest, FirstComdatCopyWinsAndNoDuplicatesCopyIsRefused) {
       << refused.out;
 }
 
+// A COMDAT section whose only symbol is its section symbol has no key of its own: it is linked
+// like an ordinary section, so the copies of two objects both stay.
+TEST_F(ObjectReadingTest, ComdatWithOnlyItsSectionSymbolIsOrdinary) {
+  auto keyless = [](const char* instruction) {
+    return std::string("  .section .text$k,\"xr\"\n  .linkonce discard\n  ") + instruction + "\n";
+  };
+  assemble("a.obj", std::string(startSource));
+  assemble("k1.obj", keyless("cltd"));
+  assemble("k2.obj", keyless("cwtl"));
+  LinkRun r = link({"-TP", "-E_start", "a.obj", "k1.obj", "k2.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string code = dump("-d");
+  EXPECT_NE(code.find("cltd"), std::string::npos) << code;
+  EXPECT_NE(code.find("cwtl"), std::string::npos) << code;
+}
+
 TEST_F(ObjectReadingTest, DirectivesExportNames) {
   assemble("a.obj",
            std::string(startSource) +
