@@ -1,6 +1,7 @@
 // Interface definitions: sections taken over from other interfaces, the interface domain, the
 // ordered predicates and the look-up through supported interfaces.
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/indexedMethodStore.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
 namespace cvx::compiler::eTree {
@@ -30,6 +31,11 @@ void eInterfaceDefinitionScope::finish_compile1Source() {
   if (interfacedomain_ && is<eMemberDeclaration::domain>(interfacedomain_))
     interfacedomain_->info->finish_compile1Source();
   for (ePredicateInfo* predicate : orderedpredicate_) predicate->finish_compile1Source();
+  if (indexedMethodStore_) indexedMethodStore_->finish_compile1Source();
+}
+
+void eInterfaceDefinitionScope::makeIndexesAll() {
+  if (!indexedMethodStore_) indexedMethodStore::_create(this);
 }
 
 void eInterfaceDefinitionScope::setInterfaceDomain(const eMemberDeclaration* domain) {

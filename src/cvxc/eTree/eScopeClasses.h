@@ -13,6 +13,8 @@
 
 namespace cvx::compiler::eTree {
 
+class indexedMethodStore;
+
 class eInterfaceDefinitionScope final : public eScopeBase<eInterfaceDefinition> {
 public:
   eInterfaceDefinitionScope(const eScopeExpr* scope, const cursor& endCursor, bool monitor);
@@ -32,6 +34,10 @@ public:
   void deletePredicatesOrPropertiesFrom(const ePredicatesOrPropertiesFrom* section);
   void _getPredicatesOrPropertiesFrom_nd(eYield<const ePredicatesOrPropertiesFrom*> yield) const;
   void _getOrderedPredicate_nd(eYield<ePredicateInfo*> yield) const;
+  // The virtual-table indexes, made once on first need.
+  void makeIndexesAll();
+  indexedMethodStore* _tryGetIndexedMethodStore() const { return indexedMethodStore_; }
+  void setIndexedMethodStore(indexedMethodStore* store) { indexedMethodStore_ = store; }
   void recursionFlag(std::uint32_t value) { recursionFlag_ = value; }
   std::uint32_t recursionFlag() const { return recursionFlag_; }
 
@@ -46,6 +52,7 @@ public:
 
 private:
   std::uint32_t recursionFlag_ = 0;
+  indexedMethodStore* indexedMethodStore_ = nullptr;
   std::pmr::vector<const ePredicatesOrPropertiesFrom*> predicatesorpropertiesfrom_;
   const eMemberDeclaration* interfacedomain_ = nullptr;
   std::pmr::vector<ePredicateInfo*> orderedpredicate_;

@@ -161,6 +161,12 @@ public:
   // The report for a qualified name that is not found in this scope.
   void lookUpErrorReport_qualified(const eScope::lookUpIdent& i);
 
+  // --- Implicit predicate domains ------------------------------------------------------------------
+  // The scope's domain for an arrow type, made and registered on first use; an internal error for
+  // another type.
+  const eMemberDeclaration* _addImplicitPredicateDomain(const eTypeExpression* arrow);
+  eSymbol _mk_implicitPredicateDomainName(const eTypeExpression* arrow) const;
+
   // --- Substitutions ----------------------------------------------------------------------------------
   typeSubstitution* _getTypeSubstitution(eList<eTypeExpression> arguments);
   typeSubstitution* _composeTypeSubstitution(eList<eTypeExpression> arguments, typeSubstitution* outer);
