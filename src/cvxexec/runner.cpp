@@ -17,7 +17,7 @@
 namespace cvx::exec {
 
 namespace {
-enum class convention { stdcall_, cdecl_, ravave };
+enum class convention { stdcall_, cdecl_, cframe, ravave };
 
 struct callRequest {
   std::string name;
@@ -66,7 +66,7 @@ uint32_t CVX_STDCALL runCall() {
       std::fprintf(stderr, "cvxexec: %s: the callee changed %s\n", request.name.c_str(), names[bit]);
       request.status = conventionBrokenExitCode;
     }
-  if (report.espAfterCall != report.espBeforeCall + popped) {
+  if (request.how != convention::cframe && report.espAfterCall != report.espBeforeCall + popped) {
     std::fprintf(stderr, "cvxexec: %s: the callee left esp %d bytes off\n", request.name.c_str(),
                  static_cast<int32_t>(report.espAfterCall - report.espBeforeCall - popped));
     request.status = conventionBrokenExitCode;
@@ -126,10 +126,12 @@ int runCommandLine(int argc, char** argv) {
         request.how = convention::stdcall_;
       else if (how == "cdecl")
         request.how = convention::cdecl_;
+      else if (how == "cframe")
+        request.how = convention::cframe;
       else if (how == "ravave")
         request.how = convention::ravave;
       else
-        return usage("CONV is stdcall, cdecl or ravave");
+        return usage("CONV is stdcall, cdecl, cframe or ravave");
       for (++i; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "out") {

@@ -4,6 +4,8 @@
 //   CONV stdcall or cdecl: the arguments are pushed last to first; the call prints eax (signed),
 //        then the words of the `out` arguments; ebx, esi, edi and the stack must be as the
 //        convention promises.
+//   CONV cframe: as cdecl, for a C-style predicate that returns leaving its frame on the stack
+//        (a nondeterministic one): ebx, esi and edi are checked, the stack pointer is not.
 //   CONV ravave: the compiled convention behind a guard backtrack point; each solution prints one
 //        line with the `out` words, then fails into the next; "fail" when the guard resumes.
 // An ARG is an integer (decimal or 0x hexadecimal, may be negative) or `out`, the address of a

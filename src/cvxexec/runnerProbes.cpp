@@ -3,8 +3,11 @@
 //   ?PrintErrorCode@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z  prints "code N" of an error object
 //   ?PrintException@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z  prints the description of an error
 //                                                       object ("Exception XXXXXXXX" when it has none)
+//   ?PrintProfile@Probe@CVX@@YGXXZ                      prints "name count" per predicate of the kernel's
+//                                                       call profile
 #include "cvxexec/runnerProbes.h"
 
+#include "cvxkern/callProfiler.h"
 #include "cvxkern/kernelTypes.h"
 
 #include <cstdio>
@@ -34,6 +37,17 @@ void CVX_STDCALL printException(const kernel::trapInfo_interface* error) {
   std::fflush(stdout);
 }
 
+void CVX_STDCALL printProfileLine(const char16_t* name, std::uint32_t count, const std::uint64_t*) {
+  std::string text;
+  for (; name != nullptr && *name != 0; ++name) text += *name < 0x80 ? static_cast<char>(*name) : '?';
+  std::printf("%s %u\n", text.c_str(), count);
+}
+
+void CVX_STDCALL printProfile() {
+  kernel::Transfer7(&printProfileLine);
+  std::fflush(stdout);
+}
+
 struct probe {
   std::string_view name;
   const void* address;
@@ -45,6 +59,7 @@ const probe probes[] = {
      reinterpret_cast<const void*>(&printErrorCode)},
     {"?PrintException@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z",
      reinterpret_cast<const void*>(&printException)},
+    {"?PrintProfile@Probe@CVX@@YGXXZ", reinterpret_cast<const void*>(&printProfile)},
 };
 } // namespace
 

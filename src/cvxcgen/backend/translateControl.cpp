@@ -171,7 +171,8 @@ void predentry(translationDriver& driver, virtualInstructionRecord& record) {
   }
   if (own) {
     driver.frameOffsetBase = static_cast<int32_t>(frameSize + argumentSize);
-  } else if (driver.records().size() > 4) {
+  } else if (driver.records().size() > 4 || (driver.flags().checkCCCC && frameSize > 8)) {
+    // (The frame fill of more than 8 bytes uses edi, which a C-style callee must keep.)
     driver.frameOffsetBase = static_cast<int32_t>(frameSize + 12);
     driver.emit({0x53, 0x56, 0x57}); // push ebx, esi, edi
     driver.registersSaved = true;
