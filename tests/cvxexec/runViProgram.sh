@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds a VI program with the host tree's vi2obj and runs each call its comments name with cvxexec
-# under the emulator, comparing standard output and exit code exactly:
+# Builds a VI program with the host tree's vi2obj (or an assembly file, NAME.s, with the outside
+# assembler i686-w64-mingw32-as) and runs each call its comments name with cvxexec under the
+# emulator, comparing standard output and exit code exactly (assembly comments start with '#'):
 #   ; object: OTHER.vi        another program loaded with it (built from the same folder)
 #   ; run: NAME:CONV ARG...   a call; the lines that follow give what it must print:
 #   ; out: TEXT               one line of standard output (TEXT may be empty)
@@ -10,16 +11,20 @@
 set -u
 vi2obj=$1 cvxexec=$2 emulator=$3 program=$4 work=$5
 mkdir -p "$work"
-name=$(basename "$program" .vi)
+name=$(basename "$program")
 dir=$(dirname "$program")
 objects=()
-build() { # <program.vi>
-  local object="$work/$(basename "$1" .vi).obj"
-  "$vi2obj" "$1" "$object" || { echo "vi2obj failed on $1"; exit 1; }
+build() { # <program.vi or program.s>
+  local object="$work/$(basename "$1").obj"
+  if [[ "$1" == *.s ]]; then
+    i686-w64-mingw32-as "$1" -o "$object" || { echo "the assembler failed on $1"; exit 1; }
+  else
+    "$vi2obj" "$1" "$object" || { echo "vi2obj failed on $1"; exit 1; }
+  fi
   objects+=(--object "$object")
 }
 build "$program"
-while IFS= read -r other; do build "$dir/$other"; done < <(sed -n 's/^; object: //p' "$program")
+while IFS= read -r other; do build "$dir/$other"; done < <(sed -n 's/^[;#] object: //p' "$program")
 
 failures=0
 runs=0
@@ -42,6 +47,7 @@ check() { # compares the pending run
 }
 call=
 while IFS= read -r line; do
+  [[ "$line" == "# "* ]] && line="; ${line#\# }"
   case "$line" in
   "; run: "*) check; call=${line#; run: }; expectedOut=; first=1; expectedExit=0; expectedErr= ;;
   "; out:"*) text=${line#; out:}; text=${text# }
