@@ -2,11 +2,11 @@
 // routine by its decorated name and runs; each fault of a table of damaged copies is refused with
 // its own reason; and a bounded run of randomly damaged copies never crashes or hangs the loader.
 #include "cvxexec/objectLoader.h"
+
 #include "cvxexec/runnerProbes.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,12 +94,15 @@ TEST(objectLoader, eachDamageIsRefusedWithItsOwnReason) {
   const damage cases[] = {
       {"truncated", [](auto& b) { b.resize(10); }, "the file is truncated: no complete file header"},
       {"other machine", [](auto& b) { put16(b, 0, 0x8664); }, "not an i386 object (machine is not 0x14C)"},
-      {"section table past the end", [](auto& b) { put16(b, 2, 0xFFFF); }, "the section table lies past the end of the file"},
+      {"section table past the end", [](auto& b) { put16(b, 2, 0xFFFF); },
+       "the section table lies past the end of the file"},
       {"data past the end", [](auto& b) { put32(b, textHeader + 20, 1000); },
        "the data of section .text lies past the end of the file"},
-      {"relocations past the end", [](auto& b) { put32(b, textHeader + 24, static_cast<uint32_t>(b.size() - 5)); },
+      {"relocations past the end",
+       [](auto& b) { put32(b, textHeader + 24, static_cast<uint32_t>(b.size() - 5)); },
        "the relocations of .text lies past the end of the file"},
-      {"symbol table past the end", [](auto& b) { put32(b, 8, 300); }, "the symbol table lies past the end of the file"},
+      {"symbol table past the end", [](auto& b) { put32(b, 8, 300); },
+       "the symbol table lies past the end of the file"},
       {"bad symbol index", [](auto& b) { put32(b, relocations + 4, 3); },
        "a relocation of .text names a symbol index that does not exist"},
       {"unknown relocation type", [](auto& b) { put16(b, relocations + 8, 7); },
@@ -159,7 +162,8 @@ TEST(objectLoader, randomlyDamagedObjectsNeverCrashTheLoader) {
   for (int round = 0; round < 3000; ++round) {
     std::vector<uint8_t> bytes = original;
     int flips = 1 + static_cast<int>(random() % 4);
-    for (int f = 0; f < flips; ++f) bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+    for (int f = 0; f < flips; ++f)
+      bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1 + random() % 255);
     if (random() % 8 == 0) bytes.resize(random() % bytes.size());
     try {
       load(bytes);

@@ -40,7 +40,7 @@ constexpr std::array<viOpcodeRow, viOpcodeCount> rows = {{
     {O::indexcontent, "indexcontent", {K::basisType, K::integer}, 20, false, T::indexcontent},
     {O::test_then, "test_then", {K::label, K::constant, K::compKind, K::boolean}, 40, true, T::test_then},
     {O::jmp, "jmp", {K::label}, 13, true, T::jmp},
-    {O::cleartop, "cleartop", {}, 2, false, T::cleartop},
+    {O::cleartop, "cleartop", {}, 4, false, T::cleartop},
     {O::profilename, "profilename", {K::text}, 0, false, T::profilename},
     {O::operation, "operation", {K::operationKind, K::basisType, K::boolean}, 40, false, T::operation},
     {O::comp, "comp", {K::label, K::compKind, K::basisType}, 40, true, T::comp},
