@@ -97,8 +97,7 @@ void GEN_endPredicate(std::u16string_view sourceFileName) {
   predicateState& state = currentPredicate();
   for (LocalLabel* label : state.referencedLabels)
     if (!label->defined) {
-      translationDriver driver({}, settingsStore(), flagsStore());
-      throw backendError(driver.predicateName() + ": a label jumped to is never defined");
+      throw backendError(currentPredicateName() + ": a label jumped to is never defined");
     }
   if (state.entry != nullptr)
     closeLineNumberRecord(*state.entry, sourceFileName, currentSegment().getPosition() - state.startOffset);
@@ -160,9 +159,13 @@ int32_t Double2Real(double value) {
 
 translationDriver::translationDriver(std::span<virtualInstructionRecord> records,
                                      const generatorSettings& settings, const generatorFlags& flags)
-    : records_(records), settings_(settings), flags_(flags) {}
+    : records_(records), settings_(settings), flags_(flags), segment_(&currentSegment()) {}
 
 std::string translationDriver::predicateName() const {
+  return currentPredicateName();
+}
+
+std::string currentPredicateName() {
   const TReferedEntity* entry = currentPredicate().entry;
   if (entry == nullptr || !entry->named) return "predicate";
   std::string name;
@@ -207,15 +210,31 @@ void translationDriver::consumeThrough(size_t last) {
 }
 
 void translationDriver::prePass() {
-  for (size_t i = 0; i + 1 < records_.size(); ++i) {
-    if (records_[i].opcode != viOpcode::lbldef || records_[i + 1].opcode != viOpcode::jmp) continue;
-    LocalLabel* from = records_[i].label(1);
-    LocalLabel* to = records_[i + 1].label(1);
-    if (from == to) continue;
-    records_[i].opcode = viOpcode::nop; // keeps its line
-    for (virtualInstructionRecord& record : records_)
-      if (viOpcodeInfo(record.opcode).labelOperand && record.label(1) == from)
-        record.operand[0] = reinterpret_cast<uintptr_t>(to);
+  // Each label defined directly before a jmp to another label stands for that label; chains are
+  // followed to their end (a cycle of such labels is left alone).
+  std::unordered_map<LocalLabel*, LocalLabel*> target;
+  for (size_t i = 0; i + 1 < records_.size(); ++i)
+    if (records_[i].opcode == viOpcode::lbldef && records_[i + 1].opcode == viOpcode::jmp &&
+        records_[i].label(1) != records_[i + 1].label(1))
+      target.emplace(records_[i].label(1), records_[i + 1].label(1));
+  if (target.empty()) return;
+  auto resolve = [&](LocalLabel* label) -> LocalLabel* {
+    LocalLabel* end = label;
+    for (size_t steps = 0; steps <= target.size(); ++steps) {
+      auto found = target.find(end);
+      if (found == target.end()) return end;
+      end = found->second;
+    }
+    return label; // a cycle
+  };
+  for (virtualInstructionRecord& record : records_) {
+    if (record.opcode == viOpcode::lbldef) {
+      if (target.count(record.label(1)) != 0 && resolve(record.label(1)) != record.label(1))
+        record.opcode = viOpcode::nop; // keeps its line
+      continue;
+    }
+    if (viOpcodeInfo(record.opcode).labelOperand)
+      record.operand[0] = reinterpret_cast<uintptr_t>(resolve(record.label(1)));
   }
 }
 
@@ -336,20 +355,19 @@ void translationDriver::defineLabel(LocalLabel& label) {
 // --- emission ---
 
 uint32_t translationDriver::offset() const {
-  return currentSegment().getPosition();
+  return segment_->getPosition();
 }
 void translationDriver::emit(std::initializer_list<uint8_t> bytes) {
-  ISegment& segment = currentSegment();
-  for (uint8_t value : bytes) segment.emitByte(value);
+  for (uint8_t value : bytes) segment_->emitByte(value);
 }
 void translationDriver::emit8(int32_t value) {
-  currentSegment().emitByte(static_cast<uint8_t>(value));
+  segment_->emitByte(static_cast<uint8_t>(value));
 }
 void translationDriver::emit16(int32_t value) {
-  currentSegment().emitWord(static_cast<uint16_t>(value));
+  segment_->emitWord(static_cast<uint16_t>(value));
 }
 void translationDriver::emit32(int32_t value) {
-  currentSegment().emitDword(static_cast<uint32_t>(value));
+  segment_->emitDword(static_cast<uint32_t>(value));
 }
 void translationDriver::emitFixUp(TReferedEntity* entity, int32_t addend, bool relative) {
   cgen::emitFixUp(entity, addend, relative ? relocationType::rel32 : relocationType::dir32);

@@ -21,6 +21,7 @@
 namespace cvx::cgen {
 
 class placeKeeper_interface;
+class ISegment;
 
 namespace reg {
 constexpr int eax = 0, ecx = 1, edx = 2, ebx = 3, esp = 4, ebp = 5, esi = 6, edi = 7, none = 8;
@@ -140,6 +141,7 @@ private:
   std::span<virtualInstructionRecord> records_;
   const generatorSettings& settings_;
   const generatorFlags& flags_;
+  ISegment* segment_; // the current segment, where the code goes
   size_t index_ = 0;
   size_t resume_ = SIZE_MAX;
   std::vector<stackEntry> stack_;
@@ -162,6 +164,8 @@ struct predicateState {
   std::vector<LocalLabel*> referencedLabels; // labels jumped to, checked at the end
 };
 predicateState& currentPredicate();
+// "predicate NAME" of the predicate being translated, for messages.
+std::string currentPredicateName();
 
 // Called by the driver after each translator with the records it covered and the bytes it emitted
 // (for tests that check the size estimates); null by default.

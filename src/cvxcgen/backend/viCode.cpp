@@ -60,8 +60,10 @@ const basisType_interface* uint32Type() {
   return type;
 }
 const basisType_interface* int32Type() {
-  return GEN_CreateBasisType(basisType::registersKind::integerregister, basisType::size::bit_32_size,
-                             basicTypes::unifyOperationKind::unifyas_signed);
+  static const basisType_interface* type =
+      GEN_CreateBasisType(basisType::registersKind::integerregister, basisType::size::bit_32_size,
+                          basicTypes::unifyOperationKind::unifyas_signed);
+  return type;
 }
 
 const virCVal* makeConstant(const basisType_interface* type, cValContent content) {

@@ -99,7 +99,8 @@ static_assert(rowsInOpcodeOrder());
 
 const viOpcodeRow& viOpcodeInfo(viOpcode opcode) {
   auto number = static_cast<uint32_t>(opcode);
-  backendAssert(number >= 1 && number <= viOpcodeCount, "virtual-instruction opcode out of range");
+  if (number - 1 >= viOpcodeCount) [[unlikely]]
+    throw backendError("virtual-instruction opcode out of range");
   return rows[number - 1];
 }
 

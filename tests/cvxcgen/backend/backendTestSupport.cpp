@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 namespace cvx::cgen::testing {
@@ -51,7 +52,7 @@ scratchDirectory::scratchDirectory() {
   static std::atomic<int> counter{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string("cvxbackend-") + (info ? info->name() : "test") + "-" +
-                     std::to_string(counter++) + "-" + std::to_string(std::rand());
+                     std::to_string(counter++) + "-" + std::to_string(std::random_device{}());
   path_ = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
