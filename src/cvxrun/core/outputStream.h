@@ -64,8 +64,8 @@ private:
   std::uint8_t* start_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t position_ = 0;
-  const void* options_ = nullptr; // the binary-form writer's options record; never read here
-  bool noOptions_ = true;         // set when there is no options record (or its word 0 is not 3)
+  [[maybe_unused]] const void* options_ = nullptr; // the binary-form writer's options record; never read here
+  [[maybe_unused]] bool noOptions_ = true; // set when there is no options record (or its word 0 is not 3)
 };
 
 } // namespace cvx::runtime

@@ -149,5 +149,27 @@ TEST_F(FactTextFixture, ConsultsOrRefusesEachText) {
   }
 }
 
+// Mutated texts are consulted or refused with an error, never followed into a crash or a hang.
+TEST_F(FactTextFixture, MutatedTextsAreConsultedOrRefused) {
+  consult(u"item(\"a\",1) /* c /* d */ */ items(\"b\") flag. count(2) Upper(3) % end");
+  const std::u16string saved = save();
+  static const std::u16string noise = u"()/*%,.\"\\ \nab_Cl";
+  std::mt19937 random(111);
+  for (int n = 0; n < 400; ++n) {
+    std::u16string mutated = saved;
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t at = random() % (mutated.size() + 1);
+      if (random() % 2 != 0)
+        mutated.insert(at, 1, noise[random() % noise.size()]);
+      else if (at < mutated.size())
+        mutated.erase(at, 1);
+    }
+    SetUp();
+    const std::string result = consult(mutated);
+    EXPECT_TRUE(result.empty() || result.back() == ';' || result.find("error ") != std::string::npos)
+        << result;
+  }
+}
+
 } // namespace
 } // namespace cvx::runtime::test
