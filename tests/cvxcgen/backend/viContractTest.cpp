@@ -1,6 +1,6 @@
 // Broken contracts of the compiler are refused by the translator with a backendError that names
 // the predicate (a table of small programs, each with its message); and a programcounter in dead
-// code still reports its offset.
+// code still reports its offset; the label pre-pass rewrites the records as the listing shows them.
 #include "backendTestSupport.h"
 #include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/viText.h"
@@ -56,6 +56,22 @@ TEST(viContracts, programCounterInDeadCodeStillReports) {
   using calls = std::vector<std::pair<uint32_t, uint32_t>>;
   EXPECT_EQ(builder.rangeCalls().at("&r"), (calls{{8, 2}}));
   EXPECT_EQ(hexBytes(segmentBytes(*builder.textSegment())), "53 56 57 E8 00 00 00 00 5F 5E 5B C3");
+  dropCurrentObjectFile();
+}
+
+} // namespace
+} // namespace cvx::cgen::testing
+
+namespace cvx::cgen::testing {
+namespace {
+
+TEST(viPrePass, aLabelBeforeAJumpIsReplacedByTheJumpsTarget) {
+  viProgramBuilder builder;
+  std::string translated;
+  builder.onPredicate = [&](std::string_view) { translated = viDumpBuffer(&builder); };
+  builder.build("predicate @p fp no\n  predentry false 0 false\n  jmp A\n  lbldef A\n  jmp B\n  jmp A\n"
+                "  lbldef B\n  return false false\nend\n");
+  EXPECT_EQ(translated, "predentry false 0 false\njmp B\nnop\njmp B\njmp B\nlbldef B\nreturn false false\n");
   dropCurrentObjectFile();
 }
 
