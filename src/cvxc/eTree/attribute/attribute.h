@@ -8,6 +8,7 @@
 #include "cvxc/eTree/eValidityInfo.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cvx::compiler {
@@ -47,7 +48,8 @@ public:
   virtual void onUse(const eTree::eMemberDeclaration*, const eTree::eCursorInfo& /*user*/,
                      const attributeKind* /*inForce*/, std::size_t /*inForceCount*/) {}
   virtual void onGenerateUse(const eTree::eMemberDeclaration*, const eTree::eTerm*) {}
-  virtual void onCalculate(const eTree::eMemberDeclaration*) {}
+  // The calculation: once, when valid; an attribute illegal on the declaration is reported (c191).
+  virtual void onCalculate(const eTree::eMemberDeclaration* declaration);
   // The calculation runs once: neither erroneous nor stopped.
   bool tryStartCalculation() const { return !errorFlag() && !calculationStopped_; }
   void stopCalculation() { calculationStopped_ = true; }
@@ -60,6 +62,20 @@ public:
   virtual bool isNoDefaultConstructor() const { return false; }
   virtual bool isLegalAttribute(const eTree::eMemberDeclaration*) const { return true; }
   virtual bool isLegalScopeAttribute(eTree::eScope*) const { return true; }
+
+  // Reports: c191 (a warning at the term, the attribute becomes erroneous); c192 at the other,
+  // later attribute (which becomes erroneous) with a see-also at this one; c193 (the attribute
+  // stays valid).
+  void reportUnsupportedAttribute();
+  void reportAttributeDuplicationOrConflict(attribute* other);
+  void reportUnknownAttribute();
+  // The duplication rule against a later attribute of the same list: equal names conflict, user
+  // attributes never do.
+  virtual void conflictsCheck(attribute* other);
+  // The single string-literal argument; otherwise "" after reporting c191.
+  eTree::eText _getArgument_string();
+  // A term in which the scope linker resolves names; null when none.
+  virtual const eTree::eTerm* _tryGetTerm_toLink() const { return nullptr; }
 
   static constexpr std::u16string_view classNameText = u"eTree/attribute/attribute";
   std::u16string_view className() const override { return classNameText; }
@@ -81,6 +97,11 @@ public:
   // The code-generation hook for one call through the arrow type; the base does nothing.
   virtual void onGenerateUse_Arguments(const eTree::eTypeExpression* /*called*/,
                                        eTree::eList<eTree::eTerm> /*arguments*/) {}
+  // The argument's flow (null when none or erroneous), the calculated inline size.
+  virtual const eTree::eFlow* _tryGetFlow() const { return nullptr; }
+  virtual std::optional<std::uint32_t> _tryGetInlineSizeOpt() const { return std::nullopt; }
+  // The type of this argument in the member's normalised type; null when it is no arrow type.
+  const eTree::eTypeExpression* _tryGetArgumentType_byMember(const eTree::eMemberDeclaration* member) const;
 
   static constexpr std::u16string_view classNameText = u"eTree/attribute/argumentAttribute";
   std::u16string_view className() const override { return classNameText; }

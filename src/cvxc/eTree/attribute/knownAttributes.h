@@ -4,6 +4,7 @@
 // lowers them, so "In" and "IN" are "in") and are compared by identity.
 #pragma once
 
+#include "cvxc/eTree/attribute/attribute.h"
 #include "cvxrun/core/symbolTable.h"
 
 #include <cstdint>
@@ -12,26 +13,8 @@
 
 namespace cvx::compiler::eTree::attributes {
 
-enum class attributeKind : std::uint8_t {
-  ak_input = 1,
-  ak_output,
-  ak_formatstring,
-  ak_inline,
-  ak_byvalue,
-  ak_deprecated,
-  ak_retired,
-  ak_union,
-  ak_used,
-  ak_nodefaultconstructor,
-  ak_user,
-};
-
-enum class attributeContext : std::uint8_t {
-  actx_memberdeclaration = 1,
-  actx_argument,
-  actx_scopedeclaration,
-  actx_others,
-};
+using attributeKind = attribute::attributeKind;
+using attributeContext = attribute::attributeContext;
 
 struct knownAttribute {
   attributeKind kind;

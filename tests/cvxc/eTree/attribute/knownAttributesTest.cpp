@@ -9,8 +9,8 @@
 namespace cvx::compiler::eTree::attributes {
 namespace {
 
-using C = attributeContext;
-using K = attributeKind;
+using C = attribute::attributeContext;
+using K = attribute::attributeKind;
 
 struct creationCase {
   const char16_t* name;
