@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times fib(25) as VI code (built by vi2obj, run by cvxexec) against the same function compiled by
 # g++ -O0 -m32, both under qemu-i386-static; the start-up of each program (timed with fib(1)) is
-# taken off. Usage: bench/backend/fibBench.sh [HOST_TREE [I386_TREE]] (default build/host, build/i386).
+# taken off. fib(25) runs in a few hundredths of a second under the emulator, so its figures are
+# noisy; N=32 (the variable N) gives steadier ones.
+# Usage: [N=32] bench/backend/fibBench.sh [HOST_TREE [I386_TREE]] (default build/host, build/i386).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 host=${1:-$root/build/host}
@@ -25,11 +27,12 @@ seconds() { # command... : the best of three runs, in seconds
   done
   echo "$best"
 }
-vi25=$(seconds qemu-i386-static "$target/src/cvxexec/cvxexec" --object "$work/fib.obj" --call _fib:cdecl 25)
+n=${N:-25}
+vi25=$(seconds qemu-i386-static "$target/src/cvxexec/cvxexec" --object "$work/fib.obj" --call _fib:cdecl "$n")
 vi1=$(seconds qemu-i386-static "$target/src/cvxexec/cvxexec" --object "$work/fib.obj" --call _fib:cdecl 1)
-c25=$(seconds qemu-i386-static "$work/fib" 25)
+c25=$(seconds qemu-i386-static "$work/fib" "$n")
 c1=$(seconds qemu-i386-static "$work/fib" 1)
-awk -v v="$vi25" -v v1="$vi1" -v c="$c25" -v c1="$c1" 'BEGIN {
+awk -v n="$n" -v v="$vi25" -v v1="$vi1" -v c="$c25" -v c1="$c1" 'BEGIN {
   vi = v - v1; cc = c - c1;
-  printf "fib(25) under the emulator: VI code %.3f s, g++ -O0 -m32 %.3f s, ratio %.2f (start-up taken off)\n", vi, cc, vi / cc
+  printf "fib(%d) under the emulator: VI code %.3f s, g++ -O0 -m32 %.3f s, ratio %.2f (start-up taken off)\n", n, vi, cc, vi / cc
 }'

@@ -1,8 +1,10 @@
 # An object from the outside assembler, so that our writer and our loader cannot share a misreading
 # of the format: calls to kernel routines by decorated name (REL32), a word of .data read through
-# an absolute address (DIR32), and an error exit that escapes with its code.
+# an absolute address (DIR32 to the section, whose field holds the word's offset 4 as addend), and
+# an error exit that escapes with its code.
         .intel_syntax noprefix
         .data
+before: .long 7
 value:  .long 40
         .text
         .globl _pointsPlus40
