@@ -301,6 +301,9 @@ RunTimeExport rExports[] = {
     {R("write2String") "YGPBGII" ARGUMENTS "@Z", address(&write2String)},
     {R("fromEllipsis") "YG" ANY_LIST ARGUMENTS "@Z", address(&fromEllipsis)},
     {R("toEllipsis") "YG" ARGUMENTS ANY_LIST "@Z", address(&toEllipsis)},
+    // The same two under the names the built-in predicates fromEllipsis and toEllipsis are bound to.
+    {linkNames::fromEllipsis, address(&fromEllipsis)},
+    {linkNames::toEllipsis, address(&toEllipsis)},
 #undef ARGUMENTS
 #undef ANY_LIST
 };

@@ -7,10 +7,12 @@
 #include "cvxkern/kernel.h"
 #include "cvxrun/comparisonExports.h"
 #include "cvxrun/conversionExports.h"
+#include "cvxrun/ellipsisExports.h"
 #include "cvxrun/exportTable.h"
 #include "cvxrun/monitorExports.h"
 #include "cvxrun/termBinaryExports.h"
 #include "cvxrun/termTextExports.h"
+#include "cvxrun/termTextReadExports.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,11 @@ TEST(BuiltinLinkNames, RunTimeNamesResolveToTheirFunctions) {
       {linkNames::toBinary, address(&api::toBinary)},
       {linkNames::binary2Term, address(&api::binary2Term)},
       {linkNames::tryBinary2Term, address(&api::tryBinary2Term)},
+      {linkNames::string2Term, address(&api::string2Term)},
+      {linkNames::tryString2Term, address(&api::tryString2Term)},
       {linkNames::toAny, address(&api::toAny)},
+      {linkNames::fromEllipsis, address(&api::fromEllipsis)},
+      {linkNames::toEllipsis, address(&api::toEllipsis)},
       {linkNames::createMonitor, address(&api::createMonitor)},
       {linkNames::createEntryGuard, address(&api::createEntryGuard)},
       {linkNames::enterMonitor, address(&api::enterMonitor)},
@@ -62,12 +68,14 @@ TEST(BuiltinLinkNames, RunTimeNamesResolveToTheirFunctions) {
   }
 }
 
-// Every kernel name of the shared list is exported by the kernel; the system's CloseHandle by
-// neither library.
+// Every name of the shared list is exported by its library; the system's CloseHandle by neither.
 TEST(BuiltinLinkNames, TheListAgreesWithTheKernelTable) {
   for (const linkNames::builtinLinkName& entry : linkNames::allBuiltinLinkNames) {
     if (entry.exporter == linkNames::library::kernel) {
       EXPECT_NE(kernel::findKernelExport(entry.name), nullptr) << entry.name;
+    }
+    if (entry.exporter == linkNames::library::runTime) {
+      EXPECT_NE(findRunTimeExport(entry.name), nullptr) << entry.name;
     }
     if (entry.exporter == linkNames::library::system) {
       EXPECT_EQ(kernel::findKernelExport(entry.name), nullptr) << entry.name;
