@@ -21,11 +21,8 @@ namespace cvx::compiler::eTree {
 // The region check of a store into a pointer field of `holder` (see checkRunStore).
 template <class T> void checkFieldStore(const eInfoObject& holder, const T& value, const char* field) {
   if constexpr (std::is_pointer_v<T>) {
-    if (regionChecksEnabled()) {
-      std::u16string name;
-      for (const char* c = field; *c; ++c) name += char16_t(*c);
-      checkRunStore(&holder, static_cast<const void*>(value), holder.className(), name);
-    }
+    if (regionChecksEnabled())
+      checkRunStore(&holder, static_cast<const void*>(value), holder.className(), field);
   }
 }
 

@@ -150,10 +150,12 @@ bool isInRunRegion(const void* address) {
 }
 
 void checkRunStore(const void* holder, const void* value, std::u16string_view className,
-                   std::u16string_view operation) {
-  if (!checksOn || !value || !isInRunRegion(holder) || !isInFileRegion(value)) return;
+                   const char* operation) {
+  if (!checksOn || !value || !isInFileRegion(value) || !isInRunRegion(holder)) return;
+  std::u16string name;
+  for (const char* c = operation; *c; ++c) name += char16_t(*c);
   messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(),
-                             u"%s::%s: run object refers to the file region", className, operation);
+                             u"%s::%s: run object refers to the file region", className, name);
 }
 
 } // namespace cvx::compiler::eTree

@@ -110,6 +110,6 @@ bool isInRunRegion(const void* address);
 // region, the internal error "<className>::<operation>: run object refers to the file region"
 // (does not return). Does nothing while checks are off.
 void checkRunStore(const void* holder, const void* value, std::u16string_view className,
-                   std::u16string_view operation);
+                   const char* operation);
 
 } // namespace cvx::compiler::eTree

@@ -118,6 +118,8 @@ private:
 
 } // namespace
 
+constexpr std::uint32_t maxIndent = 32;
+
 struct eTreeDumper::state {
   std::unordered_set<const eInfoObject*> printed; // membership only: nothing is ordered by address
   std::u16string out;
@@ -128,7 +130,12 @@ struct eTreeDumper::state {
     while (!stack.empty()) {
       item it = std::move(stack.back());
       stack.pop_back();
-      out.append(2 * it.indent, u' ');
+      // Deep levels show their depth as a number: indentation would make the text of a deep
+      // tree grow with the square of its depth.
+      if (it.indent <= maxIndent)
+        out.append(2 * it.indent, u' ');
+      else
+        out += u"{" + decimal(it.indent) + u"} ";
       out += it.label;
       out += u": ";
       collected.clear();

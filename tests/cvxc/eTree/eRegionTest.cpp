@@ -74,3 +74,59 @@ TEST_F(regionTest, runObjectStoringAFileObjectIsAnInternalErrorWhileChecksAreOn)
 
 } // namespace
 } // namespace cvx::compiler::eTree::testing
+
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeDump.h"
+#include "entityFixture.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+TEST_F(regionTest, runObjectsDumpTheSameAfterTheFileRegionIsReleased) {
+  entityFixture declarations(runRegion());
+  entityFixture implementation(fileRegion());
+  const eMemberDeclaration* integer =
+      declarations.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const eMemberDeclaration* p =
+      declarations.predicate(u"p", declarations.predicateType({declarations.typeName(u"integer")}));
+  eTreeDumper before;
+  before.node(u"domain", integer);
+  before.node(u"predicate", p);
+  {
+    // A file's clause of p: its information lives in the file region and points at p.
+    regionGuard guard(fileRegion());
+    eClauseInfo* clause = implementation.beginClause(10);
+    clause->setMemberDeclaration(p);
+    implementation.clause(u"p", {implementation.integer(1)}, nullptr,
+                          mkTerm::succeedterm(eSucceedTermInfo::_new({})));
+    static_cast<ePredicateInfo*>(p->info)->localMemberFirstClauseOpt(clause); // a per-file field
+  }
+  p->info->finish_compile1Source(); // clears the per-file fields before the release
+  endSourceFile();
+  eTreeDumper after;
+  after.node(u"domain", integer);
+  after.node(u"predicate", p);
+  EXPECT_EQ(after.text(), before.text());
+}
+
+TEST_F(regionTest, aRunMetaVariableBoundToAFileTypeIsAnInternalError) {
+  entityFixture declarations(runRegion());
+  declarations.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const eTypeExpression* runMeta = eTools::_mk_eTypeMetaVariable(u"R");
+  const eTypeExpression* fileType;
+  {
+    regionGuard guard(fileRegion());
+    fileType = declarations.typeName(u"integer");   // made in the run fixture's region...
+    fileType = mkTypeExpression::boxtype(fileType); // ...wrapped by a node in the file region
+  }
+  eUndoSource source;
+  EXPECT_EQ(caughtInternalError(
+                [&] { as<eTypeExpression::typemetavariable>(runMeta).info->trySetType(source, fileType); }),
+            u"eTree/eTypeMetaVariableInfo::type_fact: run object refers to the file region");
+  EXPECT_TRUE(as<eTypeExpression::typemetavariable>(runMeta).info->trySetType(
+      source, declarations.typeName(u"integer")));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

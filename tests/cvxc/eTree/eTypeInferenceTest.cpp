@@ -1,0 +1,224 @@
+// The undoable parts of type analysis: arrow-type unification with its mode order and calling
+// conventions, meta-variable binding with the occurs check and bounds undone in order, named
+// terms' tentative choices, and type substitution with instantiation.
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/entityException.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+using M = basicTypes::predicateMode;
+using C = eCallingConvention;
+
+class typeInferenceTest : public entityTest {
+protected:
+  entityFixture fx{fileRegion()};
+  regionGuard guard{fileRegion()};
+  void SetUp() override {
+    entityTest::SetUp();
+    fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  }
+  eTypeMetaVariableInfo* metaOf(const eTypeExpression* t) {
+    return as<eTypeExpression::typemetavariable>(t).info;
+  }
+  static std::u16string entityText(const eTypeMetaVariableInfo& v) {
+    try {
+      v._getType();
+    } catch (const entityException& e) {
+      return e.description();
+    }
+    return u"no exception";
+  }
+};
+
+TEST_F(typeInferenceTest, arrowUnificationFollowsTheModeOrderAndConventions) {
+  struct row {
+    M mode1;
+    C cc1;
+    M mode2;
+    C cc2;
+    bool unifies;
+  };
+  const row rows[] = {
+      {M::pm_procedure, C::cc_stdcall, M::pm_determ, C::cc_apicall, true},
+      {M::pm_determ, C::cc_apicall, M::pm_procedure, C::cc_stdcall, false},
+      {M::pm_failure, C::cc_c, M::pm_multi, C::cc_c, false},
+      {M::pm_multi, C::cc_c, M::pm_failure, C::cc_c, false},
+      {M::pm_erroneous, C::cc_c, M::pm_multi, C::cc_c, true},
+      {M::pm_erroneous, C::cc_c, M::pm_nondeterm, C::cc_c, true},
+      {M::pm_determ, C::cc_c, M::pm_multi, C::cc_c, false},
+      {M::pm_procedure, C::cc_ravave, M::pm_procedure, C::cc_c, false},
+      {M::pm_failure, C::cc_ravave, M::pm_nondeterm, C::cc_ravave, true},
+  };
+  for (const row& r : rows) {
+    eUndoSource source;
+    eArrowTypeInfo* a = eArrowTypeInfo::_new(fx.at(1), r.mode1, r.cc1);
+    eArrowTypeInfo* b = eArrowTypeInfo::_new(fx.at(1), r.mode2, r.cc2);
+    EXPECT_EQ(a->tryUnify(source, *b), r.unifies)
+        << static_cast<int>(r.mode1) << " " << static_cast<int>(r.mode2);
+    EXPECT_FALSE(source.hasActionListener()); // both declared: nothing stored
+  }
+}
+
+TEST_F(typeInferenceTest, instancesTakeModesFromDeclaredSidesOrLinkAndUndo) {
+  eUndoSource source;
+  eArrowTypeInfo* instance = eArrowTypeInfo::_new_instance(fx.at(1));
+  eArrowTypeInfo* declared = eArrowTypeInfo::_new(fx.at(1), M::pm_procedure, C::cc_ravave);
+  ASSERT_TRUE(instance->tryUnify(source, *declared));
+  EXPECT_EQ(instance->_tryGetMode(), M::pm_procedure);
+  EXPECT_EQ(instance->_tryGetCallingConvention(), C::cc_ravave);
+  source.sendAction();
+  EXPECT_FALSE(instance->_tryGetMode());
+  EXPECT_FALSE(instance->_tryGetCallingConvention());
+
+  eUndoSource link;
+  eArrowTypeInfo* first = eArrowTypeInfo::_new_instance(fx.at(1));
+  eArrowTypeInfo* second = eArrowTypeInfo::_new_instance(fx.at(1), C::cc_c);
+  ASSERT_TRUE(first->tryUnify(link, *second));
+  first->setMode(M::pm_determ); // stored on the side linked to
+  EXPECT_EQ(second->_tryGetMode(), M::pm_determ);
+  EXPECT_EQ(first->_tryGetMode(), M::pm_determ);
+  eArrowTypeInfo* copy = eArrowTypeInfo::_new_info(*first);
+  EXPECT_EQ(copy->_tryGetMode(), M::pm_determ);
+  EXPECT_EQ(copy->_tryGetCallingConvention(), C::cc_c);
+
+  eUndoSource replace;
+  eArrowTypeInfo* cInstance = eArrowTypeInfo::_new_instance(fx.at(1), C::cc_c);
+  eArrowTypeInfo* stdcall = eArrowTypeInfo::_new(fx.at(1), M::pm_procedure, C::cc_stdcall);
+  ASSERT_TRUE(stdcall->tryUnify(replace, *cInstance));
+  EXPECT_EQ(cInstance->_tryGetCallingConvention(), C::cc_stdcall);
+  replace.sendAction();
+  EXPECT_FALSE(cInstance->_tryGetMode());
+  EXPECT_FALSE(cInstance->_tryGetCallingConvention());
+}
+
+TEST_F(typeInferenceTest, metaVariablesBindWithTheOccursCheckAndUndo) {
+  eUndoSource source;
+  const eTypeExpression* v = eTools::_mk_eTypeMetaVariable(u"V");
+  const eTypeExpression* w = eTools::_mk_eTypeMetaVariable(u"W");
+  const eTypeExpression* u = eTools::_mk_eTypeMetaVariable(u"U");
+  EXPECT_FALSE(metaOf(v)->trySetType(source, v));
+  const eTypeExpression* listOfW = fx.predicateType({w});
+  ASSERT_TRUE(metaOf(w)->trySetType(source, fx.predicateType({v})));
+  EXPECT_FALSE(metaOf(v)->trySetType(source, listOfW)); // W is bound to a type holding V
+  EXPECT_TRUE(metaOf(v)->trySetType(source, fx.predicateType({u})));
+  EXPECT_EQ(entityText(*metaOf(u)), u"Type not set (" + eTools::_typeExpression2Message(u) + u")");
+  source.sendAction();
+  EXPECT_EQ(metaOf(v)->_tryGetType(), nullptr);
+  EXPECT_TRUE(is<eTypeExpression::typemetavariable>(metaOf(v)->_mk_type()));
+}
+
+TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
+  eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
+  eTypeMetaVariableInfo::bound b1{eTypeMetaVariableInfo::literalSubtype::normal,
+                                  eTypeMetaVariableInfo::boundKind::lower, fx.typeName(u"integer"), fx.at(1)};
+  const eTypeMetaVariableInfo::bound* one[] = {&b1};
+  const auto list1 =
+      mkList<eTypeMetaVariableInfo::bound>(std::span<const eTypeMetaVariableInfo::bound* const>(one));
+  eUndoSource s1, s2;
+  v->setBounds(s1, list1, {});
+  v->setBounds(s1, {}, list1); // the same source saves once
+  v->setBounds(s2, list1, list1);
+  eTypeMetaVariableInfo::boundList lower, upper;
+  s2.sendAction();
+  v->getBounds(lower, upper);
+  EXPECT_EQ(lower.size(), 0u);
+  EXPECT_EQ(upper.size(), 1u);
+  s1.sendAction();
+  v->getBounds(lower, upper);
+  EXPECT_EQ(lower.size() + upper.size(), 0u);
+
+  eUndoSource t1, t2;
+  v->setBounds(t1, list1, {});
+  v->setBounds(t2, {}, list1);
+  try {
+    t1.sendAction();
+    ADD_FAILURE() << "undone out of order";
+  } catch (const entityException& e) {
+    EXPECT_EQ(e.description(), u"Incorrect undo order");
+  }
+}
+
+TEST_F(typeInferenceTest, instantiationGivesFreshVariablesInOrderAndReportsUnboundOnce) {
+  // (A, A) -> B with A and B local: two fresh meta-variables, A's first, the same one twice.
+  const eTypeExpression* a = fx.typeVariable(u"A");
+  const eTypeExpression* b = fx.typeVariable(u"B");
+  std::vector<const eTypeExpression*> variables;
+  const eTypeExpression* instance =
+      typeSubstitution::null()->_instance(fx.predicateType({a, a}, b), variables);
+  ASSERT_EQ(variables.size(), 2u);
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(variables[0]).name, u"A");
+  EXPECT_EQ(as<eTypeExpression::typemetavariable>(variables[1]).name, u"B");
+  const auto arguments = as<eTypeExpression::arrowtype>(instance).arguments->list();
+  EXPECT_EQ(arguments[0], variables[0]);
+  EXPECT_EQ(arguments[1], variables[0]);
+  EXPECT_EQ(as<eTypeExpression::arrowtype>(instance).returnType, variables[1]);
+
+  // An unbound meta-variable met three times: c520 once, notypeexpression at each place.
+  const eTypeExpression* m = eTools::_mk_eTypeMetaVariable(u"M");
+  variables.clear();
+  const eTypeExpression* withUnbound =
+      typeSubstitution::null()->_instance(fx.predicateType({m, m}, m), variables);
+  messageMgr::flush();
+  const auto messages = messageMgr::recordedMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].code, 520u);
+  EXPECT_TRUE(is<eTypeExpression::notypeexpression>(as<eTypeExpression::arrowtype>(withUnbound).returnType));
+
+  // A parameter maps to its boxed actual type; _substitute leaves bound meta-variables alone.
+  const eTypeVariable* parameter =
+      mkTypeVariable::name(eTypeVariableInfo::_new(fx.at(1)), mkName(u"P"), true);
+  const eTypeVariable* parameters[] = {parameter};
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  typeSubstitution* s = typeSubstitution::_new(
+      fx.at(1), mkList<eTypeVariable>(std::span<const eTypeVariable* const>(parameters)),
+      mkList<eTypeExpression>({integer}));
+  EXPECT_EQ(eTools::_typeExpression2Message(s->_substitute(mkTypeExpression::typevariable(parameter))),
+            u"integer");
+  EXPECT_TRUE(typeSubstitution::_new_composeSubst(*typeSubstitution::null(), *s)->empty());
+  EXPECT_EQ(
+      caughtInternalError([&] { typeSubstitution::_new(fx.at(1), {}, mkList<eTypeExpression>({integer})); }),
+      u"Wrong number of actual parameters");
+}
+
+TEST_F(typeInferenceTest, namedTermsChooseTentativelyAndReportAmbiguity) {
+  const eMemberDeclaration* p = fx.predicate(u"p", fx.predicateType({}));
+  const eMemberDeclaration* q = fx.predicate(u"q", fx.predicateType({}));
+  eNamedTermInfo* named = eNamedTermInfo::_new(fx.at(1));
+  named->declSubstList(mkList<declSubst>(
+      {mk_declSubst(p, typeSubstitution::null()), mk_declSubst(q, typeSubstitution::null())}));
+  EXPECT_EQ(caughtInternalError([&] { named->_getTypeSubstitution(); }), u"Not a unique typeSubst");
+  eUndoSource source;
+  named->setMemberDeclaration(source, p);
+  EXPECT_EQ(named->_getTypeSubstitution(), typeSubstitution::null());
+  named->resetMemberDeclaration(source, q); // the source has a listener already: none added
+  source.sendAction();
+  EXPECT_EQ(named->_tryGetMemberDeclaration(), nullptr);
+  EXPECT_EQ(caughtInternalError([&] { named->_getMemberDeclaration(); }),
+            u"MemberDeclaration hasn't been set");
+}
+
+TEST_F(typeInferenceTest, aMustUnifyThatFailsIsReportedOnceWithTheOriginalTexts) {
+  (void)fx.beginClause(1);
+  const eTerm* x = fx.var(u"X");
+  eUnifyTermInfo* plain = eUnifyTermInfo::_new(fx.at(1), false);
+  plain->reportTermsAreNotMatched_ifMustUnify(fx.integer(1), fx.integer(2));
+  eUnifyTermInfo* must = eUnifyTermInfo::_new(fx.at(2), true);
+  const eTerm* original = fx.unify(fx.call(u"f", {fx.integer(1)}), fx.string(u"a"));
+  must->saveOriginalUnifyTermIfNone_mustUnify(original);
+  must->reportTermsAreNotMatched_ifMustUnify(fx.integer(1), fx.integer(2));
+  must->reportTermsAreNotMatched_ifMustUnify(fx.integer(1), fx.integer(2));
+  messageMgr::flush();
+  const auto messages = messageMgr::recordedMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].code, 540u);
+  EXPECT_EQ(messages[0].text, u"The term 'f(1)' cannot be matched with the term '\"a\"'");
+  EXPECT_TRUE(must->errorFlag());
+  (void)x;
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
