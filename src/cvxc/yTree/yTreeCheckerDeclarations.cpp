@@ -14,7 +14,7 @@ namespace {
 using yTools::_getCursor_yTerm;
 
 // An arity of a predicate entry must lie below this value, which the translator keeps for an
-// absent arity; the message names the largest accepted arity.
+// absent arity; the message names the range of accepted arities.
 constexpr std::uint32_t absentArity = std::numeric_limits<std::uint32_t>::max();
 
 std::u16string decimal(std::uint32_t value) {
@@ -22,8 +22,10 @@ std::u16string decimal(std::uint32_t value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-void invalidPredicateResolutionArity(const basicTypes::cursor& at, std::uint32_t bound) {
-  reportError(at, message::invalidpredicateresolutionarity(decimal(bound)));
+// The message names the range of arities accepted, from `lowest` to `highest`.
+void invalidPredicateResolutionArity(const basicTypes::cursor& at, std::uint32_t lowest,
+                                     std::uint32_t highest) {
+  reportError(at, message::invalidpredicateresolutionarity(decimal(lowest) + u".." + decimal(highest)));
 }
 
 void error_IllegalUseOfEllipsis(const basicTypes::cursor& at) {
@@ -130,7 +132,7 @@ void validate_yResolveArity(const yResolveArity* arity) {
   if (!is<yResolveArity::arity>(arity)) return;
   const auto& a = as<yResolveArity::arity>(arity);
   auto value = _tryGetResolveArity(a.text);
-  if (!value || *value >= absentArity) invalidPredicateResolutionArity(a.cursor, absentArity - 1);
+  if (!value || *value >= absentArity) invalidPredicateResolutionArity(a.cursor, 0, absentArity - 1);
 }
 
 void check_yPredicateResolution_ForProperty(
@@ -144,7 +146,7 @@ void check_yPredicateResolution_ForProperty(
   // A property is read as a one-argument predicate or a nullary function.
   std::uint32_t accepted = p.predicateOrFunction == basicTypes::predicateOrFunction::functionkind ? 0 : 1;
   auto value = _tryGetResolveArity(a.text);
-  if (!value || *value != accepted) invalidPredicateResolutionArity(a.cursor, accepted);
+  if (!value || *value != accepted) invalidPredicateResolutionArity(a.cursor, accepted, accepted);
 }
 
 void check_yPredicateResolution(const yPredicateResolution* entry, bool propertyEntry) {

@@ -3,7 +3,7 @@
 // (as the cursor's source file), and the compiler's diagnostics ask it for the names to print.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "compilerCommon/sourceTypes.h"
 
 #include <string>
 

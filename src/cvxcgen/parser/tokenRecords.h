@@ -5,7 +5,7 @@
 // the driver still refers to, and every other slot is poisoned and freed.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "compilerCommon/sourceTypes.h"
 #include "cvxrun/core/packedCursor.h"
 #include "cvxrun/core/symbolTable.h"
 

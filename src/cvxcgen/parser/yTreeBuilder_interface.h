@@ -8,7 +8,7 @@
 // neither side ever frees one.
 #pragma once
 
-#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "compilerCommon/sourceTypes.h"
 #include "cvxrun/core/packedCursor.h"
 #include "cvxrun/core/symbolTable.h"
 

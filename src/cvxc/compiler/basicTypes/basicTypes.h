@@ -1,113 +1,14 @@
 // Source positions and the small enumerations that every phase of the compiler and the parser
-// library share. A cursor is an immutable value: the source file it lies in plus the packed start
-// and end positions; the predefined cursor stands for "no position".
+// library share (the types themselves are in compilerCommon/sourceTypes.h), with the operations on
+// cursors and modes. The predefined cursor stands for "no position".
 #pragma once
 
-#include "cvxrun/core/packedCursor.h"
+#include "compilerCommon/sourceTypes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace cvx::compiler::basicTypes {
-
-using packedCursor = cvx::runtime::PackedCursor;
-
-// What a cursor knows of its source file: the name it is read under and the name that
-// diagnostics print. The compiler's input source file implements it; cursors of two files differ
-// by object identity, never by name.
-class sourceFile {
-public:
-  virtual ~sourceFile() = default;
-  virtual std::u16string _getFileName() const = 0;
-  virtual std::u16string _getFileNameForErrorMessage() const = 0;
-};
-
-// A source range: file (or none), start and end position.
-struct cursor {
-  const sourceFile* file = nullptr;
-  packedCursor start = 0;
-  packedCursor end = 0;
-  // Same file object and the same two positions.
-  friend constexpr bool operator==(const cursor&, const cursor&) = default;
-};
-
-// The start word of the predefined cursor: line 1048575, column 0.
-constexpr packedCursor predefinedPosition = 0xFFFFF000u;
-
-// Ordering of two packed positions: by line, then column.
-enum class compareResult : std::uint8_t { less = 1, equal = 2, greater = 3 };
-
-enum class predicateMode : std::uint8_t {
-  pm_erroneous = 1,
-  pm_failure,
-  pm_procedure,
-  pm_determ,
-  pm_multi,
-  pm_nondeterm
-};
-enum class predicateOrFunction : std::uint8_t { predicatekind = 1, functionkind };
-enum class unifyOperationKind : std::uint8_t {
-  unifyas_string = 1,
-  unifyas_string8,
-  unifyas_binary,
-  unifyas_unsigned,
-  unifyas_signed,
-  unifyas_real
-};
-enum class factRepresentationKind : std::uint8_t {
-  representfactas_data = 1,
-  representfactas_erroneous,
-  representfactas_determ,
-  representfactas_nondeterm
-};
-enum class continuedMode : std::uint8_t {
-  cm_continued = 1,
-  cm_failurecall,
-  cm_erroneouscall,
-  cm_tailcall,
-  cm_finalcall,
-  cm_finalcallkeepframe
-};
-enum class speciallyHandledPredicates : std::uint8_t {
-  failpredicate = 1,
-  succeedpredicate,
-  errorexitpredicate,
-  eqpredicate,
-  nepredicate,
-  ltpredicate,
-  lepredicate,
-  gtpredicate,
-  gepredicate,
-  pluspredicate,
-  minuspredicate,
-  mulpredicate,
-  powpredicate,
-  realdivpredicate,
-  intdivpredicate,
-  quotpredicate,
-  modpredicate,
-  rempredicate,
-  tostringpredicate,
-  tobinarypredicate,
-  totermpredicate,
-  trytotermpredicate,
-  sizeofpredicate,
-  retractfactdbpredicate,
-  iserroneouspredicate,
-  comparepredicate,
-  toanypredicate,
-  mustunifypredicate
-};
-
-// Numbers named for their role; all 32 bits wide.
-using argumentNumber = std::int32_t;                 // 1 .. 2147483647
-using functorValue = std::int32_t;                   // 1 .. 2147483647
-using standardAllocDescriptorNumber = std::uint16_t; // 1 .. 127
-using size = std::uint32_t;
-using offset = std::int32_t;
-using vTableIndex = std::uint32_t;
-using machineRegister = std::uint32_t;
-using dword = std::uint32_t;
 
 // Called by the code generator when one of its limits is exceeded: what, its value, its limit.
 using errorReport_OutOfLimit = void (*)(const std::u16string& what, std::uint32_t value, std::uint32_t limit);

@@ -35,7 +35,7 @@ constexpr messageTableRow rows[] = {
     {messageKind::constructordeclarationwithmodeorlanguage, u"constructordeclarationwithmodeorlanguage", 164, u"Predicate mode and calling convention are not allowed in the constructor declaration (it is assumed to be a procedure with ravave calling convention)", nullptr, 0, {}},
     {messageKind::illegalflowitem, u"illegalflowitem", 243, u"Illegal flow pattern '%'", nullptr, 1, {1}},
     {messageKind::linknamewithseveralflowpatterns, u"linknamewithseveralflowpatterns", 166, u"A link name cannot be defined for several flow patterns", nullptr, 0, {}},
-    {messageKind::invalidpredicateresolutionarity, u"invalidpredicateresolutionarity", 167, u"An arity must be represented as a decimal number in range [0..%]", nullptr, 1, {1}},
+    {messageKind::invalidpredicateresolutionarity, u"invalidpredicateresolutionarity", 167, u"An arity must be represented as a decimal number in range [%]", nullptr, 1, {1}},
     {messageKind::invalidsectionsorder, u"invalidsectionsorder", 168, u"Invalid order of sections", nullptr, 0, {}},
     {messageKind::nameisreserved, u"nameisreserved", 169, u"The name '%' is reserved for a built-in interface", nullptr, 1, {1}},
     {messageKind::reservednameusage, u"reservednameusage", 274, u"The name '%' is reserved", nullptr, 1, {1}},
