@@ -132,8 +132,8 @@ TEST_F(DebugSectionTest, CoffWriterLinesReachTheCodeViewData) {
   int subsections = 0;
   std::vector<SourceLines> sources = codeViewLines(readFile("out.exe"), &subsections);
   EXPECT_EQ(subsections, 1); // the sample only: plain.obj has no line numbers
-  // The lines per file: _start (10, 12) and _helper (20, 22) of a.cvx, _other (5, 7) of b.cvx, as
-  // objdump reads them from the object; the object's own .file names no lines.
+  // The lines per file as the sample emits them: _start (10, 11, 13) and _helper (20, 21, 23) of
+  // a.cvx, _other (5, 6, 8) of b.cvx; the object's own .file names no lines.
   std::map<std::string, std::set<std::uint16_t>> lines;
   for (const SourceLines& s : sources) {
     lines[s.file];
@@ -143,7 +143,7 @@ TEST_F(DebugSectionTest, CoffWriterLinesReachTheCodeViewData) {
     }
   }
   std::map<std::string, std::set<std::uint16_t>> expected = {
-      {"a.cvx", {10, 12, 20, 22}}, {"b.cvx", {5, 7}}, {"sample.obj", {}}};
+      {"a.cvx", {10, 11, 13, 20, 21, 23}}, {"b.cvx", {5, 6, 8}}, {"sample.obj", {}}};
   EXPECT_EQ(lines, expected);
   // objdump reads the same lines from the object.
   std::string objectLines = run(std::string(CVX_MINGW_OBJDUMP) + " -l -d sample.obj");

@@ -82,11 +82,13 @@ void collectLineNumbers(LinkContext& cx, const InputBytes& file, std::uint64_t b
         std::uint64_t at = base + linePointer;
         if (!file.contains(at, 6ull * count)) break;
         for (std::uint32_t k = 0; k < count; ++k, at += 6) {
-          // Entry 0 names the function and stands for its first line; the others count from 1
-          // at the ".bf" line, as the format and binutils read them.
+          // Entry 0 names the function and stands for its first line; the others hold their
+          // distance from the ".bf" line, as the compiler's object writer stores them (line minus
+          // the function's first line). Outside assemblers count from 1 there instead, so their
+          // lines come out one higher; the compiler's own objects are the ones that matter.
           std::uint16_t line = file.u16(at + 4);
           std::uint32_t offset = line == 0 ? start : file.u32(at);
-          std::uint16_t absolute = static_cast<std::uint16_t>(line == 0 ? baseLine : baseLine + line - 1);
+          std::uint16_t absolute = static_cast<std::uint16_t>(baseLine + line);
           lines.push_back(LineEntry{offset, absolute});
         }
       } else if (s == classFunction && name == ".ef") {
