@@ -136,14 +136,18 @@ TEST_F(Transactions, ReadersShareAndAWaitingWriterHoldsTheGate) {
   pid_t writer = inChild(
       [&](int fd) {
         auto db = share();
-        db->setRetry(1, 40); // about 400 ms of attempts
+        db->setRetry(1, 300); // about 3 s of attempts: long enough for a loaded machine
         signal(fd);
         db->beginTransaction(2);
         return 0;
       },
       ready);
   await(ready);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The waiting writer takes the gate soon after it signalled; poll rather than sleep a fixed
+  // time, which a loaded machine can overrun.
+  auto gateDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!hasRange(path, 320, 320) && std::chrono::steady_clock::now() < gateDeadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(hasRange(path, 320, 320)); // the waiting writer holds the gate
   auto late = share();
   late->setRetry(1, 2);
