@@ -5,28 +5,12 @@
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxrun/core/coreError.h"
+#include "platform/textEncoding.h"
 
 #include <string>
 
 namespace cvx::compiler::eTree {
 namespace {
-
-std::string utf8(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 cursor withOverride(const cursor& position) {
   const auto& stored = runContext().overrideCursor;
@@ -39,11 +23,12 @@ eInfoObject::eInfoObject()
     : creationNumber_(++runContext().lastCreationNumber), region_(currentRegion().kind()) {}
 
 void raiseFieldHasNoValue(const char* field, std::u16string_view className) {
-  runtime::raiseCoreError(runtime::ErrorCode::singleFactHasNoValue, {field, utf8(className)});
+  runtime::raiseCoreError(runtime::ErrorCode::singleFactHasNoValue,
+                          {field, platform::utf16ToUtf8(className)});
 }
 
 void raiseFieldAlreadySet(const char* field, std::u16string_view className) {
-  runtime::raiseCoreError(runtime::ErrorCode::determFactAsserted, {field, utf8(className)});
+  runtime::raiseCoreError(runtime::ErrorCode::determFactAsserted, {field, platform::utf16ToUtf8(className)});
 }
 
 eBaseInfo::eBaseInfo(const cursor& position) : cursorinfo_(withOverride(position)) {}

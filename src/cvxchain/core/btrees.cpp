@@ -157,17 +157,18 @@ void database::syncSelectors(const treeCursor& changed) {
   }
 }
 
-void database::keyInsert(std::int32_t selector, const unitString& key, std::int32_t r) {
+template <class Change>
+void database::changeTree(std::int32_t selector, const unitString& key, std::uint32_t harmlessError,
+                          Change change) {
   requireTransaction();
   treeCursor& c = cursor(selector);
   beforeChange();
   unitString cut = cutKey(key, c.keySlot);
   treeCursor work = c;
   try {
-    treeOperations(*this, work).insert(cut, r);
+    change(treeOperations(*this, work), cut);
   } catch (const chainError& e) {
-    // A duplicate is found before anything is written; other errors leave the tree half changed.
-    if (e.code() != duplicateKey) broken_ = true;
+    if (e.code() != harmlessError) broken_ = true;
     throw;
   } catch (...) {
     broken_ = true;
@@ -180,26 +181,15 @@ void database::keyInsert(std::int32_t selector, const unitString& key, std::int3
   syncSelectors(c);
 }
 
+void database::keyInsert(std::int32_t selector, const unitString& key, std::int32_t r) {
+  // A duplicate is found before anything is written; other errors leave the tree half changed.
+  changeTree(selector, key, duplicateKey,
+             [r](treeOperations&& tree, const unitString& cut) { tree.insert(cut, r); });
+}
+
 void database::keyDelete(std::int32_t selector, const unitString& key, std::int32_t r) {
-  requireTransaction();
-  treeCursor& c = cursor(selector);
-  beforeChange();
-  unitString cut = cutKey(key, c.keySlot);
-  treeCursor work = c;
-  try {
-    treeOperations(*this, work).remove(cut, r);
-  } catch (const chainError& e) {
-    if (e.code() != notFoundKeyAndRef) broken_ = true;
-    throw;
-  } catch (...) {
-    broken_ = true;
-    throw;
-  }
-  work.level = -1;
-  work.dirty = true;
-  c = work;
-  h.treeTableDirty = 1;
-  syncSelectors(c);
+  changeTree(selector, key, notFoundKeyAndRef,
+             [r](treeOperations&& tree, const unitString& cut) { tree.remove(cut, r); });
 }
 
 treeStatistics database::btStatistics(std::int32_t selector) {

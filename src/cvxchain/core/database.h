@@ -200,6 +200,10 @@ private:
   std::uint32_t descriptorPos(std::uint32_t treeIndex) const;
   void growTreeArrays();
   void syncSelectors(const treeCursor& changed);
+  // Changes the selector's tree by `change` on a copy of its cursor. An error other than
+  // `harmlessError` (found before anything is written) marks the opening broken.
+  template <class Change>
+  void changeTree(std::int32_t selector, const unitString& key, std::uint32_t harmlessError, Change change);
   void reloadChanged(const header& stored);
   void takeLocks(std::uint8_t mode, std::uint32_t& attemptsLeft);
   void releaseLocks();
