@@ -125,7 +125,7 @@ void eClassImplementationScope::rewriteClauseFamily(clauseFamilyRewrite rewrite,
       rewritten = rewrite(context, family);
     } catch (const scopeInternalError& e) {
       raiseScopeInternalError(std::u16string(classNameText), u"rewriteClauseFamily",
-                              e.description() + u" When rewriting '" +
+                              e.qualifiedText() + u" When rewriting '" +
                                   std::u16string(family[0]->name->name.text) + u"'");
     }
     if (rewritten.empty()) continue;

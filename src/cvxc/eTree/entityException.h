@@ -17,6 +17,8 @@ public:
   const std::u16string& className() const { return className_; }
   const std::u16string& operation() const { return operation_; }
   const std::u16string& description() const { return description_; }
+  // "<class>::<operation>: <description>".
+  std::u16string qualifiedText() const { return className_ + u"::" + operation_ + u": " + description_; }
 
 private:
   std::u16string className_;

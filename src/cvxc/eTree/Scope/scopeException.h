@@ -1,30 +1,19 @@
-// The exception that scope classes and name tables raise for states a correct compiler never
-// reaches: the raising class's information text, the operation and a text. The phase driver
-// reports it as an internal error of the running phase.
+// Scope classes and name tables report states a correct compiler never reaches through the
+// tree's one internal-error exception: the raising class, the operation and a text. The phase
+// driver reports it as an internal error of the running phase.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "cvxc/eTree/entityException.h"
+
+#include <string_view>
 
 namespace cvx::compiler::eTree {
 
-class scopeInternalError : public std::runtime_error {
-public:
-  scopeInternalError(std::u16string classInfo, std::u16string operation, std::u16string text);
+using scopeInternalError = entityException;
 
-  const std::u16string& classInfo() const { return classInfo_; }
-  const std::u16string& operation() const { return operation_; }
-  const std::u16string& text() const { return text_; }
-  // "<class>::<operation>: <text>".
-  std::u16string description() const;
-
-private:
-  std::u16string classInfo_;
-  std::u16string operation_;
-  std::u16string text_;
-};
-
-[[noreturn]] void raiseScopeInternalError(std::u16string classInfo, std::u16string operation,
-                                          std::u16string text);
+[[noreturn]] inline void raiseScopeInternalError(std::u16string_view classInfo, std::u16string_view operation,
+                                                 std::u16string_view text) {
+  raiseEntityException(classInfo, operation, text);
+}
 
 } // namespace cvx::compiler::eTree

@@ -162,7 +162,7 @@ TEST_F(namesTableTest, DelayedFactsWithAPredicateStillDelayedEnterTheFactsThenRa
     names.addDelayedFacts();
     FAIL() << "no exception";
   } catch (const scopeInternalError& e) {
-    EXPECT_EQ(e.description(), u"namesTable::addDelayedFacts: All delayed should be added by now");
+    EXPECT_EQ(e.qualifiedText(), u"namesTable::addDelayedFacts: All delayed should be added by now");
   }
   EXPECT_EQ(nonDomain(sym(u"fv"), 0), (std::vector<int>{2}));
   EXPECT_EQ(collect([&](auto v) { names._getDelayed_nd(v); }), (std::vector<int>{1}));
@@ -174,7 +174,7 @@ TEST_F(namesTableTest, AddDomainRefusesAnotherMember) {
     names.addDomain(&c);
     FAIL() << "no exception";
   } catch (const scopeInternalError& e) {
-    EXPECT_EQ(e.description(), u"namesTable::addDomain: Domain declaration is expected: 'c/0'");
+    EXPECT_EQ(e.qualifiedText(), u"namesTable::addDomain: Domain declaration is expected: 'c/0'");
   }
   fakeMember d{fakeKind::domain, sym(u"d"), 0, false};
   names.addDomain(&d); // a domain of no predicate type is not delayed

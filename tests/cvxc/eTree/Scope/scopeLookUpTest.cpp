@@ -63,7 +63,7 @@ TEST_F(scopeTest, WithoutDeclarationAnImplementationRaisesWhereItNeedsOne) {
     impl->_getClassDeclaration();
     FAIL();
   } catch (const scopeInternalError& e) {
-    EXPECT_EQ(e.text(), u"Class Declaration not asserted: circle");
+    EXPECT_EQ(e.description(), u"Class Declaration not asserted: circle");
   }
 }
 
