@@ -275,8 +275,8 @@ TEST_F(ExternalName, AnsiFormAndLoadingFromALibrary) {
   EXPECT_EQ(externalName_ANSI(p, u"caf\u00e9"), "caf\xe9");
   EXPECT_TRUE(diagnostics().empty());
   EXPECT_EQ(externalName_ANSI(p, u"\u4e2d\u6587"), "ILLEGAL_NAME");
-  EXPECT_EQ(diagnostics(),
-            std::vector<std::string>{"c311 @1 Illegal external name '?" "?' for predicate 'beep'"});
+  EXPECT_EQ(diagnostics(), std::vector<std::string>{"c311 @1 Illegal external name '?"
+                                                    "?' for predicate 'beep'"});
 }
 
 TEST_F(ExternalName, NamesReachTheObjectFileSymbolTable) {
