@@ -1,6 +1,8 @@
-// The import resolver over the kernel's and the run time's export tables (see importBinding.h).
+// The import resolver over the kernel's, the run time's and the chain database's export tables
+// (see importBinding.h).
 #include "cvxexec/importBinding.h"
 
+#include "cvxchain/exportTable.h"
 #include "cvxkern/exportTable.h"
 #include "cvxrun/exportTable.h"
 
@@ -11,6 +13,7 @@ importResolver libraryImportResolver(importResolver otherModules, importResolver
           probes = std::move(probes)](std::string_view name) -> const void* {
     if (const void* address = kernel::findKernelExport(name)) return address;
     if (const void* address = runtime::findRunTimeExport(name)) return address;
+    if (const void* address = chain::findChainExport(name)) return address;
     if (otherModules)
       if (const void* address = otherModules(name)) return address;
     if (probes)

@@ -1,6 +1,7 @@
 // Binding of imports by exact decorated name: the kernel's export table, then the run time's, then
-// public symbols of the other loaded modules, then the runner's test probes. Nothing else: a name
-// none of them has stays unresolved. The program loader uses this for objects and, later, images.
+// the chain database's, then public symbols of the other loaded modules, then the runner's test probes.
+// Nothing else: a name none of them has stays unresolved. The program loader uses this for objects and,
+// later, images.
 #pragma once
 
 #include <functional>
