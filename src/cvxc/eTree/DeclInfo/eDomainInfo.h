@@ -58,6 +58,10 @@ public:
 
   void isSemanticDone(bool v) { isSemanticDone_ = v; }
   bool isSemanticDone() const { return isSemanticDone_; }
+  // A type for type checking only (the literal types, the fact-database carrier): no run-time
+  // value has it.
+  void isCompileTimeType(bool v) { isCompileTimeType_ = v; }
+  bool isCompileTimeType() const { return isCompileTimeType_; }
   bool isEnumeric() const { return isEnumeric_; }
   std::int32_t functorArity() const { return functorArity_.get(*this, "functorArity"); }
   void unifyOperationKind(basicTypes::unifyOperationKind kind) {
@@ -106,6 +110,7 @@ private:
   void setCompoundProperties(const eTypeExpression* type, std::int32_t functorCount);
 
   bool isSemanticDone_ = false;
+  bool isCompileTimeType_ = false;
   bool isEnumeric_ = false;
   requiredField<std::int32_t> functorArity_;
   requiredField<basicTypes::unifyOperationKind> unifyKind_;
