@@ -39,29 +39,43 @@ int compareItem(const treeItem& item, const unitString& key, std::int32_t ref, b
 int compareRawItem(const std::uint8_t* item, const nodeLayout& layout, const unitString& key,
                    std::int32_t ref, bool withRefs) {
   const std::uint8_t* units = item + 8;
-  std::size_t n = std::min<std::size_t>(layout.keySlot, key.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t a = layout.unitSize == 2 ? char16_t(units[2 * i] | (units[2 * i + 1] << 8)) : char16_t(units[i]);
-    if (i + 1 == layout.keySlot) a = 0; // the last unit of a slot is always the end
-    if (a != key[i]) return a < key[i] ? -1 : 1;
-    if (a == 0) break;
-  }
-  if (!withRefs) return 0;
+  const std::size_t n = std::min<std::size_t>(layout.keySlot, key.size());
+  // The last unit of a slot is always the end, whatever the block holds there.
+  const std::size_t plain = std::min<std::size_t>(n, layout.keySlot - 1);
+  auto compareUnits = [&](auto unitAt) {
+    for (std::size_t i = 0; i < plain; ++i) {
+      const char16_t a = unitAt(i);
+      if (a != key[i]) return a < key[i] ? -1 : 1;
+      if (a == 0) return 0;
+    }
+    return plain < n && key[plain] != 0 ? -1 : 0;
+  };
+  const int c =
+      layout.unitSize == 2
+          ? compareUnits([units](std::size_t i) { return char16_t(units[2 * i] | (units[2 * i + 1] << 8)); })
+          : compareUnits([units](std::size_t i) { return char16_t(units[i]); });
+  if (c != 0 || !withRefs) return c;
   auto stored = static_cast<std::int32_t>(wordOf(item));
   return stored < ref ? -1 : stored > ref ? 1 : 0;
 }
 
 void encodeItem(const treeItem& item, const nodeLayout& layout, std::uint8_t* at) {
+  encodeItem(item.ref, item.rightChild, item.key, layout, at);
+}
+
+void encodeItem(std::int32_t ref, std::uint32_t rightChild, const unitString& key, const nodeLayout& layout,
+                std::uint8_t* at) {
   std::memset(at, 0, layout.itemSize());
-  putWord(at, static_cast<std::uint32_t>(item.ref));
-  putWord(at + 4, item.rightChild);
-  for (std::uint32_t k = 0; k < layout.keySlot && k < item.key.size(); ++k) {
-    if (layout.unitSize == 2) {
-      at[8 + 2 * k] = static_cast<std::uint8_t>(item.key[k]);
-      at[9 + 2 * k] = static_cast<std::uint8_t>(item.key[k] >> 8);
-    } else {
-      at[8 + k] = static_cast<std::uint8_t>(item.key[k]);
+  putWord(at, static_cast<std::uint32_t>(ref));
+  putWord(at + 4, rightChild);
+  const std::size_t n = std::min<std::size_t>(layout.keySlot, key.size());
+  if (layout.unitSize == 2) {
+    for (std::size_t k = 0; k < n; ++k) {
+      at[8 + 2 * k] = static_cast<std::uint8_t>(key[k]);
+      at[9 + 2 * k] = static_cast<std::uint8_t>(key[k] >> 8);
     }
+  } else {
+    for (std::size_t k = 0; k < n; ++k) at[8 + k] = static_cast<std::uint8_t>(key[k]);
   }
 }
 

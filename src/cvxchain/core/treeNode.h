@@ -43,6 +43,8 @@ int compareItem(const treeItem& item, const unitString& key, std::int32_t ref, b
 int compareRawItem(const std::uint8_t* item, const nodeLayout& layout, const unitString& key,
                    std::int32_t ref, bool withRefs);
 void encodeItem(const treeItem& item, const nodeLayout& layout, std::uint8_t* at);
+void encodeItem(std::int32_t ref, std::uint32_t rightChild, const unitString& key, const nodeLayout& layout,
+                std::uint8_t* at);
 
 treeNode decodeNode(const std::uint8_t* bytes, const nodeLayout& layout);
 void encodeNode(const treeNode& node, const nodeLayout& layout, std::uint8_t* bytes);

@@ -31,6 +31,13 @@ std::uint32_t treeOperations::newNode(const treeNode& node) {
   return pos;
 }
 
+std::uint32_t treeOperations::newRawNode(const std::uint8_t* bytes) {
+  std::uint32_t pos = db_.allocBlock(layout_.nodeSize());
+  c_.nodeCount += 1;
+  db_.write(pos, 0, bytes, layout_.nodeSize());
+  return pos;
+}
+
 void treeOperations::release(std::uint32_t pos) {
   db_.freeBlock(pos, layout_.nodeSize());
   c_.nodeCount = c_.nodeCount ? c_.nodeCount - 1 : 0;
@@ -38,9 +45,17 @@ void treeOperations::release(std::uint32_t pos) {
 
 treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitString& key, std::int32_t ref,
                                                 std::uint32_t depth) {
-  if (pos == 0) return {true, {ref, 0, key}};
+  // One item buffer per level (and one for the leaves' new item), kept between calls.
+  static thread_local std::vector<std::vector<std::uint8_t>> upItems(maxTreeLevels + 1);
+  std::vector<std::uint8_t>& upItem = upItems[std::min(depth, maxTreeLevels)];
+  upItem.resize(layout_.itemSize());
+  if (pos == 0) {
+    encodeItem(ref, 0, key, layout_, upItem.data());
+    return {true, upItem.data()};
+  }
   if (depth >= maxTreeLevels) raise(invalidRefVal);
-  // The way down bisects the node as it lies in its block; only a node that changes is decoded.
+  // The way down bisects the node as it lies in its block; insertion and splits move items as they
+  // lie, so no node is decoded.
   // One buffer per level, kept between calls: the way down allocates nothing.
   static thread_local std::vector<std::vector<std::uint8_t>> levels(maxTreeLevels);
   std::vector<std::uint8_t>& bytes = levels[depth];
@@ -64,11 +79,11 @@ treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitStr
   growth below = insertAt(child, key, ref, depth + 1);
   if (!below.grew) return {};
   std::uint32_t n = c_.order;
+  const std::uint32_t place = static_cast<std::uint32_t>(r + 1);
   if (count < 2 * n) {
     // Room in the node: shift the items after the place up by one and put the new one in.
-    std::uint32_t place = static_cast<std::uint32_t>(r + 1);
     std::memmove(itemAt(place + 1), itemAt(place), std::size_t(count - place) * itemSize);
-    encodeItem(below.up, layout_, itemAt(place));
+    std::memcpy(itemAt(place), below.up, itemSize);
     putWord(bytes.data() + 4, count + 1);
     // Only the count and the items from the place on changed.
     db_.write(pos, 4, bytes.data() + 4, 4);
@@ -76,26 +91,38 @@ treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitStr
     db_.write(pos, from, bytes.data() + from, (count + 1 - place) * itemSize);
     return {};
   }
-  treeNode node = decodeNode(bytes.data(), layout_);
-  node.items.insert(node.items.begin() + (r + 1), below.up);
-  treeNode right;
-  treeItem up = node.items[n];
-  right.firstChild = up.rightChild;
-  right.items.assign(node.items.begin() + n + 1, node.items.end());
-  node.items.resize(n);
-  std::uint32_t rightPos = newNode(right);
-  write(pos, node);
-  up.rightChild = rightPos;
-  return {true, up};
+  // A full node splits as its items lie in the block, without decoding them: of the 2n + 1 items,
+  // the first n stay, item n goes up (its right subtree becomes the new node's first child) and the
+  // last n move to a new node.
+  static thread_local std::vector<std::uint8_t> all;
+  all.resize(std::size_t(count + 1) * itemSize);
+  std::memcpy(all.data(), itemAt(0), std::size_t(place) * itemSize);
+  std::memcpy(all.data() + std::size_t(place) * itemSize, below.up, itemSize);
+  std::memcpy(all.data() + std::size_t(place + 1) * itemSize, itemAt(place),
+              std::size_t(count - place) * itemSize);
+  std::memcpy(upItem.data(), all.data() + std::size_t(n) * itemSize, itemSize);
+  growth result{true, upItem.data()};
+  std::vector<std::uint8_t> right(layout_.nodeSize(), 0);
+  putWord(right.data(), wordOf(result.up + 4));
+  putWord(right.data() + 4, n);
+  std::memcpy(right.data() + 8, all.data() + std::size_t(n + 1) * itemSize, std::size_t(n) * itemSize);
+  std::uint32_t rightPos = newRawNode(right.data());
+  putWord(bytes.data() + 4, n);
+  std::memcpy(bytes.data() + 8, all.data(), std::size_t(n) * itemSize);
+  std::memset(bytes.data() + 8 + std::size_t(n) * itemSize, 0, std::size_t(n) * itemSize);
+  db_.write(pos, 0, bytes.data(), layout_.nodeSize());
+  putWord(result.up + 4, rightPos);
+  return result;
 }
 
 void treeOperations::insert(const unitString& key, std::int32_t ref) {
   growth top = insertAt(c_.rootPos, key, ref, 0);
   if (top.grew) {
-    treeNode root;
-    root.firstChild = c_.rootPos;
-    root.items.push_back(top.up);
-    c_.rootPos = newNode(root);
+    std::vector<std::uint8_t> root(layout_.nodeSize(), 0);
+    putWord(root.data(), c_.rootPos);
+    putWord(root.data() + 4, 1);
+    std::memcpy(root.data() + 8, top.up, layout_.itemSize());
+    c_.rootPos = newRawNode(root.data());
   }
   c_.keyCount += 1;
 }

@@ -20,10 +20,13 @@ public:
   const nodeLayout& layout() const { return layout_; }
 
 private:
+  // A node that split hands one item up to its parent, as it lies in a block (item size bytes); the
+  // item stays in a buffer of the node's level until the parent has placed it.
   struct growth {
     bool grew = false;
-    treeItem up;
+    std::uint8_t* up = nullptr;
   };
+  std::uint32_t newRawNode(const std::uint8_t* bytes);
   growth insertAt(std::uint32_t pos, const unitString& key, std::int32_t ref, std::uint32_t depth);
   bool removeAt(std::uint32_t pos, const unitString& key, std::int32_t ref, std::uint32_t depth);
   bool removePredecessor(std::uint32_t pos, std::uint32_t ownerPos, std::size_t k, std::uint32_t depth);
