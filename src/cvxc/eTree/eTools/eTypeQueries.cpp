@@ -1,0 +1,167 @@
+// Basic type queries: named domains, base domains, numeric properties and inline types.
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eBasicDeclarations.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+namespace cvx::compiler::eTree::eTypeTools {
+namespace {
+
+// Meta-variable chains are followed in a loop; a bound on the steps ends a cyclic binding.
+constexpr std::uint32_t maxSteps = 1u << 24;
+
+eDomainInfo* declaredDomain(const eTypeName* name) {
+  return name && name->info && name->info->isDeclared() ? name->info->domainInfo() : nullptr;
+}
+
+} // namespace
+
+eDomainInfo* _tryGetNamedDomainInfo(const eTypeExpression* type) {
+  using K = eTypeExpression::Kind;
+  for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    switch (static_cast<K>(type->kind)) {
+    case K::formallynamedtype:
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+      continue;
+    case K::boxtype:
+      type = as<eTypeExpression::boxtype>(type).type;
+      continue;
+    case K::typemetavariable: {
+      const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+      if (!bound) return nullptr;
+      type = bound;
+      continue;
+    }
+    case K::typename_:
+      return declaredDomain(as<eTypeExpression::typename_>(type).name);
+    case K::typeapplication:
+      return declaredDomain(as<eTypeExpression::typeapplication>(type).name);
+    default:
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+eDomainInfo* _getInfoOfBaseDomain(eDomainInfo* domain) {
+  eDomainInfo* start = domain;
+  for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    const eTypeExpression* next = domain->_tryGetSuperType();
+    if (!next) next = domain->_tryGetSynonymType();
+    eDomainInfo* named = next ? _tryGetNamedDomainInfo(next) : nullptr;
+    if (!named || named == domain || named == start) return domain;
+    domain = named;
+  }
+  return domain;
+}
+
+std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type) {
+  eDomainInfo* named = _tryGetNamedDomainInfo(type);
+  if (!named) return std::nullopt;
+  eDomainInfo* base = _getInfoOfBaseDomain(named);
+  const eDomainInfo::numericProperties* properties = base->_tryGetNumericProperties();
+  if (!properties) return std::nullopt;
+  return numericTypeProperties{properties, base->unifyOperationKind()};
+}
+
+std::optional<std::uint32_t> _tryGetInlinedTypeSize_eTypeName(const eTypeName* name) {
+  eDomainInfo* domain = declaredDomain(name);
+  if (!domain || !domain->isInline()) return std::nullopt;
+  return domain->inlinedSizeInTypeElements();
+}
+
+std::optional<inlinedTypeInfo> tryGetInlinedTypeInfo(const eTypeExpression* type) {
+  for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    if (is<eTypeExpression::typemetavariable>(type)) {
+      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+      if (!type) return std::nullopt;
+      continue;
+    }
+    if (!is<eTypeExpression::typeapplication>(type)) return std::nullopt;
+    const auto& application = as<eTypeExpression::typeapplication>(type);
+    if (application.parameters.size() != 1) return std::nullopt;
+    std::optional<std::uint32_t> count = _tryGetInlinedTypeSize_eTypeName(application.name);
+    if (!count) return std::nullopt;
+    return inlinedTypeInfo{application.parameters[0], *count};
+  }
+  return std::nullopt;
+}
+
+const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
+  for (std::uint32_t step = 0; step < maxSteps; ++step) {
+    if (is<eTypeExpression::boxtype>(type))
+      type = as<eTypeExpression::boxtype>(type).type;
+    else if (is<eTypeExpression::formallynamedtype>(type))
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+    else if (const eTypeExpression* bound =
+                 is<eTypeExpression::typemetavariable>(type)
+                     ? as<eTypeExpression::typemetavariable>(type).info->_tryGetType()
+                     : nullptr)
+      type = bound;
+    else
+      return type;
+  }
+  return type;
+}
+
+const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain) {
+  eDomainInfo* base = _getInfoOfBaseDomain(domain);
+  if (const eTypeExpression* normalized = base->_tryGetNormalizedType()) return normalized;
+  if (const eTypeExpression* defining = base->_tryGetBaseType()) return defining;
+  return domain->_getType();
+}
+
+std::optional<std::uint32_t> _tryGetFloatTypeSizeInBytes(const eTypeExpression* type) {
+  // Native types of synonym chains are followed a bounded number of steps.
+  for (std::uint32_t step = 0; step < 4096; ++step) {
+    if (is<eTypeExpression::floattype>(type)) return as<eTypeExpression::floattype>(type).info->sizeInBytes();
+    if (is<eTypeExpression::formallynamedtype>(type)) {
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+    } else if (is<eTypeExpression::typemetavariable>(type)) {
+      type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+      if (!type) return std::nullopt;
+    } else if (is<eTypeExpression::typename_>(type)) {
+      eDomainInfo* domain = declaredDomain(as<eTypeExpression::typename_>(type).name);
+      if (!domain) return std::nullopt;
+      type = _getNativeType_domainInfo(domain);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+bool isFloat4Type(const eTypeExpression* type) {
+  std::optional<std::uint32_t> size = _tryGetFloatTypeSizeInBytes(type);
+  return size && *size == 4;
+}
+
+bool isReal32Value(double value) {
+  const eMemberDeclaration* real32 = currentBasicDeclarations().real32Declaration;
+  if (!real32 || !is<eMemberDeclaration::domain>(real32)) return false;
+  const auto* properties = static_cast<eDomainInfo*>(real32->info)->_tryGetNumericProperties();
+  return properties && properties->kind == eDomainInfo::numericProperties::Kind::floatproperties &&
+         properties->floatMin <= value && value <= properties->floatMax;
+}
+
+bool isBuiltinTypeOfKind(const eTypeExpression* type, reflection::typeKind kind) {
+  const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type);
+  return attributes && attributes->runtimeKind == kind;
+}
+
+std::u16string _format(const eTypeExpression* type) {
+  const eTypeExpression* effective = _getEffectiveType(type);
+  if (std::optional<inlinedTypeInfo> inlined = tryGetInlinedTypeInfo(effective)) {
+    std::u16string text = eTools::_typeExpression2Message(inlined->elementType);
+    if (!inlineTypeMustHaveExplicitSize(inlined->elementType)) return text + u" [inline]";
+    text += u" [inline(";
+    for (char c : std::to_string(inlined->count)) text += char16_t(c);
+    return text + u")]";
+  }
+  return eTools::_typeExpression2Message(effective);
+}
+
+} // namespace cvx::compiler::eTree::eTypeTools

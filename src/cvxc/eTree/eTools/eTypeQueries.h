@@ -1,0 +1,69 @@
+// The basic queries the other type tools rest on: the domain a type names, the base domain at
+// the end of its super-type and synonym chain, the numeric properties with their unify kind, the
+// inline count of a type name and inline types. None of them allocates.
+#pragma once
+
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cvx::compiler::eTree::eTypeTools {
+
+// The domain information a type names: through formal names, boxes and bound meta-variables to
+// a type name or type application whose name is declared; nullptr otherwise.
+eDomainInfo* _tryGetNamedDomainInfo(const eTypeExpression* type);
+// The domain at the end of the domain's chain of super types and synonyms (the domain itself
+// when it has neither); a chain that comes back to a domain already passed ends there.
+eDomainInfo* _getInfoOfBaseDomain(eDomainInfo* domain);
+
+struct numericTypeProperties {
+  const eDomainInfo::numericProperties* properties;
+  basicTypes::unifyOperationKind unifyKind;
+};
+// The numeric properties and unify kind of the base domain of the domain the type names.
+std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type);
+
+// The count of the inline domain a type name stands for; none for an undeclared name or another
+// domain.
+std::optional<std::uint32_t> _tryGetInlinedTypeSize_eTypeName(const eTypeName* name);
+inline std::optional<std::uint32_t> _isInlineTypeName(const eTypeName* name) {
+  return _tryGetInlinedTypeSize_eTypeName(name);
+}
+
+struct inlinedTypeInfo {
+  const eTypeExpression* elementType;
+  std::uint32_t count;
+};
+// An application of an inline domain's name to one element type, or a meta-variable bound to
+// one; nothing else.
+std::optional<inlinedTypeInfo> tryGetInlinedTypeInfo(const eTypeExpression* type);
+
+// The type with boxes, formal names and bound meta-variables removed.
+const eTypeExpression* _getEffectiveType(const eTypeExpression* type);
+// The base domain's normalised type, else its defining type, else the domain's own type.
+const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain);
+// The size of a floating-point type, through type names, formal names and bound meta-variables
+// (not through boxes).
+std::optional<std::uint32_t> _tryGetFloatTypeSizeInBytes(const eTypeExpression* type);
+bool isFloat4Type(const eTypeExpression* type);
+// The value lies in the range of the built-in `real32`.
+bool isReal32Value(double value);
+bool isBuiltinTypeOfKind(const eTypeExpression* type, reflection::typeKind kind);
+inline bool is_StringType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::stringtype);
+}
+inline bool is_String8Type(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::string8type);
+}
+// Texts (string, string8) are inlined with an explicit count.
+inline bool inlineTypeMustHaveExplicitSize(const eTypeExpression* type) {
+  return is_StringType(type) || is_String8Type(type);
+}
+// The text of a type for messages: inline types as "<element> [inline(<count>)]" (texts) or
+// "<element> [inline]".
+std::u16string _format(const eTypeExpression* type);
+
+} // namespace cvx::compiler::eTree::eTypeTools
