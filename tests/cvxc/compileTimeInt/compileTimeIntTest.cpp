@@ -114,7 +114,16 @@ TEST(CompileTimeIntDivision, FlaggedValuesFollowTheirSignedness) {
 
 TEST(CompileTimeIntArithmetic, OverflowIsExact) {
   EXPECT_EQ(errorKind([] { _add_ex(u(allBits), u(1)); }), Kind::overflow);
-  EXPECT_EQ(_add_ex(u(allBits), s(1)), s(0)); // the unsigned operand takes part as -1
+  // Values, not marks: the unsigned operand takes part as 18446744073709551615.
+  EXPECT_EQ(errorKind([] { _add_ex(u(allBits), s(1)); }), Kind::overflow);
+  EXPECT_EQ(_add_ex(u(allBits), s(-1)), u(-2));
+  EXPECT_EQ(_add_ex(s(-3), s(8)), u(5));
+  EXPECT_EQ(_neg_ex(_add_ex(s(-3), s(8))), s(-5));
+  EXPECT_EQ(_sub_ex(s(-1), s(maxI64)), s(minI64));
+  EXPECT_EQ(errorKind([] { _sub_ex(s(-2), u(allBits)); }), Kind::overflow);
+  EXPECT_EQ(errorKind([] { _neg_ex(u(minI64 + 1)); }), Kind::overflow);
+  EXPECT_EQ(_neg_ex(u(minI64)), s(minI64));
+  EXPECT_EQ(_neg_ex(s(minI64)), u(minI64));
   EXPECT_EQ(_add_ex(u(p62), u(p62)), u(minI64));
   EXPECT_EQ(errorKind([] { _add_s(maxI64, 1); }), Kind::overflow);
   EXPECT_EQ(_sub_ex(u(3), u(5)), s(-2));
@@ -126,7 +135,9 @@ TEST(CompileTimeIntArithmetic, OverflowIsExact) {
   EXPECT_EQ(errorKind([] { _mul_ex(u(4294967296), u(4294967296)); }), Kind::overflow);
   EXPECT_EQ(_mul_ex(s(-p62), s(2)), s(minI64)); // representable, so no overflow
   EXPECT_EQ(_mul_ex(s(minI64), s(1)), s(minI64));
-  EXPECT_EQ(errorKind([] { _mul_ex(s(minI64), s(-1)); }), Kind::overflow);
+  EXPECT_EQ(_mul_ex(s(minI64), s(-1)), u(minI64)); // 2^63 lies in the unsigned range
+  EXPECT_EQ(errorKind([] { _mul_ex(u(allBits), s(2)); }), Kind::overflow);
+  EXPECT_EQ(errorKind([] { _mul_ex(u(allBits), s(-1)); }), Kind::overflow);
   EXPECT_EQ(_mul_ex(u(minI64), u(1)), u(minI64));
   EXPECT_EQ(_mul_ex(u(p62), u(2)), u(minI64)); // 2^63 lies in the unsigned range
   EXPECT_EQ(_mul_ex(u(0x7FFFFFFFFFFFFFFF), u(2)), u(-2));

@@ -330,22 +330,69 @@ bool isPositiveOrNull(compileTimeInt a) {
 
 // --- Values with signedness --------------------------------------------------------------------
 
+__int128 _toExact(const compileTimeInt_ex& a) {
+  return a.isSigned ? static_cast<__int128>(a.value) : static_cast<__int128>(static_cast<u64>(a.value));
+}
+
+compileTimeInt_ex _fromExact(__int128 exact) {
+  constexpr __int128 lowest = -(static_cast<__int128>(1) << 63);
+  constexpr __int128 highest = (static_cast<__int128>(1) << 64) - 1;
+  if (exact < lowest || exact > highest) overflow(u"fromExact");
+  if (exact < 0) return {static_cast<i64>(exact), true};
+  return {static_cast<i64>(static_cast<u64>(exact)), false};
+}
+
+namespace {
+// The exact result of one operation, overflow naming the operation and its operands.
+compileTimeInt_ex exactResult(__int128 exact, const char16_t* operation, const compileTimeInt_ex& a,
+                              const char16_t* symbol, const compileTimeInt_ex& b) {
+  try {
+    return _fromExact(exact);
+  } catch (const compileTimeIntError&) {
+    overflow(operation, exText(a) + u" " + symbol + u" " + exText(b));
+  }
+}
+} // namespace
+
 compileTimeInt_ex _add_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b) {
-  if (!a.isSigned && !b.isSigned) return {_add_u(a.value, b.value), false};
-  return {_add_s(a.value, b.value), true};
+  return exactResult(_toExact(a) + _toExact(b), u"add_ex", a, u"+", b);
 }
 
 compileTimeInt_ex _sub_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b) {
-  if (!a.isSigned && !b.isSigned && static_cast<u64>(a.value) >= static_cast<u64>(b.value)) {
-    return {_sub_u(a.value, b.value), false};
-  }
-  const compileTimeInt difference = _sub_s(a.value, b.value);
-  return {difference, difference < 0};
+  return exactResult(_toExact(a) - _toExact(b), u"sub_ex", a, u"-", b);
 }
 
 compileTimeInt_ex _mul_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b) {
-  if (!a.isSigned && !b.isSigned) return {_mul_u(a.value, b.value), false};
-  return {_mul(a.value, b.value), true};
+  // Both magnitudes lie below 2^64, so their product fits 128 unsigned bits exactly.
+  const __int128 x = _toExact(a), y = _toExact(b);
+  const auto magnitude = [](__int128 v) {
+    return v < 0 ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(v)
+                 : static_cast<unsigned __int128>(v);
+  };
+  const unsigned __int128 product = magnitude(x) * magnitude(y);
+  const bool negative = (x < 0) != (y < 0);
+  const unsigned __int128 limit =
+      negative ? static_cast<unsigned __int128>(1) << 63 : (static_cast<unsigned __int128>(1) << 64) - 1;
+  if (product > limit) overflow(u"mul_ex", exText(a) + u" * " + exText(b));
+  const __int128 exact = negative ? -static_cast<__int128>(product) : static_cast<__int128>(product);
+  return exactResult(exact, u"mul_ex", a, u"*", b);
+}
+
+compileTimeInt_ex _neg_ex(const compileTimeInt_ex& a) {
+  try {
+    return _fromExact(-_toExact(a));
+  } catch (const compileTimeIntError&) {
+    overflow(u"neg_ex", u"-" + exText(a));
+  }
+}
+
+compareResult _compareExact_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b) {
+  return compareValues(_toExact(a), _toExact(b));
+}
+
+compileTimeFloat _compilerIntEx2Float(const compileTimeInt_ex& a) {
+  return a.isSigned ? static_cast<compileTimeFloat>(a.value)
+                    : static_cast<compileTimeFloat>(static_cast<u64>(a.value));
 }
 
 compileTimeInt_ex _idiv2_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b) {

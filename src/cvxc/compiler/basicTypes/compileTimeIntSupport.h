@@ -65,14 +65,22 @@ bool isLess(unifyOperationKind kind, compileTimeInt a, compileTimeInt b);
 bool isPositiveOrNull(compileTimeInt a);
 
 // --- Values with signedness --------------------------------------------------------------------
-// Both unsigned: unsigned addition, unsigned result. Otherwise both read as signed: signed result.
+// The model of every operation below: a value means the number its flag says (an unsigned value
+// of 9223372036854775808 or more takes part with its unsigned value), the operation is computed
+// exactly in 128 bits, and the result must lie in -9223372036854775808 .. 18446744073709551615,
+// else overflow. A result is flagged signed when it is negative, unsigned otherwise.
 compileTimeInt_ex _add_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
-// Both unsigned and a >= b: unsigned difference. Otherwise signed difference, flagged signed only
-// when negative.
 compileTimeInt_ex _sub_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
-// Both unsigned: exact unsigned product, unsigned result. Otherwise exact signed product of the
-// signed views, flagged signed.
 compileTimeInt_ex _mul_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// 0 - a.
+compileTimeInt_ex _neg_ex(const compileTimeInt_ex& a);
+// The order of the two numbers the values mean (flags taken into account).
+compareResult _compareExact_ex(const compileTimeInt_ex& a, const compileTimeInt_ex& b);
+// The real nearest to the number the value means (ties to even).
+compileTimeFloat _compilerIntEx2Float(const compileTimeInt_ex& a);
+// The value as a number of the model, flagged by its sign; overflow outside the model's range.
+compileTimeInt_ex _fromExact(__int128 exact);
+__int128 _toExact(const compileTimeInt_ex& a);
 // The division family on the values each operand's flag says (an unsigned operand of
 // 9223372036854775808 or more takes part with its unsigned value), computed exactly. The result
 // is flagged signed when negative; a non-negative result above the signed range stays unsigned;

@@ -1,0 +1,212 @@
+// The services in force and the default answers from the semantic tree: numeric properties of
+// the domain a type name resolves to, kinds and sizes from the built-in base type, and the
+// constant semantic as a recursion-checked evaluation of the constant's value term.
+#include "cvxc/eTree/calculate/calculateServices.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/calculate/calculate.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
+#include "cvxc/eTree/calculate/specialPredicates.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace cvx::compiler::calculate {
+
+using namespace eTree;
+using Props = eDomainInfo::numericProperties;
+
+namespace {
+
+calculateServices*& installed() {
+  static calculateServices* current = nullptr;
+  return current;
+}
+
+// The domain a type names, through formal names and boxes.
+const eDomainInfo* domainOf(const eTypeExpression* type) {
+  while (type) {
+    if (is<eTypeExpression::formallynamedtype>(type)) {
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+    } else if (is<eTypeExpression::boxtype>(type)) {
+      type = as<eTypeExpression::boxtype>(type).type;
+    } else if (is<eTypeExpression::typename_>(type)) {
+      const eMemberDeclaration* d = as<eTypeExpression::typename_>(type).name->info->_tryGetDeclaration();
+      return d && is<eMemberDeclaration::domain>(d) ? static_cast<const eDomainInfo*>(d->info) : nullptr;
+    } else {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The shortest text that reads back as the same real.
+std::u16string realText(double v) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+  return std::u16string(buffer, end);
+}
+
+} // namespace
+
+calculateServices& services() {
+  static defaultCalculateServices fallback;
+  return installed() ? *installed() : fallback;
+}
+
+calculateServices* setCalculateServices(calculateServices* replacement) {
+  calculateServices* previous = installed();
+  installed() = replacement;
+  return previous;
+}
+
+std::u16string rangeText(const Props& p) {
+  if (p.kind == Props::Kind::integralproperties) {
+    return u"[" + compileTimeIntSupport::_compilerInt2String_ex(p.integralMin) + u".." +
+           compileTimeIntSupport::_compilerInt2String_ex(p.integralMax) + u"]";
+  }
+  return u"[" + realText(p.floatMin) + u".." + realText(p.floatMax) + u"]";
+}
+
+std::optional<numericTypeProperties>
+defaultCalculateServices::tryGetNumericTypeProperties(const eTypeExpression* type) {
+  const eDomainInfo* domain = domainOf(type);
+  if (!domain) return std::nullopt;
+  const Props* p = domain->_tryGetNumericProperties();
+  if (!p) return std::nullopt;
+  const auto attributes = eTypeTools::_tryGet_eTypeAttributes(type);
+  const auto kind =
+      attributes ? attributes->unifyKind
+                 : (p->kind == Props::Kind::floatproperties ? basicTypes::unifyOperationKind::unifyas_real
+                    : p->integralMin.isSigned && p->integralMin.value < 0
+                        ? basicTypes::unifyOperationKind::unifyas_signed
+                        : basicTypes::unifyOperationKind::unifyas_unsigned);
+  return numericTypeProperties{*p, kind};
+}
+
+typeKind defaultCalculateServices::getTypeKind(const eTypeExpression* type) {
+  const eTypeAttributes* a = eTypeTools::_tryGet_eTypeAttributes(type);
+  if (!a) return typeKind::otherkind;
+  using U = basicTypes::unifyOperationKind;
+  switch (a->unifyKind) {
+  case U::unifyas_signed:
+    return a->sizeInMemory == 8 ? typeKind::integer64kind : typeKind::integerkind;
+  case U::unifyas_unsigned:
+    return a->sizeInMemory == 8 ? typeKind::unsigned64kind : typeKind::unsignedkind;
+  case U::unifyas_real:
+    return a->sizeInMemory == 4 ? typeKind::real32kind : typeKind::realkind;
+  case U::unifyas_string:
+    return typeKind::stringkind;
+  case U::unifyas_string8:
+    return typeKind::string8kind;
+  case U::unifyas_binary:
+    return typeKind::binarykind;
+  }
+  return typeKind::otherkind;
+}
+
+std::optional<typeKind> defaultCalculateServices::isBasicType(const eTypeExpression* type) {
+  const eDomainInfo* domain = domainOf(type);
+  if (!domain || !domain->_tryGetBaseType() || !is<eTypeExpression::builtintype>(domain->_tryGetBaseType()))
+    return std::nullopt;
+  return getTypeKind(type);
+}
+
+std::uint32_t defaultCalculateServices::typeSizeInMemory(const eTypeExpression* type) {
+  return eTypeTools::_getTypeSize_InMemory(type);
+}
+
+bool defaultCalculateServices::isConversionNeeded(const eTypeExpression* from, const eTypeExpression* to) {
+  return !eTools::isEqual_eTypeExpression(from, to);
+}
+
+void defaultCalculateServices::checkLiteralIsInRange(const cursor& at, const eTypeExpression* type,
+                                                     const eLiteral* literal) {
+  const auto p = tryGetNumericTypeProperties(type);
+  if (!p) return;
+  const Props& props = p->properties;
+  if (is<eLiteral::float_>(literal) && props.kind == Props::Kind::integralproperties) {
+    messageMgr::errorAndContinue(at, message::typemismatch(u"real", u"integer"));
+    return;
+  }
+  bool inRange = true;
+  if (is<eLiteral::integral>(literal)) {
+    const auto& x = as<eLiteral::integral>(literal).value;
+    const double asReal = compileTimeIntSupport::_compilerIntEx2Float(x);
+    if (props.kind == Props::Kind::integralproperties) {
+      inRange =
+          compileTimeIntSupport::_compareExact_ex(x, props.integralMin) != basicTypes::compareResult::less &&
+          compileTimeIntSupport::_compareExact_ex(x, props.integralMax) != basicTypes::compareResult::greater;
+    } else {
+      inRange = asReal >= props.floatMin && asReal <= props.floatMax;
+    }
+  } else if (is<eLiteral::float_>(literal)) {
+    const double r = as<eLiteral::float_>(literal).value;
+    inRange = r >= props.floatMin && r <= props.floatMax;
+  } else {
+    return;
+  }
+  if (!inRange) reportValueOutOfRange(at, type, eTools::_literal2Message(literal));
+}
+
+void defaultCalculateServices::reportValueOutOfRange(const cursor& at, const eTypeExpression* type,
+                                                     const std::u16string& valueText) {
+  const auto p = tryGetNumericTypeProperties(type);
+  messageMgr::errorAndContinue(at, message::literalrange(valueText, p ? rangeText(p->properties) : u"",
+                                                         eTools::_typeExpression2Message(type)));
+}
+
+void defaultCalculateServices::reportSuperfluousConversion(eConversionInfo& conversion,
+                                                           const eTypeExpression* target,
+                                                           const eTypeExpression*) {
+  messageMgr::warning(conversion._getCursor(),
+                      message::superfluousconversion(eTools::_typeExpression2Message(target)));
+}
+
+std::optional<eCallingConvention>
+defaultCalculateServices::predicateCallingConvention(const eMemberDeclaration* member) {
+  const eTypeExpression* type = member->info->_getMayBeNormalizedType();
+  if (!is<eTypeExpression::arrowtype>(type)) return std::nullopt;
+  return as<eTypeExpression::arrowtype>(type).info->_tryGetCallingConvention();
+}
+
+void defaultCalculateServices::constantSemantic(eConstantInfo& constant) {
+  if (constant._tryGetValue()) return;
+  auto& underWay = context().constantsUnderWay;
+  if (std::find(underWay.begin(), underWay.end(), &constant) != underWay.end()) {
+    constant.setValue(fatalerror(constant._getValueTerm()));
+    messageMgr::errorAndContinue(constant._getCursor(), message::recursivedeclaration(
+                                                            std::u16string(underWay.back()->originalName())));
+    return;
+  }
+  underWay.push_back(&constant);
+  termValue v;
+  try {
+    v = _calculateConstantValue(constant._getValueTerm());
+  } catch (...) {
+    underWay.pop_back();
+    throw;
+  }
+  underWay.pop_back();
+  if (constant._tryGetValue()) return; // the recursion stored its error value
+  constant.setValue(v);
+  if (v.kind == termValue::Kind::nocalculate) {
+    bool report = !is<eTerm::namedterm>(v.term);
+    if (!report) {
+      const auto* info = as<eTerm::namedterm>(v.term).selector->info;
+      report = info->_getMemberDeclarationList().size() == 1;
+    }
+    if (report)
+      specialPredicates::calc_ErrorNotConstantExpression(eTools::_getCursor_eTerm(constant._getValueTerm()));
+  }
+}
+
+} // namespace cvx::compiler::calculate

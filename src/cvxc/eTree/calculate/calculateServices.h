@@ -1,0 +1,120 @@
+// What the compile-time evaluator asks of its neighbours, as one narrow interface: type
+// questions (numeric properties, machine kinds, sizes, range checks of literals), the target's
+// address size, the functors of the built-in compareResult, and the semantic hooks of phase 4
+// (a constant's value, a domain's semantic). defaultCalculateServices answers them from the
+// semantic tree as it stands; phase 4 and tests install their own with setCalculateServices.
+#pragma once
+
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cvx::compiler::calculate {
+
+using eTree::eConstantInfo;
+using eTree::eConversionInfo;
+using eTree::eDomainInfo;
+using eTree::eLiteral;
+using eTree::eMemberDeclaration;
+using eTree::eTypeExpression;
+
+// The machine kind of a type, as conversions and superfluous-conversion tests tell them apart.
+enum class typeKind : std::uint8_t {
+  charkind = 1,
+  integerunsignedkind,
+  integerkind,
+  unsignedkind,
+  integerunsigned64kind,
+  integer64kind,
+  unsigned64kind,
+  realkind,
+  real32kind,
+  stringkind,
+  string8kind,
+  symbolkind,
+  binarykind,
+  binarynonatomickind,
+  pointerkind,
+  handlekind,
+  objectkind,
+  otherkind,
+  integernativekind,
+  unsignednativekind
+};
+
+struct numericTypeProperties {
+  eDomainInfo::numericProperties properties;
+  basicTypes::unifyOperationKind unifyKind;
+};
+
+class calculateServices {
+public:
+  virtual ~calculateServices() = default;
+
+  // The numeric properties of the base domain of the domain a type names; empty when there are
+  // none (not numeric, or not computed yet).
+  virtual std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type) = 0;
+  virtual typeKind getTypeKind(const eTypeExpression* type) = 0;
+  // The kind of the built-in basic type a type names; empty for any other type.
+  virtual std::optional<typeKind> isBasicType(const eTypeExpression* type) = 0;
+  virtual std::uint32_t typeSizeInMemory(const eTypeExpression* type) = 0;
+  virtual bool isConversionNeeded(const eTypeExpression* from, const eTypeExpression* to) = 0;
+  // c504 for a real literal and integral properties, c224 for a number out of the type's range,
+  // each element of a binary against a byte; reported directly, whatever the report switch says.
+  virtual void checkLiteralIsInRange(const basicTypes::cursor& at, const eTypeExpression* type,
+                                     const eLiteral* literal) = 0;
+  // c224 with the value's text, the type's range and the type's text.
+  virtual void reportValueOutOfRange(const basicTypes::cursor& at, const eTypeExpression* type,
+                                     const std::u16string& valueText) = 0;
+  // Marks an explicit conversion superfluous once and gives c656 where the types call for it.
+  virtual void reportSuperfluousConversion(eConversionInfo& conversion, const eTypeExpression* target,
+                                           const eTypeExpression* explicitType) = 0;
+  // The calling convention of a predicate's (normalised) type; empty when it is no arrow type.
+  virtual std::optional<eTree::eCallingConvention>
+  predicateCallingConvention(const eMemberDeclaration* member) = 0;
+  virtual std::uint32_t addressSizeInBytes() = 0;
+  // The functor of compareResult at position 0 (less), 1 (equal) or 2 (greater); nullptr while
+  // the built-in scope has none.
+  virtual const eMemberDeclaration* compareResultFunctor(int position) = 0;
+  // Calculates and stores a constant's value unless it is stored; a constant reached again while
+  // its value is being calculated gets fatalerror of its value term and c211.
+  virtual void constantSemantic(eConstantInfo& constant) = 0;
+  virtual void domainSemantic(eDomainInfo& domain) = 0;
+};
+
+// The services in force; defaultCalculateServices until another is installed.
+calculateServices& services();
+// Installs services (nullptr: the default again); returns the previous ones.
+calculateServices* setCalculateServices(calculateServices* replacement);
+
+// Answers from the semantic tree: numeric properties and kinds from the domains that type names
+// resolve to and their built-in base types, sizes from the type tools, a 4-byte target, and the
+// constant semantic as a recursion-checked evaluation of the value term.
+class defaultCalculateServices : public calculateServices {
+public:
+  std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type) override;
+  typeKind getTypeKind(const eTypeExpression* type) override;
+  std::optional<typeKind> isBasicType(const eTypeExpression* type) override;
+  std::uint32_t typeSizeInMemory(const eTypeExpression* type) override;
+  bool isConversionNeeded(const eTypeExpression* from, const eTypeExpression* to) override;
+  void checkLiteralIsInRange(const basicTypes::cursor& at, const eTypeExpression* type,
+                             const eLiteral* literal) override;
+  void reportValueOutOfRange(const basicTypes::cursor& at, const eTypeExpression* type,
+                             const std::u16string& valueText) override;
+  void reportSuperfluousConversion(eConversionInfo& conversion, const eTypeExpression* target,
+                                   const eTypeExpression* explicitType) override;
+  std::optional<eTree::eCallingConvention>
+  predicateCallingConvention(const eMemberDeclaration* member) override;
+  std::uint32_t addressSizeInBytes() override { return 4; }
+  const eMemberDeclaration* compareResultFunctor(int) override { return nullptr; }
+  void constantSemantic(eConstantInfo& constant) override;
+  void domainSemantic(eDomainInfo&) override {}
+};
+
+// The text of a numeric range for messages: "[min..max]".
+std::u16string rangeText(const eDomainInfo::numericProperties& properties);
+
+} // namespace cvx::compiler::calculate

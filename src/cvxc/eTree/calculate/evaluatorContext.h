@@ -1,0 +1,63 @@
+// The state every compile-time evaluation shares, in one object: the report switch, the
+// special-predicate application under evaluation (mainterm), the look-up errors that conditional
+// compilation records for later, the members whose values are being calculated, the scopes a
+// condition outside any scope depends on, and the nesting depth. Reset at each source file.
+#pragma once
+
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace cvx::compiler::calculate {
+
+struct recordedError {
+  basicTypes::cursor position;
+  message::message text;
+};
+
+class evaluatorContext {
+public:
+  bool reportSwitch = true;
+  const eTree::eTerm* mainterm = nullptr; // set only while one special predicate is evaluated
+  std::vector<recordedError> errorsDB;    // in recording order
+  std::vector<const eTree::eMemberInfo*> recursionPrevent;                        // conditional compilation
+  std::vector<const eTree::eConstantInfo*> constantsUnderWay;                     // constant semantic
+  std::vector<std::pair<eTree::eScope*, basicTypes::cursor>> outdoorDependencies; // newest first
+  std::uint32_t depth = 0;
+};
+
+evaluatorContext& context();
+// Back to the state at the start: switch on, nothing recorded, nothing under way.
+void resetEvaluatorContext();
+
+// Nested evaluations deeper than this are not computed: the evaluator reports c204 at the term
+// where it stops, so that no input drives the machine stack without a bound.
+constexpr std::uint32_t maximalEvaluationDepth = 2000;
+
+// Counts one level of evaluation for its lifetime; tooDeep() tells whether the limit is passed.
+class depthLevel {
+public:
+  depthLevel() { ++context().depth; }
+  ~depthLevel() { --context().depth; }
+  depthLevel(const depthLevel&) = delete;
+  depthLevel& operator=(const depthLevel&) = delete;
+  bool tooDeep() const { return context().depth > maximalEvaluationDepth; }
+};
+
+// Sets the report switch for its lifetime and puts the previous setting back on every way out,
+// also when an error escapes the evaluation it brackets.
+class reportSwitchScope {
+public:
+  explicit reportSwitchScope(bool on) : previous_(context().reportSwitch) { context().reportSwitch = on; }
+  ~reportSwitchScope() { context().reportSwitch = previous_; }
+  reportSwitchScope(const reportSwitchScope&) = delete;
+  reportSwitchScope& operator=(const reportSwitchScope&) = delete;
+
+private:
+  bool previous_;
+};
+
+} // namespace cvx::compiler::calculate

@@ -1,0 +1,179 @@
+// Constants and the evaluation modes: functor terms rebuilt from their arguments' values in a
+// constant's value, constants calculated once and marked used, recursive constants reported once,
+// superfluous explicit conversions warned once, the report switch restored on every way out (also
+// when an error escapes), a faulty constant reported even when first needed by a silent
+// evaluation, and deep terms that end in a diagnostic instead of exhausting the machine stack.
+#include "calculateFixture.h"
+
+#include <stdexcept>
+
+namespace cvx::compiler::calculate::testing {
+namespace {
+
+class constantEvaluation : public calculateTest {
+public:
+  const eTerm* functorApplication(std::initializer_list<const eTerm*> arguments) {
+    if (!functor_) {
+      eFunctorInfo* info = eFunctorInfo::_new(at(50), 1, u"f", nullptr, mkTypeExpression::notypeexpression());
+      functor_ = mkMemberDeclaration::functor(info, mk_eMemberName(mkName(u"f")));
+    }
+    return apply(named(functor_, u"f"), arguments);
+  }
+  const eMemberDeclaration* functor_ = nullptr;
+};
+
+TEST_F(constantEvaluation, FunctorTermsAreRebuiltOnlyInConstantValues) {
+  const eTerm* term = functorApplication({plus(num(1), num(2))});
+  const termValue common = _calculateTerm(term);
+  ASSERT_TRUE(isValue(common));
+  EXPECT_EQ(common.term, term);
+
+  const termValue constant = _calculateConstantValue(term);
+  ASSERT_TRUE(isValue(constant));
+  ASSERT_NE(constant.term, term);
+  const auto& rebuilt = as<eTerm::termapplication>(constant.term);
+  EXPECT_EQ(rebuilt.info, as<eTerm::termapplication>(term).info);
+  EXPECT_EQ(rebuilt.applied, as<eTerm::termapplication>(term).applied);
+  EXPECT_EQ(describe(value(rebuilt.arguments[0])), "value 3u");
+
+  EXPECT_EQ(describe(_calculateConstantValue(functorApplication({variable(u"integer")}))), "nocalculate");
+  EXPECT_EQ(describe(_calculateTerm(functorApplication({variable(u"integer")}))), "value f(_)");
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(constantEvaluation, ConstantsAreCalculatedOnceAndMarkedUsed) {
+  const eMemberDeclaration* a = constant(u"a", plus(num(40), num(2)));
+  const eMemberDeclaration* b = constant(u"b", plus(named(a, u"a"), num(1)));
+  EXPECT_EQ(describe(_calculateTerm(named(b, u"b"))), "value 43u");
+  const auto* aInfo = static_cast<eConstantInfo*>(a->info);
+  ASSERT_TRUE(aInfo->_tryGetValue());
+  EXPECT_EQ(describe(*aInfo->_tryGetValue()), "value 42u");
+  EXPECT_EQ(aInfo->_getUsed(), eMemberInfo::isUsedState::usedstate);
+  const eTerm* stored = aInfo->_tryGetValue()->term;
+  EXPECT_EQ(_calculateTerm(named(a, u"a")).term, stored);
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(constantEvaluation, RecursiveConstantsAreReportedOnce) {
+  eConstantInfo* aInfo =
+      eConstantInfo::_new(at(70), u"a", nullptr, mkTypeExpression::notypeexpression(), nullptr);
+  const eMemberDeclaration* a = mkMemberDeclaration::constant(aInfo, mk_eMemberName(mkName(u"a")));
+  const eMemberDeclaration* b = constant(u"b", plus(named(a, u"a"), num(1)));
+  aInfo->setValueTerm(plus(named(b, u"b"), num(1)));
+  EXPECT_EQ(describe(_calculateTerm(named(a, u"a"))), "fatalerror");
+  EXPECT_EQ(messages(), "c211 Recursive declaration 'b'");
+  EXPECT_EQ(describe(_calculateTerm(named(a, u"a"))), "fatalerror");
+  EXPECT_EQ(describe(_calculateTerm(named(b, u"b"))), "fatalerror");
+  EXPECT_EQ(messages(), "");
+  EXPECT_TRUE(context().constantsUnderWay.empty());
+}
+
+TEST_F(constantEvaluation, AFaultyConstantIsReportedAlsoWhenFirstNeededSilently) {
+  const eMemberDeclaration* c = constant(u"c", op(B::intdivpredicate, u"div", {num(7), num(0)}));
+  EXPECT_EQ(describe(_calculateTerm_Silent(plus(named(c, u"c"), num(1)))), "fatalerror");
+  EXPECT_EQ(messages(), "c225 Division by zero | c514 The operator 'div' cannot be applied to '7' and '0'");
+  EXPECT_FALSE(context().reportSwitch == false);
+}
+
+TEST_F(constantEvaluation, SuperfluousConversionIsWarnedOnceInConstantsOnly) {
+  const eTerm* conversion = convert(conversionKind::ck_checked, u"integer", num(5));
+  EXPECT_EQ(describe(_calculateTerm(conversion)), "value 5u");
+  EXPECT_EQ(messages(), "");
+  EXPECT_EQ(describe(_calculateConstantValue(conversion)), "value 5u");
+  EXPECT_EQ(describe(_calculateConstantValue(conversion)), "value 5u");
+  EXPECT_EQ(messages(), "warning c656 Superfluous conversion to the domain 'integer' is ignored");
+  // Not superfluous: out of the range, not explicit, a type that is no built-in one.
+  EXPECT_EQ(
+      describe(_calculateConstantValue(convert(conversionKind::ck_unchecked, u"integer", num(4294967295)))),
+      "value -1s");
+  _calculateConstantValue(convert(conversionKind::ck_checked, u"integer", num(6), false));
+  _calculateConstantValue(convert(conversionKind::ck_checked, u"byte", num(6)));
+  EXPECT_EQ(messages(), "");
+}
+
+class throwingServices : public tableServices {
+public:
+  std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression*) override {
+    throw std::runtime_error("type tools failed");
+  }
+};
+
+TEST_F(constantEvaluation, ReportSwitchIsRestoredOnEveryWayOut) {
+  EXPECT_TRUE(specialPredicates::_calc_SetErrorReportMode(false));
+  EXPECT_FALSE(specialPredicates::_calc_SetErrorReportMode(true));
+  {
+    reportSwitchScope off(false);
+    _calculateTerm_Silent(num(1));
+    EXPECT_FALSE(context().reportSwitch) << "a nested silent evaluation keeps the outer setting";
+  }
+  EXPECT_TRUE(context().reportSwitch);
+
+  throwingServices failing;
+  setCalculateServices(&failing);
+  const eTerm* reference = domainOperator(u"lowerbound", u"byte");
+  EXPECT_THROW(_calculateTerm_Silent(reference), std::runtime_error);
+  setCalculateServices(&services_);
+  EXPECT_TRUE(context().reportSwitch);
+  EXPECT_EQ(context().mainterm, nullptr);
+}
+
+TEST_F(constantEvaluation, DomainOperatorReferencesAreCalculatedOnce) {
+  const eTerm* reference = domainOperator(u"lowerbound", u"string");
+  EXPECT_EQ(describe(_calculateTerm(reference)), "value -2147483648s");
+  EXPECT_EQ(messages(), "c200 Numeric domain is expected");
+  EXPECT_TRUE(as<eTerm::termreference>(reference).info->isCalculated());
+  EXPECT_EQ(describe(_calculateTerm(reference)), "value -2147483648s");
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(constantEvaluation, NamesThatAreNoConstants) {
+  EXPECT_EQ(describe(_calculateTerm(named(nullptr, u"unknown"))), "nocalculate");
+  EXPECT_EQ(describe(_calculateTerm(predicateValue(eCallingConvention::cc_c))), "value p");
+  eDomainInfo* d = eDomainInfo::_new(at(40), 0, u"d", nullptr, mkTypeExpression::notypeexpression());
+  EXPECT_EQ(
+      describe(_calculateTerm(named(mkMemberDeclaration::domain(d, mk_eMemberName(mkName(u"d")), {}), u"d"))),
+      "fatalerror");
+  EXPECT_EQ(messages(), "c204 Not a constant expression");
+  EXPECT_EQ(describe(_calculateTerm_withReport(variable(u"integer"))), "nocalculate");
+  EXPECT_EQ(messages(), "c204 Not a constant expression");
+  EXPECT_EQ(describe(_calculateTerm(mkTerm::failterm(eBaseTermInfo::_new(at(3))))), "nocalculate");
+}
+
+TEST_F(constantEvaluation, VariableComparedWithItself) {
+  eTermInfo* info = eTermInfo::_new(at(5));
+  const eLocation* where = mkLocation::argument(eVariableInfo::_new(at(5)), 1);
+  const eTerm* x1 = mkTerm::location(info, where);
+  const eTerm* x2 = mkTerm::location(eTermInfo::_new(at(6)), where);
+  struct {
+    B builtin;
+    const char* expected;
+  } cases[] = {{B::eqpredicate, "succeed"}, {B::lepredicate, "succeed"},
+               {B::gepredicate, "succeed"}, {B::mustunifypredicate, "succeed"},
+               {B::nepredicate, "fail"},    {B::ltpredicate, "fail"},
+               {B::gtpredicate, "fail"},    {B::pluspredicate, "nocalculate"}};
+  for (const auto& c : cases) EXPECT_EQ(describe(_calculateTerm(op(c.builtin, u"op", {x1, x2}))), c.expected);
+  EXPECT_EQ(describe(_calculateTerm(unify_(x1, x2))), "succeed");
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(constantEvaluation, DeepTermsEndInADiagnostic) {
+  const eTerm* term = num(1);
+  for (int i = 0; i < 10000; ++i) term = plus(term, num(1));
+  EXPECT_EQ(describe(_calculateTerm(term)), "fatalerror");
+  EXPECT_EQ(messages(), "c204 Not a constant expression");
+  EXPECT_EQ(context().depth, 0u);
+
+  // Long lists compare in a loop: no depth limit applies to their length.
+  std::vector<const eTerm*> items;
+  for (int i = 0; i < 50000; ++i) items.push_back(num(i));
+  const eTerm* longList = list({});
+  const eTerm* otherList = list({});
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    longList = apply(as<eTerm::termapplication>(list({num(0)})).applied, {*it, longList});
+    otherList = apply(as<eTerm::termapplication>(list({num(0)})).applied, {*it, otherList});
+  }
+  EXPECT_EQ(specialPredicates::_compareTerm(longList, otherList), specialPredicates::eqResult::eq);
+}
+
+} // namespace
+} // namespace cvx::compiler::calculate::testing
