@@ -1,12 +1,40 @@
-// The source of the built-in domain declarations for the type tools.
+// The source of the built-in domain declarations for the type tools: the built-in scope's
+// newest build unless another source is installed.
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
+
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {
 
-const basicDeclarations& noDeclarations() {
-  static const basicDeclarations none;
-  return none;
+// The newest build of the built-in scope, copied afresh at each read.
+const basicDeclarations& builtInScopeDeclarations() {
+  static thread_local basicDeclarations now;
+  const builtIn::builtInDeclarations& d = builtIn::embeddedScopesBuilder::declarations();
+  now.stringDeclaration = d.stringDeclaration;
+  now.string8Declaration = d.string8Declaration;
+  now.symbolDeclaration = d.symbolDeclaration;
+  now.characterDeclaration = d.characterDeclaration;
+  now.integerDeclaration = d.integerDeclaration;
+  now.unsignedDeclaration = d.unsignedDeclaration;
+  now.integerUnsignedLiteralDeclaration = d.integerUnsignedLiteralDeclaration;
+  now.realDeclaration = d.realDeclaration;
+  now.real32Declaration = d.real32Declaration;
+  now.binaryDeclaration = d.binaryDeclaration;
+  now.binaryNonAtomicDeclaration = d.binaryNonAtomicDeclaration;
+  now.pointerDeclaration = d.pointerDeclaration;
+  now.handleDeclaration = d.handleDeclaration;
+  now.integer64Declaration = d.integer64Declaration;
+  now.unsigned64Declaration = d.unsigned64Declaration;
+  now.integerUnsigned64LiteralDeclaration = d.integerUnsigned64LiteralDeclaration;
+  now.integerNativeDeclaration = d.integerNativeDeclaration;
+  now.unsignedNativeDeclaration = d.unsignedNativeDeclaration;
+  now.symbolStringDeclaration = d.symbolStringDeclaration;
+  now.byteDeclaration = d.byteDeclaration;
+  now.isEmbeddedScope = [](const eScope* scope) {
+    return builtIn::embeddedScopesBuilder::isEmbeddedScope(const_cast<eScope*>(scope));
+  };
+  return now;
 }
 
 basicDeclarationSource installed = nullptr;
@@ -20,7 +48,7 @@ basicDeclarationSource setBasicDeclarationSource(basicDeclarationSource source) 
 }
 
 const basicDeclarations& currentBasicDeclarations() {
-  return installed ? installed() : noDeclarations();
+  return installed ? installed() : builtInScopeDeclarations();
 }
 
 bool isSameDomain(const eMemberDeclaration* a, const eMemberDeclaration* b) {

@@ -1,7 +1,7 @@
 // The built-in domain declarations that the type tools compare types with (string, integer,
 // the literal domains, ...). They are read through a source that the built-in scope's builder
-// installs, fresh at every use, so a rebuilt built-in scope is seen at once; tests install a
-// small world of their own. Without a source every declaration is absent.
+// keeps, read fresh at every use, so a rebuilt built-in scope is seen at once; tests may install
+// a small world of their own instead.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
@@ -25,7 +25,7 @@ struct basicDeclarations {
 
 using basicDeclarationSource = const basicDeclarations& (*)();
 
-// Installs the source (nullptr: none); returns the one it replaces.
+// Installs a source (nullptr: the built-in scope's); returns the one it replaces.
 basicDeclarationSource setBasicDeclarationSource(basicDeclarationSource source);
 // The declarations as the source gives them now.
 const basicDeclarations& currentBasicDeclarations();
