@@ -1,9 +1,11 @@
 // Basic type queries: named domains, base domains, numeric properties and inline types.
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
+#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
@@ -150,6 +152,88 @@ bool isReal32Value(double value) {
 bool isBuiltinTypeOfKind(const eTypeExpression* type, reflection::typeKind kind) {
   const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type);
   return attributes && attributes->runtimeKind == kind;
+}
+
+std::optional<std::uint32_t> _tryGetBitsSize_integralType(const eTypeExpression* type) {
+  for (std::uint32_t step = 0; step < 4096; ++step) {
+    using K = eTypeExpression::Kind;
+    switch (static_cast<K>(type->kind)) {
+    case K::integraltype: {
+      const auto& integral = as<eTypeExpression::integraltype>(type);
+      if (const eLiteral* bits = eTools::_tryGetConstantValue_eTerm(integral.sizeInBits);
+          bits && is<eLiteral::integral>(bits))
+        return compileTimeIntSupport::_compilerInt2UInt32(as<eLiteral::integral>(bits).value.value);
+      if (!integral.base) return std::nullopt;
+      eDomainInfo* domain = declaredDomain(integral.base);
+      if (!domain) return std::nullopt;
+      type = _getNativeType_domainInfo(domain);
+      continue;
+    }
+    case K::typename_: {
+      eDomainInfo* domain = declaredDomain(as<eTypeExpression::typename_>(type).name);
+      if (!domain) return std::nullopt;
+      // A domain with numeric properties answers directly; otherwise its native type does.
+      if (const auto* p = _getInfoOfBaseDomain(domain)->_tryGetNumericProperties())
+        return p->kind == eDomainInfo::numericProperties::Kind::integralproperties ? std::optional(p->bitSize)
+                                                                                   : std::nullopt;
+      const eTypeExpression* native = _getNativeType_domainInfo(domain);
+      if (native == type) return std::nullopt;
+      type = native;
+      continue;
+    }
+    case K::formallynamedtype:
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+      continue;
+    case K::typemetavariable:
+      type = as<eTypeExpression::typemetavariable>(type).info->_getType();
+      continue;
+    default: {
+      std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(type);
+      if (numeric && numeric->properties->kind == eDomainInfo::numericProperties::Kind::integralproperties)
+        return numeric->properties->bitSize;
+      return std::nullopt;
+    }
+    }
+  }
+  return std::nullopt;
+}
+
+bool isIntegralType_withSizeGreaterThanDWORD(const eTypeExpression* type) {
+  std::optional<std::uint32_t> bits = _tryGetBitsSize_integralType(type);
+  return bits && *bits > 32;
+}
+
+bool isFloatType_withSizeGreaterThanDWORD(const eTypeExpression* type) {
+  std::optional<std::uint32_t> size = _tryGetFloatTypeSizeInBytes(type);
+  return size && *size > 4;
+}
+
+bool isNumericType_withSizeGreaterThanDWORD(const eTypeExpression* type) {
+  return isFloatType_withSizeGreaterThanDWORD(type) || isIntegralType_withSizeGreaterThanDWORD(type);
+}
+
+bool is_IntegralType(const eTypeExpression* type) {
+  for (std::uint32_t step = 0; step < 4096; ++step) {
+    if (is<eTypeExpression::integraltype>(type)) return true;
+    if (is<eTypeExpression::formallynamedtype>(type)) {
+      type = as<eTypeExpression::formallynamedtype>(type).type;
+    } else if (is<eTypeExpression::typemetavariable>(type)) {
+      type = as<eTypeExpression::typemetavariable>(type).info->_getType();
+    } else {
+      std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(type);
+      return numeric && numeric->properties->kind == eDomainInfo::numericProperties::Kind::integralproperties;
+    }
+  }
+  return false;
+}
+
+bool equalTypesOrBothStrings(const eTypeExpression* a, const eTypeExpression* b) {
+  return eTools::isEqual_eTypeExpression(a, b) || (is_StringType(a) && is_StringType(b));
+}
+
+bool isInlineApplicationOfType(const eTypeExpression* a, const eTypeExpression* b) {
+  std::optional<inlinedTypeInfo> inlined = tryGetInlinedTypeInfo(a);
+  return inlined && equalTypesOrBothStrings(b, inlined->elementType);
 }
 
 std::u16string _format(const eTypeExpression* type) {

@@ -62,6 +62,25 @@ inline bool is_String8Type(const eTypeExpression* type) {
 inline bool inlineTypeMustHaveExplicitSize(const eTypeExpression* type) {
   return is_StringType(type) || is_String8Type(type);
 }
+inline bool is_SymbolType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::symboltype);
+}
+inline bool is_UniversalType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::anytype);
+}
+// The size in bits of an integral type: a constant bit-size term, else its base name's type, else
+// its numeric properties.
+std::optional<std::uint32_t> _tryGetBitsSize_integralType(const eTypeExpression* type);
+bool isIntegralType_withSizeGreaterThanDWORD(const eTypeExpression* type);
+bool isFloatType_withSizeGreaterThanDWORD(const eTypeExpression* type);
+bool isNumericType_withSizeGreaterThanDWORD(const eTypeExpression* type);
+// An integral type expression, or a type with integral numeric properties.
+bool is_IntegralType(const eTypeExpression* type);
+// Equal types, or both texts.
+bool equalTypesOrBothStrings(const eTypeExpression* a, const eTypeExpression* b);
+// `a` is an inline type whose element type is `b` (or both are texts); the count plays no part.
+bool isInlineApplicationOfType(const eTypeExpression* a, const eTypeExpression* b);
+
 // The text of a type for messages: inline types as "<element> [inline(<count>)]" (texts) or
 // "<element> [inline]".
 std::u16string _format(const eTypeExpression* type);

@@ -138,8 +138,8 @@ TEST_F(literalRangeTest, integerAndRealValuesGetTheirBuiltInTypes) {
         << r.value.value << (r.value.isSigned ? " signed" : " unsigned");
   EXPECT_EQ(eTypeTools::_getFloatTypeDeclaration_byValue(w.floatType(4), 1.5), d.real32Declaration);
   EXPECT_EQ(eTypeTools::_getFloatTypeDeclaration_byValue(w.floatType(4), 1e300), d.realDeclaration);
-  EXPECT_EQ(eTypeTools::_getFloatTypeDeclaration_byValue(w.type(u"real32"), 1.5), d.realDeclaration)
-      << "the built-in real32 is no float type expression of its own in this world";
+  EXPECT_EQ(eTypeTools::_getFloatTypeDeclaration_byValue(w.type(u"real32"), 1.5), d.real32Declaration);
+  EXPECT_EQ(eTypeTools::_getFloatTypeDeclaration_byValue(w.type(u"real"), 1.5), d.realDeclaration);
   EXPECT_EQ(eTypeTools::_getFloatTypeDeclaration_byValue(w.type(u"integer"), 1.5), d.realDeclaration);
 }
 

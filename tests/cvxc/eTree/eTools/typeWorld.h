@@ -68,6 +68,15 @@ public:
     synonym->setSynonymType(type(u"integer"));
     program(u"shape", mkTypeExpression::objecttype(&fx.scope(), {}));
     program(u"point", mkTypeExpression::compoundtype({}, mkTerm::noterm()));
+    program(u"int16r", integralType(), integral(0, 100, 16));
+    program(u"int32r", integralType(), integral(0, 100, 32));
+    // A subtype of integer: its defining type is an integral type with the base name `integer`.
+    eDomainInfo* small = program(u"small", integralType(), integral(0, 100, 32));
+    small->setSuperType(
+        mkTypeExpression::integraltype(eIntegralTypeInfo::_new(fx.at(nextLine_)), typeName(u"integer"),
+                                       mk_eRange(mkTerm::noterm(), mkTerm::noterm()), mkTerm::noterm()));
+    add(u"$inline_10", eDomainInfo::_new_inline(fx.at(nextLine_++), u"$inline_10", &builtInScope_,
+                                                mkTypeExpression::notypeexpression(), 10));
     add(u"$inline_20", eDomainInfo::_new_inline(fx.at(nextLine_++), u"$inline_20", &builtInScope_,
                                                 mkTypeExpression::notypeexpression(), 20));
   }
@@ -171,8 +180,16 @@ private:
                                     U unify = U::unifyas_signed) {
     const eTypeAttributes* attributes = mk_eTypeAttributes(
         minOrMax::min, mkTypeExpression::notypeexpression(), unify, size, size < 4 ? 4 : size, kind);
-    eDomainInfo* info = eDomainInfo::_new(fx.at(nextLine_++), 0, name, &builtInScope_,
-                                          mkTypeExpression::builtintype(attributes));
+    // Numbers are defined by numeric type expressions, as the built-in scope defines them.
+    const eTypeExpression* type = mkTypeExpression::builtintype(attributes);
+    if (numeric && numeric->kind == props::Kind::floatproperties) type = floatType(numeric->sizeInBytes);
+    if (numeric && numeric->kind == props::Kind::integralproperties) {
+      const eTerm* bits = mkTerm::constant(eTermInfo::_new(fx.at(104)),
+                                           mkLiteral::integral({std::int64_t(numeric->bitSize), true}));
+      type = mkTypeExpression::integraltype(eIntegralTypeInfo::_new(fx.at(102)), nullptr,
+                                            mk_eRange(mkTerm::noterm(), mkTerm::noterm()), bits);
+    }
+    eDomainInfo* info = eDomainInfo::_new(fx.at(nextLine_++), 0, name, &builtInScope_, type);
     info->unifyOperationKind(unify);
     if (numeric) info->setNumericProperties(*numeric);
     return add(name, info);

@@ -1,0 +1,235 @@
+// Conversion rules. The kind-level rules are constant tables; the type-level ones add numeric
+// representations, inline counts, object types and declared super types.
+#include "cvxc/eTree/eTools/eConversions.h"
+
+#include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eBasicDeclarations.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eLiteralRanges.h"
+#include "cvxc/eTree/eTools/eSubtypes.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::eTree::eTypeTools {
+namespace {
+
+using K = typeKind;
+
+constexpr typeKind integralClass[] = {K::integerunsignedkind, K::integerkind,        K::integernativekind,
+                                      K::unsignedkind,        K::unsignednativekind, K::integerunsigned64kind,
+                                      K::integer64kind,       K::unsigned64kind};
+constexpr typeKind textClass[] = {K::stringkind, K::symbolkind};
+constexpr typeKind toReal[] = {K::integerunsignedkind, K::integerkind,        K::integernativekind,
+                               K::unsignedkind,        K::unsignednativekind, K::integerunsigned64kind,
+                               K::integer64kind,       K::unsigned64kind,     K::real32kind};
+constexpr typeKind toReal32[] = {
+    K::integerunsignedkind, K::integerkind,    K::unsignedkind, K::integerunsigned64kind,
+    K::integer64kind,       K::unsigned64kind, K::realkind};
+constexpr typeKind toPointer[] = {K::stringkind, K::symbolkind,          K::string8kind,
+                                  K::binarykind, K::binarynonatomickind, K::objectkind};
+
+bool contains(std::span<const typeKind> kinds, typeKind kind) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+std::span<const typeKind> additionalSources(typeKind target) {
+  switch (target) {
+  case K::realkind:
+    return toReal;
+  case K::real32kind:
+    return toReal32;
+  case K::pointerkind:
+    return toPointer;
+  default:
+    return {};
+  }
+}
+
+bool isDomainOf(const eTypeExpression* type, const eMemberDeclaration* declaration) {
+  eDomainInfo* domain = _tryGetNamedDomainInfo(type);
+  return declaration && domain && declaration->info == domain;
+}
+
+bool isAnyIntegerUnsignedLiteral(const eTypeExpression* type) {
+  std::optional<typeKind> kind = _isBasicType(type);
+  return kind && (*kind == K::integerunsignedkind || *kind == K::integerunsigned64kind);
+}
+
+bool sameTypeName(const eTypeName* a, const eTypeName* b) {
+  return a == b || (a->info == b->info && a->name.symbol == b->name.symbol);
+}
+
+// The same term: equal functors and arguments, information objects compared by identity.
+bool sameTerm(const eTypeExpression* a, const eTypeExpression* b) {
+  for (std::uint32_t step = 0; step < 4096; ++step) {
+    if (a == b) return true;
+    if (a->kind != b->kind) return false;
+    using T = eTypeExpression::Kind;
+    switch (static_cast<T>(a->kind)) {
+    case T::notypeexpression:
+      return true;
+    case T::typename_:
+      return sameTypeName(as<eTypeExpression::typename_>(a).name, as<eTypeExpression::typename_>(b).name);
+    case T::boxtype:
+      a = as<eTypeExpression::boxtype>(a).type;
+      b = as<eTypeExpression::boxtype>(b).type;
+      continue;
+    case T::typeapplication: {
+      const auto& x = as<eTypeExpression::typeapplication>(a);
+      const auto& y = as<eTypeExpression::typeapplication>(b);
+      if (!sameTypeName(x.name, y.name) || x.parameters.size() != y.parameters.size()) return false;
+      for (std::uint32_t i = 0; i < x.parameters.size(); ++i)
+        if (!sameTerm(x.parameters[i], y.parameters[i])) return false;
+      return true;
+    }
+    case T::typemetavariable:
+      return as<eTypeExpression::typemetavariable>(a).info == as<eTypeExpression::typemetavariable>(b).info;
+    default:
+      return false;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool isComponentOfUnion(const eTypeExpression*, const eTypeExpression*) {
+  return false;
+}
+
+void _getConversionClass_nd(eYield<std::span<const typeKind>> yield) {
+  if (yield(integralClass)) yield(textClass);
+}
+
+bool isConvertAllowed_kind(typeKind source, typeKind target) {
+  if (source == target && source != K::otherkind) return true;
+  if (contains(additionalSources(target), source)) return true;
+  return (contains(integralClass, source) && contains(integralClass, target)) ||
+         (contains(textClass, source) && contains(textClass, target));
+}
+
+bool isConvertAllowed(const eTypeExpression* source, const eTypeExpression* target) {
+  if (isConvertAllowed_kind(_getTypeKind(source), _getTypeKind(target))) return true;
+  if (is_UniversalType(source) || is_UniversalType(target)) return true;
+  return isComponentOfUnion(source, target);
+}
+
+bool isConversionNotNeeded_numericProperties(basicTypes::unifyOperationKind sourceKind,
+                                             const eDomainInfo::numericProperties& source,
+                                             const eDomainInfo::numericProperties& target) {
+  using P = eDomainInfo::numericProperties::Kind;
+  if (source.kind != target.kind) return false;
+  if (source.kind == P::floatproperties)
+    return source.sizeInBytes == target.sizeInBytes && target.floatMin <= source.floatMin &&
+           source.floatMax <= target.floatMax;
+  return source.bitSize == target.bitSize &&
+         compileTimeIntSupport::isGreaterOrEqual(sourceKind, source.integralMin.value,
+                                                 target.integralMin.value) &&
+         compileTimeIntSupport::isGreaterOrEqual(sourceKind, target.integralMax.value,
+                                                 source.integralMax.value);
+}
+
+bool isConversionNeeded_inline(const eTypeExpression* source, const eTypeExpression* target) {
+  if (isInlineApplicationOfType(source, target) || isInlineApplicationOfType(target, source)) return true;
+  std::optional<inlinedTypeInfo> a = tryGetInlinedTypeInfo(source);
+  std::optional<inlinedTypeInfo> b = tryGetInlinedTypeInfo(target);
+  return a && b && equalTypesOrBothStrings(a->elementType, b->elementType) && a->count != b->count;
+}
+
+bool isConversionNotNeeded_ifSameObjectTypes(const eTypeExpression* source, const eTypeExpression* target) {
+  if (!is<eTypeExpression::objecttype>(source) || !is<eTypeExpression::objecttype>(target)) return false;
+  const auto& a = as<eTypeExpression::objecttype>(source);
+  const auto& b = as<eTypeExpression::objecttype>(target);
+  if (a.scope != b.scope || a.parameters.size() != b.parameters.size()) return false;
+  for (std::uint32_t i = 0; i < a.parameters.size(); ++i)
+    if (!eTools::isEqual_eTypeExpression(a.parameters[i], b.parameters[i])) return false;
+  return true;
+}
+
+bool isNotConversionNeeded_kind(typeKind source, typeKind target) {
+  if (source == target) {
+    switch (source) {
+    case K::integerkind:
+    case K::unsignedkind:
+    case K::integernativekind:
+    case K::unsignednativekind:
+    case K::integer64kind:
+    case K::unsigned64kind:
+    case K::realkind:
+    case K::real32kind:
+    case K::objectkind:
+      return false;
+    default:
+      return true;
+    }
+  }
+  if (source == K::symbolkind && target == K::stringkind) return true;
+  if (target != K::pointerkind) return false;
+  switch (source) {
+  case K::charkind:
+  case K::integerkind:
+  case K::unsignedkind:
+  case K::integer64kind:
+  case K::unsigned64kind:
+  case K::realkind:
+  case K::real32kind:
+    return false;
+  default:
+    return true;
+  }
+}
+
+bool isConversionNeeded(const eTypeExpression* source, const eTypeExpression* target) {
+  if (sameTerm(source, target)) return false;
+  std::optional<numericTypeProperties> a = tryGetNumericTypeProperties(source);
+  std::optional<numericTypeProperties> b = a ? tryGetNumericTypeProperties(target) : std::nullopt;
+  if (a && b && isConversionNotNeeded_numericProperties(a->unifyKind, *a->properties, *b->properties))
+    return false;
+  if (isConversionNeeded_inline(source, target)) return true;
+  if (isConversionNotNeeded_ifSameObjectTypes(source, target)) return false;
+  return !isNotConversionNeeded_kind(_getTypeKind(source), _getTypeKind(target));
+}
+
+const eTypeExpression* isBoxChild(const eTypeExpression* source, const eTypeExpression* target) {
+  if (!is<eTypeExpression::boxtype>(target) || is<eTypeExpression::boxtype>(source)) return nullptr;
+  const eTypeExpression* inner = eTools::_getEffectiveType(as<eTypeExpression::boxtype>(target).type);
+  return isNumericType_withSizeGreaterThanDWORD(inner) ? inner : nullptr;
+}
+
+bool needsBoxConv(const eTypeExpression* source, const eTypeExpression* target) {
+  return isBoxChild(source, target) || isBoxChild(target, source) || isConversionNeeded(source, target);
+}
+
+bool isBoxNeeded(const eTypeExpression* type) {
+  if (is<eTypeExpression::notypeexpression>(type) || is<eTypeExpression::typevariable>(type) ||
+      is<eTypeExpression::typemetavariable>(type))
+    return true;
+  return isNumericType_withSizeGreaterThanDWORD(type);
+}
+
+bool isSuperfluousConversion(const eTypeExpression* source, const eTypeExpression* target,
+                             const eTerm* convertedTerm) {
+  if (eTools::isEqual_eTypeExpression(source, target)) return true;
+  const eTypeExpression* sourceSuper = _tryGetUniqueImmediateSuperType(source);
+  const eTypeExpression* targetSuper = _tryGetUniqueImmediateSuperType(target);
+  if (sourceSuper && eTools::isEqual_eTypeExpression(sourceSuper, target)) return true;
+  if (targetSuper && eTools::isEqual_eTypeExpression(source, targetSuper)) return false;
+  if (sourceSuper && targetSuper && eTools::isEqual_eTypeExpression(sourceSuper, targetSuper)) return false;
+  if (eDomainInfo* domain = _tryGetNamedDomainInfo(target))
+    if (const eTypeExpression* synonym = domain->_tryGetSynonymType();
+        synonym && eTools::isEqual_eTypeExpression(source, synonym))
+      return true;
+  if (isAnyIntegerUnsignedLiteral(source) && is_IntegralType(target)) {
+    std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(target);
+    const eLiteral* value = convertedTerm ? eTools::_tryGetConstantValue_eTerm(convertedTerm) : nullptr;
+    if (numeric && value && isInRange_NumericProperties(numeric->unifyKind, *numeric->properties, value))
+      return true;
+  }
+  return isDomainOf(source, currentBasicDeclarations().symbolStringDeclaration) &&
+         (is_StringType(target) || is_SymbolType(target));
+}
+
+} // namespace cvx::compiler::eTree::eTypeTools
