@@ -1,74 +1,10 @@
 // Term layouts over built-in-like domains: offsets with and without a functor number, padding
 // under the default alignment, C-compatible offsets and gaps, allocation descriptors, fact data
 // sizes, a union's size and gaps, and the external names.
-#include "cvxc/eTree/DeclInfo/eFactInfo.h"
-#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
-#include "eTreeTestSupport.h"
-#include "entityFixture.h"
-
-#include <vector>
+#include "layoutFixture.h"
 
 namespace cvx::compiler::eTree::testing {
 namespace {
-
-using R = reflection::typeKind;
-
-class functorLayoutTest : public entityTest {
-protected:
-  entityFixture fx{runRegion()};
-  void SetUp() override {
-    entityTest::SetUp();
-    fx.builtinDomain(u"byte1", 1, R::unsignedintegraltype);
-    fx.builtinDomain(u"word2", 2, R::unsignedintegraltype);
-    fx.builtinDomain(u"integer", 4, R::signedintegraltype);
-    fx.builtinDomain(u"odd5", 5, R::unsignedintegraltype);
-    fx.builtinDomain(u"even6", 6, R::unsignedintegraltype);
-    fx.builtinDomain(u"odd7", 7, R::unsignedintegraltype);
-    fx.builtinDomain(u"real", 8, R::floattype);
-    fx.builtinDomain(u"string", 4, R::stringtype);
-  }
-
-  eFunctorInfo* functor(std::u16string_view name, std::vector<std::u16string_view> argumentTypes,
-                        eCallingConvention convention = eCallingConvention::cc_c) {
-    std::vector<const eTypeExpression*> types;
-    for (auto t : argumentTypes) types.push_back(fx.typeName(t));
-    regionGuard guard(runRegion());
-    eArrowTypeInfo* arrow =
-        eArrowTypeInfo::_new(fx.at(1), basicTypes::predicateMode::pm_procedure, convention);
-    const eTypeExpression* type = mkTypeExpression::arrowtype(
-        arrow,
-        eTypeExpressionList::_fixed(mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
-        mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
-    return eFunctorInfo::_new(fx.at(1), static_cast<std::int32_t>(types.size()), name, &fx.scope(), type);
-  }
-
-  // A compound domain of the functors, each laid out in turn with its number.
-  eDomainInfo* domain(std::u16string_view name, std::vector<eFunctorInfo*> functors,
-                      bool userAlignment = false) {
-    regionGuard guard(runRegion());
-    std::vector<const eMemberDeclaration*> declarations;
-    for (eFunctorInfo* f : functors)
-      declarations.push_back(mkMemberDeclaration::functor(f, mk_eMemberName(mkName(f->originalName()))));
-    const eTypeExpression* type = mkTypeExpression::compoundtype(
-        mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations)),
-        mkTerm::noterm());
-    eDomainInfo* d = eDomainInfo::_new_compound(fx.at(2), 0, name, &fx.scope(), type,
-                                                static_cast<std::int32_t>(functors.size()));
-    d->isUserDefinedAlignment(userAlignment);
-    const eMemberDeclaration* declaration = mkMemberDeclaration::domain(d, mk_eMemberName(mkName(name)), {});
-    for (std::size_t i = 0; i < functors.size(); ++i) {
-      functors[i]->setDomain(declaration);
-      functors[i]->calculateFunctor(*d, static_cast<basicTypes::functorValue>(i + 1));
-    }
-    return d;
-  }
-
-  static std::vector<std::int32_t> offsets(const eFunctorInfo& f) {
-    std::vector<std::int32_t> out;
-    for (const std::int32_t* o : f.argumentOffsets()) out.push_back(*o);
-    return out;
-  }
-};
 
 TEST_F(functorLayoutTest, ordinaryLayoutsPadUnderTheDefaultAlignment) {
   struct row {
@@ -198,6 +134,154 @@ TEST_F(functorLayoutTest, factDataSizesFollowTheRepresentation) {
                               basicTypes::predicateMode::pm_multi, eMemberKind::classmember);
             }),
             u"mode_2_representationKind: Illegal fact mode: multi");
+}
+
+TEST_F(functorLayoutTest, aUnionOfThreeComponentsTakesTheLargestSizeAndPadsTheOthers) {
+  // Components of 8, 12 and 4 bytes, each a functorless domain laid out as a C structure.
+  std::vector<eDomainInfo*> components;
+  std::vector<eFunctorInfo*> structures;
+  const std::vector<std::vector<std::u16string_view>> shapes = {
+      {u"integer", u"integer"}, {u"integer", u"integer", u"integer"}, {u"integer"}};
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    eFunctorInfo* f = functor(u"c", shapes[i]);
+    const std::u16string name = u"component" + std::u16string(1, char16_t(u'1' + i));
+    eDomainInfo* d = declareDomain(fx.region().copyText(name), {f});
+    f->sem_unionComponentUpdate(f->_getType());
+    f->calculateFunctor(*d, 1);
+    components.push_back(d);
+    structures.push_back(f);
+  }
+  EXPECT_EQ(structures[0]->sizeInBytes(), 8u);
+  EXPECT_EQ(structures[1]->sizeInBytes(), 12u);
+  EXPECT_EQ(structures[2]->sizeInBytes(), 4u);
+
+  regionGuard guard(runRegion());
+  eDomainInfo* u = declareDomain(u"Shape", {functor(u"a", {u"integer"}), functor(u"b", {u"real"})}, true,
+                                 {functorlessUnionAttribute::_new(mkTerm::noterm())});
+  ASSERT_TRUE(u->isFunctorlessUnion());
+  const eMemberDeclaration* self = fx.typeDeclaration(u"Shape");
+  fx.scope().added.clear();
+  u->sem_initialUpdate(self);
+  // The union's terms are built by one dummy functor, declared in the scope.
+  ASSERT_EQ(fx.scope().added.size(), 1u);
+  const eMemberDeclaration* dummy = fx.scope().added[0];
+  EXPECT_EQ(dummy->name->name.text, u"shape_$$$");
+  EXPECT_EQ(u->functorArity(), 1);
+  EXPECT_EQ(u->_getStructureFunctorInfo(), dummy->info);
+  EXPECT_EQ(static_cast<eFunctorInfo*>(dummy->info)->_getDomain(), self);
+  const auto& dummyType = as<eTypeExpression::arrowtype>(dummy->info->_getType());
+  EXPECT_EQ(dummyType.info->_tryGetCallingConvention(), eCallingConvention::cc_c);
+  EXPECT_TRUE(dummyType.arguments->list().empty());
+  EXPECT_TRUE(is<eFlowPattern::anyflowpattern>(dummyType.flowPattern));
+
+  u->unionComponents(mkList<eDomainInfo>({components[0], components[1], components[2]}));
+  u->_getStructureFunctorInfo()->calculateFunctor(*u, 1);
+  u->sem_calculateUnion();
+  EXPECT_EQ(u->unionSizeInBytes(), 12u);
+  EXPECT_EQ(u->_getStructureFunctorInfo()->sizeInBytes(), 12u);
+  const std::uint32_t gaps[] = {4, 0, 8};
+  for (std::size_t i = 0; i < structures.size(); ++i) {
+    EXPECT_EQ(structures[i]->sizeInBytes(), 12u) << i;
+    EXPECT_EQ(structures[i]->gapSizeInBytes(), gaps[i]) << i;
+  }
+  EXPECT_EQ(u->_gen_GetRunTimeTypeDescriptorKind_compoundType(), R::functorlessuniontype);
+  EXPECT_EQ(components[0]->_gen_GetRunTimeTypeDescriptorKind_compoundType(), R::alignedfunctorlesstype);
+}
+
+TEST_F(functorLayoutTest, inlineArgumentsAlignAsTheirElementsOrTheirStructure) {
+  fx.inlineDomain(u"inline3", 3);
+  fx.inlineDomain(u"inline1", 1);
+  // An inline text of 3 UTF-16 units takes 6 bytes and aligns on 2.
+  eFunctorInfo* text = functor(u"t", {});
+  text->updateType_withInlineArguments(
+      fx.predicateType({fx.typeName(u"byte1"), fx.inlineType(u"inline3", fx.typeName(u"string"))}));
+  eDomainInfo* d = declareDomain(u"withText", {text});
+  d->effectiveAlignment(1);
+  text->calculateFunctor(*d, 1);
+  EXPECT_EQ(offsets(*text), (std::vector<std::int32_t>{0, 2}));
+  EXPECT_EQ(text->sizeInBytes(), 8u);
+  EXPECT_EQ(text->_gen_GetAllocationDescriptor(true), 0); // an inline text holds no pointer
+  EXPECT_EQ(text->_gen_GetRunTimeTypeDescriptorKind_functorless(), R::alignedfunctorlesstype);
+
+  // An inline structure aligns as its domain does (here 8), not as its size (2).
+  eFunctorInfo* narrowFunctor = functor(u"n", {u"byte1", u"byte1"});
+  eDomainInfo* narrow = domain(u"narrow", {narrowFunctor});
+  narrow->effectiveAlignment(8);
+  eFunctorInfo* outer = functor(u"o", {});
+  outer->updateType_withInlineArguments(
+      fx.predicateType({fx.typeName(u"byte1"), fx.inlineType(u"inline1", fx.typeName(u"narrow"))}));
+  eDomainInfo* outerDomain = declareDomain(u"outer", {outer});
+  outer->calculateFunctor(*outerDomain, 1);
+  EXPECT_EQ(offsets(*outer), (std::vector<std::int32_t>{0, 8}));
+  EXPECT_EQ(outer->sizeInBytes(), 16u);
+  EXPECT_EQ(outer->gapSizeInBytes(), 4u);
+  EXPECT_EQ(outerDomain->effectiveAlignment(), 8u);
+}
+
+TEST_F(functorLayoutTest, inlineStructuresAddTheirPointerWordsToTheDescriptor) {
+  fx.inlineDomain(u"inline1", 1);
+  domain(u"point", {functor(u"p", {u"integer", u"string"})}); // string at word 1
+  domain(u"pair", {functor(u"p", {u"integer", u"integer"})}); // no pointer
+  struct row {
+    const char* what;
+    std::vector<std::u16string_view> before;
+    std::u16string_view inlined;
+    std::uint16_t raw;
+  };
+  const row rows[] = {
+      {"pointer of the inline value shifted to its word", {u"string"}, u"point", 0b1010},
+      {"an inline value without pointers keeps the earlier bits", {u"string"}, u"pair", 0b10},
+      {"the inline value's pointer lands on word 7",
+       {u"integer", u"integer", u"integer", u"integer", u"integer"},
+       u"point",
+       0xFFFF},
+      {"the inline value's pointer on word 6",
+       {u"integer", u"integer", u"integer", u"integer"},
+       u"point",
+       0b1000000},
+  };
+  for (const row& r : rows) {
+    std::vector<const eTypeExpression*> types;
+    for (auto t : r.before) types.push_back(fx.typeName(t));
+    types.push_back(fx.inlineType(u"inline1", fx.typeName(r.inlined)));
+    eFunctorInfo* f = functor(u"f", {});
+    regionGuard guard(runRegion());
+    eArrowTypeInfo* arrow =
+        eArrowTypeInfo::_new(fx.at(1), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_c);
+    f->updateType_withInlineArguments(mkTypeExpression::arrowtype(
+        arrow,
+        eTypeExpressionList::_fixed(mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
+        mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({})));
+    domain(u"d", {f, functor(u"g", {})});
+    EXPECT_EQ(f->_gen_GetAllocationDescriptor(true), r.raw) << r.what;
+  }
+}
+
+TEST_F(functorLayoutTest, anInlineUnionIsFullyDescribedWhenAComponentHoldsPointers) {
+  fx.inlineDomain(u"inline1", 1);
+  const auto unionOf = [&](std::u16string_view name, std::vector<std::u16string_view> componentArguments) {
+    eFunctorInfo* c = functor(u"c", componentArguments);
+    eDomainInfo* component = declareDomain(fx.region().copyText(std::u16string(name) + u"Part"), {c});
+    c->sem_unionComponentUpdate(c->_getType());
+    c->calculateFunctor(*component, 1);
+    regionGuard guard(runRegion());
+    eDomainInfo* u = declareDomain(name, {functor(u"a", {u"integer"}), functor(u"b", {u"integer"})}, true,
+                                   {functorlessUnionAttribute::_new(mkTerm::noterm())});
+    u->sem_initialUpdate(fx.typeDeclaration(name));
+    u->unionComponents(mkList<eDomainInfo>({component}));
+    u->sem_calculateUnion();
+  };
+  unionOf(u"plain", {u"integer", u"integer"});
+  unionOf(u"withText", {u"integer", u"string"});
+  const std::pair<std::u16string_view, std::uint16_t> rows[] = {{u"plain", 0}, {u"withText", 0xFFFF}};
+  for (const auto& [name, raw] : rows) {
+    eFunctorInfo* f = functor(u"f", {});
+    f->updateType_withInlineArguments(fx.predicateType({fx.inlineType(u"inline1", fx.typeName(name))}));
+    domain(u"d", {f, functor(u"g", {})});
+    EXPECT_EQ(offsets(*f), (std::vector<std::int32_t>{4}));
+    EXPECT_EQ(f->sizeInBytes(), 12u); // the functor number and the union's 8 bytes
+    EXPECT_EQ(f->_gen_GetAllocationDescriptor(true), raw) << std::string(name.begin(), name.end());
+  }
 }
 
 TEST_F(functorLayoutTest, externalNamesOfMembersAndDomains) {

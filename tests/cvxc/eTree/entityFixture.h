@@ -50,7 +50,7 @@ public:
   eList<eMemberDeclaration> _lookUp_inScopeOnly(const lookUpIdent&) override { return {}; }
   bool _membersAreLocal() const override { return local_; }
   eClassImplementation* _mustGetClassImplementation() override { return this; }
-  void addMember_withCheck(const eMemberDeclaration*) override {}
+  void addMember_withCheck(const eMemberDeclaration* member) override { added.push_back(member); }
   typeSubstitution* _getTypeSubstitution(eList<eTypeExpression>) override { return typeSubstitution::null(); }
   bool isMonitor() const override { return false; }
   bool isEmbeddedScopeOrPredefinedObjectInterface() const override { return false; }
@@ -58,7 +58,15 @@ public:
   void _getClauseFamily_nd(eYield<eClauseFamily>) const override {}
   void _getClause_nd(eYield<const eClause*>) const override {}
   eFactInfo* _tryGetFactVariableByName(eSymbol) const override { return nullptr; }
-  const eTerm* _tryGetTypeLibraryTerm(const eTypeVariable*) const override { return nullptr; }
+  const eTerm* _tryGetTypeLibraryTerm(const eTypeVariable* variable) const override {
+    if (!is<eTypeVariable::name>(variable)) return nullptr;
+    auto it = typeLibraries.find(std::u16string(as<eTypeVariable::name>(variable).variable.text));
+    return it == typeLibraries.end() ? nullptr : it->second;
+  }
+
+  // The members added with addMember_withCheck, in order; the type-library terms by variable name.
+  std::vector<const eMemberDeclaration*> added;
+  std::map<std::u16string, const eTerm*> typeLibraries;
 
 private:
   std::u16string_view name_;
@@ -87,6 +95,35 @@ public:
     const eMemberDeclaration* d = mkMemberDeclaration::domain(info, mk_eMemberName(mkName(name)), {});
     domains_[std::u16string(name)] = d;
     return d;
+  }
+
+  // The declaration of the domain information, named in the fixture (typeName finds it).
+  const eMemberDeclaration* declareDomain(eDomainInfo* info, std::u16string_view name) {
+    regionGuard guard(region_);
+    const eMemberDeclaration* d = mkMemberDeclaration::domain(info, mk_eMemberName(mkName(name)), {});
+    domains_[std::u16string(name)] = d;
+    return d;
+  }
+
+  // An inline domain of `count` elements, and the inline type of it over an element type.
+  const eMemberDeclaration* inlineDomain(std::u16string_view name, std::uint32_t count) {
+    regionGuard guard(region_);
+    return declareDomain(eDomainInfo::_new_inline(at(1), region_.copyText(name), &scope_,
+                                                  mkTypeExpression::notypeexpression(), count),
+                         name);
+  }
+  const eTypeExpression* inlineType(std::u16string_view inlineDomainName, const eTypeExpression* element) {
+    regionGuard guard(region_);
+    eTypeNameInfo* info = eTypeNameInfo::_new(at(2));
+    info->setDeclaration(domains_.at(std::u16string(inlineDomainName)));
+    return mkTypeExpression::typeapplication(
+        mk_eTypeName(info, mkScopeExprOpt::noscope(), mkName(inlineDomainName)),
+        mkList<eTypeExpression>({element}));
+  }
+
+  // The declaration registered under the name.
+  const eMemberDeclaration* typeDeclaration(std::u16string_view name) {
+    return domains_.at(std::u16string(name));
   }
 
   // A type name resolved to the named domain.

@@ -4,15 +4,74 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxcgen/backend/generation.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <string>
+#include <vector>
 
 namespace cvx::compiler::eTree {
+
+namespace {
+// The domain information of the domain declaration a type names (through formal names, boxes
+// and bound meta-variables), or nullptr.
+const eDomainInfo* namedDomain(const eTypeExpression* type) {
+  if (!type) return nullptr;
+  type = eTools::_getEffectiveType(type);
+  if (is<eTypeExpression::boxtype>(type))
+    type = eTools::_getEffectiveType(as<eTypeExpression::boxtype>(type).type);
+  const eTypeName* name = nullptr;
+  if (is<eTypeExpression::typename_>(type))
+    name = as<eTypeExpression::typename_>(type).name;
+  else if (is<eTypeExpression::typeapplication>(type))
+    name = as<eTypeExpression::typeapplication>(type).name;
+  if (!name || !name->info || !name->info->isDeclared()) return nullptr;
+  const eMemberDeclaration* declaration = name->info->_tryGetDeclaration();
+  if (!declaration || !is<eMemberDeclaration::domain>(declaration)) return nullptr;
+  return static_cast<const eDomainInfo*>(declaration->info);
+}
+
+std::u16string decimalText(std::int64_t value) {
+  std::u16string out;
+  for (char c : std::to_string(value)) out += char16_t(c);
+  return out;
+}
+
+// "scope::name/arity" of a member for messages.
+std::u16string memberText(const eMemberInfo& member) {
+  std::u16string out;
+  if (member.getOwnScope()) out += member.getOwnScope()->_message() + u"::";
+  out += member.originalName();
+  if (member.getArity() > 0) out += u"/" + decimalText(member.getArity());
+  return out;
+}
+
+std::u16string_view callingConventionText(eCallingConvention convention) {
+  switch (convention) {
+  case eCallingConvention::cc_ravave:
+    return u"ravave";
+  case eCallingConvention::cc_c:
+    return u"c";
+  case eCallingConvention::cc_stdcall:
+    return u"stdcall";
+  case eCallingConvention::cc_apicall:
+    return u"apicall";
+  case eCallingConvention::cc_nocall:
+    break;
+  }
+  return u"INNER";
+}
+} // namespace
 
 eDomainInfo* eDomainInfo::_new(const cursor& position, std::int32_t arity, eText name, eScope* scope,
                                const eTypeExpression* type, eList<attribute> attributes) {
@@ -33,6 +92,18 @@ eDomainInfo* eDomainInfo::_new_inline(const cursor& position, eText name, eScope
   info->functorArity_.set(*info, 1, "functorArity");
   info->isFunctorless_ = true;
   info->browse_isOverloadedOrInternalName(true);
+  return info;
+}
+
+eDomainInfo* eDomainInfo::_new_interfaceDomain(const cursor& position, std::int32_t arity, eText name,
+                                               eScope* scope, eScope* interfaceScope,
+                                               eList<eTypeVariable> variables, eList<attribute> attributes) {
+  std::vector<const eTypeExpression*> parameters;
+  for (const eTypeVariable* v : variables) parameters.push_back(mkTypeExpression::typevariable(v));
+  const eTypeExpression* type = mkTypeExpression::objecttype(
+      interfaceScope, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(parameters)));
+  eDomainInfo* info = _new(position, arity, name, scope, type, attributes);
+  info->setSynonymType(type);
   return info;
 }
 
@@ -96,6 +167,139 @@ bool eDomainInfo::setUnfolding_dt() {
   return true;
 }
 
+const eDomainInfo* eDomainInfo::_getInfoOfBaseDomain() const {
+  // A chain of named super and synonym types; a bound on its length stops a cyclic definition,
+  // which the domain semantics reports on its own.
+  const eDomainInfo* domain = this;
+  for (int steps = 0; steps < 100000; ++steps) {
+    const eDomainInfo* next = namedDomain(domain->_tryGetSuperType());
+    if (!next) next = namedDomain(domain->_tryGetSynonymType());
+    if (!next || next == domain) return domain;
+    domain = next;
+  }
+  return domain;
+}
+
+const eTypeExpression* eDomainInfo::_getBaseType_rec() const {
+  const eTypeExpression* type = _getInfoOfBaseDomain()->_tryGetBaseType();
+  if (!type) messageMgr::internalErrorf(_getCursor(), u"%s: Missing base type", u"getBaseType_rec");
+  return type;
+}
+
+const eDomainInfo::numericProperties& eDomainInfo::_getNumericProperties() const {
+  const numericProperties* properties = numeric_.tryGet();
+  if (!properties)
+    messageMgr::internalErrorf(
+        _getCursor(), u"%s: No numeric properties for domain '%s::%s", u"eDomainInfo::getNumericProperties",
+        getOwnScope() ? getOwnScope()->_message() : std::u16string(), std::u16string(originalName()));
+  return *properties;
+}
+
+eFunctorInfo* eDomainInfo::_getStructureFunctorInfo() const {
+  const eTypeExpression* type = eTools::_getEffectiveType(_getMayBeNormalizedType());
+  if (is<eTypeExpression::compoundtype>(type)) {
+    const eList<eMemberDeclaration> functors = as<eTypeExpression::compoundtype>(type).functors;
+    if (functors.size() == 1 && is<eMemberDeclaration::functor>(functors[0]))
+      return static_cast<eFunctorInfo*>(functors[0]->info);
+  }
+  messageMgr::internalErrorf(_getCursor(), u"%s: Illegal not-functorless type '%s' for domain '%s'",
+                             u"eDomainInfo::getStructureFunctorInfo", eTools::_typeExpression2Message(type),
+                             memberText(*this));
+}
+
+referedEntity* eDomainInfo::_gen_GetTypeLibraryReferedEntity() {
+  if (!typeLibraryEntity_)
+    typeLibraryEntity_ = hasExternalName()
+                             ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName() + u"$type_library$")
+                             : cgen::GEN_CreateUmNamedReferedEntity();
+  return typeLibraryEntity_;
+}
+
+eDomainInfo* eDomainInfo::_gen_GetTypeLibraryOwner() {
+  return isFunctorlessUnion_ ? this : _getInfoOfBaseDomain();
+}
+
+eDomainInfo* eDomainInfo::_gen_NeedsStaticTypeLibraryCreation() {
+  eDomainInfo* owner = _gen_GetTypeLibraryOwner();
+  if (isFunctorlessUnion_) return owner;
+  if (owner->getArity() == 0 || eTypeTools::is_ArrowType(owner->_getType())) return owner;
+  return nullptr;
+}
+
+reflection::typeKind eDomainInfo::_gen_GetRunTimeTypeDescriptorKind_compoundType() const {
+  using R = reflection::typeKind;
+  if (isInline()) return R::inlinetype;
+  if (isEnumeric_) return R::enumerictype;
+  if (isClassFactDB()) return R::classfactsdatabasetype;
+  if (isObjectFactDB()) return R::objectfactsdatabasetype;
+  if (isFunctorless_) return _getStructureFunctorInfo()->_gen_GetRunTimeTypeDescriptorKind_functorless();
+  if (isFunctorlessUnion_) return R::functorlessuniontype;
+  return R::compoundtype;
+}
+
+std::pair<std::u16string, std::int32_t> eDomainInfo::deb_GetNameAndArity() const {
+  std::u16string name(originalName());
+  // A generic domain's name drops its type-parameter part ("list{T}" is "list").
+  if (getArity() > 0) name = name.substr(0, std::min(name.find(u'{'), name.size()));
+  return {name, getArity()};
+}
+
+void eDomainInfo::unsafeTypeUsageInPredicate(const cursor& position, const ePredicateInfo& predicate,
+                                             eCallingConvention convention) {
+  if (isNotifiedAboutUnsafety_) return;
+  isNotifiedAboutUnsafety_ = true;
+  messageMgr::warning(position, message::useravavealigneddomainfornotravave(
+                                    memberText(*this), std::u16string(callingConventionText(convention)),
+                                    memberText(predicate)));
+  messageMgr::seeAlso(_getCursor());
+}
+
+void eDomainInfo::sem_initialUpdate(const eMemberDeclaration* self) {
+  const eTypeExpression* type = _getType();
+  if (!is<eTypeExpression::compoundtype>(type)) return;
+  if (!isFunctorlessUnion_) {
+    const eList<eMemberDeclaration> functors = as<eTypeExpression::compoundtype>(type).functors;
+    functorArity_.set(*this, static_cast<std::int32_t>(functors.size()), "functorArity");
+    for (const eMemberDeclaration* functor : functors)
+      static_cast<eFunctorInfo*>(functor->info)->setDomain(self);
+    return;
+  }
+  // The union's terms are built by one functor of its own, declared with the domain.
+  regionGuard guard(holderRegion());
+  std::u16string name;
+  for (char16_t c : originalName()) name += static_cast<char16_t>(c < 0x80 ? std::towlower(c) : c);
+  name += u"_$$$";
+  const eText text = holderRegion().copyText(name);
+  eArrowTypeInfo* arrow =
+      eArrowTypeInfo::_new(_getCursor(), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_c);
+  arrow->originalArity(0);
+  const eTypeExpression* functorType = mkTypeExpression::arrowtype(
+      arrow, eTypeExpressionList::_fixed({}), mkEllipsisType::noellipsis(),
+      mkTypeExpression::notypeexpression(), mkFlowPattern::anyflowpattern(eAnyflowInfo::_new(_getCursor())));
+  eFunctorInfo* functor = eFunctorInfo::_new(_getCursor(), 0, text, getOwnScope(), functorType);
+  functor->setDomain(self);
+  const eMemberDeclaration* declaration = mkMemberDeclaration::functor(functor, mk_eMemberName(mkName(text)));
+  if (getOwnScope()) getOwnScope()->addMember_withCheck(declaration);
+  functorArity_.set(*this, 1, "functorArity");
+  setType(mkTypeExpression::compoundtype(mkList<eMemberDeclaration>({declaration}), mkTerm::noterm()));
+}
+
+void eDomainInfo::sem_calculateUnion() {
+  for (const eDomainInfo* component : unionComponents_)
+    unionSize_ = std::max(unionSize_, component->_getStructureFunctorInfo()->sizeInBytes());
+  _getStructureFunctorInfo()->sizeInBytes(unionSize_);
+  for (const eDomainInfo* component : unionComponents_) {
+    eFunctorInfo* structure = component->_getStructureFunctorInfo();
+    structure->gapSizeInBytes(unionSize_ - structure->sizeInBytes());
+    structure->sizeInBytes(unionSize_);
+  }
+}
+
+void eDomainInfo::unionSelfDomainLinkOpt(eDomainInfo* link) {
+  checkFieldStore(*this, link, "unionSelfDomainLinkOpt");
+  unionSelfLink_ = link;
+}
+
 void eDomainInfo::setNumericProperties(const numericProperties& properties) {
   numeric_.set(*this, properties, "numericproperties_db");
 }
@@ -111,6 +315,17 @@ void eDomainInfo::addParameter(const eTypeVariable* variable) {
       return;
   }
   parameters_.add(*this, parameterEntry{variable, nextIndex_++}, "typelibraryindex_fact");
+}
+
+void eDomainInfo::addParameter_list(eList<eTypeVariable> variables) {
+  for (const eTypeVariable* v : variables) addParameter(v);
+}
+
+eList<eTypeVariable> eDomainInfo::_getTypeParameterList() const {
+  std::vector<const eTypeVariable*> variables;
+  for (const parameterEntry& e : parameters_) variables.push_back(e.variable);
+  regionGuard guard(holderRegion());
+  return mkList<eTypeVariable>(std::span<const eTypeVariable* const>(variables));
 }
 
 std::uint32_t eDomainInfo::_getTypeLibraryIndex(const eTypeVariable* variable) const {
@@ -137,11 +352,23 @@ void eDomainInfo::typeParameters_nd(eYield<const eTypeVariable*> yield) const {
 }
 
 std::u16string eDomainInfo::_gen_GetExternalName() const {
-  std::u16string name = eMemberInfo::_gen_GetExternalName();
-  name += u"$";
-  for (char c : std::to_string(getArity())) name += char16_t(c);
-  name += u"$domain$";
-  return name;
+  if (!externalName_.empty()) return std::u16string(externalName_);
+  std::u16string base;
+  if (isCompileTimeType_) {
+    // A literal type names the built-in domain it stands for, declared beside it.
+    std::u16string_view standsFor;
+    if (originalName() == u"$integerUnsignedLiteral") standsFor = u"unsigned";
+    if (originalName() == u"$integerUnsigned64Literal") standsFor = u"unsigned64";
+    const std::u16string scope = getOwnScope() ? getOwnScope()->_message() : std::u16string();
+    if (standsFor.empty())
+      messageMgr::internalErrorf(_getCursor(), u"Illegal usage of compile-time type '%::%'", scope,
+                                 std::u16string(originalName()));
+    base = u"$" + std::u16string(standsFor) + u"$" + scope + u"$0$domain$";
+  } else {
+    base = eMemberInfo::_gen_GetExternalName() + u"$" + decimalText(getArity()) + u"$domain$";
+  }
+  externalName_ = holderRegion().copyText(base);
+  return base;
 }
 
 void eDomainInfo::finish_compile1Source() {

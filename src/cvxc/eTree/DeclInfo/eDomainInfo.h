@@ -8,6 +8,7 @@
 #include "cvxc/eTree/eYield.h"
 
 #include <optional>
+#include <utility>
 
 namespace cvx::compiler::eTree {
 
@@ -35,6 +36,11 @@ public:
   // An inline domain of the given size in type elements.
   static eDomainInfo* _new_inline(const cursor& position, eText name, eScope* scope,
                                   const eTypeExpression* type, std::uint32_t size);
+  // The domain an interface defines: its type is the interface's object type over the variables,
+  // recorded also as its synonym type.
+  static eDomainInfo* _new_interfaceDomain(const cursor& position, std::int32_t arity, eText name,
+                                           eScope* scope, eScope* interfaceScope,
+                                           eList<eTypeVariable> variables, eList<attribute> attributes = {});
   // A compound domain: the type must be a compoundtype (internal error "Compound type expected").
   static eDomainInfo* _new_compound(const cursor& position, std::int32_t arity, eText name, eScope* scope,
                                     const eTypeExpression* type, std::int32_t functorCount,
@@ -50,18 +56,56 @@ public:
   const eTypeExpression* _tryGetBaseType() const { return kindAndType_ ? kindAndType_->type : nullptr; }
   bool setUnfolding_dt();
   bool isUnfolded_dt() const { return kindAndType_.has_value(); }
+  // The end of the chain of super and synonym types that name domains: the base domain.
+  const eDomainInfo* _getInfoOfBaseDomain() const;
+  eDomainInfo* _getInfoOfBaseDomain() {
+    return const_cast<eDomainInfo*>(static_cast<const eDomainInfo*>(this)->_getInfoOfBaseDomain());
+  }
+  // The base domain's defining type; internal error "Missing base type" without one.
+  const eTypeExpression* _getBaseType_rec() const;
   bool isFactDB() const { return factDbKind_.has_value(); }
   bool isClassFactDB() const { return factDbKind_ == eMemberKind::classmember; }
   bool isObjectFactDB() const { return factDbKind_ == eMemberKind::objectmember; }
   const numericProperties* _tryGetNumericProperties() const { return numeric_.tryGet(); }
+  // Internal error "No numeric properties for domain" when none are set.
+  const numericProperties& _getNumericProperties() const;
   void setNumericProperties(const numericProperties& properties);
+  // The information of the single functor of a functorless domain; internal error otherwise.
+  eFunctorInfo* _getStructureFunctorInfo() const;
+  // The type descriptor is the member's own symbol; the type library's symbol is made once per
+  // file ("<external name>$type_library$" when the domain has an external name).
+  referedEntity* _gen_GetTypeDescriptorReferedEntity() { return gen_GetReferedEntity(); }
+  referedEntity* _gen_GetTypeLibraryReferedEntity();
+  // The domain whose type library serves this one: a functorless union itself, else the base.
+  eDomainInfo* _gen_GetTypeLibraryOwner();
+  // That owner when its type library can be made statically (a union, an arity-0 base or a
+  // predicate type); nullptr for a generic base domain of another type.
+  eDomainInfo* _gen_NeedsStaticTypeLibraryCreation();
+  reflection::typeKind _gen_GetRunTimeTypeDescriptorKind_compoundType() const;
+  // The name without its type-parameter part (when generic) and the arity.
+  std::pair<std::u16string, std::int32_t> deb_GetNameAndArity() const;
+  // Warns once per domain (653) that its layout is unsafe for the predicate's calling convention.
+  void unsafeTypeUsageInPredicate(const cursor& position, const ePredicateInfo& predicate,
+                                  eCallingConvention convention);
+  // Before any functor layout: a functorless union gets its single dummy functor (declared in
+  // the scope); every other compound domain becomes the owner of its functors.
+  void sem_initialUpdate(const eMemberDeclaration* self);
+  // After the component layouts: the union's size is the largest component's, and each
+  // component's structure functor is padded up to it.
+  void sem_calculateUnion();
 
   void isSemanticDone(bool v) { isSemanticDone_ = v; }
   bool isSemanticDone() const { return isSemanticDone_; }
+  void isSemanticStarted(bool v) { isSemanticStarted_ = v; }
+  bool isSemanticStarted() const { return isSemanticStarted_; }
   // A type for type checking only (the literal types, the fact-database carrier): no run-time
   // value has it.
   void isCompileTimeType(bool v) { isCompileTimeType_ = v; }
   bool isCompileTimeType() const { return isCompileTimeType_; }
+  void isDefaultFactDBDomain(bool v) { isDefaultFactDBDomain_ = v; }
+  bool isDefaultFactDBDomain() const { return isDefaultFactDBDomain_; }
+  void offsetOfFactDatabase(std::int32_t offset) { offsetOfFactDatabase_ = offset; }
+  std::int32_t offsetOfFactDatabase() const { return offsetOfFactDatabase_; }
   bool isEnumeric() const { return isEnumeric_; }
   std::int32_t functorArity() const { return functorArity_.get(*this, "functorArity"); }
   void unifyOperationKind(basicTypes::unifyOperationKind kind) {
@@ -80,16 +124,19 @@ public:
   bool isFunctorlessUnion() const { return isFunctorlessUnion_; }
   void unionComponents(eList<eDomainInfo> components) { unionComponents_ = components; }
   eList<eDomainInfo> unionComponents() const { return unionComponents_; }
-  void unionSizeInBytes(std::uint32_t size) { unionSize_ = size; }
+  void unionSelfDomainLinkOpt(eDomainInfo* link);
+  eDomainInfo* unionSelfDomainLinkOpt() const { return unionSelfLink_; }
   std::uint32_t unionSizeInBytes() const { return unionSize_; }
   void isUnsafeForNotRavave(bool v) { isUnsafeForNotRavave_ = v; }
   bool isUnsafeForNotRavave() const { return isUnsafeForNotRavave_; }
 
   // Type parameters get the indexes 1, 2, ... in the order they are added.
   void addParameter(const eTypeVariable* variable);
+  void addParameter_list(eList<eTypeVariable> variables);
   std::uint32_t _getTypeLibraryIndex(const eTypeVariable* variable) const;
   // The type parameters in order of addition.
   void typeParameters_nd(eYield<const eTypeVariable*> yield) const;
+  eList<eTypeVariable> _getTypeParameterList() const;
 
   std::u16string _gen_GetExternalName() const override;
   void finish_compile1Source() override;
@@ -110,8 +157,11 @@ private:
   void setCompoundProperties(const eTypeExpression* type, std::int32_t functorCount);
 
   bool isSemanticDone_ = false;
+  bool isSemanticStarted_ = false;
   bool isCompileTimeType_ = false;
   bool isEnumeric_ = false;
+  bool isDefaultFactDBDomain_ = false;
+  std::int32_t offsetOfFactDatabase_ = 0;
   requiredField<std::int32_t> functorArity_;
   requiredField<basicTypes::unifyOperationKind> unifyKind_;
   std::uint32_t inlinedSize_ = 0;
@@ -120,10 +170,13 @@ private:
   bool isFunctorless_ = false;
   bool isFunctorlessUnion_ = false;
   eList<eDomainInfo> unionComponents_;
+  eDomainInfo* unionSelfLink_ = nullptr;
   std::uint32_t unionSize_ = 0;
   bool isUnsafeForNotRavave_ = false;
   std::optional<eMemberKind> factDbKind_;
   atMostOneField<numericProperties> numeric_;
+  mutable eText externalName_; // computed once, in the holder's region
+  bool isNotifiedAboutUnsafety_ = false;
   referedEntity* typeLibraryEntity_ = nullptr; // per file
   listField<parameterEntry> parameters_;
   std::uint32_t nextIndex_ = 1;

@@ -2,9 +2,13 @@
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxcgen/backend/generation.h"
 
 namespace cvx::compiler::eTree {
@@ -91,7 +95,102 @@ std::uint32_t eFactInfo::_calculate_Fact(std::int32_t offset) {
                     "factargumentplaces_fv");
     }
   }
+  const eList<eTypeExpression> types = functor->_getArgumentTypes();
+  if (compilerState::isCheckFacts() && isSingleUserObjectFact()) storePointerChecks(types);
+  if (!isInternal()) storeArgumentTypeLibraries(types);
   return size;
+}
+
+void eFactInfo::storePointerChecks(eList<eTypeExpression> types) {
+  pointerChecks_.clear();
+  basicTypes::argumentNumber number = 1;
+  for (const eTypeExpression* t : types) {
+    if (eTypeTools::isFunctorArgumentTreatedAsPointer(t, factFunctor()->isBoxingRequired()))
+      pointerChecks_.add(*this, number, "argument2pointercheck");
+    ++number;
+  }
+}
+
+void eFactInfo::storeArgumentTypeLibraries(eList<eTypeExpression> types) {
+  typeLibraries_.clear();
+  basicTypes::argumentNumber number = 0;
+  for (const eTypeExpression* t : types) {
+    ++number;
+    const eTypeExpression* inner = t;
+    while (is<eTypeExpression::formallynamedtype>(inner) || is<eTypeExpression::boxtype>(inner))
+      inner = is<eTypeExpression::boxtype>(inner) ? as<eTypeExpression::boxtype>(inner).type
+                                                  : as<eTypeExpression::formallynamedtype>(inner).type;
+    if (!is<eTypeExpression::typevariable>(inner)) continue;
+    const eTypeVariable* variable = as<eTypeExpression::typevariable>(inner).variable;
+    const eTerm* library = nullptr;
+    if (getOwnScope())
+      if (eClassImplementation* implementation = getOwnScope()->_mustGetClassImplementation())
+        library = implementation->_tryGetTypeLibraryTerm(variable);
+    if (!library)
+      messageMgr::internalErrorf(eTools::_getCursor_eTypeExpression(t),
+                                 u"%s: No type library for fact '%s' argument '%s'",
+                                 u"eFactInfo::maybeStoreArgumentTL", std::u16string(originalName()),
+                                 eTools::_typeExpression2Message(t));
+    typeLibraries_.add(*this, argumentTypeLibrary{number, library}, "argumenttypelibrary_nd");
+  }
+}
+
+std::int32_t eFactInfo::actualArity() const {
+  return factFunctor()->getArity();
+}
+
+void eFactInfo::setPropertyImplementation_withClauseOpt(ePredicateInfo* property,
+                                                        typeSubstitution* substitution, eClauseInfo* clause) {
+  properties_.add(*this, propertyImplementation{property, substitution, clause}, "propertyimplementation_nd");
+  if (!property->isRetired() || !property->isLocal()) return;
+  std::u16string text;
+  if (property->getOwnScope()) text = property->getOwnScope()->_message() + u"::";
+  text += property->originalName();
+  messageMgr::errorAndContinue(property->_getCursor(), message::implementationforretiredentity(text));
+  messageMgr::seeAlso(_getCursor());
+}
+
+bool eFactInfo::isPropertyImplementation(const ePredicateInfo* property) const {
+  for (const propertyImplementation& p : properties_)
+    if (p.property == property) return true;
+  return false;
+}
+
+void eFactInfo::tryGetImplementedProperty_nd(
+    eYield<ePredicateInfo*, typeSubstitution*, eClauseInfo*> yield) const {
+  for (const propertyImplementation& p : properties_)
+    if (!yield(p.property, p.substitution, p.clause)) return;
+}
+
+void eFactInfo::registerFactInitializationCheck(bool allClauses, eClauseInfo* clause) {
+  if (!compilerState::isCheckFacts() || !isSingleUserObjectFact() || checkInAllClauses_) return;
+  if (allClauses) {
+    checkInAllClauses_ = true;
+    return;
+  }
+  for (const eClauseInfo* c : checkClauses_)
+    if (c == clause) return;
+  checkClauses_.add(*this, clause, "factcheckinfo");
+}
+
+bool eFactInfo::needFactInitializationCheckInClause(const eClauseInfo* clause) const {
+  if (!compilerState::isCheckFacts() || !isSingleUserObjectFact()) return false;
+  if (checkInAllClauses_) return true;
+  for (const eClauseInfo* c : checkClauses_)
+    if (c == clause) return true;
+  return false;
+}
+
+bool eFactInfo::gen_IsFactArgumentNeedRunTimePointerCheck(basicTypes::argumentNumber argument) const {
+  for (basicTypes::argumentNumber n : pointerChecks_)
+    if (n == argument) return true;
+  return false;
+}
+
+const eTerm* eFactInfo::_gen_TryGetArgumentTypeLibrary(basicTypes::argumentNumber argument) const {
+  for (const argumentTypeLibrary& a : typeLibraries_)
+    if (a.argument == argument) return a.term;
+  return nullptr;
 }
 
 const placeKeeper* eFactInfo::_gen_GetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const {
@@ -126,6 +225,26 @@ void eFactInfo::dumpFields(eInfoDump& out) const {
   out.number("factDataOffset", dataOffset_);
   out.number("factKind", static_cast<int>(kind_));
   out.number("argumentPlaces", static_cast<std::int64_t>(places_.size()));
+  out.flag("isCheckedForErroneousValue", isCheckedForErroneousValue_);
+  out.beginList("propertyImplementations", properties_.size());
+  for (const propertyImplementation& p : properties_) {
+    out.ref("property", p.property);
+    out.ref("clause", p.clause);
+  }
+  out.endList();
+  out.flag("checkInAllClauses", checkInAllClauses_);
+  out.beginList("checkClauses", checkClauses_.size());
+  for (const eClauseInfo* c : checkClauses_) out.ref("", c);
+  out.endList();
+  out.beginList("argument2pointercheck", pointerChecks_.size());
+  for (basicTypes::argumentNumber n : pointerChecks_) out.number("", n);
+  out.endList();
+  out.beginList("argumentTypeLibraries", typeLibraries_.size());
+  for (const argumentTypeLibrary& a : typeLibraries_) {
+    out.number("argument", a.argument);
+    out.node("term", a.term);
+  }
+  out.endList();
 }
 
 } // namespace cvx::compiler::eTree

@@ -6,6 +6,7 @@
 
 #include "cvxc/compiler/placeKeeper/placeKeeper.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eYield.h"
 
 #include <vector>
 
@@ -31,6 +32,26 @@ public:
   const placeKeeper* _gen_TryGetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const;
   const placeKeeper* _gen_GetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const;
   bool isSingleUserObjectFact() const;
+
+  // Properties this fact implements. A property's information is a predicate information; the
+  // implementation of a retired, local property is reported (305) and recorded all the same.
+  void setPropertyImplementation_withClauseOpt(ePredicateInfo* property, typeSubstitution* substitution,
+                                               eClauseInfo* clause);
+  bool isPropertyImplementation(const ePredicateInfo* property) const;
+  void tryGetImplementedProperty_nd(eYield<ePredicateInfo*, typeSubstitution*, eClauseInfo*> yield) const;
+
+  // Initialisation checks of a single user object fact, when the compiler checks facts: needed
+  // in every clause, or in the clauses registered.
+  void registerFactInitializationCheck(bool allClauses, eClauseInfo* clause);
+  bool needFactInitializationCheckInClause(const eClauseInfo* clause) const;
+  // The argument (1-based) is held as a pointer that the run-time check looks at.
+  bool gen_IsFactArgumentNeedRunTimePointerCheck(basicTypes::argumentNumber argument) const;
+  // The type-library term of a generic argument; nullptr when it has none.
+  const eTerm* _gen_TryGetArgumentTypeLibrary(basicTypes::argumentNumber argument) const;
+  bool gen_IsInlinedFactVariableCheck() const { return _gen_TryGetArgumentTypeLibrary(1) == nullptr; }
+  std::int32_t actualArity() const;
+  void isCheckedForErroneousValue(bool value) { isCheckedForErroneousValue_ = value; }
+  bool isCheckedForErroneousValue() const { return isCheckedForErroneousValue_; }
   const eTerm* initValue() const { return initValue_.get(*this, "initValue"); }
   void factRepresentationKind(basicTypes::factRepresentationKind kind) { representation_ = kind; }
   basicTypes::factRepresentationKind factRepresentationKind() const { return representation_; }
@@ -50,6 +71,18 @@ public:
   void finish_compile1Source() override;
 
 private:
+  struct propertyImplementation {
+    ePredicateInfo* property;
+    typeSubstitution* substitution;
+    eClauseInfo* clause;
+  };
+  struct argumentTypeLibrary {
+    basicTypes::argumentNumber argument;
+    const eTerm* term;
+  };
+  void storePointerChecks(eList<eTypeExpression> types);
+  void storeArgumentTypeLibraries(eList<eTypeExpression> types);
+
   requiredField<const eTerm*> initValue_;
   basicTypes::factRepresentationKind representation_;
   basicTypes::predicateMode mode_;
@@ -59,6 +92,12 @@ private:
   eMemberKind kind_;
   referedEntity* dataEntity_ = nullptr; // per file
   listField<placeKeeper*> places_;
+  bool isCheckedForErroneousValue_ = false;
+  listField<propertyImplementation> properties_;
+  bool checkInAllClauses_ = false;
+  listField<eClauseInfo*> checkClauses_;
+  listField<basicTypes::argumentNumber> pointerChecks_;
+  listField<argumentTypeLibrary> typeLibraries_;
 };
 
 } // namespace cvx::compiler::eTree

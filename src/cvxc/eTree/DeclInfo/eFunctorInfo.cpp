@@ -118,7 +118,38 @@ void eFunctorInfo::calculateFunctor(eDomainInfo& domain, basicTypes::functorValu
     layoutCCompatible(domain, types);
   else
     layoutOrdinary(domain, types);
-  allocationDescriptor_ = allocationDescriptor(types);
+  std::vector<const eTypeExpression*> list(types.begin(), types.end());
+  allocationDescriptor_ = allocationDescriptor(list);
+}
+
+const eList<eMemberDeclaration>* eFunctorInfo::_tryGetFunctorList() const {
+  if (!domain_ || !is<eMemberDeclaration::domain>(domain_)) return nullptr;
+  const eTypeExpression* type = domain_->info->_getType();
+  if (!is<eTypeExpression::compoundtype>(type)) return nullptr;
+  return &as<eTypeExpression::compoundtype>(type).functors;
+}
+
+void eFunctorInfo::addArgLibDescriptor(std::uint32_t number, const eArgumentLibraryDescriptor* descriptor) {
+  argLibDescriptors_.add(*this, argLibEntry{number, descriptor}, "arglibdesc_fact");
+}
+
+void eFunctorInfo::_getArgLibDescriptor_nd(
+    eYield<std::uint32_t, const eArgumentLibraryDescriptor*> yield) const {
+  for (const argLibEntry& e : argLibDescriptors_)
+    if (!yield(e.number, e.descriptor)) return;
+}
+
+// The alignment of an argument in a C-compatible layout: an inline structure aligns as its
+// domain, another inline value as one element; anything else as its own size.
+std::uint32_t eFunctorInfo::argumentAlignment(const eTypeExpression* type, std::uint32_t size) const {
+  const eTypeExpression* element = nullptr;
+  std::uint32_t count = 0;
+  if (eTypeTools::tryGetInlinedTypeInfo(type, element, count)) {
+    const eDomainInfo* d = eTypeTools::_tryGetNamedDomainInfo(element);
+    if (d && d->isFunctorlessOrUnion()) return d->effectiveAlignment();
+    return eTypeTools::_getSizeOfTypeElement(element);
+  }
+  return size;
 }
 
 void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types) {
@@ -126,7 +157,7 @@ void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression>
   std::uint32_t offset = 0, largest = 1;
   for (const eTypeExpression* t : types) {
     const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
-    const std::uint32_t alignment = size == 0 ? 1 : size;
+    const std::uint32_t alignment = std::max<std::uint32_t>(argumentAlignment(t, size), 1);
     const std::uint32_t at = offset == 0 ? 0 : (offset + alignment - 1) / alignment * alignment;
     offsets.push_back(static_cast<std::int32_t>(at));
     offset = at + size;
@@ -168,18 +199,65 @@ void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> ty
   storeOffsets(offsets);
 }
 
-std::uint16_t eFunctorInfo::allocationDescriptor(eList<eTypeExpression> types) const {
+std::uint16_t eFunctorInfo::allocationDescriptor(std::span<const eTypeExpression* const> types) const {
   if (types.size() != offsets_.size())
     messageMgr::internalErrorf(_getCursor(), u"%s: Not synchronized input lists: % and %",
                                u"eFunctorInfo::calculateFAD_all", types.size(), offsets_.size());
   std::uint32_t result = 0;
+  // Adds the bits of `bits` from the argument's word on; a bit at word 7 or beyond cannot be
+  // described in the small form.
+  const auto addBits = [&result](std::uint32_t bits, std::uint32_t word) {
+    for (std::uint32_t k = 0; bits != 0; ++k, bits >>= 1) {
+      if (!(bits & 1)) continue;
+      if (word + k >= 7) {
+        result = fullDescription;
+        return;
+      }
+      result |= 1u << (word + k);
+    }
+  };
   for (std::uint32_t i = 0; i < types.size() && result != fullDescription; ++i) {
     const eTypeExpression* t = types[i];
-    if (!eTypeTools::isFunctorArgumentTreatedAsPointer(t, isBoxingRequired_)) continue;
     const std::uint32_t word = static_cast<std::uint32_t>(*offsets_[i]) / addressSize;
-    result = word >= 7 ? fullDescription : result | (1u << word);
+    if (eTypeTools::isFunctorArgumentTreatedAsPointer(t, isBoxingRequired_)) {
+      addBits(1, word);
+      continue;
+    }
+    const eTypeExpression* element = nullptr;
+    std::uint32_t count = 0;
+    const bool isInline = eTypeTools::tryGetInlinedTypeInfo(t, element, count);
+    if (eTypeTools::_getTypeSize_InCompoundTerm(*this, t) < addressSize || !isInline) continue;
+    // An inline value: its own pointers are described from its first word.
+    const eDomainInfo* d = eTypeTools::_tryGetNamedDomainInfo(element);
+    if (d && d->isFunctorless() && is<eTypeExpression::compoundtype>(d->_getType()) &&
+        as<eTypeExpression::compoundtype>(d->_getType()).functors.size() == 1) {
+      const std::uint16_t inner = d->_getStructureFunctorInfo()->_gen_GetAllocationDescriptor(true);
+      if (inner == fullDescription)
+        result = fullDescription;
+      else if (inner <= 127)
+        addBits(inner, word);
+      else
+        result = fullDescription;
+      continue;
+    }
+    if (eTypeTools::inlineTypeMustHaveExplicitSize(element)) continue;
+    if (d && d->isFunctorlessUnion()) {
+      for (const eDomainInfo* component : d->unionComponents())
+        if (component->_getStructureFunctorInfo()->_gen_GetAllocationDescriptor(true) != 0)
+          result = fullDescription;
+      continue;
+    }
+    result = fullDescription;
   }
   return result <= 127 ? static_cast<std::uint16_t>(result) : fullDescription;
+}
+
+std::uint16_t eFunctorInfo::_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(
+    std::span<const eTypeExpression* const> contextTypes) const {
+  if (!hasTypeVariables_ || allocationDescriptor_ == 0) return allocationDescriptor_;
+  for (const eTypeExpression* t : contextTypes)
+    if (!t || eTypeTools::isTypeVariable(eTools::_getEffectiveType(t))) return allocationDescriptor_;
+  return allocationDescriptor(contextTypes);
 }
 
 std::uint16_t eFunctorInfo::_gen_GetAllocationDescriptor(bool raw) const {

@@ -6,6 +6,8 @@
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/eYield.h"
 
+#include <span>
+
 namespace cvx::compiler::eTree {
 
 class eFunctorInfo : public eMemberInfo {
@@ -27,9 +29,14 @@ public:
   void setDomain(const eMemberDeclaration* domain);
   const eMemberDeclaration* _getDomain() const;
   const eMemberDeclaration* _tryGetDomain() const { return domain_; }
+  // The functors of the owning domain's compound type; nullptr when the owner is no such domain.
+  const eList<eMemberDeclaration>* _tryGetFunctorList() const;
   // Stores the number and lays the functor's terms out in the domain.
   void calculateFunctor(eDomainInfo& domain, basicTypes::functorValue number);
   eList<eTypeExpression> _getArgumentTypes() const;
+  // Type-library descriptors of a generic functor's arguments, in the order added.
+  void addArgLibDescriptor(std::uint32_t number, const eArgumentLibraryDescriptor* descriptor);
+  void _getArgLibDescriptor_nd(eYield<std::uint32_t, const eArgumentLibraryDescriptor*> yield) const;
   eFactInfo* _tryGet_FactInfo() const { return fact_; }
   eFactInfo* _getFactInfo() const;
   void updateType_withInlineArguments(const eTypeExpression* type);
@@ -39,6 +46,10 @@ public:
   reflection::typeKind _gen_GetRunTimeTypeDescriptorKind_functorless() const;
   // raw false: a small bitmap counted from the word after the functor number.
   std::uint16_t _gen_GetAllocationDescriptor(bool raw) const;
+  // For a generic functor whose arguments all have concrete context types (given in argument
+  // order, nullptr where unknown): the descriptor for those types; else the stored one (raw).
+  std::uint16_t _gen_maybeUpdateAllocationDescriptorForPolymorphicContext(
+      std::span<const eTypeExpression* const> contextTypes) const;
   void sizeInBytes(std::uint32_t size) { sizeInBytes_ = size; }
   std::uint32_t sizeInBytes() const { return sizeInBytes_; }
   eList<std::int32_t> argumentOffsets() const { return offsets_; }
@@ -61,10 +72,16 @@ public:
 private:
   void layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types);
   void layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types);
-  std::uint16_t allocationDescriptor(eList<eTypeExpression> types) const;
+  std::uint16_t allocationDescriptor(std::span<const eTypeExpression* const> types) const;
+  std::uint32_t argumentAlignment(const eTypeExpression* type, std::uint32_t size) const;
+  struct argLibEntry {
+    std::uint32_t number;
+    const eArgumentLibraryDescriptor* descriptor;
+  };
   void storeOffsets(const std::vector<std::int32_t>& offsets);
 
   const eMemberDeclaration* domain_ = nullptr;
+  listField<argLibEntry> argLibDescriptors_;
   eFactInfo* fact_ = nullptr;
   std::uint16_t allocationDescriptor_ = 0;
   bool hasTypeVariables_ = false;

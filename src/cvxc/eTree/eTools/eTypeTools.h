@@ -23,4 +23,18 @@ bool is_ArrowType(const eTypeExpression* type);
 // A type variable, also under a formal name or a box.
 bool isTypeVariable(const eTypeExpression* type);
 
+// Inline types: an application of an inline domain to one element type (bound meta-variables
+// followed). Gives the element type and the domain's count; false for any other type.
+bool tryGetInlinedTypeInfo(const eTypeExpression* type, const eTypeExpression*& element,
+                           std::uint32_t& count);
+// Texts (string, string8) are inlined with an explicit count; structures need none.
+bool inlineTypeMustHaveExplicitSize(const eTypeExpression* element);
+// Bytes of one element of an inline type: 2 for string, 1 for string8, else its size in memory.
+std::uint32_t _getSizeOfTypeElement(const eTypeExpression* element);
+// Bytes of an inline value: a structure's largest functor (a union's size), else count elements.
+std::uint32_t _getTypeSize_InMemory_inlinedType(const eTypeExpression* element, std::uint32_t count);
+// The information of the domain declaration a type names (through formal names, boxes and
+// bound meta-variables), or nullptr.
+const eDomainInfo* _tryGetNamedDomainInfo(const eTypeExpression* type);
+
 } // namespace cvx::compiler::eTree::eTypeTools
