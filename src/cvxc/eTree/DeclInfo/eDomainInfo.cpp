@@ -12,6 +12,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxcgen/backend/generation.h"
 
@@ -23,22 +24,9 @@
 namespace cvx::compiler::eTree {
 
 namespace {
-// The domain information of the domain declaration a type names (through formal names, boxes
-// and bound meta-variables), or nullptr.
-const eDomainInfo* namedDomain(const eTypeExpression* type) {
-  if (!type) return nullptr;
-  type = eTools::_getEffectiveType(type);
-  if (is<eTypeExpression::boxtype>(type))
-    type = eTools::_getEffectiveType(as<eTypeExpression::boxtype>(type).type);
-  const eTypeName* name = nullptr;
-  if (is<eTypeExpression::typename_>(type))
-    name = as<eTypeExpression::typename_>(type).name;
-  else if (is<eTypeExpression::typeapplication>(type))
-    name = as<eTypeExpression::typeapplication>(type).name;
-  if (!name || !name->info || !name->info->isDeclared()) return nullptr;
-  const eMemberDeclaration* declaration = name->info->_tryGetDeclaration();
-  if (!declaration || !is<eMemberDeclaration::domain>(declaration)) return nullptr;
-  return static_cast<const eDomainInfo*>(declaration->info);
+// The domain a (defining) type names, or nullptr.
+const eDomainInfo* namedDomain_(const eTypeExpression* type) {
+  return type ? eTypeTools::_tryGetNamedDomainInfo(type) : nullptr;
 }
 
 std::u16string decimalText(std::int64_t value) {
@@ -172,8 +160,8 @@ const eDomainInfo* eDomainInfo::_getInfoOfBaseDomain() const {
   // which the domain semantics reports on its own.
   const eDomainInfo* domain = this;
   for (int steps = 0; steps < 100000; ++steps) {
-    const eDomainInfo* next = namedDomain(domain->_tryGetSuperType());
-    if (!next) next = namedDomain(domain->_tryGetSynonymType());
+    const eDomainInfo* next = namedDomain_(domain->_tryGetSuperType());
+    if (!next) next = namedDomain_(domain->_tryGetSynonymType());
     if (!next || next == domain) return domain;
     domain = next;
   }

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 #include <algorithm>
@@ -142,12 +143,10 @@ void eFunctorInfo::_getArgLibDescriptor_nd(
 // The alignment of an argument in a C-compatible layout: an inline structure aligns as its
 // domain, another inline value as one element; anything else as its own size.
 std::uint32_t eFunctorInfo::argumentAlignment(const eTypeExpression* type, std::uint32_t size) const {
-  const eTypeExpression* element = nullptr;
-  std::uint32_t count = 0;
-  if (eTypeTools::tryGetInlinedTypeInfo(type, element, count)) {
-    const eDomainInfo* d = eTypeTools::_tryGetNamedDomainInfo(element);
+  if (const auto inlined = eTypeTools::tryGetInlinedTypeInfo(type)) {
+    const eDomainInfo* d = eTypeTools::_tryGetNamedDomainInfo(inlined->elementType);
     if (d && d->isFunctorlessOrUnion()) return d->effectiveAlignment();
-    return eTypeTools::_getSizeOfTypeElement(element);
+    return eTypeTools::_getSizeOfTypeElement(inlined->elementType);
   }
   return size;
 }
@@ -223,10 +222,9 @@ std::uint16_t eFunctorInfo::allocationDescriptor(std::span<const eTypeExpression
       addBits(1, word);
       continue;
     }
-    const eTypeExpression* element = nullptr;
-    std::uint32_t count = 0;
-    const bool isInline = eTypeTools::tryGetInlinedTypeInfo(t, element, count);
-    if (eTypeTools::_getTypeSize_InCompoundTerm(*this, t) < addressSize || !isInline) continue;
+    const auto inlined = eTypeTools::tryGetInlinedTypeInfo(t);
+    if (eTypeTools::_getTypeSize_InCompoundTerm(*this, t) < addressSize || !inlined) continue;
+    const eTypeExpression* element = inlined->elementType;
     // An inline value: its own pointers are described from its first word.
     const eDomainInfo* d = eTypeTools::_tryGetNamedDomainInfo(element);
     if (d && d->isFunctorless() && is<eTypeExpression::compoundtype>(d->_getType()) &&

@@ -6,6 +6,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <algorithm>
 
@@ -40,9 +41,7 @@ const eTypeAttributes* _tryGet_eTypeAttributes(const eTypeExpression* type) {
 }
 
 bool is_TypeRepresentedByValue(const eTypeExpression* type) {
-  const eTypeExpression* element = nullptr;
-  std::uint32_t count = 0;
-  if (tryGetInlinedTypeInfo(type, element, count)) return true;
+  if (tryGetInlinedTypeInfo(type)) return true;
   const eTypeExpression* t = definingType(type);
   if (is<eTypeExpression::integraltype>(t) || is<eTypeExpression::floattype>(t)) return true;
   const eTypeAttributes* a = _tryGet_eTypeAttributes(t);
@@ -64,9 +63,8 @@ bool is_TypeRepresentedByValue(const eTypeExpression* type) {
 }
 
 std::uint32_t _getTypeSize_InMemory(const eTypeExpression* type) {
-  const eTypeExpression* element = nullptr;
-  std::uint32_t count = 0;
-  if (tryGetInlinedTypeInfo(type, element, count)) return _getTypeSize_InMemory_inlinedType(element, count);
+  if (const auto inlined = tryGetInlinedTypeInfo(type))
+    return _getTypeSize_InMemory_inlinedType(inlined->elementType, inlined->count);
   if (const eDomainInfo* domain = _tryGetNamedDomainInfo(type); domain && domain->isFunctorlessUnion())
     return domain->unionSizeInBytes();
   const eTypeExpression* t = definingType(type);
@@ -77,9 +75,8 @@ std::uint32_t _getTypeSize_InMemory(const eTypeExpression* type) {
 }
 
 std::uint32_t _getTypeSize_InCompoundTerm(const eFunctorInfo& functor, const eTypeExpression* type) {
-  const eTypeExpression* element = nullptr;
-  std::uint32_t count = 0;
-  if (tryGetInlinedTypeInfo(type, element, count)) return _getTypeSize_InMemory_inlinedType(element, count);
+  if (const auto inlined = tryGetInlinedTypeInfo(type))
+    return _getTypeSize_InMemory_inlinedType(inlined->elementType, inlined->count);
   if (!is_TypeRepresentedByValue(type)) return 4;
   const std::uint32_t size = _getTypeSize_InMemory(type);
   return functor.isBoxingRequired() && size > 4 ? 4 : size;
@@ -90,9 +87,7 @@ bool is_ArrowType(const eTypeExpression* type) {
 }
 
 bool isFunctorArgumentTreatedAsPointer(const eTypeExpression* type, bool boxingRequired) {
-  const eTypeExpression* element = nullptr;
-  std::uint32_t count = 0;
-  if (tryGetInlinedTypeInfo(type, element, count)) return false; // the value lies in the term
+  if (tryGetInlinedTypeInfo(type)) return false; // the value lies in the term
   if (!is_TypeRepresentedByValue(type)) return true;
   if (is_ArrowType(type)) return true;
   return boxingRequired && _getTypeSize_InMemory(type) > 4;
@@ -107,44 +102,6 @@ bool isTypeVariable(const eTypeExpression* type) {
     else
       return is<eTypeExpression::typevariable>(type);
   }
-}
-
-const eDomainInfo* _tryGetNamedDomainInfo(const eTypeExpression* type) {
-  type = eTools::_getEffectiveType(type);
-  if (is<eTypeExpression::boxtype>(type))
-    type = eTools::_getEffectiveType(as<eTypeExpression::boxtype>(type).type);
-  const eTypeName* name = nullptr;
-  if (is<eTypeExpression::typename_>(type))
-    name = as<eTypeExpression::typename_>(type).name;
-  else if (is<eTypeExpression::typeapplication>(type))
-    name = as<eTypeExpression::typeapplication>(type).name;
-  if (!name || !name->info || !name->info->isDeclared()) return nullptr;
-  const eMemberDeclaration* declaration = name->info->_tryGetDeclaration();
-  if (!declaration || !is<eMemberDeclaration::domain>(declaration)) return nullptr;
-  return static_cast<const eDomainInfo*>(declaration->info);
-}
-
-bool tryGetInlinedTypeInfo(const eTypeExpression* type, const eTypeExpression*& element,
-                           std::uint32_t& count) {
-  // Bound meta-variables are followed; an unbound one is no inline type.
-  while (is<eTypeExpression::typemetavariable>(type)) {
-    type = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
-    if (!type) return false;
-  }
-  if (!is<eTypeExpression::typeapplication>(type)) return false;
-  const auto& application = as<eTypeExpression::typeapplication>(type);
-  if (application.parameters.size() != 1) return false;
-  const eTypeName* name = application.name;
-  if (!name->info || !name->info->isDeclared() || !name->info->domainInfo()->isInline()) return false;
-  element = application.parameters[0];
-  count = name->info->domainInfo()->inlinedSizeInTypeElements();
-  return true;
-}
-
-bool inlineTypeMustHaveExplicitSize(const eTypeExpression* element) {
-  const eTypeAttributes* a = _tryGet_eTypeAttributes(element);
-  return a && (a->runtimeKind == reflection::typeKind::stringtype ||
-               a->runtimeKind == reflection::typeKind::string8type);
 }
 
 std::uint32_t _getSizeOfTypeElement(const eTypeExpression* element) {

@@ -33,8 +33,5 @@ bool inlineTypeMustHaveExplicitSize(const eTypeExpression* element);
 std::uint32_t _getSizeOfTypeElement(const eTypeExpression* element);
 // Bytes of an inline value: a structure's largest functor (a union's size), else count elements.
 std::uint32_t _getTypeSize_InMemory_inlinedType(const eTypeExpression* element, std::uint32_t count);
-// The information of the domain declaration a type names (through formal names, boxes and
-// bound meta-variables), or nullptr.
-const eDomainInfo* _tryGetNamedDomainInfo(const eTypeExpression* type);
 
 } // namespace cvx::compiler::eTree::eTypeTools
