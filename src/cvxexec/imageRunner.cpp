@@ -3,9 +3,11 @@
 
 #include "cvxexec/peImage.h"
 #include "cvxexec/runner.h"
+#include "cvxexec/threadLocalStorage.h"
 #include "cvxkern/exportTable.h"
 #include "cvxkern/startup.h"
 #include "cvxrun/exportTable.h"
+#include "platform/paths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,13 +26,22 @@ int runImageCommandLine(int argc, char** argv, int first) {
   }
   std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
   mappedImage image;
+  threadLocalPlan threadLocal;
   try {
     image = loadImage(bytes);
+    threadLocal = planThreadLocalStorage(image);
   } catch (const loadError& error) {
     std::fprintf(stderr, "cvxexec: %s: %s\n", path, error.what());
     return loadFailureExitCode;
   }
+  platform::setRunningExecutable(path);
   kernel::SetExecutableModule(image.base);
+  try {
+    startThreadLocalStorage(image, threadLocal);
+  } catch (const loadError& error) {
+    std::fprintf(stderr, "cvxexec: %s: %s\n", path, error.what());
+    return loadFailureExitCode;
+  }
   using entryPoint = std::uint32_t(__attribute__((stdcall))*)();
   auto entry = reinterpret_cast<entryPoint>(image.base + image.entry);
   std::uint32_t eax = entry();

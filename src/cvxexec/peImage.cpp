@@ -208,6 +208,8 @@ mappedImage loadImage(const std::vector<std::uint8_t>& bytes) {
   if (!platform::protectPages(result.base, mapped, platform::kPageExecuteReadWrite, &previous))
     throw loadError("the image cannot be made executable");
   result.entry = entry;
+  result.size = sizeOfImage;
+  directory(9, result.tlsDirectory, result.tlsDirectorySize);
   return result;
 }
 

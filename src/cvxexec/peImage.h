@@ -14,8 +14,12 @@ namespace cvx::exec {
 
 struct mappedImage {
   std::uint8_t* base = nullptr;
+  std::uint32_t size = 0;  // the size of image
   std::uint32_t entry = 0; // relative to the base
   bool relocated = false;
+  // The thread-local storage directory (relative to the base; size 0 when there is none), checked
+  // to lie inside the image.
+  std::uint32_t tlsDirectory = 0, tlsDirectorySize = 0;
 };
 
 // Throws loadError with the reason; unbound imports are all listed in one reason.

@@ -67,6 +67,8 @@ void KernelProcessAttach() {
 std::uint32_t CVX_STDCALL KernelUnitInitialization(ModuleHandle module) {
   lastUnitDynamic = false;
   if (std::uint32_t failure = ensureSetUp()) return failure;
+  // A null handle stands for the executable (null until the program loader names its image).
+  if (!module) module = executableModule;
   if (module && module != KernelModule()) CVX_registrate_moduleGcRoot2(module, false);
   return 0;
 }

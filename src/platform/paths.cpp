@@ -156,7 +156,24 @@ std::u16string currentDirectory() {
   return path.empty() ? std::u16string() : compilerPath(path);
 }
 
+namespace {
+std::u16string& loadedExecutableName() {
+  static std::u16string name;
+  return name;
+}
+} // namespace
+
+void setRunningExecutable(std::string_view hostPath) {
+  std::string absolute(hostPath);
+  if (absolute.empty() || absolute[0] != '/') {
+    std::string directory = hostCurrentDirectory();
+    if (!directory.empty()) absolute = directory + (directory.back() == '/' ? "" : "/") + absolute;
+  }
+  loadedExecutableName() = compilerPath(absolute);
+}
+
 std::u16string runningExecutableName() {
+  if (!loadedExecutableName().empty()) return loadedExecutableName();
   std::vector<char> buffer(PATH_MAX + 1);
   ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (length <= 0) return {};

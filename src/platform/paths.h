@@ -37,7 +37,11 @@ bool pathExists(std::u16string_view name);
 std::u16string currentDirectory();
 
 // The full name of the running executable in compiler form; empty when the host cannot tell it.
+// A program loader that runs an image in its own process names the image instead.
 std::u16string runningExecutableName();
+// Makes the image at this host path (made absolute) the running executable for
+// runningExecutableName.
+void setRunningExecutable(std::string_view hostPath);
 
 // The directory part of a name: everything before its last "\" or "/" (a drive prefix such as
 // "Z:" stays with the directory; the root keeps its separator, "Z:\"). Empty when the name has no

@@ -2,10 +2,11 @@
 # Linked programs under the emulator: the libraries' import libraries are written by cvxlink from
 # the definition files that cvxexec prints; programs made of the start-up object, an assembled
 # goal and dictionaries are linked by cvxlink (and by binutils' ld) and run by cvxexec. Each case
-# checks the exit code and the exact standard error.
-# usage: runLinkedImages.sh CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR
+# checks the exit code and the exact standard error (or, for a fatal report, the lines it must
+# hold). A goal from the compiler's object writer comes from vi2obj.
+# usage: runLinkedImages.sh CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT VI2OBJ WORK_DIR
 set -u
-cvxlink=$1 cvxexec=$2 emulator=$3 startup=$4 work=$5
+cvxlink=$1 cvxexec=$2 emulator=$3 startup=$4 vi2obj=$5 work=$6
 as=i686-w64-mingw32-as ld=i686-w64-mingw32-ld
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
@@ -63,6 +64,87 @@ goal unknown '  call _notThere@0
 printf 'IMPORTS\n  _byNumber=cvxkern.17\n' > ordinal.def
 goal ordinal '  call _byNumber'
 
+# Thread-local storage: the template (5, 7) is copied into the thread's block, reached through
+# fs:[0x2C] and the index variable (which the loader sets to 0); the callback, called with
+# (base, 1, 0) before the entry, adds 10 x reason to the first word: 15 + 7.
+tlsBlock='  movl %fs:0x2C, %ecx
+  movl __TLS_index, %edx
+  movl (%ecx,%edx,4), %ecx'
+goal threadLocal "$tlsBlock
+  movl _first(%ecx), %eax
+  addl _second(%ecx), %eax
+  pushl %eax
+  call \"?SetApplicationExitCode@Kernel@CVX@@YGXI@Z\"
+  .section TLS\$B,\"dw\"
+_first: .long 5
+_second: .long 7
+  .data
+  .globl __TLS_index
+__TLS_index: .long 0x55
+  .section _TLSCBA,\"dr\"
+  .long _onAttach, 0
+  .text
+_onAttach:
+  cmpl \$0, 12(%esp)
+  jne 1f
+  $tlsBlock
+  movl 8(%esp), %eax
+  imull \$10, %eax
+  addl %eax, _first(%ecx)
+1:
+  ret \$12"
+
+# A block referenced only from .gcroot keeps its contents through a collection and 10 MB of
+# allocation of blocks of its size (a collected block would be handed out again, cleared); exit 0
+# when it is intact, 2 when not. The same pointer in .data is no root: the block is lost.
+keptBlock() { # name, section of the pointer
+  goal "$1" "  pushl %ebx
+  pushl \$16
+  call \"?AllocHeap@Kernel@CVX@@YGPAEI@Z\"
+  movl \$0x5EED1234, (%eax)
+  movl %eax, _kept
+  xorl %eax, %eax
+  call \"?GarbageCollector@Kernel@CVX@@YGXXZ\"
+  movl \$655360, %ebx
+1:pushl \$16
+  call \"?AllocHeap@Kernel@CVX@@YGPAEI@Z\"
+  movl \$0xFFFFFFFF, (%eax)
+  decl %ebx
+  jnz 1b
+  xorl %eax, %eax
+  call \"?GarbageCollector@Kernel@CVX@@YGXXZ\"
+  movl _kept, %eax
+  xorl %ecx, %ecx
+  cmpl \$0x5EED1234, (%eax)
+  setne %cl
+  addl %ecx, %ecx
+  pushl %ecx
+  call \"?SetApplicationExitCode@Kernel@CVX@@YGXI@Z\"
+  popl %ebx
+  .section $2
+_kept: .long 0
+  .text"
+}
+keptBlock rooted '.gcroot,"dw"'
+keptBlock unrooted '.data'
+
+# A goal of the compiler's object writer that divides by zero on line 12 of divide.cvx.
+cat > divide.vi <<'VI'
+options linenumbers
+variable %zero stack -4
+predicate @_RAVAVE_Goal fp yes file "divide.cvx"
+  predentry false 4 false #10
+  constant int32:0 #11
+  transferparameter int32 -4 #11
+  constant int32:1 #12
+  variable int32 %zero #12
+  operation intdiv int32 false #12
+  mkreturnval int32 #13
+  return false false #13
+end
+VI
+"$vi2obj" divide.vi divide.obj || fail "vi2obj divide.vi"
+
 libraries="cvxkern.lib cvxrun.lib kernel32.lib"
 link() { # image, extra options and objects
   local image=$1; shift
@@ -74,6 +156,12 @@ link moved.exe -b0x10000 computed.obj $libraries
 link beep.exe beep.obj user32.lib $libraries
 link unknown.exe unknown.obj fake.lib $libraries
 link ordinal.exe ordinal.def ordinal.obj $libraries
+link threadLocal.exe threadLocal.obj $libraries
+link movedThreadLocal.exe -b0x10000 threadLocal.obj $libraries
+link rooted.exe rooted.obj $libraries
+link unrooted.exe unrooted.obj $libraries
+link divide.exe -d divide.obj $libraries
+mkdir -p plain && link plain/divide.exe divide.obj $libraries
 "$cvxlink" -TPD -Olibrary.exe "$startup" dict.obj seven.obj $libraries || fail "linking library.exe"
 $ld -nostdlib -e _CVXStartUp@0 -o byld.exe "$startup" dict.obj computed.obj $libraries || fail "ld"
 head -c 500 seven.exe > truncated.exe
@@ -99,6 +187,29 @@ expect library.exe 125 "cvxexec: library.exe: a DLL cannot be run"
 expect truncated.exe 125 "cvxexec: truncated.exe: the headers do not fit"
 expect tiny.exe 125 "cvxexec: tiny.exe: not an executable image"
 expect missing.exe 125 "cvxexec: missing.exe: cannot be read"
+expect threadLocal.exe 22 ""
+expect movedThreadLocal.exe 22 ""
+expect rooted.exe 0 ""
+expect unrooted.exe 2 ""
+
+# The fatal report names the image and, with debug information, the source line.
+report() { # image, exit code, lines standard error must hold, lines it must not
+  local code
+  "$emulator" "$cvxexec" "$1" > /dev/null 2> err.txt
+  code=$?
+  tr -d '\r' < err.txt > report.txt
+  [ "$code" = "$2" ] || fail "$1: exit code $code, expected $2 ($(cat report.txt))"
+  while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" report.txt || fail "$1: no line '$line' in '$(cat report.txt)'"
+  done <<< "$3"
+  while IFS= read -r line; do
+    [ -z "$line" ] || ! grep -qF -- "$line" report.txt || fail "$1: '$line' in '$(cat report.txt)'"
+  done <<< "$4"
+}
+report divide.exe 1 "Exception in module: divide.exe
+divide.cvx(12) : error r001: Exception C0000094: Integral divide by zero" ""
+report plain/divide.exe 1 "Exception in module: divide.exe
+error r001: Exception C0000094: Integral divide by zero" "divide.cvx"
 
 [ $failures = 0 ] && echo "all linked images ran as expected"
 exit $failures

@@ -1,6 +1,7 @@
 // The per-thread control block that i386 code reaches through the %fs segment, standing in for
 // the 32-bit thread information block: the exception-registration chain at fs:[0x00], stack base
-// and limit at 0x04 and 0x08, the application word (newest backtrack point) at 0x14.
+// and limit at 0x04 and 0x08, the application word (newest backtrack point) at 0x14, the array of
+// the thread's thread-local storage blocks at 0x2C.
 //
 // Each thread calls attachThreadBlock() once before running code that uses %fs (the kernel does it
 // for the main thread at load and for other threads in ThreadAttachCurrent). An LDT entry made with
@@ -24,6 +25,7 @@ inline constexpr unsigned kTibStackLimit = 0x08;
 inline constexpr unsigned kTibBackTrackTop = 0x14;
 inline constexpr unsigned kTibSelf = 0x18;
 inline constexpr unsigned kTibTrapHandler = 0x1C;
+inline constexpr unsigned kTibThreadLocalStorage = 0x2C;
 inline constexpr unsigned kTibResumeAfterSignal = 0x30;
 inline constexpr unsigned kTibGsSelector = 0x34;
 inline constexpr unsigned kTibResumeContext = 0x40;
@@ -44,10 +46,11 @@ struct ThreadBlock {
   std::uint32_t threadId;           // 0x20
   std::uint32_t ldtIndex;           // 0x24
   std::uint32_t alternateStack;     // 0x28: the thread's signal stack
-  std::uint32_t alternateStackSize; // 0x2C
+  std::uint32_t threadLocalStorage; // 0x2C: the thread's array of thread-local blocks (by index)
   std::uint32_t resumeAfterSignal;  // 0x30: where cvxp_afterSignal goes on
   std::uint32_t gsSelector;         // 0x34: the C library's %gs selector
-  std::uint32_t reserved[2];
+  std::uint32_t alternateStackSize; // 0x38
+  std::uint32_t reserved3C;
   // 0x40: scratch context from which resumeContext() loads the registers.
   alignas(4) unsigned char resumeContext[720];
   // Copy of the exception record that a handler hands on to code running after the dispatch.
@@ -64,6 +67,7 @@ struct ThreadBlock {
   std::uint32_t faultCallStack[30];
 };
 
+static_assert(offsetof(ThreadBlock, threadLocalStorage) == kTibThreadLocalStorage);
 static_assert(offsetof(ThreadBlock, resumeAfterSignal) == kTibResumeAfterSignal);
 static_assert(offsetof(ThreadBlock, gsSelector) == kTibGsSelector);
 static_assert(offsetof(ThreadBlock, resumeContext) == kTibResumeContext);
