@@ -21,8 +21,11 @@ bool pullMemberFor(LinkContext& cx, Symbol* symbol);
 void completeSymbols(LinkContext& cx);
 // Gives every export without ordinal the lowest free ordinal.
 void assignOrdinals(LinkContext& cx);
-// Writes the COFF import library of the exports (or nothing without exports).
+// Writes the import library of the exports (or nothing without exports): COFF form with `-l`,
+// OMF form otherwise.
 void writeImportLibrary(LinkContext& cx);
+void writeCoffImportLibrary(LinkContext& cx);
+void writeOmfImportLibrary(LinkContext& cx);
 // Writes the PE image.
 void writePeImage(LinkContext& cx);
 

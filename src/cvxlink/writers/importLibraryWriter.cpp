@@ -193,7 +193,7 @@ void writeFunctionBody(OutputFile& out, const Names& n, const Member& m) {
 
 } // namespace
 
-void writeImportLibrary(LinkContext& cx) {
+void writeCoffImportLibrary(LinkContext& cx) {
   if (cx.exportsByOrdinal.empty() && cx.exportsWithoutOrdinal.empty()) return;
   Names n;
   std::string_view module =

@@ -276,7 +276,7 @@ void PeWriter::write() {
   out_.padTo(fileAlignment);
   writeHeaders();
   out_.commit(cx_, s_.outputFileName);
-  if (s_.imageType == 1 && s_.importLibraryKind == 2) writeImportLibrary(cx_);
+  if (s_.imageType == 1 && s_.importLibraryKind != 0) writeImportLibrary(cx_);
 }
 
 } // namespace
