@@ -1,6 +1,7 @@
 // The command line: usage, refused options and targets with their exact messages, inputs that
 // cannot be read, option values read back from the image header with objdump, -q, -e and -V,
-// and the rule that a failed link deletes only the outputs it created.
+// the rule that a failed link deletes only the outputs it created, and an interrupt noticed
+// between inputs.
 #include "linkerTestSupport.h"
 
 #include <fstream>
@@ -204,6 +205,44 @@ TEST_F(CommandLineTest, FailedLinkDeletesWhatItWrote) {
   EXPECT_NE(r.out.find("Error 2525: 'a.obj' - undefined name '_missing'\n"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists("out.exe"));
   EXPECT_FALSE(std::filesystem::exists("out.map"));
+}
+
+TEST_F(CommandLineTest, InterruptStopsTheLinkBetweenInputs) {
+  // The interrupt arrives while the link prints the warning for an input named twice (which has
+  // no line end of its own); the link notices it before the next input and stops with a failure,
+  // leaving the image that was there.
+  assemble("a.obj", startSource);
+  assemble("b.obj", "  .data\n  .long 1\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string trigger;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"-TP", "-E_start", "a.obj", "a.obj", "b.obj"},
+       "Warning 2564",
+       std::string(banner) + "Warning 2564: File 'a.obj' Include twiceProcess interrupted\n"},
+      // -q: no banner and no interrupt notice.
+      {{"-q", "-TP", "-E_start", "a.obj", "a.obj", "b.obj"},
+       "Warning 2564",
+       "Warning 2564: File 'a.obj' Include twice"},
+  };
+  for (const Case& c : cases) {
+    writeFile("out.exe", "an earlier image");
+    std::string out;
+    LinkConsole console{[&](std::string_view text) {
+                          out += text;
+                          if (text.find(c.trigger) != std::string_view::npos) noteInterrupt();
+                        },
+                        [&](std::string_view text) { out += text; }};
+    EXPECT_EQ(runLinker(c.arguments, console), 1) << c.trigger;
+    EXPECT_EQ(maskBanner(out), c.output);
+    auto bytes = readFile("out.exe");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "an earlier image");
+  }
+  // The next link starts without the interrupt.
+  LinkRun next = link({"-q", "-TP", "-E_start", "a.obj", "b.obj"});
+  EXPECT_EQ(next.exitCode, 0) << next.out;
 }
 
 } // namespace

@@ -90,6 +90,7 @@ void readInputs(LinkContext& cx) {
       warning(cx, 2564, {name});
       continue;
     }
+    pollInterrupt(cx);
     loadInput(cx, name, oldStyleLibrary);
   }
 }

@@ -106,6 +106,7 @@ void pollInterrupt(LinkContext& cx) {
 }
 
 int runLinker(const std::vector<std::string>& arguments, const LinkConsole& console) {
+  interruptsNoted = 0; // an interrupt belongs to the link that notices it
   LinkContext cx(console);
   if (arguments.empty()) {
     printUsage(cx);
