@@ -87,6 +87,32 @@ TEST_F(ObjectReadingTest, FirstComdatCopyWinsAndNoDuplicatesCopyIsRefused) {
       << refused.out;
 }
 
+// Associative sections (written by llvm-mc, which spells them) follow the COMDAT section they
+// belong to: the second object's copy of _f is dropped, and with it its 12 bytes of data.
+TEST_F(ObjectReadingTest, AssociativeSectionsFollowTheirParent) {
+  auto object = [](const std::string& name, const std::string& source) {
+    writeFile(name + ".s", source);
+    int status = 0;
+    std::string output =
+        run(std::string(CVX_LLVM_MC) + " -triple i686-windows-gnu -filetype=obj " + name + ".s -o " + name,
+            &status);
+    ASSERT_EQ(status, 0) << output;
+  };
+  const std::string pair = "  .section .text$f,\"xr\",discard,_f\n  .globl _f\n_f:\n  ret\n"
+                           "  .section .data$f,\"dw\",associative,_f\n";
+  object("c1.obj", "  .text\n  .globl _start\n_start:\n  call _f\n  ret\n" + pair + "  .long 11\n");
+  object("c2.obj", pair + "  .long 22, 33, 44\n");
+  LinkRun r = link({"-TP", "-E_start", "-M", "c1.obj", "c2.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string map = mapText();
+  EXPECT_NE(map.find("002000:000000 000004   .data$f::.data$f::.data F=4\n   002000   Module 'c1.obj'\n\n"),
+            std::string::npos)
+      << map;
+  EXPECT_NE(map.find("001000:000008 000001   .text$f::CODE::<no group> F=4\n   001008   Module 'c1.obj'\n\n"),
+            std::string::npos)
+      << map;
+}
+
 // A COMDAT section whose only symbol is its section symbol has no key of its own: it is linked
 // like an ordinary section, so the copies of two objects both stay.
 TEST_F(ObjectReadingTest, ComdatWithOnlyItsSectionSymbolIsOrdinary) {
