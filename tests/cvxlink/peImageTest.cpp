@@ -215,6 +215,28 @@ TEST_F(PeImageTest, ThreadLocalStorageDirectory) {
   // Code addresses the variable by its offset in the block.
   std::string d = tool(CVX_MINGW_OBJDUMP, "-d");
   EXPECT_NE(d.find("mov    0x0,%eax"), std::string::npos) << d;
+
+  // An object's own directory (__tls_used) is the one the header names, also beside a TLS$ section.
+  assemble("start.obj", "  .text\n  .globl _begin\n_begin: ret\n");
+  assemble(
+      "used.obj",
+      "  .section .rdata,\"dr\"\n  .long 1, 2\n  .globl __tls_used\n__tls_used: .long 0, 0, 0, 0, 0, 0\n");
+  for (std::vector<std::string> objects :
+       {std::vector<std::string>{"used.obj"}, {"a.obj", "index.obj", "used.obj"}}) {
+    std::vector<std::string> arguments = {"-TP", "-E_begin", "-Mused.map", "start.obj"};
+    arguments.insert(arguments.end(), objects.begin(), objects.end());
+    LinkRun own = link(arguments);
+    ASSERT_EQ(own.exitCode, 0) << own.out;
+    auto mapBytes = readFile("used.map");
+    std::string map(mapBytes.begin(), mapBytes.end());
+    std::size_t at = map.find(" __tls_used ");
+    ASSERT_NE(at, std::string::npos) << map;
+    std::string address = map.substr(at - 8, 8);
+    for (char& c : address) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string expected = "Entry 9 " + address + " 00000018 Thread Storage Directory";
+    std::string header = tool(CVX_MINGW_OBJDUMP, "-p");
+    EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+  }
 }
 
 TEST_F(PeImageTest, MapFileLines) {
