@@ -11,9 +11,11 @@
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -73,7 +75,9 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // An optional first argument multiplies the look-up rounds (for profiling).
+  const int factor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
   regionGuard guard(runRegion());
   eCompilationUnit* unit = eCompilationUnit::_new(cursor{});
   eClassDeclarationScope* global =
@@ -116,7 +120,7 @@ int main() {
                       eScope::reportError::silent()});
   }
 
-  constexpr int rounds = 50;
+  const int rounds = 50 * factor;
   std::size_t found = 0;
   const std::size_t allocationsBefore = allocations;
   auto start = std::chrono::steady_clock::now();
@@ -125,23 +129,34 @@ int main() {
   }
   const double hitTime = seconds(start);
   const std::size_t hitAllocations = allocations - allocationsBefore;
+  const std::size_t missAllocationsBefore = allocations;
   start = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds / 10; ++r) {
     for (int c = 0; c < 2000; ++c) found += classes[c]->support()._lookUp(misses[c]).size();
   }
   const double missTime = seconds(start);
+  const std::size_t missAllocations = allocations - missAllocationsBefore;
   std::printf("own-scope hits:  %.2f M/s (%zu found), %.3f heap allocations per look-up\n",
               rounds * 2000 / hitTime / 1e6, found, double(hitAllocations) / (rounds * 2000));
-  std::printf("misses through every step: %.2f M/s\n", rounds / 10 * 2000 / missTime / 1e6);
+  std::printf("misses through every step: %.2f M/s, %.3f heap allocations per look-up\n",
+              rounds / 10 * 2000 / missTime / 1e6, double(missAllocations) / (rounds / 10 * 2000));
 
-  // One interface with 10,000 methods of its own: indexes built in linear time.
-  for (int size : {2500, 5000, 10000}) {
-    auto* big = eInterfaceDefinitionScope::_new(
-        mk_eScopeExpr(eScopeInfo::_new(cursor{}), {}, mkName(name("big", size)), {}), cursor{});
-    for (int m = 0; m < size; ++m) predicate(big, name("b", size * 100000 + m), eMemberKind::objectmember);
-    start = std::chrono::steady_clock::now();
-    big->makeIndexesAll();
-    std::printf("vtable indexes of %d methods: %.3f ms\n", size, seconds(start) * 1e3);
+  // One interface with up to 10,000 methods of its own: indexes built in linear time. The best of
+  // five builds of fresh interfaces, as the machine may be shared; the time per method should not
+  // grow with the size.
+  for (int size : {2500, 5000, 10000, 20000}) {
+    double best = 1e9;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      auto* big = eInterfaceDefinitionScope::_new(
+          mk_eScopeExpr(eScopeInfo::_new(cursor{}), {}, mkName(name("big", size * 10 + attempt)), {}),
+          cursor{});
+      for (int m = 0; m < size; ++m) predicate(big, name("b", size * 100000 + m), eMemberKind::objectmember);
+      start = std::chrono::steady_clock::now();
+      big->makeIndexesAll();
+      best = std::min(best, seconds(start));
+    }
+    std::printf("vtable indexes of %d methods: %.3f ms (%.1f ns per method)\n", size, best * 1e3,
+                best * 1e9 / size);
   }
   messageMgr::reset();
   return 0;

@@ -34,6 +34,7 @@ public:
   void deletePredicatesOrPropertiesFrom(const ePredicatesOrPropertiesFrom* section);
   void _getPredicatesOrPropertiesFrom_nd(eYield<const ePredicatesOrPropertiesFrom*> yield) const;
   void _getOrderedPredicate_nd(eYield<ePredicateInfo*> yield) const;
+  std::size_t orderedPredicateCount() const { return orderedpredicate_.size(); }
   // The virtual-table indexes, made once on first need.
   void makeIndexesAll();
   indexedMethodStore* _tryGetIndexedMethodStore() const { return indexedMethodStore_; }

@@ -14,6 +14,11 @@ void indexedMethodStore::index(ePredicateInfo* method) {
   if (byOriginal_.emplace(method->originalPredicateInfo(), next).second) methods_.push_back(method);
 }
 
+void indexedMethodStore::reserve(std::size_t count) {
+  methods_.reserve(count);
+  byOriginal_.reserve(count);
+}
+
 void indexedMethodStore::indexAllOf(const indexedMethodStore& other) {
   for (ePredicateInfo* method : other.methods_) index(method);
 }
@@ -50,6 +55,11 @@ indexedMethodStore* indexedMethodStore::_create(eInterfaceDefinitionScope* inter
     eInterfaceDefinitionScope* i = top.interface;
     regionGuard guard(i->holderRegion());
     auto* store = currentRegion().make<indexedMethodStore>(i->support().memory());
+    std::size_t count = i->orderedPredicateCount();
+    for (eInterfaceDefinitionScope* s : top.supported) {
+      if (const indexedMethodStore* supported = s->_tryGetIndexedMethodStore()) count += supported->size();
+    }
+    store->reserve(count);
     for (eInterfaceDefinitionScope* s : top.supported) {
       if (const indexedMethodStore* supported = s->_tryGetIndexedMethodStore()) store->indexAllOf(*supported);
     }
@@ -67,10 +77,13 @@ indexedMethodStore* indexedMethodStore::_create(eInterfaceDefinitionScope* inter
 indexedMethodStore*
 indexedMethodStore::_createFromInterfaceList(std::span<eInterfaceDefinitionScope* const> interfaces) {
   auto* store = currentRegion().make<indexedMethodStore>(std::pmr::get_default_resource());
+  std::size_t count = 0;
   for (eInterfaceDefinitionScope* i : interfaces) {
     i->makeIndexesAll();
-    store->indexAllOf(*i->_tryGetIndexedMethodStore());
+    count += i->_tryGetIndexedMethodStore()->size();
   }
+  store->reserve(count);
+  for (eInterfaceDefinitionScope* i : interfaces) store->indexAllOf(*i->_tryGetIndexedMethodStore());
   return store;
 }
 

@@ -40,6 +40,8 @@ public:
   std::size_t size() const { return methods_.size(); }
 
 private:
+  // Room for `count` methods, so that building never rehashes.
+  void reserve(std::size_t count);
   // Gives the method the next index unless it holds one.
   void index(ePredicateInfo* method);
   void indexAllOf(const indexedMethodStore& other);

@@ -70,6 +70,7 @@ public:
     }
     return *::new (static_cast<void*>(data_ + size_++)) T(std::forward<Args>(args)...);
   }
+  void pop_back() { data_[--size_].~T(); }
   void append(const smallVector& other) {
     reserve(size_ + other.size_);
     for (const T& v : other) push_back(v);

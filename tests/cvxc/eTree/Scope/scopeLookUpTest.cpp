@@ -283,6 +283,17 @@ TEST_F(scopeTest, LongSupportsChainsAreWalkedWithoutTheMachineStack) {
   chain.front()->support()._getSuperType_nd({}, [&](const eTypeExpression*) { return ++count, true; });
   EXPECT_EQ(count, chain.size() + 1);
   EXPECT_FALSE(chain.front()->support().isSupportedInterface(interface(u"other")));
+  // Look-up walks the whole chain (past the depth kept on the stack alone) and stops at the cycle;
+  // a shortcut from the 40th to the 60th interface walks the rest of the chain a second time.
+  chain[40]->support().addSupportedInterface(ref(chain[60]));
+  const eMemberDeclaration* deep = predicate(chain.back(), u"deep", 0);
+  const auto found =
+      chain.front()->support()._lookUp(use(u"deep", 0, eScope::lookUpKind::nodomainAny(), false));
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0], deep);
+  EXPECT_TRUE(
+      chain[30]->support()._lookUp(use(u"nowhere", 0, eScope::lookUpKind::nodomainAny(), false)).empty());
+  EXPECT_TRUE(diagnostics().empty());
 }
 
 } // namespace

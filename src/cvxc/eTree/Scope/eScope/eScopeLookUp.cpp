@@ -5,12 +5,14 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/Scope/eScope/memberTableAccess.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
-#include <unordered_map>
+#include <unordered_set>
 
 namespace cvx::compiler::eTree {
 
@@ -128,7 +130,9 @@ bool scopeSupport::_lookUpDS_scopeExpr_supports_nd(const eScopeExpr* scope, type
 // Transitive and depth first, in declaration order at every level. Interfaces are expanded here
 // with an explicit stack, so that a long chain of supported interfaces does not use the machine
 // stack; an interface already on the current path (a supports cycle not yet broken by scope
-// linking) is not entered again. Other scope kinds answer through their own hook.
+// linking) is not entered again. Other scope kinds answer through their own hook. Short paths are
+// searched in the stack itself, so a look-up through ordinary chains allocates nothing; a path
+// longer than `scannedDepth` is also kept in a hash set, so that a long chain stays linear.
 bool eScopeSupport::_lookUpDS_supports_nd(typeSubstitution* t, const lookUpIdent& i,
                                           eYield<const declSubstEntry&> yield) {
   struct frame {
@@ -136,13 +140,25 @@ bool eScopeSupport::_lookUpDS_supports_nd(typeSubstitution* t, const lookUpIdent
     typeSubstitution* substitution;
     std::size_t next = 0;
   };
-  std::vector<frame> stack{{this, t}};
-  std::unordered_map<eScopeSupport*, int> onPath{{this, 1}};
+  constexpr std::size_t scannedDepth = 32;
+  smallVector<frame, 8> stack{{this, t}};
+  std::unordered_set<eScopeSupport*> deepPath; // the path, once it grew beyond scannedDepth
+  const auto onPath = [&](eScopeSupport* s) {
+    if (!deepPath.empty()) return deepPath.contains(s);
+    for (const frame& f : stack) {
+      if (f.scope == s) return true;
+    }
+    return false;
+  };
   while (!stack.empty()) {
     frame& top = stack.back();
     if (top.next == top.scope->supportedinterface_.size()) {
-      if (--onPath[top.scope] == 0) onPath.erase(top.scope);
+      eScopeSupport* done = top.scope;
       stack.pop_back();
+      if (!deepPath.empty()) {
+        deepPath.erase(done);
+        if (stack.size() <= scannedDepth) deepPath.clear();
+      }
       continue;
     }
     const eScopeExpr* e = top.scope->supportedinterface_[top.next++];
@@ -154,10 +170,14 @@ bool eScopeSupport::_lookUpDS_supports_nd(typeSubstitution* t, const lookUpIdent
         return false;
       continue;
     }
-    if (onPath.contains(next)) continue;
+    if (onPath(next)) continue;
     if (!next->_lookUpDS_inScopeOnly_nd_base(found.substitution, i, yield)) return false;
-    ++onPath[next];
     stack.push_back({next, found.substitution});
+    if (!deepPath.empty()) {
+      deepPath.insert(next);
+    } else if (stack.size() > scannedDepth) {
+      for (const frame& f : stack) deepPath.insert(f.scope);
+    }
   }
   return true;
 }
@@ -212,7 +232,7 @@ namespace {
 // A name used like a predicate may denote a property whose value is a predicate of that arity.
 declSubstList propertiesOfArrowType(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i,
                                     extraSearchKind where) {
-  if (!isNoDomain(i)) return {};
+  if (!isNoDomain(i) || !memberTableAccess::anyPropertyEntered()) return {};
   lookUpIdent again = i;
   again.arity = 0;
   declSubstList found;

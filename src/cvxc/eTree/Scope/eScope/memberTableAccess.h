@@ -7,6 +7,8 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/nameTable/namesTable.h"
 
+#include <atomic>
+
 namespace cvx::compiler::eTree {
 
 class eScopeSupport;
@@ -28,6 +30,13 @@ struct memberTableAccess {
   static bool checkConflicts(const namesTableT<memberTableAccess>& table, decl d);
   static std::u16string memberText(decl d);
   static symbol scopeName(scope s) { return s->name(); }
+  // Counts the properties entered into any scope's table: while there are none, a look-up that
+  // found nothing need not search again for properties whose value is a predicate.
+  static void entered(decl d) {
+    if (is<eMemberDeclaration::property>(d)) propertiesEntered.fetch_add(1, std::memory_order_relaxed);
+  }
+  static bool anyPropertyEntered() { return propertiesEntered.load(std::memory_order_relaxed) != 0; }
+  static inline std::atomic<std::size_t> propertiesEntered{0};
 };
 
 using namesTable = namesTableT<memberTableAccess>;

@@ -1,6 +1,10 @@
 // The member table of a scope: members keyed by name with the arity as a filter. Members live in
 // an insertion-ordered array that serves every full enumeration; an open-addressing table of
-// 32-bit indices into that array finds the members of one name. Members are never removed.
+// 32-bit indices into that array (each with a tag of the name) finds the members of one name. Members are
+// never removed.
+//
+// Each slot also holds a 32-bit tag of its member's name, so that probing past members of other
+// names reads only the index table.
 //
 // Probing: from the home slot of a name every next slot is 73 further on (modulo the capacity, a
 // power of two, so a probe sequence visits every slot). The index table is made on the first
@@ -52,10 +56,14 @@ public:
   template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
     if (slots_.empty()) return true;
     const std::uint32_t mask = size_ - 1;
-    for (std::uint32_t slot = homeSlot(name);; slot = (slot + probeStep) & mask) {
-      const std::uint32_t index = slots_[slot];
-      if (index == emptySlot) return true;
-      const member& m = linear_[index];
+    const std::uint64_t hash = mix(name);
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::uint32_t slot = homeSlot(hash);; slot = (slot + probeStep) & mask) {
+      const std::uint64_t entry = slots_[slot];
+      if (entry == emptySlot) return true;
+      // The tag (low half of the name's hash) spares reading the members of other names.
+      if (static_cast<std::uint32_t>(entry >> 32) != tag) continue;
+      const member& m = linear_[static_cast<std::uint32_t>(entry)];
       if (m.name == name && matchArity(m.arity, arity) && !visit(m.declaration)) return false;
     }
   }
@@ -73,23 +81,27 @@ public:
   std::uint32_t slotCount() const { return slots_.empty() ? 0 : size_; }
 
 private:
-  static constexpr std::uint32_t emptySlot = 0xFFFFFFFFu;
+  // A slot holds the member's index in its low half and the tag of its name in its high half.
+  static constexpr std::uint64_t emptySlot = ~std::uint64_t{0};
   static constexpr std::uint32_t probeStep = 73;
 
-  // Symbols are aligned pointers: the mixing spreads their few varying bits over the whole word,
-  // and the top bits select the slot.
-  std::uint32_t homeSlot(symbol name) const {
+  // Symbols are aligned pointers: the mixing spreads their few varying bits over the whole word.
+  static std::uint64_t mix(symbol name) {
     std::uint64_t x = reinterpret_cast<std::uintptr_t>(name);
     x ^= x >> 31;
-    x *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::uint32_t>(x >> 32) & (size_ - 1);
+    return x * 0x9E3779B97F4A7C15ull;
+  }
+  // The top bits select the slot.
+  std::uint32_t homeSlot(std::uint64_t hash) const {
+    return static_cast<std::uint32_t>(hash >> 32) & (size_ - 1);
   }
 
   void place(symbol name, std::uint32_t index) {
     const std::uint32_t mask = size_ - 1;
-    std::uint32_t slot = homeSlot(name);
+    const std::uint64_t hash = mix(name);
+    std::uint32_t slot = homeSlot(hash);
     while (slots_[slot] != emptySlot) slot = (slot + probeStep) & mask;
-    slots_[slot] = index;
+    slots_[slot] = (hash << 32) | index;
   }
 
   void grow() {
@@ -100,7 +112,7 @@ private:
   }
 
   std::pmr::vector<member> linear_;
-  std::pmr::vector<std::uint32_t> slots_;
+  std::pmr::vector<std::uint64_t> slots_;
   std::uint32_t size_ = 2;
   std::int64_t limit_ = -1;
 };

@@ -143,6 +143,7 @@ private:
     if (Members::isFactVariable(d)) factVariableArity = Members::arityOf(d);
     declarationstree_.insert(Members::nameOf(d), arity, d, Members::isEllipsisPredicate(d),
                              factVariableArity);
+    if constexpr (requires { Members::entered(d); }) Members::entered(d);
   }
 
   template <class Table, class Visit> static bool eachOf(const Table& table, Visit& visit) {
