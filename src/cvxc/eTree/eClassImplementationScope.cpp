@@ -3,6 +3,7 @@
 // construction interface, supported interfaces, inherited classes and opened scopes.
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -157,8 +158,15 @@ void eClassImplementationScope::_getClause_nd(eYield<const eClause*> yield) cons
 
 // Fact variables carry fact information, which the entity layer does not make yet: no fact
 // variable of the implementation is found by name until it does.
-eFactInfo* eClassImplementationScope::_tryGetFactVariableByName(eSymbol) const {
-  return nullptr;
+// The first fact variable among the implementation's own members of the name without arguments.
+eFactInfo* eClassImplementationScope::_tryGetFactVariableByName(eSymbol name) const {
+  eFactInfo* found = nullptr;
+  support()._getMemberDeclaration_nd(name, 0, [&](const eMemberDeclaration* d) {
+    if (!is<eMemberDeclaration::factvariable>(d)) return true;
+    found = static_cast<eFactInfo*>(d->info);
+    return false;
+  });
+  return found;
 }
 
 // --- Look-up ---------------------------------------------------------------------------------------------

@@ -1,0 +1,216 @@
+// Property accessors: their arrow types and calling convention, the implementation predicate
+// information and declaration made on demand, the boxing rule, and copies.
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+namespace cvx::compiler::eTree {
+
+namespace {
+
+// Whether the fact variable implements the property (known once the fact information records
+// the properties it implements).
+template <class Fact> bool implementsProperty(const Fact& fact, const ePropertyInfo* property) {
+  if constexpr (requires { fact.isPropertyImplementation(property); })
+    return fact.isPropertyImplementation(property);
+  else
+    return false;
+}
+
+// A copy of a type whose information objects may change later (an arrow type's calling
+// convention): a fresh arrow node with a copy of its information; other types are immutable here.
+const eTypeExpression* copyType(const eTypeExpression* type) {
+  if (!type || !is<eTypeExpression::arrowtype>(type)) return type;
+  const auto& arrow = as<eTypeExpression::arrowtype>(type);
+  return mkTypeExpression::arrowtype(eArrowTypeInfo::_new_info(*arrow.info), arrow.arguments, arrow.ellipsis,
+                                     arrow.returnType, arrow.flowPattern);
+}
+
+const eMemberDeclaration* copyDeclaration(const eMemberDeclaration* d) {
+  auto* info = ePredicateInfo::_new_copy(*static_cast<ePredicateInfo*>(d->info));
+  const auto& p = as<eMemberDeclaration::predicate>(d);
+  return mkMemberDeclaration::predicate(info, d->name, p.memberKind, p.linkName);
+}
+
+} // namespace
+
+ePropertyInfo::ePropertyInfo(const cursor& position, eText name, eScope* scope, const eTypeExpression* type,
+                             const eFlow* flow, eList<attribute> attributes)
+    : ePredicateInfo(position, 0, name, scope, type, attributes) {
+  initiate(type, flow);
+}
+
+ePropertyInfo::ePropertyInfo(const ePropertyInfo& other, copyTag) : ePredicateInfo(other, copyTag{}) {
+  copyData(other);
+}
+
+ePropertyInfo::ePropertyInfo(const ePropertyInfo& other, const cursor& position, copyTag)
+    : ePredicateInfo(other, position, copyTag{}) {
+  copyData(other);
+}
+
+ePropertyInfo* ePropertyInfo::_new(const cursor& position, eText name, eScope* scope,
+                                   const eTypeExpression* type, const eFlow* flow,
+                                   eList<attribute> attributes) {
+  return currentRegion().make<ePropertyInfo>(position, name, scope, type, flow, attributes);
+}
+
+ePropertyInfo* ePropertyInfo::_new_copy(const ePropertyInfo& other) {
+  return currentRegion().make<ePropertyInfo>(other, copyTag{});
+}
+
+ePropertyInfo* ePropertyInfo::_new_copyWithCursor(const ePropertyInfo& other, const cursor& position) {
+  return currentRegion().make<ePropertyInfo>(other, position, copyTag{});
+}
+
+void ePropertyInfo::initiate(const eTypeExpression* type, const eFlow* flow) {
+  const cursor at = eTools::_getCursor_eTypeExpression(type);
+  eScope* scope = getOwnScope();
+  const bool ravave = is<eTypeExpression::typevariable>(type) || (scope && scope->isMonitor());
+  eArrowTypeInfo* arrow =
+      eArrowTypeInfo::_new(at, basicTypes::predicateMode::pm_procedure,
+                           ravave ? eCallingConvention::cc_ravave : eCallingConvention::cc_stdcall);
+  if (is<eFlow::input>(flow)) {
+    arrow->originalArity(1);
+    isReadOnly_ = false;
+    predicateArrowType_ = mkTypeExpression::arrowtype(
+        arrow, eTypeExpressionList::_fixed(mkList<eTypeExpression>({type})), mkEllipsisType::noellipsis(),
+        mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern(mkList<eFlow>({flow})));
+  } else {
+    isReadOnly_ = true;
+    arrow->originalArity(0);
+    predicateArrowType_ =
+        mkTypeExpression::arrowtype(arrow, eTypeExpressionList::_fixed({}), mkEllipsisType::noellipsis(),
+                                    type, mkFlowPattern::flowpattern({}));
+  }
+}
+
+void ePropertyInfo::copyData(const ePropertyInfo& other) {
+  isReadOnly_ = other.isReadOnly_;
+  predicateArrowType_ = copyType(other.predicateArrowType_);
+  if (other.implementation_) {
+    // The copied implementation gets a type of its own too (the copied accessor type when the
+    // two shared one), so that changing the copy's convention leaves the original alone.
+    implementation_ = ePredicateInfo::_new_copy(*other.implementation_);
+    const eTypeExpression* type = other.implementation_->_getType();
+    implementation_->setType(type == other.predicateArrowType_ ? predicateArrowType_ : copyType(type));
+  }
+  if (other.predicateDeclaration_) predicateDeclaration_ = copyDeclaration(other.predicateDeclaration_);
+  if (other.nativeArrowType_) nativeArrowType_ = copyType(other.nativeArrowType_);
+  if (other.roProperty_) roProperty_ = _new_copy(*other.roProperty_);
+  inversedFlowPropertyExists_ = other.inversedFlowPropertyExists_;
+}
+
+void ePropertyInfo::resetPredicateArrowType(const eTypeExpression* type) {
+  predicateArrowType_ = type;
+  if (implementation_) implementation_->setType(type);
+}
+
+ePredicateInfo* ePropertyInfo::_getImplementationPredicateInfo() {
+  if (implementation_) return implementation_;
+  ePredicateInfo* p = ePredicateInfo::_new_copy(*this);
+  p->setType(predicateArrowType_);
+  p->typeVariables(typeVariables());
+  p->implementationOfPropertyOpt(this);
+  p->setArity(_getPredicateArity());
+  // The native arrow type: the accessor's arrow with the property's original type in place of the
+  // value (the declared type when no original type was recorded).
+  const eTypeExpression* value = originalType() ? originalType() : _getType();
+  const auto& arrow = as<eTypeExpression::arrowtype>(predicateArrowType_);
+  p->originalType(isReadOnly_ ? mkTypeExpression::arrowtype(arrow.info, eTypeExpressionList::_fixed({}),
+                                                            arrow.ellipsis, value, arrow.flowPattern)
+                              : mkTypeExpression::arrowtype(
+                                    arrow.info, eTypeExpressionList::_fixed(mkList<eTypeExpression>({value})),
+                                    arrow.ellipsis, mkTypeExpression::notypeexpression(), arrow.flowPattern));
+  implementation_ = p;
+  return p;
+}
+
+bool ePropertyInfo::isDeclarationNeeded(eScope* scope, const eMemberName* name) const {
+  if (errorFlag()) return false;
+  if (predicateDeclaration_ && eTools::_getMemberInfo(predicateDeclaration_)->getOwnScope() == scope)
+    return false;
+  if (eClassImplementation* implementation = scope ? scope->_isClassImplementation() : nullptr) {
+    if (eFactInfo* fact = implementation->_tryGetFactVariableByName(name->name.symbol);
+        fact && implementsProperty(*fact, this))
+      return false;
+  }
+  return true;
+}
+
+const eMemberDeclaration* ePropertyInfo::makeDeclaration(eScope* scope, const eMemberName* name,
+                                                         eMemberKind kind) {
+  ePredicateInfo* info = _getImplementationPredicateInfo();
+  info->setOwnScope(scope);
+  return mkMemberDeclaration::predicate(info, name, kind, mkTerm::noterm());
+}
+
+void ePropertyInfo::createPredicateDeclaration_IfNeed(const eMemberName* name, eMemberKind kind) {
+  eScope* scope = getOwnScope();
+  if (!isDeclarationNeeded(scope, name)) return;
+  predicateDeclaration_ = makeDeclaration(scope, name, kind);
+  if (eScopeSupport* support = scope->_scopeSupport())
+    support->addMember(predicateDeclaration_);
+  else
+    scope->addMember_withCheck(predicateDeclaration_);
+}
+
+const eMemberDeclaration* ePropertyInfo::_tryCreatePropertyPredicateDeclaration(const eMemberName* name,
+                                                                                eMemberKind kind) {
+  eScope* scope = getOwnScope();
+  if (!isDeclarationNeeded(scope, name)) return nullptr;
+  return makeDeclaration(scope, name, kind);
+}
+
+bool ePropertyInfo::isPropertyForSelector(const eNamedTermInfo& use) const {
+  return use.isFactVariableOrPropertyAssign() ? !isReadOnly_ : isReadOnly_;
+}
+
+bool ePropertyInfo::requiresBoxing(const eTypeExpression* type) {
+  while (is<eTypeExpression::boxtype>(type)) type = as<eTypeExpression::boxtype>(type).type;
+  const eTypeAttributes* attributes = eTypeTools::_tryGet_eTypeAttributes(type);
+  if (!attributes) return false;
+  switch (attributes->runtimeKind) {
+  case reflection::typeKind::signedintegraltype:
+  case reflection::typeKind::unsignedintegraltype:
+    return attributes->sizeInMemory > 4;
+  case reflection::typeKind::floattype:
+    return attributes->sizeInMemory >= 4;
+  default:
+    return false;
+  }
+}
+
+std::pair<const eTypeExpression*, bool> ePropertyInfo::box_GetMaybeUpdatedType() {
+  const eTypeExpression* type = _getType();
+  if (!requiresBoxing(type)) return {type, false};
+  setCallingConvention(eCallingConvention::cc_ravave);
+  return {type, true};
+}
+
+void ePropertyInfo::setCallingConvention(eCallingConvention convention) {
+  if (is<eTypeExpression::arrowtype>(predicateArrowType_))
+    as<eTypeExpression::arrowtype>(predicateArrowType_).info->resetCallingConvention(convention);
+  if (implementation_ && is<eTypeExpression::arrowtype>(implementation_->_getType()))
+    as<eTypeExpression::arrowtype>(implementation_->_getType()).info->resetCallingConvention(convention);
+}
+
+void ePropertyInfo::dumpFields(eInfoDump& out) const {
+  ePredicateInfo::dumpFields(out);
+  out.node("predicatearrowtype_fv", predicateArrowType_);
+  out.node("predicatedeclaration_det", predicateDeclaration_);
+  out.ref("predicateinfo_det", implementation_);
+  out.node("nativearrowtype_det", nativeArrowType_);
+  out.flag("isreadonly", isReadOnly_);
+  out.ref("ropropertyopt", roProperty_);
+  out.flag("inversedflowpropertyexists", inversedFlowPropertyExists_);
+}
+
+} // namespace cvx::compiler::eTree
