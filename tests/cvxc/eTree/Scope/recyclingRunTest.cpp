@@ -1,0 +1,210 @@
+// Recycling through the real driver: a scripted translation stands in for the translator (it
+// makes scopes as the translator will and hands each include to the compiled-file list), the
+// compiler's own seams keep one unit across source files and release each file's region. Three
+// files in one run, two of them including one header: the second takes the header's scopes over
+// (the same objects, the header not read again), the third does not see them, a taken-over scope
+// whose dependency stayed behind reports it, and a file's region is poisoned before the next.
+#include "../../compiler/scratchRun.h"
+#include "cvxc/compiler/compiledFileList/compiledFileList.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/yTree/yTreeUnits.h"
+#include "cvxcgen/parser/inputSourceFile_interface.h"
+#include "platform/textEncoding.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace cvx::compiler::eTree {
+namespace {
+
+std::u16string leaf(const std::u16string& path) {
+  const auto slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+class recyclingSeams final : public PhaseSeams {
+public:
+  // What each translation saw, by file.
+  struct seen {
+    eScope* shape = nullptr;  // the header's interface, as found by name
+    eScope* circle = nullptr; // the header's class, as found by name
+    bool implementationPoisoned = false;
+    std::vector<std::string> reports; // "c<number> <text>"
+  };
+  std::vector<std::u16string> parsed;
+  std::map<std::u16string, seen> byFile;
+  std::map<std::u16string, eScope*> made; // the scopes each translation made, by name
+  eCompilationUnit* unit = nullptr;
+  int headerTranslations = 0;
+
+  // The compiled-file list and the unit's life between files: the compiler's own.
+  void resetFileRoutines() override { real().resetFileRoutines(); }
+  void refreshCompiledFileList() override { real().refreshCompiledFileList(); }
+  void storeRecycleData(CompilationUnit* u, bool ok) override { real().storeRecycleData(u, ok); }
+  bool hasWaitingFiles() override { return real().hasWaitingFiles(); }
+  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
+    return real().tryGetNextFile();
+  }
+  std::u16string originalFileName(const std::u16string& fullName) override {
+    return real().originalFileName(fullName);
+  }
+  void finishCompile1Source(CompilationUnit* u) override { real().finishCompile1Source(u); }
+  void actualizeImplementationsTable(CompilationUnit* u) override { real().actualizeImplementationsTable(u); }
+  bool visibleErroneousScopesArePresent(CompilationUnit* u) override {
+    return real().visibleErroneousScopesArePresent(u);
+  }
+
+  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string) override {
+    source_ = &source;
+    file_ = leaf(source._getFileName());
+    parsed.push_back(file_);
+    static const yTree::ySyntaxTree tree{};
+    return &tree;
+  }
+  bool maybeHasScopeDeclaration(SyntaxTree*) override { return true; }
+  CompilationUnit* createAndTranslate(SyntaxTree*) override {
+    unit = eCompilationUnit::_new(here(1));
+    main_ = file_;
+    translate();
+    return unit;
+  }
+  void translateOnRecycling(SyntaxTree*, CompilationUnit*) override {
+    main_ = file_;
+    translate();
+  }
+  void translateAddition(SyntaxTree*, CompilationUnit*) override { translate(); }
+  // The rest of a file whose translation stopped at an include, once the header is in.
+  bool translateOneConditionalBlock(CompilationUnit*) override {
+    if (!pending_) return false;
+    pending_ = false;
+    finish();
+    return true;
+  }
+
+private:
+  static PhaseSeams& real() { return compilerSeams(); }
+  basicTypes::cursor here(std::uint32_t line, std::uint32_t column = 1) const {
+    return basicTypes::cursor{source_, (line << 12) | column, (line << 12) | (column + 1)};
+  }
+  const eScopeExpr* expr(std::u16string_view name, std::uint32_t line) {
+    return mk_eScopeExpr(eScopeInfo::_new(here(line)), {}, mkName(name), {});
+  }
+  static std::vector<namespacePath> root() {
+    return {mkList<eNamespaceName>({mk_eNamespaceName(basicTypes::cursor{}, mkName(u"\\"))})};
+  }
+
+  // The header declares interface shape and class circle (which refers to class tool of the file
+  // that included the header first); a.cvx declares tool and includes the header; b.cvx includes
+  // it; c.cvx does not.
+  void translate() {
+    seen& s = byFile[file_];
+    if (file_ == u"h.cvh") {
+      ++headerTranslations;
+      regionGuard guard(runRegion());
+      auto* shape = eInterfaceDefinitionScope::_new(expr(u"shape", 2), here(3));
+      unit->addInterfaceDefinition(shape);
+      auto* circle = eClassDeclarationScope::_new(expr(u"circle", 5), mkScopeExprOpt::noscope(), here(6));
+      unit->addClassDeclaration(circle);
+      if (eScope* tool = unit->_lookUpClass_silent(expr(u"tool", 5), root(), root()[0]))
+        circle->support().addDependencyFromScope(tool, here(5, 20));
+      made[u"shape"] = shape;
+      made[u"circle"] = circle;
+      return;
+    }
+    if (previousImplementation_) s.implementationPoisoned = released(previousImplementation_);
+    {
+      regionGuard guard(runRegion());
+      unit->addGlobalClassDeclaration(
+          eClassDeclarationScope::_new(expr(u"_global", 1), mkScopeExprOpt::noscope(), here(1)));
+      if (file_ == u"a.cvx") {
+        auto* tool = eClassDeclarationScope::_new(expr(u"tool", 2), mkScopeExprOpt::noscope(), here(2));
+        unit->addClassDeclaration(tool);
+        made[u"tool"] = tool;
+      }
+    }
+    {
+      regionGuard guard(fileRegion());
+      auto* implementation = eClassImplementationScope::_new(expr(u"main", 8), here(9));
+      unit->addClassImplementation(implementation);
+      previousImplementation_ = reinterpret_cast<const unsigned char*>(implementation);
+    }
+    if (file_ != u"c.cvx") compiledFileList::addIncludeFile(here(4), u"h.cvh", *unit);
+    if (compiledFileList::isNotEmpty()) {
+      pending_ = true; // the header comes first; this file goes on afterwards
+      return;
+    }
+    finish();
+  }
+
+  // Memory of a released region: no longer handed out, and poisoned (filled with the pattern, or
+  // marked for the address sanitizer).
+  static bool released(const unsigned char* address) {
+    if (fileRegion().contains(address)) return false;
+#if defined(__SANITIZE_ADDRESS__)
+    return __asan_address_is_poisoned(address);
+#else
+    return *address == eRegion::poisonByte;
+#endif
+  }
+
+  void finish() {
+    seen& s = byFile[main_];
+    regionGuard guard(runRegion());
+    unit->ensureSetOfProcessedScopeDeclarationIsFull();
+    s.shape = unit->_lookUpInterface(expr(u"shape", 12), root(), root()[0]);
+    s.circle = unit->_lookUpClass(expr(u"circle", 13), root(), root()[0]);
+    for (const auto& m : messageMgr::recordedMessages())
+      s.reports.push_back("c" + std::to_string(m.code) + " " + platform::utf16ToUtf8(m.text) + " @" +
+                          std::to_string(m.position.start >> 12));
+  }
+
+  const basicTypes::sourceFile* source_ = nullptr;
+  std::u16string file_, main_;
+  bool pending_ = false;
+  const unsigned char* previousImplementation_ = nullptr;
+};
+
+TEST(RecyclingRun, TheSecondFileTakesTheHeadersScopesOverAndTheThirdDoesNotSeeThem) {
+  setRegionChecks(true);
+  recyclingSeams seams;
+  {
+    scratchRun run(seams);
+    std::ofstream("h.cvh") << "interface shape\nend interface shape\n";
+    run.run(u"/NOLISTING a.cvx b.cvx c.cvx");
+  }
+  // The header is read once: b.cvx takes its scopes over.
+  EXPECT_EQ(seams.parsed, (std::vector<std::u16string>{u"a.cvx", u"h.cvh", u"b.cvx", u"c.cvx"}));
+  EXPECT_EQ(seams.headerTranslations, 1);
+  const auto& a = seams.byFile[u"a.cvx"];
+  const auto& b = seams.byFile[u"b.cvx"];
+  const auto& c = seams.byFile[u"c.cvx"];
+  EXPECT_EQ(a.shape, seams.made[u"shape"]);
+  EXPECT_EQ(a.circle, seams.made[u"circle"]);
+  EXPECT_TRUE(a.reports.empty()) << a.reports.front();
+  // The same objects, visible again; circle's dependency tool stayed behind with a.cvx.
+  EXPECT_EQ(b.shape, seams.made[u"shape"]);
+  EXPECT_EQ(b.circle, seams.made[u"circle"]);
+  EXPECT_EQ(b.reports, (std::vector<std::string>{"c218 Unknown class 'tool' @5"}));
+  // Without the include the header's scopes stay hidden.
+  EXPECT_EQ(c.shape, nullptr);
+  EXPECT_EQ(c.circle, nullptr);
+  EXPECT_EQ(c.reports, (std::vector<std::string>{"c218 Unknown interface 'shape' @12",
+                                                 "c218 Unknown class 'circle' @13"}));
+  // Each file's region was released, and poisoned, before the next file's translation.
+  EXPECT_TRUE(b.implementationPoisoned);
+  EXPECT_TRUE(c.implementationPoisoned);
+  EXPECT_EQ(static_cast<eScope*>(seams.made[u"shape"])->getRecyclingState(),
+            eScope::recyclingState::rs_processedok);
+  delete seams.unit;
+  fileRegion().release();
+  runRegion().release();
+  messageMgr::reset();
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree
