@@ -6,6 +6,7 @@
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
 #include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
@@ -19,7 +20,12 @@ namespace {
 class wiredSeams final : public PhaseSeams {
 public:
   void resetFileRoutines() override { fileRoutines::reset(); }
-  void refreshCompiledFileList() override { compiledFileList::refresh(); }
+  // Each source file starts with the semantic tree's interface domains in force: the file's
+  // interfaces, its own and those it takes over, are domains of its global class declaration.
+  void refreshCompiledFileList() override {
+    compiledFileList::refresh();
+    eTree::eCompilationUnit::setInterfaceDomainHooks(eTree::eCompilationUnit::standardInterfaceDomainHooks());
+  }
   void storeRecycleData(CompilationUnit* unit, bool declarationsCompiledWithoutErrors) override {
     if (unit) compiledFileList::storeRecycleData(*unit, declarationsCompiledWithoutErrors);
   }

@@ -48,6 +48,10 @@ public:
 
   cursor _getCursor() const { return cursor_; }
   static void setInterfaceDomainHooks(interfaceDomainHooks hooks);
+  // The hooks of the semantic tree: a domain of the interface's declaration name and object type
+  // in the global class, owned by the global class that takes the interface over
+  // (eCompilationUnitDomains.cpp). The compiler's seams install them.
+  static interfaceDomainHooks standardInterfaceDomainHooks();
 
   // --- Registration ------------------------------------------------------------------------------
   // Registers the interface and gives it its domain in the global class declaration (which must

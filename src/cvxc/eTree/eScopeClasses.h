@@ -10,6 +10,7 @@
 #include "cvxc/eTree/Scope/eScope/eScopeBase.h"
 
 #include <optional>
+#include <utility>
 
 namespace cvx::compiler::eTree {
 
@@ -170,7 +171,66 @@ public:
   void _getClauseFamily_nd(eYield<eClauseFamily> yield) const override;
   void _getClause_nd(eYield<const eClause*> yield) const override;
   eFactInfo* _tryGetFactVariableByName(eSymbol name) const override;
-  const eTerm* _tryGetTypeLibraryTerm(const eTypeVariable*) const override { return nullptr; }
+  const eTerm* _tryGetTypeLibraryTerm(const eTypeVariable* variable) const override;
+
+  // --- Data for the later phases (eClassImplementationDataScope.cpp) ------------------------------
+  // The type library an inherited generic class gets for one type argument: made by a generated
+  // function, one of the implementation's own type parameters (position 0.., or noArity when it
+  // is not one of them), or a constant.
+  struct argumentTypeLibrary {
+    enum class Kind : std::uint8_t { atl_function = 1, atl_self, atl_static };
+    Kind kind = Kind::atl_static;
+    ePredicateInfo* function = nullptr;      // atl_function
+    const eTypeVariable* variable = nullptr; // atl_self
+    std::uint32_t position = 0;              // atl_self
+  };
+  // One type argument of an inherited generic class: index 0 is the last argument written.
+  struct genericSubclassArgument {
+    std::uint32_t index;
+    const eTypeExpression* type;
+    argumentTypeLibrary typeLibrary;
+  };
+  using genericSubclassArguments = std::pmr::vector<genericSubclassArgument>;
+  // Records the arguments of every inherited class expression with type arguments whose scope is
+  // a generic class declaration without its error flag.
+  void addGenericSubclassArgumentsAll();
+  // The arguments recorded first for the declaration; an internal error when there are none.
+  const genericSubclassArguments& _getGenericSubclassArguments(eClassDeclaration* declaration) const;
+  // Records the fact variable that holds the type library of the type variable, with the term that
+  // reads it.
+  void addTypeLibraryFact(const eTypeVariable* variable, eFactInfo* fact, eName name);
+  void getTypeLibraryFact_nd(eYield<const eTypeVariable*, const eMemberDeclaration*> yield) const;
+  // The monitor entry of the predicate, made on first registration.
+  eMonitorEntry* _registerMonitorEntry(ePredicateInfo* predicate, const eMemberDeclaration* member);
+  eMonitorEntry* _tryGetMonitorEntry(ePredicateInfo* predicate) const;
+  void _getMonitorEntry_nd(eYield<eMonitorEntry*> yield) const;
+  // Unnamed object-file symbols, one of each per implementation and file, made on first request.
+  cgen::TReferedEntity* _gen_GetObjectClassDescriptorInfoReferedEntity();
+  cgen::TReferedEntity* _gen_GetFunctionGetObjectClassDescriptorInfoReferedEntity();
+  cgen::TReferedEntity* _gen_ThunkInitializationInfoReferedEntity();
+  // Generation data that later phases record and read (no checks: a set replaces).
+  std::pair<bool, bool> hasComplexFactInitializers() const { return complexFactInitializers_; }
+  void hasComplexFactInitializers(std::pair<bool, bool> value) { complexFactInitializers_ = value; }
+  ePredicateInfo* createObjectPredicateInfo() const { return createObjectPredicate_; }
+  void createObjectPredicateInfo(ePredicateInfo* p) { createObjectPredicate_ = p; }
+  std::optional<std::pair<ePredicateInfo*, bool>> finalizePredicateInfo() const { return finalizePredicate_; }
+  void finalizePredicateInfo(std::optional<std::pair<ePredicateInfo*, bool>> p) { finalizePredicate_ = p; }
+  ePredicateInfo* objectInitializationPredicateInfo() const { return objectInitialization_; }
+  void objectInitializationPredicateInfo(ePredicateInfo* p) { objectInitialization_ = p; }
+  ePredicateInfo* classInitializationPredicateInfo() const { return classInitialization_; }
+  void classInitializationPredicateInfo(ePredicateInfo* p) { classInitialization_ = p; }
+  std::uint32_t objectSize() const { return objectsize_; }
+  void objectSize(std::uint32_t bytes) { objectsize_ = bytes; }
+  const eMemberDeclaration* objectTypelibInitalizer_declaration() const { return typelibInitializer_; }
+  void objectTypelibInitalizer_declaration(const eMemberDeclaration* d) { typelibInitializer_ = d; }
+  const eMemberDeclaration* leaveGuardedMonitorPredicate() const { return leaveGuarded_; }
+  void leaveGuardedMonitorPredicate(const eMemberDeclaration* d) { leaveGuarded_ = d; }
+  const eMemberDeclaration* closeMonitorPredicate() const { return closeMonitor_; }
+  void closeMonitorPredicate(const eMemberDeclaration* d) { closeMonitor_ = d; }
+  const eMemberDeclaration* monitorCriticalRegion() const { return criticalRegion_; }
+  void monitorCriticalRegion(const eMemberDeclaration* d) { criticalRegion_ = d; }
+  const eMemberDeclaration* evaluateGuardsPredicate() const { return evaluateGuards_; }
+  void evaluateGuardsPredicate(const eMemberDeclaration* d) { evaluateGuards_ = d; }
 
   declSubstList _lookUpDS_internal(typeSubstitution* t, const lookUpIdent& i) override;
   void registerPredicateOrPropertryFromInterface(const eMemberDeclaration*) override {}
@@ -192,6 +252,35 @@ private:
   std::pmr::vector<eClauseFamily> clausefamily_;
   bool useschildthis_ = false;
   eClassDeclarationScope* declaration_ = nullptr;
+
+  argumentTypeLibrary typeLibraryOf(std::uint32_t index, const eTypeExpression* type,
+                                    eClassDeclaration* declaration, const genericSubclassArguments& earlier);
+  ePredicateInfo* makeTypeLibraryFunction(const eTypeExpression* type, eSymbol name);
+  std::uint32_t parameterPosition(const eTypeVariable* variable) const;
+
+  // In the implementation's region, as the implementation itself.
+  std::pmr::vector<std::pair<eClassDeclaration*, genericSubclassArguments*>> genericsubclass_;
+  struct typeLibraryFact {
+    const eTypeVariable* variable;
+    const eMemberDeclaration* declaration;
+    const eTerm* term;
+  };
+  std::pmr::vector<typeLibraryFact> typelibraryfact_;
+  std::pmr::vector<std::pair<ePredicateInfo*, eMonitorEntry*>> monitorentries_; // in registration order
+  cgen::TReferedEntity* objectClassDescriptorInfo_ = nullptr;
+  cgen::TReferedEntity* functionGetObjectClassDescriptorInfo_ = nullptr;
+  cgen::TReferedEntity* thunkInitializationInfo_ = nullptr;
+  std::pair<bool, bool> complexFactInitializers_{false, false};
+  ePredicateInfo* createObjectPredicate_ = nullptr;
+  std::optional<std::pair<ePredicateInfo*, bool>> finalizePredicate_;
+  ePredicateInfo* objectInitialization_ = nullptr;
+  ePredicateInfo* classInitialization_ = nullptr;
+  std::uint32_t objectsize_ = 0;
+  const eMemberDeclaration* typelibInitializer_ = nullptr;
+  const eMemberDeclaration* leaveGuarded_ = nullptr;
+  const eMemberDeclaration* closeMonitor_ = nullptr;
+  const eMemberDeclaration* criticalRegion_ = nullptr;
+  const eMemberDeclaration* evaluateGuards_ = nullptr;
 };
 
 } // namespace cvx::compiler::eTree

@@ -35,6 +35,10 @@ public:
     eScope* circle = nullptr; // the header's class, as found by name
     bool implementationPoisoned = false;
     std::vector<std::string> reports; // "c<number> <text>"
+    // The domain named shape in the file's global class, and the class that owns it.
+    const eMemberDeclaration* shapeDomain = nullptr;
+    eScope* shapeDomainOwner = nullptr;
+    eScope* global = nullptr;
   };
   std::vector<std::u16string> parsed;
   std::map<std::u16string, seen> byFile;
@@ -158,6 +162,13 @@ private:
     unit->ensureSetOfProcessedScopeDeclarationIsFull();
     s.shape = unit->_lookUpInterface(expr(u"shape", 12), root(), root()[0]);
     s.circle = unit->_lookUpClass(expr(u"circle", 13), root(), root()[0]);
+    s.global = unit->_getGlobalClassDeclaration();
+    const eScope::lookUpIdent domain{runtime::InsertSymbol(u"shape"), noArity, eScope::lookUpKind::domain(),
+                                     eScope::reportError::silent()};
+    if (const auto found = s.global->_lookUp_inScopeOnly(domain); found.size() == 1) {
+      s.shapeDomain = found[0];
+      s.shapeDomainOwner = found[0]->info->getOwnScope();
+    }
     for (const auto& m : messageMgr::recordedMessages())
       s.reports.push_back("c" + std::to_string(m.code) + " " + platform::utf16ToUtf8(m.text) + " @" +
                           std::to_string(m.position.start >> 12));
@@ -200,6 +211,16 @@ TEST(RecyclingRun, TheSecondFileTakesTheHeadersScopesOverAndTheThirdDoesNotSeeTh
   EXPECT_TRUE(c.implementationPoisoned);
   EXPECT_EQ(static_cast<eScope*>(seams.made[u"shape"])->getRecyclingState(),
             eScope::recyclingState::rs_processedok);
+  // The interface's domain belongs to the global class of each file that sees the interface.
+  const eMemberDeclaration* domain = seams.made[u"shape"]->_isInterfaceDefinition()->_tryGetInterfaceDomain();
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(a.shapeDomain, domain);
+  EXPECT_EQ(a.shapeDomainOwner, a.global);
+  EXPECT_EQ(b.shapeDomain, domain);
+  EXPECT_EQ(b.shapeDomainOwner, b.global);
+  EXPECT_NE(b.global, a.global);
+  EXPECT_EQ(c.shapeDomain, nullptr);
+  eCompilationUnit::setInterfaceDomainHooks({});
   delete seams.unit;
   fileRegion().release();
   runRegion().release();

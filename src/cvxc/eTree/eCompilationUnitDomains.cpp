@@ -1,0 +1,55 @@
+// The interface domains of the compilation unit: every interface is also a domain of the current
+// file's global class declaration, named by the interface's declaration name (its namespace path
+// and name) and typed as the interface's object type over its parameters. A taken-over interface
+// brings its domain to the new file's global class.
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+namespace {
+
+// The namespace prefix of a declaration name: each name of the path followed by a backslash; a
+// path that starts at the root namespace gives one backslash for the root.
+std::u16string declarationPrefix(eList<eNamespaceName> path) {
+  std::u16string text;
+  std::uint32_t first = 0;
+  if (!path.empty() && std::u16string_view(path[0]->name.symbol) == u"\\") {
+    text = u"\\";
+    first = 1;
+  }
+  for (std::uint32_t i = first; i < path.size(); ++i) text += std::u16string(path[i]->name.symbol) + u"\\";
+  return text;
+}
+
+const eMemberDeclaration* makeInterfaceDomain(eInterfaceDefinition* interface, eClassDeclaration* global) {
+  regionGuard guard(runRegion());
+  const std::u16string prefix = declarationPrefix(interface->eNamespace());
+  const eName name = prefix.empty() ? eName{interface->name(), interface->originalName()}
+                                    : mkName(prefix + std::u16string(interface->name()));
+  const eList<eTypeVariable> parameters = interface->parameterList();
+  std::vector<const eTypeExpression*> arguments;
+  for (const eTypeVariable* parameter : parameters)
+    arguments.push_back(mkTypeExpression::typevariable(parameter));
+  const eTypeExpression* type = mkTypeExpression::objecttype(
+      interface, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)));
+  eDomainInfo* info =
+      eDomainInfo::_new(interface->_getCursor(), static_cast<std::int32_t>(interface->arity()),
+                        currentRegion().copyText(interface->_message()), global, type);
+  info->setSynonymType(type);
+  return mkMemberDeclaration::domain(info, mk_eMemberName(name), parameters);
+}
+
+void adoptInterfaceDomain(const eMemberDeclaration* domain, eClassDeclaration* global) {
+  domain->info->setOwnScope(global);
+}
+
+} // namespace
+
+eCompilationUnit::interfaceDomainHooks eCompilationUnit::standardInterfaceDomainHooks() {
+  return {makeInterfaceDomain, adoptInterfaceDomain};
+}
+
+} // namespace cvx::compiler::eTree
