@@ -1,7 +1,9 @@
 // Class declarations: the construction interface and what it answers for the class (supported
 // interfaces, monitor kind, members reached through it), and the object class's symbols.
+#include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
 namespace cvx::compiler::eTree {
@@ -38,6 +40,42 @@ const eTypeExpression* eClassDeclarationScope::_tryGetFormalConstructionType() c
   const eScopeExpr* e = constructionExpr();
   eScope* scope = e ? e->info->_tryGetScope() : nullptr;
   return scope ? mkTypeExpression::objecttype(scope, e->parameters) : nullptr;
+}
+
+const eTypeExpression* eClassDeclarationScope::_tryGetConstructionType(eList<eTypeExpression> arguments) {
+  const eTypeExpression* formal = _tryGetFormalConstructionType();
+  if (!formal) return nullptr;
+  return support()._getTypeSubstitution(arguments)->_substitute(formal);
+}
+
+const eScopeExpr* eClassDeclarationScope::_tryGetConstructionInterface(eList<eTypeExpression> arguments) {
+  const eScopeExpr* construction = constructionExpr();
+  if (!construction || _scopeErrorFlag()) return nullptr;
+  typeSubstitution* substitution = support()._getTypeSubstitution(arguments);
+  return mk_eScopeExpr(construction->info, construction->namespacePath, construction->name,
+                       substitution->_substitute_list(construction->parameters));
+}
+
+namespace {
+[[noreturn]] void noConstructionInterface() {
+  raiseScopeInternalError(eClassDeclarationScope::classNameText, u"mustGetConstruction",
+                          u"No Construction Interface");
+}
+} // namespace
+
+const eTypeExpression* eClassDeclarationScope::_getFormalConstructionType() const {
+  if (const eTypeExpression* type = _tryGetFormalConstructionType()) return type;
+  noConstructionInterface();
+}
+
+const eTypeExpression* eClassDeclarationScope::_getConstructionType(eList<eTypeExpression> arguments) {
+  if (const eTypeExpression* type = _tryGetConstructionType(arguments)) return type;
+  noConstructionInterface();
+}
+
+const eScopeExpr* eClassDeclarationScope::_getConstructionInterface(eList<eTypeExpression> arguments) {
+  if (const eScopeExpr* e = _tryGetConstructionInterface(arguments)) return e;
+  noConstructionInterface();
 }
 
 std::optional<eMemberKind> eClassDeclarationScope::_tryGetMonitorKind() const {

@@ -84,6 +84,14 @@ public:
   // The construction interface's definition once resolved, else null.
   eInterfaceDefinition* _tryGetConstructionInterfaceDefinition() const;
   const eTypeExpression* _tryGetFormalConstructionType() const;
+  // The construction type and interface for type arguments of the class: the class's parameters
+  // replaced by the arguments; none for a module class (and no interface for a class with its
+  // error flag). The _get forms raise "No Construction Interface" where the _try forms give none.
+  const eTypeExpression* _tryGetConstructionType(eList<eTypeExpression> arguments);
+  const eScopeExpr* _tryGetConstructionInterface(eList<eTypeExpression> arguments);
+  const eTypeExpression* _getFormalConstructionType() const;
+  const eTypeExpression* _getConstructionType(eList<eTypeExpression> arguments);
+  const eScopeExpr* _getConstructionInterface(eList<eTypeExpression> arguments);
   void exportImportFlag(exportImport flag) { exportImportFlag_ = flag; }
   exportImport exportImportFlag() const { return exportImportFlag_; }
   // Whether the class makes objects of the interface or of one it supports.

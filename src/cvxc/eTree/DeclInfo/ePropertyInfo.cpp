@@ -15,15 +15,6 @@ namespace cvx::compiler::eTree {
 
 namespace {
 
-// Whether the fact variable implements the property (known once the fact information records
-// the properties it implements).
-template <class Fact> bool implementsProperty(const Fact& fact, const ePropertyInfo* property) {
-  if constexpr (requires { fact.isPropertyImplementation(property); })
-    return fact.isPropertyImplementation(property);
-  else
-    return false;
-}
-
 // A copy of a type whose information objects may change later (an arrow type's calling
 // convention): a fresh arrow node with a copy of its information; other types are immutable here.
 const eTypeExpression* copyType(const eTypeExpression* type) {
@@ -139,7 +130,7 @@ bool ePropertyInfo::isDeclarationNeeded(eScope* scope, const eMemberName* name) 
     return false;
   if (eClassImplementation* implementation = scope ? scope->_isClassImplementation() : nullptr) {
     if (eFactInfo* fact = implementation->_tryGetFactVariableByName(name->name.symbol);
-        fact && implementsProperty(*fact, this))
+        fact && fact->isPropertyImplementation(this))
       return false;
   }
   return true;

@@ -264,3 +264,26 @@ TEST_F(propertyTest, AFactVariableOfTheImplementationIsFoundByName) {
 
 } // namespace
 } // namespace cvx::compiler::eTree::testing
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+TEST_F(propertyTest, AFactVariableImplementingThePropertyTakesTheDeclarationsPlace) {
+  auto* impl = implementation(u"c");
+  ePropertyInfo* get = ePropertyInfo::_new(at(42, 5), u"p", impl, integerType(), out());
+  ePropertyInfo* other = ePropertyInfo::_new(at(43, 5), u"p", impl, integerType(), in());
+  auto* fact = eFactInfo::_new_FactVariable(at(44, 1), 0, u"p", impl, integerType(), mkTerm::noterm(),
+                                            eMemberKind::objectmember);
+  impl->support().addMember(
+      mkMemberDeclaration::factvariable(fact, mk_eMemberName(mkName(u"p")), eMemberKind::objectmember));
+  fact->setPropertyImplementation_withClauseOpt(get, typeSubstitution::null(), nullptr);
+  const eMemberName* name = mk_eMemberName(mkName(u"p"));
+  EXPECT_EQ(get->_tryCreatePropertyPredicateDeclaration(name, eMemberKind::objectmember), nullptr);
+  get->createPredicateDeclaration_IfNeed(name, eMemberKind::objectmember);
+  EXPECT_EQ(get->_tryGetPredicateDeclaration(), nullptr);
+  // The fact variable implements only the get accessor: the set accessor gets its declaration.
+  EXPECT_NE(other->_tryCreatePropertyPredicateDeclaration(name, eMemberKind::objectmember), nullptr);
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

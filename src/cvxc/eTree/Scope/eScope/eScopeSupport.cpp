@@ -231,8 +231,47 @@ void eScopeSupport::addOpenedNamespace(eList<eNamespaceName> path) {
   openednamespaces_.insert(openednamespaces_.begin(), path);
 }
 
+void eScopeSupport::updateOpenedScopeList(const scopeExprUpdate& update) {
+  for (const eScopeExpr*& e : openedscope_) e = update(e);
+}
+
+std::vector<const eScopeExpr*> eScopeSupport::_getOpenedScopeList() const {
+  return {openedscope_.begin(), openedscope_.end()};
+}
+
 void eScopeSupport::addSupportedInterface(const eScopeExpr* scope) {
   supportedinterface_.push_back(scope);
+}
+
+void eScopeSupport::updateSupportedInterfaceList(const scopeExprUpdate& update) {
+  for (const eScopeExpr*& e : supportedinterface_) e = update(e);
+}
+
+std::vector<const eScopeExpr*> eScopeSupport::_getSupportedInterfaceList() const {
+  return {supportedinterface_.begin(), supportedinterface_.end()};
+}
+
+std::vector<eScope*> eScopeSupport::_getSupportedInterfaceScopeList() const {
+  std::vector<eScope*> scopes;
+  _getSupportedInterfaceScope_nd_base([&](eScope* s) {
+    scopes.push_back(s);
+    return true;
+  });
+  return scopes;
+}
+
+bool eScopeSupport::isFirstBranchSupportedInterface(eScope* interface) const {
+  std::unordered_set<const eScopeSupport*> seen;
+  for (const eScopeSupport* at = this; at && seen.insert(at).second;) {
+    if (at->supportedinterface_.empty()) return false;
+    eScope* first = at->supportedinterface_.front()->info->_tryGetScope();
+    if (!first)
+      raiseScopeInternalError(classNameText, u"isFirstBranchSupportedInterface",
+                              u"Supported interface not resolved: " + at->child_->_message());
+    if (first == interface) return true;
+    at = first->_scopeSupport();
+  }
+  return false;
 }
 
 void eScopeSupport::_getSupportedInterface_nd(eYield<const eScopeExpr*> yield) const {

@@ -12,6 +12,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/attribute/attribute.h"
 
+#include <functional>
 #include <memory_resource>
 #include <string>
 
@@ -122,7 +123,19 @@ public:
   void _getOpenedScope_nd(eYield<const eScopeExpr*> yield) const;
   void addOpenedNamespace(eList<eNamespaceName> path);
   const std::pmr::vector<eList<eNamespaceName>>& _getNamespaceContext() const { return openednamespaces_; }
+  // Replaces every opened scope (supported interface) by its image, keeping the order.
+  using scopeExprUpdate = std::function<const eScopeExpr*(const eScopeExpr*)>;
+  void updateOpenedScopeList(const scopeExprUpdate& update);
+  std::vector<const eScopeExpr*> _getOpenedScopeList() const;
   void addSupportedInterface(const eScopeExpr* scope);
+  void updateSupportedInterfaceList(const scopeExprUpdate& update);
+  std::vector<const eScopeExpr*> _getSupportedInterfaceList() const;
+  std::vector<eScope*> _getSupportedInterfaceScopeList() const;
+  // Whether the interface lies on the chain of first supported interfaces (each interface's first
+  // entry, which must be resolved); a chain that comes back to a scope ends there.
+  bool isFirstBranchSupportedInterface(eScope* interface) const;
+  // Whether the other scope is this very scope.
+  bool isSameObjectType(eScope* other) const { return other == child_; }
   void _getSupportedInterface_nd(eYield<const eScopeExpr*> yield) const;
   void _getSupportedInterfaceScope_nd_base(eYield<eScope*> yield) const;
   void _getImmediateSupportedFormalType_nd_base(eYield<const eTypeExpression*> yield) const;
