@@ -13,6 +13,7 @@ namespace cvx::compiler::eTree {
 eClassImplementationScope::eClassImplementationScope(const eScopeExpr* scope, const cursor& endCursor)
     : eScopeBase(scope, endCursor, false), inheritedclass_(support().memory()),
       resolution_(support().memory()), delegation_(support().memory()), clausefamily_(support().memory()),
+      supportedpredicate_(support().memory()), supportedpredicateclause_(support().memory()),
       genericsubclass_(support().memory()), typelibraryfact_(support().memory()),
       monitorentries_(support().memory()) {}
 

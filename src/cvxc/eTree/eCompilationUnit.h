@@ -136,6 +136,10 @@ public:
   std::vector<recyclableScope*> _getClassDeclarationNew_nd() override;
   void refreshRecycledScope(recyclableScope* scope) override;
 
+  // The scopes in order of registration with their state, members and dependencies
+  // (eCompilationUnitDump.cpp).
+  std::u16string _dump() const;
+
   static constexpr std::u16string_view classNameText = u"eTree/eCompilationUnit";
 
 private:

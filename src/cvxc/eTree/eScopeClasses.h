@@ -181,6 +181,44 @@ public:
   eFactInfo* _tryGetFactVariableByName(eSymbol name) const override;
   const eTerm* _tryGetTypeLibraryTerm(const eTypeVariable* variable) const override;
 
+  // --- Supported interface predicates (eClassImplementationPredicatesScope.cpp) --------------------
+  // How the class provides an interface predicate (or the predicate implementing an interface
+  // property): implemented with a local copy of its information, or inherited from a class under
+  // its own name or through a resolution naming another member.
+  struct supportedPredicateAttributes {
+    enum class Kind : std::uint8_t { implemented = 1, inherited };
+    Kind kind;
+    ePredicateInfo* local = nullptr;                // implemented
+    eClassDeclaration* from = nullptr;              // inherited
+    const eMemberDeclaration* resolvedTo = nullptr; // inherited through a resolution; null: original
+  };
+  // The first record for a predicate stays; retired predicates get none.
+  void addSupportedPredicate_Implemented(const eMemberDeclaration* member);
+  void addSupportedPredicate_Inherited(const eMemberDeclaration* member, eClassDeclaration* from);
+  void addSupportedPredicate_InheritedByResolution(const eMemberDeclaration* member, eClassDeclaration* from,
+                                                   const eMemberDeclaration* resolution);
+  // The record of the predicate (the same original predicate information), or nothing.
+  const supportedPredicateAttributes* _tryGetSupportedPredicateAttributes(ePredicateInfo* predicate) const;
+  bool isSupportedPredicateImplemented(ePredicateInfo* predicate) const;
+  // For an inherited predicate: the class and the predicate that provides it.
+  std::optional<std::pair<eClassDeclaration*, ePredicateInfo*>>
+  tryGetInheritedPredicateProperties(ePredicateInfo* predicate) const;
+  void getInheritedSupportedPredicate_nd(eYield<ePredicateInfo*, eClassDeclaration*> yield) const;
+  // For an implemented predicate: the symbol of its local copy, or the local copy; the internal
+  // exception "Implemented interface predicate not found: <predicate>" otherwise.
+  cgen::TReferedEntity* _getImplementedSupportedPredicateReferedEntity(ePredicateInfo* predicate) const;
+  ePredicateInfo* _getInfoForImplementedInterfacePredicate(const eMemberDeclaration* member) const;
+  // Brings every local copy up to date with its interface predicate.
+  void gen_PrepareInfoForImplementedInterfacePredicates();
+  // The first clause of an implemented member: kept here for interface predicates (by their
+  // original information), in the member information otherwise.
+  void setSupportedPredicateHaveClause(const eMemberDeclaration* member, eClauseInfo* clause);
+  eClauseInfo* _tryGetSupportedPredicateFirstClause(const eMemberDeclaration* member) const;
+  void registerFirstClauseForMemberImplementation(const eMemberDeclaration* member, eClauseInfo* clause);
+  eClauseInfo* _tryGetImplementedMemberFirstClause(const eMemberDeclaration* member) const;
+  // Whether a fact variable of the name implements the property.
+  bool isPropertyImplementedByFact(ePropertyInfo* property, eSymbol name) const;
+
   // --- Data for the later phases (eClassImplementationDataScope.cpp) ------------------------------
   // The type library an inherited generic class gets for one type argument: made by a generated
   // function, one of the implementation's own type parameters (position 0.., or noArity when it
@@ -260,6 +298,15 @@ private:
   std::pmr::vector<eClauseFamily> clausefamily_;
   bool useschildthis_ = false;
   eClassDeclarationScope* declaration_ = nullptr;
+
+  struct supportedPredicate {
+    ePredicateInfo* predicate;
+    supportedPredicateAttributes attributes;
+  };
+  void addSupportedPredicate(const eMemberDeclaration* member, supportedPredicateAttributes attributes);
+  std::pmr::vector<supportedPredicate> supportedpredicate_;
+  std::pmr::vector<std::pair<const eMemberInfo*, eClauseInfo*>>
+      supportedpredicateclause_; // by original information
 
   argumentTypeLibrary typeLibraryOf(std::uint32_t index, const eTypeExpression* type,
                                     eClassDeclaration* declaration, const genericSubclassArguments& earlier);

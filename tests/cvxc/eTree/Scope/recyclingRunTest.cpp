@@ -13,6 +13,7 @@
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "platform/textEncoding.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #if defined(__SANITIZE_ADDRESS__)
@@ -221,10 +222,36 @@ TEST(RecyclingRun, TheSecondFileTakesTheHeadersScopesOverAndTheThirdDoesNotSeeTh
   EXPECT_NE(b.global, a.global);
   EXPECT_EQ(c.shapeDomain, nullptr);
   eCompilationUnit::setInterfaceDomainHooks({});
+  // The unit as it stands after the run; another process writes the same text.
+  const std::u16string dump = seams.unit->_dump();
+  EXPECT_NE(dump.find(u"interface shape hidden recorded\n"), std::u16string::npos)
+      << platform::utf16ToUtf8(dump);
+  EXPECT_NE(dump.find(u"class circle hidden recorded\n  depends on tool\n"), std::u16string::npos);
+  if (const char* file = std::getenv("CVX_UNIT_DUMP_FILE"))
+    std::ofstream(file) << platform::utf16ToUtf8(dump);
   delete seams.unit;
   fileRegion().release();
   runRegion().release();
   messageMgr::reset();
+}
+
+TEST(RecyclingRun, TwoProcessesWriteTheSameUnit) {
+  // The run above in two processes of this test program: addresses differ between them, so any
+  // order that followed addresses would show.
+  const std::filesystem::path directory = std::filesystem::temp_directory_path();
+  const std::string stem = "cvx-unit-dump-" + std::to_string(platform::getCurrentProcessId()) + "-";
+  std::vector<std::string> dumps;
+  for (int process = 0; process < 2; ++process) {
+    const std::filesystem::path file = directory / (stem + std::to_string(process));
+    const std::string command = "CVX_UNIT_DUMP_FILE=" + file.string() + " /proc/" +
+                                std::to_string(platform::getCurrentProcessId()) +
+                                "/exe --gtest_filter=RecyclingRun.TheSecondFile* >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    dumps.push_back(scratchRun::read(file.string().c_str()));
+    std::filesystem::remove(file);
+  }
+  EXPECT_FALSE(dumps[0].empty());
+  EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 } // namespace
