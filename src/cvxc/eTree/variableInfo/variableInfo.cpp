@@ -4,7 +4,9 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
@@ -131,6 +133,106 @@ void variableInfo::setOriginalNameAndCursor_IfNeed(eText name, const cursor& pos
 
 void variableInfo::deb_updateDeletedVariable(const eTerm* term) {
   if (_needs2DebugInfo() && !valueOpt) valueOpt = term;
+}
+
+namespace {
+// The information of the member the functor names, or nullptr.
+eMemberInfo* functorMember(const eFunctor* functor) {
+  if (!functor || !functor->info) return nullptr;
+  const eMemberDeclaration* declaration = functor->info->_tryGetMemberDeclaration();
+  return declaration ? eTools::_getMemberInfo(declaration) : nullptr;
+}
+} // namespace
+
+eVariableInfo* variableInfo::_tryGetBaseArgumentInfoForCompoundSubterm(const eLocation* location,
+                                                                       subTermKind kind) {
+  // A chain of components outwards; a loop, no recursion, however deep the nesting.
+  while (location) {
+    if (is<eLocation::argument>(location)) return location->info;
+    if (!is<eLocation::functorcomponent>(location)) return nullptr;
+    const auto& component = as<eLocation::functorcomponent>(location);
+    const eMemberDeclaration* declaration = component.functor && component.functor->info
+                                                ? component.functor->info->_tryGetMemberDeclaration()
+                                                : nullptr;
+    if (!declaration || !is<eMemberDeclaration::functor>(declaration)) return nullptr;
+    if (!isSubtermKindForFunctor(kind, *static_cast<const eFunctorInfo*>(declaration->info))) return nullptr;
+    location = component.parent;
+  }
+  return nullptr;
+}
+
+bool variableInfo::isSubtermKindForFunctor(subTermKind kind, const eFunctorInfo& functor) {
+  switch (kind) {
+  case subTermKind::sbt_any:
+    return true;
+  case subTermKind::sbt_withfunctor:
+    return functor.hasFunctorValue();
+  case subTermKind::sbt_withoutfunctor:
+    return !functor.hasFunctorValue() && !functor.isUnionComponent();
+  }
+  return false;
+}
+
+bool variableInfo::sameFunctors_byInfo(const eFunctor* a, const eFunctor* b) {
+  const eMemberInfo* first = functorMember(a);
+  return first && first == functorMember(b);
+}
+
+void variableInfo::registerFunctorComponentField(variableInfo* field, variableInfo* compound,
+                                                 const eFunctor* functor) {
+  const eMemberDeclaration* declaration = functor->info->_getMemberDeclaration();
+  auto* functorInfo = static_cast<eFunctorInfo*>(eTools::_getMemberInfo(declaration));
+  compound->_getDebugInfo()->addFunctorComponentField(variableInfo_deb::componentField{field, functorInfo});
+}
+
+void variableInfo::deb_maybeSetFunctorComponentInfo_onBinding(const eLocation* location) {
+  if (!compilerState::isDebugFull()) return;
+  variableInfo_deb* debug = _needs2DebugInfo();
+  if (!debug) return;
+  const bool isComponent = is<eLocation::functorcomponent>(location);
+  if (eVariableInfo* argument = _tryGetBaseArgumentInfoForCompoundSubterm(location, subTermKind::sbt_any)) {
+    debug->functorComponentInfoOpt(
+        variableInfo_deb::functorComponentInfo{location, argument->_getVariableInfo()});
+    if (isComponent) {
+      const auto& component = as<eLocation::functorcomponent>(location);
+      registerFunctorComponentField(this, eTools::_getVariableInfo(component.parent), component.functor);
+    }
+    return;
+  }
+  if (!isComponent) return;
+  const auto& component = as<eLocation::functorcomponent>(location);
+  variableInfo* compound = eTools::_getVariableInfo(component.parent);
+  if (!compound->_needs2DebugInfo() || compound->isRemovedByOptimization) return;
+  debug->functorComponentInfoOpt(variableInfo_deb::functorComponentInfo{location, nullptr});
+  registerFunctorComponentField(this, compound, component.functor);
+}
+
+bool variableInfo::deb_canBeShownInClauseHead() const {
+  return !deb_isDisabledInHead && _needs2DebugInfo() && deb_canBeShownInClauseHead2();
+}
+
+bool variableInfo::deb_canBeShownInClauseHead2() const {
+  if (sameAsLocation_ && is<eLocation::argument>(sameAsLocation_))
+    return !sameAsLocation_->info->_getVariableInfo()->isOutputArgument;
+  if (valueOpt && is<eTerm::location>(valueOpt))
+    if (eVariableInfo* argument = _tryGetBaseArgumentInfoForCompoundSubterm(
+            as<eTerm::location>(valueOpt).where, subTermKind::sbt_withoutfunctor))
+      return !argument->_getVariableInfo()->isOutputArgument;
+  const variableInfo_deb* debug = _needs2DebugInfo();
+  const auto component = debug ? debug->functorComponentInfoOpt() : std::nullopt;
+  if (!component || !component->argument || component->argument->isOutputArgument) return false;
+  const eVariableInfo* argument =
+      _tryGetBaseArgumentInfoForCompoundSubterm(component->location, subTermKind::sbt_withoutfunctor);
+  return argument && argument->_getVariableInfo() == component->argument;
+}
+
+bool variableInfo::deb_isCompoundSubtermMatch(const eLocation* location, const eFunctor* functor) const {
+  if (!valueOpt || !is<eTerm::location>(valueOpt)) return false;
+  const eLocation* where = as<eTerm::location>(valueOpt).where;
+  if (!is<eLocation::functorcomponent>(where)) return false;
+  const auto& component = as<eLocation::functorcomponent>(where);
+  return sameFunctors_byInfo(functor, component.functor) &&
+         eTools::isEqual_eLocation(component.parent, location);
 }
 
 void variableInfo::dumpFields(eInfoDump& out) const {

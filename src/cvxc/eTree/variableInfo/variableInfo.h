@@ -51,6 +51,25 @@ public:
   void _getUsageList(eTree::eYield<eTree::eVariableInfo*> yield) const;
   void setOriginalNameAndCursor_IfNeed(eTree::eText name, const eTree::cursor& position);
   void deb_updateDeletedVariable(const eTree::eTerm* term);
+  // A binding of the variable at the location was registered: with full debug information, a
+  // variable bound to a component of a compound term records where it lies (the argument that
+  // contains it), and the compound's variable lists it as one of its component fields.
+  void deb_maybeSetFunctorComponentInfo_onBinding(const eTree::eLocation* location);
+  // The debugger may show the variable in the clause head: it lies in (a component of) an input
+  // argument.
+  bool deb_canBeShownInClauseHead() const;
+  // Called by no pass; it answers true whatever the variable's state.
+  bool deb_isRemovedCompoundSubterm() const { return true; }
+  // The deleted variable stood for a component, made with the functor, of the compound at the
+  // location.
+  bool deb_isCompoundSubtermMatch(const eTree::eLocation* location, const eTree::eFunctor* functor) const;
+  // Walks from the location outwards through components of functors of the kind to an argument;
+  // its occurrence, or nullptr.
+  static eTree::eVariableInfo* _tryGetBaseArgumentInfoForCompoundSubterm(const eTree::eLocation* location,
+                                                                         subTermKind kind);
+  static bool isSubtermKindForFunctor(subTermKind kind, const eTree::eFunctorInfo& functor);
+  // Both functors name the same member.
+  static bool sameFunctors_byInfo(const eTree::eFunctor* a, const eTree::eFunctor* b);
 
   eTree::eSymbol name() const { return name_; }
   variableKind getVariableKind() const { return kind_; }
@@ -74,6 +93,10 @@ public:
   void dumpFields(eTree::eInfoDump& out) const override;
 
 private:
+  static void registerFunctorComponentField(variableInfo* field, variableInfo* compound,
+                                            const eTree::eFunctor* functor);
+  bool deb_canBeShownInClauseHead2() const;
+
   struct usageCell {
     eTree::eVariableInfo* occurrence;
     usageCell* next;
