@@ -76,14 +76,20 @@ const eClause* buildClause(const names& n, std::uint32_t line) {
                     mkTerm::noterm(), body);
 }
 
-// A rewriting pass's copy: every node rebuilt with a fresh information object from new_info.
+// A rewriting pass's copy: every node rebuilt with a fresh information object from new_info. The
+// work stacks are kept from one term to the next, as a pass keeps its walker.
+struct frame {
+  const eTerm* term;
+  bool expanded;
+};
+std::vector<const eTerm*> done;
+std::vector<frame> stack;
+std::vector<const eTerm*> arguments;
+
 const eTerm* copyTerm(const eTerm* t) {
-  std::vector<const eTerm*> done;
-  struct frame {
-    const eTerm* term;
-    bool expanded;
-  };
-  std::vector<frame> stack{{t, false}};
+  done.clear();
+  stack.clear();
+  stack.push_back({t, false});
   while (!stack.empty()) {
     frame f = stack.back();
     stack.pop_back();
@@ -125,7 +131,7 @@ const eTerm* copyTerm(const eTerm* t) {
         const auto& a = as<eTerm::termapplication>(f.term);
         const eTerm* applied = done.back();
         done.pop_back();
-        std::vector<const eTerm*> arguments(done.end() - a.arguments.size(), done.end());
+        arguments.assign(done.end() - a.arguments.size(), done.end());
         done.resize(done.size() - a.arguments.size());
         done.push_back(mkTerm::termapplication(eApplicationInfo::_new_info(*a.info), applied,
                                                mkList<eTerm>(std::span<const eTerm* const>(arguments))));
@@ -154,11 +160,12 @@ const eTerm* copyTerm(const eTerm* t) {
 }
 
 const eClause* copyClause(const eClause* c) {
-  std::vector<const eTerm*> arguments;
-  for (const eTerm* a : c->arguments) arguments.push_back(copyTerm(a));
+  static std::vector<const eTerm*> head;
+  head.clear();
+  for (const eTerm* a : c->arguments) head.push_back(copyTerm(a));
   return mk_eClause(eClauseInfo::_new_info(*c->info),
                     mk_eClauseName(eBaseInfo::_new_info(*c->name->info), c->name->name),
-                    mkList<eTerm>(std::span<const eTerm* const>(arguments)), c->result, copyTerm(c->body));
+                    mkList<eTerm>(std::span<const eTerm* const>(head)), c->result, copyTerm(c->body));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace cvx::compiler::eTree {
 // --- eFormulaInfo -------------------------------------------------------------------------------
 
 eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
-  if (const cutMode::mode* mode = other._tryGetCutMode()) mode_.set(*this, *mode, "mode_db");
+  if (const cutMode::mode* mode = other._tryGetCutMode()) mode_ = holderRegion().make<cutMode::mode>(*mode);
 }
 
 eFormulaInfo* eFormulaInfo::_new(const cursor& position) {
@@ -57,8 +57,9 @@ void eFormulaInfo::resetTypeAndContextType(const eTypeExpression* type) {
 }
 
 void eFormulaInfo::setCutMode(const cutMode::mode& mode) {
-  if (const cutMode::mode* stored = mode_.tryGet(); stored && *stored == mode) return;
-  mode_.set(*this, mode, "mode_db");
+  if (mode_ && *mode_ == mode) return;
+  if (mode_) raiseFieldAlreadySet("mode_db", className());
+  mode_ = holderRegion().make<cutMode::mode>(mode);
 }
 
 void eFormulaInfo::setOptimizationKind(optimizationKind) {
@@ -80,7 +81,7 @@ void eFormulaInfo::isImplicitQualificationWithTHIS(bool) {
 
 void eFormulaInfo::dumpFields(eInfoDump& out) const {
   eBaseInfo::dumpFields(out);
-  out.flag("cutMode", mode_.isSet());
+  out.flag("cutMode", mode_ != nullptr);
 }
 
 // --- eTermInfo ----------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ public:
   virtual const eTypeExpression* _tryGetContextType() const { return nullptr; }
   virtual void setTypeAndContextType(const eTypeExpression* type);
   virtual void resetTypeAndContextType(const eTypeExpression* type);
-  const cutMode::mode* _tryGetCutMode() const { return mode_.tryGet(); }
+  const cutMode::mode* _tryGetCutMode() const { return mode_; }
   // Stores the mode; the same mode again is accepted, a different one is an internal error.
   void setCutMode(const cutMode::mode& mode);
   virtual void setOptimizationKind(optimizationKind kind);
@@ -59,7 +59,8 @@ public:
   void dumpFields(eInfoDump& out) const override;
 
 private:
-  atMostOneField<cutMode::mode> mode_;
+  // Set on few formulas, so held apart (in the holder's region) rather than in every object.
+  const cutMode::mode* mode_ = nullptr;
 };
 
 class eTermInfo : public eFormulaInfo {
