@@ -2,6 +2,7 @@
 // rule, the retired-member report, clones, term types with their lazy meta-variables, formulas,
 // occurrences' binding data and the debug offsets of variables.
 #include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 #include "eTreeTestSupport.h"
@@ -221,6 +222,44 @@ TEST_F(clauseInfoTest, sharedVariablesMakeTheirTypeOnceAndReportASecondType) {
   EXPECT_FALSE(v->_getDebugInfo()->stackOffset().has_value());
   v->setPlace(cgen::placeKeeper::stack{-8});
   EXPECT_EQ(v->_getDebugInfo()->stackOffset(), -8);
+}
+
+TEST_F(clauseInfoTest, aPropertyIsSeenThroughTheAccessorItsUseNeeds) {
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  ePropertyInfo* get =
+      ePropertyInfo::_new(fx.at(1), u"size", &fx.scope(), integer, mkFlow::output(eBaseInfo::_new(fx.at(1))));
+  ePropertyInfo* set =
+      ePropertyInfo::_new(fx.at(2), u"size", &fx.scope(), integer, mkFlow::input(eBaseInfo::_new(fx.at(2))));
+  const eMemberDeclaration* getter =
+      mkMemberDeclaration::property(get, mk_eMemberName(mkName(u"size")), eMemberKind::objectmember);
+  const eMemberDeclaration* setter =
+      mkMemberDeclaration::property(set, mk_eMemberName(mkName(u"size")), eMemberKind::objectmember);
+  eNamedTermInfo* read = eNamedTermInfo::_new(fx.at(3));
+  eNamedTermInfo* assign = eNamedTermInfo::_new(fx.at(4));
+  assign->isFactVariableOrPropertyAssign(true);
+  const eTypeExpression* native = fx.predicateType({integer});
+  struct row {
+    const char* what;
+    const eMemberDeclaration* member;
+    const eNamedTermInfo* use;
+    bool withNative;
+    const eTypeExpression* expected;
+  };
+  const row rows[] = {
+      // in this order: the native types are stored from the first row that has them on
+      {"get accessor read", getter, read, false, integer},
+      {"set accessor assigned", setter, assign, false, set->_getPredicateArrowType()},
+      {"set accessor otherwise, without native type", setter, read, false, set->_getPredicateArrowType()},
+      {"get accessor assigned keeps its declared type", getter, assign, true, integer},
+      {"set accessor assigned, native type present", setter, assign, true, set->_getPredicateArrowType()},
+      {"set accessor otherwise, native type", setter, read, true, native},
+  };
+  for (const row& r : rows) {
+    if (r.withNative && !set->_tryGetNativeArrowType()) set->setNativeArrowType(native);
+    if (r.withNative && !get->_tryGetNativeArrowType()) get->setNativeArrowType(native);
+    EXPECT_EQ(eTools::_getMemberType_forInstance(*r.use, r.member), r.expected) << r.what;
+  }
 }
 
 TEST_F(clauseInfoTest, debugOffsetsAreLittleEndianWords) {

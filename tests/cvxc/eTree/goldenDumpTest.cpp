@@ -4,6 +4,7 @@
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTreeDump.h"
 #include "eTreeTestSupport.h"
@@ -98,6 +99,14 @@ TEST_F(goldenDumpTest, oneDeclarationPerMemberKind) {
                               mk_eMemberName(mkName(u"point"))));
   dumper.node(u"domain", mkMemberDeclaration::domain(eDomainInfo::_new(fx.at(7), 0, u"d", &s, integer),
                                                      mk_eMemberName(mkName(u"d")), {}));
+  dumper.node(u"property (get accessor)",
+              mkMemberDeclaration::property(ePropertyInfo::_new(fx.at(9), u"size", &s, integer,
+                                                                mkFlow::output(eBaseInfo::_new(fx.at(9)))),
+                                            mk_eMemberName(mkName(u"size")), eMemberKind::objectmember));
+  dumper.node(u"property (set accessor)",
+              mkMemberDeclaration::property(ePropertyInfo::_new(fx.at(10), u"size", &s, integer,
+                                                                mkFlow::input(eBaseInfo::_new(fx.at(10)))),
+                                            mk_eMemberName(mkName(u"size")), eMemberKind::objectmember));
   dumper.node(u"reservedterm",
               mkMemberDeclaration::reservedterm(eReservedTermInfo::_new(fx.at(8), 0, u"r", &s, integer),
                                                 mk_eMemberName(mkName(u"r"))));

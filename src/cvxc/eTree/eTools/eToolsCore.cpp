@@ -6,6 +6,7 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -347,8 +348,16 @@ ePredicateInfo* _tryGetPredicateInfo(const eMemberDeclaration* member) {
   return nullptr;
 }
 
-const eTypeExpression* _getMemberType_forInstance(const eNamedTermInfo&, const eMemberDeclaration* member) {
-  return member->info->_getMayBeNormalizedType();
+const eTypeExpression* _getMemberType_forInstance(const eNamedTermInfo& user,
+                                                  const eMemberDeclaration* member) {
+  if (!is<eMemberDeclaration::property>(member)) return member->info->_getMayBeNormalizedType();
+  // A property is seen through its accessor: the get accessor keeps the declared type; an
+  // assignment uses the set accessor's predicate type, a read the native type where there is one.
+  const auto* property = static_cast<const ePropertyInfo*>(member->info);
+  if (property->isReadOnly()) return property->_getMayBeNormalizedType();
+  if (user.isFactVariableOrPropertyAssign()) return property->_getPredicateArrowType();
+  if (const eTypeExpression* native = property->_tryGetNativeArrowType()) return native;
+  return property->_getPredicateArrowType();
 }
 
 eVariableInfo* _getEVariableInfo(const eLocation* location) {
