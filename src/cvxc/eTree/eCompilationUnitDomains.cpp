@@ -5,8 +5,6 @@
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
-#include <vector>
-
 namespace cvx::compiler::eTree {
 
 namespace {
@@ -30,15 +28,9 @@ const eMemberDeclaration* makeInterfaceDomain(eInterfaceDefinition* interface, e
   const eName name = prefix.empty() ? eName{interface->name(), interface->originalName()}
                                     : mkName(prefix + std::u16string(interface->name()));
   const eList<eTypeVariable> parameters = interface->parameterList();
-  std::vector<const eTypeExpression*> arguments;
-  for (const eTypeVariable* parameter : parameters)
-    arguments.push_back(mkTypeExpression::typevariable(parameter));
-  const eTypeExpression* type = mkTypeExpression::objecttype(
-      interface, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)));
-  eDomainInfo* info =
-      eDomainInfo::_new(interface->_getCursor(), static_cast<std::int32_t>(interface->arity()),
-                        currentRegion().copyText(interface->_message()), global, type);
-  info->setSynonymType(type);
+  eDomainInfo* info = eDomainInfo::_new_interfaceDomain(
+      interface->_getCursor(), static_cast<std::int32_t>(interface->arity()),
+      currentRegion().copyText(interface->_message()), global, interface, parameters);
   return mkMemberDeclaration::domain(info, mk_eMemberName(name), parameters);
 }
 

@@ -105,3 +105,40 @@ TEST_F(scopeTest, ConstructionTypesForTypeArguments) {
 
 } // namespace
 } // namespace cvx::compiler::eTree::testing
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+TEST_F(scopeTest, InterfacesBecomeDomainsOfTheGlobalClassUnderTheirDeclarationNames) {
+  eCompilationUnit::setInterfaceDomainHooks(eCompilationUnit::standardInterfaceDomainHooks());
+  auto* global = classDecl(u"_global");
+  unit().addGlobalClassDeclaration(global);
+  struct row {
+    eInterfaceDefinitionScope* interface;
+    std::u16string name;
+  };
+  const row rows[] = {{interface(u"shape"), u"shape"},
+                      {interface(u"i", path({u"a", u"b"})), u"a\\b\\i"},
+                      {interface(u"j", path({u"\\", u"c"})), u"\\c\\j"},
+                      {interface(u"k", path({u"\\"})), u"\\k"}};
+  for (const row& r : rows) {
+    unit().addInterfaceDefinition(r.interface);
+    const eMemberDeclaration* domain = r.interface->_tryGetInterfaceDomain();
+    ASSERT_NE(domain, nullptr);
+    EXPECT_EQ(std::u16string_view(domain->name->name.symbol), r.name);
+    EXPECT_EQ(domain->info->getOwnScope(), global);
+    const eTypeExpression* type = domain->info->_getType();
+    ASSERT_TRUE(is<eTypeExpression::objecttype>(type));
+    EXPECT_EQ(as<eTypeExpression::objecttype>(type).scope, r.interface);
+    const auto found =
+        global->support()._lookUp_inScopeOnly({runtime::InsertSymbol(r.name), noArity,
+                                               eScope::lookUpKind::domain(), eScope::reportError::silent()});
+    EXPECT_EQ(std::vector<const eMemberDeclaration*>(found.begin(), found.end()),
+              std::vector<const eMemberDeclaration*>{domain});
+  }
+  eCompilationUnit::setInterfaceDomainHooks({});
+  EXPECT_TRUE(diagnostics().empty());
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
