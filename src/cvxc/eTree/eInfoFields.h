@@ -46,6 +46,25 @@ private:
   bool set_ = false;
 };
 
+// Pointer fields hold no separate flag: a null pointer is the unset field (no setter stores one),
+// which keeps the information objects, made by the million, a word smaller per field.
+template <class T> class requiredField<T*> {
+public:
+  bool isSet() const { return value_ != nullptr; }
+  T* const& get(const eInfoObject& holder, const char* field) const {
+    if (!value_) raiseFieldHasNoValue(field, holder.className());
+    return value_;
+  }
+  void set(const eInfoObject& holder, T* value, const char* field) {
+    checkFieldStore(holder, value, field);
+    value_ = value;
+  }
+  T* const* peekValue() const { return value_ ? &value_ : nullptr; }
+
+private:
+  T* value_ = nullptr;
+};
+
 template <class T> class atMostOneField {
 public:
   bool isSet() const { return set_; }
@@ -72,6 +91,27 @@ public:
 private:
   T value_{};
   bool set_ = false;
+};
+
+// Pointer fields: a null pointer is the empty field (see requiredField<T*>).
+template <class T> class atMostOneField<T*> {
+public:
+  bool isSet() const { return value_ != nullptr; }
+  T* const* tryGet() const { return value_ ? &value_ : nullptr; }
+  T* const* peekValue() const { return tryGet(); }
+  void set(const eInfoObject& holder, T* value, const char* field) {
+    if (value_) raiseFieldAlreadySet(field, holder.className());
+    checkFieldStore(holder, value, field);
+    value_ = value;
+  }
+  void reset(const eInfoObject& holder, T* value, const char* field) {
+    checkFieldStore(holder, value, field);
+    value_ = value;
+  }
+  void clear() { value_ = nullptr; }
+
+private:
+  T* value_ = nullptr;
 };
 
 // A list in insertion order; its cells live in the holder's region.
