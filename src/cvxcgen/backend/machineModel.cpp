@@ -1,9 +1,12 @@
 // The machine model of the translation driver: the operand stack in registers, allocation,
 // spilling onto the machine stack (deepest entries first, so that the spilled entries are always
-// the bottom of the stack and come back in reverse order) and the variables living in registers.
+// the bottom of the stack and come back in reverse order), the registers' cached knowledge, the
+// variables living in registers, and the moves that bring the stack into a label's layout.
 #include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/placeKeeper_interface.h"
 #include "cvxcgen/backend/translationDriver.h"
+
+#include <algorithm>
 
 namespace cvx::cgen {
 
@@ -37,7 +40,7 @@ int translationDriver::allocate(bool byteCapable) {
     int lastFree = reg::none;
     for (int r : order) {
       if (!isFree(r)) continue;
-      if (variableIn_[r] == nullptr) return r;
+      if (variableIn_[r] == nullptr && cache_[r].what == registerCache::kind::nothing) return r;
       lastFree = r;
     }
     if (lastFree != reg::none) {
@@ -144,6 +147,9 @@ void translationDriver::ownEntry(size_t fromTop, bool byteCapable) {
   };
   if (shared(entry.low) || (byteCapable && entry.low > reg::ebx)) copy(entry.low, byteCapable);
   if (entry.wide && shared(entry.high)) copy(entry.high, false);
+  // The caller changes the entry in place: what its registers were known to hold no longer holds.
+  forget(entry.low);
+  if (entry.wide) forget(entry.high);
 }
 
 void translationDriver::evict(int r) {
@@ -171,6 +177,7 @@ void translationDriver::spillAll() {
 }
 
 void translationDriver::invalidate(int r) {
+  forget(r);
   if (variableIn_[r] == nullptr) return;
   variableIn_[r]->gen_SetEndVisibilityPC(offset() + 1);
   variableIn_[r] = nullptr;
@@ -182,6 +189,156 @@ void translationDriver::invalidateAll() {
 
 void translationDriver::invalidateCallerSaved() {
   for (int r : {reg::eax, reg::ecx, reg::edx}) invalidate(r);
+  storedThroughAddress(); // the callee may have written frame variables whose address it was given
+}
+
+int translationDriver::cachedRegister(const registerCache& wanted) const {
+  for (int r = 0; r < 8; ++r)
+    if (cache_[r] == wanted && !reserved_[r] && allocatable(r)) return r;
+  return reg::none;
+}
+
+void translationDriver::remember(int r, const registerCache& what) {
+  for (registerCache& other : cache_)
+    if (other == what) other = {};
+  cache_[r] = what;
+}
+
+void translationDriver::storedToFrame(int32_t offset, uint32_t bytes) {
+  for (registerCache& known : cache_)
+    if (known.what == registerCache::kind::frameVariable &&
+        known.value < offset + static_cast<int32_t>(bytes) &&
+        offset < known.value + static_cast<int32_t>(known.bytes))
+      known = {};
+}
+
+void translationDriver::storedThroughAddress() {
+  for (registerCache& known : cache_)
+    if (known.what == registerCache::kind::frameVariable) known = {};
+}
+
+void translationDriver::endRegisterVariables() {
+  for (int r = 0; r < 8; ++r)
+    if (variableIn_[r] != nullptr) {
+      variableIn_[r]->gen_SetEndVisibilityPC(offset() + 1);
+      variableIn_[r] = nullptr;
+    }
+}
+
+size_t translationDriver::spilledEntries() const {
+  size_t count = 0;
+  for (const stackEntry& entry : stack_) count += entry.place == stackEntry::where::spilled ? 1 : 0;
+  return count;
+}
+
+void translationDriver::normalizeForLabel() {
+  constexpr int largestRegisterWords = 4;
+  for (;;) {
+    int words = 0;
+    for (const stackEntry& entry : stack_)
+      if (entry.place == stackEntry::where::registers) words += entry.wide ? 2 : 1;
+    if (words <= largestRegisterWords) break;
+    spillDeepest();
+  }
+  // Each entry gets registers of its own (a later path may bring different values).
+  for (size_t k = 0; k < stack_.size(); ++k) {
+    stackEntry& entry = entryAt(k);
+    if (entry.place != stackEntry::where::registers) continue;
+    auto shared = [&](int r) {
+      int users = 0;
+      for (const stackEntry& other : stack_)
+        if (other.place == stackEntry::where::registers &&
+            (other.low == r || (other.wide && other.high == r)))
+          ++users;
+      return users > 1;
+    };
+    if (shared(entry.low) || (entry.wide && shared(entry.high))) ownEntry(k);
+  }
+}
+
+namespace {
+// mov destination, source and xchg a, b: neither changes the flags.
+void emitMove(translationDriver& driver, int destination, int source) {
+  driver.emit8(0x8B);
+  driver.emitRegisters(static_cast<uint8_t>(destination), source);
+}
+void emitExchange(translationDriver& driver, int a, int b) {
+  driver.emit8(0x87);
+  driver.emitRegisters(static_cast<uint8_t>(a), b);
+}
+} // namespace
+
+void translationDriver::reconcile(const std::vector<stackEntry>& target) {
+  backendAssert(target.size() == stack_.size(), "inconsistent operand stack at a label");
+  size_t targetSpilled = 0;
+  for (size_t i = 0; i < target.size(); ++i) {
+    backendAssert(target[i].wide == stack_[i].wide && (target[i].place == stackEntry::where::fpu) ==
+                                                          (stack_[i].place == stackEntry::where::fpu),
+                  "inconsistent operand stack at a label");
+    if (target[i].place == stackEntry::where::spilled) ++targetSpilled;
+  }
+  while (spilledEntries() < targetSpilled) spillDeepest();
+  while (spilledEntries() > targetSpilled) unspillTop();
+  // The register entries move to the target's registers: a parallel move (targets distinct).
+  struct move {
+    int destination, source;
+  };
+  std::vector<move> moves;
+  for (size_t i = 0; i < target.size(); ++i) {
+    if (target[i].place != stackEntry::where::registers) continue;
+    moves.push_back({target[i].low, stack_[i].low});
+    if (target[i].wide) moves.push_back({target[i].high, stack_[i].high});
+  }
+  for (const move& m : moves) {
+    if (m.destination == m.source) continue;
+    forget(m.destination);
+    forget(m.source);
+    if (variableIn_[m.destination] != nullptr) invalidate(m.destination);
+  }
+  std::erase_if(moves, [](const move& m) { return m.destination == m.source; });
+  while (!moves.empty()) {
+    auto isSource = [&](int r) {
+      for (const move& m : moves)
+        if (m.source == r) return true;
+      return false;
+    };
+    auto ready =
+        std::find_if(moves.begin(), moves.end(), [&](const move& m) { return !isSource(m.destination); });
+    if (ready != moves.end()) {
+      emitMove(*this, ready->destination, ready->source);
+      moves.erase(ready);
+      continue;
+    }
+    // Only cycles are left: exchange along one.
+    move first = moves.front();
+    moves.erase(moves.begin());
+    emitExchange(*this, first.destination, first.source);
+    for (move& m : moves) {
+      if (m.source == first.source)
+        m.source = first.destination;
+      else if (m.source == first.destination)
+        m.source = first.source;
+    }
+    std::erase_if(moves, [](const move& m) { return m.destination == m.source; });
+  }
+  stack_ = target;
+}
+
+void translationDriver::keepEntriesInSavedRegisters() {
+  // Entries spilled before a call may lie under what a nondeterministic callee left on the stack.
+  backendAssert(spilledEntries() == 0,
+                "operand-stack entries spilled before a call cannot be kept across a cut");
+  std::vector<stackEntry> target = stack_;
+  const int saved[] = {reg::ebx, reg::esi, reg::edi};
+  size_t next = 0;
+  for (stackEntry& entry : target) {
+    if (entry.place == stackEntry::where::fpu) continue;
+    backendAssert(next + (entry.wide ? 2 : 1) <= 3, "more than three operand-stack words across a cut");
+    entry.place = stackEntry::where::registers;
+    entry.low = static_cast<int8_t>(saved[next++]);
+    if (entry.wide) entry.high = static_cast<int8_t>(saved[next++]);
+  }
+  reconcile(target);
 }
 
 void translationDriver::assertNoEntriesIn(std::initializer_list<int> registers, const char* what) {

@@ -89,9 +89,10 @@ void landHere(translationDriver& driver, uint32_t after) {
   currentSegment().patchByte(static_cast<uint8_t>(distance), after - 1);
 }
 
-// Entries are popped and the rest spilled before comparisons that jump.
+// The operand stack joins the label's layout. One-jump comparisons do this between the comparison
+// and the jump (the joining code keeps the flags); the longer sequences first, with everything
+// spilled (their labels keep no entries in registers).
 void prepareJump(translationDriver& driver, LocalLabel& label) {
-  driver.spillAll();
   driver.noteJumpTo(label);
 }
 
@@ -265,13 +266,14 @@ void compareTopWithImmediate(translationDriver& driver, const basisType_interfac
   if (bytes == 1) driver.ownEntry(0, true);
   const stackEntry entry = driver.load(0);
   if (!keep) driver.pop();
-  prepareJump(driver, label);
   if (entry.wide) {
+    prepareJump(driver, label);
     return wideJump(driver, kind, signedOrder, label, [&](bool high) {
       compareImmediate(driver, high ? entry.high : entry.low, high ? value >> 32 : value & 0xFFFFFFFF, 4);
     });
   }
   compareImmediate(driver, entry.low, value, bytes);
+  prepareJump(driver, label);
   jumpTo(driver, jumpOpcode(kind, signedOrder), label);
 }
 
@@ -359,6 +361,11 @@ void comp(translationDriver& driver, virtualInstructionRecord& record) {
   const stackEntry right = driver.load(0);
   driver.pop();
   driver.pop();
+  if (!isStringType(type) && !isBinaryType(type) && !left.wide) {
+    compareRegisters(driver, left.low, right.low, bytes);
+    prepareJump(driver, label);
+    return jumpTo(driver, jumpOpcode(kind, isSigned(type)), label);
+  }
   prepareJump(driver, label);
   if (isStringType(type)) {
     bool rightInEsi = addressesIntoEsiEdi(driver, left.low, right.low);
@@ -366,13 +373,9 @@ void comp(translationDriver& driver, virtualInstructionRecord& record) {
     return compareStrings(driver, kind, rightInEsi, wideText, label);
   }
   if (isBinaryType(type)) return compareBinaries(driver, kind, left.low, right.low, label);
-  if (left.wide) {
-    return wideJump(driver, kind, isSigned(type), label, [&](bool high) {
-      compareRegisters(driver, high ? left.high : left.low, high ? right.high : right.low, 4);
-    });
-  }
-  compareRegisters(driver, left.low, right.low, bytes);
-  jumpTo(driver, jumpOpcode(kind, isSigned(type)), label);
+  wideJump(driver, kind, isSigned(type), label, [&](bool high) {
+    compareRegisters(driver, high ? left.high : left.low, high ? right.high : right.low, 4);
+  });
 }
 
 namespace {

@@ -107,6 +107,7 @@ void fillFrame(translationDriver& driver, uint32_t frameSize, int32_t k) {
 } // namespace
 
 void predentry(translationDriver& driver, virtualInstructionRecord& record) {
+  driver.unreachable = false;
   predicateState& predicate = currentPredicate();
   bool own = record.flag(1);
   uint32_t argumentSize = record.unsignedValue(2);
@@ -222,6 +223,7 @@ void return_(translationDriver& driver, virtualInstructionRecord& record) {
 }
 
 void jmpreturn(translationDriver& driver, virtualInstructionRecord& record) {
+  for (int r : {reg::ebx, reg::esi, reg::edi}) driver.invalidate(r);
   if (!record.flag(1)) {
     // ebx, esi and edi from where the C-style prologue pushed them, below the frame.
     auto frame = static_cast<int32_t>(currentPredicate().frameSize);
@@ -261,7 +263,6 @@ void jmp(translationDriver& driver, virtualInstructionRecord& record) {
   for (size_t i = driver.currentIndex() + 1; i < driver.records().size(); ++i) {
     const virtualInstructionRecord& next = driver.records()[i];
     if (next.opcode == viOpcode::lbldef && next.label(1) == &label) {
-      driver.spillAll();
       driver.noteJumpTo(label);
       return; // falls through to its target
     }
@@ -269,9 +270,9 @@ void jmp(translationDriver& driver, virtualInstructionRecord& record) {
         next.opcode != viOpcode::nop)
       break;
   }
-  driver.spillAll();
   driver.noteJumpTo(label);
   driver.jumpToLabel(0xEB, label);
+  driver.unreachable = true;
 }
 
 void stackback(translationDriver& driver, virtualInstructionRecord& record) {
@@ -284,6 +285,7 @@ void stackback(translationDriver& driver, virtualInstructionRecord& record) {
     driver.emit({0x55}); // push ebp
     if (withCursor) {
       driver.assertNoEntriesIn({reg::eax}, "eax must be free for an inline backtrack point");
+      driver.invalidate(reg::eax);
       driver.emit8(0x8D);
       driver.emitMemory(reg::eax, {reg::ebp, stackOffsetOf(driver, record.variable(2)), nullptr});
       driver.emit({0x50}); // push eax
@@ -338,7 +340,9 @@ void stacktrap(translationDriver& driver, virtualInstructionRecord& record) {
 }
 
 void cut(translationDriver& driver, virtualInstructionRecord& record) {
-  backendAssert(driver.depth() == 0, "the operand stack must be empty at a cut");
+  // The cut resets esp: the operand stack's entries wait in ebx, esi and edi, which the kernel's
+  // routines keep.
+  driver.keepEntriesInSavedRegisters();
   driver.invalidateAll();
   callEntity(driver, record.entity(1));
   resetStackFromFrame(driver, -driver.frameOffsetBase);
@@ -418,9 +422,9 @@ void varcall(translationDriver& driver, virtualInstructionRecord& record) {
 void checkbacktrackingpresence(translationDriver& driver, virtualInstructionRecord& record) {
   driver.assertNoEntriesIn({reg::eax}, "eax must be free for a backtrack-point test");
   driver.reserve(reg::eax);
+  driver.invalidate(reg::eax);
   loadThreadWordIntoEax(driver, backtrackTop);
   driver.emit({0x39, 0xC5}); // cmp ebp, eax
-  driver.spillAll();
   driver.noteJumpTo(*record.label(1));
   driver.jumpToLabel(0x72, *record.label(1)); // jb
   driver.release(reg::eax);
@@ -434,8 +438,10 @@ void checkesp(translationDriver& driver, virtualInstructionRecord& record) {
 }
 
 void saveesp(translationDriver& driver, virtualInstructionRecord& record) {
+  int32_t offset = stackOffsetOf(driver, record.variable(1));
+  driver.storedToFrame(offset, 4);
   driver.emit8(0x89); // mov [ebp+offset], esp
-  driver.emitMemory(reg::esp, {reg::ebp, stackOffsetOf(driver, record.variable(1)), nullptr});
+  driver.emitMemory(reg::esp, {reg::ebp, offset, nullptr});
 }
 
 void adjustesp(translationDriver& driver, virtualInstructionRecord& record) {
@@ -448,14 +454,18 @@ void adjustesp(translationDriver& driver, virtualInstructionRecord& record) {
 void localsubroutine_call(translationDriver& driver, virtualInstructionRecord& record) {
   driver.spillAll();
   driver.jumpToLabel(0xE8, *record.label(1));
+  driver.invalidateAll(); // the subroutine may leave anything in the registers
 }
 
 void localsubroutine_entry(translationDriver& driver, virtualInstructionRecord& record) {
   driver.dead = false;
   driver.defineLabel(*record.label(1));
+  driver.invalidateAll(); // reached by calls from anywhere
   if (placeKeeper_interface* returnAddress = record.variable(2)) {
+    int32_t offset = stackOffsetOf(driver, returnAddress);
+    driver.storedToFrame(offset, 4);
     driver.emit8(0x8F); // pop dword [ebp+offset]
-    driver.emitMemory(0, {reg::ebp, stackOffsetOf(driver, returnAddress), nullptr});
+    driver.emitMemory(0, {reg::ebp, offset, nullptr});
   }
 }
 
@@ -486,6 +496,7 @@ void checkbound(translationDriver& driver, virtualInstructionRecord& record) {
 }
 
 void definereferedentity(translationDriver& driver, virtualInstructionRecord& record) {
+  driver.unreachable = false;
   driver.dead = false;
   driver.spillAll();
   driver.invalidateAll();

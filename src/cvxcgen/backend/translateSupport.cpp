@@ -8,14 +8,17 @@
 
 namespace cvx::cgen::translate {
 
-void loadInteger(translationDriver& driver, int r, const memoryRef& m, uint32_t bytes) {
+void loadInteger(translationDriver& driver, int r, const memoryRef& m, uint32_t bytes, bool zeroExtend) {
+  driver.forget(r);
   if (bytes == 4) {
     driver.emit8(0x8B);
   } else {
     backendAssert(bytes == 1 || bytes == 2, "integer load of 1, 2 or 4 bytes");
     backendAssert(bytes != 1 || r <= reg::ebx, "byte load needs eax, ecx, edx or ebx");
-    driver.emit8(0x33); // xor r, r
-    driver.emitRegisters(static_cast<uint8_t>(r), r);
+    if (zeroExtend) {
+      driver.emit8(0x33); // xor r, r
+      driver.emitRegisters(static_cast<uint8_t>(r), r);
+    }
     if (bytes == 2) driver.emit8(0x66);
     driver.emit8(bytes == 1 ? 0x8A : 0x8B);
   }
@@ -67,6 +70,7 @@ void storeReal(translationDriver& driver, const memoryRef& m, uint32_t bytes, bo
 }
 
 void loadImmediate(translationDriver& driver, int r, int32_t value) {
+  driver.forget(r);
   if (value == 0 || value == -1) {
     driver.emit8(0x33);
     driver.emitRegisters(static_cast<uint8_t>(r), r);
@@ -79,6 +83,7 @@ void loadImmediate(translationDriver& driver, int r, int32_t value) {
 
 void moveRegister(translationDriver& driver, int destination, int source) {
   if (destination == source) return;
+  driver.forget(destination);
   driver.emit8(0x8B);
   driver.emitRegisters(static_cast<uint8_t>(destination), source);
 }

@@ -6,6 +6,7 @@
 #include "cvxcgen/backend/basisType.h"
 #include "cvxcgen/backend/translationDriver.h"
 
+#include <optional>
 #include <string>
 
 namespace cvx::cgen::translate {
@@ -37,8 +38,22 @@ inline bool isWide(const basisType_interface* type) {
   return !isReal(type) && bytesOf(type) == 8;
 }
 
-// mov r, [m] with the width, narrower widths zero-extended (xor r, r first).
-void loadInteger(translationDriver& driver, int r, const memoryRef& m, uint32_t bytes);
+// mov r, [m] with the width, narrower widths zero-extended (xor r, r first) unless told otherwise.
+void loadInteger(translationDriver& driver, int r, const memoryRef& m, uint32_t bytes,
+                 bool zeroExtend = true);
+// Whether the record after `after` compares only the low `bytes` of the value just loaded and drops it (a
+// narrow load for it needs no zero extension).
+bool onlyTestedNext(translationDriver& driver, uint32_t bytes, size_t after);
+// The frame offset of a variable that lives in the frame.
+std::optional<int32_t> stackOffset(placeKeeper_interface* variable);
+// A register holding the 32-bit variable's value (its register place, a register that caches it,
+// or a new one loaded from its place); the register is not pushed.
+int variableValueRegister(translationDriver& driver, placeKeeper_interface* variable);
+// The look-ahead combinations of a value read from memory (a variable's place, or [a+offset] with
+// the address a on top of the operand stack when `throughTop`): the next records use it where it
+// is. True when records were consumed and the code emitted.
+bool useInPlace(translationDriver& driver, const basisType_interface* type, const memoryRef& source,
+                bool throughTop);
 // mov [m], r with the width.
 void storeInteger(translationDriver& driver, const memoryRef& m, int r, uint32_t bytes);
 // mov [m], imm with the width.

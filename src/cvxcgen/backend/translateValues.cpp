@@ -179,6 +179,8 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
       memoryRef place = driver.variablePlace(next->variable(2), &registerPlace);
       if (registerPlace == reg::none && place.entity == nullptr) {
         driver.consumeThrough(nextIndex);
+        if (std::optional<int32_t> offset = stackOffset(next->variable(2)))
+          driver.storedToFrame(*offset, bytesOf(type));
         double real = value.content->real;
         if (bytesOf(type) == 4) return storeImmediate(driver, place, Double2Real(real), 4);
         uint64_t bits;
@@ -198,6 +200,7 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
     memoryRef slot = {reg::ebp, next->integer(2), nullptr};
     int64_t c = constantValue(value);
     uint32_t width = bytesOf(next->basis(1));
+    driver.storedToFrame(slot.displacement, width);
     if (width == 4 && (c == 0 || c == -1)) {
       driver.emit8(0x83); // and [slot], 0 / or [slot], -1
       driver.emitMemory(c == 0 ? 4 : 1, slot);
@@ -208,6 +211,31 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
   if (nextOp == viOpcode::operation && !address && driver.depth() > 0 &&
       constantOperation(driver, value, nextIndex))
     return;
+  if (nextOp == viOpcode::variable && bytesOf(next->basis(1)) == 4 && !isReal(next->basis(1))) {
+    // constant, variable (an address), indexassign: the constant is stored through the address.
+    size_t storeIndex;
+    const virtualInstructionRecord* store = significant(driver, 2, &storeIndex);
+    if (store != nullptr && store->opcode == viOpcode::indexassign && !isReal(store->basis(1))) {
+      uint32_t width = bytesOf(store->basis(1));
+      if (address ? width == 4 : (isWide(type) ? width == 8 : width <= 4)) {
+        driver.consumeThrough(storeIndex);
+        int target = variableValueRegister(driver, next->variable(2));
+        memoryRef slot = {target, store->integer(2), nullptr};
+        if (address) {
+          driver.emit8(0xC7);
+          driver.emitMemory(0, slot);
+          driver.emitFixUp(value.content->entity, 0, false);
+        } else if (width == 8) {
+          int64_t c = constantValue(value);
+          storeImmediate(driver, slot, static_cast<int32_t>(c), 4);
+          storeImmediate(driver, slot.plus(4), static_cast<int32_t>(c >> 32), 4);
+        } else {
+          storeImmediate(driver, slot, static_cast<int32_t>(constantValue(value)), width);
+        }
+        return driver.storedThroughAddress();
+      }
+    }
+  }
   if (nextOp == viOpcode::variable && !address && !isWide(type)) {
     size_t secondIndex;
     const virtualInstructionRecord* second = significant(driver, 2, &secondIndex);
@@ -221,8 +249,17 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
   if (nextOp == viOpcode::assignvar && bytes == 4) {
     int registerPlace;
     memoryRef place = driver.variablePlace(next->variable(2), &registerPlace);
+    if (registerPlace != reg::none && address) { // mov r, entity address
+      driver.consumeThrough(nextIndex);
+      driver.invalidate(registerPlace);
+      driver.emit8(0xB8 + registerPlace);
+      return driver.emitFixUp(value.content->entity, 0, false);
+    }
     if (registerPlace == reg::none && place.entity == nullptr) {
       driver.consumeThrough(nextIndex);
+      for (int r = 0; r < 8; ++r)
+        if (driver.variableIn(r) == next->variable(2)) driver.invalidate(r);
+      if (std::optional<int32_t> offset = stackOffset(next->variable(2))) driver.storedToFrame(*offset, 4);
       driver.emit8(0xC7);
       driver.emitMemory(0, place);
       if (address) return driver.emitFixUp(value.content->entity, 0, false);
@@ -257,6 +294,28 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
     return driver.pop();
   }
 
+  if (nextOp == viOpcode::indexcontent && address) { // a load straight from the entity
+    driver.consumeThrough(nextIndex);
+    const basisType_interface* loaded = next->basis(1);
+    memoryRef at = {reg::none, next->integer(2), value.content->entity};
+    if (isReal(loaded)) {
+      loadReal(driver, at, bytesOf(loaded));
+      return driver.pushFpu();
+    }
+    uint32_t width = bytesOf(loaded);
+    int r = driver.allocate(width == 1);
+    if (isWide(loaded)) {
+      driver.reserve(r);
+      int high = driver.allocate();
+      driver.release(r);
+      loadInteger(driver, r, at, 4);
+      loadInteger(driver, high, at.plus(4), 4);
+      return driver.pushPair(r, high);
+    }
+    loadInteger(driver, r, at, width, !onlyTestedNext(driver, width, nextIndex));
+    return driver.pushRegister(r);
+  }
+
   if (address) {
     int r = driver.allocate();
     driver.emit8(0xB8 + r);
@@ -264,6 +323,11 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
     return driver.pushRegister(r);
   }
   int64_t c = constantValue(value);
+  registerCache known = {registerCache::kind::constant, 4, static_cast<int32_t>(c)};
+  if (!isWide(type)) {
+    int cached = driver.cachedRegister(known);
+    if (cached != reg::none) return driver.pushRegister(cached); // it already holds the constant
+  }
   int r = driver.allocate(bytes == 1);
   if (isWide(type)) {
     driver.reserve(r);
@@ -274,8 +338,48 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
     return driver.pushPair(r, high);
   }
   loadImmediate(driver, r, static_cast<int32_t>(c));
+  driver.remember(r, known);
   driver.pushRegister(r);
 }
+
+namespace {
+// Whether the value about to be loaded is compared next as a text or a binary (its address is
+// then best loaded into esi or edi, where the comparison wants it).
+bool comparedAsText(translationDriver& driver) {
+  auto textType = [](const basisType_interface* type) {
+    using U = basicTypes::unifyOperationKind;
+    U unify = type->getUnifyOperationKind();
+    return unify == U::unifyas_string || unify == U::unifyas_string8 || unify == U::unifyas_binary;
+  };
+  for (int k = 1; k <= 2; ++k) {
+    size_t index = driver.nextSignificant(driver.currentIndex(), k);
+    if (index >= driver.records().size()) return false;
+    const virtualInstructionRecord& next = driver.records()[index];
+    if (next.opcode == viOpcode::comp) return textType(next.basis(3));
+    if (next.opcode == viOpcode::test_then && k == 1) {
+      std::u16string text;
+      const virType::virCVal& constant = *next.constant(2);
+      auto kind = next.kind<virType::virCompKind>(3);
+      bool shortForm =
+          (kind == virType::virCompKind::eqcomp || kind == virType::virCompKind::necomp) &&
+          constant.basisType->getUnifyOperationKind() == basicTypes::unifyOperationKind::unifyas_string &&
+          laidOutShortText(constant.content->entity, text);
+      return textType(constant.basisType) && !shortForm;
+    }
+    if (next.opcode != viOpcode::variable && next.opcode != viOpcode::indexcontent) return false;
+  }
+  return false;
+}
+
+int allocateForText(translationDriver& driver) {
+  for (int r : {reg::esi, reg::edi})
+    if (driver.isFree(r)) {
+      driver.invalidate(r);
+      return r;
+    }
+  return driver.allocate();
+}
+} // namespace
 
 void variable(translationDriver& driver, virtualInstructionRecord& record) {
   const basisType_interface* type = record.basis(1);
@@ -287,28 +391,26 @@ void variable(translationDriver& driver, virtualInstructionRecord& record) {
     driver.noteVariableRegister(registerPlace, variable);
     return driver.pushRegister(registerPlace);
   }
+  uint32_t bytes = bytesOf(type);
+  std::optional<int32_t> offset = stackOffset(variable);
+  registerCache known = {registerCache::kind::frameVariable, static_cast<uint8_t>(bytes), offset.value_or(0)};
+  if (offset && !isReal(type) && !isWide(type)) {
+    int cached = driver.cachedRegister(known);
+    if (cached != reg::none) return driver.pushRegister(cached); // already loaded
+  }
+  size_t nextIndex;
+  const virtualInstructionRecord* next = significant(driver, 1, &nextIndex);
+  if (next != nullptr && next->opcode == viOpcode::transferparameter && !isReal(type) &&
+      place.entity == nullptr && place.base == reg::ebp && next->integer(2) == place.displacement &&
+      bytesOf(next->basis(1)) == bytesOf(type)) {
+    return driver.consumeThrough(nextIndex); // the value is already where it would go
+  }
+  if (useInPlace(driver, type, place, false)) return;
   if (isReal(type)) {
     loadReal(driver, place, bytesOf(type));
     return driver.pushFpu();
   }
-  size_t nextIndex;
-  const virtualInstructionRecord* next = significant(driver, 1, &nextIndex);
-  if (next != nullptr && next->opcode == viOpcode::transferparameter && place.entity == nullptr &&
-      place.base == reg::ebp && next->integer(2) == place.displacement &&
-      bytesOf(next->basis(1)) == bytesOf(type)) {
-    return driver.consumeThrough(nextIndex); // the value is already where it would go
-  }
-  if (next != nullptr && next->opcode == viOpcode::pushparm && bytesOf(type) >= 4) {
-    driver.consumeThrough(nextIndex);
-    if (isWide(type)) {
-      driver.emit8(0xFF);
-      driver.emitMemory(6, place.plus(4));
-    }
-    driver.emit8(0xFF); // push dword [place]
-    return driver.emitMemory(6, place);
-  }
-  uint32_t bytes = bytesOf(type);
-  int r = driver.allocate(bytes == 1);
+  int r = bytes == 4 && comparedAsText(driver) ? allocateForText(driver) : driver.allocate(bytes == 1);
   if (isWide(type)) {
     driver.reserve(r);
     int high = driver.allocate();
@@ -317,7 +419,9 @@ void variable(translationDriver& driver, virtualInstructionRecord& record) {
     loadInteger(driver, high, place.plus(4), 4);
     return driver.pushPair(r, high);
   }
-  loadInteger(driver, r, place, bytes);
+  bool zeroExtend = !onlyTestedNext(driver, bytes, driver.currentIndex());
+  loadInteger(driver, r, place, bytes, zeroExtend);
+  if (offset && zeroExtend) driver.remember(r, known);
   driver.pushRegister(r);
 }
 
@@ -326,6 +430,7 @@ void varaddr(translationDriver& driver, virtualInstructionRecord& record) {
   int registerPlace;
   memoryRef place = driver.variablePlace(variable, &registerPlace);
   if (registerPlace != reg::none) return driver.pushRegister(registerPlace);
+  if (std::optional<int32_t> offset = stackOffset(variable)) driver.storedToFrame(*offset, 1);
   int r = driver.allocate();
   if (place.entity != nullptr) {
     driver.emit8(0xB8 + r);
@@ -358,14 +463,20 @@ void indexcontent(translationDriver& driver, virtualInstructionRecord& record) {
   int32_t offset = record.integer(2);
   if (isReal(type)) {
     int a = driver.load(0).low;
+    if (useInPlace(driver, type, {a, offset, nullptr}, true)) return;
     loadReal(driver, {a, offset, nullptr}, bytesOf(type));
     driver.pop();
     return driver.pushFpu();
   }
   uint32_t bytes = bytesOf(type);
   int a = driver.load(0).low;
+  if (useInPlace(driver, type, {a, offset, nullptr}, true)) return;
   driver.reserve(a);
-  int r = driver.allocate(bytes == 1);
+  size_t nextIndex = driver.nextSignificant(driver.currentIndex());
+  bool returnedNext = nextIndex < driver.records().size() &&
+                      driver.records()[nextIndex].opcode == viOpcode::mkreturnval && driver.isFree(reg::eax);
+  int r = returnedNext && !isWide(type) ? reg::eax : driver.allocate(bytes == 1);
+  if (r == reg::eax && returnedNext) driver.invalidate(reg::eax);
   if (isWide(type)) {
     driver.reserve(r);
     int high = driver.allocate();
@@ -377,7 +488,7 @@ void indexcontent(translationDriver& driver, virtualInstructionRecord& record) {
     return driver.pushPair(r, high);
   }
   driver.release(a);
-  loadInteger(driver, r, {a, offset, nullptr}, bytes);
+  loadInteger(driver, r, {a, offset, nullptr}, bytes, !onlyTestedNext(driver, bytes, driver.currentIndex()));
   driver.pop();
   driver.pushRegister(r);
 }
@@ -388,6 +499,7 @@ void indexassign(translationDriver& driver, virtualInstructionRecord& record) {
   if (isReal(type)) {
     int a = driver.load(0).low;
     storeReal(driver, {a, offset, nullptr}, bytesOf(type), true);
+    driver.storedThroughAddress();
     driver.pop();        // the address
     return driver.pop(); // the real
   }
@@ -402,6 +514,7 @@ void indexassign(translationDriver& driver, virtualInstructionRecord& record) {
   } else {
     storeInteger(driver, {a, offset, nullptr}, value.low, bytes);
   }
+  driver.storedThroughAddress();
   driver.pop();
   driver.pop();
 }
@@ -418,6 +531,8 @@ void assignvar(translationDriver& driver, virtualInstructionRecord& record) {
   bool nextLoadsIt =
       next != nullptr && next->opcode == viOpcode::variable && samePlace(next->variable(2), variable);
   uint32_t bytes = bytesOf(type);
+  std::optional<int32_t> offset = stackOffset(variable);
+  if (offset) driver.storedToFrame(*offset, bytes);
   if (isReal(type)) {
     backendAssert(registerPlace == reg::none, "a real lives in memory");
     if (nextLoadsIt && bytes != 10) {
@@ -436,6 +551,7 @@ void assignvar(translationDriver& driver, virtualInstructionRecord& record) {
     return driver.pop();
   }
   if (registerPlace != reg::none) {
+    driver.invalidate(registerPlace);
     moveRegister(driver, registerPlace, value.low);
     return driver.pop();
   }
@@ -447,8 +563,11 @@ void assignvar(translationDriver& driver, virtualInstructionRecord& record) {
     driver.noteVariableRegister(value.low, variable);
     return;
   }
-  if (variable->gen_GetUseCount() != 0 || place.entity != nullptr)
+  if (variable->gen_GetUseCount() != 0 || place.entity != nullptr) {
     storeInteger(driver, place, value.low, bytes);
+    // The register holds all 32 bits of what was stored only for a 32-bit variable.
+    if (offset && bytes == 4) driver.remember(value.low, {registerCache::kind::frameVariable, 4, *offset});
+  }
   driver.pop();
 }
 
@@ -463,6 +582,7 @@ void framevalue(translationDriver& driver, virtualInstructionRecord& record) {
 void transferparameter(translationDriver& driver, virtualInstructionRecord& record) {
   const basisType_interface* type = record.basis(1);
   memoryRef slot = {reg::ebp, record.integer(2), nullptr};
+  driver.storedToFrame(slot.displacement, bytesOf(type) == 10 ? 8 : bytesOf(type));
   if (isReal(type)) { // 80-bit reals travel as 64-bit reals
     storeReal(driver, slot, bytesOf(type) == 4 ? 4 : 8, true);
     return driver.pop();
@@ -501,9 +621,12 @@ void mkreturnval(translationDriver& driver, virtualInstructionRecord& record) {
   driver.pop();
   if (!value.wide) {
     driver.assertNoEntriesIn({reg::eax}, "eax must be free for a return value");
+    if (value.low != reg::eax) driver.invalidate(reg::eax);
     return moveRegister(driver, reg::eax, value.low);
   }
   driver.assertNoEntriesIn({reg::eax, reg::edx}, "eax and edx must be free for a return value");
+  driver.forget(reg::eax);
+  driver.forget(reg::edx);
   if (value.low == reg::edx && value.high == reg::eax) return driver.emit({0x92}); // xchg eax, edx
   if (value.high == reg::eax) {
     moveRegister(driver, reg::edx, reg::eax);
@@ -549,6 +672,7 @@ void fillmemory(translationDriver& driver, virtualInstructionRecord& record) {
       storeImmediate(driver, word, c, 4);
     }
   }
+  driver.storedThroughAddress();
 }
 
 } // namespace cvx::cgen::translate

@@ -12,6 +12,7 @@
 #include "cvxcgen/backend/viCode.h"
 #include "cvxcgen/backend/x86Encoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cvx::cgen {
@@ -209,6 +210,42 @@ void translationDriver::consumeThrough(size_t last) {
   if (last > consumedUpTo) consumedUpTo = last;
 }
 
+void translationDriver::classifyLabels() {
+  // A label keeps operand-stack entries in registers when only jmp and the one-jump comparisons
+  // reach it; every other jump (return points, local subroutines, the longer comparison sequences)
+  // reaches it with everything spilled.
+  registerLabels_.clear();
+  lastReference_.clear();
+  std::unordered_set<const LocalLabel*> spilled;
+  auto longComparison = [](const basisType_interface* type) {
+    using U = basicTypes::unifyOperationKind;
+    U unify = type->getUnifyOperationKind();
+    return unify == U::unifyas_string || unify == U::unifyas_string8 || unify == U::unifyas_binary ||
+           type->getSize() == basisType::size::bit_64_size;
+  };
+  for (size_t i = 0; i < records_.size(); ++i) {
+    const virtualInstructionRecord& record = records_[i];
+    if (record.opcode == viOpcode::localsubroutine_entry) spilled.insert(record.label(1));
+    if (!viOpcodeInfo(record.opcode).labelOperand) continue;
+    const LocalLabel* label = record.label(1);
+    lastReference_[label] = i;
+    bool simple = record.opcode == viOpcode::jmp ||
+                  (record.opcode == viOpcode::comp && !longComparison(record.basis(3))) ||
+                  (record.opcode == viOpcode::test_then && !longComparison(record.constant(2)->basisType));
+    if (simple) {
+      registerLabels_.insert(label);
+      continue;
+    }
+    spilled.insert(label);
+    if (record.opcode == viOpcode::test_then) { // it may take over the target of a jmp after it
+      size_t next = nextSignificant(i);
+      if (next < records_.size() && records_[next].opcode == viOpcode::jmp)
+        spilled.insert(records_[next].label(1));
+    }
+  }
+  for (const LocalLabel* label : spilled) registerLabels_.erase(label);
+}
+
 void translationDriver::prePass() {
   // Each label defined directly before a jmp to another label stands for that label; chains are
   // followed to their end (a cycle of such labels is left alone).
@@ -240,6 +277,7 @@ void translationDriver::prePass() {
 
 void translationDriver::run() {
   prePass();
+  classifyLabels();
   dead = false;
   usesFramePointer = currentPredicate().usesFramePointer;
   index_ = 0;
@@ -250,6 +288,7 @@ void translationDriver::run() {
     resume_ = SIZE_MAX;
     uint32_t before = offset();
     size_t first = index_;
+    size_t depthBefore = stack_.size();
     if (!dead || translatedWhenDead(record.opcode)) viOpcodeInfo(record.opcode).translator(*this, record);
     if (resume_ != SIZE_MAX) {
       index_ = resume_;
@@ -257,7 +296,7 @@ void translationDriver::run() {
     }
     if (observerStore() != nullptr) {
       uint32_t after = offset();
-      observerStore()(first, consumedUpTo, after > before ? after - before : 0);
+      observerStore()(first, consumedUpTo, after > before ? after - before : 0, depthBefore);
     }
     index_ = consumedUpTo + 1;
   }
@@ -290,12 +329,22 @@ void translationDriver::jumpToLabel(uint8_t shortOpcode, LocalLabel& label) {
   if (!isCall) {
     uint32_t sum = 0;
     shortForm = true;
+    size_t depth = stack_.size(); // the operand stack's depth at each record on the way
     for (size_t i = index_; i < records_.size(); ++i) {
       const virtualInstructionRecord& record = records_[i];
       bool definesTarget =
           (record.opcode == viOpcode::lbldef || record.opcode == viOpcode::localsubroutine_entry) &&
           record.label(1) == &label;
       if (definesTarget) break;
+      if (i > index_) {
+        if (record.opcode == viOpcode::lbldef) {
+          auto known = labels_.find(record.label(1));
+          if (known != labels_.end()) depth = known->second.stack.size();
+        }
+        // Joining a label may move, spill or reload the entries.
+        if (viJoinsLabel(record.opcode)) sum += joinAllowance(depth);
+        depth = static_cast<size_t>(std::max<long>(0, static_cast<long>(depth) + viStackEffect(record)));
+      }
       sum += viSizeEstimate(record);
       if (sum > shortJumpReach) {
         shortForm = false;
@@ -316,38 +365,67 @@ void translationDriver::jumpToLabel(uint8_t shortOpcode, LocalLabel& label) {
 }
 
 void translationDriver::noteJumpTo(LocalLabel& label) {
-  auto sameShape = [](const std::vector<stackEntry>& a, const std::vector<stackEntry>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (a[i].place != b[i].place || a[i].wide != b[i].wide) return false;
-    return true;
-  };
-  for (const stackEntry& entry : stack_)
-    backendAssert(entry.place != stackEntry::where::registers, "operand stack not spilled at a jump");
-  auto found = labelStacks_.find(&label);
-  if (found == labelStacks_.end())
-    labelStacks_.emplace(&label, stack_);
-  else
-    backendAssert(sameShape(found->second, stack_), "inconsistent operand stack at a label");
+  auto found = labels_.find(&label);
+  if (found == labels_.end()) {
+    labelState state;
+    state.spilledLayout = !keepsRegisters(label);
+    if (state.spilledLayout)
+      spillAll();
+    else
+      normalizeForLabel();
+    state.stack = stack_;
+    state.cache = cache_;
+    labels_.emplace(&label, std::move(state));
+    return;
+  }
+  labelState& state = found->second;
+  if (state.spilledLayout) {
+    backendAssert(state.stack.size() == stack_.size(), "inconsistent operand stack at a label");
+    spillAll();
+  }
+  reconcile(state.stack);
+  for (int r = 0; r < 8; ++r)
+    if (!(state.cache[r] == cache_[r])) state.cache[r] = {};
+}
+
+void translationDriver::noteReturnPoint(LocalLabel& label) {
+  spillAll();
+  auto found = labels_.find(&label);
+  if (found == labels_.end()) {
+    labelState state;
+    state.stack = stack_;
+    labels_.emplace(&label, std::move(state));
+    return;
+  }
+  reconcile(found->second.stack);
+  found->second.cache = {};
 }
 
 void translationDriver::defineLabel(LocalLabel& label) {
-  if (!dead) {
-    spillAll();
-    invalidateAll();
+  if (!dead && !unreachable) {
+    endRegisterVariables();
+    noteJumpTo(label); // the fall-through path joins like a jump
   }
-  auto found = labelStacks_.find(&label);
-  if (found != labelStacks_.end()) {
-    if (!dead) noteJumpTo(label);
-    stack_ = found->second;
-  } else if (dead) {
-    stack_.clear(); // reached only by jumps still to come, which must agree with this
-    labelStacks_.emplace(&label, stack_);
-  } else {
-    labelStacks_.emplace(&label, stack_);
+  auto found = labels_.find(&label);
+  if (found != labels_.end()) {
+    stack_ = found->second.stack;
+    cache_ = found->second.cache;
+  } else { // dead, and reached only by jumps still to come, which must agree with this
+    stack_.clear();
+    cache_ = {};
+    labelState state;
+    state.spilledLayout = !keepsRegisters(label);
+    labels_.emplace(&label, std::move(state));
+  }
+  // A jump back to the label from code still to come may bring other register contents.
+  auto last = lastReference_.find(&label);
+  if (last != lastReference_.end() && last->second > index_) {
+    cache_ = {};
+    labels_[&label].cache = {};
   }
   reserved_ = {};
   dead = false;
+  unreachable = false;
   defineLocalLabel(label);
   forgetStackAdjustment();
 }

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::cgen {
@@ -34,6 +35,26 @@ struct stackEntry {
   bool wide = false; // a 64-bit value: low in `low`, high in `high`
   int8_t low = reg::none;
   int8_t high = reg::none;
+};
+
+// What a register is known to hold besides its operand-stack entry: a 32-bit constant, or the
+// zero-extended value of a frame variable (its frame offset and width). Memory variables are never
+// cached.
+struct registerCache {
+  enum class kind : uint8_t { nothing, constant, frameVariable };
+  kind what = kind::nothing;
+  uint8_t bytes = 4;
+  int32_t value = 0;
+  bool operator==(const registerCache&) const = default;
+};
+using registerCaches = std::array<registerCache, 8>;
+
+// What the code jumping to a local label (or falling into it) agrees on: the operand stack's places
+// and the registers' cached knowledge that holds on every path seen so far.
+struct labelState {
+  std::vector<stackEntry> stack;
+  registerCaches cache{};
+  bool spilledLayout = true; // every entry spilled (labels some jump reaches in a longer sequence)
 };
 
 // A memory operand of a translator: [base + displacement] or [entity + displacement].
@@ -66,6 +87,9 @@ public:
   const generatorSettings& settings() const { return settings_; }
   const generatorFlags& flags() const { return flags_; }
   bool dead = false;
+  // After a jmp that jumped: the records up to the next label are still translated, but control
+  // does not fall from them into that label.
+  bool unreachable = false;
   bool usesFramePointer = false;
   bool registersSaved = false; // ebx, esi, edi pushed by a C-style prologue
   bool profiling = false;
@@ -98,8 +122,16 @@ public:
   // Moves the register's users to another register (emits the move).
   void evict(int r);
   void spillAll();
-  // The register's cached knowledge (a variable living in it) is dropped.
+  // The register's cached knowledge (and a variable living in it) is dropped.
   void invalidate(int r);
+  // Cached knowledge: the register that holds `wanted` (not reserved), or reg::none.
+  int cachedRegister(const registerCache& wanted) const;
+  // Records what r holds (the same knowledge is dropped from every other register).
+  void remember(int r, const registerCache& what);
+  void forget(int r) { cache_[r] = {}; }
+  // A store to the frame bytes [offset, offset + bytes), or through an address (anywhere).
+  void storedToFrame(int32_t offset, uint32_t bytes);
+  void storedThroughAddress();
   void invalidateAll();
   void invalidateCallerSaved();
   // A contract of the compiler: no entry in these registers.
@@ -111,9 +143,21 @@ public:
   // Jumps to a local label: `shortOpcode` is EB (jmp), E8 (call) or 70+cc (conditional).
   void jumpToLabel(uint8_t shortOpcode, LocalLabel& label);
   void defineLabel(LocalLabel& label);
-  // The operand stack a jump leaves for its label: all spilled.
+  // Brings the operand stack into the place its label expects (recording it on the first jump) and
+  // merges the cached knowledge into the label's. Emits only flag-preserving code (mov, xchg, push,
+  // pop), so it may stand between a comparison and its conditional jump.
   void noteJumpTo(LocalLabel& label);
-  void noteReturnPoint(LocalLabel& label) { noteJumpTo(label); }
+  // A return point (of a call, a backtrack point or a trap): everything spilled, nothing known.
+  void noteReturnPoint(LocalLabel& label);
+  // Whether the label keeps operand-stack entries in registers (no longer sequence jumps to it).
+  bool keepsRegisters(const LocalLabel& label) const { return registerLabels_.count(&label) != 0; }
+  // Code bytes that joining a label may add at a record, for the operand stack depth there.
+  static uint32_t joinAllowance(size_t depth) {
+    return depth == 0 ? 0 : 32 + 2 * static_cast<uint32_t>(depth);
+  }
+  // Brings every operand-stack entry (none spilled) into ebx, esi and edi, which the kernel's
+  // routines keep.
+  void keepEntriesInSavedRegisters();
 
   // --- emission ---
   uint32_t offset() const;
@@ -149,9 +193,18 @@ private:
   std::array<placeKeeper_interface*, 8> variableIn_{};
   uint32_t adjustmentEnd_ = UINT32_MAX;
   int32_t adjustmentAmount_ = 0;
-  std::unordered_map<LocalLabel*, std::vector<stackEntry>> labelStacks_;
+  registerCaches cache_{};
+  std::unordered_map<const LocalLabel*, labelState> labels_;
+  std::unordered_map<const LocalLabel*, size_t> lastReference_; // index of the last jump to each label
+  std::unordered_set<const LocalLabel*> registerLabels_;
   void recordLine(const virtualInstructionRecord& record);
   void prePass();
+  void classifyLabels();
+  // The stack made fit to be a label's layout: no register shared, at most four register words.
+  void normalizeForLabel();
+  void reconcile(const std::vector<stackEntry>& target);
+  void endRegisterVariables();
+  size_t spilledEntries() const;
 };
 
 // Per-predicate state kept between GEN_beginPredicate and GEN_endPredicate.
@@ -167,9 +220,10 @@ predicateState& currentPredicate();
 // "predicate NAME" of the predicate being translated, for messages.
 std::string currentPredicateName();
 
-// Called by the driver after each translator with the records it covered and the bytes it emitted
-// (for tests that check the size estimates); null by default.
-using translationObserver = void (*)(size_t firstRecord, size_t lastRecord, uint32_t bytes);
+// Called by the driver after each translator with the records it covered, the bytes it emitted and
+// the operand stack's depth before it (for tests that check the size estimates); null by default.
+using translationObserver = void (*)(size_t firstRecord, size_t lastRecord, uint32_t bytes,
+                                     size_t depthBefore);
 void setTranslationObserver(translationObserver observer);
 
 } // namespace cvx::cgen

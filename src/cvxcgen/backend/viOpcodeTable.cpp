@@ -154,4 +154,64 @@ uint32_t viSizeEstimate(const virtualInstructionRecord& record) {
   }
 }
 
+int viStackEffect(const virtualInstructionRecord& record) {
+  switch (record.opcode) {
+  case O::constant:
+  case O::variable:
+  case O::varaddr:
+  case O::framevalue:
+    return 1;
+  case O::getreturnval:
+    return record.basis(1)->getSize() == basisType::size::bit_0_size ? 0 : 1;
+  case O::setorgettls: {
+    auto action = record.kind<virType::tlsDataAction>(1);
+    return action == virType::tlsDataAction::tls_gettraptop ||
+                   action == virType::tlsDataAction::tls_getbacktracktop
+               ? 1
+               : -1;
+  }
+  case O::pushparm:
+  case O::assignvar:
+  case O::transferparameter:
+  case O::mkreturnval:
+  case O::cleartop:
+  case O::varcall:
+  case O::virtcall:
+  case O::jumptable:
+    return -1;
+  case O::indexassign:
+  case O::comp:
+    return -2;
+  case O::operation:
+    return record.kind<virType::virOperationKind>(1) == virType::virOperationKind::unaryminus ? 0 : -1;
+  case O::test_then:
+    return record.flag(4) ? 0 : -1;
+  default:
+    return 0;
+  }
+}
+
+bool viJoinsLabel(viOpcode opcode) {
+  switch (opcode) {
+  case O::lbldef:
+  case O::localsubroutine_entry:
+  case O::jmp:
+  case O::comp:
+  case O::test_then:
+  case O::cut:
+  case O::call:
+  case O::startcall:
+  case O::stackback2:
+  case O::stackback3:
+  case O::stacktrap:
+  case O::backentry:
+  case O::checkbacktrackingpresence:
+  case O::localsubroutine_call:
+  case O::definereferedentity:
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace cvx::cgen

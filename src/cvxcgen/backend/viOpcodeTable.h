@@ -53,4 +53,10 @@ uint32_t viOperandCount(viOpcode opcode);
 // translator consumes add theirs).
 uint32_t viSizeEstimate(const virtualInstructionRecord& record);
 
+// How many operand-stack entries the record adds (negative: removes), combinations aside.
+int viStackEffect(const virtualInstructionRecord& record);
+// Whether translating the opcode may join a label's layout (moving, spilling or reloading the
+// operand stack's entries) beyond its estimate.
+bool viJoinsLabel(viOpcode opcode);
+
 } // namespace cvx::cgen

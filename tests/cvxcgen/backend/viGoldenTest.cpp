@@ -69,13 +69,52 @@ const knownBytes knownBytesTable[] = {
     {"cStyle", "3B 65 FC 74 05 E8", nullptr},
     {"constants", "6A 00 68 E8 03 00 00 83 65 F8 00", nullptr},
     {"constants", "8B 45 08 40 83 C0 01 CE 8D 04 40", nullptr},
-    {"constants", "03 C1 73 02 CD 04", nullptr},
+    {"constants", "03 45 08 73 02 CD 04", "8B 4D 08"},
     {"constants", "DD 05 00 00 00 00 D9 EE DE C1", nullptr},
     {"compare", "66 83 38 00 74", nullptr},
-    {"compare", "0F BE C0", nullptr},
+    {"compare", "33 D2 8A 55 F8 0F BE D2", nullptr},
     {"prePass", "EB 04 90 EB 01 CC", nullptr},
     {"prePass", "E8 00 00 00 00 5F 5E 5B C3", "B8 01 00 00 00"},
     {"lines", "B8 01 00 00 00 83 C0 02 5D C3", "8B E5"},
+    // A running sum kept in eax through the loop; n reloaded after the label a jump comes back to.
+    {"joins", "33 C0 8B 4D 08 85 C9 0F 8E 08 00 00 00 03 C1 49 89 4D 08 EB ED", nullptr},
+    // The value below a comparison waits in eax; the joining path moves its edx to the ecx of the
+    // other path; the loads of a and b are known at Else.
+    {"joins", "3B CA 0F 8E 02 00 00 00 EB 02 8B CA 03 C1", nullptr},
+    // The two entries come to the label in each other's registers: one exchange.
+    {"joins", "85 D2 74 02 87 C1 2B C1", nullptr},
+    // A label reached by a text comparison: everything spilled on both paths.
+    {"joins", "B8 07 00 00 00", nullptr},
+    {"joins", "50 8B FA 8B F1", nullptr},
+    {"joins", "58 40 50 58 5F", nullptr},
+    // n is loaded once: the label's knowledge from the test and the fall-through agree.
+    {"joins", "8B 45 08 83 F8 03 74 00 8B C8 03 C8 8B C1", nullptr},
+    // A store through an address ends what registers knew of frame variables; one into a
+    // parameter slot ends what they knew of that slot.
+    {"joins", "C7 00 4D 00 00 00 8B 45 08", nullptr},
+    {"joins", "C7 45 08 09 00 00 00 8B 45 08", nullptr},
+    // Values computed after the return point wait in ebx and esi across the cut.
+    {"joins", "8B D8 8B F1 E8 00 00 00 00 8D 65 F4 03 DE", nullptr},
+    // Memory operands: sub through an address with into; sub/sbb and add/adc on frame words; x87
+    // division by a qword; calls through a slot and through an address.
+    {"memoryOperands", "8D 4D 10 2B 41 FC CE", nullptr},
+    {"memoryOperands", "2B 45 10 1B 4D 14", nullptr},
+    {"memoryOperands", "03 45 10 13 4D 14", nullptr},
+    {"memoryOperands", "DC 75 08", nullptr},
+    {"memoryOperands", "FF 55 08", nullptr},
+    {"memoryOperands", "8D 45 F0 FF 10", nullptr},
+    // edx:eax from the address in eax (edx first), pushed high word first, copied word by word.
+    {"memoryOperands", "8D 45 08 8B 50 04 8B 00", nullptr},
+    {"memoryOperands", "FF 75 0C FF 75 08", nullptr},
+    {"memoryOperands", "8B 4D 08 89 08 8B 4D 0C 89 48 04", nullptr},
+    {"memoryOperands", "C7 00 07 00 00 00 C7 40 04 05 00 00 00", nullptr},
+    // Straight from a data entity: an integer, an address into a register place, a real.
+    {"memoryOperands", "8B 05 04 00 00 00", nullptr},
+    {"memoryOperands", "BB 00 00 00 00 8B 03", nullptr},
+    {"memoryOperands", "DD 05 00 00 00 00 DD 05", nullptr},
+    // A byte tested at once is not widened; texts go to esi and edi with no move after.
+    {"memoryOperands", "8A 45 08 3C 05", "33 C0 8A 45 08"},
+    {"memoryOperands", "8B 75 F4 8B 7D F0 87 DB 90 66 A7", nullptr},
 };
 
 class viGolden : public ::testing::TestWithParam<const char*> {};
@@ -95,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(programs, viGolden,
                          ::testing::Values("jumpForwardShort", "jumpForwardNear", "jumpBackwardShort",
                                            "jumpBackwardNear", "adjustStack", "frames", "frameFill",
                                            "threadBlock", "cStyle", "constants", "compare", "prePass",
-                                           "lines"));
+                                           "lines", "joins", "memoryOperands"));
 
 TEST(viKnownBytes, eachProgramHoldsTheBytesWorkedOutByHand) {
   for (const knownBytes& row : knownBytesTable) {
