@@ -10,6 +10,7 @@
 #include "cvxcgen/backend/viOpcodeTable.h"
 #include "cvxcgen/backend/viText.h"
 
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -229,6 +230,21 @@ std::string randomProgram(std::mt19937& random, int predicates) {
     out << "  return true false\nend\n";
   }
   return out.str();
+}
+
+// The programs written to show the joins and the memory operands, under the same check.
+TEST(viEstimates, theJoinAndMemoryOperandProgramsStayWithinTheirEstimates) {
+  setTranslationObserver(&checkStep);
+  for (const char* name : {"joins", "memoryOperands"}) {
+    violations.clear();
+    viProgramBuilder builder;
+    builder.build(readFile(std::filesystem::path(CVX_VI_PROGRAM_DIR) / (std::string(name) + ".vi")));
+    for (const violation& v : violations)
+      ADD_FAILURE() << name << ": records " << v.first << ".." << v.last << " (" << v.what << ") emitted "
+                    << v.bytes << " bytes, estimated " << v.estimate;
+    dropCurrentObjectFile();
+  }
+  setTranslationObserver(nullptr);
 }
 
 TEST(viEstimates, everyStepEmitsAtMostItsEstimate) {

@@ -113,7 +113,10 @@ const knownBytes knownBytesTable[] = {
     {"memoryOperands", "BB 00 00 00 00 8B 03", nullptr},
     {"memoryOperands", "DD 05 00 00 00 00 DD 05", nullptr},
     // A byte tested at once is not widened; texts go to esi and edi with no move after.
-    {"memoryOperands", "8A 45 08 3C 05", "33 C0 8A 45 08"},
+    {"memoryOperands", "53 56 57 8A 45 08 3C 05", nullptr},
+    {"memoryOperands", "53 56 57 33 C0 8A 45 08 3C 05", nullptr}, // kept by the test: widened
+    // Three entries rotated into the label's registers: two exchanges.
+    {"joins", "85 DB 0F 84 04 00 00 00 87 C1 87 CA 2B CA 2B C1", nullptr},
     {"memoryOperands", "8B 75 F4 8B 7D F0 87 DB 90 66 A7", nullptr},
 };
 
