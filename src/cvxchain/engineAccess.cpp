@@ -2,6 +2,7 @@
 #include "cvxchain/engineAccess.h"
 
 #include "cvxchain/core/chainError.h"
+#include "cvxrun/symbolAndRandomExports.h"
 
 #include <mutex>
 
@@ -21,6 +22,12 @@ slotNode* firstSlot = nullptr;
 
 std::u16string textArgument(const char16_t* text) {
   return text ? std::u16string(text) : std::u16string();
+}
+
+void useRunTimeRandom() {
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { database::randomSource = [](std::uint32_t n) { return runtime::api::random_1(n); }; });
 }
 
 database& requireOpen(database* db, bool needTransaction) {

@@ -13,6 +13,11 @@ namespace cvx::chain::exports {
 // A text argument (null reads as the empty text).
 std::u16string textArgument(const char16_t* text);
 
+// Makes the engine draw the reader bytes of shared transactions from the run time's generator
+// (random_1), as every part of a program draws its random numbers. Called by the openings that share
+// a file; the first call sets it.
+void useRunTimeRandom();
+
 // The check every call that takes a database makes first: 1304 for no open database, then 1327
 // outside a transaction when `needTransaction`.
 database& requireOpen(database* db, bool needTransaction);

@@ -32,6 +32,7 @@ template <openMode mode> void CVX_STDCALL wideOpen(void*** out, const char16_t* 
 }
 void CVX_STDCALL wideOpenShare(void*** out, const char16_t* name, std::uint8_t accessMode,
                                std::uint8_t shareMode) {
+  useRunTimeRandom();
   intoNewSlot(out, [&] { return wideEngine().openShare(textArgument(name), accessMode, shareMode); });
 }
 void CVX_STDCALL wideClose(void** slot) {
@@ -65,6 +66,7 @@ void CVX_STDCALL narrowOpen(std::uint32_t number, const char16_t* name, std::uin
 }
 void CVX_STDCALL narrowOpenShare(std::uint32_t number, const char16_t* name, std::uint8_t accessMode,
                                  std::uint8_t shareMode) {
+  useRunTimeRandom();
   underNumber(number, [&] { return narrowEngine().openShare(textArgument(name), accessMode, shareMode); });
 }
 void CVX_STDCALL narrowClose(std::uint32_t number) {

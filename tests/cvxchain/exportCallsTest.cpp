@@ -7,6 +7,7 @@
 #include "cvxkern/kernel.h"
 #include "cvxrun/core/termArena.h"
 #include "cvxrun/core/typeDescriptorBuilder.h"
+#include "cvxrun/symbolAndRandomExports.h"
 #include "cvxrun/termBinaryExports.h"
 #include "runtimeTestSupport.h"
 
@@ -61,6 +62,7 @@ using KeyWalkN = void CVX_STDCALL(std::uint32_t, std::int32_t, std::int32_t*);
 using KeyCurrentN = void CVX_STDCALL(std::uint32_t, std::int32_t, char16_t**, std::int32_t*);
 using CopyW = void CVX_STDCALL(Slot, const char16_t*, std::uint8_t);
 using TransactionW = void CVX_STDCALL(Slot, std::uint8_t);
+using OpenShareW = void CVX_STDCALL(Slot*, const char16_t*, std::uint8_t, std::uint8_t);
 using StatisticsW = void CVX_STDCALL(Slot, std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*);
 using CodePage = void CVX_STDCALL(std::uint32_t);
 using Ref2Str = char16_t* CVX_STDCALL(std::uint32_t);
@@ -80,6 +82,7 @@ const auto keyInsertW = bound<KeyChangeW>(W("KeyInsert", "X" SLOT "HPBGH@Z"));
 const auto keySearchW = bound<KeySearchW>(W("KeySearch_o", "X" SLOT "HPBGPAH@Z"));
 const auto copyW = bound<CopyW>(W("Copy", "X" SLOT "PBGE@Z"));
 const auto beginW = bound<TransactionW>(W("BeginTransaction", "X" SLOT "E@Z"));
+const auto openShareW = bound<OpenShareW>(W("OpenShare", "XPAPAPAUFILEDESCR@1@PBGEE@Z"));
 const auto statisticsW = bound<StatisticsW>(W("Statistics", "X" SLOT "PAI111@Z"));
 const void* const chainTermsW = findChainExport(W("ChainTerms", "X" LIB SLOT "PBGPAPAXPAJ@Z"));
 const void* const chainsW = findChainExport(W("Chains", "X" SLOT "PAPAG@Z"));
@@ -292,6 +295,81 @@ TEST_F(ChainExportFixture, FileDatabaseKeepsTermsAcrossOpenings) {
   std::uint32_t sizeWord = 0;
   std::memcpy(&sizeWord, made - 4, 4);
   EXPECT_EQ(stored, binary(made, made + sizeWord - 4));
+  std::filesystem::remove_all(directory);
+}
+
+// The data of a binary made by the run time (without its size word).
+binary dataOf(const void* made) {
+  const auto* bytes = static_cast<const std::uint8_t*>(made);
+  std::uint32_t sizeWord = 0;
+  std::memcpy(&sizeWord, bytes - 4, 4);
+  return binary(bytes, bytes + sizeWord - 4);
+}
+
+TEST_F(ChainExportFixture, OlderFilesOfTheWideEngineAloneStoreTheOlderBinaryForm) {
+  const auto directory = runtime::test::uniqueTemporaryPath("cvxchain_older");
+  std::filesystem::create_directories(directory);
+  const std::u16string path = (directory / "older.cdb").u16string();
+  Slot db = nullptr;
+  createW(&db, path.c_str(), 2);
+  closeW(db);
+  {
+    // Version 303 at offset 24, as files of the older release carry it.
+    std::FILE* f = std::fopen((directory / "older.cdb").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const std::uint8_t version[4] = {0x2F, 0x01, 0x00, 0x00};
+    std::fseek(f, 24, SEEK_SET);
+    std::fwrite(version, 1, 4, f);
+    std::fclose(f);
+  }
+  const TermAddress pair = arena.words({1, 7, 0xFFFFFFF9});
+  std::int32_t r = 0;
+  std::uint32_t term = 0;
+  openW(&db, path.c_str(), 2);
+  insertzW(pairLib, db, u"pairs", pair, &r);
+  refTermW(pairLib, db, r, &term);
+  const auto* words = reinterpret_cast<const std::uint32_t*>(term);
+  EXPECT_EQ(words[0], 1u);
+  EXPECT_EQ(words[1], 7u);
+  EXPECT_EQ(static_cast<std::int32_t>(words[2]), -7);
+  closeW(db);
+  auto raw = database::openFile(engineKind::wide, (directory / "older.cdb").string(), u"older.cdb",
+                                database::openMode::readOnly);
+  EXPECT_EQ(raw->stored().version, 303u);
+  const binary stored = raw->refTerm(static_cast<ref>(r));
+  raw->close();
+  const auto* library = static_cast<const runtime::rTypeLibrary*>(pairLib);
+  EXPECT_EQ(stored, dataOf(runtime::api::toBinary6x(library, pair)));
+  EXPECT_NE(stored, dataOf(runtime::api::toBinary(library, pair)));
+  // The 8-bit engine writes version 303 and stores the current form all the same.
+  const std::u16string narrowPath = (directory / "eight.cdb").u16string();
+  createN(21, narrowPath.c_str(), 2);
+  insertzN(pairLib, 21, u"pairs", pair, &r);
+  closeN(21);
+  auto narrow = database::openFile(engineKind::narrow, (directory / "eight.cdb").string(), u"eight.cdb",
+                                   database::openMode::readOnly);
+  EXPECT_EQ(narrow->stored().version, 303u);
+  EXPECT_EQ(narrow->refTerm(static_cast<ref>(r)), dataOf(runtime::api::toBinary(library, pair)));
+  narrow->close();
+  std::filesystem::remove_all(directory);
+}
+
+TEST_F(ChainExportFixture, SharedOpeningsDrawReaderBytesFromTheRunTimeGenerator) {
+  const auto directory = runtime::test::uniqueTemporaryPath("cvxchain_shared");
+  std::filesystem::create_directories(directory);
+  const std::u16string path = (directory / "shared.cdb").u16string();
+  Slot db = nullptr;
+  createW(&db, path.c_str(), 2);
+  closeW(db);
+  openShareW(&db, path.c_str(), 0, 1);
+  std::vector<std::uint32_t> drawn, expected;
+  runtime::api::randomInit(11);
+  for (int i = 0; i < 4; ++i) drawn.push_back(database::randomSource(255));
+  runtime::api::randomInit(11);
+  for (int i = 0; i < 4; ++i) expected.push_back(runtime::api::random_1(255));
+  EXPECT_EQ(drawn, expected);
+  beginW(db, 1);
+  closeW(db);
   std::filesystem::remove_all(directory);
 }
 
