@@ -53,6 +53,15 @@ void database::read(std::uint32_t pos, std::uint32_t offset, void* buffer, std::
   pages_->read(at, buffer, n);
 }
 
+const std::uint8_t* database::view(std::uint32_t pos, std::uint32_t offset, std::uint32_t n) {
+  if (h.placeKind == memoryPlace) return memory_.at(pos, offset, n);
+  if (h.placeKind != filePlace) raise(writeRoTransaction);
+  if (!pages_) raise(notOpenDb);
+  std::uint64_t at = std::uint64_t(pos) + offset;
+  if (pos < traits_.firstBlock() || at + n > h.storageEnd) raise(invalidRefVal);
+  return pages_->view(at, n);
+}
+
 void database::write(std::uint32_t pos, std::uint32_t offset, const void* buffer, std::uint32_t n) {
   if (h.placeKind == memoryPlace) {
     std::memcpy(memory_.at(pos, offset, n), buffer, n);

@@ -154,6 +154,10 @@ public:
   // ---- storage layer (blocks.cpp, refs.cpp, writeBack.cpp) ----
   void read(std::uint32_t pos, std::uint32_t offset, void* buffer, std::uint32_t n);
   void write(std::uint32_t pos, std::uint32_t offset, const void* buffer, std::uint32_t n);
+  // The bytes of a block range where they are held, without copying them, or null when they do not
+  // lie together (a file range across a page boundary); checked as read() checks. Valid until the
+  // next access to the database.
+  const std::uint8_t* view(std::uint32_t pos, std::uint32_t offset, std::uint32_t n);
   // Whether n bytes from a block position lie inside the storage (file) or the block (memory).
   bool fits(std::uint32_t pos, std::uint32_t n) const;
   std::uint32_t readWord(std::uint32_t pos, std::uint32_t offset);

@@ -94,6 +94,12 @@ void pagedFile::read(std::uint64_t position, void* buffer, std::size_t n) {
   }
 }
 
+const std::uint8_t* pagedFile::view(std::uint64_t position, std::size_t n) {
+  const std::size_t offset = position % pageSize;
+  if (offset + n > pageSize) return nullptr;
+  return load(static_cast<std::uint32_t>(position / pageSize)).bytes.data() + offset;
+}
+
 void pagedFile::startTransaction() {
   if (started_) return;
   started_ = true;

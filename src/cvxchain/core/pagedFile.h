@@ -25,6 +25,9 @@ public:
   pagedFile(storage& file, storage* journal, std::uint32_t modifiedOffset);
 
   void read(std::uint64_t position, void* buffer, std::size_t n);
+  // The held bytes of a range that lies within one page, or null when it crosses a page boundary.
+  // Valid until the next read, write or commit.
+  const std::uint8_t* view(std::uint64_t position, std::size_t n);
   void write(std::uint64_t position, const void* buffer, std::size_t n);
 
   // Makes every change durable: the pages and `cleanHeader` at offset 0 (written still marked),

@@ -54,30 +54,38 @@ treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitStr
     return {true, upItem.data()};
   }
   if (depth >= maxTreeLevels) raise(invalidRefVal);
-  // The way down bisects the node as it lies in its block; insertion and splits move items as they
-  // lie, so no node is decoded.
-  // One buffer per level, kept between calls: the way down allocates nothing.
+  // The way down bisects the node where it is held (a copy only when it crosses a page boundary);
+  // a node that takes the new item is copied into its level's buffer, and insertion and splits move
+  // items as they lie, so no node is decoded. The buffers are kept between calls.
   static thread_local std::vector<std::vector<std::uint8_t>> levels(maxTreeLevels);
   std::vector<std::uint8_t>& bytes = levels[depth];
   bytes.resize(layout_.nodeSize());
-  db_.read(pos, 0, bytes.data(), layout_.nodeSize());
-  std::uint32_t count = wordOf(bytes.data() + 4);
+  const std::uint8_t* held = db_.view(pos, 0, layout_.nodeSize());
+  if (!held) {
+    db_.read(pos, 0, bytes.data(), layout_.nodeSize());
+    held = bytes.data();
+  }
+  const std::uint32_t count = wordOf(held + 4);
   if (count > 2 * c_.order) raise(invalidRefVal);
   const std::uint32_t itemSize = layout_.itemSize();
-  auto itemAt = [&](std::uint32_t i) { return bytes.data() + 8 + std::size_t(i) * itemSize; };
   int l = 0, r = static_cast<int>(count) - 1;
   while (l <= r) {
     int i = (l + r) / 2;
-    int c = compareRawItem(itemAt(i), layout_, key, ref, c_.duplicates);
+    int c = compareRawItem(held + 8 + std::size_t(i) * itemSize, layout_, key, ref, c_.duplicates);
     if (c == 0 && !c_.duplicates) raise(duplicateKey);
     if (c <= 0)
       l = i + 1;
     else
       r = i - 1;
   }
-  std::uint32_t child = r < 0 ? wordOf(bytes.data()) : wordOf(itemAt(r) + 4);
+  std::uint32_t child = r < 0 ? wordOf(held) : wordOf(held + 8 + std::size_t(r) * itemSize + 4);
   growth below = insertAt(child, key, ref, depth + 1);
   if (!below.grew) return {};
+  // The held bytes may have moved meanwhile; the node itself is read again (a node that changed
+  // below its own place only does so in a file whose links loop: it is refused).
+  db_.read(pos, 0, bytes.data(), layout_.nodeSize());
+  if (wordOf(bytes.data() + 4) != count) raise(invalidRefVal);
+  auto itemAt = [&](std::uint32_t i) { return bytes.data() + 8 + std::size_t(i) * itemSize; };
   std::uint32_t n = c_.order;
   const std::uint32_t place = static_cast<std::uint32_t>(r + 1);
   if (count < 2 * n) {
