@@ -220,8 +220,8 @@ public:
       const eMemberDeclaration* domain =
           mkMemberDeclaration::domain(domainInfo, mk_eMemberName(mkName(u"list")), {});
       auto functor = [&](std::u16string_view name) {
-        eFunctorInfo* info = eFunctorInfo::_new(at(81), 0, runRegion().copyText(name), nullptr,
-                                                mkTypeExpression::notypeexpression());
+        eFunctorInfo* info = eFunctorInfo::_new(at(81), name == u"|" ? 2 : 0, runRegion().copyText(name),
+                                                nullptr, mkTypeExpression::notypeexpression());
         info->setDomain(domain);
         return mkMemberDeclaration::functor(info, mk_eMemberName(mkName(name)));
       };
@@ -233,6 +233,9 @@ public:
     for (auto it = v.rbegin(); it != v.rend(); ++it) result = apply(named(cons_, u"|"), {*it, result});
     return result;
   }
+
+  const eMemberDeclaration* consDeclaration() const { return cons_; }
+  const eMemberDeclaration* nilDeclaration() const { return nil_; }
 
   const eMemberDeclaration* constant(std::u16string_view name, const eTerm* valueTerm,
                                      const eTypeExpression* explicitType = nullptr) {

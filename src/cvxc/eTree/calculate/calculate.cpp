@@ -174,7 +174,8 @@ termValue _calculateTerm_internal(const eTerm* term, calcMode mode) {
   }
   depthLevel level;
   if (level.tooDeep()) {
-    specialPredicates::calc_ErrorNotConstantExpression(eTools::_getCursor_eTerm(term));
+    if (level.reportsLimit())
+      specialPredicates::calc_ErrorNotConstantExpression(eTools::_getCursor_eTerm(term));
     return fatalerror(term);
   }
   switch (static_cast<eTerm::Kind>(term->kind)) {

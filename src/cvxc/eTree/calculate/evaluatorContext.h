@@ -27,6 +27,7 @@ public:
   std::vector<const eTree::eConstantInfo*> constantsUnderWay;                     // constant semantic
   std::vector<std::pair<eTree::eScope*, basicTypes::cursor>> outdoorDependencies; // newest first
   std::uint32_t depth = 0;
+  bool depthLimitReported = false; // one report per outermost evaluation
 };
 
 evaluatorContext& context();
@@ -38,13 +39,22 @@ void resetEvaluatorContext();
 constexpr std::uint32_t maximalEvaluationDepth = 2000;
 
 // Counts one level of evaluation for its lifetime; tooDeep() tells whether the limit is passed.
+// The first level past the limit in one outermost evaluation is reported, the others are not.
 class depthLevel {
 public:
   depthLevel() { ++context().depth; }
-  ~depthLevel() { --context().depth; }
+  ~depthLevel() {
+    if (--context().depth == 0) context().depthLimitReported = false;
+  }
   depthLevel(const depthLevel&) = delete;
   depthLevel& operator=(const depthLevel&) = delete;
   bool tooDeep() const { return context().depth > maximalEvaluationDepth; }
+  // True once per outermost evaluation: whether this level reports the limit.
+  bool reportsLimit() const {
+    if (context().depthLimitReported) return false;
+    context().depthLimitReported = true;
+    return true;
+  }
 };
 
 // Sets the report switch for its lifetime and puts the previous setting back on every way out,

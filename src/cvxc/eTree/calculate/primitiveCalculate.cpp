@@ -1,0 +1,300 @@
+// The conditional-compilation evaluator: the dispatcher over the term shapes of conditions, named
+// members and their values (each member's value calculated inside its own scope, a member under
+// calculation not entered again), the reserved names, and the scopes a condition depends on.
+#include "cvxc/eTree/calculate/primitiveCalculate.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/calculate/calculate.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
+#include "cvxc/eTree/calculate/primitiveLookUp.h"
+#include "cvxc/eTree/calculate/specialPredicates.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::primitiveCalculate {
+
+using namespace eTree;
+using calculate::failurevalue;
+using calculate::fatalerror;
+using calculate::nocalculate;
+using calculate::succeedvalue;
+using calculate::value;
+using K = termValue::Kind;
+using termList = std::vector<const eTerm*>;
+
+namespace {
+
+// Where names are looked up: inside a scope, or (nullptr) outside any scope.
+using place = eScope*;
+
+termValue calculateTerm(const eTerm* term, place where);
+
+void reportNotAConstant(const eTerm* term) {
+  messageMgr::errorAndContinue(eTools::_getCursor_eTerm(term), message::noconstantexpression());
+}
+
+eScope* builtInClass() {
+  return calculate::scopesOfConditions().builtInClass();
+}
+
+// The scope a possibly qualified name is looked up in.
+eScope* scopeToSearch(const eScopeExprOpt* qualification, place where) {
+  if (is<eScopeExprOpt::scope>(qualification))
+    return primitiveLookUp::_lookUpClassOrInterface(as<eScopeExprOpt::scope>(qualification).expr);
+  return where ? where : builtInClass();
+}
+
+void addDependency(const eMemberDeclaration* member, place where) {
+  if (where) {
+    calculate::scopesOfConditions().addScopeDependency(where, member);
+    return;
+  }
+  auto& dependencies = calculate::context().outdoorDependencies;
+  dependencies.insert(dependencies.begin(), {member->info->getOwnScope(), member->info->_getCursor()});
+}
+
+const eMemberDeclaration* findDeclaration(const eTerm* term, std::uint32_t arity, place where) {
+  if (!is<eTerm::namedterm>(term)) return nullptr;
+  const auto& named = as<eTerm::namedterm>(term);
+  eScope* scope = scopeToSearch(named.scope, where);
+  if (!scope) return nullptr;
+  const eMemberDeclaration* member =
+      primitiveLookUp::_lookUp(scope, named.selector->name.symbol, arity, named.info->_getCursor());
+  if (member) addDependency(member, where);
+  return member;
+}
+
+termValue calcApplication(const eTerm* term, const eMemberDeclaration* member, const termList& arguments,
+                          place where) {
+  if (is<eMemberDeclaration::predicate>(member)) {
+    const ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(member);
+    if (predicate && predicate->speciallyHandledPredicateOpt()) {
+      std::vector<termValue> values;
+      for (const eTerm* argument : arguments) values.push_back(calculateTerm(argument, where));
+      return specialPredicates::_calc_SpecialPredicates(term, *predicate->speciallyHandledPredicateOpt(),
+                                                        values);
+    }
+  }
+  if (is<eMemberDeclaration::functor>(member)) {
+    if (!is<eTerm::termapplication>(term)) return value(term);
+    termList values;
+    for (const eTerm* argument : arguments) {
+      const termValue v = calculateTerm(argument, where);
+      if (v.kind != K::value) {
+        reportNotAConstant(term);
+        return fatalerror(term);
+      }
+      values.push_back(v.term);
+    }
+    const auto& app = as<eTerm::termapplication>(term);
+    return value(
+        mkTerm::termapplication(app.info, app.applied, mkList<eTerm>(std::span<const eTerm* const>(values))));
+  }
+  if (is<eMemberDeclaration::constant>(member)) {
+    const auto* constant = static_cast<const eConstantInfo*>(member->info);
+    return calculateTerm(constant->_getValueTerm(), constant->getOwnScope());
+  }
+  reportNotAConstant(term);
+  return fatalerror(term);
+}
+
+termValue calcNamedTerm(const eTerm* term, place where) {
+  const eMemberDeclaration* member = findDeclaration(term, 0, where);
+  if (!member) return nocalculate(term);
+  auto& underWay = calculate::context().recursionPrevent;
+  if (std::find(underWay.begin(), underWay.end(), member->info) != underWay.end()) {
+    // A member whose value refers to itself: recorded for the next report, so that a block that
+    // can never be decided is not dropped without a word.
+    primitiveLookUp::recordError(eTools::_getCursor_eTerm(term),
+                                 message::recursivedeclaration(std::u16string(member->info->originalName())));
+    return nocalculate(term);
+  }
+  underWay.push_back(member->info);
+  struct release {
+    std::vector<const eMemberInfo*>& list;
+    const eMemberInfo* info;
+    ~release() {
+      const auto it = std::find(list.begin(), list.end(), info);
+      if (it != list.end()) list.erase(it);
+    }
+  } done{underWay, member->info};
+  return calcApplication(term, member, {}, where);
+}
+
+termValue invertResult(const termValue& v) {
+  if (v.kind == K::succeedvalue) return failurevalue();
+  if (v.kind == K::failurevalue) return succeedvalue();
+  if (v.kind == K::value) return nocalculate(v.term);
+  return v;
+}
+
+const eTerm* booleanName(std::u16string_view name) {
+  const cursor& none = basicTypes::_createPredefinedCursor();
+  return mkTerm::namedterm(eTermInfo::_new(none), mkScopeExprOpt::noscope(),
+                           mk_eSelector(eNamedTermInfo::_new(none), mkName(name)));
+}
+
+termValue toBooleanResult(const termValue& v) {
+  if (v.kind == K::succeedvalue) return value(booleanName(u"true"));
+  if (v.kind == K::failurevalue) return value(booleanName(u"false"));
+  if (v.kind == K::value) return nocalculate(v.term);
+  return v;
+}
+
+std::optional<std::uint32_t> sizeOfDomain(const eMemberDeclaration* member) {
+  if (!is<eMemberDeclaration::domain>(member)) return std::nullopt;
+  const std::u16string_view name = member->name->name.text;
+  const std::uint32_t address = calculate::services().addressSizeInBytes();
+  static constexpr std::pair<std::u16string_view, std::uint32_t> fixed[] = {
+      {u"integer", 4}, {u"unsigned", 4}, {u"char", 2}, {u"real", 8}, {u"real32", 4}};
+  for (const auto& [domain, size] : fixed)
+    if (name == domain) return size;
+  if (name == u"pointer" || name == u"handle" || name == u"boolean" || name == u"integernative" ||
+      name == u"unsignednative")
+    return address;
+  return std::nullopt;
+}
+
+const eTerm* integralAt(const cursor& at, std::uint64_t v) {
+  return specialPredicates::_mk_IntegralConstant(at, {static_cast<std::int64_t>(v), false});
+}
+
+const eTerm* stringAt(const cursor& at, const std::u16string& text) {
+  return mkTerm::constant(eTermInfo::_new(at), mkLiteral::string(currentRegion().copyText(text)));
+}
+
+std::optional<termValue> reservedApplication(const eTerm* applied, const termList& arguments, place where) {
+  if (!is<eTerm::namedterm>(applied)) return std::nullopt;
+  const auto& named = as<eTerm::namedterm>(applied);
+  const std::u16string_view name = named.selector->name.text;
+  const cursor at = named.info->_getCursor();
+  if (arguments.empty()) {
+    if (name == u"class_name") {
+      if (!where) return std::nullopt;
+      return value(stringAt(at, where->_message()));
+    }
+    if (name == u"sourcefile_lineno") return value(integralAt(at, at.start >> 12));
+    if (name == u"sourcefile_name") return value(stringAt(at, at.file ? at.file->_getFileName() : u""));
+    return std::nullopt;
+  }
+  if (arguments.size() == 1) {
+    const bool unqualified = is<eScopeExprOpt::noscope>(named.scope);
+    if (unqualified && is<eTerm::namedterm>(arguments[0])) {
+      const eMemberDeclaration* member = findDeclaration(arguments[0], 0, where);
+      if (member && is<eMemberDeclaration::domain>(member) &&
+          (name == u"lowerbound" || name == u"upperbound")) {
+        const eTypeExpression* type = member->info->_getType();
+        const eRange* range =
+            is<eTypeExpression::integraltype>(type) ? as<eTypeExpression::integraltype>(type).range
+            : is<eTypeExpression::floattype>(type)  ? as<eTypeExpression::floattype>(type).range
+                                                    : nullptr;
+        if (range) return calculateTerm(name == u"lowerbound" ? range->lower : range->upper, where);
+      }
+    }
+    if (name == u"maxdigits") return value(calculate::_mk_maxDigits(at));
+    if (name == u"not") return invertResult(calculateTerm(arguments[0], where));
+    if (name == u"toboolean") return toBooleanResult(calculateTerm(arguments[0], where));
+    if (name == u"sizeofdomain" || name == u"sizebitsof") {
+      const eMemberDeclaration* member = findDeclaration(arguments[0], 0, where);
+      const auto size = member ? sizeOfDomain(member) : std::nullopt;
+      if (!size) return std::nullopt;
+      return value(integralAt(at, name == u"sizebitsof" ? std::uint64_t{*size} * 8 : *size));
+    }
+    return std::nullopt;
+  }
+  if (arguments.size() == 2 && (name == u"tryconvert" || name == u"convert" || name == u"uncheckedconvert"))
+    return calculateTerm(arguments[1], where);
+  return std::nullopt;
+}
+
+termValue calcTermApplication(const eTerm* term, place where) {
+  if (!is<eTerm::termapplication>(term))
+    messageMgr::internalError2(eTools::_getCursor_eTerm(term),
+                               classInfo() + u"::calc_termApplication: Not a termApplication: " +
+                                   eTools::_term2Message(term));
+  const auto& app = as<eTerm::termapplication>(term);
+  const termList arguments(app.arguments.begin(), app.arguments.end());
+  if (const eMemberDeclaration* member = findDeclaration(app.applied, app.arguments.size(), where))
+    return calcApplication(term, member, arguments, where);
+  if (auto reserved = reservedApplication(app.applied, arguments, where)) return *reserved;
+  return nocalculate(app.applied);
+}
+
+termValue calculateTerm(const eTerm* term, place where) {
+  calculate::depthLevel level;
+  if (level.tooDeep()) {
+    if (level.reportsLimit()) reportNotAConstant(term);
+    return fatalerror(term);
+  }
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+  case eTerm::Kind::constant:
+    return value(term);
+  case eTerm::Kind::namedterm:
+    return calcNamedTerm(term, where);
+  case eTerm::Kind::termapplication:
+    return calcTermApplication(term, where);
+  case eTerm::Kind::unify: {
+    const auto& u = as<eTerm::unify>(term);
+    const termValue left = calculateTerm(u.left, where);
+    const termValue right = calculateTerm(u.right, where);
+    return specialPredicates::_calc_Unify(term, left, right);
+  }
+  case eTerm::Kind::conversionoperation:
+    return calculateTerm(as<eTerm::conversionoperation>(term).term, where);
+  case eTerm::Kind::andterm: {
+    const termValue left = calculateTerm(as<eTerm::andterm>(term).left, where);
+    const termValue right = calculateTerm(as<eTerm::andterm>(term).right, where);
+    if (left.kind == K::succeedvalue) return right;
+    return left;
+  }
+  case eTerm::Kind::orterm: {
+    const termValue left = calculateTerm(as<eTerm::orterm>(term).left, where);
+    const termValue right = calculateTerm(as<eTerm::orterm>(term).right, where);
+    if (left.kind == K::failurevalue) return right;
+    return left;
+  }
+  default:
+    reportNotAConstant(term);
+    return fatalerror(term);
+  }
+}
+
+} // namespace
+
+primitiveCalculateResult _calculateTermOutDoor(const eTerm* condition) {
+  auto& dependencies = calculate::context().outdoorDependencies;
+  auto remembered = dependencies;
+  primitiveCalculateResult result{calculateTerm(condition, nullptr), {}};
+  result.dependencies = std::move(dependencies);
+  dependencies = std::move(remembered);
+  return result;
+}
+
+primitiveCalculateResult _calculateTermInDoor(eScope* scope, const eTerm* condition) {
+  return {calculateTerm(condition, scope), {}};
+}
+
+conditionOutcome decideCondition(const termValue& v, const cursor& conditionCursor) {
+  switch (v.kind) {
+  case K::succeedvalue:
+    return conditionOutcome::thenBranch;
+  case K::failurevalue:
+    return conditionOutcome::elseBranch;
+  case K::nocalculate:
+    return conditionOutcome::keepBlock;
+  case K::fatalerror:
+    return conditionOutcome::dropBlock;
+  case K::value:
+    break;
+  }
+  messageMgr::errorAndContinue(conditionCursor, message::exprinsteadofformula());
+  return conditionOutcome::dropBlock;
+}
+
+} // namespace cvx::compiler::primitiveCalculate

@@ -1,0 +1,118 @@
+// The look-up order of condition names and the recorded look-up errors.
+#include "cvxc/eTree/calculate/primitiveLookUp.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScopeInfo.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+namespace cvx::compiler::calculate {
+
+namespace {
+conditionScopes*& installedScopes() {
+  static conditionScopes* current = nullptr;
+  return current;
+}
+} // namespace
+
+conditionScopes& scopesOfConditions() {
+  if (!installedScopes())
+    messageMgr::internalError2(basicTypes::_createPredefinedCursor(),
+                               u"primitiveLookUp: no scopes installed");
+  return *installedScopes();
+}
+
+conditionScopes* setConditionScopes(conditionScopes* replacement) {
+  conditionScopes* previous = installedScopes();
+  installedScopes() = replacement;
+  return previous;
+}
+
+} // namespace cvx::compiler::calculate
+
+namespace cvx::compiler::primitiveLookUp {
+
+using calculate::scopesOfConditions;
+
+namespace {
+
+const eMemberDeclaration* lookUpInternal(eScope* scope, eTree::eSymbol name, std::uint32_t arity,
+                                         bool searchOpened);
+
+const eMemberDeclaration* lookUpInClassAndInterface(eScope* scope, eTree::eSymbol name, std::uint32_t arity) {
+  if (scope->_isClassImplementation()) {
+    eScope* declaration = scopesOfConditions().classDeclarationOf(scope);
+    return declaration ? lookUpInternal(declaration, name, arity, false) : nullptr;
+  }
+  if (scope->_isClassDeclaration()) {
+    if (eScope* construction = scopesOfConditions().constructionInterfaceOf(scope))
+      return lookUpInternal(construction, name, arity, false);
+  }
+  return nullptr;
+}
+
+const eMemberDeclaration* lookUpInOpen(eScope* scope, eTree::eSymbol name, std::uint32_t arity) {
+  for (const bool asClasses : {true, false})
+    for (eScope* opened : scopesOfConditions().openedScopes(scope, asClasses))
+      if (const eMemberDeclaration* m = lookUpInternal(opened, name, arity, false)) return m;
+  return nullptr;
+}
+
+const eMemberDeclaration* lookUpInternal(eScope* scope, eTree::eSymbol name, std::uint32_t arity,
+                                         bool searchOpened) {
+  auto& scopes = scopesOfConditions();
+  if (const eMemberDeclaration* m = scopes.lookUpInScope(scope, name, arity)) return m;
+  if (const eMemberDeclaration* m = lookUpInClassAndInterface(scope, name, arity)) return m;
+  if (eScope* builtIn = scopes.builtInClass())
+    if (const eMemberDeclaration* m = scopes.lookUpInScope(builtIn, name, arity)) return m;
+  if (searchOpened) return lookUpInOpen(scope, name, arity);
+  return nullptr;
+}
+
+std::u16string decimal(std::uint32_t v) {
+  std::u16string out;
+  for (char c : std::to_string(v)) out += static_cast<char16_t>(c);
+  return out;
+}
+
+} // namespace
+
+const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint32_t arity, const cursor& at) {
+  if (const eMemberDeclaration* m = lookUpInternal(scope, name, arity, true)) {
+    eTree::eTools::_getMemberInfo(m)->setUsed(eTree::eMemberInfo::isUsedState::usedstate);
+    return m;
+  }
+  recordError(at, message::undeclaredidentifier(std::u16string(name) + u"/" + decimal(arity) + u"->"));
+  return nullptr;
+}
+
+eScope* _lookUpClassOrInterface(const eTree::eScopeExpr* expression) {
+  if (eScope* scope = scopesOfConditions().lookUpClassOrInterface(expression)) return scope;
+  // The name as written: its namespace path, each part followed by "\\", then the name.
+  std::u16string text;
+  for (const eTree::eNamespaceName* part : expression->namespacePath) {
+    text += part->name.text;
+    text += u'\\';
+  }
+  text += expression->name.text;
+  recordError(expression->info->_getCursor(), message::scopenotfound(u"class/interface", text));
+  return nullptr;
+}
+
+void recordError(const cursor& at, const message::message& m) {
+  calculate::context().errorsDB.push_back({at, m});
+}
+
+void clearErrorsDB() {
+  calculate::context().errorsDB.clear();
+}
+
+void flushErrorsDB() {
+  auto recorded = std::move(calculate::context().errorsDB);
+  calculate::context().errorsDB.clear();
+  for (const auto& e : recorded) messageMgr::errorAndContinue(e.position, e.text);
+}
+
+} // namespace cvx::compiler::primitiveLookUp
