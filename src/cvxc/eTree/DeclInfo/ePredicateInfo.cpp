@@ -6,6 +6,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/externalName/predicateInfoNameSource.h"
 
 namespace cvx::compiler::eTree {
 
@@ -161,6 +162,10 @@ bool isValidName(eText name) {
   return true;
 }
 } // namespace
+
+std::u16string ePredicateInfo::_gen_GetExternalName() const {
+  return externalName::_gen_GetExternalName(const_cast<ePredicateInfo&>(*this));
+}
 
 bool ePredicateInfo::hasExternalName() const {
   if (eMemberInfo::hasExternalName() || _tryGetLinkName() || !isValidName(originalName()) ||

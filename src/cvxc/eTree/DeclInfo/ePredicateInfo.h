@@ -81,6 +81,9 @@ public:
   bool needs_onUse() const override { return !isWrapConstructor_ && eMemberInfo::needs_onUse(); }
   void finish_compile1Source() override;
   bool hasExternalName() const override;
+  // The object-file name by the external-name rules (link name, decorations, C++-style name,
+  // fallback).
+  std::u16string _gen_GetExternalName() const override;
 
   static constexpr std::u16string_view classNameText = u"eTree/ePredicateInfo";
   std::u16string_view className() const override { return classNameText; }
