@@ -7,6 +7,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/attribute/formatStringCall.h"
 #include "cvxc/eTree/attribute/inlineSize.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -218,6 +219,11 @@ bool formatStringAttribute::isLegalAttribute(const eMemberDeclaration* declarati
     return false;
   const auto* arrow = memberArrow(declaration);
   return arrow && arrow->ellipsis && is<eEllipsisType::ellipsis>(arrow->ellipsis);
+}
+
+void formatStringAttribute::onGenerateUse_Arguments(const eTypeExpression* called, eList<eTerm> arguments) {
+  if (errorFlag()) return;
+  eTree::formatString::checkCall(argumentNumber(), called, arguments);
 }
 
 userArgumentAttribute* userArgumentAttribute::_new(basicTypes::argumentNumber argument, const eTerm* term) {

@@ -74,6 +74,9 @@ public:
   std::u16string name() const override { return u"formatstring"; }
   // A predicate, constructor or predicate domain whose type ends in "...".
   bool isLegalAttribute(const eTree::eMemberDeclaration* declaration) const override;
+  // The check of one call against the format, when the attribute is not erroneous.
+  void onGenerateUse_Arguments(const eTree::eTypeExpression* called,
+                               eTree::eList<eTree::eTerm> arguments) override;
 };
 
 class userArgumentAttribute final : public argumentAttribute {
