@@ -1,7 +1,9 @@
-// Argument-type lists of arrow types.
+// Argument-type lists of arrow types: the three states, reads through chains of links, the
+// setter that fixes the list at the end of a chain once, and the value another list copies.
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/entityException.h"
 
 namespace cvx::compiler::eTree {
@@ -10,24 +12,72 @@ eTypeExpressionList* eTypeExpressionList::_fixed(eList<eTypeExpression> types) {
   return currentRegion().make<eTypeExpressionList>(types);
 }
 
-eTypeExpressionList* eTypeExpressionList::_new_open() {
+eTypeExpressionList* eTypeExpressionList::_free() {
   return currentRegion().make<eTypeExpressionList>();
 }
 
-void eTypeExpressionList::bind(eList<eTypeExpression> types) {
-  list_ = types;
-  isFixed_ = true;
+// Binding never links a list into its own chain, so every chain ends; it is followed in a loop.
+const eTypeExpressionList* eTypeExpressionList::end() const {
+  const eTypeExpressionList* at = this;
+  while (at->state_ == state::linked) at = at->link_;
+  return at;
+}
+
+eTypeExpressionList* eTypeExpressionList::end() {
+  eTypeExpressionList* at = this;
+  while (at->state_ == state::linked) at = at->link_;
+  return at;
+}
+
+void eTypeExpressionList::list(eList<eTypeExpression> types) {
+  eTypeExpressionList* target = end();
+  if (target->state_ == state::fixed) raiseFieldAlreadySet("value", classNameText);
+  target->list_ = types;
+  target->state_ = state::fixed;
 }
 
 eList<eTypeExpression> eTypeExpressionList::list() const {
-  if (!isFixed_) raiseEntityException(classNameText, u"list", u"eTypeExpressionList contains a free element");
-  return list_;
+  eList<eTypeExpression> types;
+  if (!_tryGetList(types))
+    raiseEntityException(classNameText, u"list", u"eTypeExpressionList contains a free element");
+  return types;
+}
+
+bool eTypeExpressionList::_tryGetList(eList<eTypeExpression>& types) const {
+  const eTypeExpressionList* target = end();
+  if (target->state_ != state::fixed) return false;
+  types = target->list_;
+  return true;
+}
+
+eList<eTypeExpression> eTypeExpressionList::_getListOrEmpty() const {
+  eList<eTypeExpression> types;
+  return _tryGetList(types) ? types : eList<eTypeExpression>{};
+}
+
+std::size_t eTypeExpressionList::_getArity() const {
+  return list().size();
+}
+
+eTypeExpressionList::value eTypeExpressionList::_getValue(eTypeExpressionList* object) {
+  eList<eTypeExpression> types;
+  if (object->_tryGetList(types)) return {state::fixed, types, nullptr};
+  return {state::linked, {}, object};
+}
+
+void eTypeExpressionList::freeAgainListener(void* object, eUndoSource&) {
+  auto* self = static_cast<eTypeExpressionList*>(object);
+  self->list_ = {};
+  self->link_ = nullptr;
+  self->state_ = state::free;
 }
 
 void eTypeExpressionList::dumpFields(eInfoDump& out) const {
-  out.flag("isOpen", !isFixed_);
-  out.beginList("list", list_.size());
-  for (const eTypeExpression* t : list_) out.node("", t);
+  const eList<eTypeExpression> types = _getListOrEmpty();
+  out.flag("isOpen", isOpen());
+  if (state_ == state::linked) out.ref("link", link_);
+  out.beginList("list", types.size());
+  for (const eTypeExpression* t : types) out.node("", t);
   out.endList();
 }
 

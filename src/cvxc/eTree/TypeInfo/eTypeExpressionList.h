@@ -1,39 +1,74 @@
-// The argument types of an arrow type: a list fixed when it is made, or an open list that type
-// analysis binds later. Readers that need the list raise an exception while it is open; readers
-// that can do without take it as empty.
+// The argument types of an arrow type: a list fixed to its types, an open (free) list that type
+// analysis binds later, or a list linked to another list and read through it. Readers follow the
+// links to the list at the end of the chain; binding and boxing for type analysis record what
+// they change on an undo source so that a trial binding can be taken back.
 #pragma once
 
 #include "cvxc/eTree/eInfoObject.h"
 #include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/eUndoSource.h"
+
+#include <cstddef>
 
 namespace cvx::compiler::eTree {
 
 class eTypeExpressionList : public eInfoObject {
 public:
+  enum class state : unsigned char { free, fixed, linked };
+  // What another list stores to become equal to a list: its types, or a link to it.
+  struct value {
+    state kind; // fixed or linked
+    eList<eTypeExpression> types;
+    eTypeExpressionList* link;
+  };
+
   eTypeExpressionList() = default;
-  explicit eTypeExpressionList(eList<eTypeExpression> fixed) : list_(fixed), isFixed_(true) {}
+  explicit eTypeExpressionList(eList<eTypeExpression> fixed) : list_(fixed), state_(state::fixed) {}
 
   // A list fixed to the given types.
   static eTypeExpressionList* _fixed(eList<eTypeExpression> types);
-  // An open list, bound later by bind.
-  static eTypeExpressionList* _new_open();
+  // A free list.
+  static eTypeExpressionList* _free();
 
-  bool isOpen() const { return !isFixed_; }
-  void bind(eList<eTypeExpression> types);
+  state ownState() const { return state_; }
+  // The list at the end of this list's chain of links.
+  const eTypeExpressionList* end() const;
+  eTypeExpressionList* end();
+  bool isOpen() const { return end()->state_ == state::free; }
+
+  // Fixes the list at the end of the chain; run-time error 311 when it is fixed already.
+  void list(eList<eTypeExpression> types);
   // The list; while it is open the exception "eTypeExpressionList contains a free element".
   eList<eTypeExpression> list() const;
+  // The list; false (and nothing written) while it is open.
+  bool _tryGetList(eList<eTypeExpression>& types) const;
   // The list, or the empty list while it is open.
-  virtual eList<eTypeExpression> _getListOrEmpty() const {
-    return isFixed_ ? list_ : eList<eTypeExpression>{};
-  }
+  eList<eTypeExpression> _getListOrEmpty() const;
+  // The number of types; the exception of list() while open.
+  std::size_t _getArity() const;
+  static value _getValue(eTypeExpressionList* object);
+
+  // Binds this list to the other: succeeds unchanged when both chains end in the same list,
+  // fails when this chain ends in a fixed list or the other's types cannot be boxed; otherwise
+  // the end of this chain takes the other's value, with an undo action that frees it again.
+  bool tryBind(eUndoSource& undo, eTypeExpressionList* other);
+  // Every type of the list is or becomes boxed (a free list succeeds as it is).
+  bool tryBox(eUndoSource& undo);
+  static bool tryBoxList(eUndoSource& undo, eList<eTypeExpression> types);
+  // The type is boxed, needs no box, or is an unbound meta-variable that becomes a box of a
+  // fresh meta-variable "BX".
+  static bool tryBox(eUndoSource& undo, const eTypeExpression* type);
 
   static constexpr std::u16string_view classNameText = u"eTree/eTypeExpressionList";
   std::u16string_view className() const override { return classNameText; }
   void dumpFields(eInfoDump& out) const override;
 
 private:
+  static void freeAgainListener(void* object, eUndoSource& source);
+
   eList<eTypeExpression> list_;
-  bool isFixed_ = false;
+  eTypeExpressionList* link_ = nullptr;
+  state state_ = state::free;
 };
 
 } // namespace cvx::compiler::eTree

@@ -293,7 +293,7 @@ TEST_F(termVisitorOrderTest, anOpenArgumentListRaisesWhenAnArrowTypeIsWalked) {
   regionGuard guard(fileRegion());
   const eTypeExpression* arrow = mkTypeExpression::arrowtype(
       eArrowTypeInfo::_new(fx.at(1), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave),
-      eTypeExpressionList::_new_open(), mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(),
+      eTypeExpressionList::_free(), mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(),
       mkFlowPattern::flowpattern({}));
   recordingVisitor visitor;
   EXPECT_ANY_THROW(visitor.visit_eTypeExpression(arrow));
