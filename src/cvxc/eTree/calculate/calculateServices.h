@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/eTools/eTypeKinds.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
@@ -21,29 +22,9 @@ using eTree::eLiteral;
 using eTree::eMemberDeclaration;
 using eTree::eTypeExpression;
 
-// The machine kind of a type, as conversions and superfluous-conversion tests tell them apart.
-enum class typeKind : std::uint8_t {
-  charkind = 1,
-  integerunsignedkind,
-  integerkind,
-  unsignedkind,
-  integerunsigned64kind,
-  integer64kind,
-  unsigned64kind,
-  realkind,
-  real32kind,
-  stringkind,
-  string8kind,
-  symbolkind,
-  binarykind,
-  binarynonatomickind,
-  pointerkind,
-  handlekind,
-  objectkind,
-  otherkind,
-  integernativekind,
-  unsignednativekind
-};
+// The machine kind of a type, as conversions and superfluous-conversion tests tell them apart:
+// the type tools' kinds.
+using typeKind = eTree::eTypeTools::typeKind;
 
 struct numericTypeProperties {
   eDomainInfo::numericProperties properties;
