@@ -43,22 +43,6 @@ std::u16string memberText(const eMemberInfo& member) {
   if (member.getArity() > 0) out += u"/" + decimalText(member.getArity());
   return out;
 }
-
-std::u16string_view callingConventionText(eCallingConvention convention) {
-  switch (convention) {
-  case eCallingConvention::cc_ravave:
-    return u"ravave";
-  case eCallingConvention::cc_c:
-    return u"c";
-  case eCallingConvention::cc_stdcall:
-    return u"stdcall";
-  case eCallingConvention::cc_apicall:
-    return u"apicall";
-  case eCallingConvention::cc_nocall:
-    break;
-  }
-  return u"INNER";
-}
 } // namespace
 
 eDomainInfo* eDomainInfo::_new(const cursor& position, std::int32_t arity, eText name, eScope* scope,
@@ -236,9 +220,10 @@ void eDomainInfo::unsafeTypeUsageInPredicate(const cursor& position, const ePred
                                              eCallingConvention convention) {
   if (isNotifiedAboutUnsafety_) return;
   isNotifiedAboutUnsafety_ = true;
-  messageMgr::warning(position, message::useravavealigneddomainfornotravave(
-                                    memberText(*this), std::u16string(callingConventionText(convention)),
-                                    memberText(predicate)));
+  messageMgr::warning(position,
+                      message::useravavealigneddomainfornotravave(
+                          memberText(*this), std::u16string(eTools::callingConventionText(convention)),
+                          memberText(predicate)));
   messageMgr::seeAlso(_getCursor());
 }
 

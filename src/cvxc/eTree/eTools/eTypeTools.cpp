@@ -35,6 +35,22 @@ bool isForeignLanguage(eCallingConvention convention) {
          convention == eCallingConvention::cc_apicall;
 }
 
+std::u16string_view callingConventionText(eCallingConvention convention) {
+  switch (convention) {
+  case eCallingConvention::cc_ravave:
+    return u"ravave";
+  case eCallingConvention::cc_c:
+    return u"c";
+  case eCallingConvention::cc_stdcall:
+    return u"stdcall";
+  case eCallingConvention::cc_apicall:
+    return u"apicall";
+  case eCallingConvention::cc_nocall:
+    break;
+  }
+  return u"INNER";
+}
+
 } // namespace cvx::compiler::eTree::eTools
 
 namespace cvx::compiler::eTree::eTypeTools {

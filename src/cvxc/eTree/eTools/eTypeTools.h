@@ -7,6 +7,7 @@
 #include "cvxc/eTree/eTree.h"
 
 #include <optional>
+#include <string_view>
 
 namespace cvx::compiler::eTree::eTypeTools {
 
@@ -57,4 +58,6 @@ namespace cvx::compiler::eTree::eTools {
 std::uint32_t _bitSizes_2_ByteSizeInMemory(std::uint32_t bits);
 // cc_c, cc_stdcall and cc_apicall.
 bool isForeignLanguage(eCallingConvention convention);
+// The convention's name as messages and generated names write it ("INNER" for cc_nocall).
+std::u16string_view callingConventionText(eCallingConvention convention);
 } // namespace cvx::compiler::eTree::eTools

@@ -9,6 +9,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
 
 namespace cvx::compiler::eTree {
 
@@ -35,22 +36,6 @@ std::uint32_t stackBytes(const eTypeExpression* type) {
   return addressSize;
 }
 
-std::u16string callingConventionText(eCallingConvention cc) {
-  switch (cc) {
-  case eCallingConvention::cc_ravave:
-    return u"ravave";
-  case eCallingConvention::cc_c:
-    return u"c";
-  case eCallingConvention::cc_stdcall:
-    return u"stdcall";
-  case eCallingConvention::cc_apicall:
-    return u"apicall";
-  case eCallingConvention::cc_nocall:
-    return u"INNER";
-  }
-  return u"INNER";
-}
-
 std::u16string decimal(std::uint32_t n) {
   std::u16string text;
   for (char c : std::to_string(n)) text += char16_t(c);
@@ -67,8 +52,9 @@ eSymbol eScopeSupport::_mk_implicitPredicateDomainName(const eTypeExpression* ar
           ? addressSize
           : 0;
   for (const eTypeExpression* argument : a.arguments->_getListOrEmpty()) bytes += stackBytes(argument);
-  return runtime::InsertSymbol(u"$_arrowtype_" + callingConventionText(cc) + u"_" + decimal(bytes) + u"$" +
-                               _message() + u"$" + decimal(a.info->originalArity()) + u"$domain$");
+  return runtime::InsertSymbol(u"$_arrowtype_" + std::u16string(eTools::callingConventionText(cc)) + u"_" +
+                               decimal(bytes) + u"$" + _message() + u"$" + decimal(a.info->originalArity()) +
+                               u"$domain$");
 }
 
 const eMemberDeclaration* eScopeSupport::_addImplicitPredicateDomain(const eTypeExpression* arrow) {
