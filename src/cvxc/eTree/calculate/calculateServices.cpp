@@ -1,5 +1,5 @@
-// The services in force and the default answers from the semantic tree: numeric properties of
-// the domain a type name resolves to, kinds and sizes from the built-in base type, and the
+// The services in force and the default answers: numeric properties, kinds and sizes from the
+// type tools, the functors of compareResult from the newest built-in scope, and the
 // constant semantic as a recursion-checked evaluation of the constant's value term.
 #include "cvxc/eTree/calculate/calculateServices.h"
 
@@ -7,12 +7,15 @@
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeKinds.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 #include <algorithm>
@@ -29,23 +32,6 @@ namespace {
 calculateServices*& installed() {
   static calculateServices* current = nullptr;
   return current;
-}
-
-// The domain a type names, through formal names and boxes.
-const eDomainInfo* domainOf(const eTypeExpression* type) {
-  while (type) {
-    if (is<eTypeExpression::formallynamedtype>(type)) {
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-    } else if (is<eTypeExpression::boxtype>(type)) {
-      type = as<eTypeExpression::boxtype>(type).type;
-    } else if (is<eTypeExpression::typename_>(type)) {
-      const eMemberDeclaration* d = as<eTypeExpression::typename_>(type).name->info->_tryGetDeclaration();
-      return d && is<eMemberDeclaration::domain>(d) ? static_cast<const eDomainInfo*>(d->info) : nullptr;
-    } else {
-      return nullptr;
-    }
-  }
-  return nullptr;
 }
 
 // The shortest text that reads back as the same real.
@@ -78,46 +64,17 @@ std::u16string rangeText(const Props& p) {
 
 std::optional<numericTypeProperties>
 defaultCalculateServices::tryGetNumericTypeProperties(const eTypeExpression* type) {
-  const eDomainInfo* domain = domainOf(type);
-  if (!domain) return std::nullopt;
-  const Props* p = domain->_tryGetNumericProperties();
-  if (!p) return std::nullopt;
-  const auto attributes = eTypeTools::_tryGet_eTypeAttributes(type);
-  const auto kind =
-      attributes ? attributes->unifyKind
-                 : (p->kind == Props::Kind::floatproperties ? basicTypes::unifyOperationKind::unifyas_real
-                    : p->integralMin.isSigned && p->integralMin.value < 0
-                        ? basicTypes::unifyOperationKind::unifyas_signed
-                        : basicTypes::unifyOperationKind::unifyas_unsigned);
-  return numericTypeProperties{*p, kind};
+  const auto found = eTypeTools::tryGetNumericTypeProperties(type);
+  if (!found || !found->properties) return std::nullopt;
+  return numericTypeProperties{*found->properties, found->unifyKind};
 }
 
 typeKind defaultCalculateServices::getTypeKind(const eTypeExpression* type) {
-  const eTypeAttributes* a = eTypeTools::_tryGet_eTypeAttributes(type);
-  if (!a) return typeKind::otherkind;
-  using U = basicTypes::unifyOperationKind;
-  switch (a->unifyKind) {
-  case U::unifyas_signed:
-    return a->sizeInMemory == 8 ? typeKind::integer64kind : typeKind::integerkind;
-  case U::unifyas_unsigned:
-    return a->sizeInMemory == 8 ? typeKind::unsigned64kind : typeKind::unsignedkind;
-  case U::unifyas_real:
-    return a->sizeInMemory == 4 ? typeKind::real32kind : typeKind::realkind;
-  case U::unifyas_string:
-    return typeKind::stringkind;
-  case U::unifyas_string8:
-    return typeKind::string8kind;
-  case U::unifyas_binary:
-    return typeKind::binarykind;
-  }
-  return typeKind::otherkind;
+  return eTypeTools::_getTypeKind(type);
 }
 
 std::optional<typeKind> defaultCalculateServices::isBasicType(const eTypeExpression* type) {
-  const eDomainInfo* domain = domainOf(type);
-  if (!domain || !domain->_tryGetBaseType() || !is<eTypeExpression::builtintype>(domain->_tryGetBaseType()))
-    return std::nullopt;
-  return getTypeKind(type);
+  return eTypeTools::_isBasicType(type);
 }
 
 std::uint32_t defaultCalculateServices::typeSizeInMemory(const eTypeExpression* type) {
@@ -176,6 +133,14 @@ defaultCalculateServices::predicateCallingConvention(const eMemberDeclaration* m
   const eTypeExpression* type = member->info->_getMayBeNormalizedType();
   if (!is<eTypeExpression::arrowtype>(type)) return std::nullopt;
   return as<eTypeExpression::arrowtype>(type).info->_tryGetCallingConvention();
+}
+
+const eMemberDeclaration* defaultCalculateServices::compareResultFunctor(int position) {
+  const eMemberDeclaration* domain = builtIn::embeddedScopesBuilder::declarations().compareResultDeclaration;
+  if (!domain || position < 0 || !is<eTypeExpression::compoundtype>(domain->info->_getType())) return nullptr;
+  const auto& functors = as<eTypeExpression::compoundtype>(domain->info->_getType()).functors;
+  return static_cast<std::size_t>(position) < functors.size() ? functors[static_cast<std::size_t>(position)]
+                                                              : nullptr;
 }
 
 void defaultCalculateServices::constantSemantic(eConstantInfo& constant) {

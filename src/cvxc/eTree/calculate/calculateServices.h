@@ -71,9 +71,9 @@ calculateServices& services();
 // Installs services (nullptr: the default again); returns the previous ones.
 calculateServices* setCalculateServices(calculateServices* replacement);
 
-// Answers from the semantic tree: numeric properties and kinds from the domains that type names
-// resolve to and their built-in base types, sizes from the type tools, a 4-byte target, and the
-// constant semantic as a recursion-checked evaluation of the value term.
+// Answers from the type tools (numeric properties, kinds, sizes) and the newest built-in scope
+// (the functors of compareResult), a 4-byte target, and the constant semantic as a
+// recursion-checked evaluation of the value term.
 class defaultCalculateServices : public calculateServices {
 public:
   std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type) override;
@@ -90,7 +90,7 @@ public:
   std::optional<eTree::eCallingConvention>
   predicateCallingConvention(const eMemberDeclaration* member) override;
   std::uint32_t addressSizeInBytes() override { return 4; }
-  const eMemberDeclaration* compareResultFunctor(int) override { return nullptr; }
+  const eMemberDeclaration* compareResultFunctor(int position) override;
   void constantSemantic(eConstantInfo& constant) override;
   void domainSemantic(eDomainInfo&) override {}
 };
