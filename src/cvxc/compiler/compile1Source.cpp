@@ -12,6 +12,7 @@
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/phaseSteps.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxrun/core/format2String.h"
 #include "platform/paths.h"
 #include "platform/textFile.h"
@@ -72,6 +73,7 @@ void startCompile1Source() {
   f.y2eTranslationStarted = false;
   forgetOutputFilesClaim();
   seams.resetFileRoutines();
+  calculate::resetEvaluatorContext();
   seams.refreshCompiledFileList();
 }
 

@@ -6,6 +6,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/phaseSeams.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "cvxrun/core/packedCursor.h"
 #include "platform/textEncoding.h"
@@ -169,6 +170,23 @@ TEST(RunOutputs, AnExceptionInAPhaseEndsTheRunAndWithTheEnvironmentListingLeaves
         std::string::npos)
         << koy;
   }
+}
+
+TEST(RunOutputs, EachSourceFileStartsWithAFreshEvaluatorContext) {
+  parseRun r;
+  r.script[u"a.cvx"] = [](const cgen::inputSourceFile_interface&) {
+    calculate::context().reportSwitch = false;
+    calculate::context().depth = 7;
+    calculate::context().depthLimitReported = true;
+  };
+  bool seenFresh = false;
+  r.script[u"b.cvx"] = [&seenFresh](const cgen::inputSourceFile_interface&) {
+    const calculate::evaluatorContext& c = calculate::context();
+    seenFresh = c.reportSwitch && c.depth == 0 && !c.depthLimitReported;
+  };
+  EXPECT_EQ(r.run(u"/NOLISTING a.cvx b.cvx"), 0u);
+  EXPECT_TRUE(seenFresh);
+  calculate::resetEvaluatorContext();
 }
 
 TEST(RunOutputs, CsvStatisticsAreAppendedAsNineFieldLines) {
