@@ -27,13 +27,13 @@ namespace L = runtime::linkNames;
 
 // One argument or result type of a row: the declaration's type variable "A", a list of `any`, a
 // built-in type name, or nothing.
-struct typeSpec {
+struct typeEntry {
   std::u16string_view key, display;
 };
-constexpr typeSpec noType{};
-constexpr typeSpec variableA{u"A", u"A"};
-constexpr typeSpec listOfAny{u"*any", u"*any"};
-constexpr typeSpec named(std::u16string_view name) {
+constexpr typeEntry noType{};
+constexpr typeEntry variableA{u"A", u"A"};
+constexpr typeEntry listOfAny{u"*any", u"*any"};
+constexpr typeEntry named(std::u16string_view name) {
   return {name, name};
 }
 
@@ -43,8 +43,8 @@ struct predicateRow {
   way how;
   std::u16string_view key, display;
   std::uint32_t arity;
-  std::vector<typeSpec> arguments;
-  typeSpec result;
+  std::vector<typeEntry> arguments;
+  typeEntry result;
   M mode;
   C convention;
   const char* linkName;
@@ -297,14 +297,14 @@ const std::vector<predicateRow>& predicateRows() {
 // The types of one row; the type variable "A" is one expression shared by all its uses.
 class rowTypes {
 public:
-  const eTypeExpression* of(const typeSpec& spec) {
-    if (spec.key.empty()) return mkTypeExpression::notypeexpression();
-    if (spec.key == variableA.key) {
+  const eTypeExpression* of(const typeEntry& entry) {
+    if (entry.key.empty()) return mkTypeExpression::notypeexpression();
+    if (entry.key == variableA.key) {
       if (!variable_) variable_ = localTypeVariable_expr(u"A");
       return variable_;
     }
-    if (spec.key == listOfAny.key) return listOf(builtInTypeName(u"any"));
-    return builtInTypeName(spec.key, spec.display);
+    if (entry.key == listOfAny.key) return listOf(builtInTypeName(u"any"));
+    return builtInTypeName(entry.key, entry.display);
   }
 
 private:
@@ -314,7 +314,7 @@ private:
 const eTypeExpression* plainType(const predicateRow& row) {
   rowTypes types;
   std::vector<const eTypeExpression*> arguments;
-  for (const typeSpec& spec : row.arguments) arguments.push_back(types.of(spec));
+  for (const typeEntry& entry : row.arguments) arguments.push_back(types.of(entry));
   return arrowType(std::span<const eTypeExpression* const>(arguments), types.of(row.result), row.mode,
                    row.convention);
 }
