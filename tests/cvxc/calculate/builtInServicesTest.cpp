@@ -1,6 +1,7 @@
 // The evaluator's default services over the real built-in scope: the functors of compareResult
 // in their order, and kinds and sizes of built-in types from the type tools.
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/calculate/calculateServices.h"
@@ -13,6 +14,7 @@ namespace {
 using namespace eTree;
 using eTree::testing::entityTest;
 using B = builtIn::embeddedScopesBuilder;
+using Props = eDomainInfo::numericProperties;
 
 class builtInServicesTest : public entityTest {
 protected:
@@ -78,6 +80,8 @@ TEST_F(builtInServicesTest, kindsSizesAndRangesComeFromTheTypeTools) {
       {d.realDeclaration, K::realkind, 8},
       {d.stringDeclaration, K::stringkind, 4},
       {d.integerNativeDeclaration, K::integernativekind, 4},
+      {d.real32Declaration, K::real32kind, 4},
+      {d.characterDeclaration, K::charkind, 2},
   };
   for (const row& r : rows) {
     ASSERT_NE(r.domain, nullptr);
@@ -89,6 +93,48 @@ TEST_F(builtInServicesTest, kindsSizesAndRangesComeFromTheTypeTools) {
   // Numeric ranges are worked out by the domains' semantic, not by building the scope; until
   // then the services answer none, and a literal is never reported against them.
   EXPECT_FALSE(services_.tryGetNumericTypeProperties(typeOf(d.integerDeclaration)));
+}
+
+// Whether a constant's explicit type needs a conversion to a target: two written names of one
+// built-in domain never do, even before the domains' semantic; different domains of one kind do
+// until their numeric properties show the same representation.
+TEST_F(builtInServicesTest, conversionNeedFollowsTheTypeTools) {
+  build();
+  const auto& d = B::declarations();
+  struct row {
+    const char* name;
+    const eMemberDeclaration *from, *to;
+    bool needed;
+  };
+  const row rows[] = {
+      {"integer to integer", d.integerDeclaration, d.integerDeclaration, false},
+      {"real to real", d.realDeclaration, d.realDeclaration, false},
+      {"string to string", d.stringDeclaration, d.stringDeclaration, false},
+      {"symbol to string", d.symbolDeclaration, d.stringDeclaration, false},
+      {"integer to unsigned", d.integerDeclaration, d.unsignedDeclaration, true},
+      {"real32 to real", d.real32Declaration, d.realDeclaration, true},
+      {"string to symbol", d.stringDeclaration, d.symbolDeclaration, true},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(services_.isConversionNeeded(typeOf(r.from), typeOf(r.to)), r.needed) << r.name;
+
+  // Once the domains' semantic has stored their properties, two domains of the same
+  // representation need none; a different range still does.
+  auto integral = [](std::int64_t min, bool minSigned, std::int64_t max) {
+    Props p{};
+    p.kind = Props::Kind::integralproperties;
+    p.integralMin = {min, minSigned};
+    p.integralMax = {max, false};
+    p.bitSize = 32;
+    return p;
+  };
+  auto domainOf = [](const eMemberDeclaration* m) { return static_cast<eDomainInfo*>(m->info); };
+  domainOf(d.integerDeclaration)->setNumericProperties(integral(-2147483648LL, true, 2147483647));
+  domainOf(d.integerNativeDeclaration)->setNumericProperties(integral(-2147483648LL, true, 2147483647));
+  domainOf(d.unsignedDeclaration)->setNumericProperties(integral(0, false, 4294967295LL));
+  EXPECT_FALSE(
+      services_.isConversionNeeded(typeOf(d.integerDeclaration), typeOf(d.integerNativeDeclaration)));
+  EXPECT_TRUE(services_.isConversionNeeded(typeOf(d.integerDeclaration), typeOf(d.unsignedDeclaration)));
 }
 
 } // namespace

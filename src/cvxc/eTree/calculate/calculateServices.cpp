@@ -1,5 +1,5 @@
-// The services in force and the default answers: numeric properties, kinds and sizes from the
-// type tools, the functors of compareResult from the newest built-in scope, and the
+// The services in force and the default answers: numeric properties, kinds, sizes and the need
+// of a conversion from the type tools, the functors of compareResult from the newest built-in scope, and the
 // constant semantic as a recursion-checked evaluation of the constant's value term.
 #include "cvxc/eTree/calculate/calculateServices.h"
 
@@ -13,6 +13,7 @@
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
+#include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
@@ -82,7 +83,7 @@ std::uint32_t defaultCalculateServices::typeSizeInMemory(const eTypeExpression* 
 }
 
 bool defaultCalculateServices::isConversionNeeded(const eTypeExpression* from, const eTypeExpression* to) {
-  return !eTools::isEqual_eTypeExpression(from, to);
+  return eTypeTools::isConversionNeeded(from, to);
 }
 
 void defaultCalculateServices::checkLiteralIsInRange(const cursor& at, const eTypeExpression* type,

@@ -58,8 +58,14 @@ bool isAnyIntegerUnsignedLiteral(const eTypeExpression* type) {
   return kind && (*kind == K::integerunsignedkind || *kind == K::integerunsigned64kind);
 }
 
+// Two resolved type names are the same when they name the same domain: each written name has
+// an information object of its own, but what it stands for is the declaration it was resolved
+// to. Unresolved names are the same only as the same node information and name.
 bool sameTypeName(const eTypeName* a, const eTypeName* b) {
-  return a == b || (a->info == b->info && a->name.symbol == b->name.symbol);
+  if (a == b) return true;
+  if (a->info && b->info && a->info->isDeclared() && b->info->isDeclared())
+    return a->info->domainInfo() == b->info->domainInfo();
+  return a->info == b->info && a->name.symbol == b->name.symbol;
 }
 
 // The same term: equal functors and arguments, information objects compared by identity.

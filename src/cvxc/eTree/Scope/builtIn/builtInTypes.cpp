@@ -160,9 +160,13 @@ const eRange* rangeOf(const typeRow& row) {
 const eTypeExpression* definingType(const typeRow& row) {
   const cursor& at = embeddedScopesBuilder::thecursor();
   if (row.numeric) {
-    if (row.unify == U::unifyas_real)
-      return mkTypeExpression::floattype(eFloatTypeInfo::_new(at), nullptr, rangeOf(row),
-                                         valueTerm(row.bits));
+    if (row.unify == U::unifyas_real) {
+      // A real takes 8 bytes; real32 takes 4 from the start, so that sizes asked before the
+      // domains' semantic (conditions of conditional compilation) are already right.
+      eFloatTypeInfo* info = eFloatTypeInfo::_new(at);
+      if (row.key == u"real32") info->sizeInBytes(4);
+      return mkTypeExpression::floattype(info, nullptr, rangeOf(row), valueTerm(row.bits));
+    }
     eIntegralTypeInfo* info = eIntegralTypeInfo::_new(at);
     if (row.key == u"integernative" || row.key == u"unsignednative") info->isPlatformDependent(true);
     return mkTypeExpression::integraltype(info, nullptr, rangeOf(row), valueTerm(row.bits));
