@@ -2,6 +2,7 @@
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files); the seams of the subsystems still to come keep the base
 // class's empty behaviour.
+#include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
@@ -10,7 +11,6 @@
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
-#include "cvxc/yTree/yTreeDump.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "cvxcgen/parser/parser.h"
 
@@ -64,7 +64,7 @@ public:
     if (tree) yTreeChecker::checkSyntaxTree(tree);
   }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
-    yTreeDump::_dumpSyntaxTree(tree, log);
+    PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
   }
   std::uint32_t totalLines() override { return cgen::syntax::getTotalLines(); }
 };
