@@ -175,5 +175,55 @@ TEST_F(constantEvaluation, DeepTermsEndInADiagnostic) {
   EXPECT_EQ(specialPredicates::_compareTerm(longList, otherList), specialPredicates::eqResult::eq);
 }
 
+// The semantic hook of phase 4 computes a domain's properties on first need; it is asked for the
+// base domain behind a synonym (through a box too), once per domain operator that needs it.
+class recordingSemantic : public defaultCalculateServices {
+public:
+  std::vector<const eDomainInfo*> asked;
+  void domainSemantic(eDomainInfo& domain) override {
+    asked.push_back(&domain);
+    if (domain._tryGetNumericProperties()) return;
+    Props p{};
+    p.kind = Props::Kind::integralproperties;
+    p.integralMin = {0, false};
+    p.integralMax = {9, false};
+    p.bitSize = 8;
+    domain.setNumericProperties(p);
+    domain.unifyOperationKind(basicTypes::unifyOperationKind::unifyas_unsigned);
+  }
+};
+
+TEST_F(constantEvaluation, DomainSemanticRunsOnTheBaseDomainWhenNeeded) {
+  auto domainNamed = [&](std::u16string_view name, const eTypeExpression* type) {
+    eDomainInfo* info = eDomainInfo::_new(at(45), 0, runRegion().copyText(name), nullptr, type);
+    return mkMemberDeclaration::domain(info, mk_eMemberName(mkName(name)), {});
+  };
+  auto typeNamed = [&](const eMemberDeclaration* domain) {
+    eTypeNameInfo* info = eTypeNameInfo::_new(at(46));
+    info->setDeclaration(domain);
+    return mkTypeExpression::typename_(mk_eTypeName(info, mkScopeExprOpt::noscope(), domain->name->name));
+  };
+  const eMemberDeclaration* base = domainNamed(
+      u"digit", mkTypeExpression::integraltype(eIntegralTypeInfo::_new(at(47)), nullptr,
+                                               mk_eRange(mkTerm::noterm(), mkTerm::noterm()), num(8)));
+  const eMemberDeclaration* alias = domainNamed(u"alias", typeNamed(base));
+  static_cast<eDomainInfo*>(alias->info)->setSynonymType(typeNamed(base));
+  auto operatorOn = [&](std::u16string_view name, const eTypeExpression* type) {
+    return eTermReferenceInfo::_mk_termReference(
+        apply(named(nullptr, name), {mkTerm::typeexpressionterm(eBaseInfo::_new(at(48)), type)}));
+  };
+  recordingSemantic semantic;
+  setCalculateServices(&semantic);
+  EXPECT_EQ(describe(_calculateTerm(operatorOn(u"upperbound", mkTypeExpression::boxtype(typeNamed(alias))))),
+            "value 9u");
+  EXPECT_EQ(describe(_calculateTerm(operatorOn(u"lowerbound", typeNamed(alias)))), "value 0u");
+  EXPECT_EQ(describe(_calculateTerm(operatorOn(u"sizeofdomain", typeNamed(alias)))), "value 1u");
+  setCalculateServices(&services_);
+  EXPECT_EQ(messages(), "");
+  const eDomainInfo* baseInfo = static_cast<eDomainInfo*>(base->info);
+  EXPECT_EQ(semantic.asked, (std::vector<const eDomainInfo*>{baseInfo, baseInfo}))
+      << "once to compute, once for the size";
+}
+
 } // namespace
 } // namespace cvx::compiler::calculate::testing

@@ -36,7 +36,7 @@ public:
   virtual void addScopeDependency(eScope* scope, const eMemberDeclaration* member) = 0;
 };
 
-// The scopes in force (installed by the translator for its unit, or by tests).
+// The scopes in force: those installed (tests), else the scopes of the run's compilation unit.
 conditionScopes& scopesOfConditions();
 conditionScopes* setConditionScopes(conditionScopes* replacement);
 

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 namespace cvx::compiler::calculate {
@@ -27,12 +28,17 @@ compileTimeInt_ex unsignedValue(std::uint64_t v) {
   return {static_cast<std::int64_t>(v), false};
 }
 
+// The semantic of the base domain behind the domain the type names (through boxes, formal
+// names, bound meta-variables and applications), which computes its numeric properties and size
+// unless that is done; other types have none to compute.
+void startDomainSemanticIfNeed(const eTypeExpression* type) {
+  if (eDomainInfo* domain = eTypeTools::_tryGetNamedDomainInfo(type))
+    services().domainSemantic(*domain->_getInfoOfBaseDomain());
+}
+
 std::optional<numericTypeProperties> propertiesOnDemand(const eTypeExpression* type) {
   if (auto p = services().tryGetNumericTypeProperties(type)) return p;
-  if (is<eTypeExpression::typename_>(type)) {
-    if (const eMemberDeclaration* d = as<eTypeExpression::typename_>(type).name->info->_tryGetDeclaration())
-      if (is<eMemberDeclaration::domain>(d)) services().domainSemantic(*static_cast<eDomainInfo*>(d->info));
-  }
+  startDomainSemanticIfNeed(type);
   return services().tryGetNumericTypeProperties(type);
 }
 
@@ -49,7 +55,7 @@ termValue bound(const cursor& at, const eTypeExpression* type, bool lower) {
 }
 
 termValue sizeOfDomain(const cursor& at, const eTypeExpression* type) {
-  propertiesOnDemand(type);
+  startDomainSemanticIfNeed(type);
   const std::uint32_t size = services().typeSizeInMemory(type);
   eTools::markAsUsed_eTypeExpression(type);
   return value(integralAt(at, unsignedValue(size)));

@@ -6,6 +6,7 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
+#include "cvxc/eTree/calculate/unitConditionScopes.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::calculate {
@@ -18,10 +19,8 @@ conditionScopes*& installedScopes() {
 } // namespace
 
 conditionScopes& scopesOfConditions() {
-  if (!installedScopes())
-    messageMgr::internalError2(basicTypes::_createPredefinedCursor(),
-                               u"primitiveLookUp: no scopes installed");
-  return *installedScopes();
+  static unitConditionScopes ofTheRun;
+  return installedScopes() ? *installedScopes() : ofTheRun;
 }
 
 conditionScopes* setConditionScopes(conditionScopes* replacement) {
