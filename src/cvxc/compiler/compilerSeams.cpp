@@ -5,10 +5,13 @@
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
 #include "cvxc/compiler/phaseSeams.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRunContext.h"
+#include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
+#include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxc/yTree/yTreeParse.h"
@@ -16,6 +19,11 @@
 
 namespace cvx::compiler {
 namespace {
+
+// The driver holds the semantic tree's unit as the compilation unit it knows.
+eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
+  return static_cast<eTree::eCompilationUnit*>(unit);
+}
 
 class wiredSeams final : public PhaseSeams {
 public:
@@ -63,6 +71,20 @@ public:
   void checkSyntaxTree(SyntaxTree* tree) override {
     if (tree) yTreeChecker::checkSyntaxTree(tree);
   }
+  // Phase 3: the translation into the unit of the run, and the conditional blocks it stored.
+  CompilationUnit* createAndTranslate(SyntaxTree* tree) override {
+    return y2eTranslator::_y2e_CreateAndTranslate(tree, compilerState::options());
+  }
+  void translateOnRecycling(SyntaxTree* tree, CompilationUnit* unit) override {
+    y2eTranslator::y2e_Translate_onRecycling(tree, compilerState::options(), semanticUnit(unit));
+  }
+  void translateAddition(SyntaxTree* tree, CompilationUnit* unit) override {
+    y2eTranslator::y2e_Translate_addition(tree, semanticUnit(unit));
+  }
+  bool translateOneConditionalBlock(CompilationUnit* unit) override {
+    return unit && conditionalBlocksStorage::y2eTranslateOneBlock_det(semanticUnit(unit));
+  }
+  void cleanupConditionalBlocks() override { conditionalBlocksStorage::cleanup(); }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
     PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
   }

@@ -1,0 +1,108 @@
+// The translator's entries and its walk over a file's units: the unit of the run with its
+// predefined scopes (initiate), the first, recycling and additional translations, the dispatch
+// over the five unit kinds, and the term context that clause bodies, guards and fact initial
+// values are translated in.
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/y2eTranslator/y2eTranslator.h"
+#include "cvxc/y2eTranslator/y2eTranslatorParts.h"
+
+namespace cvx::compiler::y2eTranslator {
+
+using eTree::builtIn::embeddedScopesBuilder;
+
+void initiate(eCompilationUnit* unit, compilerOptions& options, bool recycling) {
+  initiate_data(&options);
+  installConditionScopes(unit);
+  const cursor predefined = basicTypes::_createPredefinedCursor();
+  eTree::regionGuard inRun(eTree::runRegion());
+  unit->addGlobalClassDeclaration(embeddedScopesBuilder::_mk_GlobalClassDeclaration(predefined));
+  if (!recycling) {
+    unit->addBuiltinClassDeclaration(embeddedScopesBuilder::_mk_BuiltinClassDeclaration(predefined));
+    unit->addObjectInterfaceDefinition(embeddedScopesBuilder::_mk_ObjectInterfaceDefinition(predefined));
+    unit->addNamespace(rootNamespacePath());
+    return;
+  }
+  if (!unit->_tryGetBuiltinClassDeclaration())
+    unit->addBuiltinClassDeclaration(embeddedScopesBuilder::_mk_BuiltinClassDeclaration(predefined));
+  unit->refreshRecycledScope(static_cast<eScope*>(unit->_getObjectInterfaceDefinition()));
+}
+
+eCompilationUnit* _y2e_CreateAndTranslate(const ySyntaxTree* tree, compilerOptions& options) {
+  eCompilationUnit* unit = eCompilationUnit::_new(tree->cursor);
+  initiate(unit, options, false);
+  translateUnitList(unit, rootNamespacePath(), tree->units, true);
+  return unit;
+}
+
+void y2e_Translate_onRecycling(const ySyntaxTree* tree, compilerOptions& options, eCompilationUnit* unit) {
+  initiate(unit, options, true);
+  translateUnitList(unit, rootNamespacePath(), tree->units, true);
+}
+
+void y2e_Translate_addition(const ySyntaxTree* tree, eCompilationUnit* unit) {
+  translateUnitList(unit, rootNamespacePath(), tree->units, false);
+}
+
+// Every file starts in the root namespace; a namespace it declares does not outlive it.
+void translateUnitList(eCompilationUnit* unit, namespacePath path, yList<yUnit> units, bool mainFile) {
+  const namespacePath remembered = state().currentnamespace_fv;
+  state().currentnamespace_fv = path;
+  translateUnitList_internal(unit, units, mainFile, {});
+  state().currentnamespace_fv = remembered;
+}
+
+void translateUnitList_internal(eCompilationUnit* unit, yList<yUnit> units, bool mainFile,
+                                const scopeDependencyList& dependencies) {
+  for (yList<yUnit> list = units; !list.empty(); list = list.rest())
+    translateUnit(unit, list.front(), mainFile, list.rest(), dependencies);
+}
+
+void translateUnit(eCompilationUnit* unit, const yUnit* item, bool mainFile, yList<yUnit> rest,
+                   const scopeDependencyList& dependencies) {
+  switch (item->kind) {
+  case yUnit::Kind::scope:
+    addScope(unit, as<yUnit::scope>(item), dependencies);
+    return;
+  case yUnit::Kind::ravavegoal: {
+    const auto& goal = as<yUnit::ravavegoal>(item);
+    add_goal(unit, goal.cursor, goal.goal, goal.end);
+    return;
+  }
+  case yUnit::Kind::directiveoutsidescope: {
+    const auto& directive = as<yUnit::directiveoutsidescope>(item);
+    translateDirectiveOutsideScope(unit, directive.cursor, directive.directive, mainFile);
+    return;
+  }
+  case yUnit::Kind::conditionalunit:
+    translateConditionalUnit(as<yUnit::conditionalunit>(item), rest);
+    return;
+  case yUnit::Kind::namespacedeclaration: {
+    const auto& declaration = as<yUnit::namespacedeclaration>(item);
+    translateNamespaceDeclaration(declaration.cursor, declaration.path, unit);
+    return;
+  }
+  }
+}
+
+bool isInsideClause() {
+  return state().termcontext == termContext::tc_clause;
+}
+
+bool isContextOK_anonymousPredicate() {
+  const termContext context = state().termcontext;
+  return context == termContext::tc_clause || context == termContext::tc_factinitialization;
+}
+
+const eTree::eTerm* _translateTerm_inContext(const yTerm* term, termContext context) {
+  const termContext previous = state().termcontext;
+  state().termcontext = context;
+  struct restore {
+    termContext previous;
+    ~restore() { state().termcontext = previous; }
+  } restoreOnExit{previous};
+  return _translateTerm(term);
+}
+
+} // namespace cvx::compiler::y2eTranslator

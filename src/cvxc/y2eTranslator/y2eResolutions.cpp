@@ -1,0 +1,315 @@
+// Predicate resolutions (a name narrowed by kind, arity and ellipsis) and their clashes: a
+// duplicate selects a common predicate (c228), an override names a predicate once without and
+// once with properties (c259). Predicates-from and properties-from sections record what is new
+// for their source; resolve and delegate sections record what clashes with nothing before.
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/y2eTranslator/y2eQualifierSections.h"
+#include "cvxc/y2eTranslator/y2eTranslatorParts.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace cvx::compiler::y2eTranslator {
+
+namespace {
+
+using eTree::ePredicateResolution;
+using eTree::ePredicateResolutionProperties;
+using withProperties = ePredicateResolutionProperties::predicateresolutionproperties;
+
+// The arity as a signed number: no arity written is -1.
+std::int64_t arityOf(const withProperties& properties) {
+  return properties.arity == eTree::noArity ? -1 : static_cast<std::int64_t>(properties.arity);
+}
+
+std::uint32_t _translateResolutionPredicateArity(const yResolveArity* arity) {
+  if (is<yResolveArity::noarity>(arity)) return eTree::noArity;
+  std::uint64_t value = 0;
+  for (char16_t digit : as<yResolveArity::arity>(arity).text) {
+    if (digit < u'0' || digit > u'9') break;
+    value = value * 10 + static_cast<std::uint64_t>(digit - u'0');
+    if (value >= eTree::noArity) return eTree::noArity - 1; // refused by the syntax check before
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+const ePredicateResolutionProperties*
+_translateResolutionProperties(const yPredicateResolutionProperties* p) {
+  if (is<yPredicateResolutionProperties::nopredicateresolutionproperties>(p))
+    return eTree::mkPredicateResolutionProperties::nopredicateresolutionproperties();
+  const auto& written = as<yPredicateResolutionProperties::predicateresolutionproperties>(p);
+  return eTree::mkPredicateResolutionProperties::predicateresolutionproperties(
+      written.predicateOrFunction, _translateResolutionPredicateArity(written.arity),
+      is<yEllipsis::ellipsis>(written.ellipsis) ? eTree::eEllipsis::ellipsis : eTree::eEllipsis::noellipsis);
+}
+
+cursor cursorOf(const ePredicateResolution* resolution) {
+  return resolution->info->_getCursor();
+}
+
+template <class T> eTree::eList<T> listOf(const std::vector<const T*>& items) {
+  return eTree::mkList<T>(std::span<const T* const>(items));
+}
+
+// --- Predicates from / properties from -----------------------------------------------------------------
+
+std::vector<const ePredicateResolution*> _getInterfacePRList(bool predicates, const eTree::eScopeExpr* source,
+                                                             eInterfaceDefinition* interface) {
+  std::vector<const ePredicateResolution*> recorded;
+  static_cast<eTree::eInterfaceDefinitionScope*>(interface)->_getPredicatesOrPropertiesFrom_nd(
+      [&](const eTree::ePredicatesOrPropertiesFrom* entry) {
+        const bool isPredicates = is<eTree::ePredicatesOrPropertiesFrom::predicatesfrom>(entry);
+        if (isPredicates == predicates && isEqual_eScopeExpr_byName(entry->scope, source))
+          recorded.insert(recorded.end(), entry->resolutions.begin(), entry->resolutions.end());
+        return true;
+      });
+  return recorded;
+}
+
+bool findPResolutionInList_withErrorReport(const ePredicateResolution* resolution,
+                                           const std::vector<const ePredicateResolution*>& list) {
+  for (const ePredicateResolution* other : list)
+    if (isConflictPredicateResolutions(resolution, other)) return false;
+  return true;
+}
+
+void addPredicatesOrPropertiesFrom_withCheck(bool predicates, eInterfaceDefinition* interface,
+                                             const eTree::eScopeExpr* source,
+                                             const std::vector<const ePredicateResolution*>& added) {
+  if (ifScopeRefsToItself(interface, source)) return;
+  const std::vector<const ePredicateResolution*> old = _getInterfacePRList(predicates, source, interface);
+  std::vector<const ePredicateResolution*> kept;
+  for (const ePredicateResolution* resolution : added)
+    if (findPResolutionInList_withErrorReport(resolution, old)) kept.push_back(resolution);
+  std::vector<const ePredicateResolution*> final;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (findPResolutionInList_withErrorReport(
+            kept[i], {kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end()}))
+      final.push_back(kept[i]);
+  if (final.empty()) return;
+  auto* scope = static_cast<eTree::eInterfaceDefinitionScope*>(interface);
+  scope->addPredicatesOrPropertiesFrom(
+      predicates ? eTree::mkPredicatesOrPropertiesFrom::predicatesfrom(source, listOf(final))
+                 : eTree::mkPredicatesOrPropertiesFrom::propertiesfrom(source, listOf(final)));
+}
+
+// --- Resolve ----------------------------------------------------------------------------------------------
+
+const eTree::eScopeExpr* _tryGetFromScopeFromResolution(const eTree::eResolution* resolution) {
+  using eTree::eResolution;
+  if (is<eResolution::interfaceresolution>(resolution))
+    return as<eResolution::interfaceresolution>(resolution).from;
+  if (is<eResolution::fromscopepredicateresolution>(resolution))
+    return as<eResolution::fromscopepredicateresolution>(resolution).from;
+  if (is<eResolution::renamepredicateresolution>(resolution))
+    return as<eResolution::renamepredicateresolution>(resolution).from;
+  return nullptr;
+}
+
+const ePredicateResolution* _tryGetPredicateResolution(const eTree::eResolution* resolution) {
+  using eTree::eResolution;
+  switch (static_cast<eResolution::Kind>(resolution->kind)) {
+  case eResolution::Kind::interfaceresolution:
+    return nullptr;
+  case eResolution::Kind::externalpredicateresolution:
+    return as<eResolution::externalpredicateresolution>(resolution).predicate;
+  case eResolution::Kind::externalfrompredicateresolution:
+    return as<eResolution::externalfrompredicateresolution>(resolution).predicate;
+  case eResolution::Kind::fromscopepredicateresolution:
+    return as<eResolution::fromscopepredicateresolution>(resolution).predicate;
+  case eResolution::Kind::renamepredicateresolution:
+    return as<eResolution::renamepredicateresolution>(resolution).predicate;
+  }
+  return nullptr;
+}
+
+bool isConflictInterfaceResolutions(const eTree::eResolution* added, const eTree::eResolution* old) {
+  using eTree::eResolution;
+  if (!is<eResolution::interfaceresolution>(added) || !is<eResolution::interfaceresolution>(old))
+    return false;
+  const eTree::eScopeExpr* interface = as<eResolution::interfaceresolution>(added).interface;
+  const eTree::eScopeExpr* earlier = as<eResolution::interfaceresolution>(old).interface;
+  if (!isEqual_eScopeExpr_byName(interface, earlier)) return false;
+  messageMgr::warning(interface->info->_getCursor(),
+                      message::duplicatedresolve(_scopeExpr2Message(interface)));
+  messageMgr::seeAlso(earlier->info->_getCursor());
+  return true;
+}
+
+bool isConflictResolutions(const eTree::eResolution* added, const eTree::eResolution* old) {
+  const ePredicateResolution* a = _tryGetPredicateResolution(added);
+  const ePredicateResolution* b = _tryGetPredicateResolution(old);
+  if (a && b && isConflictPredicateResolutions(a, b)) return true;
+  return isConflictInterfaceResolutions(added, old);
+}
+
+bool checkNewResolution(const eTree::eResolution* resolution, eClassImplementation* implementation) {
+  if (const eTree::eScopeExpr* source = _tryGetFromScopeFromResolution(resolution))
+    if (ifScopeRefsToItself(implementation, source)) return false;
+  bool clash = false;
+  static_cast<eTree::eClassImplementationScope*>(implementation)
+      ->_getResolution_nd([&](const eTree::eResolution* old) {
+        clash = isConflictResolutions(resolution, old);
+        return !clash;
+      });
+  return !clash;
+}
+
+// --- Delegate ---------------------------------------------------------------------------------------------
+
+const eTree::eTerm* _eTermFromyName(const yName* name) {
+  eTree::eNamedTermInfo* selectorInfo = eTree::eNamedTermInfo::_new(name->cursor);
+  eTree::eTermInfo* info = eTree::eTermInfo::_new(name->cursor);
+  const eTree::eSelector* selector =
+      eTree::mk_eSelector(selectorInfo, eTree::eName{name->symbol, name->text});
+  return eTree::mkTerm::namedterm(info, eTree::mkScopeExprOpt::noscope(), selector);
+}
+
+bool isConflictDelegations(const eTree::eDelegation* added, const eTree::eDelegation* old) {
+  using eTree::eDelegation;
+  if (is<eDelegation::interfacedelegation>(added) && is<eDelegation::interfacedelegation>(old)) {
+    const auto& a = as<eDelegation::interfacedelegation>(added);
+    const auto& b = as<eDelegation::interfacedelegation>(old);
+    if (!isEqual_eScopeExpr_byName(a.interface, b.interface)) return false;
+    messageMgr::errorAndContinue(a.position, message::duplicatedresolve(_scopeExpr2Message(a.interface)));
+    messageMgr::seeAlso(b.position);
+    return true;
+  }
+  if (is<eDelegation::predicatedelegation>(added) && is<eDelegation::predicatedelegation>(old)) {
+    const auto& a = as<eDelegation::predicatedelegation>(added);
+    const auto& b = as<eDelegation::predicatedelegation>(old);
+    if (!isPredicateResolutionOverride(a.predicate, b.predicate)) return false;
+    messageMgr::errorAndContinue(a.position,
+                                 message::predresolveoverriden(_predicateResolution2Message(a.predicate)));
+    messageMgr::seeAlso(b.position);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+const ePredicateResolution* _translatePredicateResolution(const yPredicateResolution* resolution) {
+  return eTree::mk_ePredicateResolution(eTree::eBaseInfo::_new(resolution->cursor),
+                                        eTree::eName{resolution->name->symbol, resolution->name->text},
+                                        _translateResolutionProperties(resolution->properties));
+}
+
+bool isConflictResolutionProperties(const ePredicateResolutionProperties* a,
+                                    const ePredicateResolutionProperties* b) {
+  const bool aPlain = !is<withProperties>(a), bPlain = !is<withProperties>(b);
+  if (aPlain || bPlain) return aPlain && bPlain;
+  const auto& pa = as<withProperties>(a);
+  const auto& pb = as<withProperties>(b);
+  if (pa.predicateOrFunction != pb.predicateOrFunction) return false;
+  const std::int64_t na = arityOf(pa), nb = arityOf(pb);
+  if (pa.ellipsis == eTree::eEllipsis::ellipsis) return na <= nb;
+  if (pb.ellipsis == eTree::eEllipsis::ellipsis) return na >= nb;
+  return na == nb;
+}
+
+bool isResolutionPropertiesOverride(const ePredicateResolutionProperties* a,
+                                    const ePredicateResolutionProperties* b) {
+  return is<withProperties>(a) != is<withProperties>(b);
+}
+
+bool isPredicateResolutionOverride(const ePredicateResolution* a, const ePredicateResolution* b) {
+  return a->name.symbol == b->name.symbol && isResolutionPropertiesOverride(a->properties, b->properties);
+}
+
+bool isConflictPredicateResolutions(const ePredicateResolution* a, const ePredicateResolution* b) {
+  if (a->name.symbol != b->name.symbol) return false;
+  if (isConflictResolutionProperties(a->properties, b->properties)) {
+    messageMgr::warning(cursorOf(a), message::duplicatedresolve(std::u16string(a->name.symbol)));
+  } else if (isResolutionPropertiesOverride(a->properties, b->properties)) {
+    messageMgr::errorAndContinue(cursorOf(a), message::predresolveoverriden(std::u16string(a->name.symbol)));
+  } else {
+    return false;
+  }
+  messageMgr::seeAlso(cursorOf(b));
+  return true;
+}
+
+void translatePredicatesOrPropertiesFromSectionContent(bool predicates, const yScopeExpr* source,
+                                                       yList<yPredicateResolution> resolutions,
+                                                       eInterfaceDefinition* interface) {
+  std::vector<const ePredicateResolution*> added;
+  for (const yPredicateResolution* resolution : resolutions)
+    added.push_back(_translatePredicateResolution(resolution));
+  addPredicatesOrPropertiesFrom_withCheck(predicates, interface, _translateScopeExpr(source), added);
+}
+
+void translateResolutionList(yList<yResolution> resolutions, eClassImplementation* implementation) {
+  for (const yResolution* resolution : resolutions)
+    addResolutionToImplementation(_translateResolution(resolution), implementation);
+}
+
+const eTree::eResolution* _translateResolution(const yResolution* resolution) {
+  namespace mk = eTree::mkResolution;
+  switch (resolution->kind) {
+  case yResolution::Kind::interfaceresolution: {
+    const auto& r = as<yResolution::interfaceresolution>(resolution);
+    const eTree::eScopeExpr* interface = _translateScopeExpr(r.interface);
+    return mk::interfaceresolution(interface, _translateScopeExpr(r.from));
+  }
+  case yResolution::Kind::externalpredicateresolution:
+    return mk::externalpredicateresolution(
+        _translatePredicateResolution(as<yResolution::externalpredicateresolution>(resolution).entry));
+  case yResolution::Kind::externalfrompredicateresolution: {
+    const auto& r = as<yResolution::externalfrompredicateresolution>(resolution);
+    const ePredicateResolution* predicate = _translatePredicateResolution(r.entry);
+    return mk::externalfrompredicateresolution(predicate, _translateTerm(r.library));
+  }
+  case yResolution::Kind::fromscopepredicateresolution: {
+    const auto& r = as<yResolution::fromscopepredicateresolution>(resolution);
+    const ePredicateResolution* predicate = _translatePredicateResolution(r.entry);
+    return mk::fromscopepredicateresolution(predicate, _translateScopeExpr(r.from));
+  }
+  case yResolution::Kind::renamepredicateresolution: {
+    const auto& r = as<yResolution::renamepredicateresolution>(resolution);
+    const ePredicateResolution* predicate = _translatePredicateResolution(r.entry);
+    const eTree::eScopeExpr* from = _translateScopeExpr(r.from);
+    return mk::renamepredicateresolution(predicate, from, r.nameInScope->symbol);
+  }
+  }
+  messageMgr::internalError(basicTypes::_createPredefinedCursor(), u"Unexpected resolution");
+}
+
+void addResolutionToImplementation(const eTree::eResolution* resolution,
+                                   eClassImplementation* implementation) {
+  if (checkNewResolution(resolution, implementation))
+    static_cast<eTree::eClassImplementationScope*>(implementation)->addResolution(resolution);
+}
+
+void addDelegations(eClassImplementation* implementation, yList<yDelegation> delegations) {
+  for (const yDelegation* delegation : delegations)
+    addDelegations_withCheck(implementation, _translateDelegation(delegation));
+}
+
+const eTree::eDelegation* _translateDelegation(const yDelegation* delegation) {
+  if (is<yDelegation::interfacedelegation>(delegation)) {
+    const auto& d = as<yDelegation::interfacedelegation>(delegation);
+    const eTree::eScopeExpr* interface = _translateScopeExpr(d.interface);
+    return eTree::mkDelegation::interfacedelegation(d.cursor, interface, _eTermFromyName(d.to));
+  }
+  const auto& d = as<yDelegation::predicatedelegation>(delegation);
+  const ePredicateResolution* predicate = _translatePredicateResolution(d.entry);
+  return eTree::mkDelegation::predicatedelegation(d.cursor, predicate, _eTermFromyName(d.to));
+}
+
+void addDelegations_withCheck(eClassImplementation* implementation, const eTree::eDelegation* delegation) {
+  auto* scope = static_cast<eTree::eClassImplementationScope*>(implementation);
+  bool clash = false;
+  scope->_getDelegation_nd([&](const eTree::eDelegation* old) {
+    clash = isConflictDelegations(delegation, old);
+    return !clash;
+  });
+  if (!clash) scope->addDelegation(delegation);
+}
+
+} // namespace cvx::compiler::y2eTranslator

@@ -1,0 +1,60 @@
+// The translation run's state object and its resets.
+#include "cvxc/y2eTranslator/y2eTranslatorState.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+namespace cvx::compiler::y2eTranslator {
+
+y2eTranslatorState& state() {
+  static y2eTranslatorState theState;
+  return theState;
+}
+
+eTree::eSymbol rootNamespaceSymbol() {
+  static const eTree::eSymbol root = runtime::InsertSymbol(u"\\");
+  return root;
+}
+
+// A new path each time: the run region may have been released by a test since the last one.
+namespacePath rootNamespacePath() {
+  eTree::regionGuard inRun(eTree::runRegion());
+  const eTree::eNamespaceName* root = eTree::mk_eNamespaceName(basicTypes::_createPredefinedCursor(),
+                                                               eTree::eName{rootNamespaceSymbol(), u"\\"});
+  return eTree::mkList<eTree::eNamespaceName>({root});
+}
+
+void initiate_data(compilerOptions* options) {
+  y2eTranslatorState& s = state();
+  s.goalcursor.reset();
+  s.binincluderesulthash.clear();
+  s.termcontext = termContext::tc_none;
+  s.options = options;
+  s.classfactfunctor_nd.clear();
+  s.firstclassfactfunctorcursor_det.reset();
+  s.objectfactfunctor_nd.clear();
+  s.firstobjectfactfunctorcursor_det.reset();
+  s.equitantpredicatename_fv.clear();
+  s.currentnamespace_fv = rootNamespacePath();
+  s.currententryguard_y = nullptr;
+}
+
+void clearConditionalBlocks() {
+  y2eTranslatorState& s = state();
+  s.temp_conditionalblocks.clear();
+  s.conditionalblocks.clear();
+}
+
+void resetState() {
+  state() = y2eTranslatorState{};
+}
+
+compilerOptions& currentOptions() {
+  if (!state().options)
+    messageMgr::internalError2(basicTypes::_createPredefinedCursor(),
+                               u"y2eTranslator: the options are read before any initiate");
+  return *state().options;
+}
+
+} // namespace cvx::compiler::y2eTranslator

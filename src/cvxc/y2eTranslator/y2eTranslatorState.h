@@ -1,0 +1,96 @@
+// The state of one translation run into the semantic tree, kept in one object: the translator's
+// facts for the source file being translated (its goal, options, term context, pending fact
+// functors, current namespace, pending entry guard) and the conditional blocks waiting for a
+// decision. `initiate` resets the translator's share at the start of each source file; the
+// store's `cleanup` empties the blocks at its end; tests reset the whole object.
+#pragma once
+
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eTree.h"
+#include "cvxc/yTree/yTree.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cvx::compiler::y2eTranslator {
+
+using basicTypes::cursor;
+using eTree::namespacePath;
+
+// Where a term stands: it decides where the final ellipsis, try terms and anonymous predicates
+// are allowed.
+enum class termContext : std::uint8_t { tc_none = 1, tc_clause, tc_factinitialization };
+
+// A scope found by a condition's calculation, with the cursor of its first use.
+using scopeDependency = std::pair<eTree::eScope*, cursor>;
+using scopeDependencyList = std::vector<scopeDependency>;
+
+// The condition of a conditional unit: a formula, or an #export test of scope expressions.
+struct conditionalUnitExpression {
+  enum class Kind : std::uint8_t { ifformula = 1, ifdirective };
+  Kind kind = Kind::ifformula;
+  const eTree::eTerm* formula = nullptr;          // ifformula
+  cursor exportCursor;                            // ifdirective: the #export test's position
+  std::vector<const eTree::eScopeExpr*> exported; // ifdirective
+};
+
+// A stored conditional block: a unit between the units of a file (external) or a section in a
+// scope body (internal).
+struct conditionalBlock {
+  enum class Kind : std::uint8_t { external = 1, internal };
+  Kind kind = Kind::external;
+  std::uint64_t number = 0; // the order of storing; identifies the block
+  cursor position;
+  // external
+  namespacePath nameSpace;
+  conditionalUnitExpression condition;
+  yTree::yList<yTree::yUnit> thenUnits, elseUnits;
+  const yTree::yUnit* nextSignificantUnit = nullptr; // nullptr: none
+  // internal
+  const eTree::eTerm* formula = nullptr;
+  yTree::yList<yTree::yScopeBodyItem> thenItems, elseItems;
+  eTree::eScope* scope = nullptr;
+};
+
+struct y2eTranslatorState {
+  // --- The translator (reset by initiate) ---------------------------------------------------------
+  std::optional<cursor> goalcursor;
+  // Binary files read by #bininclude during this source file, by file name.
+  std::vector<std::pair<std::u16string, const eTree::eLiteral*>> binincluderesulthash;
+  termContext termcontext = termContext::tc_none;
+  compilerOptions* options = nullptr; // unset until the first initiate
+  std::vector<const eTree::eMemberDeclaration*> classfactfunctor_nd;
+  std::optional<cursor> firstclassfactfunctorcursor_det;
+  std::vector<const eTree::eMemberDeclaration*> objectfactfunctor_nd;
+  std::optional<cursor> firstobjectfactfunctorcursor_det;
+  std::u16string equitantpredicatename_fv;
+  namespacePath currentnamespace_fv; // the root path once set
+  const yTree::yClause* currententryguard_y = nullptr;
+
+  // --- The conditional-block store (emptied by its cleanup) ---------------------------------------
+  std::vector<conditionalBlock> temp_conditionalblocks; // stored since the last pass, in order
+  std::vector<conditionalBlock> conditionalblocks;      // waiting for a decision, front first
+  std::uint64_t blocksStored = 0;
+};
+
+// The state of the run.
+y2eTranslatorState& state();
+// The translator's share back to its start, with the options given (initiate_data).
+void initiate_data(compilerOptions* options);
+// The store's share emptied.
+void clearConditionalBlocks();
+// The whole object back to program start (tests).
+void resetState();
+
+// The options of the source file being translated; an internal error before any initiate.
+compilerOptions& currentOptions();
+
+// The root namespace path: the one name "\" at the predefined cursor, made once per run.
+namespacePath rootNamespacePath();
+eTree::eSymbol rootNamespaceSymbol();
+
+} // namespace cvx::compiler::y2eTranslator
