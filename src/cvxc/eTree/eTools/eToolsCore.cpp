@@ -253,40 +253,6 @@ cursor _getCursor_eTerm(const eTerm* term) {
   return info ? info->_getCursor() : basicTypes::_createPredefinedCursor();
 }
 
-cursor _getCursor_eTypeExpression(const eTypeExpression* type) {
-  using K = eTypeExpression::Kind;
-  for (;;) {
-    switch (static_cast<K>(type->kind)) {
-    case K::formallynamedtype:
-      type = as<eTypeExpression::formallynamedtype>(type).type;
-      continue;
-    case K::boxtype:
-      type = as<eTypeExpression::boxtype>(type).type;
-      continue;
-    case K::typelibtype:
-      type = as<eTypeExpression::typelibtype>(type).type;
-      continue;
-    case K::typename_:
-      return as<eTypeExpression::typename_>(type).name->info->_getCursor();
-    case K::typeapplication:
-      return as<eTypeExpression::typeapplication>(type).name->info->_getCursor();
-    case K::typevariable: {
-      const eTypeVariable* v = as<eTypeExpression::typevariable>(type).variable;
-      return is<eTypeVariable::name>(v) ? as<eTypeVariable::name>(v).info->_getCursor()
-                                        : as<eTypeVariable::anonymous>(v).info->_getCursor();
-    }
-    case K::arrowtype:
-      return as<eTypeExpression::arrowtype>(type).info->_getCursor();
-    case K::integraltype:
-      return as<eTypeExpression::integraltype>(type).info->_getCursor();
-    case K::floattype:
-      return as<eTypeExpression::floattype>(type).info->_getCursor();
-    default:
-      return basicTypes::_createPredefinedCursor();
-    }
-  }
-}
-
 const eTypeExpression* _mk_eTypeMetaVariable(eText name) {
   const std::uint32_t number = ++runContext().typeMetaVariableCounter;
   eTypeMetaVariableInfo* info = eTypeMetaVariableInfo::_new(name, number);

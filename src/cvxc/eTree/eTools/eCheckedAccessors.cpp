@@ -1,0 +1,105 @@
+// Term types and member-kind checked accessors; a member of the wrong kind is a fault of the
+// compiler and stops the unit with an internal error at the member's position.
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+
+#include <vector>
+
+namespace cvx::compiler::eTree::eTools {
+
+namespace {
+template <class Info>
+Info* memberOf(const eMemberDeclaration* member, bool right, std::u16string_view format,
+               std::u16string_view name) {
+  if (!right)
+    messageMgr::internalErrorf(_getCursor_eMemberDeclaration(member), format, name, _member2Message(member));
+  return static_cast<Info*>(member->info);
+}
+} // namespace
+
+const eTypeExpression* _getType(const eTerm* term) {
+  if (is<eTerm::typeexpressionterm>(term))
+    return mkTypeExpression::typelibtype(_getEffectiveType(as<eTerm::typeexpressionterm>(term).type));
+  if (eFormulaInfo* info = _tryGetTermInfo(term)) return _getEffectiveType(info->_getType());
+  return mkTypeExpression::notypeexpression();
+}
+
+eList<eTypeExpression> _getType_list(eList<eTerm> terms) {
+  std::vector<const eTypeExpression*> types;
+  types.reserve(terms.size());
+  for (const eTerm* t : terms) types.push_back(_getType(t));
+  return mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types));
+}
+
+const eTypeExpression* _getContextType(const eTerm* term) {
+  if (is<eTerm::typeexpressionterm>(term))
+    return mkTypeExpression::typelibtype(_unfoldSynonymType(as<eTerm::typeexpressionterm>(term).type));
+  if (eFormulaInfo* info = _tryGetTermInfo(term)) return _unfoldSynonymType(info->_getContextType());
+  return mkTypeExpression::notypeexpression();
+}
+
+eFunctorInfo* _getFunctorInfo(const eMemberDeclaration* member) {
+  return memberOf<eFunctorInfo>(member, is<eMemberDeclaration::functor>(member),
+                                u"%s: Functor expected. Arg: %", u"getFunctorInfo");
+}
+
+eFactInfo* _getFactInfo(const eMemberDeclaration* member) {
+  return memberOf<eFactInfo>(member, _tryGetFactInfo(member) != nullptr, u"%s: Fact expected. Arg: %",
+                             u"getFactInfo");
+}
+
+ePredicateInfo* _getPredicateInfo(const eMemberDeclaration* member) {
+  return memberOf<ePredicateInfo>(member, _tryGetPredicateInfo(member) != nullptr,
+                                  u"%s: Predicate expected: %s", u"getPredicateInfo");
+}
+
+ePredicateInfo* _getPredicateOrPropertyPredicateInfo(const eMemberDeclaration* member) {
+  return memberOf<ePredicateInfo>(member, _tryGetPredicateOrPropertyPredicateInfo(member) != nullptr,
+                                  u"%s: Predicate or property expected: %s",
+                                  u"getPredicateOrPropertyPredicateInfo");
+}
+
+eDomainInfo* _getDomainInfo(const eMemberDeclaration* member) {
+  return memberOf<eDomainInfo>(member, is<eMemberDeclaration::domain>(member), u"%s: Domain expected: %s",
+                               u"getDomainInfo");
+}
+
+eDomainInfo* _getBaseDomainInfo(const eMemberDeclaration* member) {
+  return _getDomainInfo(member)->_getInfoOfBaseDomain();
+}
+
+eReservedTermInfo* _getReservedTermInfo(const eMemberDeclaration* member) {
+  return memberOf<eReservedTermInfo>(member, is<eMemberDeclaration::reservedterm>(member),
+                                     u"%s: Reserved term expected: '%s'", u"getReservedTermInfo");
+}
+
+ePropertyInfo* _getPropertyInfo(const eMemberDeclaration* member) {
+  return memberOf<ePropertyInfo>(member, is<eMemberDeclaration::property>(member),
+                                 u"%s: Property declaration expected: '%s'", u"getPropertyInfo");
+}
+
+eConstantInfo* _getConstantInfo(const eMemberDeclaration* member) {
+  return memberOf<eConstantInfo>(member, is<eMemberDeclaration::constant>(member),
+                                 u"%s: Constant declaration expected: '%s'", u"getConstantInfo");
+}
+
+basicTypes::predicateMode _getMode_eMemberDeclaration(const eMemberDeclaration* member) {
+  if (!is<eMemberDeclaration::predicate>(member)) return basicTypes::predicateMode::pm_procedure;
+  return _getMode_eTypeExpression(_getEffectiveType(_getMemberType(member)));
+}
+
+eCallingConvention _getCallingConvention_eMemberDeclaration(const eMemberDeclaration* member) {
+  return _getCallingConvention_arrowType(_getMemberNormalizedType(member));
+}
+
+} // namespace cvx::compiler::eTree::eTools
