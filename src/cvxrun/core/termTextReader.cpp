@@ -6,6 +6,7 @@
 
 #include "characterClasses.h"
 #include "coreError.h"
+#include "numberReading.h"
 #include "numberText.h"
 #include "platform/textEncoding.h"
 #include "termBinaryForm.h" // domainNameText
@@ -13,9 +14,7 @@
 #include "termTextEscapes.h"
 #include "typeLibrary.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -484,12 +483,11 @@ private:
         putBack();
       }
     }
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str())
+    const RealFromText read = realFromText(std::string_view(text));
+    if (read.length == 0)
       raiseCoreError(ErrorCode::invalidTermText, {domainNameText(memory_, library), text});
-    if (errno == ERANGE && std::isinf(value)) raiseCoreError(ErrorCode::arithmeticOverflow);
+    if (read.error == NumberTextError::overflow) raiseCoreError(ErrorCode::arithmeticOverflow);
+    const double value = read.value;
     const TypeView type(memory_, library);
     double lo, hi;
     const std::uint64_t loBits = std::uint64_t{type.descriptorWord(descriptor::realLowerBound)} |
