@@ -3,6 +3,8 @@
 // over the five unit kinds, and the term context that clause bodies, guards and fact initial
 // values are translated in.
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compiledFileList/compiledFileList.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
@@ -15,6 +17,7 @@ using eTree::builtIn::embeddedScopesBuilder;
 void initiate(eCompilationUnit* unit, compilerOptions& options, bool recycling) {
   initiate_data(&options);
   installConditionScopes(unit);
+  compiledFileList::markSourceFileProcessed(compilerState::mainSourceName());
   const cursor predefined = basicTypes::_createPredefinedCursor();
   eTree::regionGuard inRun(eTree::runRegion());
   unit->addGlobalClassDeclaration(embeddedScopesBuilder::_mk_GlobalClassDeclaration(predefined));

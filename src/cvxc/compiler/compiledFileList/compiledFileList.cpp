@@ -140,6 +140,10 @@ void reportAboutFileInclusion_IfNeed(const basicTypes::cursor& where, std::u16st
   }
 }
 
+void markSourceFileProcessed(std::u16string_view fileName) {
+  state().processedfiles.emplace(lower(_normalizeFileName(fileRoutines::_getFullName(fileName))), 0);
+}
+
 void refresh() {
   state().processedfiles.clear();
   state().notprocessedfiles.clear();

@@ -29,6 +29,9 @@ void addIncludeFile(const basicTypes::cursor& where, std::u16string_view name, r
 // listing an include entry for every result.
 void reportAboutFileInclusion_IfNeed(const basicTypes::cursor& where, std::u16string_view name,
                                      const fileRoutines::inclusionFileExistCheckResult& result);
+// The main source file counts as processed for its own compilation, so an include that leads
+// back to it ends like any cycle instead of translating it a second time.
+void markSourceFileProcessed(std::u16string_view fileName);
 // Empties the per-source-file lists; the run-wide tables stay.
 void refresh();
 // At the start of every source file after the first: records the previous unit's own interface
