@@ -16,7 +16,6 @@ using eTree::builtIn::embeddedScopesBuilder;
 
 void initiate(eCompilationUnit* unit, compilerOptions& options, bool recycling) {
   initiate_data(&options);
-  installConditionScopes(unit);
   compiledFileList::markSourceFileProcessed(compilerState::mainSourceName());
   const cursor predefined = basicTypes::_createPredefinedCursor();
   eTree::regionGuard inRun(eTree::runRegion());

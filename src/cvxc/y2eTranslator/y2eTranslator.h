@@ -211,8 +211,6 @@ std::u16string _predicateResolution2Message(const eTree::ePredicateResolution* r
 std::u16string _flowPattern2Message(const eTree::eFlowPattern* pattern);
 // The common part of a scope made by the scope layer (an internal error for any other).
 eTree::eScopeSupport& supportOf(eScope* scope);
-// Installs the look-up of conditional-compilation conditions over the unit's scopes.
-void installConditionScopes(eCompilationUnit* unit);
 
 inline std::u16string classInfo() {
   return u"yTree/y2eTranslator";
