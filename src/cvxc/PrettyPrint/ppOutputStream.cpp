@@ -11,7 +11,7 @@ void ppOutputStream::indentOpt() {
   for (std::uint32_t i = 0; i < level_; ++i) out_.write(u"    ");
 }
 
-void ppOutputStream::write(std::u16string_view text) {
+void ppOutputStream::writeText(std::u16string_view text) {
   indentOpt();
   out_.write(text);
 }

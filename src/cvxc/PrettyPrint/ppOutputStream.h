@@ -3,9 +3,12 @@
 // written after a line break made with nl.
 #pragma once
 
+#include "cvxc/PrettyPrint/genericNotation.h"
+#include "cvxrun/core/format2String.h"
 #include "platform/textOutput.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace cvx::compiler::PrettyPrint {
@@ -15,9 +18,29 @@ public:
   static constexpr std::u16string_view classNameText = u"PrettyPrint/ppOutputStream";
 
   explicit ppOutputStream(platform::textOutput& out, std::uint32_t level = 0) : out_(out), level_(level) {}
+  virtual ~ppOutputStream() = default;
+  ppOutputStream(const ppOutputStream&) = delete;
+  ppOutputStream& operator=(const ppOutputStream&) = delete;
 
-  // Pending indentation, then the text.
-  void write(std::u16string_view text);
+  // Pending indentation, then the values one after the other: texts as they are, numbers in
+  // decimal, everything else in generic notation.
+  template <class... Values> void write(const Values&... values) {
+    std::u16string text;
+    (appendValue(text, values), ...);
+    writeText(text);
+  }
+  // Pending indentation, then the format with its placeholders ("%", "%s", "%d", "%u", widths
+  // such as "%-20s") replaced by the values, as the run time's formatter does.
+  template <class... Values> void writef(std::u16string_view format, const Values&... values) {
+    writeText(runtime::formatValues(format, values...));
+  }
+  // The values with strings and characters quoted, without pending indentation: at the start of
+  // a line the indentation still waits for the next write.
+  template <class... Values> void writeQuoted(const Values&... values) {
+    std::u16string text;
+    (appendQuotedValue(text, values), ...);
+    out_.write(text);
+  }
   // The line break, after which the next write is indented.
   void nl();
   void flush() { out_.flush(); }
@@ -30,6 +53,7 @@ public:
   std::uint32_t _getIndentSize() const { return level_; }
 
 private:
+  void writeText(std::u16string_view text);
   void indentOpt();
 
   platform::textOutput& out_;

@@ -68,16 +68,12 @@ const row arithmeticRows[] = {
     {"2 ^ -1", ROW(t.pow(t.num(2), t.minus(t.num(1)))), "fatalerror",
      "c514 The operator '^' cannot be applied to '2' and '-1'"},
     {"(-8) ^ 2.0", ROW(t.pow(t.minus(t.num(8)), t.real(2.0))), "fatalerror",
-     "c514 The operator '^' cannot be applied to '-8' and '2.000000'"},
+     "c514 The operator '^' cannot be applied to '-8' and '2'"},
     {"0.0 ^ -1.0", ROW(t.pow(t.real(0.0), t.real(-1.0))), "fatalerror",
-     "c302 Numeric overflow for the value '^(0.000000, -1.000000)'"},
+     "c302 Numeric overflow for the value '^(0, -1)'"},
     {"1.0e308 * 10.0", ROW(t.mul(t.real(1.0e308), t.real(10.0))), "fatalerror",
      "c302 Numeric overflow for the value "
-     "'*("
-     "1000000000000000010979063629440455417404923096773118463368106829031575854049114915371633289784946888990"
-     "6124966972117251561159028374314008832830700919814604603127166450293302718569748969958855904333838446616"
-     "5001178426897626212945177628091195786707458122783970171784415105291802893207873272974885715430223118336"
-     ".000000, 10.000000)'"},
+     "'*(1e+308, 10)'"},
     {"4294967296 ^ 2", ROW(t.pow(t.num(4294967296), t.num(2))), "fatalerror",
      "c514 The operator '^' cannot be applied to '4294967296' and '2'"},
     {"65536 ^ 2", ROW(t.pow(t.num(65536), t.num(2))), "value 4294967296u", ""},
@@ -86,9 +82,9 @@ const row arithmeticRows[] = {
     {"7 div 0", ROW(t.idiv(t.num(7), t.num(0))), "fatalerror",
      "c225 Division by zero | c514 The operator 'div' cannot be applied to '7' and '0'"},
     {"7.0 / 0.0", ROW(t.rdiv(t.real(7.0), t.real(0.0))), "fatalerror",
-     "c225 Division by zero | c514 The operator '/' cannot be applied to '7.000000' and '0.000000'"},
+     "c225 Division by zero | c514 The operator '/' cannot be applied to '7' and '0'"},
     {"7.5 div 2", ROW(t.idiv(t.real(7.5), t.num(2))), "fatalerror",
-     "c514 The operator 'div' cannot be applied to '7.500000' and '2'"},
+     "c514 The operator 'div' cannot be applied to '7.5' and '2'"},
     {"4294967296 div 0", ROW(t.idiv(t.num(4294967296), t.num(0))), "fatalerror", "c225 Division by zero"},
     {"4294967296 div 3", ROW(t.idiv(t.num(4294967296), t.num(3))), "nocalculate", ""},
     {"4294967295 div 3", ROW(t.idiv(t.num(4294967295), t.num(3))), "value 1431655765u", ""},
@@ -228,7 +224,7 @@ const row conversionRows[] = {
     {"uncheckedConvert 7 to unsigned", ROW(t.convert(conversionKind::ck_unchecked, u"unsigned", t.num(7))),
      "value 7u", ""},
     {"convert 3.5 to integer", ROW(t.convert(conversionKind::ck_checked, u"integer", t.real(3.5))),
-     "value convert(integer,3.500000)",
+     "value convert(integer,3.5)",
      "c504 The expression has type 'real', which is incompatible with the type 'integer'",
      "c504 The expression has type 'real', which is incompatible with the type 'integer'"},
     {"uncheckedConvert 5 to real", ROW(t.convert(conversionKind::ck_unchecked, u"real", t.num(5))),
@@ -236,10 +232,10 @@ const row conversionRows[] = {
     {"convert 0.1 to real32 rounds", ROW(t.convert(conversionKind::ck_checked, u"real32", t.real(0.1))),
      "value real 0.10000000149011612", ""},
     {"convert 1.0e39 to real32 stays", ROW(t.convert(conversionKind::ck_checked, u"real32", t.real(1.0e39))),
-     "value convert(real32,999999999999999939709166371603178586112.000000)",
-     "c224 The value 999999999999999939709166371603178586112.000000 is out of the range [-3.4e+38..3.4e+38] "
+     "value convert(real32,1e+39)",
+     "c224 The value 1e+39 is out of the range [-3.4e+38..3.4e+38] "
      "for the domain 'real32'",
-     "c224 The value 999999999999999939709166371603178586112.000000 is out of the range [-3.4e+38..3.4e+38] "
+     "c224 The value 1e+39 is out of the range [-3.4e+38..3.4e+38] "
      "for the domain 'real32'"},
     {"convert of a variable", ROW(t.convert(conversionKind::ck_checked, u"byte", t.variable(u"integer"))),
      "nocalculate", ""},

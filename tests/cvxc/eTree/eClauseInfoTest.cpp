@@ -127,17 +127,17 @@ TEST_F(clauseInfoTest, termTypesAreMadeOnceAndConflictsAreRefused) {
   typed->setType(fx.typeName(u"integer"));
   typed->setType(fx.typeName(u"integer")); // an equal type again is accepted
   EXPECT_EQ(entityText([&] { typed->setType(fx.typeName(u"string")); }),
-            u"Type already set: integer (new: string)");
+            u"Type already set: s::integer (new: s::string)");
   typed->resetTypeAndContextType(fx.typeName(u"string"));
-  EXPECT_EQ(eTools::_typeExpression2Message(typed->_tryGetType()), u"string");
-  EXPECT_EQ(eTools::_typeExpression2Message(typed->_tryGetContextType()), u"string");
+  EXPECT_EQ(eTools::_typeExpression2Message(typed->_tryGetType()), u"s::string");
+  EXPECT_EQ(eTools::_typeExpression2Message(typed->_tryGetContextType()), u"s::string");
 
   eFormulaInfo* formula = eFormulaInfo::_new(fx.at(52));
   EXPECT_TRUE(is<eTypeExpression::notypeexpression>(formula->_getType()));
   formula->setContextType(fx.typeName(u"integer")); // accepted and ignored
   EXPECT_EQ(formula->_tryGetContextType(), nullptr);
   EXPECT_EQ(entityText([&] { formula->setType(fx.typeName(u"integer")); }),
-            u"Cannot set the type on a formula: integer");
+            u"Cannot set the type on a formula: s::integer");
   EXPECT_EQ(caughtInternalError(
                 [&] { formula->setOptimizationKind(eFormulaInfo::optimizationKind::opk_skiplinenoinfo); }),
             u"eFormulaInfo::optimizationKind: Cannot set optimizationKind");
@@ -201,7 +201,7 @@ TEST_F(clauseInfoTest, occurrencesKeepBindingDataAndShareTheVariable) {
   EXPECT_EQ(b->_getBindingTransition(), eVariableInfo::bindingTransition::beingbound);
   fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
   a->setType(fx.typeName(u"integer"));
-  EXPECT_EQ(eTools::_typeExpression2Message(b->_getType()), u"integer");
+  EXPECT_EQ(eTools::_typeExpression2Message(b->_getType()), u"s::integer");
 }
 
 TEST_F(clauseInfoTest, sharedVariablesMakeTheirTypeOnceAndReportASecondType) {
@@ -217,7 +217,7 @@ TEST_F(clauseInfoTest, sharedVariablesMakeTheirTypeOnceAndReportASecondType) {
   fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
   const std::u16string meta = eTools::_typeExpression2Message(v->_getType());
   EXPECT_EQ(caughtInternalError([&] { v->setType(fx.typeName(u"integer")); }),
-            u"variableInfo::setType: Type already set: " + meta + u" (new: integer)");
+            u"variableInfo::setType: Type already set: " + meta + u" (new: s::integer)");
   v->setPlace(cgen::placeKeeper::register_{3});
   EXPECT_FALSE(v->_getDebugInfo()->stackOffset().has_value());
   v->setPlace(cgen::placeKeeper::stack{-8});

@@ -74,9 +74,9 @@ TEST_F(domainAndFactTest, numericPropertiesAndStructureFunctorsAreInternalErrors
   EXPECT_EQ(d->_getNumericProperties().bitSize, 16u);
   EXPECT_EQ(caughtCoreError([&] { d->setNumericProperties(p); }).first,
             runtime::ErrorCode::determFactAsserted);
-  EXPECT_EQ(
-      caughtInternalError([&] { d->_getStructureFunctorInfo(); }),
-      u"eDomainInfo::getStructureFunctorInfo: Illegal not-functorless type 'integer' for domain 's::count'");
+  EXPECT_EQ(caughtInternalError([&] { d->_getStructureFunctorInfo(); }),
+            u"eDomainInfo::getStructureFunctorInfo: Illegal not-functorless type 's::integer' for domain "
+            u"'s::count'");
   eDomainInfo* two = domain(u"two", {functor(u"f", {u"integer"}), functor(u"g", {})});
   EXPECT_NE(caughtInternalError([&] { two->_getStructureFunctorInfo(); }), u"");
 }

@@ -1,6 +1,7 @@
 // The undoable parts of type analysis: arrow-type unification with its mode order and calling
 // conventions, meta-variable binding with the occurs check and bounds undone in order, named
 // terms' tentative choices, and type substitution with instantiation.
+#include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
@@ -105,7 +106,8 @@ TEST_F(typeInferenceTest, metaVariablesBindWithTheOccursCheckAndUndo) {
   ASSERT_TRUE(metaOf(w)->trySetType(source, fx.predicateType({v})));
   EXPECT_FALSE(metaOf(v)->trySetType(source, listOfW)); // W is bound to a type holding V
   EXPECT_TRUE(metaOf(v)->trySetType(source, fx.predicateType({u})));
-  EXPECT_EQ(entityText(*metaOf(u)), u"Type not set (" + eTools::_typeExpression2Message(u) + u")");
+  EXPECT_EQ(entityText(*metaOf(u)),
+            u"Type not set (U$" + PrettyPrint::decimalText(metaOf(u)->number()) + u")");
   source.sendAction();
   EXPECT_EQ(metaOf(v)->_tryGetType(), nullptr);
   EXPECT_TRUE(is<eTypeExpression::typemetavariable>(metaOf(v)->_mk_type()));
@@ -177,7 +179,7 @@ TEST_F(typeInferenceTest, instantiationGivesFreshVariablesInOrderAndReportsUnbou
       fx.at(1), mkList<eTypeVariable>(std::span<const eTypeVariable* const>(parameters)),
       mkList<eTypeExpression>({integer}));
   EXPECT_EQ(eTools::_typeExpression2Message(s->_substitute(mkTypeExpression::typevariable(parameter))),
-            u"integer");
+            u"s::integer");
   EXPECT_TRUE(typeSubstitution::_new_composeSubst(*typeSubstitution::null(), *s)->empty());
   EXPECT_EQ(
       caughtInternalError([&] { typeSubstitution::_new(fx.at(1), {}, mkList<eTypeExpression>({integer})); }),

@@ -4,21 +4,12 @@
 // that the deepest tree is handled without machine recursion.
 #pragma once
 
+#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <string>
 
 namespace cvx::compiler::eTree::eTools {
-
-std::u16string _term2Message(const eTerm* term);
-std::u16string _literal2Message(const eLiteral* literal);
-std::u16string _location2Message(const eLocation* location);
-std::u16string _typeExpression2Message(const eTypeExpression* type);
-std::u16string _compileTimeInt2Message(const basicTypes::compileTimeInt_ex& value);
-// "file(line,column)", or the empty text for the predefined cursor.
-std::u16string _cursor2Message(const cursor& position);
-// The text of a member declaration for messages: its name with its arity where it has one.
-std::u16string _member2Message(const eMemberDeclaration* member);
 
 // Structural equality of type expressions: same alternatives and names, type names resolved to
 // the same declarations, the same meta-variables; cursors and spellings are ignored.

@@ -1,6 +1,7 @@
 // Texts of terms, literals, locations and types for messages. Each text is built from a stack of
 // pending pieces (fixed texts and nodes still to be written), never by machine recursion, so a
 // term nested a hundred thousand deep is written like a flat one.
+#include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -9,8 +10,11 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxrun/core/format2String.h"
 
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,9 +27,17 @@ std::u16string decimal(std::int64_t value) {
   return out;
 }
 
+std::u16string_view symbolText(eSymbol symbol) {
+  return symbol ? std::u16string_view(symbol) : std::u16string_view();
+}
+
+bool namedTermCalled(const eTerm* t, std::u16string_view name) {
+  return is<eTerm::namedterm>(t) && symbolText(as<eTerm::namedterm>(t).selector->name.symbol) == name;
+}
+
 // A piece still to be written: a fixed text or a node.
 struct piece {
-  enum class kind : std::uint8_t { text, term, literal, location, type } k;
+  enum class kind : std::uint8_t { text, term, literal, location } k;
   std::u16string_view text;
   const eNode* node = nullptr;
 };
@@ -50,9 +62,6 @@ public:
       case piece::kind::location:
         writeLocation(static_cast<const eLocation*>(p.node));
         break;
-      case piece::kind::type:
-        writeType(static_cast<const eTypeExpression*>(p.node));
-        break;
       }
     }
     return std::move(out_);
@@ -65,7 +74,6 @@ private:
   }
   static piece text(std::u16string_view t) { return {piece::kind::text, t, nullptr}; }
   static piece term(const eTerm* t) { return {piece::kind::term, {}, t}; }
-  static piece type(const eTypeExpression* t) { return {piece::kind::type, {}, t}; }
   static piece location(const eLocation* l) { return {piece::kind::location, {}, l}; }
   static piece literal(const eLiteral* l) { return {piece::kind::literal, {}, l}; }
 
@@ -73,19 +81,6 @@ private:
   std::u16string_view keep(std::u16string made) {
     kept_.push_back(std::move(made));
     return kept_.back();
-  }
-
-  static bool namedTermCalled(const eTerm* t, std::u16string_view name) {
-    return is<eTerm::namedterm>(t) && as<eTerm::namedterm>(t).selector->name.symbol &&
-           std::u16string_view(as<eTerm::namedterm>(t).selector->name.symbol) == name;
-  }
-  static bool isConsCell(const eTerm* t) {
-    return is<eTerm::termapplication>(t) && as<eTerm::termapplication>(t).arguments.size() == 2 &&
-           namedTermCalled(as<eTerm::termapplication>(t).applied, u"|");
-  }
-  static bool isNilCell(const eTerm* t) {
-    return is<eTerm::termapplication>(t) && as<eTerm::termapplication>(t).arguments.empty() &&
-           namedTermCalled(as<eTerm::termapplication>(t).applied, u"[]");
   }
 
   void argumentList(eList<eTerm> arguments, std::u16string_view open, std::u16string_view close) {
@@ -140,11 +135,12 @@ private:
       break;
     case K::typeexpressionterm: {
       const eTypeExpression* ty = as<eTerm::typeexpressionterm>(t).type;
+      const std::u16string_view typeText = keep(_typeExpression2Message(ty));
       if (is<eTypeExpression::typename_>(ty) &&
-          std::u16string_view(as<eTypeExpression::typename_>(ty).name->name.symbol) == u"factdb")
-        later({text(u"factdb("), type(ty), text(u")")});
+          symbolText(as<eTypeExpression::typename_>(ty).name->name.symbol) == u"factdb")
+        later({text(u"factdb("), text(typeText), text(u")")});
       else
-        later({type(ty)});
+        out_ += typeText;
       break;
     }
     case K::literalmatch:
@@ -157,7 +153,9 @@ private:
       out_ += u"functorMatch";
       break;
     case K::bind:
-      later({location(as<eTerm::bind>(t).where), text(u"=="), term(as<eTerm::bind>(t).value)});
+      // The location as the run time writes a value: in generic notation.
+      later({text(keep(PrettyPrint::genericNotation(as<eTerm::bind>(t).where))), text(u"=="),
+             term(as<eTerm::bind>(t).value)});
       break;
     case K::unify:
       later({term(as<eTerm::unify>(t).left), text(u"="), term(as<eTerm::unify>(t).right)});
@@ -191,10 +189,7 @@ private:
       break;
     case K::namedterm: {
       const auto& named = as<eTerm::namedterm>(t);
-      if (is<eScopeExprOpt::scope>(named.scope)) {
-        out_ += as<eScopeExprOpt::scope>(named.scope).expr->name.text;
-        out_ += u"::";
-      }
+      out_ += _scopeExprOpt2Message(named.scope);
       out_ += named.selector->name.text;
       break;
     }
@@ -222,7 +217,7 @@ private:
       later({term(as<eTerm::unbox>(t).value)});
       break;
     case K::typelib:
-      out_ += as<eTerm::typelib>(t).name->name.text;
+      out_ += _typeName2Message(as<eTerm::typelib>(t).name);
       break;
     case K::factoperation: {
       static constexpr std::u16string_view names[] = {u"assertiona", u"assertionz",    u"factcall",
@@ -247,7 +242,8 @@ private:
       std::u16string_view keyword = u"convert";
       if (c.info->getConversionKind() == conversionKind::ck_try) keyword = u"tryconvert";
       if (c.info->getConversionKind() == conversionKind::ck_unchecked) keyword = u"uncheckedconvert";
-      later({text(keyword), text(u"("), type(c.type), text(u","), term(c.term), text(u")")});
+      later({text(keyword), text(u"("), text(keep(eTypeTools::_format(c.type))), text(u","), term(c.term),
+             text(u")")});
       break;
     }
     case K::termreference:
@@ -274,11 +270,9 @@ private:
     case K::integral:
       out_ += _compileTimeInt2Message(as<eLiteral::integral>(l).value);
       break;
-    case K::float_: {
-      std::string text = std::to_string(as<eLiteral::float_>(l).value);
-      for (char c : text) out_ += char16_t(c);
+    case K::float_:
+      out_ += _compileTimeFloat2Message(as<eLiteral::float_>(l).value);
       break;
-    }
     case K::character:
       out_ += u"'";
       out_ += as<eLiteral::character>(l).value;
@@ -294,12 +288,8 @@ private:
       break;
     case K::nativebinary: {
       const eBinary& b = as<eLiteral::nativebinary>(l).value;
-      out_ += u"$[";
-      for (std::uint32_t i = 0; i < b.size; ++i) {
-        if (i) out_ += u",";
-        out_ += decimal(b.bytes[i]);
-      }
-      out_ += u"]";
+      out_ +=
+          runtime::textForm(runtime::formatArgument::binary(std::span<const std::uint8_t>(b.bytes, b.size)));
       break;
     }
     }
@@ -333,94 +323,6 @@ private:
     }
   }
 
-  void typeList(eList<eTypeExpression> types, std::u16string_view open, std::u16string_view close) {
-    pending_.push_back(text(close));
-    for (std::uint32_t i = types.size(); i-- > 0;) {
-      pending_.push_back(type(types[i]));
-      if (i > 0) pending_.push_back(text(u", "));
-    }
-    pending_.push_back(text(open));
-  }
-
-  void typeName(const eTypeName* name) {
-    if (is<eScopeExprOpt::scope>(name->scope)) {
-      out_ += as<eScopeExprOpt::scope>(name->scope).expr->name.text;
-      out_ += u"::";
-    }
-    out_ += name->name.text;
-  }
-
-  void writeType(const eTypeExpression* t) {
-    using K = eTypeExpression::Kind;
-    switch (static_cast<K>(t->kind)) {
-    case K::notypeexpression:
-      break;
-    case K::formallynamedtype:
-      later({type(as<eTypeExpression::formallynamedtype>(t).type)});
-      break;
-    case K::typename_:
-      typeName(as<eTypeExpression::typename_>(t).name);
-      break;
-    case K::typevariable: {
-      const eTypeVariable* v = as<eTypeExpression::typevariable>(t).variable;
-      if (is<eTypeVariable::name>(v)) {
-        if (as<eTypeVariable::name>(v).isScopeParameter) out_ += u"@";
-        out_ += as<eTypeVariable::name>(v).variable.text;
-      } else {
-        out_ += u"_";
-      }
-      break;
-    }
-    case K::typemetavariable: {
-      const auto& m = as<eTypeExpression::typemetavariable>(t);
-      if (const eTypeExpression* bound = m.info->_tryGetType()) {
-        pending_.push_back(type(bound));
-        break;
-      }
-      out_ += m.name;
-      out_ += u"$";
-      out_ += decimal(m.number);
-      break;
-    }
-    case K::typeapplication: {
-      const auto& a = as<eTypeExpression::typeapplication>(t);
-      typeList(a.parameters, u"{", u"}");
-      typeName(a.name);
-      break;
-    }
-    case K::arrowtype: {
-      const auto& a = as<eTypeExpression::arrowtype>(t);
-      if (!is<eTypeExpression::notypeexpression>(a.returnType)) later({text(u" -> "), type(a.returnType)});
-      typeList(a.arguments ? a.arguments->_getListOrEmpty() : eList<eTypeExpression>{}, u"(", u")");
-      break;
-    }
-    case K::integraltype:
-      out_ += u"integral";
-      break;
-    case K::floattype:
-      out_ += u"real";
-      break;
-    case K::compoundtype:
-      out_ += u"compound";
-      break;
-    case K::builtintype:
-      out_ += u"builtin";
-      break;
-    case K::boxtype:
-      later({type(as<eTypeExpression::boxtype>(t).type)});
-      break;
-    case K::typelibtype:
-      later({text(u"typelib("), type(as<eTypeExpression::typelibtype>(t).type), text(u")")});
-      break;
-    case K::objecttype: {
-      const auto& o = as<eTypeExpression::objecttype>(t);
-      if (!o.parameters.empty()) typeList(o.parameters, u"{", u"}");
-      out_ += o.scope ? std::u16string(o.scope->name()) : std::u16string(u"object");
-      break;
-    }
-    }
-  }
-
   std::vector<piece> pending_;
   std::deque<std::u16string> kept_; // stable: views into them wait on the stack
   std::u16string out_;
@@ -440,8 +342,20 @@ std::u16string _location2Message(const eLocation* location) {
   return textWriter().run({piece::kind::location, {}, location});
 }
 
-std::u16string _typeExpression2Message(const eTypeExpression* type) {
-  return textWriter().run({piece::kind::type, {}, type});
+std::u16string _compileTimeFloat2Message(double value) {
+  return PrettyPrint::realText(value);
+}
+
+std::optional<std::pair<const eTerm*, const eTerm*>> isConsCell(const eTerm* term) {
+  if (!is<eTerm::termapplication>(term)) return std::nullopt;
+  const auto& app = as<eTerm::termapplication>(term);
+  if (app.arguments.size() != 2 || !namedTermCalled(app.applied, u"|")) return std::nullopt;
+  return std::pair{app.arguments[0], app.arguments[1]};
+}
+
+bool isNilCell(const eTerm* term) {
+  return is<eTerm::termapplication>(term) && as<eTerm::termapplication>(term).arguments.empty() &&
+         namedTermCalled(as<eTerm::termapplication>(term).applied, u"[]");
 }
 
 std::u16string _compileTimeInt2Message(const basicTypes::compileTimeInt_ex& value) {

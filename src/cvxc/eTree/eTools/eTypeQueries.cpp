@@ -1,6 +1,7 @@
 // Basic type queries: named domains, base domains, numeric properties and inline types.
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
+#include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
@@ -239,13 +240,13 @@ bool isInlineApplicationOfType(const eTypeExpression* a, const eTypeExpression* 
 std::u16string _format(const eTypeExpression* type) {
   const eTypeExpression* effective = _getEffectiveType(type);
   if (std::optional<inlinedTypeInfo> inlined = tryGetInlinedTypeInfo(effective)) {
-    std::u16string text = eTools::_typeExpression2Message(inlined->elementType);
+    std::u16string text = PrettyPrint::eTreePP_noBox::_format_eTypeExpression(inlined->elementType);
     if (!inlineTypeMustHaveExplicitSize(inlined->elementType)) return text + u" [inline]";
     text += u" [inline(";
     for (char c : std::to_string(inlined->count)) text += char16_t(c);
     return text + u")]";
   }
-  return eTools::_typeExpression2Message(effective);
+  return PrettyPrint::eTreePP_noBox::_format_eTypeExpression(effective);
 }
 
 } // namespace cvx::compiler::eTree::eTypeTools

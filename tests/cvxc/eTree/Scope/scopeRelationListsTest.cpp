@@ -79,7 +79,7 @@ TEST_F(scopeTest, ConstructionTypesForTypeArguments) {
                                                           mkList<eTypeExpression>({parameter(u"T")})),
                                             mkScopeExprOpt::scope(construction), at(4, 40));
   const eList<eTypeExpression> integer = mkList<eTypeExpression>({integerType()});
-  EXPECT_EQ(eTools::_typeExpression2Message(list->_getFormalConstructionType()), u"collection{@T}");
+  EXPECT_EQ(eTools::_typeExpression2Message(list->_getFormalConstructionType()), u"::collection{@T}");
   EXPECT_EQ(eTools::_typeExpression2Message(list->_getConstructionType(integer)),
             eTools::_typeExpression2Message(mkTypeExpression::objecttype(collection, integer)));
   const eScopeExpr* forInteger = list->_getConstructionInterface(integer);

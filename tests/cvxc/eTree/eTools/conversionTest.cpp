@@ -119,7 +119,11 @@ std::string superTypes(const eTypeExpression* type) {
   std::string text;
   eTypeTools::_getImmediateSuperType_nd(type, [&](const eTypeExpression* super) {
     if (!text.empty()) text += ", ";
-    for (char16_t c : eTools::_typeExpression2Message(super)) text += static_cast<char>(c);
+    // The domain's name as written: which domains, not how the printer qualifies them.
+    const std::u16string name = is<eTypeExpression::typename_>(super)
+                                    ? std::u16string(as<eTypeExpression::typename_>(super).name->name.text)
+                                    : eTools::_typeExpression2Message(super);
+    for (char16_t c : name) text += static_cast<char>(c);
     return true;
   });
   return text;

@@ -160,13 +160,13 @@ TEST_F(literalRangeTest, literalChecksReportWhatDoesNotFit) {
       {"a program domain gets a See also",
        w.type(u"int8"),
        integral(300),
-       {"c224 @7 The value 300 is out of the range [ -128 .. 127 ] for the domain 'int8' see @" +
+       {"c224 @7 The value 300 is out of the range [ -128 .. 127 ] for the domain 's::int8' see @" +
         std::to_string(int8Line)}},
       {"a built-in domain gets none",
        w.type(u"integer"),
        integral(5000000000LL),
        {"c224 @7 The value 5000000000 is out of the range [ -2147483648 .. 2147483647 ] for the domain "
-        "'integer'"}},
+        "'::integer'"}},
       {"a real where an integer is expected: only the mismatch",
        w.type(u"int8"),
        mkLiteral::float_(1.5),
@@ -200,9 +200,9 @@ TEST_F(literalRangeTest, rangeTextsAndTypeTexts) {
   EXPECT_EQ(eTypeTools::_getRangeImage(typeWorld::integral(-1, -1, 64, false)),
             u"[ 18446744073709551615 .. 18446744073709551615 ]");
   EXPECT_EQ(eTypeTools::_format(w.box(w.application(u"$inline_20", {w.type(u"string")}))),
-            u"string [inline(20)]");
-  EXPECT_EQ(eTypeTools::_format(w.application(u"$inline_20", {w.type(u"point")})), u"point [inline]");
-  EXPECT_EQ(eTypeTools::_format(w.box(w.type(u"int8"))), u"int8");
+            u"::string [inline(20)]");
+  EXPECT_EQ(eTypeTools::_format(w.application(u"$inline_20", {w.type(u"point")})), u"s::point [inline]");
+  EXPECT_EQ(eTypeTools::_format(w.box(w.type(u"int8"))), u"s::int8");
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_F(typeExpressionListTest, readsFollowLinksToTheEndOfTheChain) {
   };
   const row rows[] = {
       {"free", [] { return L::_free(); }, std::nullopt},
-      {"fixed", [&] { return L::_fixed(two); }, std::vector<std::u16string>{u"integer", u"string"}},
+      {"fixed", [&] { return L::_fixed(two); }, std::vector<std::u16string>{u"::integer", u"::string"}},
       {"fixed empty", [] { return L::_fixed({}); }, std::vector<std::u16string>{}},
       {"linked to a free list",
        [&] {
@@ -63,7 +63,7 @@ TEST_F(typeExpressionListTest, readsFollowLinksToTheEndOfTheChain) {
          c->list(two);
          return a;
        },
-       std::vector<std::u16string>{u"integer", u"string"}},
+       std::vector<std::u16string>{u"::integer", u"::string"}},
   };
   for (const row& r : rows) {
     const L* list = r.make();
@@ -92,7 +92,7 @@ TEST_F(typeExpressionListTest, theSetterFixesTheEndOfTheChainOnce) {
   auto [code, arguments] = caughtCoreError([&] { fixed->list(strings); });
   EXPECT_EQ(code, runtime::ErrorCode::determFactAsserted);
   EXPECT_EQ(arguments, (std::vector<std::string>{"value", "eTree/eTypeExpressionList"}));
-  EXPECT_EQ(texts(fixed->list()), std::vector<std::u16string>{u"integer"});
+  EXPECT_EQ(texts(fixed->list()), std::vector<std::u16string>{u"::integer"});
 
   // Setting a linked list sets the list it is linked to; the link stays.
   eUndoSource undo;
@@ -100,10 +100,10 @@ TEST_F(typeExpressionListTest, theSetterFixesTheEndOfTheChainOnce) {
   ASSERT_TRUE(a->tryBind(undo, b));
   a->list(strings);
   EXPECT_EQ(a->ownState(), L::state::linked);
-  EXPECT_EQ(texts(b->list()), std::vector<std::u16string>{u"string"});
+  EXPECT_EQ(texts(b->list()), std::vector<std::u16string>{u"::string"});
   auto [linkedCode, linkedArguments] = caughtCoreError([&] { a->list(ints); });
   EXPECT_EQ(linkedCode, runtime::ErrorCode::determFactAsserted);
-  EXPECT_EQ(texts(a->list()), std::vector<std::u16string>{u"string"});
+  EXPECT_EQ(texts(a->list()), std::vector<std::u16string>{u"::string"});
 }
 
 TEST_F(typeExpressionListTest, bindingNeedsBoxedTypesAndIsUndone) {
@@ -275,7 +275,7 @@ TEST_F(typeExpressionListTest, linkedListsShareLaterFixing) {
   ASSERT_TRUE(a->tryBind(undo, b));
   EXPECT_EQ(a->ownState(), L::state::linked);
   b->list(mkList<eTypeExpression>({w.type(u"integer"), w.type(u"string")}));
-  EXPECT_EQ(texts(a->list()), (std::vector<std::u16string>{u"integer", u"string"}));
+  EXPECT_EQ(texts(a->list()), (std::vector<std::u16string>{u"::integer", u"::string"}));
   // The other list is fixed now; a fixed list does not take a binding.
   EXPECT_FALSE(b->tryBind(undo, L::_fixed({})));
   undo.sendAction();

@@ -111,10 +111,11 @@ TEST_F(typeSizeTest, inlineTextsLiteralsParametersAndBits) {
   const eTypeExpression* withEllipsis =
       arrow(w, eCallingConvention::cc_ravave, {real, real, w.type(u"int8")}, {in, out, in}, true);
   EXPECT_EQ(eTypeTools::_getParametersSize_byArrowType(withEllipsis), 8u + 4 + 4 + 4);
-  EXPECT_NE(caughtInternalError([&] {
-              eTypeTools::_getParametersSize_byArrowType(real);
-            }).find(u"eTypeTools::getParametersSize_byArrowType: Arrow type expression is expected: 'real'"),
-            std::u16string::npos);
+  EXPECT_NE(
+      caughtInternalError([&] {
+        eTypeTools::_getParametersSize_byArrowType(real);
+      }).find(u"eTypeTools::getParametersSize_byArrowType: Arrow type expression is expected: '::real'"),
+      std::u16string::npos);
   EXPECT_NE(caughtInternalError([&] {
               eTypeTools::_getParametersSize(mkList<eTypeExpression>({real}), {}, false);
             }).find(u"eTree/eTypeTools::getParametersSize: Not synchronized input lists"),

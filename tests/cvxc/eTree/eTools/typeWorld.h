@@ -22,7 +22,7 @@ public:
   using U = basicTypes::unifyOperationKind;
   using props = eDomainInfo::numericProperties;
 
-  explicit typeWorld(eRegion& region) : fx(region), builtInScope_(u"builtIn", false) {
+  explicit typeWorld(eRegion& region) : fx(region), builtInScope_(u"_builtin", false) {
     regionGuard guard(region);
     current() = this;
     previous_ = eTypeTools::setBasicDeclarationSource(
