@@ -10,6 +10,7 @@
 #include "cvxc/compiler/phaseSeams.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTools.h"
@@ -43,6 +44,8 @@ public:
     if (unit) unit->finish_compile1Source();
     eTree::endSourceFile();
   }
+  // Generated names and meta-variable numbers begin anew in each source file.
+  void cleanupTermTools() override { eTree::eTools::cleanup(); }
   void actualizeImplementationsTable(CompilationUnit* unit) override {
     if (unit) unit->actualizeImplementationsTable();
   }

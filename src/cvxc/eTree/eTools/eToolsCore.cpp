@@ -335,7 +335,8 @@ variableInfo* _getVariableInfo(const eLocation* location) {
 }
 
 bool is_Fact(const eMemberDeclaration* member) {
-  return is<eMemberDeclaration::fact>(member) || is<eMemberDeclaration::factvariable>(member);
+  // A fact variable is not a fact here.
+  return is<eMemberDeclaration::fact>(member);
 }
 
 bool is_ObjectMember(const eMemberDeclaration* member) {

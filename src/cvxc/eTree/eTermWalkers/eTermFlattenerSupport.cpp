@@ -1,0 +1,449 @@
+// The identity flattening. Stateful walks carry the pre-terms outward to the nearest boundary,
+// where they are put in front of the flattened formula. Term lists are walked from the last
+// element to the first, so that pre-terms, each put in front of the earlier ones, end in source
+// order. Nested walks run through deepStack.
+#include "cvxc/eTree/eTermWalkers/eTermFlattenerSupport.h"
+
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+std::unique_ptr<eTermFlattener> eTermFlattenerSupport::_new() {
+  return std::make_unique<eTermFlattenerSupport>();
+}
+
+eTermFlattener::state eTermFlattenerSupport::initialState() {
+  return {mkTerm::noterm(), mkTerm::noterm()};
+}
+
+eTermFlattener::state eTermFlattenerSupport::_addPreTerm(const eTerm* term, state s) {
+  return {eTools::_mk_andTerm(term, s.first), s.second};
+}
+
+const eTerm* eTermFlattenerSupport::_getPreTerm(state s) {
+  return s.first;
+}
+
+namespace {
+const eTerm* withPreTerms(eTermFlattener::state s, const eTerm* term) {
+  return eTools::_mk_andTerm(s.first, eTools::_mk_andTerm(s.second, term));
+}
+} // namespace
+
+const eTerm* eTermFlattenerSupport::_visit_eTerm(const eTerm* term) {
+  auto [s, t] = _visit_eTerm(term, initialState());
+  return withPreTerms(s, t);
+}
+
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const eTerm* term, state s) {
+  result<const eTerm*> out{s, term};
+  deepStack::call([&] {
+    using K = eTerm::Kind;
+    switch (static_cast<K>(term->kind)) {
+    case K::noterm:
+      out = {s, mkTerm::noterm()};
+      return;
+    case K::failterm:
+      out = {s, mkTerm::failterm(as<eTerm::failterm>(term).info)};
+      return;
+    case K::succeedterm:
+      out = {s, mkTerm::succeedterm(as<eTerm::succeedterm>(term).info)};
+      return;
+    case K::cutterm:
+      out = {s, mkTerm::cutterm(as<eTerm::cutterm>(term).info)};
+      return;
+    case K::erroneousvalue:
+      out = {s, mkTerm::erroneousvalue(as<eTerm::erroneousvalue>(term).info)};
+      return;
+    case K::typeexpressionterm: {
+      const auto& t = as<eTerm::typeexpressionterm>(term);
+      out = {s, mkTerm::typeexpressionterm(t.info, t.type)};
+      return;
+    }
+    case K::typelib: {
+      const auto& t = as<eTerm::typelib>(term);
+      out = {s, mkTerm::typelib(t.info, t.name, t.parameterLibraries)};
+      return;
+    }
+    case K::constant: {
+      const auto& t = as<eTerm::constant>(term);
+      out = {s, mkTerm::constant(t.info, t.literal)};
+      return;
+    }
+    case K::cutscope: {
+      const auto& t = as<eTerm::cutscope>(term);
+      out = {s, mkTerm::cutscope(t.info, _visit_eTerm(t.goal))};
+      return;
+    }
+    case K::andterm: {
+      const auto& t = as<eTerm::andterm>(term);
+      out = {s, _visit_andTerm(t.info, t.left, t.right)};
+      return;
+    }
+    case K::orterm: {
+      const auto& t = as<eTerm::orterm>(term);
+      out = {s, _visit_orTerm(t.info, t.left, t.right)};
+      return;
+    }
+    case K::notterm: {
+      const auto& t = as<eTerm::notterm>(term);
+      out = {s, _visit_notTerm(t.info, t.goal)};
+      return;
+    }
+    case K::ifthenelseterm: {
+      const auto& t = as<eTerm::ifthenelseterm>(term);
+      out = {s, _visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart)};
+      return;
+    }
+    case K::foreachterm: {
+      const auto& t = as<eTerm::foreachterm>(term);
+      out = {s, _visit_forEach(t.info, t.generator, t.body)};
+      return;
+    }
+    case K::trapterm: {
+      const auto& t = as<eTerm::trapterm>(term);
+      out = {s, _visit_trapTerm(t.info, t.goal, t.error, t.handler)};
+      return;
+    }
+    case K::finallyterm: {
+      const auto& t = as<eTerm::finallyterm>(term);
+      out = {s, _visit_finallyTerm(t.info, t.goal, t.always)};
+      return;
+    }
+    case K::tobooleanoperation: {
+      const auto& t = as<eTerm::tobooleanoperation>(term);
+      out = {s, _visit_toBooleanOperation(t.info, t.goal)};
+      return;
+    }
+    case K::literalmatch: {
+      const auto& t = as<eTerm::literalmatch>(term);
+      out = _visit_literalMatch(t.info, t.matched, t.literal, s);
+      return;
+    }
+    case K::commoncase: {
+      const auto& t = as<eTerm::commoncase>(term);
+      out = _visit_commonCase(t.info, t.value, t.cases, t.otherwise, s);
+      return;
+    }
+    case K::functormatch: {
+      const auto& t = as<eTerm::functormatch>(term);
+      out = _visit_functorMatch(t.info, t.matched, t.functor, s);
+      return;
+    }
+    case K::bind: {
+      const auto& t = as<eTerm::bind>(term);
+      out = _visit_bind(t.info, t.where, t.value, s);
+      return;
+    }
+    case K::unify: {
+      const auto& t = as<eTerm::unify>(term);
+      out = _visit_unify(t.info, t.left, t.right, s);
+      return;
+    }
+    case K::hasdomainterm: {
+      const auto& t = as<eTerm::hasdomainterm>(term);
+      out = _visit_hasDomainTerm(t.info, t.type, t.term, s);
+      return;
+    }
+    case K::location: {
+      const auto& t = as<eTerm::location>(term);
+      out = _visit_location(t.info, t.where, s);
+      return;
+    }
+    case K::namedterm: {
+      const auto& t = as<eTerm::namedterm>(term);
+      out = _visit_namedTerm(t.info, t.scope, t.selector, s);
+      return;
+    }
+    case K::objectselectorapplication: {
+      const auto& t = as<eTerm::objectselectorapplication>(term);
+      out = _visit_objectSelectorApplication(t.info, t.object, t.selector, s);
+      return;
+    }
+    case K::termapplication: {
+      const auto& t = as<eTerm::termapplication>(term);
+      out = _visit_termApplication(t.info, t.applied, t.arguments, s);
+      return;
+    }
+    case K::box: {
+      const auto& t = as<eTerm::box>(term);
+      out = _visit_box(t.info, t.value, s);
+      return;
+    }
+    case K::unbox: {
+      const auto& t = as<eTerm::unbox>(term);
+      out = _visit_unbox(t.info, t.value, s);
+      return;
+    }
+    case K::factoperation: {
+      const auto& t = as<eTerm::factoperation>(term);
+      out = _visit_factOperation(t.info, t.fact, t.result, t.second, t.operation, s);
+      return;
+    }
+    case K::childthis: {
+      const auto& t = as<eTerm::childthis>(term);
+      out = _visit_childThis(t.info, t.where, s);
+      return;
+    }
+    case K::findalloperation: {
+      const auto& t = as<eTerm::findalloperation>(term);
+      out = _visit_findallOperation(t.info, t.collected, t.goal, s);
+      return;
+    }
+    case K::boundnessoperation: {
+      const auto& t = as<eTerm::boundnessoperation>(term);
+      out = _visit_boundnessOperation(t.info, t.variable, t.name, s);
+      return;
+    }
+    case K::conversionoperation: {
+      const auto& t = as<eTerm::conversionoperation>(term);
+      out = _visit_conversionOperation(t.info, t.type, t.term, s);
+      return;
+    }
+    case K::termreference:
+      out = _visit_termReference(as<eTerm::termreference>(term).info, s);
+      return;
+    case K::anonymouspredicateterm: {
+      const auto& t = as<eTerm::anonymouspredicateterm>(term);
+      out = _visit_anonymousPredicateTerm(t.info, t.arguments, t.result, t.body, s);
+      return;
+    }
+    }
+  });
+  return out;
+}
+
+eTermFlattener::result<eList<eTerm>> eTermFlattenerSupport::_visit_eTerm_list(eList<eTerm> terms, state s) {
+  if (terms.empty()) return {s, terms};
+  std::vector<const eTerm*> flattened(terms.size());
+  for (std::uint32_t i = terms.size(); i-- > 0;) {
+    auto [next, t] = _visit_CallArgument(terms[i], s);
+    s = next;
+    flattened[i] = t;
+  }
+  return {s, mkList<eTerm>(std::span<const eTerm* const>(flattened))};
+}
+
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_CallArgument(const eTerm* term, state s) {
+  return _visit_eTerm(term, s);
+}
+
+const eTerm* eTermFlattenerSupport::_visit_notTerm(eFormulaInfo* info, const eTerm* goal) {
+  return mkTerm::notterm(info, _visit_eTerm(goal));
+}
+const eTerm* eTermFlattenerSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
+                                                   const eTerm* right) {
+  const eTerm* l = _visit_eTerm(left);
+  return mkTerm::andterm(info, l, _visit_eTerm(right));
+}
+const eTerm* eTermFlattenerSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+  const eTerm* l = _visit_eTerm(left);
+  return mkTerm::orterm(info, l, _visit_eTerm(right));
+}
+const eTerm* eTermFlattenerSupport::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
+                                                          const eTerm* thenPart, const eTerm* elsePart) {
+  const eTerm* c = _visit_eTerm(condition);
+  const eTerm* t = _visit_eTerm(thenPart);
+  return mkTerm::ifthenelseterm(info, c, t, _visit_eTerm(elsePart));
+}
+const eTerm* eTermFlattenerSupport::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
+                                                   const eTerm* body) {
+  const eTerm* g = _visit_eTerm(generator);
+  return mkTerm::foreachterm(info, g, _visit_eTerm(body));
+}
+const eTerm* eTermFlattenerSupport::_visit_toBooleanOperation(eTermInfo* info, const eTerm* goal) {
+  return mkTerm::tobooleanoperation(info, _visit_eTerm(goal));
+}
+const eTerm* eTermFlattenerSupport::_visit_trapTerm(eFormulaInfo* info, const eTerm* goal,
+                                                    const eLocation* error, const eTerm* handler) {
+  const eTerm* g = _visit_eTerm(goal);
+  return mkTerm::trapterm(info, g, error, _visit_eTerm(handler));
+}
+const eTerm* eTermFlattenerSupport::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
+                                                       const eTerm* always) {
+  const eTerm* g = _visit_eTerm(goal);
+  return mkTerm::finallyterm(info, g, _visit_eTerm(always));
+}
+
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_location(eTermInfo* info,
+                                                                            const eLocation* where, state s) {
+  auto [next, l] = _visit_eLocation(where, s);
+  return {next, mkTerm::location(info, l)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_namedTerm(eTermInfo* info,
+                                                                             const eScopeExprOpt* scope,
+                                                                             const eSelector* selector,
+                                                                             state s) {
+  return {s, mkTerm::namedterm(info, scope, selector)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type, state s) {
+  return {s, mkTerm::typeexpressionterm(info, type)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
+                                                        const eSelector* selector, state s) {
+  auto [next, o] = _visit_CallArgument(object, s);
+  return {next, mkTerm::objectselectorapplication(info, o, selector)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termApplication(eApplicationInfo* info,
+                                                                                   const eTerm* applied,
+                                                                                   eList<eTerm> arguments,
+                                                                                   state s) {
+  auto [afterArguments, flattened] = _visit_eTerm_list(arguments, s);
+  auto [next, callee] = _visit_CallArgument(applied, afterArguments);
+  return {next, mkTerm::termapplication(info, callee, flattened)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
+                                                     const eList<eTerm>* arguments, const eTerm* result,
+                                                     const eTerm* body, state s) {
+  if (info->isClosure()) {
+    std::vector<const eTerm*> captured;
+    for (const eTerm* term : info->capturedTerms()) captured.push_back(term);
+    auto [next, flattened] =
+        eTermFlattenerSupport::_visit_eTerm_list(mkList<eTerm>(std::span<const eTerm* const>(captured)), s);
+    info->capturedTerms(flattened);
+    return {next, mkTerm::anonymouspredicateterm(info, arguments, result, body)};
+  }
+  const eList<eTerm>* parameters = nullptr;
+  if (arguments) {
+    auto [next, flattened] = _visit_eTerm_list(*arguments, s);
+    s = next;
+    parameters = currentRegion().make<eList<eTerm>>(flattened);
+  }
+  const eTerm* b = _visit_eTerm(body);
+  return {s, mkTerm::anonymouspredicateterm(info, parameters, _visit_eTerm(result), b)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_literalMatch(eUnifyTermInfo* info,
+                                                                                const eLocation* matched,
+                                                                                const eLiteral* literal,
+                                                                                state s) {
+  auto [afterLocation, l] = _visit_eLocation(matched, s);
+  auto [next, lit] = _visit_eLiteral(literal, afterLocation);
+  return {next, mkTerm::literalmatch(info, l, lit)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_commonCase(eBaseInfo* info, const eLocation* value, eList<eCaseMatch> cases,
+                                         const eTerm* otherwise, state s) {
+  auto [next, l] = _visit_eLocation(value, s);
+  const eList<eCaseMatch> c = _visit_caseMatchList(cases);
+  return {next, mkTerm::commoncase(info, l, c, _visit_eTerm(otherwise))};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_functorMatch(eUnifyTermInfo* info,
+                                                                                const eLocation* matched,
+                                                                                const eFunctor* functor,
+                                                                                state s) {
+  auto [next, l] = _visit_eLocation(matched, s);
+  return {next, mkTerm::functormatch(info, l, functor)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value, state s) {
+  auto [afterLocation, l] = _visit_eLocation(where, s);
+  auto [next, v] = _visit_eTerm(value, afterLocation);
+  return {next, mkTerm::bind(info, l, v)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right, state s) {
+  auto [afterLeft, l] = _visit_CallArgument(left, s);
+  auto [next, r] = _visit_CallArgument(right, afterLeft);
+  return {next, mkTerm::unify(info, l, r)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_box(eTermInfo* info, const eTerm* value,
+                                                                       state s) {
+  auto [next, v] = _visit_eTerm(value, s);
+  return {next, mkTerm::box(info, v)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_unbox(eTermInfo* info, const eTerm* value,
+                                                                         state s) {
+  auto [next, v] = _visit_eTerm(value, s);
+  return {next, mkTerm::unbox(info, v)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* where,
+                                            const eTerm* second, eFactOperationKind operation, state s) {
+  if (is<eFactLocation::location>(where)) {
+    auto [afterLocation, l] = _visit_eLocation(as<eFactLocation::location>(where).where, s);
+    auto [next, f] = _visit_eTerm(fact, afterLocation);
+    // The second term is a boundary of its own: its pre-terms stay inside the fact operation.
+    auto [inner, t] = _visit_eTerm(second, initialState());
+    return {next,
+            mkTerm::factoperation(info, f, mkFactLocation::location(l), withPreTerms(inner, t), operation)};
+  }
+  auto [afterFact, f] = _visit_eTerm(fact, s);
+  auto [next, t] = _visit_eTerm(second, afterFact);
+  return {next, mkTerm::factoperation(info, f, where, t, operation)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
+                                                  const eTerm* term, state s) {
+  auto [next, t] = _visit_eTerm(term, s);
+  return {next, mkTerm::conversionoperation(info, type, t)};
+}
+eTermFlattener::result<const eTerm*>
+eTermFlattenerSupport::_visit_childThis(eTermInfo* info, const eLocation* where, state s) {
+  auto [next, l] = _visit_eLocation(where, s);
+  return {next, mkTerm::childthis(info, l)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_boundnessOperation(eBoundnessInfo* info,
+                                                                                      eVariableInfo* variable,
+                                                                                      eName name, state s) {
+  return {s, mkTerm::boundnessoperation(info, variable, name)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_findallOperation(eTermInfo* info,
+                                                                                    const eTerm* collected,
+                                                                                    const eTerm* goal,
+                                                                                    state s) {
+  auto [afterCollected, c] = _visit_eTerm(collected, s);
+  auto [next, g] = _visit_eTerm(goal, afterCollected);
+  return {next, mkTerm::findalloperation(info, c, g)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_hasDomainTerm(eFormulaInfo* info,
+                                                                                 const eTypeExpression* type,
+                                                                                 const eTerm* term, state s) {
+  auto [next, t] = _visit_eTerm(term, s);
+  return {next, mkTerm::hasdomainterm(info, type, t)};
+}
+eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_termReference(eTermReferenceInfo* info,
+                                                                                 state s) {
+  // Every occurrence flattens the term the reference holds at that moment; an occurrence inside
+  // that term itself is left as it is, so a cyclic reference ends.
+  for (const eTermReferenceInfo* active : activeReferences_)
+    if (active == info) return {s, mkTerm::termreference(info)};
+  activeReferences_.push_back(info);
+  auto [next, t] = _visit_eTerm(info->term(), s);
+  activeReferences_.pop_back();
+  info->term(t);
+  return {next, mkTerm::termreference(info)};
+}
+eTermFlattener::result<const eLocation*> eTermFlattenerSupport::_visit_eLocation(const eLocation* location,
+                                                                                 state s) {
+  return {s, location};
+}
+eList<eCaseMatch> eTermFlattenerSupport::_visit_caseMatchList(eList<eCaseMatch> cases) {
+  if (cases.empty()) return cases;
+  std::vector<const eCaseMatch*> flattened;
+  flattened.reserve(cases.size());
+  for (const eCaseMatch* c : cases) flattened.push_back(mk_eCaseMatch(c->match, _visit_eTerm(c->branch)));
+  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(flattened));
+}
+eTermFlattener::result<const eLiteral*> eTermFlattenerSupport::_visit_eLiteral(const eLiteral* literal,
+                                                                               state s) {
+  if (is<eLiteral::predicate>(literal)) {
+    const auto& p = as<eLiteral::predicate>(literal);
+    auto [next, object] = eTermFlattenerSupport::_visit_eTerm(p.object, s);
+    return {next, mkLiteral::predicate(object, p.selector)};
+  }
+  if (is<eLiteral::binary>(literal)) {
+    auto [next, bytes] = eTermFlattenerSupport::_visit_eTerm_list(as<eLiteral::binary>(literal).bytes, s);
+    return {next, mkLiteral::binary(bytes)};
+  }
+  return {s, literal};
+}
+
+} // namespace cvx::compiler::eTree

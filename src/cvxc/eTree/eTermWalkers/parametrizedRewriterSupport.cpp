@@ -1,0 +1,534 @@
+// The identity rewriting with a phase parameter: every kind operation, location, case list,
+// literal and match goes through the pass object with the same parameter; nested terms, term
+// lists and types are rewritten by the base's own code. Type names stay, and a closure is
+// rewritten like any anonymous predicate. Nested rewrites run through deepStack.
+#include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
+
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+
+#include <vector>
+
+namespace cvx::compiler::eTree {
+
+std::unique_ptr<parametrizedRewriter> parametrizedRewriterSupport::_new() {
+  return std::make_unique<parametrizedRewriterSupport>();
+}
+
+namespace {
+template <class T> eList<T> listOf(const std::vector<const T*>& items) {
+  return mkList<T>(std::span<const T* const>(items));
+}
+} // namespace
+
+eList<eTerm> parametrizedRewriterSupport::_visit_eTerm_list(eList<eTerm> terms, phaseParameter& parameter) {
+  if (terms.empty()) return terms;
+  std::vector<const eTerm*> rewritten;
+  rewritten.reserve(terms.size());
+  for (const eTerm* t : terms) rewritten.push_back(parametrizedRewriterSupport::_visit_eTerm(t, parameter));
+  return listOf(rewritten);
+}
+
+const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseParameter& parameter) {
+  const eTerm* result = nullptr;
+  deepStack::call([&] {
+    using K = eTerm::Kind;
+    switch (static_cast<K>(term->kind)) {
+    case K::noterm:
+      result = _visit_noTerm(parameter);
+      return;
+    case K::failterm:
+      result = _visit_failTerm(as<eTerm::failterm>(term).info, parameter);
+      return;
+    case K::succeedterm:
+      result = _visit_succeedTerm(as<eTerm::succeedterm>(term).info, parameter);
+      return;
+    case K::cutterm:
+      result = _visit_cutTerm(as<eTerm::cutterm>(term).info, parameter);
+      return;
+    case K::erroneousvalue:
+      result = _visit_erroneousValue(as<eTerm::erroneousvalue>(term).info, parameter);
+      return;
+    case K::typeexpressionterm: {
+      const auto& t = as<eTerm::typeexpressionterm>(term);
+      result = _visit_termTypeExpression(t.info, t.type, parameter);
+      return;
+    }
+    case K::literalmatch: {
+      const auto& t = as<eTerm::literalmatch>(term);
+      result = _visit_literalMatch(t.info, t.matched, t.literal, parameter);
+      return;
+    }
+    case K::commoncase: {
+      const auto& t = as<eTerm::commoncase>(term);
+      result = _visit_commonCase(t.info, t.value, t.cases, t.otherwise, parameter);
+      return;
+    }
+    case K::functormatch: {
+      const auto& t = as<eTerm::functormatch>(term);
+      result = _visit_functorMatch(t.info, t.matched, t.functor, parameter);
+      return;
+    }
+    case K::bind: {
+      const auto& t = as<eTerm::bind>(term);
+      result = _visit_bind(t.info, t.where, t.value, parameter);
+      return;
+    }
+    case K::unify: {
+      const auto& t = as<eTerm::unify>(term);
+      result = _visit_unify(t.info, t.left, t.right, parameter);
+      return;
+    }
+    case K::cutscope: {
+      const auto& t = as<eTerm::cutscope>(term);
+      result = _visit_cutScope(t.info, t.goal, parameter);
+      return;
+    }
+    case K::andterm: {
+      const auto& t = as<eTerm::andterm>(term);
+      result = _visit_andTerm(t.info, t.left, t.right, parameter);
+      return;
+    }
+    case K::orterm: {
+      const auto& t = as<eTerm::orterm>(term);
+      result = _visit_orTerm(t.info, t.left, t.right, parameter);
+      return;
+    }
+    case K::notterm: {
+      const auto& t = as<eTerm::notterm>(term);
+      result = _visit_notTerm(t.info, t.goal, parameter);
+      return;
+    }
+    case K::ifthenelseterm: {
+      const auto& t = as<eTerm::ifthenelseterm>(term);
+      result = _visit_ifThenElseTerm(t.info, t.condition, t.thenPart, t.elsePart, parameter);
+      return;
+    }
+    case K::foreachterm: {
+      const auto& t = as<eTerm::foreachterm>(term);
+      result = _visit_forEach(t.info, t.generator, t.body, parameter);
+      return;
+    }
+    case K::hasdomainterm: {
+      const auto& t = as<eTerm::hasdomainterm>(term);
+      result = _visit_hasDomainTerm(t.info, t.type, t.term, parameter);
+      return;
+    }
+    case K::trapterm: {
+      const auto& t = as<eTerm::trapterm>(term);
+      result = _visit_trapTerm(t.info, t.goal, t.error, t.handler, parameter);
+      return;
+    }
+    case K::finallyterm: {
+      const auto& t = as<eTerm::finallyterm>(term);
+      result = _visit_finallyTerm(t.info, t.goal, t.always, parameter);
+      return;
+    }
+    case K::location: {
+      const auto& t = as<eTerm::location>(term);
+      result = _visit_location(t.info, t.where, parameter);
+      return;
+    }
+    case K::namedterm: {
+      const auto& t = as<eTerm::namedterm>(term);
+      result = _visit_namedTerm(t.info, t.scope, t.selector, parameter);
+      return;
+    }
+    case K::objectselectorapplication: {
+      const auto& t = as<eTerm::objectselectorapplication>(term);
+      result = _visit_objectSelectorApplication(t.info, t.object, t.selector, parameter);
+      return;
+    }
+    case K::termapplication: {
+      const auto& t = as<eTerm::termapplication>(term);
+      result = _visit_termApplication(t.info, t.applied, t.arguments, parameter);
+      return;
+    }
+    case K::box: {
+      const auto& t = as<eTerm::box>(term);
+      result = _visit_box(t.info, t.value, parameter);
+      return;
+    }
+    case K::unbox: {
+      const auto& t = as<eTerm::unbox>(term);
+      result = _visit_unbox(t.info, t.value, parameter);
+      return;
+    }
+    case K::typelib: {
+      const auto& t = as<eTerm::typelib>(term);
+      result = _visit_typeLib(t.info, t.name, t.parameterLibraries, parameter);
+      return;
+    }
+    case K::factoperation: {
+      const auto& t = as<eTerm::factoperation>(term);
+      result = _visit_factOperation(t.info, t.fact, t.result, t.second, t.operation, parameter);
+      return;
+    }
+    case K::childthis: {
+      const auto& t = as<eTerm::childthis>(term);
+      result = _visit_childThis(t.info, t.where, parameter);
+      return;
+    }
+    case K::findalloperation: {
+      const auto& t = as<eTerm::findalloperation>(term);
+      result = _visit_findallOperation(t.info, t.collected, t.goal, parameter);
+      return;
+    }
+    case K::tobooleanoperation: {
+      const auto& t = as<eTerm::tobooleanoperation>(term);
+      result = _visit_toBooleanOperation(t.info, t.goal, parameter);
+      return;
+    }
+    case K::constant: {
+      const auto& t = as<eTerm::constant>(term);
+      result = _visit_constant(t.info, t.literal, parameter);
+      return;
+    }
+    case K::boundnessoperation: {
+      const auto& t = as<eTerm::boundnessoperation>(term);
+      result = _visit_boundnessOperation(t.info, t.variable, t.name, parameter);
+      return;
+    }
+    case K::conversionoperation: {
+      const auto& t = as<eTerm::conversionoperation>(term);
+      result = _visit_conversionOperation(t.info, t.type, t.term, parameter);
+      return;
+    }
+    case K::termreference:
+      result = _visit_termReference(as<eTerm::termreference>(term).info, parameter);
+      return;
+    case K::anonymouspredicateterm: {
+      const auto& t = as<eTerm::anonymouspredicateterm>(term);
+      result = _visit_anonymousPredicateTerm(t.info, t.arguments, t.result, t.body, parameter);
+      return;
+    }
+    }
+  });
+  return result;
+}
+
+const eTerm* parametrizedRewriterSupport::_visit_noTerm(phaseParameter&) {
+  return mkTerm::noterm();
+}
+const eTerm* parametrizedRewriterSupport::_visit_failTerm(eBaseTermInfo* info, phaseParameter&) {
+  return mkTerm::failterm(info);
+}
+const eTerm* parametrizedRewriterSupport::_visit_succeedTerm(eSucceedTermInfo* info, phaseParameter&) {
+  return mkTerm::succeedterm(info);
+}
+const eTerm* parametrizedRewriterSupport::_visit_cutTerm(eBaseTermInfo* info, phaseParameter&) {
+  return mkTerm::cutterm(info);
+}
+const eTerm* parametrizedRewriterSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
+                                                         const eTerm* right, phaseParameter& parameter) {
+  const eTerm* l = parametrizedRewriterSupport::_visit_eTerm(left, parameter);
+  return mkTerm::andterm(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left,
+                                                        const eTerm* right, phaseParameter& parameter) {
+  const eTerm* l = parametrizedRewriterSupport::_visit_eTerm(left, parameter);
+  return mkTerm::orterm(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
+                                                                const eTerm* thenPart, const eTerm* elsePart,
+                                                                phaseParameter& parameter) {
+  const eTerm* c = parametrizedRewriterSupport::_visit_eTerm(condition, parameter);
+  const eTerm* t = parametrizedRewriterSupport::_visit_eTerm(thenPart, parameter);
+  return mkTerm::ifthenelseterm(info, c, t, parametrizedRewriterSupport::_visit_eTerm(elsePart, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_constant(eTermInfo* info, const eLiteral* literal,
+                                                          phaseParameter& parameter) {
+  return mkTerm::constant(info, _visit_eLiteral(literal, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_erroneousValue(eBaseInfo* info, phaseParameter&) {
+  return mkTerm::erroneousvalue(info);
+}
+const eTerm* parametrizedRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where,
+                                                          phaseParameter& parameter) {
+  return mkTerm::location(info, _visit_eLocation(where, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
+                                                           const eSelector* selector, phaseParameter&) {
+  return mkTerm::namedterm(info, scope, selector);
+}
+const eTerm* parametrizedRewriterSupport::_visit_termTypeExpression(eBaseInfo* info,
+                                                                    const eTypeExpression* type,
+                                                                    phaseParameter&) {
+  return mkTerm::typeexpressionterm(info, type);
+}
+const eTerm* parametrizedRewriterSupport::_visit_objectSelectorApplication(eTermInfo* info,
+                                                                           const eTerm* object,
+                                                                           const eSelector* selector,
+                                                                           phaseParameter& parameter) {
+  return mkTerm::objectselectorapplication(info, parametrizedRewriterSupport::_visit_eTerm(object, parameter),
+                                           selector);
+}
+const eTerm* parametrizedRewriterSupport::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
+                                                                 eList<eTerm> arguments,
+                                                                 phaseParameter& parameter) {
+  const eTerm* callee = parametrizedRewriterSupport::_visit_eTerm(applied, parameter);
+  return mkTerm::termapplication(info, callee,
+                                 parametrizedRewriterSupport::_visit_eTerm_list(arguments, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched,
+                                                              const eLiteral* literal,
+                                                              phaseParameter& parameter) {
+  const eLocation* l = _visit_eLocation(matched, parameter);
+  return mkTerm::literalmatch(info, l, _visit_eLiteral(literal, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_commonCase(eBaseInfo* info, const eLocation* value,
+                                                            eList<eCaseMatch> cases, const eTerm* otherwise,
+                                                            phaseParameter& parameter) {
+  const eLocation* l = _visit_eLocation(value, parameter);
+  const eList<eCaseMatch> c = _visit_caseMatchList(cases, parameter);
+  return mkTerm::commoncase(info, l, c, parametrizedRewriterSupport::_visit_eTerm(otherwise, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_functorMatch(eUnifyTermInfo* info, const eLocation* matched,
+                                                              const eFunctor* functor,
+                                                              phaseParameter& parameter) {
+  return mkTerm::functormatch(info, _visit_eLocation(matched, parameter), functor);
+}
+const eTerm* parametrizedRewriterSupport::_visit_bind(eBaseInfo* info, const eLocation* where,
+                                                      const eTerm* value, phaseParameter& parameter) {
+  const eLocation* l = _visit_eLocation(where, parameter);
+  return mkTerm::bind(info, l, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left,
+                                                       const eTerm* right, phaseParameter& parameter) {
+  const eTerm* l = parametrizedRewriterSupport::_visit_eTerm(left, parameter);
+  return mkTerm::unify(info, l, parametrizedRewriterSupport::_visit_eTerm(right, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_box(eTermInfo* info, const eTerm* value,
+                                                     phaseParameter& parameter) {
+  return mkTerm::box(info, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_unbox(eTermInfo* info, const eTerm* value,
+                                                       phaseParameter& parameter) {
+  return mkTerm::unbox(info, parametrizedRewriterSupport::_visit_eTerm(value, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_cutScope(eFormulaInfo* info, const eTerm* goal,
+                                                          phaseParameter& parameter) {
+  return mkTerm::cutscope(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_typeLib(eTermInfo* info, const eTypeName* name,
+                                                         eList<eTerm> parameterLibraries, phaseParameter&) {
+  return mkTerm::typelib(info, name, parameterLibraries);
+}
+const eTerm* parametrizedRewriterSupport::_visit_factOperation(eTermInfo* info, const eTerm* fact,
+                                                               const eFactLocation* result,
+                                                               const eTerm* second,
+                                                               eFactOperationKind operation,
+                                                               phaseParameter& parameter) {
+  const eFactLocation* where = result;
+  if (is<eFactLocation::location>(result))
+    where = mkFactLocation::location(_visit_eLocation(as<eFactLocation::location>(result).where, parameter));
+  const eTerm* f = parametrizedRewriterSupport::_visit_eTerm(fact, parameter);
+  return mkTerm::factoperation(info, f, where, parametrizedRewriterSupport::_visit_eTerm(second, parameter),
+                               operation);
+}
+const eTerm* parametrizedRewriterSupport::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
+                                                         const eTerm* body, phaseParameter& parameter) {
+  const eTerm* g = parametrizedRewriterSupport::_visit_eTerm(generator, parameter);
+  return mkTerm::foreachterm(info, g, parametrizedRewriterSupport::_visit_eTerm(body, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_conversionOperation(eConversionInfo* info,
+                                                                     const eTypeExpression* type,
+                                                                     const eTerm* term,
+                                                                     phaseParameter& parameter) {
+  return mkTerm::conversionoperation(info, type, parametrizedRewriterSupport::_visit_eTerm(term, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_childThis(eTermInfo* info, const eLocation* where,
+                                                           phaseParameter& parameter) {
+  return mkTerm::childthis(info, _visit_eLocation(where, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_notTerm(eFormulaInfo* info, const eTerm* goal,
+                                                         phaseParameter& parameter) {
+  return mkTerm::notterm(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_boundnessOperation(eBoundnessInfo* info,
+                                                                    eVariableInfo* variable, eName name,
+                                                                    phaseParameter&) {
+  return mkTerm::boundnessoperation(info, variable, name);
+}
+const eTerm* parametrizedRewriterSupport::_visit_findallOperation(eTermInfo* info, const eTerm* collected,
+                                                                  const eTerm* goal,
+                                                                  phaseParameter& parameter) {
+  const eTerm* c = parametrizedRewriterSupport::_visit_eTerm(collected, parameter);
+  return mkTerm::findalloperation(info, c, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_toBooleanOperation(eTermInfo* info, const eTerm* goal,
+                                                                    phaseParameter& parameter) {
+  return mkTerm::tobooleanoperation(info, parametrizedRewriterSupport::_visit_eTerm(goal, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_hasDomainTerm(eFormulaInfo* info,
+                                                               const eTypeExpression* type, const eTerm* term,
+                                                               phaseParameter& parameter) {
+  return mkTerm::hasdomainterm(info, type, parametrizedRewriterSupport::_visit_eTerm(term, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_trapTerm(eFormulaInfo* info, const eTerm* goal,
+                                                          const eLocation* error, const eTerm* handler,
+                                                          phaseParameter& parameter) {
+  const eTerm* g = parametrizedRewriterSupport::_visit_eTerm(goal, parameter);
+  const eLocation* e = _visit_eLocation(error, parameter);
+  return mkTerm::trapterm(info, g, e, parametrizedRewriterSupport::_visit_eTerm(handler, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
+                                                             const eTerm* always, phaseParameter& parameter) {
+  const eTerm* g = parametrizedRewriterSupport::_visit_eTerm(goal, parameter);
+  return mkTerm::finallyterm(info, g, parametrizedRewriterSupport::_visit_eTerm(always, parameter));
+}
+
+const eTerm* parametrizedRewriterSupport::_visit_termReference(eTermReferenceInfo* info,
+                                                               phaseParameter& parameter) {
+  // Labelled before the walk: a reference met again, also inside its own term, is not entered
+  // a second time by this pass object.
+  if (info->visitLabel() != this) {
+    info->visitLabel(this);
+    info->term(parametrizedRewriterSupport::_visit_eTerm(info->term(), parameter));
+  }
+  return mkTerm::termreference(info);
+}
+
+const eTerm* parametrizedRewriterSupport::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
+                                                                        const eList<eTerm>* arguments,
+                                                                        const eTerm* result,
+                                                                        const eTerm* body,
+                                                                        phaseParameter& parameter) {
+  const eList<eTerm>* parameters = nullptr;
+  if (arguments)
+    parameters = currentRegion().make<eList<eTerm>>(
+        parametrizedRewriterSupport::_visit_eTerm_list(*arguments, parameter));
+  const eTerm* b = parametrizedRewriterSupport::_visit_eTerm(body, parameter);
+  return mkTerm::anonymouspredicateterm(info, parameters,
+                                        parametrizedRewriterSupport::_visit_eTerm(result, parameter), b);
+}
+
+const eLocation* parametrizedRewriterSupport::_visit_eLocation(const eLocation* location, phaseParameter&) {
+  return location;
+}
+
+const eMatch* parametrizedRewriterSupport::_visit_eMatch(const eMatch* match, phaseParameter& parameter) {
+  if (is<eMatch::matchliteral>(match))
+    return mkMatch::matchliteral(_visit_eLiteral(as<eMatch::matchliteral>(match).literal, parameter));
+  return mkMatch::matchfunctor(as<eMatch::matchfunctor>(match).functor);
+}
+
+eList<eCaseMatch> parametrizedRewriterSupport::_visit_caseMatchList(eList<eCaseMatch> cases,
+                                                                    phaseParameter& parameter) {
+  if (cases.empty()) return cases;
+  std::vector<const eCaseMatch*> rewritten;
+  rewritten.reserve(cases.size());
+  for (const eCaseMatch* c : cases) {
+    const eMatch* match = _visit_eMatch(c->match, parameter);
+    rewritten.push_back(
+        mk_eCaseMatch(match, parametrizedRewriterSupport::_visit_eTerm(c->branch, parameter)));
+  }
+  return listOf(rewritten);
+}
+
+const eLiteral* parametrizedRewriterSupport::_visit_eLiteral(const eLiteral* literal,
+                                                             phaseParameter& parameter) {
+  if (is<eLiteral::predicate>(literal)) {
+    const auto& p = as<eLiteral::predicate>(literal);
+    return mkLiteral::predicate(parametrizedRewriterSupport::_visit_eTerm(p.object, parameter), p.selector);
+  }
+  if (is<eLiteral::binary>(literal))
+    return mkLiteral::binary(
+        parametrizedRewriterSupport::_visit_eTerm_list(as<eLiteral::binary>(literal).bytes, parameter));
+  return literal;
+}
+
+eList<eTypeExpression> parametrizedRewriterSupport::_visit_type_list(eList<eTypeExpression> types,
+                                                                     phaseParameter& parameter) {
+  if (types.empty()) return types;
+  std::vector<const eTypeExpression*> rewritten;
+  rewritten.reserve(types.size());
+  for (const eTypeExpression* t : types)
+    rewritten.push_back(parametrizedRewriterSupport::_visit_type(t, parameter));
+  return listOf(rewritten);
+}
+
+const eTypeExpression* parametrizedRewriterSupport::_visit_type(const eTypeExpression* type,
+                                                                phaseParameter& parameter) {
+  using K = eTypeExpression::Kind;
+  const eTypeExpression* result = type;
+  deepStack::call([&] {
+    auto term = [&](const eTerm* t) { return parametrizedRewriterSupport::_visit_eTerm(t, parameter); };
+    auto inner = [&](const eTypeExpression* t) {
+      return parametrizedRewriterSupport::_visit_type(t, parameter);
+    };
+    switch (static_cast<K>(type->kind)) {
+    case K::notypeexpression:
+      result = mkTypeExpression::notypeexpression();
+      return;
+    case K::formallynamedtype: {
+      const auto& t = as<eTypeExpression::formallynamedtype>(type);
+      result = mkTypeExpression::formallynamedtype(inner(t.type), t.formalName);
+      return;
+    }
+    case K::typename_:
+      result = mkTypeExpression::typename_(as<eTypeExpression::typename_>(type).name);
+      return;
+    case K::typevariable:
+      result = mkTypeExpression::typevariable(as<eTypeExpression::typevariable>(type).variable);
+      return;
+    case K::typemetavariable: {
+      const auto& t = as<eTypeExpression::typemetavariable>(type);
+      result = mkTypeExpression::typemetavariable(t.info, t.name, t.number);
+      return;
+    }
+    case K::typeapplication: {
+      const auto& t = as<eTypeExpression::typeapplication>(type);
+      result = mkTypeExpression::typeapplication(t.name, _visit_type_list(t.parameters, parameter));
+      return;
+    }
+    case K::arrowtype: {
+      const auto& t = as<eTypeExpression::arrowtype>(type);
+      eTypeExpressionList* arguments =
+          eTypeExpressionList::_fixed(_visit_type_list(t.arguments->list(), parameter));
+      result = mkTypeExpression::arrowtype(t.info, arguments, t.ellipsis, inner(t.returnType), t.flowPattern);
+      return;
+    }
+    case K::integraltype: {
+      const auto& t = as<eTypeExpression::integraltype>(type);
+      const eTypeName* base = t.base;
+      const eTerm* lower = term(t.range->lower);
+      const eRange* range = mk_eRange(lower, term(t.range->upper));
+      result = mkTypeExpression::integraltype(t.info, base, range, term(t.sizeInBits));
+      return;
+    }
+    case K::floattype: {
+      const auto& t = as<eTypeExpression::floattype>(type);
+      const eTypeName* base = t.base;
+      const eTerm* lower = term(t.range->lower);
+      const eRange* range = mk_eRange(lower, term(t.range->upper));
+      result = mkTypeExpression::floattype(t.info, base, range, term(t.digits));
+      return;
+    }
+    case K::compoundtype: {
+      const auto& t = as<eTypeExpression::compoundtype>(type);
+      result = mkTypeExpression::compoundtype(t.functors, term(t.alignment));
+      return;
+    }
+    case K::builtintype:
+      result = mkTypeExpression::builtintype(as<eTypeExpression::builtintype>(type).attributes);
+      return;
+    case K::boxtype:
+      result = mkTypeExpression::boxtype(inner(as<eTypeExpression::boxtype>(type).type));
+      return;
+    case K::typelibtype:
+      result = mkTypeExpression::typelibtype(inner(as<eTypeExpression::typelibtype>(type).type));
+      return;
+    case K::objecttype: {
+      const auto& t = as<eTypeExpression::objecttype>(type);
+      result = mkTypeExpression::objecttype(t.scope, _visit_type_list(t.parameters, parameter));
+      return;
+    }
+    }
+  });
+  return result;
+}
+
+} // namespace cvx::compiler::eTree

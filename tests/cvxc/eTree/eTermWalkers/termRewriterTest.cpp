@@ -1,0 +1,179 @@
+// The identity rewriter and passes derived from it: the body of every term kind comes back with
+// the same shape and information objects in new nodes, a pass's override acts at every depth,
+// term references are rewritten once per pass object, closures have only their captured terms
+// rewritten, and right-nested chains of any length are rewritten.
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
+#include "cvxc/eTree/eTreeDump.h"
+#include "cvxc/eTree/entityException.h"
+#include "eTreeTestSupport.h"
+#include "everyKind.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class termRewriterTest : public entityTest {};
+
+// Renames every call of `from` into a call of `to`: a pass that overrides one kind operation.
+class renamingPass : public eTermRewriterSupport {
+public:
+  renamingPass(std::u16string_view from, std::u16string_view to) : from_(from), to_(to) {}
+  const eTerm* _visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
+                                const eSelector* selector) override {
+    ++names;
+    if (selector->name.text != from_) return eTermRewriterSupport::_visit_namedTerm(info, scope, selector);
+    return mkTerm::namedterm(info, scope, mk_eSelector(selector->info, mkName(to_)));
+  }
+  int names = 0;
+
+private:
+  std::u16string_view from_, to_;
+};
+
+TEST_F(termRewriterTest, theIdentityRewritingKeepsShapeAndInformation) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  const eTerm* body = k.body();
+  auto rewriter = eTermRewriterSupport::_new();
+  const eTerm* rewritten = rewriter->_visit_eTerm(body);
+  EXPECT_NE(rewritten, body);
+  // Same dump: the same alternatives, fields and information objects (dumped by creation number;
+  // the rewriting labelled the shared term's reference, which both trees hold).
+  EXPECT_EQ(dumpNode(rewritten), dumpNode(body));
+  EXPECT_EQ(as<eTerm::andterm>(rewritten).info, as<eTerm::andterm>(body).info);
+  EXPECT_EQ(rewriter->_visit_eTerm(mkTerm::noterm()), mkTerm::noterm());
+  EXPECT_EQ(rewriter->_visit_type(mkTypeExpression::notypeexpression()),
+            mkTypeExpression::notypeexpression());
+}
+
+TEST_F(termRewriterTest, anOverrideActsAtEveryDepthAndNotBelowTypesAndLibraries) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  const eTerm* body = k.body();
+  renamingPass pass(u"negated", u"renamed");
+  const std::u16string text = dumpNode(pass._visit_eTerm(body));
+  EXPECT_NE(text.find(u"renamed"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"negated"), std::u16string::npos);
+  // Names reached: every named term but those below a type library, a type expression or a closure.
+  renamingPass counter(u"", u"");
+  counter._visit_eTerm(body);
+  std::vector<const eTerm*> all = k.terms();
+  int expected = 0;
+  // Separate pass objects, all alive at once: each is another visit label.
+  std::vector<std::unique_ptr<renamingPass>> passes;
+  for (const eTerm* t : all) {
+    passes.push_back(std::make_unique<renamingPass>(u"", u""));
+    passes.back()->_visit_eTerm(t);
+    expected += passes.back()->names;
+  }
+  // The whole body reaches the names of all its parts, the shared term's once.
+  EXPECT_EQ(counter.names + 1, expected);
+  // The library term of a typelib reaches no operation.
+  renamingPass library(u"", u"");
+  library._visit_eTerm(all[20]);
+  EXPECT_EQ(library.names, 0);
+}
+
+TEST_F(termRewriterTest, aSharedTermIsRewrittenOncePerPassObject) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  k.terms();
+  const eTerm* twice =
+      mkTerm::andterm(k.formula(), mkTerm::termreference(k.reference), mkTerm::termreference(k.reference));
+  renamingPass pass(u"shared", u"changed");
+  const eTerm* rewritten = pass._visit_eTerm(twice);
+  // p/shared once: the second occurrence is not entered.
+  EXPECT_EQ(pass.names, 1);
+  EXPECT_EQ(as<eTerm::termreference>(as<eTerm::andterm>(rewritten).left).info, k.reference);
+  EXPECT_NE(dumpNode(k.reference->term()).find(u"changed"), std::u16string::npos);
+  pass._visit_eTerm(twice);
+  EXPECT_EQ(pass.names, 1);
+  // Another pass object enters it again.
+  renamingPass other(u"", u"");
+  other._visit_eTerm(twice);
+  EXPECT_EQ(other.names, 1);
+  // A reference inside its own term ends.
+  k.reference->term(mkTerm::andterm(k.formula(), k.name(u"inner"), mkTerm::termreference(k.reference)));
+  renamingPass cyclic(u"", u"");
+  cyclic._visit_eTerm(mkTerm::termreference(k.reference));
+  EXPECT_EQ(cyclic.names, 1);
+}
+
+TEST_F(termRewriterTest, aClosureHasOnlyItsCapturedTermsRewritten) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  eAnonymousPredicateTermInfo* info = eAnonymousPredicateTermInfo::_new(fx.at(1), u"closure");
+  info->capturedTerms(mkList<eTerm>({k.name(u"captured"), k.name(u"alsoCaptured")}));
+  info->predicateDeclaration(fx.predicate(u"closure", fx.predicateType({})));
+  ASSERT_TRUE(info->isClosure());
+  const eTerm* closure = mkTerm::anonymouspredicateterm(info, nullptr, mkTerm::noterm(), k.name(u"hidden"));
+  renamingPass pass(u"captured", u"renamed");
+  const eTerm* rewritten = pass._visit_eTerm(closure);
+  EXPECT_EQ(pass.names, 2);
+  EXPECT_EQ(as<eTerm::anonymouspredicateterm>(rewritten).body,
+            as<eTerm::anonymouspredicateterm>(closure).body);
+  std::vector<const eTerm*> captured;
+  for (const eTerm* t : info->capturedTerms()) captured.push_back(t);
+  ASSERT_EQ(captured.size(), 2u);
+  EXPECT_EQ(as<eTerm::namedterm>(captured[0]).selector->name.text, u"renamed");
+  // Not a closure: the body is rewritten before the result.
+  const eTerm* plain = mkTerm::anonymouspredicateterm(eAnonymousPredicateTermInfo::_new(fx.at(1), u"plain"),
+                                                      nullptr, k.name(u"result"), k.name(u"body"));
+  std::vector<std::u16string> order;
+  struct orderPass : eTermRewriterSupport {
+    std::vector<std::u16string>& order;
+    explicit orderPass(std::vector<std::u16string>& o) : order(o) {}
+    const eTerm* _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector) override {
+      order.emplace_back(selector->name.text);
+      return eTermRewriterSupport::_visit_namedTerm(i, s, selector);
+    }
+  } ordered(order);
+  ordered._visit_eTerm(plain);
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"body", u"result"}));
+}
+
+TEST_F(termRewriterTest, typesAreRewrittenAndAnOpenArgumentListRaises) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  const eTypeExpression* arrow = fx.predicateType({k.type(), mkTypeExpression::boxtype(k.type())}, k.type());
+  auto rewriter = eTermRewriterSupport::_new();
+  const eTypeExpression* copy = rewriter->_visit_type(arrow);
+  EXPECT_NE(copy, arrow);
+  EXPECT_EQ(dumpNode(as<eTypeExpression::arrowtype>(copy).returnType),
+            dumpNode(as<eTypeExpression::arrowtype>(arrow).returnType));
+  EXPECT_EQ(dumpNode(as<eTypeExpression::arrowtype>(copy).arguments->list()[1]),
+            dumpNode(as<eTypeExpression::arrowtype>(arrow).arguments->list()[1]));
+  EXPECT_NE(as<eTypeExpression::arrowtype>(copy).arguments, as<eTypeExpression::arrowtype>(arrow).arguments);
+  const eTypeExpression* open = mkTypeExpression::arrowtype(
+      eArrowTypeInfo::_new(fx.at(1), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave),
+      eTypeExpressionList::_free(), mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(),
+      mkFlowPattern::flowpattern({}));
+  try {
+    rewriter->_visit_type(open);
+    ADD_FAILURE() << "no exception";
+  } catch (const entityException& e) {
+    EXPECT_EQ(e.description(), u"eTypeExpressionList contains a free element");
+  }
+}
+
+TEST_F(termRewriterTest, longRightNestedChainsAreRewritten) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  const eTerm* chain = k.name(u"last");
+  for (int i = 0; i < 100000; ++i) chain = mkTerm::andterm(k.formula(), k.name(u"step"), chain);
+  renamingPass pass(u"last", u"end");
+  const eTerm* rewritten = pass._visit_eTerm(chain);
+  EXPECT_EQ(pass.names, 100001);
+  const eTerm* t = rewritten;
+  while (is<eTerm::andterm>(t)) t = as<eTerm::andterm>(t).right;
+  EXPECT_EQ(as<eTerm::namedterm>(t).selector->name.text, u"end");
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
