@@ -95,6 +95,23 @@ protected:
   void endOfTermReferences() { printedReferences_.clear(); }
 
 private:
+  // Clauses (eTreePPClauses.cpp), scopes (eTreePPScopes.cpp) and members (eTreePPMembers.cpp).
+  void lpp_MonitorEntryGuardIfAny(eTree::eClauseFamily clauses);
+  void lpp_TermRef();
+  static std::vector<const eTree::eScopeExpr*> supportedInterfaces(eTree::eScope& scope);
+  void lpp_escopeOpening(std::u16string_view keyword, eTree::eScope& scope);
+  void lpp_eScopeExpr_list(std::u16string_view keyword, const std::vector<const eTree::eScopeExpr*>& scopes);
+  void lpp_escopeMemberDeclarations(eTree::eScope& scope);
+  void lpp_eDelegation_list(std::u16string_view keyword,
+                            const std::vector<const eTree::eDelegation*>& delegations);
+  void lpp_eResolution_list(const std::vector<const eTree::eResolution*>& resolutions);
+  void lpp_eResolution(const eTree::eResolution* resolution);
+  void lpp_eTypeOptOpt(const eTree::eMemberDeclaration* member);
+  void pp_MemberAttributes(const eTree::eMemberDeclaration* member);
+  void pp_AdditionalPredicateOrPropertyInfo(eTree::ePredicateInfo* predicate);
+  void lpp_linkName(const eTree::eTerm* linkName);
+  void lpp_eTypeVariableListOpt(eTree::eList<eTree::eTypeVariable> variables);
+
   void lpp_eTermOr1(const eTree::eTerm* term);
   void lpp_eTermOr2(const eTree::eTerm* term);
   void lpp_eTermAnd1(const eTree::eTerm* term);

@@ -2,6 +2,7 @@
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files); the seams of the subsystems still to come keep the base
 // class's empty behaviour.
+#include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
@@ -90,6 +91,9 @@ public:
   void cleanupConditionalBlocks() override { conditionalBlocksStorage::cleanup(); }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
     PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
+  }
+  void printUnit(CompilationUnit* unit, UnitPrint kind, platform::textOutput& log) override {
+    if (unit) PrettyPrint::printUnit(*semanticUnit(unit), kind, log);
   }
   std::uint32_t totalLines() override { return cgen::syntax::getTotalLines(); }
 };

@@ -1,0 +1,77 @@
+// The listing, implementation and typed variants of the semantic-tree printer.
+#include "cvxc/PrettyPrint/eTreePPVariants.h"
+
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/entityException.h"
+
+namespace cvx::compiler::PrettyPrint {
+
+using namespace eTree;
+
+namespace {
+// SHIM until the tools' term type lands.
+const eTypeExpression* termType(const eTerm* term) {
+  eFormulaInfo* info = nullptr;
+  if (is<eTerm::location>(term)) info = as<eTerm::location>(term).info;
+  if (is<eTerm::termapplication>(term)) info = as<eTerm::termapplication>(term).info;
+  if (is<eTerm::namedterm>(term)) info = as<eTerm::namedterm>(term).info;
+  if (is<eTerm::constant>(term)) info = as<eTerm::constant>(term).info;
+  if (!info) return mkTypeExpression::notypeexpression();
+  return eTools::_getEffectiveType(info->_getType());
+}
+} // namespace
+
+void eTreePPlisting::pp_eTypeVariable(const eTypeVariable* variable) {
+  if (is<eTypeVariable::anonymous>(variable)) {
+    write(u"_");
+    return;
+  }
+  eTreePP::pp_eTypeVariable(variable);
+}
+
+// Clauses are never printed inside clauses: a second one while the block is open is an error.
+void eTreePP_type::pp_eClause(const eClause* clause) {
+  if (localpp_)
+    raiseEntityException(classNameText, u"pp_eClause", u"The single fact 'localpp' already has a value");
+  localpp_ = std::make_unique<typeBlock>();
+  localpp_->printer = std::make_unique<eTreePP>(localpp_->text, _getIndentSize() + 1);
+  struct unsetAtEnd {
+    std::unique_ptr<typeBlock>& block;
+    ~unsetAtEnd() { block.reset(); }
+  } unset{localpp_};
+  eTreePP::pp_eClause(clause);
+  nl();
+  write(u"{", localpp_->text.text());
+  nl();
+  write(u"}");
+  nl();
+}
+
+void eTreePP_type::pp_eTerm_cb(termCallback callback, const eTerm* term) {
+  eTreePP::pp_eTerm_cb(callback, term);
+  pp_eTerm_type(term);
+}
+
+void eTreePP_type::pp_eTerm_type(const eTerm* term) {
+  if (!localpp_) return;
+  eTreePP& p = *localpp_->printer;
+  if (is<eTerm::anonymouspredicateterm>(term)) {
+    eAnonymousPredicateTermInfo* info = as<eTerm::anonymouspredicateterm>(term).info;
+    p.nl();
+    p.write(std::u16string_view(info->predicateName()), u" : ");
+    p.pp_eTypeExpression(info->_getType());
+    return;
+  }
+  const eTypeExpression* type = termType(term);
+  if (is<eTypeExpression::notypeexpression>(type)) return;
+  p.nl();
+  p.pp_eTerm(term);
+  p.write(u" : ");
+  p.pp_eTypeExpression(type);
+}
+
+} // namespace cvx::compiler::PrettyPrint
