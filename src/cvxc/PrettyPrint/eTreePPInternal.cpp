@@ -7,8 +7,8 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eFlowTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "cvxrun/core/packedCursor.h"
 

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/attribute/attribute.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::PrettyPrint {
@@ -17,11 +18,6 @@ using namespace eTree;
 namespace {
 
 using M = eMemberDeclaration;
-
-// The normalized type once phase 4 has made it, the declared type before.
-const eTypeExpression* memberNormalizedType(const eMemberDeclaration* member) {
-  return eTools::_getMemberInfo(member)->_getMayBeNormalizedType();
-}
 
 } // namespace
 
@@ -74,13 +70,13 @@ void eTreePP::pp_eMemberDeclaration(const eMemberDeclaration* member) {
     heading(u"domains", nullptr);
     lpp_eTypeVariableListOpt(as<M::domain>(member).parameters);
     write(u" = ");
-    pp_eTypeExpression(memberNormalizedType(member));
+    pp_eTypeExpression(eTools::_getMemberNormalizedType(member));
     pp_MemberAttributes(member);
     break;
   case M::Kind::reservedterm:
     heading(u"reservedTerms", nullptr);
     write(u" = ");
-    pp_eTypeExpression(memberNormalizedType(member));
+    pp_eTypeExpression(eTools::_getMemberNormalizedType(member));
     break;
   case M::Kind::property: {
     auto* property = static_cast<ePropertyInfo*>(member->info);
@@ -99,11 +95,11 @@ void eTreePP::pp_eMemberDeclaration(const eMemberDeclaration* member) {
 void eTreePP::lpp_eTypeOptOpt(const eMemberDeclaration* member) {
   const eTypeExpression* type = nullptr;
   try {
-    type = memberNormalizedType(member);
+    type = eTools::_getMemberNormalizedType(member);
   } catch (...) {
     return;
   }
-  if (is<eTypeExpression::notypeexpression>(type)) return;
+  if (!type || is<eTypeExpression::notypeexpression>(type)) return;
   write(u" : ");
   pp_eTypeExpression(type);
 }

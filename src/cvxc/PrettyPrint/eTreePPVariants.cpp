@@ -2,28 +2,12 @@
 #include "cvxc/PrettyPrint/eTreePPVariants.h"
 
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
-#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
-#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
-#include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/entityException.h"
 
 namespace cvx::compiler::PrettyPrint {
 
 using namespace eTree;
-
-namespace {
-// SHIM until the tools' term type lands.
-const eTypeExpression* termType(const eTerm* term) {
-  eFormulaInfo* info = nullptr;
-  if (is<eTerm::location>(term)) info = as<eTerm::location>(term).info;
-  if (is<eTerm::termapplication>(term)) info = as<eTerm::termapplication>(term).info;
-  if (is<eTerm::namedterm>(term)) info = as<eTerm::namedterm>(term).info;
-  if (is<eTerm::constant>(term)) info = as<eTerm::constant>(term).info;
-  if (!info) return mkTypeExpression::notypeexpression();
-  return eTools::_getEffectiveType(info->_getType());
-}
-} // namespace
 
 void eTreePPlisting::pp_eTypeVariable(const eTypeVariable* variable) {
   if (is<eTypeVariable::anonymous>(variable)) {
@@ -66,7 +50,7 @@ void eTreePP_type::pp_eTerm_type(const eTerm* term) {
     p.pp_eTypeExpression(info->_getType());
     return;
   }
-  const eTypeExpression* type = termType(term);
+  const eTypeExpression* type = eTools::_getType(term);
   if (is<eTypeExpression::notypeexpression>(type)) return;
   p.nl();
   p.pp_eTerm(term);
