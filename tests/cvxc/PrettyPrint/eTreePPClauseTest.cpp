@@ -14,6 +14,7 @@
 #include "entityFixture.h"
 
 #include <functional>
+#include <pthread.h>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -266,6 +267,47 @@ TEST_F(clausePrintTest, TheInternalPrinterShowsMetaVariablesByTheirOwnNumbers) {
   EXPECT_EQ(printed<eTreePP>([&](eTreePP& p) { p.pp_eTypeExpression(meta); }), "T$")
       << "the base printer's count";
   EXPECT_EQ(printed<eTreePP_internal>([&](eTreePP_internal& p) { p.pp_eTypeExpression(meta); }), "T$17");
+}
+
+// Runs the body on a thread whose stack is only 256 KB.
+void onSmallStack(const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* p) -> void* {
+                  (*static_cast<const std::function<void()>*>(p))();
+                  return nullptr;
+                },
+                const_cast<std::function<void()>*>(&body)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// Every variant's hook runs at each level of a deep term; the deep body still prints whole.
+TEST_F(clausePrintTest, DeepClausesPrintOnASmallStackInEveryVariant) {
+  constexpr int depth = 50000;
+  fx.beginClause(90);
+  const eTerm* nested = fx.integer(0);
+  for (int i = 0; i < depth; ++i) nested = fx.call(u"f", {nested});
+  const eTerm* body = fx.call(u"q", {nested});
+  for (int i = 0; i < depth; ++i) body = fx.conj(fx.call(u"p", {}), body);
+  const eClause* clause = fx.clause(u"c", {}, nullptr, body);
+  std::string expected = "\nc() :-\n";
+  for (int i = 0; i < depth; ++i) expected += "    p(),\n";
+  expected += "    q(";
+  for (int i = 0; i < depth; ++i) expected += "f(";
+  expected += "0" + std::string(depth + 1, ')') + ".";
+  std::string plain, internal;
+  onSmallStack([&] {
+    plain = printed<eTreePP>([&](eTreePP& p) { p.pp_eClause(clause); });
+    internal = printed<eTreePP_internal>([&](eTreePP_internal& p) { p.pp_eClause(clause); });
+  });
+  EXPECT_TRUE(plain == expected) << plain.size() << " characters, expected " << expected.size();
+  EXPECT_TRUE(internal == expected) << internal.size() << " characters, expected " << expected.size();
 }
 
 } // namespace
