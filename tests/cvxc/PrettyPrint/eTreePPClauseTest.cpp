@@ -133,6 +133,20 @@ TEST_F(clausePrintTest, TermReferencesPrintAfterTheBodyInTheOrderMet) {
             "1.");
 }
 
+// A reference met inside its own term (a loop of the tree) prints its number there and is not
+// printed again, so the trailer ends.
+TEST_F(clausePrintTest, AReferenceInsideItsOwnTermEndsTheTrailer) {
+  fx.beginClause(35);
+  const eTerm* loop = reference(fx.integer(0));
+  as<eTerm::termreference>(loop).info->term(fx.call(u"again", {loop}));
+  const eClause* clause = fx.clause(u"c", {}, nullptr, fx.call(u"p", {loop}));
+  EXPECT_EQ(printed<eTreePP>([&](eTreePP& p) { p.pp_eClause(clause); }),
+            "\nc() :-\n"
+            "    p(termReference( >>> 1 <<< ))\n"
+            "termReference( <<< 1 >>> ) :- \t% use: 1\n"
+            "again(termReference( >>> 1 <<< )).");
+}
+
 TEST_F(clausePrintTest, ClauseFamilies) {
   fx.beginClause(40);
   const eClause* p1 = fx.clause(u"p", {fx.integer(1)}, nullptr, mkTerm::noterm());
