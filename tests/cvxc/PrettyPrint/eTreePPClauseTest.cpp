@@ -190,6 +190,14 @@ TEST_F(clausePrintTest, TheTypedPrinterFollowsEachClauseByItsTypeBlock) {
             "\nc() :-\n    p(X),\n    !.\n{\n    p : pt\n    X : t\n    p(X) : u\n}\n");
   EXPECT_EQ(printed<eTreePP_type>([&](eTreePP_type& p) { p.pp_eClause(untyped); }),
             "\ne() :-\n    !.\n{\n}\n");
+  // An anonymous predicate's line names it by its predicate name, with the type of its information.
+  eAnonymousPredicateTermInfo* lambdaInfo = eAnonymousPredicateTermInfo::_new(fx.at(63), u"c_lambda_1");
+  lambdaInfo->setTypeAndContextType(type(u"lt"));
+  fx.beginClause(63);
+  const eClause* withLambda = fx.clause(
+      u"h", {}, nullptr, mkTerm::anonymouspredicateterm(lambdaInfo, nullptr, mkTerm::noterm(), cut()));
+  const std::string lambdaText = printed<eTreePP_type>([&](eTreePP_type& p) { p.pp_eClause(withLambda); });
+  EXPECT_TRUE(lambdaText.ends_with(".\n{\n    c_lambda_1 : lt\n}\n")) << lambdaText;
   EXPECT_EQ(printed<eTreePP_type>([&](eTreePP_type& p) { p.pp_eTerm(call); }), "p(X)")
       << "a term printed on its own has no block";
   // The consistency check's dump starts two levels deep.
