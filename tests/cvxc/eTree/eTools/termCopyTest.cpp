@@ -14,6 +14,7 @@
 #include <functional>
 #include <pthread.h>
 #include <regex>
+#include <set>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -26,6 +27,18 @@ std::string shapeOf(const eNode* node) {
   std::string narrow(text.begin(), text.end());
   narrow = std::regex_replace(narrow, std::regex("isCloned: [a-z]+"), "isCloned");
   return std::regex_replace(narrow, std::regex("#[0-9]+"), "#");
+}
+
+// The creation numbers of the information objects a node's dump lists as some node's `info`,
+// without those of type names (types inside terms are shared).
+std::set<std::string> infoNumbers(const eNode* node) {
+  std::u16string text = dumpNode(node);
+  std::string narrow(text.begin(), text.end());
+  std::set<std::string> numbers;
+  const std::regex line("info: #([0-9]+) (\\S+)");
+  for (auto it = std::sregex_iterator(narrow.begin(), narrow.end(), line); it != std::sregex_iterator(); ++it)
+    if ((*it)[2] != "eTree/eTypeNameInfo") numbers.insert((*it)[1]);
+  return numbers;
 }
 
 // The information object of a term (its first field for every functor but noterm).
@@ -265,6 +278,9 @@ TEST_F(termCopyTest, everyFunctorCopiesToTheSameShapeWithNewInformation) {
     EXPECT_EQ(eTools::_getCursor_eTerm(copy), eTools::_getCursor_eTerm(source));
     EXPECT_EQ(shapeOf(copy), before);
     EXPECT_EQ(shapeOf(source), before); // the source is untouched
+    // No information object of the source is reused anywhere in the copy.
+    const std::set<std::string> sourceInfos = infoNumbers(source);
+    for (const std::string& n : infoNumbers(copy)) EXPECT_EQ(sourceInfos.count(n), 0u) << "#" << n;
     EXPECT_EQ(shapeOf(eTools::_copyTerm_withoutTermReferences(source)), before);
   }
 }
