@@ -2,6 +2,7 @@
 // rule, the retired-member report, clones, term types with their lazy meta-variables, formulas,
 // occurrences' binding data and the debug offsets of variables.
 #include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
@@ -44,7 +45,11 @@ TEST_F(clauseInfoTest, headLocationsShareOneVariablePerPositionAndDepth) {
   EXPECT_EQ(std::u16string_view(result->_getVariableInfo()->name()), u"@@");
 
   // point(X) two levels below argument 1 never shares with the level-one component.
-  const eFunctor* point = mk_eFunctor(eNamedTermInfo::_new(fx.at(23)), mkName(u"point"));
+  // The functor is resolved, as functor components are made after their functors are known.
+  eNamedTermInfo* pointInfo = eNamedTermInfo::_new(fx.at(23));
+  pointInfo->setMemberDeclaration(mkMemberDeclaration::functor(
+      eFunctorInfo::_new(fx.at(23), 1, u"point", &fx.scope(), integer), mk_eMemberName(mkName(u"point"))));
+  const eFunctor* point = mk_eFunctor(pointInfo, mkName(u"point"));
   eVariableInfo* a1 = eVariableInfo::_new(fx.at(23));
   const eLocation* arg = clause->_mk_argument(integer, a1, 1);
   eVariableInfo* level1 = eVariableInfo::_new(fx.at(23));

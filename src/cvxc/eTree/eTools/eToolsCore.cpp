@@ -124,46 +124,6 @@ bool isEqual_eTypeExpression(const eTypeExpression* a, const eTypeExpression* b)
 }
 
 namespace {
-const eMemberDeclaration* functorDeclaration(const eFunctor* functor) {
-  return functor->info ? functor->info->_tryGetMemberDeclaration() : nullptr;
-}
-} // namespace
-
-bool isEqual_eLocation(const eLocation* a, const eLocation* b) {
-  // Nested functor components are compared in a loop along their parents.
-  for (;;) {
-    if (a->kind != b->kind) return false;
-    using K = eLocation::Kind;
-    switch (static_cast<K>(a->kind)) {
-    case K::anonymous:
-      return a->info == b->info;
-    case K::ellipsis:
-    case K::resultlocation:
-      return true;
-    case K::variablename:
-      return as<eLocation::variablename>(a).name.symbol == as<eLocation::variablename>(b).name.symbol &&
-             a->info->isVariableInfoSet() && b->info->isVariableInfoSet() &&
-             a->info->_getVariableInfo() == b->info->_getVariableInfo();
-    case K::argument:
-      return as<eLocation::argument>(a).index == as<eLocation::argument>(b).index;
-    case K::functorcomponent: {
-      const auto& x = as<eLocation::functorcomponent>(a);
-      const auto& y = as<eLocation::functorcomponent>(b);
-      if (x.index != y.index) return false;
-      const eMemberDeclaration* fx = functorDeclaration(x.functor);
-      const eMemberDeclaration* fy = functorDeclaration(y.functor);
-      if (fx ? fx->info != (fy ? fy->info : nullptr)
-             : (fy || x.functor->name.symbol != y.functor->name.symbol))
-        return false;
-      a = x.parent;
-      b = y.parent;
-      break;
-    }
-    }
-  }
-}
-
-namespace {
 // The information object of a term alternative that answers _getCursor.
 const eCursorInfo* termInfo(const eTerm* t) {
   using K = eTerm::Kind;

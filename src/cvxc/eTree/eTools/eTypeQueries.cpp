@@ -7,6 +7,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
@@ -229,7 +230,7 @@ bool is_IntegralType(const eTypeExpression* type) {
 }
 
 bool equalTypesOrBothStrings(const eTypeExpression* a, const eTypeExpression* b) {
-  return eTools::isEqual_eTypeExpression(a, b) || (is_StringType(a) && is_StringType(b));
+  return isEqual_eTypeExpression(a, b) || (is_StringType(a) && is_StringType(b));
 }
 
 bool isInlineApplicationOfType(const eTypeExpression* a, const eTypeExpression* b) {

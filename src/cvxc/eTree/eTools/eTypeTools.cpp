@@ -13,6 +13,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eInlineTypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -442,7 +443,7 @@ bool isFunctorArgumentTreatedAsPointer(const eTypeExpression* type, bool boxingR
   if (tryGetInlinedTypeInfo(type)) return false; // the value lies in the term
   if (!is_TypeRepresentedByValue(type)) return true;
   if (is_ArrowType(type)) return true;
-  return boxingRequired && _getTypeSize_InMemory(type) > 4;
+  return boxingRequired && typeCanBeBoxed(type);
 }
 
 bool isTypeVariable(const eTypeExpression* type) {
