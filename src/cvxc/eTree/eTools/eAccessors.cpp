@@ -20,8 +20,14 @@ namespace cvx::compiler::eTree::eTools {
 
 eFormulaInfo* _tryGetTermInfo(const eTerm* term) {
   using K = eTerm::Kind;
-  // Chains of references are followed in a loop.
-  while (is<eTerm::termreference>(term)) term = as<eTerm::termreference>(term).info->term();
+  // Chains of references are followed in a loop; a chain that comes back to a reference already
+  // passed (found by a second walker at half speed) stands for no term.
+  const eTerm* behind = term;
+  for (bool moveBehind = false; is<eTerm::termreference>(term); moveBehind = !moveBehind) {
+    term = as<eTerm::termreference>(term).info->term();
+    if (moveBehind) behind = as<eTerm::termreference>(behind).info->term();
+    if (term == behind) return nullptr;
+  }
   switch (static_cast<K>(term->kind)) {
   case K::cutscope:
     return as<eTerm::cutscope>(term).info;

@@ -4,8 +4,8 @@
 // the term-information look-up through term references.
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eEquality.h"
-#include "cvxc/eTree/eTools/eTermInfoLookup.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
