@@ -8,6 +8,7 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 
@@ -264,12 +265,11 @@ const eMemberDeclaration* eAnyflowInfo::cloneDeclaration(eList<eFlow> flows) {
 
 eClauseFamily eAnyflowInfo::cloneClauses(const eMemberDeclaration* variant) const {
   const eClauseFamily family = clausefamily_.get(*this, "clausefamily");
-  if (!family.empty() && !tools().copyClause)
-    raiseEntityException(classNameText, u"cloneClauseFamily", u"No clause copy installed for variants");
   std::vector<const eClause*> copies;
   copies.reserve(family.size());
   for (const eClause* clause : family) {
-    const eClause* copy = tools().copyClause(clause);
+    // The tree's clause copy unless another one is installed.
+    const eClause* copy = tools().copyClause ? tools().copyClause(clause) : eTools::_copyClause(clause);
     if (copy->info->_tryGetMemberDeclaration())
       copy->info->resetMemberDeclaration(variant);
     else

@@ -29,9 +29,9 @@ public:
   // compounds by name, then by their components; lists element by element, a prefix first.
   static int compareKeys(const flowKey& a, const flowKey& b);
 
-  // What making a variant needs from passes built elsewhere: the copy of one clause (with fresh
-  // information objects), and the bind analysis of a clause family. The compiler installs them;
-  // a variant requested before is an internal error.
+  // What making a variant needs from passes built elsewhere: the bind analysis of a clause family,
+  // which the compiler installs (a variant requested before is an internal error), and the copy of
+  // one clause with fresh information objects (the tree's own clause copy when none is installed).
   struct variantTools {
     std::function<const eClause*(const eClause*)> copyClause;
     std::function<eClauseFamily(eClauseFamily)> bindAnalyze;

@@ -124,6 +124,30 @@ TEST_F(anyflowTest, OneVariantPerPatternWithItsClausesInTheScope) {
   EXPECT_TRUE(diagnostics().empty());
 }
 
+TEST_F(anyflowTest, WithoutAnInstalledCopyTheTreeCopiesTheClauses) {
+  eAnyflowInfo::setVariantTools({nullptr, [this](eClauseFamily f) {
+                                   ++analyses;
+                                   return f;
+                                 }});
+  declare();
+  const eMemberDeclaration* v = request({in(), in()});
+  ASSERT_EQ(received.size(), 1u);
+  ASSERT_EQ(received[0].size(), 2u);
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const eClause* copy = received[0][k];
+    EXPECT_NE(copy, family[k]);
+    EXPECT_NE(copy->info, family[k]->info);
+    EXPECT_NE(copy->name->info, family[k]->name->info);
+    EXPECT_TRUE(copy->info->isCloned());
+    EXPECT_TRUE(family[k]->info->isCloned());
+    EXPECT_EQ(copy->info->_getMemberDeclaration(), v);
+    EXPECT_EQ(copy->info->_getCursor(), family[k]->info->_getCursor());
+  }
+  EXPECT_EQ(family[0]->info->_getMemberDeclaration(), declaration);
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(analyses, 1);
+}
+
 TEST_F(anyflowTest, CompoundsOfInputsShareTheInputVariant) {
   declare(1);
   const eMemberDeclaration* plain = request({in()});
