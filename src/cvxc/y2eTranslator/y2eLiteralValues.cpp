@@ -16,7 +16,9 @@ void reportOverflow(std::u16string_view text, const cursor& position) {
   messageMgr::errorAndContinue(position, message::numericoverflow(std::u16string(text)));
 }
 
-std::u16string decimal(std::uint32_t n) {
+} // namespace
+
+std::u16string decimalText16(std::uint32_t n) {
   std::u16string digits;
   do {
     digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
@@ -24,8 +26,6 @@ std::u16string decimal(std::uint32_t n) {
   } while (n != 0);
   return digits;
 }
-
-} // namespace
 
 basicTypes::compileTimeInt_ex _mk_IntegralValue(std::u16string_view text, const cursor& position) {
   try {
@@ -75,7 +75,8 @@ std::uint32_t significantDigits(std::u16string_view text) {
 void checkStringForMaximumDigits(std::u16string_view text, const cursor& position) {
   const std::uint32_t digits = significantDigits(text);
   if (digits > maximalRealDigits)
-    messageMgr::warning(position, message::manydigits(decimal(digits), decimal(maximalRealDigits)));
+    messageMgr::warning(position,
+                        message::manydigits(decimalText16(digits), decimalText16(maximalRealDigits)));
 }
 
 bool isOnlyIntegralConstant(yTree::yList<yTree::yTerm> elements) {
