@@ -8,29 +8,11 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 namespace cvx::compiler::eTree {
-
-namespace {
-
-// A copy of a type whose information objects may change later (an arrow type's calling
-// convention): a fresh arrow node with a copy of its information; other types are immutable here.
-const eTypeExpression* copyType(const eTypeExpression* type) {
-  if (!type || !is<eTypeExpression::arrowtype>(type)) return type;
-  const auto& arrow = as<eTypeExpression::arrowtype>(type);
-  return mkTypeExpression::arrowtype(eArrowTypeInfo::_new_info(*arrow.info), arrow.arguments, arrow.ellipsis,
-                                     arrow.returnType, arrow.flowPattern);
-}
-
-const eMemberDeclaration* copyDeclaration(const eMemberDeclaration* d) {
-  auto* info = ePredicateInfo::_new_copy(*static_cast<ePredicateInfo*>(d->info));
-  const auto& p = as<eMemberDeclaration::predicate>(d);
-  return mkMemberDeclaration::predicate(info, d->name, p.memberKind, p.linkName);
-}
-
-} // namespace
 
 ePropertyInfo::ePropertyInfo(const cursor& position, eText name, eScope* scope, const eTypeExpression* type,
                              const eFlow* flow, eList<attribute> attributes)
@@ -85,16 +67,17 @@ void ePropertyInfo::initiate(const eTypeExpression* type, const eFlow* flow) {
 
 void ePropertyInfo::copyData(const ePropertyInfo& other) {
   isReadOnly_ = other.isReadOnly_;
-  predicateArrowType_ = copyType(other.predicateArrowType_);
+  predicateArrowType_ = eTools::_copyTypeExpression(other.predicateArrowType_);
   if (other.implementation_) {
     // The copied implementation gets a type of its own too (the copied accessor type when the
     // two shared one), so that changing the copy's convention leaves the original alone.
     implementation_ = ePredicateInfo::_new_copy(*other.implementation_);
     const eTypeExpression* type = other.implementation_->_getType();
-    implementation_->setType(type == other.predicateArrowType_ ? predicateArrowType_ : copyType(type));
+    implementation_->setType(type == other.predicateArrowType_ ? predicateArrowType_
+                                                               : eTools::_copyTypeExpression(type));
   }
-  if (other.predicateDeclaration_) predicateDeclaration_ = copyDeclaration(other.predicateDeclaration_);
-  if (other.nativeArrowType_) nativeArrowType_ = copyType(other.nativeArrowType_);
+  if (other.predicateDeclaration_) predicateDeclaration_ = eTools::_copyMember(other.predicateDeclaration_);
+  if (other.nativeArrowType_) nativeArrowType_ = eTools::_copyTypeExpression(other.nativeArrowType_);
   if (other.roProperty_) roProperty_ = _new_copy(*other.roProperty_);
   inversedFlowPropertyExists_ = other.inversedFlowPropertyExists_;
 }

@@ -232,6 +232,15 @@ TEST_F(propertyTest, CopiesDoNotShareTheirParts) {
   EXPECT_NE(copy->_tryGetPredicateDeclaration(), set->_tryGetPredicateDeclaration());
   ASSERT_NE(copy->_tryGetNativeArrowType(), nullptr);
   EXPECT_NE(copy->_tryGetNativeArrowType(), set->_tryGetNativeArrowType());
+  // The accessor types are whole copies: argument lists of their own (the built-in argument type
+  // itself is shared, as built-in types are), also in the copied declaration.
+  const auto& copiedArrow = as<eTypeExpression::arrowtype>(copy->_getPredicateArrowType());
+  const auto& sourceArrow = as<eTypeExpression::arrowtype>(set->_getPredicateArrowType());
+  EXPECT_NE(copiedArrow.arguments, sourceArrow.arguments);
+  ASSERT_EQ(copiedArrow.arguments->list().size(), 1u);
+  EXPECT_EQ(copiedArrow.arguments->list()[0], sourceArrow.arguments->list()[0]);
+  EXPECT_NE(copy->_tryGetPredicateDeclaration()->info->_getType(),
+            set->_tryGetPredicateDeclaration()->info->_getType());
   // Boxing the copy leaves the original's conventions alone.
   EXPECT_TRUE(copy->box_GetMaybeUpdatedType().second);
   EXPECT_EQ(conventionOf(copy->_getPredicateArrowType()), eCallingConvention::cc_ravave);
