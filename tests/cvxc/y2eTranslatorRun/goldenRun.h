@@ -1,0 +1,129 @@
+// Compiles one source of a test folder with the built compiler in a scratch copy of that folder
+// (so the companion files its directives name are there), and compares what the run gave with
+// golden files beside the source. CVX_UPDATE_GOLDEN=1 rewrites the goldens after a deliberate
+// change; review the difference before committing it.
+#pragma once
+
+#include "platform/textEncoding.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace cvx::compiler::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The log as UTF-8 text with LF line ends (it is UTF-16LE with a byte-order mark and CR LF).
+inline std::string logText(const fs::path& path) {
+  const std::string bytes = readFile(path);
+  std::u16string units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   static_cast<unsigned char>(bytes[i + 1]) << 8);
+  std::string text = platform::utf16ToUtf8(units);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// The text between the log's start and end lines of the phase, for every time the phase ran.
+inline std::vector<std::string> sections(const std::string& log, const std::string& phase) {
+  const std::string started = "==========   Started: " + phase + "\n";
+  const std::string ended = "==========   Ended:   " + phase + "\n";
+  std::vector<std::string> found;
+  for (std::size_t at = log.find(started); at != std::string::npos; at = log.find(started, at)) {
+    at += started.size();
+    const std::size_t end = log.find(ended, at);
+    if (end == std::string::npos) break;
+    found.push_back(log.substr(at, end - at));
+  }
+  return found;
+}
+
+inline std::string joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += text;
+  return all;
+}
+
+struct compilerRun {
+  int exitCode = -1;
+  std::string listing;
+  std::string log;
+};
+
+inline compilerRun compileInCopy(const fs::path& source, const std::string& options) {
+  static int serial = 0;
+  const fs::path directory = fs::temp_directory_path() /
+                             ("cvxc-golden-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+  fs::remove_all(directory);
+  fs::copy(source.parent_path(), directory, fs::copy_options::recursive);
+  const std::string name = source.filename().string();
+  const std::string command = "cd '" + directory.string() + "' && '" CVXC_PROGRAM "' " + options + " '" +
+                              name + "' > listing.out 2>&1 < /dev/null";
+  const int status = std::system(command.c_str());
+  compilerRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.listing = readFile(directory / "listing.out");
+  run.log = logText(directory / fs::path(name).replace_extension(".diaglog"));
+  fs::remove_all(directory);
+  return run;
+}
+
+// The exit code that the listing's closing line states, or -1.
+inline int statedExitCode(const std::string& listing) {
+  const std::string closing = "Compilation terminated with code ";
+  const std::size_t at = listing.rfind(closing);
+  return at == std::string::npos ? -1 : std::atoi(listing.c_str() + at + closing.size());
+}
+
+class goldenFiles {
+public:
+  explicit goldenFiles(fs::path source) : source_(std::move(source)) {}
+  // Compares `actual` with the golden file of the extension (or rewrites it in update mode).
+  void check(const std::string& extension, const std::string& actual) const {
+    const fs::path golden = fs::path(source_).replace_extension(extension);
+    if (update_) {
+      std::ofstream(golden, std::ios::binary) << actual;
+      return;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << golden << " is missing";
+    EXPECT_EQ(actual, readFile(golden)) << golden.filename();
+  }
+  bool has(const std::string& extension) const {
+    return fs::exists(fs::path(source_).replace_extension(extension));
+  }
+  void remove(const std::string& extension) const {
+    if (update_) fs::remove(fs::path(source_).replace_extension(extension));
+  }
+  bool updating() const { return update_; }
+
+private:
+  fs::path source_;
+  bool update_ = std::getenv("CVX_UPDATE_GOLDEN") != nullptr;
+};
+
+// The .cvx files of a folder, in name order.
+inline std::vector<fs::path> sourcesIn(const fs::path& folder) {
+  std::vector<fs::path> sources;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".cvx") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+} // namespace cvx::compiler::testing
