@@ -1,9 +1,10 @@
 // The walker bases over the clauses of the syntax corpus, in-process through the real driver:
-// when the implementations run reaches phase 4, every clause family of the unit is rewritten by
-// the identity rewriter, then by the identity flattener, then by the identity parametrized
-// rewriter. After each walk the printed unit is byte-identical to the unit as phase 3 made it,
-// and every clause dumps as before, so the new nodes carry the very same information objects.
+// every clause family of the implementations as phase 3 made them is rewritten by the identity
+// rewriter, then by the identity flattener, then by the identity parametrized rewriter. After
+// each walk the printed unit and implementations are byte-identical to what they were, and every
+// clause dumps as before, so the new nodes carry the very same information objects.
 #include "../compiler/scratchRun.h"
+#include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/compiler/compilationUnit.h"
@@ -86,13 +87,20 @@ eClauseFamily walkFamily(void* context, eClauseFamily family) {
   return eTree::mkList<eClause>(std::span<const eClause* const>(walked));
 }
 
-std::u16string printed(eTree::eCompilationUnit& unit) {
+// The unit as the log prints it (when given), then each implementation on its own: those of a file
+// that stopped after phase 3 are still set aside from the unit.
+std::u16string printed(eTree::eCompilationUnit* unit,
+                       const std::vector<eTree::eClassImplementation*>& implementations) {
   PrettyPrint::stringOutput out;
-  PrettyPrint::printUnit(unit, UnitPrint::full, out);
+  if (unit) PrettyPrint::printUnit(*unit, UnitPrint::full, out);
+  PrettyPrint::eTreePP printer(out);
+  for (eTree::eClassImplementation* implementation : implementations)
+    printer.pp_eClassImplementation(*implementation);
   return out.take();
 }
 
-// The compiler's own seams, with the walks run when the implementations reach phase 4.
+// The compiler's own seams, with the walks run over the implementations as phase 3 made them: when
+// the implementations run reaches phase 4, or, for a file that stopped after phase 3, at its end.
 class walkingSeams final : public PhaseSeams {
 public:
   struct outcome {
@@ -105,17 +113,26 @@ public:
   void semanticAnalyser(CompilationUnit* unit, bool implementationsRun) override {
     real().semanticAnalyser(unit, implementationsRun);
     if (!implementationsRun || !unit) return;
-    auto& semantic = *static_cast<eTree::eCompilationUnit*>(unit);
-    eTree::regionGuard guard(eTree::fileRegion());
-    outcome o;
-    o.printedBefore = printed(semantic);
-    static const std::vector<clauseWalk> walks = identityWalks();
-    for (const clauseWalk& walk : walks) {
-      o.records.push_back({&walk, {}, 0});
-      semantic.rewriteClauseFamily(walkFamily, &o.records.back());
-      o.printedAfter.push_back(printed(semantic));
+    auto* semantic = static_cast<eTree::eCompilationUnit*>(unit);
+    std::vector<eTree::eClassImplementation*> implementations;
+    semantic->_getClassImplementation_nd(
+        [&](eTree::eClassImplementation* i) { return implementations.push_back(i), true; });
+    walk(semantic, implementations);
+  }
+  // The end of the source file: the implementations of a file that stopped after phase 3.
+  void cleanupConditionalBlocks() override {
+    if (runs.empty() && unit_) {
+      std::vector<eTree::eClassImplementation*> implementations;
+      unit_->_getDelayedClassImplementation_nd(
+          [&](eTree::eClassImplementation* i) { return implementations.push_back(i), true; });
+      walk(nullptr, implementations);
     }
-    runs.push_back(std::move(o));
+    real().cleanupConditionalBlocks();
+  }
+  CompilationUnit* createAndTranslate(SyntaxTree* tree) override {
+    CompilationUnit* unit = real().createAndTranslate(tree);
+    unit_ = static_cast<eTree::eCompilationUnit*>(unit);
+    return unit;
   }
 
   void resetFileRoutines() override { real().resetFileRoutines(); }
@@ -138,7 +155,6 @@ public:
   bool maybeHasScopeDeclaration(SyntaxTree* tree) override { return real().maybeHasScopeDeclaration(tree); }
   SyntaxTree* withoutUnits(SyntaxTree* tree) override { return real().withoutUnits(tree); }
   void checkSyntaxTree(SyntaxTree* tree) override { real().checkSyntaxTree(tree); }
-  CompilationUnit* createAndTranslate(SyntaxTree* tree) override { return real().createAndTranslate(tree); }
   void translateOnRecycling(SyntaxTree* tree, CompilationUnit* u) override {
     real().translateOnRecycling(tree, u);
   }
@@ -146,7 +162,6 @@ public:
   bool translateOneConditionalBlock(CompilationUnit* u) override {
     return real().translateOneConditionalBlock(u);
   }
-  void cleanupConditionalBlocks() override { real().cleanupConditionalBlocks(); }
   void finishCompile1Source(CompilationUnit* u) override { real().finishCompile1Source(u); }
   void cleanupTermTools() override { real().cleanupTermTools(); }
   void actualizeImplementationsTable(CompilationUnit* u) override { real().actualizeImplementationsTable(u); }
@@ -163,6 +178,21 @@ public:
 
 private:
   static PhaseSeams& real() { return compilerSeams(); }
+  eTree::eCompilationUnit* unit_ = nullptr;
+  void walk(eTree::eCompilationUnit* unit, const std::vector<eTree::eClassImplementation*>& implementations) {
+    eTree::regionGuard guard(eTree::fileRegion());
+    outcome o;
+    o.printedBefore = printed(unit, implementations);
+    static const std::vector<clauseWalk> walks = identityWalks();
+    o.records.reserve(walks.size());
+    for (const clauseWalk& walk : walks) {
+      o.records.push_back({&walk, {}, 0});
+      for (eTree::eClassImplementation* implementation : implementations)
+        implementation->rewriteClauseFamily(walkFamily, &o.records.back());
+      o.printedAfter.push_back(printed(unit, implementations));
+    }
+    runs.push_back(std::move(o));
+  }
 };
 
 TEST(CorpusWalkers, IdentityWalksLeaveEveryCorpusClauseAndThePrintedUnitAsTheyWere) {
@@ -180,6 +210,7 @@ TEST(CorpusWalkers, IdentityWalksLeaveEveryCorpusClauseAndThePrintedUnitAsTheyWe
     // Each source is a run of its own: the built-in scopes start anew, as in a new process.
     eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
     run.run(u"/NOLISTING " + platform::utf8ToUtf16(source.filename().string()));
+    EXPECT_EQ(seams.runs.size(), 1u);
     for (const walkingSeams::outcome& o : seams.runs) {
       for (std::size_t w = 0; w < o.records.size(); ++w) {
         SCOPED_TRACE(o.records[w].walk->name);
