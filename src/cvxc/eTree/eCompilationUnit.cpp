@@ -5,6 +5,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/eInfoFields.h"
+#include "cvxc/eTree/eTools/eTools.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -113,10 +114,12 @@ void eCompilationUnit::addNamespace(namespacePath path) {
 
 namespace {
 
-// c998 for type arguments on a scope named by a directive; the directive goes on without them.
+// c998 at the first type argument of a scope named by a directive; the directive goes on
+// without them.
 void ensureNoArgList(const eScopeExpr* scope, std::u16string_view operation) {
   if (scope->parameters.empty()) return;
-  messageMgr::notImplemented(eCompilationUnit::classNameText, operation, scope->info->_getCursor(),
+  messageMgr::notImplemented(eCompilationUnit::classNameText, operation,
+                             eTools::_getCursor_eTypeExpression(scope->parameters[0]),
                              u"Scope expressions with arguments");
 }
 
