@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace cvx::compiler {
@@ -41,46 +42,56 @@ struct clauseWalk {
   std::function<const eTerm*(const eTerm*)> term;
 };
 
+// New pass objects for each use: a pass may remember what it rewrote (term references) for its
+// own lifetime, which must not span two source files.
 std::vector<clauseWalk> identityWalks() {
-  static auto rewriter = eTree::eTermRewriterSupport::_new();
-  static auto flattener = eTree::eTermFlattenerSupport::_new();
-  static auto parametrized = eTree::parametrizedRewriterSupport::_new();
-  static eTree::dummyPhaseParameter parameter;
+  std::shared_ptr<eTree::eTermRewriter> rewriter = eTree::eTermRewriterSupport::_new();
+  std::shared_ptr<eTree::eTermFlattener> flattener = eTree::eTermFlattenerSupport::_new();
+  std::shared_ptr<eTree::parametrizedRewriter> parametrized = eTree::parametrizedRewriterSupport::_new();
+  auto parameter = std::make_shared<eTree::dummyPhaseParameter>();
   return {
-      {"rewriter", [](eList<eTerm> terms) { return rewriter->_visit_eTerm_list(terms); },
-       [](const eTerm* term) { return rewriter->_visit_eTerm(term); }},
+      {"rewriter", [rewriter](eList<eTerm> terms) { return rewriter->_visit_eTerm_list(terms); },
+       [rewriter](const eTerm* term) { return rewriter->_visit_eTerm(term); }},
       // The flattener's boundary form: each part flattened on its own, its pre-terms (none for an
       // identity walk) put in front of it.
       {"flattener",
-       [](eList<eTerm> terms) {
+       [flattener](eList<eTerm> terms) {
          std::vector<const eTerm*> flattened;
          for (const eTerm* term : terms) flattened.push_back(flattener->_visit_eTerm(term));
          return eTree::mkList<eTerm>(std::span<const eTerm* const>(flattened));
        },
-       [](const eTerm* term) { return flattener->_visit_eTerm(term); }},
+       [flattener](const eTerm* term) { return flattener->_visit_eTerm(term); }},
       {"parametrized rewriter",
-       [](eList<eTerm> terms) { return parametrized->_visit_eTerm_list(terms, parameter); },
-       [](const eTerm* term) { return parametrized->_visit_eTerm(term, parameter); }},
+       [parametrized, parameter](eList<eTerm> terms) {
+         return parametrized->_visit_eTerm_list(terms, *parameter);
+       },
+       [parametrized, parameter](const eTerm* term) { return parametrized->_visit_eTerm(term, *parameter); }},
   };
 }
 
 struct walkRecord {
-  const clauseWalk* walk;
+  const char* walk;
   std::vector<std::string> differences; // "<walk> <clause>: the dump differs"
   int clauses = 0;
 };
 
+struct walkContext {
+  const clauseWalk* walk;
+  walkRecord* record;
+};
+
 eClauseFamily walkFamily(void* context, eClauseFamily family) {
-  auto& record = *static_cast<walkRecord*>(context);
+  const clauseWalk& walk = *static_cast<walkContext*>(context)->walk;
+  walkRecord& record = *static_cast<walkContext*>(context)->record;
   std::vector<const eClause*> walked;
   for (const eClause* clause : family) {
     const std::u16string before = eTree::dumpNode(clause);
     const eClause* rewritten =
-        eTree::mk_eClause(clause->info, clause->name, record.walk->arguments(clause->arguments),
-                          record.walk->term(clause->result), record.walk->term(clause->body));
+        eTree::mk_eClause(clause->info, clause->name, walk.arguments(clause->arguments),
+                          walk.term(clause->result), walk.term(clause->body));
     ++record.clauses;
     if (eTree::dumpNode(rewritten) != before)
-      record.differences.push_back(std::string(record.walk->name) + " " +
+      record.differences.push_back(std::string(walk.name) + " " +
                                    platform::utf16ToUtf8(clause->name->name.text) + ": the dump differs");
     walked.push_back(rewritten);
   }
@@ -183,12 +194,13 @@ private:
     eTree::regionGuard guard(eTree::fileRegion());
     outcome o;
     o.printedBefore = printed(unit, implementations);
-    static const std::vector<clauseWalk> walks = identityWalks();
+    const std::vector<clauseWalk> walks = identityWalks();
     o.records.reserve(walks.size());
     for (const clauseWalk& walk : walks) {
-      o.records.push_back({&walk, {}, 0});
+      o.records.push_back({walk.name, {}, 0});
+      walkContext context{&walk, &o.records.back()};
       for (eTree::eClassImplementation* implementation : implementations)
-        implementation->rewriteClauseFamily(walkFamily, &o.records.back());
+        implementation->rewriteClauseFamily(walkFamily, &context);
       o.printedAfter.push_back(printed(unit, implementations));
     }
     runs.push_back(std::move(o));
@@ -213,7 +225,7 @@ TEST(CorpusWalkers, IdentityWalksLeaveEveryCorpusClauseAndThePrintedUnitAsTheyWe
     EXPECT_EQ(seams.runs.size(), 1u);
     for (const walkingSeams::outcome& o : seams.runs) {
       for (std::size_t w = 0; w < o.records.size(); ++w) {
-        SCOPED_TRACE(o.records[w].walk->name);
+        SCOPED_TRACE(o.records[w].walk);
         EXPECT_EQ(platform::utf16ToUtf8(o.printedAfter[w]), platform::utf16ToUtf8(o.printedBefore));
         EXPECT_EQ(o.records[w].differences, std::vector<std::string>{});
         clauses += o.records[w].clauses;
