@@ -225,5 +225,53 @@ TEST_F(constantEvaluation, DomainSemanticRunsOnTheBaseDomainWhenNeeded) {
       << "once to compute, once for the size";
 }
 
+TEST_F(constantEvaluation, ComponentNamesComeFromStringLiteralsAndStringConstants) {
+  const eMemberDeclaration* library = constant(u"library", str(u"shapes.dll"));
+  const eMemberDeclaration* count = constant(u"count", num(3));
+  const eMemberDeclaration* faulty = constant(u"faulty", op(B::intdivpredicate, u"div", {num(1), num(0)}));
+  struct row {
+    const char* what;
+    const eTerm* component;
+    std::u16string name;
+    std::string messages;
+  };
+  const row rows[] = {
+      {"a string literal", str(u"draw.dll"), u"draw.dll", ""},
+      {"a constant of string value", named(library, u"library"), u"shapes.dll", ""},
+      {"a constant of another value", named(count, u"count"), u"",
+       "c200 String literal or constant is expected"},
+      {"a name that is no member", named(nullptr, u"nothing"), u"",
+       "c200 String literal or constant is expected"},
+      {"an expression of strings", plus(str(u"a"), str(u"b")), u"",
+       "c200 String literal or constant is expected"},
+      {"a faulty constant", named(faulty, u"faulty"), u"",
+       "c225 Division by zero | c514 The operator 'div' cannot be applied to '1' and '0' | c200 String "
+       "literal or constant is expected"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(services_.getFromComponentName(r.component), r.name) << r.what;
+    EXPECT_EQ(messages(), r.messages) << r.what;
+  }
+}
+
+// Phase 4 installs its scope linker and semantic calculation behind the evaluator's services; until
+// then linking a generated member stops with an internal error instead of going on unlinked.
+TEST_F(constantEvaluation, LinkingAMemberNeedsTheInstalledScopeLinker) {
+  const eMemberDeclaration* member = constant(u"c", num(1));
+  struct recordingLinker : tableServices {
+    void linkMemberDeclarationWithCurrentScope(const eMemberDeclaration* m, eScope* s) override {
+      linked.emplace_back(m, s);
+    }
+    std::vector<std::pair<const eMemberDeclaration*, eScope*>> linked;
+  } linker;
+  setCalculateServices(&linker);
+  services().linkMemberDeclarationWithCurrentScope(member, nullptr);
+  setCalculateServices(&services_);
+  EXPECT_EQ(linker.linked.size(), 1u);
+  EXPECT_THROW(services().linkMemberDeclarationWithCurrentScope(member, nullptr), std::exception);
+  EXPECT_NE(messages().find("linkMemberDeclarationWithCurrentScope: no scope linker is installed"),
+            std::string::npos);
+}
+
 } // namespace
 } // namespace cvx::compiler::calculate::testing

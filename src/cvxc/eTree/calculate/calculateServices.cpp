@@ -175,4 +175,33 @@ void defaultCalculateServices::constantSemantic(eConstantInfo& constant) {
   }
 }
 
+namespace {
+
+const eLiteral::string* stringLiteralOf(const eTerm* term) {
+  if (!term || !is<eTerm::constant>(term)) return nullptr;
+  const eLiteral* literal = as<eTerm::constant>(term).literal;
+  return is<eLiteral::string>(literal) ? &as<eLiteral::string>(literal) : nullptr;
+}
+
+} // namespace
+
+std::u16string defaultCalculateServices::getFromComponentName(const eTerm* component) {
+  if (const eLiteral::string* text = stringLiteralOf(component)) return std::u16string(text->value);
+  if (is<eTerm::namedterm>(component)) {
+    const termValue v = _calculateTerm_Silent(component);
+    if (v.kind == termValue::Kind::value)
+      if (const eLiteral::string* text = stringLiteralOf(v.term)) return std::u16string(text->value);
+  }
+  messageMgr::errorAndContinue(eTools::_getCursor_eTerm(component),
+                               message::stringliteralorconstantexpected());
+  return {};
+}
+
+void defaultCalculateServices::linkMemberDeclarationWithCurrentScope(const eMemberDeclaration* member,
+                                                                     eTree::eScope*) {
+  messageMgr::internalError2(member->info->_getCursor(),
+                             u"calculateServices::linkMemberDeclarationWithCurrentScope: no scope linker is "
+                             u"installed");
+}
+
 } // namespace cvx::compiler::calculate

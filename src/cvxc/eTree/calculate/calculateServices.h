@@ -1,8 +1,10 @@
 // What the compile-time evaluator asks of its neighbours, as one narrow interface: type
 // questions (numeric properties, machine kinds, sizes, range checks of literals), the target's
-// address size, the functors of the built-in compareResult, and the semantic hooks of phase 4
-// (a constant's value, a domain's semantic). defaultCalculateServices answers them from the
-// semantic tree as it stands; phase 4 and tests install their own with setCalculateServices.
+// address size, the functors of the built-in compareResult, and the hooks of phase 4's scope
+// linking and semantic calculation (a constant's value, a domain's semantic, the component name
+// of an external resolution, the linking of a member generated into a scope).
+// defaultCalculateServices answers them from the semantic tree as it stands; phase 4 and tests
+// install their own with setCalculateServices.
 #pragma once
 
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -20,6 +22,7 @@ using eTree::eConversionInfo;
 using eTree::eDomainInfo;
 using eTree::eLiteral;
 using eTree::eMemberDeclaration;
+using eTree::eTerm;
 using eTree::eTypeExpression;
 
 // The machine kind of a type, as conversions and superfluous-conversion tests tell them apart:
@@ -63,7 +66,16 @@ public:
   // Calculates and stores a constant's value unless it is stored; a constant reached again while
   // its value is being calculated gets fatalerror of its value term and c211.
   virtual void constantSemantic(eConstantInfo& constant) = 0;
+  // Computes a domain's semantic, its numeric properties among it, unless that is done; a domain
+  // reached again while its semantic is under way is c211, except a compound domain.
   virtual void domainSemantic(eDomainInfo& domain) = 0;
+  // The component name of an external resolution "from" a component: the text of a string
+  // literal or the string value of a named constant; otherwise c200 "String literal or constant
+  // is expected" at the term and an empty text.
+  virtual std::u16string getFromComponentName(const eTerm* component) = 0;
+  // Resolves the names in a member declaration generated into a scope, with that scope current.
+  virtual void linkMemberDeclarationWithCurrentScope(const eMemberDeclaration* member,
+                                                     eTree::eScope* scope) = 0;
 };
 
 // The services in force; defaultCalculateServices until another is installed.
@@ -72,8 +84,9 @@ calculateServices& services();
 calculateServices* setCalculateServices(calculateServices* replacement);
 
 // Answers from the type tools (numeric properties, kinds, sizes) and the newest built-in scope
-// (the functors of compareResult), a 4-byte target, and the constant semantic as a
-// recursion-checked evaluation of the value term.
+// (the functors of compareResult), a 4-byte target, the constant semantic as a
+// recursion-checked evaluation of the value term, and component names from string literals and
+// string constants.
 class defaultCalculateServices : public calculateServices {
 public:
   std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type) override;
@@ -92,7 +105,13 @@ public:
   std::uint32_t addressSizeInBytes() override { return 4; }
   const eMemberDeclaration* compareResultFunctor(int position) override;
   void constantSemantic(eConstantInfo& constant) override;
+  // Nothing until phase 4 installs the domain semantic: domains keep the numeric properties
+  // they were given.
   void domainSemantic(eDomainInfo&) override {}
+  std::u16string getFromComponentName(const eTerm* component) override;
+  // An internal error: only phase 4's scope linker can resolve names, and nothing may go on as if
+  // a member had been linked.
+  void linkMemberDeclarationWithCurrentScope(const eMemberDeclaration* member, eTree::eScope* scope) override;
 };
 
 // The text of a numeric range for messages: "[min..max]".
