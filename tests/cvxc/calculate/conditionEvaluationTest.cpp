@@ -406,6 +406,26 @@ TEST_F(conditionEvaluation, FormulasAndReservedNames) {
   eIntegralTypeInfo* rangeInfo = eIntegralTypeInfo::_new(at(20));
   declare(&c, domain(u"small", mkTypeExpression::integraltype(rangeInfo, nullptr, mk_eRange(num(1), num(10)),
                                                               mkTerm::noterm())));
+  // Root domains that write no bounds, as the built-in integer and unsigned do: the bounds come
+  // from the numeric properties once the domain semantic has set them, else from the bit size.
+  auto unbounded = [&](std::u16string_view name, basicTypes::unifyOperationKind kind, std::int64_t bits) {
+    const eMemberDeclaration* d =
+        declare(&c, domain(name, mkTypeExpression::integraltype(eIntegralTypeInfo::_new(at(21)), nullptr,
+                                                                mk_eRange(mkTerm::noterm(), mkTerm::noterm()),
+                                                                num(bits))));
+    static_cast<eDomainInfo*>(d->info)->unifyOperationKind(kind);
+    return static_cast<eDomainInfo*>(d->info);
+  };
+  using U = basicTypes::unifyOperationKind;
+  unbounded(u"int16", U::unifyas_signed, 16);
+  unbounded(u"word64", U::unifyas_unsigned, 64);
+  unbounded(u"oddsize", U::unifyas_signed, 65);
+  Props computed{};
+  computed.kind = Props::Kind::integralproperties;
+  computed.integralMin = {-5, true};
+  computed.integralMax = {5, false};
+  computed.bitSize = 8;
+  unbounded(u"computed", U::unifyas_signed, 32)->setNumericProperties(computed);
   struct {
     const char* text;
     const eTerm* condition;
@@ -424,6 +444,13 @@ TEST_F(conditionEvaluation, FormulasAndReservedNames) {
       {"lowerbound(small)", call(u"lowerbound", {name(u"small")}), "value 1u"},
       {"upperbound(small)", call(u"upperbound", {name(u"small")}), "value 10u"},
       {"lowerbound(integer)", call(u"lowerbound", {name(u"integer")}), "nocalculate"},
+      {"lowerbound(int16)", call(u"lowerbound", {name(u"int16")}), "value -32768s"},
+      {"upperbound(int16)", call(u"upperbound", {name(u"int16")}), "value 32767u"},
+      {"lowerbound(word64)", call(u"lowerbound", {name(u"word64")}), "value 0u"},
+      {"upperbound(word64)", call(u"upperbound", {name(u"word64")}), "value 18446744073709551615u"},
+      {"upperbound(computed)", call(u"upperbound", {name(u"computed")}), "value 5u"},
+      {"lowerbound(computed)", call(u"lowerbound", {name(u"computed")}), "value -5s"},
+      {"lowerbound(oddsize)", call(u"lowerbound", {name(u"oddsize")}), "fatalerror"},
       {"convert(integer, 5)", call(u"convert", {name(u"integer"), num(5)}), "value 5u"},
       {"convert(5)", call(u"convert", {num(5)}), "nocalculate"},
       {"class_name()", call(u"class_name", {}), "value \"c\""},
@@ -434,11 +461,18 @@ TEST_F(conditionEvaluation, FormulasAndReservedNames) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(inDoor(&c, r.condition), r.value);
   }
-  EXPECT_EQ(messages(), "c204 Not a constant expression");
+  EXPECT_EQ(messages(), "c204 Not a constant expression | c204 Not a constant expression");
   EXPECT_EQ(outDoor(call(u"class_name", {})), "nocalculate");
   primitiveLookUp::clearErrorsDB();
+  // A reserved name is no undeclared identifier, whether its row applies or not; a condition
+  // left undecided with nothing else to say why records c204 for the flush.
   EXPECT_EQ(inDoor(&c, call(u"not", {holds})), "fail");
-  EXPECT_EQ(flushed(), "c229 Undeclared identifier 'not/1->'");
+  EXPECT_EQ(flushed(), "");
+  EXPECT_EQ(inDoor(&c, call(u"not", {num(3)})), "nocalculate");
+  EXPECT_EQ(inDoor(&c, call(u"sizeofdomain", {name(u"myDomain")})), "nocalculate");
+  EXPECT_EQ(inDoor(&c, call(u"not", {undecided})), "nocalculate");
+  EXPECT_EQ(flushed(), "c204 Not a constant expression | c204 Not a constant expression | c229 Undeclared "
+                       "identifier 'later/0->'");
 }
 
 TEST_F(conditionEvaluation, DependenciesInsideAScopeGoToTheScope) {

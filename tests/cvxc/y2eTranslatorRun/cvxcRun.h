@@ -1,12 +1,13 @@
 // Runs the built compiler in a fresh scratch directory over the files a case writes there, and
 // gives back its exit code and its listing without the lines that vary from run to run (the
-// "Compiling file", timing and end lines).
+// "Compiling file", timing and end lines); runCases checks a table of such runs.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -55,6 +56,25 @@ inline cvxcResult runCvxc(const sourceFiles& files, const std::string& arguments
   }
   fs::remove_all(directory);
   return result;
+}
+
+// One compilation of a table: the files (the first one is compiled), the options, and the exact
+// diagnostics and exit code it must give.
+struct translationCase {
+  const char* name;
+  sourceFiles files;
+  const char* options;
+  std::string diagnostics;
+  int exitCode;
+};
+
+inline void runCases(const std::vector<translationCase>& cases) {
+  for (const translationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cvxcResult result = runCvxc(c.files, std::string(c.options) + " " + c.files.front().first);
+    EXPECT_EQ(result.diagnostics, c.diagnostics);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+  }
 }
 
 } // namespace cvx::compiler::testing

@@ -8,23 +8,6 @@
 namespace cvx::compiler::testing {
 namespace {
 
-struct translationCase {
-  const char* name;
-  sourceFiles files; // the first one is compiled
-  const char* options;
-  const char* diagnostics;
-  int exitCode;
-};
-
-void runCases(const std::vector<translationCase>& cases) {
-  for (const translationCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const cvxcResult result = runCvxc(c.files, std::string(c.options) + " " + c.files.front().first);
-    EXPECT_EQ(result.diagnostics, c.diagnostics);
-    EXPECT_EQ(result.exitCode, c.exitCode);
-  }
-}
-
 TEST(TranslationDiagnostics, Directives) {
   runCases({
       {"error", {{"t.cvx", "#error \"boom\"\n"}}, "", "t.cvx(1,8) : error c080: #error \"boom\"\n", 1},

@@ -6,6 +6,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/calculate/calculate.h"
@@ -147,9 +148,15 @@ termValue toBooleanResult(const termValue& v) {
   return v;
 }
 
+// Reserved names and the domains of sizeofdomain are told by their symbols, so that the case of
+// the written name does not matter ("sizeOfDomain(integerNative)").
+std::u16string_view symbolText(eSymbol symbol) {
+  return symbol ? std::u16string_view(symbol) : std::u16string_view();
+}
+
 std::optional<std::uint32_t> sizeOfDomain(const eMemberDeclaration* member) {
   if (!is<eMemberDeclaration::domain>(member)) return std::nullopt;
-  const std::u16string_view name = member->name->name.text;
+  const std::u16string_view name = symbolText(member->name->name.symbol);
   const std::uint32_t address = calculate::services().addressSizeInBytes();
   static constexpr std::pair<std::u16string_view, std::uint32_t> fixed[] = {
       {u"integer", 4}, {u"unsigned", 4}, {u"char", 2}, {u"real", 8}, {u"real32", 4}};
@@ -165,14 +172,61 @@ const eTerm* integralAt(const cursor& at, std::uint64_t v) {
   return specialPredicates::_mk_IntegralConstant(at, {static_cast<std::int64_t>(v), false});
 }
 
+// A bound the domain's type leaves out (the built-in integer writes neither, unsigned only its
+// lower one): from the domain's numeric properties when its semantic has already given them (it
+// is not started here: conditions are decided while the unit is still being translated), else,
+// for a domain with no base domain and a written bit size, the range of that many bits. nullptr
+// when neither is known.
+const eTerm* unwrittenBound(const eMemberDeclaration* domain, bool lower, const cursor& at) {
+  const auto* info = static_cast<const eDomainInfo*>(domain->info);
+  using Props = eDomainInfo::numericProperties;
+  if (const Props* p = info->_tryGetNumericProperties()) {
+    if (p->kind == Props::Kind::integralproperties)
+      return specialPredicates::_mk_IntegralConstant(at, lower ? p->integralMin : p->integralMax);
+    return mkTerm::constant(eTermInfo::_new(at), mkLiteral::float_(lower ? p->floatMin : p->floatMax));
+  }
+  const eTypeExpression* type = info->_getType();
+  if (!is<eTypeExpression::integraltype>(type) || as<eTypeExpression::integraltype>(type).base)
+    return nullptr;
+  const eTerm* bits = as<eTypeExpression::integraltype>(type).sizeInBits;
+  if (!is<eTerm::constant>(bits) || !is<eLiteral::integral>(as<eTerm::constant>(bits).literal))
+    return nullptr;
+  const std::int64_t n = as<eLiteral::integral>(as<eTerm::constant>(bits).literal).value.value;
+  const basicTypes::unifyOperationKind kind = info->unifyOperationKind();
+  if (n < 1 || n > 64 ||
+      (kind != basicTypes::unifyOperationKind::unifyas_signed &&
+       kind != basicTypes::unifyOperationKind::unifyas_unsigned))
+    return nullptr;
+  const auto b = static_cast<std::uint32_t>(n);
+  const std::int64_t v = lower ? calculate::_getLowestValue_byBitSize(kind, b)
+                               : calculate::_getHighestValue_byBitSize(kind, b, true);
+  // Ends of an unsigned kind are marked unsigned; those of a signed kind signed when negative.
+  return specialPredicates::_mk_IntegralConstant(
+      at, {v, kind == basicTypes::unifyOperationKind::unifyas_signed && v < 0});
+}
+
 const eTerm* stringAt(const cursor& at, const std::u16string& text) {
   return mkTerm::constant(eTermInfo::_new(at), mkLiteral::string(currentRegion().copyText(text)));
+}
+
+// The names reservedApplication knows, by their number of arguments.
+bool isReservedName(const eTerm* applied, std::size_t arity) {
+  if (!is<eTerm::namedterm>(applied)) return false;
+  static constexpr std::u16string_view none[] = {u"class_name", u"sourcefile_lineno", u"sourcefile_name"};
+  static constexpr std::u16string_view one[] = {u"lowerbound", u"upperbound",   u"maxdigits", u"not",
+                                                u"toboolean",  u"sizeofdomain", u"sizebitsof"};
+  static constexpr std::u16string_view two[] = {u"tryconvert", u"convert", u"uncheckedconvert"};
+  const std::u16string_view name = symbolText(as<eTerm::namedterm>(applied).selector->name.symbol);
+  auto among = [&](const auto& names) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+  };
+  return arity == 0 ? among(none) : arity == 1 ? among(one) : arity == 2 && among(two);
 }
 
 std::optional<termValue> reservedApplication(const eTerm* applied, const termList& arguments, place where) {
   if (!is<eTerm::namedterm>(applied)) return std::nullopt;
   const auto& named = as<eTerm::namedterm>(applied);
-  const std::u16string_view name = named.selector->name.text;
+  const std::u16string_view name = symbolText(named.selector->name.symbol);
   const cursor at = named.info->_getCursor();
   if (arguments.empty()) {
     if (name == u"class_name") {
@@ -194,7 +248,14 @@ std::optional<termValue> reservedApplication(const eTerm* applied, const termLis
             is<eTypeExpression::integraltype>(type) ? as<eTypeExpression::integraltype>(type).range
             : is<eTypeExpression::floattype>(type)  ? as<eTypeExpression::floattype>(type).range
                                                     : nullptr;
-        if (range) return calculateTerm(name == u"lowerbound" ? range->lower : range->upper, where);
+        if (range) {
+          const bool lower = name == u"lowerbound";
+          const eTerm* bound = lower ? range->lower : range->upper;
+          if (!is<eTerm::noterm>(bound)) return calculateTerm(bound, where);
+          if (const eTerm* unwritten = unwrittenBound(member, lower, at)) return value(unwritten);
+          messageMgr::errorAndContinue(at, message::noconstantexpression());
+          return fatalerror(applied);
+        }
       }
     }
     if (name == u"maxdigits") return value(calculate::_mk_maxDigits(at));
@@ -220,8 +281,13 @@ termValue calcTermApplication(const eTerm* term, place where) {
                                    eTools::_term2Message(term));
   const auto& app = as<eTerm::termapplication>(term);
   const termList arguments(app.arguments.begin(), app.arguments.end());
+  const std::size_t beforeLookUp = primitiveLookUp::recordedErrorCount();
   if (const eMemberDeclaration* member = findDeclaration(app.applied, app.arguments.size(), where))
     return calcApplication(term, member, arguments, where);
+  // A reserved name is no undeclared identifier: "not", "sizeofdomain" and the others are
+  // declared by no scope, so their failed look-up is not reported.
+  if (isReservedName(app.applied, arguments.size()))
+    primitiveLookUp::forgetErrors(beforeLookUp, primitiveLookUp::recordedErrorCount());
   if (auto reserved = reservedApplication(app.applied, arguments, where)) return *reserved;
   return nocalculate(app.applied);
 }
@@ -267,17 +333,32 @@ termValue calculateTerm(const eTerm* term, place where) {
 
 } // namespace
 
+namespace {
+
+// A condition left undecided with nothing recorded to say why (the 64-bit forms of the division
+// family are left to run time, which a condition never reaches) can never be decided: c204 is
+// recorded for the report of the pass that decides nothing, so its block is not dropped unseen.
+termValue calculateCondition(const eTerm* condition, place where) {
+  const std::size_t recordedBefore = primitiveLookUp::recordedErrorCount();
+  termValue v = calculateTerm(condition, where);
+  if (v.kind == K::nocalculate && primitiveLookUp::recordedErrorCount() == recordedBefore)
+    primitiveLookUp::recordError(eTools::_getCursor_eTerm(v.term), message::noconstantexpression());
+  return v;
+}
+
+} // namespace
+
 primitiveCalculateResult _calculateTermOutDoor(const eTerm* condition) {
   auto& dependencies = calculate::context().outdoorDependencies;
   auto remembered = dependencies;
-  primitiveCalculateResult result{calculateTerm(condition, nullptr), {}};
+  primitiveCalculateResult result{calculateCondition(condition, nullptr), {}};
   result.dependencies = std::move(dependencies);
   dependencies = std::move(remembered);
   return result;
 }
 
 primitiveCalculateResult _calculateTermInDoor(eScope* scope, const eTerm* condition) {
-  return {calculateTerm(condition, scope), {}};
+  return {calculateCondition(condition, scope), {}};
 }
 
 conditionOutcome decideCondition(const termValue& v, const cursor& conditionCursor) {

@@ -24,6 +24,8 @@ struct primitiveCalculateResult {
   std::vector<std::pair<eScope*, basicTypes::cursor>> dependencies;
 };
 
+// In both entries a condition left undecided has a recorded error that says why (a look-up
+// error, c211 for a constant that refers to itself, else c204), reported by the next flush.
 // A condition outside any scope: names are looked up in the built-in class and, qualified, in
 // the classes and interfaces they name.
 primitiveCalculateResult _calculateTermOutDoor(const eTerm* condition);

@@ -9,6 +9,8 @@
 #include "cvxc/eTree/calculate/unitConditionScopes.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
+#include <algorithm>
+
 namespace cvx::compiler::calculate {
 
 namespace {
@@ -101,7 +103,24 @@ eScope* _lookUpClassOrInterface(const eTree::eScopeExpr* expression) {
 }
 
 void recordError(const cursor& at, const message::message& m) {
-  calculate::context().errorsDB.push_back({at, m});
+  // A name looked up twice in one condition (the argument of sizeofdomain is sought as a domain
+  // first, then for the size) is reported once.
+  auto& recorded = calculate::context().errorsDB;
+  for (const auto& e : recorded)
+    if (e.position == at && e.text.kind == m.kind && e.text.arguments == m.arguments) return;
+  recorded.push_back({at, m});
+}
+
+std::size_t recordedErrorCount() {
+  return calculate::context().errorsDB.size();
+}
+
+void forgetErrors(std::size_t first, std::size_t last) {
+  auto& recorded = calculate::context().errorsDB;
+  last = std::min(last, recorded.size());
+  if (first < last)
+    recorded.erase(recorded.begin() + static_cast<std::ptrdiff_t>(first),
+                   recorded.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 void clearErrorsDB() {
