@@ -125,6 +125,12 @@ TEST(ConditionFormulas, ConditionsThatAreErrorsOrUndecidable) {
        "t.cvx(1,5) : error c218: Unknown class/interface 'zz'\n"
        "t.cvx(3,5) : error c229: Undeclared identifier 'nothere/0->'\n",
        1},
+      {"an unknown class in a constant that two conditions use is reported once",
+       {{"t.cvx", "#if c::v = 1 #then #error \"a\" #endif\n#if c::v = 2 #then #error \"b\" #endif\n"
+                  "class c constants v = zz::w. end class c\n"}},
+       "",
+       "t.cvx(3,23) : error c218: Unknown class/interface 'zz'\n",
+       1},
       {"a constant that refers to itself",
        {{"t.cvx", "#if c::v = 1 #then #error \"a\" #else #error \"b\" #endif\n"
                   "class c constants v = v + 1. end class c\n"}},

@@ -103,12 +103,7 @@ eScope* _lookUpClassOrInterface(const eTree::eScopeExpr* expression) {
 }
 
 void recordError(const cursor& at, const message::message& m) {
-  // A name looked up twice in one condition (the argument of sizeofdomain is sought as a domain
-  // first, then for the size) is reported once.
-  auto& recorded = calculate::context().errorsDB;
-  for (const auto& e : recorded)
-    if (e.position == at && e.text.kind == m.kind && e.text.arguments == m.arguments) return;
-  recorded.push_back({at, m});
+  calculate::context().errorsDB.push_back({at, m});
 }
 
 std::size_t recordedErrorCount() {
@@ -130,7 +125,15 @@ void clearErrorsDB() {
 void flushErrorsDB() {
   auto recorded = std::move(calculate::context().errorsDB);
   calculate::context().errorsDB.clear();
-  for (const auto& e : recorded) messageMgr::errorAndContinue(e.position, e.text);
+  // A name met twice at one place (the argument of sizeofdomain is sought as a domain first, then
+  // for the size; a constant's value is calculated for each condition that uses it) is reported once.
+  for (auto e = recorded.begin(); e != recorded.end(); ++e) {
+    const bool reported = std::any_of(recorded.begin(), e, [&](const calculate::recordedError& earlier) {
+      return earlier.position == e->position && earlier.text.kind == e->text.kind &&
+             earlier.text.arguments == e->text.arguments;
+    });
+    if (!reported) messageMgr::errorAndContinue(e->position, e->text);
+  }
 }
 
 } // namespace cvx::compiler::primitiveLookUp

@@ -18,15 +18,14 @@ using eTree::eScope;
 const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint32_t arity, const cursor& at);
 // The class or interface; nullptr after recording c218 "Unknown class/interface '...'".
 eScope* _lookUpClassOrInterface(const eTree::eScopeExpr* expression);
-// Records an error for the next flush; an error already recorded at the same place is not
-// recorded again.
+// Records an error for the next flush.
 void recordError(const cursor& at, const message::message& m);
 std::size_t recordedErrorCount();
 // Forgets the errors recorded at the positions first .. last - 1 of the recording order.
 void forgetErrors(std::size_t first, std::size_t last);
 // Forgets the recorded errors.
 void clearErrorsDB();
-// Reports the recorded errors in recording order and forgets them.
+// Reports the recorded errors in recording order, each error at each place once, and forgets them.
 void flushErrorsDB();
 
 } // namespace cvx::compiler::primitiveLookUp
