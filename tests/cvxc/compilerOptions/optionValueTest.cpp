@@ -276,10 +276,14 @@ const valueCase valueCases[] = {
        EXPECT_EQ(v.koylisting, u"k.lst");
        EXPECT_EQ(v.idecommunication, u"comm2");
      }},
+    // Only the i386 back end exists: x64 is refused and the target stays x86.
     {u"/mach:X64",
-     {},
-     [](const optionValues& v) { EXPECT_EQ(v.targetmachine, targetMachineType::machine_x64); }},
-    {u"/mach:x64 /mach:X86",
+     {u"MACHINE cannot use the value X64"},
+     [](const optionValues& v) { EXPECT_EQ(v.targetmachine, targetMachineType::machine_x86); }},
+    {u"/MACHINE:x64 /mach:X86",
+     {u"MACHINE cannot use the value x64"},
+     [](const optionValues& v) { EXPECT_EQ(v.targetmachine, targetMachineType::machine_x86); }},
+    {u"/mach:x86",
      {},
      [](const optionValues& v) { EXPECT_EQ(v.targetmachine, targetMachineType::machine_x86); }},
     {u"/mach:arm", {u"MACHINE cannot use the value arm"}, nullptr},
@@ -306,6 +310,18 @@ TEST(optionValues, valuesModifiersAndSplitting) {
     EXPECT_EQ(p.reports, c.reports);
     if (c.check) c.check(p.values());
   }
+}
+
+TEST(optionValues, aSixtyFourBitTargetIsRefusedAsAnError) {
+  messageMgr::reset();
+  std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(u"/MACHINE:X64 a.cvx");
+  ASSERT_EQ(messageMgr::recordedMessages().size(), 1u);
+  const message::msg refusal = messageMgr::recordedMessages()[0];
+  EXPECT_EQ(refusal.code, message::messageCode(71));
+  EXPECT_EQ(refusal.level, message::severity::error);
+  EXPECT_EQ(refusal.text, u"MACHINE cannot use the value X64");
+  EXPECT_EQ(options->targetMachine(), targetMachineType::machine_x86);
+  messageMgr::reset();
 }
 
 TEST(optionValues, ideVariableLookUpIgnoresCase) {

@@ -20,13 +20,18 @@ protected:
     compilerState::reset();
     messageMgr::reset();
   }
-  static void initiate(std::u16string_view commandLine) {
-    compilerState::initiate(compilerOptions::_parseCommandLine(commandLine));
+  static void initiate(std::u16string_view commandLine, bool sixtyFourBits = false) {
+    std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(commandLine);
+    // The option refuses x64 while only the i386 back end exists; the 64-bit description is set
+    // directly.
+    if (sixtyFourBits) options->mutableState().values.targetmachine = targetMachineType::machine_x64;
+    compilerState::initiate(std::move(options));
   }
 };
 
 struct targetCase {
   std::u16string_view commandLine;
+  bool sixtyFourBits;
   basicTypes::size address;
   basicTypes::offset termField, nextField;
   basicTypes::size backTrack, seh;
@@ -37,12 +42,13 @@ struct targetCase {
 
 TEST_F(compilerStateTest, targetFollowsTheMachineOption) {
   const targetCase cases[] = {
-      {u"a.cvx", 4, 4, 8, 20, 20, u"Windows 32bits", 32, true},
-      {u"/mach:X86 a.cvx", 4, 4, 8, 20, 20, u"Windows 32bits", 32, true},
-      {u"/machine:x64 a.cvx", 8, 8, 16, 32, 36, u"Windows 64bits", 64, false},
+      {u"a.cvx", false, 4, 4, 8, 20, 20, u"Windows 32bits", 32, true},
+      {u"/mach:X86 a.cvx", false, 4, 4, 8, 20, 20, u"Windows 32bits", 32, true},
+      {u"/machine:x64 a.cvx", false, 4, 4, 8, 20, 20, u"Windows 32bits", 32, true},
+      {u"a.cvx", true, 8, 8, 16, 32, 36, u"Windows 64bits", 64, false},
   };
   for (const targetCase& c : cases) {
-    initiate(c.commandLine);
+    initiate(c.commandLine, c.sixtyFourBits);
     const target& t = compilerState::target();
     EXPECT_EQ(t.addressSizeInBytes(), c.address);
     EXPECT_EQ(t.addressSizeInBytes_asOffset(), static_cast<basicTypes::offset>(c.address));

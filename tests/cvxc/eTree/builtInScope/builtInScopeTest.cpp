@@ -49,7 +49,10 @@ protected:
     entityTest::TearDown();
   }
   static void use64BitTarget() {
-    compilerState::initiate(compilerOptions::_parseCommandLine(u"/mach:x64 a.cvx"));
+    // The option refuses x64 while only the i386 back end exists; the description is set directly.
+    std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(u"a.cvx");
+    options->mutableState().values.targetmachine = targetMachineType::machine_x64;
+    compilerState::initiate(std::move(options));
     ASSERT_EQ(compilerState::target().platformBits(), 64u);
   }
   static std::vector<std::string> lines(const std::string& text) {

@@ -392,23 +392,14 @@ bool weakTypeCheckOffAssigner(optionState& o, const paramValue& v) {
   return true;
 }
 
+// Only the i386 back end exists: generated code keeps pointer slots and output parameters in 4
+// bytes, so a 64-bit target would lay out terms and stacks that the code then corrupts. "x64" is
+// therefore refused like any value the option does not know (c071), and the setting stays x86.
 bool targetMachineAssigner(optionState& o, const paramValue& v) {
   const std::u16string* text = asString(v);
-  if (text == nullptr) return false;
-  struct machineName {
-    std::u16string_view name;
-    targetMachineType machine;
-  };
-  static constexpr machineName machines[] = {{u"x86", targetMachineType::machine_x86},
-                                             {u"x64", targetMachineType::machine_x64}};
-  std::u16string lowered = platform::toLowerCase(*text);
-  for (const machineName& m : machines) {
-    if (lowered == m.name) {
-      o.values.targetmachine = m.machine;
-      return true;
-    }
-  }
-  return false;
+  if (text == nullptr || platform::toLowerCase(*text) != u"x86") return false;
+  o.values.targetmachine = targetMachineType::machine_x86;
+  return true;
 }
 
 bool ideVariableAssigner(optionState& o, const paramValue& v) {

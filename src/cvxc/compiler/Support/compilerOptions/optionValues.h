@@ -16,6 +16,8 @@ namespace cvx::compiler {
 // aserror, aswarning, nowarning: shared with the message manager, which applies them.
 using warningKind = messageMgr::warningKind;
 enum class profileState : std::uint8_t { prof_off = 1, prof_on, prof_min };
+// The MACHINE option accepts only x86; machine_x64 is set directly where the 64-bit target
+// description is wanted (its sizes are kept for the day a 64-bit back end exists).
 enum class targetMachineType : std::uint8_t { machine_x86 = 1, machine_x64 };
 
 // One per-number warning setting.
