@@ -90,7 +90,7 @@ TEST_F(clauseInfoTest, aRetiredMemberWithAClauseIsReportedWithSeeAlso) {
   const auto messages = messageMgr::recordedMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].code, 305u);
-  EXPECT_EQ(messages[0].text, u"Retired entity 's::old' has implementation");
+  EXPECT_EQ(messages[0].text, u"Retired entity 's::old/0' has implementation");
   EXPECT_EQ(messages[0].position, fx.at(5, 7));
   EXPECT_EQ(messages[0].seeAlso, std::vector<cursor>{fx.at(30)});
   EXPECT_EQ(caughtCoreError([&] { clause->setMemberDeclaration(old); }).first,

@@ -5,7 +5,9 @@
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
@@ -16,6 +18,7 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::eTree::eTools {
@@ -35,17 +38,18 @@ bool namedTermCalled(const eTerm* t, std::u16string_view name) {
   return is<eTerm::namedterm>(t) && symbolText(as<eTerm::namedterm>(t).selector->name.symbol) == name;
 }
 
-// A piece still to be written: a fixed text or a node.
+// A piece still to be written: a fixed text, a node, or the end of a term reference's text.
 struct piece {
-  enum class kind : std::uint8_t { text, term, literal, location } k;
+  enum class kind : std::uint8_t { text, term, literal, location, referenceEnd } k;
   std::u16string_view text;
-  const eNode* node = nullptr;
+  const void* node = nullptr;
 };
 
 class textWriter {
 public:
-  std::u16string run(piece first) {
-    pending_.push_back(first);
+  std::u16string run(piece first) { return run({first}); }
+  std::u16string run(std::initializer_list<piece> pieces) {
+    later(pieces);
     while (!pending_.empty()) {
       piece p = pending_.back();
       pending_.pop_back();
@@ -62,6 +66,9 @@ public:
       case piece::kind::location:
         writeLocation(static_cast<const eLocation*>(p.node));
         break;
+      case piece::kind::referenceEnd:
+        openReferences_.erase(static_cast<const eTermReferenceInfo*>(p.node));
+        break;
       }
     }
     return std::move(out_);
@@ -77,12 +84,8 @@ private:
   static piece location(const eLocation* l) { return {piece::kind::location, {}, l}; }
   static piece literal(const eLiteral* l) { return {piece::kind::literal, {}, l}; }
 
-  // Keeps a made text alive while it waits on the stack.
-  std::u16string_view keep(std::u16string made) {
-    kept_.push_back(std::move(made));
-    return kept_.back();
-  }
-
+public:
+  // The argument texts joined by ", " between the two brackets.
   void argumentList(eList<eTerm> arguments, std::u16string_view open, std::u16string_view close) {
     pending_.push_back(text(close));
     for (std::uint32_t i = arguments.size(); i-- > 0;) {
@@ -91,27 +94,43 @@ private:
     }
     pending_.push_back(text(open));
   }
-
-  void listCell(const eTerm* cell) {
-    // The elements of a list are written in a loop along the tail, the closing bracket last.
-    std::vector<piece> pieces{text(u"[")};
-    const eTerm* at = cell;
-    for (bool first = true;; first = false) {
-      const auto& app = as<eTerm::termapplication>(at);
-      if (!first) pieces.push_back(text(u","));
-      pieces.push_back(term(app.arguments[0]));
-      const eTerm* tail = app.arguments[1];
+  // The elements of a list cell and what follows them, without brackets.
+  void listElements(const eTerm* head, const eTerm* tail) {
+    std::vector<piece> pieces{term(head)};
+    for (;;) {
       if (isNilCell(tail)) break;
-      if (isConsCell(tail)) {
-        at = tail;
+      if (std::optional<std::pair<const eTerm*, const eTerm*>> cell = isConsCell(tail)) {
+        pieces.push_back(text(u","));
+        pieces.push_back(term(cell->first));
+        tail = cell->second;
         continue;
       }
       pieces.push_back(text(u"|"));
       pieces.push_back(term(tail));
       break;
     }
-    pieces.push_back(text(u"]"));
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) pending_.push_back(*it);
+  }
+  // The text of an application of the applied term to the arguments.
+  void application(const eTerm* applied, eList<eTerm> arguments) {
+    if (arguments.size() == 2 && namedTermCalled(applied, u"|")) {
+      pending_.push_back(text(u"]"));
+      listElements(arguments[0], arguments[1]);
+      pending_.push_back(text(u"["));
+    } else if (arguments.empty() && namedTermCalled(applied, u"[]")) {
+      pending_.push_back(text(u"[]"));
+    } else {
+      argumentList(arguments, u"(", u")");
+      pending_.push_back(term(applied));
+    }
+  }
+  std::u16string finish() { return run({}); }
+
+private:
+  // Keeps a made text alive while it waits on the stack.
+  std::u16string_view keep(std::u16string made) {
+    kept_.push_back(std::move(made));
+    return kept_.back();
   }
 
   void writeTerm(const eTerm* t) {
@@ -198,18 +217,9 @@ private:
       later({term(o.object), text(u":"), text(o.selector->name.text)});
       break;
     }
-    case K::termapplication: {
-      const auto& app = as<eTerm::termapplication>(t);
-      if (isConsCell(t))
-        listCell(t);
-      else if (isNilCell(t))
-        out_ += u"[]";
-      else {
-        argumentList(app.arguments, u"(", u")");
-        pending_.push_back(term(app.applied));
-      }
+    case K::termapplication:
+      application(as<eTerm::termapplication>(t).applied, as<eTerm::termapplication>(t).arguments);
       break;
-    }
     case K::box:
       later({term(as<eTerm::box>(t).value)});
       break;
@@ -246,9 +256,17 @@ private:
              text(u")")});
       break;
     }
-    case K::termreference:
-      later({term(as<eTerm::termreference>(t).info->term())});
+    case K::termreference: {
+      // A reference met again inside its own text is written "..." instead of being followed
+      // forever; references met side by side are each written in full.
+      const eTermReferenceInfo* info = as<eTerm::termreference>(t).info;
+      if (!openReferences_.insert(info).second) {
+        out_ += u"...";
+        break;
+      }
+      later({term(info->term()), {piece::kind::referenceEnd, {}, info}});
       break;
+    }
     case K::anonymouspredicateterm: {
       const auto& a = as<eTerm::anonymouspredicateterm>(t);
       pending_.push_back(text(u" }"));
@@ -324,6 +342,7 @@ private:
   }
 
   std::vector<piece> pending_;
+  std::unordered_set<const eTermReferenceInfo*> openReferences_;
   std::deque<std::u16string> kept_; // stable: views into them wait on the stack
   std::u16string out_;
 };
@@ -376,18 +395,67 @@ std::u16string _cursor2Message(const cursor& position) {
   return out;
 }
 
-std::u16string _member2Message(const eMemberDeclaration* member) {
-  std::u16string out;
-  if (member->info && member->info->getOwnScope()) {
-    out += member->info->getOwnScope()->_message();
-    out += u"::";
-  }
-  out += member->name->name.text;
-  if (member->info && member->info->getArity() > 0) {
-    out += u"/";
-    out += decimal(member->info->getArity());
-  }
-  return out;
+std::u16string _objectSelectorApplication2Message(const eTerm* object, const eSelector* selector) {
+  return _term2Message(object) + u":" + std::u16string(selector->name.text);
+}
+
+std::u16string _termApplication2Message(const eTerm* applied, eList<eTerm> arguments) {
+  textWriter writer;
+  writer.application(applied, arguments);
+  return writer.finish();
+}
+
+std::u16string _list2Message(const eTerm* head, const eTerm* tail) {
+  textWriter writer;
+  writer.listElements(head, tail);
+  return writer.finish();
+}
+
+std::u16string _listTail2Message(const eTerm* tail) {
+  if (isNilCell(tail)) return {};
+  if (std::optional<std::pair<const eTerm*, const eTerm*>> cell = isConsCell(tail))
+    return u"," + _list2Message(cell->first, cell->second);
+  return u"|" + _term2Message(tail);
+}
+
+std::u16string _termList2Message(eList<eTerm> terms) {
+  textWriter writer;
+  writer.argumentList(terms, u"(", u")");
+  return writer.finish();
+}
+
+std::u16string _termList2Message_inner(eList<eTerm> terms) {
+  textWriter writer;
+  writer.argumentList(terms, u"", u"");
+  return writer.finish();
+}
+
+std::u16string _functor2Message(const eFunctor* functor) {
+  if (const eMemberDeclaration* member = functor->info ? functor->info->_tryGetMemberDeclaration() : nullptr)
+    return _member2Message(member);
+  return std::u16string(functor->name.text);
+}
+
+bool isFact(const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::fact>(member) || is<eMemberDeclaration::factvariable>(member)) return true;
+  if (!is<eMemberDeclaration::functor>(member)) return false;
+  const auto* functor = dynamic_cast<const eFunctorInfo*>(member->info);
+  return functor && functor->_tryGet_FactInfo() != nullptr;
+}
+
+message::message _getNotObjectSelectableMesssage(const eMemberDeclaration* member, std::u16string_view name) {
+  if (isFact(member)) return message::illegalobjectqualificationoffact(std::u16string(name));
+  if (is<eMemberDeclaration::property>(member) &&
+      as<eMemberDeclaration::property>(member).memberKind == eMemberKind::objectmember)
+    if (const auto* property = dynamic_cast<const ePropertyInfo*>(member->info))
+      return _getPropertyIllegalFlowMesssage(property);
+  return message::objectpredicateorpropertyexpected(std::u16string(name));
+}
+
+message::message _getPropertyIllegalFlowMesssage(const ePropertyInfo* property) {
+  std::u16string text = _property2Message_withOptionalScope(mkScopeExprOpt::noscope(), property);
+  return property->isReadOnly() ? message::undeclaredwritableproperty(std::move(text))
+                                : message::undeclaredreadableproperty(std::move(text));
 }
 
 } // namespace cvx::compiler::eTree::eTools

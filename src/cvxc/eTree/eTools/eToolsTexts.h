@@ -4,6 +4,8 @@
 // source wrote them; nothing is shortened. Deep terms are written without machine recursion.
 #pragma once
 
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <optional>
@@ -25,9 +27,28 @@ std::optional<std::pair<const eTerm*, const eTerm*>> isConsCell(const eTerm* ter
 // The empty list: the application of the named term "[]" to no arguments.
 bool isNilCell(const eTerm* term);
 
+// "object:selector".
+std::u16string _objectSelectorApplication2Message(const eTerm* object, const eSelector* selector);
+// A list cell in brackets, "[]", or the applied term's text and the bracketed arguments.
+std::u16string _termApplication2Message(const eTerm* applied, eList<eTerm> arguments);
+// The elements of a list cell without brackets: "1,2|X".
+std::u16string _list2Message(const eTerm* head, const eTerm* tail);
+// What follows an element: nothing for "[]", "," and the elements of a cell, else "|" and the tail.
+std::u16string _listTail2Message(const eTerm* tail);
+// "(" + the texts joined by ", " + ")".
+std::u16string _termList2Message(eList<eTerm> terms);
+std::u16string _termList2Message_inner(eList<eTerm> terms);
+// The member the functor was resolved to, qualified; else its name as written.
+std::u16string _functor2Message(const eFunctor* functor);
+
 // --- Members ---------------------------------------------------------------------------------
-// The text of a member declaration for messages: its name with its arity where it has one.
-std::u16string _member2Message(const eMemberDeclaration* member);
+// A fact, a fact variable, or a functor that stands for a fact.
+bool isFact(const eMemberDeclaration* member);
+// c286 for a fact, the property's flow error for an object property, else c200 (returned, not
+// reported).
+message::message _getNotObjectSelectableMesssage(const eMemberDeclaration* member, std::u16string_view name);
+// c283: "read-only" or "write-only", with the property qualified by its own scope.
+message::message _getPropertyIllegalFlowMesssage(const ePropertyInfo* property);
 
 // --- Scopes, namespaces, types ------------------------------------------------------------------
 // Namespace prefix, name as written, type arguments in braces: a\b\list{integer}.
