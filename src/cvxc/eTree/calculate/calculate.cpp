@@ -148,8 +148,8 @@ void checkSuperfluousConversion(eConversionInfo& info, const eTypeExpression* ty
   const auto p = services().tryGetNumericTypeProperties(type);
   if (!p || !literalInProperties(*p, as<eTerm::constant>(operandValue).literal)) return;
   if (explicitType && services().isConversionNeeded(explicitType, type)) return;
+  // The report marks the conversion, so that it is warned about once.
   if (!info.isExplicitConversion() || info.isSuperfluousConversion()) return;
-  info.isSuperfluousConversion(true);
   services().reportSuperfluousConversion(info, type, explicitType);
 }
 

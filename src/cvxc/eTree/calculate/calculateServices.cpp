@@ -14,6 +14,7 @@
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eConversions.h"
+#include "cvxc/eTree/eTools/eSharedReports.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
@@ -124,9 +125,8 @@ void defaultCalculateServices::reportValueOutOfRange(const cursor& at, const eTy
 
 void defaultCalculateServices::reportSuperfluousConversion(eConversionInfo& conversion,
                                                            const eTypeExpression* target,
-                                                           const eTypeExpression*) {
-  messageMgr::warning(conversion._getCursor(),
-                      message::superfluousconversion(eTools::_typeExpression2Message(target)));
+                                                           const eTypeExpression* source) {
+  eTools::reportSuperfluousConversion(conversion, target, source);
 }
 
 std::optional<eCallingConvention>
