@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eUsageMarks.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <string>
@@ -40,13 +41,9 @@ ePredicateInfo* _tryGetPredicateInfo(const eMemberDeclaration* member);
 // The member's type as the named term uses it (the normalised type when there is one).
 const eTypeExpression* _getMemberType_forInstance(const eNamedTermInfo& user,
                                                   const eMemberDeclaration* member);
-// Marks every declaration a term names (constants, predicates, domains) as used.
-void markAsUsed_eTerm(const eTerm* term);
 eVariableInfo* _getEVariableInfo(const eLocation* location);
 variableInfo* _getVariableInfo(const eLocation* location);
 bool is_Fact(const eMemberDeclaration* member);
-// Marks every domain that a type name in the type refers to as used.
-void markAsUsed_eTypeExpression(const eTypeExpression* type);
 bool is_ObjectMember(const eMemberDeclaration* member);
 
 } // namespace cvx::compiler::eTree::eTools

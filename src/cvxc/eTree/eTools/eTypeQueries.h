@@ -48,6 +48,9 @@ const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain);
 // The size of a floating-point type, through type names, formal names and bound meta-variables
 // (not through boxes).
 std::optional<std::uint32_t> _tryGetFloatTypeSizeInBytes(const eTypeExpression* type);
+inline bool is_FloatingPointType(const eTypeExpression* type) {
+  return _tryGetFloatTypeSizeInBytes(type).has_value();
+}
 bool isFloat4Type(const eTypeExpression* type);
 // The value lies in the range of the built-in `real32`.
 bool isReal32Value(double value);
@@ -57,6 +60,21 @@ inline bool is_StringType(const eTypeExpression* type) {
 }
 inline bool is_String8Type(const eTypeExpression* type) {
   return isBuiltinTypeOfKind(type, reflection::typeKind::string8type);
+}
+inline bool is_CharType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::charactertype);
+}
+inline bool is_BinaryType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::binarytype);
+}
+inline bool is_PointerType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::pointertype);
+}
+inline bool is_FactDbType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::factdbtype);
+}
+inline bool is_HandleType(const eTypeExpression* type) {
+  return isBuiltinTypeOfKind(type, reflection::typeKind::handletype);
 }
 // Texts (string, string8) are inlined with an explicit count.
 inline bool inlineTypeMustHaveExplicitSize(const eTypeExpression* type) {

@@ -15,6 +15,7 @@
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eInlineTypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
 
@@ -208,28 +209,6 @@ const eTypeExpression* _tryGetOriginalBoxedType(const eTypeExpression* type) {
 bool is_EnumericType(const eTypeExpression* type) {
   eDomainInfo* domain = _tryGetNamedDomainInfo(type);
   return domain && _getInfoOfBaseDomain(domain)->isEnumeric();
-}
-
-bool is_TypeRepresentedByValue(const eTypeExpression* type) {
-  if (tryGetInlinedTypeInfo(type)) return true;
-  const eTypeExpression* t = definingType(type);
-  if (is<eTypeExpression::integraltype>(t) || is<eTypeExpression::floattype>(t)) return true;
-  const eTypeAttributes* a = _tryGet_eTypeAttributes(t);
-  if (!a) return false;
-  using R = reflection::typeKind;
-  switch (a->runtimeKind) {
-  case R::charactertype:
-  case R::signedintegraltype:
-  case R::unsignedintegraltype:
-  case R::floattype:
-  case R::signed64integraltype:
-  case R::unsigned64integraltype:
-  case R::enumerictype:
-  case R::handletype:
-    return true;
-  default:
-    return false;
-  }
 }
 
 // --- Sizes ----------------------------------------------------------------------------------------
@@ -442,7 +421,7 @@ bool is_ArrowType(const eTypeExpression* type) {
 bool isFunctorArgumentTreatedAsPointer(const eTypeExpression* type, bool boxingRequired) {
   if (tryGetInlinedTypeInfo(type)) return false; // the value lies in the term
   if (!is_TypeRepresentedByValue(type)) return true;
-  if (is_ArrowType(type)) return true;
+  if (is_PointerType(type) || _tryGetInterface_eTypeExpression(type) || is_ArrowType(type)) return true;
   return boxingRequired && typeCanBeBoxed(type);
 }
 

@@ -1,0 +1,32 @@
+// Constructors of type expressions that later passes make themselves: arrow types with input
+// flows, list types, type variables as types, substitution of type variables in lists, and the
+// placeholder type of constants before typing.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::compiler::eTree::eTools {
+
+// The inner type of a box; any other type unchanged.
+const eTypeExpression* _removeBoxType(const eTypeExpression* type);
+// A fixed argument list, no ellipsis and a flow pattern of input flows; the original arity is the
+// number of argument types.
+const eTypeExpression* _mk_arrowType(const cursor& position, eList<eTypeExpression> arguments,
+                                     const eTypeExpression* returnType, basicTypes::predicateMode mode,
+                                     eCallingConvention convention);
+// The built-in list type "*" of the element type.
+const eTypeExpression* _mk_listType(const cursor& position, const eTypeExpression* element);
+eList<eTypeExpression> _mk_typeVariables(eList<eTypeVariable> variables);
+// One input flow per type, each with its own information at the given object's position.
+eList<eFlow> _mk_inputFlow(const eCursorInfo& info, eList<eTypeExpression> types);
+eList<eTypeExpression> _substituteTypeVariables_list(eList<eTypeExpression> values,
+                                                     eList<eTypeVariable> variables,
+                                                     eList<eTypeExpression> types);
+// The value paired with the named variable of the same symbol and flag; else the variable itself.
+const eTypeExpression* _doSubstitution(eList<eTypeExpression> values, eList<eTypeVariable> variables,
+                                       const eTypeVariable* variable);
+// A new meta-variable "CT", the type of a constant before typing.
+const eTypeExpression* _mk_DefaultConstantType();
+bool isDefaultConstantType(const eTypeExpression* type);
+
+} // namespace cvx::compiler::eTree::eTools
