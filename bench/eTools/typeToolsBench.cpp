@@ -1,9 +1,11 @@
 // Prints nanoseconds per type-tool query over the tests' small type world (kind, size in memory,
-// conversion allowed, equality, immediate super types), and the time of a default visitor walk
-// and of a text over a 100,000-element list term, to show they grow linearly.
+// conversion allowed, equality, immediate super types), and the time of a default visitor walk,
+// a copy and a text over lists of up to 100,000 elements, to show they grow linearly. An optional
+// argument sets the rounds of the queries (fewer for runs under an instruction counter).
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 #include "cvxc/eTree/eTools/eConversions.h"
+#include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eSubtypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace cvx::compiler::eTree;
@@ -33,7 +36,7 @@ void publish() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
   resetRunContext();
   regionGuard guard(fileRegion());
   testing::typeWorld w(fileRegion());
@@ -41,7 +44,8 @@ int main() {
   const std::vector<const eTypeExpression*> types = {
       w.type(u"integer"), w.type(u"real"),  w.type(u"string"),      w.type(u"int8"),       w.type(u"myInt"),
       w.type(u"small"),   w.type(u"point"), w.box(w.type(u"real")), w.type(u"unsigned64"), w.type(u"char")};
-  const std::uint32_t rounds = 1000000;
+  const std::uint32_t rounds =
+      argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
   const auto n = static_cast<std::uint32_t>(types.size());
   std::printf("kind:        %7.1f ns\n", nanosecondsPer(rounds, [&](std::uint32_t i) {
                 sink += static_cast<std::uint32_t>(eTypeTools::_getTypeKind(types[i % n]));
@@ -71,9 +75,12 @@ int main() {
     const auto walked = clockType::now();
     sink += eTools::_term2Message(list).size();
     const auto written = clockType::now();
-    std::printf("list of %6u: walk %7.2f ms, text %7.2f ms\n", length,
+    sink += eTools::_copyTerm(list) != list;
+    const auto copied = clockType::now();
+    std::printf("list of %6u: walk %7.2f ms, text %7.2f ms, copy %7.2f ms\n", length,
                 std::chrono::duration<double, std::milli>(walked - start).count(),
-                std::chrono::duration<double, std::milli>(written - walked).count());
+                std::chrono::duration<double, std::milli>(written - walked).count(),
+                std::chrono::duration<double, std::milli>(copied - written).count());
   }
   publish();
   return sink == 0 ? 1 : 0;

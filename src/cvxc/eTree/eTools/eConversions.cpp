@@ -12,6 +12,7 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <algorithm>
+#include <array>
 
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {
@@ -31,11 +32,11 @@ constexpr typeKind toReal32[] = {
 constexpr typeKind toPointer[] = {K::stringkind, K::symbolkind,          K::string8kind,
                                   K::binarykind, K::binarynonatomickind, K::objectkind};
 
-bool contains(std::span<const typeKind> kinds, typeKind kind) {
+constexpr bool contains(std::span<const typeKind> kinds, typeKind kind) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-std::span<const typeKind> additionalSources(typeKind target) {
+constexpr std::span<const typeKind> additionalSources(typeKind target) {
   switch (target) {
   case K::realkind:
     return toReal;
@@ -110,16 +111,41 @@ void _getConversionClass_nd(eYield<std::span<const typeKind>> yield) {
   if (yield(integralClass)) yield(textClass);
 }
 
-bool isConvertAllowed_kind(typeKind source, typeKind target) {
+namespace {
+
+constexpr bool convertAllowedByRules(typeKind source, typeKind target) {
   if (source == target && source != K::otherkind) return true;
   if (contains(additionalSources(target), source)) return true;
   return (contains(integralClass, source) && contains(integralClass, target)) ||
          (contains(textClass, source) && contains(textClass, target));
 }
 
+// The rules above as a matrix indexed by source and target kind, made when the program is built.
+using kindMatrix = std::array<std::array<bool, typeKindCount>, typeKindCount>;
+constexpr kindMatrix allowedMatrix = [] {
+  kindMatrix m{};
+  for (std::uint32_t s = 0; s < typeKindCount; ++s)
+    for (std::uint32_t t = 0; t < typeKindCount; ++t)
+      m[s][t] = convertAllowedByRules(static_cast<typeKind>(s + 1), static_cast<typeKind>(t + 1));
+  return m;
+}();
+
+} // namespace
+
+bool isConvertAllowed_kind(typeKind source, typeKind target) {
+  const auto s = static_cast<std::uint32_t>(source) - 1;
+  const auto t = static_cast<std::uint32_t>(target) - 1;
+  return s < typeKindCount && t < typeKindCount && allowedMatrix[s][t];
+}
+
 bool isConvertAllowed(const eTypeExpression* source, const eTypeExpression* target) {
-  if (isConvertAllowed_kind(_getTypeKind(source), _getTypeKind(target))) return true;
-  if (is_UniversalType(source) || is_UniversalType(target)) return true;
+  const typeKind sourceKind = _getTypeKind(source);
+  const typeKind targetKind = _getTypeKind(target);
+  if (isConvertAllowed_kind(sourceKind, targetKind)) return true;
+  // The universal type is of the other kind: a type of any other kind is never universal.
+  if ((sourceKind == K::otherkind && is_UniversalType(source)) ||
+      (targetKind == K::otherkind && is_UniversalType(target)))
+    return true;
   return isComponentOfUnion(source, target);
 }
 
