@@ -234,5 +234,18 @@ TEST_F(conversionTest, superfluousConversions) {
     EXPECT_EQ(eTypeTools::isSuperfluousConversion(r.source, r.target, r.term), r.superfluous) << r.name;
 }
 
+TEST_F(conversionTest, everyTypeConvertsToAndFromTheUniversalType) {
+  regionGuard guard(fileRegion());
+  typeWorld w(fileRegion());
+  w.fx.builtinDomain(u"any", 4, reflection::typeKind::anytype);
+  const eTypeExpression* any = w.fx.typeName(u"any");
+  for (const eTypeExpression* other :
+       {w.type(u"integer"), w.type(u"string"), w.type(u"point"), w.box(w.type(u"real"))}) {
+    EXPECT_TRUE(eTypeTools::isConvertAllowed(any, other));
+    EXPECT_TRUE(eTypeTools::isConvertAllowed(other, any));
+  }
+  EXPECT_FALSE(eTypeTools::isConvertAllowed(w.type(u"point"), w.type(u"string")));
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
