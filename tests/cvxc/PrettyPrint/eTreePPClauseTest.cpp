@@ -12,9 +12,9 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "smallStack.h"
 
 #include <functional>
-#include <pthread.h>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -289,24 +289,6 @@ TEST_F(clausePrintTest, TheInternalPrinterShowsMetaVariablesByTheirOwnNumbers) {
   EXPECT_EQ(printed<eTreePP>([&](eTreePP& p) { p.pp_eTypeExpression(meta); }), "T$")
       << "the base printer's count";
   EXPECT_EQ(printed<eTreePP_internal>([&](eTreePP_internal& p) { p.pp_eTypeExpression(meta); }), "T$17");
-}
-
-// Runs the body on a thread whose stack is only 256 KB.
-void onSmallStack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* p) -> void* {
-                  (*static_cast<const std::function<void()>*>(p))();
-                  return nullptr;
-                },
-                const_cast<std::function<void()>*>(&body)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
 }
 
 // Every variant's hook runs at each level of a deep term; the deep body still prints whole.

@@ -15,10 +15,10 @@
 #include "cvxc/eTree/eUndoSource.h"
 #include "cvxc/eTree/entityException.h"
 #include "eTreeTestSupport.h"
+#include "smallStack.h"
 #include "typeWorld.h"
 
 #include <functional>
-#include <pthread.h>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -259,23 +259,6 @@ TEST_F(eTreePPTypeTest, aCompoundAlternativeThatIsNoFunctorIsAnInternalError) {
     EXPECT_NE(e.text().find(u"domain(eTree/eDomainInfo,membername(\"int8\")"), std::u16string::npos)
         << utf8(e.text());
   }
-}
-
-void onSmallStack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* p) -> void* {
-                  (*static_cast<const std::function<void()>*>(p))();
-                  return nullptr;
-                },
-                const_cast<std::function<void()>*>(&body)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
 }
 
 TEST_F(eTreePPTypeTest, aDeepTypeIsPrintedOnASmallStack) {

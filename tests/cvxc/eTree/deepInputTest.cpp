@@ -7,33 +7,12 @@
 #include "cvxc/eTree/eTreeDump.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
-
-#include <pthread.h>
+#include "smallStack.h"
 
 namespace cvx::compiler::eTree::testing {
 namespace {
 
 constexpr std::uint32_t depth = 100000;
-
-void onSmallStack(void (*body)(void*), void* argument) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  auto* run = new std::pair<void (*)(void*), void*>(body, argument);
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* p) -> void* {
-                  auto* pair = static_cast<std::pair<void (*)(void*), void*>*>(p);
-                  pair->first(pair->second);
-                  delete pair;
-                  return nullptr;
-                },
-                run),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
 
 class deepInputTest : public entityTest {};
 

@@ -76,7 +76,6 @@ public:
 
 private:
   eList<eTypeExpression> _visit_type_list(eList<eTypeExpression> types);
-  const eTypeName* _visit_typeNameOpt(const eTypeName* name);
   const eMatch* _visit_eMatch(const eMatch* match);
 };
 

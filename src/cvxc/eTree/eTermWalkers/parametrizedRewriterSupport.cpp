@@ -8,6 +8,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTermWalkers/typeExpressionRebuild.h"
 
 #include <vector>
 
@@ -452,81 +453,13 @@ eList<eTypeExpression> parametrizedRewriterSupport::_visit_type_list(eList<eType
 
 const eTypeExpression* parametrizedRewriterSupport::_visit_type(const eTypeExpression* type,
                                                                 phaseParameter& parameter) {
-  using K = eTypeExpression::Kind;
   const eTypeExpression* result = type;
   deepStack::call([&] {
-    auto term = [&](const eTerm* t) { return parametrizedRewriterSupport::_visit_eTerm(t, parameter); };
-    auto inner = [&](const eTypeExpression* t) {
-      return parametrizedRewriterSupport::_visit_type(t, parameter);
-    };
-    switch (static_cast<K>(type->kind)) {
-    case K::notypeexpression:
-      result = mkTypeExpression::notypeexpression();
-      return;
-    case K::formallynamedtype: {
-      const auto& t = as<eTypeExpression::formallynamedtype>(type);
-      result = mkTypeExpression::formallynamedtype(inner(t.type), t.formalName);
-      return;
-    }
-    case K::typename_:
-      result = mkTypeExpression::typename_(as<eTypeExpression::typename_>(type).name);
-      return;
-    case K::typevariable:
-      result = mkTypeExpression::typevariable(as<eTypeExpression::typevariable>(type).variable);
-      return;
-    case K::typemetavariable: {
-      const auto& t = as<eTypeExpression::typemetavariable>(type);
-      result = mkTypeExpression::typemetavariable(t.info, t.name, t.number);
-      return;
-    }
-    case K::typeapplication: {
-      const auto& t = as<eTypeExpression::typeapplication>(type);
-      result = mkTypeExpression::typeapplication(t.name, _visit_type_list(t.parameters, parameter));
-      return;
-    }
-    case K::arrowtype: {
-      const auto& t = as<eTypeExpression::arrowtype>(type);
-      eTypeExpressionList* arguments =
-          eTypeExpressionList::_fixed(_visit_type_list(t.arguments->list(), parameter));
-      result = mkTypeExpression::arrowtype(t.info, arguments, t.ellipsis, inner(t.returnType), t.flowPattern);
-      return;
-    }
-    case K::integraltype: {
-      const auto& t = as<eTypeExpression::integraltype>(type);
-      const eTypeName* base = t.base;
-      const eTerm* lower = term(t.range->lower);
-      const eRange* range = mk_eRange(lower, term(t.range->upper));
-      result = mkTypeExpression::integraltype(t.info, base, range, term(t.sizeInBits));
-      return;
-    }
-    case K::floattype: {
-      const auto& t = as<eTypeExpression::floattype>(type);
-      const eTypeName* base = t.base;
-      const eTerm* lower = term(t.range->lower);
-      const eRange* range = mk_eRange(lower, term(t.range->upper));
-      result = mkTypeExpression::floattype(t.info, base, range, term(t.digits));
-      return;
-    }
-    case K::compoundtype: {
-      const auto& t = as<eTypeExpression::compoundtype>(type);
-      result = mkTypeExpression::compoundtype(t.functors, term(t.alignment));
-      return;
-    }
-    case K::builtintype:
-      result = mkTypeExpression::builtintype(as<eTypeExpression::builtintype>(type).attributes);
-      return;
-    case K::boxtype:
-      result = mkTypeExpression::boxtype(inner(as<eTypeExpression::boxtype>(type).type));
-      return;
-    case K::typelibtype:
-      result = mkTypeExpression::typelibtype(inner(as<eTypeExpression::typelibtype>(type).type));
-      return;
-    case K::objecttype: {
-      const auto& t = as<eTypeExpression::objecttype>(type);
-      result = mkTypeExpression::objecttype(t.scope, _visit_type_list(t.parameters, parameter));
-      return;
-    }
-    }
+    result = rebuildTypeExpression(
+        type, [&](const eTerm* t) { return parametrizedRewriterSupport::_visit_eTerm(t, parameter); },
+        [&](const eTypeExpression* t) { return parametrizedRewriterSupport::_visit_type(t, parameter); },
+        [&](eList<eTypeExpression> types) { return _visit_type_list(types, parameter); },
+        [](const eTypeName* name) { return name; });
   });
   return result;
 }

@@ -4,8 +4,8 @@
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "smallStack.h"
 
-#include <pthread.h>
 #include <stdexcept>
 #include <vector>
 
@@ -30,23 +30,6 @@ public:
   }
   void visit_eTypeName(const eTypeName*) override { ++typeNames; }
 };
-
-template <class Body> void onSmallStack(Body body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* p) -> void* {
-                  (*static_cast<Body*>(p))();
-                  return nullptr;
-                },
-                &body),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
 
 class deepTermVisitTest : public entityTest {};
 

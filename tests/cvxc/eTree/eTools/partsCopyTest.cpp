@@ -13,8 +13,8 @@
 #include "cvxc/eTree/entityException.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "smallStack.h"
 
-#include <pthread.h>
 #include <regex>
 
 namespace cvx::compiler::eTree::testing {
@@ -232,23 +232,6 @@ TEST_F(partsCopyTest, flowsAndFlowPatterns) {
   EXPECT_NE(as<eFlowPattern::flowpattern>(eTools::_copyFlowPattern(plain)).flows[0], compound);
   const eEllipsisType* none = mkEllipsisType::noellipsis();
   EXPECT_EQ(eTools::_copyEllipsisType(none), none);
-}
-
-template <class Body> void onSmallStack(Body body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* p) -> void* {
-                  (*static_cast<Body*>(p))();
-                  return nullptr;
-                },
-                &body),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
 }
 
 TEST_F(partsCopyTest, deepTypesComponentsAndFlowsAreCopiedOnASmallStack) {

@@ -10,9 +10,9 @@
 #include "cvxc/eTree/eTreeMake.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "smallStack.h"
 
 #include <functional>
-#include <pthread.h>
 #include <regex>
 #include <set>
 
@@ -433,23 +433,6 @@ TEST_F(termCopyTest, theReferenceCopierRefusesOtherTerms) {
   const std::u16string expected =
       u"eTree/eTools::copy_TR_internal: term reference expected '" + eTools::_term2Message(conj) + u"'";
   EXPECT_EQ(caughtInternalError([&] { eTools::_copy_TR_internal(conj); }), expected);
-}
-
-template <class Body> void onSmallStack(Body body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* p) -> void* {
-                  (*static_cast<Body*>(p))();
-                  return nullptr;
-                },
-                &body),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
 }
 
 TEST_F(termCopyTest, theDeepestTermsAreCopiedOnASmallStack) {
