@@ -5,13 +5,28 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxrun/core/symbolTable.h"
 
 #include <vector>
 
 namespace cvx::compiler::eTree::eTools {
+
+const eTypeExpression* _mk_boxType(const eTypeExpression* type) {
+  // Bound meta-variables are followed in a loop; a chain longer than any analysis makes ends.
+  for (std::uint32_t step = 0; step < 1000000 && is<eTypeExpression::typemetavariable>(type); ++step) {
+    const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+    if (!bound) return mkTypeExpression::boxtype(type);
+    type = bound;
+  }
+  if (is<eTypeExpression::typevariable>(type)) return mkTypeExpression::boxtype(type);
+  if (!is<eTypeExpression::boxtype>(type) && eTypeTools::isNumericType_withSizeGreaterThanDWORD(type))
+    return mkTypeExpression::boxtype(type);
+  return type;
+}
 
 const eTypeExpression* _removeBoxType(const eTypeExpression* type) {
   return is<eTypeExpression::boxtype>(type) ? as<eTypeExpression::boxtype>(type).type : type;

@@ -7,6 +7,9 @@
 
 namespace cvx::compiler::eTree::eTools {
 
+// The box of a bound meta-variable's type; a box over an unbound meta-variable, a type variable or
+// a number wider than 4 bytes; any other type (a box among them) unchanged.
+const eTypeExpression* _mk_boxType(const eTypeExpression* type);
 // The inner type of a box; any other type unchanged.
 const eTypeExpression* _removeBoxType(const eTypeExpression* type);
 // A fixed argument list, no ellipsis and a flow pattern of input flows; the original arity is the

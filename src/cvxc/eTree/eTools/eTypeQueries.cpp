@@ -111,11 +111,20 @@ const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
   return type;
 }
 
-const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain) {
-  eDomainInfo* base = _getInfoOfBaseDomain(domain);
+const eTypeExpression* _internal_GetNativeType_Domain(const eDomainInfo* base,
+                                                      const eTypeExpression* ownType) {
   if (const eTypeExpression* normalized = base->_tryGetNormalizedType()) return normalized;
   if (const eTypeExpression* defining = base->_tryGetBaseType()) return defining;
-  return domain->_getType();
+  return ownType;
+}
+
+const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain) {
+  return _internal_GetNativeType_Domain(_getInfoOfBaseDomain(domain), domain->_getType());
+}
+
+const eTypeExpression* _tryGetType_eTypeName(const eTypeName* name) {
+  if (!name || !name->info || !name->info->isDeclared()) return nullptr;
+  return _getNativeType_domainInfo(name->info->domainInfo());
 }
 
 std::optional<std::uint32_t> _tryGetFloatTypeSizeInBytes(const eTypeExpression* type) {

@@ -45,6 +45,15 @@ std::optional<inlinedTypeInfo> tryGetInlinedTypeInfo(const eTypeExpression* type
 const eTypeExpression* _getEffectiveType(const eTypeExpression* type);
 // The base domain's normalised type, else its defining type, else the domain's own type.
 const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain);
+// The second half of that rule, given the base domain and the domain's own type.
+const eTypeExpression* _internal_GetNativeType_Domain(const eDomainInfo* base,
+                                                      const eTypeExpression* ownType);
+// The native type of the domain a declared name is bound to; nullptr for an undeclared name.
+const eTypeExpression* _tryGetType_eTypeName(const eTypeName* name);
+// The run-time type kind of built-in attributes.
+inline reflection::typeKind _getRuntimeTypeKind_eTypeAttributes(const eTypeAttributes& attributes) {
+  return attributes.runtimeKind;
+}
 // The size of a floating-point type, through type names, formal names and bound meta-variables
 // (not through boxes).
 std::optional<std::uint32_t> _tryGetFloatTypeSizeInBytes(const eTypeExpression* type);

@@ -34,6 +34,16 @@ TEST_F(variableConstructorTest, arrowTypesSubstitutionAndPlaceholders) {
   ASSERT_EQ(flows.size(), 2u);
   EXPECT_TRUE(is<eFlow::input>(flows[0]) && is<eFlow::input>(flows[1]));
   EXPECT_NE(as<eFlow::input>(flows[0]).info, as<eFlow::input>(flows[1]).info);
+  // Boxes are made only where boxing is needed.
+  const eTypeExpression* real = w.type(u"real");
+  EXPECT_TRUE(is<eTypeExpression::boxtype>(eTools::_mk_boxType(real)));
+  const eTypeExpression* integer = w.type(u"integer");
+  EXPECT_EQ(eTools::_mk_boxType(integer), integer);
+  const eTypeExpression* boxed = w.box(real);
+  EXPECT_EQ(eTools::_mk_boxType(boxed), boxed);
+  const eTypeExpression* meta = eTools::_mk_eTypeMetaVariable(u"B");
+  EXPECT_TRUE(is<eTypeExpression::boxtype>(eTools::_mk_boxType(meta)));
+  EXPECT_TRUE(is<eTypeExpression::boxtype>(eTools::_mk_boxType(w.fx.typeVariable(u"T"))));
   EXPECT_EQ(eTools::_removeBoxType(w.box(arrow)), arrow);
   EXPECT_EQ(eTools::_removeBoxType(arrow), arrow);
 
