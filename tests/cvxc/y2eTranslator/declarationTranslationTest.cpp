@@ -5,13 +5,16 @@
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/y2eTranslator/y2eDeclarations.h"
 #include "termText.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace cvx::compiler::y2eTranslator::testing {
 namespace {
@@ -70,13 +73,19 @@ protected:
     resetState();
   }
   // The members the first scope of the text makes in `scope`, in the order they were made.
+  // The texts translated before stay alive: the members made from them name their text.
   Lines translate(std::string_view text, eScope* scope) {
-    source_ = std::make_unique<parsedText>(text);
+    sources_.push_back(std::make_unique<parsedText>(text));
     messageMgr::reset();
-    if (!source_->tree) return {"<no parse>"};
-    const auto body = yTree::as<yTree::yUnit::scope>(source_->tree->units.front()).body;
+    if (!sources_.back()->tree) return {"<no parse>"};
+    const auto body = yTree::as<yTree::yUnit::scope>(sources_.back()->tree->units.front()).body;
     translateScopeDeclarations(body, scope);
     createUnnamedFactDomains(scope);
+    Lines out;
+    for (const eMemberDeclaration* d : membersInOrder(scope)) out.push_back(memberText(d));
+    return out;
+  }
+  static std::vector<const eMemberDeclaration*> membersInOrder(eScope* scope) {
     std::vector<const eMemberDeclaration*> members;
     supportOf(scope)._getMemberDeclaration_nd([&](const eMemberDeclaration* d) {
       members.push_back(d);
@@ -85,11 +94,9 @@ protected:
     std::sort(members.begin(), members.end(), [](auto* a, auto* b) {
       return eTools::_getMemberInfo(a)->creationNumber() < eTools::_getMemberInfo(b)->creationNumber();
     });
-    Lines out;
-    for (const eMemberDeclaration* d : members) out.push_back(memberText(d));
-    return out;
+    return members;
   }
-  std::unique_ptr<parsedText> source_;
+  std::vector<std::unique_ptr<parsedText>> sources_;
 };
 
 TEST_F(DeclarationTranslation, Predicates) {
@@ -220,6 +227,161 @@ TEST_F(DeclarationTranslation, PropertiesAndConstants) {
                    "property both/0 @5,3 set", "property both/0 @5,3 get", "property bad/0 @6,3 get",
                    "constant one/0 @8,3", "constant two/0 @9,3"}));
   EXPECT_EQ(recordedLines(), (Lines{"6,17 c161 Syntax error: 'only flow pattern (i) or (o)' is expected"}));
+}
+
+// The member kind of a predicate, fact or property, and the kind of database a domain is.
+std::string kindText(const eMemberDeclaration* d) {
+  std::optional<eMemberKind> kind;
+  if (eTree::is<eMemberDeclaration::predicate>(d))
+    kind = eTree::as<eMemberDeclaration::predicate>(d).memberKind;
+  if (eTree::is<eMemberDeclaration::fact>(d)) kind = eTree::as<eMemberDeclaration::fact>(d).memberKind;
+  if (eTree::is<eMemberDeclaration::factvariable>(d))
+    kind = eTree::as<eMemberDeclaration::factvariable>(d).memberKind;
+  if (eTree::is<eMemberDeclaration::property>(d))
+    kind = eTree::as<eMemberDeclaration::property>(d).memberKind;
+  if (kind) return *kind == eMemberKind::classmember ? "class" : "object";
+  if (!eTree::is<eMemberDeclaration::domain>(d)) return "";
+  const auto* info = static_cast<const eDomainInfo*>(eTools::_getMemberInfo(d));
+  if (info->isClassFactDB()) return "class database";
+  if (info->isObjectFactDB()) return "object database";
+  return "";
+}
+
+TEST_F(DeclarationTranslation, MemberKindsFollowTheQualifierAndTheScope) {
+  const std::string body = "predicates\n  p : ().\nproperties\n  q : integer (o).\n";
+  const auto kinds = [&](std::string_view text, eScope* scope) {
+    translate(text, scope);
+    Lines out;
+    for (const eMemberDeclaration* d : membersInOrder(scope))
+      if (const std::string kind = kindText(d); !kind.empty())
+        out.push_back(narrow(eTools::_getMemberInfo(d)->originalName()) + " " + kind);
+    return out;
+  };
+  EXPECT_EQ(kinds("interface c\n" + body + "end interface c\n", interface(u"c")),
+            (Lines{"p object", "q object"}));
+  EXPECT_EQ(kinds("class c\n" + body + "end class c\n", classDecl(u"c")), (Lines{"p class", "q class"}));
+  EXPECT_EQ(kinds("implement c\n" + body +
+                      "class predicates\n  cp : ().\nclass properties\n  cq : integer (o).\n"
+                      "facts\n  f : (integer).\n  v : integer := 0.\nclass facts\n  cf : (integer).\n"
+                      "facts - named\n  n : (integer).\nclass facts - classNamed\n  cn : (integer).\n"
+                      "end implement c\n",
+                  implementation(u"d")),
+            (Lines{"p object", "q object", "cp class", "cq class", "f object", "v object", "cf class",
+                   "n object", "named object database", "cn class", "classNamed class database",
+                   "d$objectDB object database", "d$classDB class database"}));
+}
+
+TEST_F(DeclarationTranslation, DatabaseTypeNamesAndTheirCursors) {
+  eScope* scope = implementation(u"c");
+  translate("implement c\n"
+            "facts\n"
+            "  a : (integer).\n"
+            "class facts\n"
+            "  k : (integer).\n"
+            "facts - cache\n"
+            "  n : (integer).\n"
+            "end implement c\n",
+            scope);
+  Lines out;
+  for (const eMemberDeclaration* d : membersInOrder(scope)) {
+    if (!eTree::is<eMemberDeclaration::functor>(d)) continue;
+    const auto& arrow = eTree::as<eTypeExpression::arrowtype>(eTools::_getMemberInfo(d)->_getType());
+    const eTypeName* database = eTree::as<eTypeExpression::typename_>(arrow.returnType).name;
+    const cursor at = database->info->_getCursor();
+    out.push_back(narrow(eTools::_getMemberInfo(d)->originalName()) + " -> " + narrow(database->name.text) +
+                  " @" + (at == scope->_getCursor() ? "scope" : where(at)));
+  }
+  // Unnamed without qualifier: the scope's cursor; with the class qualifier: the qualifier's; a
+  // named section: its name's.
+  EXPECT_EQ(out, (Lines{"a -> c$objectDB @scope", "k -> c$classDB @4,1", "n -> cache @6,9"}));
+}
+
+TEST_F(DeclarationTranslation, LaterRunsOfABodyExtendItsDefaultDatabases) {
+  // A conditional section of an implementation is translated in a run of its own, after the
+  // body's first run has made the default databases.
+  eScope* scope = implementation(u"c");
+  translate("implement c\nfacts\n  a : (integer).\nend implement c\n", scope);
+  EXPECT_EQ(translate("implement c\n"
+                      "facts\n"
+                      "  b : (integer).\n"
+                      "class facts\n"
+                      "  k : (integer).\n"
+                      "end implement c\n",
+                      scope),
+            (Lines{"fact a/1 @3,3 nondeterm ravave [anyflow]", "functor a/1 @3,3 procedure ravave [anyflow]",
+                   "domain c$objectDB/0 @2,1 {a,b}", "fact b/1 @3,3 nondeterm ravave [anyflow]",
+                   "functor b/1 @3,3 procedure ravave [anyflow]", "fact k/1 @5,3 nondeterm ravave [anyflow]",
+                   "functor k/1 @5,3 procedure ravave [anyflow]", "domain c$classDB/0 @4,1 {k}"}));
+}
+
+TEST_F(DeclarationTranslation, LinkNamesAndConstructorVariants) {
+  eScope* scope = classDecl(u"c");
+  EXPECT_EQ(translate("class c : i\n"
+                      "predicates\n"
+                      "  v : (integer) language c as \"vLink\".\n"
+                      "  h : handler as \"hLink\".\n"
+                      "  m : (integer) procedure language c determ language stdcall.\n"
+                      "constructors\n"
+                      "  new : (integer) procedure (i) (o) language c as \"make\".\n"
+                      "  three : () procedure procedure procedure.\n"
+                      "  inst : handler.\n"
+                      "end class c\n",
+                      scope),
+            (Lines{"predicate v/1 @3,3 procedure c [(i)] as str(vLink)", "predicate h/-1 @4,3 as str(hLink)",
+                   // Several properties without flow patterns: each member at its mode.
+                   "predicate m/1 @5,17 procedure c [(i)]", "predicate m/1 @5,38 determ stdcall [(i)]",
+                   // Every variant of a constructor at its name, each with the property's link name.
+                   "constructor new/1 @7,3 procedure c [(i)]", "constructor new/1 @7,3 procedure c [(o)]",
+                   "constructor three/0 @8,3 procedure ravave [()]",
+                   "constructor three/0 @8,3 procedure ravave [()]",
+                   "constructor three/0 @8,3 procedure ravave [()]"}));
+  for (const eMemberDeclaration* d : membersInOrder(scope)) {
+    SCOPED_TRACE(memberText(d));
+    const eTerm* written = eTree::is<eMemberDeclaration::predicate>(d)
+                               ? eTree::as<eMemberDeclaration::predicate>(d).linkName
+                               : eTree::as<eMemberDeclaration::constructor>(d).linkName;
+    // The information keeps a written link name; none stays unset.
+    EXPECT_EQ(static_cast<const ePredicateInfo*>(eTools::_getMemberInfo(d))->_tryGetLinkName(),
+              eTree::is<eTerm::noterm>(written) ? nullptr : written);
+    const bool isNew = narrow(eTools::_getMemberInfo(d)->originalName()) == "new";
+    if (eTree::is<eMemberDeclaration::constructor>(d) && isNew) {
+      EXPECT_EQ(termText(written), "str(make)");
+    }
+  }
+}
+
+TEST_F(DeclarationTranslation, PredicateDomainsKnowTheirDeclarationAndNumberAnonymousVariablesAfresh) {
+  eAnonymousTypeVariableInfo::resetCount();
+  eScope* scope = classDecl(u"c");
+  translate("class c\n"
+            "domains\n"
+            "  a = _.\n"
+            "  b = _.\n"
+            "  p = (_, _) procedure (i,i).\n"
+            "  q = core::tuple{_}.\n"
+            "end class c\n",
+            scope);
+  Lines out;
+  for (const eMemberDeclaration* d : membersInOrder(scope)) {
+    const eTypeExpression* type = eTools::_getMemberInfo(d)->_getType();
+    std::string line = narrow(eTools::_getMemberInfo(d)->originalName());
+    eList<eTypeExpression> variables;
+    if (eTree::is<eTypeExpression::typevariable>(type)) variables = mkList<eTypeExpression>({type});
+    if (eTree::is<eTypeExpression::typeapplication>(type))
+      variables = eTree::as<eTypeExpression::typeapplication>(type).parameters;
+    if (eTree::is<eTypeExpression::arrowtype>(type)) {
+      variables = eTree::as<eTypeExpression::arrowtype>(type).arguments->_getListOrEmpty();
+      if (eTree::as<eTypeExpression::arrowtype>(type).info->originalPredicateDomainOpt() == d)
+        line += " knows its declaration";
+    }
+    for (const eTypeExpression* v : variables) {
+      const auto& anonymous =
+          eTree::as<eTypeVariable::anonymous>(eTree::as<eTypeExpression::typevariable>(v).variable);
+      line += " _" + std::to_string(anonymous.info->_getSequenceNumber());
+    }
+    out.push_back(line);
+  }
+  EXPECT_EQ(out, (Lines{"a _1", "b _2", "p knows its declaration _1 _2", "q _3"}));
 }
 
 } // namespace
