@@ -16,8 +16,6 @@
 namespace cvx::kernel {
 namespace {
 
-constexpr std::uint32_t kUtf8CodePage = 65001;
-
 std::size_t wideLength(const char16_t* text) {
   std::size_t n = 0;
   while (text[n]) ++n;
@@ -82,37 +80,32 @@ bool CVX_STDCALL OSIsBadStringAPtr(const char* text, std::uint32_t maximum) {
   return !platform::isReadableText(text, 1, maximum);
 }
 
+// Both conversions follow the platform's code pages, as the chain database's 8-bit engine does.
+// An output size of 0 asks for the size needed, NUL included; a smaller output gets nothing.
 int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int bufferSize,
                                        std::uint32_t codePage) {
-  std::u16string_view view(text, wideLength(text));
-  std::string bytes;
-  if (codePage == kUtf8CodePage)
-    bytes = platform::utf16ToUtf8(view);
-  else
-    for (char16_t c : view) bytes.push_back(c < 256 ? static_cast<char>(c) : '?');
+  std::string bytes = platform::utf16ToCodePage(std::u16string_view(text, wideLength(text)), codePage);
   bytes.push_back('\0');
-  if (static_cast<int>(bytes.size()) > bufferSize) return 0;
+  if (bufferSize == 0) return static_cast<int>(bytes.size());
+  if (!buffer || static_cast<int>(bytes.size()) > bufferSize) return 0;
   std::memcpy(buffer, bytes.data(), bytes.size());
   return static_cast<int>(bytes.size());
 }
 
 int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int bufferSize,
                                        std::uint32_t codePage) {
-  std::string_view view(text);
-  std::u16string units;
-  if (codePage == kUtf8CodePage)
-    units = platform::utf8ToUtf16(view);
-  else
-    for (char c : view) units.push_back(static_cast<unsigned char>(c));
+  std::u16string units = platform::codePageToUtf16(text, codePage);
   units.push_back(0);
-  if (static_cast<int>(units.size()) > bufferSize) return 0;
+  if (bufferSize == 0) return static_cast<int>(units.size());
+  if (!buffer || static_cast<int>(units.size()) > bufferSize) return 0;
   std::memcpy(buffer, units.data(), units.size() * 2);
   return static_cast<int>(units.size());
 }
 
 int CVX_STDCALL OSCharConvertUnicodeToANSI(char16_t character, char* buffer, std::uint32_t codePage) {
-  if (codePage == kUtf8CodePage && character >= 0x80) return 0;
-  *buffer = character < 256 ? static_cast<char>(character) : '?';
+  std::string bytes = platform::utf16ToCodePage(std::u16string_view(&character, 1), codePage);
+  if (bytes.size() != 1) return 0;
+  *buffer = bytes[0];
   return 1;
 }
 

@@ -20,8 +20,8 @@ bool CVX_STDCALL OSIsBadReadPtr(const void* address, std::uint32_t n);
 bool CVX_STDCALL OSIsBadCodePtr(const void* address);
 bool CVX_STDCALL OSIsBadStringPtr(const char16_t* text, std::uint32_t maximum);
 bool CVX_STDCALL OSIsBadStringAPtr(const char* text, std::uint32_t maximum);
-// Code pages: 0 (the ANSI page) and 1252 map UTF-16 units below 256 to bytes ('?' otherwise);
-// 65001 converts to and from UTF-8.
+// Code pages: 65001 converts to and from UTF-8; every other page, the ANSI page 0 among them, is
+// Windows-1252 (characters outside it become '?'). An output size of 0 asks for the size needed.
 int CVX_STDCALL OSConvertUnicodeToANSI(const char16_t* text, char* buffer, int bufferSize,
                                        std::uint32_t codePage);
 int CVX_STDCALL OSConvertAnsiToUnicode(const char* text, char16_t* buffer, int bufferSize,

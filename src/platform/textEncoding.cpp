@@ -227,4 +227,12 @@ std::string utf16ToAnsi(std::u16string_view utf16) {
   return out;
 }
 
+std::string utf16ToCodePage(std::u16string_view utf16, std::uint32_t codePage) {
+  return codePage == utf8CodePage ? utf16ToUtf8(utf16) : utf16ToAnsi(utf16);
+}
+
+std::u16string codePageToUtf16(std::string_view bytes, std::uint32_t codePage) {
+  return codePage == utf8CodePage ? utf8ToUtf16(bytes) : ansiToUtf16(bytes);
+}
+
 } // namespace cvx::platform

@@ -3,6 +3,7 @@
 // Malformed input never fails: it becomes U+FFFD (or '?' when writing ANSI).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,11 @@ std::u16string ansiToUtf16(std::string_view ansi);
 std::string utf16ToAnsi(std::u16string_view utf16);
 // The exact ANSI form, or nothing when a character lies outside the code page.
 std::optional<std::string> utf16ToAnsiExact(std::u16string_view utf16);
+
+// The 8-bit form of a code page as every converter here uses it: 65001 is UTF-8; every other page,
+// the ANSI page 0 among them, is Windows-1252.
+inline constexpr std::uint32_t utf8CodePage = 65001;
+std::string utf16ToCodePage(std::u16string_view utf16, std::uint32_t codePage);
+std::u16string codePageToUtf16(std::string_view bytes, std::uint32_t codePage);
 
 } // namespace cvx::platform

@@ -139,6 +139,44 @@ TEST(OsWrappers, MemoryComparisonAndStrings) {
   EXPECT_EQ(std::string(ansi), "h\xE9");
 }
 
+TEST(OsWrappers, CodePageConversionsFollowWindows1252AndUtf8) {
+  // Bytes 0x80..0x9F are where Windows-1252 and Latin-1 part: the euro sign, quotes, Y diaeresis.
+  struct conversion {
+    std::uint32_t codePage;
+    std::u16string text;
+    std::string bytes;
+  };
+  const conversion cases[] = {
+      {0, u"\u20AC", "\x80"},
+      {1252, u"\u20AC", "\x80"},
+      {1252, u"\u201Cq\u201D", "\x93q\x94"},
+      {1252, u"\u0178\u00FF\u00E9", "\x9F\xFF\xE9"},
+      {65001, u"\u20AC", "\xE2\x82\xAC"},
+      {65001, u"h\u00E9", "h\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    char bytes[16] = {};
+    EXPECT_EQ(OSConvertUnicodeToANSI(c.text.c_str(), nullptr, 0, c.codePage), int(c.bytes.size() + 1));
+    EXPECT_EQ(OSConvertUnicodeToANSI(c.text.c_str(), bytes, 16, c.codePage), int(c.bytes.size() + 1));
+    EXPECT_EQ(std::string(bytes), c.bytes) << c.codePage;
+    char16_t units[16] = {};
+    EXPECT_EQ(OSConvertAnsiToUnicode(c.bytes.c_str(), nullptr, 0, c.codePage), int(c.text.size() + 1));
+    EXPECT_EQ(OSConvertAnsiToUnicode(c.bytes.c_str(), units, 16, c.codePage), int(c.text.size() + 1));
+    EXPECT_EQ(std::u16string(units), c.text) << c.codePage;
+  }
+  // Outside the page: '?'. An output too small gets nothing.
+  char bytes[4] = {};
+  EXPECT_EQ(OSConvertUnicodeToANSI(u"\u4E2D\u0100", bytes, 4, 1252), 3);
+  EXPECT_EQ(std::string(bytes), "??");
+  EXPECT_EQ(OSConvertUnicodeToANSI(u"abcd", bytes, 4, 1252), 0);
+  char16_t units[2] = {};
+  EXPECT_EQ(OSConvertAnsiToUnicode("ab", units, 2, 1252), 0);
+  char one = 0;
+  EXPECT_EQ(OSCharConvertUnicodeToANSI(u'\u20AC', &one, 1252), 1);
+  EXPECT_EQ(one, '\x80');
+  EXPECT_EQ(OSCharConvertUnicodeToANSI(u'\u20AC', &one, 65001), 0);
+}
+
 TEST(OsWrappers, CharacterClasses) {
   EXPECT_TRUE(IsValid1stFunctorName(u'@'));
   EXPECT_TRUE(IsValid1stFunctorName(u'a'));

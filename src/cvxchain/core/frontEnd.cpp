@@ -18,7 +18,7 @@ std::uint8_t placeKindOf(std::uint8_t place) {
 
 unitString frontEnd::units(const std::u16string& name) const {
   if (kind_ == engineKind::wide) return name;
-  std::string bytes = codePage_ == 65001 ? platform::utf16ToUtf8(name) : platform::utf16ToAnsi(name);
+  std::string bytes = platform::utf16ToCodePage(name, codePage_);
   unitString out;
   for (char c : bytes) out.push_back(static_cast<unsigned char>(c));
   return out;
@@ -28,7 +28,7 @@ std::u16string frontEnd::text(const unitString& units) const {
   if (kind_ == engineKind::wide) return units;
   std::string bytes;
   for (char16_t u : units) bytes.push_back(static_cast<char>(u & 0xFF));
-  return codePage_ == 65001 ? platform::utf8ToUtf16(bytes) : platform::ansiToUtf16(bytes);
+  return platform::codePageToUtf16(bytes, codePage_);
 }
 
 std::string frontEnd::hostPathOf(const std::u16string& name) const {
