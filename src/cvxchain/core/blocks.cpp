@@ -62,6 +62,24 @@ const std::uint8_t* database::view(std::uint32_t pos, std::uint32_t offset, std:
   return pages_->view(at, n);
 }
 
+heldRange database::viewParts(std::uint32_t pos, std::uint32_t offset, std::uint32_t n) {
+  if (h.placeKind == memoryPlace) return {memory_.at(pos, offset, n), n, nullptr};
+  if (h.placeKind != filePlace) raise(writeRoTransaction);
+  if (!pages_) raise(notOpenDb);
+  std::uint64_t at = std::uint64_t(pos) + offset;
+  if (pos < traits_.firstBlock() || at + n > h.storageEnd) raise(invalidRefVal);
+  return pages_->viewParts(at, n);
+}
+
+std::uint8_t* database::modify(std::uint32_t pos, std::uint32_t offset, std::uint32_t n) {
+  if (h.placeKind == memoryPlace) return memory_.at(pos, offset, n);
+  if (h.placeKind != filePlace) raise(writeRoTransaction);
+  if (!pages_) raise(notOpenDb);
+  std::uint64_t at = std::uint64_t(pos) + offset;
+  if (pos < traits_.firstBlock() || at + n > h.storageEnd) raise(invalidRefVal);
+  return pages_->modify(at, n);
+}
+
 void database::write(std::uint32_t pos, std::uint32_t offset, const void* buffer, std::uint32_t n) {
   if (h.placeKind == memoryPlace) {
     std::memcpy(memory_.at(pos, offset, n), buffer, n);

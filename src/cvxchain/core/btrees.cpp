@@ -158,38 +158,44 @@ void database::syncSelectors(const treeCursor& changed) {
 }
 
 template <class Change>
-void database::changeTree(std::int32_t selector, const unitString& key, std::uint32_t harmlessError,
-                          Change change) {
+void database::changeTree(std::int32_t selector, std::uint32_t harmlessError, Change change) {
   requireTransaction();
   treeCursor& c = cursor(selector);
   beforeChange();
-  unitString cut = cutKey(key, c.keySlot);
-  treeCursor work = c;
+  // A change moves only the root and the counts of the cursor; they are put back when it fails.
+  const std::uint32_t rootPos = c.rootPos, keyCount = c.keyCount, nodeCount = c.nodeCount;
+  auto restore = [&] {
+    c.rootPos = rootPos;
+    c.keyCount = keyCount;
+    c.nodeCount = nodeCount;
+  };
   try {
-    change(treeOperations(*this, work), cut);
+    change(treeOperations(*this, c));
   } catch (const chainError& e) {
+    restore();
     if (e.code() != harmlessError) broken_ = true;
     throw;
   } catch (...) {
+    restore();
     broken_ = true;
     throw;
   }
-  work.level = -1;
-  work.dirty = true;
-  c = work;
+  c.level = -1;
+  c.dirty = true;
   h.treeTableDirty = 1;
   syncSelectors(c);
 }
 
 void database::keyInsert(std::int32_t selector, const unitString& key, std::int32_t r) {
   // A duplicate is found before anything is written; other errors leave the tree half changed.
-  changeTree(selector, key, duplicateKey,
-             [r](treeOperations&& tree, const unitString& cut) { tree.insert(cut, r); });
+  changeTree(selector, duplicateKey, [&](treeOperations&& tree) { tree.insert(key, r); });
 }
 
 void database::keyDelete(std::int32_t selector, const unitString& key, std::int32_t r) {
-  changeTree(selector, key, notFoundKeyAndRef,
-             [r](treeOperations&& tree, const unitString& cut) { tree.remove(cut, r); });
+  changeTree(selector, notFoundKeyAndRef, [&](treeOperations&& tree) {
+    cutKeyInto(key, tree.layout().keySlot, cutKey_);
+    tree.remove(cutKey_, r);
+  });
 }
 
 treeStatistics database::btStatistics(std::int32_t selector) {

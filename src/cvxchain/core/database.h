@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::chain {
@@ -158,6 +159,12 @@ public:
   // lie together (a file range across a page boundary); checked as read() checks. Valid until the
   // next access to the database.
   const std::uint8_t* view(std::uint32_t pos, std::uint32_t offset, std::uint32_t n);
+  // The same in up to two parts (heldRange), for ranges that may cross a page boundary.
+  heldRange viewParts(std::uint32_t pos, std::uint32_t offset, std::uint32_t n);
+  // The bytes of a block range to change where they are held, already counted as changed, or null
+  // when they do not lie together; checked as write() checks. Every change through the pointer must
+  // be made before the next access to the database.
+  std::uint8_t* modify(std::uint32_t pos, std::uint32_t offset, std::uint32_t n);
   // Whether n bytes from a block position lie inside the storage (file) or the block (memory).
   bool fits(std::uint32_t pos, std::uint32_t n) const;
   std::uint32_t readWord(std::uint32_t pos, std::uint32_t offset);
@@ -197,6 +204,9 @@ private:
   ref insertTerm(const unitString& chain, const binary& term, int where, ref after);
   void removeChainTerm(const unitString& chain, ref r);
   bool isReleasedRef(ref r);
+  void collectReleasedRefs();
+  // Called wherever the header or the ref table is read anew.
+  void forgetReleasedRefs();
   treeCursor& cursor(std::int32_t selector);
   std::int32_t newSelector(std::unique_ptr<treeCursor> c);
   void writeDescriptor(const treeCursor& c);
@@ -204,10 +214,9 @@ private:
   std::uint32_t descriptorPos(std::uint32_t treeIndex) const;
   void growTreeArrays();
   void syncSelectors(const treeCursor& changed);
-  // Changes the selector's tree by `change` on a copy of its cursor. An error other than
-  // `harmlessError` (found before anything is written) marks the opening broken.
-  template <class Change>
-  void changeTree(std::int32_t selector, const unitString& key, std::uint32_t harmlessError, Change change);
+  // Changes the selector's tree by `change`; when it fails the cursor keeps its root and counts. An
+  // error other than `harmlessError` (found before anything is written) marks the opening broken.
+  template <class Change> void changeTree(std::int32_t selector, std::uint32_t harmlessError, Change change);
   void reloadChanged(const header& stored);
   void takeLocks(std::uint8_t mode, std::uint32_t& attemptsLeft);
   void releaseLocks();
@@ -233,6 +242,12 @@ private:
   bool broken_ = false;
   bool readOnly_ = false;
   bool lockHeld_ = false;
+  // The refs of the released-ref chain whose head is `releasedFor_`, while `releasedKnown_`.
+  std::unordered_set<ref> releasedRefs_;
+  ref releasedFor_ = 0;
+  bool releasedKnown_ = false;
+  // The key of the B+tree deletion in progress, cut to its tree's key slot (kept to spare allocations).
+  unitString cutKey_;
 };
 
 // A byte count as statistics report it: counts above 2^32 - 1 stop there.

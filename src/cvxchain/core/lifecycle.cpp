@@ -116,6 +116,7 @@ void database::loadTables() {
     h.storageEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(fileSize, fileLimit));
   checked(h.storageEnd >= traits_.firstBlock() && h.storageEnd <= fileSize && h.storageEnd <= fileLimit);
   pages_->dropCache();
+  forgetReleasedRefs();
   chainTable_ = loadBlock(h.chainTablePos, 20);
   checked(table::wellFormed(chainTable_, 8));
   chainNames_ = loadBlock(h.chainNamesPos, 16);
@@ -227,8 +228,10 @@ void database::close() {
       } catch (const chainError&) {
       }
     }
-  } else if (h.modified && h.tablesLoaded && !readOnly_ && (h.shareMode == 3 || lockHeld_)) {
-    writeBack();
+  } else {
+    if (h.modified && h.tablesLoaded && !readOnly_ && (h.shareMode == 3 || lockHeld_)) writeBack();
+    // An opening that has the file alone leaves no journal bytes behind once all is committed.
+    if (journal_ && h.shareMode == 3 && !readOnly_ && journal_->size() > 0) journal_->truncate(0);
   }
   if (lockHeld_) releaseLocks();
   pages_.reset();

@@ -11,7 +11,8 @@
 //   32 entries, each: u32 page index, u32 CRC-32 of (nonce, page index, page bytes), 4096 bytes:
 //               the page as it was at the last commit (zero past the end of the file).
 // Entries are valid up to the first one whose checksum fails; a page never reaches the file in place
-// before its entry is flushed, so a torn tail holds only pages that were never overwritten.
+// before its entry is flushed, so a torn tail holds only pages that were never overwritten. A commit
+// zeroes the head (the file keeps its length); a journal whose head does not check is empty.
 #include "cvxchain/core/pagedFile.h"
 
 #include "cvxchain/core/chainError.h"
@@ -69,12 +70,15 @@ pagedFile::page& pagedFile::load(std::uint32_t index) {
     return it->second;
   }
   if (pages_.size() - dirtyCount_ >= cleanLimit_) {
-    last_ = nullptr;
-    for (auto p = pages_.begin(); p != pages_.end();) p = p->second.dirty ? std::next(p) : pages_.erase(p);
+    // The page found last stays: a two-part view holds it while the other part is loaded.
+    for (auto p = pages_.begin(); p != pages_.end();)
+      p = p->second.dirty || (last_ && p->first == lastIndex_) ? std::next(p) : pages_.erase(p);
   }
   page fresh;
   fresh.bytes.assign(pageSize, 0);
-  file_.readAt(std::uint64_t(index) * pageSize, fresh.bytes.data(), pageSize);
+  // While this opening writes, nobody else does: a page past the file's end is known to be zeros.
+  if (!sizeKnown_ || std::uint64_t(index) * pageSize < fileSize_)
+    file_.readAt(std::uint64_t(index) * pageSize, fresh.bytes.data(), pageSize);
   page& placed = pages_.emplace(index, std::move(fresh)).first->second;
   lastIndex_ = index;
   last_ = &placed;
@@ -100,11 +104,23 @@ const std::uint8_t* pagedFile::view(std::uint64_t position, std::size_t n) {
   return load(static_cast<std::uint32_t>(position / pageSize)).bytes.data() + offset;
 }
 
+heldRange pagedFile::viewParts(std::uint64_t position, std::size_t n) {
+  const std::size_t offset = position % pageSize;
+  const auto index = static_cast<std::uint32_t>(position / pageSize);
+  if (offset + n <= pageSize) return {load(index).bytes.data() + offset, n, nullptr};
+  if (offset + n > 2 * pageSize) return {};
+  // The second page first: loading the first one then keeps it (the page found last stays).
+  const std::uint8_t* second = load(index + 1).bytes.data();
+  return {load(index).bytes.data() + offset, pageSize - offset, second};
+}
+
 void pagedFile::startTransaction() {
   if (started_) return;
   started_ = true;
   marked_ = false;
   committedSize_ = file_.size();
+  fileSize_ = committedSize_;
+  sizeKnown_ = true;
   journalEnd_ = 0;
   journaled_.clear();
   nonce_ = freshNonce();
@@ -130,6 +146,21 @@ void pagedFile::write(std::uint64_t position, const void* buffer, std::size_t n)
     n -= chunk;
   }
   if (dirtyCount_ > dirtyLimit_) spill();
+}
+
+std::uint8_t* pagedFile::modify(std::uint64_t position, std::size_t n) {
+  const std::size_t offset = position % pageSize;
+  if (offset + n > pageSize) return nullptr;
+  startTransaction();
+  // A spill is due before the page is handed out, never while its caller is still changing it.
+  if (dirtyCount_ >= dirtyLimit_) spill();
+  writtenEnd_ = std::max<std::uint64_t>(writtenEnd_, position + n);
+  page& p = load(static_cast<std::uint32_t>(position / pageSize));
+  if (!p.dirty) {
+    p.dirty = true;
+    ++dirtyCount_;
+  }
+  return p.bytes.data() + offset;
 }
 
 // Saves the committed originals of every changed page not saved yet (page 0, which holds the
@@ -175,16 +206,33 @@ void pagedFile::writeMark() {
 }
 
 void pagedFile::writePagesInPlace() {
-  for (auto& [index, p] : pages_) {
-    if (!p.dirty) continue;
-    std::vector<std::uint8_t> bytes = p.bytes;
-    // The header in page 0 keeps its mark until the commit point.
-    if (index == 0 && modifiedOffset_ < pageSize) bytes[modifiedOffset_] = 1;
-    std::uint64_t start = std::uint64_t(index) * pageSize;
-    std::size_t length = static_cast<std::size_t>(
-        std::min<std::uint64_t>(pageSize, writtenEnd_ - std::min(writtenEnd_, start)));
-    if (length > 0) writeExactly(file_, start, bytes.data(), length);
-    p.dirty = false;
+  // In order of position, neighbouring pages together in one write.
+  constexpr std::size_t longestRun = 64;
+  std::vector<std::uint32_t> order;
+  order.reserve(dirtyCount_);
+  for (auto& [index, p] : pages_)
+    if (p.dirty) order.push_back(index);
+  std::sort(order.begin(), order.end());
+  std::vector<std::uint8_t> run;
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    while (end < order.size() && order[end] == order[end - 1] + 1 && end - first < longestRun) ++end;
+    std::uint64_t start = std::uint64_t(order[first]) * pageSize;
+    std::uint64_t stop = std::min<std::uint64_t>(std::uint64_t(order[end - 1] + 1) * pageSize, writtenEnd_);
+    if (stop > start) {
+      run.resize(static_cast<std::size_t>(stop - start));
+      for (std::size_t k = first; k < end; ++k) {
+        std::size_t at = (k - first) * pageSize;
+        std::memcpy(run.data() + at, pages_[order[k]].bytes.data(),
+                    std::min<std::size_t>(pageSize, run.size() - at));
+      }
+      // The header in page 0 keeps its mark until the commit point.
+      if (order[first] == 0 && modifiedOffset_ < run.size()) run[modifiedOffset_] = 1;
+      writeExactly(file_, start, run.data(), run.size());
+      fileSize_ = std::max(fileSize_, stop);
+    }
+    for (std::size_t k = first; k < end; ++k) pages_[order[k]].dirty = false;
+    first = end;
   }
   dirtyCount_ = 0;
 }
@@ -208,9 +256,16 @@ void pagedFile::commit(const std::vector<std::uint8_t>& cleanHeader, std::uint64
   std::uint8_t zero = 0;
   writeExactly(file_, modifiedOffset_, &zero, 1);
   file_.flush();
-  if (journal_ && journalEnd_ > 0) journal_->truncate(0);
+  // The journal keeps its length and only loses its head: rewriting blocks the file already has
+  // makes the next write's flush of the journal cheap (no change of the file's size to record).
+  // Entries left behind carry an older nonce and never count.
+  if (journal_ && journalEnd_ > 0) {
+    const std::uint8_t zeros[journalHeaderSize] = {};
+    writeExactly(*journal_, 0, zeros, journalHeaderSize);
+  }
   started_ = false;
   marked_ = false;
+  sizeKnown_ = false;
 }
 
 void pagedFile::dropCache() {
@@ -219,6 +274,7 @@ void pagedFile::dropCache() {
   dirtyCount_ = 0;
   started_ = false;
   marked_ = false;
+  sizeKnown_ = false;
 }
 
 bool pagedFile::recover(storage& file, storage& journal, std::uint32_t modifiedOffset) {

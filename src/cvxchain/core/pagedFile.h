@@ -17,6 +17,15 @@
 
 namespace cvx::chain {
 
+// A range of bytes where they are held: in one part, or in two when it crosses a page boundary
+// (`second` then holds the bytes after the first `firstLength`). `first` is null when the range is
+// not held in at most two parts.
+struct heldRange {
+  const std::uint8_t* first = nullptr;
+  std::size_t firstLength = 0;
+  const std::uint8_t* second = nullptr;
+};
+
 class pagedFile {
 public:
   static constexpr std::uint32_t pageSize = 4096;
@@ -28,7 +37,14 @@ public:
   // The held bytes of a range that lies within one page, or null when it crosses a page boundary.
   // Valid until the next read, write or commit.
   const std::uint8_t* view(std::uint64_t position, std::size_t n);
+  // The same for a range that may cross one page boundary. Valid until the next read, write or
+  // commit.
+  heldRange viewParts(std::uint64_t position, std::size_t n);
   void write(std::uint64_t position, const void* buffer, std::size_t n);
+  // The held bytes of a range within one page, to be changed in place: the page counts as changed
+  // from now on. Null when the range crosses a page boundary. The changes must be made before the
+  // next read, write or commit (a later write may spill the page to the file).
+  std::uint8_t* modify(std::uint64_t position, std::size_t n);
 
   // Makes every change durable: the pages and `cleanHeader` at offset 0 (written still marked),
   // then the cleared `modified` byte as the commit point.
@@ -38,6 +54,9 @@ public:
   // when an opening gives up its uncommitted work.
   void dropCache();
   bool hasChanges() const { return dirtyCount_ > 0; }
+  // Other openings may change the file from now on (the writer lock was given up): what this
+  // opening knew of the file's size no longer holds.
+  void othersMayWrite() { sizeKnown_ = false; }
   // Sets the bounds of held pages (tests use small ones to force spills).
   void setLimits(std::size_t dirtyPages, std::size_t cleanPages);
   storage& file() { return file_; }
@@ -73,6 +92,9 @@ private:
   bool started_ = false;
   bool marked_ = false;
   std::uint64_t committedSize_ = 0;
+  // The size of the file while this opening alone writes: pages at or past it need no read.
+  std::uint64_t fileSize_ = 0;
+  bool sizeKnown_ = false;
   std::uint64_t journalEnd_ = 0;
   // The end of what was written since the last commit: pages reach the file only up to here.
   std::uint64_t writtenEnd_ = 0;

@@ -4,8 +4,6 @@
 #include "cvxchain/core/chainError.h"
 #include "cvxchain/core/database.h"
 
-#include <set>
-
 namespace cvx::chain {
 
 namespace {
@@ -25,6 +23,12 @@ ref database::allocRef(std::uint32_t pos) {
     } else {
       if (page >= table::count(refTable_)) raise(invalidRefVal);
       next = readWord(wordAt(refTable_, table::entryOffset(refTable_, page)), 4 * slot);
+    }
+    if (releasedKnown_ && releasedFor_ == r) {
+      releasedRefs_.erase(r);
+      releasedFor_ = next;
+    } else {
+      forgetReleasedRefs();
     }
     h.freeRefHead = next;
     setRefPosition(r, pos);
@@ -89,11 +93,17 @@ std::uint32_t database::refPosition(ref r, bool mustExist) {
 }
 
 bool database::isReleasedRef(ref r) {
-  std::set<ref> released;
+  if (!releasedKnown_ || releasedFor_ != h.freeRefHead) collectReleasedRefs();
+  return releasedRefs_.count(r) != 0;
+}
+
+void database::collectReleasedRefs() {
+  // Walks the chain once (bounded: a loop or a bad link in a hostile file ends it); releases and
+  // reuses keep the set in step from then on.
+  releasedRefs_.clear();
   ref at = h.freeRefHead;
-  while (at != 0 && released.size() <= h.termCount + 1024u * (h.currentRefPage + 1)) {
-    if (at == r) return true;
-    if (!released.insert(at).second) break;
+  while (at != 0 && releasedRefs_.size() <= h.termCount + 1024u * (h.currentRefPage + 1)) {
+    if (!releasedRefs_.insert(at).second) break;
     std::uint32_t page = at & 0xFFFF, slot = at >> 16;
     if (page > h.currentRefPage || slot > 1023) break;
     if (!h.pagedRefs) {
@@ -104,7 +114,13 @@ bool database::isReleasedRef(ref r) {
       at = readWord(wordAt(refTable_, table::entryOffset(refTable_, page)), 4 * slot);
     }
   }
-  return false;
+  releasedFor_ = h.freeRefHead;
+  releasedKnown_ = true;
+}
+
+void database::forgetReleasedRefs() {
+  releasedKnown_ = false;
+  releasedRefs_.clear();
 }
 
 void database::setRefPosition(ref r, std::uint32_t pos) {
@@ -124,8 +140,13 @@ void database::releaseRef(ref r) {
     setRefPosition(r, 0);
     return;
   }
+  const bool inStep = releasedKnown_ && releasedFor_ == h.freeRefHead;
   setRefPosition(r, h.freeRefHead);
   h.freeRefHead = r;
+  if (inStep && releasedRefs_.insert(r).second)
+    releasedFor_ = r;
+  else
+    forgetReleasedRefs();
 }
 
 } // namespace cvx::chain

@@ -65,6 +65,7 @@ void database::takeLocks(std::uint8_t mode, std::uint32_t& attemptsLeft) {
 void database::releaseLocks() {
   if (!lockHeld_ || !file_) return;
   lockHeld_ = false;
+  if (pages_) pages_->othersMayWrite();
   try {
     if (h.readTransaction)
       file_->unlock(traits_.firstReader() + h.readerSlot, 1);
@@ -159,6 +160,7 @@ void database::beginTransaction(std::uint8_t mode) {
 void database::reloadChanged(const header& stored) {
   header before = h;
   pages_->dropCache();
+  forgetReleasedRefs();
   h.updated = 1;
   auto reload = [&](const changeCounter& theirs, const changeCounter& mine, std::uint32_t pos,
                     byteImage& image, std::uint32_t minimum) {

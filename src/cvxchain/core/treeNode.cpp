@@ -3,6 +3,7 @@
 
 #include "cvxchain/core/chainError.h"
 
+#include <bit>
 #include <cstring>
 
 namespace cvx::chain {
@@ -16,9 +17,17 @@ nodeLayout layoutFor(const engineTraits& traits, std::uint8_t place, std::uint32
 }
 
 unitString cutKey(const unitString& key, std::uint32_t keySlot) {
-  unitString cut(keySlot, 0);
-  for (std::uint32_t i = 0; i + 1 < keySlot && i < key.size() && key[i] != 0; ++i) cut[i] = key[i];
+  unitString cut;
+  cutKeyInto(key, keySlot, cut);
   return cut;
+}
+
+void cutKeyInto(const unitString& key, std::uint32_t keySlot, unitString& cut) {
+  const std::size_t most = keySlot > 0 ? std::min<std::size_t>(key.size(), keySlot - 1) : 0;
+  std::size_t n = 0;
+  while (n < most && key[n] != 0) ++n;
+  cut.assign(key.data(), n);
+  cut.resize(keySlot, 0);
 }
 
 int compareKeys(const unitString& a, const unitString& b) {
@@ -36,47 +45,35 @@ int compareItem(const treeItem& item, const unitString& key, std::int32_t ref, b
   return item.ref < ref ? -1 : item.ref > ref ? 1 : 0;
 }
 
-int compareRawItem(const std::uint8_t* item, const nodeLayout& layout, const unitString& key,
-                   std::int32_t ref, bool withRefs) {
-  const std::uint8_t* units = item + 8;
-  const std::size_t n = std::min<std::size_t>(layout.keySlot, key.size());
-  // The last unit of a slot is always the end, whatever the block holds there.
-  const std::size_t plain = std::min<std::size_t>(n, layout.keySlot - 1);
-  auto compareUnits = [&](auto unitAt) {
-    for (std::size_t i = 0; i < plain; ++i) {
-      const char16_t a = unitAt(i);
-      if (a != key[i]) return a < key[i] ? -1 : 1;
-      if (a == 0) return 0;
-    }
-    return plain < n && key[plain] != 0 ? -1 : 0;
-  };
-  const int c =
-      layout.unitSize == 2
-          ? compareUnits([units](std::size_t i) { return char16_t(units[2 * i] | (units[2 * i + 1] << 8)); })
-          : compareUnits([units](std::size_t i) { return char16_t(units[i]); });
-  if (c != 0 || !withRefs) return c;
-  auto stored = static_cast<std::int32_t>(wordOf(item));
-  return stored < ref ? -1 : stored > ref ? 1 : 0;
-}
-
 void encodeItem(const treeItem& item, const nodeLayout& layout, std::uint8_t* at) {
   encodeItem(item.ref, item.rightChild, item.key, layout, at);
 }
 
-void encodeItem(std::int32_t ref, std::uint32_t rightChild, const unitString& key, const nodeLayout& layout,
+void encodeItem(std::int32_t ref, std::uint32_t rightChild, std::u16string_view key, const nodeLayout& layout,
                 std::uint8_t* at) {
-  std::memset(at, 0, layout.itemSize());
   putWord(at, static_cast<std::uint32_t>(ref));
   putWord(at + 4, rightChild);
   const std::size_t n = std::min<std::size_t>(layout.keySlot, key.size());
-  if (layout.unitSize == 2) {
-    for (std::size_t k = 0; k < n; ++k) {
-      at[8 + 2 * k] = static_cast<std::uint8_t>(key[k]);
-      at[9 + 2 * k] = static_cast<std::uint8_t>(key[k] >> 8);
-    }
+  std::uint8_t* slot = at + 8;
+  if (layout.unitSize == 1) {
+    for (std::size_t k = 0; k < n; ++k) slot[k] = static_cast<std::uint8_t>(key[k]);
+  } else if constexpr (std::endian::native == std::endian::little) {
+    // Accelerate the common host: units are stored as they lie in memory.
+    std::memcpy(slot, key.data(), 2 * n);
   } else {
-    for (std::size_t k = 0; k < n; ++k) at[8 + k] = static_cast<std::uint8_t>(key[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+      slot[2 * k] = static_cast<std::uint8_t>(key[k]);
+      slot[2 * k + 1] = static_cast<std::uint8_t>(key[k] >> 8);
+    }
   }
+  std::memset(slot + layout.unitSize * n, 0, layout.itemSize() - 8 - layout.unitSize * n);
+}
+
+void encodeProbe(std::int32_t ref, const unitString& key, const nodeLayout& layout, std::uint8_t* at) {
+  const std::size_t most = std::min<std::size_t>(key.size(), layout.keySlot - 1);
+  std::size_t n = 0;
+  while (n < most && key[n] != 0) ++n;
+  encodeItem(ref, 0, std::u16string_view(key.data(), n), layout, at);
 }
 
 treeNode decodeNode(const std::uint8_t* bytes, const nodeLayout& layout) {

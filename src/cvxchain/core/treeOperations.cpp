@@ -8,6 +8,51 @@
 
 namespace cvx::chain {
 
+namespace {
+
+// The bytes [offset, offset + n) of a held range: where they lie, or copied into `scratch` when
+// they cross from the first part into the second.
+inline const std::uint8_t* heldBytes(const heldRange& held, std::uint32_t offset, std::uint32_t n,
+                                     std::uint8_t* scratch) {
+  if (!held.second || offset + n <= held.firstLength) return held.first + offset;
+  if (offset >= held.firstLength) return held.second + (offset - held.firstLength);
+  const std::size_t head = held.firstLength - offset;
+  std::memcpy(scratch, held.first + offset, head);
+  std::memcpy(scratch + head, held.second, n - head);
+  return scratch;
+}
+
+// The place of a probe item among the `count` items of a held node: the index of the last item
+// not above it, -1 for none. With duplicates the refs count and an equal item counts as lower, so
+// a repeated pair goes after the others; without, an equal key is refused (1333).
+template <std::uint32_t unitSize, bool inTwoParts>
+int lastNotAbove(const heldRange& node, std::uint32_t count, const nodeLayout& layout,
+                 const std::uint8_t* probe, bool duplicates, std::uint8_t* scratch) {
+  const std::uint32_t itemSize = layout.itemSize();
+  int l = 0, r = static_cast<int>(count) - 1;
+  while (l <= r) {
+    int i = (l + r) / 2;
+    const std::uint32_t offset = 8 + std::uint32_t(i) * itemSize;
+    const std::uint8_t* item = inTwoParts ? heldBytes(node, offset, itemSize, scratch) : node.first + offset;
+    int c = compareRawItems<unitSize>(item, probe, layout.keySlot, duplicates);
+    if (c == 0 && !duplicates) raise(duplicateKey);
+    if (c <= 0)
+      l = i + 1;
+    else
+      r = i - 1;
+  }
+  return r;
+}
+
+template <std::uint32_t unitSize>
+int lastNotAbove(const heldRange& node, std::uint32_t count, const nodeLayout& layout,
+                 const std::uint8_t* probe, bool duplicates, std::uint8_t* scratch) {
+  return node.second ? lastNotAbove<unitSize, true>(node, count, layout, probe, duplicates, scratch)
+                     : lastNotAbove<unitSize, false>(node, count, layout, probe, duplicates, scratch);
+}
+
+} // namespace
+
 treeOperations::treeOperations(database& db, treeCursor& cursor)
     : db_(db), c_(cursor), layout_(layoutFor(db.traits(), db.place(), cursor.keySlot, cursor.order)) {}
 
@@ -43,62 +88,79 @@ void treeOperations::release(std::uint32_t pos) {
   c_.nodeCount = c_.nodeCount ? c_.nodeCount - 1 : 0;
 }
 
-treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitString& key, std::int32_t ref,
+void treeOperations::insertWithRoom(std::uint32_t pos, std::uint32_t count, std::uint32_t place,
+                                    const std::uint8_t* item, std::vector<std::uint8_t>& scratch) {
+  // Only the count and the items from the place on change. The count is checked again: a node
+  // that changed below its own place only does so in a file whose links loop, and is refused.
+  const std::uint32_t itemSize = layout_.itemSize();
+  const std::uint32_t from = 8 + place * itemSize;
+  const std::size_t tail = std::size_t(count - place) * itemSize;
+  // Accelerate the common case: a node held in one page changes where it lies.
+  if (std::uint8_t* counted = db_.modify(pos, 4, static_cast<std::uint32_t>(from - 4 + tail + itemSize))) {
+    std::uint8_t* node = counted - 4;
+    if (wordOf(node + 4) != count) raise(invalidRefVal);
+    std::memmove(node + from + itemSize, node + from, tail);
+    std::memcpy(node + from, item, itemSize);
+    putWord(node + 4, count + 1);
+    return;
+  }
+  if (db_.readWord(pos, 4) != count) raise(invalidRefVal);
+  scratch.resize(itemSize + tail);
+  std::memcpy(scratch.data(), item, itemSize);
+  db_.read(pos, from, scratch.data() + itemSize, static_cast<std::uint32_t>(tail));
+  db_.write(pos, from, scratch.data(), static_cast<std::uint32_t>(itemSize + tail));
+  db_.writeWord(pos, 4, count + 1);
+}
+
+treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const std::uint8_t* probe,
                                                 std::uint32_t depth) {
   // One item buffer per level (and one for the leaves' new item), kept between calls.
   static thread_local std::vector<std::vector<std::uint8_t>> upItems(maxTreeLevels + 1);
   std::vector<std::uint8_t>& upItem = upItems[std::min(depth, maxTreeLevels)];
-  upItem.resize(layout_.itemSize());
+  const std::uint32_t itemSize = layout_.itemSize();
+  if (upItem.size() != itemSize) upItem.resize(itemSize);
   if (pos == 0) {
-    encodeItem(ref, 0, key, layout_, upItem.data());
+    std::memcpy(upItem.data(), probe, itemSize);
     return {true, upItem.data()};
   }
   if (depth >= maxTreeLevels) raise(invalidRefVal);
-  // The way down bisects the node where it is held (a copy only when it crosses a page boundary);
-  // a node that takes the new item is copied into its level's buffer, and insertion and splits move
-  // items as they lie, so no node is decoded. The buffers are kept between calls.
+  // The way down bisects the node where it is held, in two parts when it crosses a page boundary
+  // (only an item across the boundary is copied; a node over more than two pages is read whole). A
+  // node with room takes the new item where it lies, a full one is copied into its level's buffer
+  // and split there; items move as they lie, so no node is decoded. The buffers are kept between
+  // calls.
   static thread_local std::vector<std::vector<std::uint8_t>> levels(maxTreeLevels);
   std::vector<std::uint8_t>& bytes = levels[depth];
-  bytes.resize(layout_.nodeSize());
-  const std::uint8_t* held = db_.view(pos, 0, layout_.nodeSize());
-  if (!held) {
+  heldRange held{db_.view(pos, 0, layout_.nodeSize()), layout_.nodeSize(), nullptr};
+  if (!held.first) held = db_.viewParts(pos, 0, layout_.nodeSize());
+  if (!held.first || held.firstLength < 8) {
+    bytes.resize(layout_.nodeSize());
     db_.read(pos, 0, bytes.data(), layout_.nodeSize());
-    held = bytes.data();
+    held = {bytes.data(), bytes.size(), nullptr};
+  } else if (held.second && bytes.size() < itemSize) {
+    bytes.resize(itemSize); // room for an item that crosses the page boundary
   }
-  const std::uint32_t count = wordOf(held + 4);
+  const std::uint32_t count = wordOf(held.first + 4);
   if (count > 2 * c_.order) raise(invalidRefVal);
-  const std::uint32_t itemSize = layout_.itemSize();
-  int l = 0, r = static_cast<int>(count) - 1;
-  while (l <= r) {
-    int i = (l + r) / 2;
-    int c = compareRawItem(held + 8 + std::size_t(i) * itemSize, layout_, key, ref, c_.duplicates);
-    if (c == 0 && !c_.duplicates) raise(duplicateKey);
-    if (c <= 0)
-      l = i + 1;
-    else
-      r = i - 1;
-  }
-  std::uint32_t child = r < 0 ? wordOf(held) : wordOf(held + 8 + std::size_t(r) * itemSize + 4);
-  growth below = insertAt(child, key, ref, depth + 1);
+  const int r = layout_.unitSize == 2
+                    ? lastNotAbove<2>(held, count, layout_, probe, c_.duplicates, bytes.data())
+                    : lastNotAbove<1>(held, count, layout_, probe, c_.duplicates, bytes.data());
+  const std::uint32_t childAt = r < 0 ? 0 : 8 + std::uint32_t(r) * itemSize + 4;
+  std::uint32_t child = wordOf(heldBytes(held, childAt, 4, bytes.data()));
+  growth below = insertAt(child, probe, depth + 1);
   if (!below.grew) return {};
-  // The held bytes may have moved meanwhile; the node itself is read again (a node that changed
-  // below its own place only does so in a file whose links loop: it is refused).
-  db_.read(pos, 0, bytes.data(), layout_.nodeSize());
-  if (wordOf(bytes.data() + 4) != count) raise(invalidRefVal);
-  auto itemAt = [&](std::uint32_t i) { return bytes.data() + 8 + std::size_t(i) * itemSize; };
   std::uint32_t n = c_.order;
   const std::uint32_t place = static_cast<std::uint32_t>(r + 1);
   if (count < 2 * n) {
-    // Room in the node: shift the items after the place up by one and put the new one in.
-    std::memmove(itemAt(place + 1), itemAt(place), std::size_t(count - place) * itemSize);
-    std::memcpy(itemAt(place), below.up, itemSize);
-    putWord(bytes.data() + 4, count + 1);
-    // Only the count and the items from the place on changed.
-    db_.write(pos, 4, bytes.data() + 4, 4);
-    std::uint32_t from = 8 + place * itemSize;
-    db_.write(pos, from, bytes.data() + from, (count + 1 - place) * itemSize);
+    insertWithRoom(pos, count, place, below.up, bytes);
     return {};
   }
+  // The held bytes may have moved meanwhile; the node itself is read again (a node that changed
+  // below its own place only does so in a file whose links loop: it is refused).
+  bytes.resize(layout_.nodeSize());
+  db_.read(pos, 0, bytes.data(), layout_.nodeSize());
+  if (wordOf(bytes.data() + 4) != count) raise(invalidRefVal);
+  auto itemAt = [&](std::uint32_t i) { return bytes.data() + 8 + std::size_t(i) * itemSize; };
   // A full node splits as its items lie in the block, without decoding them: of the 2n + 1 items,
   // the first n stay, item n goes up (its right subtree becomes the new node's first child) and the
   // last n move to a new node.
@@ -124,7 +186,10 @@ treeOperations::growth treeOperations::insertAt(std::uint32_t pos, const unitStr
 }
 
 void treeOperations::insert(const unitString& key, std::int32_t ref) {
-  growth top = insertAt(c_.rootPos, key, ref, 0);
+  static thread_local std::vector<std::uint8_t> probe;
+  probe.resize(layout_.itemSize());
+  encodeProbe(ref, key, layout_, probe.data());
+  growth top = insertAt(c_.rootPos, probe.data(), 0);
   if (top.grew) {
     std::vector<std::uint8_t> root(layout_.nodeSize(), 0);
     putWord(root.data(), c_.rootPos);

@@ -15,6 +15,7 @@ public:
   void write(std::uint32_t pos, const treeNode& node);
   std::uint32_t newNode(const treeNode& node);
   void insert(const unitString& key, std::int32_t ref);
+  // `key` is cut to the tree's key slot (cutKey).
   void remove(const unitString& key, std::int32_t ref);
   void freeAll();
   const nodeLayout& layout() const { return layout_; }
@@ -27,7 +28,11 @@ private:
     std::uint8_t* up = nullptr;
   };
   std::uint32_t newRawNode(const std::uint8_t* bytes);
-  growth insertAt(std::uint32_t pos, const unitString& key, std::int32_t ref, std::uint32_t depth);
+  // Puts `item` at `place` of a node of `count` items that has room for one more.
+  void insertWithRoom(std::uint32_t pos, std::uint32_t count, std::uint32_t place, const std::uint8_t* item,
+                      std::vector<std::uint8_t>& scratch);
+  // Inserts the probe item (encodeProbe) into the subtree at `pos`.
+  growth insertAt(std::uint32_t pos, const std::uint8_t* probe, std::uint32_t depth);
   bool removeAt(std::uint32_t pos, const unitString& key, std::int32_t ref, std::uint32_t depth);
   bool removePredecessor(std::uint32_t pos, std::uint32_t ownerPos, std::size_t k, std::uint32_t depth);
   bool repair(std::uint32_t parentPos, std::int32_t s);

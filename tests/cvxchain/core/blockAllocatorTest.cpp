@@ -48,14 +48,31 @@ TEST(BlockAllocator, AllocationTable) {
 }
 
 TEST(BlockAllocator, FreedListIndexesByVersion) {
-  scratchFolder folder;
-  auto db = database::createFile(engineKind::wide, folder.path("a"), u"Z:\\a");
-  std::uint32_t pos = db->allocBlock(1300);
-  EXPECT_EQ(db->stored().storageEnd, pos + 1536);
-  db->freeBlock(pos, 1300);
-  EXPECT_EQ(db->stored().topFreeList, 1030u);
-  EXPECT_EQ(db->readWord(pos, 0), 1536u);
-  db->close();
+  // Versions 700 and 303 round blocks above 1024 bytes to multiples of 256; 302 keeps exact sizes
+  // one list lower, and a request looks one list higher, where every block is large enough: the
+  // freed block does not serve the same request again.
+  struct versionCase {
+    std::uint16_t version;
+    std::uint32_t taken, list;
+    bool reused;
+  };
+  const versionCase cases[] = {{700, 1536, 1030, true}, {302, 1300, 1029, false}};
+  for (const auto& c : cases) {
+    scratchFolder folder;
+    database::createFile(engineKind::wide, folder.path("a"), u"Z:\\a")->close();
+    auto bytes = readFile(folder.path("a"));
+    bytes[24] = std::uint8_t(c.version);
+    bytes[25] = std::uint8_t(c.version >> 8);
+    writeFile(folder.path("a"), bytes);
+    auto db = database::openFile(engineKind::wide, folder.path("a"), u"Z:\\a", database::openMode::normal);
+    std::uint32_t pos = db->allocBlock(1300);
+    EXPECT_EQ(db->stored().storageEnd, pos + c.taken) << c.version;
+    db->freeBlock(pos, 1300);
+    EXPECT_EQ(db->stored().topFreeList, c.list) << c.version;
+    EXPECT_EQ(db->readWord(pos, 0), c.taken) << c.version;
+    EXPECT_EQ(db->allocBlock(1300) == pos, c.reused) << c.version;
+    db->close();
+  }
 }
 
 TEST(BlockAllocator, GarbageCollectMergesNeighbours) {

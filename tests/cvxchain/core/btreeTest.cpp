@@ -2,7 +2,9 @@
 // duplicates, searches and walks, selectors kept in step, and random insertions and deletions
 // against a sorted model.
 #include "chainTestSupport.h"
+#include "cvxchain/core/treeNode.h"
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -197,6 +199,118 @@ TEST(BTrees, SelectorPositions) {
   EXPECT_EQ(db->checkConsistency(), "");
 }
 
+TEST(BTrees, BadSelectorsAreRefused) {
+  auto db = database::createMemory(engineKind::wide, units("m"));
+  std::int32_t closed = db->btCreate(units("t"), 4, 2, false);
+  std::int32_t open = db->btCopySelector(closed);
+  db->btClose(closed);
+  for (std::int32_t s : {-1, 1000, closed, -2147483647 - 1}) {
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"KeyInsert", [&] { db->keyInsert(s, units("k"), 1); }},
+        {"KeyDelete", [&] { db->keyDelete(s, units("k"), 1); }},
+        {"KeySearch", [&] { db->keySearch(s, units("k"), 0); }},
+        {"KeyFirst", [&] { db->keyFirst(s); }},
+        {"KeyLast", [&] { db->keyLast(s); }},
+        {"KeyNext", [&] { db->keyNext(s); }},
+        {"KeyPrev", [&] { db->keyPrev(s); }},
+        {"KeyCurrent", [&] { db->keyCurrent(s); }},
+        {"BtCopySelector", [&] { db->btCopySelector(s); }},
+        {"BtStatistics", [&] { db->btStatistics(s); }},
+        {"BtUpdated", [&] { db->btUpdated(s); }},
+    };
+    for (const auto& [what, use] : uses) EXPECT_EQ(errorOf(use), invalidBTreeSel) << what << " " << s;
+  }
+  EXPECT_FALSE(db->isBroken());
+  EXPECT_EQ(db->btStatistics(open).keyCount, 0u);
+}
+
+TEST(BTrees, UnusualKeysCutAndOrderAsUnits) {
+  // Keys compare as unsigned units after cutting to the key length: an empty key and one that
+  // starts with NUL are the same key; a unit above every letter sorts last.
+  for (std::uint8_t place : {filePlace, memoryPlace}) {
+    scratchFolder folder;
+    auto db = make(engineKind::wide, place, folder);
+    std::int32_t s = db->btCreate(units("t"), 4, 1, false);
+    struct keyCase {
+      unitString key;
+      std::uint32_t error;
+    };
+    const keyCase cases[] = {
+        {units(""), 0},
+        {unitString{0, u'x'}, duplicateKey},
+        {unitString{0xFFFF}, 0},
+        {units("abcdef"), 0},
+        {units("abcdXYZ"), duplicateKey},
+        {unitString{u'a', 0xFFFF}, 0},
+        {unitString(70000, u'z'), 0},
+    };
+    std::int32_t r = 0;
+    for (const auto& c : cases) EXPECT_EQ(errorOf([&] { db->keyInsert(s, c.key, ++r); }), c.error) << r;
+    std::vector<unitString> walked;
+    for (auto found = db->keyFirst(s); found; found = db->keyNext(s))
+      walked.push_back(db->keyCurrent(s)->first);
+    EXPECT_EQ(walked, (std::vector<unitString>{units(""), units("abcd"), unitString{u'a', 0xFFFF},
+                                               units("zzzz"), unitString{0xFFFF}}));
+    EXPECT_EQ(db->keySearch(s, unitString{0, u'q'}, 0), 1);
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
+TEST(BTrees, RawComparisonAgreesWithDecodedItems) {
+  // Items compared as they lie in a block (a word at a time) against the same items decoded, for
+  // both unit sizes and slots that end inside and after a word: keys over a small alphabet that
+  // includes the highest unit, stored slots with bytes left after their end, refs with signs.
+  struct slotCase {
+    engineKind kind;
+    std::int32_t keyLength;
+  };
+  const slotCase cases[] = {{engineKind::wide, 3},   {engineKind::wide, 4},    {engineKind::wide, 16},
+                            {engineKind::narrow, 7}, {engineKind::narrow, 8},  {engineKind::narrow, 16},
+                            {engineKind::wide, 1},   {engineKind::narrow, 255}};
+  std::mt19937 random(11);
+  for (const auto& c : cases) {
+    const char16_t top = c.kind == engineKind::wide ? 0xFFFF : 0xFF;
+    const char16_t alphabet[] = {u'a', u'b', top, 0};
+    nodeLayout layout = layoutFor(traitsFor(c.kind), filePlace, std::uint32_t(c.keyLength) + 1, 2);
+    auto anyKey = [&] {
+      unitString key(random() % (c.keyLength + 3), u'a');
+      for (auto& unit : key) unit = alphabet[random() % (random() % 5 == 0 ? 4 : 3)];
+      return key;
+    };
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<std::uint8_t> item(layout.itemSize()), probe(layout.itemSize());
+      // The stored slot: a key cut to the slot, then bytes after its end that mean nothing.
+      unitString stored = anyKey();
+      encodeProbe(std::int32_t(random()), stored, layout, item.data());
+      for (std::size_t at = 8 + layout.unitSize * cutKey(stored, layout.keySlot).find(u'\0');
+           at < item.size(); ++at)
+        if (random() % 3 == 0) item[at] = std::uint8_t(random());
+      unitString wanted = round % 4 == 0 ? stored : anyKey();
+      std::int32_t ref =
+          round % 3 == 0 ? static_cast<std::int32_t>(wordOf(item.data())) : std::int32_t(random());
+      encodeProbe(ref, wanted, layout, probe.data());
+      treeItem decoded = decodeNode(
+                             [&] {
+                               std::vector<std::uint8_t> node(layout.nodeSize(), 0);
+                               putWord(node.data() + 4, 1);
+                               std::copy(item.begin(), item.end(), node.begin() + 8);
+                               return node;
+                             }()
+                                 .data(),
+                             layout)
+                             .items[0];
+      for (bool withRefs : {false, true}) {
+        int expected = compareItem(decoded, cutKey(wanted, layout.keySlot), ref, withRefs);
+        int got = layout.unitSize == 2
+                      ? compareRawItems<2>(item.data(), probe.data(), layout.keySlot, withRefs)
+                      : compareRawItems<1>(item.data(), probe.data(), layout.keySlot, withRefs);
+        ASSERT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0))
+            << "key length " << c.keyLength << " round " << round << " refs " << withRefs;
+      }
+    }
+  }
+}
+
 TEST(BTrees, RandomChangesAgainstModel) {
   struct modelCase {
     engineKind kind;
@@ -251,6 +365,58 @@ TEST(BTrees, RandomChangesAgainstModel) {
       db->keyDelete(s, m.first, m.second);
     EXPECT_EQ(db->btStatistics(s).nodeCount, 0u);
     EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
+TEST(BTrees, PathsReachTheLevelBound) {
+  // A file whose tree is a chain of one-item nodes down the first children, deeper than any tree
+  // the operations build in tests: walks, searches and insertions follow it to 63 levels below the
+  // root; one level more is refused as corrupt.
+  struct depthCase {
+    std::uint32_t levels;
+    std::uint32_t error;
+  };
+  const depthCase cases[] = {{40, 0}, {maxTreeLevels, 0}, {maxTreeLevels + 1, invalidRefVal}};
+  for (const auto& c : cases) {
+    scratchFolder folder;
+    std::string path = folder.path("deep");
+    auto db = database::createFile(engineKind::wide, path, u"Z:\\deep");
+    std::int32_t s = db->btCreate(units("deep"), 4, 1, false);
+    const std::uint32_t nodeSize = db->btStatistics(s).nodeSize;
+    std::vector<std::uint32_t> nodes(c.levels);
+    for (auto& n : nodes) n = db->allocBlock(nodeSize);
+    for (std::uint32_t level = 0; level < c.levels; ++level) {
+      std::vector<std::uint8_t> node(nodeSize, 0);
+      putWord(node.data(), level + 1 < c.levels ? nodes[level + 1] : 0);
+      putWord(node.data() + 4, 1);
+      putWord(node.data() + 8, level + 1); // the item's ref; its key "k"
+      node[16] = 'k';
+      db->write(nodes[level], 0, node.data(), nodeSize);
+    }
+    db->btClose(s);
+    db->close();
+    auto bytes = readFile(path);
+    std::uint32_t descriptor = wordOf(bytes.data() + wordOf(bytes.data() + 156) + 20 + 12);
+    putWord(bytes.data() + descriptor + 24, nodes[0]);
+    writeFile(path, bytes);
+    db = database::openFile(engineKind::wide, path, u"Z:\\deep", database::openMode::normal);
+    s = db->btOpen(units("deep"));
+    std::vector<std::int32_t> walked;
+    std::uint32_t error = errorOf([&] {
+      for (auto r = db->keyFirst(s); r; r = db->keyNext(s)) walked.push_back(*r);
+    });
+    EXPECT_EQ(error, c.error) << c.levels;
+    EXPECT_EQ(errorOf([&] { db->keySearch(s, units("a"), 0); }), c.error) << c.levels;
+    if (c.error) {
+      EXPECT_EQ(errorOf([&] { db->keyInsert(s, units("a"), 99); }), c.error) << c.levels;
+      continue;
+    }
+    ASSERT_EQ(walked.size(), c.levels);
+    EXPECT_EQ(walked.front(), std::int32_t(c.levels));
+    EXPECT_EQ(walked.back(), 1);
+    db->keyInsert(s, units("a"), 99);
+    EXPECT_EQ(db->keyFirst(s), 99);
+    EXPECT_EQ(db->keyNext(s), std::int32_t(c.levels));
   }
 }
 

@@ -2,6 +2,12 @@
 // change to paged refs), links of the three insertions, deletion, replacement, reuse of refs and
 // the text form of refs.
 #include "chainTestSupport.h"
+#include "snapshot.h"
+
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
 
 namespace cvx::chain::test {
 namespace {
@@ -122,6 +128,90 @@ TEST(Chains, DeletedRefsAreRefusedWithAndWithoutReuse) {
       EXPECT_EQ(fresh == alsoGone, reuse);
       EXPECT_EQ(db->refTerm(kept), bytesOf("kept"));
       EXPECT_EQ(db->refTerm(fresh), bytesOf("fresh"));
+      EXPECT_EQ(db->checkConsistency(), "");
+    }
+  }
+}
+
+TEST(Chains, RefsThatNameNoTermAreRefusedWithoutChange) {
+  // Unpaged and paged: 0, a slot above 1023, all bits set, a page past the last, and the slot after
+  // the last one given out. Every operation that takes a ref refuses each with 1319 and changes nothing.
+  for (int terms : {3, 1030}) {
+    scratchFolder folder;
+    auto db = database::createFile(engineKind::wide, folder.path("r"), u"Z:\\r");
+    std::vector<ref> refs;
+    for (int i = 0; i < terms; ++i)
+      refs.push_back(db->chainInsertBack(units("k"), bytesOf(std::to_string(i))));
+    snapshot before = takeSnapshot(*db);
+    const ref bad[] = {0, 0x4000000, 0xFFFFFFFF, (refs.back() & 0xFFFF) + 1, refs.back() + 0x10000};
+    for (ref r : bad) {
+      const std::pair<const char*, std::function<void()>> uses[] = {
+          {"RefTerm", [&] { db->refTerm(r); }},
+          {"ChainNext", [&] { db->chainNext(r); }},
+          {"ChainPrev", [&] { db->chainPrev(r); }},
+          {"TermReplace", [&] { db->termReplace(r, bytesOf("x")); }},
+          {"TermDelete", [&] { db->termDelete(units("k"), r); }},
+          {"ChainInsertAfter", [&] { db->chainInsertAfter(units("k"), r, bytesOf("x")); }},
+      };
+      for (const auto& [what, use] : uses)
+        EXPECT_EQ(errorOf(use), invalidRefVal) << what << " " << std::hex << r << " of " << std::dec << terms;
+    }
+    EXPECT_FALSE(db->isBroken());
+    EXPECT_TRUE(takeSnapshot(*db) == before);
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
+TEST(Chains, UnusualNamesAreNamesLikeOthers) {
+  for (const auto& c : everyPlace) {
+    // The highest unit of the engine: names of the 8-bit engine are bytes.
+    const char16_t top = c.kind == engineKind::wide ? 0xFFFF : 0xFF;
+    const unitString names[] = {units(""), unitString(5000, u'n'), unitString{top, u'a'}, units("a")};
+    scratchFolder folder;
+    auto db = make(c, folder);
+    for (const auto& name : names) db->chainInsertBack(name, bytesOf("t"));
+    EXPECT_EQ(db->chainNames().size(), std::size(names));
+    for (const auto& name : names) {
+      EXPECT_TRUE(db->chainFirst(name));
+      EXPECT_TRUE(db->chainDelete(name));
+    }
+    EXPECT_TRUE(db->chainNames().empty());
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
+TEST(Chains, ReleasedRefsStayRefusedWhileOthersAreReused) {
+  // Deletions and reuses interleaved, unpaged and paged: after each step every deleted ref is
+  // refused and every live one reads its own term.
+  for (int terms : {60, 1100}) {
+    for (const auto& c : {everyPlace[0], everyPlace[1]}) {
+      scratchFolder folder;
+      auto db = make(c, folder);
+      std::map<ref, binary> live;
+      std::set<ref> deleted;
+      for (int i = 0; i < terms; ++i) {
+        binary term = bytesOf(std::to_string(i));
+        live[db->chainInsertBack(units("k"), term)] = term;
+      }
+      std::mt19937 random(static_cast<std::uint32_t>(terms));
+      auto check = [&](int step) {
+        for (ref r : deleted) ASSERT_EQ(errorOf([&] { db->refTerm(r); }), invalidRefVal) << step;
+        for (auto& [r, term] : live) ASSERT_EQ(db->refTerm(r), term) << step;
+      };
+      for (int step = 0; step < 60; ++step) {
+        if (step % 3 == 2) {
+          binary term = bytesOf("new " + std::to_string(step));
+          ref r = db->chainInsertFront(units("k"), term);
+          EXPECT_EQ(deleted.erase(r), 1u) << "a released ref is given out again";
+          live[r] = term;
+        } else {
+          auto victim = std::next(live.begin(), static_cast<long>(random() % live.size()));
+          db->termDelete(units("k"), victim->first);
+          deleted.insert(victim->first);
+          live.erase(victim);
+        }
+        if (step % 10 == 9 || terms < 100) check(step);
+      }
       EXPECT_EQ(db->checkConsistency(), "");
     }
   }

@@ -1,9 +1,13 @@
 // Making, opening, copying, loading, closing and deleting databases through the engines' front
 // ends, with every error of those calls coming from its cause.
 #include "chainTestSupport.h"
+#include "platform/lockableFile.h"
+#include "snapshot.h"
 
 #include <cstring>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cvx::chain::test {
 namespace {
@@ -116,6 +120,38 @@ TEST(Lifecycle, CopyAndLoadKeepRefs) {
   }
 }
 
+TEST(Lifecycle, CopyCutShortLeavesNoFileBehind) {
+  // Each write and flush of the copy fails in turn: 777, no partial file, the old target untouched.
+  scratchFolder folder;
+  frontEnd& wide = wideEngine();
+  auto db = wide.create(folder.name("src"), 2);
+  for (int i = 0; i < 40; ++i) db->chainInsertBack(units("c"), bytesOf(std::to_string(i)));
+  std::int32_t s = db->btCreate(units("idx"), 6, 2, false);
+  for (int i = 0; i < 40; ++i) db->keyInsert(s, units(std::to_string(i).c_str()), i + 1);
+  db->btClose(s);
+  writeFile(folder.path("copy"), bytesOf("old target"));
+  for (int k = 1;; ++k) {
+    int calls = 0;
+    platform::setFileFaultHook([&](platform::fileOperation) {
+      return ++calls == k ? platform::injectedFault::ioError : platform::injectedFault::none;
+    });
+    std::uint32_t code = errorOf([&] { wide.copy(*db, folder.name("copy"), 2); });
+    platform::setFileFaultHook(nullptr);
+    if (calls < k) {
+      EXPECT_EQ(code, 0u);
+      break;
+    }
+    EXPECT_EQ(code, copyFailed) << "fault at call " << k;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("copy.new"))) << "fault at call " << k;
+    EXPECT_EQ(readFile(folder.path("copy")), bytesOf("old target")) << "fault at call " << k;
+  }
+  auto copy = wide.open(folder.name("copy"), 2, mode::normal);
+  EXPECT_EQ(copy->statistics().termCount, 40u);
+  EXPECT_EQ(copy->checkConsistency(), "");
+  wide.close(std::move(copy));
+  wide.close(std::move(db));
+}
+
 TEST(Lifecycle, FailedLoadClosesItsFile) {
   scratchFolder folder;
   frontEnd& wide = wideEngine();
@@ -174,6 +210,43 @@ TEST(Lifecycle, OpenInvalidChecksAMarkedFile) {
   bytes[chainTable + 20] = 0x55;
   writeFile(folder.path("inv"), bytes);
   EXPECT_EQ(errorOf([&] { wide.open(folder.name("inv"), 2, mode::invalidAccepted); }), invalidDb);
+}
+
+TEST(Lifecycle, EveryOpenRollsBackAnUnfinishedWrite) {
+  // A child changes terms in place and appends more, spilling pages to the file, and dies without
+  // closing: the file is marked and the journal holds the originals. Open and OpenInvalid alike
+  // put the last commit back.
+  for (mode m : {mode::normal, mode::invalidAccepted}) {
+    scratchFolder folder;
+    std::string path = folder.path("u");
+    auto db = database::createFile(engineKind::wide, path, u"Z:\\u");
+    for (int i = 0; i < 30; ++i) db->chainInsertBack(units("c"), bytesOf(std::to_string(1000 + i)));
+    snapshot committed = takeSnapshot(*db);
+    db->close();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        auto child = database::openFile(engineKind::wide, path, u"Z:\\u", mode::normal);
+        child->pages()->setLimits(1, 1);
+        for (auto r = child->chainFirst(units("c")); r; r = child->chainNext(*r))
+          child->termReplace(*r, bytesOf("gone"));
+        for (int i = 0; i < 600; ++i) child->chainInsertBack(units("more"), bytesOf("appended"));
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(readFile(path)[64], 1) << "the child left no marked file";
+    db = database::openFile(engineKind::wide, path, u"Z:\\u", m);
+    EXPECT_TRUE(takeSnapshot(*db) == committed) << int(m);
+    EXPECT_EQ(db->checkConsistency(), "");
+    db->close();
+    EXPECT_EQ(readFile(path)[64], 0);
+    EXPECT_TRUE(readFile(path + ".undo").empty());
+  }
 }
 
 TEST(Lifecycle, NarrowEngineNamesInItsCodePage) {

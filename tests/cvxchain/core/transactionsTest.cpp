@@ -2,6 +2,7 @@
 // a second opening in this process, whose locks exclude ours just the same. The lock bytes are read
 // back from /proc/locks.
 #include "chainTestSupport.h"
+#include "platform/lockableFile.h"
 
 #include <chrono>
 #include <fstream>
@@ -223,20 +224,49 @@ TEST_F(Transactions, OtherOpeningsChangesAreReloaded) {
 }
 
 TEST_F(Transactions, ErrorsAfterTheLocksReleaseThem) {
-  auto db = share();
-  db->beginTransaction(2);
-  db->chainInsertBack(units("c"), bytesOf("x"));
-  db->endTransaction();
-  auto bytes = readFile(path);
-  bytes[64] = 1; // marked by a writer that left no journal
-  writeFile(path, bytes);
-  auto other = share();
-  EXPECT_EQ(errorOf([&] { other->beginTransaction(2); }), invalidDb);
-  bytes[64] = 0;
-  writeFile(path, bytes);
-  db->setRetry(1, 1);
-  db->beginTransaction(2); // no lock was left behind
-  db->endTransaction();
+  {
+    auto db = share();
+    db->beginTransaction(2);
+    db->chainInsertBack(units("c"), bytesOf("x"));
+    db->endTransaction();
+  }
+  const auto good = readFile(path);
+  // Each start fails after it took the locks; an opening that waits at most one attempt starts
+  // at once afterwards, so no lock was left behind.
+  struct damage {
+    const char* what;
+    std::uint32_t offset, value;
+    std::uint32_t code;
+  };
+  const damage cases[] = {
+      {"marked by a writer that left no journal", 64, 1, invalidDb},
+      {"version unknown", 24, 999, incorrectDbVersion},
+      {"chain table outside the file", 124, 0x7FFF0000, invalidDb},
+  };
+  for (const auto& c : cases) {
+    auto bytes = good;
+    for (int i = 0; i < (c.value > 0xFF ? 4 : 1); ++i) bytes[c.offset + i] = std::uint8_t(c.value >> (8 * i));
+    writeFile(path, bytes);
+    auto failing = share();
+    EXPECT_EQ(errorOf([&] { failing->beginTransaction(2); }), c.code) << c.what;
+    writeFile(path, good);
+    auto next = share();
+    next->setRetry(1, 1);
+    EXPECT_EQ(errorOf([&] { next->beginTransaction(2); }), 0u) << c.what;
+    next->endTransaction();
+  }
+  // A write-back that fails at the end of a transaction gives the locks up as well.
+  auto writer = share();
+  writer->beginTransaction(2);
+  writer->chainInsertBack(units("c"), bytesOf("y"));
+  platform::setFileFaultHook([](platform::fileOperation) { return platform::injectedFault::ioError; });
+  EXPECT_EQ(errorOf([&] { writer->endTransaction(); }), osNativeError);
+  platform::setFileFaultHook(nullptr);
+  auto next = share();
+  next->setRetry(1, 1);
+  EXPECT_EQ(errorOf([&] { next->beginTransaction(2); }), 0u);
+  EXPECT_EQ(next->chainLast(units("c")), next->chainFirst(units("c"))); // the failed term is not there
+  next->endTransaction();
 }
 
 TEST_F(Transactions, ConcurrentIncrementsAreNotLost) {
