@@ -4,9 +4,13 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eTools.h"
+
+#include <algorithm>
 
 namespace cvx::compiler::eTree {
 
@@ -31,6 +35,14 @@ bool eClassImplementationScope::is_objectProvider() const {
 
 std::optional<eMemberKind> eClassImplementationScope::_tryGetMonitorKind() const {
   return declaration_ ? declaration_->_tryGetMonitorKind() : std::nullopt;
+}
+
+bool eClassImplementationScope::isSameObjectType(eScope* other) {
+  return other->isSameObjectType_notImplementationFriend(_getClassDeclaration());
+}
+
+bool eClassImplementationScope::isSameObjectType_notImplementationFriend(eScope* other) {
+  return other == static_cast<eScope*>(_getClassDeclaration());
 }
 
 void eClassImplementationScope::setClassDeclaration(eClassDeclarationScope* declaration) {
@@ -62,6 +74,56 @@ void eClassImplementationScope::_getDelegation_nd(eYield<const eDelegation*> yie
   for (std::size_t i = 0; i < delegation_.size(); ++i) {
     if (!yield(delegation_[i])) return;
   }
+}
+
+namespace {
+
+template <class T, class Update> void replaceEntries(std::pmr::vector<const T*>& list, const Update& update) {
+  std::pmr::vector<const T*> old(std::move(list), list.get_allocator());
+  list.clear();
+  for (const T* entry : old) {
+    if (const T* image = update(entry)) list.push_back(image);
+  }
+}
+
+} // namespace
+
+std::vector<const eScopeExpr*> eClassImplementationScope::_getInheritedClassList() const {
+  return {inheritedclass_.begin(), inheritedclass_.end()};
+}
+
+void eClassImplementationScope::updateInheritedClassList(const listUpdate<eScopeExpr>& update) {
+  replaceEntries(inheritedclass_, update);
+}
+
+void eClassImplementationScope::delInheritedClass(const eScopeExpr* scope) {
+  std::erase_if(inheritedclass_,
+                [&](const eScopeExpr* e) { return scopeSupport::isSameScopeExpr(e, scope); });
+}
+
+bool eClassImplementationScope::isInheritedClass(const eScope* scope) const {
+  return std::any_of(inheritedclass_.begin(), inheritedclass_.end(),
+                     [&](const eScopeExpr* e) { return eTools::isEqual_byInfo_eScopeExpr_eScope(e, scope); });
+}
+
+bool eClassImplementationScope::is_InheritedClass(const eScopeExpr* scope) const {
+  return isInheritedClass(eTools::_getScopeFromScopeExpr(scope));
+}
+
+std::vector<const eResolution*> eClassImplementationScope::_getResolutionList() const {
+  return {resolution_.begin(), resolution_.end()};
+}
+
+void eClassImplementationScope::updateResolutionList(const listUpdate<eResolution>& update) {
+  replaceEntries(resolution_, update);
+}
+
+std::vector<const eDelegation*> eClassImplementationScope::_getDelegationList() const {
+  return {delegation_.begin(), delegation_.end()};
+}
+
+void eClassImplementationScope::updateDelegationList(const listUpdate<eDelegation>& update) {
+  replaceEntries(delegation_, update);
 }
 
 // --- Clause families -------------------------------------------------------------------------------------
@@ -191,7 +253,8 @@ declSubstList eClassImplementationScope::_lookUpDS_internal(typeSubstitution* t,
     });
   }
   all.append(support()._lookUpDS_openedScope(t, i));
-  return scopeSupport::_toSetDS(all);
+  const declSubstList set = scopeSupport::_toSetDS(all);
+  return _filterOffHomonymousRenameResolutionAmbiguity(set, set);
 }
 
 bool eClassImplementationScope::_lookUpDS_inScopeOnly_nd(typeSubstitution* t, const lookUpIdent& i,
@@ -210,13 +273,50 @@ bool eClassImplementationScope::_lookUpDS_inscope_and_supports_nd(typeSubstituti
 declSubstList eClassImplementationScope::_lookUpDS_qualified_internal(typeSubstitution* t,
                                                                       const lookUpIdent& i) {
   eClassDeclarationScope* declaration = _getClassDeclaration();
-  declSubstList own = support()._lookUpDS_inScopeOnly(t, i);
-  own.filter([](const declSubstEntry& e) {
+  const declSubstList own = _filterOffObjectFacts(support()._lookUpDS_inScopeOnly(t, i));
+  return scopeSupport::_unionDS(own, declaration->_lookUpDS_qualified_internal(t, i));
+}
+
+declSubstList eClassImplementationScope::_filterOffObjectFacts(declSubstList list) {
+  list.filter([](const declSubstEntry& e) {
     return !((is<eMemberDeclaration::fact>(e.declaration) ||
               is<eMemberDeclaration::factvariable>(e.declaration)) &&
              eTools::is_ObjectMember(e.declaration));
   });
-  return scopeSupport::_unionDS(own, declaration->_lookUpDS_qualified_internal(t, i));
+  return list;
+}
+
+// --- Rename resolutions ----------------------------------------------------------------------------------
+
+bool eClassImplementationScope::isRenamedFrom(const eMemberDeclaration* renamed,
+                                              const eMemberDeclaration* to) const {
+  ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(renamed);
+  if (!predicate) return false;
+  return std::any_of(supportedpredicate_.begin(), supportedpredicate_.end(),
+                     [&](const supportedPredicate& s) {
+                       return s.predicate == predicate &&
+                              s.attributes.kind == supportedPredicateAttributes::Kind::inherited &&
+                              s.attributes.resolvedTo == to;
+                     });
+}
+
+bool eClassImplementationScope::isRenamedFromOneOfList(const declSubstEntry& entry,
+                                                       const declSubstList& context) const {
+  return std::any_of(context.begin(), context.end(), [&](const declSubstEntry& other) {
+    return other.declaration != entry.declaration && isRenamedFrom(entry.declaration, other.declaration);
+  });
+}
+
+declSubstList
+eClassImplementationScope::_filterOffHomonymousRenameResolutionAmbiguity(const declSubstList& candidates,
+                                                                         const declSubstList& context) const {
+  declSubstList kept = candidates;
+  // Nothing is renamed in a class without inherited records, the common case.
+  if (supportedpredicate_.empty()) return kept;
+  kept.filter([&](const declSubstEntry& e) {
+    return !is<eMemberDeclaration::predicate>(e.declaration) || !isRenamedFromOneOfList(e, context);
+  });
+  return kept;
 }
 
 void eClassImplementationScope::_getSupportedInterfaceScope_nd(eYield<eScope*> yield) {

@@ -1,6 +1,7 @@
 // Interface definitions: sections taken over from other interfaces, the interface domain, the
 // ordered predicates and the look-up through supported interfaces.
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/indexedMethodStore.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
@@ -51,8 +52,59 @@ void eInterfaceDefinitionScope::addPredicatesOrPropertiesFrom(const ePredicatesO
   predicatesorpropertiesfrom_.push_back(section);
 }
 
+namespace {
+
+bool sameResolutionProperties(const ePredicateResolutionProperties* a,
+                              const ePredicateResolutionProperties* b) {
+  if (a->kind != b->kind) return false;
+  if (!is<ePredicateResolutionProperties::predicateresolutionproperties>(a)) return true;
+  const auto& x = as<ePredicateResolutionProperties::predicateresolutionproperties>(a);
+  const auto& y = as<ePredicateResolutionProperties::predicateresolutionproperties>(b);
+  return x.predicateOrFunction == y.predicateOrFunction && x.arity == y.arity && x.ellipsis == y.ellipsis;
+}
+
+bool sameResolution(const ePredicateResolution* a, const ePredicateResolution* b) {
+  return a->info == b->info && a->name.symbol == b->name.symbol && a->name.text == b->name.text &&
+         sameResolutionProperties(a->properties, b->properties);
+}
+
+// Structural equality: the same kind of section, equal scope expressions and equal resolutions.
+bool sameSection(const ePredicatesOrPropertiesFrom* a, const ePredicatesOrPropertiesFrom* b) {
+  if (a == b) return true;
+  if (a->kind != b->kind || !scopeSupport::isSameScopeExpr(a->scope, b->scope) ||
+      a->resolutions.size() != b->resolutions.size())
+    return false;
+  for (std::uint32_t i = 0; i < a->resolutions.size(); ++i) {
+    if (!sameResolution(a->resolutions[i], b->resolutions[i])) return false;
+  }
+  return true;
+}
+
+} // namespace
+
 void eInterfaceDefinitionScope::deletePredicatesOrPropertiesFrom(const ePredicatesOrPropertiesFrom* section) {
-  std::erase(predicatesorpropertiesfrom_, section);
+  std::erase_if(predicatesorpropertiesfrom_,
+                [&](const ePredicatesOrPropertiesFrom* s) { return sameSection(s, section); });
+}
+
+void eInterfaceDefinitionScope::updatePredicatesOrPropertiesFromList(const sectionUpdate& update) {
+  for (const ePredicatesOrPropertiesFrom*& section : predicatesorpropertiesfrom_) section = update(section);
+}
+
+std::vector<const ePredicatesOrPropertiesFrom*> eInterfaceDefinitionScope::_getPredicatesFromList() const {
+  std::vector<const ePredicatesOrPropertiesFrom*> sections;
+  for (const ePredicatesOrPropertiesFrom* s : predicatesorpropertiesfrom_) {
+    if (is<ePredicatesOrPropertiesFrom::predicatesfrom>(s)) sections.push_back(s);
+  }
+  return sections;
+}
+
+std::vector<const ePredicatesOrPropertiesFrom*> eInterfaceDefinitionScope::_getPropertiesFromList() const {
+  std::vector<const ePredicatesOrPropertiesFrom*> sections;
+  for (const ePredicatesOrPropertiesFrom* s : predicatesorpropertiesfrom_) {
+    if (is<ePredicatesOrPropertiesFrom::propertiesfrom>(s)) sections.push_back(s);
+  }
+  return sections;
 }
 
 void eInterfaceDefinitionScope::_getPredicatesOrPropertiesFrom_nd(
@@ -68,12 +120,15 @@ void eInterfaceDefinitionScope::_getOrderedPredicate_nd(eYield<ePredicateInfo*> 
   }
 }
 
-// The interface's own predicates in the order accepted, retired ones left out. (The predicate
-// that implements a property joins here with the property information.)
+// The interface's own predicates, and for a property the predicate that implements it, in the
+// order accepted; retired ones are left out.
 void eInterfaceDefinitionScope::registerPredicateOrPropertryFromInterface(const eMemberDeclaration* member) {
-  if (!is<eMemberDeclaration::predicate>(member)) return;
-  auto* predicate = static_cast<ePredicateInfo*>(member->info);
-  if (predicate->isRetired()) return;
+  ePredicateInfo* predicate = nullptr;
+  if (is<eMemberDeclaration::predicate>(member))
+    predicate = static_cast<ePredicateInfo*>(member->info);
+  else if (is<eMemberDeclaration::property>(member))
+    predicate = static_cast<ePropertyInfo*>(member->info)->_getImplementationPredicateInfo();
+  if (!predicate || predicate->isRetired()) return;
   orderedpredicate_.push_back(predicate);
 }
 

@@ -9,8 +9,10 @@
 
 #include "cvxc/eTree/Scope/eScope/eScopeBase.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 
@@ -32,7 +34,13 @@ public:
   void setInterfaceDomain(const eMemberDeclaration* domain) override;
   const eMemberDeclaration* _tryGetInterfaceDomain() const override;
   void addPredicatesOrPropertiesFrom(const ePredicatesOrPropertiesFrom* section);
+  // Removes every section structurally equal to the given one.
   void deletePredicatesOrPropertiesFrom(const ePredicatesOrPropertiesFrom* section);
+  // Replaces every section by its image, keeping the order.
+  using sectionUpdate = std::function<const ePredicatesOrPropertiesFrom*(const ePredicatesOrPropertiesFrom*)>;
+  void updatePredicatesOrPropertiesFromList(const sectionUpdate& update);
+  std::vector<const ePredicatesOrPropertiesFrom*> _getPredicatesFromList() const;
+  std::vector<const ePredicatesOrPropertiesFrom*> _getPropertiesFromList() const;
   void _getPredicatesOrPropertiesFrom_nd(eYield<const ePredicatesOrPropertiesFrom*> yield) const;
   void _getOrderedPredicate_nd(eYield<ePredicateInfo*> yield) const;
   std::size_t orderedPredicateCount() const { return orderedpredicate_.size(); }
@@ -76,6 +84,10 @@ public:
   std::u16string kindString() const override { return u"class"; }
   std::u16string _gen_getExternalName() override { return u"class$" + _message(); }
   bool is_objectProvider() const { return constructionExpr() != nullptr; }
+  // Asks the other scope about this class, so that its implementations answer for it.
+  bool isSameObjectType(eScope* other) override {
+    return other->isSameObjectType_notImplementationFriend(this);
+  }
   std::optional<eMemberKind> _tryGetMonitorKind() const;
   void finish_compile1Source() override;
 
@@ -147,6 +159,11 @@ public:
   std::u16string _gen_getExternalName() override;
   bool is_objectProvider() const;
   std::optional<eMemberKind> _tryGetMonitorKind() const;
+  // An implementation stands for its declaration's object type: the other scope is asked about
+  // the declaration, and is the same object type as the implementation when it is the
+  // declaration. Both need the declaration.
+  bool isSameObjectType(eScope* other) override;
+  bool isSameObjectType_notImplementationFriend(eScope* other) override;
 
   // The declaration, set once in phase 4 (run-time error 311 for a second one); the scope then
   // depends on it.
@@ -155,12 +172,27 @@ public:
   // Without a declaration: the exception "Class Declaration not asserted: <scope>".
   eClassDeclarationScope* _getClassDeclaration() const;
 
+  // Inherited classes, resolutions and delegations, each kept in the order added. An update
+  // replaces every entry by the function's image, in order; an entry whose image is null is
+  // dropped.
+  template <class T> using listUpdate = std::function<const T*(const T*)>;
   void addInheritedClass(const eScopeExpr* scope) { inheritedclass_.push_back(scope); }
   void _getInheritedClass_nd(eYield<const eScopeExpr*> yield) const;
+  std::vector<const eScopeExpr*> _getInheritedClassList() const;
+  void updateInheritedClassList(const listUpdate<eScopeExpr>& update);
+  // Removes every entry equal to the expression (scopeSupport::isSameScopeExpr).
+  void delInheritedClass(const eScopeExpr* scope);
+  // Whether an inherited class expression denotes the scope (the one the expression denotes).
+  bool isInheritedClass(const eScope* scope) const;
+  bool is_InheritedClass(const eScopeExpr* scope) const;
   void addResolution(const eResolution* resolution) { resolution_.push_back(resolution); }
   void _getResolution_nd(eYield<const eResolution*> yield) const;
+  std::vector<const eResolution*> _getResolutionList() const;
+  void updateResolutionList(const listUpdate<eResolution>& update);
   void addDelegation(const eDelegation* delegation) { delegation_.push_back(delegation); }
   void _getDelegation_nd(eYield<const eDelegation*> yield) const;
+  std::vector<const eDelegation*> _getDelegationList() const;
+  void updateDelegationList(const listUpdate<eDelegation>& update);
 
   void addClauseFamily(eClauseFamily family) { clausefamily_.push_back(family); }
   void addClauseFamily_assertA(eClauseFamily family) { clausefamily_.insert(clausefamily_.begin(), family); }
@@ -218,6 +250,17 @@ public:
   eClauseInfo* _tryGetImplementedMemberFirstClause(const eMemberDeclaration* member) const;
   // Whether a fact variable of the name implements the property.
   bool isPropertyImplementedByFact(ePropertyInfo* property, eSymbol name) const;
+  // Whether a resolution makes the interface predicate `renamed` be provided by the inherited
+  // member `to`: its record says inherited and resolved to exactly that member.
+  bool isRenamedFrom(const eMemberDeclaration* renamed, const eMemberDeclaration* to) const;
+  // Whether another entry of the context is a member the entry's predicate is renamed to.
+  bool isRenamedFromOneOfList(const declSubstEntry& entry, const declSubstList& context) const;
+  // The candidates without the predicates that a resolution renamed to another member of the
+  // context (that member stays); other entries are kept, in order.
+  declSubstList _filterOffHomonymousRenameResolutionAmbiguity(const declSubstList& candidates,
+                                                              const declSubstList& context) const;
+  // The entries that are not object facts or object fact variables, in order.
+  static declSubstList _filterOffObjectFacts(declSubstList list);
 
   // --- Data for the later phases (eClassImplementationDataScope.cpp) ------------------------------
   // The type library an inherited generic class gets for one type argument: made by a generated

@@ -183,6 +183,10 @@ const eMemberDeclaration* eAnyflowInfo::_getFlowInstance(const eCursorInfo& call
                                                         std::u16string(u"1000") + u") exceeded."));
     return variants_[0].declaration;
   }
+  // Without the bind analysis no variant can be finished: refuse before anything changes.
+  if (!tools().bindAnalyze)
+    raiseEntityException(classNameText, u"_getFlowInstance",
+                         u"No bind analysis installed for anyflow variants (eAnyflowInfo::setVariantTools)");
   const std::size_t position = static_cast<std::size_t>(at - variants_);
   const eMemberDeclaration* made = cloneDeclaration(toFlows(key, flows));
   if (clonecount_ == variantCapacity_) {
@@ -202,10 +206,7 @@ const eMemberDeclaration* eAnyflowInfo::_getFlowInstance(const eCursorInfo& call
     support->addMember(made);
   else
     scope->addMember_withCheck(made);
-  eClauseFamily clauses = cloneClauses(made);
-  if (!tools().bindAnalyze)
-    raiseEntityException(classNameText, u"_getFlowInstance", u"No bind analysis installed for variants");
-  clauses = tools().bindAnalyze(clauses);
+  const eClauseFamily clauses = tools().bindAnalyze(cloneClauses(made));
   if (receive) receive(clauses);
   return made;
 }

@@ -29,9 +29,15 @@ public:
   // compounds by name, then by their components; lists element by element, a prefix first.
   static int compareKeys(const flowKey& a, const flowKey& b);
 
-  // What making a variant needs from passes built elsewhere: the bind analysis of a clause family,
-  // which the compiler installs (a variant requested before is an internal error), and the copy of
-  // one clause with fresh information objects (the tree's own clause copy when none is installed).
+  // What making a variant needs from passes built elsewhere, installed by the compiler before
+  // type analysis asks for variants:
+  //   bindAnalyze  takes the copied clauses of a new variant (each clause's information names the
+  //                variant) and returns them analysed for the variant's flow pattern; required:
+  //                without it a request for a new variant raises the internal exception "No bind
+  //                analysis installed for anyflow variants" and changes nothing (known variants
+  //                are still returned).
+  //   copyClause   copies one clause with fresh information objects; optional, the tree's own
+  //                clause copy when absent.
   struct variantTools {
     std::function<const eClause*(const eClause*)> copyClause;
     std::function<eClauseFamily(eClauseFamily)> bindAnalyze;

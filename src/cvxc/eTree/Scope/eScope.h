@@ -109,6 +109,11 @@ public:
   // elsewhere (test doubles), which the look-up then passes over.
   virtual eScopeSupport* _scopeSupport() { return nullptr; }
   virtual eScopeSite* _scopeSite() { return nullptr; }
+  // Whether the other scope stands for the same object type as this one. A class declaration
+  // asks the other scope the second question about itself, so that an implementation answers for
+  // its declaration; otherwise both mean object identity.
+  virtual bool isSameObjectType(eScope* other) { return other == this; }
+  virtual bool isSameObjectType_notImplementationFriend(eScope* other) { return other == this; }
 
 protected:
   ~eScope() = default; // scopes live in their region

@@ -1,7 +1,8 @@
 // Anyflow variants: one per distinct key (a compound of inputs counts as input), the same variant
 // for every later request, variants joining the declaring scope with copied clauses, the key
 // order, the cap of 1000 variants with error c098 and the least variant standing in, the browse
-// flag of the original, copies without variants, and the internal errors of bad declarations.
+// flag of the original, copies without variants, and the internal errors of bad declarations and of
+// a missing bind analysis.
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
@@ -257,6 +258,28 @@ TEST_F(anyflowTest, ACopiedPatternStartsWithoutVariants) {
   eAnyflowInfo* copy = eAnyflowInfo::_new_info(*info);
   EXPECT_EQ(copy->_getTotalClones(), 0u);
   EXPECT_EQ(copy->_getCursor(), info->_getCursor());
+}
+
+TEST_F(anyflowTest, WithoutTheBindAnalysisNoVariantIsMade) {
+  declare();
+  const eMemberDeclaration* known = request({in(), out()});
+  eAnyflowInfo::setVariantTools({});
+  EXPECT_EQ(request({in(), out()}), known); // a variant made before is still returned
+  try {
+    request({out(), out()});
+    ADD_FAILURE() << "no exception";
+  } catch (const entityException& e) {
+    EXPECT_EQ(e.className(), u"eTree/TypeInfo/eAnyflowInfo");
+    EXPECT_EQ(e.operation(), u"_getFlowInstance");
+    EXPECT_EQ(e.description(),
+              u"No bind analysis installed for anyflow variants (eAnyflowInfo::setVariantTools)");
+  }
+  // Nothing of the refused variant remains: no count, no member, no clauses.
+  EXPECT_EQ(info->_getTotalClones(), 1u);
+  EXPECT_EQ(owner->support()._lookUp_inScopeOnly(use(u"p", 2)).size(), 2u);
+  EXPECT_EQ(received.size(), 1u);
+  EXPECT_EQ(copies, 2);
+  EXPECT_TRUE(diagnostics().empty());
 }
 
 TEST_F(anyflowTest, BadDeclarationsAreInternalErrors) {

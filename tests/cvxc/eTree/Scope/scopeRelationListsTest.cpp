@@ -140,5 +140,38 @@ TEST_F(scopeTest, InterfacesBecomeDomainsOfTheGlobalClassUnderTheirDeclarationNa
   EXPECT_TRUE(diagnostics().empty());
 }
 
+TEST_F(scopeTest, AGenericInterfaceDomainHasLocalCopiesOfTheParameters) {
+  eCompilationUnit::setInterfaceDomainHooks(eCompilationUnit::standardInterfaceDomainHooks());
+  unit().addGlobalClassDeclaration(classDecl(u"_global"));
+  const auto parameter = [](std::u16string_view name) {
+    return mkTypeExpression::typevariable(
+        mkTypeVariable::name(eTypeVariableInfo::_new(at(2, 2)), mkName(name), true));
+  };
+  auto* map = eInterfaceDefinitionScope::_new(
+      mk_eScopeExpr(eScopeInfo::_new(at(3, 1)), {}, mkName(u"map"),
+                    mkList<eTypeExpression>({parameter(u"K"), parameter(u"V")})),
+      at(3, 40));
+  unit().addInterfaceDefinition(map);
+  const eMemberDeclaration* domain = map->_tryGetInterfaceDomain();
+  ASSERT_NE(domain, nullptr);
+  const eList<eTypeVariable> locals = as<eMemberDeclaration::domain>(domain).parameters;
+  ASSERT_EQ(locals.size(), 2u);
+  const eTypeExpression* type = domain->info->_getType();
+  ASSERT_TRUE(is<eTypeExpression::objecttype>(type));
+  const eList<eTypeExpression> arguments = as<eTypeExpression::objecttype>(type).parameters;
+  ASSERT_EQ(arguments.size(), 2u);
+  const std::u16string_view names[] = {u"K#", u"V#"};
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const auto& local = as<eTypeVariable::name>(locals[k]);
+    const auto& own = as<eTypeVariable::name>(map->parameterList()[k]);
+    EXPECT_EQ(std::u16string_view(local.variable.symbol), names[k]);
+    EXPECT_FALSE(local.isScopeParameter);
+    EXPECT_NE(local.info, own.info); // binding the domain's variable leaves the interface's alone
+    EXPECT_TRUE(own.isScopeParameter);
+    EXPECT_EQ(as<eTypeExpression::typevariable>(arguments[k]).variable, locals[k]);
+  }
+  eCompilationUnit::setInterfaceDomainHooks({});
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing

@@ -7,10 +7,12 @@
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace cvx::compiler::eTree {
@@ -204,21 +206,21 @@ void eScopeSupport::addOpenedScope(const eScopeExpr* scope) {
   openednamespaces_.insert(openednamespaces_.begin(), path);
 }
 
-void eScopeSupport::removeOpenedScope(const eScopeExpr* scope) {
-  for (auto it = openedscope_.begin(); it != openedscope_.end(); ++it) {
-    const eScopeExpr* e = *it;
-    if (e->info != scope->info || !equalPaths(e->namespacePath, scope->namespacePath) ||
-        e->name.symbol != scope->name.symbol || e->name.text != scope->name.text ||
-        e->parameters.size() != scope->parameters.size())
-      continue;
-    bool sameArguments = true;
-    for (std::uint32_t i = 0; i < e->parameters.size(); ++i)
-      sameArguments =
-          sameArguments && eTools::isEqual_eTypeExpression(e->parameters[i], scope->parameters[i]);
-    if (!sameArguments) continue;
-    openedscope_.erase(it);
-    return;
+bool scopeSupport::isSameScopeExpr(const eScopeExpr* a, const eScopeExpr* b) {
+  if (a->info != b->info || !equalPaths(a->namespacePath, b->namespacePath) ||
+      a->name.symbol != b->name.symbol || a->name.text != b->name.text ||
+      a->parameters.size() != b->parameters.size())
+    return false;
+  for (std::uint32_t i = 0; i < a->parameters.size(); ++i) {
+    if (!eTools::isEqual_eTypeExpression(a->parameters[i], b->parameters[i])) return false;
   }
+  return true;
+}
+
+void eScopeSupport::removeOpenedScope(const eScopeExpr* scope) {
+  const auto it = std::find_if(openedscope_.begin(), openedscope_.end(),
+                               [&](const eScopeExpr* e) { return scopeSupport::isSameScopeExpr(e, scope); });
+  if (it != openedscope_.end()) openedscope_.erase(it);
 }
 
 void eScopeSupport::_getOpenedScope_nd(eYield<const eScopeExpr*> yield) const {
@@ -367,6 +369,25 @@ void eScopeSupport::_getSuperType_nd(eList<eTypeExpression> arguments, eYield<co
     const auto& object = as<eTypeExpression::objecttype>(type);
     if (!enter(object.scope, object.parameters)) return;
   }
+}
+
+bool eScopeSupport::isSuperType(const eTypeExpression* type) {
+  if (child_->_isClassDeclaration())
+    messageMgr::internalError(eTools::_getCursor_eTypeExpression(type),
+                              u"Class declaration cannot be supertype");
+  bool found = false;
+  _getSuperType_nd(parameterList_typeExpression(), [&](const eTypeExpression* super) {
+    found = eTypeTools::isEqual_eTypeExpression(super, type);
+    return !found;
+  });
+  return found;
+}
+
+bool eScopeSupport::isSuperScope(eScope* scope) {
+  if (child_->_isClassDeclaration())
+    messageMgr::internalError(scope->_getCursor(), u"Class declaration cannot be supertype");
+  const eScopeSupport* other = scope->_scopeSupport();
+  return isSuperType(other ? other->_mkObjectType() : mkTypeExpression::objecttype(scope, {}));
 }
 
 // --- Member registration ---------------------------------------------------------------------------------

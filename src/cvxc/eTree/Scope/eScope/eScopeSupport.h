@@ -147,6 +147,12 @@ public:
   // on the current path is not entered again.
   void _getSuperType_nd(eList<eTypeExpression> arguments, eYield<const eTypeExpression*> yield);
   void _getImmediateSuperType_nd(eList<eTypeExpression> arguments, eYield<const eTypeExpression*> yield);
+  // Whether the type is a super type of the scope's object type over its own parameters: among
+  // the object types `_getSuperType_nd` yields (the object type itself first), one equals it,
+  // synonyms seen through. `isSuperScope` asks it of the other scope's object type. A class
+  // declaration is no object type: both are internal errors there, at the type or the scope.
+  bool isSuperType(const eTypeExpression* type);
+  bool isSuperScope(eScope* scope);
 
   // --- Member registration ------------------------------------------------------------------------------
   // Adds the member after the reserved-name test (c290, c274) and the conflict checker.
@@ -215,6 +221,8 @@ struct scopeAndSubst {
   typeSubstitution* substitution = nullptr;
 };
 scopeAndSubst _tryGetScopeAndComposeSubst(const eScopeExpr* scope, typeSubstitution* outer);
+// The same information object, namespace path, name (symbol and text) and equal type arguments.
+bool isSameScopeExpr(const eScopeExpr* a, const eScopeExpr* b);
 // The common parts of a scope reached through the interface (every concrete scope has one).
 eScopeSupport& supportOf(eScope* scope);
 eScopeSite& siteOf(eScope* scope);

@@ -1,0 +1,100 @@
+// Relations between object types: which types and scopes are super types of a scope's object type
+// (itself included, through supports chains, not downwards; class declarations refuse to answer),
+// and which scopes stand for the same object type (an implementation answers for its declaration).
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/entityException.h"
+#include "scopeFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+TEST_F(scopeTest, SuperTypesAreTheObjectTypesUpTheSupportsGraph) {
+  // a supports b and c, b supports d; e stands apart.
+  auto* a = interface(u"a");
+  auto* b = interface(u"b");
+  auto* c = interface(u"c");
+  auto* d = interface(u"d");
+  auto* e = interface(u"e");
+  a->support().addSupportedInterface(ref(b));
+  a->support().addSupportedInterface(ref(c));
+  b->support().addSupportedInterface(ref(d));
+  struct row {
+    eInterfaceDefinitionScope* scope;
+    eInterfaceDefinitionScope* other;
+    bool isSuper;
+  };
+  const row rows[] = {{a, a, true}, {a, b, true},  {a, c, true},  {a, d, true},  {a, e, false},
+                      {b, d, true}, {b, a, false}, {b, c, false}, {d, b, false}, {e, e, true}};
+  for (const row& r : rows) {
+    const std::string name = platform::utf16ToUtf8(r.scope->_message() + u" " + r.other->_message());
+    EXPECT_EQ(r.scope->support().isSuperScope(r.other), r.isSuper) << name;
+    EXPECT_EQ(r.scope->support().isSuperType(mkTypeExpression::objecttype(r.other, {})), r.isSuper) << name;
+  }
+  // An implementation's super types include the classes it inherits.
+  auto* circle = classDecl(u"circle", a);
+  auto* impl = implementation(u"circle");
+  impl->setClassDeclaration(circle);
+  auto* base = classDecl(u"base");
+  impl->addInheritedClass(ref(base));
+  EXPECT_TRUE(impl->support().isSuperScope(d));
+  EXPECT_TRUE(impl->support().isSuperScope(base));
+  EXPECT_FALSE(impl->support().isSuperScope(e));
+  // A cycle left by an unfinished phase 4 ends the walk.
+  d->support().addSupportedInterface(ref(a));
+  EXPECT_FALSE(a->support().isSuperScope(e));
+  EXPECT_TRUE(diagnostics().empty());
+}
+
+TEST_F(scopeTest, AClassDeclarationIsNoSuperType) {
+  auto* shape = interface(u"shape");
+  auto* circle = classDecl(u"circle", shape);
+  const auto refusal = [](auto&& ask) {
+    try {
+      ask();
+    } catch (const messageMgr::fatalException& e) {
+      return e.text();
+    }
+    return std::u16string(u"no error");
+  };
+  EXPECT_EQ(refusal([&] { circle->support().isSuperScope(shape); }),
+            u"Class declaration cannot be supertype");
+  EXPECT_EQ(refusal([&] { circle->support().isSuperType(shape->support()._mkObjectType()); }),
+            u"Class declaration cannot be supertype");
+  messageMgr::reset();
+}
+
+TEST_F(scopeTest, AnImplementationIsTheSameObjectTypeAsItsDeclaration) {
+  auto* shape = interface(u"shape");
+  auto* circle = classDecl(u"circle", shape);
+  auto* square = classDecl(u"square", shape);
+  auto* first = implementation(u"circle");
+  auto* second = implementation(u"circle");
+  first->setClassDeclaration(circle);
+  second->setClassDeclaration(circle);
+  struct row {
+    eScope* scope;
+    eScope* other;
+    bool same;
+    bool sameNotFriend;
+  };
+  const row rows[] = {
+      {shape, shape, true, true},   {shape, circle, false, false},  {circle, circle, true, true},
+      {circle, first, true, false}, {circle, square, false, false}, {first, second, true, false},
+      {first, circle, true, true},  {first, square, false, false},  {first, first, true, false},
+  };
+  for (const row& r : rows) {
+    const std::string name = platform::utf16ToUtf8(r.scope->_message() + u" " + r.other->_message());
+    EXPECT_EQ(r.scope->isSameObjectType(r.other), r.same) << name;
+    EXPECT_EQ(r.scope->isSameObjectType_notImplementationFriend(r.other), r.sameNotFriend) << name;
+  }
+  // Without its declaration an implementation cannot tell.
+  auto* loose = implementation(u"loose");
+  EXPECT_THROW(loose->isSameObjectType(circle), entityException);
+  EXPECT_THROW(loose->isSameObjectType_notImplementationFriend(circle), entityException);
+  EXPECT_TRUE(diagnostics().empty());
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
