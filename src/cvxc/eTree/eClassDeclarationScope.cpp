@@ -78,6 +78,17 @@ const eScopeExpr* eClassDeclarationScope::_getConstructionInterface(eList<eTypeE
   noConstructionInterface();
 }
 
+const classKind* eClassDeclarationScope::_tryGetClassKind() const {
+  if (!constructionExpr()) return mkClassKind::moduleclass();
+  eInterfaceDefinition* construction = _tryGetConstructionInterfaceDefinition();
+  return construction ? mkClassKind::objectclass(construction) : nullptr;
+}
+
+const classKind* eClassDeclarationScope::_getClassKind() const {
+  if (const classKind* kind = _tryGetClassKind()) return kind;
+  noConstructionInterface();
+}
+
 std::optional<eMemberKind> eClassDeclarationScope::_tryGetMonitorKind() const {
   if (isMonitor()) return eMemberKind::classmember;
   eInterfaceDefinition* construction = _tryGetConstructionInterfaceDefinition();

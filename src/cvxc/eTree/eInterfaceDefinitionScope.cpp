@@ -3,6 +3,7 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/indexedMethodStore.h"
+#include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
 namespace cvx::compiler::eTree {
@@ -45,6 +46,12 @@ void eInterfaceDefinitionScope::setInterfaceDomain(const eMemberDeclaration* dom
 }
 
 const eMemberDeclaration* eInterfaceDefinitionScope::_tryGetInterfaceDomain() const {
+  return interfacedomain_;
+}
+
+const eMemberDeclaration* eInterfaceDefinitionScope::_getInterfaceDomain() const {
+  if (!interfacedomain_)
+    raiseScopeInternalError(classNameText, u"getInterfaceDomain", u"No interface domain: " + _message());
   return interfacedomain_;
 }
 
@@ -91,19 +98,37 @@ void eInterfaceDefinitionScope::updatePredicatesOrPropertiesFromList(const secti
   for (const ePredicatesOrPropertiesFrom*& section : predicatesorpropertiesfrom_) section = update(section);
 }
 
+void eInterfaceDefinitionScope::_getPredicatesFrom_nd(
+    eYield<const ePredicatesOrPropertiesFrom*> yield) const {
+  for (std::size_t i = 0; i < predicatesorpropertiesfrom_.size(); ++i) {
+    const ePredicatesOrPropertiesFrom* s = predicatesorpropertiesfrom_[i];
+    if (is<ePredicatesOrPropertiesFrom::predicatesfrom>(s) && !yield(s)) return;
+  }
+}
+
+void eInterfaceDefinitionScope::_getPropertiesFrom_nd(
+    eYield<const ePredicatesOrPropertiesFrom*> yield) const {
+  for (std::size_t i = 0; i < predicatesorpropertiesfrom_.size(); ++i) {
+    const ePredicatesOrPropertiesFrom* s = predicatesorpropertiesfrom_[i];
+    if (is<ePredicatesOrPropertiesFrom::propertiesfrom>(s) && !yield(s)) return;
+  }
+}
+
 std::vector<const ePredicatesOrPropertiesFrom*> eInterfaceDefinitionScope::_getPredicatesFromList() const {
   std::vector<const ePredicatesOrPropertiesFrom*> sections;
-  for (const ePredicatesOrPropertiesFrom* s : predicatesorpropertiesfrom_) {
-    if (is<ePredicatesOrPropertiesFrom::predicatesfrom>(s)) sections.push_back(s);
-  }
+  _getPredicatesFrom_nd([&](const ePredicatesOrPropertiesFrom* s) {
+    sections.push_back(s);
+    return true;
+  });
   return sections;
 }
 
 std::vector<const ePredicatesOrPropertiesFrom*> eInterfaceDefinitionScope::_getPropertiesFromList() const {
   std::vector<const ePredicatesOrPropertiesFrom*> sections;
-  for (const ePredicatesOrPropertiesFrom* s : predicatesorpropertiesfrom_) {
-    if (is<ePredicatesOrPropertiesFrom::propertiesfrom>(s)) sections.push_back(s);
-  }
+  _getPropertiesFrom_nd([&](const ePredicatesOrPropertiesFrom* s) {
+    sections.push_back(s);
+    return true;
+  });
   return sections;
 }
 

@@ -28,11 +28,16 @@ public:
   eInterfaceDefinition* _isInterfaceDefinition() override { return this; }
   std::u16string kindString() const override { return u"interface"; }
   std::u16string _gen_getExternalName() override { return u"interface$" + _message(); }
+  runTimeScopeKind _gen_getRunTimeScopeDescriptorKind() const override {
+    return runTimeScopeKind::interfacescope;
+  }
   std::optional<eMemberKind> _tryGetMonitorKind() const;
   void finish_compile1Source() override;
 
   void setInterfaceDomain(const eMemberDeclaration* domain) override;
   const eMemberDeclaration* _tryGetInterfaceDomain() const override;
+  // The domain; an internal error when the unit has not given the interface one.
+  const eMemberDeclaration* _getInterfaceDomain() const;
   void addPredicatesOrPropertiesFrom(const ePredicatesOrPropertiesFrom* section);
   // Removes every section structurally equal to the given one.
   void deletePredicatesOrPropertiesFrom(const ePredicatesOrPropertiesFrom* section);
@@ -41,6 +46,8 @@ public:
   void updatePredicatesOrPropertiesFromList(const sectionUpdate& update);
   std::vector<const ePredicatesOrPropertiesFrom*> _getPredicatesFromList() const;
   std::vector<const ePredicatesOrPropertiesFrom*> _getPropertiesFromList() const;
+  void _getPredicatesFrom_nd(eYield<const ePredicatesOrPropertiesFrom*> yield) const;
+  void _getPropertiesFrom_nd(eYield<const ePredicatesOrPropertiesFrom*> yield) const;
   void _getPredicatesOrPropertiesFrom_nd(eYield<const ePredicatesOrPropertiesFrom*> yield) const;
   void _getOrderedPredicate_nd(eYield<ePredicateInfo*> yield) const;
   std::size_t orderedPredicateCount() const { return orderedpredicate_.size(); }
@@ -83,6 +90,15 @@ public:
   eClassDeclaration* _isClassDeclaration() override { return this; }
   std::u16string kindString() const override { return u"class"; }
   std::u16string _gen_getExternalName() override { return u"class$" + _message(); }
+  runTimeScopeKind _gen_getRunTimeScopeDescriptorKind() const override {
+    return is_objectProvider() ? runTimeScopeKind::objectclassscope : runTimeScopeKind::modulescope;
+  }
+  eMemberKind _getPredicateDefaultMemberKind() const override { return eMemberKind::classmember; }
+  // Module class, or object class of the construction interface's definition: the _get form needs
+  // the construction interface resolved to an interface (the exception "No Construction
+  // Interface" otherwise), the _try form gives nothing then.
+  const classKind* _tryGetClassKind() const;
+  const classKind* _getClassKind() const;
   bool is_objectProvider() const { return constructionExpr() != nullptr; }
   // Asks the other scope about this class, so that its implementations answer for it.
   bool isSameObjectType(eScope* other) override {

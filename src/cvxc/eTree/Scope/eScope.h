@@ -114,6 +114,16 @@ public:
   // its declaration; otherwise both mean object identity.
   virtual bool isSameObjectType(eScope* other) { return other == this; }
   virtual bool isSameObjectType_notImplementationFriend(eScope* other) { return other == this; }
+  // The kind of scope the generated program's scope descriptor states; module scope unless the
+  // scope class says otherwise.
+  enum class runTimeScopeKind : std::uint8_t { modulescope = 1, objectclassscope, interfacescope };
+  virtual runTimeScopeKind _gen_getRunTimeScopeDescriptorKind() const {
+    return runTimeScopeKind::modulescope;
+  }
+  // The member kind of a predicate declared without one: object member, class member in a class
+  // declaration.
+  virtual eMemberKind _getPredicateDefaultMemberKind() const { return eMemberKind::objectmember; }
+  bool isImplement() { return _isClassImplementation() != nullptr; }
 
 protected:
   ~eScope() = default; // scopes live in their region

@@ -96,5 +96,40 @@ TEST_F(scopeTest, AnImplementationIsTheSameObjectTypeAsItsDeclaration) {
   EXPECT_TRUE(diagnostics().empty());
 }
 
+TEST_F(scopeTest, KindsEachScopeClassAnswers) {
+  using kind = eScope::runTimeScopeKind;
+  auto* shape = interface(u"shape");
+  auto* module = classDecl(u"module");
+  auto* circle = classDecl(u"circle", shape);
+  auto* impl = implementation(u"circle");
+  struct row {
+    eScope* scope;
+    kind runTime;
+    eMemberKind predicateDefault;
+    bool implement;
+  };
+  const row rows[] = {{shape, kind::interfacescope, eMemberKind::objectmember, false},
+                      {module, kind::modulescope, eMemberKind::classmember, false},
+                      {circle, kind::objectclassscope, eMemberKind::classmember, false},
+                      {impl, kind::modulescope, eMemberKind::objectmember, true}};
+  for (const row& r : rows) {
+    const std::string name = platform::utf16ToUtf8(r.scope->_message());
+    EXPECT_EQ(r.scope->_gen_getRunTimeScopeDescriptorKind(), r.runTime) << name;
+    EXPECT_EQ(r.scope->_getPredicateDefaultMemberKind(), r.predicateDefault) << name;
+    EXPECT_EQ(r.scope->isImplement(), r.implement) << name;
+  }
+  // Class kinds: module, object class of the resolved construction interface, none while it is
+  // unresolved.
+  EXPECT_TRUE(is<classKind::moduleclass>(module->_getClassKind()));
+  ASSERT_TRUE(is<classKind::objectclass>(circle->_getClassKind()));
+  EXPECT_EQ(as<classKind::objectclass>(circle->_getClassKind()).construction, shape);
+  auto* pending =
+      eClassDeclarationScope::_new(expr(u"pending"), mkScopeExprOpt::scope(expr(u"shape")), at(9, 9));
+  EXPECT_EQ(pending->_tryGetClassKind(), nullptr);
+  EXPECT_THROW(pending->_getClassKind(), entityException);
+  // An interface's domain is an internal error to read before the unit gave one.
+  EXPECT_THROW(shape->_getInterfaceDomain(), entityException);
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
