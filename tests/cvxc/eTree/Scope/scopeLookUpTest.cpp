@@ -235,6 +235,23 @@ TEST_F(scopeTest, InterfaceMembersAreFoundThroughSupportsAndTheConstructionInter
   EXPECT_TRUE(diagnostics().empty());
 }
 
+TEST_F(scopeTest, AClassNamedAsItsInterfaceHasTheInterfacesMembersAsItsOwn) {
+  const auto ownMembers = [](eScope* scope) {
+    return declarations(scope->_scopeSupport()->_lookUpDS_inScopeOnly(
+        typeSubstitution::null(), use(u"push", 1, eScope::lookUpKind::nodomainAny(), false)));
+  };
+  auto* stackInterface = interface(u"stack");
+  const auto* push = predicate(stackInterface, u"push", 1, false, eMemberKind::objectmember);
+  auto* queue = interface(u"queue");
+  predicate(queue, u"push", 1, false, eMemberKind::objectmember);
+  auto* elsewhere = interface(u"stack", path({u"a"}));
+  predicate(elsewhere, u"push", 1, false, eMemberKind::objectmember);
+  EXPECT_EQ(ownMembers(classDecl(u"stack", stackInterface)), (std::vector<const eMemberDeclaration*>{push}));
+  EXPECT_TRUE(ownMembers(classDecl(u"deque", queue)).empty());
+  EXPECT_TRUE(ownMembers(classDecl(u"stack", elsewhere)).empty()); // same name, other namespace
+  EXPECT_TRUE(diagnostics().empty());
+}
+
 TEST_F(scopeTest, SupportsCyclesEndEveryWalk) {
   // A supports B and C, B supports D; D supports A (a cycle phase 4 would break).
   auto* a = interface(u"a");

@@ -24,11 +24,14 @@ public:
   void insert(symbol name, arityOptional arity, Decl declaration, bool isEllipsisPredicate,
               std::optional<arityOptional> factVariableArity = std::nullopt) {
     if (isEllipsisPredicate) {
+      ++sideMembers_;
       ellipsisPredicates_.insert(name, arity, std::move(declaration));
       return;
     }
-    if (factVariableArity && *factVariableArity != arity)
+    if (factVariableArity && *factVariableArity != arity) {
+      ++sideMembers_;
       predicateDomainFactVariables_.insert(name, *factVariableArity, declaration);
+    }
     table_.insert(name, arity, std::move(declaration));
   }
 
@@ -37,6 +40,7 @@ public:
   // the fact variables whose own arity is exactly `arity`. Each group in insertion order.
   template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
     if (!table_.find_nd(name, arity, visit)) return false;
+    if (sideMembers_ == 0) return true; // accelerate the common case: no side list to search
     // Compared as signed numbers: an ellipsis member without fixed arity fits every arity.
     const auto ellipsisFits = [&](arityOptional fixed) {
       return arity == noArity || static_cast<std::int32_t>(fixed) <= static_cast<std::int32_t>(arity);
@@ -82,6 +86,7 @@ private:
     memberTable<member> byName_;
   };
 
+  std::uint32_t sideMembers_ = 0; // members of both side lists
   memberTable<Decl> table_;
   sideList ellipsisPredicates_;
   sideList predicateDomainFactVariables_;

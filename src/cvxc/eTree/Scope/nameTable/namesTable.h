@@ -35,7 +35,7 @@ public:
   using scope = typename Members::scope;
 
   explicit namesTableT(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : scopestree_(memory), declarationstree_(memory), domainstree_(memory), delayedmember_(memory) {}
+      : declarationstree_(memory), domainstree_(memory), scopestree_(memory), delayedmember_(memory) {}
 
   // Delays the member (a predicate or fact variable whose type is not yet a predicate type) or
   // enters it into the domain or the declaration table. No conflict check.
@@ -151,6 +151,7 @@ private:
   }
 
   template <class Visit> bool delayedOf(symbol name, arityOptional arity, Visit& visit) const {
+    if (liveCount_ == 0) return true; // accelerate the common case: nothing waits
     for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
       const delayed& entry = delayedmember_[i];
       if (!entry.live || Members::nameOf(entry.member) != name) continue;
@@ -163,11 +164,12 @@ private:
     std::erase_if(delayedmember_, [](const delayed& entry) { return !entry.live; });
   }
 
-  scopeTable<scope> scopestree_;
+  // The fields a look-up reads come first, so that they share the object's first cache lines.
+  std::size_t liveCount_ = 0;
   memberTable_ex<decl> declarationstree_;
   memberTable<decl> domainstree_;
+  scopeTable<scope> scopestree_;
   std::pmr::vector<delayed> delayedmember_;
-  std::size_t liveCount_ = 0;
 };
 
 } // namespace cvx::compiler::eTree
