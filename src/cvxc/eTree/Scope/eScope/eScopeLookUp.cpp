@@ -266,7 +266,9 @@ declSubstList propertiesOfArrowType(eScopeSupport& scope, typeSubstitution* t, c
 // falls back to properties of arrow type, and a non-empty one passes the result check.
 bool stepCheck(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i, declSubstList& list,
                extraSearchKind where) {
-  if (isNoDomain(i)) cutOffInternalPropertyPredicates(list);
+  // The own-scope search leaves such predicates out already (every scope class's own search ends
+  // in the common one).
+  if (isNoDomain(i) && where != extraSearchKind::inscopeonlybythis) cutOffInternalPropertyPredicates(list);
   if (list.empty()) list = propertiesOfArrowType(scope, t, i, where);
   return scopeSupport::lookUpDS_checkResult(i, list);
 }
@@ -320,10 +322,11 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
 
 } // namespace
 
+// No predicate that implements a property is left to cut off here: the steps that search places
+// remove them (the step check) or never find them (the own-scope searches of the built-in scope and
+// of the global class's domains).
 declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i) {
-  declSubstList found = lookUpDS1(*this, t, i);
-  cutOffInternalPropertyPredicates(found);
-  return found;
+  return lookUpDS1(*this, t, i);
 }
 
 declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {

@@ -84,10 +84,10 @@ bool isTypeExpressionOperator(std::u16string_view name, std::uint32_t arity) {
 
 eScopeSupport::eScopeSupport(eScope* child, eScopeSite* site, const eScopeExpr* scope,
                              const cursor& endCursor, bool monitor)
-    : namesTable(&memory_), memory_(currentRegion()), child_(child), site_(site),
-      eNamespace_(scope->namespacePath), name_(scope->name), parameterList_(parametersOf(scope)),
-      openedscope_(&memory_), openednamespaces_(&memory_), supportedinterface_(&memory_),
-      dependencies_(&memory_), isMonitor_(monitor), endScopeCursor_(endCursor) {
+    : eScopeSiteLink(site), namesTable(&memory_), memory_(currentRegion()), eNamespace_(scope->namespacePath),
+      name_(scope->name), parameterList_(parametersOf(scope)), openedscope_(&memory_),
+      openednamespaces_(&memory_), supportedinterface_(&memory_), dependencies_(&memory_),
+      isMonitor_(monitor), endScopeCursor_(endCursor), child_(child) {
   const eList<eNamespaceName> root =
       mkList<eNamespaceName>({rootName(basicTypes::_createPredefinedCursor())});
   openednamespaces_.push_back(root);

@@ -68,7 +68,14 @@ protected:
   ~eScopeSite() = default;
 };
 
-class eScopeSupport : public namesTable {
+// The site a scope's support calls back, held before the name table: a look-up reads it together
+// with the name table's first fields.
+struct eScopeSiteLink {
+  explicit eScopeSiteLink(eScopeSite* site) : site_(site) {}
+  eScopeSite* site_;
+};
+
+class eScopeSupport : private eScopeSiteLink, public namesTable {
 public:
   // The support of `child` (which owns it, as `site`), named by the scope expression; the
   // expression's type arguments must be type variables (the parameters). Containers live in the
@@ -194,8 +201,6 @@ public:
 
 private:
   regionMemory memory_;
-  eScope* child_;
-  eScopeSite* site_;
   eList<eNamespaceName> eNamespace_;
   eName name_;
   eList<eTypeVariable> parameterList_;
@@ -210,6 +215,7 @@ private:
   bool isMonitor_ = false;
   cursor endScopeCursor_;
   bool embedded_ = false;
+  eScope* child_;
 };
 
 // Class-wide operations of the common implementation.

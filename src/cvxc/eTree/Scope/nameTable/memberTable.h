@@ -41,11 +41,11 @@ public:
 
   // The table allocates from `memory` (a region's arena, or the heap by default).
   explicit memberTable(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : linear_(memory), slots_(memory) {}
+      : slots_(memory), linear_(memory) {}
 
   // Stores the declaration under (name, arity); an equal pair stored before is kept as well.
   void insert(symbol name, arityOptional arity, Decl declaration) {
-    if (static_cast<std::int64_t>(linear_.size()) > limit_) grow();
+    if (slots_.empty() || linear_.size() > size_ / 2) grow();
     const auto index = static_cast<std::uint32_t>(linear_.size());
     linear_.push_back(member{name, arity, std::move(declaration)});
     place(name, index);
@@ -106,15 +106,14 @@ private:
 
   void grow() {
     size_ *= 4;
-    limit_ = static_cast<std::int64_t>(size_ / 2);
     slots_.assign(size_, emptySlot);
     for (std::uint32_t i = 0; i < linear_.size(); ++i) place(linear_[i].name, i);
   }
 
-  std::pmr::vector<member> linear_;
-  std::pmr::vector<std::uint64_t> slots_;
+  // What a search reads (the index table's size, its slots, the members) lies within 72 bytes.
   std::uint32_t size_ = 2;
-  std::int64_t limit_ = -1;
+  std::pmr::vector<std::uint64_t> slots_;
+  std::pmr::vector<member> linear_;
 };
 
 } // namespace cvx::compiler::eTree

@@ -35,6 +35,12 @@ public:
     table_.insert(name, arity, std::move(declaration));
   }
 
+  // Whether a member went to a side list: when none did, `find_nd` and `findInTable_nd` agree.
+  bool hasSideMembers() const { return sideMembers_ != 0; }
+  // The hash-table members of the name whose arity matches, in insertion order.
+  template <typename Visit> bool findInTable_nd(symbol name, arityOptional arity, Visit&& visit) const {
+    return table_.find_nd(name, arity, visit);
+  }
   // The hash-table members of the name whose arity matches; then the ellipsis members of the
   // name with at most `arity` fixed arguments (all of them for no arity); then, for a given arity,
   // the fact variables whose own arity is exactly `arity`. Each group in insertion order.
@@ -86,8 +92,8 @@ private:
     memberTable<member> byName_;
   };
 
-  std::uint32_t sideMembers_ = 0; // members of both side lists
   memberTable<Decl> table_;
+  std::uint32_t sideMembers_ = 0; // members of both side lists
   sideList ellipsisPredicates_;
   sideList predicateDomainFactVariables_;
 };

@@ -123,6 +123,9 @@ public:
     return eachOf(declarationstree_, visit) && _getDelayed_nd(visit);
   }
   template <class Visit> bool _getNonDomain_nd(symbol name, arityOptional arity, Visit&& visit) const {
+    // Accelerate the common case: no side list and nothing delayed, only the hash table to search
+    // (these counts lie beside the table's own fields).
+    if (!sideMembers_ && !liveCount_) return declarationstree_.findInTable_nd(name, arity, visit);
     return declarationstree_.find_nd(name, arity, visit) && delayedOf(name, arity, visit);
   }
   template <class Visit> bool _getDelayed_nd(Visit&& visit) const {
@@ -143,6 +146,7 @@ private:
     if (Members::isFactVariable(d)) factVariableArity = Members::arityOf(d);
     declarationstree_.insert(Members::nameOf(d), arity, d, Members::isEllipsisPredicate(d),
                              factVariableArity);
+    sideMembers_ = declarationstree_.hasSideMembers();
     if constexpr (requires { Members::entered(d); }) Members::entered(d);
   }
 
@@ -165,7 +169,8 @@ private:
   }
 
   // The fields a look-up reads come first, so that they share the object's first cache lines.
-  std::size_t liveCount_ = 0;
+  std::uint32_t liveCount_ = 0;
+  bool sideMembers_ = false; // declarationstree_.hasSideMembers(), kept here beside liveCount_
   memberTable_ex<decl> declarationstree_;
   memberTable<decl> domainstree_;
   scopeTable<scope> scopestree_;
