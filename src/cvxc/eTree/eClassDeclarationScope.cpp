@@ -12,8 +12,10 @@ eClassDeclarationScope::eClassDeclarationScope(const eScopeExpr* scope,
                                                const eScopeExprOpt* constructionInterface,
                                                const cursor& endCursor, bool monitor)
     : eScopeBase(scope, endCursor, monitor), constructionInterface_(constructionInterface) {
+  // Only a construction interface of the class's own name adds members to the class's own; the
+  // name it is written with (the name it is resolved by) tells without following the reference.
   const eScopeExpr* construction = constructionExpr();
-  constructionIsHomonymous_ = construction && construction->name.symbol == name();
+  support().ownSearchIsCommon(!construction || construction->name.symbol != name());
 }
 
 eClassDeclarationScope* eClassDeclarationScope::_new(const eScopeExpr* scope,
@@ -151,10 +153,8 @@ declSubstList eClassDeclarationScope::_lookUpDS_qualified_internal(typeSubstitut
 bool eClassDeclarationScope::_lookUpDS_inScopeOnly_nd(typeSubstitution* t, const lookUpIdent& i,
                                                       eYield<const declSubstEntry&> yield) {
   if (!support()._lookUpDS_inScopeOnly_nd_base(t, i, yield)) return false;
-  // Only a construction interface of the class's own name adds members here; the name it is
-  // written with (the name it is resolved by) tells without following the reference.
-  if (!constructionIsHomonymous_) return true;
   const eScopeExpr* e = constructionExpr();
+  if (!e || e->name.symbol != name()) return true;
   const scopeSupport::scopeAndSubst found = scopeSupport::_tryGetScopeAndComposeSubst(e, t);
   if (!found.scope || found.scope->name() != name() ||
       !isEqualNamespacePath(found.scope->eNamespace(), eNamespace()))

@@ -48,6 +48,7 @@ bool eClassImplementationScope::isSameObjectType_notImplementationFriend(eScope*
 void eClassImplementationScope::setClassDeclaration(eClassDeclarationScope* declaration) {
   if (declaration_) raiseFieldAlreadySet("declaration", classNameText);
   declaration_ = declaration;
+  support().ownSearchIsCommon(false); // the declaration's members come first
   support().addDependencyFromScope(declaration, _getCursor());
 }
 

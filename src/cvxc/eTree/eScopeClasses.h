@@ -149,7 +149,6 @@ public:
 
 private:
   const eScopeExprOpt* constructionInterface_;
-  bool constructionIsHomonymous_ = false; // written with the class's own name
   exportImport exportImportFlag_ = exportImport::none;
   cgen::TReferedEntity* mainVTable_ = nullptr;          // per file
   cgen::TReferedEntity* initObjectPredicate_ = nullptr; // per file

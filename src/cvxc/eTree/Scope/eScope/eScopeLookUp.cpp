@@ -196,6 +196,8 @@ bool eScopeSupport::_lookUpDS_openedScope_nd(typeSubstitution* t, const lookUpId
 }
 
 declSubstList eScopeSupport::_lookUpDS_inScopeOnly(typeSubstitution* t, const lookUpIdent& i) {
+  // Accelerate the common case: the scope class adds nothing to its own table's members.
+  if (ownSearchIsCommon_) return collect([&](auto y) { _lookUpDS_inScopeOnly_nd_base(t, i, y); });
   return collect([&](auto y) { site_->_lookUpDS_inScopeOnly_nd(t, i, y); });
 }
 

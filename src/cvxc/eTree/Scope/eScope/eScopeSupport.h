@@ -69,10 +69,13 @@ protected:
 };
 
 // The site a scope's support calls back, held before the name table: a look-up reads it together
-// with the name table's first fields.
+// with the name table's first fields. `ownSearchIsCommon_` tells that the site's own-member search
+// is the common one of the support (its scope class adds nothing to it), so that a look-up can
+// search the table without calling the site.
 struct eScopeSiteLink {
   explicit eScopeSiteLink(eScopeSite* site) : site_(site) {}
   eScopeSite* site_;
+  bool ownSearchIsCommon_ = true;
 };
 
 class eScopeSupport : private eScopeSiteLink, public namesTable {
@@ -87,6 +90,9 @@ public:
   // The memory of the scope's region, for the containers of the scope classes.
   std::pmr::memory_resource* memory() { return &memory_; }
   eScopeSite* site() const { return site_; }
+  // A scope class whose `_lookUpDS_inScopeOnly_nd` yields more than the common own-member search
+  // says so here (whenever that starts to hold).
+  void ownSearchIsCommon(bool common) { ownSearchIsCommon_ = common; }
 
   // --- Names and state ------------------------------------------------------------------------------
   eList<eNamespaceName> eNamespace() const { return eNamespace_; }

@@ -1,20 +1,23 @@
 // The member table of a scope: members keyed by name with the arity as a filter. Members live in
 // an insertion-ordered array that serves every full enumeration; an open-addressing table of
-// 32-bit indices into that array (each with a tag of the name) finds the members of one name. Members are
-// never removed.
+// 32-bit indices into that array (each with a tag of the name) finds the members of one name.
+// Members are never removed.
 //
 // Each slot also holds a 32-bit tag of its member's name, so that probing past members of other
 // names reads only the index table.
 //
-// Probing: from the home slot of a name every next slot is 73 further on (modulo the capacity, a
-// power of two, so a probe sequence visits every slot). The index table is made on the first
-// insertion with 8 slots and grows fourfold on an insertion that finds more than half of it in
-// use; growth re-places the indices from the array. The members of one name therefore lie on its
-// probe sequence before the first empty slot, in insertion order, and are found in that order.
+// Probing: from the home slot of a name every next slot is the following one (modulo the
+// capacity, a power of two), so that a search, which goes on to the first empty slot to find every
+// member of the name, mostly stays within one cache line of slots. The index table is made on the
+// first insertion with 8 slots and grows fourfold on an insertion that finds more than half of it
+// in use; growth re-places the indices from the array. The members of one name therefore lie on
+// its probe sequence before the first empty slot, in insertion order, and are found in that
+// order.
 #pragma once
 
 #include "cvxc/eTree/eTreeCommon.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory_resource>
 #include <vector>
@@ -41,11 +44,14 @@ public:
 
   // The table allocates from `memory` (a region's arena, or the heap by default).
   explicit memberTable(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : slots_(memory), linear_(memory) {}
+      : linear_(memory) {}
+  memberTable(const memberTable&) = delete;
+  memberTable& operator=(const memberTable&) = delete;
+  ~memberTable() { releaseSlots(); }
 
   // Stores the declaration under (name, arity); an equal pair stored before is kept as well.
   void insert(symbol name, arityOptional arity, Decl declaration) {
-    if (slots_.empty() || linear_.size() > size_ / 2) grow();
+    if (!slots_ || linear_.size() > size_ / 2) grow();
     const auto index = static_cast<std::uint32_t>(linear_.size());
     linear_.push_back(member{name, arity, std::move(declaration)});
     place(name, index);
@@ -54,7 +60,7 @@ public:
   // Visits each declaration stored under the name whose arity matches, in insertion order.
   // `visit(const Decl&)` returns false to stop; the result is false when a visit stopped.
   template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
-    if (slots_.empty()) return true;
+    if (!slots_) return true;
     const std::uint32_t mask = size_ - 1;
     const std::uint64_t hash = mix(name);
     const auto tag = static_cast<std::uint32_t>(hash);
@@ -78,12 +84,12 @@ public:
 
   std::size_t count() const { return linear_.size(); }
   // The number of slots of the index table; 0 while no member was ever inserted.
-  std::uint32_t slotCount() const { return slots_.empty() ? 0 : size_; }
+  std::uint32_t slotCount() const { return slots_ ? size_ : 0; }
 
 private:
   // A slot holds the member's index in its low half and the tag of its name in its high half.
   static constexpr std::uint64_t emptySlot = ~std::uint64_t{0};
-  static constexpr std::uint32_t probeStep = 73;
+  static constexpr std::uint32_t probeStep = 1;
 
   // Symbols are aligned pointers: the mixing spreads their few varying bits over the whole word.
   static std::uint64_t mix(symbol name) {
@@ -105,14 +111,23 @@ private:
   }
 
   void grow() {
+    releaseSlots();
     size_ *= 4;
-    slots_.assign(size_, emptySlot);
+    slots_ = static_cast<std::uint64_t*>(
+        linear_.get_allocator().resource()->allocate(size_ * sizeof(std::uint64_t), alignof(std::uint64_t)));
+    std::fill(slots_, slots_ + size_, emptySlot);
     for (std::uint32_t i = 0; i < linear_.size(); ++i) place(linear_[i].name, i);
   }
+  void releaseSlots() {
+    if (slots_)
+      linear_.get_allocator().resource()->deallocate(slots_, size_ * sizeof(std::uint64_t),
+                                                     alignof(std::uint64_t));
+  }
 
-  // What a search reads (the index table's size, its slots, the members) lies within 72 bytes.
+  // What a search reads (the index table's size and slots, the members) lies within 48 bytes: the
+  // slots are a plain array from the members' memory.
   std::uint32_t size_ = 2;
-  std::pmr::vector<std::uint64_t> slots_;
+  std::uint64_t* slots_ = nullptr; // size_ slots once made
   std::pmr::vector<member> linear_;
 };
 
