@@ -5,6 +5,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTools.h"
@@ -38,9 +39,7 @@ const eFlow* _translate_listFlow(const cursor& at, yList<yFlow> elements, const 
   return result;
 }
 
-} // namespace
-
-const eFlow* _translateFlow(const yFlow* flow) {
+const eFlow* translateFlowHere(const yFlow* flow) {
   switch (flow->kind) {
   case yFlow::Kind::simple: {
     const auto& simple = as<yFlow::simple>(flow);
@@ -68,6 +67,16 @@ const eFlow* _translateFlow(const yFlow* flow) {
   }
   }
   messageMgr::internalError(basicTypes::_createPredefinedCursor(), u"Unexpected flow");
+}
+
+} // namespace
+
+// Compound and list flows nest as deep as the parser allows; each level may continue on a fresh
+// stack segment.
+const eFlow* _translateFlow(const yFlow* flow) {
+  const eFlow* result = nullptr;
+  eTree::deepStack::call([&] { result = translateFlowHere(flow); });
+  return result;
 }
 
 flowList translateFlowPattern(yList<yFlow> flows, bool ellipsisAllowed) {

@@ -6,6 +6,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
@@ -29,9 +30,7 @@ template <class T> eTree::eList<T> listOf(const std::vector<const T*>& items) {
   return eTree::mkList<T>(std::span<const T* const>(items));
 }
 
-} // namespace
-
-const eTypeExpression* _translateTypeExpression(const yTypeExpression* type) {
+const eTypeExpression* translateTypeExpressionHere(const yTypeExpression* type) {
   switch (type->kind) {
   case yTypeExpression::Kind::nonetypeexpression:
     return notypeexpression();
@@ -69,6 +68,16 @@ const eTypeExpression* _translateTypeExpression(const yTypeExpression* type) {
   }
   }
   return notypeexpression();
+}
+
+} // namespace
+
+// Types nest through their arguments (list types, applications) as deep as the parser allows, so
+// each level may continue on a fresh stack segment.
+const eTypeExpression* _translateTypeExpression(const yTypeExpression* type) {
+  const eTypeExpression* result = nullptr;
+  eTree::deepStack::call([&] { result = translateTypeExpressionHere(type); });
+  return result;
 }
 
 eTree::eList<eTypeExpression> _translateTypeExpression_list(yList<yTypeExpression> types) {

@@ -4,6 +4,8 @@
 #include "cvxc/yTree/yTreeCheckerSupport.h"
 #include "platform/charClass.h"
 
+#include <vector>
+
 namespace cvx::compiler::yTreeChecker {
 
 namespace {
@@ -40,32 +42,35 @@ bool isOperator(const yTerm* term) {
   return text == u"-" || text == u"+" || text == u"*";
 }
 
-bool checkAttributeArgument(const yTerm* argument);
-
-// All arguments pass; stops at the first that fails (which has reported).
+// All arguments pass, at any depth of applications; stops at the first that fails, after one
+// report at it. The argument lists still to finish are kept on a stack of their own, since
+// applications nest as deep as the parser allows.
 bool checkAttributeArgument_all(yList<yTerm> arguments) {
-  for (const yTerm* argument : arguments)
-    if (!checkAttributeArgument(argument)) return false;
+  std::vector<yList<yTerm>> pending{arguments};
+  while (!pending.empty()) {
+    yList<yTerm>& rest = pending.back();
+    if (rest.empty()) {
+      pending.pop_back();
+      continue;
+    }
+    const yTerm* argument = rest.front();
+    rest = rest.rest();
+    if (is<yTerm::literal>(argument)) {
+      const auto kind = as<yTerm::literal>(argument).value->kind;
+      if (kind == yLiteral::Kind::integral || kind == yLiteral::Kind::string) continue;
+    } else if (is<yTerm::termapplication>(argument)) {
+      const auto& application = as<yTerm::termapplication>(argument);
+      if (isRavaveName_maybeScopeQualified(application.functor) || isOperator(application.functor)) {
+        pending.push_back(application.arguments);
+        continue;
+      }
+    } else if (isRavaveName_maybeScopeQualified(argument)) {
+      continue;
+    }
+    syntaxErrorAt(argument);
+    return false;
+  }
   return true;
-}
-
-bool checkAttributeArgument(const yTerm* argument) {
-  if (is<yTerm::literal>(argument)) {
-    auto kind = as<yTerm::literal>(argument).value->kind;
-    if (kind == yLiteral::Kind::integral || kind == yLiteral::Kind::string) return true;
-    syntaxErrorAt(argument);
-    return false;
-  }
-  if (is<yTerm::termapplication>(argument)) {
-    const auto& application = as<yTerm::termapplication>(argument);
-    if (isRavaveName_maybeScopeQualified(application.functor) || isOperator(application.functor))
-      return checkAttributeArgument_all(application.arguments);
-    syntaxErrorAt(argument);
-    return false;
-  }
-  if (isRavaveName_maybeScopeQualified(argument)) return true;
-  syntaxErrorAt(argument);
-  return false;
 }
 
 bool checkAttribute(const yTerm* attribute) {
@@ -102,8 +107,19 @@ void checkFindallIteratorTail(yList<yTerm> iteratorsAfterFirst) {
   if (!iteratorsAfterFirst.empty()) syntaxErrorAt(iteratorsAfterFirst.front());
 }
 
+// Depth first in source order: the arguments of an unnamed application are checked before the
+// arguments after it. The lists still to finish are kept on a stack of their own, since type
+// arguments nest as deep as the parser allows.
 void checkFormalArgumentList_HasOnlyUnnamedTypeExpressions(yList<yFormalArgument> arguments) {
-  for (const yFormalArgument* argument : arguments) {
+  std::vector<yList<yFormalArgument>> pending{arguments};
+  while (!pending.empty()) {
+    yList<yFormalArgument>& rest = pending.back();
+    if (rest.empty()) {
+      pending.pop_back();
+      continue;
+    }
+    const yFormalArgument* argument = rest.front();
+    rest = rest.rest();
     if (is<yFormalArgument::ellipsisarg>(argument)) {
       reportError(as<yFormalArgument::ellipsisarg>(argument).cursor, message::syntaxerror());
       continue;
@@ -114,8 +130,7 @@ void checkFormalArgumentList_HasOnlyUnnamedTypeExpressions(yList<yFormalArgument
       continue;
     }
     if (is<yTypeExpression::typeapplication>(a.type))
-      checkFormalArgumentList_HasOnlyUnnamedTypeExpressions(
-          as<yTypeExpression::typeapplication>(a.type).arguments);
+      pending.push_back(as<yTypeExpression::typeapplication>(a.type).arguments);
   }
 }
 

@@ -58,11 +58,17 @@ TEST_F(TermCheck, AttributesThatPassAreKeptInOrder) {
   auto variable = t.var(5, 1, u"V");
   auto qualified = b.mk_ScopeQualifiedTerm(t.at(6, 1), t.scope(6, 1, u"s"), t.named(6, 4, u"a"));
   auto badFunctor = apply(7, 1, t.named(7, 1, u"f"), t.list({apply(7, 3, t.var(7, 3, u"X"), {})}));
+  // A refused argument inside an argument's application refuses the whole attribute.
+  auto nestedReal =
+      apply(8, 1, t.named(8, 1, u"g"),
+            t.list({apply(8, 3, t.named(8, 3, u"f"), t.list({b.mk_FloatLiteral(t.at(8, 5), u"1.5")})),
+                    t.integer(8, 10, u"nope")}));
   EXPECT_EQ(filter(t.list({plain, realArgument, withLiterals, qualifiedArgument, text, variable, qualified,
-                           badFunctor})),
+                           badFunctor, nestedReal})),
             (std::vector<const yTerm*>{plain, withLiterals, qualifiedArgument}));
-  EXPECT_EQ(recordedLines(), (Lines{"2,8 c150 Syntax error", "4,1 c150 Syntax error", "5,1 c150 Syntax error",
-                                    "6,1 c150 Syntax error", "7,3 c150 Syntax error"}));
+  EXPECT_EQ(recordedLines(),
+            (Lines{"2,8 c150 Syntax error", "4,1 c150 Syntax error", "5,1 c150 Syntax error",
+                   "6,1 c150 Syntax error", "7,3 c150 Syntax error", "8,5 c150 Syntax error"}));
   EXPECT_TRUE(filter({}).empty());
 }
 

@@ -1,0 +1,118 @@
+// Deep input end to end: for each way a source can nest, a tree as deep as the parser accepts
+// (chains that the parser reduces as it goes, which only the size of the text bounds, are made
+// 100,000 deep) goes through the built compiler on a 1 MB stack. Every walk of phases 2 and 3
+// must finish without a crash, an internal error or a parse overflow; declarations also go
+// through the tree printers of the diagnostic log.
+#include "cvxcRun.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace cvx::compiler::testing {
+namespace {
+
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  out.reserve(text.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string clause(const std::string& body) {
+  return "implement c\nclauses\n  p() :- " + body + ".\nend implement c\n";
+}
+
+std::string declarations(const std::string& section) {
+  return "class c\n" + section + "\nend class c\n";
+}
+
+struct deepCase {
+  const char* name;
+  int depth;
+  std::function<std::string(int)> source;
+  bool withLog; // also print the trees into the diagnostic log
+};
+
+TEST(DeepInputRun, EveryNestingAsDeepAsTheParserAllows) {
+  const int chain = 100000;
+  const deepCase cases[] = {
+      // Chains the parser reduces as it reads.
+      {"sum", chain, [](int n) { return clause("X = 1" + repeat("+1", n)); }, false},
+      {"conjunction", chain, [](int n) { return clause("q()" + repeat(", q()", n)); }, false},
+      {"selectors", chain, [](int n) { return clause("X = Y" + repeat(":m", n)); }, false},
+      {"list type", chain,
+       [](int n) { return declarations("domains\n  d = integer" + repeat("*", n) + "."); }, true},
+      {"constant value", chain,
+       [](int n) { return declarations("constants\n  k = 1" + repeat("+1", n) + "."); }, true},
+      {"range bound", chain,
+       [](int n) { return declarations("domains\n  d = [1 .. 1" + repeat("+1", n) + "]."); }, true},
+      {"goal", chain, [](int n) { return "goal\n  X = 1" + repeat("+1", n) + ".\n"; }, false},
+      {"fact initial value", chain,
+       [](int n) {
+         return "implement c\nfacts\n  f : integer := 1" + repeat("+1", n) + ".\nend implement c\n";
+       },
+       false},
+      // Nestings the parser keeps on its stack, just below its bound.
+      {"applications", 49000, [](int n) { return clause("X = " + repeat("f(", n) + "1" + repeat(")", n)); },
+       false},
+      {"lists", 99000, [](int n) { return clause("X = " + repeat("[", n) + "1" + repeat("]", n)); }, false},
+      {"negations", 99000, [](int n) { return clause("X = " + repeat("-", n) + "1"); }, false},
+      {"conditionals", 33000,
+       [](int n) { return clause(repeat("if a() then ", n) + "b()" + repeat(" end if", n)); }, false},
+      {"else-if chain", 24000,
+       [](int n) { return clause("if a() then b()" + repeat(" elseif a() then b()", n) + " end if"); },
+       false},
+      {"loops", 33000,
+       [](int n) { return clause(repeat("foreach a() do ", n) + "b()" + repeat(" end foreach", n)); }, false},
+      {"try terms", 99000,
+       [](int n) { return clause(repeat("try ", n) + "b()" + repeat(" catch E do c() end try", n)); }, false},
+      {"anonymous predicates", 24000,
+       [](int n) { return clause("X = " + repeat("{ :- ", n) + "q()" + repeat(" }", n)); }, false},
+      {"types in term position", 49000,
+       [](int n) { return clause("X = " + repeat("list{", n) + "integer" + repeat("}", n)); }, false},
+      {"scope types in term position", 49000,
+       [](int n) { return clause("X = " + repeat("s{", n) + "integer" + repeat("}", n) + "::k"); }, false},
+      {"type applications", 49000,
+       [](int n) {
+         return declarations("domains\n  d = " + repeat("list{", n) + "integer" + repeat("}", n) + ".");
+       },
+       true},
+      {"argument types", 49000,
+       [](int n) {
+         return declarations("predicates\n  p : (" + repeat("list{", n) + "integer" + repeat("}", n) +
+                             " X).");
+       },
+       true},
+      {"list flows", 99000,
+       [](int n) {
+         return declarations("predicates\n  p : (integer) procedure (" + repeat("[", n) + "i" +
+                             repeat("]", n) + ").");
+       },
+       true},
+      {"attribute arguments", 49000,
+       [](int n) {
+         return declarations("predicates\n  p : () [q(" + repeat("f(", n) + "1" + repeat(")", n) + ")].");
+       },
+       true},
+      {"supported interfaces", 49000,
+       [](int n) {
+         return "interface c\n  supports " + repeat("d{", n) + "integer" + repeat("}", n) +
+                "\nend interface c\n";
+       },
+       true},
+  };
+  for (const deepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string options = c.withLog ? "-DIAG:LOG" : "";
+    const cvxcResult result = runCvxc({{"d.cvx", c.source(c.depth)}}, options + " d.cvx", "ulimit -s 1024");
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.exitCode;
+    EXPECT_EQ(result.diagnostics.find(" c098:"), std::string::npos) << result.diagnostics.substr(0, 300);
+    EXPECT_EQ(result.diagnostics.find(" c158:"), std::string::npos) << "not accepted by the parser";
+    if (c.withLog) {
+      EXPECT_NE(result.log.find("Ended:   P03"), std::string::npos);
+    }
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::testing
