@@ -98,6 +98,10 @@ TEST_F(LiteralValues, RealsAndTheirSignificantDigits) {
 }
 
 TEST_F(LiteralValues, BinaryBytes) {
+  // Memory handed out again after a release holds the poison pattern: a byte left unwritten
+  // after c224 must read zero all the same.
+  eTree::currentRegion().allocate(4096, 1);
+  eTree::currentRegion().release();
   const auto elements = t.list({t.integer(1, 3, u"1"), t.integer(1, 6, u"256"), t.integer(1, 11, u"0xFF"),
                                 t.integer(1, 17, u"2147483648"), t.integer(1, 29, u"0o7")});
   ASSERT_TRUE(isOnlyIntegralConstant(elements));

@@ -1,0 +1,205 @@
+// The diagnostics of phase 3, one small source per row with its whole listing and exit code:
+// literal values, terms in the wrong place, clause grouping and heads, declarations (calling
+// conventions, flow patterns, constructors, facts, alignment), monitor entry guards, attributes
+// with the syntax checks of their terms, types in term position, and binary file inclusion.
+#include "cvxcRun.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::compiler::testing {
+namespace {
+
+// The body of "implement c" as one clause of p, on line 3.
+std::string clause(const std::string& body) {
+  return "implement c\nclauses\n  p() :- " + body + ".\nend implement c\n";
+}
+
+TEST(Phase3Diagnostics, Literals) {
+  runCases({
+      {"c302: beyond 64 bits unsigned",
+       {{"t.cvx", clause("X = 18446744073709551616")}},
+       "",
+       "t.cvx(3,14) : error c302: Numeric overflow for the value '18446744073709551616'\n",
+       1},
+      {"the largest unsigned 64-bit value", {{"t.cvx", clause("X = 18446744073709551615")}}, "", "", 0},
+      {"c300: seventeen significant digits",
+       {{"t.cvx", clause("X = 1.2345678901234567")}},
+       "",
+       "t.cvx(3,14) : warning c300: Too many significant digits (17). It is truncated to maximal supported "
+       "(16)\n",
+       0},
+      {"sixteen significant digits", {{"t.cvx", clause("X = 1.234567890123456")}}, "", "", 0},
+      {"leading zeros are not significant", {{"t.cvx", clause("X = 0.00000000000000001")}}, "", "", 0},
+      {"c224: a byte above 255",
+       {{"t.cvx", clause("X = $[1, 256]")}},
+       "",
+       "t.cvx(3,19) : error c224: The value 256 is out of the range [ 0 .. 255 ] for the domain '$byte'\n",
+       1},
+      {"c302: a byte beyond 32 bits",
+       {{"t.cvx", clause("X = $[0, 2147483648]")}},
+       "",
+       "t.cvx(3,19) : error c302: Numeric overflow for the value '2147483648'\n",
+       1},
+  });
+}
+
+TEST(Phase3Diagnostics, TermsInTheWrongPlace) {
+  runCases({
+      {"c279: anonymous predicates in constants, the empty one too",
+       {{"t.cvx", "class c\nconstants\n  k : integer = { :- q }.\n  m : integer = { }.\nend class c\n"}},
+       "",
+       "t.cvx(3,17) : error c279: Illegal usage of anonymous predicate\n"
+       "t.cvx(4,17) : error c279: Illegal usage of anonymous predicate\n",
+       1},
+      {"c150: a try term in a fact's initial value",
+       {{"t.cvx", "implement c\nfacts\n  f : integer := try 1 catch E do 2 end try.\nend implement c\n"}},
+       "",
+       "t.cvx(3,22) : error c150: Syntax error\n",
+       1},
+      {"c161: a catch filter that is no variable",
+       {{"t.cvx", clause("try q() catch 1 do r() end try")}},
+       "",
+       "t.cvx(3,24) : error c161: Syntax error: 'named or anonymous variable' is expected\n",
+       1},
+      {"c161: an assignment to a variable",
+       {{"t.cvx", clause("V := 5")}},
+       "",
+       "t.cvx(3,10) : error c161: Syntax error: 'fact variable or property name' is expected\n",
+       1},
+      {"c150: named arguments of types in term position",
+       {{"t.cvx", clause("X = list{integer Y}, Z = list{list{string N}}, W = list{string}")}},
+       "",
+       "t.cvx(3,27) : error c150: Syntax error\nt.cvx(3,52) : error c150: Syntax error\n",
+       1},
+  });
+}
+
+TEST(Phase3Diagnostics, ClausesOfAPredicateStandTogether) {
+  runCases({
+      {"c248: clauses of a predicate apart",
+       {{"t.cvx", "implement c\nclauses\n  p(1).\n  q(1).\n  p(2).\nend implement c\n"}},
+       "",
+       "t.cvx(5,3) : error c248: The clauses of the predicate 'p/1' are not grouped together\n"
+       "        t.cvx(3,3) : See also\n",
+       1},
+      {"c248: across clauses sections, for a function",
+       {{"t.cvx", "implement c\nclauses\n  f(X) = X.\nclauses\n  f(Y) = Y + 1.\nend implement c\n"}},
+       "",
+       "t.cvx(5,3) : error c248: The clauses of the predicate 'f/1->' are not grouped together\n"
+       "        t.cvx(3,3) : See also\n",
+       1},
+  });
+}
+
+TEST(Phase3Diagnostics, MonitorEntryGuards) {
+  const std::string unexpected = " (it should be placed immediately before the monitor entry clause(s))\n";
+  const std::string inOneSection =
+      "t.cvx(5,11) : error c181: Illegal monitor entry guard definition (it should "
+      "be a lower case identifier or a nullary anonymous predicate)\n"
+      "t.cvx(7,3) : error c180: Unexpected guard declaration 'g'" +
+      unexpected;
+  const std::string leftAtTheEnd = "t.cvx(4,3) : error c180: Unexpected guard declaration 'e'" + unexpected;
+  runCases({
+      {"c181, and c180 for a guard that ends its section",
+       {{"t.cvx", "implement c\nclauses\n  e guard ready.\n  e(1).\n  f guard X.\n  f(1).\n  g guard ready.\n"
+                  "end implement c\n"}},
+       "",
+       inOneSection,
+       1},
+      // The guard reported at the end of its section is gone: the next section's first family
+      // does not take it, and the next guard does not report it again.
+      {"a guard left at the end of a section is reported once",
+       {{"t.cvx", "implement c\nclauses\n  f(1).\n  e guard ready.\nclauses\n  e guard again.\n  e(1).\n"
+                  "end implement c\n"}},
+       "",
+       leftAtTheEnd,
+       1},
+  });
+}
+
+TEST(Phase3Diagnostics, Declarations) {
+  runCases({
+      {"c243: an unknown flow",
+       {{"t.cvx", "class c\npredicates\n  p : (integer) procedure (x).\nend class c\n"}},
+       "",
+       "t.cvx(3,28) : error c243: Illegal flow pattern 'x'\n",
+       1},
+      {"c257: a flow pattern of another arity",
+       {{"t.cvx", "class c\npredicates\n  p : (integer) procedure (i,o).\nend class c\n"}},
+       "",
+       "t.cvx(3,27) : error c257: The flow pattern '(i,o)' has a wrong number of arguments\n",
+       1},
+      {"c239: a constructor written as a function",
+       {{"t.cvx", "class c : i\nconstructors\n  new : (integer) -> c.\nend class c\n"
+                  "interface i\nend interface i\n"}},
+       "",
+       "t.cvx(3,3) : error c239: The constructor 'c::new/1' cannot be declared as a function, "
+       "since it already returns an object\n",
+       1},
+      {"c288: a single fact without arguments",
+       {{"t.cvx", "implement c\nfacts\n  f : () single.\n  g : () determ.\nend implement c\n"}},
+       "",
+       "t.cvx(3,3) : warning c288: The single fact 'f' does not have arguments\n",
+       0},
+      {"c226: an alignment on a domain of two functors",
+       {{"t.cvx", "class c\ndomains\n  d = align 4 a(); b().\n  e = align 4 a().\nend class c\n"}},
+       "",
+       "t.cvx(3,13) : warning c226: Unsupported alignment for not-functorless type is ignored\n",
+       0},
+  });
+}
+
+TEST(Phase3Diagnostics, Attributes) {
+  runCases({
+      {"c192: a repeated attribute, c191: flow attributes against the flow pattern",
+       {{"t.cvx", "class c\npredicates\n  p : (integer [in, in]).\n  q : (integer [out]) procedure (i).\n"
+                  "  r : () [used, used].\nend class c\n"}},
+       "",
+       "t.cvx(3,21) : warning c192: Attribute duplication or conflict is ignored: 'in'\n"
+       "        t.cvx(3,17) : See also\n"
+       "t.cvx(4,17) : warning c191: Unsupported or unexpected attribute: 'out'\n"
+       "        t.cvx(4,34) : See also\n"
+       "t.cvx(5,17) : warning c192: Attribute duplication or conflict is ignored: 'used'\n"
+       "        t.cvx(5,11) : See also\n",
+       0},
+      {"c191: an argument's attribute on a predicate",
+       {{"t.cvx", "class c\npredicates\n  s : () [in].\nend class c\n"}},
+       "",
+       "t.cvx(3,11) : warning c191: Unsupported or unexpected attribute: 'in'\n",
+       0},
+      // Each refused term is reported once and left out; the others go on to the attribute
+      // checks.
+      {"c150: attribute terms the syntax check refuses",
+       {{"t.cvx", "class c\npredicates\n  p : () [formatstring(1.5), inline(X), a::b, used, "
+                  "deprecated(\"old\")].\nend class c\n"}},
+       "",
+       "t.cvx(3,24) : error c150: Syntax error\nt.cvx(3,37) : error c150: Syntax error\n"
+       "t.cvx(3,41) : error c150: Syntax error\n",
+       1},
+  });
+}
+
+TEST(Phase3Diagnostics, BinaryInclusion) {
+  runCases({
+      {"c100: a missing file",
+       {{"t.cvx", clause("X = #bininclude(\"nofile.bin\")")}},
+       "",
+       "t.cvx(3,26) : error c100: The file 'nofile.bin' is not found\n",
+       1},
+      {"a directory is no file",
+       {{"t.cvx", clause("X = #bininclude(\"sub\")")}, {"sub/x", ""}},
+       "",
+       "t.cvx(3,26) : error c100: The file 'sub' is not found\n",
+       1},
+      // Found once: the second use takes the first one's result without looking again.
+      {"a present file, used twice",
+       {{"t.cvx", clause("X = #bininclude(\"data.bin\"), Y = #bininclude(\"data.bin\")")},
+        {"data.bin", "ab"}},
+       "-L:NO,I",
+       "t.cvx(3,26) : information c175: Include the file '<dir>\\data.bin'\n",
+       0},
+  });
+}
+
+} // namespace
+} // namespace cvx::compiler::testing
