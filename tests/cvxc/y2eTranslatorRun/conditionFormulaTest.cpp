@@ -185,8 +185,19 @@ TEST(ConditionFormulas, ExportTestsMixedWithFormulas) {
   });
 }
 
-TEST(ConditionFormulas, AChosenBranchThatIncludesAFile) {
+TEST(ConditionFormulas, ConditionsOverIncludedAndTakenOverFiles) {
   runCases({
+      // The second source file takes the compiled header over; its condition still finds the class,
+      // and what the first file left undecided is reported with the first file.
+      {"a later source file decides its condition with a header taken over",
+       {{"b.cvx", "#include \"h.cvh\"\n#if c::v = 2 #then #error \"b two\" #endif\n"},
+        {"a.cvx",
+         "#include \"h.cvh\"\n#if c::v = 2 #then #error \"a two\" #endif\n#if zz::q = 1 #then #endif\n"},
+        {"h.cvh", "class c constants v = 2. end class c\n"}},
+       "a.cvx",
+       "a.cvx(2,27) : error c080: #error \"a two\"\na.cvx(3,5) : error c218: Unknown class/interface 'zz'\n"
+       "b.cvx(2,27) : error c080: #error \"b two\"\n",
+       1},
       {"the included class decides a condition that waited",
        {{"t.cvx", "#if b::w = 2 #then #error \"two\" #else #error \"other\" #endif\n"
                   "#if 1 = 1 #then\n#include \"b.cvh\"\n#endif\n"},
