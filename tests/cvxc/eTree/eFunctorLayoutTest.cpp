@@ -1,6 +1,9 @@
 // Term layouts over built-in-like domains: offsets with and without a functor number, padding
 // under the default alignment, C-compatible offsets and gaps, allocation descriptors, fact data
 // sizes, a union's size and gaps, and the external names.
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eUndoSource.h"
 #include "layoutFixture.h"
 
 namespace cvx::compiler::eTree::testing {
@@ -85,6 +88,58 @@ TEST_F(functorLayoutTest, allocationDescriptorsMarkPointerWords) {
     EXPECT_EQ(f->_gen_GetAllocationDescriptor(false), r.raw >= 1 && r.raw <= 127 ? r.raw >> 1 : r.raw)
         << r.what;
   }
+}
+
+TEST_F(functorLayoutTest, aGenericFunctorsDescriptorFollowsTheKnownContextTypesOfItsArguments) {
+  // g(A, string) in the generic domain d{A}: A is held as a pointer until the context says more.
+  eFunctorInfo* g = functorOf(u"g", {fx.typeVariable(u"A", true), fx.typeName(u"string")});
+  domain(u"d", {g}, false, 1);
+  ASSERT_EQ(g->_gen_GetAllocationDescriptor(true), 0b11);
+  // f(string, integer) in the plain domain e: its descriptor never changes.
+  eFunctorInfo* f = functor(u"f", {u"string", u"integer"});
+  domain(u"e", {f});
+  ASSERT_EQ(f->_gen_GetAllocationDescriptor(true), 0b01);
+
+  eUndoSource source;
+  const eTypeExpression* boundToInteger = eTools::_mk_eTypeMetaVariable(u"M");
+  ASSERT_TRUE(as<eTypeExpression::typemetavariable>(boundToInteger)
+                  .info->trySetType(source, fx.typeName(u"integer")));
+  const eTypeExpression* unbound = eTools::_mk_eTypeMetaVariable(u"U");
+  // nullptr: the argument's information holds no context type.
+  const auto argument = [&](const eTypeExpression* contextType) {
+    const eTerm* term = fx.integer(1);
+    if (contextType) eTools::resetContextType(term, contextType);
+    return term;
+  };
+  struct row {
+    const char* what;
+    eFunctorInfo* functor;
+    const eTypeExpression* first;
+    std::uint16_t expected;
+  };
+  const row rows[] = {
+      {"integer in place of A: no pointer there", g, fx.typeName(u"integer"), 0b10},
+      {"a meta-variable bound to integer", g, boundToInteger, 0b10},
+      {"string in place of A", g, fx.typeName(u"string"), 0b11},
+      {"no context type: the stored one", g, nullptr, 0b11},
+      {"an unbound meta-variable: the stored one", g, unbound, 0b11},
+      {"a type variable: the stored one", g, fx.typeVariable(u"B"), 0b11},
+      {"a functor of a plain domain keeps its own", f, fx.typeName(u"integer"), 0b01},
+  };
+  for (const row& r : rows) {
+    const eTerm* first = argument(r.first);
+    const eTerm* second = argument(r.functor == g ? fx.typeName(u"string") : fx.typeName(u"integer"));
+    EXPECT_EQ(
+        r.functor->_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(mkList<eTerm>({first, second})),
+        r.expected)
+        << r.what;
+    EXPECT_EQ(r.first == nullptr, eTools::_tryGetTermInfo(first)->_tryGetContextType() == nullptr)
+        << r.what << ": asking made a meta-variable";
+  }
+  // The second argument alone unknown keeps the stored descriptor too.
+  EXPECT_EQ(g->_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(
+                mkList<eTerm>({argument(fx.typeName(u"integer")), argument(nullptr)})),
+            0b11);
 }
 
 TEST_F(functorLayoutTest, aFunctorWithoutArgumentsStillHoldsItsNumber) {

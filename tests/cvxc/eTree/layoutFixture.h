@@ -34,6 +34,11 @@ protected:
                         eCallingConvention convention = eCallingConvention::cc_c) {
     std::vector<const eTypeExpression*> types;
     for (auto t : argumentTypes) types.push_back(fx.typeName(t));
+    return functorOf(name, types, convention);
+  }
+
+  eFunctorInfo* functorOf(std::u16string_view name, const std::vector<const eTypeExpression*>& types,
+                          eCallingConvention convention = eCallingConvention::cc_c) {
     regionGuard guard(runRegion());
     eArrowTypeInfo* arrow =
         eArrowTypeInfo::_new(fx.at(1), basicTypes::predicateMode::pm_procedure, convention);
@@ -46,8 +51,8 @@ protected:
 
   // A compound domain of the functors, each laid out in turn with its number.
   eDomainInfo* domain(std::u16string_view name, std::vector<eFunctorInfo*> functors,
-                      bool userAlignment = false) {
-    eDomainInfo* d = declareDomain(name, functors, userAlignment);
+                      bool userAlignment = false, std::int32_t arity = 0) {
+    eDomainInfo* d = declareDomain(name, functors, userAlignment, {}, arity);
     for (std::size_t i = 0; i < functors.size(); ++i)
       functors[i]->calculateFunctor(*d, static_cast<basicTypes::functorValue>(i + 1));
     return d;
@@ -56,7 +61,8 @@ protected:
   // The compound domain and its declaration (named in the fixture), its functors owned by it but
   // not laid out.
   eDomainInfo* declareDomain(std::u16string_view name, std::vector<eFunctorInfo*> functors,
-                             bool userAlignment = false, std::vector<attribute*> attributes = {}) {
+                             bool userAlignment = false, std::vector<attribute*> attributes = {},
+                             std::int32_t arity = 0) {
     regionGuard guard(runRegion());
     std::vector<const eMemberDeclaration*> declarations;
     for (eFunctorInfo* f : functors)
@@ -64,7 +70,7 @@ protected:
     const eTypeExpression* type = mkTypeExpression::compoundtype(
         mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations)),
         mkTerm::noterm());
-    eDomainInfo* d = eDomainInfo::_new_compound(fx.at(2), 0, name, &fx.scope(), type,
+    eDomainInfo* d = eDomainInfo::_new_compound(fx.at(2), arity, name, &fx.scope(), type,
                                                 static_cast<std::int32_t>(functors.size()),
                                                 mkList<attribute>(std::span<attribute* const>(attributes)));
     d->isUserDefinedAlignment(userAlignment);

@@ -2,11 +2,14 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
@@ -250,12 +253,30 @@ std::uint16_t eFunctorInfo::allocationDescriptor(std::span<const eTypeExpression
   return result <= 127 ? static_cast<std::uint16_t>(result) : fullDescription;
 }
 
-std::uint16_t eFunctorInfo::_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(
-    std::span<const eTypeExpression* const> contextTypes) const {
+namespace {
+// The argument's context type when it is known and concrete (see the header), else nullptr.
+const eTypeExpression* knownConcreteContextType(const eTerm* argument) {
+  const eFormulaInfo* info = eTools::_tryGetTermInfo(argument);
+  if (!info || !info->_tryGetContextType()) return nullptr;
+  const eTypeExpression* type = eTools::_getEffectiveType(eTools::_getContextType(argument));
+  if (is<eTypeExpression::notypeexpression>(type) || is<eTypeExpression::typemetavariable>(type) ||
+      eTypeTools::isTypeVariable(type))
+    return nullptr;
+  return type;
+}
+} // namespace
+
+std::uint16_t
+eFunctorInfo::_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(eList<eTerm> arguments) const {
   if (!hasTypeVariables_ || allocationDescriptor_ == 0) return allocationDescriptor_;
-  for (const eTypeExpression* t : contextTypes)
-    if (!t || eTypeTools::isTypeVariable(eTools::_getEffectiveType(t))) return allocationDescriptor_;
-  return allocationDescriptor(contextTypes);
+  std::vector<const eTypeExpression*> types;
+  types.reserve(arguments.size());
+  for (const eTerm* argument : arguments) {
+    const eTypeExpression* type = knownConcreteContextType(argument);
+    if (!type) return allocationDescriptor_;
+    types.push_back(type);
+  }
+  return allocationDescriptor(types);
 }
 
 std::uint16_t eFunctorInfo::_gen_GetAllocationDescriptor(bool raw) const {

@@ -46,10 +46,11 @@ public:
   reflection::typeKind _gen_GetRunTimeTypeDescriptorKind_functorless() const;
   // raw false: a small bitmap counted from the word after the functor number.
   std::uint16_t _gen_GetAllocationDescriptor(bool raw) const;
-  // For a generic functor whose arguments all have concrete context types (given in argument
-  // order, nullptr where unknown): the descriptor for those types; else the stored one (raw).
-  std::uint16_t _gen_maybeUpdateAllocationDescriptorForPolymorphicContext(
-      std::span<const eTypeExpression* const> contextTypes) const;
+  // For a generic functor whose argument terms (in argument order) all have known concrete
+  // context types: the descriptor for those types; else the stored one (raw). A context type is
+  // known when the term's information holds one that is, through bound meta-variables, neither
+  // an unbound meta-variable nor a type variable; asking makes no meta-variable.
+  std::uint16_t _gen_maybeUpdateAllocationDescriptorForPolymorphicContext(eList<eTerm> arguments) const;
   void sizeInBytes(std::uint32_t size) { sizeInBytes_ = size; }
   std::uint32_t sizeInBytes() const { return sizeInBytes_; }
   eList<std::int32_t> argumentOffsets() const { return offsets_; }
