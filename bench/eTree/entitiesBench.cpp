@@ -1,13 +1,16 @@
 // Builds a generated implementation of 100,000 clauses (one per line: p_i(X, Y) :- q(X, Z),
-// Z = Y.) through the entity factories, copies every clause once with fresh information objects
-// (as a rewriting pass does), and releases the file region; ten files. Prints lines per second
+// Z = Y.) through the entity factories, copies every clause once with the tree tools' clause copy
+// (fresh information objects from new_info, as a rewriting pass makes them), and releases the file
+// region; ten files. Prints lines per second
 // for building and copying, bytes per line in each region, and the resident memory after the
 // first and the tenth file.
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eRunContext.h"
+#include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
@@ -76,98 +79,6 @@ const eClause* buildClause(const names& n, std::uint32_t line) {
                     mkTerm::noterm(), body);
 }
 
-// A rewriting pass's copy: every node rebuilt with a fresh information object from new_info. The
-// work stacks are kept from one term to the next, as a pass keeps its walker.
-struct frame {
-  const eTerm* term;
-  bool expanded;
-};
-std::vector<const eTerm*> done;
-std::vector<frame> stack;
-std::vector<const eTerm*> arguments;
-
-const eTerm* copyTerm(const eTerm* t) {
-  done.clear();
-  stack.clear();
-  stack.push_back({t, false});
-  while (!stack.empty()) {
-    frame f = stack.back();
-    stack.pop_back();
-    using K = eTerm::Kind;
-    switch (static_cast<K>(f.term->kind)) {
-    case K::location: {
-      const auto& l = as<eTerm::location>(f.term);
-      const auto& v = as<eLocation::variablename>(l.where);
-      done.push_back(mkTerm::location(eTermInfo::_new_info(*l.info),
-                                      mkLocation::variablename(eVariableInfo::_new_info(*v.info), v.name)));
-      break;
-    }
-    case K::namedterm: {
-      const auto& n = as<eTerm::namedterm>(f.term);
-      done.push_back(
-          mkTerm::namedterm(eNamedTermInfo::_new_info(static_cast<const eNamedTermInfo&>(*n.info)), n.scope,
-                            mk_eSelector(eNamedTermInfo::_new_info(*n.selector->info), n.selector->name)));
-      break;
-    }
-    case K::termapplication:
-    case K::unify:
-    case K::andterm: {
-      if (!f.expanded) {
-        stack.push_back({f.term, true});
-        if (is<eTerm::termapplication>(f.term)) {
-          const auto& a = as<eTerm::termapplication>(f.term);
-          stack.push_back({a.applied, false});
-          for (const eTerm* arg : a.arguments) stack.push_back({arg, false});
-        } else if (is<eTerm::unify>(f.term)) {
-          stack.push_back({as<eTerm::unify>(f.term).left, false});
-          stack.push_back({as<eTerm::unify>(f.term).right, false});
-        } else {
-          stack.push_back({as<eTerm::andterm>(f.term).left, false});
-          stack.push_back({as<eTerm::andterm>(f.term).right, false});
-        }
-        break;
-      }
-      if (is<eTerm::termapplication>(f.term)) {
-        const auto& a = as<eTerm::termapplication>(f.term);
-        const eTerm* applied = done.back();
-        done.pop_back();
-        arguments.assign(done.end() - a.arguments.size(), done.end());
-        done.resize(done.size() - a.arguments.size());
-        done.push_back(mkTerm::termapplication(eApplicationInfo::_new_info(*a.info), applied,
-                                               mkList<eTerm>(std::span<const eTerm* const>(arguments))));
-      } else if (is<eTerm::unify>(f.term)) {
-        const eTerm* left = done.back();
-        done.pop_back();
-        const eTerm* right = done.back();
-        done.pop_back();
-        done.push_back(mkTerm::unify(eUnifyTermInfo::_new_info(*as<eTerm::unify>(f.term).info), left, right));
-      } else {
-        const eTerm* left = done.back();
-        done.pop_back();
-        const eTerm* right = done.back();
-        done.pop_back();
-        done.push_back(
-            mkTerm::andterm(eFormulaInfo::_new_info(*as<eTerm::andterm>(f.term).info), left, right));
-      }
-      break;
-    }
-    default:
-      done.push_back(f.term);
-      break;
-    }
-  }
-  return done.back();
-}
-
-const eClause* copyClause(const eClause* c) {
-  static std::vector<const eTerm*> head;
-  head.clear();
-  for (const eTerm* a : c->arguments) head.push_back(copyTerm(a));
-  return mk_eClause(eClauseInfo::_new_info(*c->info),
-                    mk_eClauseName(eBaseInfo::_new_info(*c->name->info), c->name->name),
-                    mkList<eTerm>(std::span<const eTerm* const>(head)), c->result, copyTerm(c->body));
-}
-
 } // namespace
 
 int main() {
@@ -191,7 +102,11 @@ int main() {
     for (std::uint32_t line = 1; line <= lines; ++line) clauses.push_back(buildClause(n, line));
     const auto t1 = clock::now();
     builtBytes = fileRegion().usedBytes();
-    for (const eClause*& c : clauses) c = copyClause(c);
+    // The pass's walk over the file's clauses reads two clauses ahead.
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+      if (i + 2 < clauses.size()) readAheadClause(clauses[i + 2]);
+      clauses[i] = eTools::_copyClause(clauses[i]);
+    }
     const auto t2 = clock::now();
     copiedBytes = fileRegion().usedBytes() - builtBytes;
     buildSeconds += std::chrono::duration<double>(t1 - t0).count();

@@ -1,6 +1,7 @@
 // Implements committed pages over anonymous mappings populated when they are made.
 #include "platform/committedPages.h"
 
+#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +11,26 @@ void* commitPages(std::size_t bytes) {
   void* address =
       mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   return address == MAP_FAILED ? nullptr : address;
+}
+
+void* commitLargePages(std::size_t bytes) {
+  // Reserve one large page more than asked, so that an aligned block of the size lies inside;
+  // the parts before and after it are given back.
+  const std::size_t reserved = bytes + largePageSize;
+  void* mapping = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+  const std::uintptr_t aligned = (start + largePageSize - 1) & ~(std::uintptr_t{largePageSize} - 1);
+  if (aligned > start) munmap(mapping, aligned - start);
+  const std::uintptr_t end = start + reserved;
+  if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+  void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(block, bytes, MADV_HUGEPAGE); // a hint: without large pages the block is still good
+#endif
+  // Committed as commitPages commits: every page present before the block is handed out.
+  for (std::size_t at = 0; at < bytes; at += pageSize()) static_cast<volatile char*>(block)[at] = 0;
+  return block;
 }
 
 void releasePages(void* address, std::size_t bytes) {

@@ -11,7 +11,14 @@ namespace cvx::platform {
 // already present; nullptr when the system has no memory for it.
 void* commitPages(std::size_t bytes);
 
-// Returns pages that commitPages gave (the same address and size).
+// The size of a large page, and `bytes` (a multiple of it) of committed memory aligned to it,
+// which the system is asked to back with large pages (fewer address-translation misses for
+// arenas that are filled and walked by the hundreds of megabytes); nullptr when the system has
+// no memory for it. Returned with releasePages.
+constexpr std::size_t largePageSize = std::size_t{2} << 20;
+void* commitLargePages(std::size_t bytes);
+
+// Returns pages that commitPages or commitLargePages gave (the same address and size).
 void releasePages(void* address, std::size_t bytes);
 
 // The size of a page.

@@ -24,15 +24,19 @@ std::size_t roundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
 }
 
+} // namespace
+
+namespace regionState {
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
 bool checksOn = false;
 #else
 bool checksOn = true;
 #endif
-
 eRegion* current = nullptr;
+} // namespace regionState
 
-} // namespace
+using regionState::checksOn;
+using regionState::current;
 
 eRegion::eRegion(regionKind kind, std::size_t chunkBytes)
     : kind_(kind), chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
@@ -69,7 +73,8 @@ void* eRegion::allocateSlow(std::size_t bytes, std::size_t alignment) {
     startChunk(inUse_);
   } else {
     chunks_.reserve(chunks_.size() + 1);
-    void* block = platform::commitPages(chunkBytes_);
+    void* block = chunkBytes_ % platform::largePageSize == 0 ? platform::commitLargePages(chunkBytes_)
+                                                             : platform::commitPages(chunkBytes_);
     if (!block) throw std::bad_alloc();
     chunks_.push_back(Chunk{static_cast<char*>(block), chunkBytes_});
     startChunk(chunks_.size() - 1);
@@ -121,20 +126,12 @@ eRegion& fileRegion() {
   return region;
 }
 
-eRegion& currentRegion() {
-  return current ? *current : runRegion();
-}
-
 regionGuard::regionGuard(eRegion& region) : previous_(current) {
   current = &region;
 }
 
 regionGuard::~regionGuard() {
   current = previous_;
-}
-
-bool regionChecksEnabled() {
-  return checksOn;
 }
 
 void setRegionChecks(bool enabled) {

@@ -18,7 +18,7 @@ enum class regionKind : std::uint8_t { run = 1, file = 2 };
 
 class eRegion {
 public:
-  explicit eRegion(regionKind kind, std::size_t chunkBytes = 1u << 20);
+  explicit eRegion(regionKind kind, std::size_t chunkBytes = 2u << 20);
   eRegion(const eRegion&) = delete;
   eRegion& operator=(const eRegion&) = delete;
   ~eRegion();
@@ -82,8 +82,16 @@ private:
 eRegion& runRegion();
 eRegion& fileRegion();
 
+// The state behind the inline queries below (asked by every factory, so kept out of calls).
+namespace regionState {
+extern eRegion* current;
+extern bool checksOn;
+} // namespace regionState
+
 // The region that factories allocate in: the region of the scope being worked on.
-eRegion& currentRegion();
+inline eRegion& currentRegion() {
+  return regionState::current ? *regionState::current : runRegion();
+}
 
 // Makes `region` current for its lifetime; the translator and each pass set one per scope.
 class regionGuard {
@@ -99,7 +107,9 @@ private:
 
 // Region checks: a run object that is made to point into the file region outside its per-file
 // fields is an internal error. On in debug and sanitizer builds; tests switch them on.
-bool regionChecksEnabled();
+inline bool regionChecksEnabled() {
+  return regionState::checksOn;
+}
 void setRegionChecks(bool enabled);
 
 // The region an address belongs to, when it belongs to one of the two.

@@ -4,13 +4,11 @@
 #include "cvxc/eTree/eRegion.h"
 
 namespace cvx::compiler::eTree {
-namespace {
+namespace runContextState {
 eRunContext context;
-} // namespace
+} // namespace runContextState
 
-eRunContext& runContext() {
-  return context;
-}
+using runContextState::context;
 
 void resetRunContext() {
   context = eRunContext{};

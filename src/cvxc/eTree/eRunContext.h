@@ -26,7 +26,14 @@ struct eRunContext {
   typeSubstitution* nullSubstitution = nullptr;
 };
 
-eRunContext& runContext();
+namespace runContextState {
+extern eRunContext context;
+} // namespace runContextState
+
+// Asked by every information object's constructor, so an inline read.
+inline eRunContext& runContext() {
+  return runContextState::context;
+}
 
 // Back to the state at program start. The objects the old context referred to stay where they
 // are; tests that reset the context also release the regions they used.

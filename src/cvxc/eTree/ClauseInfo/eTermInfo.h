@@ -63,6 +63,8 @@ private:
   const cutMode::mode* mode_ = nullptr;
 };
 
+// The term-data operations are final: no subclass replaces them, and the copies of term
+// information (made by the million by rewriting passes) call them without dispatch.
 class eTermInfo : public eFormulaInfo {
 public:
   explicit eTermInfo(const cursor& position) : eFormulaInfo(position) {}
@@ -74,28 +76,28 @@ public:
                          const eTypeExpression* contextType);
   static eTermInfo* _new_info(const eTermInfo& other);
 
-  void set_eTermInfo(eTermInfo& target) const override;
+  void set_eTermInfo(eTermInfo& target) const final;
   // The stored type with synonyms unfolded; without one a meta-variable "T", made once.
-  const eTypeExpression* _getType() override;
+  const eTypeExpression* _getType() final;
   // Stores the type; an equal one again is accepted, a different one raises
   // "Type already set: <stored> (new: <type>)".
-  void setType(const eTypeExpression* type) override;
-  void resetType(const eTypeExpression* type) override;
-  const eTypeExpression* _tryGetType() const override;
-  const eTypeExpression* _getContextType() override;
-  void setContextType(const eTypeExpression* type) override;
-  void resetContextType(const eTypeExpression* type) override;
-  const eTypeExpression* _tryGetContextType() const override;
-  void setTypeAndContextType(const eTypeExpression* type) override;
-  void resetTypeAndContextType(const eTypeExpression* type) override;
-  void setOptimizationKind(optimizationKind kind) override { optimizationKind_ = kind; }
-  optimizationKind getOptimizationKind() const override { return optimizationKind_; }
-  void convertedValueKindOpt(std::optional<conversionKind> kind) override { convertedValueKind_ = kind; }
-  std::optional<conversionKind> convertedValueKindOpt() const override { return convertedValueKind_; }
-  void constantSubstitutionOpt(eConstantInfo* constant) override;
-  eConstantInfo* constantSubstitutionOpt() const override { return constantSubstitution_; }
-  void isImplicitQualificationWithTHIS(bool value) override { isImplicitQualificationWithTHIS_ = value; }
-  bool isImplicitQualificationWithTHIS() const override { return isImplicitQualificationWithTHIS_; }
+  void setType(const eTypeExpression* type) final;
+  void resetType(const eTypeExpression* type) final;
+  const eTypeExpression* _tryGetType() const final;
+  const eTypeExpression* _getContextType() final;
+  void setContextType(const eTypeExpression* type) final;
+  void resetContextType(const eTypeExpression* type) final;
+  const eTypeExpression* _tryGetContextType() const final;
+  void setTypeAndContextType(const eTypeExpression* type) final;
+  void resetTypeAndContextType(const eTypeExpression* type) final;
+  void setOptimizationKind(optimizationKind kind) final { optimizationKind_ = kind; }
+  optimizationKind getOptimizationKind() const final { return optimizationKind_; }
+  void convertedValueKindOpt(std::optional<conversionKind> kind) final { convertedValueKind_ = kind; }
+  std::optional<conversionKind> convertedValueKindOpt() const final { return convertedValueKind_; }
+  void constantSubstitutionOpt(eConstantInfo* constant) final;
+  eConstantInfo* constantSubstitutionOpt() const final { return constantSubstitution_; }
+  void isImplicitQualificationWithTHIS(bool value) final { isImplicitQualificationWithTHIS_ = value; }
+  bool isImplicitQualificationWithTHIS() const final { return isImplicitQualificationWithTHIS_; }
 
   static constexpr std::u16string_view classNameText = u"eTree/eTermInfo";
   std::u16string_view className() const override { return classNameText; }

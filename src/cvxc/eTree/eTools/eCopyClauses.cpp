@@ -5,6 +5,7 @@
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -39,18 +40,24 @@ const eMemberDeclaration* copyMemberWith(const eMemberDeclaration* member, const
 } // namespace
 
 const eClause* _copyClause(const eClause* clause) {
+  // The information first and the node last, as the translator lays a clause out (so that a
+  // later walk can read the copy ahead).
+  eClauseInfo* info = eClauseInfo::_new_info(*clause->info);
   const eClauseName* name = mk_eClauseName(eBaseInfo::_new_info(*clause->name->info), clause->name->name);
   eList<eTerm> arguments = _copyTerm_list(clause->arguments);
   const eTerm* result = _copyTerm(clause->result);
   const eTerm* body = _copyTerm(clause->body);
-  return mk_eClause(eClauseInfo::_new_info(*clause->info), name, arguments, result, body);
+  return mk_eClause(info, name, arguments, result, body);
 }
 
 eList<eClause> _copyClauseFamily(eList<eClause> clauses) {
   if (clauses.empty()) return {};
   auto** items = static_cast<const eClause**>(
       currentRegion().allocate(clauses.size() * sizeof(const eClause*), alignof(const eClause*)));
-  for (std::uint32_t i = 0; i < clauses.size(); ++i) items[i] = _copyClause(clauses[i]);
+  for (std::uint32_t i = 0; i < clauses.size(); ++i) {
+    if (i + 1 < clauses.size()) readAheadClause(clauses[i + 1]);
+    items[i] = _copyClause(clauses[i]);
+  }
   return eList<eClause>{items, clauses.size()};
 }
 
