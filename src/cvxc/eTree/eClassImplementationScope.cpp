@@ -17,9 +17,9 @@ namespace cvx::compiler::eTree {
 eClassImplementationScope::eClassImplementationScope(const eScopeExpr* scope, const cursor& endCursor)
     : eScopeBase(scope, endCursor, false), inheritedclass_(support().memory()),
       resolution_(support().memory()), delegation_(support().memory()), clausefamily_(support().memory()),
-      supportedpredicate_(support().memory()), supportedpredicateclause_(support().memory()),
-      genericsubclass_(support().memory()), typelibraryfact_(support().memory()),
-      monitorentries_(support().memory()) {}
+      firstfamily_(support().memory()), supportedpredicate_(support().memory()),
+      supportedpredicateclause_(support().memory()), genericsubclass_(support().memory()),
+      typelibraryfact_(support().memory()), monitorentries_(support().memory()) {}
 
 eClassImplementationScope* eClassImplementationScope::_new(const eScopeExpr* scope, const cursor& endCursor) {
   return currentRegion().make<eClassImplementationScope>(scope, endCursor);
@@ -163,16 +163,47 @@ eClassImplementationScope::clausePropertiesOf(eClauseFamily family) {
   return clauseProperties{first->name->name.symbol, arity, ellipsis, kind};
 }
 
+std::size_t eClassImplementationScope::clausePropertiesHash::operator()(const clauseProperties& p) const {
+  std::size_t h = std::hash<const void*>()(p.name);
+  h = h * 31 + p.arity;
+  h = h * 31 + static_cast<std::size_t>(p.ellipsis);
+  return h * 31 + static_cast<std::size_t>(p.kind);
+}
+
+void eClassImplementationScope::indexFamily(eClauseFamily family, bool first) const {
+  const std::optional<clauseProperties> properties = clausePropertiesOf(family);
+  if (!properties) return;
+  if (first)
+    firstfamily_.insert_or_assign(*properties, family);
+  else
+    firstfamily_.emplace(*properties, family);
+}
+
+void eClassImplementationScope::addClauseFamily(eClauseFamily family) {
+  clausefamily_.push_back(family);
+  if (firstfamilyValid_) indexFamily(family, false);
+}
+
+void eClassImplementationScope::addClauseFamily_assertA(eClauseFamily family) {
+  clausefamily_.insert(clausefamily_.begin(), family);
+  if (firstfamilyValid_) indexFamily(family, true);
+}
+
 void eClassImplementationScope::delClauseFamily(eClauseFamily family) {
   std::erase_if(clausefamily_, [&](eClauseFamily f) { return sameFamily(f, family); });
+  firstfamilyValid_ = false;
 }
 
 std::optional<eClauseFamily>
 eClassImplementationScope::_lookUp_ClauseFamily(const clauseProperties& properties) const {
-  for (eClauseFamily family : clausefamily_) {
-    if (clausePropertiesOf(family) == properties) return family;
+  if (!firstfamilyValid_) {
+    firstfamily_.clear();
+    for (eClauseFamily family : clausefamily_) indexFamily(family, false);
+    firstfamilyValid_ = true;
   }
-  return std::nullopt;
+  const auto found = firstfamily_.find(properties);
+  if (found == firstfamily_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<eClauseFamily> eClassImplementationScope::_lookUp_FinalizeClauseFamily() const {
@@ -183,6 +214,7 @@ std::optional<eClauseFamily> eClassImplementationScope::_lookUp_FinalizeClauseFa
 void eClassImplementationScope::rewriteClauseFamily(clauseFamilyRewrite rewrite, void* context) {
   std::pmr::vector<eClauseFamily> old(std::move(clausefamily_), support().memory());
   clausefamily_ = std::pmr::vector<eClauseFamily>(support().memory());
+  firstfamilyValid_ = false;
   for (std::size_t k = 0; k < old.size(); ++k) {
     const eClauseFamily family = old[k];
     if (isErroneousFamily(family)) continue;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,9 @@ public:
     basicTypes::predicateOrFunction kind;
     friend bool operator==(const clauseProperties&, const clauseProperties&) = default;
   };
+  struct clausePropertiesHash {
+    std::size_t operator()(const clauseProperties& p) const;
+  };
 
   eClassImplementationScope(const eScopeExpr* scope, const cursor& endCursor);
   static eClassImplementationScope* _new(const eScopeExpr* scope, const cursor& endCursor);
@@ -210,10 +214,11 @@ public:
   std::vector<const eDelegation*> _getDelegationList() const;
   void updateDelegationList(const listUpdate<eDelegation>& update);
 
-  void addClauseFamily(eClauseFamily family) { clausefamily_.push_back(family); }
-  void addClauseFamily_assertA(eClauseFamily family) { clausefamily_.insert(clausefamily_.begin(), family); }
+  void addClauseFamily(eClauseFamily family);
+  void addClauseFamily_assertA(eClauseFamily family);
   void delClauseFamily(eClauseFamily family);
-  // The first non-empty family whose first clause has exactly these properties, or nothing.
+  // The first non-empty family whose first clause has exactly these properties, or nothing. A
+  // look-up by hash: the translator asks once for every family it adds.
   std::optional<eClauseFamily> _lookUp_ClauseFamily(const clauseProperties& properties) const;
   std::optional<eClauseFamily> _lookUp_FinalizeClauseFamily() const;
   static std::optional<clauseProperties> clausePropertiesOf(eClauseFamily family);
@@ -355,6 +360,11 @@ private:
   std::pmr::vector<const eResolution*> resolution_;
   std::pmr::vector<const eDelegation*> delegation_;
   std::pmr::vector<eClauseFamily> clausefamily_;
+  // The first non-empty family of each properties. Appending keeps it up to date; any other
+  // change of the families drops it, and the next look-up makes it again.
+  void indexFamily(eClauseFamily family, bool first) const;
+  mutable std::pmr::unordered_map<clauseProperties, eClauseFamily, clausePropertiesHash> firstfamily_;
+  mutable bool firstfamilyValid_ = true;
   bool useschildthis_ = false;
   eClassDeclarationScope* declaration_ = nullptr;
 
