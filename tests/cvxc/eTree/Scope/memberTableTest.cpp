@@ -67,6 +67,22 @@ TEST(memberTable, IndexTableGrowsFourfoldWhenMoreThanHalfFull) {
   }
 }
 
+// The members of one name share one slot of the index table, in insertion order, however many
+// there are: entering them does not walk past the earlier ones.
+TEST(memberTable, ManyMembersOfOneNameTakeOneSlot) {
+  memberTable<int> table;
+  std::vector<int> expected;
+  for (int i = 0; i < 1000; ++i) {
+    table.insert(sym(u"same"), static_cast<arityOptional>(i % 3), i);
+    if (i % 3 == 1) expected.push_back(i);
+  }
+  table.insert(sym(u"other"), 1, 1000);
+  EXPECT_EQ(table.slotCount(), 8u);
+  EXPECT_EQ(found(table, sym(u"same"), 1), expected);
+  EXPECT_EQ(found(table, sym(u"same"), noArity).size(), 1000u);
+  EXPECT_EQ(found(table, sym(u"other"), noArity), std::vector<int>{1000});
+}
+
 TEST(memberTable, ArityFiltersTheMembersOfOneName) {
   memberTable<int> table;
   const symbol p = sym(u"p"), q = sym(u"q");

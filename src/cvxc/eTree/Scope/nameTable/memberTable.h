@@ -1,18 +1,18 @@
 // The member table of a scope: members keyed by name with the arity as a filter. Members live in
 // an insertion-ordered array that serves every full enumeration; an open-addressing table of
-// 32-bit indices into that array (each with a tag of the name) finds the members of one name.
-// Members are never removed.
+// 32-bit indices into that array (each with a tag of the name) finds the first member of one
+// name, and the members of one name are chained from it in insertion order. Members are never
+// removed.
 //
-// Each slot also holds a 32-bit tag of its member's name, so that probing past members of other
-// names reads only the index table.
+// Each slot also holds a 32-bit tag of its name, so that probing past other names reads only the
+// index table. A name takes one slot however many members it has, so entering the thousandth
+// member of a name costs what entering the first does.
 //
 // Probing: from the home slot of a name every next slot is the following one (modulo the
-// capacity, a power of two), so that a search, which goes on to the first empty slot to find every
-// member of the name, mostly stays within one cache line of slots. The index table is made on the
-// first insertion with 8 slots and grows fourfold on an insertion that finds more than half of it
-// in use; growth re-places the indices from the array. The members of one name therefore lie on
-// its probe sequence before the first empty slot, in insertion order, and are found in that
-// order.
+// capacity, a power of two), so that a search mostly stays within one cache line of slots. The
+// index table is made on the first insertion with 8 slots and grows fourfold on the insertion of a
+// new name that finds more than half of it in use; growth re-places the first members of the
+// names.
 #pragma once
 
 #include "cvxc/eTree/eTreeCommon.h"
@@ -44,34 +44,36 @@ public:
 
   // The table allocates from `memory` (a region's arena, or the heap by default).
   explicit memberTable(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : linear_(memory) {}
+      : linear_(memory), next_(memory), lastOfName_(memory), firsts_(memory) {}
   memberTable(const memberTable&) = delete;
   memberTable& operator=(const memberTable&) = delete;
   ~memberTable() { releaseSlots(); }
 
   // Stores the declaration under (name, arity); an equal pair stored before is kept as well.
   void insert(symbol name, arityOptional arity, Decl declaration) {
-    if (!slots_ || linear_.size() > size_ / 2) grow();
     const auto index = static_cast<std::uint32_t>(linear_.size());
     linear_.push_back(member{name, arity, std::move(declaration)});
+    next_.push_back(endOfChain);
+    lastOfName_.push_back(index);
+    const std::uint32_t first = firstOfName(name);
+    if (first != endOfChain) {
+      next_[lastOfName_[first]] = index;
+      lastOfName_[first] = index;
+      return;
+    }
+    if (!slots_ || firsts_.size() > size_ / 2) grow();
+    firsts_.push_back(index);
     place(name, index);
   }
 
   // Visits each declaration stored under the name whose arity matches, in insertion order.
   // `visit(const Decl&)` returns false to stop; the result is false when a visit stopped.
   template <typename Visit> bool find_nd(symbol name, arityOptional arity, Visit&& visit) const {
-    if (!slots_) return true;
-    const std::uint32_t mask = size_ - 1;
-    const std::uint64_t hash = mix(name);
-    const auto tag = static_cast<std::uint32_t>(hash);
-    for (std::uint32_t slot = homeSlot(hash);; slot = (slot + probeStep) & mask) {
-      const std::uint64_t entry = slots_[slot];
-      if (entry == emptySlot) return true;
-      // The tag (low half of the name's hash) spares reading the members of other names.
-      if (static_cast<std::uint32_t>(entry >> 32) != tag) continue;
-      const member& m = linear_[static_cast<std::uint32_t>(entry)];
-      if (m.name == name && matchArity(m.arity, arity) && !visit(m.declaration)) return false;
+    for (std::uint32_t i = firstOfName(name); i != endOfChain; i = next_[i]) {
+      const member& m = linear_[i];
+      if (matchArity(m.arity, arity) && !visit(m.declaration)) return false;
     }
+    return true;
   }
 
   // Visits every member in insertion order; `visit(const member&)` returns false to stop.
@@ -87,9 +89,11 @@ public:
   std::uint32_t slotCount() const { return slots_ ? size_ : 0; }
 
 private:
-  // A slot holds the member's index in its low half and the tag of its name in its high half.
+  // A slot holds the index of a name's first member in its low half and the tag of the name in
+  // its high half.
   static constexpr std::uint64_t emptySlot = ~std::uint64_t{0};
   static constexpr std::uint32_t probeStep = 1;
+  static constexpr std::uint32_t endOfChain = ~std::uint32_t{0};
 
   // Symbols are aligned pointers: the mixing spreads their few varying bits over the whole word.
   static std::uint64_t mix(symbol name) {
@@ -100,6 +104,22 @@ private:
   // The top bits select the slot.
   std::uint32_t homeSlot(std::uint64_t hash) const {
     return static_cast<std::uint32_t>(hash >> 32) & (size_ - 1);
+  }
+
+  // The index of the first member of the name, or endOfChain.
+  std::uint32_t firstOfName(symbol name) const {
+    if (!slots_) return endOfChain;
+    const std::uint32_t mask = size_ - 1;
+    const std::uint64_t hash = mix(name);
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::uint32_t slot = homeSlot(hash);; slot = (slot + probeStep) & mask) {
+      const std::uint64_t entry = slots_[slot];
+      if (entry == emptySlot) return endOfChain;
+      // The tag (low half of the name's hash) spares reading the members of other names.
+      if (static_cast<std::uint32_t>(entry >> 32) != tag) continue;
+      const auto index = static_cast<std::uint32_t>(entry);
+      if (linear_[index].name == name) return index;
+    }
   }
 
   void place(symbol name, std::uint32_t index) {
@@ -116,7 +136,7 @@ private:
     slots_ = static_cast<std::uint64_t*>(
         linear_.get_allocator().resource()->allocate(size_ * sizeof(std::uint64_t), alignof(std::uint64_t)));
     std::fill(slots_, slots_ + size_, emptySlot);
-    for (std::uint32_t i = 0; i < linear_.size(); ++i) place(linear_[i].name, i);
+    for (std::uint32_t first : firsts_) place(linear_[first].name, first);
   }
   void releaseSlots() {
     if (slots_)
@@ -129,6 +149,9 @@ private:
   std::uint32_t size_ = 2;
   std::uint64_t* slots_ = nullptr; // size_ slots once made
   std::pmr::vector<member> linear_;
+  std::pmr::vector<std::uint32_t> next_;       // per member: the next member of its name
+  std::pmr::vector<std::uint32_t> lastOfName_; // per first member of a name: the name's last member
+  std::pmr::vector<std::uint32_t> firsts_;     // the first member of each name, in insertion order
 };
 
 } // namespace cvx::compiler::eTree
