@@ -1,5 +1,6 @@
-// The generated benchmark source: five kinds of sections repeated with changing names, so that
-// every token kind, keyword context and nesting the parser meets in ordinary code is exercised.
+// The generated benchmark source: five kinds of sections repeated with names of their own, so
+// that every token kind, keyword context and nesting the parser meets in ordinary code is
+// exercised, and the translation meets no clash of names.
 #include "benchSource.h"
 
 namespace cvx::bench {
@@ -9,7 +10,9 @@ std::u16string generateSource(int lines, int& produced) {
   produced = 2;
   int n = 0;
   while (produced < lines) {
-    std::u16string i = std::u16string(u"p") + char16_t(u'a' + n % 26) + char16_t(u'0' + n % 10);
+    // A name of its own for every section, so that no two declarations or clause families clash.
+    std::u16string i = std::u16string(u"p") + char16_t(u'a' + n % 26);
+    for (int rest = n; rest > 0; rest /= 10) i += char16_t(u'0' + rest % 10);
     switch (n % 5) {
     case 0:
       s += u"domains\n  d" + i + u" = f(integer X, string Y); g; h(real*).\n";
