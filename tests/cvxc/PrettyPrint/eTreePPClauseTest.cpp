@@ -291,6 +291,42 @@ TEST_F(clausePrintTest, TheInternalPrinterShowsMetaVariablesByTheirOwnNumbers) {
   EXPECT_EQ(printed<eTreePP_internal>([&](eTreePP_internal& p) { p.pp_eTypeExpression(meta); }), "T$17");
 }
 
+// The flow comment follows a call only when its callee names a declared predicate, by name or
+// through an object; calls of variables, of undeclared names and of other members have none.
+TEST_F(clausePrintTest, TheInternalPrinterCommentsTheFlowOfPredicateCallsOnly) {
+  const eMemberDeclaration* q = predicateWithFlow(fx, u"q", u"io");
+  fx.beginClause(72);
+  auto selectorOf = [&](const eMemberDeclaration* member, std::u16string_view name) {
+    eNamedTermInfo* info = eNamedTermInfo::_new(fx.at(72));
+    info->setMemberDeclaration(member);
+    return mk_eSelector(info, mkName(name));
+  };
+  const eTerm* throughObject = fx.apply(
+      mkTerm::objectselectorapplication(eTermInfo::_new(fx.at(72)), fx.name(u"o"), selectorOf(q, u"q")),
+      {fx.integer(1), fx.integer(2)});
+  const eTerm* ofDomain =
+      fx.apply(mkTerm::namedterm(
+                   eNamedTermInfo::_new(fx.at(73)), mkScopeExprOpt::noscope(),
+                   selectorOf(fx.builtinDomain(u"t", 4, reflection::typeKind::signedintegraltype), u"t")),
+               {});
+  struct row {
+    const char* what;
+    const eTerm* term;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"a predicate by name", callOf(fx, q, u"q", {fx.integer(1), fx.integer(2)}), "q(1, 2) /* (i,o) */"},
+      {"a predicate through an object", throughObject, "o:q(1, 2) /* (i,o) */"},
+      {"a variable", fx.apply(fx.var(u"V"), {fx.integer(1)}), "V(1)"},
+      {"an undeclared name", fx.call(u"r", {}), "r()"},
+      {"a domain's name", ofDomain, "t()"},
+      {"a call inside a call's arguments", fx.call(u"w", {callOf(fx, q, u"q", {})}), "w(q() /* (i,o) */)"},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(printed<eTreePP_internal>([&](eTreePP_internal& p) { p.pp_eTerm(r.term); }), r.expected)
+        << r.what;
+}
+
 // Every variant's hook runs at each level of a deep term; the deep body still prints whole.
 TEST_F(clausePrintTest, DeepClausesPrintOnASmallStackInEveryVariant) {
   constexpr int depth = 50000;

@@ -123,6 +123,23 @@ TEST_F(scopePrintTest, OpeningsAndQualificationLists) {
       << "the implementation printer leaves interfaces and class declarations out";
 }
 
+// The typed printer is an implementation printer: only the implementation, each clause followed
+// by its block of typed terms one level deeper than the clause.
+TEST_F(scopePrintTest, TheTypedPrinterPrintsImplementationsWithABlockAfterEachClause) {
+  unit().addInterfaceDefinition(interface(u"i"));
+  unit().addClassDeclaration(classDecl(u"c"));
+  eClassImplementationScope* impl = implementation(u"c");
+  const eTerm* one =
+      mkTerm::constant(eTermInfo::_new(at(6, 3), named(u"t"), named(u"t")), mkLiteral::integral({1, true}));
+  impl->addClauseFamily(mkList<eClause>(
+      {mk_eClause(eClauseInfo::_new(at(6, 1)), mk_eClauseName(eBaseInfo::_new(at(6, 1)), mkName(u"p")),
+                  mkList<eTerm>({one}), mkTerm::noterm(), mkTerm::noterm())}));
+  unit().addClassImplementation(impl);
+  unit().actualizeImplementationsTable();
+  EXPECT_EQ(printedUnit<eTreePP_type>(), "implement c\n    clauses\n        p(1).\n        {\n            1 "
+                                         ": t\n        }\n\nend implement\n\n");
+}
+
 TEST_F(scopePrintTest, DelegationsAndResolutions) {
   eClassImplementationScope* impl = implementation(u"c");
   const eDelegation* delegation =

@@ -50,11 +50,19 @@ TEST(SyntaxTreePrinter, UnitsAndScopes) {
       {"interface without end name", "interface i\nend interface\n", "interface i\nend interface \n\n"},
       {"class with construction and end name", "class c : i\nend class c\n", "class c : i\nend class c\n\n"},
       {"monitor class", "monitor class c\nend class c\n", "monitor class c\nend class c\n\n"},
+      {"monitor interface", "monitor interface m\nend interface m\n",
+       "monitor interface m\nend interface m\n\n"},
       {"scope attributes", "class p : pc [noDefault]\nend class p\n",
        "class p : pc  [noDefault] \nend class p\n\n"},
       {"generic interface", "interface s{T}\nend interface s\n", "interface s{T}\nend interface s\n\n"},
       {"goal", "goal\n    p().\n", "goal \n    p().\n"},
       {"namespace", "namespace app\\gui\n", "namespace app\\gui\\\n"},
+      // The root and a trailing backslash are names made of the backslash, each followed by the
+      // separator; a global qualification is a scope named "::" followed by the "::" of the term.
+      {"namespace: the root", "namespace \\\n", "namespace \\\\\n"},
+      {"namespace: a trailing backslash", "namespace app\\\n", "namespace app\\\\\\\n"},
+      {"externally from a global name", "#externally last #from ::libName\n",
+       "#externally last #from ::::libName\n"},
       {"include at file level", "#include \"x\"\n", "#include \"x\"\n"},
       {"directive inside a scope", "class c\n#message \"x\"\nend class c\n", "class c\nend class c\n\n"},
       {"requires", "#requires \"a\" #orrequires \"b\" #orrequires \"c\"\n",
@@ -73,6 +81,9 @@ TEST(SyntaxTreePrinter, UnitsAndScopes) {
        "implement c\n#if d #then\nclauses\n    p().\n#else\nconstants\n    l = 3.\n#endif\nend implement c\n",
        "implement c\n#if d #then\nclauses\n    p().\n#else\nconstants\n    l = 3.\n\n#endif\nend implement "
        "c\n\n"},
+      {"conditional block in a scope, empty else",
+       "implement c\n#if d #then\nclauses\n    p().\n#endif\nend implement c\n",
+       "implement c\n#if d #then\nclauses\n    p().\n#else\n\n#endif\nend implement c\n\n"},
   };
   for (const printCase& c : cases) expectPrinted(c);
 }

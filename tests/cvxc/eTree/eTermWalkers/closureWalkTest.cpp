@@ -1,0 +1,121 @@
+// Closures in the four walker bases: the rewriter and the flattener enter only the captured
+// terms and replace them in the closure's information, while the parametrized visitor and
+// rewriter walk the parameters, body and result as for any anonymous predicate and leave the
+// captured terms alone. One row per walker: the names it reaches, in order, and whether the
+// captured terms were replaced.
+#include "cvxc/eTree/eTermWalkers/eTermFlattenerSupport.h"
+#include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
+#include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
+#include "cvxc/eTree/eTermWalkers/parametrizedVisitorSupport.h"
+#include "eTreeTestSupport.h"
+#include "everyKind.h"
+
+#include <functional>
+#include <string>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class closureWalkTest : public entityTest {};
+
+using names = std::string;
+
+void note(names& reached, const eSelector* selector) {
+  reached +=
+      (reached.empty() ? "" : " ") + std::string(selector->name.text.begin(), selector->name.text.end());
+}
+
+struct rewriterWalk : eTermRewriterSupport {
+  names reached;
+  const eTerm* _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector) override {
+    note(reached, selector);
+    return eTermRewriterSupport::_visit_namedTerm(i, s, selector);
+  }
+};
+struct flattenerWalk : eTermFlattenerSupport {
+  names reached;
+  result<const eTerm*> _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector,
+                                        state st) override {
+    note(reached, selector);
+    return eTermFlattenerSupport::_visit_namedTerm(i, s, selector, st);
+  }
+};
+struct parametrizedVisitorWalk : parametrizedVisitorSupport {
+  names reached;
+  void visit_namedTerm(eTermInfo*, const eScopeExprOpt*, const eSelector* selector,
+                       phaseParameter&) override {
+    note(reached, selector);
+  }
+};
+struct parametrizedRewriterWalk : parametrizedRewriterSupport {
+  names reached;
+  const eTerm* _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector,
+                                phaseParameter& p) override {
+    note(reached, selector);
+    return parametrizedRewriterSupport::_visit_namedTerm(i, s, selector, p);
+  }
+};
+
+TEST_F(closureWalkTest, eachWalkerEntersTheClosureItsOwnWay) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  struct row {
+    const char* walker;
+    std::function<names(const eTerm*)> walk;
+    const char* reached;
+    bool capturedReplaced;
+  };
+  dummyPhaseParameter parameter;
+  const row rows[] = {
+      {"rewriter",
+       [](const eTerm* t) {
+         rewriterWalk w;
+         w._visit_eTerm(t);
+         return w.reached;
+       },
+       "cap1 cap2", true},
+      // The flattener walks a term list from its last element to its first.
+      {"flattener",
+       [](const eTerm* t) {
+         flattenerWalk w;
+         w._visit_eTerm(t);
+         return w.reached;
+       },
+       "cap2 cap1", true},
+      {"parametrized visitor",
+       [&](const eTerm* t) {
+         parametrizedVisitorWalk w;
+         w.visit_eTerm(t, parameter);
+         return w.reached;
+       },
+       "param body result", false},
+      {"parametrized rewriter",
+       [&](const eTerm* t) {
+         parametrizedRewriterWalk w;
+         w._visit_eTerm(t, parameter);
+         return w.reached;
+       },
+       "param body result", false},
+  };
+  for (const row& r : rows) {
+    eAnonymousPredicateTermInfo* info = eAnonymousPredicateTermInfo::_new(fx.at(1), u"closure");
+    const eTerm* cap1 = k.name(u"cap1");
+    const eTerm* cap2 = k.name(u"cap2");
+    info->capturedTerms(mkList<eTerm>({cap1, cap2}));
+    info->predicateDeclaration(fx.predicate(u"closure", fx.predicateType({})));
+    ASSERT_TRUE(info->isClosure());
+    const eTerm* closure = mkTerm::anonymouspredicateterm(
+        info, fx.region().make<eList<eTerm>>(mkList<eTerm>({k.name(u"param")})), k.name(u"result"),
+        k.name(u"body"));
+    EXPECT_EQ(r.walk(closure), r.reached) << r.walker;
+    std::vector<const eTerm*> captured;
+    for (const eTerm* t : info->capturedTerms()) captured.push_back(t);
+    ASSERT_EQ(captured.size(), 2u) << r.walker;
+    EXPECT_EQ(captured[0] != cap1 && captured[1] != cap2, r.capturedReplaced) << r.walker;
+    EXPECT_EQ(captured[0] == cap1 && captured[1] == cap2, !r.capturedReplaced) << r.walker;
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
