@@ -2,7 +2,7 @@
 // Z = Y.) through the entity factories, copies every clause once with the tree tools' clause copy
 // (fresh information objects from new_info, as a rewriting pass makes them), and releases the file
 // region; ten files. Prints lines per second
-// for building and copying, bytes per line in each region, and the resident memory after the
+// for building and copying, bytes per line in each region, and the peak resident memory after the
 // first and the tenth file.
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -32,13 +32,13 @@ cursor at(std::uint32_t line, std::uint32_t column) {
   return cursor{nullptr, (line << 12) | column, (line << 12) | (column + 2)};
 }
 
-// The resident memory of the process in kilobytes.
-long residentKilobytes() {
+// The peak resident memory of the process so far, in kilobytes.
+long peakKilobytes() {
   std::ifstream status("/proc/self/status");
   std::string key;
   long value = 0;
   while (status >> key) {
-    if (key == "VmRSS:") {
+    if (key == "VmHWM:") {
       status >> value;
       return value;
     }
@@ -112,8 +112,8 @@ int main() {
     buildSeconds += std::chrono::duration<double>(t1 - t0).count();
     copySeconds += std::chrono::duration<double>(t2 - t1).count();
     endSourceFile();
-    if (file == 1) afterFirst = residentKilobytes();
-    if (file == files) afterLast = residentKilobytes();
+    if (file == 1) afterFirst = peakKilobytes();
+    if (file == files) afterLast = peakKilobytes();
   }
   const double total = double(lines) * files;
   std::printf("entities: %d files of %u lines\n", files, lines);
@@ -121,7 +121,7 @@ int main() {
   std::printf("copy:  %.0f lines/s\n", total / copySeconds);
   std::printf("file region: %.1f bytes/line built, %.1f bytes/line copied; run region: %zu bytes in all\n",
               double(builtBytes) / lines, double(copiedBytes) / lines, runRegion().usedBytes());
-  std::printf("resident memory after file 1: %ld KB, after file %d: %ld KB (%+.1f%%)\n", afterFirst, files,
+  std::printf("peak memory after file 1: %ld KB, after file %d: %ld KB (%+.1f%%)\n", afterFirst, files,
               afterLast, 100.0 * (double(afterLast) - double(afterFirst)) / double(afterFirst));
   return 0;
 }

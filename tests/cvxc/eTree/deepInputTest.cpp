@@ -1,6 +1,7 @@
-// Deep input: a term nested 100,000 deep and a chain of 100,000 bound meta-variables are dumped,
-// written, compared, substituted, instantiated, boxed and unfolded on a thread with a 256 KB
-// stack, which machine recursion over such depths would overrun.
+// Deep input: a term nested 100,000 deep, a chain of 100,000 bound meta-variables and a type
+// nested 100,000 deep through the bindings of as many meta-variables are dumped, written,
+// compared, substituted, instantiated, boxed and unfolded on a thread with a 256 KB stack, which
+// machine recursion over such depths would overrun.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -96,6 +97,73 @@ TEST_F(deepInputTest, deepTermsAndChainsAreWalkedWithoutMachineRecursion) {
   EXPECT_TRUE(is<eTypeExpression::typename_>(c.instance)); // the chain's end
   ASSERT_NE(c.boxed, nullptr);
   EXPECT_EQ(c.unfolded, c.nestedType);
+}
+
+struct nestedChainCase {
+  const eTypeExpression* head = nullptr;
+  const eTypeExpression* otherHead = nullptr;
+  std::size_t dumpLines = 0;
+  std::size_t textLength = 0;
+  bool equal = true, occurs = true;
+  const eTypeExpression* substituted = nullptr;
+  const eTypeExpression* instance = nullptr;
+  const eTypeExpression* boxed = nullptr;
+  const eTypeExpression* unfolded = nullptr;
+};
+
+// M1 bound to list{M2}, M2 to list{M3}, ... the last to integer: the depth lies in the chain's
+// bindings, so every walk must follow bound meta-variables into the types they stand for.
+const eTypeExpression* nestedChain(entityFixture& fx, eUndoSource& source, const eTypeName* list) {
+  std::vector<const eTypeExpression*> chain;
+  for (std::uint32_t i = 0; i < depth; ++i) chain.push_back(eTools::_mk_eTypeMetaVariable(u"N"));
+  for (std::uint32_t i = 0; i < depth; ++i) {
+    const eTypeExpression* bound =
+        i + 1 < depth ? mkTypeExpression::typeapplication(list, mkList<eTypeExpression>({chain[i + 1]}))
+                      : fx.typeName(u"integer");
+    if (!as<eTypeExpression::typemetavariable>(chain[i]).info->trySetType(source, bound)) return nullptr;
+  }
+  return chain[0];
+}
+
+TEST_F(deepInputTest, deepTypesBehindBoundMetaVariablesAreWalkedWithoutMachineRecursion) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const eTypeName* list =
+      mk_eTypeName(eTypeNameInfo::_new(fx.at(1)), mkScopeExprOpt::noscope(), mkName(u"list"));
+  eUndoSource source;
+  nestedChainCase c;
+  c.head = nestedChain(fx, source, list);
+  c.otherHead = nestedChain(fx, source, list);
+  ASSERT_NE(c.head, nullptr);
+  ASSERT_NE(c.otherHead, nullptr);
+
+  onSmallStack(
+      [](void* p) {
+        auto& c = *static_cast<nestedChainCase*>(p);
+        regionGuard inner(fileRegion());
+        const std::u16string dump = dumpNode(c.head);
+        c.dumpLines = static_cast<std::size_t>(std::count(dump.begin(), dump.end(), u'\n'));
+        c.textLength = eTools::_typeExpression2Message(c.head).size();
+        // Equality compares meta-variables by their numbers, not by what they are bound to.
+        c.equal = eTools::isEqual_eTypeExpression(c.head, c.otherHead);
+        const eTypeExpression* other = eTools::_mk_eTypeMetaVariable(u"O");
+        c.occurs = as<eTypeExpression::typemetavariable>(other).info->occursIn(c.head);
+        c.substituted = typeSubstitution::null()->_substitute(c.head);
+        std::vector<const eTypeExpression*> variables;
+        c.instance = typeSubstitution::null()->_instance(c.head, variables);
+        c.boxed = boxDeclaration::_boxTypeExpression(c.head);
+        c.unfolded = eTools::_unfoldSynonymType(c.head);
+      },
+      &c);
+  EXPECT_GT(c.dumpLines, depth);
+  EXPECT_GT(c.textLength, depth);
+  EXPECT_FALSE(c.equal);
+  EXPECT_FALSE(c.occurs);
+  EXPECT_NE(c.substituted, nullptr);
+  EXPECT_NE(c.instance, nullptr);
+  EXPECT_NE(c.boxed, nullptr);
+  EXPECT_NE(c.unfolded, nullptr);
 }
 
 } // namespace
