@@ -333,7 +333,7 @@ TEST_F(compilationUnitTest, ClassAndInterfaceOfOneNameAndHiddenScopes) {
 
 TEST_F(compilationUnitTest, ManyScopesOfOneNameAreSearchedOnlyUnderThatName) {
   std::vector<std::unique_ptr<fakeClass>> classes;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     classes.push_back(std::make_unique<fakeClass>(u"x",
                                                   pathOf({u"n" + std::u16string(1, char16_t(u'a' + i % 26)) +
                                                           std::u16string(1, char16_t(u'a' + i / 26 % 26)) +
