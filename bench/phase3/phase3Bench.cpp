@@ -8,6 +8,7 @@
 // the dump writes per source line and the semantic tree's bytes per line. Pass sizes on the
 // command line to measure others.
 // Not a test: it reports, it does not judge.
+#include "benchCompilerInputs.h"
 #include "benchSource.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
@@ -32,18 +33,8 @@ namespace {
 using namespace cvx;
 using namespace cvx::compiler;
 
-class benchSourceFile : public cgen::inputSourceFile_interface {
-public:
-  std::u16string _getFileName() const override { return u"bench.cvx"; }
-  std::u16string _getFileNameForErrorMessage() const override { return u"bench.cvx"; }
-  std::u16string _read() const override { return {}; }
-};
-
-class countingOutput final : public platform::textOutput {
-public:
-  std::size_t characters = 0;
-  void write(std::u16string_view text) override { characters += text.size(); }
-};
+using bench::benchSourceFile;
+using bench::countingOutput;
 
 // The processor time the run takes: the machines these benchmarks run on are shared, and the
 // time a busy machine keeps the process waiting is not the work of the step.

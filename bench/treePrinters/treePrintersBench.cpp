@@ -2,6 +2,7 @@
 // phase 1 parses it, then printed five times into an output that only counts what it is given;
 // the best run gives lines per second, next to the best of five parses of the same text, and
 // the count gives the characters printed per source line. Not a test: it reports.
+#include "benchCompilerInputs.h"
 #include "benchSource.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -16,18 +17,8 @@ namespace {
 
 using namespace cvx;
 
-class benchSourceFile : public cgen::inputSourceFile_interface {
-public:
-  std::u16string _getFileName() const override { return u"bench.cvx"; }
-  std::u16string _getFileNameForErrorMessage() const override { return u"bench.cvx"; }
-  std::u16string _read() const override { return {}; }
-};
-
-class countingOutput final : public platform::textOutput {
-public:
-  std::size_t characters = 0;
-  void write(std::u16string_view text) override { characters += text.size(); }
-};
+using bench::benchSourceFile;
+using bench::countingOutput;
 
 template <class Run> double bestOfFive(Run run) {
   double best = 1e100;
