@@ -149,6 +149,10 @@ TEST_F(termRewriterTest, typesAreRewrittenAndAnOpenArgumentListRaises) {
   EXPECT_EQ(dumpNode(as<eTypeExpression::arrowtype>(copy).arguments->list()[1]),
             dumpNode(as<eTypeExpression::arrowtype>(arrow).arguments->list()[1]));
   EXPECT_NE(as<eTypeExpression::arrowtype>(copy).arguments, as<eTypeExpression::arrowtype>(arrow).arguments);
+  // A range's bounds keep their places.
+  const eTypeExpression* ranged = mkTypeExpression::integraltype(
+      eIntegralTypeInfo::_new(fx.at(1)), nullptr, mk_eRange(k.var(), mkTerm::noterm()), mkTerm::noterm());
+  EXPECT_EQ(dumpNode(rewriter->_visit_type(ranged)), dumpNode(ranged));
   const eTypeExpression* open = mkTypeExpression::arrowtype(
       eArrowTypeInfo::_new(fx.at(1), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave),
       eTypeExpressionList::_free(), mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(),
