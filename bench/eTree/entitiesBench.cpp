@@ -1,9 +1,9 @@
 // Builds a generated implementation of 100,000 clauses (one per line: p_i(X, Y) :- q(X, Z),
 // Z = Y.) through the entity factories, copies every clause once with the tree tools' clause copy
 // (fresh information objects from new_info, as a rewriting pass makes them), and releases the file
-// region; ten files. Prints lines per second
-// for building and copying, bytes per line in each region, and the peak resident memory after the
-// first and the tenth file.
+// region; ten files. Prints lines per second for building and copying (over all files, and over
+// files 2 to 10 alone: the first file also pays for the region's fresh pages), bytes per line in
+// each region, and the peak resident memory after the first and the tenth file.
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -89,7 +89,7 @@ int main() {
     n.predicates.push_back(mkName(name));
   }
   using clock = std::chrono::steady_clock;
-  double buildSeconds = 0, copySeconds = 0;
+  double buildSeconds = 0, copySeconds = 0, steadyBuildSeconds = 0, steadyCopySeconds = 0;
   long afterFirst = 0, afterLast = 0;
   std::size_t builtBytes = 0, copiedBytes = 0;
   std::vector<const eClause*> clauses;
@@ -109,16 +109,25 @@ int main() {
     }
     const auto t2 = clock::now();
     copiedBytes = fileRegion().usedBytes() - builtBytes;
-    buildSeconds += std::chrono::duration<double>(t1 - t0).count();
-    copySeconds += std::chrono::duration<double>(t2 - t1).count();
+    const double built = std::chrono::duration<double>(t1 - t0).count();
+    const double copied = std::chrono::duration<double>(t2 - t1).count();
+    buildSeconds += built;
+    copySeconds += copied;
+    if (file > 1) {
+      steadyBuildSeconds += built;
+      steadyCopySeconds += copied;
+    }
     endSourceFile();
     if (file == 1) afterFirst = peakKilobytes();
     if (file == files) afterLast = peakKilobytes();
   }
   const double total = double(lines) * files;
   std::printf("entities: %d files of %u lines\n", files, lines);
-  std::printf("build: %.0f lines/s\n", total / buildSeconds);
-  std::printf("copy:  %.0f lines/s\n", total / copySeconds);
+  const double steady = double(lines) * (files - 1);
+  std::printf("build: %.0f lines/s (files 2-%d: %.0f)\n", total / buildSeconds, files,
+              steady / steadyBuildSeconds);
+  std::printf("copy:  %.0f lines/s (files 2-%d: %.0f)\n", total / copySeconds, files,
+              steady / steadyCopySeconds);
   std::printf("file region: %.1f bytes/line built, %.1f bytes/line copied; run region: %zu bytes in all\n",
               double(builtBytes) / lines, double(copiedBytes) / lines, runRegion().usedBytes());
   std::printf("peak memory after file 1: %ld KB, after file %d: %ld KB (%+.1f%%)\n", afterFirst, files,
