@@ -26,10 +26,6 @@ void checkDivisor(std::int64_t a, std::int64_t b) {
   if (a == minInt64 && b == -1) overflow();
 }
 
-std::uint64_t magnitude(std::int64_t v) {
-  return v < 0 ? 0 - static_cast<std::uint64_t>(v) : v;
-}
-
 } // namespace
 
 std::int64_t addInteger64(std::int64_t a, std::int64_t b) {
@@ -58,9 +54,12 @@ std::int64_t mulInteger64(std::int64_t a, std::int64_t b) {
   if (a == 0 || b == 0) return 0;
   if (a == 1) return b;
   if (b == 1) return a;
+  // The product must lie in the signed range, its lowest value -2^63 included (-2^62 * 2 and
+  // (-2)^63 are representable); only the factors 1 and 0 let -2^63 itself through.
   if (a == minInt64 || b == minInt64) overflow();
-  if (magnitude(b) > static_cast<std::uint64_t>(maxInt64) / magnitude(a)) overflow();
-  return a * b;
+  std::int64_t product;
+  if (__builtin_mul_overflow(a, b, &product)) overflow();
+  return product;
 }
 
 std::uint64_t mulUnsigned64(std::uint64_t a, std::uint64_t b) {

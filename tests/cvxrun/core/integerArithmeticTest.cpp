@@ -67,6 +67,11 @@ TEST(Integer64, CheckedSumsAndProducts) {
   EXPECT_EQ(mulInteger64(1, min64), min64);
   EXPECT_EQ(mulInteger64(0, min64), 0);
   EXPECT_EQ(mulInteger64(-3037000499LL, 3037000499LL), -9223372030926249001LL);
+  // A product of exactly -2^63 is in range, whichever factor carries the sign.
+  EXPECT_EQ(mulInteger64(-(std::int64_t{1} << 62), 2), min64);
+  EXPECT_EQ(mulInteger64(std::int64_t{1} << 31, -(std::int64_t{1} << 32)), min64);
+  EXPECT_EQ(mulInteger64(-(std::int64_t{1} << 32), std::int64_t{1} << 31), min64);
+  EXPECT_EQ(mulInteger64(-4, std::int64_t{1} << 61), min64);
   EXPECT_EQ(mulUnsigned64(0, maxU64), 0u); // a zero operand must not divide by zero
   EXPECT_EQ(mulUnsigned64(maxU64, 0), 0u);
   EXPECT_EQ(mulUnsigned64(4294967296u, 4294967295u), 18446744069414584320u);
@@ -75,7 +80,9 @@ TEST(Integer64, CheckedSumsAndProducts) {
   const std::function<void()> overflows[] = {
       [] { mulInteger64(min64, -1); },
       [] { mulInteger64(std::int64_t{1} << 32, std::int64_t{1} << 31); },
-      [] { mulInteger64(-(std::int64_t{1} << 32), std::int64_t{1} << 31); },
+      [] { mulInteger64(std::int64_t{1} << 62, 2); },
+      [] { mulInteger64(-(std::int64_t{1} << 62), -2); },
+      [] { mulInteger64(min64, 2); },
       [] { mulUnsigned64(std::uint64_t{1} << 32, std::uint64_t{1} << 32); },
       [] { addInteger64(max64, 1); },
       [] { subInteger64(min64, 1); },
@@ -96,6 +103,9 @@ TEST(Integer64, PowersAndRealProducts) {
   EXPECT_EQ(errorOf([] { powerUnsigned32(2, 32); }), ErrorCode::integerOverflow);
   EXPECT_EQ(powerSigned64(3, 39), 4052555153018976267LL);
   EXPECT_EQ(errorOf([] { powerSigned64(3, 40); }), ErrorCode::integerOverflow);
+  EXPECT_EQ(powerSigned64(-2, 63), min64);
+  EXPECT_EQ(errorOf([] { powerSigned64(2, 63); }), ErrorCode::integerOverflow);
+  EXPECT_EQ(errorOf([] { powerSigned64(-2, 64); }), ErrorCode::integerOverflow);
   EXPECT_EQ(powerUnsigned64(2, 63), std::uint64_t{1} << 63);
   EXPECT_EQ(powerUnsigned64(0, 5), 0u);
   EXPECT_EQ(int64xReal(3, 0.5), 2);
