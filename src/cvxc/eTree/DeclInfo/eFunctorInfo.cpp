@@ -98,8 +98,8 @@ void eFunctorInfo::sem_unionComponentUpdate(const eTypeExpression* type) {
 }
 
 void eFunctorInfo::storeOffsets(const std::vector<std::int32_t>& offsets) {
-  auto* values =
-      static_cast<std::int32_t*>(holderRegion().allocate(offsets.size() * sizeof(std::int32_t) + 1, 4));
+  auto* values = static_cast<std::int32_t*>(
+      holderRegion().allocate(offsets.size() * sizeof(std::int32_t), alignof(std::int32_t)));
   std::vector<const std::int32_t*> pointers;
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     values[i] = offsets[i];

@@ -252,6 +252,21 @@ TEST_F(scopeTest, AClassNamedAsItsInterfaceHasTheInterfacesMembersAsItsOwn) {
   EXPECT_TRUE(diagnostics().empty());
 }
 
+TEST_F(scopeTest, AnImplementationsOwnMembersStartWithItsDeclarations) {
+  auto* circle = classDecl(u"circle");
+  const auto* declared = predicate(circle, u"draw", 0);
+  auto* impl = implementation(u"circle");
+  const auto* own = predicate(impl, u"draw", 0);
+  const auto ownMembers = [&] {
+    return declarations(impl->_scopeSupport()->_lookUpDS_inScopeOnly(
+        typeSubstitution::null(), use(u"draw", 0, eScope::lookUpKind::nodomainAny(), false)));
+  };
+  EXPECT_EQ(ownMembers(), (std::vector<const eMemberDeclaration*>{own}));
+  impl->setClassDeclaration(circle);
+  EXPECT_EQ(ownMembers(), (std::vector<const eMemberDeclaration*>{declared, own}));
+  EXPECT_TRUE(diagnostics().empty());
+}
+
 TEST_F(scopeTest, SupportsCyclesEndEveryWalk) {
   // A supports B and C, B supports D; D supports A (a cycle phase 4 would break).
   auto* a = interface(u"a");

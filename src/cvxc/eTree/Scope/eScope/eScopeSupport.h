@@ -235,9 +235,6 @@ struct scopeAndSubst {
 scopeAndSubst _tryGetScopeAndComposeSubst(const eScopeExpr* scope, typeSubstitution* outer);
 // The same information object, namespace path, name (symbol and text) and equal type arguments.
 bool isSameScopeExpr(const eScopeExpr* a, const eScopeExpr* b);
-// The common parts of a scope reached through the interface (every concrete scope has one).
-eScopeSupport& supportOf(eScope* scope);
-eScopeSite& siteOf(eScope* scope);
 bool _lookUpDS_scopeExpr_supports_nd(const eScopeExpr* scope, typeSubstitution* t,
                                      const eScope::lookUpIdent& i, eYield<const declSubstEntry&> yield);
 // Union and set of look-up results by declaration (copies of one predicate count as equal).
