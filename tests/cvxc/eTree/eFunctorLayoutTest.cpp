@@ -136,10 +136,14 @@ TEST_F(functorLayoutTest, aGenericFunctorsDescriptorFollowsTheKnownContextTypesO
     EXPECT_EQ(r.first == nullptr, eTools::_tryGetTermInfo(first)->_tryGetContextType() == nullptr)
         << r.what << ": asking made a meta-variable";
   }
-  // The second argument alone unknown keeps the stored descriptor too.
-  EXPECT_EQ(g->_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(
-                mkList<eTerm>({argument(fx.typeName(u"integer")), argument(nullptr)})),
-            0b11);
+  // The second argument alone unknown keeps the stored descriptor too, however it is unknown
+  // (a recomputation would clear the first argument's bit).
+  const eTypeExpression* unknownSeconds[] = {nullptr, eTools::_mk_eTypeMetaVariable(u"V"),
+                                             mkTypeExpression::notypeexpression(), fx.typeVariable(u"C")};
+  for (const eTypeExpression* second : unknownSeconds)
+    EXPECT_EQ(g->_gen_maybeUpdateAllocationDescriptorForPolymorphicContext(
+                  mkList<eTerm>({argument(fx.typeName(u"integer")), argument(second)})),
+              0b11);
 }
 
 TEST_F(functorLayoutTest, aFunctorWithoutArgumentsStillHoldsItsNumber) {

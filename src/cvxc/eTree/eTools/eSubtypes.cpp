@@ -7,21 +7,11 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 #include <array>
-
-namespace cvx::compiler::eTree::eTools {
-
-const eTypeExpression* _mk_typeName(const eMemberDeclaration* domain, const cursor& position) {
-  eTypeNameInfo* info = eTypeNameInfo::_new(position);
-  info->setDeclaration(domain);
-  return mkTypeExpression::typename_(
-      mk_eTypeName(info, mkScopeExprOpt::noscope(), domain->name ? domain->name->name : eName{}));
-}
-
-} // namespace cvx::compiler::eTree::eTools
 
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {

@@ -29,8 +29,3 @@ const eTypeExpression* _tryGetUniqueImmediateSuperType1(const eTypeExpression* t
 void _getImmediateSuperType_nd(const eTypeExpression* type, eYield<const eTypeExpression*> yield);
 
 } // namespace cvx::compiler::eTree::eTypeTools
-
-namespace cvx::compiler::eTree::eTools {
-// A new type name bound to the domain declaration, at the position.
-const eTypeExpression* _mk_typeName(const eMemberDeclaration* domain, const cursor& position);
-} // namespace cvx::compiler::eTree::eTools

@@ -1,12 +1,14 @@
 // Constructors of type expressions.
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxrun/core/symbolTable.h"
@@ -48,6 +50,20 @@ const eTypeExpression* _mk_arrowType(const cursor& position, eList<eTypeExpressi
   return mkTypeExpression::arrowtype(info, eTypeExpressionList::_fixed(arguments),
                                      mkEllipsisType::noellipsis(), returnType,
                                      mkFlowPattern::flowpattern(flows));
+}
+
+const eTypeExpression* _mk_typeName(const eMemberDeclaration* domain, const cursor& position) {
+  if (!is<eMemberDeclaration::domain>(domain))
+    messageMgr::internalErrorf(position, u"%s: Expected domain: %s", u"mk_typeName", _member2Message(domain));
+  eTypeNameInfo* info = eTypeNameInfo::_new(position);
+  const eTypeName* name =
+      mk_eTypeName(info, mkScopeExprOpt::noscope(), domain->name ? domain->name->name : eName{});
+  const eList<eTypeVariable> parameters = as<eMemberDeclaration::domain>(domain).parameters;
+  const eTypeExpression* type = parameters.empty()
+                                    ? mkTypeExpression::typename_(name)
+                                    : mkTypeExpression::typeapplication(name, _mk_typeVariables(parameters));
+  info->setDeclaration(domain);
+  return type;
 }
 
 const eTypeExpression* _mk_listType(const cursor& position, const eTypeExpression* element) {

@@ -18,6 +18,10 @@ const eTypeExpression* _mk_arrowType(const cursor& position, eList<eTypeExpressi
                                      const eTypeExpression* returnType, basicTypes::predicateMode mode,
                                      eCallingConvention convention);
 // The built-in list type "*" of the element type.
+// The type that names the domain declaration, at the position: its name, applied to the domain's
+// own type variables when it has any, bound to the declaration. Any other declaration is an
+// internal error.
+const eTypeExpression* _mk_typeName(const eMemberDeclaration* domain, const cursor& position);
 const eTypeExpression* _mk_listType(const cursor& position, const eTypeExpression* element);
 eList<eTypeExpression> _mk_typeVariables(eList<eTypeVariable> variables);
 // One input flow per type, each with its own information at the given object's position.

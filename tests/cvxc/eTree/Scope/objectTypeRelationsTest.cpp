@@ -2,6 +2,8 @@
 // (itself included, through supports chains, not downwards; class declarations refuse to answer),
 // and which scopes stand for the same object type (an implementation answers for its declaration).
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/entityException.h"
 #include "scopeFixture.h"
 
@@ -129,6 +131,21 @@ TEST_F(scopeTest, KindsEachScopeClassAnswers) {
   EXPECT_THROW(pending->_getClassKind(), entityException);
   // An interface's domain is an internal error to read before the unit gave one.
   EXPECT_THROW(shape->_getInterfaceDomain(), entityException);
+}
+
+TEST_F(scopeTest, InterfaceObjectsInFunctorArgumentsArePointers) {
+  // An object of an interface is held by value like any object, yet a functor keeps it as a
+  // pointer the collector follows; an object of a class declaration is kept as it is.
+  auto* shape = interface(u"shape");
+  auto* circle = classDecl(u"circle", shape);
+  const eTypeExpression* shapeObject = mkTypeExpression::objecttype(shape, {});
+  const eTypeExpression* circleObject = mkTypeExpression::objecttype(circle, {});
+  EXPECT_TRUE(eTypeTools::is_TypeRepresentedByValue(shapeObject));
+  EXPECT_TRUE(eTypeTools::_tryGetInterface_eTypeExpression(shapeObject));
+  EXPECT_TRUE(eTypeTools::isFunctorArgumentTreatedAsPointer(shapeObject, false));
+  EXPECT_TRUE(eTypeTools::isFunctorArgumentTreatedAsPointer(shapeObject, true));
+  EXPECT_FALSE(eTypeTools::_tryGetInterface_eTypeExpression(circleObject));
+  EXPECT_FALSE(eTypeTools::isFunctorArgumentTreatedAsPointer(circleObject, false));
 }
 
 } // namespace

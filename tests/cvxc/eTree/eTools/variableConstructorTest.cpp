@@ -75,6 +75,39 @@ TEST_F(variableConstructorTest, arrowTypesSubstitutionAndPlaceholders) {
   EXPECT_FALSE(eTools::isDefaultConstantType(w.type(u"integer")));
 }
 
+TEST_F(variableConstructorTest, typeNamesOfDomainsApplyTheirOwnTypeVariables) {
+  regionGuard guard(fileRegion());
+  typeWorld w(fileRegion());
+  const auto nameOf = [](const eTypeExpression* type) -> const eTypeName* {
+    if (is<eTypeExpression::typeapplication>(type)) return as<eTypeExpression::typeapplication>(type).name;
+    return as<eTypeExpression::typename_>(type).name;
+  };
+  // A plain domain: its name, bound to it, at the position asked for.
+  const eMemberDeclaration* integer = w.declaration(u"integer");
+  const eTypeExpression* plain = eTools::_mk_typeName(integer, w.fx.at(40));
+  ASSERT_TRUE(is<eTypeExpression::typename_>(plain));
+  EXPECT_EQ(nameOf(plain)->name.text, u"integer");
+  EXPECT_EQ(nameOf(plain)->info->domainInfo(), integer->info);
+  EXPECT_EQ(eTools::_getCursor_eTypeExpression(plain), w.fx.at(40));
+  // A domain with type variables: its name applied to those variables, in their order.
+  const eTypeVariable* t = as<eTypeExpression::typevariable>(w.fx.typeVariable(u"T")).variable;
+  const eTypeVariable* u = as<eTypeExpression::typevariable>(w.fx.typeVariable(u"U")).variable;
+  const eMemberDeclaration* pair = mkMemberDeclaration::domain(
+      w.domain(u"small"), mk_eMemberName(mkName(u"pair")), mkList<eTypeVariable>({t, u}));
+  const eTypeExpression* applied = eTools::_mk_typeName(pair, w.fx.at(41));
+  ASSERT_TRUE(is<eTypeExpression::typeapplication>(applied));
+  const eList<eTypeExpression> arguments = as<eTypeExpression::typeapplication>(applied).parameters;
+  ASSERT_EQ(arguments.size(), 2u);
+  EXPECT_EQ(as<eTypeExpression::typevariable>(arguments[0]).variable, t);
+  EXPECT_EQ(as<eTypeExpression::typevariable>(arguments[1]).variable, u);
+  EXPECT_EQ(nameOf(applied)->name.text, u"pair");
+  EXPECT_TRUE(nameOf(applied)->info->isDeclared());
+  // Anything but a domain is refused.
+  const eMemberDeclaration* predicate = w.fx.predicate(u"p", w.fx.predicateType({}));
+  EXPECT_EQ(caughtInternalError([&] { eTools::_mk_typeName(predicate, w.fx.at(42)); }),
+            u"mk_typeName: Expected domain: " + eTools::_member2Message(predicate));
+}
+
 TEST_F(variableConstructorTest, occurrencesCarryTheirBindingStates) {
   regionGuard guard(fileRegion());
   typeWorld w(fileRegion());
