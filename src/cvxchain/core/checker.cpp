@@ -2,6 +2,8 @@
 // pools, chains and their terms, refs, trees, free lists) with bounded walks, and in a file checks
 // that the blocks lie inside the blocks region, never overlap, and add up to `usedBytes`. Used by
 // OpenInvalid on a marked file without a journal, and by the tests after every step.
+// The bytes in use are the header and lock area plus every block reached, at its allocated
+// (rounded) size; free blocks and bytes no structure reaches are not in use.
 #include "cvxchain/core/chainError.h"
 #include "cvxchain/core/database.h"
 #include "cvxchain/core/treeOperations.h"
@@ -23,6 +25,9 @@ void require(bool good, const std::string& what) {
   if (!good) throw problemFound{what};
 }
 
+// How a block counts in `usedBytes`.
+enum class inUse { exactSize, allocatedSize, no };
+
 } // namespace
 
 class databaseChecker {
@@ -32,13 +37,13 @@ public:
   void run() {
     bool file = h_.placeKind == filePlace;
     if (file) {
-      block(0, db_.traits_.firstBlock(), "header and lock area", false);
+      block(0, db_.traits_.firstBlock(), "header and lock area", inUse::exactSize);
       tableBlock(h_.chainNamesPos, db_.chainNames_, "chain names");
       tableBlock(h_.chainTablePos, db_.chainTable_, "chain table");
       tableBlock(h_.refTablePos, db_.refTable_, "ref table");
       tableBlock(h_.treeTablePos, db_.treeTable_, "tree table");
       tableBlock(h_.treeNamesPos, db_.treeNames_, "tree names");
-      block(h_.freeListsPos, 5120, "free lists", true);
+      block(h_.freeListsPos, 5120, "free lists", inUse::allocatedSize);
     }
     refPages();
     chains();
@@ -46,26 +51,26 @@ public:
     if (file) {
       freeLists();
       overlaps();
+      require(usedSum_ == h_.usedBytes, "usedBytes is " + std::to_string(h_.usedBytes) +
+                                            " but the blocks in use hold " + std::to_string(usedSum_));
     }
   }
 
 private:
-  void block(std::uint32_t pos, std::uint32_t size, const std::string& what, bool used) {
+  void block(std::uint32_t pos, std::uint32_t size, const std::string& what, inUse counted) {
     if (h_.placeKind != filePlace) return;
     require(pos != 0 || what == "header and lock area", what + " has no position");
     require(std::uint64_t(pos) + size <= h_.storageEnd, what + " lies past the end of the storage");
     blocks_.push_back({pos, size, what});
-    if (used)
-      usedSum_ += db_.roundedSize(size);
-    else
-      usedSum_ += size;
+    if (counted == inUse::allocatedSize) usedSum_ += db_.roundedSize(size);
+    if (counted == inUse::exactSize) usedSum_ += size;
   }
 
   void tableBlock(std::uint32_t pos, const byteImage& image, const std::string& what) {
     // The stored image keeps its own size until the next write-back moves or rewrites it.
     std::uint32_t stored = db_.readWord(pos, 0);
     if (!h_.modified) require(stored == image.size(), what + " differs in size from its stored image");
-    block(pos, stored, what, true);
+    block(pos, stored, what, inUse::allocatedSize);
   }
 
   void refPages() {
@@ -73,7 +78,7 @@ private:
     for (std::uint32_t page = 0; page <= h_.currentRefPage; ++page) {
       std::uint32_t pos = wordAt(db_.refTable_, table::entryOffset(db_.refTable_, page));
       if (h_.placeKind == memoryPlace) continue;
-      block(pos, 4096, "ref page", true);
+      block(pos, 4096, "ref page", inUse::allocatedSize);
     }
   }
 
@@ -106,7 +111,7 @@ private:
         std::uint32_t size = wordOf(head);
         require(size >= 12, "a term block is smaller than its head");
         require(wordOf(head + 4) == previous, "a term's previous link is wrong");
-        block(pos, size, "term", true);
+        block(pos, size, "term", inUse::allocatedSize);
         if (h_.placeKind == memoryPlace) require(db_.memory_.sizeOf(pos) >= size, "a term exceeds its block");
         previous = at;
         at = wordOf(head + 8);
@@ -128,7 +133,7 @@ private:
       std::uint32_t pos = db_.descriptorPos(index);
       if (pos == 0) continue;
       require(named.count(index), "a tree has no name");
-      block(pos, 248, "tree descriptor", true);
+      block(pos, 248, "tree descriptor", inUse::allocatedSize);
       std::unique_ptr<treeCursor> c = db_.readDescriptor(index);
       // An open selector may hold newer counts than the block.
       for (auto& s : db_.selectors_)
@@ -151,7 +156,7 @@ private:
       stack.pop_back();
       require(++nodes <= c.nodeCount, "a tree has more nodes than nodeCount");
       require(f.depth < maxTreeLevels, "a tree is too deep");
-      block(f.pos, c.nodeSize, "tree node", true);
+      block(f.pos, c.nodeSize, "tree node", inUse::allocatedSize);
       treeNode node = ops.read(f.pos);
       require(!node.items.empty(), "a tree node is empty");
       if (f.depth > 0) require(node.items.size() >= c.order, "a tree node holds fewer than n items");
@@ -184,7 +189,7 @@ private:
         require(budget-- > 0, "a free list loops");
         std::uint32_t size = db_.readWord(at, 0);
         require(db_.listIndex(size) == index, "a free block lies on the wrong list");
-        block(at, size, "free block", false);
+        block(at, size, "free block", inUse::no);
       }
     }
   }

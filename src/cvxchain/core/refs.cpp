@@ -87,8 +87,9 @@ std::uint32_t database::refPosition(ref r, bool mustExist) {
     pos = readWord(wordAt(refTable_, table::entryOffset(refTable_, page)), 4 * slot);
   }
   if (pos == 0 && mustExist) raise(invalidRefVal);
-  // With reuse on, a released slot holds a link of the released-ref chain, not a position.
-  if (pos != 0 && h.noRefReuse == 0 && h.freeRefHead != 0 && isReleasedRef(r)) raise(invalidRefVal);
+  // A released slot holds a link of the released-ref chain, not a position. The chain outlives a
+  // later switch to no reuse (its refs are still given out first), so it is checked either way.
+  if (pos != 0 && h.freeRefHead != 0 && isReleasedRef(r)) raise(invalidRefVal);
   return pos;
 }
 

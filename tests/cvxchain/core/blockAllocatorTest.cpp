@@ -91,7 +91,7 @@ TEST(BlockAllocator, GarbageCollectMergesNeighbours) {
     std::uint32_t a = db->allocBlock(c.first);
     std::uint32_t b = db->allocBlock(c.second);
     ASSERT_EQ(b, a + c.first);
-    db->allocBlock(8); // keeps the pair away from the end
+    std::uint32_t keeper = db->allocBlock(8); // keeps the pair away from the end
     db->freeBlock(a, c.first);
     db->freeBlock(b, c.second);
     std::uint32_t used = db->stored().usedBytes;
@@ -102,6 +102,9 @@ TEST(BlockAllocator, GarbageCollectMergesNeighbours) {
       EXPECT_EQ(db->readWord(a + c.secondOffset, 0), c.mergedSecondSize);
     }
     EXPECT_EQ(db->allocBlock(c.mergedFirstSize), a);
+    // Given back, the raw blocks leave the bytes in use to the structures the checker reaches.
+    db->freeBlock(a, c.mergedFirstSize);
+    db->freeBlock(keeper, 8);
     EXPECT_EQ(db->checkConsistency(), "");
     db->close();
   }

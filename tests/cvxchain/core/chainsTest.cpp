@@ -133,6 +133,56 @@ TEST(Chains, DeletedRefsAreRefusedWithAndWithoutReuse) {
   }
 }
 
+TEST(Chains, ReleasedRefsNeverReachWhereTheirLinksPoint) {
+  // The slot of a released ref holds the next released ref, and the file is large enough for that
+  // value, read as a position, to land inside a term holding a well-formed forged term head. Reading,
+  // replacing or walking from the released ref must refuse it and leave the forged bytes alone:
+  // with reuse on, with reuse switched off after the deletions (the chain stays), and after a reopen.
+  struct releaseCase {
+    engineKind kind;
+    bool reuseOffAfterwards;
+    bool reopen;
+  };
+  const releaseCase cases[] = {
+      {engineKind::wide, false, false}, {engineKind::wide, true, false},    {engineKind::wide, false, true},
+      {engineKind::wide, true, true},   {engineKind::narrow, false, false}, {engineKind::narrow, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "narrow " << (c.kind == engineKind::narrow) << " reuse off "
+                                    << c.reuseOffAfterwards << " reopen " << c.reopen);
+    scratchFolder folder;
+    auto db = database::createFile(c.kind, folder.path("f"), u"Z:\\f");
+    binary big(200000, 'b');
+    ref bigRef = db->chainInsertBack(units("k"), big);
+    ref gone = db->chainInsertBack(units("k"), bytesOf("gone"));
+    ref alsoGone = db->chainInsertBack(units("k"), bytesOf("also"));
+    ASSERT_EQ(gone, 0x20000u);
+    // A forged term {16, 0, 0, "EVIL"} where the ref value 0x20000 points when taken as a position.
+    std::uint32_t dataStart = db->refPosition(bigRef, true) + 12;
+    ASSERT_LT(dataStart, gone);
+    const std::uint8_t forged[] = {16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'E', 'V', 'I', 'L'};
+    std::copy(std::begin(forged), std::end(forged), big.begin() + (gone - dataStart));
+    db->termReplace(bigRef, big);
+    db->termDelete(units("k"), gone);
+    db->termDelete(units("k"), alsoGone); // its slot now holds 0x20000
+    if (c.reuseOffAfterwards) db->reuseRefs(false);
+    if (c.reopen) {
+      db->close();
+      db = database::openFile(c.kind, folder.path("f"), u"Z:\\f", database::openMode::normal);
+    }
+    EXPECT_EQ(errorOf([&] { db->refTerm(alsoGone); }), invalidRefVal);
+    EXPECT_EQ(errorOf([&] { db->chainNext(alsoGone); }), invalidRefVal);
+    EXPECT_EQ(errorOf([&] { db->termReplace(alsoGone, bytesOf("over")); }), invalidRefVal);
+    EXPECT_EQ(errorOf([&] { db->chainInsertAfter(units("k"), alsoGone, bytesOf("x")); }), invalidRefVal);
+    EXPECT_EQ(db->refTerm(bigRef), big);
+    // The released refs are still given out again, most recent first.
+    EXPECT_EQ(db->chainInsertBack(units("k"), bytesOf("again")), alsoGone);
+    EXPECT_EQ(db->refTerm(alsoGone), bytesOf("again"));
+    EXPECT_EQ(errorOf([&] { db->refTerm(gone); }), invalidRefVal);
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
 TEST(Chains, RefsThatNameNoTermAreRefusedWithoutChange) {
   // Unpaged and paged: 0, a slot above 1023, all bits set, a page past the last, and the slot after
   // the last one given out. Every operation that takes a ref refuses each with 1319 and changes nothing.
