@@ -4,6 +4,7 @@
 // order (each prefix of the commit) or a random subset in a random order. Recovery must then give
 // the state of the last commit or the new one, byte for byte.
 #include "chainTestSupport.h"
+#include "cvxrun/core/crc32.h"
 
 #include <random>
 
@@ -149,6 +150,89 @@ TEST(CrashModels, LostAndReorderedWritesAfterTheLastFlushRecover) {
       for (std::size_t cut = 0; cut <= s.log.size(); ++cut)
         for (int trial = 0; trial < 8; ++trial) crashAndCheck(s, cut, &shuffle);
     }
+  }
+}
+
+std::vector<std::uint8_t> journalHead(std::uint32_t nonce, std::uint64_t committedSize) {
+  std::vector<std::uint8_t> head(32, 0);
+  std::copy_n("cvxundo1", 8, head.begin());
+  putWord(head.data() + 8, pagedFile::pageSize);
+  putWord(head.data() + 12, nonce);
+  putWord(head.data() + 16, static_cast<std::uint32_t>(committedSize));
+  putWord(head.data() + 20, static_cast<std::uint32_t>(committedSize >> 32));
+  putWord(head.data() + 28, runtime::crc32(head.data(), 28));
+  return head;
+}
+
+void appendEntry(std::vector<std::uint8_t>& journal, std::uint32_t nonce, std::uint32_t index,
+                 std::uint8_t fill) {
+  std::vector<std::uint8_t> entry(8 + pagedFile::pageSize, fill);
+  std::uint8_t key[8];
+  putWord(key, nonce);
+  putWord(key + 4, index);
+  putWord(entry.data(), index);
+  putWord(entry.data() + 4, runtime::crc32(entry.data() + 8, pagedFile::pageSize, runtime::crc32(key, 8)));
+  journal.insert(journal.end(), entry.begin(), entry.end());
+}
+
+TEST(CrashModels, DamagedJournalsNeverWriteOutsideTheCommittedFile) {
+  // A marked file of 3 pages and a journal whose head checks. Without the header's page the
+  // committed state is unknown: the file stays marked and unchanged. An entry for a page past the
+  // committed size ends the entries; the pages before it go back, the file keeps its size.
+  const std::uint32_t nonce = 77;
+  const std::uint64_t committed = 3 * pagedFile::pageSize;
+  struct journalCase {
+    const char* what;
+    std::vector<std::uint32_t> pages; // entries in order
+    bool rolledBack;
+  };
+  const journalCase cases[] = {
+      {"no entries", {}, false},
+      {"no entry of the header's page", {2}, false},
+      {"header's page only", {0}, true},
+      {"an entry past the file, then one inside", {0, 0xFFFFFF00u, 1}, true},
+      {"an entry just past the file", {3, 0}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> file(committed, 0x11);
+    file[markAt] = 1;
+    std::vector<std::uint8_t> journal = journalHead(nonce, committed);
+    for (std::uint32_t index : c.pages)
+      appendEntry(journal, nonce, index, std::uint8_t(0xA0 + (index & 0xF)));
+    const std::vector<std::uint8_t> before = file;
+    recordingStorage main(file, nullptr, 0), undo(journal, nullptr, 1);
+    EXPECT_EQ(pagedFile::recover(main, undo, markAt), c.rolledBack) << c.what;
+    ASSERT_EQ(file.size(), committed) << c.what;
+    if (!c.rolledBack) {
+      EXPECT_EQ(file, before) << c.what;
+      continue;
+    }
+    EXPECT_EQ(file[0], 0xA0) << c.what;
+    EXPECT_EQ(file[pagedFile::pageSize], 0x11) << c.what; // the entries ended before its own
+    EXPECT_TRUE(journal.empty()) << c.what;
+  }
+}
+
+TEST(PageCache, ATwoPartViewKeepsBothPagesWhileTheCacheDropsOthers) {
+  // With one clean page kept, loading the first page of a view across a boundary must not drop the
+  // second one, which the view already holds.
+  std::vector<std::uint8_t> file(4 * pagedFile::pageSize);
+  for (std::size_t i = 0; i < file.size(); ++i)
+    file[i] = static_cast<std::uint8_t>(i / pagedFile::pageSize + 1);
+  std::vector<std::uint8_t> journal;
+  recordingStorage main(file, nullptr, 0), undo(journal, nullptr, 1);
+  pagedFile pages(main, &undo, markAt);
+  pages.setLimits(8, 1);
+  for (std::uint32_t start : {1u, 3u, 0u}) {
+    std::uint8_t probe;
+    pages.read(std::uint64_t(start) * pagedFile::pageSize, &probe, 1); // only that page is held
+    const std::uint64_t at = 2 * pagedFile::pageSize - 6;
+    heldRange held = pages.viewParts(at, 12);
+    ASSERT_NE(held.first, nullptr);
+    ASSERT_EQ(held.firstLength, 6u);
+    ASSERT_NE(held.second, nullptr);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(held.first[i], 2) << start;
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(held.second[i], 3) << start;
   }
 }
 
