@@ -319,18 +319,45 @@ TEST(NamePool, RemovalRebuildsInBisectionOrder) {
 }
 
 TEST(NamePool, OutOfOrderPoolsAreRebuiltWhenLoaded) {
-  // A pool stored under another order: "b" at the root with "a" to its right.
-  namePool pool(2);
-  byteImage image = namePool::make(64);
-  pool.insert(image, units("b"), 1);
-  pool.insert(image, units("c"), 2);
-  std::uint32_t root = wordAt(image, 12);
-  std::uint32_t right = wordAt(image, root + 4);
-  image[right + 12] = 'a'; // now "a" stands right of "b"
-  EXPECT_FALSE(pool.find(image, units("a")));
-  pool.reorder(image);
-  EXPECT_EQ(pool.find(image, units("a")), 2u);
-  EXPECT_EQ(pool.find(image, units("b")), 1u);
+  // A pool stored under another order: "b" at the root, "c" to its right renamed. Renamed "a" it is
+  // missed until rebuilt; renamed "b" it repeats the root's name, and the rebuilt pool keeps one.
+  struct renameCase {
+    char renamed;
+    std::vector<unitString> names;
+  };
+  const renameCase cases[] = {{'a', {units("a"), units("b")}}, {'b', {units("b")}}};
+  for (const auto& c : cases) {
+    namePool pool(2);
+    byteImage image = namePool::make(64);
+    pool.insert(image, units("b"), 1);
+    pool.insert(image, units("c"), 2);
+    std::uint32_t root = wordAt(image, 12);
+    std::uint32_t right = wordAt(image, root + 4);
+    image[right + 12] = static_cast<std::uint8_t>(c.renamed);
+    pool.reorder(image);
+    std::vector<unitString> names;
+    pool.walk(image, [&](const unitString& n, std::uint32_t v) {
+      names.push_back(n);
+      EXPECT_EQ(pool.find(image, n), v) << c.renamed;
+    });
+    EXPECT_EQ(names, c.names) << c.renamed;
+  }
+  EXPECT_EQ(namePool(2).find(namePool::make(64), units("a")), std::nullopt);
+}
+
+TEST(NamePool, NamesOrderByLowerCaseThenLengthThenUnits) {
+  // Names that differ only in case are different names; the pool's walk gives the stored order.
+  const std::vector<unitString> order = {units(""),  units("A"), units("a"), units("AB"), units("ab"),
+                                         units("b"), units("z"), u"\u00C9",  u"\u00E9"};
+  for (const auto& c : everyPlace) {
+    scratchFolder folder;
+    auto db = make(c, folder);
+    for (std::size_t i = order.size(); i-- > 0;)
+      db->chainInsertBack(order[(i * 7) % order.size()], bytesOf("t"));
+    EXPECT_EQ(db->chainNames(), order);
+    for (const auto& name : order) EXPECT_EQ(db->refTerm(*db->chainFirst(name)), bytesOf("t"));
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
 }
 
 } // namespace

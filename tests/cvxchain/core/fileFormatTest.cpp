@@ -123,6 +123,36 @@ TEST(FileFormat, NewFileHasKnownBytesAndStatistics) {
   }
 }
 
+TEST(FileFormat, PoolsAndTablesGrowByTheirSteps) {
+  // One chain "a" with a 4-byte term: the name pool grows by its step of 64 (not just by the node),
+  // the chain table by 2 entries; the ref table still has room. Counted after a reopen.
+  struct growthCase {
+    engineKind kind;
+    std::uint32_t poolUsed, memoryBytes, usedBytes;
+  };
+  // Beside a new file's figures: 64 more pool bytes, 16 more table bytes, and the 16-byte term.
+  const growthCase cases[] = {{engineKind::wide, 32, 5808 + 64 + 16, 6044 + 64 + 16 + 16},
+                              {engineKind::narrow, 30, 5800 + 64 + 16, 6036 + 64 + 16 + 16}};
+  for (const auto& c : cases) {
+    scratchFolder folder;
+    auto made = database::createFile(c.kind, folder.path("g"), u"Z:\\g");
+    made->chainInsertBack(units("a"), bytesOf("abcd"));
+    made->close();
+    auto db = database::openFile(c.kind, folder.path("g"), u"Z:\\g", database::openMode::normal);
+    const std::uint32_t pool = db->stored().chainNamesPos, table = db->stored().chainTablePos;
+    EXPECT_EQ(db->readWord(pool, 0), 80u);
+    EXPECT_EQ(db->readWord(pool, 4), c.poolUsed);
+    EXPECT_EQ(db->readWord(pool, 8), 64u);
+    EXPECT_EQ(db->readWord(table, 0), 36u);
+    EXPECT_EQ(db->readWord(table, 4), 2u);
+    EXPECT_EQ(db->readWord(table, 8), 1u);
+    auto stats = db->statistics();
+    EXPECT_EQ(stats.memoryBytes, c.memoryBytes);
+    EXPECT_EQ(stats.usedBytes, c.usedBytes);
+    EXPECT_EQ(db->checkConsistency(), "");
+  }
+}
+
 TEST(FileFormat, OtherEngineAndWrongMagicAreRefused) {
   struct refusal {
     engineKind writer, reader;
