@@ -51,6 +51,44 @@ TEST(Lifecycle, OpeningErrorsComeFromTheirCauses) {
   EXPECT_EQ(errorOf([&] { wide.remove(folder.name("held"), 2); }), 0u);
 }
 
+TEST(Lifecycle, CreateAndCloseLeaveOnlyTheDatabase) {
+  // A journal left from an earlier database of the name is emptied by Create; a committed Close
+  // leaves the journal empty; a file marked read-only refuses Create as it refuses writing; the
+  // drive of the name is remembered (no drive letter: the root, drive Z).
+  scratchFolder folder;
+  writeFile(folder.path("d.undo"), std::vector<std::uint8_t>(5000, 0x5A));
+  auto db = database::createFile(engineKind::wide, folder.path("d"), u"Z:\\d");
+  EXPECT_EQ(readFile(folder.path("d.undo")).size(), 0u);
+  db->chainInsertBack(units("c"), bytesOf("term"));
+  db->flush();
+  db->chainInsertBack(units("c"), bytesOf("more"));
+  db->close();
+  EXPECT_EQ(readFile(folder.path("d.undo")).size(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("d.new")));
+
+  std::filesystem::permissions(folder.path("d"),
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  try {
+    database::createFile(engineKind::wide, folder.path("d"), u"Z:\\d");
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const chainError& e) {
+    EXPECT_EQ(e.code(), osNativeError);
+    EXPECT_EQ(e.text(), "OS error: 5");
+  }
+  EXPECT_EQ(database::openFile(engineKind::wide, folder.path("d"), u"Z:\\d", mode::readOnly)->chainNames(),
+            std::vector<unitString>{units("c")});
+
+  const std::pair<const char16_t*, std::uint32_t> drives[] = {{u"a:\\x", 1},  {u"A:\\x", 1},  {u"c:\\x", 3},
+                                                              {u"Z:\\x", 26}, {u"z:\\x", 26}, {u"x", 26}};
+  for (const auto& [name, drive] : drives) {
+    auto made = database::createFile(engineKind::narrow, folder.path("e"), name);
+    EXPECT_EQ(made->stored().driveNumber, drive) << std::string(name, name + 1);
+    made->close();
+  }
+}
+
 TEST(Lifecycle, CreateReplacesAndMemoryNamesShadow) {
   scratchFolder folder;
   frontEnd& wide = wideEngine();
