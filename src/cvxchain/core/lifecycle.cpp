@@ -67,11 +67,23 @@ std::unique_ptr<database> database::createFile(engineKind kind, const std::strin
   auto db = std::make_unique<database>(kind, filePlace);
   std::string fresh = hostPath + ".new";
   db->file_ = openFileStorage(fresh, openIntent::create, shareIntent::none);
-  db->pages_ = std::make_unique<pagedFile>(*db->file_, nullptr, db->traits_.offset(modifiedFieldOffset));
-  db->initEmpty();
-  db->allocBlock(db->traits_.headerSize);
-  db->allocBlock(256);
-  db->writeBack();
+  try {
+    db->pages_ = std::make_unique<pagedFile>(*db->file_, nullptr, db->traits_.offset(modifiedFieldOffset));
+    db->initEmpty();
+    db->allocBlock(db->traits_.headerSize);
+    db->allocBlock(256);
+    db->writeBack();
+  } catch (...) {
+    // A new file cut short is no database: it goes, and the name keeps what it had.
+    db->pages_.reset();
+    db->file_.reset();
+    try {
+      platform::removeFile(fresh);
+    } catch (const platform::fileError&) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
   db->file_.reset();
   try {
     platform::renameFile(fresh, hostPath);

@@ -5,6 +5,8 @@
 #include "platform/lockableFile.h"
 #include "snapshot.h"
 
+#include <filesystem>
+
 namespace cvx::chain::test {
 namespace {
 
@@ -79,6 +81,44 @@ TEST(FaultInjection, EveryWriteAndFlushOfAWriteBack) {
         EXPECT_TRUE(after == changed);
         break;
       }
+      db->close();
+    }
+  }
+}
+
+TEST(FaultInjection, CreateCutShortKeepsTheOldDatabaseAndLeavesNoNewFile) {
+  for (const auto& c : {faultCase{injectedFault::diskFull, osNativeError, "OS error: 112"},
+                        faultCase{injectedFault::shortWrite, writeWrongNumberBytes, "Unknown Error"}}) {
+    for (int k = 1;; ++k) {
+      scratchFolder folder;
+      auto old = database::createFile(engineKind::wide, folder.path("f"), u"Z:\\f");
+      old->chainInsertBack(units("old"), bytesOf("kept"));
+      old->close();
+      int calls = 0;
+      platform::setFileFaultHook([&](platform::fileOperation op) {
+        if (c.fault == injectedFault::shortWrite && op != platform::fileOperation::write)
+          return injectedFault::none;
+        return ++calls == k ? c.fault : injectedFault::none;
+      });
+      std::uint32_t code = 0;
+      try {
+        database::createFile(engineKind::wide, folder.path("f"), u"Z:\\f")->close();
+      } catch (const chainError& e) {
+        code = e.code();
+        EXPECT_EQ(e.text(), c.text) << "fault at call " << k;
+      }
+      platform::setFileFaultHook(nullptr);
+      EXPECT_FALSE(std::filesystem::exists(folder.path("f.new"))) << "fault at call " << k;
+      auto db = database::openFile(engineKind::wide, folder.path("f"), u"Z:\\f", database::openMode::normal);
+      if (calls < k) {
+        EXPECT_TRUE(db->chainNames().empty());
+        break;
+      }
+      EXPECT_EQ(code, c.code) << "fault at call " << k;
+      // Before the new file took the name the old database stays; after, the new one is whole.
+      const auto names = db->chainNames();
+      EXPECT_TRUE(names.empty() || names == std::vector<unitString>{units("old")}) << "fault at call " << k;
+      EXPECT_EQ(db->checkConsistency(), "") << "fault at call " << k;
       db->close();
     }
   }
