@@ -107,6 +107,8 @@ TEST_F(ConversionApiFixture, NumbersAndTheTable) {
   ASSERT_TRUE(asReal);
   EXPECT_EQ(realAt(*asReal), 7.0);
   EXPECT_EQ(convert(small, integer, 9), std::optional<std::uint32_t>(0xDEADBE09)) << "one byte written";
+  EXPECT_EQ(convert(integer, integer, 42, 3), 42u) << "one descriptor: the word itself, no block for 4 bytes";
+  EXPECT_EQ(convert(small, small, 0x1FF, 3), std::optional<std::uint32_t>(0xDEADBEFF)) << "one byte copied";
   // Simple kinds by the table.
   const TermAddress text = arena.text(u"t");
   EXPECT_EQ(convert(pointer, string, text), text);
@@ -120,6 +122,11 @@ TEST_F(ConversionApiFixture, NumbersAndTheTable) {
   ASSERT_TRUE(held);
   value = 0;
   EXPECT_EQ(realAt(memory.word(*held, 1)), 1.25);
+  // A 4-byte number is its own term word, whatever the flags say.
+  const auto heldInteger = convert(any, integer, 9, 0);
+  ASSERT_TRUE(heldInteger);
+  EXPECT_EQ(memory.word(*heldInteger, 0), integer);
+  EXPECT_EQ(memory.word(*heldInteger, 1), 9u);
 }
 
 TEST_F(ConversionApiFixture, StructuresUnionsAndGenericDomains) {

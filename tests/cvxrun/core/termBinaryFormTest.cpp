@@ -169,7 +169,138 @@ TEST_F(BinaryFormFixture, RefusesAHugeListCountBeforeAllocating) {
   const TermAddress before = arena.allocate(8);
   EXPECT_FALSE(tryRead(zoo.shapeList, {0xFF, 0xFF, 0xFF, 0xFF}).has_value());
   EXPECT_FALSE(tryRead(zoo.integerList, {0x00, 0x00, 0x00, 0x40, 1, 0, 0, 0}).has_value());
+  // Three integers claimed, two present: refused by the count, before any cell exists.
+  EXPECT_FALSE(tryRead(zoo.integerList, {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}).has_value());
   EXPECT_EQ(arena.allocate(8), before + 8); // nothing was allocated in between
+}
+
+// Counts and sizes at their edges: least encoded sizes of each element kind (a list of empty
+// texts needs only their zero units), the cap on elements that take no bytes, and inline arrays
+// of structures, which only an aligned field can hold.
+TEST_F(BinaryFormFixture, CountsAndSizesAtTheirEdges) {
+  const TermAddress empty = zoo.types.library(zoo.types.functorless(u"empty", {u"empty", {}, 0}));
+  const TermAddress emptyList = zoo.types.library(zoo.types.list(u"empty*", empty));
+  const auto list = [&](TermAddress element) { return zoo.types.library(zoo.types.list(u"l", element)); };
+  const TermAddress short16 =
+      zoo.types.library(zoo.types.aligned(u"short16", u"short16", {{zoo.int16, 0}}, 2));
+  const TermAddress shorts = zoo.types.library(zoo.types.inlineArray(2, short16));
+  const TermAddress holder =
+      zoo.types.library(zoo.types.aligned(u"holder", u"holder", {{shorts, 0}, {zoo.integer, 4}}, 8));
+  const auto count = [](std::uint32_t n, std::size_t payload) {
+    Bytes bytes = word(n);
+    bytes.resize(4 + payload, 0);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    TermAddress library;
+    Bytes bytes;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"two empty strings", list(zoo.string), {2, 0, 0, 0, 0, 0, 0, 0}, true},
+      {"two empty symbols", list(zoo.symbol), {2, 0, 0, 0, 0, 0, 0, 0}, true},
+      {"two empty 8-bit strings", list(zoo.string8), {2, 0, 0, 0, 0, 0}, true},
+      {"two characters", list(zoo.character), {2, 0, 0, 0, 0x41, 0, 0x42, 0}, true},
+      {"three bytes", list(zoo.byte), {3, 0, 0, 0, 1, 2, 3}, true},
+      {"three bytes, two present", list(zoo.byte), {3, 0, 0, 0, 1, 2}, false},
+      {"65536 values of no bytes", emptyList, count(65536, 0), true},
+      {"65537 values of no bytes", emptyList, count(65537, 0), false},
+      {"2^32-1 values of no bytes", emptyList, count(0xFFFFFFFF, 0), false},
+      {"inline structures in a field", holder, {1, 0, 0xFF, 0xFF, 7, 0, 0, 0}, true},
+      {"inline structures with a byte missing", holder, {1, 0, 0xFF, 0xFF, 7, 0, 0}, false},
+      {"inline structures outside a field", shorts, {1, 0, 2, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TermWord> back = tryRead(c.library, c.bytes);
+    EXPECT_EQ(back.has_value(), c.reads) << c.what;
+    if (back && c.reads) {
+      EXPECT_EQ(write(c.library, *back), c.bytes) << c.what;
+    }
+  }
+  const TermWord fields = read(holder, {1, 0, 0xFF, 0xFF, 7, 0, 0, 0});
+  EXPECT_EQ(memory.word(fields, 0), 0xFFFF0001u) << "both shorts in the field's bytes";
+  EXPECT_EQ(memory.word(fields, 1), 7u);
+  EXPECT_EQ(readError(zoo.integer, Bytes(11, 0)).second,
+            "Invalid binary for the domain '::integer' in ::toTerm( $[00,00,00,00,00,00,00,00,00,00 ... ] )");
+  EXPECT_EQ(readError(zoo.integer, Bytes(5, 0)).second,
+            "Invalid binary for the domain '::integer' in ::toTerm( $[00,00,00,00,00] )");
+}
+
+// Binaries of a domain that may hold pointers are scanned, pointer-free ones are not; list cells
+// are scanned in full only when their heads are pointers.
+TEST_F(BinaryFormFixture, BlocksAreAllocatedAsTheCollectorMustScanThem) {
+  struct Allocation {
+    char how; // 'p' plain, 'f' pointer-free, 'm' by mask
+    std::uint32_t mask, bytes;
+    bool operator==(const Allocation&) const = default;
+  };
+  struct Recorder final : TermAllocator {
+    explicit Recorder(TermArena& arena) : arena(arena) {}
+    TermAddress allocate(std::uint32_t bytes) override {
+      made.push_back({'p', 0, bytes});
+      return arena.allocate(bytes);
+    }
+    TermAddress allocatePointerFree(std::uint32_t bytes) override {
+      made.push_back({'f', 0, bytes});
+      return arena.allocate(bytes);
+    }
+    TermAddress allocateWithMask(std::uint32_t mask, std::uint32_t bytes) override {
+      made.push_back({'m', mask, bytes});
+      return arena.allocate(bytes);
+    }
+    TermArena& arena;
+    std::vector<Allocation> made;
+  };
+  const TermAddress scannedBinary = zoo.types.library(zoo.types.simple(TypeKind::binaryType, u"binary", 0));
+  struct Case {
+    const char* what;
+    TermAddress library;
+    Bytes bytes;
+    std::vector<Allocation> expected;
+  };
+  const Case cases[] = {
+      {"pointer-free binary", zoo.binary, {6, 0, 0, 0, 1, 2}, {{'f', 0, 6}}},
+      {"scanned binary", scannedBinary, {6, 0, 0, 0, 1, 2}, {{'p', 0, 6}}},
+      {"cells of numbers", zoo.integerList, {1, 0, 0, 0, 5, 0, 0, 0}, {{'m', 4, 12}, {'f', 0, 4}}},
+      {"cells of texts",
+       zoo.types.library(zoo.types.list(u"s*", zoo.string)),
+       {1, 0, 0, 0, 0, 0},
+       {{'p', 0, 12}, {'f', 0, 2}, {'f', 0, 4}}},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder(arena);
+    ASSERT_TRUE(tryBinaryToTerm(memory, recorder, zoo.validator, c.library, c.bytes)) << c.what;
+    EXPECT_TRUE(recorder.made == c.expected) << c.what;
+  }
+}
+
+// Predicate values carry a code word and an object: the code must be known code, the object
+// null or valid.
+TEST_F(BinaryFormFixture, PredicateValuesNeedKnownCodeAndAValidObject) {
+  const TermAddress arrow = zoo.types.library(zoo.types.simple(TypeKind::ravaveArrowType, u"p"));
+  const TermAddress code = arena.words({0xC3}), object = arena.words({0});
+  zoo.validator.code.insert(code);
+  zoo.validator.objects.insert(object);
+  const struct {
+    const char* what;
+    TermWord code, object;
+    bool reads;
+  } cases[] = {
+      {"known code, no object", code, 0, true},
+      {"known code, valid object", code, object, true},
+      {"code 0", 0, object, false},
+      {"unknown code", code + 4, 0, false},
+      {"an object that is no object", code, object + 4, false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<TermWord> back = tryRead(arrow, join({word(c.code), word(c.object)}));
+    ASSERT_EQ(back.has_value(), c.reads) << c.what;
+    if (back) {
+      EXPECT_EQ(memory.word(*back, 0), c.code) << c.what;
+      EXPECT_EQ(memory.word(*back, 1), c.object) << c.what;
+    }
+  }
 }
 
 TEST_F(BinaryFormFixture, ValuesOutsideTheDomainRaise302) {
@@ -186,6 +317,17 @@ TEST_F(BinaryFormFixture, ValuesOutsideTheDomainRaise302) {
   EXPECT_EQ(readError(unit, {0, 0, 0, 0, 0, 0, 0, 0x40}).second,
             "The value '2' is not in range [0 .. 1] of the domain '::unit'");
   EXPECT_EQ(readError(unit, {0, 0, 0, 0, 0, 0, 0xF8, 0x7F}).first, 302u); // a NaN
+  // 64-bit domains with bounds of their own: signed -5..5 and unsigned 10..2^32.
+  const TermAddress signed64 = zoo.types.library(arena.words({20, arena.text(u"s64"), 0, 8, ~4u, ~0u, 5, 0}));
+  const TermAddress unsigned64 = zoo.types.library(arena.words({21, arena.text(u"u64"), 0, 8, 10, 0, 0, 1}));
+  EXPECT_EQ(readError(signed64, {6, 0, 0, 0, 0, 0, 0, 0}).second,
+            "The value '6' is not in range [-5 .. 5] of the domain '::s64'");
+  EXPECT_EQ(readError(signed64, {0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).first, 302u);
+  EXPECT_TRUE(tryRead(signed64, {0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).has_value());
+  EXPECT_EQ(readError(unsigned64, {9, 0, 0, 0, 0, 0, 0, 0}).second,
+            "The value '9' is not in range [10 .. 4294967296] of the domain '::u64'");
+  EXPECT_EQ(readError(unsigned64, {1, 0, 0, 0, 1, 0, 0, 0}).first, 302u);
+  EXPECT_TRUE(tryRead(unsigned64, {0, 0, 0, 0, 1, 0, 0, 0}).has_value());
 }
 
 TEST_F(BinaryFormFixture, AnyValuesWithRandomLibraryWordsAreRefused) {
@@ -244,6 +386,34 @@ TEST_F(BinaryFormFixture, StreamReadingReports319AtTheEnd) {
     ADD_FAILURE() << "no error";
   } catch (const CoreError& e) {
     EXPECT_EQ(e.code(), ErrorCode::unexpectedEndOfStream);
+  }
+}
+
+// A stream holds terms one after another: its values are taken without range checks, and a size
+// word below 4 is bad data, not a short stream.
+TEST_F(BinaryFormFixture, StreamReadingSkipsRangeChecksAndRefusesSmallSizes) {
+  const TermAddress b = zoo.types.library(zoo.types.unsignedDomain(u"b", 4, 0, 255));
+  const TermAddress unit = zoo.types.library(zoo.types.realDomain(u"unit", 8, 0, 1, 15));
+  const TermAddress small64 = zoo.types.library(arena.words({20, arena.text(u"s64"), 0, 8, 0, 0, 5, 0}));
+  const std::u16string data(u"\x012C\x0000"              // 300
+                            u"\x0000\x0000\x0000\x4000"  // 2.0
+                            u"\x0009\x0000\x0000\x0000", // 9 as 64 bits
+                            10);
+  StringSource source(data);
+  InputStream stream(source);
+  EXPECT_EQ(readBinaryTermFromStream(stream, memory, arena, zoo.validator, b), 300u);
+  EXPECT_EQ(memory.word(readBinaryTermFromStream(stream, memory, arena, zoo.validator, unit), 1),
+            0x40000000u);
+  EXPECT_EQ(memory.word(readBinaryTermFromStream(stream, memory, arena, zoo.validator, small64)), 9u);
+
+  const std::u16string smallSize(u"\x0003\x0000\x0201\x0403", 4); // size 3, then data
+  StringSource smallSource(smallSize);
+  InputStream smallStream(smallSource);
+  try {
+    readBinaryTermFromStream(smallStream, memory, arena, zoo.validator, zoo.binary);
+    ADD_FAILURE() << "no error";
+  } catch (const CoreError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::invalidBinary);
   }
 }
 

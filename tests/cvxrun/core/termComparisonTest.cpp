@@ -64,6 +64,7 @@ TEST_F(TermComparisonFixture, OrdersPairsOfEveryKind) {
   const TermAddress uint64 = types.library(types.integer64Domain(u"unsigned64", false));
   const TermAddress handle = types.library(types.simple(TypeKind::handleType, u"handle"));
   const TermAddress arrow = types.library(types.simple(TypeKind::ravaveArrowType, u"p"));
+  const TermAddress database = types.library(types.simple(TypeKind::factDbType, u"db"));
   const TermAddress tree =
       types.library(types.compound(u"tree", {{u"leaf", {integer}, 0}, {u"node", {3, integer, 3}, 0}}));
   const TermAddress pair = types.library(types.functorless(u"pair", {u"pair", {string, integer}, 0}));
@@ -100,6 +101,7 @@ TEST_F(TermComparisonFixture, OrdersPairsOfEveryKind) {
       {"signed byte 0xFF before 0x01", byte, 0xFF, 0x01, less},
       {"upper bits of a byte do not count", byte, 0x1FF, 0xFF, equal},
       {"unsigned byte 0xFF after 0x01", unsignedByte, 0xFF, 0x01, greater},
+      {"unsigned byte 0x80 after 0x7F", unsignedByte, 0x80, 0x7F, greater},
       {"signed words", integer, static_cast<TermWord>(-5), 3, less},
       {"binary of 2 bytes before 3 bytes", binary, arena.binary({0xFF, 0xFF}), arena.binary({0, 0, 0}), less},
       {"binaries of one length by bytes", binary, arena.binary({1, 0x80}), arena.binary({1, 0x7F}), greater},
@@ -131,6 +133,8 @@ TEST_F(TermComparisonFixture, OrdersPairsOfEveryKind) {
       {"unsigned 64-bit", uint64, arena.integer64(~0ull), arena.integer64(1), greater},
       {"handles as unsigned words", handle, 0x80000000, 1, greater},
       {"predicate values by word 0, then word 1", arrow, arena.words({5, 1}), arena.words({5, 2}), less},
+      {"fact-database values by database", database, arena.words({6, 1}), arena.words({5, 2}), greater},
+      {"fact-database values then by object", database, arena.words({5, 1}), arena.words({5, 2}), less},
   };
   for (const auto& c : cases) expectOrder(c.what, c.library, c.a, c.b, c.expected);
 }
@@ -244,6 +248,19 @@ TEST_F(TermComparisonFixture, TypeIdentityAndNames) {
   EXPECT_EQ(fullTypeName(memory, arena, integer), u"main::integer");
   EXPECT_EQ(fullTypeName(memory, arena, listOfStrings), u"main::string*");
   EXPECT_EQ(fullTypeName(memory, arena, treeOfLists), u"main::tree{main::integer*}");
+  const TermAddress mapDescriptor =
+      types.compound(u"map", {{u"m", {3 + 4, 3 + 8}, 0}}, TypeKind::compoundType, 2);
+  types.setScope(mapDescriptor, u"main");
+  const TermAddress map = types.genericLibrary(mapDescriptor, {string, integer});
+  EXPECT_EQ(fullTypeName(memory, arena, map), u"main::map{main::string,main::integer}");
+  EXPECT_EQ(compareTypeStructure(memory, types.genericLibrary(mapDescriptor, {integer, integer}),
+                                 types.genericLibrary(mapDescriptor, {integer, string})),
+            greater)
+      << "second arguments: signed integral after string";
+  EXPECT_EQ(
+      compareTypeStructure(memory, listOfIntegers, types.library(types.compound(u"plain", {{u"p", {}, 0}}))),
+      greater)
+      << "one type argument after none";
 
   // A structure is the same type as a union listing it, only where the conversion asks for it.
   const TermAddress point = types.functorless(u"point", {u"point", {integer, integer}, 0});
