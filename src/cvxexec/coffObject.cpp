@@ -13,6 +13,8 @@ constexpr size_t sectionHeaderSize = 40;
 constexpr size_t relocationSize = 10;
 constexpr size_t symbolSize = 18;
 constexpr uint32_t relocationOverflowFlag = 0x01000000;
+constexpr uint8_t externalClass = 2;
+constexpr uint8_t staticClass = 3;
 
 class reader {
 public:
@@ -139,6 +141,14 @@ coffObject readCoffObject(std::span<const uint8_t> bytes) {
       if (section.uninitialised()) throw loadError("uninitialised data " + section.name + " has relocations");
       section.relocations.push_back(relocation);
     }
+  }
+  // A symbol that gets an address (a public or a static one) lies within its section, its end
+  // included: code is called and data is read at that address.
+  for (const coffSymbol& symbol : object.symbols) {
+    bool addressed = symbol.storageClass == externalClass || symbol.storageClass == staticClass;
+    if (!symbol.isAuxiliary && addressed && symbol.sectionNumber > 0 &&
+        symbol.value > object.sections[static_cast<size_t>(symbol.sectionNumber - 1)].size)
+      throw loadError("the symbol " + symbol.name + " lies past the end of its section");
   }
   return object;
 }

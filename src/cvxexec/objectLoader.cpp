@@ -29,15 +29,22 @@ uint64_t alignUp(uint64_t value, uint64_t alignment) {
 
 void mapObject(mappedObject& mapped) {
   uint64_t size = 0;
+  uint64_t largestAlignment = platform::pageSize();
   for (const coffSection& section : mapped.object.sections) {
     size = alignUp(size, std::max<uint32_t>(section.alignment, 4));
+    largestAlignment = std::max<uint64_t>(largestAlignment, section.alignment);
     mapped.sectionOffsets.push_back(static_cast<uint32_t>(size));
     size += section.size;
     if (size > 0x40000000) throw fileLoadError(mapped.file->name, "the sections are too large to map");
   }
-  size_t pages = static_cast<size_t>(alignUp(std::max<uint64_t>(size, 1), platform::pageSize()));
-  mapped.base = static_cast<uint8_t*>(platform::commitPages(pages));
-  if (mapped.base == nullptr) throw fileLoadError(mapped.file->name, "no memory to map the sections");
+  // The block starts at the largest alignment (pages come aligned to a page only): the offsets
+  // above keep every section aligned.
+  uint64_t slack = largestAlignment - platform::pageSize();
+  size_t pages = static_cast<size_t>(alignUp(std::max<uint64_t>(size, 1) + slack, platform::pageSize()));
+  auto* block = static_cast<uint8_t*>(platform::commitPages(pages));
+  if (block == nullptr) throw fileLoadError(mapped.file->name, "no memory to map the sections");
+  mapped.base = block + (alignUp(reinterpret_cast<uintptr_t>(block), largestAlignment) -
+                         reinterpret_cast<uintptr_t>(block));
   for (size_t s = 0; s < mapped.object.sections.size(); ++s) {
     const coffSection& section = mapped.object.sections[s];
     if (!section.data.empty())
@@ -45,7 +52,7 @@ void mapObject(mappedObject& mapped) {
   }
   // Code pages are also written by the relocations: readable, writable and executable.
   std::uint32_t previous;
-  if (!platform::protectPages(mapped.base, pages, platform::kPageExecuteReadWrite, &previous))
+  if (!platform::protectPages(block, pages, platform::kPageExecuteReadWrite, &previous))
     throw fileLoadError(mapped.file->name, "the sections cannot be made executable");
   for (size_t s = 0; s < mapped.object.sections.size(); ++s) {
     const coffSection& section = mapped.object.sections[s];

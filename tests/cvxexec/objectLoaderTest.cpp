@@ -4,6 +4,7 @@
 #include "cvxexec/objectLoader.h"
 
 #include "cvxexec/runnerProbes.h"
+#include "cvxkern/heap.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -135,6 +136,80 @@ TEST(objectLoader, eachDamageIsRefusedWithItsOwnReason) {
       EXPECT_EQ(error.file, "hand.obj");
       EXPECT_EQ(std::string(error.what()), d.reason) << d.what;
     }
+  }
+}
+
+// Each check's limit: the last accepted value loads, the first refused one gets the reason (an
+// empty reason: the object loads).
+TEST(objectLoader, eachCheckStopsExactlyAtItsLimit) {
+  const damage cases[] = {
+      {"relocation ending with its section", [](auto& b) { put32(b, relocations, 8); }, ""},
+      {"relocation one byte further", [](auto& b) { put32(b, relocations, 9); },
+       "a relocation of .text lies past the end of its section"},
+      {"alignment of 8192", [](auto& b) { put32(b, dataHeader + 36, 0x40E00040); }, ""},
+      {"alignment code 15", [](auto& b) { put32(b, dataHeader + 36, 0x40F00040); },
+       "a section's alignment is not valid"},
+      {"symbol in the last section", [](auto& b) { put16(b, symbols + 12, 2); }, ""},
+      {"symbol one section further", [](auto& b) { put16(b, symbols + 12, 3); },
+       "a symbol names a section that does not exist"},
+      {"name in the string table's size word", [](auto& b) { put32(b, symbols + 36 + 4, 3); },
+       "a symbol's name lies outside the string table"},
+      {"name without its terminating 0",
+       [](auto& b) { put32(b, strings, static_cast<uint32_t>(4 + kernelName.size())); },
+       "a symbol's name in the string table has no end"},
+      {"string table smaller than its size word", [](auto& b) { put32(b, strings, 3); },
+       "the string table's size is smaller than its size word"},
+      {"last symbol with one auxiliary record", [](auto& b) { b[symbols + 36 + 17] = 1; },
+       "a symbol's auxiliary records lie past the symbol table"},
+      {"relocation naming an auxiliary record", [](auto& b) { b[symbols + 18 + 17] = 1; },
+       "a relocation of .text names a symbol index that does not exist"},
+      {"symbol at its section's end", [](auto& b) { put32(b, symbols + 8, 12); }, ""},
+      {"symbol past its section's end", [](auto& b) { put32(b, symbols + 8, 13); },
+       "the symbol _get lies past the end of its section"},
+      {"relocation to a local symbol without a section", [](auto& b) { b[symbols + 36 + 16] = 3; },
+       "a relocation refers to a symbol without an address"},
+      {"relocations of uninitialised data", [](auto& b) { put32(b, textHeader + 36, 0x605000A0); },
+       "uninitialised data .text has relocations"},
+  };
+  for (const damage& d : cases) {
+    std::vector<uint8_t> bytes = handMadeObject();
+    d.apply(bytes);
+    try {
+      load(bytes);
+      EXPECT_EQ(std::string(d.reason), "") << d.what << ": accepted";
+    } catch (const fileLoadError& error) {
+      EXPECT_EQ(std::string(error.what()), d.reason) << d.what;
+    }
+  }
+}
+
+TEST(objectLoader, sectionsLieAtTheirAlignment) {
+  const struct {
+    uint32_t code;
+    uintptr_t alignment;
+  } cases[] = {{1, 1}, {3, 4}, {5, 16}, {13, 4096}, {14, 8192}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = handMadeObject();
+    put32(bytes, dataHeader + 36, 0x40000040 | c.code << 20);
+    loadedObjects loaded = load(bytes);
+    auto address = reinterpret_cast<uintptr_t>(loaded.findPublic("_value"));
+    EXPECT_EQ(address % c.alignment, 0u) << "alignment " << c.alignment;
+    EXPECT_GE(address, reinterpret_cast<uintptr_t>(loaded.findPublic("_get")) + 12) << "after .text";
+    EXPECT_EQ(*reinterpret_cast<const int*>(address), 42);
+  }
+}
+
+TEST(objectLoader, writableSectionsBecomeCollectorRoots) {
+  const struct {
+    uint32_t dataCharacteristics;
+    uint32_t newRoots;
+  } cases[] = {{0xC0300040, 1}, {0x40300040, 0}, {0xC0300080, 1}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = handMadeObject();
+    put32(bytes, dataHeader + 36, c.dataCharacteristics);
+    uint32_t before = kernel::RootRangeCount();
+    load(bytes);
+    EXPECT_EQ(kernel::RootRangeCount(), before + c.newRoots) << std::hex << c.dataCharacteristics;
   }
 }
 
