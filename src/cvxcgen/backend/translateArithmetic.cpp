@@ -404,14 +404,20 @@ void integerOperation(translationDriver& driver, virOperationKind kind, const ba
   if (kind == virOperationKind::unaryminus) {
     driver.ownEntry(0);
     const stackEntry& value = driver.entryAt(0);
-    driver.emit8(0xF7);
-    driver.emitRegisters(3, value.low); // neg
     if (value.wide) {
-      driver.emit8(0x83); // adc high, 0
-      driver.emitRegisters(2, value.high);
-      driver.emit8(0);
+      // -x = ~x + 1: not high; neg low (carry unless the low word is 0); sbb high, -1 adds the
+      // carry the low word passes on. Its overflow flag is set for -2^63 alone (a neg of the high
+      // word after the carry would also set it for the values just below 2^63).
       driver.emit8(0xF7);
-      driver.emitRegisters(3, value.high);
+      driver.emitRegisters(2, value.high); // not high
+      driver.emit8(0xF7);
+      driver.emitRegisters(3, value.low); // neg low
+      driver.emit8(0x83);
+      driver.emitRegisters(3, value.high); // sbb high, -1
+      driver.emit8(-1);
+    } else {
+      driver.emit8(0xF7);
+      driver.emitRegisters(3, value.low); // neg
     }
     if (check) driver.emit({0xCE}); // into, for every type
     return;
