@@ -106,6 +106,9 @@ TEST(BTrees, DuplicatesKeysAndCutting) {
   db->keyInsert(dup, units("k"), 5);
   EXPECT_EQ(db->keySearch(dup, units("k"), 0), 5);
   EXPECT_EQ(db->keySearch(dup, units("k"), 9), 9);
+  // A pair not stored is not found, though its successor has the key; the selector stands there.
+  EXPECT_FALSE(db->keySearch(dup, units("k"), 7));
+  EXPECT_EQ(db->keyCurrent(dup)->second, 9);
   db->keyDelete(dup, units("k"), 5);
   EXPECT_EQ(db->btStatistics(dup).keyCount, 2u);
   // Keys longer than the key length are cut the same way when stored and when searched.

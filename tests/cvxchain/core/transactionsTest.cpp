@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -221,6 +222,40 @@ TEST_F(Transactions, OtherOpeningsChangesAreReloaded) {
   reader->beginTransaction(1);
   EXPECT_EQ(errorOf([&] { reader->keyFirst(r2); }), invalidBTreeSel);
   reader->endTransaction();
+  // A change stays a change of the tree for the other opening when the changing selector is
+  // closed before the end: as the tree's last selector, or beside one opened after the change.
+  writer->beginTransaction(2);
+  writer->btClose(w1);
+  writer->endTransaction();
+  const std::pair<const char*, std::function<void(std::int32_t)>> closings[] = {
+      {"closed alone",
+       [&](std::int32_t key) {
+         std::int32_t once = writer->btOpen(units("t1"));
+         writer->keyInsert(once, units(("x" + std::to_string(key)).c_str()), key);
+         writer->btClose(once);
+       }},
+      {"closed beside a later one",
+       [&](std::int32_t key) {
+         std::int32_t changing = writer->btOpen(units("t1"));
+         writer->keyInsert(changing, units(("x" + std::to_string(key)).c_str()), key);
+         std::int32_t later = writer->btOpen(units("t1"));
+         writer->btClose(changing);
+         writer->endTransaction();
+         writer->beginTransaction(2);
+         writer->btClose(later);
+       }},
+  };
+  std::int32_t key = 4;
+  for (const auto& [what, change] : closings) {
+    writer->beginTransaction(2);
+    change(key);
+    writer->endTransaction();
+    reader->beginTransaction(1);
+    EXPECT_TRUE(reader->btUpdated(r1)) << what;
+    EXPECT_EQ(reader->keyLast(r1), key) << what;
+    reader->endTransaction();
+    ++key;
+  }
 }
 
 TEST_F(Transactions, ErrorsAfterTheLocksReleaseThem) {
