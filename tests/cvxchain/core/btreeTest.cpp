@@ -202,6 +202,26 @@ TEST(BTrees, SelectorPositions) {
   EXPECT_EQ(db->checkConsistency(), "");
 }
 
+TEST(BTrees, DeletedTreeIndexesAreTakenAgain) {
+  // Trees 1 and 2 of 0..2 deleted: the next two trees take their indexes, last deleted first, and
+  // the table keeps three entries.
+  scratchFolder folder;
+  auto db = database::createFile(engineKind::wide, folder.path("t"), u"Z:\\t");
+  for (const char* name : {"t0", "t1", "t2"}) db->btClose(db->btCreate(units(name), 4, 2, false));
+  db->btDelete(units("t1"));
+  db->btDelete(units("t2"));
+  for (const char* name : {"a", "b"}) db->btClose(db->btCreate(units(name), 4, 2, false));
+  db->flush();
+  EXPECT_EQ(db->readWord(db->stored().treeTablePos, 8), 3u);
+  EXPECT_EQ(db->treeNames(), (std::vector<unitString>{units("a"), units("b"), units("t0")}));
+  for (const char* name : {"a", "b", "t0"}) {
+    std::int32_t s = db->btOpen(units(name));
+    db->keyInsert(s, units(name), 1);
+    db->btClose(s);
+  }
+  EXPECT_EQ(db->checkConsistency(), "");
+}
+
 TEST(BTrees, BadSelectorsAreRefused) {
   auto db = database::createMemory(engineKind::wide, units("m"));
   std::int32_t closed = db->btCreate(units("t"), 4, 2, false);
@@ -410,11 +430,13 @@ TEST(BTrees, PathsReachTheLevelBound) {
     });
     EXPECT_EQ(error, c.error) << c.levels;
     EXPECT_EQ(errorOf([&] { db->keySearch(s, units("a"), 0); }), c.error) << c.levels;
+    EXPECT_EQ(errorOf([&] { db->btStatistics(s); }), c.error) << c.levels;
     if (c.error) {
       EXPECT_EQ(errorOf([&] { db->keyInsert(s, units("a"), 99); }), c.error) << c.levels;
       continue;
     }
     ASSERT_EQ(walked.size(), c.levels);
+    EXPECT_EQ(db->btStatistics(s).depth, c.levels);
     EXPECT_EQ(walked.front(), std::int32_t(c.levels));
     EXPECT_EQ(walked.back(), 1);
     db->keyInsert(s, units("a"), 99);
