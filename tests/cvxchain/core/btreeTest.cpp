@@ -202,6 +202,58 @@ TEST(BTrees, SelectorPositions) {
   EXPECT_EQ(db->checkConsistency(), "");
 }
 
+TEST(BTrees, HostileNodesAreRefusedInBoundedTime) {
+  // Trees of order 1 written by hand into a file: a node that claims more items than it holds, and
+  // 64 levels whose every link leads to the one node below (a walk of all paths would take 3^63
+  // visits). Inserting, searching and deleting the tree end in 1319; the checker reports them.
+  struct hostileCase {
+    const char* what;
+    std::uint32_t levels, itemsPerNode, storedCount;
+    std::uint32_t insertError, searchError;
+  };
+  const hostileCase cases[] = {
+      {"too many items", 1, 3, 3, invalidRefVal, invalidRefVal},
+      {"every link to one node", maxTreeLevels, 2, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    scratchFolder folder;
+    std::string path = folder.path("h");
+    auto db = database::createFile(engineKind::wide, path, u"Z:\\h");
+    std::int32_t s = db->btCreate(units("h"), 4, 1, false);
+    const std::uint32_t nodeSize = db->btStatistics(s).nodeSize, itemSize = (nodeSize - 8) / 2;
+    std::vector<std::uint32_t> nodes(c.levels);
+    for (auto& n : nodes) n = db->allocBlock(nodeSize + itemSize); // room for one item too many
+    for (std::uint32_t level = 0; level < c.levels; ++level) {
+      std::vector<std::uint8_t> node(nodeSize + itemSize, 0);
+      const std::uint32_t below = level + 1 < c.levels ? nodes[level + 1] : 0;
+      putWord(node.data(), below);
+      putWord(node.data() + 4, c.storedCount);
+      for (std::uint32_t i = 0; i < c.itemsPerNode; ++i) {
+        std::uint8_t* item = node.data() + 8 + i * itemSize;
+        putWord(item, 100 * level + i + 1);
+        putWord(item + 4, below);
+        item[8] = static_cast<std::uint8_t>('b' + 2 * i); // keys "b", "d", "f"
+      }
+      db->write(nodes[level], 0, node.data(), nodeSize + itemSize);
+    }
+    db->btClose(s);
+    db->close();
+    auto bytes = readFile(path);
+    std::uint32_t descriptor = wordOf(bytes.data() + wordOf(bytes.data() + 156) + 20 + 12);
+    putWord(bytes.data() + descriptor + 24, nodes[0]);
+    putWord(bytes.data() + descriptor + 244, c.levels);
+    writeFile(path, bytes);
+    db = database::openFile(engineKind::wide, path, u"Z:\\h", database::openMode::normal);
+    EXPECT_NE(db->checkConsistency(), "") << c.what;
+    s = db->btOpen(units("h"));
+    EXPECT_EQ(errorOf([&] { db->keySearch(s, units("d"), 0); }), c.searchError) << c.what;
+    EXPECT_EQ(errorOf([&] { db->keyInsert(s, units("c"), 7); }), c.insertError) << c.what;
+    db->close();
+    db = database::openFile(engineKind::wide, path, u"Z:\\h", database::openMode::normal);
+    EXPECT_EQ(errorOf([&] { db->btDelete(units("h")); }), invalidRefVal) << c.what;
+  }
+}
+
 TEST(BTrees, DeletedTreeIndexesAreTakenAgain) {
   // Trees 1 and 2 of 0..2 deleted: the next two trees take their indexes, last deleted first, and
   // the table keeps three entries.
