@@ -164,19 +164,22 @@ TEST_F(Transactions, ReadersShareAndAWaitingWriterHoldsTheGate) {
 }
 
 TEST_F(Transactions, ReaderBytesCollideAndMoveOn) {
+  // The second reader drawn onto the first one's byte takes the next, the last byte wrapping to 0.
   auto saved = database::randomSource;
-  database::randomSource = [](std::uint32_t) { return 7u; };
-  auto first = share();
-  auto second = share();
-  second->setRetry(1, 5);
-  first->beginTransaction(1);
-  second->beginTransaction(1);
-  EXPECT_EQ(first->stored().readerSlot, 7u);
-  EXPECT_EQ(second->stored().readerSlot, 8u);
-  EXPECT_TRUE(hasRange(path, 328, 328));
-  EXPECT_TRUE(hasRange(path, 329, 329));
-  first->endTransaction();
-  second->endTransaction();
+  for (auto [drawn, moved] : {std::pair<std::uint32_t, std::uint32_t>{7, 8}, {254, 0}}) {
+    database::randomSource = [drawn = drawn](std::uint32_t) { return drawn; };
+    auto first = share();
+    auto second = share();
+    second->setRetry(1, 5);
+    first->beginTransaction(1);
+    second->beginTransaction(1);
+    EXPECT_EQ(first->stored().readerSlot, drawn);
+    EXPECT_EQ(second->stored().readerSlot, moved);
+    EXPECT_TRUE(hasRange(path, 321 + drawn, 321 + drawn));
+    EXPECT_TRUE(hasRange(path, 321 + moved, 321 + moved));
+    first->endTransaction();
+    second->endTransaction();
+  }
   database::randomSource = saved;
 }
 
@@ -258,6 +261,39 @@ TEST_F(Transactions, OtherOpeningsChangesAreReloaded) {
   }
 }
 
+TEST_F(Transactions, WhatOthersReleasedAndSetIsTakenOver) {
+  // The other opening released a ref and a large block and then switched reuse off: a start here
+  // takes all three over, so the released ref and the block are given out again, and a ref deleted
+  // here is not.
+  auto other = share();
+  auto mine = share();
+  mine->beginTransaction(2);
+  ref kept = mine->chainInsertBack(units("c"), bytesOf("kept"));
+  ref gone = mine->chainInsertBack(units("c"), bytesOf("gone"));
+  ref large = mine->chainInsertBack(units("c"), binary(3000, 'L'));
+  const std::uint32_t largeAt = mine->refPosition(large, true);
+  mine->endTransaction();
+  other->beginTransaction(2);
+  other->termDelete(units("c"), gone);
+  other->termDelete(units("c"), large);
+  other->reuseRefs(false);
+  other->endTransaction();
+  mine->beginTransaction(2);
+  EXPECT_EQ(mine->chainInsertBack(units("c"), bytesOf("again")), large); // released last, taken first
+  ref again = mine->chainInsertBack(units("c"), binary(3000, 'M'));
+  EXPECT_EQ(again, gone);
+  EXPECT_EQ(mine->refPosition(again, true), largeAt);
+  mine->termDelete(units("c"), kept);
+  ref fresh = mine->chainInsertBack(units("c"), bytesOf("fresh"));
+  EXPECT_NE(fresh, kept);
+  EXPECT_EQ(errorOf([&] { mine->refTerm(kept); }), invalidRefVal);
+  mine->endTransaction();
+  other->beginTransaction(1);
+  EXPECT_EQ(other->stored().noRefReuse, 1u);
+  EXPECT_EQ(other->checkConsistency(), "");
+  other->endTransaction();
+}
+
 TEST_F(Transactions, ErrorsAfterTheLocksReleaseThem) {
   {
     auto db = share();
@@ -301,6 +337,16 @@ TEST_F(Transactions, ErrorsAfterTheLocksReleaseThem) {
   next->setRetry(1, 1);
   EXPECT_EQ(errorOf([&] { next->beginTransaction(2); }), 0u);
   EXPECT_EQ(next->chainLast(units("c")), next->chainFirst(units("c"))); // the failed term is not there
+  next->endTransaction();
+  // The failing opening itself starts again from the last commit, and its next change commits.
+  writer->beginTransaction(2);
+  EXPECT_EQ(writer->chainLast(units("c")), writer->chainFirst(units("c")));
+  EXPECT_EQ(writer->checkConsistency(), "");
+  ref later = writer->chainInsertBack(units("c"), bytesOf("z"));
+  writer->endTransaction();
+  next->beginTransaction(1);
+  EXPECT_EQ(next->refTerm(later), bytesOf("z"));
+  EXPECT_EQ(next->checkConsistency(), "");
   next->endTransaction();
 }
 
