@@ -76,6 +76,13 @@ bool bufferIsExactly(translationDriver& driver, std::initializer_list<viOpcode> 
   return driver.nextSignificant(i - 1) == driver.records().size();
 }
 
+// A jmpreturn that restores ebx, esi and edi reads them from where the C-style prologue saved them.
+bool restoresSavedRegisters(translationDriver& driver) {
+  for (const virtualInstructionRecord& record : driver.records())
+    if (record.opcode == viOpcode::jmpreturn && !record.flag(1)) return true;
+  return false;
+}
+
 void fillFrame(translationDriver& driver, uint32_t frameSize, int32_t k) {
   constexpr int32_t filler = static_cast<int32_t>(0xCCCCCCCC);
   if (frameSize == 4 || frameSize == 8) {
@@ -143,6 +150,9 @@ void predentry(translationDriver& driver, virtualInstructionRecord& record) {
   if (property) return;
 
   uint32_t frameSize = predicate.frameSize;
+  // Its return pops no frame and its places are addressed from esp.
+  backendAssert(driver.usesFramePointer || frameSize == 0,
+                "a predicate without a frame pointer cannot have a frame");
   // C-style: ebp is saved only where it is set (and restored by the return).
   if (!own && driver.usesFramePointer) driver.emit({0x55}); // push ebp
   if (driver.usesFramePointer) {
@@ -172,7 +182,8 @@ void predentry(translationDriver& driver, virtualInstructionRecord& record) {
   }
   if (own) {
     driver.frameOffsetBase = static_cast<int32_t>(frameSize + argumentSize);
-  } else if (driver.records().size() > 4 || (driver.flags().checkCCCC && frameSize > 8)) {
+  } else if (driver.records().size() > 4 || (driver.flags().checkCCCC && frameSize > 8) ||
+             restoresSavedRegisters(driver)) {
     // (The frame fill of more than 8 bytes uses edi, which a C-style callee must keep.)
     driver.frameOffsetBase = static_cast<int32_t>(frameSize + 12);
     driver.emit({0x53, 0x56, 0x57}); // push ebx, esi, edi

@@ -461,7 +461,9 @@ void translationDriver::emitMemory(uint8_t field, const memoryRef& operand) {
 
 memoryRef translationDriver::stackPlace(int32_t offset) const {
   if (usesFramePointer) return {reg::ebp, offset, nullptr};
-  return {reg::esp, offset - 4, nullptr};
+  // Without a frame pointer esp stays where the prologue left it: offset 4 (the return address)
+  // is [esp], unless ebx, esi and edi were saved below it.
+  return {reg::esp, offset - 4 + (registersSaved ? 12 : 0), nullptr};
 }
 
 void translationDriver::overflowCheck(bool signedType) {

@@ -11,6 +11,7 @@ namespace {
 struct brokenContract {
   const char* body;
   const char* message;
+  const char* frame = "fp yes";
 };
 
 TEST(viContracts, eachBrokenContractIsRefusedNamingThePredicate) {
@@ -35,9 +36,12 @@ TEST(viContracts, eachBrokenContractIsRefusedNamingThePredicate) {
        "64-bit multiplication and division go through run-time routines"},
       {"  predentry false 0 false\n  operation plus int32 false\n",
        "operand stack holds fewer entries than the instruction needs"},
+      {"  predentry false 4 false\n  variable int32 %w\n  mkreturnval int32\n  return false false\n",
+       "a predicate without a frame pointer cannot have a frame", "frame 8 fp no"},
   };
   for (const brokenContract& broken : cases) {
-    std::string program = std::string("variable %w stack -8\npredicate @p fp yes\n") + broken.body + "end\n";
+    std::string program =
+        std::string("variable %w stack -8\npredicate @p ") + broken.frame + "\n" + broken.body + "end\n";
     viProgramBuilder builder;
     try {
       builder.build(program);
