@@ -212,6 +212,48 @@ TEST(Chains, RefsThatNameNoTermAreRefusedWithoutChange) {
   }
 }
 
+TEST(Chains, EmptiedChainEntriesAreTakenAgain) {
+  // Chains 0..2; 1 and then 0 emptied. Entry 0 never goes on the free list, so the next two chains
+  // take entry 1 and a new entry 3 (the table holds four).
+  scratchFolder folder;
+  auto db = database::createFile(engineKind::wide, folder.path("e"), u"Z:\\e");
+  std::vector<ref> refs;
+  for (const char* name : {"c0", "c1", "c2"}) refs.push_back(db->chainInsertBack(units(name), bytesOf(name)));
+  db->termDelete(units("c1"), refs[1]);
+  db->termDelete(units("c0"), refs[0]);
+  for (const char* name : {"n1", "n3"}) db->chainInsertBack(units(name), bytesOf(name));
+  db->flush();
+  EXPECT_EQ(db->readWord(db->stored().chainTablePos, 8), 4u);
+  EXPECT_EQ(db->chainNames(), (std::vector<unitString>{units("c2"), units("n1"), units("n3")}));
+  for (const char* name : {"c2", "n1", "n3"})
+    EXPECT_EQ(db->refTerm(*db->chainFirst(units(name))), bytesOf(name));
+  EXPECT_EQ(db->checkConsistency(), "");
+}
+
+TEST(Chains, ABadLinkIsRefusedBeforeAnyChange) {
+  // The middle term of a chain of three gets a next link that names no term: inserting after it and
+  // deleting it raise 1319 and leave the database as it was, still open to changes.
+  scratchFolder folder;
+  auto db = database::createFile(engineKind::wide, folder.path("l"), u"Z:\\l");
+  std::vector<ref> refs;
+  for (const char* t : {"a", "b", "c"}) refs.push_back(db->chainInsertBack(units("k"), bytesOf(t)));
+  db->writeWord(db->refPosition(refs[1], true), 8, 0x3FF0000);
+  const std::pair<const char*, std::function<void()>> uses[] = {
+      {"ChainInsertAfter", [&] { db->chainInsertAfter(units("k"), refs[1], bytesOf("x")); }},
+      {"TermDelete", [&] { db->termDelete(units("k"), refs[1]); }},
+  };
+  for (const auto& [what, use] : uses) {
+    const std::uint32_t used = db->stored().usedBytes, terms = db->stored().termCount;
+    EXPECT_EQ(errorOf(use), invalidRefVal) << what;
+    EXPECT_FALSE(db->isBroken()) << what;
+    EXPECT_EQ(db->stored().usedBytes, used) << what;
+    EXPECT_EQ(db->stored().termCount, terms) << what;
+    EXPECT_EQ(db->chainNext(refs[0]), refs[1]) << what;
+  }
+  db->chainInsertBack(units("other"), bytesOf("still open"));
+  EXPECT_EQ(db->refTerm(*db->chainFirst(units("other"))), bytesOf("still open"));
+}
+
 TEST(Chains, UnusualNamesAreNamesLikeOthers) {
   for (const auto& c : everyPlace) {
     // The highest unit of the engine: names of the 8-bit engine are bytes.
