@@ -13,17 +13,24 @@ struct allocatorCase {
   std::uint32_t usedGrowth;     // how much usedBytes grows by the request
   std::uint32_t remainderList;  // list that holds the split-off rest (0: none)
   std::uint32_t remainderSize;
+  std::uint32_t topAfter;             // topFreeList after the request
+  std::uint32_t tailOffset, tailSize; // an odd tail freed apart (size 0: none)
 };
 
 TEST(BlockAllocator, AllocationTable) {
   const allocatorCase cases[] = {
-      {"exact size reused", 16, 16, 1, 16, 0, 0},
-      {"rest below 8 stays inside", 24, 20, 1, 20, 0, 0},
-      {"rest of 8 is split off", 24, 16, 1, 16, 8, 8},
-      {"1100 bytes from a 2048 block leave 768", 2048, 1100, 1, 1280, 768, 768},
-      {"1300 bytes take 1536", 0, 1300, 0, 1536, 0, 0},
-      {"small from large leaves a rounded rest", 2048, 40, 1, 40, 1024 + 1792 / 256, 1792},
-      {"rest above 1024 not a multiple of 256", 1536, 100, 1, 100, 1024 + 1280 / 256, 1280},
+      {"exact size reused", 16, 16, 1, 16, 0, 0, 0, 0, 0},
+      {"rest below 8 stays inside", 24, 20, 1, 20, 0, 0, 0, 0, 0},
+      {"rest of 8 is split off", 24, 16, 1, 16, 8, 8, 8, 0, 0},
+      {"1100 bytes from a 2048 block leave 768", 2048, 1100, 1, 1280, 768, 768, 768, 0, 0},
+      {"1300 bytes take 1536", 0, 1300, 0, 1536, 0, 0, 0, 0, 0},
+      {"small from large leaves a rounded rest", 2048, 40, 1, 40, 1024 + 1792 / 256, 1792, 1031, 40 + 1792,
+       216},
+      {"rest above 1024 not a multiple of 256", 1536, 100, 1, 100, 1024 + 1280 / 256, 1280, 1029, 100 + 1280,
+       156},
+      // The rest 1032 keeps an 8-byte tail; the block of 1032 - 255 bytes is not rounded up.
+      {"rest of 1024 and 8", 2048, 1016, 1, 1016, 777, 777, 777, 1016 + 1024, 8},
+      {"a block past the last list's size", 100000, 100000, 1, 100096, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     scratchFolder folder;
@@ -37,6 +44,11 @@ TEST(BlockAllocator, AllocationTable) {
     std::uint32_t pos = db->allocBlock(c.request);
     EXPECT_EQ(pos == freed, c.takenFromFreed == 1) << c.what;
     EXPECT_EQ(db->stored().usedBytes - used, c.usedGrowth) << c.what;
+    EXPECT_EQ(db->stored().topFreeList, c.topAfter) << c.what;
+    if (c.tailSize) {
+      EXPECT_EQ(db->readWord(pos + c.tailOffset, 0), c.tailSize) << c.what;
+      EXPECT_EQ(db->allocBlock(c.tailSize), pos + c.tailOffset) << c.what;
+    }
     if (c.remainderList) {
       EXPECT_EQ(db->readWord(pos + c.usedGrowth, 0), c.remainderSize) << c.what;
       EXPECT_GE(db->stored().topFreeList, c.remainderList) << c.what;
