@@ -7,6 +7,8 @@
 #include "cvxchain/core/treeOperations.h"
 #include "platform/lockableFile.h"
 
+#include <unordered_set>
+
 namespace cvx::chain {
 
 class databaseCopier {
@@ -89,13 +91,18 @@ private:
     }
   }
 
+  // Copies the subtree at `pos`. Each node of a tree is reached once: a node reached again (links of
+  // a damaged file that lead to one node from several places) is refused, since following every
+  // such path could take exponentially many steps.
   std::uint32_t copyNode(treeOperations& from, treeOperations& to, std::uint32_t pos, std::uint32_t depth,
-                         std::uint32_t& written) {
+                         std::uint32_t& written, std::unordered_set<std::uint32_t>& reached) {
     if (depth >= maxTreeLevels) raise(invalidRefVal);
+    if (!reached.insert(pos).second) raise(invalidRefVal);
     treeNode node = from.read(pos);
     if (node.firstChild) {
-      node.firstChild = copyNode(from, to, node.firstChild, depth + 1, written);
-      for (auto& item : node.items) item.rightChild = copyNode(from, to, item.rightChild, depth + 1, written);
+      node.firstChild = copyNode(from, to, node.firstChild, depth + 1, written, reached);
+      for (auto& item : node.items)
+        item.rightChild = copyNode(from, to, item.rightChild, depth + 1, written, reached);
     }
     written += 1;
     std::uint32_t copy = t_.allocBlock(to.layout().nodeSize());
@@ -116,7 +123,8 @@ private:
       treeOperations from(s_, *source);
       treeOperations to(t_, copy);
       std::uint32_t written = 0;
-      if (source->rootPos) copy.rootPos = copyNode(from, to, source->rootPos, 0, written);
+      std::unordered_set<std::uint32_t> reached;
+      if (source->rootPos) copy.rootPos = copyNode(from, to, source->rootPos, 0, written, reached);
       copy.nodeCount = written;
       std::uint32_t pos = t_.allocBlock(248);
       setWordAt(t_.treeTable_, table::entryOffset(t_.treeTable_, index) + 12, pos);

@@ -247,6 +247,8 @@ TEST(BTrees, HostileNodesAreRefusedInBoundedTime) {
     EXPECT_NE(db->checkConsistency(), "") << c.what;
     s = db->btOpen(units("h"));
     EXPECT_EQ(errorOf([&] { db->keySearch(s, units("d"), 0); }), c.searchError) << c.what;
+    EXPECT_EQ(errorOf([&] { db->copyToMemory(units("copy")); }), copyFailed) << c.what;
+    EXPECT_EQ(errorOf([&] { db->copyToFile(folder.path("copy"), u"Z:\\copy"); }), copyFailed) << c.what;
     EXPECT_EQ(errorOf([&] { db->keyInsert(s, units("c"), 7); }), c.insertError) << c.what;
     db->close();
     db = database::openFile(engineKind::wide, path, u"Z:\\h", database::openMode::normal);
