@@ -126,7 +126,9 @@ TEST(Lifecycle, CopyAndLoadKeepRefs) {
     std::int32_t s = db->btCreate(units("idx"), 12, 3, true);
     for (int i = 0; i < 200; ++i)
       db->keyInsert(s, units(std::to_string(i * 7919 % 1000).c_str()), static_cast<std::int32_t>(refs[i]));
+    writeFile(folder.path("copy.undo"), std::vector<std::uint8_t>(100, 0x5A)); // an earlier file's journal
     engine->copy(*db, folder.name("copy"), 2);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("copy.undo")));
     engine->copy(*db, u"mem", 1);
     EXPECT_EQ(errorOf([&] { engine->copy(*db, u"mem", 1); }), existsDbInPlace);
     EXPECT_EQ(errorOf([&] { engine->copy(*db, folder.name("nodir/copy"), 2); }), copyFailed);
@@ -150,6 +152,7 @@ TEST(Lifecycle, CopyAndLoadKeepRefs) {
     auto file = engine->open(folder.name("copy"), 2, mode::normal);
     EXPECT_EQ(file->checkConsistency(), "");
     EXPECT_EQ(file->statistics().termCount, 1099u);
+    EXPECT_EQ(file->stored().topFreeList, 0u); // the copy's free lists start empty
     engine->close(std::move(file));
     // Load leaves no opening behind: the file can be opened exclusively again.
     engine->load(folder.name("copy"), u"again");
