@@ -80,7 +80,9 @@ void applyRelocations(const ImageView& image, std::uint32_t rva, std::uint32_t s
     for (std::uint32_t entry = at + 8; entry < at + blockSize; entry += 2) {
       std::uint16_t value;
       std::memcpy(&value, image.base + entry, 2);
-      std::uint32_t type = value >> 12, target = page + (value & 0xFFF);
+      // Counted in 64 bits: a page near the top of the address space must not wrap round.
+      std::uint32_t type = value >> 12;
+      std::uint64_t target = std::uint64_t{page} + (value & 0xFFF);
       if (type == 0) continue;
       if (type != 3) throw loadError("a base relocation has an unsupported type");
       if (!image.holds(target, 4)) throw loadError("a base relocation lies outside the image");

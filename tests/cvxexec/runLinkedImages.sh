@@ -169,7 +169,7 @@ printf 'MZ' > tiny.exe
 
 expect() { # image, exit code, standard error
   local out err code
-  out=$("$emulator" "$cvxexec" "$1" 2> err.txt)
+  out=$(timeout 60 "$emulator" "$cvxexec" "$1" 2> err.txt)
   code=$?
   err=$(cat err.txt)
   [ "$code" = "$2" ] || fail "$1: exit code $code, expected $2 ($err)"
@@ -191,6 +191,85 @@ expect threadLocal.exe 22 ""
 expect movedThreadLocal.exe 22 ""
 expect rooted.exe 0 ""
 expect unrooted.exe 2 ""
+
+# Damaged images: one field of a good image changed each, refused with the loader's text. Offsets
+# are those of our images: PE header at 0x90, optional header at 168, directories at 264, section
+# table at 392.
+u32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+put() { # file, offset, value, width in bytes
+  local bytes='' i
+  for ((i = 0; i < $4; i++)); do bytes+=$(printf '\\%03o' $(($3 >> (8 * i) & 255))); done
+  printf "$bytes" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+fileOffset() { # image, RVA: the file offset of the byte at that RVA
+  local i at address raw size
+  for ((i = 0; i < $(od -An -tu2 -j 150 -N2 "$1"); i++)); do
+    at=$((392 + 40 * i)) address=$(u32 "$1" $((at + 12))) size=$(u32 "$1" $((at + 16)))
+    raw=$(u32 "$1" $((at + 20)))
+    if (($2 >= address && $2 < address + size)); then echo $(($2 - address + raw)); return; fi
+  done
+  echo "no section holds RVA $2" >&2
+}
+damage() { # name, source image, expected text, then one or more "offset value width" triples
+  local name=$1 source=$2 text=$3
+  shift 3
+  cp "$source" "$name.exe"
+  while (($# >= 3)); do put "$name.exe" "$1" "$2" "$3"; shift 3; done
+  expect "$name.exe" 125 "cvxexec: $name.exe: $text"
+}
+imageSize=$(u32 seven.exe 224) fileSize=$(stat -c %s seven.exe)
+importRva=$(u32 seven.exe 272) addressTable=$(u32 seven.exe $(($(fileOffset seven.exe $(u32 seven.exe 272)) + 16)))
+damage machine seven.exe "not an i386 image" 148 0x8664 2
+damage signature seven.exe "not a PE image" 144 0x4551 4
+damage headerOffset seven.exe "not a PE image" 60 $((fileSize - 23)) 4
+damage optionalSize seven.exe "the optional header is not that of a 32-bit image" 164 95 2
+damage magic seven.exe "the optional header is not that of a 32-bit image" 168 0x20B 2
+damage noImageSize seven.exe "the size of image is out of range" 224 0 4
+damage hugeImage seven.exe "the size of image is out of range" 224 0x10000001 4
+damage headerSize seven.exe "the headers do not fit" 228 $((imageSize + 1)) 4
+# Headers larger than the image though inside the file (extended with zeros).
+cp seven.exe longFile.exe && head -c "$imageSize" /dev/zero >> longFile.exe
+damage headersPastImage longFile.exe "the headers do not fit" 228 $((imageSize + 1)) 4
+damage directoryCount seven.exe "the data directories do not fit" 260 17 4
+damage directoriesPastHeader seven.exe "the data directories do not fit" 164 216 2
+damage entry seven.exe "the entry point lies outside the image" 184 "$imageSize" 4
+damage sectionCount seven.exe "the section table is truncated" 150 0xFFFF 2
+damage sectionSize seven.exe "a section lies outside the size of image" 400 $((imageSize - 0x1000 + 1)) 4
+damage sectionRawSize seven.exe "a section lies outside the size of image" 408 $((imageSize - 0x1000 + 1)) 4
+damage sectionData seven.exe "a section's data lies outside the file" 412 $((fileSize - $(u32 seven.exe 408) + 1)) 4
+damage directory seven.exe "a data directory lies outside the image" 272 $((imageSize - 8)) 4 276 9 4
+damage importDirectory seven.exe "the import directory lies outside the image" 272 $((imageSize - 8)) 4 276 8 4
+damage importedName seven.exe "an imported name lies outside the image" $(fileOffset seven.exe "$addressTable") \
+  $((imageSize - 2)) 4
+damage addressTable seven.exe "an import address table lies outside the image" \
+  $(($(fileOffset seven.exe "$importRva") + 16)) $((imageSize - 3)) 4
+# Base relocations of an image that must move.
+relocations=$(fileOffset moved.exe $(u32 moved.exe 304))
+damage noRelocations moved.exe "the image cannot be moved: it has no base relocations" 308 0 4
+damage blockTooSmall moved.exe "a relocation block has a bad size" $((relocations + 4)) 6 4
+damage blockEmpty moved.exe "a relocation block has a bad size" $((relocations + 4)) 0 4
+damage blockOdd moved.exe "a relocation block has a bad size" $((relocations + 4)) 9 4 308 9 4
+damage blockPastEnd moved.exe "a relocation block has a bad size" $((relocations + 4)) $(($(u32 moved.exe 308) + 2)) 4
+damage relocationType moved.exe "a base relocation has an unsupported type" $((relocations + 8)) 0x5000 2
+damage relocationPage moved.exe "a base relocation lies outside the image" "$relocations" 0xFFFFF000 4 \
+  $((relocations + 8)) 0x3FFD 2
+# A page near the top of the address space must not wrap around into the image's first page.
+damage relocationWraps moved.exe "a base relocation lies outside the image" "$relocations" 0xFFFFFFFF 4 \
+  $((relocations + 8)) 0x3100 2
+# Thread-local storage.
+tls=$(fileOffset threadLocal.exe $(u32 threadLocal.exe 336))
+tlsBase=$(u32 threadLocal.exe 196) tlsImageSize=$(u32 threadLocal.exe 224)
+damage tlsDirectory threadLocal.exe "the thread-local storage directory is too small" 340 20 4
+damage tlsTemplate threadLocal.exe "the thread-local storage's template lies outside the image" "$tls" 0 4
+damage tlsTemplateOrder threadLocal.exe "the thread-local storage's template ends before it starts" $((tls + 4)) \
+  $(($(u32 threadLocal.exe "$tls") - 1)) 4
+damage tlsTemplateEnd threadLocal.exe "the thread-local storage's template lies outside the image" \
+  $((tls + 4)) $((tlsBase + tlsImageSize + 1)) 4
+damage tlsIndex threadLocal.exe "the thread-local storage's index variable lies outside the image" \
+  $((tls + 8)) $((tlsBase + tlsImageSize - 3)) 4
+damage tlsZeroFill threadLocal.exe "the thread-local storage's zero fill is too large" $((tls + 16)) 0x10000001 4
+damage tlsCallback threadLocal.exe "the thread-local storage's callback lies outside the image" \
+  $(fileOffset threadLocal.exe $(($(u32 threadLocal.exe $((tls + 12))) - tlsBase))) 16 4
 
 # The fatal report names the image and, with debug information, the source line.
 report() { # image, exit code, lines standard error must hold, lines it must not

@@ -202,9 +202,22 @@ TEST_F(CommandLineTest, FailedLinkDeletesWhatItWrote) {
   assemble("a.obj", "  .text\n  .globl _start\n_start:\n  call _missing\n  ret\n");
   LinkRun r = link({"-TP", "-E_start", "-Mout.map", "a.obj"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Error 2525: 'a.obj' - undefined name '_missing'\n"), std::string::npos) << r.out;
+  EXPECT_EQ(maskBanner(r.out), std::string(banner) + "Error 2525: 'a.obj' - undefined name '_missing'\n");
   EXPECT_FALSE(std::filesystem::exists("out.exe"));
   EXPECT_FALSE(std::filesystem::exists("out.map"));
+
+  // An export of an absolute symbol fails after the map file was written: the map goes, the
+  // image this run never wrote stays.
+  assemble("b.obj", "  .text\n  .globl _f\n_f: ret\n  .globl _fixed\n  .set _fixed, 5\n");
+  writeFile("x.def", "EXPORTS\n  fixed=_fixed\n");
+  writeFile("out.exe", "earlier image");
+  LinkRun late = link({"-TPD", "-Mout.map", "x.def", "b.obj"});
+  EXPECT_EQ(late.exitCode, 1);
+  EXPECT_NE(late.out.find("Fatal error 2550: Non-relocatable export symbol '_fixed'.\n"), std::string::npos)
+      << late.out;
+  EXPECT_FALSE(std::filesystem::exists("out.map"));
+  auto image = readFile("out.exe");
+  EXPECT_EQ(std::string(image.begin(), image.end()), "earlier image");
 }
 
 TEST_F(CommandLineTest, InterruptStopsTheLinkBetweenInputs) {

@@ -40,16 +40,31 @@ const char* const sampleSource =
     "  .text\n  .globl _start\n_start:\n  movl $_a_rather_long_name, %eax\n  ret\n"
     "  .data\n  .globl _a_rather_long_name\n_a_rather_long_name: .long 1\n";
 
+// An object whose code has two absolute addresses (relocations at 1 and 6) and a weak external
+// whose default is _start.
+const char* const twoRelocationSource =
+    "  .text\n  .globl _start\n_start:\n  movl $_start, %eax\n  movl $_w, %ebx\n  ret\n"
+    "  .weak _w\n  .set _w, _start\n";
+
 struct ObjectCase {
   const char* name;
   std::function<void(Bytes&, const Layout&)> damage;
-  std::string message; // %F stands for the file name
+  std::string message;               // %F stands for the file name
+  const char* source = sampleSource; // the object damaged
 };
+
+// The record index of the first symbol of a storage class.
+std::uint32_t firstOfClass(const Bytes& b, const Layout& l, std::uint8_t storageClass) {
+  for (std::uint32_t i = 0; i < l.symbolCount; i += 1 + b[l.symbols + 18 * i + 17])
+    if (b[l.symbols + 18 * i + 16] == storageClass) return i;
+  ADD_FAILURE() << "no symbol of class " << int(storageClass);
+  return 0;
+}
 
 class HostileObjectTest : public LinkerTest, public ::testing::WithParamInterface<ObjectCase> {};
 
 TEST_P(HostileObjectTest, IsRefusedWithItsMessage) {
-  assemble("good.obj", sampleSource);
+  assemble("good.obj", GetParam().source);
   Bytes bytes = readFile("good.obj");
   GetParam().damage(bytes, layoutOf(bytes));
   writeFile("bad.obj", std::string(bytes.begin(), bytes.end()));
@@ -61,52 +76,150 @@ TEST_P(HostileObjectTest, IsRefusedWithItsMessage) {
   EXPECT_FALSE(std::filesystem::exists("out.exe"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Objects, HostileObjectTest,
-    ::testing::Values(
-        ObjectCase{"TruncatedHeader", [](Bytes& b, const Layout&) { b.resize(12); },
-                   "Fatal error 2507: '%F' - IO error\n"},
-        ObjectCase{"SectionCountPastEnd", [](Bytes& b, const Layout&) { put16(b, 2, 0x7FFF); },
-                   "Fatal error 2507: '%F' - IO error\n"},
-        ObjectCase{"SymbolTablePastEnd", [](Bytes& b, const Layout&) { put32(b, 8, 0xFFFFFF00); },
-                   "Fatal error 2507: '%F' - IO error\n"},
-        ObjectCase{"SymbolCountOverflows", [](Bytes& b, const Layout&) { put32(b, 12, 0xFFFFFFFF); },
-                   "Fatal error 2507: '%F' - IO error\n"},
-        ObjectCase{"StringTableTooLarge", [](Bytes& b, const Layout& l) { put32(b, l.strings, 0x7FFFFFFF); },
-                   "Fatal error 2514: '%F' - file format error\n"},
-        ObjectCase{"StringOffsetPastTable",
-                   [](Bytes& b, const Layout& l) {
-                     for (std::uint32_t i = 0; i < l.symbolCount; i += 1 + b[l.symbols + 18 * i + 17])
-                       if (u32At(b, l.symbols + 18 * i) == 0) put32(b, l.symbols + 18 * i + 4, 0x10000);
-                   },
-                   "Fatal error 2514: '%F' - file format error\n"},
-        ObjectCase{"LongSectionNameOutOfRange",
-                   [](Bytes& b, const Layout& l) { std::memcpy(&b[l.textHeader], "/9999\0\0\0", 8); },
-                   "Fatal error 2514: '%F' - file format error\n"},
-        ObjectCase{"RawDataPastEnd",
-                   [](Bytes& b, const Layout& l) { put32(b, l.textHeader + 20, 0x7FFFFFF0); },
-                   "Fatal error 2507: '%F' - IO error\n"},
-        ObjectCase{"RelocationsPastEnd",
-                   [](Bytes& b, const Layout& l) { put16(b, l.textHeader + 32, 0xFFFE); },
-                   "Fatal error 2507: '%F' - IO error\n"},
-        ObjectCase{"RelocationOutsideItsSection",
-                   [](Bytes& b, const Layout& l) { put32(b, l.relocations, 0x5); },
-                   "Fatal error 2561: '%F' ('%F'), file offset: "},
-        ObjectCase{"RelocationSymbolIndexPastTable",
-                   [](Bytes& b, const Layout& l) { put32(b, l.relocations + 4, 0x7FFFFFFF); },
-                   "Symbol index out of range.\n"},
-        ObjectCase{"RelocationTypeUnknown", [](Bytes& b, const Layout& l) { put16(b, l.relocations + 8, 7); },
-                   "Interior fatal error: COFF reloc\n"},
-        ObjectCase{"SymbolSectionPastTable",
-                   [](Bytes& b, const Layout& l) {
-                     for (std::uint32_t i = 0; i < l.symbolCount; i += 1 + b[l.symbols + 18 * i + 17])
-                       if (b[l.symbols + 18 * i + 16] == 2) put16(b, l.symbols + 18 * i + 12, 40);
-                   },
-                   "Fatal error 2514: '%F' - file format error\n"},
-        ObjectCase{"AuxiliaryCountPastTable",
-                   [](Bytes& b, const Layout& l) { b[l.symbols + 18 * (l.symbolCount - 1) + 17] = 200; },
-                   "Fatal error 2514: '%F' - file format error\n"}),
-    [](const ::testing::TestParamInfo<ObjectCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Objects, HostileObjectTest,
+                         ::testing::Values(ObjectCase{"TruncatedHeader",
+                                                      [](Bytes& b, const Layout&) { b.resize(12); },
+                                                      "Fatal error 2507: '%F' - IO error\n"},
+                                           ObjectCase{"SectionCountPastEnd",
+                                                      [](Bytes& b, const Layout&) { put16(b, 2, 0x7FFF); },
+                                                      "Fatal error 2507: '%F' - IO error\n"},
+                                           ObjectCase{
+                                               "SymbolTablePastEnd",
+                                               [](Bytes& b, const Layout&) { put32(b, 8, 0xFFFFFF00); },
+                                               "Fatal error 2507: '%F' - IO error\n"},
+                                           ObjectCase{
+                                               "SymbolCountOverflows",
+                                               [](Bytes& b, const Layout&) { put32(b, 12, 0xFFFFFFFF); },
+                                               "Fatal error 2507: '%F' - IO error\n"},
+                                           ObjectCase{"StringTableTooLarge",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.strings, 0x7FFFFFFF);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"StringOffsetPastTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        for (std::uint32_t i = 0; i < l.symbolCount;
+                                                             i += 1 + b[l.symbols + 18 * i + 17])
+                                                          if (u32At(b, l.symbols + 18 * i) == 0)
+                                                            put32(b, l.symbols + 18 * i + 4, 0x10000);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           // The sample's one long name fills its string table, so a table
+                                           // one byte shorter leaves the name's NUL outside it, and one byte
+                                           // longer runs past the file.
+                                           ObjectCase{"StringUnterminatedInsideTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.strings, u32At(b, l.strings) - 1);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"StringTableOneBytePastEnd",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.strings, u32At(b, l.strings) + 1);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"StringOffsetInsideSizeField",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        for (std::uint32_t i = 0; i < l.symbolCount;
+                                                             i += 1 + b[l.symbols + 18 * i + 17])
+                                                          if (u32At(b, l.symbols + 18 * i) == 0)
+                                                            put32(b, l.symbols + 18 * i + 4, 3);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"LongSectionNameOutOfRange",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        std::memcpy(&b[l.textHeader], "/9999\0\0\0", 8);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"RawDataPastEnd",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.textHeader + 20, 0x7FFFFFF0);
+                                                      },
+                                                      "Fatal error 2507: '%F' - IO error\n"},
+                                           ObjectCase{"RelocationsPastEnd",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put16(b, l.textHeader + 32, 0xFFFE);
+                                                      },
+                                                      "Fatal error 2507: '%F' - IO error\n"},
+                                           ObjectCase{"RelocationOutsideItsSection",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.relocations, 0x5);
+                                                      },
+                                                      "Fatal error 2561: '%F' ('%F'), file offset: "},
+                                           ObjectCase{"RelocationSymbolIndexPastTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.relocations + 4, 0x7FFFFFFF);
+                                                      },
+                                                      "Symbol index out of range.\n"},
+                                           ObjectCase{"RelocationSymbolIndexJustPastTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.relocations + 4, l.symbolCount);
+                                                      },
+                                                      "Symbol index out of range.\n"},
+                                           ObjectCase{"RelocationsOverlap",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.relocations + 10, 4);
+                                                      },
+                                                      "Overlapping relocations.\n", twoRelocationSource},
+                                           // With the overflow flag and 0xFFFF records, the first record's
+                                           // address field counts them all, itself included: 0 is no count at
+                                           // all.
+                                           ObjectCase{"RelocationOverflowCountZero",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put32(b, l.textHeader + 36,
+                                                              u32At(b, l.textHeader + 36) | 0x01000000);
+                                                        put16(b, l.textHeader + 32, 0xFFFF);
+                                                        put32(b, l.relocations, 0);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"RelocationTypeUnknown",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        put16(b, l.relocations + 8, 7);
+                                                      },
+                                                      "Interior fatal error: COFF reloc\n"},
+                                           ObjectCase{"SymbolSectionPastTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        for (std::uint32_t i = 0; i < l.symbolCount;
+                                                             i += 1 + b[l.symbols + 18 * i + 17])
+                                                          if (b[l.symbols + 18 * i + 16] == 2)
+                                                            put16(b, l.symbols + 18 * i + 12, 40);
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"AuxiliaryCountPastTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        b[l.symbols + 18 * (l.symbolCount - 1) + 17] = 200;
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"AuxiliaryRecordJustPastTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        b[l.symbols + 18 * (l.symbolCount - 1) + 17] = 1;
+                                                      },
+                                                      "Fatal error 2514: '%F' - file format error\n"},
+                                           ObjectCase{"WeakExternalDefaultPastTable",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        // The record past the table lies in the string table;
+                                                        // its class byte is made external, so only the index
+                                                        // check refuses it.
+                                                        std::uint32_t weak = firstOfClass(b, l, 105);
+                                                        put32(b, l.symbols + 18 * (weak + 1), l.symbolCount);
+                                                        b.at(l.strings + 16) = 2;
+                                                      },
+                                                      "Interior fatal error: Coff alias\n",
+                                                      twoRelocationSource},
+                                           ObjectCase{"WeakExternalWithoutAuxiliary",
+                                                      [](Bytes& b, const Layout& l) {
+                                                        b.at(l.symbols + 18 * firstOfClass(b, l, 105) + 17) =
+                                                            0;
+                                                      },
+                                                      "Interior fatal error: Coff alias\n",
+                                                      twoRelocationSource},
+                                           ObjectCase{
+                                               "WeakExternalDefaultNotExternal",
+                                               [](Bytes& b, const Layout& l) {
+                                                 std::uint32_t weak = firstOfClass(b, l, 105);
+                                                 put32(b, l.symbols + 18 * (weak + 1), firstOfClass(b, l, 3));
+                                               },
+                                               "Interior fatal error: Coff alias\n", twoRelocationSource}),
+                         [](const ::testing::TestParamInfo<ObjectCase>& info) { return info.param.name; });
 
 struct FileCase {
   const char* name;
@@ -141,6 +254,23 @@ std::string bigEndian(std::uint32_t v) {
                      static_cast<char>(v)};
 }
 
+std::string littleEndian(std::uint32_t v, int bytes) {
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += static_cast<char>(v >> (8 * i));
+  return text;
+}
+
+// An archive whose index names _missing in member "x.dll", a short import object of name type 3
+// for _Beep@8 whose header gives `memberSize` and `dataSize`; the names follow in the file
+// whatever the member's size.
+std::string shortImportArchive(std::uint32_t memberSize, std::uint32_t dataSize) {
+  std::string index = bigEndian(1) + bigEndian(86) + std::string("_missing\0", 9);
+  std::string member = std::string("\0\0\xff\xff\0\0\x4c\x01", 8) + littleEndian(0, 4) +
+                       littleEndian(dataSize, 4) + littleEndian(0, 2) + littleEndian(3 << 2, 2) +
+                       std::string("Beep\0x.dll\0", 11);
+  return "!<arch>\n" + header("/", index.size()) + index + "\n" + header("x.dll/", memberSize) + member;
+}
+
 std::string resourceHeader() {
   return std::string("\0\0\0\0\x20\0\0\0\xff\xff\0\0\xff\xff\0\0", 16) + std::string(16, '\0');
 }
@@ -170,6 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"ArchiveMemberSizeNotANumber", "a.lib",
                  "!<arch>\n" + header("/", 16) + bigEndian(1) + bigEndian(84) + std::string("_missing", 8) +
                      "x.obj/          0           0     0     0       12z4567890`\n",
+                 "Fatal error 2514: 'a.lib' - file format error\n"},
+        FileCase{"ArchiveCountPastIndex", "a.lib", "!<arch>\n" + header("/", 2) + bigEndian(0),
+                 "Fatal error 2514: 'a.lib' - file format error\n"},
+        FileCase{"ArchiveNameEndsPastIndex", "a.lib",
+                 "!<arch>\n" + header("/", 9) + bigEndian(1) + bigEndian(68) + std::string("x\0", 2),
+                 "Fatal error 2514: 'a.lib' - file format error\n"},
+        FileCase{"ShortImportTooSmall", "a.lib", shortImportArchive(19, 11),
+                 "Fatal error 2514: 'a.lib' - file format error\n"},
+        FileCase{"ShortImportNamesPastMember", "a.lib", shortImportArchive(30, 11),
                  "Fatal error 2514: 'a.lib' - file format error\n"},
         FileCase{"DefinitionGarbage", "m.def", "EXPORTS\n  f ^\n",
                  "Error 2537: 'm.def' - Incorrect definition file syntax of token '^' at line 2.\n"},

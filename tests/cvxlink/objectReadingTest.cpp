@@ -4,6 +4,9 @@
 // library search order with -B, the default symbol and decorated export matches.
 #include "linkerTestSupport.h"
 
+#include <cstring>
+#include <functional>
+
 namespace cvx::link::test {
 namespace {
 
@@ -23,6 +26,30 @@ protected:
 };
 
 const char* const startSource = "  .text\n  .globl _start\n_start:\n  ret\n";
+
+// Rewrites the raw-data size and the characteristics of the named section of an object.
+void patchSection(const std::string& object, const std::string& section,
+                  const std::function<void(std::uint32_t& rawSize, std::uint32_t& flags)>& change) {
+  auto bytes = readFile(object);
+  std::size_t table = 20 + u16At(bytes, 16);
+  for (std::size_t i = 0; i < u16At(bytes, 2); ++i) {
+    std::size_t header = table + 40 * i;
+    if (std::string(reinterpret_cast<const char*>(&bytes[header]), 8).c_str() != section) continue;
+    std::uint32_t rawSize = u32At(bytes, header + 16), flags = u32At(bytes, header + 36);
+    change(rawSize, flags);
+    for (int k = 0; k < 4; ++k) {
+      bytes[header + 16 + k] = static_cast<std::uint8_t>(rawSize >> (8 * k));
+      bytes[header + 36 + k] = static_cast<std::uint8_t>(flags >> (8 * k));
+    }
+    writeFile(object, std::string(bytes.begin(), bytes.end()));
+    return;
+  }
+  ADD_FAILURE() << object << " has no section " << section;
+}
+
+std::uint32_t withAlignmentField(std::uint32_t flags, int field) {
+  return (flags & ~0x00F00000u) | static_cast<std::uint32_t>(field) << 20;
+}
 
 TEST_F(ObjectReadingTest, SectionsGetClassesAndGroups) {
   assemble("a.obj", std::string(startSource) + "  .section .text$x,\"xr\"\n  ret\n"
@@ -47,6 +74,48 @@ TEST_F(ObjectReadingTest, SectionsGetClassesAndGroups) {
   LinkRun old = link({"-TP", "-E_start", "-M", "-5", "a.obj"});
   ASSERT_EQ(old.exitCode, 0) << old.out;
   EXPECT_NE(mapText().find(".myconst::DATA::DGROUP F=4"), std::string::npos) << mapText();
+}
+
+// The second object's data piece follows a one-byte piece at the offset its section's alignment
+// field gives: 1 to 64 bytes as stated, 16 bytes for none, 16 bytes, and 128 bytes or more.
+TEST_F(ObjectReadingTest, SectionAlignmentPlacesTheNextPiece) {
+  struct Case {
+    int field;
+    const char* pieceLine;
+  };
+  // The assembler pads sections to their alignment: a's data is cut back to its one byte.
+  assemble("a.obj", std::string(startSource) + "  .data\n  .byte 1\n");
+  patchSection("a.obj", ".data", [](std::uint32_t& rawSize, std::uint32_t& flags) {
+    rawSize = 1;
+    flags = withAlignmentField(flags, 1);
+  });
+  for (Case c :
+       {Case{1, "002001"}, Case{2, "002002"}, Case{3, "002004"}, Case{4, "002008"}, Case{5, "002010"},
+        Case{6, "002020"}, Case{7, "002040"}, Case{0, "002010"}, Case{8, "002010"}, Case{14, "002010"}}) {
+    assemble("b.obj", "  .data\n  .byte 2\n");
+    patchSection("b.obj", ".data",
+                 [&](std::uint32_t&, std::uint32_t& flags) { flags = withAlignmentField(flags, c.field); });
+    LinkRun r = link({"-TP", "-E_start", "-M", "a.obj", "b.obj"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // The data segment's pieces: a's at its start, then b's.
+    std::string map = mapText();
+    std::size_t segment = map.find(".data::DATA::DGROUP");
+    ASSERT_NE(segment, std::string::npos) << map;
+    std::string pieces = std::string("   002000   Module 'a.obj'\n   ") + c.pieceLine + "   Module 'b.obj'\n";
+    EXPECT_EQ(map.substr(map.find('\n', segment) + 1, pieces.size()), pieces)
+        << "alignment field " << c.field;
+  }
+}
+
+// Sections flagged as discardable, removed, information or not padded take no place in the image.
+TEST_F(ObjectReadingTest, FlaggedSectionsAreLeftOut) {
+  for (std::uint32_t flag : {0x02000000u, 0x800u, 0x200u, 0x8u}) {
+    assemble("a.obj", std::string(startSource) + "  .section .extra,\"dw\"\n  .long 5\n");
+    patchSection("a.obj", ".extra", [&](std::uint32_t&, std::uint32_t& flags) { flags |= flag; });
+    LinkRun r = link({"-TP", "-E_start", "-M", "a.obj"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(mapText().find(".extra"), std::string::npos) << std::hex << flag << "\n" << mapText();
+  }
 }
 
 TEST_F(ObjectReadingTest, DictionaryPiecesMergeInNameOrderAndDropDuplicateEntries) {
@@ -141,6 +210,77 @@ TEST_F(ObjectReadingTest, DirectivesExportNames) {
   for (const char* line : {" <4._h x> Ord=1;", " <2._g> Ord=2;", " <2._f> Ord=3;"})
     EXPECT_NE(map.find(line), std::string::npos) << line << "\n" << map;
   EXPECT_EQ(map.find("_never"), std::string::npos) << map;
+  // A quoted name left open runs to the end of the directives (16 bytes, no padding), or to the
+  // NUL bytes that pad them.
+  for (const char* name : {"_kk yzw", "_k y"}) {
+    assemble("b.obj", std::string("  .text\n  .globl \"") + name + "\"\n\"" + name +
+                          "\": ret\n  .section .drectve,\"yn\"\n  .ascii \"/EXPORT:\\\"" + name + "\"\n");
+    LinkRun open = link({"-TPD", "-M", "b.obj"});
+    ASSERT_EQ(open.exitCode, 0) << open.out;
+    EXPECT_NE(mapText().find(" <" + std::to_string(std::strlen(name)) + "." + name + "> Ord=1;"),
+              std::string::npos)
+        << mapText();
+  }
+}
+
+// Short import objects (written by llvm-dlltool) give their imports by name type: undecorated,
+// as stored, and by ordinal.
+TEST_F(ObjectReadingTest, ShortImportObjects) {
+  writeFile("x.def", "LIBRARY x.dll\nEXPORTS\n  Beep@8\n  Click@4\n  ?f@@YAXXZ\n  Ord@4 @7 NONAME\n");
+  int status = 0;
+  std::string output = run("llvm-dlltool -m i386 -d x.def -l x.lib", &status);
+  ASSERT_EQ(status, 0) << output;
+  assemble("a.obj", std::string(startSource) +
+                        "  call _Beep@8\n  call _Click@4\n  call \"?f@@YAXXZ\"\n  call _Ord@4\n");
+  LinkRun r = link({"-TP", "-E_start", "a.obj", "x.lib"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string p = dump("-p");
+  for (const char* line : {"DLL Name: x.dll", "    0  Beep\n", "    0  Click\n", "    0  ?f@@YAXXZ\n",
+                           "80000007\t    7  <none>"})
+    EXPECT_NE(p.find(line), std::string::npos) << line << "\n" << p;
+}
+
+// A relative call can reach an import's jump stub, never its address slot.
+TEST_F(ObjectReadingTest, RelativeReferenceToAnImportSlotIsRefused) {
+  writeFile("x.def", "LIBRARY x.dll\nEXPORTS\n  Beep@8\n");
+  int status = 0;
+  std::string output = run("llvm-dlltool -m i386 -d x.def -l x.lib", &status);
+  ASSERT_EQ(status, 0) << output;
+  assemble("a.obj", std::string(startSource) + "  call __imp__Beep@8\n");
+  LinkRun r = link({"-TP", "-E_start", "a.obj", "x.lib"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Fatal error 2539: 'Offset32 SelfMode invalid' - FixUp error.\n"), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(std::filesystem::exists("out.exe"));
+}
+
+// Archive members with long names (from GNU ar, ending in "/") keep their names without it.
+TEST_F(ObjectReadingTest, LongMemberNames) {
+  assemble("a.obj", std::string(startSource) + "  call _lib\n");
+  assemble("a_rather_long_member_name.obj", "  .text\n  .globl _lib\n_lib: ret\n");
+  ASSERT_EQ(run("ar rcs lib.a a_rather_long_member_name.obj"), "");
+  ASSERT_EQ(link({"-TP", "-E_start", "-M", "a.obj", "lib.a"}).exitCode, 0);
+  EXPECT_NE(mapText().find("Module 'a_rather_long_member_name.obj'\n"), std::string::npos) << mapText();
+
+  // The same member behind an index of odd size: the long-names member starts one byte on.
+  auto header = [](std::string name, std::size_t size) {
+    name.resize(16, ' ');
+    std::string sizeText = std::to_string(size);
+    sizeText.resize(10, ' ');
+    return name + "0           0     0     0       " + sizeText + "`\n";
+  };
+  auto object = readFile("a_rather_long_member_name.obj");
+  std::string longNames = "a_rather_long_member_name.obj/\n\n"; // padded to an even size
+  std::size_t member = 8 + 60 + 13 + 1 + 60 + longNames.size();
+  std::string index = std::string{0, 0, 0, 1} +
+                      std::string{0, 0, static_cast<char>(member >> 8), static_cast<char>(member)} +
+                      std::string("_lib\0", 5);
+  writeFile("odd.a", "!<arch>\n" + header("/", index.size()) + index + "\n" + header("//", longNames.size()) +
+                         longNames + header("/0", object.size()) + std::string(object.begin(), object.end()));
+  LinkRun odd = link({"-TP", "-E_start", "-M", "a.obj", "odd.a"});
+  ASSERT_EQ(odd.exitCode, 0) << odd.out;
+  ASSERT_EQ(member % 2, 0u);
+  EXPECT_NE(mapText().find("Module 'a_rather_long_member_name.obj'\n"), std::string::npos) << mapText();
 }
 
 TEST_F(ObjectReadingTest, CommunalsShareOneSegment) {
@@ -153,6 +293,12 @@ TEST_F(ObjectReadingTest, CommunalsShareOneSegment) {
   EXPECT_NE(map.find("02:00002000 _c6 \n"), std::string::npos) << map;
   EXPECT_NE(map.find("02:00002008 _c10 \n"), std::string::npos) << map;
   EXPECT_EQ(map.find("_idle"), std::string::npos) << map;
+  // A later object's larger size wins, a smaller one does not: 6 (8) and 16 bytes.
+  assemble("b.obj", "  .comm _c6,2\n  .comm _c10,16\n");
+  ASSERT_EQ(link({"-TP", "-E_start", "-M", "a.obj", "b.obj"}).exitCode, 0);
+  map = mapText();
+  EXPECT_NE(map.find(":000000 000018   *** Comm1 ***::BSS::<no group>"), std::string::npos) << map;
+  EXPECT_NE(map.find("02:00002008 _c10 \n"), std::string::npos) << map;
 }
 
 // The weak external's default comes from its auxiliary record; a strong definition elsewhere
@@ -181,6 +327,17 @@ TEST_F(ObjectReadingTest, WeakExternalsResolveLikeLd) {
     EXPECT_FALSE(moveLine("out.exe").empty());
     EXPECT_EQ(moveLine("out.exe"), moveLine("ld.exe")) << list;
   }
+}
+
+// A relocation against a section symbol counts from where the object's piece lies in the
+// segment: b's data follows a's 12 bytes, its second word is at 0x402010.
+TEST_F(ObjectReadingTest, SectionRelocationsCountFromTheirPiece) {
+  assemble("a.obj", std::string(startSource) + "  .data\n  .long 1, 2, 3\n");
+  assemble("b.obj", "  .text\n  movl $local, %eax\n  .data\n  .long 0\nlocal: .long 0\n");
+  LinkRun r = link({"-TP", "-E_start", "a.obj", "b.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string code = dump("-d");
+  EXPECT_NE(code.find("mov    $0x402010,%eax"), std::string::npos) << code;
 }
 
 TEST_F(ObjectReadingTest, SeventyThousandRelocationsInOneSection) {

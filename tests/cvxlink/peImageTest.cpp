@@ -167,33 +167,62 @@ TEST_F(PeImageTest, ExportsWithGivenAndAssignedOrdinals) {
   EXPECT_TRUE(std::filesystem::exists("x.lib"));
 }
 
+// The export address table holds at most 8,192 entries.
 TEST_F(PeImageTest, TooManyExportsStopTheLink) {
-  std::string def = "EXPORTS\n";
-  std::string source = "  .text\n";
-  for (int i = 0; i < 8193; ++i) {
-    def += "  e" + std::to_string(i) + "=_f\n";
+  assemble("a.obj", "  .text\n  .globl _f\n_f: ret\n");
+  for (int count : {8192, 8193}) {
+    std::string def = "EXPORTS\n";
+    for (int i = 0; i < count; ++i) def += "  e" + std::to_string(i) + "=_f\n";
+    writeFile("x.def", def);
+    LinkRun r = link({"-TPD", "x.def", "a.obj"});
+    if (count == 8192) {
+      EXPECT_EQ(r.exitCode, 0) << r.out;
+      EXPECT_TRUE(std::filesystem::exists("out.exe"));
+      std::filesystem::remove("out.exe");
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("Fatal error 2536: Too many thunks in export.\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists("out.exe"));
   }
-  source += "  .globl _f\n_f: ret\n";
-  writeFile("x.def", def);
-  assemble("a.obj", source);
-  LinkRun r = link({"-TPD", "x.def", "a.obj"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Fatal error 2536: Too many thunks in export.\n"), std::string::npos) << r.out;
-  EXPECT_FALSE(std::filesystem::exists("out.exe"));
 }
 
 TEST_F(PeImageTest, ResourcesFromAWindresFile) {
   writeFile("r.rc", "1 RCDATA { \"one\" }\n0x8001 RCDATA { \"other\" }\nMYDATA RCDATA { \"abc\" }\n"
-                    "NAMED 300 { \"x\" }\n");
+                    "NAMED 300 { \"x\" }\n5 MYTYPE { \"four\" }\n");
   int status = 0;
   std::string output = run("i686-w64-mingw32-windres -O res r.rc r.res", &status);
   ASSERT_EQ(status, 0) << output;
   assemble("a.obj", "  .text\n  .globl _start\n_start: ret\n");
   LinkRun r = link({"-TP", "-E_start", "a.obj", "r.res"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
+  // The directory entry's size is the section's content rounded up to a page.
+  EXPECT_NE(tool(CVX_MINGW_OBJDUMP, "-p").find(" 00001000 Resource Directory [.rsrc]"), std::string::npos)
+      << tool(CVX_MINGW_OBJDUMP, "-p");
+  // The root directory's first entry is the named type: its name field has the high bit and
+  // the offset of the counted UTF-16 text "MYTYPE"; the first name of RCDATA (type 10, the
+  // first numbered type) is "MYDATA", the same way.
+  auto image = readFile("out.exe");
+  std::size_t rsrc = 0;
+  for (std::size_t header = 0x188; header < 0x188 + 40u * u16At(image, 0x96); header += 40)
+    if (std::string(reinterpret_cast<const char*>(&image[header]), 5) == ".rsrc")
+      rsrc = u32At(image, header + 20);
+  ASSERT_NE(rsrc, 0u);
+  auto namedText = [&](std::uint32_t field) {
+    EXPECT_NE(field & 0x80000000u, 0u);
+    std::size_t at = rsrc + (field & 0x7FFFFFFFu);
+    std::string text;
+    for (std::uint16_t i = 0; i < u16At(image, at); ++i) text += static_cast<char>(image.at(at + 2 + 2 * i));
+    return text;
+  };
+  EXPECT_EQ(namedText(u32At(image, rsrc + 16)), "MYTYPE");
+  std::uint32_t rcdata = u32At(image, rsrc + 16 + 8 + 4) & 0x7FFFFFFFu;
+  EXPECT_EQ(u32At(image, rsrc + 16 + 8), 10u);
+  EXPECT_EQ(namedText(u32At(image, rsrc + rcdata + 16)), "MYDATA");
   std::string tree = tool(CVX_LLVM_READOBJ, "--coff-resources");
-  for (const char* expected : {"Type: RCDATA (ID 10)", "Name: MYDATA", "Name: (ID 1)", "Name: (ID 32769)",
-                               "Type: ID 300", "Name: NAMED"})
+  for (const char* expected :
+       {"Type: RCDATA (ID 10)", "Name: MYDATA", "Name: (ID 1)", "Name: (ID 32769)", "Type: ID 300",
+        "Name: NAMED", "Type: MYTYPE", "|one|", "|other|", "|abc|", "|x|", "|four|"})
     EXPECT_NE(tree.find(expected), std::string::npos) << expected << "\n" << tree;
 }
 

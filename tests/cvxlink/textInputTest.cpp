@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseErrorCase{std::string(511, 'x') + "\n", "Fatal error 2509: Undefined target\n"},
         ResponseErrorCase{std::string(512, 'x') + "\n",
                           "Fatal error 2508: Response file 'r.txt' contains too long line\n"},
+        ResponseErrorCase{"'" + std::string(511, 'x') + "'\n", "Fatal error 2509: Undefined target\n"},
+        ResponseErrorCase{"'" + std::string(512, 'x') + "'\n",
+                          "Fatal error 2508: Response file 'r.txt' contains too long line\n"},
         ResponseErrorCase{"-Fother.txt\n",
                           "Fatal error 2512: Invalid command-line argument '-Fother.txt'\n"}));
 

@@ -247,8 +247,9 @@ void CoffObject::readDirectives(const SectionInfo& s) {
     if (startsWithIgnoringCase(rest, "/EXPORT:")) {
       i += 8;
       std::string name;
-      if (i < text.size() && text[i] == '"') { // a quoted name is taken whole
-        std::size_t close = text.find('"', i + 1);
+      if (i < text.size() && text[i] == '"') {
+        // A quoted name is taken whole; one left open ends with the text or its NUL padding.
+        std::size_t close = text.find_first_of(std::string_view("\"\0", 2), i + 1);
         if (close == std::string_view::npos) close = text.size();
         name = text.substr(i + 1, close - i - 1);
         i = std::min(close + 1, text.size());
