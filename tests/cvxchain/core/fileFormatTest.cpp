@@ -153,6 +153,69 @@ TEST(FileFormat, PoolsAndTablesGrowByTheirSteps) {
   }
 }
 
+TEST(FileFormat, StoredHeaderFieldsLieAtTheirOffsets) {
+  // A file whose stored fields are all non-zero: paged refs, released refs with reuse then switched
+  // off, a freed chain entry and tree index, a freed large block. Each field is read from the bytes
+  // at its place (8 lower in the 8-bit engine from the version on).
+  for (engineKind kind : {engineKind::wide, engineKind::narrow}) {
+    scratchFolder folder;
+    auto db = database::createFile(kind, folder.path("h"), u"Z:\\h");
+    std::vector<ref> refs;
+    for (int i = 0; i < 1030; ++i)
+      refs.push_back(db->chainInsertBack(units("c"), bytesOf(std::to_string(i))));
+    db->termDelete(units("c"), refs[3]);
+    db->termDelete(units("c"), refs[1029]);
+    db->termDelete(units("e"), db->chainInsertBack(units("e"), bytesOf("e")));
+    db->termDelete(units("c"), db->chainInsertBack(units("c"), binary(2000, 'x')));
+    for (const char* name : {"t0", "t1"}) db->btClose(db->btCreate(units(name), 4, 2, false));
+    db->btDelete(units("t1"));
+    db->reuseRefs(false);
+    db->flush();
+    const header h = db->stored();
+    db->close();
+    const auto bytes = readFile(folder.path("h"));
+    struct fieldCase {
+      std::uint32_t offset;
+      const char* what;
+      std::uint32_t value;
+      bool byte;
+    };
+    const fieldCase fields[] = {
+        {24, "version", h.version, false},
+        {68, "headerCounter", h.headerCounter.words[0], false},
+        {88, "chainNamesCounter", h.chainNamesCounter.words[0], false},
+        {100, "chainNamesPos", h.chainNamesPos, false},
+        {124, "chainTablePos", h.chainTablePos, false},
+        {132, "treeNamesPos", h.treeNamesPos, false},
+        {156, "treeTablePos", h.treeTablePos, false},
+        {176, "freeTreeHead", h.freeTreeHead, false},
+        {200, "refTablePos", h.refTablePos, false},
+        {220, "pagedRefs", h.pagedRefs, true},
+        {224, "currentRefPage", h.currentRefPage, false},
+        {228, "currentRefSlot", h.currentRefSlot, false},
+        {232, "currentRefPagePos", h.currentRefPagePos, false},
+        {236, "freeRefHead", h.freeRefHead, false},
+        {260, "freeListsPos", h.freeListsPos, false},
+        {280, "termCount", h.termCount, false},
+        {284, "usedBytes", h.usedBytes, false},
+        {288, "freeChainHead", h.freeChainHead, false},
+        {292, "topFreeList", h.topFreeList, false},
+        {296, "noRefReuse", h.noRefReuse, true},
+        {308, "storageEnd", h.storageEnd, false},
+    };
+    for (const auto& f : fields) {
+      const std::uint32_t at = kind == engineKind::narrow && f.offset >= 24 ? f.offset - 8 : f.offset;
+      EXPECT_NE(f.value, 0u) << f.what;
+      EXPECT_EQ(f.byte ? bytes[at] : wordOf(bytes.data() + at), f.value)
+          << f.what << " narrow " << (kind == engineKind::narrow);
+    }
+    EXPECT_EQ(h.freeRefHead, refs[1029]);
+    EXPECT_EQ(h.freeChainHead, 1u);
+    EXPECT_EQ(h.freeTreeHead, 1u);
+    EXPECT_EQ(h.storageEnd, bytes.size());
+  }
+}
+
 TEST(FileFormat, OtherEngineAndWrongMagicAreRefused) {
   struct refusal {
     engineKind writer, reader;
