@@ -147,14 +147,6 @@ bool frontEnd::hasClosedMemory(const unitString& name) {
   return false;
 }
 
-std::uint32_t frontEnd::adopt(std::unique_ptr<database> db) {
-  std::lock_guard guard(mutex_);
-  std::uint32_t handle = 1;
-  while (handles_.count(handle) && handles_[handle]) ++handle;
-  handles_[handle] = std::move(db);
-  return handle;
-}
-
 void frontEnd::reserve(std::uint32_t handle) {
   std::lock_guard guard(mutex_);
   auto it = handles_.find(handle);

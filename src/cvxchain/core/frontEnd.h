@@ -40,8 +40,8 @@ public:
   void load(const std::u16string& fileName, const std::u16string& memoryName);
   void remove(const std::u16string& name, std::uint8_t place);
 
-  // Handles of open databases: slots of the UTF-16 engine, numbers of the 8-bit engine.
-  std::uint32_t adopt(std::unique_ptr<database> db);
+  // Handles of open databases of the 8-bit engine, numbers the callers choose (the UTF-16 engine
+  // keeps its databases in the callers' slots).
   void adoptAt(std::uint32_t handle, std::unique_ptr<database> db);
   // 1302 when the handle is in use.
   void reserve(std::uint32_t handle);

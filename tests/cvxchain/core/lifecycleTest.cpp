@@ -48,6 +48,7 @@ TEST(Lifecycle, OpeningErrorsComeFromTheirCauses) {
   wide.close(std::move(held));
   EXPECT_EQ(errorOf([&] { wide.remove(folder.name("held"), 2); }), 0u);
   EXPECT_FALSE(std::filesystem::exists(folder.path("held")));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("held.undo")));
   EXPECT_EQ(errorOf([&] { wide.remove(folder.name("held"), 2); }), 0u);
 }
 
