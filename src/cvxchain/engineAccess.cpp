@@ -9,11 +9,19 @@
 namespace cvx::chain::exports {
 namespace {
 
-// One slot: the caller's handle is the address of `descriptor`. Slots live for the process.
+// One slot: the caller's handle is the address of `descriptor`. Slots live for the process. A slot
+// taken for a database being made is reserved until it is filled or given back, so that a Create
+// or Open of another thread meanwhile takes another slot.
 struct slotNode {
   database* descriptor = nullptr;
   slotNode* next = nullptr;
+  bool reserved = false;
 };
+
+slotNode& nodeOf(wideSide::handle slot) {
+  // The handle is the address of the node's first member.
+  return *reinterpret_cast<slotNode*>(slot);
+}
 
 std::mutex slotsMutex;
 slotNode* firstSlot = nullptr;
@@ -43,14 +51,21 @@ database& wideSide::at(handle slot, bool needTransaction) {
 wideSide::handle wideSide::takeSlot() {
   std::lock_guard guard(slotsMutex);
   slotNode** link = &firstSlot;
-  while (*link && (*link)->descriptor) link = &(*link)->next;
+  while (*link && ((*link)->descriptor || (*link)->reserved)) link = &(*link)->next;
   if (!*link) *link = new slotNode;
+  (*link)->reserved = true;
   return reinterpret_cast<handle>(&(*link)->descriptor);
 }
 
 void wideSide::fill(handle slot, std::unique_ptr<database> db) {
   std::lock_guard guard(slotsMutex);
   *slot = db.release();
+  nodeOf(slot).reserved = false;
+}
+
+void wideSide::giveBack(handle slot) {
+  std::lock_guard guard(slotsMutex);
+  nodeOf(slot).reserved = false;
 }
 
 std::unique_ptr<database> wideSide::empty(handle slot) {

@@ -27,10 +27,11 @@ struct wideSide {
   static frontEnd& engine() { return wideEngine(); }
   static database& at(handle slot, bool needTransaction = true);
   static handle fromWord(std::uint32_t word) { return reinterpret_cast<handle>(word); }
-  // A free slot (the first empty one, or a new one): Create and the Open variants store the new
-  // database in it.
+  // A free slot (the first empty one not taken, or a new one): Create and the Open variants store
+  // the new database in it, or give it back empty when making the database fails.
   static handle takeSlot();
   static void fill(handle slot, std::unique_ptr<database> db);
+  static void giveBack(handle slot);
   // Takes the open database out of its slot, which is then empty (null when it was empty).
   static std::unique_ptr<database> empty(handle slot);
 };

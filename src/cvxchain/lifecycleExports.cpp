@@ -19,7 +19,12 @@ template <class Make> void intoNewSlot(void*** out, Make make) {
     if (!out) raise(notOpenDb);
     wideSide::handle slot = wideSide::takeSlot();
     *out = slot;
-    wideSide::fill(slot, make());
+    try {
+      wideSide::fill(slot, make());
+    } catch (...) {
+      wideSide::giveBack(slot);
+      throw;
+    }
     return true;
   }));
 }

@@ -3,6 +3,7 @@
 // caller's backtrack point, solutions come back one at a time with the export's frame left on the
 // stack, and errors reach the innermost trap with the library's codes.
 #include "cvxchain/core/database.h"
+#include "cvxchain/engineAccess.h"
 #include "cvxchain/exportTable.h"
 #include "cvxkern/kernel.h"
 #include "cvxrun/core/termArena.h"
@@ -262,6 +263,19 @@ TEST_F(ChainExportFixture, ErrorsReachTheTrapWithTheLibraryCodes) {
   std::filesystem::remove_all(directory);
 }
 
+TEST(ChainSlots, ASlotTakenForADatabaseBeingMadeIsNotTakenTwice) {
+  // While one Create or Open makes its database, another takes a different slot; a slot given back
+  // (the making failed) is free again.
+  using exports::wideSide;
+  wideSide::handle first = wideSide::takeSlot();
+  wideSide::handle second = wideSide::takeSlot();
+  EXPECT_NE(first, second);
+  wideSide::giveBack(second);
+  wideSide::giveBack(first);
+  EXPECT_EQ(wideSide::takeSlot(), first);
+  wideSide::giveBack(first);
+}
+
 TEST_F(ChainExportFixture, FileDatabaseKeepsTermsAcrossOpenings) {
   const auto directory = runtime::test::uniqueTemporaryPath("cvxchain_file");
   std::filesystem::create_directories(directory);
@@ -272,6 +286,10 @@ TEST_F(ChainExportFixture, FileDatabaseKeepsTermsAcrossOpenings) {
   insertzW(pairLib, db, u"pairs", arena.words({1, 7, 0xFFFFFFF9}), &r);
   closeW(db);
   EXPECT_EQ(*db, nullptr);
+  const std::u16string missing = (directory / "missing.cdb").u16string();
+  Slot failed = nullptr;
+  EXPECT_EQ(trapped([&] { openW(&failed, missing.c_str(), 2); }).code, 1315u);
+  EXPECT_EQ(failed, db) << "a failed opening takes the emptied slot and leaves it empty";
   Slot again = nullptr;
   openW(&again, path.c_str(), 2);
   EXPECT_EQ(again, db) << "the emptied slot is taken again";
