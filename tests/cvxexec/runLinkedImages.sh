@@ -21,6 +21,10 @@ printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n' > kernel32.def
 "$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def || fail "kernel32.lib"
 printf 'EXPORTS\n  MessageBeep=_MessageBeep@4\n' > user32.def
 "$cvxlink" -TP -DefToImportLib:user32.dll -luser32.lib user32.def || fail "user32.lib"
+# The libraries' DLL names match in any case.
+printf 'EXPORTS\n  ?SetApplicationExitCode@Kernel@CVX@@YGXI@Z\n' > upper.def
+"$cvxlink" -TP -DefToImportLib:CVXKERN.DLL -lupper.lib upper.def || fail "upper.lib"
+"$cvxlink" -TP -DefToImportLib:KERNEL32.DLL -lkernelUpper.lib kernel32.def || fail "kernelUpper.lib"
 printf 'LIBRARY cvxkern\nEXPORTS\n  _notThere@0\n  _norThis@0\n' > fake.def
 "$cvxlink" -TP -DefToImportLib:cvxkern.dll -lfake.lib fake.def || fail "fake.lib"
 
@@ -152,6 +156,7 @@ link() { # image, extra options and objects
 }
 link seven.exe seven.obj $libraries
 link computed.exe computed.obj $libraries
+link upper.exe seven.obj upper.lib kernelUpper.lib $libraries
 link moved.exe -b0x10000 computed.obj $libraries
 link beep.exe beep.obj user32.lib $libraries
 link unknown.exe unknown.obj fake.lib $libraries
@@ -178,6 +183,7 @@ expect() { # image, exit code, standard error
 }
 expect seven.exe 7 ""
 expect computed.exe 23 ""
+expect upper.exe 7 ""
 expect moved.exe 23 ""
 expect byld.exe 23 ""
 expect beep.exe 125 "cvxexec: beep.exe: imports that cannot be bound: user32.dll!MessageBeep"

@@ -83,6 +83,10 @@ std::vector<SourceLines> codeViewLines(const std::vector<std::uint8_t>& image, i
     EXPECT_EQ(u16At(image, e), 0x0127);
     std::size_t sub = base + u32At(image, e + 4);
     std::uint16_t files = u16At(image, sub);
+    // Every code range of the module lies in segment 1, the code section.
+    std::uint16_t moduleRanges = u16At(image, sub + 2);
+    for (std::uint16_t r = 0; r < moduleRanges; ++r)
+      EXPECT_EQ(u16At(image, sub + 4 + 4 * files + 8 * moduleRanges + 2 * r), 1);
     for (std::uint16_t f = 0; f < files; ++f) {
       std::size_t table = sub + u32At(image, sub + 4 + 4 * f);
       std::uint16_t ranges = u16At(image, table);
@@ -91,6 +95,7 @@ std::vector<SourceLines> codeViewLines(const std::vector<std::uint8_t>& image, i
       source.file = std::string(image.begin() + nameAt + 1, image.begin() + nameAt + 1 + image[nameAt]);
       for (std::uint16_t r = 0; r < ranges; ++r) {
         std::size_t lineTable = sub + u32At(image, table + 4 + 4 * r);
+        EXPECT_EQ(u16At(image, lineTable), 1);
         std::uint16_t entries = u16At(image, lineTable + 2);
         for (std::uint16_t i = 0; i < entries; ++i)
           source.lines.emplace_back(u32At(image, lineTable + 4 + 4 * i),
@@ -133,17 +138,19 @@ TEST_F(DebugSectionTest, CoffWriterLinesReachTheCodeViewData) {
   std::vector<SourceLines> sources = codeViewLines(readFile("out.exe"), &subsections);
   EXPECT_EQ(subsections, 1); // the sample only: plain.obj has no line numbers
   // The lines per file as the sample emits them: _start (10, 11, 13) and _helper (20, 21, 23) of
-  // a.cvx, _other (5, 6, 8) of b.cvx; the object's own .file names no lines.
-  std::map<std::string, std::set<std::uint16_t>> lines;
+  // a.cvx, _other (5, 6, 8) of b.cvx, with their code offsets; the object's own .file names no
+  // lines.
+  std::map<std::string, std::set<std::pair<std::uint32_t, std::uint16_t>>> lines;
   for (const SourceLines& s : sources) {
     lines[s.file];
-    for (auto& [offset, line] : s.lines) {
-      lines[s.file].insert(line);
-      EXPECT_LT(offset, 0x20u) << s.file;
-    }
+    for (auto& [offset, line] : s.lines) lines[s.file].insert({offset, line});
   }
-  std::map<std::string, std::set<std::uint16_t>> expected = {
-      {"a.cvx", {10, 11, 13, 20, 21, 23}}, {"b.cvx", {5, 6, 8}}, {"sample.obj", {}}};
+  // Offsets as objdump disassembles the sample: each function's first line at its start (0, 0xC,
+  // 0x14), the others at instruction starts.
+  std::map<std::string, std::set<std::pair<std::uint32_t, std::uint16_t>>> expected = {
+      {"a.cvx", {{0, 10}, {3, 11}, {8, 13}, {12, 20}, {15, 21}, {15, 23}}},
+      {"b.cvx", {{20, 5}, {23, 6}, {28, 8}}},
+      {"sample.obj", {}}};
   EXPECT_EQ(lines, expected);
   // objdump reads the same lines from the object.
   std::string objectLines = run(std::string(CVX_MINGW_OBJDUMP) + " -l -d sample.obj");
