@@ -6,6 +6,7 @@
 
 #include "characterClasses.h"
 #include "coreError.h"
+#include "domainBounds.h"
 #include "numberReading.h"
 #include "numberText.h"
 #include "platform/textEncoding.h"
@@ -434,10 +435,9 @@ private:
   TermAddress readInteger64(TermAddress library) {
     const bool isSigned = TypeView(memory_, library).kind() == TypeKind::signed64IntegralType;
     const std::uint64_t bits = readNumber(isSigned, 64);
-    checkInteger64Bounds(library, bits);
+    checkInteger64Bounds(memory_, library, bits);
     return newEightBytes(&bits);
   }
-  void checkInteger64Bounds(TermAddress library, std::uint64_t bits);
 
   TermWord readReal(TermAddress library) {
     skipWhiteSpace(in_);
@@ -810,22 +810,6 @@ private:
   TermWord result_ = 0;
   TermAddress emptyList_ = 0;
 };
-
-void TextTermReader::checkInteger64Bounds(TermAddress library, std::uint64_t bits) {
-  const TypeView type(memory_, library);
-  const std::uint64_t lo = std::uint64_t{type.descriptorWord(descriptor::lowerBound)} |
-                           std::uint64_t{type.descriptorWord(descriptor::lowerBound + 1)} << 32;
-  const std::uint64_t hi = std::uint64_t{type.descriptorWord(descriptor::lowerBound + 2)} |
-                           std::uint64_t{type.descriptorWord(descriptor::lowerBound + 3)} << 32;
-  if (type.kind() == TypeKind::signed64IntegralType) {
-    const auto v = static_cast<std::int64_t>(bits);
-    if (v < static_cast<std::int64_t>(lo) || v > static_cast<std::int64_t>(hi))
-      outOfRange(library, decimalText(v), decimalText(static_cast<std::int64_t>(lo)),
-                 decimalText(static_cast<std::int64_t>(hi)));
-  } else if (bits < lo || bits > hi) {
-    outOfRange(library, decimalText(bits), decimalText(lo), decimalText(hi));
-  }
-}
 
 } // namespace
 

@@ -120,6 +120,95 @@ TEST_F(Binary6xFixture, OffsetsMustPointForwardInsideTheData) {
   }
 }
 
+// Packed positions of small arguments: an odd position rounds to 2 before a 2-byte value and to 4
+// before a 4-byte one, and narrow signed values are sign-extended.
+TEST_F(Binary6xFixture, PacksSmallArgumentsAndSignExtendsThem) {
+  const TermAddress h =
+      zoo.types.library(zoo.types.compound(u"h", {{u"h", {zoo.int8, zoo.int16, zoo.int8, zoo.integer}, 0}}));
+  // int8 at 4, int16 at 6, int8 at 8, integer at 12; no slots, so the count 0 follows.
+  const Bytes image{1, 0, 0, 0, 0xFF, 0, 0xFE, 0xFF, 5, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0};
+  const TermWord term = read(h, image);
+  EXPECT_EQ(text(h, term), u"h(-1,-2,5,7)");
+  EXPECT_EQ(memory.word(term, 1), 0xFFFFFFFFu) << "a whole word for an 8-bit -1";
+  EXPECT_EQ(memory.word(term, 2), 0xFFFFFFFEu) << "a whole word for a 16-bit -2";
+}
+
+// Values that take no bytes may share one offset; every other value is read from its own bytes.
+TEST_F(Binary6xFixture, EachValueIsReadFromBytesOfItsOwn) {
+  const TermAddress empty = zoo.types.library(zoo.types.functorless(u"empty", {u"empty", {}, 0}));
+  const TermAddress k = zoo.types.library(zoo.types.compound(u"k", {{u"k", {empty, empty}, 0xFFFF}}));
+  const TermAddress twoTexts =
+      zoo.types.library(zoo.types.compound(u"t", {{u"t", {zoo.string, zoo.string}, 0xFFFF}}));
+  const TermAddress twoBinaries =
+      zoo.types.library(zoo.types.compound(u"b", {{u"b", {zoo.binary, zoo.binary}, 0xFFFF}}));
+  const TermAddress oneBinary = zoo.types.library(zoo.types.compound(u"b", {{u"b", {zoo.binary}, 0xFFFF}}));
+  const TermAddress kTerm = arena.words({1, arena.words({0}), arena.words({0})});
+  EXPECT_EQ(text(k, read(k, write(k, kTerm))), u"k(empty(),empty())");
+  // b($[1,2]): the block of 8 bytes, the size word 6 at 8, the data at 12, the slot's offset 4 and
+  // the count 1.
+  const Bytes binaryImage{1, 0, 0, 0, 12, 0, 0, 0, 6, 0, 0, 0, 1, 2, 4, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(write(oneBinary, arena.words({1, arena.binary({1, 2})})), binaryImage);
+  EXPECT_EQ(text(oneBinary, read(oneBinary, binaryImage)),
+            text(oneBinary, arena.words({1, arena.binary({1, 2})})));
+  const struct {
+    const char* what;
+    TermAddress library;
+    Bytes image;
+  } refused[] = {
+      {"two slots at one text", twoTexts, {1, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 0, 'a', 0, 0, 0}},
+      {"two slots at one binary", twoBinaries, {1, 0, 0, 0, 16, 0, 0, 0, 16, 0,
+                                                0, 0, 6, 0, 0,  0, 1, 2, 0,  0}},
+      {"a binary whose size word is the block's slot", oneBinary, {1, 0, 0, 0, 8, 0, 0, 0, 9, 9, 9, 9}},
+  };
+  for (const auto& c : refused) EXPECT_EQ(readError(c.library, c.image), 304u) << c.what;
+}
+
+// Words that the run time would follow are validated; enumeration numbers and reals are checked
+// against their domains.
+TEST_F(Binary6xFixture, ArgumentsAreCheckedAgainstTheirKinds) {
+  const TermAddress interfaceType = zoo.types.library(zoo.types.simple(TypeKind::interfaceType, u"obj"));
+  const TermAddress arrow = zoo.types.library(zoo.types.simple(TypeKind::ravaveArrowType, u"p"));
+  const TermAddress unit = zoo.types.library(zoo.types.realDomain(u"unit", 8, 0, 1, 15));
+  const auto single = [&](TermAddress argument) {
+    return zoo.types.library(zoo.types.compound(u"c", {{u"c", {argument}, 0xFFFF}}));
+  };
+  const TermAddress field = zoo.types.library(zoo.types.aligned(u"field", u"field", {{interfaceType, 0}}, 4));
+  const TermAddress object = arena.words({0}), code = arena.words({0xC3});
+  zoo.validator.objects.insert(object);
+  zoo.validator.code.insert(code);
+  const auto w = [](std::uint32_t v) {
+    return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                 static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  };
+  const auto image = [&](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const Bytes two{0, 0, 0, 0, 0, 0, 0, 0x40}, half{0, 0, 0, 0, 0, 0, 0xE0, 0x3F};
+  const struct {
+    const char* what;
+    TermAddress library;
+    Bytes image;
+    std::uint32_t error; // 0: read
+  } cases[] = {
+      {"enumeration value 2", single(zoo.colour), image({w(1), w(8), w(2)}), 0},
+      {"enumeration value 0", single(zoo.colour), image({w(1), w(8), w(0)}), 304},
+      {"a valid object", single(interfaceType), image({w(1), w(object)}), 0},
+      {"no object", single(interfaceType), image({w(1), w(0)}), 0},
+      {"a word that is no object", single(interfaceType), image({w(1), w(object + 4)}), 304},
+      {"a field that is no object", field, image({w(object + 4)}), 304},
+      {"a field holding an object", field, image({w(object)}), 0},
+      {"known code and object", single(arrow), image({w(1), w(8), w(code), w(object)}), 0},
+      {"code 0", single(arrow), image({w(1), w(8), w(0), w(object)}), 304},
+      {"unknown code", single(arrow), image({w(1), w(8), w(code + 4), w(0)}), 304},
+      {"a predicate's object that is no object", single(arrow), image({w(1), w(8), w(code), w(code)}), 304},
+      {"a real inside its bounds", single(unit), image({w(1), half}), 0},
+      {"a real outside its bounds", single(unit), image({w(1), two}), 302},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readError(c.library, c.image), c.error) << c.what;
+}
+
 // Mutated images are read or refused with an error, never followed into a crash or a hang.
 TEST_F(Binary6xFixture, MutatedImagesAreReadOrRefused) {
   std::mt19937 random(6);

@@ -228,30 +228,9 @@ TEST_F(BinaryFormFixture, CountsAndSizesAtTheirEdges) {
 }
 
 // Binaries of a domain that may hold pointers are scanned, pointer-free ones are not; list cells
-// are scanned in full only when their heads are pointers.
+// are scanned in full only when their heads are pointers; empty values are the shared words.
 TEST_F(BinaryFormFixture, BlocksAreAllocatedAsTheCollectorMustScanThem) {
-  struct Allocation {
-    char how; // 'p' plain, 'f' pointer-free, 'm' by mask
-    std::uint32_t mask, bytes;
-    bool operator==(const Allocation&) const = default;
-  };
-  struct Recorder final : TermAllocator {
-    explicit Recorder(TermArena& arena) : arena(arena) {}
-    TermAddress allocate(std::uint32_t bytes) override {
-      made.push_back({'p', 0, bytes});
-      return arena.allocate(bytes);
-    }
-    TermAddress allocatePointerFree(std::uint32_t bytes) override {
-      made.push_back({'f', 0, bytes});
-      return arena.allocate(bytes);
-    }
-    TermAddress allocateWithMask(std::uint32_t mask, std::uint32_t bytes) override {
-      made.push_back({'m', mask, bytes});
-      return arena.allocate(bytes);
-    }
-    TermArena& arena;
-    std::vector<Allocation> made;
-  };
+  using Allocation = RecordingAllocator::Allocation;
   const TermAddress scannedBinary = zoo.types.library(zoo.types.simple(TypeKind::binaryType, u"binary", 0));
   struct Case {
     const char* what;
@@ -262,14 +241,16 @@ TEST_F(BinaryFormFixture, BlocksAreAllocatedAsTheCollectorMustScanThem) {
   const Case cases[] = {
       {"pointer-free binary", zoo.binary, {6, 0, 0, 0, 1, 2}, {{'f', 0, 6}}},
       {"scanned binary", scannedBinary, {6, 0, 0, 0, 1, 2}, {{'p', 0, 6}}},
-      {"cells of numbers", zoo.integerList, {1, 0, 0, 0, 5, 0, 0, 0}, {{'m', 4, 12}, {'f', 0, 4}}},
+      {"cells of numbers, the shared empty list", zoo.integerList, {1, 0, 0, 0, 5, 0, 0, 0}, {{'m', 4, 12}}},
       {"cells of texts",
        zoo.types.library(zoo.types.list(u"s*", zoo.string)),
        {1, 0, 0, 0, 0, 0},
-       {{'p', 0, 12}, {'f', 0, 2}, {'f', 0, 4}}},
+       {{'p', 0, 12}, {'f', 0, 2}}},
+      {"the empty binary is shared", zoo.binary, {4, 0, 0, 0}, {}},
+      {"an argument-less functor is shared", zoo.shape, {3, 0, 0, 0}, {}},
   };
   for (const Case& c : cases) {
-    Recorder recorder(arena);
+    RecordingAllocator recorder(arena);
     ASSERT_TRUE(tryBinaryToTerm(memory, recorder, zoo.validator, c.library, c.bytes)) << c.what;
     EXPECT_TRUE(recorder.made == c.expected) << c.what;
   }

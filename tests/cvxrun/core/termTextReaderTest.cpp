@@ -51,6 +51,17 @@ TEST_F(TextReaderFixture, ReadsOrRefusesEachTextAsTheFormSays) {
   const TermAddress shape = zoo.types.library(
       zoo.types.compound(u"shape", {{u"point", {zoo.integer, zoo.integer}, 0}, {u"none", {}, 0}}));
   const TermAddress ab = zoo.types.library(zoo.types.compound(u"ab", {{u"myA", {}, 0}, {u"myB", {}, 0}}));
+  const TermAddress twoCases =
+      zoo.types.library(zoo.types.compound(u"cases", {{u"aB", {}, 0}, {u"ab", {}, 0}}));
+  const std::u16string longName = u"p" + std::u16string(59, u'a');
+  const TermAddress longNames = zoo.types.library(zoo.types.compound(u"long", {{longName, {}, 0}}));
+  const std::u16string longMatch = longName.substr(0, 51) + u"Zzz()"; // 51 characters match
+  const std::u16string noMatch = std::u16string(60, u'q') + u"()";
+  const TermAddress tens = zoo.types.library(zoo.types.unsignedDomain(u"tens", 4, 10, 20));
+  const TermAddress unit = zoo.types.library(zoo.types.realDomain(u"unit", 8, 0, 1, 15));
+  const TermAddress small64 = zoo.types.library(arena.words({20, arena.text(u"s64"), 0, 8, ~4u, ~0u, 5, 0}));
+  const TermAddress tens64 = zoo.types.library(arena.words({21, arena.text(u"u64"), 0, 8, 10, 0, 0, 1}));
+  const TermAddress pointer = zoo.types.library(zoo.types.simple(TypeKind::pointerType, u"pointer"));
   struct Case {
     TermAddress library;
     std::u16string_view text;
@@ -74,6 +85,21 @@ TEST_F(TextReaderFixture, ReadsOrRefusesEachTextAsTheFormSays) {
       {zoo.integer, u"0x", "error 319"},
       {zoo.integer, u"0xG", "error 317"},
       {zoo.integer, u"0x100000000", "error 316"},
+      {zoo.integer, u"1a", "error 322: Invalid term's text representation for domain '::integer' in 'a'"},
+      {zoo.integer, u"0o18", "error 322: Invalid term's text representation for domain '::integer' in '8'"},
+      {pointer, u"FFFFFFFF", "FFFFFFFF"},
+      {pointer, u"100000000", "error 316"},
+      {tens, u"9", "error 302: The value '9' is not in range [10 .. 20] of the domain '::tens'"},
+      {tens, u"20", "20"},
+      {small64, u"6", "error 302: The value '6' is not in range [-5 .. 5] of the domain '::s64'"},
+      {small64, u"-6", "error 302"},
+      {small64, u"5", "5"},
+      {tens64, u"9", "error 302: The value '9' is not in range [10 .. 4294967296] of the domain '::u64'"},
+      {tens64, u"4294967297", "error 302"},
+      {tens64, u"4294967296", "4294967296"},
+      {unit, u"2", "error 302: The value '2' is not in range [0 .. 1] of the domain '::unit'"},
+      {unit, u"-0.5", "error 302"},
+      {unit, u"1", "1"},
       {zoo.unsigned32, u"4294967295", "4294967295"},
       {zoo.unsigned32, u"4294967296", "error 316"},
       {zoo.unsigned32, u"-1", "error 317"},
@@ -134,6 +160,18 @@ TEST_F(TextReaderFixture, ReadsOrRefusesEachTextAsTheFormSays) {
        "error 327: Expected symbol ',', got ';' for domain '::shape'. The nearest context is: 'point(1;2)'"},
       {shape, u"point(1,2,3)", "error 327"},
       {shape, u"point 1", "error 327"},
+      {shape, u"(1,2)",
+       "error 309: The functor '(' is not in the domain '::shape'. The nearest context is: '(1,2)'"},
+      {shape, u"", "error 319"},
+      {twoCases, u"aBx()",
+       "error 309: The functor 'aBx' is not in the domain '::cases'. The nearest context is: 'aBx()'"},
+      {longNames, longMatch,
+       "error 309: The functor '" + platform::utf16ToUtf8(longMatch.substr(0, 52)) +
+           "' is not in the domain '::long'. The nearest context is: '" +
+           platform::utf16ToUtf8(longMatch.substr(44)) + "'"},
+      {longNames, noMatch,
+       "error 309: The functor '" + std::string(51, 'q') +
+           "' is not in the domain '::long'. The nearest context is: '" + std::string(10, 'q') + "()'"},
       {ab, u"myB()", "myB()"},
       {ab, u"mYA()", "myA()"},
       {ab, u"mya()",
@@ -179,6 +217,11 @@ TEST_F(TextReaderFixture, HostileAddressesAreRefusedNotDereferenced) {
   const TermAddress text = arena.text(u"data");
   const std::u16string textAddress = platform::utf8ToUtf16(hex8Text(text));
   const std::u16string integerLibrary = platform::utf8ToUtf16(hex8Text(zoo.integer));
+  const TermAddress codeWord = arena.words({0xC3}), object = arena.words({0});
+  zoo.validator.code.insert(codeWord);
+  zoo.validator.objects.insert(object);
+  const std::u16string codeAddress = platform::utf8ToUtf16(hex8Text(codeWord));
+  const std::u16string objectAddress = platform::utf8ToUtf16(hex8Text(object));
   struct Case {
     TermAddress library;
     std::u16string text;
@@ -192,14 +235,83 @@ TEST_F(TextReaderFixture, HostileAddressesAreRefusedNotDereferenced) {
       {interfaceType, u"12345678", "error 306"},
       {interfaceType, u"0", "00000000"},
       {predicate, u"@obj_proc(" + textAddress + u",0)", "error 322"},
+      {predicate, u"@obj_proc(" + codeAddress + u"," + objectAddress + u")", "@obj_proc"},
+      {predicate, u"@obj_proc(" + codeAddress + u"," + textAddress + u")", "error 322"},
+      {predicate, u"@obj_proc(0," + objectAddress + u")", "error 322"},
       {database, u"@factDB(" + textAddress + u",0)", "error 322"},
       {database, u"@factDB(" + integerLibrary + u",0)", "error 322"},
   };
   for (const Case& c : cases) {
     const std::string got = c.expected.size() == 9 ? code(c.library, c.text) : outcome(c.library, c.text);
+    if (c.expected == "@obj_proc") {
+      EXPECT_EQ(got.substr(0, 9), c.expected) << platform::utf16ToUtf8(c.text);
+      continue;
+    }
     EXPECT_EQ(got, c.expected) << platform::utf16ToUtf8(c.text);
     if (c.expected.rfind("error", 0) == 0) {
       EXPECT_FALSE(tryStringToTerm(memory, arena, zoo.validator, c.library, c.text));
+    }
+  }
+}
+
+// A union value is an alternative's lowered name without the union's dropped prefix, then that
+// structure's fields; a text that does not start with a letter is the value's word.
+TEST_F(TextReaderFixture, UnionValuesByAlternativeOrWord) {
+  const TermAddress circle = zoo.types.aligned(u"s_Circle", u"circle", {{zoo.integer, 0}}, 4);
+  const TermAddress square = zoo.types.aligned(u"s_Square", u"square", {{zoo.int16, 0}, {zoo.int16, 2}}, 4);
+  const TermAddress loose = zoo.types.functorless(u"s_Loose", {u"loose", {zoo.integer}, 0});
+  const TermAddress shapes =
+      zoo.types.library(arena.words({24, arena.text(u"shapes"), 0, 2, 3, circle, square, loose}));
+  struct Case {
+    std::u16string_view text;
+    std::string expected; // the block's first word in hexadecimal, the word, or "error N"
+  };
+  const Case cases[] = {
+      {u"circle(7)", "00000007"},     {u" square( 1 , -1 )", "FFFF0001"}, {u"sQUARE(2,3)", "00030002"},
+      {u"Circle(7)", "error 309"},    {u"s_circle(7)", "error 309"},      {u"loose(1)", "error 339"},
+      {u"0000ABCD", "word 0000ABCD"},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    try {
+      const TermWord value = read(shapes, c.text);
+      got = c.text[0] == u'0' ? "word " + hex8Text(value) : hex8Text(memory.word(value));
+    } catch (const CoreError& e) {
+      got = "error " + std::to_string(static_cast<std::uint32_t>(e.code()));
+    }
+    EXPECT_EQ(got, c.expected) << platform::utf16ToUtf8(c.text);
+  }
+}
+
+// Blocks are allocated as the collector must scan them, and empty values are the shared words;
+// a fact term always gets a block of its own.
+TEST_F(TextReaderFixture, BlocksAreAllocatedAsTheCollectorMustScanThem) {
+  using Allocation = RecordingAllocator::Allocation;
+  const TermAddress scannedBinary = zoo.types.library(zoo.types.simple(TypeKind::binaryType, u"binary", 0));
+  const TermAddress stringList = zoo.types.library(zoo.types.list(u"s*", zoo.string));
+  struct Case {
+    const char* what;
+    TermAddress library;
+    std::u16string_view text;
+    std::vector<Allocation> expected;
+  };
+  const Case cases[] = {
+      {"pointer-free binary", zoo.binary, u"$[01,02]", {{'f', 0, 6}}},
+      {"scanned binary", scannedBinary, u"$[01,02]", {{'p', 0, 6}}},
+      {"the empty binary", zoo.binary, u"$[]", {}},
+      {"cells of numbers, the shared empty list", zoo.integerList, u"[5]", {{'m', 4, 12}}},
+      {"cells of texts", stringList, u"[\"\"]", {{'p', 0, 12}, {'f', 0, 2}}},
+      {"an argument-less functor", zoo.shape, u"none", {}},
+      {"an argument-less fact", zoo.facts, u"flag", {{'m', 0, 4}}},
+  };
+  for (const Case& c : cases) {
+    RecordingAllocator recorder(arena);
+    const TermWord value = stringToTerm(memory, recorder, zoo.validator, c.library, c.text);
+    EXPECT_TRUE(recorder.made == c.expected) << c.what;
+    if (c.expected.empty()) {
+      EXPECT_EQ(value, recorder.sharedWord(c.library == zoo.binary ? 5 : 3)) << c.what;
+    } else {
+      EXPECT_NE(value, recorder.sharedWord(memory.word(value))) << c.what;
     }
   }
 }

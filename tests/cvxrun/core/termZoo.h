@@ -33,6 +33,36 @@ private:
   const TermArena& arena_;
 };
 
+// Allocates from an arena and records how each block was asked for, so that tests see which
+// blocks the collector would scan; serves shared words 0 to 256 from a table of its own.
+class RecordingAllocator final : public TermAllocator {
+public:
+  struct Allocation {
+    char how; // 'p' scanned, 'f' pointer-free, 'm' by pointer mask
+    std::uint32_t mask, bytes;
+    bool operator==(const Allocation&) const = default;
+  };
+  explicit RecordingAllocator(TermArena& arena) : arena_(arena), shared_(arena.allocate(4 * 257)) {
+    for (std::uint32_t v = 0; v <= 256; ++v) arena.set(shared_, v, v);
+  }
+  TermAddress allocate(std::uint32_t bytes) override { return record({'p', 0, bytes}); }
+  TermAddress allocatePointerFree(std::uint32_t bytes) override { return record({'f', 0, bytes}); }
+  TermAddress allocateWithMask(std::uint32_t mask, std::uint32_t bytes) override {
+    return record({'m', mask, bytes});
+  }
+  TermAddress sharedWord(std::uint32_t value) override { return value <= 256 ? shared_ + 4 * value : 0; }
+
+  std::vector<Allocation> made;
+
+private:
+  TermAddress record(const Allocation& allocation) {
+    made.push_back(allocation);
+    return arena_.allocate(allocation.bytes);
+  }
+  TermArena& arena_;
+  TermAddress shared_;
+};
+
 class TermZoo {
 public:
   explicit TermZoo(TermArena& arena) : arena(arena), types(arena), validator(arena) { build(); }
