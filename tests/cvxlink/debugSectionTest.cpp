@@ -58,7 +58,8 @@ std::map<std::string, std::uint32_t> symbolMap(const std::vector<std::uint8_t>& 
 
 struct SourceLines {
   std::string file;
-  std::vector<std::pair<std::uint32_t, std::uint16_t>> lines; // offset in the code section, line
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> lines;  // offset in the code section, line
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // first and last byte of code
 };
 
 // Every source file of every source-module subsection with its line entries.
@@ -93,6 +94,9 @@ std::vector<SourceLines> codeViewLines(const std::vector<std::uint8_t>& image, i
       std::size_t nameAt = table + 4 + 12 * ranges;
       SourceLines source;
       source.file = std::string(image.begin() + nameAt + 1, image.begin() + nameAt + 1 + image[nameAt]);
+      for (std::uint16_t r = 0; r < ranges; ++r)
+        source.ranges.emplace_back(u32At(image, table + 4 + 4 * ranges + 8 * r),
+                                   u32At(image, table + 8 + 4 * ranges + 8 * r));
       for (std::uint16_t r = 0; r < ranges; ++r) {
         std::size_t lineTable = sub + u32At(image, table + 4 + 4 * r);
         EXPECT_EQ(u16At(image, lineTable), 1);
@@ -152,10 +156,43 @@ TEST_F(DebugSectionTest, CoffWriterLinesReachTheCodeViewData) {
       {"b.cvx", {{20, 5}, {23, 6}, {28, 8}}},
       {"sample.obj", {}}};
   EXPECT_EQ(lines, expected);
+  // Each function's range runs from its start to its last byte (its ret), in the order of the
+  // object's symbols; the padding between functions belongs to none.
+  std::map<std::string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ranges;
+  for (const SourceLines& s : sources) ranges[s.file] = s.ranges;
+  std::map<std::string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> expectedRanges = {
+      {"a.cvx", {{0xC, 0x10}, {0, 9}}}, {"b.cvx", {{0x14, 0x1D}}}, {"sample.obj", {}}};
+  EXPECT_EQ(ranges, expectedRanges);
   // objdump reads the same lines from the object.
   std::string objectLines = run(std::string(CVX_MINGW_OBJDUMP) + " -l -d sample.obj");
   EXPECT_NE(objectLines.find("a.cvx:20"), std::string::npos);
   EXPECT_NE(objectLines.find("b.cvx:5"), std::string::npos);
+}
+
+// A function whose ".bf" record is missing gives no lines and no range; the others keep theirs.
+TEST_F(DebugSectionTest, FunctionWithoutBeginRecordHasNoLines) {
+  cgen::testing::buildCoffSample(false);
+  cgen::testing::memoryOutputStream stream;
+  ASSERT_EQ(cgen::GEN_WriteAndClose(u"sample.obj", u"sample.obj", &stream), cgen::writeOutcome::written);
+  std::vector<std::uint8_t> object = stream.bytes;
+  std::size_t symbols = u32At(object, 8);
+  for (std::uint32_t i = 0; i < u32At(object, 12); i += 1 + object[symbols + 18 * i + 17]) {
+    std::size_t record = symbols + 18 * i;
+    if (std::string(reinterpret_cast<const char*>(&object[record]), 4) != std::string(".bf\0", 4)) continue;
+    object[record + 2] = 'x';
+    break;
+  }
+  writeFile("sample.obj", std::string(object.begin(), object.end()));
+  LinkRun r = link({"-TP", "-d", "-E_start", "sample.obj"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  int subsections = 0;
+  std::size_t ranges = 0, lines = 0;
+  for (const SourceLines& s : codeViewLines(readFile("out.exe"), &subsections)) {
+    ranges += s.ranges.size();
+    lines += s.lines.size();
+  }
+  EXPECT_EQ(ranges, 2u);
+  EXPECT_EQ(lines, 6u);
 }
 
 } // namespace
