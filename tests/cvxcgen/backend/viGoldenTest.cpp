@@ -118,6 +118,8 @@ const knownBytes knownBytesTable[] = {
     // Three entries rotated into the label's registers: two exchanges.
     {"joins", "85 DB 0F 84 04 00 00 00 87 C1 87 CA 2B CA 2B C1", nullptr},
     {"memoryOperands", "8B 75 F4 8B 7D F0 87 DB 90 66 A7", nullptr},
+    // A chain top stored from ecx: mov fs:[0x14], ecx.
+    {"threadBlock", "64 89 0D 14 00 00 00", nullptr},
 };
 
 class viGolden : public ::testing::TestWithParam<const char*> {};
