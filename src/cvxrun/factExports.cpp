@@ -286,9 +286,10 @@ void CVX_STDCALL setFactArity1Value(const rFactFunctorDescriptor* fact, const rT
     HeapTermAllocator allocator(typeContext);
     return fieldSize(processMemory(), allocator, addressOf(argumentType));
   });
-  // The argument's value is in its word: copy the field's bytes of it (at most the word).
+  // The argument's value is in its word, and the fact is read back as the block's word: copy the
+  // whole word, so that no byte of it is left as the collector's atomic allocation found it.
   void* block = kernel::AllocAtomicHeapWithContext(size < 4 ? 4 : size, termContext, 0);
-  std::memcpy(block, &argument, size < 4 ? size : 4);
+  std::memcpy(block, &argument, 4);
   *storage = block;
 }
 

@@ -232,6 +232,74 @@ TEST_F(FactApiFixture, ClearingADatabaseAndReadingItsFacts) {
   EXPECT_TRUE(fails([&] { readArity1(database, 2, integer, determD, 0); })) << "an empty determ fact fails";
 }
 
+// Retract all on a determ fact empties it only when the stored fact matches; clearing a
+// database moves pending iterations past every retracted item.
+TEST_F(FactApiFixture, RetractAllOfDetermFactsAndClearingRepairIterations) {
+  assertZ(database, term({2, 5}));
+  retractAll(database, term({2, 6}));
+  EXPECT_NE(memory.word(determD, 0), 0u) << "d(5) does not match d(6)";
+  retractAll(database, term({2, 5}));
+  EXPECT_EQ(memory.word(determD, 0), 0u);
+
+  for (TermWord v : {1, 2, 3}) assertZ(database, term({1, v}));
+  const std::uint32_t item2 = memory.word(chain(chainF).first, 1);
+  std::uint32_t onItem = item2, onLink = item2 + 4;
+  std::uint32_t points[2][5] = {{0, 0, 0, reinterpret_cast<std::uint32_t>(&onItem), 0},
+                                {0, 0, 0, reinterpret_cast<std::uint32_t>(&onLink), 0}};
+  kernel::TBackTrackBlock* saved = kernel::GetBackTrackTop();
+  points[1][0] = reinterpret_cast<std::uint32_t>(saved);
+  points[0][0] = reinterpret_cast<std::uint32_t>(points[1]);
+  kernel::SetBackTrackTop(reinterpret_cast<kernel::TBackTrackBlock*>(points[0]));
+  const std::uint32_t value[2] = {database, 0};
+  clearDatabase(reinterpret_cast<TermAddress>(value));
+  kernel::SetBackTrackTop(saved);
+  EXPECT_EQ(onItem, 0u) << "past items 2 and 3, both retracted";
+  EXPECT_EQ(onLink, chainF) << "the chain's head word";
+}
+
+// Facts of arity one: a value held directly is read and stored as it is; a determ integer is
+// kept in a block, and a narrow one reads back as the word that was stored (not with bytes the
+// block held before).
+TEST_F(FactApiFixture, ArityOneValuesHeldDirectlyOrInBlocks) {
+  using SetArity1 = void CVX_STDCALL(TermAddress, TermAddress, std::uint32_t, TermAddress);
+  auto* setArity1 =
+      exported<SetArity1>(NAME("setFactArity1Value", "YGXQBVrFactFunctorDescriptor@12@" DB "PBXQAPBX@Z"));
+  const TermAddress text = arena.text(u"held");
+  assertZ(database, term({3, text}));
+  EXPECT_EQ(readArity1(database, 3, string, singleS, 0xCCCCCCCC), text) << "a single string is its own value";
+
+  const TermAddress byte = types.library(types.signedDomain(u"byte", 1, -128, 127));
+  const auto record = [&](std::uint32_t n) { return memory.word(memory.word(database), 4 + n); };
+  const TermAddress storage = arena.words({0});
+  setArity1(record(4), integer, 77, storage);
+  EXPECT_EQ(memory.word(storage, 0), 77u) << "a data fact keeps the word";
+  setArity1(record(3), string, text, storage);
+  EXPECT_EQ(memory.word(storage, 0), text) << "a single string is kept as it is";
+  setArity1(record(2), integer, 77, storage);
+  EXPECT_EQ(memory.word(memory.word(storage, 0), 0), 77u) << "a determ integer lives in a block";
+  setArity1(record(2), byte, 0xFFFFFF05, storage);
+  EXPECT_EQ(readArity1(database, 2, byte, storage, 0), 0xFFFFFF05u) << "the whole word comes back";
+}
+
+// Retract with assignment goes through the facts in order: an empty determ fact is passed over
+// and each chain is searched from its own head.
+TEST_F(FactApiFixture, RetractWithAssignmentPassesEmptyFactsAndSearchesEachChain) {
+  const TermAddress chainG = arena.words({0, 0}), chainH = arena.words({0, 0});
+  const TermAddress facts = makeDatabase(
+      u"chains",
+      {{u"d", {integer}, 3, arena.words({0})}, {u"g", {integer}, 4, chainG}, {u"h", {integer}, 4, chainH}});
+  for (TermWord v : {1, 2}) assertZ(facts, term({2, v}));
+  assertZ(facts, term({3, 3}));
+  std::uint32_t result = 0;
+  std::vector<std::vector<std::uint32_t>> terms;
+  const int found = solutions(retractWithAssignment, {facts, reinterpret_cast<std::uint32_t>(&result)}, [&] {
+    terms.push_back({memory.word(result, 0), memory.word(result, 1)});
+  });
+  EXPECT_EQ(found, 3);
+  EXPECT_EQ(terms, (std::vector<std::vector<std::uint32_t>>{{2, 1}, {2, 2}, {3, 3}}));
+  EXPECT_EQ(chain(chainH).first, 0u);
+}
+
 TEST_F(FactApiFixture, ObjectDatabasesAndUnknownRepresentations) {
   // An object database: storage block at byte 8 of the object, the chain at offset 4 of it.
   const TermAddress objectFacts =

@@ -4,6 +4,7 @@
 // nothing, symbols entered in place, class initialisation, buildModuleList's fact counts and the
 // trace log.
 #include "cvxrun/core/symbolTable.h"
+#include "cvxrun/core/thisAdjustingThunk.h"
 #include "cvxrun/moduleList.h"
 #include "runtimeTestSupport.h"
 #include "unitFixture.h"
@@ -149,6 +150,41 @@ TEST_F(UnitApiFixture, ObjectSizesAndSecondBaseThunks) {
                                      static_cast<std::uint8_t>(relative >> 24)};
   EXPECT_EQ(std::memcmp(thunk, expected, 10), 0);
   EXPECT_EQ(reinterpret_cast<Method*>(thunk)(1000), 1024u) << "the thunk passes the object argument + 24";
+}
+
+// A thunk whose code is itself a rewritten thunk adds both adjustments and jumps to the end of
+// the chain; a record's subtracted amount is taken off; a base's finaliser makes the class's.
+TEST_F(UnitApiFixture, ChainedThunksSubtractedAmountsAndFinalisersOfBases) {
+  ThunkPage page;
+  using Method = std::uint32_t CVX_STDCALL(std::uint32_t);
+  Method* implementation = &identityMethod;
+  const auto address = [](const void* p) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+  };
+  std::uint8_t* inner = page.placeholder(4);
+  const ThunkBlock innerCode = encodeThisAdjustingThunk(
+      address(inner), 4, 100, address(reinterpret_cast<const void*>(implementation)));
+  std::memcpy(inner, innerCode.data(), innerCode.size());
+  const TermAddress codeSlot = arena.words({address(inner)});
+  std::uint8_t* outer = page.placeholder(4);
+  allocationInfo<31>()->hasFinalizer = 1;
+  const TermAddress base1 = units.scope(2, u"finalised", allocationInfo<31>, units.thunkStructure(8, {}));
+  const TermAddress base2 = units.scope(2, u"plain", allocationInfo<32>, units.thunkStructure(12, {}));
+  const TermAddress derived =
+      units.scope(2, u"both", allocationInfo<33>,
+                  units.thunkStructure(16, {units.baseEntry(base1, {}),
+                                            units.baseEntry(base2, {units.thunkGroup(codeSlot, outer, 4)})}));
+  ASSERT_EQ(load(units.dictionaryOfDictionaries({{1, units.dictionary({base1, base2, derived})}}), false),
+            0u);
+  EXPECT_EQ(allocationInfo<33>()->sizeOrState, 36u);
+  EXPECT_EQ(allocationInfo<33>()->hasFinalizer, 1u) << "from the first base";
+  EXPECT_EQ(allocationInfo<32>()->hasFinalizer, 0u);
+  // 100 from the inner thunk, - 4 subtracted, + 24 for the second base.
+  EXPECT_EQ(reinterpret_cast<Method*>(outer)(1000), 1120u);
+  const auto decoded = decodeThisAdjustingThunk(outer, address(outer));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->target, address(reinterpret_cast<const void*>(implementation)))
+      << "straight to the end of the chain";
 }
 
 int initializations = 0;
