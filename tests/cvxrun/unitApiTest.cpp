@@ -78,6 +78,29 @@ TEST_F(UnitApiFixture, InterfacesOfOneNameShareTheFirstUnitsDescriptor) {
   EXPECT_EQ(word(second, 5), second) << "canonical again once the first unit is gone";
 }
 
+// A scope listed twice is linked once; only interfaces are canonical for interfaces of their
+// name; when the canonical unit goes, the first remaining interface of the name is canonical for
+// all the others.
+TEST_F(UnitApiFixture, ScopeLinkingEdgeCases) {
+  const TermAddress twice = units.scope(3, u"listedTwice");
+  ASSERT_EQ(load(units.dictionaryOfDictionaries({{1, units.dictionary({twice, twice})}}), false), 0u);
+  EXPECT_EQ(word(twice, 4), 0xFFFFFFFFu) << "linked once, still the end of its list";
+  const TermAddress aClass = units.scope(1, u"twinName");
+  const TermAddress anInterface = units.scope(3, u"twinName");
+  ASSERT_EQ(load(units.dictionaryOfDictionaries({{1, units.dictionary({aClass})}}), false), 0u);
+  ASSERT_EQ(load(units.dictionaryOfDictionaries({{1, units.dictionary({anInterface})}}), false), 0u);
+  EXPECT_EQ(word(anInterface, 5), anInterface) << "a class of that name is no interface";
+  const TermAddress heirs[3] = {units.scope(3, u"inherited"), units.scope(3, u"inherited"),
+                                units.scope(3, u"inherited")};
+  ASSERT_EQ(load(units.dictionaryOfDictionaries({{1, units.dictionary({heirs[0]})}}), true), 0u);
+  const Handle firstUnit = lastHandle;
+  for (int i = 1; i < 3; ++i)
+    ASSERT_EQ(load(units.dictionaryOfDictionaries({{1, units.dictionary({heirs[i]})}}), false), 0u);
+  runUnitTermination(firstUnit);
+  EXPECT_EQ(word(heirs[1], 5), heirs[1]);
+  EXPECT_EQ(word(heirs[2], 5), heirs[1]) << "the first remaining one is canonical for the rest";
+}
+
 TEST_F(UnitApiFixture, TypeDescriptorsAreIndexedWhileTheirUnitIsLoaded) {
   const TermAddress scope = units.scope(1, u"indexedClass");
   const TermAddress type = arena.words({11, arena.text(u"indexed"), scope, 0, 0});
