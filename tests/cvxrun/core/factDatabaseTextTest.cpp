@@ -121,6 +121,8 @@ TEST_F(FactTextFixture, ConsultsOrRefusesEachText) {
       {u"/ flag", "flag();"},
       {u"/* a /* b */ c */ flag", "flag();"},
       {u"% comment */\nflag % more", "flag();"},
+      {u"%\nflag", "flag();"},
+      {u"%<--no\nflag", "flag();"},
       {u"/* open", "error 323: Illegal comment"},
       {u"/* /* */", "error 323: Illegal comment"},
       {u"clauses flag clauses garbage(", "flag();"},
