@@ -3,6 +3,7 @@
 #include "cvxc/eTree/eUndoSource.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 
@@ -29,20 +30,19 @@ bool eUndoSource::hasActionListener() const {
 
 void eUndoSource::sendAction() {
   const std::size_t count = listeners_.size(); // listeners added while sending wait for the next send
-  ++sending_;
-  try {
-    for (std::size_t i = 0; i < count; ++i) {
-      const listener l = listeners_[i].l; // the vector may grow while the listener runs
-      l.action(l.object, *this);
+  // Ends this send however it ends: the outermost one sweeps the entries removed meanwhile, also
+  // when a listener raises (a removed listener must not be called by a later send).
+  struct sendScope {
+    eUndoSource& source;
+    explicit sendScope(eUndoSource& s) : source(s) { ++source.sending_; }
+    ~sendScope() {
+      if (--source.sending_ == 0) std::erase_if(source.listeners_, [](const entry& e) { return e.removed; });
     }
-  } catch (...) {
-    --sending_;
-    throw;
+  } scope(*this);
+  for (std::size_t i = 0; i < count; ++i) {
+    const listener l = listeners_[i].l; // the vector may grow while the listener runs
+    l.action(l.object, *this);
   }
-  if (--sending_ == 0)
-    listeners_.erase(
-        std::remove_if(listeners_.begin(), listeners_.end(), [](const entry& e) { return e.removed; }),
-        listeners_.end());
 }
 
 } // namespace cvx::compiler::eTree

@@ -1,0 +1,106 @@
+// The undo source: an equal listener is registered once, every listener registered when a send
+// starts is called once and in order (also one that removes itself or is removed meanwhile), one
+// added while sending waits for the next send, and a listener that raises leaves the source as
+// if the send had ended.
+#include "cvxc/eTree/eUndoSource.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+// A listener that records its name and then does what the test asks of it.
+struct probe {
+  std::string* calls;
+  char name;
+  std::function<void(eUndoSource&)> then = [](eUndoSource&) {};
+
+  eUndoSource::listener listener() { return {&probe::run, this}; }
+  static void run(void* object, eUndoSource& source) {
+    auto* self = static_cast<probe*>(object);
+    *self->calls += self->name;
+    self->then(source);
+  }
+};
+
+TEST(undoSource, EqualListenersAreRegisteredOnce) {
+  std::string calls;
+  probe a{&calls, 'a'}, b{&calls, 'b'};
+  eUndoSource source;
+  source.addActionListener(a.listener());
+  source.addActionListener(b.listener());
+  source.addActionListener(a.listener());
+  source.sendAction();
+  EXPECT_EQ(calls, "ab");
+  source.removeActionListener(a.listener());
+  source.removeActionListener(a.listener()); // nothing left to remove
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, "b");
+}
+
+TEST(undoSource, ListenersRemovedWhileSendingAreCalledOnceAndThenGone) {
+  std::string calls;
+  probe a{&calls, 'a'}, b{&calls, 'b'}, c{&calls, 'c'};
+  eUndoSource source;
+  a.then = [&](eUndoSource& s) { s.removeActionListener(a.listener()); };
+  b.then = [&](eUndoSource& s) { s.removeActionListener(c.listener()); }; // c's turn is still to come
+  source.addActionListener(a.listener());
+  source.addActionListener(b.listener());
+  source.addActionListener(c.listener());
+  source.sendAction();
+  EXPECT_EQ(calls, "abc");
+  EXPECT_TRUE(source.hasActionListener()); // b stays
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, "b");
+}
+
+TEST(undoSource, AListenerAddedWhileSendingWaitsForTheNextSend) {
+  std::string calls;
+  probe a{&calls, 'a'}, late{&calls, 'z'};
+  eUndoSource source;
+  a.then = [&](eUndoSource& s) { s.addActionListener(late.listener()); };
+  source.addActionListener(a.listener());
+  source.sendAction();
+  EXPECT_EQ(calls, "a");
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, "az");
+}
+
+TEST(undoSource, ARaisingListenerLeavesNoRemovedListenerBehind) {
+  std::string calls;
+  probe a{&calls, 'a'}, b{&calls, 'b'};
+  eUndoSource source;
+  bool raise = true;
+  a.then = [&](eUndoSource& s) { s.removeActionListener(a.listener()); };
+  b.then = [&](eUndoSource&) {
+    if (raise) throw std::runtime_error("stop");
+  };
+  source.addActionListener(a.listener());
+  source.addActionListener(b.listener());
+  EXPECT_THROW(source.sendAction(), std::runtime_error);
+  EXPECT_EQ(calls, "ab");
+  // a removed itself: the next send calls b alone, and a registered again is called once.
+  raise = false;
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, "b");
+  a.then = [](eUndoSource&) {};
+  source.addActionListener(a.listener());
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, "ba");
+  // Removal after the failed send takes effect at once.
+  source.removeActionListener(b.listener());
+  calls.clear();
+  source.sendAction();
+  EXPECT_EQ(calls, "a");
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
