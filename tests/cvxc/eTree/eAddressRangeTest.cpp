@@ -86,6 +86,18 @@ TEST_F(addressRangeTest, variableRangesAreCompletedAgainstTheClause) {
        {{120, 150}, {100, 120}}},
       {"end of visibility stretches the newest", {{120, S}, {150, E}}, std::nullopt, 180u, {{120, 180}}},
       {"end of visibility on an empty range", {}, std::nullopt, 180u, {{100, 180}}},
+      {"end of visibility from an open start", {{150, S}}, std::nullopt, 180u, {{150, 180}}},
+      {"end of visibility, then the head update", {{120, S}, {150, E}}, false, 180u, {{100, 180}}},
+      {"head flag true on an interval from the clause start: nothing before it",
+       {{100, S}, {150, E}},
+       true,
+       std::nullopt,
+       {{100, 150}}},
+      {"head flag with an interval still open: it is closed at the clause end",
+       {{120, S}, {150, E}, {170, S}},
+       false,
+       std::nullopt,
+       {{170, 200}, {100, 150}}},
   };
   for (const row& r : rows) {
     eAddressRange* range = eAddressRange::_new();
