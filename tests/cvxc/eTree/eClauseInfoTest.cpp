@@ -1,7 +1,9 @@
 // Clause, variable and term information: shared variables of head locations and their depth
 // rule, the retired-member report, clones, term types with their lazy meta-variables, formulas,
 // occurrences' binding data and the debug offsets of variables.
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -113,6 +115,65 @@ TEST_F(clauseInfoTest, clonesShareFlagsAndLinesButNothingElse) {
   EXPECT_EQ(entityText([&] { clone->_getMemberDeclaration(); }), u"Declaration not set");
   EXPECT_EQ(clone->deb_AddressRange(), clone->deb_AddressRange());
   EXPECT_NE(clone->deb_AddressRange(), original->deb_AddressRange());
+}
+
+TEST_F(clauseInfoTest, clauseLineNumbersAreSavedOnlyWithDebugInformation) {
+  struct row {
+    const char16_t* commandLine;
+    std::vector<std::uint32_t> heads, lasts;
+  };
+  const row rows[] = {{u"/debug:none a.cvx", {}, {}},
+                      {u"a.cvx", {12, 30}, {14, 30}}, // line numbers are on by default
+                      {u"/debug:lineno a.cvx", {12, 30}, {14, 30}},
+                      {u"/debug:full a.cvx", {12, 30}, {14, 30}}};
+  for (const row& r : rows) {
+    compilerState::initiate(compilerOptions::_parseCommandLine(r.commandLine));
+    eClauseInfo* clause = eClauseInfo::_new(fx.at(1));
+    const cursor twoLines{nullptr, (12u << 12) | 3, (14u << 12) | 9};
+    clause->deb_SaveClauseLineNumbers(*eBaseInfo::_new(twoLines));
+    clause->deb_SaveClauseLineNumbers(*eBaseInfo::_getPredefined()); // nothing to save
+    clause->deb_SaveClauseLineNumbers(*eBaseInfo::_new(fx.at(30)));
+    const auto listOf = [](const listField<std::uint32_t>& list) {
+      std::vector<std::uint32_t> lines;
+      for (std::uint32_t line : list) lines.push_back(line);
+      return lines;
+    };
+    EXPECT_EQ(listOf(clause->deb_HeadLineNo_list()), r.heads);
+    EXPECT_EQ(listOf(clause->deb_LastClauseLineNo_list()), r.lasts);
+  }
+  compilerState::reset();
+}
+
+TEST_F(clauseInfoTest, typeVariablesFindTheirTermsByNameFlagOrIdentity) {
+  eClauseInfo* clause = fx.beginClause(70);
+  const auto variable = [&](const char16_t* name, bool scopeParameter) {
+    return mkTypeVariable::name(eTypeVariableInfo::_new(fx.at(70)), mkName(name), scopeParameter);
+  };
+  const auto anonymous = [&] {
+    return mkTypeVariable::anonymous(eAnonymousTypeVariableInfo::_new(fx.at(70)));
+  };
+  const eTerm* local = fx.integer(1);
+  const eTerm* parameter = fx.integer(2);
+  const eTerm* unnamed = fx.integer(3);
+  const eTypeVariable* firstAnonymous = anonymous();
+  clause->addTypeVar2term(variable(u"T", false), local);
+  clause->addTypeVar2term(variable(u"T", true), parameter);
+  clause->addTypeVar2term(firstAnonymous, unnamed);
+  EXPECT_EQ(clause->_tryGetTermByTypeVar(variable(u"T", false)), local);
+  EXPECT_EQ(clause->_tryGetTermByTypeVar(variable(u"T", true)), parameter);
+  EXPECT_EQ(clause->_tryGetTermByTypeVar(firstAnonymous), unnamed);
+  EXPECT_EQ(clause->_tryGetTermByTypeVar(anonymous()), nullptr);
+  EXPECT_EQ(clause->_tryGetTermByTypeVar(variable(u"U", false)), nullptr);
+}
+
+TEST_F(clauseInfoTest, aLocalSubroutineIsRegisteredOnce) {
+  eClauseInfo* clause = fx.beginClause(80);
+  auto* first = fileRegion().make<eTermReferenceInfo>(fx.integer(1));
+  auto* second = fileRegion().make<eTermReferenceInfo>(fx.integer(2));
+  for (eTermReferenceInfo* r : {first, second, first, second}) clause->registerLocalSubroutine(r);
+  std::vector<eTermReferenceInfo*> registered;
+  clause->_getLocalSubroutine_nd([&](eTermReferenceInfo* r) { return registered.push_back(r), true; });
+  EXPECT_EQ(registered, (std::vector<eTermReferenceInfo*>{first, second}));
 }
 
 TEST_F(clauseInfoTest, termTypesAreMadeOnceAndConflictsAreRefused) {
