@@ -1,0 +1,115 @@
+// Named-term information: which candidates are kept, the cached candidate instances (facts and
+// fact variables are not instantiated), undoing a tentative choice, and what a copy carries.
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+
+#include "cvxc/eTree/eUndoSource.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class namedTermInfoTest : public entityTest {
+protected:
+  entityFixture fx{fileRegion()};
+  regionGuard guard{fileRegion()};
+
+  using maker = const eMemberDeclaration* (*)(eMemberInfo*, const eMemberName*, eMemberKind);
+  // A member of the given kind over a predicate's information of the given type.
+  const eMemberDeclaration* member(maker make, const char16_t* name, const eTypeExpression* type) {
+    return make(fx.predicate(name, type)->info, mk_eMemberName(mkName(name)), eMemberKind::classmember);
+  }
+  const eMemberDeclaration* property(const char16_t* name) {
+    return member(&mkMemberDeclaration::property, name, fx.predicateType({}));
+  }
+  const eMemberDeclaration* factVariable(const char16_t* name, const eTypeExpression* type) {
+    return member(&mkMemberDeclaration::factvariable, name, type);
+  }
+  static eList<declSubst> candidates(std::initializer_list<const eMemberDeclaration*> declarations) {
+    std::vector<const declSubst*> list;
+    for (const eMemberDeclaration* d : declarations)
+      list.push_back(mk_declSubst(d, typeSubstitution::null()));
+    return mkList<declSubst>(std::span<const declSubst* const>(list));
+  }
+  static std::vector<const eMemberDeclaration*> kept(const eNamedTermInfo& info) {
+    std::vector<const eMemberDeclaration*> declarations;
+    for (const eMemberDeclaration* d : info._getMemberDeclarationList()) declarations.push_back(d);
+    return declarations;
+  }
+};
+
+TEST_F(namedTermInfoTest, AFactVariableShadowsThePropertiesOfItsName) {
+  const eMemberDeclaration* count = factVariable(u"count", fx.typeName(u"integer"));
+  const eMemberDeclaration* first = property(u"count");
+  const eMemberDeclaration* second = property(u"count");
+  const eMemberDeclaration* p = fx.predicate(u"count", fx.predicateType({}));
+  eNamedTermInfo* info = eNamedTermInfo::_new(fx.at(10));
+  info->declSubstList(candidates({first, count, p, second}));
+  EXPECT_EQ(kept(*info), (std::vector<const eMemberDeclaration*>{count, p}));
+  info->declSubstList(candidates({first, second}));
+  EXPECT_EQ(kept(*info), (std::vector<const eMemberDeclaration*>{first, second}));
+}
+
+TEST_F(namedTermInfoTest, InstancesAreMadeOnceAndFactVariablesAreNotInstantiated) {
+  const eTypeExpression* generic = fx.predicateType({fx.typeVariable(u"T")});
+  const eMemberDeclaration* variable = factVariable(u"v", generic);
+  const eMemberDeclaration* p = fx.predicate(u"p", fx.predicateType({fx.typeName(u"integer")}));
+  eNamedTermInfo* info = eNamedTermInfo::_new(fx.at(11));
+  info->declSubstList(candidates({variable, p}));
+  const eList<memberAndTypeInstance> instances = info->memberAndTypeInstanceList();
+  ASSERT_EQ(instances.size(), 2u);
+  EXPECT_EQ(instances[0]->type, generic); // taken as declared: T is not replaced
+  EXPECT_TRUE(instances[0]->parameters.empty());
+  EXPECT_EQ(instances[1]->declaration, p);
+  const eList<memberAndTypeInstance> again = info->memberAndTypeInstanceList();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0], instances[0]);
+  EXPECT_EQ(again[1], instances[1]);
+}
+
+TEST_F(namedTermInfoTest, UndoingAChoiceForgetsTheDeclarationAndTheVariableTypes) {
+  const eMemberDeclaration* p = fx.predicate(u"p", fx.predicateType({}));
+  eNamedTermInfo* info = eNamedTermInfo::_new(fx.at(12));
+  eUndoSource undo;
+  info->setMemberDeclaration(undo, p);
+  info->variableTypes(mkList<eTypeExpression>({fx.typeName(u"integer")}));
+  undo.sendAction();
+  EXPECT_EQ(info->_tryGetMemberDeclaration(), nullptr);
+  EXPECT_TRUE(info->variableTypes().empty());
+  // A reset adds its own undo only to a source that has none yet.
+  eNamedTermInfo* other = eNamedTermInfo::_new(fx.at(13));
+  eUndoSource shared;
+  info->setMemberDeclaration(shared, p);
+  other->resetMemberDeclaration(shared, p);
+  shared.sendAction();
+  EXPECT_EQ(info->_tryGetMemberDeclaration(), nullptr);
+  EXPECT_EQ(other->_tryGetMemberDeclaration(), p); // the source already had a listener
+  eUndoSource fresh;
+  other->resetMemberDeclaration(fresh, p);
+  fresh.sendAction();
+  EXPECT_EQ(other->_tryGetMemberDeclaration(), nullptr);
+}
+
+TEST_F(namedTermInfoTest, ACopyCarriesTheChoiceTheCandidatesAndTheFlags) {
+  const eMemberDeclaration* p = fx.predicate(u"p", fx.predicateType({}));
+  eNamedTermInfo* source = eNamedTermInfo::_new(fx.at(14));
+  source->declSubstList(candidates({p}));
+  source->setMemberDeclaration(p);
+  source->isCalledViaThunk(true);
+  source->isFactVariableOrPropertyAssign(true);
+  source->isAccessToSubTermWithoutFunctor(true);
+  source->variableTypes(mkList<eTypeExpression>({fx.typeName(u"integer")}));
+  const eNamedTermInfo* copy = eNamedTermInfo::_new_info(*source);
+  EXPECT_EQ(copy->_tryGetMemberDeclaration(), p);
+  EXPECT_EQ(kept(*copy), (std::vector<const eMemberDeclaration*>{p}));
+  EXPECT_TRUE(copy->isCalledViaThunk());
+  EXPECT_TRUE(copy->isFactVariableOrPropertyAssign());
+  EXPECT_TRUE(copy->isAccessToSubTermWithoutFunctor());
+  EXPECT_EQ(copy->variableTypes().size(), 1u);
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
