@@ -111,5 +111,50 @@ TEST_F(namedTermInfoTest, ACopyCarriesTheChoiceTheCandidatesAndTheFlags) {
   EXPECT_EQ(copy->variableTypes().size(), 1u);
 }
 
+TEST_F(namedTermInfoTest, ACallCopyCarriesItsDataAndANoneKeepsTheTargetsReturnType) {
+  eApplicationInfo* source = eApplicationInfo::_new(fx.at(15));
+  const eFlowPattern* pattern = mkFlowPattern::flowpattern({});
+  source->setFlowPattern(pattern);
+  source->gen_IsCalculated(true);
+  source->setLastCallOptimizationMode(eApplicationInfo::lastCallOptimizationMode::tailcall);
+  source->deb_SkipCursorOnCall(true);
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  source->fixedReturnTypeOpt(integer);
+  const eApplicationInfo* copy = eApplicationInfo::_new_info(*source);
+  EXPECT_EQ(copy->_getFlowPattern(), pattern);
+  EXPECT_TRUE(copy->gen_IsCalculated());
+  EXPECT_EQ(copy->_tryGetLastCallOptimizationMode(), eApplicationInfo::lastCallOptimizationMode::tailcall);
+  EXPECT_TRUE(copy->deb_SkipCursorOnCall());
+  EXPECT_EQ(copy->fixedReturnTypeOpt(), integer);
+  // A source without a fixed return type leaves the one the target holds.
+  eApplicationInfo* target = eApplicationInfo::_new(fx.at(16));
+  target->fixedReturnTypeOpt(integer);
+  eApplicationInfo::_new(fx.at(17))->set_eApplicationInfo(*target);
+  EXPECT_EQ(target->fixedReturnTypeOpt(), integer);
+}
+
+TEST_F(namedTermInfoTest, AMustUnifyKeepsTheFirstTermsItIsGiven) {
+  eUnifyTermInfo* must = eUnifyTermInfo::_new(fx.at(18), true);
+  eUnifyTermInfo* plain = eUnifyTermInfo::_new(fx.at(19), false);
+  const eTerm* first = fx.integer(1);
+  const eTerm* second = fx.integer(2);
+  for (eUnifyTermInfo* info : {must, plain}) {
+    info->saveOriginalUnifyTermIfNone_mustUnify(first);
+    info->saveOriginalUnifyTermIfNone_mustUnify(second);
+    info->saveMatchTermIfNone_mustUnify(first);
+    info->saveMatchTermIfNone_mustUnify(second);
+  }
+  EXPECT_EQ(must->originalUnifyTerm(), first);
+  EXPECT_EQ(must->matchTermOpt(), first);
+  EXPECT_EQ(plain->originalUnifyTerm(), nullptr);
+  EXPECT_EQ(plain->matchTermOpt(), nullptr);
+  // The type library is saved again only when the caller asks for it not to be kept.
+  EXPECT_TRUE(must->needsSaveTypeLibraryTerm_mustUnify(true));
+  must->typeLibraryOpt(first);
+  EXPECT_FALSE(must->needsSaveTypeLibraryTerm_mustUnify(true));
+  EXPECT_TRUE(must->needsSaveTypeLibraryTerm_mustUnify(false));
+  EXPECT_FALSE(plain->needsSaveTypeLibraryTerm_mustUnify(false));
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing
