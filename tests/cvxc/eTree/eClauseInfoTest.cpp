@@ -4,6 +4,7 @@
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -218,6 +219,20 @@ TEST_F(clauseInfoTest, copiesCarryTermDataAndCutModeAsSpecified) {
   EXPECT_EQ(source->getOptimizationKind(), eFormulaInfo::optimizationKind::opk_skipfactpresencecheck);
   EXPECT_EQ(copy->_tryGetCutMode(), nullptr);
   EXPECT_EQ(copy->_tryGetType(), nullptr); // no meta-variable made by copying
+  // Everything else of the term data is carried too.
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  const eTypeExpression* string = fx.typeName(u"string");
+  eConstantInfo* constant = eConstantInfo::_new(fx.at(60), u"k", &fx.scope(), integer, fx.integer(1));
+  eTermInfo* full = eTermInfo::_new(fx.at(60), integer, string);
+  full->isImplicitQualificationWithTHIS(true);
+  full->constantSubstitutionOpt(constant);
+  full->convertedValueKindOpt(conversionKind::ck_try);
+  eTermInfo* fullCopy = eTermInfo::_new_info(*full);
+  EXPECT_EQ(fullCopy->_tryGetType(), integer);
+  EXPECT_EQ(fullCopy->_tryGetContextType(), string);
+  EXPECT_TRUE(fullCopy->isImplicitQualificationWithTHIS());
+  EXPECT_EQ(fullCopy->constantSubstitutionOpt(), constant);
+  EXPECT_EQ(fullCopy->convertedValueKindOpt(), conversionKind::ck_try);
   eFormulaInfo* formulaCopy = eFormulaInfo::_new_info(*source);
   ASSERT_NE(formulaCopy->_tryGetCutMode(), nullptr);
   EXPECT_EQ(*formulaCopy->_tryGetCutMode(), *source->_tryGetCutMode());
