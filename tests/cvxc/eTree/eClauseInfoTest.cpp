@@ -280,6 +280,11 @@ TEST_F(clauseInfoTest, occurrencesKeepBindingDataAndShareTheVariable) {
   eVariableInfo* b = eVariableInfo::_new_info(*a);
   EXPECT_EQ(b->_getVariableInfo(), x);
   EXPECT_EQ(b->_getBindingTransition(), eVariableInfo::bindingTransition::beingbound);
+  EXPECT_EQ(b->_getBindingStateBefore(), boundState);
+  EXPECT_EQ(b->_getBindingStateAfter(), boundState);
+  const eTerm* library = fx.integer(9);
+  a->typeLibTermOpt(library);
+  EXPECT_EQ(eVariableInfo::_new_info(*a)->typeLibTermOpt(), library);
   fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
   a->setType(fx.typeName(u"integer"));
   EXPECT_EQ(eTools::_typeExpression2Message(b->_getType()), u"s::integer");
