@@ -113,6 +113,36 @@ TEST_F(typeInferenceTest, metaVariablesBindWithTheOccursCheckAndUndo) {
   EXPECT_TRUE(is<eTypeExpression::typemetavariable>(metaOf(v)->_mk_type()));
 }
 
+TEST_F(typeInferenceTest, theOccursCheckLooksIntoEveryTypeThatHoldsTypes) {
+  const eTypeExpression* v = eTools::_mk_eTypeMetaVariable(u"V");
+  const eTypeExpression* unbound = eTools::_mk_eTypeMetaVariable(u"W");
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  const eTypeName* list = as<eTypeExpression::typename_>(fx.typeName(u"integer")).name;
+  struct row {
+    const char* what;
+    const eTypeExpression* type;
+    bool occurs;
+  };
+  const row rows[] = {
+      {"formally named", mkTypeExpression::formallynamedtype(v, u"X"), true},
+      {"boxed", mkTypeExpression::boxtype(v), true},
+      {"type library", mkTypeExpression::typelibtype(v), true},
+      {"type argument", mkTypeExpression::typeapplication(list, mkList<eTypeExpression>({integer, v})), true},
+      {"object type argument", mkTypeExpression::objecttype(&fx.scope(), mkList<eTypeExpression>({v})), true},
+      {"predicate argument", fx.predicateType({integer, v}), true},
+      {"function result", fx.predicateType({integer}, v), true},
+      {"another unbound meta-variable", unbound, false},
+      {"a type name", integer, false},
+      {"a function without it", fx.predicateType({integer}, unbound), false},
+  };
+  for (const row& r : rows) {
+    eUndoSource source;
+    EXPECT_EQ(!metaOf(v)->trySetType(source, r.type), r.occurs) << r.what;
+    EXPECT_EQ(metaOf(v)->_tryGetType() == nullptr, r.occurs) << r.what; // a failure changes nothing
+    source.sendAction();
+  }
+}
+
 TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
   eTypeMetaVariableInfo::bound b1{eTypeMetaVariableInfo::literalSubtype::normal,
@@ -129,6 +159,7 @@ TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
   v->getBounds(lower, upper);
   EXPECT_EQ(lower.size(), 0u);
   EXPECT_EQ(upper.size(), 1u);
+  EXPECT_FALSE(s2.hasActionListener()); // the restore took itself off its source
   s1.sendAction();
   v->getBounds(lower, upper);
   EXPECT_EQ(lower.size() + upper.size(), 0u);
