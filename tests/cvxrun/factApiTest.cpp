@@ -29,6 +29,29 @@ struct Chain {
   std::uint32_t first, last;
 };
 
+// Two pending iterations of a fact chain on the backtrack stack, one positioned on an item and
+// one on that item's link word; the stack is given back when the object goes.
+class PendingIterations {
+public:
+  explicit PendingIterations(std::uint32_t item) : onItem_(item), onLink_(item + 4) {
+    points_[1][0] = reinterpret_cast<std::uint32_t>(saved_);
+    points_[1][3] = reinterpret_cast<std::uint32_t>(&onLink_);
+    points_[0][0] = reinterpret_cast<std::uint32_t>(points_[1]);
+    points_[0][3] = reinterpret_cast<std::uint32_t>(&onItem_);
+    kernel::SetBackTrackTop(reinterpret_cast<kernel::TBackTrackBlock*>(points_[0]));
+  }
+  PendingIterations(const PendingIterations&) = delete;
+  PendingIterations& operator=(const PendingIterations&) = delete;
+  ~PendingIterations() { kernel::SetBackTrackTop(saved_); }
+  std::uint32_t onItem() const { return onItem_; }
+  std::uint32_t onLink() const { return onLink_; }
+
+private:
+  std::uint32_t onItem_, onLink_;
+  std::uint32_t points_[2][5] = {};
+  kernel::TBackTrackBlock* saved_ = kernel::GetBackTrackTop();
+};
+
 class FactApiFixture : public ::testing::Test {
 protected:
   TermArena arena = TermArena::atMachineAddresses();
@@ -162,15 +185,14 @@ TEST_F(FactApiFixture, PendingIterationsGoOnWithTheSuccessor) {
   const std::uint32_t item1 = chain(chainF).first, item2 = memory.word(item1, 1),
                       item3 = memory.word(item2, 1);
   // Two pending iterations: one positioned on item 2, one on item 2's link word.
-  std::uint32_t onItem = item2, onLink = item2 + 4;
-  std::uint32_t points[2][5] = {{0, 0, 0, reinterpret_cast<std::uint32_t>(&onItem), 0},
-                                {0, 0, 0, reinterpret_cast<std::uint32_t>(&onLink), 0}};
-  kernel::TBackTrackBlock* saved = kernel::GetBackTrackTop();
-  points[1][0] = reinterpret_cast<std::uint32_t>(saved);
-  points[0][0] = reinterpret_cast<std::uint32_t>(points[1]);
-  kernel::SetBackTrackTop(reinterpret_cast<kernel::TBackTrackBlock*>(points[0]));
-  const int found = solutions(retract, {database, term({1, 2})});
-  kernel::SetBackTrackTop(saved);
+  std::uint32_t onItem = 0, onLink = 0;
+  int found = 0;
+  {
+    PendingIterations pending(item2);
+    found = solutions(retract, {database, term({1, 2})});
+    onItem = pending.onItem();
+    onLink = pending.onLink();
+  }
   EXPECT_EQ(found, 1);
   EXPECT_EQ(onItem, item3);
   EXPECT_EQ(onLink, item1 + 4) << "the link that pointed to the retracted item";
@@ -243,18 +265,13 @@ TEST_F(FactApiFixture, RetractAllOfDetermFactsAndClearingRepairIterations) {
 
   for (TermWord v : {1, 2, 3}) assertZ(database, term({1, v}));
   const std::uint32_t item2 = memory.word(chain(chainF).first, 1);
-  std::uint32_t onItem = item2, onLink = item2 + 4;
-  std::uint32_t points[2][5] = {{0, 0, 0, reinterpret_cast<std::uint32_t>(&onItem), 0},
-                                {0, 0, 0, reinterpret_cast<std::uint32_t>(&onLink), 0}};
-  kernel::TBackTrackBlock* saved = kernel::GetBackTrackTop();
-  points[1][0] = reinterpret_cast<std::uint32_t>(saved);
-  points[0][0] = reinterpret_cast<std::uint32_t>(points[1]);
-  kernel::SetBackTrackTop(reinterpret_cast<kernel::TBackTrackBlock*>(points[0]));
-  const std::uint32_t value[2] = {database, 0};
-  clearDatabase(reinterpret_cast<TermAddress>(value));
-  kernel::SetBackTrackTop(saved);
-  EXPECT_EQ(onItem, 0u) << "past items 2 and 3, both retracted";
-  EXPECT_EQ(onLink, chainF) << "the chain's head word";
+  {
+    PendingIterations pending(item2);
+    const std::uint32_t value[2] = {database, 0};
+    clearDatabase(reinterpret_cast<TermAddress>(value));
+    EXPECT_EQ(pending.onItem(), 0u) << "past items 2 and 3, both retracted";
+    EXPECT_EQ(pending.onLink(), chainF) << "the chain's head word";
+  }
 }
 
 // Facts of arity one: a value held directly is read and stored as it is; a determ integer is

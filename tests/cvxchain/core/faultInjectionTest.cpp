@@ -12,6 +12,16 @@ namespace {
 
 using platform::injectedFault;
 
+// Makes the k-th file operation that the fault can hit fail with it: short writes are faults of
+// writes, the other faults hit writes and flushes alike. `calls` counts those operations.
+void injectFaultAt(injectedFault fault, int k, int& calls) {
+  platform::setFileFaultHook([fault, k, &calls](platform::fileOperation op) {
+    if (fault == injectedFault::shortWrite && op != platform::fileOperation::write)
+      return injectedFault::none;
+    return ++calls == k ? fault : injectedFault::none;
+  });
+}
+
 void fillSome(database& db, int seed) {
   std::int32_t s = db.treeNames().empty() ? db.btCreate(units("idx"), 8, 2, true) : db.btOpen(units("idx"));
   for (int i = 0; i < 60; ++i) {
@@ -45,12 +55,7 @@ TEST(FaultInjection, EveryWriteAndFlushOfAWriteBack) {
       fillSome(*db, 7);
       snapshot changed = takeSnapshot(*db);
       int calls = 0;
-      platform::setFileFaultHook([&](platform::fileOperation op) {
-        // Short writes are faults of writes; the other faults hit writes and flushes alike.
-        if (c.fault == injectedFault::shortWrite && op != platform::fileOperation::write)
-          return injectedFault::none;
-        return ++calls == k ? c.fault : injectedFault::none;
-      });
+      injectFaultAt(c.fault, k, calls);
       std::uint32_t code = 0;
       std::string text;
       try {
@@ -95,11 +100,7 @@ TEST(FaultInjection, CreateCutShortKeepsTheOldDatabaseAndLeavesNoNewFile) {
       old->chainInsertBack(units("old"), bytesOf("kept"));
       old->close();
       int calls = 0;
-      platform::setFileFaultHook([&](platform::fileOperation op) {
-        if (c.fault == injectedFault::shortWrite && op != platform::fileOperation::write)
-          return injectedFault::none;
-        return ++calls == k ? c.fault : injectedFault::none;
-      });
+      injectFaultAt(c.fault, k, calls);
       std::uint32_t code = 0;
       try {
         database::createFile(engineKind::wide, folder.path("f"), u"Z:\\f")->close();
