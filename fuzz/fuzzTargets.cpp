@@ -2,11 +2,11 @@
 // zoo domain, the rest is the data (bytes, or UTF-16 text). Every input must end in a term or in
 // a run-time error, without a crash, a hang or unbounded memory. One entry is compiled per target
 // (CVX_FUZZ_<name>).
-#include "cvxrun/core/binary6x.h"
-#include "cvxrun/core/coreError.h"
-#include "cvxrun/core/factDatabaseText.h"
-#include "cvxrun/core/termBinaryForm.h"
-#include "cvxrun/core/termTextReader.h"
+#include "runtimeCore/binary6x.h"
+#include "runtimeCore/coreError.h"
+#include "runtimeCore/factDatabaseText.h"
+#include "runtimeCore/termBinaryForm.h"
+#include "runtimeCore/termTextReader.h"
 #include "termZoo.h"
 
 #include <cstddef>

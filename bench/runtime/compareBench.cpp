@@ -1,7 +1,7 @@
 // Speed of compareTerms on two equal lists of 1 million integers (distinct cells, so every cell
 // is visited) against memcmp of the two lists' element words: prints both times and the ratio.
-#include "cvxrun/core/termComparison.h"
-#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "runtimeCore/termComparison.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 
 #include <algorithm>
 #include <chrono>

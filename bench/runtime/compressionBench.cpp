@@ -1,7 +1,7 @@
 // Compression throughput and size of the run time's binary compression against zlib's deflate at
 // level 1 on the same data: prints the ratios (ours / zlib) of time and of compressed size.
-#include "cvxrun/core/binaryCompression.h"
-#include "cvxrun/core/randomNumbers.h"
+#include "runtimeCore/binaryCompression.h"
+#include "runtimeCore/randomNumbers.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Speed of fact databases (i386 tree; run under qemu-i386-static): N full-term asserts of one
 // fact into a nondeterministic chain, then one retract-all that removes them all, for N = 10^4
 // and 10^6; prints the time per fact of both, which should stay flat as N grows.
-#include "cvxrun/core/typeDescriptorBuilder.h"
 #include "cvxrun/factExports.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // p(i, 2i): binary2Term against toBinary (target: at most 2 times as long) and string2Term
 // against toString (target: at most 3 times), each also against memcpy of the same bytes.
 // Prints the times and the ratios of one run.
-#include "cvxrun/core/termBinaryForm.h"
-#include "cvxrun/core/termTextReader.h"
-#include "cvxrun/core/termTextWriter.h"
-#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "runtimeCore/termBinaryForm.h"
+#include "runtimeCore/termTextReader.h"
+#include "runtimeCore/termTextWriter.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 // Speed of the term text writer on a large list term (2 million integers, written as text into a
 // string target) against fwrite of the same number of characters to a temporary file in blocks
 // of 1000 characters: prints the ratio of the times.
-#include "cvxrun/core/termTextWriter.h"
-#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "runtimeCore/termTextWriter.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 // immutable value: the source file it lies in plus the packed start and end positions.
 #pragma once
 
-#include "cvxrun/core/packedCursor.h"
+#include "runtimeCore/packedCursor.h"
 
 #include <cstdint>
 #include <string>

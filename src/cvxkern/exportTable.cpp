@@ -3,7 +3,7 @@
 // that the compiler's table of run-time routines fixes are spelled as it spells them; the others
 // follow the same decoration scheme ("?Name@Kernel@CVX@@" + convention + types).
 #include "cvxkern/kernel.h"
-#include "cvxrun/core/builtinLinkNames.h"
+#include "runtimeCore/builtinLinkNames.h"
 
 #include <algorithm>
 #include <array>

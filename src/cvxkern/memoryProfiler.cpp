@@ -4,8 +4,8 @@
 
 #include "cvxkern/errors.h"
 #include "cvxkern/reclaimedBlocks.h"
-#include "cvxrun/core/memoryProfileFormat.h"
 #include "platform/processServices.h"
+#include "runtimeCore/memoryProfileFormat.h"
 
 #include <atomic>
 #include <mutex>

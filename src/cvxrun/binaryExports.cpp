@@ -1,9 +1,9 @@
 // Binary compression, CRC-32 and reals in binaries over the portable core.
 #include "binaryExports.h"
 
-#include "cvxrun/core/binaryCompression.h"
-#include "cvxrun/core/crc32.h"
-#include "cvxrun/core/stringAlgorithms.h"
+#include "runtimeCore/binaryCompression.h"
+#include "runtimeCore/crc32.h"
+#include "runtimeCore/stringAlgorithms.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

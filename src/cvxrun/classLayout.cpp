@@ -2,8 +2,8 @@
 // word of a class's allocation information marks a class being computed, so a cycle is found.
 #include "classLayout.h"
 
-#include "cvxrun/core/thisAdjustingThunk.h"
 #include "objectExports.h"
+#include "runtimeCore/thisAdjustingThunk.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // Comparison and unification over the portable core's compareTerms.
 #include "comparisonExports.h"
 
-#include "cvxrun/core/termComparison.h"
-#include "cvxrun/core/typeDescriptorLayout.h"
+#include "runtimeCore/termComparison.h"
+#include "runtimeCore/typeDescriptorLayout.h"
 #include "runtimeErrors.h"
 #include "termTextExports.h"
 

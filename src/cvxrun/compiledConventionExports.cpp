@@ -2,8 +2,8 @@
 // C++ body and leaves to the continuation.
 #include "compiledConventionExports.h"
 
-#include "cvxrun/core/hashValueString.h"
-#include "cvxrun/core/termLayout.h"
+#include "runtimeCore/hashValueString.h"
+#include "runtimeCore/termLayout.h"
 #include "runtimeTypes.h"
 
 #include <cstring>

@@ -3,12 +3,12 @@
 // types), the numeric conversion through the numeric exports, and error 332 or failure.
 #include "conversionExports.h"
 
-#include "cvxrun/core/termLayout.h"
-#include "cvxrun/core/typeConversion.h"
-#include "cvxrun/core/typeIdentity.h"
 #include "numericExports.h"
 #include "objectExports.h"
 #include "objectLayout.h"
+#include "runtimeCore/termLayout.h"
+#include "runtimeCore/typeConversion.h"
+#include "runtimeCore/typeIdentity.h"
 #include "runtimeErrors.h"
 #include "symbolAndRandomExports.h"
 #include "termTextExports.h"

@@ -1,8 +1,8 @@
 // Variable argument lists over the portable core's formatter and term writers.
 #include "ellipsisExports.h"
 
-#include "cvxrun/core/ellipsisOutput.h"
-#include "cvxrun/core/fastStringTarget.h"
+#include "runtimeCore/ellipsisOutput.h"
+#include "runtimeCore/fastStringTarget.h"
 #include "runtimeErrors.h"
 
 namespace cvx::runtime::api {

@@ -6,9 +6,9 @@
 // frame lives across a backtrack point.
 #include "factExports.h"
 
-#include "cvxrun/core/factLayout.h"
-#include "cvxrun/core/termLayout.h"
-#include "cvxrun/core/typeLibrary.h"
+#include "runtimeCore/factLayout.h"
+#include "runtimeCore/termLayout.h"
+#include "runtimeCore/typeLibrary.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

@@ -5,9 +5,9 @@
 // that needs destruction.
 #include "factTextExports.h"
 
-#include "cvxrun/core/factDatabaseText.h"
-#include "cvxrun/core/fastStringTarget.h"
 #include "processValidator.h"
+#include "runtimeCore/factDatabaseText.h"
+#include "runtimeCore/fastStringTarget.h"
 #include "runtimeErrors.h"
 
 namespace cvx::runtime::api {

@@ -1,6 +1,6 @@
 // The collected heap as the portable core's term allocator: pointer-free blocks, blocks scanned
 // by a functor's pointer mask, the kernel's shared small words and the process's symbols.
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 #include "runtimeTypes.h"
 #include "termBlocks.h"
 

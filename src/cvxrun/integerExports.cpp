@@ -1,8 +1,8 @@
 // Exported integer arithmetic over the portable core's checked operations.
 #include "integerExports.h"
 
-#include "cvxrun/core/integerArithmetic.h"
-#include "cvxrun/core/realFunctions.h"
+#include "runtimeCore/integerArithmetic.h"
+#include "runtimeCore/realFunctions.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

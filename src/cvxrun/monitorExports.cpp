@@ -2,12 +2,12 @@
 // loaded modules, and the custom output thread.
 #include "monitorExports.h"
 
-#include "cvxrun/core/termTextWriter.h"
 #include "exportTable.h"
 #include "platform/debuggerOutput.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
 #include "platform/monitorSync.h"
+#include "runtimeCore/termTextWriter.h"
 #include "runtimeErrors.h"
 
 #include <mutex>

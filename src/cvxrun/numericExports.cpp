@@ -1,9 +1,9 @@
 // Numeric conversions: numeric descriptors read into the portable core's NumericDomain.
 #include "numericExports.h"
 
-#include "cvxrun/core/numberText.h"
-#include "cvxrun/core/numericConversion.h"
-#include "cvxrun/core/typeDescriptorLayout.h"
+#include "runtimeCore/numberText.h"
+#include "runtimeCore/numericConversion.h"
+#include "runtimeCore/typeDescriptorLayout.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

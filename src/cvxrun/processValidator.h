@@ -3,7 +3,7 @@
 // collected-heap block that pass the validity test, code in executable segments.
 #pragma once
 
-#include "cvxrun/core/termValidator.h"
+#include "runtimeCore/termValidator.h"
 
 namespace cvx::runtime {
 

@@ -1,7 +1,7 @@
 // Mathematical functions over the portable core's checked forms; the control words from the x87.
 #include "realExports.h"
 
-#include "cvxrun/core/realFunctions.h"
+#include "runtimeCore/realFunctions.h"
 #include "runtimeErrors.h"
 
 #include <cmath>

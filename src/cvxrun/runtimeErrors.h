@@ -7,7 +7,7 @@
 #pragma once
 
 #include "cvxkern/kernel.h"
-#include "cvxrun/core/coreError.h"
+#include "runtimeCore/coreError.h"
 
 #include <new>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cvxkern/kernel.h"
-#include "cvxrun/core/termMemory.h"
+#include "runtimeCore/termMemory.h"
 
 namespace cvx::runtime {
 

@@ -2,8 +2,8 @@
 // over a read-only provider, with the reading primitives that the foundation library calls.
 #pragma once
 
-#include "cvxrun/core/inputStream.h"
-#include "cvxrun/core/outputStream.h"
+#include "runtimeCore/inputStream.h"
+#include "runtimeCore/outputStream.h"
 #include "runtimeTypes.h"
 
 namespace cvx::runtime::api {

@@ -2,8 +2,8 @@
 // argument itself are new heap strings in memory-profile context 10.
 #include "stringExports.h"
 
-#include "cvxrun/core/stringAlgorithms.h"
 #include "platform/systemStrings.h"
+#include "runtimeCore/stringAlgorithms.h"
 #include "runtimeErrors.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // and the process-wide random-number generator.
 #include "symbolAndRandomExports.h"
 
-#include "cvxrun/core/hashValueString.h"
-#include "cvxrun/core/randomNumbers.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/hashValueString.h"
+#include "runtimeCore/randomNumbers.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // come from outside.
 #include "termBinaryExports.h"
 
-#include "cvxrun/core/binary6x.h"
-#include "cvxrun/core/termBinaryForm.h"
 #include "processValidator.h"
+#include "runtimeCore/binary6x.h"
+#include "runtimeCore/termBinaryForm.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Implements termBlocks.h over the kernel's plain, atomic and typed allocations.
 #include "termBlocks.h"
 
-#include "cvxrun/core/termLayout.h"
+#include "runtimeCore/termLayout.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // Exported term-layout functions over the portable core's layout operations.
 #include "termLayoutExports.h"
 
-#include "cvxrun/core/packedCursor.h"
-#include "cvxrun/core/termLayout.h"
+#include "runtimeCore/packedCursor.h"
+#include "runtimeCore/termLayout.h"
 #include "runtimeErrors.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // toString over the portable core's term text writer; the result is copied to the heap.
 #include "termTextExports.h"
 
-#include "cvxrun/core/termTextWriter.h"
+#include "runtimeCore/termTextWriter.h"
 #include "runtimeErrors.h"
 
 namespace cvx::runtime::api {

@@ -1,9 +1,9 @@
 // The term readers over the portable core, with the process's validator for outside words.
 #include "termTextReadExports.h"
 
-#include "cvxrun/core/termBinaryForm.h"
-#include "cvxrun/core/termTextReader.h"
 #include "processValidator.h"
+#include "runtimeCore/termBinaryForm.h"
+#include "runtimeCore/termTextReader.h"
 #include "runtimeErrors.h"
 
 #include <optional>

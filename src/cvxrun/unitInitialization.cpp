@@ -1,8 +1,8 @@
 // Unit registration: the dictionary walk, unit termination, the library's own load-time work and
 // the module reports (memory-profile contexts, buildModuleList).
 #include "classLayout.h"
-#include "cvxrun/core/symbolTable.h"
-#include "cvxrun/core/typeLibrary.h"
+#include "runtimeCore/symbolTable.h"
+#include "runtimeCore/typeLibrary.h"
 #include "runtimeErrors.h"
 #include "unitExports.h"
 

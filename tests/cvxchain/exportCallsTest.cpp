@@ -6,10 +6,10 @@
 #include "cvxchain/engineAccess.h"
 #include "cvxchain/exportTable.h"
 #include "cvxkern/kernel.h"
-#include "cvxrun/core/termArena.h"
-#include "cvxrun/core/typeDescriptorBuilder.h"
 #include "cvxrun/symbolAndRandomExports.h"
 #include "cvxrun/termBinaryExports.h"
+#include "runtimeCore/termArena.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <cstring>

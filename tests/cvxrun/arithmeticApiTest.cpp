@@ -1,6 +1,6 @@
-#include "cvxrun/core/typeDescriptorBuilder.h"
 #include "cvxrun/integerExports.h"
 #include "cvxrun/numericExports.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <cstring>

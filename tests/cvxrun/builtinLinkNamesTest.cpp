@@ -1,7 +1,7 @@
 // The names that the compiler's built-in predicates are bound to resolve, through the kernel's and
 // the run time's export tables, to the functions that implement them: a compiled program that
 // calls fail, compare or a monitor entry binds to the right code.
-#include "cvxrun/core/builtinLinkNames.h"
+#include "runtimeCore/builtinLinkNames.h"
 
 #include "cvxkern/exportTable.h"
 #include "cvxkern/kernel.h"

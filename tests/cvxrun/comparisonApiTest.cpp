@@ -1,7 +1,7 @@
 // The exported comparison and unification, called through the export table by their decorated
 // names: results of compareTerms and its compiled-convention form (with the stack checked at the
 // continuation), the direct comparisons, Unify failing and MustUnify raising 333 with its text.
-#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // conversion table's cases, identity of structures and unions, numbers, the 332 text, failure in
 // the failing form, 339 for the fact-database kinds, and the generic-interface check of object
 // conversion with two instances of one interface.
-#include "cvxrun/core/typeDescriptorBuilder.h"
 #include "objectFixture.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <cstring>

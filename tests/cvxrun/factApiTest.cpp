@@ -2,7 +2,7 @@
 // nondeterministic retract for every solution as generated code does: chains after asserts and
 // retracts, backtracking full-term retract, repair of a pending iteration's cursor, retract with
 // assignment, retract all, clearing a database, facts of arity one, and the error texts.
-#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 // Fact-database text through the exports: consulting a text asserts its facts through the fact
 // routines (the facts before an error stay asserted, then the error is raised), and saving
 // writes them back in order.
-#include "cvxrun/core/fastStringTarget.h"
-#include "cvxrun/core/outputStream.h"
-#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "runtimeCore/fastStringTarget.h"
+#include "runtimeCore/outputStream.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "cvxrun/binaryExports.h"
-#include "cvxrun/core/termArena.h"
 #include "cvxrun/realExports.h"
 #include "cvxrun/symbolAndRandomExports.h"
+#include "runtimeCore/termArena.h"
 #include "runtimeTestSupport.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 // is free (handed over through the platform's count of waiting threads, never by sleeping),
 // recursive entry and the 331 of a release by a non-owner, LoadProcAddress with its 15 and 16
 // texts, and the debugger output of CustomOutputThread.
-#include "cvxrun/core/typeDescriptorBuilder.h"
 #include "cvxrun/monitorExports.h"
 #include "platform/debuggerOutput.h"
 #include "platform/monitorSync.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // implementing "j"; interfaces are identified by word 5 of their descriptors.
 #pragma once
 
-#include "cvxrun/core/termArena.h"
+#include "runtimeCore/termArena.h"
 
 namespace cvx::runtime::test {
 

@@ -1,6 +1,6 @@
-#include "cvxrun/core/termArena.h"
 #include "cvxrun/stringExports.h"
 #include "platform/systemStrings.h"
+#include "runtimeCore/termArena.h"
 #include "runtimeTestSupport.h"
 
 #include <gtest/gtest.h>

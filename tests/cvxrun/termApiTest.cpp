@@ -1,7 +1,7 @@
 #include "cvxrun/compiledConventionExports.h"
-#include "cvxrun/core/typeDescriptorBuilder.h"
 #include "cvxrun/termLayoutExports.h"
 #include "cvxrun/termTextExports.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // every form gives a zeroed block of the collected heap.
 #include "cvxrun/termBlocks.h"
 
-#include "cvxrun/core/typeDescriptorBuilder.h"
+#include "runtimeCore/typeDescriptorBuilder.h"
 #include "runtimeTestSupport.h"
 
 #include <gtest/gtest.h>

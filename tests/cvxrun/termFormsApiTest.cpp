@@ -5,10 +5,10 @@
 // dictionary, as a loaded program's would be.
 #include "core/termZoo.h"
 #include "cvxkern/kernel.h"
-#include "cvxrun/core/builtinLinkNames.h"
-#include "cvxrun/core/fastStringTarget.h"
-#include "cvxrun/core/inputStream.h"
-#include "cvxrun/core/numberText.h"
+#include "runtimeCore/builtinLinkNames.h"
+#include "runtimeCore/fastStringTarget.h"
+#include "runtimeCore/inputStream.h"
+#include "runtimeCore/numberText.h"
 #include "runtimeTestSupport.h"
 #include "unitFixture.h"
 

@@ -3,9 +3,9 @@
 // a call, cyclic embedding (308 and its text), a dictionary of dictionaries that registers
 // nothing, symbols entered in place, class initialisation, buildModuleList's fact counts and the
 // trace log.
-#include "cvxrun/core/symbolTable.h"
-#include "cvxrun/core/thisAdjustingThunk.h"
 #include "cvxrun/moduleList.h"
+#include "runtimeCore/symbolTable.h"
+#include "runtimeCore/thisAdjustingThunk.h"
 #include "runtimeTestSupport.h"
 #include "unitFixture.h"
 

@@ -3,9 +3,9 @@
 // structures and thunk blocks in a page made executable.
 #pragma once
 
-#include "cvxrun/core/termArena.h"
 #include "cvxrun/objectExports.h"
 #include "platform/memoryProtection.h"
+#include "runtimeCore/termArena.h"
 
 #include <cstdlib>
 #include <cstring>

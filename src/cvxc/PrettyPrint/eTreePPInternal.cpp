@@ -10,7 +10,7 @@
 #include "cvxc/eTree/eTools/eFlowTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
-#include "cvxrun/core/packedCursor.h"
+#include "runtimeCore/packedCursor.h"
 
 #include <algorithm>
 #include <string>

@@ -14,7 +14,7 @@
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
-#include "cvxrun/core/format2String.h"
+#include "runtimeCore/format2String.h"
 
 #include <algorithm>
 #include <span>

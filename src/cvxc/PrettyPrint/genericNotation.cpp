@@ -7,7 +7,7 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTreeFields.h"
-#include "cvxrun/core/format2String.h"
+#include "runtimeCore/format2String.h"
 
 #include <cstring>
 #include <vector>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "cvxc/PrettyPrint/genericNotation.h"
-#include "cvxrun/core/format2String.h"
 #include "platform/textOutput.h"
+#include "runtimeCore/format2String.h"
 
 #include <cstdint>
 #include <string>

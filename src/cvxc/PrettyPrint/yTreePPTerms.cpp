@@ -3,9 +3,9 @@
 // on a fresh stack segment.
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
-#include "cvxrun/core/characterClasses.h"
-#include "cvxrun/core/fastStringTarget.h"
-#include "cvxrun/core/termTextForms.h"
+#include "runtimeCore/characterClasses.h"
+#include "runtimeCore/fastStringTarget.h"
+#include "runtimeCore/termTextForms.h"
 
 #include <string>
 

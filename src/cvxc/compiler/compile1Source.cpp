@@ -13,9 +13,9 @@
 #include "cvxc/compiler/ideAnnouncement.h"
 #include "cvxc/compiler/phaseSteps.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
-#include "cvxrun/core/format2String.h"
 #include "platform/paths.h"
 #include "platform/textFile.h"
+#include "runtimeCore/format2String.h"
 
 #include <chrono>
 #include <cmath>

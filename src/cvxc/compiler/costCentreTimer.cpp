@@ -2,7 +2,7 @@
 // the nested time of the one below it.
 #include "cvxc/compiler/costCentreTimer.h"
 
-#include "cvxrun/core/format2String.h"
+#include "runtimeCore/format2String.h"
 
 namespace cvx::compiler {
 

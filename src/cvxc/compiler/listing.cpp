@@ -11,12 +11,12 @@
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/memoryProfile.h"
 #include "cvxc/compiler/outputFile.h"
-#include "cvxrun/core/format2String.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
+#include "runtimeCore/format2String.h"
 
 #include <chrono>
 #include <ctime>

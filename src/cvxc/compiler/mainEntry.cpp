@@ -8,14 +8,14 @@
 #include "cvxc/compiler/fatalErrorReport.h"
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
 #include "cvxc/compiler/startUp/applicationExitCode.h"
-#include "cvxrun/core/format2String.h"
-#include "cvxrun/core/symbolTable.h"
 #include "platform/console.h"
 #include "platform/consoleControl.h"
 #include "platform/namedEvent.h"
 #include "platform/process.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
+#include "runtimeCore/format2String.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,10 +2,10 @@
 // binary file stream; a failed write ends profiling and is reported when the file is closed.
 #include "cvxc/compiler/memoryProfile.h"
 
-#include "cvxrun/core/memoryProfileFormat.h"
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
+#include "runtimeCore/memoryProfileFormat.h"
 
 #include <cerrno>
 #include <cstring>

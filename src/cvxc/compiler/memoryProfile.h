@@ -2,7 +2,7 @@
 // "cvxc.cvxmp" is opened with the kernel's predefined contexts, the compiler defines its own
 // contexts, the phase runner writes a bookmark per phase, and the file is closed at the end of
 // the run. The host compiler has no collected heap, so no allocation records are written.
-// The file format is in cvxrun/core/memoryProfileFormat.h.
+// The file format is in runtimeCore/memoryProfileFormat.h.
 #pragma once
 
 #include <cstdint>

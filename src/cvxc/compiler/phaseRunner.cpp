@@ -3,7 +3,7 @@
 // an exception leaving a phase is passed on with the phase's identifier attached.
 #include "cvxc/compiler/phaseRunner.h"
 
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <algorithm>
 #include <vector>

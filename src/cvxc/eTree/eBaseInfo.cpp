@@ -4,8 +4,8 @@
 
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eRunContext.h"
-#include "cvxrun/core/coreError.h"
 #include "platform/textEncoding.h"
+#include "runtimeCore/coreError.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/compiler/basicTypes/compileTimeInt.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <cassert>
 #include <cstdint>

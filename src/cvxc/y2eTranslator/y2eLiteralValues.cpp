@@ -3,7 +3,7 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
-#include "cvxrun/core/numberReading.h"
+#include "runtimeCore/numberReading.h"
 
 #include <cstring>
 #include <string>

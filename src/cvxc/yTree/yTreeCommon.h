@@ -5,7 +5,7 @@
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <cassert>
 #include <string_view>

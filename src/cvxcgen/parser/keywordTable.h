@@ -3,7 +3,7 @@
 // once per process; look-ups compare symbols by identity.
 #pragma once
 
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <cstdint>
 #include <string_view>

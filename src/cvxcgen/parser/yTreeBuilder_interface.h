@@ -9,8 +9,8 @@
 #pragma once
 
 #include "compilerCommon/sourceTypes.h"
-#include "cvxrun/core/packedCursor.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/packedCursor.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include "cvxchain/core/pagedFile.h"
 
 #include "cvxchain/core/chainError.h"
-#include "cvxrun/core/crc32.h"
+#include "runtimeCore/crc32.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // the internal error for joining ranges of two files.
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <gtest/gtest.h>
 

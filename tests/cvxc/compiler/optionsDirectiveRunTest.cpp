@@ -5,7 +5,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/phaseSeams.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
-#include "cvxrun/core/packedCursor.h"
+#include "runtimeCore/packedCursor.h"
 #include "scratchRun.h"
 
 #include <gtest/gtest.h>

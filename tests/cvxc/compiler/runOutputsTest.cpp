@@ -8,8 +8,8 @@
 #include "cvxc/compiler/phaseSeams.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
-#include "cvxrun/core/packedCursor.h"
 #include "platform/textEncoding.h"
+#include "runtimeCore/packedCursor.h"
 #include "scratchRun.h"
 
 #include <fstream>

@@ -5,7 +5,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
-#include "cvxrun/core/coreError.h"
+#include "runtimeCore/coreError.h"
 
 #include <functional>
 #include <gtest/gtest.h>

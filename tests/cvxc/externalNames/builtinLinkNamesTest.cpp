@@ -1,7 +1,7 @@
 // The link names of the built-in predicates, read back by llvm's undecorator: each decorated name
 // stands for the C++ signature of the kernel or run-time function that the golden file states, so
 // a changed letter (a lost "const", another convention) fails here and not at a program's import.
-#include "cvxrun/core/builtinLinkNames.h"
+#include "runtimeCore/builtinLinkNames.h"
 
 #include "undecorate.h"
 

@@ -16,7 +16,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/externalName/predicateInfoNameSource.h"
-#include "cvxrun/core/builtinLinkNames.h"
+#include "runtimeCore/builtinLinkNames.h"
 
 #include <gtest/gtest.h>
 

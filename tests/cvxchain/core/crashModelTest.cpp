@@ -4,7 +4,7 @@
 // order (each prefix of the commit) or a random subset in a random order. Recovery must then give
 // the state of the last commit or the new one, byte for byte.
 #include "chainTestSupport.h"
-#include "cvxrun/core/crc32.h"
+#include "runtimeCore/crc32.h"
 
 #include <random>
 

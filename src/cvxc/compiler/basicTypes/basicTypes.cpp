@@ -3,7 +3,7 @@
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 namespace cvx::compiler::basicTypes {
 

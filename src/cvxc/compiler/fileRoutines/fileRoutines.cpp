@@ -10,11 +10,11 @@
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/fileNameExpansionCache.h"
 #include "cvxc/compiler/fileRoutines/fileRoutinesSupport/sameFileCache.h"
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
-#include "cvxrun/core/hashValueString.h"
 #include "platform/fileIdentity.h"
 #include "platform/paths.h"
 #include "platform/textCase.h"
 #include "platform/textFile.h"
+#include "runtimeCore/hashValueString.h"
 
 #include <map>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "cvxc/eTree/ClauseInfo/eAddressRange.h"
 
 #include "cvxc/eTree/eInfoDump.h"
-#include "cvxrun/core/coreError.h"
+#include "runtimeCore/coreError.h"
 
 namespace cvx::compiler::eTree {
 

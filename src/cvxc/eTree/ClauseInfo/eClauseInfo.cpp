@@ -11,7 +11,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
-#include "cvxrun/core/coreError.h"
+#include "runtimeCore/coreError.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
-#include "cvxrun/core/coreError.h"
+#include "runtimeCore/coreError.h"
 
 namespace cvx::compiler::eTree {
 namespace {

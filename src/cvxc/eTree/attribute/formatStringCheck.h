@@ -6,7 +6,7 @@
 #pragma once
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
-#include "cvxrun/core/typeNames.h"
+#include "runtimeCore/typeNames.h"
 
 #include <optional>
 #include <span>

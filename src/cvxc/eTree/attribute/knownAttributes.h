@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cvxc/eTree/attribute/attribute.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxrun/core/coreError.h"
+#include "runtimeCore/coreError.h"
 
 namespace cvx::compiler::specialPredicates {
 

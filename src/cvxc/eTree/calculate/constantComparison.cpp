@@ -8,7 +8,7 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/specialPredicates.h"
-#include "cvxrun/core/termComparison.h"
+#include "runtimeCore/termComparison.h"
 
 #include <cstring>
 

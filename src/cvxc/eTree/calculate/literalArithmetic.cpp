@@ -8,8 +8,8 @@
 #include "cvxc/eTree/calculate/specialPredicates.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxrun/core/integerArithmetic.h"
-#include "cvxrun/core/realFunctions.h"
+#include "runtimeCore/integerArithmetic.h"
+#include "runtimeCore/realFunctions.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
-#include "cvxrun/core/symbolTable.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <vector>
 

@@ -13,7 +13,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
-#include "cvxrun/core/format2String.h"
+#include "runtimeCore/format2String.h"
 
 #include <deque>
 #include <span>

@@ -3,7 +3,7 @@
 
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
-#include "cvxrun/core/coreError.h"
+#include "runtimeCore/coreError.h"
 
 namespace cvx::compiler::eTree {
 

@@ -6,8 +6,8 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/eTools/eCursors.h"
-#include "cvxrun/core/packedCursor.h"
 #include "eTreeTestSupport.h"
+#include "runtimeCore/packedCursor.h"
 #include "typeWorld.h"
 
 namespace cvx::compiler::eTree::testing {

@@ -8,8 +8,8 @@
 #include "cvxc/compiler/Support/compilerOptions/optionReader.h"
 #include "cvxc/compiler/Support/compilerOptions/optionReports.h"
 #include "cvxc/compiler/Support/message/message.h"
-#include "cvxrun/core/format2String.h"
 #include "platform/textCase.h"
+#include "runtimeCore/format2String.h"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/fileRoutines/runFileGuard.h"
-#include "cvxrun/core/format2String.h"
-#include "cvxrun/core/packedCursor.h"
 #include "platform/paths.h"
 #include "platform/textFile.h"
+#include "runtimeCore/format2String.h"
+#include "runtimeCore/packedCursor.h"
 
 #include <optional>
 

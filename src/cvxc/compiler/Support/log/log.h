@@ -3,8 +3,8 @@
 // log::on is kept for the rest of the run, so every later source file's text goes to that file.
 #pragma once
 
-#include "cvxrun/core/format2String.h"
 #include "platform/textOutput.h"
+#include "runtimeCore/format2String.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 #include "cvxc/compiler/Support/message/message.h"
 
 #include "cvxc/compiler/Support/message/messageTable.h"
-#include "cvxrun/core/format2String.h"
 #include "platform/textFile.h"
+#include "runtimeCore/format2String.h"
 
 #include <array>
 

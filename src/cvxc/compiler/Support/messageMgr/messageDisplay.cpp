@@ -3,8 +3,8 @@
 // for /Listing:ERRORTEXT, the source lines of each position with a marker line of "~" under them.
 #include "cvxc/compiler/Support/messageMgr/messageMgrState.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
-#include "cvxrun/core/packedCursor.h"
 #include "platform/textFile.h"
+#include "runtimeCore/packedCursor.h"
 
 #include <algorithm>
 #include <map>

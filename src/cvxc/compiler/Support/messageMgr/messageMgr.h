@@ -7,8 +7,8 @@
 
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageSettings.h"
-#include "cvxrun/core/format2String.h"
 #include "platform/textOutput.h"
+#include "runtimeCore/format2String.h"
 
 #include <cstdint>
 #include <exception>

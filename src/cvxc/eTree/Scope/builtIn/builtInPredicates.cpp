@@ -11,7 +11,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTreeMake.h"
-#include "cvxrun/core/builtinLinkNames.h"
+#include "runtimeCore/builtinLinkNames.h"
 
 #include <vector>
 

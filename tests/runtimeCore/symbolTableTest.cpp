@@ -1,0 +1,79 @@
+#include "runtimeCore/symbolTable.h"
+
+#include "runtimeCore/hashValueString.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace cvx::runtime {
+namespace {
+
+TEST(SymbolTable, EqualTextsAtDifferentAddressesGiveOneNewPointer) {
+  std::u16string a = u"symbolTableTest.equal";
+  std::u16string b = a;
+  Symbol sa = InsertSymbol(a.c_str());
+  Symbol sb = InsertSymbol(b.c_str());
+  EXPECT_EQ(sa, sb);
+  EXPECT_NE(sa, a.c_str());
+  EXPECT_NE(sa, b.c_str());
+  EXPECT_EQ(std::u16string(sa), a);
+}
+
+TEST(SymbolTable, WithLengthTakesOnlyThePrefix) {
+  const char16_t text[] = u"prefixRest";
+  Symbol prefix = InsertSymbolWithLength(text, 6);
+  EXPECT_EQ(prefix, InsertSymbol(u"prefix"));
+  EXPECT_NE(prefix, InsertSymbol(u"prefixRest"));
+  // A stored longer text must not match a shorter search.
+  EXPECT_NE(InsertSymbolWithLength(text, 3), prefix);
+}
+
+TEST(SymbolTable, GrowsPastSeventyPercentAndKeepsEverySymbol) {
+  std::vector<Symbol> symbols;
+  std::vector<std::u16string> texts;
+  const std::size_t before = symbolTableStatistics().count;
+  for (int i = 0; static_cast<std::size_t>(i) + before <= 761; ++i) {
+    texts.push_back(u"grow." + std::u16string(1, char16_t(u'a' + i % 26)) + char16_t(0x100 + i));
+    symbols.push_back(InsertSymbol(texts.back()));
+  }
+  SymbolTableStatistics stats = symbolTableStatistics();
+  EXPECT_GE(stats.capacity, 2175u);
+  EXPECT_EQ(stats.limit, stats.capacity * 70 / 100);
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(InsertSymbol(texts[i]), symbols[i]);
+}
+
+TEST(SymbolTable, ConcurrentInsertersAgreeWhileTheTableGrows) {
+  constexpr int threads = 4;
+  constexpr int perThread = 5000;
+  std::vector<std::vector<Symbol>> results(threads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([t, &results] {
+      for (int i = 0; i < perThread; ++i) {
+        // Every thread inserts the same texts, in different orders.
+        int k = (t % 2 == 0) ? i : perThread - 1 - i;
+        std::u16string text = u"concurrent.";
+        for (char c : std::to_string(k)) text.push_back(char16_t(c));
+        results[t].push_back(InsertSymbol(text));
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  for (int t = 1; t < threads; ++t) {
+    for (int i = 0; i < perThread; ++i) {
+      int k = (t % 2 == 0) ? i : perThread - 1 - i;
+      EXPECT_EQ(results[t][i], results[0][k]); // thread 0 inserted k at index k
+    }
+  }
+}
+
+TEST(HashValueString, IsNeverZeroAndDependsOnOrder) {
+  EXPECT_NE(HashValueString(u""), 0u);
+  EXPECT_NE(HashValueString(u"ab"), HashValueString(u"ba"));
+  EXPECT_NE(HashValueString(u"abc"), HashValueString(u"abd"));
+}
+
+} // namespace
+} // namespace cvx::runtime
