@@ -1,0 +1,409 @@
+// The headless window manager: windows in a map by handle, a FIFO queue, timers due on a virtual
+// clock, the dialog manager for classic templates and the standard controls' state.
+#include "headlessUi.h"
+
+#include "platform/textEncoding.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cvx::platform {
+namespace {
+
+// Message numbers the model itself sends or answers.
+constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmSetFocus = 7, wmKillFocus = 8, wmClose = 16,
+                        wmInitDialog = 272, wmCommand = 273, wmTimer = 275, bmGetCheck = 0xF0,
+                        bmSetCheck = 0xF1, bmClick = 0xF5, enChange = 0x300, bnClicked = 0;
+constexpr std::uint32_t dsSetFont = 0x40;
+
+struct messageName {
+  std::uint32_t message;
+  const char* name;
+};
+constexpr messageName messageNames[] = {
+    {1, "WM_CREATE"},      {2, "WM_DESTROY"},       {3, "WM_MOVE"},        {5, "WM_SIZE"},
+    {7, "WM_SETFOCUS"},    {8, "WM_KILLFOCUS"},     {15, "WM_PAINT"},      {16, "WM_CLOSE"},
+    {256, "WM_KEYDOWN"},   {257, "WM_KEYUP"},       {258, "WM_CHAR"},      {272, "WM_INITDIALOG"},
+    {273, "WM_COMMAND"},   {275, "WM_TIMER"},       {276, "WM_HSCROLL"},   {277, "WM_VSCROLL"},
+    {512, "WM_MOUSEMOVE"}, {513, "WM_LBUTTONDOWN"}, {514, "WM_LBUTTONUP"}, {0xF0, "BM_GETCHECK"},
+    {0xF1, "BM_SETCHECK"}, {0xF5, "BM_CLICK"},      {0xC00F, "XGI_USER"},
+};
+
+std::string hex(std::uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", v);
+  return text;
+}
+
+std::string nameOf(std::uint32_t message) {
+  for (const auto& m : messageNames)
+    if (m.message == message) return m.name;
+  return hex(message);
+}
+
+bool sameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+constexpr std::u16string_view standardClasses[] = {u"BUTTON",  u"EDIT",      u"STATIC",
+                                                   u"LISTBOX", u"SCROLLBAR", u"COMBOBOX"};
+bool isStandardClass(std::u16string_view name) {
+  return std::any_of(std::begin(standardClasses), std::end(standardClasses),
+                     [&](std::u16string_view c) { return sameName(c, name); });
+}
+constexpr std::u16string_view dialogClass = u"#32770";
+
+// Reads a classic template within its bytes; every read past the end marks it failed.
+class templateWalker {
+public:
+  explicit templateWalker(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  bool failed() const { return failed_; }
+  std::uint32_t get(int n) {
+    if (failed_ || bytes_.size() - at_ < std::size_t(n)) {
+      failed_ = true;
+      return 0;
+    }
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= std::uint32_t(bytes_[at_ + i]) << (8 * i);
+    at_ += n;
+    return v;
+  }
+  std::int32_t getSigned16() { return static_cast<std::int16_t>(get(2)); }
+  std::u16string text() {
+    std::u16string t;
+    for (char16_t c; !failed_ && (c = char16_t(get(2))) != 0;) t.push_back(c);
+    return t;
+  }
+  // 0, 0xFFFF + ordinal, or a text; an ordinal is given back as its number in `ordinal`.
+  std::u16string nameOrOrdinal(std::uint32_t& ordinal) {
+    ordinal = 0;
+    if (bytes_.size() - at_ >= 2 && bytes_[at_] == 0xFF && bytes_[at_ + 1] == 0xFF) {
+      get(2);
+      ordinal = get(2);
+      return {};
+    }
+    return text();
+  }
+  void align() {
+    while (!failed_ && at_ % 4 != 0 && at_ < bytes_.size()) ++at_;
+  }
+  void fail() { failed_ = true; }
+  void skip(std::uint32_t n) {
+    if (bytes_.size() - at_ < n)
+      failed_ = true;
+    else
+      at_ += n;
+  }
+
+private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+  bool failed_ = false;
+};
+
+} // namespace
+
+headlessUi::headlessUi(std::uint16_t baseX, std::uint16_t baseY) : baseX_(baseX), baseY_(baseY) {}
+
+void headlessUi::advanceClock(std::uint32_t ms) {
+  clock_ += ms;
+  for (auto& t : timers_) {
+    while (t.due <= clock_) {
+      post(t.window, wmTimer, t.id, 0);
+      t.due += std::max<std::uint32_t>(t.period, 1);
+    }
+  }
+}
+
+const headlessUi::windowClassRecord* headlessUi::findClass(std::u16string_view name) const {
+  for (const auto& c : classes_)
+    if (sameName(c.name, name)) return &c;
+  return nullptr;
+}
+
+headlessUi::windowRecord* headlessUi::find(windowHandle window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+const headlessUi::windowRecord* headlessUi::find(windowHandle window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+bool headlessUi::registerClass(std::u16string_view name, std::uint32_t classStyle,
+                               windowProcedure procedure) {
+  if (name.empty() || findClass(name) || isStandardClass(name) || name == dialogClass) return false;
+  classes_.push_back({std::u16string(name), classStyle, std::move(procedure)});
+  log_.push_back("registerclass " + utf16ToUtf8(name) + " " + hex(classStyle));
+  return true;
+}
+
+bool headlessUi::classExists(std::u16string_view name) const {
+  return findClass(name) || isStandardClass(name) || name == dialogClass;
+}
+
+bool headlessUi::unregisterClass(std::u16string_view name) {
+  auto it =
+      std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return sameName(c.name, name); });
+  if (it == classes_.end()) return false;
+  classes_.erase(it);
+  return true;
+}
+
+windowHandle headlessUi::createWindow(const windowCreation& c) {
+  const bool standard = isStandardClass(c.className) || c.className == dialogClass;
+  const windowClassRecord* cls = findClass(c.className);
+  if (!standard && !cls) return 0;
+  if (c.parent != 0 && !find(c.parent)) return 0;
+  const windowHandle handle = nextHandle_++;
+  windowRecord& w = windows_[handle];
+  w.className = standard ? std::u16string(c.className) : cls->name;
+  w.text = c.title;
+  w.style = c.style;
+  w.extendedStyle = c.extendedStyle;
+  w.rect = c.rect;
+  w.parent = c.parent;
+  w.id = c.id;
+  if (cls) w.procedure = cls->procedure;
+  if (c.parent) find(c.parent)->children.push_back(handle);
+  log_.push_back("create " + hex(handle) + " " + utf16ToUtf8(w.className) + " \"" + utf16ToUtf8(c.title) +
+                 "\" style " + hex(c.style) + " id " + std::to_string(c.id) + " parent " + hex(c.parent) +
+                 " rect " + std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
+                 std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom));
+  if (send(handle, wmCreate, 0, c.createParameter) == -1) {
+    destroyWindow(handle);
+    return 0;
+  }
+  return isWindow(handle) ? handle : 0;
+}
+
+void headlessUi::destroyTree(windowHandle window) {
+  // The window hears of its destruction before its children do.
+  deliver("send", window, wmDestroy, 0, 0);
+  windowRecord* w = find(window);
+  if (!w) return;
+  const std::vector<windowHandle> children = w->children;
+  for (windowHandle child : children)
+    if (find(child)) destroyTree(child);
+  if (focus_ == window) focus_ = 0;
+  std::erase_if(timers_, [&](const timerRecord& t) { return t.window == window; });
+  std::erase_if(queue_, [&](const nativeMessage& m) { return m.window == window; });
+  windows_.erase(window);
+}
+
+bool headlessUi::destroyWindow(windowHandle window) {
+  windowRecord* w = find(window);
+  if (!w) return false;
+  log_.push_back("destroy " + hex(window));
+  if (windowRecord* p = find(w->parent)) std::erase(p->children, window);
+  destroyTree(window);
+  return true;
+}
+
+bool headlessUi::isWindow(windowHandle window) const {
+  return find(window) != nullptr;
+}
+std::u16string headlessUi::className(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->className : std::u16string();
+}
+std::uint32_t headlessUi::style(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->style : 0;
+}
+windowHandle headlessUi::parent(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->parent : 0;
+}
+std::uint32_t headlessUi::controlId(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->id : 0;
+}
+windowHandle headlessUi::childWithId(windowHandle parent, std::uint32_t id) const {
+  const windowRecord* p = find(parent);
+  if (!p) return 0;
+  for (windowHandle child : p->children)
+    if (find(child)->id == id) return child;
+  return 0;
+}
+nativeRect headlessUi::windowRect(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->rect : nativeRect{};
+}
+std::uint32_t headlessUi::windowWord(windowHandle window, int index) const {
+  const windowRecord* w = find(window);
+  return w && index >= 0 && index < 4 ? w->words[index] : 0;
+}
+void headlessUi::setWindowWord(windowHandle window, int index, std::uint32_t value) {
+  if (windowRecord* w = find(window); w && index >= 0 && index < 4) w->words[index] = value;
+}
+std::u16string headlessUi::windowText(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->text : std::u16string();
+}
+
+bool headlessUi::setWindowText(windowHandle window, std::u16string_view text) {
+  windowRecord* w = find(window);
+  if (!w) return false;
+  w->text = text;
+  log_.push_back("settext " + hex(window) + " \"" + utf16ToUtf8(text) + "\"");
+  if (sameName(w->className, u"EDIT")) notifyParent(window, enChange);
+  return true;
+}
+
+std::int32_t headlessUi::deliver(const char* how, windowHandle window, std::uint32_t message,
+                                 std::uint32_t wParam, std::uint32_t lParam) {
+  windowRecord* w = find(window);
+  if (!w) return 0;
+  log_.push_back(std::string(how) + " " + hex(window) + " " + nameOf(message) + " " + hex(wParam) + " " +
+                 hex(lParam));
+  if (w->procedure) {
+    windowProcedure procedure = w->procedure; // the window may go while its procedure runs
+    return procedure(window, message, wParam, lParam);
+  }
+  if (isStandardClass(w->className)) return controlProcedure(window, message, wParam, lParam);
+  return defaultProcedure(window, message, wParam, lParam);
+}
+
+std::int32_t headlessUi::send(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                              std::uint32_t lParam) {
+  return deliver("send", window, message, wParam, lParam);
+}
+
+bool headlessUi::post(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                      std::uint32_t lParam) {
+  if (!find(window)) return false;
+  queue_.push_back({window, message, wParam, lParam});
+  return true;
+}
+
+bool headlessUi::nextMessage(nativeMessage& message) {
+  if (queue_.empty()) return false;
+  message = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+std::int32_t headlessUi::dispatch(const nativeMessage& m) {
+  return deliver("dispatch", m.window, m.message, m.wParam, m.lParam);
+}
+
+std::int32_t headlessUi::defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t,
+                                          std::uint32_t) {
+  if (message == wmClose) destroyWindow(window);
+  return 0;
+}
+
+std::int32_t headlessUi::controlProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                          std::uint32_t lParam) {
+  windowRecord* w = find(window);
+  switch (message) {
+  case bmGetCheck:
+    return static_cast<std::int32_t>(w->checkState);
+  case bmSetCheck:
+    w->checkState = wParam;
+    return 0;
+  case bmClick: {
+    const std::uint32_t kind = w->style & 15;
+    if (kind == 3 || kind == 6) w->checkState = w->checkState == 0 ? 1 : 0; // auto check box, auto 3-state
+    if (kind == 9) w->checkState = 1;                                       // auto radio button
+    notifyParent(window, bnClicked);
+    return 0;
+  }
+  default:
+    return defaultProcedure(window, message, wParam, lParam);
+  }
+}
+
+void headlessUi::notifyParent(windowHandle control, std::uint32_t code) {
+  const windowRecord* w = find(control);
+  if (w && w->parent) send(w->parent, wmCommand, (w->id & 0xFFFF) | (code << 16), control);
+}
+
+std::uint32_t headlessUi::setTimer(windowHandle window, std::uint32_t id, std::uint32_t periodMs) {
+  if (!find(window) || id == 0) return 0;
+  killTimer(window, id);
+  timers_.push_back({window, id, periodMs, clock_ + std::max<std::uint32_t>(periodMs, 1)});
+  log_.push_back("settimer " + hex(window) + " " + std::to_string(id) + " " + std::to_string(periodMs));
+  return id;
+}
+
+bool headlessUi::killTimer(windowHandle window, std::uint32_t id) {
+  const auto before = timers_.size();
+  std::erase_if(timers_, [&](const timerRecord& t) { return t.window == window && t.id == id; });
+  return timers_.size() != before;
+}
+
+windowHandle headlessUi::setFocus(windowHandle window) {
+  if (window != 0 && !find(window)) return 0;
+  const windowHandle old = focus_;
+  if (old == window) return old;
+  focus_ = window;
+  if (old && find(old)) send(old, wmKillFocus, window, 0);
+  if (window) send(window, wmSetFocus, old, 0);
+  return old;
+}
+
+windowHandle headlessUi::createDialog(std::span<const std::uint8_t> bytes, windowHandle owner,
+                                      windowProcedure procedure, std::uint32_t parameter) {
+  templateWalker in(bytes);
+  const std::uint32_t style = in.get(4);
+  if (style == 0xFFFF0001u) return 0; // the extended layout is not read here
+  in.get(4);
+  const std::uint32_t count = in.get(2);
+  auto rectangleOf = [&](std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy) {
+    return nativeRect{x * baseX_ / 4, y * baseY_ / 8, (x + cx) * baseX_ / 4, (y + cy) * baseY_ / 8};
+  };
+  std::int32_t x = in.getSigned16(), y = in.getSigned16(), cx = in.getSigned16(), cy = in.getSigned16();
+  std::uint32_t ordinal;
+  in.nameOrOrdinal(ordinal); // menu
+  in.nameOrOrdinal(ordinal); // class
+  const std::u16string title = in.text();
+  if (style & dsSetFont) {
+    in.get(2);
+    in.text();
+  }
+  in.align();
+  if (in.failed()) return 0;
+
+  const windowHandle dialog =
+      createWindow({std::u16string(dialogClass), title, style, 0, rectangleOf(x, y, cx, cy), owner, 0, 0});
+  if (!dialog) return 0;
+  find(dialog)->procedure = procedure;
+  windowHandle firstChild = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    windowCreation item;
+    item.style = in.get(4);
+    item.extendedStyle = in.get(4);
+    std::int32_t ix = in.getSigned16(), iy = in.getSigned16(), icx = in.getSigned16(), icy = in.getSigned16();
+    item.rect = rectangleOf(ix, iy, icx, icy);
+    item.id = in.get(2);
+    std::u16string cls = in.nameOrOrdinal(ordinal);
+    if (ordinal >= 0x80 && ordinal <= 0x85) cls = standardClasses[ordinal - 0x80];
+    item.className = cls;
+    item.title = in.nameOrOrdinal(ordinal);
+    in.skip(in.get(2));
+    in.align();
+    item.parent = dialog;
+    if (in.failed()) break;
+    const windowHandle child = createWindow(item);
+    if (!child) {
+      in.fail(); // a control that cannot be made ends the dialog, as a bad template does
+      break;
+    }
+    if (!firstChild) firstChild = child;
+  }
+  if (in.failed()) {
+    destroyWindow(dialog);
+    return 0;
+  }
+  send(dialog, wmInitDialog, firstChild, parameter);
+  return isWindow(dialog) ? dialog : 0;
+}
+
+} // namespace cvx::platform

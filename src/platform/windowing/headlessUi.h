@@ -1,0 +1,105 @@
+// The window service without a screen: an in-process model of a window manager that the GUI
+// library and its tests drive. It keeps a window tree with classes, procedures and window words,
+// one message queue, timers on a virtual clock, the focus, a dialog manager for classic
+// templates and the standard controls as holders of their state (check state, text). It paints
+// nothing and writes every message it delivers and every call it serves to a log.
+#pragma once
+
+#include "nativeUi.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cvx::platform {
+
+class headlessUi final : public nativeUi {
+public:
+  // Dialog base units of the system font; 8 x 16 unless a test asks for others.
+  explicit headlessUi(std::uint16_t baseX = 8, std::uint16_t baseY = 16);
+
+  // One line per delivered message ("send HWND NAME WPARAM LPARAM", "post ...", "dispatch ...")
+  // and per served call ("create HWND CLASS ...", "destroy HWND", "settext HWND TEXT", ...).
+  const std::vector<std::string>& log() const { return log_; }
+  void note(std::string line) { log_.push_back(std::move(line)); }
+  // Moves the virtual clock on; every timer that falls due posts WM_TIMER.
+  void advanceClock(std::uint32_t ms);
+
+  bool registerClass(std::u16string_view name, std::uint32_t classStyle, windowProcedure procedure) override;
+  bool classExists(std::u16string_view name) const override;
+  bool unregisterClass(std::u16string_view name) override;
+  windowHandle createWindow(const windowCreation& creation) override;
+  bool destroyWindow(windowHandle window) override;
+  bool isWindow(windowHandle window) const override;
+  std::u16string className(windowHandle window) const override;
+  std::uint32_t style(windowHandle window) const override;
+  windowHandle parent(windowHandle window) const override;
+  std::uint32_t controlId(windowHandle window) const override;
+  windowHandle childWithId(windowHandle parent, std::uint32_t id) const override;
+  nativeRect windowRect(windowHandle window) const override;
+  std::uint32_t windowWord(windowHandle window, int index) const override;
+  void setWindowWord(windowHandle window, int index, std::uint32_t value) override;
+  std::u16string windowText(windowHandle window) const override;
+  bool setWindowText(windowHandle window, std::u16string_view text) override;
+  std::int32_t send(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                    std::uint32_t lParam) override;
+  bool post(windowHandle window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
+  bool nextMessage(nativeMessage& message) override;
+  std::int32_t dispatch(const nativeMessage& message) override;
+  std::int32_t defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                std::uint32_t lParam) override;
+  std::uint32_t setTimer(windowHandle window, std::uint32_t id, std::uint32_t periodMs) override;
+  bool killTimer(windowHandle window, std::uint32_t id) override;
+  windowHandle focus() const override { return focus_; }
+  windowHandle setFocus(windowHandle window) override;
+  windowHandle createDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
+                            windowProcedure procedure, std::uint32_t parameter) override;
+  std::uint32_t dialogBaseUnits() const override { return baseX_ | (std::uint32_t(baseY_) << 16); }
+
+private:
+  struct windowClassRecord {
+    std::u16string name;
+    std::uint32_t style = 0;
+    windowProcedure procedure;
+  };
+  struct windowRecord {
+    std::u16string className;
+    std::u16string text;
+    std::uint32_t style = 0, extendedStyle = 0, id = 0;
+    nativeRect rect;
+    windowHandle parent = 0;
+    std::vector<windowHandle> children;
+    std::uint32_t words[4] = {};
+    std::uint32_t checkState = 0;
+    windowProcedure procedure; // a dialog's own procedure; else the class's
+  };
+  struct timerRecord {
+    windowHandle window;
+    std::uint32_t id, period;
+    std::uint64_t due;
+  };
+
+  const windowClassRecord* findClass(std::u16string_view name) const;
+  windowRecord* find(windowHandle window);
+  const windowRecord* find(windowHandle window) const;
+  std::int32_t deliver(const char* how, windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                       std::uint32_t lParam);
+  std::int32_t controlProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                std::uint32_t lParam);
+  void notifyParent(windowHandle control, std::uint32_t code);
+  void destroyTree(windowHandle window);
+
+  std::uint16_t baseX_, baseY_;
+  std::vector<windowClassRecord> classes_;
+  std::map<windowHandle, windowRecord> windows_;
+  std::deque<nativeMessage> queue_;
+  std::vector<timerRecord> timers_;
+  std::uint64_t clock_ = 0;
+  windowHandle nextHandle_ = 0x100;
+  windowHandle focus_ = 0;
+  std::vector<std::string> log_;
+};
+
+} // namespace cvx::platform

@@ -1,0 +1,93 @@
+// The window service that the GUI library calls: window classes, windows and their words,
+// messages sent, posted and dispatched from one queue, timers, focus, dialogs built from classic
+// in-memory templates, and the state of standard controls. Linux has no window system here:
+// headlessUi models one in process. Text travels through calls of its own (not through message
+// pointers), so the model works the same in both trees.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cvx::platform {
+
+using windowHandle = std::uint32_t;
+
+// A window procedure: (window, message, wParam, lParam) -> result.
+using windowProcedure =
+    std::function<std::int32_t(windowHandle, std::uint32_t, std::uint32_t, std::uint32_t)>;
+
+struct nativeMessage {
+  windowHandle window = 0;
+  std::uint32_t message = 0, wParam = 0, lParam = 0;
+};
+
+struct nativeRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct windowCreation {
+  std::u16string className;
+  std::u16string title;
+  std::uint32_t style = 0, extendedStyle = 0;
+  nativeRect rect;
+  windowHandle parent = 0;
+  std::uint32_t id = 0;
+  std::uint32_t createParameter = 0; // handed to WM_CREATE
+};
+
+class nativeUi {
+public:
+  virtual ~nativeUi() = default;
+
+  // Classes. Procedures of the standard control classes are the service's own.
+  virtual bool registerClass(std::u16string_view name, std::uint32_t classStyle,
+                             windowProcedure procedure) = 0;
+  virtual bool classExists(std::u16string_view name) const = 0;
+  virtual bool unregisterClass(std::u16string_view name) = 0;
+
+  // Windows. WM_CREATE reaches the procedure before createWindow returns; destroying a window
+  // sends WM_DESTROY to it before its children. Handles are never reused.
+  virtual windowHandle createWindow(const windowCreation& creation) = 0;
+  virtual bool destroyWindow(windowHandle window) = 0;
+  virtual bool isWindow(windowHandle window) const = 0;
+  virtual std::u16string className(windowHandle window) const = 0;
+  virtual std::uint32_t style(windowHandle window) const = 0;
+  virtual windowHandle parent(windowHandle window) const = 0;
+  virtual std::uint32_t controlId(windowHandle window) const = 0;
+  virtual windowHandle childWithId(windowHandle parent, std::uint32_t id) const = 0;
+  virtual nativeRect windowRect(windowHandle window) const = 0;
+  virtual std::uint32_t windowWord(windowHandle window, int index) const = 0;
+  virtual void setWindowWord(windowHandle window, int index, std::uint32_t value) = 0;
+  virtual std::u16string windowText(windowHandle window) const = 0;
+  virtual bool setWindowText(windowHandle window, std::u16string_view text) = 0;
+
+  // Messages. `send` calls the procedure at once; `post` queues; `nextMessage` takes the oldest
+  // queued message or the next due timer tick (false when there is none).
+  virtual std::int32_t send(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                            std::uint32_t lParam) = 0;
+  virtual bool post(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                    std::uint32_t lParam) = 0;
+  virtual bool nextMessage(nativeMessage& message) = 0;
+  virtual std::int32_t dispatch(const nativeMessage& message) = 0;
+  virtual std::int32_t defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                        std::uint32_t lParam) = 0;
+
+  // Timers: the native id, or 0 when refused.
+  virtual std::uint32_t setTimer(windowHandle window, std::uint32_t id, std::uint32_t periodMs) = 0;
+  virtual bool killTimer(windowHandle window, std::uint32_t id) = 0;
+
+  virtual windowHandle focus() const = 0;
+  virtual windowHandle setFocus(windowHandle window) = 0;
+
+  // A modeless dialog from a classic template: the dialog window, one child per item, then
+  // WM_INITDIALOG to `procedure` with `parameter`. 0 when the template cannot be used.
+  virtual windowHandle createDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
+                                    windowProcedure procedure, std::uint32_t parameter) = 0;
+  // The dialog base units of the system font (horizontal, vertical).
+  virtual std::uint32_t dialogBaseUnits() const = 0;
+};
+
+} // namespace cvx::platform

@@ -1,0 +1,134 @@
+// The headless window manager: creation and destruction order, the queue and timers on the
+// virtual clock, focus, standard controls' state, and dialogs built from classic templates
+// (bytes written by hand), including templates it must refuse.
+#include "platform/windowing/headlessUi.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::platform {
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+// A modeless dialog "Ab" at (-4, 2) of 100 x 40 units with an edit (id 100) and an auto check
+// box (id 7).
+const bytes twoControlDialog{0x00, 0x00, 0xC0, 0x90, 0, 0, 0, 0, 0x02, 0x00, 0xFC, 0xFF, 0x02, 0x00, 0x64,
+                             0x00, 0x28, 0x00, 0, 0, 0, 0, 0x41, 0x00, 0x62, 0x00, 0x00, 0x00,
+                             // edit
+                             0x00, 0x00, 0x81, 0x54, 0, 0, 0, 0, 0x05, 0x00, 0x05, 0x00, 0x28, 0x00, 0x0C,
+                             0x00, 0x64, 0x00, 0xFF, 0xFF, 0x81, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00,
+                             // check box "c"
+                             0x03, 0x00, 0x01, 0x54, 0, 0, 0, 0, 0x05, 0x00, 0x14, 0x00, 0x28, 0x00, 0x0A,
+                             0x00, 0x07, 0x00, 0xFF, 0xFF, 0x80, 0x00, 0x63, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+struct recorder {
+  std::vector<std::string> calls;
+  windowProcedure procedure(headlessUi& ui, std::string name) {
+    return [this, &ui, name](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+      calls.push_back(name + " " + std::to_string(m) + " " + std::to_string(wp) + " " + std::to_string(lp));
+      return ui.defaultProcedure(w, m, wp, lp);
+    };
+  }
+};
+
+TEST(HeadlessUi, DialogsFromTemplatesGetOneChildPerItem) {
+  headlessUi ui;
+  recorder r;
+  const windowHandle dialog = ui.createDialog(twoControlDialog, 0, r.procedure(ui, "dlg"), 55);
+  ASSERT_NE(dialog, 0u);
+  EXPECT_EQ(ui.className(dialog), u"#32770");
+  EXPECT_EQ(ui.windowText(dialog), u"Ab");
+  const nativeRect d = ui.windowRect(dialog);
+  EXPECT_EQ(d.left, -8); // units to pixels with 8 x 16
+  EXPECT_EQ(d.top, 4);
+  EXPECT_EQ(d.right, 192);
+  EXPECT_EQ(d.bottom, 84);
+  const windowHandle edit = ui.childWithId(dialog, 100);
+  const windowHandle check = ui.childWithId(dialog, 7);
+  ASSERT_NE(edit, 0u);
+  ASSERT_NE(check, 0u);
+  EXPECT_EQ(ui.className(edit), u"EDIT");
+  EXPECT_EQ(ui.style(edit), 0x54810000u);
+  EXPECT_EQ(ui.windowText(edit), u"x");
+  EXPECT_EQ(ui.className(check), u"BUTTON");
+  EXPECT_EQ(ui.windowRect(check).bottom, (20 + 10) * 16 / 8);
+  // The dialog procedure first hears of WM_INITDIALOG, once the children exist, with the first
+  // child and the parameter.
+  ASSERT_EQ(r.calls.size(), 1u);
+  EXPECT_EQ(r.calls[0], "dlg 272 " + std::to_string(edit) + " 55");
+
+  r.calls.clear();
+  ui.setWindowText(edit, u"abc");
+  ui.send(check, 0xF5, 0, 0); // click
+  EXPECT_EQ(ui.send(check, 0xF0, 0, 0), 1);
+  ui.send(check, 0xF5, 0, 0);
+  EXPECT_EQ(ui.send(check, 0xF0, 0, 0), 0);
+  ASSERT_EQ(r.calls.size(), 3u);
+  EXPECT_EQ(r.calls[0], "dlg 273 " + std::to_string(0x03000064) + " " + std::to_string(edit)); // EN_CHANGE
+  EXPECT_EQ(r.calls[1], "dlg 273 7 " + std::to_string(check));                                 // BN_CLICKED
+
+  r.calls.clear();
+  ui.send(dialog, 16, 0, 0); // WM_CLOSE, default processing destroys
+  EXPECT_FALSE(ui.isWindow(dialog));
+  EXPECT_FALSE(ui.isWindow(edit));
+  EXPECT_EQ(r.calls.back(), "dlg 2 0 0");
+}
+
+TEST(HeadlessUi, RefusesTemplatesItCannotRead) {
+  bytes lying = twoControlDialog;
+  lying[8] = 3;
+  bytes extended = twoControlDialog;
+  extended[0] = 1, extended[1] = 0, extended[2] = 0xFF, extended[3] = 0xFF;
+  bytes unknownClass = twoControlDialog;
+  unknownClass[46] = 0x41; // the edit's class becomes the name "A", which no one registered
+  unknownClass[47] = 0x00;
+  unknownClass[48] = 0x00;
+  unknownClass[49] = 0x00;
+  for (const bytes& b :
+       {lying, extended, bytes(twoControlDialog.begin(), twoControlDialog.begin() + 30), bytes{}}) {
+    headlessUi ui;
+    recorder r;
+    EXPECT_EQ(ui.createDialog(b, 0, r.procedure(ui, "dlg"), 0), 0u);
+    // Nothing is left behind, and the dialog never heard of initialisation.
+    for (const auto& call : r.calls) EXPECT_NE(call.rfind("dlg 272", 0), 0u);
+  }
+}
+
+TEST(HeadlessUi, DestroyOrderQueueTimersAndFocus) {
+  headlessUi ui;
+  recorder r;
+  ASSERT_TRUE(ui.registerClass(u"ZBLChild32", 8, r.procedure(ui, "child")));
+  EXPECT_FALSE(ui.registerClass(u"zblchild32", 8, nullptr));
+  EXPECT_FALSE(ui.registerClass(u"button", 8, nullptr));
+  const windowHandle top = ui.createWindow({u"ZBLChild32", u"top", 0x10000000, 0, {}, 0, 0, 77});
+  windowCreation childCreation{u"ZBLChild32", u"c", 0x50000000, 0, {}, top, 3, 0};
+  const windowHandle child = ui.createWindow(childCreation);
+  ASSERT_NE(child, 0u);
+  EXPECT_EQ(r.calls[0], "child 1 0 77");
+  EXPECT_EQ(ui.createWindow({u"nothing", u"", 0, 0, {}, 0, 0, 0}), 0u);
+
+  ui.post(top, 0xC00F, 1, 2);
+  EXPECT_EQ(ui.setTimer(child, 900, 50), 900u);
+  ui.advanceClock(120); // two ticks
+  std::vector<std::uint32_t> seen;
+  for (nativeMessage m; ui.nextMessage(m);) seen.push_back(m.message);
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{0xC00F, 275, 275}));
+  EXPECT_TRUE(ui.killTimer(child, 900));
+  EXPECT_FALSE(ui.killTimer(child, 900));
+
+  ui.setFocus(child);
+  ui.setFocus(top);
+  EXPECT_EQ(ui.focus(), top);
+
+  r.calls.clear();
+  EXPECT_TRUE(ui.destroyWindow(top));
+  ASSERT_EQ(r.calls.size(), 2u);
+  EXPECT_EQ(r.calls[0], "child 2 0 0");
+  EXPECT_FALSE(ui.isWindow(child));
+  EXPECT_EQ(ui.focus(), 0u);
+  EXPECT_FALSE(ui.destroyWindow(top));
+  EXPECT_EQ(ui.send(top, 16, 0, 0), 0);
+}
+
+} // namespace
+} // namespace cvx::platform
