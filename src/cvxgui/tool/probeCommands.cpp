@@ -7,6 +7,7 @@
 #include "cvxgui/core/styleFlags.h"
 #include "platform/textEncoding.h"
 #include "runtimeCore/coreError.h"
+#include "scriptRunner.h"
 #include "windefTextForms.h"
 
 #include <cstdio>
@@ -130,6 +131,17 @@ int eventCommand(const arguments& args, std::ostream& out) {
   context.modifiers = n[3];
   for (const event& e : eventsForMessage(n[0], n[1], n[2], context)) out << eventText(e) << '\n';
   return 0;
+}
+
+int runCommand(const arguments& args, std::ostream& out) {
+  if (args.size() != 1) return 2;
+  std::ifstream file(args[0], std::ios::binary);
+  if (!file) {
+    out << "cannot read " << args[0] << '\n';
+    return 1;
+  }
+  const std::string script{std::istreambuf_iterator<char>(file), {}};
+  return runScript(script, out);
 }
 
 } // namespace cvx::gui::probe

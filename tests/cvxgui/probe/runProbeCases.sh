@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the probe cases of a case file and compares each with its expected lines.
-# A case is a line "$ ARGS" (split as the shell splits it; $WORK names a scratch folder) followed
+# A case is a line "$ ARGS" (split as the shell splits it; $WORK names a scratch folder, $CASES
+# the folder of the case file) followed
 # by the expected output lines; a run that exits non-zero adds the line "exit N".
 # usage: runProbeCases.sh EMULATOR PROBE CASEFILE WORKDIR
 set -uo pipefail
 emulator=$1 probe=$2 cases=$3 WORK=$4
+CASES=$(dirname "$cases")
 rm -rf "$WORK" && mkdir -p "$WORK"
 expected="$WORK/expected" actual="$WORK/actual"
 : >"$expected"

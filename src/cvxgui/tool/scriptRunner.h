@@ -1,0 +1,25 @@
+// The probe's `run` command: a script of window actions played against the headless window
+// model, with the library's windows answering through the event translation. The log that it
+// prints holds every native message and call the model served and every event a library
+// window turned a message into ("event HWND TEXT").
+//
+// Script lines (numbers decimal or 0x hex, texts in '...' or "..."; # starts a comment):
+//   task TITLE            the task window (class ZBLFrame32)
+//   dialog LIST           a modeless dialog of the task window from a window-definition list
+//   settext ID TEXT       sets the text of the dialog's control ID
+//   click ID              clicks the dialog's control ID
+//   close                 asks the dialog to close
+//   post MSG WPARAM LPARAM  posts a message to the task window
+//   advance MS            moves the virtual clock on
+//   pump                  dispatches every queued message
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace cvx::gui::probe {
+
+// Runs the script text; errors name the line and give exit code 1.
+int runScript(const std::string& script, std::ostream& out);
+
+} // namespace cvx::gui::probe
