@@ -4,6 +4,7 @@
 #include "cvxexec/peImage.h"
 #include "cvxexec/runner.h"
 #include "cvxexec/threadLocalStorage.h"
+#include "cvxgui/exportTable.h"
 #include "cvxkern/exportTable.h"
 #include "cvxkern/startup.h"
 #include "cvxrun/exportTable.h"
@@ -63,7 +64,13 @@ int printDefinitionFile(const char* library) {
     for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
     return 0;
   }
-  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern or cvxrun\n");
+  if (std::strcmp(library, "cvxgui") == 0) {
+    const gui::GuiExport* exports = gui::guiExports(&count);
+    std::printf("LIBRARY cvxgui\nEXPORTS\n");
+    for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
+    return 0;
+  }
+  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun or cvxgui\n");
   return usageExitCode;
 }
 

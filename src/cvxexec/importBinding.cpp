@@ -1,8 +1,10 @@
-// The import resolver over the kernel's, the run time's and the chain database's export tables
+// The import resolver over the kernel's, the run time's, the chain database's and the GUI library's
+// export tables
 // (see importBinding.h).
 #include "cvxexec/importBinding.h"
 
 #include "cvxchain/exportTable.h"
+#include "cvxgui/exportTable.h"
 #include "cvxkern/exportTable.h"
 #include "cvxrun/exportTable.h"
 
@@ -14,6 +16,7 @@ importResolver libraryImportResolver(importResolver otherModules, importResolver
     if (const void* address = kernel::findKernelExport(name)) return address;
     if (const void* address = runtime::findRunTimeExport(name)) return address;
     if (const void* address = chain::findChainExport(name)) return address;
+    if (const void* address = gui::findGuiExport(name)) return address;
     if (otherModules)
       if (const void* address = otherModules(name)) return address;
     if (probes)

@@ -1,0 +1,61 @@
+// The sorted table of the library's exports (see exportTable.h).
+#include "exportTable.h"
+
+#include "guiExports.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace cvx::gui {
+namespace {
+
+template <typename F> const void* address(F f) {
+  return reinterpret_cast<const void*>(f);
+}
+
+#define XGI(name, types) "?" name "@CVX_XGI@@YG" types
+
+const std::vector<GuiExport>& table() {
+  using namespace CVX_XGI;
+  static const std::vector<GuiExport> all = [] {
+    std::vector<GuiExport> entries{
+        {XGI("registerExceptionHandler", "XP6AXHPBG@Z@Z"), address(&registerExceptionHandler)},
+        {XGI("XZBL_runXgiException", "XHPBG@Z"), address(&XZBL_runXgiException)},
+        {XGI("XZBL_runXgiException2", "XHPBG0@Z"), address(&XZBL_runXgiException2)},
+        {XGI("xgi_ArgValidation", "XH@Z"), address(&xgi_ArgValidation)},
+        {XGI("XZBL_ConvertPixels2Dlg", "XPAUrect_struct@1@@Z"), address(&XZBL_ConvertPixels2Dlg)},
+        {XGI("ZBL_ConvertDlg2Pixels", "XPAUrect_struct@1@@Z"), address(&ZBL_ConvertDlg2Pixels)},
+        {XGI("xgi_GetBaseUnits", "XPAH0@Z"), address(&xgi_GetBaseUnits)},
+        {XGI("ZBL_ConvertFlags", "XPBUwsflags_struct@1@PAK1@Z"), address(&ZBL_ConvertFlags)},
+        {XGI("ZBL_ConvertWC_2WS", "KHPBUwsflags_struct@1@PAKPAH2@Z"), address(&ZBL_ConvertWC_2WS)},
+        {XGI("XZBL_GetWindefFromTemplate", "PBUwindef_list_struct@1@PBX@Z"),
+         address(&XZBL_GetWindefFromTemplate)},
+        {XGI("xgi_ComposeRGB", "KHHH@Z"), address(&xgi_ComposeRGB)},
+        {XGI("win_GetType", "JJ@Z"), address(&win_GetType)},
+    };
+    std::sort(entries.begin(), entries.end(), [](const GuiExport& a, const GuiExport& b) {
+      return std::strcmp(a.decoratedName, b.decoratedName) < 0;
+    });
+    return entries;
+  }();
+  return all;
+}
+
+} // namespace
+
+const GuiExport* guiExports(std::uint32_t* count) {
+  *count = static_cast<std::uint32_t>(table().size());
+  return table().data();
+}
+
+const void* findGuiExport(std::string_view decoratedName) {
+  const auto& entries = table();
+  auto it = std::lower_bound(
+      entries.begin(), entries.end(), decoratedName,
+      [](const GuiExport& e, std::string_view name) { return std::string_view(e.decoratedName) < name; });
+  if (it != entries.end() && it->decoratedName == decoratedName) return it->address;
+  return nullptr;
+}
+
+} // namespace cvx::gui

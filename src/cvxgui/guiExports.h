@@ -1,0 +1,30 @@
+// The library's exported functions implemented so far, declared with the calling convention of
+// their decorated names (stdcall, "YG"). Compiled programs, the editor and the resource tools bind
+// them by those names through the export table.
+#pragma once
+
+#include "guiRecords.h"
+
+namespace CVX_XGI {
+
+// Errors and validation.
+void CVX_XGI_STDCALL registerExceptionHandler(void (*handler)(int, const char16_t*));
+void CVX_XGI_STDCALL XZBL_runXgiException(int code, const char16_t* text);
+void CVX_XGI_STDCALL XZBL_runXgiException2(int code, const char16_t* text, const char16_t* argument);
+void CVX_XGI_STDCALL xgi_ArgValidation(int on);
+
+// Units, flags and templates.
+void CVX_XGI_STDCALL XZBL_ConvertPixels2Dlg(rect_struct* rect);
+void CVX_XGI_STDCALL ZBL_ConvertDlg2Pixels(rect_struct* rect);
+void CVX_XGI_STDCALL xgi_GetBaseUnits(int* x, int* y);
+void CVX_XGI_STDCALL ZBL_ConvertFlags(const wsflags_struct* flags, unsigned long* style,
+                                      unsigned long* extendedStyle);
+unsigned long CVX_XGI_STDCALL ZBL_ConvertWC_2WS(int wintype, const wsflags_struct* flags,
+                                                unsigned long* extendedStyle, int* checked, int* readOnly);
+const windef_list_struct* CVX_XGI_STDCALL XZBL_GetWindefFromTemplate(const void* dialogTemplate);
+unsigned long CVX_XGI_STDCALL xgi_ComposeRGB(int red, int green, int blue);
+
+// Windows.
+long CVX_XGI_STDCALL win_GetType(long window);
+
+} // namespace CVX_XGI

@@ -1,0 +1,89 @@
+// The records of the library's interface as compiled programs, the editor and the resource
+// tools lay them out (32-bit words): rectangles and points, list cells, events, window records,
+// the task data and the creation record. Their sizes and offsets are fixed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define CVX_XGI_STDCALL __attribute__((stdcall))
+
+namespace CVX_XGI {
+
+struct rect_struct {
+  std::int32_t left, top, right, bottom;
+};
+struct pnt_struct {
+  std::int32_t x, y;
+};
+
+// A list cell {1, value, next}; a cell whose tag is 2 ends the list.
+struct wsflags_struct {
+  std::uint32_t tag;
+  std::uint32_t value;
+  const wsflags_struct* next;
+};
+struct windef_list_struct {
+  std::uint32_t tag;
+  const void* value;
+  const windef_list_struct* next;
+};
+
+struct event_struct {
+  std::uint32_t kind;
+  std::uint32_t payload[8];
+};
+
+struct RAVAVE_EHANDLER_STRUCT {
+  const void* code;
+  void* object;
+};
+
+// The window record: 50 words, all zero in a new record.
+struct _win_data {
+  std::uint32_t font, menu, clipRegion, cursorHandle, brush, pen;
+  const rect_struct* updateRect;
+  std::int32_t winType;
+  RAVAVE_EHANDLER_STRUCT handler, subclassHandler;
+  std::uint32_t data, noOwnMenu, nativeHook, drawToolsReady, style;
+  rect_struct clipRect;
+  std::uint32_t pictureOldBitmap, pictureBitmap, backColor, foreColor, drawMode, cursorId;
+  std::int32_t caretSize[2], caretPos[2];
+  std::uint32_t mapMode, backMode;
+  std::int32_t viewportOrg[2], viewportExt[2], windowOrg[2], windowExt[2];
+  std::uint32_t nativeDC, nativeDCRelease, paintDC, paintWindow, eraseWindow, eraseDC, paintClipRegion;
+  void* taskData;
+  std::uint32_t valid;
+};
+
+// The process's task data: 48 words.
+struct _task_data {
+  std::uint32_t words[48];
+};
+
+struct wincreate_struct {
+  std::uint32_t size; // 32
+  const void* handlerCode;
+  void* handlerObject;
+  std::uint32_t data;
+  std::int32_t wintype;
+  std::uint32_t menu, noMenu, style;
+};
+
+} // namespace CVX_XGI
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(CVX_XGI::_win_data) == 200);
+static_assert(offsetof(CVX_XGI::_win_data, winType) == 7 * 4);
+static_assert(offsetof(CVX_XGI::_win_data, data) == 12 * 4);
+static_assert(offsetof(CVX_XGI::_win_data, clipRect) == 17 * 4);
+static_assert(offsetof(CVX_XGI::_win_data, foreColor) == 24 * 4);
+static_assert(offsetof(CVX_XGI::_win_data, cursorId) == 26 * 4);
+static_assert(offsetof(CVX_XGI::_win_data, mapMode) == 31 * 4);
+static_assert(offsetof(CVX_XGI::_win_data, nativeDC) == 41 * 4);
+static_assert(offsetof(CVX_XGI::_win_data, taskData) == 48 * 4);
+static_assert(sizeof(CVX_XGI::_task_data) == 192);
+static_assert(sizeof(CVX_XGI::event_struct) == 36);
+static_assert(sizeof(CVX_XGI::wincreate_struct) == 32);
+static_assert(sizeof(CVX_XGI::wsflags_struct) == 12);
+#endif

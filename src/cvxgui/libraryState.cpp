@@ -1,0 +1,52 @@
+// The library's process-wide state and its error raising.
+#include "libraryState.h"
+
+#include "cvxkern/errors.h"
+#include "cvxkern/heap.h"
+#include "platform/windowing/headlessUi.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace cvx::gui {
+
+namespace {
+platform::nativeUi* replacement = nullptr;
+} // namespace
+
+libraryState& state() {
+  static libraryState s;
+  return s;
+}
+
+platform::nativeUi& windowService() {
+  static platform::headlessUi own;
+  return replacement ? *replacement : own;
+}
+
+void useWindowService(platform::nativeUi* service) {
+  replacement = service;
+}
+
+void raiseGuiError(std::int32_t code, const char16_t* text) {
+  if (errorFunction f = state().errorHandler) {
+    f(code, text);
+  }
+  // Without a registered function (or one that came back, which it must not), the kernel's
+  // run-time error with the code alone.
+  kernel::RunTimeError(static_cast<std::uint32_t>(code));
+}
+
+void raiseGuiError(std::int32_t code, const char16_t* text, const char16_t* argument) {
+  // Built on the collected heap (the error function may keep it, and nothing here is unwound).
+  const std::u16string_view first = text ? text : u"", second = argument ? argument : u"";
+  const auto length = static_cast<std::uint32_t>(first.size() + second.size() + 5);
+  char16_t* whole = kernel::AllocHeapString(length);
+  char16_t* at = std::copy(first.begin(), first.end(), whole);
+  for (char16_t c : std::u16string_view(u" : '")) *at++ = c;
+  at = std::copy(second.begin(), second.end(), at);
+  *at = u'\'';
+  raiseGuiError(code, whole);
+}
+
+} // namespace cvx::gui

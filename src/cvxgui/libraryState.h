@@ -1,0 +1,31 @@
+// The library's process-wide state that its exports share: the argument-validation flag, the
+// registered error function, whether the library is initialised, and the window service it
+// drives (the headless model here).
+#pragma once
+
+#include "platform/windowing/nativeUi.h"
+
+#include <cstdint>
+
+namespace cvx::gui {
+
+using errorFunction = void (*)(int code, const char16_t* text); // must not return
+
+struct libraryState {
+  bool validation = true;
+  bool initialised = false;
+  errorFunction errorHandler = nullptr;
+};
+
+libraryState& state();
+platform::nativeUi& windowService();
+// Replaces the window service (tests give their own model); null restores the library's own.
+void useWindowService(platform::nativeUi* service);
+
+// Raises a GUI error: to the registered error function, else as the kernel's run-time error with
+// the code alone. Does not return.
+[[noreturn]] void raiseGuiError(std::int32_t code, const char16_t* text);
+// As raiseGuiError, with the text `text : 'argument'`.
+[[noreturn]] void raiseGuiError(std::int32_t code, const char16_t* text, const char16_t* argument);
+
+} // namespace cvx::gui

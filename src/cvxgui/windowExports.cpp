@@ -1,0 +1,65 @@
+// Exports that ask about windows: the window type by which every API function decides what it
+// may do with a handle.
+#include "cvxgui/core/styleFlags.h"
+#include "cvxgui/core/windowTypes.h"
+#include "cvxkern/heap.h"
+#include "guiExports.h"
+#include "libraryState.h"
+
+#include <cstdio>
+
+namespace cvx::gui {
+namespace {
+
+constexpr std::uint32_t dsModalFrame = 0x80;
+
+// Library classes with a window record, and their wintype when the record does not say.
+struct libraryClass {
+  std::u16string_view name;
+  std::int32_t wintype;
+};
+constexpr libraryClass libraryClasses[] = {{u"ZBLFrame32", wintype::task},
+                                           {u"ZBLToplevel32", wintype::topLevel},
+                                           {u"ZBLChild32", wintype::child},
+                                           {u"ZBLMDI32", wintype::none},
+                                           {u"ZBLPrintWindow32", wintype::none}};
+
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+std::int32_t classify(platform::windowHandle window) {
+  platform::nativeUi& ui = windowService();
+  if (!state().initialised || !ui.isWindow(window)) return wintype::none;
+  const std::u16string name = ui.className(window);
+  for (const auto& c : libraryClasses)
+    if (name == c.name) return c.wintype;
+  if (sameIgnoringCase(name, u"#32770"))
+    return (ui.style(window) & dsModalFrame) ? wintype::modalDialog : wintype::modelessDialog;
+  return classToWintype(name, ui.style(window), false);
+}
+
+} // namespace
+} // namespace cvx::gui
+
+namespace CVX_XGI {
+
+long CVX_XGI_STDCALL win_GetType(long window) {
+  using namespace cvx::gui;
+  const auto handle = static_cast<cvx::platform::windowHandle>(window);
+  if (state().validation && !windowService().isWindow(handle)) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(handle));
+    char16_t argument[9];
+    for (int i = 0; i < 9; ++i) argument[i] = static_cast<unsigned char>(digits[i]);
+    raiseGuiError(6000, u"Window handle is invalid", cvx::kernel::CopyStringToHeap(argument));
+  }
+  return classify(handle);
+}
+
+} // namespace CVX_XGI

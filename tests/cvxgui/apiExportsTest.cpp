@@ -1,0 +1,218 @@
+// The library's exports as callers bind them: names read by an outside decoder, calls through the
+// loader's resolver, errors handed to the registered error function (which here throws what it
+// was given), window types from the headless window model, and template lists on the heap.
+#include "cvxexec/importBinding.h"
+#include "cvxgui/exportTable.h"
+#include "cvxgui/guiExports.h"
+#include "cvxgui/libraryState.h"
+#include "platform/windowing/headlessUi.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace cvx::gui::test {
+namespace {
+
+const std::map<std::string, std::string> expectedSignatures{
+    {"?registerExceptionHandler@CVX_XGI@@YGXP6AXHPBG@Z@Z",
+     "void __stdcall CVX_XGI::registerExceptionHandler(void (__cdecl *)(int, unsigned short const *))"},
+    {"?XZBL_runXgiException@CVX_XGI@@YGXHPBG@Z",
+     "void __stdcall CVX_XGI::XZBL_runXgiException(int, unsigned short const *)"},
+    {"?XZBL_runXgiException2@CVX_XGI@@YGXHPBG0@Z",
+     "void __stdcall CVX_XGI::XZBL_runXgiException2(int, unsigned short const *, unsigned short const *)"},
+    {"?xgi_ArgValidation@CVX_XGI@@YGXH@Z", "void __stdcall CVX_XGI::xgi_ArgValidation(int)"},
+    {"?XZBL_ConvertPixels2Dlg@CVX_XGI@@YGXPAUrect_struct@1@@Z",
+     "void __stdcall CVX_XGI::XZBL_ConvertPixels2Dlg(struct CVX_XGI::rect_struct *)"},
+    {"?ZBL_ConvertDlg2Pixels@CVX_XGI@@YGXPAUrect_struct@1@@Z",
+     "void __stdcall CVX_XGI::ZBL_ConvertDlg2Pixels(struct CVX_XGI::rect_struct *)"},
+    {"?xgi_GetBaseUnits@CVX_XGI@@YGXPAH0@Z", "void __stdcall CVX_XGI::xgi_GetBaseUnits(int *, int *)"},
+    {"?ZBL_ConvertFlags@CVX_XGI@@YGXPBUwsflags_struct@1@PAK1@Z",
+     "void __stdcall CVX_XGI::ZBL_ConvertFlags(struct CVX_XGI::wsflags_struct const *, unsigned long *, "
+     "unsigned "
+     "long *)"},
+    {"?ZBL_ConvertWC_2WS@CVX_XGI@@YGKHPBUwsflags_struct@1@PAKPAH2@Z",
+     "unsigned long __stdcall CVX_XGI::ZBL_ConvertWC_2WS(int, struct CVX_XGI::wsflags_struct const *, "
+     "unsigned "
+     "long *, int *, int *)"},
+    {"?XZBL_GetWindefFromTemplate@CVX_XGI@@YGPBUwindef_list_struct@1@PBX@Z",
+     "struct CVX_XGI::windef_list_struct const * __stdcall CVX_XGI::XZBL_GetWindefFromTemplate(void const "
+     "*)"},
+    {"?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z", "unsigned long __stdcall CVX_XGI::xgi_ComposeRGB(int, int, int)"},
+    {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
+};
+
+std::map<std::string, std::string> decoded(const std::vector<std::string>& names) {
+  const std::string input = "/tmp/cvxgui_names_" + std::to_string(getpid());
+  if (FILE* f = std::fopen(input.c_str(), "w")) {
+    for (const auto& name : names) std::fprintf(f, "%s\n", name.c_str());
+    std::fclose(f);
+  }
+  std::map<std::string, std::string> result;
+  FILE* pipe = popen(("llvm-undname < " + input + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  std::vector<std::string> lines;
+  char buffer[1024];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    std::string line(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  pclose(pipe);
+  std::remove(input.c_str());
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i][0] == '?' && lines[i + 1][0] != '?') result[lines[i]] = lines[i + 1];
+  return result;
+}
+
+template <class F> F* bound(const char* name) {
+  const void* address = exec::libraryImportResolver(nullptr, nullptr)(name);
+  EXPECT_NE(address, nullptr) << name;
+  return reinterpret_cast<F*>(const_cast<void*>(address));
+}
+
+struct raisedError {
+  int code;
+  std::u16string text;
+};
+void throwingHandler(int code, const char16_t* text) {
+  throw raisedError{code, text ? text : u""};
+}
+
+class GuiExports : public ::testing::Test {
+protected:
+  void SetUp() override {
+    useWindowService(&ui);
+    state() = libraryState{};
+    bound<void __attribute__((stdcall)) (void (*)(int, const char16_t*))>(
+        "?registerExceptionHandler@CVX_XGI@@YGXP6AXHPBG@Z@Z")(&throwingHandler);
+  }
+  void TearDown() override {
+    useWindowService(nullptr);
+    state() = libraryState{};
+  }
+  raisedError raised(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const raisedError& e) {
+      return e;
+    }
+    return {0, u""};
+  }
+  platform::headlessUi ui{7, 16};
+};
+
+TEST_F(GuiExports, NamesDecodeToTheSignaturesCallersUse) {
+  std::uint32_t count = 0;
+  const GuiExport* exports = guiExports(&count);
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < count; ++i) names.push_back(exports[i].decoratedName);
+  EXPECT_EQ(names.size(), expectedSignatures.size());
+  const auto decodings = decoded(names);
+  for (const auto& [name, signature] : expectedSignatures) {
+    EXPECT_EQ(decodings.count(name) ? decodings.at(name) : "(not exported)", signature) << name;
+    EXPECT_EQ(findGuiExport(name), exec::libraryImportResolver(nullptr, nullptr)(name)) << name;
+  }
+}
+
+TEST_F(GuiExports, ErrorsReachTheRegisteredFunction) {
+  auto runException2 = bound<void __attribute__((stdcall)) (int, const char16_t*, const char16_t*)>(
+      "?XZBL_runXgiException2@CVX_XGI@@YGXHPBG0@Z");
+  raisedError e = raised([&] { runException2(6000, u"Window handle is invalid", u"00001234"); });
+  EXPECT_EQ(e.code, 6000);
+  EXPECT_EQ(e.text, u"Window handle is invalid : '00001234'");
+
+  auto getType = bound<long __attribute__((stdcall)) (long)>("?win_GetType@CVX_XGI@@YGJJ@Z");
+  e = raised([&] { getType(0x1234); });
+  EXPECT_EQ(e.code, 6000);
+  EXPECT_EQ(e.text, u"Window handle is invalid : '00001234'");
+  bound<void __attribute__((stdcall)) (int)>("?xgi_ArgValidation@CVX_XGI@@YGXH@Z")(0);
+  e = raised([&] { EXPECT_EQ(getType(0x1234), 0); });
+  EXPECT_EQ(e.code, 0); // not raised with validation off
+}
+
+TEST_F(GuiExports, WindowTypesFromTheWindowModel) {
+  auto getType = bound<long __attribute__((stdcall)) (long)>("?win_GetType@CVX_XGI@@YGJJ@Z");
+  ui.registerClass(u"ZBLFrame32", 8, nullptr);
+  const platform::windowHandle task = ui.createWindow({u"ZBLFrame32", u"", 0x10000000, 0, {}, 0, 0, 0});
+  auto control = [&](std::u16string cls, std::uint32_t style) {
+    return static_cast<long>(ui.createWindow({cls, u"", 0x50000000 | style, 0, {}, task, 1, 0}));
+  };
+  const long edit = control(u"EDIT", 0), group = control(u"button", 7), combo = control(u"ComboBox", 2);
+  const long modal = control(u"#32770", 0x80), modeless = control(u"#32770", 0);
+  EXPECT_EQ(getType(static_cast<long>(task)), 0); // nothing is classified before initialisation
+  state().initialised = true;
+  EXPECT_EQ(getType(static_cast<long>(task)), 4);
+  EXPECT_EQ(getType(edit), 13);
+  EXPECT_EQ(getType(group), 18);
+  EXPECT_EQ(getType(combo), 17);
+  EXPECT_EQ(getType(modal), 6);
+  EXPECT_EQ(getType(modeless), 7);
+}
+
+TEST_F(GuiExports, UnitsAndFlagsThroughTheExports) {
+  using CVX_XGI::rect_struct;
+  auto toDialog = bound<void __attribute__((stdcall)) (rect_struct*)>(
+      "?XZBL_ConvertPixels2Dlg@CVX_XGI@@YGXPAUrect_struct@1@@Z");
+  rect_struct r{-9, 15, 80, 33};
+  toDialog(&r); // base units 7 x 16
+  EXPECT_EQ(r.left, -5);
+  EXPECT_EQ(r.top, 7);
+  EXPECT_EQ(r.right, 45);
+  EXPECT_EQ(r.bottom, 16);
+  int x = 0, y = 0;
+  bound<void __attribute__((stdcall)) (int*, int*)>("?xgi_GetBaseUnits@CVX_XGI@@YGXPAH0@Z")(&x, &y);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 16);
+
+  using CVX_XGI::wsflags_struct;
+  const wsflags_struct end{2, 0, nullptr}, second{1, 256, &end}, first{1, 0, &second};
+  unsigned long ex = 99;
+  int checked = 9, readOnly = 9;
+  auto controlFlags =
+      bound<unsigned long __attribute__((stdcall)) (int, const wsflags_struct*, unsigned long*, int*, int*)>(
+          "?ZBL_ConvertWC_2WS@CVX_XGI@@YGKHPBUwsflags_struct@1@PAKPAH2@Z");
+  EXPECT_EQ(controlFlags(13, &first, &ex, &checked, &readOnly), 0x54800100ul);
+  EXPECT_EQ(ex, 0ul);
+  EXPECT_EQ(checked, 0);
+  unsigned long style = 0;
+  bound<void __attribute__((stdcall)) (const wsflags_struct*, unsigned long*, unsigned long*)>(
+      "?ZBL_ConvertFlags@CVX_XGI@@YGXPBUwsflags_struct@1@PAK1@Z")(nullptr, &style, &ex);
+  EXPECT_EQ(style, 0x10000000ul);
+  EXPECT_EQ(bound<unsigned long __attribute__((stdcall)) (int, int, int)>(
+                "?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z")(0x1FF, 1, 0x102),
+            0x0201FFul);
+}
+
+TEST_F(GuiExports, TemplatesReadIntoHeapLists) {
+  // dlg "Ab" with one edit (id 100, text "x"), as written by hand for the core's tests.
+  alignas(4) const std::uint8_t bytes[] = {
+      0x00, 0x00, 0xC0, 0x90, 0,    0,    0,    0,    0x01, 0x00, 0xFC, 0xFF, 0x02, 0x00,
+      0x64, 0x00, 0x28, 0x00, 0,    0,    0,    0,    0x41, 0x00, 0x62, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x81, 0x54, 0,    0,    0,    0,    0x05, 0x00, 0x05, 0x00, 0x28, 0x00,
+      0x0C, 0x00, 0x64, 0x00, 0xFF, 0xFF, 0x81, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00};
+  auto read = bound<const CVX_XGI::windef_list_struct* __attribute__((stdcall)) (const void*)>(
+      "?XZBL_GetWindefFromTemplate@CVX_XGI@@YGPBUwindef_list_struct@1@PBX@Z");
+  const CVX_XGI::windef_list_struct* list = read(bytes);
+  ASSERT_EQ(list->tag, 1u);
+  const auto* dlg = static_cast<const std::uint32_t*>(list->value);
+  EXPECT_EQ(dlg[0], 2u); // dlg
+  const auto* wdef = reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(dlg[1]));
+  EXPECT_EQ(wdef[0], 7u);
+  EXPECT_EQ(reinterpret_cast<const std::int32_t*>(static_cast<std::uintptr_t>(wdef[1]))[0], -4);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(wdef[2]))), u"Ab");
+  EXPECT_EQ(wdef[3], 2u);
+  const auto* ctl = static_cast<const std::uint32_t*>(list->next->value);
+  EXPECT_EQ(ctl[0], 7u);   // ctl
+  EXPECT_EQ(ctl[2], 100u); // its id
+  EXPECT_EQ(list->next->next->tag, 2u);
+
+  alignas(4) std::uint8_t extended[64] = {0x01, 0x00, 0xFF, 0xFF};
+  raisedError e = raised([&] { read(extended); });
+  EXPECT_EQ(e.code, 6004);
+}
+
+} // namespace
+} // namespace cvx::gui::test
