@@ -1,0 +1,193 @@
+// nativeUi over Win32: classes registered with one window procedure that forwards to the
+// procedure given for the class, dialogs created from in-memory templates with one dialog
+// procedure that forwards to the procedure given for the dialog. Creation parameters are handed
+// to WM_CREATE as the plain word the interface promises.
+#include "win32Ui.h"
+
+#include <map>
+#include <string>
+#include <windows.h>
+
+namespace cvx::platform {
+namespace {
+
+HWND toHwnd(windowHandle w) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w));
+}
+windowHandle fromHwnd(HWND h) {
+  return static_cast<windowHandle>(reinterpret_cast<std::uintptr_t>(h));
+}
+
+class win32Ui final : public nativeUi {
+public:
+  bool registerClass(std::u16string_view name, std::uint32_t classStyle, windowProcedure procedure) override {
+    std::wstring wide(name.begin(), name.end());
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.style = classStyle;
+    c.lpfnWndProc = &forwardingProcedure;
+    c.cbClsExtra = 4;
+    c.cbWndExtra = 16;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    c.lpszClassName = wide.c_str();
+    if (!RegisterClassExW(&c)) return false;
+    classProcedures()[wide] = std::move(procedure);
+    return true;
+  }
+  bool classExists(std::u16string_view name) const override {
+    std::wstring wide(name.begin(), name.end());
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    return GetClassInfoExW(GetModuleHandleW(nullptr), wide.c_str(), &c) != 0;
+  }
+  bool unregisterClass(std::u16string_view name) override {
+    std::wstring wide(name.begin(), name.end());
+    classProcedures().erase(wide);
+    return UnregisterClassW(wide.c_str(), GetModuleHandleW(nullptr)) != 0;
+  }
+  windowHandle createWindow(const windowCreation& c) override {
+    std::wstring cls(c.className.begin(), c.className.end()), title(c.title.begin(), c.title.end());
+    HWND h =
+        CreateWindowExW(c.extendedStyle, cls.c_str(), title.c_str(), c.style, c.rect.left, c.rect.top,
+                        c.rect.right - c.rect.left, c.rect.bottom - c.rect.top, toHwnd(c.parent),
+                        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(c.id)), GetModuleHandleW(nullptr),
+                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(c.createParameter)));
+    return fromHwnd(h);
+  }
+  bool destroyWindow(windowHandle w) override { return DestroyWindow(toHwnd(w)) != 0; }
+  bool isWindow(windowHandle w) const override { return IsWindow(toHwnd(w)) != 0; }
+  std::u16string className(windowHandle w) const override {
+    wchar_t name[60] = {};
+    const int n = GetClassNameW(toHwnd(w), name, 60);
+    return std::u16string(name, name + (n > 0 ? n : 0));
+  }
+  std::uint32_t style(windowHandle w) const override {
+    return static_cast<std::uint32_t>(GetWindowLongW(toHwnd(w), GWL_STYLE));
+  }
+  windowHandle parent(windowHandle w) const override { return fromHwnd(GetParent(toHwnd(w))); }
+  std::uint32_t controlId(windowHandle w) const override {
+    return static_cast<std::uint32_t>(GetDlgCtrlID(toHwnd(w)));
+  }
+  windowHandle childWithId(windowHandle p, std::uint32_t id) const override {
+    return fromHwnd(GetDlgItem(toHwnd(p), static_cast<int>(id)));
+  }
+  nativeRect windowRect(windowHandle w) const override {
+    RECT r{};
+    GetWindowRect(toHwnd(w), &r);
+    return {r.left, r.top, r.right, r.bottom};
+  }
+  std::uint32_t windowWord(windowHandle w, int index) const override {
+    return static_cast<std::uint32_t>(GetWindowLongW(toHwnd(w), index * 4));
+  }
+  void setWindowWord(windowHandle w, int index, std::uint32_t value) override {
+    SetWindowLongW(toHwnd(w), index * 4, static_cast<LONG>(value));
+  }
+  std::u16string windowText(windowHandle w) const override {
+    const int length = GetWindowTextLengthW(toHwnd(w));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int n = GetWindowTextW(toHwnd(w), text.data(), length + 1);
+    return std::u16string(text.begin(), text.begin() + (n > 0 ? n : 0));
+  }
+  bool setWindowText(windowHandle w, std::u16string_view text) override {
+    std::wstring wide(text.begin(), text.end());
+    return SetWindowTextW(toHwnd(w), wide.c_str()) != 0;
+  }
+  std::int32_t send(windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) override {
+    return static_cast<std::int32_t>(SendMessageW(toHwnd(w), m, wp, static_cast<LPARAM>(lp)));
+  }
+  bool post(windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) override {
+    return PostMessageW(toHwnd(w), m, wp, static_cast<LPARAM>(lp)) != 0;
+  }
+  bool nextMessage(nativeMessage& message) override {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+    message = {fromHwnd(m.hwnd), m.message, static_cast<std::uint32_t>(m.wParam),
+               static_cast<std::uint32_t>(m.lParam)};
+    return true;
+  }
+  std::int32_t dispatch(const nativeMessage& message) override {
+    MSG m{};
+    m.hwnd = toHwnd(message.window);
+    m.message = message.message;
+    m.wParam = message.wParam;
+    m.lParam = static_cast<LPARAM>(message.lParam);
+    return static_cast<std::int32_t>(DispatchMessageW(&m));
+  }
+  std::int32_t defaultProcedure(windowHandle w, std::uint32_t m, std::uint32_t wp,
+                                std::uint32_t lp) override {
+    return static_cast<std::int32_t>(DefWindowProcW(toHwnd(w), m, wp, static_cast<LPARAM>(lp)));
+  }
+  std::uint32_t setTimer(windowHandle w, std::uint32_t id, std::uint32_t periodMs) override {
+    return static_cast<std::uint32_t>(SetTimer(toHwnd(w), id, periodMs, nullptr));
+  }
+  bool killTimer(windowHandle w, std::uint32_t id) override { return KillTimer(toHwnd(w), id) != 0; }
+  windowHandle focus() const override { return fromHwnd(GetFocus()); }
+  windowHandle setFocus(windowHandle w) override { return fromHwnd(SetFocus(toHwnd(w))); }
+  windowHandle createDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
+                            windowProcedure procedure, std::uint32_t parameter) override {
+    pendingDialog() = std::move(procedure);
+    HWND h = CreateDialogIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()), toHwnd(owner),
+        &forwardingDialogProcedure, static_cast<LPARAM>(parameter));
+    pendingDialog() = nullptr;
+    return fromHwnd(h);
+  }
+  std::uint32_t dialogBaseUnits() const override { return static_cast<std::uint32_t>(GetDialogBaseUnits()); }
+
+private:
+  static std::map<std::wstring, windowProcedure>& classProcedures() {
+    static std::map<std::wstring, windowProcedure> procedures;
+    return procedures;
+  }
+  static std::map<HWND, windowProcedure>& windowProcedures() {
+    static std::map<HWND, windowProcedure> procedures;
+    return procedures;
+  }
+  static windowProcedure& pendingDialog() {
+    static windowProcedure pending;
+    return pending;
+  }
+
+  static LRESULT CALLBACK forwardingProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    auto& procedures = windowProcedures();
+    if (m == WM_NCCREATE) {
+      wchar_t name[60] = {};
+      GetClassNameW(h, name, 60);
+      auto it = classProcedures().find(name);
+      if (it != classProcedures().end()) procedures[h] = it->second;
+    }
+    auto it = procedures.find(h);
+    if (it == procedures.end() || !it->second) return DefWindowProcW(h, m, wp, lp);
+    windowProcedure procedure = it->second;
+    std::uint32_t word = static_cast<std::uint32_t>(lp);
+    if (m == WM_CREATE)
+      word = static_cast<std::uint32_t>(
+          reinterpret_cast<std::uintptr_t>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
+    const LRESULT result = procedure(fromHwnd(h), m, static_cast<std::uint32_t>(wp), word);
+    if (m == WM_NCDESTROY) procedures.erase(h);
+    return result;
+  }
+
+  static INT_PTR CALLBACK forwardingDialogProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    auto& procedures = windowProcedures();
+    if (procedures.find(h) == procedures.end() && pendingDialog()) procedures[h] = pendingDialog();
+    auto it = procedures.find(h);
+    if (it == procedures.end()) return FALSE;
+    windowProcedure procedure = it->second;
+    const INT_PTR result =
+        procedure(fromHwnd(h), m, static_cast<std::uint32_t>(wp), static_cast<std::uint32_t>(lp));
+    if (m == WM_NCDESTROY) procedures.erase(h);
+    return result;
+  }
+};
+
+} // namespace
+
+nativeUi& win32WindowService() {
+  static win32Ui service;
+  return service;
+}
+
+} // namespace cvx::platform
