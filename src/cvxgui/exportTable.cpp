@@ -33,6 +33,10 @@ const std::vector<GuiExport>& table() {
          address(&XZBL_GetWindefFromTemplate)},
         {XGI("xgi_ComposeRGB", "KHHH@Z"), address(&xgi_ComposeRGB)},
         {XGI("win_GetType", "JJ@Z"), address(&win_GetType)},
+        {XGI("timer_Set", "IJI@Z"), address(&timer_Set)},
+        {XGI("timer_Kill", "XI@Z"), address(&timer_Kill)},
+        {XGI("setAccelerators", "XPBU_accel_list@1@@Z"), address(&setAccelerators)},
+        {XGI("getAccelerators", "PAU_accel_list@1@XZ"), address(&getAccelerators)},
     };
     std::sort(entries.begin(), entries.end(), [](const GuiExport& a, const GuiExport& b) {
       return std::strcmp(a.decoratedName, b.decoratedName) < 0;

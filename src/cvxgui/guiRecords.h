@@ -29,6 +29,18 @@ struct windef_list_struct {
   const windef_list_struct* next;
 };
 
+// An accelerator {key code, key modifier, command} and the list cells that carry them.
+struct accelerator_struct {
+  std::int32_t keyCode;
+  std::uint32_t modifiers;
+  std::uint32_t command;
+};
+struct _accel_list {
+  std::uint32_t tag;
+  const accelerator_struct* value;
+  const _accel_list* next;
+};
+
 struct event_struct {
   std::uint32_t kind;
   std::uint32_t payload[8];

@@ -3,9 +3,13 @@
 // drives (the headless model here).
 #pragma once
 
+#include "cvxgui/core/acceleratorKeys.h"
+#include "cvxgui/core/timerTable.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace cvx::gui {
 
@@ -13,8 +17,11 @@ using errorFunction = void (*)(int code, const char16_t* text); // must not retu
 
 struct libraryState {
   bool validation = true;
-  bool initialised = false;
+  bool initialised = false; // the timer table exists from initialisation on
   errorFunction errorHandler = nullptr;
+  timerTable timers;
+  // The accelerator table the message loops translate against; none until one is set.
+  std::optional<std::vector<nativeAccelerator>> accelerators;
 };
 
 libraryState& state();

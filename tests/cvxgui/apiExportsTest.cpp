@@ -42,6 +42,12 @@ const std::map<std::string, std::string> expectedSignatures{
      "*)"},
     {"?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z", "unsigned long __stdcall CVX_XGI::xgi_ComposeRGB(int, int, int)"},
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
+    {"?timer_Set@CVX_XGI@@YGIJI@Z", "unsigned int __stdcall CVX_XGI::timer_Set(long, unsigned int)"},
+    {"?timer_Kill@CVX_XGI@@YGXI@Z", "void __stdcall CVX_XGI::timer_Kill(unsigned int)"},
+    {"?setAccelerators@CVX_XGI@@YGXPBU_accel_list@1@@Z",
+     "void __stdcall CVX_XGI::setAccelerators(struct CVX_XGI::_accel_list const *)"},
+    {"?getAccelerators@CVX_XGI@@YGPAU_accel_list@1@XZ",
+     "struct CVX_XGI::_accel_list * __stdcall CVX_XGI::getAccelerators(void)"},
 };
 
 std::map<std::string, std::string> decoded(const std::vector<std::string>& names) {
@@ -212,6 +218,73 @@ TEST_F(GuiExports, TemplatesReadIntoHeapLists) {
   alignas(4) std::uint8_t extended[64] = {0x01, 0x00, 0xFF, 0xFF};
   raisedError e = raised([&] { read(extended); });
   EXPECT_EQ(e.code, 6004);
+}
+
+TEST_F(GuiExports, TimersFrom900AndKilledByTheirWholeId) {
+  auto set = bound<unsigned int __attribute__((stdcall)) (long, unsigned int)>("?timer_Set@CVX_XGI@@YGIJI@Z");
+  auto kill = bound<void __attribute__((stdcall)) (unsigned int)>("?timer_Kill@CVX_XGI@@YGXI@Z");
+  ui.registerClass(u"ZBLChild32", 8, nullptr);
+  const long window = static_cast<long>(ui.createWindow({u"ZBLChild32", u"", 0, 0, {}, 0, 0, 0}));
+  EXPECT_EQ(raised([&] { set(window, 10); }).code, 6009); // not initialised
+  EXPECT_EQ(raised([&] { kill(900); }).code, 0);          // no table: nothing to stop
+  state().initialised = true;
+  EXPECT_EQ(raised([&] { set(0x4321, 10); }).text, u"timer_Set: Window handle is invalid");
+  EXPECT_EQ(set(window, 10), 900u);
+  EXPECT_EQ(set(window, 10), 901u);
+  kill(901);
+  EXPECT_EQ(set(window, 10), 901u);
+  kill(900);
+  EXPECT_EQ(set(window, 10), 902u);
+  raisedError e = raised([&] { kill(900 + 65536); });
+  EXPECT_EQ(e.code, 6120);
+  EXPECT_EQ(e.text, u"timer_Kill: Timer not started");
+  // A tick of a live timer reaches the window's queue.
+  ui.advanceClock(10);
+  cvx::platform::nativeMessage m;
+  ASSERT_TRUE(ui.nextMessage(m));
+  EXPECT_EQ(m.message, 275u);
+  EXPECT_EQ(m.wParam, 901u);
+  kill(901);
+  kill(902);
+  EXPECT_EQ(raised([&] { kill(902); }).code, 6120);
+
+  // 1,025 live timers span two blocks of the table and can all be stopped.
+  std::vector<unsigned int> ids;
+  for (int i = 0; i < 1025; ++i) ids.push_back(set(window, 1000));
+  EXPECT_EQ(state().timers.blockCount(), 2u);
+  for (unsigned int id : ids) EXPECT_EQ(raised([&] { kill(id); }).code, 0) << id;
+}
+
+TEST_F(GuiExports, AcceleratorsReadBackAsSet) {
+  using CVX_XGI::_accel_list;
+  using CVX_XGI::accelerator_struct;
+  auto setTable = bound<void __attribute__((stdcall)) (const _accel_list*)>(
+      "?setAccelerators@CVX_XGI@@YGXPBU_accel_list@1@@Z");
+  auto getTable =
+      bound<_accel_list* __attribute__((stdcall)) ()>("?getAccelerators@CVX_XGI@@YGPAU_accel_list@1@XZ");
+  EXPECT_EQ(getTable()->tag, 2u); // no table yet
+  const accelerator_struct f1{0x10070, 2, 100}, home{307, 0, 7}, enter{13, 1, 8};
+  const _accel_list end{2, nullptr, nullptr}, third{1, &enter, &end}, second{1, &home, &third},
+      first{1, &f1, &second};
+  setTable(&first);
+  const _accel_list* back = getTable();
+  const accelerator_struct expected[] = {{0x10070, 2, 100}, {307, 0, 7}, {13, 1, 8}};
+  for (const auto& a : expected) {
+    ASSERT_EQ(back->tag, 1u);
+    EXPECT_EQ(back->value->keyCode, a.keyCode);
+    EXPECT_EQ(back->value->modifiers, a.modifiers);
+    EXPECT_EQ(back->value->command, a.command);
+    back = back->next;
+  }
+  EXPECT_EQ(back->tag, 2u);
+  EXPECT_EQ((*state().accelerators)[0], (nativeAccelerator{9, 0x70, 100})); // Ctrl+F1
+
+  raisedError e = raised([&] { setTable(&end); });
+  EXPECT_EQ(e.code, 6003);
+  EXPECT_EQ(e.text, u"setAccelerators: accelerator list cannot be empty");
+  state().validation = false;
+  setTable(&end);
+  EXPECT_EQ(getTable()->tag, 2u);
 }
 
 } // namespace
