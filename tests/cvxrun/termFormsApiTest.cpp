@@ -3,7 +3,7 @@
 // validator refuses (unknown type libraries, texts posing as libraries, addresses that are no
 // objects, data posing as code). The zoo's descriptors are registered as a unit's type
 // dictionary, as a loaded program's would be.
-#include "core/termZoo.h"
+#include "../runtimeCore/termZoo.h"
 #include "cvxkern/kernel.h"
 #include "runtimeCore/builtinLinkNames.h"
 #include "runtimeCore/fastStringTarget.h"
