@@ -5,6 +5,7 @@
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "platform/textCase.h"
 
 #include <cstdio>
 
@@ -24,22 +25,13 @@ constexpr libraryClass libraryClasses[] = {{u"ZBLFrame32", wintype::task},
                                            {u"ZBLMDI32", wintype::none},
                                            {u"ZBLPrintWindow32", wintype::none}};
 
-bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
-
 std::int32_t classify(platform::windowHandle window) {
   platform::nativeUi& ui = windowService();
   if (!state().initialised || !ui.isWindow(window)) return wintype::none;
   const std::u16string name = ui.className(window);
   for (const auto& c : libraryClasses)
     if (name == c.name) return c.wintype;
-  if (sameIgnoringCase(name, u"#32770"))
+  if (platform::equalIgnoringCase(name, u"#32770"))
     return (ui.style(window) & dsModalFrame) ? wintype::modalDialog : wintype::modelessDialog;
   return classToWintype(name, ui.style(window), false);
 }

@@ -3,6 +3,7 @@
 // loader binds each name to the table's address.
 #include "cvxchain/exportTable.h"
 #include "cvxexec/importBinding.h"
+#include "decodedNames.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -148,29 +149,8 @@ const char* const expectedSignatures[] = {
     "unsigned int __stdcall chainDB8::CVX_DB8_GetCodePage(void)",
 };
 
-// Decodes the names with llvm-undname: one line in, the name and its decoding out.
 std::map<std::string, std::string> decoded(const std::vector<std::string>& names) {
-  const std::string input = "/tmp/cvxchain_names_" + std::to_string(getpid());
-  if (FILE* f = std::fopen(input.c_str(), "w")) {
-    for (const auto& name : names) std::fprintf(f, "%s\n", name.c_str());
-    std::fclose(f);
-  }
-  std::map<std::string, std::string> result;
-  FILE* pipe = popen(("llvm-undname < " + input + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  std::vector<std::string> lines;
-  char buffer[1024];
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-    std::string line(buffer);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-  }
-  pclose(pipe);
-  std::remove(input.c_str());
-  // The decoder echoes each name, then prints its decoding.
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i][0] == '?' && lines[i + 1][0] != '?') result[lines[i]] = lines[i + 1];
-  return result;
+  return cvx::test::decodedNames(names);
 }
 
 TEST(ChainExportNames, DecodeToTheSignaturesOfBothEngines) {

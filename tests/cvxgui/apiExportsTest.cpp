@@ -5,13 +5,12 @@
 #include "cvxgui/exportTable.h"
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
+#include "decodedNames.h"
 #include "platform/windowing/headlessUi.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace cvx::gui::test {
 namespace {
@@ -51,26 +50,7 @@ const std::map<std::string, std::string> expectedSignatures{
 };
 
 std::map<std::string, std::string> decoded(const std::vector<std::string>& names) {
-  const std::string input = "/tmp/cvxgui_names_" + std::to_string(getpid());
-  if (FILE* f = std::fopen(input.c_str(), "w")) {
-    for (const auto& name : names) std::fprintf(f, "%s\n", name.c_str());
-    std::fclose(f);
-  }
-  std::map<std::string, std::string> result;
-  FILE* pipe = popen(("llvm-undname < " + input + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  std::vector<std::string> lines;
-  char buffer[1024];
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-    std::string line(buffer);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-  }
-  pclose(pipe);
-  std::remove(input.c_str());
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i][0] == '?' && lines[i + 1][0] != '?') result[lines[i]] = lines[i + 1];
-  return result;
+  return cvx::test::decodedNames(names);
 }
 
 template <class F> F* bound(const char* name) {

@@ -3,6 +3,7 @@
 #include "styleFlags.h"
 
 #include "nativeConstants.h"
+#include "platform/textCase.h"
 #include "windowTypes.h"
 
 #include <algorithm>
@@ -196,17 +197,6 @@ std::uint32_t baseControlStyle(std::int32_t type) {
   default:
     return style;
   }
-}
-
-bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 struct styleBit {
@@ -438,17 +428,19 @@ std::vector<std::uint32_t> dialogFlagsFromStyle(std::uint32_t style, bool hasFon
 
 std::int32_t classToWintype(std::u16string_view className, std::uint32_t style, bool isProgramClass) {
   const std::uint32_t kind = style & 15;
-  if (equalsIgnoringCase(className, u"BUTTON")) {
+  if (platform::equalIgnoringCase(className, u"BUTTON")) {
     if (kind == 4 || kind == 9) return wintype::radioButton;
     if (kind == 7) return wintype::groupBox;
     if (kind == 2 || kind == 3 || kind == 5 || kind == 6) return wintype::checkBox;
     return wintype::pushButton;
   }
-  if (equalsIgnoringCase(className, u"EDIT")) return wintype::edit;
-  if (equalsIgnoringCase(className, u"STATIC")) return kind == 3 ? wintype::icon : wintype::staticText;
-  if (equalsIgnoringCase(className, u"LISTBOX")) return wintype::listBox;
-  if (equalsIgnoringCase(className, u"COMBOBOX")) return kind == 2 ? wintype::listEdit : wintype::listButton;
-  if (equalsIgnoringCase(className, u"SCROLLBAR"))
+  if (platform::equalIgnoringCase(className, u"EDIT")) return wintype::edit;
+  if (platform::equalIgnoringCase(className, u"STATIC"))
+    return kind == 3 ? wintype::icon : wintype::staticText;
+  if (platform::equalIgnoringCase(className, u"LISTBOX")) return wintype::listBox;
+  if (platform::equalIgnoringCase(className, u"COMBOBOX"))
+    return kind == 2 ? wintype::listEdit : wintype::listButton;
+  if (platform::equalIgnoringCase(className, u"SCROLLBAR"))
     return (style & 1) ? wintype::verticalScrollBar : wintype::horizontalScrollBar;
   return isProgramClass ? wintype::programClass : wintype::none;
 }

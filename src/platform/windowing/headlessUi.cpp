@@ -2,6 +2,7 @@
 // clock, the dialog manager for classic templates and the standard controls' state.
 #include "headlessUi.h"
 
+#include "platform/textCase.h"
 #include "platform/textEncoding.h"
 
 #include <algorithm>
@@ -41,20 +42,11 @@ std::string nameOf(std::uint32_t message) {
   return hex(message);
 }
 
-bool sameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
-
 constexpr std::u16string_view standardClasses[] = {u"BUTTON",  u"EDIT",      u"STATIC",
                                                    u"LISTBOX", u"SCROLLBAR", u"COMBOBOX"};
 bool isStandardClass(std::u16string_view name) {
   return std::any_of(std::begin(standardClasses), std::end(standardClasses),
-                     [&](std::u16string_view c) { return sameName(c, name); });
+                     [&](std::u16string_view c) { return equalIgnoringCase(c, name); });
 }
 constexpr std::u16string_view dialogClass = u"#32770";
 
@@ -122,7 +114,7 @@ void headlessUi::advanceClock(std::uint32_t ms) {
 
 const headlessUi::windowClassRecord* headlessUi::findClass(std::u16string_view name) const {
   for (const auto& c : classes_)
-    if (sameName(c.name, name)) return &c;
+    if (equalIgnoringCase(c.name, name)) return &c;
   return nullptr;
 }
 
@@ -148,8 +140,8 @@ bool headlessUi::classExists(std::u16string_view name) const {
 }
 
 bool headlessUi::unregisterClass(std::u16string_view name) {
-  auto it =
-      std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return sameName(c.name, name); });
+  auto it = std::find_if(classes_.begin(), classes_.end(),
+                         [&](const auto& c) { return equalIgnoringCase(c.name, name); });
   if (it == classes_.end()) return false;
   classes_.erase(it);
   return true;
@@ -252,7 +244,7 @@ bool headlessUi::setWindowText(windowHandle window, std::u16string_view text) {
   if (!w) return false;
   w->text = text;
   log_.push_back("settext " + hex(window) + " \"" + utf16ToUtf8(text) + "\"");
-  if (sameName(w->className, u"EDIT")) notifyParent(window, enChange);
+  if (equalIgnoringCase(w->className, u"EDIT")) notifyParent(window, enChange);
   return true;
 }
 
