@@ -255,6 +255,16 @@ TEST_F(ExcerptTest, SeveralLines) {
             "line four\n     ~~~~\n\n\nlast\n~~\nsrc.cvx(4,6) : error c150: Syntax error\n");
 }
 
+// Lines end where the lexer ends them, a carriage return on its own included: the excerpt shows
+// the line the position names.
+TEST_F(ExcerptTest, LoneCarriageReturnEndsALine) {
+  std::ofstream(path_, std::ios::binary) << "one\rtwo\r\nthree\n\rfive\r";
+  EXPECT_EQ(errorAt(2, 1, 2, 4), "two\n~~~\nsrc.cvx(2,1) : error c150: Syntax error\n");
+  EXPECT_EQ(errorAt(3, 2, 3, 4), "three\n ~~\nsrc.cvx(3,2) : error c150: Syntax error\n");
+  EXPECT_EQ(errorAt(5, 1, 5, 5), "five\n~~~~\nsrc.cvx(5,1) : error c150: Syntax error\n");
+  EXPECT_EQ(errorAt(1, 1, 2, 2), "one\n~~~\ntwo\n~\nsrc.cvx(1,1) : error c150: Syntax error\n");
+}
+
 TEST_F(ExcerptTest, SeeAlsoExcerptIsUnindented) {
   errorAndContinue(at(*source_, 3, 1, 3, 3), message::syntaxerror());
   seeAlso(at(*source_, 4, 1, 4, 5));

@@ -25,6 +25,19 @@ std::u16string decimal(std::uint32_t value) {
   return cvx::runtime::format2String(u"%d", {value});
 }
 
+// Lines end as the lexer ends them: at a line feed, a carriage return and line feed pair, or a
+// carriage return on its own. Returns the end of the line starting at `at` and the start of the next.
+struct lineEnd {
+  std::size_t end;
+  std::size_t next;
+};
+lineEnd findLineEnd(std::u16string_view text, std::size_t at) {
+  const std::size_t end = std::min(text.find_first_of(u"\r\n", at), text.size());
+  if (end == text.size()) return {end, end + 1};
+  const bool pair = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
+  return {end, end + (pair ? 2 : 1)};
+}
+
 // Writes the lines StartLine..EndLine of the text with their marker lines. The widths are kept
 // non-negative: a source that changed since it was parsed (a shorter line, fewer lines) gives a
 // shorter marker, never a failure that would lose the diagnostics still to be printed.
@@ -32,10 +45,9 @@ void underscore(lineNumber startLine, lineNumber endLine, linePosition startColu
                 std::u16string_view text, std::size_t& at, platform::textOutput& out) {
   for (lineNumber line = startLine;; ++line) {
     if (at > text.size()) return;
-    std::size_t lineEnd = text.find(u'\n', at);
-    if (lineEnd == std::u16string_view::npos) lineEnd = text.size();
-    const std::u16string_view current = text.substr(at, lineEnd - at);
-    at = lineEnd + 1;
+    const lineEnd ending = findLineEnd(text, at);
+    const std::u16string_view current = text.substr(at, ending.end - at);
+    at = ending.next;
     out.write(current);
     out.write(u"\n");
     const std::int64_t length = static_cast<std::int64_t>(current.size());
@@ -76,9 +88,9 @@ private:
     if (input == nullptr) return std::nullopt;
     try {
       excerptSource source{input->_read(), {0}};
-      for (std::size_t at = source.text.find(u'\n'); at != std::u16string::npos;
-           at = source.text.find(u'\n', at + 1))
-        source.lineStarts.push_back(at + 1);
+      for (std::size_t at = findLineEnd(source.text, 0).next; at <= source.text.size();
+           at = findLineEnd(source.text, at).next)
+        source.lineStarts.push_back(at);
       return source;
     } catch (const platform::fileError&) {
       return std::nullopt;
