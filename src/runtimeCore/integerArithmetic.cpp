@@ -12,7 +12,6 @@ namespace cvx::runtime {
 namespace {
 
 constexpr std::int64_t minInt64 = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t maxInt64 = std::numeric_limits<std::int64_t>::max();
 
 [[noreturn]] void overflow() {
   raiseCoreError(ErrorCode::integerOverflow);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace cvx::runtime {
 
@@ -39,6 +40,12 @@ TermAddress TermArena::allocate(std::uint32_t bytes) {
   const TermAddress address = base_ + used_;
   used_ += size;
   return address;
+}
+
+void TermArena::rewind(std::uint32_t mark) {
+  if (mark >= used_) return;
+  std::memset(memory().writableBytes(base_ + mark), 0, used_ - mark);
+  used_ = mark;
 }
 
 TermAddress TermArena::words(std::initializer_list<TermWord> values) {

@@ -19,6 +19,10 @@ public:
 
   TermMemory memory() const { return TermMemory(origin_); }
   TermAddress allocate(std::uint32_t bytes) override; // aborts the test run when the arena is full
+  // The allocation mark: rewinding to it forgets (and zeroes) every block allocated after it, so
+  // that one arena serves many short uses, such as the inputs of a fuzz run.
+  std::uint32_t mark() const { return used_; }
+  void rewind(std::uint32_t mark);
   // Whether [address, address + bytes) lies in blocks allocated so far.
   bool contains(TermAddress address, std::uint32_t bytes) const {
     return address >= base_ && address - base_ <= used_ && bytes <= used_ - (address - base_);
