@@ -44,24 +44,18 @@ std::optional<namespacePath> _isNamespacePrefix(const namespacePath& prefix, con
 std::optional<cursor> _ifScopeUnitNamespaceConflict(eScope* scope, eCompilationUnit* unit) {
   const namespacePath own = scope->eNamespace();
   if (own.empty()) return std::nullopt;
-  std::optional<cursor> found;
-  unit->_getNamespace_nd([&](namespacePath declared) {
-    const std::optional<namespacePath> rest = _isNamespacePrefix(own, declared);
-    if (!rest || rest->empty() || (*rest)[0]->name.symbol != scope->name()) return true;
-    found = (*rest)[0]->position;
-    return false;
-  });
-  return found;
+  return unit->_namespaceContinuing(own, scope->name());
 }
 
 std::optional<cursor> _ifClassUnitNamesConflict(eClassDeclaration* declaration, eCompilationUnit* unit) {
   const auto always = [](auto*) { return true; };
+  const eTree::eSymbol name = declaration->name();
   if (auto found = firstHomonym(
-          declaration, [&](auto receive) { unit->_getClassDeclaration_nd(receive); }, always))
+          declaration, [&](auto receive) { unit->_getNamedClassDeclaration_nd(name, receive); }, always))
     return found;
   if (!hasConstructionInterface(declaration)) {
     if (auto found = firstHomonym(
-            declaration, [&](auto receive) { unit->_getInterfaceDefinition_nd(receive); }, always))
+            declaration, [&](auto receive) { unit->_getNamedInterfaceDefinition_nd(name, receive); }, always))
       return found;
   }
   return _ifScopeUnitNamespaceConflict(declaration, unit);
@@ -83,7 +77,8 @@ std::optional<cursor> _ifInterfaceUnitNamesConflict(eInterfaceDefinition* interf
 std::optional<cursor> _ifImplementUnitNamesConflict(eClassImplementation* implementation,
                                                     eCompilationUnit* unit) {
   return firstHomonym(
-      implementation, [&](auto receive) { unit->_getDelayedClassImplementation_nd(receive); },
+      implementation,
+      [&](auto receive) { unit->_getNamedDelayedClassImplementation_nd(implementation->name(), receive); },
       [](auto*) { return true; });
 }
 
@@ -117,7 +112,7 @@ bool checkImplementUnitNamesConflict(eClassImplementation* implementation, eComp
 
 bool checkClassAndInterfaceConflicts(eClassDeclaration* declaration, eInterfaceDefinition* construction,
                                      eCompilationUnit* unit) {
-  unit->_getInterfaceDefinition_nd([&](eInterfaceDefinition* other) {
+  unit->_getNamedInterfaceDefinition_nd(declaration->name(), [&](eInterfaceDefinition* other) {
     if (other != construction && isHomonymousScopes(declaration, other))
       reportScopeNameConflict(declaration, other->_getCursor());
     return true;

@@ -11,6 +11,9 @@
 #include "cvxc/eTree/eTools/eTools.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 
@@ -215,6 +218,9 @@ void eClassImplementationScope::rewriteClauseFamily(clauseFamilyRewrite rewrite,
   std::pmr::vector<eClauseFamily> old(std::move(clausefamily_), support().memory());
   clausefamily_ = std::pmr::vector<eClauseFamily>(support().memory());
   firstfamilyValid_ = false;
+  // The families of each property set, made at the first error; each property set is marked once.
+  std::unordered_map<clauseProperties, std::vector<std::size_t>, clausePropertiesHash> familiesOf;
+  std::unordered_set<clauseProperties, clausePropertiesHash> marked;
   for (std::size_t k = 0; k < old.size(); ++k) {
     const eClauseFamily family = old[k];
     if (isErroneousFamily(family)) continue;
@@ -232,10 +238,13 @@ void eClassImplementationScope::rewriteClauseFamily(clauseFamilyRewrite rewrite,
     if (messageMgr::_getErrorCount() == errors) continue;
     // Every family of the same properties, this one's clauses included, is marked erroneous.
     const auto properties = clausePropertiesOf(family);
-    if (!properties) continue;
-    for (eClauseFamily other : old) {
-      if (other.empty() || other[0]->info->errorFlag() || clausePropertiesOf(other) != properties) continue;
-      for (const eClause* clause : other) clause->info->errorFlag(true);
+    if (!properties || !marked.insert(*properties).second) continue;
+    if (familiesOf.empty())
+      for (std::size_t i = 0; i < old.size(); ++i)
+        if (const auto p = clausePropertiesOf(old[i])) familiesOf[*p].push_back(i);
+    for (const std::size_t i : familiesOf[*properties]) {
+      if (old[i][0]->info->errorFlag()) continue;
+      for (const eClause* clause : old[i]) clause->info->errorFlag(true);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
@@ -27,8 +28,19 @@ template <class Scope, class Map> void eraseFromMap(Map& map, eSymbol name, Scop
   if (at != scopes.end()) scopes.erase(at);
 }
 
-bool sameNameAndPath(const eScopeExpr* a, const eScopeExpr* b) {
-  return a->name.symbol == b->name.symbol && isEqualNamespacePath(a->namespacePath, b->namespacePath);
+// A key of namespace components, or of a name after its namespace path: the symbols' texts, each
+// ended by a character no name holds. Symbols are interned, so equal keys are equal symbols.
+void appendKeyPart(std::u16string& key, eSymbol symbol) {
+  key += symbol;
+  key += u'\0';
+}
+
+std::u16string scopeExprKey(const eScopeExpr* scope) {
+  std::u16string key;
+  for (const eNamespaceName* part : scope->namespacePath) appendKeyPart(key, part->name.symbol);
+  key += u'\1';
+  appendKeyPart(key, scope->name.symbol);
+  return key;
 }
 
 bool isHomonymous(eScope* a, eScope* b) {
@@ -66,6 +78,7 @@ void eCompilationUnit::setInterfaceDomainHooks(interfaceDomainHooks hooks) {
 // --- Registration ----------------------------------------------------------------------------------
 
 void eCompilationUnit::addInterfaceDefinition(eInterfaceDefinition* interface) {
+  declarationWatch::declared(interface->name());
   scopes_.insert(interface->name(), interface);
   interface_db_.push_back(interface);
   interfacebyname_[interface->name()].push_back(interface);
@@ -86,6 +99,7 @@ void eCompilationUnit::addObjectInterfaceDefinition(eInterfaceDefinition* interf
 }
 
 void eCompilationUnit::addClassDeclaration(eClassDeclaration* declaration) {
+  declarationWatch::declared(declaration->name());
   scopes_.insert(declaration->name(), declaration);
   class_db_.push_back(declaration);
   classbyname_[declaration->name()].push_back(declaration);
@@ -103,12 +117,16 @@ void eCompilationUnit::addBuiltinClassDeclaration(eClassDeclaration* declaration
 
 void eCompilationUnit::addClassImplementation(eClassImplementation* implementation) {
   delayedimplementation_.push_back(implementation);
+  delayedbyname_[implementation->name()].push_back(implementation);
 }
 
 void eCompilationUnit::addNamespace(namespacePath path) {
-  for (const auto& known : namespace_db_) {
-    if (isEqualNamespacePath(known, path)) return;
+  std::u16string key;
+  for (std::uint32_t i = 0; i < path.size(); ++i) {
+    appendKeyPart(key, path[i]->name.symbol);
+    namespaceparts_.try_emplace(key, path[i]->position);
   }
+  if (!namespacekeys_.insert(std::move(key)).second) return;
   namespace_db_.push_back(path);
 }
 
@@ -125,13 +143,14 @@ void ensureNoArgList(const eScopeExpr* scope, std::u16string_view operation) {
 
 // Appends unless a reference of the same name and path is there already (warning c214).
 template <class Entry, class ScopeOf>
-void addWithCheck(std::vector<Entry>& list, const Entry& entry, ScopeOf scopeOf) {
+void addWithCheck(std::vector<Entry>& list, std::unordered_map<std::u16string, const eScopeExpr*>& byKey,
+                  const Entry& entry, ScopeOf scopeOf) {
   const eScopeExpr* scope = scopeOf(entry);
-  for (const Entry& known : list) {
-    if (!sameNameAndPath(scopeOf(known), scope)) continue;
+  const auto [known, added] = byKey.try_emplace(scopeExprKey(scope), scope);
+  if (!added) {
     messageMgr::warning(scope->info->_getCursor(),
                         message::duplnameinscopeslist(std::u16string(scope->name.text)));
-    messageMgr::seeAlso(scopeOf(known)->info->_getCursor());
+    messageMgr::seeAlso(known->second->info->_getCursor());
     return;
   }
   list.push_back(entry);
@@ -141,12 +160,13 @@ void addWithCheck(std::vector<Entry>& list, const Entry& entry, ScopeOf scopeOf)
 
 void eCompilationUnit::addExportClassesWithCheck(const eScopeExpr* scope) {
   ensureNoArgList(scope, u"addExportClassesWithCheck");
-  addWithCheck(exportclasses_db_, scope, [](const eScopeExpr* s) { return s; });
+  addWithCheck(exportclasses_db_, exportclassesbykey_, scope, [](const eScopeExpr* s) { return s; });
 }
 
 void eCompilationUnit::addExternallyClassesWithCheck(externalScope scope) {
   ensureNoArgList(scope.scope, u"addExternallyClassesWithCheck");
-  addWithCheck(externallyclasses_db_, scope, [](const externalScope& s) { return s.scope; });
+  addWithCheck(externallyclasses_db_, externallyclassesbykey_, scope,
+               [](const externalScope& s) { return s.scope; });
 }
 
 // --- Queries -----------------------------------------------------------------------------------------
@@ -207,6 +227,15 @@ void eCompilationUnit::_getDelayedClassImplementation_nd(eYield<eClassImplementa
   }
 }
 
+void eCompilationUnit::_getNamedDelayedClassImplementation_nd(eSymbol name,
+                                                              eYield<eClassImplementation*> yield) const {
+  const auto found = delayedbyname_.find(name);
+  if (found == delayedbyname_.end()) return;
+  for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
+    if (!yield(*it)) return;
+  }
+}
+
 void eCompilationUnit::_getScope_nd(eYield<eScope*> yield) const {
   bool going = true;
   _getInterfaceDefinition_nd([&](eInterfaceDefinition* s) { return going = yield(s); });
@@ -243,6 +272,16 @@ void eCompilationUnit::_getNamespace_nd(eYield<namespacePath> yield) const {
   for (const auto& path : namespace_db_) {
     if (!yield(path)) return;
   }
+}
+
+std::optional<cursor> eCompilationUnit::_namespaceContinuing(const namespacePath& prefix,
+                                                             eSymbol next) const {
+  std::u16string key;
+  for (const eNamespaceName* part : prefix) appendKeyPart(key, part->name.symbol);
+  appendKeyPart(key, next);
+  const auto found = namespaceparts_.find(key);
+  if (found == namespaceparts_.end()) return std::nullopt;
+  return found->second;
 }
 
 void eCompilationUnit::_getExportClasses_nd(eYield<const eScopeExpr*> yield) const {
@@ -310,6 +349,7 @@ void eCompilationUnit::actualizeImplementationsTable() {
   implementation_db_.insert(implementation_db_.end(), delayedimplementation_.rbegin(),
                             delayedimplementation_.rend());
   delayedimplementation_.clear();
+  delayedbyname_.clear();
 }
 
 void eCompilationUnit::removeClassDeclaration(eClassDeclaration* declaration) {
@@ -325,6 +365,7 @@ void eCompilationUnit::removeClassDeclaration(eClassDeclaration* declaration) {
 void eCompilationUnit::finish_compile1Source() {
   implementation_db_.clear();
   delayedimplementation_.clear();
+  delayedbyname_.clear();
   goalpredicateinfo_ = nullptr;
   // By index: a scope's own end-of-file step never adds scopes, but the lists must not be
   // iterated through invalidated iterators if it did.
@@ -336,6 +377,8 @@ void eCompilationUnit::finish_compile1Source() {
   }
   exportclasses_db_.clear();
   externallyclasses_db_.clear();
+  exportclassesbykey_.clear();
+  externallyclassesbykey_.clear();
   if (globalclass_) {
     eClassDeclaration* global = globalclass_;
     globalclass_ = nullptr;

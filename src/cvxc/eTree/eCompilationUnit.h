@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -80,6 +82,8 @@ public:
   eInterfaceDefinition* _getObjectInterfaceDefinition() const;
   void _getClassImplementation_nd(eYield<eClassImplementation*> yield) const;
   void _getDelayedClassImplementation_nd(eYield<eClassImplementation*> yield) const;
+  // The kept-aside implementations of the name, the most recent first.
+  void _getNamedDelayedClassImplementation_nd(eSymbol name, eYield<eClassImplementation*> yield) const;
   // The visible interface definitions, the visible class declarations, then the implementations.
   void _getScope_nd(eYield<eScope*> yield) const;
   void _getInterfaceDefinitionNew_nd(eYield<eInterfaceDefinition*> yield) const;
@@ -89,6 +93,9 @@ public:
   // scopes otherwise.
   void _getPassScope_nd(bool implementationsRun, eYield<eScope*> yield) const;
   void _getNamespace_nd(eYield<namespacePath> yield) const;
+  // The first declared namespace that continues `prefix` with `next`: the position of that
+  // component of it; nothing when none does.
+  std::optional<cursor> _namespaceContinuing(const namespacePath& prefix, eSymbol next) const;
   void _getExportClasses_nd(eYield<const eScopeExpr*> yield) const;
   void _getExternallyClasses_nd(eYield<const externalScope&> yield) const;
   // The information of the goal predicate "_RAVAVE_Goal" of the global class declaration; null
@@ -160,12 +167,19 @@ private:
   eClassDeclaration* builtinclass_ = nullptr;
   eInterfaceDefinition* objectinterface_ = nullptr;
   std::vector<namespacePath> namespace_db_;
+  // The declared namespaces and each of their leading parts by the symbols of their components,
+  // with the position of the part's last component in the first namespace that has it.
+  std::unordered_map<std::u16string, cursor> namespaceparts_;
+  std::unordered_set<std::u16string> namespacekeys_;
   std::vector<const eScopeExpr*> exportclasses_db_;
   std::vector<externalScope> externallyclasses_db_;
+  // The entries of the two lists by name and namespace path.
+  std::unordered_map<std::u16string, const eScopeExpr*> exportclassesbykey_, externallyclassesbykey_;
   std::unordered_map<eSymbol, std::vector<eClassDeclaration*>> classbyname_;
   std::unordered_map<eSymbol, std::vector<eInterfaceDefinition*>> interfacebyname_;
   std::vector<eClassImplementation*> implementation_db_;
   std::vector<eClassImplementation*> delayedimplementation_; // in order of addition
+  std::unordered_map<eSymbol, std::vector<eClassImplementation*>> delayedbyname_;
   eMemberInfo* goalpredicateinfo_ = nullptr;
 };
 

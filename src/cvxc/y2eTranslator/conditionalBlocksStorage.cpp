@@ -1,10 +1,15 @@
-// The conditional-block store: blocks are kept in the state object, moved into the waiting list
+// The conditional-block store: blocks are kept in the state object, moved into the waiting blocks
 // at the start of each pass (the newly stored ones in front, in the order of storing), and tried
 // front to back until one is decided. A decided block is removed and its chosen branch
 // translated; a block whose condition was an error is dropped; one that cannot be calculated yet
 // waits. A pass that decides nothing reports the look-up errors it collected.
+// A waiting block whose look-ups failed sleeps until one of the names it failed on is declared or
+// a scope opens another: until then its calculation would give what it gave, so a pass skips it
+// and the passes take time in proportion to the blocks, not to their square.
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 
+#include "cvxc/eTree/Scope/declarationWatch.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/calculate/primitiveCalculate.h"
 #include "cvxc/eTree/calculate/primitiveLookUp.h"
 #include "cvxc/eTree/eScopeClasses.h"
@@ -12,6 +17,8 @@
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_set>
 
 namespace cvx::compiler::conditionalBlocksStorage {
 
@@ -21,17 +28,63 @@ using y2eTranslator::conditionalBlock;
 using y2eTranslator::scopeDependencyList;
 using y2eTranslator::state;
 
+using y2eTranslator::waitingBlock;
+using y2eTranslator::waitingOrder;
+
+// Wakes the blocks that wait for a declared name; a change of look-ups wakes every block.
+class sleeperWatch final : public eTree::declarationWatch::watcher {
+public:
+  void declared(eTree::eSymbol name) override {
+    auto& waiters = state().waitersOf;
+    const auto found = waiters.find(name);
+    if (found == waiters.end()) return;
+    for (const waitingOrder& order : found->second)
+      if (state().conditionalblocks.contains(order)) state().awakeBlocks.insert(order);
+    waiters.erase(found);
+  }
+  void lookUpsChanged() override {
+    for (const auto& [order, block] : state().conditionalblocks) state().awakeBlocks.insert(order);
+    state().waitersOf.clear();
+  }
+};
+
+void watchDeclarations(bool on) {
+  static sleeperWatch watch;
+  eTree::declarationWatch::installed() = on ? &watch : nullptr;
+}
+
 void store(conditionalBlock block) {
   block.number = ++state().blocksStored;
   state().temp_conditionalblocks.push_back(std::move(block));
+  watchDeclarations(true);
 }
 
 void moveBlocks() {
   auto& temporary = state().temp_conditionalblocks;
-  auto& waiting = state().conditionalblocks;
-  waiting.insert(waiting.begin(), std::make_move_iterator(temporary.begin()),
-                 std::make_move_iterator(temporary.end()));
+  if (temporary.empty()) return;
+  const std::uint64_t pass = ++state().blockPasses;
+  for (conditionalBlock& block : temporary) {
+    const waitingOrder order{pass, block.number};
+    state().conditionalblocks.emplace(order, waitingBlock{std::move(block), {}});
+    state().awakeBlocks.insert(order);
+  }
   temporary.clear();
+}
+
+// The errors recorded from position `from` on.
+std::vector<calculate::recordedError> recordedSince(std::size_t from) {
+  const auto& recorded = calculate::context().errorsDB;
+  return {recorded.begin() + static_cast<std::ptrdiff_t>(std::min(from, recorded.size())), recorded.end()};
+}
+
+// An undecided block sleeps on the names its look-ups failed on; with none it stays awake.
+bool putToSleep(const waitingOrder& order) {
+  std::vector<eTree::eSymbol>& names = calculate::context().failedNames;
+  if (names.empty()) return false;
+  std::unordered_set<eTree::eSymbol> seen;
+  for (eTree::eSymbol name : names)
+    if (seen.insert(name).second) state().waitersOf[name].push_back(order);
+  return true;
 }
 
 bool isExportedClass(eTree::eCompilationUnit* unit, const eTree::eScopeExpr* scope) {
@@ -105,32 +158,61 @@ bool y2eTranslateOneBlock_det(eTree::eCompilationUnit* unit) {
   primitiveLookUp::clearErrorsDB();
   moveBlocks();
   auto& waiting = state().conditionalblocks;
-  for (std::size_t i = 0; i < waiting.size();) {
-    const primitiveCalculate::primitiveCalculateResult result = _primitiveCalculate(unit, waiting[i]);
+  auto& awake = state().awakeBlocks;
+  // What the blocks dropped in this pass recorded: reported with the others if it decides nothing.
+  std::map<waitingOrder, std::vector<calculate::recordedError>> droppedErrors;
+  for (auto next = awake.begin(); next != awake.end();) {
+    const waitingOrder order = *next;
+    const auto entry = waiting.find(order);
+    if (entry == waiting.end()) {
+      next = awake.erase(next);
+      continue;
+    }
+    const std::size_t recordedBefore = primitiveLookUp::recordedErrorCount();
+    calculate::context().failedNames.clear();
+    const conditionalBlock& block = entry->second.block;
+    const primitiveCalculate::primitiveCalculateResult result = _primitiveCalculate(unit, block);
     using outcome = primitiveCalculate::conditionOutcome;
-    switch (primitiveCalculate::decideCondition(result.value, _getCursor_conditionalBlock(waiting[i]))) {
+    switch (primitiveCalculate::decideCondition(result.value, _getCursor_conditionalBlock(block))) {
     case outcome::thenBranch:
     case outcome::elseBranch: {
       const bool holds = result.value.kind == calculate::termValue::Kind::succeedvalue;
-      const conditionalBlock chosen = std::move(waiting[i]);
-      waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+      const conditionalBlock chosen = std::move(entry->second.block);
+      waiting.erase(entry);
+      awake.erase(next);
       y2eTranslateOneBlock(unit, chosen, holds, {result.dependencies.begin(), result.dependencies.end()});
       return true;
     }
     case outcome::dropBlock:
-      waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+      droppedErrors.emplace(order, recordedSince(recordedBefore));
+      waiting.erase(entry);
+      next = awake.erase(next);
       continue;
     case outcome::keepBlock:
-      ++i;
+      entry->second.errors = recordedSince(recordedBefore);
+      next = putToSleep(order) ? awake.erase(next) : std::next(next);
       continue;
     }
   }
-  if (!waiting.empty()) primitiveLookUp::flushErrorsDB();
+  if (waiting.empty()) return false;
+  // The errors of every waiting block, in the order of the blocks, as if each had been tried now.
+  auto& recorded = calculate::context().errorsDB;
+  recorded.clear();
+  auto dropped = droppedErrors.begin();
+  for (const auto& [order, block] : waiting) {
+    for (; dropped != droppedErrors.end() && dropped->first < order; ++dropped)
+      recorded.insert(recorded.end(), dropped->second.begin(), dropped->second.end());
+    recorded.insert(recorded.end(), block.errors.begin(), block.errors.end());
+  }
+  for (; dropped != droppedErrors.end(); ++dropped)
+    recorded.insert(recorded.end(), dropped->second.begin(), dropped->second.end());
+  primitiveLookUp::flushErrorsDB();
   return false;
 }
 
 void cleanup() {
   y2eTranslator::clearConditionalBlocks();
+  watchDeclarations(false);
 }
 
 std::size_t waitingBlocks() {

@@ -46,14 +46,14 @@ void initiateAnonymousPredicateNames(const clauseProperties& p) {
 
 void errorReport_notGroupedClauses(eClauseFamily family, eClauseFamily earlier, const clauseProperties& p) {
   messageMgr::errorAndContinue(family[0]->info->_getCursor(),
-                               message::notgroupedclauses(clauseFamilyText(p)));
+                               message::notgroupedclauses(clauseFamilyText(family[0]->name->name.text, p)));
   messageMgr::seeAlso(earlier[0]->info->_getCursor());
 }
 
 } // namespace
 
-std::u16string clauseFamilyText(const clauseProperties& p) {
-  std::u16string text = std::u16string(p.name) + u"/" + decimalText16(p.arity);
+std::u16string clauseFamilyText(std::u16string_view writtenName, const clauseProperties& p) {
+  std::u16string text = std::u16string(writtenName) + u"/" + decimalText16(p.arity);
   if (p.kind == basicTypes::predicateOrFunction::functionkind) text += u"->";
   return text;
 }

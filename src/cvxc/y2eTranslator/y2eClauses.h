@@ -21,8 +21,8 @@ struct clauseProperties {
 
 void translateClauseList(yList<yClause> clauses, eClassImplementation* implementation);
 clauseProperties _getClauseProperties(const yClause* clause);
-// The name of the family for messages: "name/N", followed by "->" for a function.
-std::u16string clauseFamilyText(const clauseProperties& properties);
+// The name of the family for messages: the name as written, "/N", then "->" for a function.
+std::u16string clauseFamilyText(std::u16string_view writtenName, const clauseProperties& properties);
 // The clause, translated in the clause context (left at tc_none afterwards).
 const eTree::eClause* _translateClause(const yClause* clause);
 

@@ -9,17 +9,32 @@
 #include "cvxc/eTree/eScopeClasses.h"
 
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 namespace cvx::compiler::y2eTranslator {
 
 namespace {
 
+// The entries of one list by name, each name's entries in list order: a new entry is compared with
+// the earlier ones of its name only, so that a long list is checked in time proportional to it.
+class listedByName {
+public:
+  explicit listedByName(const std::vector<const eTree::eScopeExpr*>& listed) {
+    for (const eTree::eScopeExpr* entry : listed) add(entry);
+  }
+  const std::vector<const eTree::eScopeExpr*>& of(eTree::eSymbol name) { return byName_[name]; }
+  void add(const eTree::eScopeExpr* entry) { byName_[entry->name.symbol].push_back(entry); }
+
+private:
+  std::unordered_map<eTree::eSymbol, std::vector<const eTree::eScopeExpr*>> byName_;
+};
+
 // One rule for the three lists: no self reference, no name listed before, else appended.
-void addScopeExpr_withCheck(eScope* scope, const eTree::eScopeExpr* reference,
-                            const std::vector<const eTree::eScopeExpr*>& listed,
+void addScopeExpr_withCheck(eScope* scope, const eTree::eScopeExpr* reference, listedByName& listed,
                             const std::function<void(const eTree::eScopeExpr*)>& add) {
   if (ifScopeRefsToItself(scope, reference)) return;
-  for (const eTree::eScopeExpr* earlier : listed) {
+  for (const eTree::eScopeExpr* earlier : listed.of(reference->name.symbol)) {
     if (!isEqual_eScopeExpr_byName(earlier, reference)) continue;
     messageMgr::warning(reference->info->_getCursor(),
                         message::duplnameinscopeslist(_scopeExpr2Message(reference)));
@@ -31,29 +46,39 @@ void addScopeExpr_withCheck(eScope* scope, const eTree::eScopeExpr* reference,
 
 void translateSupportsList(yList<yScopeExpr> scopes, eScope* scope) {
   eTree::eScopeSupport& support = y2eTranslator::supportOf(scope);
+  listedByName listed(support._getSupportedInterfaceList());
   for (const yScopeExpr* written : scopes)
-    addScopeExpr_withCheck(scope, _translateScopeExpr(written), support._getSupportedInterfaceList(),
-                           [&](const eTree::eScopeExpr* e) { support.addSupportedInterface(e); });
+    addScopeExpr_withCheck(scope, _translateScopeExpr(written), listed, [&](const eTree::eScopeExpr* e) {
+      support.addSupportedInterface(e);
+      listed.add(e);
+    });
 }
 
 void addInheritedClasses(eClassImplementation* implementation, yList<yScopeExpr> scopes) {
   auto* scope = static_cast<eTree::eClassImplementationScope*>(implementation);
-  for (const yScopeExpr* written : scopes) {
-    std::vector<const eTree::eScopeExpr*> inherited;
-    scope->_getInheritedClass_nd([&](const eTree::eScopeExpr* e) {
-      inherited.push_back(e);
-      return true;
-    });
-    addScopeExpr_withCheck(implementation, _translateScopeExpr(written), inherited,
-                           [&](const eTree::eScopeExpr* e) { scope->addInheritedClass(e); });
-  }
+  std::vector<const eTree::eScopeExpr*> inherited;
+  scope->_getInheritedClass_nd([&](const eTree::eScopeExpr* e) {
+    inherited.push_back(e);
+    return true;
+  });
+  listedByName listed(inherited);
+  for (const yScopeExpr* written : scopes)
+    addScopeExpr_withCheck(implementation, _translateScopeExpr(written), listed,
+                           [&](const eTree::eScopeExpr* e) {
+                             scope->addInheritedClass(e);
+                             listed.add(e);
+                           });
 }
 
 void translateOpenList(yList<yScopeExpr> scopes, eScope* scope) {
   eTree::eScopeSupport& support = y2eTranslator::supportOf(scope);
+  listedByName listed(support._getOpenedScopeList());
+  static const eTree::eSymbol root = runtime::InsertSymbol(u"\\");
   for (const yScopeExpr* written : scopes)
-    addScopeExpr_withCheck(scope, _translateScopeExpr(written), support._getOpenedScopeList(),
-                           [&](const eTree::eScopeExpr* e) { support.addOpenedScope(e); });
+    addScopeExpr_withCheck(scope, _translateScopeExpr(written), listed, [&](const eTree::eScopeExpr* e) {
+      support.addOpenedScope(e);
+      if (e->name.symbol != root) listed.add(e); // "\\" opens a namespace, not a scope of the list
+    });
 }
 
 eInterfaceDefinition* mustGetInterface(eScope* scope) {

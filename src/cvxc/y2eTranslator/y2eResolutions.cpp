@@ -12,6 +12,8 @@
 #include "cvxc/y2eTranslator/y2eTranslatorParts.h"
 
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::y2eTranslator {
@@ -148,16 +150,75 @@ bool isConflictResolutions(const eTree::eResolution* added, const eTree::eResolu
   return isConflictInterfaceResolutions(added, old);
 }
 
-bool checkNewResolution(const eTree::eResolution* resolution, eClassImplementation* implementation) {
+// What a resolution or delegation can clash on: its predicate's name, or its interface's name. Two
+// of different kinds never clash, nor two of different names.
+struct clashKey {
+  bool interface;
+  eTree::eSymbol name;
+  friend bool operator==(const clashKey&, const clashKey&) = default;
+};
+struct clashKeyHash {
+  std::size_t operator()(const clashKey& k) const {
+    return std::hash<const void*>()(k.name) * 2 + static_cast<std::size_t>(k.interface);
+  }
+};
+
+clashKey clashKeyOf(const eTree::eResolution* resolution) {
+  if (const ePredicateResolution* predicate = _tryGetPredicateResolution(resolution))
+    return {false, predicate->name.symbol};
+  return {true, as<eTree::eResolution::interfaceresolution>(resolution).interface->name.symbol};
+}
+
+clashKey clashKeyOf(const eTree::eDelegation* delegation) {
+  if (is<eTree::eDelegation::interfacedelegation>(delegation))
+    return {true, as<eTree::eDelegation::interfacedelegation>(delegation).interface->name.symbol};
+  return {false, as<eTree::eDelegation::predicatedelegation>(delegation).predicate->name.symbol};
+}
+
+// The entries of one implementation's list by what they can clash on, each key's entries in list
+// order: a new entry is compared with the earlier ones of its key only, so a long list is checked
+// in time proportional to its length.
+template <class Entry> class clashIndex {
+public:
+  template <class Walk> explicit clashIndex(Walk walk) {
+    walk([&](const Entry* entry) {
+      add(entry);
+      return true;
+    });
+  }
+  const std::vector<const Entry*>& earlier(const Entry* entry) { return byKey_[clashKeyOf(entry)]; }
+  void add(const Entry* entry) { byKey_[clashKeyOf(entry)].push_back(entry); }
+
+private:
+  std::unordered_map<clashKey, std::vector<const Entry*>, clashKeyHash> byKey_;
+};
+
+template <class Entry, class Clash>
+bool clashesWithEarlier(const Entry* entry, clashIndex<Entry>& index, Clash clash) {
+  for (const Entry* old : index.earlier(entry))
+    if (clash(entry, old)) return true;
+  return false;
+}
+
+bool checkNewResolution(const eTree::eResolution* resolution, eClassImplementation* implementation,
+                        clashIndex<eTree::eResolution>& index) {
   if (const eTree::eScopeExpr* source = _tryGetFromScopeFromResolution(resolution))
     if (ifScopeRefsToItself(implementation, source)) return false;
-  bool clash = false;
-  static_cast<eTree::eClassImplementationScope*>(implementation)
-      ->_getResolution_nd([&](const eTree::eResolution* old) {
-        clash = isConflictResolutions(resolution, old);
-        return !clash;
-      });
-  return !clash;
+  return !clashesWithEarlier(resolution, index, isConflictResolutions);
+}
+
+eTree::eClassImplementationScope* implementationScope(eClassImplementation* implementation) {
+  return static_cast<eTree::eClassImplementationScope*>(implementation);
+}
+
+clashIndex<eTree::eResolution> resolutionsOf(eClassImplementation* implementation) {
+  return clashIndex<eTree::eResolution>(
+      [&](auto visit) { implementationScope(implementation)->_getResolution_nd(visit); });
+}
+
+clashIndex<eTree::eDelegation> delegationsOf(eClassImplementation* implementation) {
+  return clashIndex<eTree::eDelegation>(
+      [&](auto visit) { implementationScope(implementation)->_getDelegation_nd(visit); });
 }
 
 // --- Delegate ---------------------------------------------------------------------------------------------
@@ -225,9 +286,9 @@ bool isPredicateResolutionOverride(const ePredicateResolution* a, const ePredica
 bool isConflictPredicateResolutions(const ePredicateResolution* a, const ePredicateResolution* b) {
   if (a->name.symbol != b->name.symbol) return false;
   if (isConflictResolutionProperties(a->properties, b->properties)) {
-    messageMgr::warning(cursorOf(a), message::duplicatedresolve(std::u16string(a->name.symbol)));
+    messageMgr::warning(cursorOf(a), message::duplicatedresolve(std::u16string(a->name.text)));
   } else if (isResolutionPropertiesOverride(a->properties, b->properties)) {
-    messageMgr::errorAndContinue(cursorOf(a), message::predresolveoverriden(std::u16string(a->name.symbol)));
+    messageMgr::errorAndContinue(cursorOf(a), message::predresolveoverriden(std::u16string(a->name.text)));
   } else {
     return false;
   }
@@ -245,8 +306,13 @@ void translatePredicatesOrPropertiesFromSectionContent(bool predicates, const yS
 }
 
 void translateResolutionList(yList<yResolution> resolutions, eClassImplementation* implementation) {
-  for (const yResolution* resolution : resolutions)
-    addResolutionToImplementation(_translateResolution(resolution), implementation);
+  clashIndex<eTree::eResolution> index = resolutionsOf(implementation);
+  for (const yResolution* written : resolutions) {
+    const eTree::eResolution* resolution = _translateResolution(written);
+    if (!checkNewResolution(resolution, implementation, index)) continue;
+    implementationScope(implementation)->addResolution(resolution);
+    index.add(resolution);
+  }
 }
 
 const eTree::eResolution* _translateResolution(const yResolution* resolution) {
@@ -282,13 +348,19 @@ const eTree::eResolution* _translateResolution(const yResolution* resolution) {
 
 void addResolutionToImplementation(const eTree::eResolution* resolution,
                                    eClassImplementation* implementation) {
-  if (checkNewResolution(resolution, implementation))
-    static_cast<eTree::eClassImplementationScope*>(implementation)->addResolution(resolution);
+  clashIndex<eTree::eResolution> index = resolutionsOf(implementation);
+  if (checkNewResolution(resolution, implementation, index))
+    implementationScope(implementation)->addResolution(resolution);
 }
 
 void addDelegations(eClassImplementation* implementation, yList<yDelegation> delegations) {
-  for (const yDelegation* delegation : delegations)
-    addDelegations_withCheck(implementation, _translateDelegation(delegation));
+  clashIndex<eTree::eDelegation> index = delegationsOf(implementation);
+  for (const yDelegation* written : delegations) {
+    const eTree::eDelegation* delegation = _translateDelegation(written);
+    if (clashesWithEarlier(delegation, index, isConflictDelegations)) continue;
+    implementationScope(implementation)->addDelegation(delegation);
+    index.add(delegation);
+  }
 }
 
 const eTree::eDelegation* _translateDelegation(const yDelegation* delegation) {
@@ -303,13 +375,9 @@ const eTree::eDelegation* _translateDelegation(const yDelegation* delegation) {
 }
 
 void addDelegations_withCheck(eClassImplementation* implementation, const eTree::eDelegation* delegation) {
-  auto* scope = static_cast<eTree::eClassImplementationScope*>(implementation);
-  bool clash = false;
-  scope->_getDelegation_nd([&](const eTree::eDelegation* old) {
-    clash = isConflictDelegations(delegation, old);
-    return !clash;
-  });
-  if (!clash) scope->addDelegation(delegation);
+  clashIndex<eTree::eDelegation> index = delegationsOf(implementation);
+  if (!clashesWithEarlier(delegation, index, isConflictDelegations))
+    implementationScope(implementation)->addDelegation(delegation);
 }
 
 } // namespace cvx::compiler::y2eTranslator

@@ -71,21 +71,6 @@ std::u16string _scopeExpr2Message(const eTree::eScopeExpr* scope) {
   return text + u'}';
 }
 
-std::u16string _predicateResolution2Message(const eTree::ePredicateResolution* resolution) {
-  std::u16string text(resolution->name.text);
-  if (!is<eTree::ePredicateResolutionProperties::predicateresolutionproperties>(resolution->properties))
-    return text;
-  const auto& properties =
-      as<eTree::ePredicateResolutionProperties::predicateresolutionproperties>(resolution->properties);
-  if (properties.arity != eTree::noArity) {
-    text += u'/';
-    for (char c : std::to_string(properties.arity)) text += static_cast<char16_t>(c);
-  }
-  if (properties.ellipsis == eTree::eEllipsis::ellipsis) text += u"...";
-  if (properties.predicateOrFunction == basicTypes::predicateOrFunction::functionkind) text += u"->";
-  return text;
-}
-
 std::u16string _flowPattern2Message(const eTree::eFlowPattern* pattern) {
   using eTree::eFlowPattern;
   if (is<eFlowPattern::allin>(pattern)) return u"";

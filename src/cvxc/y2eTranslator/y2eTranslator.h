@@ -8,6 +8,7 @@
 #pragma once
 
 #include "cvxc/eTree/attribute/attribute.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/y2eTranslator/y2eTranslatorState.h"
 
 #include <string>
@@ -205,8 +206,9 @@ bool isEqual_eScopeExpr_byName(const eTree::eScopeExpr* a, const eTree::eScopeEx
 bool isEqual_byNameAndArity_eScopeExpr_eScope(const eTree::eScopeExpr* reference, eScope* scope);
 // Namespace, written name and type arguments.
 std::u16string _scopeExpr2Message(const eTree::eScopeExpr* scope);
-// The name followed by its arity, kind and ellipsis texts ("p/2->", "q/1...").
-std::u16string _predicateResolution2Message(const eTree::ePredicateResolution* resolution);
+// The name as written followed by its arity, kind and ellipsis texts ("p/2->", "q/1...", "f/1->...",
+// "r/..."): the tree tools' one text, shared by every message that names a resolution.
+using eTree::eTools::_predicateResolution2Message;
 // "(i,o)", "(i, ...)", "(...)", "anyflow", or nothing for all input.
 std::u16string _flowPattern2Message(const eTree::eFlowPattern* pattern);
 // The common part of a scope made by the scope layer (an internal error for any other).

@@ -44,6 +44,8 @@ void clearConditionalBlocks() {
   y2eTranslatorState& s = state();
   s.temp_conditionalblocks.clear();
   s.conditionalblocks.clear();
+  s.awakeBlocks.clear();
+  s.waitersOf.clear();
 }
 
 void resetState() {

@@ -6,13 +6,17 @@
 #pragma once
 
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/yTree/yTree.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +60,23 @@ struct conditionalBlock {
   eTree::eScope* scope = nullptr;
 };
 
+// The place of a waiting block: the blocks moved in by a later pass come first, then the order of
+// storing.
+struct waitingOrder {
+  std::uint64_t pass = 0;
+  std::uint64_t number = 0;
+  friend bool operator<(const waitingOrder& a, const waitingOrder& b) {
+    return a.pass != b.pass ? a.pass > b.pass : a.number < b.number;
+  }
+};
+
+// A block waiting for a decision with the look-up errors its last calculation recorded, which a
+// pass that decides nothing reports.
+struct waitingBlock {
+  conditionalBlock block;
+  std::vector<calculate::recordedError> errors;
+};
+
 struct y2eTranslatorState {
   // --- The translator (reset by initiate) ---------------------------------------------------------
   std::optional<cursor> goalcursor;
@@ -72,9 +93,14 @@ struct y2eTranslatorState {
   const yTree::yClause* currententryguard_y = nullptr;
 
   // --- The conditional-block store (emptied by its cleanup) ---------------------------------------
-  std::vector<conditionalBlock> temp_conditionalblocks; // stored since the last pass, in order
-  std::vector<conditionalBlock> conditionalblocks;      // waiting for a decision, front first
+  std::vector<conditionalBlock> temp_conditionalblocks;   // stored since the last pass, in order
+  std::map<waitingOrder, waitingBlock> conditionalblocks; // waiting for a decision, front first
+  // The waiting blocks a pass tries; the others wait for a name (waitersOf) and are known to be
+  // undecided until it is declared or look-ups change.
+  std::set<waitingOrder> awakeBlocks;
+  std::unordered_map<eTree::eSymbol, std::vector<waitingOrder>> waitersOf;
   std::uint64_t blocksStored = 0;
+  std::uint64_t blockPasses = 0;
 };
 
 // The state of the run.

@@ -91,6 +91,86 @@ TEST(Phase3Diagnostics, ClausesOfAPredicateStandTogether) {
   });
 }
 
+// Every phase-3 diagnostic that names something of the source shows the name as written, in its
+// own letter case: names are compared by symbol, but shown as the source spells them.
+TEST(Phase3Diagnostics, NamesAreShownAsWritten) {
+  runCases({
+      {"c248: a clause family",
+       {{"t.cvx", "class c\nend class c\nimplement c\nclauses\n  areaOf(S) = S * S.\n  helperPred(1).\n"
+                  "  areaOf(2) = 4.\nend implement c\n"}},
+       "",
+       "t.cvx(7,3) : error c248: The clauses of the predicate 'areaOf/1->' are not grouped together\n"
+       "        t.cvx(5,3) : See also\n",
+       1},
+      {"c228 and c259: resolutions",
+       {{"t.cvx", "implement c\n  resolve\n    myPred externally,\n    myPred externally,\n"
+                  "    otherOne/1 externally,\n    otherOne externally\nend implement c\n"}},
+       "",
+       "t.cvx(4,5) : warning c228: A duplicated resolution or delegation for: 'myPred'\n"
+       "        t.cvx(3,5) : See also\n"
+       "t.cvx(6,5) : error c259: Resolution or delegation of the predicate or interface 'otherOne' is "
+       "overridden\n"
+       "        t.cvx(5,5) : See also\n",
+       1},
+      // The text of a delegation: the name, "/" and the arity when written, "->" for a function,
+      // then "..." for an ellipsis.
+      {"c259: delegations with an ellipsis, with and without arity and result",
+       {{"t.cvx", "implement c\n  delegate\n    drawIt to a,\n    drawIt/... to b,\n    fitAll to a,\n"
+                  "    fitAll/1...-> to b,\n    myPred/2 to a,\n    myPred to b\nend implement c\n"}},
+       "",
+       "t.cvx(4,5) : error c259: Resolution or delegation of the predicate or interface 'drawIt/...' is "
+       "overridden\n"
+       "        t.cvx(3,5) : See also\n"
+       "t.cvx(6,5) : error c259: Resolution or delegation of the predicate or interface 'fitAll/1->...' is "
+       "overridden\n"
+       "        t.cvx(5,5) : See also\n"
+       "t.cvx(8,5) : error c259: Resolution or delegation of the predicate or interface 'myPred' is "
+       "overridden\n"
+       "        t.cvx(7,5) : See also\n",
+       1},
+      {"c229 and c218: names in conditions",
+       {{"t.cvx", "#if myConst = 1 #then #error \"one\" #endif\n"
+                  "#if noSuch::kValue = 1 #then #error \"two\" #endif\n"
+                  "class hasIt\nconstants\n  kValue = 2.\nend class hasIt\n"
+                  "#if hasIt::kValueTypo = 2 #then #error \"three\" #endif\n"}},
+       "",
+       "t.cvx(1,5) : error c229: Undeclared identifier 'myConst/0->'\n"
+       "t.cvx(2,5) : error c218: Unknown class/interface 'noSuch'\n"
+       "t.cvx(7,5) : error c229: Undeclared identifier 'kValueTypo/0->'\n",
+       1},
+      {"c214, c221, c299 and c213: scopes and lists of scopes",
+       {{"t.cvx", "class myClass\n  open myScope, myScope\nend class myClass\nclass myClass\nend class myClass\n"
+                  "interface unSigned\nend interface unSigned\nimplement myImpl\n  inherits myImpl\n"
+                  "end implement myImpl\nimplement myImpl\nend implement myImpl\n#export myClass, myClass\n"}},
+       "",
+       "t.cvx(2,17) : warning c214: Duplicated name 'myScope' in the list of scope names\n"
+       "        t.cvx(2,8) : See also\n"
+       "t.cvx(4,7) : error c221: Several classes, interfaces and/or namespaces have the same name 'myClass'\n"
+       "        t.cvx(1,7) : See also\n"
+       "t.cvx(6,11) : error c299: The built-in domain 'unSigned' cannot be used as an interface name\n"
+       "t.cvx(9,12) : warning c213: The name 'myImpl' in supports/predicates from/opens/inherits/resolve "
+       "equals to the scope name\n"
+       "t.cvx(11,11) : error c221: Several classes, interfaces and/or namespaces have the same name 'myImpl'\n"
+       "        t.cvx(8,11) : See also\n"
+       "t.cvx(13,18) : warning c214: Duplicated name 'myClass' in the list of scope names\n"
+       "        t.cvx(13,9) : See also\n",
+       1},
+      {"c239, c162, c288 and c180: members, conventions and guards",
+       {{"t.cvx", "class myC : iFace\nconstructors\n  newOne : (integer) -> myC.\npredicates\n"
+                  "  modeConv : (integer) failure language NoneSuch.\nend class myC\n"
+                  "interface iFace\nend interface iFace\nimplement myImpl\nfacts\n  myFact : () single.\n"
+                  "clauses\n  myGuard guard ready.\nend implement myImpl\n"}},
+       "",
+       "t.cvx(3,3) : error c239: The constructor 'myC::newOne/1' cannot be declared as a function, since it "
+       "already returns an object\n"
+       "t.cvx(5,32) : error c162: Unknown calling convention: 'NoneSuch'\n"
+       "t.cvx(11,3) : warning c288: The single fact 'myFact' does not have arguments\n"
+       "t.cvx(13,3) : error c180: Unexpected guard declaration 'myGuard' (it should be placed immediately "
+       "before the monitor entry clause(s))\n",
+       1},
+  });
+}
+
 TEST(Phase3Diagnostics, MonitorEntryGuards) {
   const std::string unexpected = " (it should be placed immediately before the monitor entry clause(s))\n";
   const std::string inOneSection =

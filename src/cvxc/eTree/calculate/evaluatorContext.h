@@ -23,6 +23,8 @@ public:
   bool reportSwitch = true;
   const eTree::eTerm* mainterm = nullptr; // set only while one special predicate is evaluated
   std::vector<recordedError> errorsDB;    // in recording order
+  // The names whose look-up failed, in the order of failing: what an undecided condition waits for.
+  std::vector<eTree::eSymbol> failedNames;
   std::vector<const eTree::eMemberInfo*> recursionPrevent;                        // conditional compilation
   std::vector<const eTree::eConstantInfo*> constantsUnderWay;                     // constant semantic
   std::vector<std::pair<eTree::eScope*, basicTypes::cursor>> outdoorDependencies; // newest first

@@ -65,8 +65,8 @@ const eMemberDeclaration* findDeclaration(const eTerm* term, std::uint32_t arity
   const auto& named = as<eTerm::namedterm>(term);
   eScope* scope = scopeToSearch(named.scope, where);
   if (!scope) return nullptr;
-  const eMemberDeclaration* member =
-      primitiveLookUp::_lookUp(scope, named.selector->name.symbol, arity, named.info->_getCursor());
+  const eMemberDeclaration* member = primitiveLookUp::_lookUp(
+      scope, named.selector->name.symbol, arity, named.info->_getCursor(), named.selector->name.text);
   if (member) addDependency(member, where);
   return member;
 }

@@ -10,6 +10,9 @@
 #include "cvxc/eTree/eTools/eTools.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
+#include <vector>
 
 namespace cvx::compiler::calculate {
 
@@ -80,17 +83,21 @@ std::u16string decimal(std::uint32_t v) {
 
 } // namespace
 
-const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint32_t arity, const cursor& at) {
+const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint32_t arity, const cursor& at,
+                                  std::u16string_view written) {
   if (const eMemberDeclaration* m = lookUpInternal(scope, name, arity, true)) {
     eTree::eTools::_getMemberInfo(m)->setUsed(eTree::eMemberInfo::isUsedState::usedstate);
     return m;
   }
-  recordError(at, message::undeclaredidentifier(std::u16string(name) + u"/" + decimal(arity) + u"->"));
+  calculate::context().failedNames.push_back(name);
+  const std::u16string_view shown = written.empty() ? std::u16string_view(name) : written;
+  recordError(at, message::undeclaredidentifier(std::u16string(shown) + u"/" + decimal(arity) + u"->"));
   return nullptr;
 }
 
 eScope* _lookUpClassOrInterface(const eTree::eScopeExpr* expression) {
   if (eScope* scope = scopesOfConditions().lookUpClassOrInterface(expression)) return scope;
+  calculate::context().failedNames.push_back(expression->name.symbol);
   // The name as written: its namespace path, each part followed by "\\", then the name.
   std::u16string text;
   for (const eTree::eNamespaceName* part : expression->namespacePath) {
@@ -127,12 +134,15 @@ void flushErrorsDB() {
   calculate::context().errorsDB.clear();
   // A name met twice at one place (the argument of sizeofdomain is sought as a domain first, then
   // for the size; a constant's value is calculated for each condition that uses it) is reported once.
-  for (auto e = recorded.begin(); e != recorded.end(); ++e) {
-    const bool reported = std::any_of(recorded.begin(), e, [&](const calculate::recordedError& earlier) {
-      return earlier.position == e->position && earlier.text.kind == e->text.kind &&
-             earlier.text.arguments == e->text.arguments;
-    });
-    if (!reported) messageMgr::errorAndContinue(e->position, e->text);
+  // The set only answers "seen before"; the reports keep the recording order.
+  using key = std::tuple<const basicTypes::sourceFile*, basicTypes::packedCursor, basicTypes::packedCursor,
+                         message::messageKind, std::vector<message::argument>>;
+  std::set<key> reported;
+  for (const calculate::recordedError& e : recorded) {
+    if (!reported.emplace(e.position.file, e.position.start, e.position.end, e.text.kind, e.text.arguments)
+             .second)
+      continue;
+    messageMgr::errorAndContinue(e.position, e.text);
   }
 }
 

@@ -14,8 +14,10 @@ using basicTypes::cursor;
 using eTree::eMemberDeclaration;
 using eTree::eScope;
 
-// The member, marked used; nullptr after recording c229 "Undeclared identifier 'name/arity->'".
-const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint32_t arity, const cursor& at);
+// The member, marked used; nullptr after recording c229 "Undeclared identifier 'name/arity->'" with
+// the name as written (the symbol's text when none is given).
+const eMemberDeclaration* _lookUp(eScope* scope, eTree::eSymbol name, std::uint32_t arity, const cursor& at,
+                                  std::u16string_view written = {});
 // The class or interface; nullptr after recording c218 "Unknown class/interface '...'".
 eScope* _lookUpClassOrInterface(const eTree::eScopeExpr* expression);
 // Records an error for the next flush.

@@ -4,6 +4,7 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -189,6 +190,7 @@ bool eScopeSupport::isParameterFromDeclaration(const eTypeVariable* variable) co
 // --- Relations -------------------------------------------------------------------------------------------
 
 void eScopeSupport::addOpenedScope(const eScopeExpr* scope) {
+  declarationWatch::lookUpsChanged();
   if (scope->name.symbol != rootSymbol()) {
     openedscope_.push_back(scope);
     return;
@@ -230,6 +232,7 @@ void eScopeSupport::_getOpenedScope_nd(eYield<const eScopeExpr*> yield) const {
 }
 
 void eScopeSupport::addOpenedNamespace(eList<eNamespaceName> path) {
+  declarationWatch::lookUpsChanged();
   openednamespaces_.insert(openednamespaces_.begin(), path);
 }
 

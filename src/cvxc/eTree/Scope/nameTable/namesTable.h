@@ -19,6 +19,7 @@
 
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/Scope/nameTable/memberTableEx.h"
 #include "cvxc/eTree/Scope/nameTable/scopeTable.h"
 #include "cvxc/eTree/Scope/scopeException.h"
@@ -40,6 +41,7 @@ public:
   // Delays the member (a predicate or fact variable whose type is not yet a predicate type) or
   // enters it into the domain or the declaration table. No conflict check.
   void addMember(decl d) {
+    declarationWatch::declared(Members::nameOf(d));
     if ((Members::isPredicate(d) || Members::isFactVariable(d)) && !Members::hasArrowType(d)) {
       Members::setDelayed(d);
       delayedmember_.push_back(delayed{d, true});
@@ -58,6 +60,7 @@ public:
     if (!Members::isDomain(d))
       raiseScopeInternalError(u"namesTable", u"addDomain",
                               u"Domain declaration is expected: '" + Members::memberText(d) + u"'");
+    declarationWatch::declared(Members::nameOf(d));
     domainstree_.insert(Members::nameOf(d), Members::arityOf(d), d);
   }
 
@@ -97,7 +100,10 @@ public:
       raiseScopeInternalError(u"namesTable", u"addDelayedFacts", u"All delayed should be added by now");
   }
 
-  void addScope(scope s) { scopestree_.insert(Members::scopeName(s), s); }
+  void addScope(scope s) {
+    declarationWatch::declared(Members::scopeName(s));
+    scopestree_.insert(Members::scopeName(s), s);
+  }
   void deleteScope(scope s) { scopestree_.remove(Members::scopeName(s), s); }
   // Visits the nested scopes of the name in registration order; visit returns false to stop.
   template <class Visit> bool _findScope_nd(symbol name, Visit&& visit) const {

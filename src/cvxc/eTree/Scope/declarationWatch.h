@@ -1,0 +1,31 @@
+// Tells the one who watches (the conditional-block store) which names were declared: every member
+// entered into a scope's name table and every class or interface registered in the unit is told by
+// its symbol; a change that can alter the look-up of any name (a scope opens another) is told as a
+// whole. With no watcher installed the calls cost a test of one pointer.
+#pragma once
+
+#include "cvxc/eTree/eTreeCommon.h"
+
+namespace cvx::compiler::eTree::declarationWatch {
+
+class watcher {
+public:
+  virtual ~watcher() = default;
+  virtual void declared(eSymbol name) = 0;
+  virtual void lookUpsChanged() = 0;
+};
+
+inline watcher*& installed() {
+  static watcher* current = nullptr;
+  return current;
+}
+
+inline void declared(eSymbol name) {
+  if (watcher* w = installed()) w->declared(name);
+}
+
+inline void lookUpsChanged() {
+  if (watcher* w = installed()) w->lookUpsChanged();
+}
+
+} // namespace cvx::compiler::eTree::declarationWatch
