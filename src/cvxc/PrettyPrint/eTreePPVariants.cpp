@@ -53,7 +53,22 @@ void eTreePP_type::pp_eTerm_type(const eTerm* term) {
   const eTypeExpression* type = eTools::_getType(term);
   if (is<eTypeExpression::notypeexpression>(type)) return;
   p.nl();
-  p.pp_eTerm(term);
+  // Every subterm gets a line: a term's text is cut after a fixed length, so that the block of a
+  // deeply nested clause grows with the clause, not with the square of its depth.
+  const std::uint32_t level = p._getIndentSize();
+  struct noBudgetAtEnd {
+    eTreePP& printer;
+    ~noBudgetAtEnd() { printer.setTextBudget(std::nullopt); }
+  } noBudget{p};
+  p.setTextBudget(maximalTypedTermText);
+  try {
+    p.pp_eTerm(term);
+  } catch (const ppOutputStream::textBudgetSpent&) {
+    p.setTextBudget(std::nullopt);
+    p.setIndentSize(level);
+    p.write(u"...");
+  }
+  p.setTextBudget(std::nullopt);
   p.write(u" : ");
   p.pp_eTypeExpression(type);
 }

@@ -1,6 +1,7 @@
 // The indenting output stream through which the tree printers write: it forwards text to a
 // wrapped output and writes four blanks per indentation level lazily, before the first text
-// written after a line break made with nl.
+// written after a line break made with nl. Past indentedLevels a line keeps that indentation and
+// starts with its level in braces ("{40} ").
 #pragma once
 
 #include "cvxc/PrettyPrint/genericNotation.h"
@@ -8,6 +9,7 @@
 #include "runtimeCore/format2String.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ namespace cvx::compiler::PrettyPrint {
 class ppOutputStream {
 public:
   static constexpr std::u16string_view classNameText = u"PrettyPrint/ppOutputStream";
+  static constexpr std::uint32_t indentedLevels = 32;
+  // Raised by the write that reaches the text budget, after writing what fits.
+  struct textBudgetSpent {};
 
   explicit ppOutputStream(platform::textOutput& out, std::uint32_t level = 0) : out_(out), level_(level) {}
   virtual ~ppOutputStream() = default;
@@ -39,7 +44,7 @@ public:
   template <class... Values> void writeQuoted(const Values&... values) {
     std::u16string text;
     (appendQuotedValue(text, values), ...);
-    out_.write(text);
+    emit(text);
   }
   // The line break, after which the next write is indented.
   void nl();
@@ -51,14 +56,20 @@ public:
   // Raises "Negative indentation" at level 0; the level stays 0.
   void decIndent();
   std::uint32_t _getIndentSize() const { return level_; }
+  // From now on at most `characters` more are written (nullopt: no limit); the write that reaches
+  // the limit raises textBudgetSpent. Line breaks and indentation count.
+  void setTextBudget(std::optional<std::size_t> characters) { budget_ = characters; }
+  void setIndentSize(std::uint32_t level) { level_ = level; }
 
 private:
   void writeText(std::u16string_view text);
   void indentOpt();
+  void emit(std::u16string_view text);
 
   platform::textOutput& out_;
   std::uint32_t level_;
   bool atLineStart_ = false;
+  std::optional<std::size_t> budget_;
 };
 
 } // namespace cvx::compiler::PrettyPrint

@@ -207,6 +207,29 @@ TEST_F(clausePrintTest, TheTypedPrinterFollowsEachClauseByItsTypeBlock) {
       << "the plain printer adds no block";
 }
 
+// Each subterm of a deep clause has its line in the typed block, but a term's text stops at the
+// limit with "...": the block grows with the clause, not with the square of its depth.
+TEST_F(clausePrintTest, TheTypedBlockCutsLongTermTexts) {
+  constexpr int depth = 400; // level k prints as 3k + 1 characters: the outer levels pass the limit
+  fx.beginClause(95);
+  const eTerm* nested = typedInteger(1, u"i");
+  for (int i = 0; i < depth; ++i) nested = typedCall(typedName(u"f", u"ft"), {nested}, u"t");
+  const eClause* clause = fx.clause(u"c", {nested}, nullptr, mkTerm::noterm());
+  const std::string text = printed<eTreePP_type>([&](eTreePP_type& p) { p.pp_eClause(clause); });
+  const auto level = [](int k) {
+    std::string term;
+    for (int i = 0; i < k; ++i) term += "f(";
+    return term + "1" + std::string(k, ')');
+  };
+  const std::size_t limit = eTreePP_type::maximalTypedTermText;
+  // A term that fits is whole; one that does not is cut at the limit, its indentation counted.
+  EXPECT_NE(text.find("\n    " + level(300) + " : t\n"), std::string::npos);
+  EXPECT_NE(text.find("\n    " + level(depth).substr(0, limit - 4) + "... : t\n"), std::string::npos);
+  EXPECT_EQ(text.find("\n    " + level(333)), std::string::npos) << "1000 characters with its indentation";
+  EXPECT_LT(text.size(), 2 * depth * limit);
+  EXPECT_TRUE(text.ends_with("\n}\n"));
+}
+
 // A predicate of the flow pattern given by "i"/"o" letters, as the normalized type says.
 const eMemberDeclaration* predicateWithFlow(entityFixture& fx, std::u16string_view name,
                                             std::u16string_view flows) {

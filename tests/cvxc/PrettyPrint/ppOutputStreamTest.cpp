@@ -55,6 +55,23 @@ TEST(ppOutputStreamTest, indentationIsWrittenBeforeTheFirstTextOfALine) {
          s.write(u"f");
        },
        u"\n    ef"},
+      {"the deepest indented level", ppOutputStream::indentedLevels,
+       [](ppOutputStream& s) {
+         s.nl();
+         s.write(u"j");
+       },
+       u"\n" + std::u16string(4 * ppOutputStream::indentedLevels, u' ') + u"j"},
+      // Deeper lines keep that indentation and name their level, so that deep trees print in
+      // text proportional to their size.
+      {"deeper levels are numbered", ppOutputStream::indentedLevels + 1,
+       [](ppOutputStream& s) {
+         s.nl();
+         s.write(u"k");
+         s.incIndent_nl();
+         s.write(u"l");
+       },
+       u"\n" + std::u16string(4 * ppOutputStream::indentedLevels, u' ') + u"{33} k\n" +
+           std::u16string(4 * ppOutputStream::indentedLevels, u' ') + u"{34} l"},
       {"line feeds inside a text are not indented", 1,
        [](ppOutputStream& s) {
          s.nl();
@@ -68,6 +85,41 @@ TEST(ppOutputStreamTest, indentationIsWrittenBeforeTheFirstTextOfALine) {
     ppOutputStream s(out, r.start);
     r.steps(s);
     EXPECT_EQ(out.text_, r.expected) << r.name;
+  }
+}
+
+// A text budget lets through exactly its characters, indentation and line breaks included, and
+// raises at the write that passes it.
+TEST(ppOutputStreamTest, aTextBudgetStopsTheWriteThatPassesIt) {
+  struct row {
+    const char* name;
+    std::size_t budget;
+    std::u16string written; // before the budget was spent
+    bool raised;
+  };
+  const row rows[] = {
+      {"all of it fits", 9, u"ab\n    cd", false},
+      {"one character short", 8, u"ab\n    c", true},
+      {"inside the indentation", 4, u"ab\n ", true},
+      {"nothing at all", 0, u"", true},
+  };
+  for (const row& r : rows) {
+    recordingOutput out;
+    ppOutputStream s(out, 1);
+    s.setTextBudget(r.budget);
+    bool raised = false;
+    try {
+      s.write(u"ab");
+      s.nl();
+      s.write(u"cd");
+    } catch (const ppOutputStream::textBudgetSpent&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, r.raised) << r.name;
+    EXPECT_EQ(out.text_, r.written) << r.name;
+    s.setTextBudget(std::nullopt);
+    s.write(u"!");
+    EXPECT_EQ(out.text_, r.written + u"!") << r.name;
   }
 }
 
