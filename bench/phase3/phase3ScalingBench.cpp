@@ -21,6 +21,7 @@
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -76,8 +77,8 @@ struct measured {
 
 // Phases 1-3 on the source, the condition passes included; `after` runs on the unit and is timed
 // with the rest.
-measured translate(const std::string& source,
-                   const std::function<void(eTree::eCompilationUnit&)>& after = {}) {
+measured translateOnce(const std::string& source,
+                       const std::function<void(eTree::eCompilationUnit&)>& after) {
   startFreshRun();
   measured m;
   m.sourceBytes = source.size();
@@ -96,6 +97,17 @@ measured translate(const std::string& source,
   delete unit;
   startFreshRun();
   return m;
+}
+
+// The best of `runs` translations by processor time.
+measured translate(const std::string& source, const std::function<void(eTree::eCompilationUnit&)>& after = {},
+                   int runs = 3) {
+  measured best = translateOnce(source, after);
+  for (int run = 1; run < runs; ++run) {
+    const measured m = translateOnce(source, after);
+    if (m.seconds < best.seconds) best = m;
+  }
+  return best;
 }
 
 // The log of the source: the syntax tree, then the unit, then the unit with its types.
@@ -155,7 +167,7 @@ void families() {
   for (int n : {1000, 10000}) {
     const std::string source = "class c\nend class c\nimplement c\nclauses\n" + numbered("  p#(1).\n", n) +
                                numbered("  p#(2).\n", n) + "end implement c\n";
-    double rewriting = 0;
+    double rewriting = 1e100;
     const measured m = translate(source, [&](eTree::eCompilationUnit& unit) {
       unit.actualizeImplementationsTable();
       const double start = processorSeconds();
@@ -165,7 +177,7 @@ void families() {
             return family;
           },
           nullptr);
-      rewriting = processorSeconds() - start;
+      rewriting = std::min(rewriting, processorSeconds() - start);
     });
     measured r = m;
     r.seconds = rewriting;
@@ -211,7 +223,7 @@ void scopes() {
   for (const scopeKind& kind : kinds) {
     double first = 0;
     for (int n : {25000, 50000, 100000}) {
-      const measured m = translate(kind.source(n));
+      const measured m = translate(kind.source(n), {}, 1);
       const double per = m.seconds / n;
       if (first == 0) first = per;
       printRow(kind.name, n, m, per, first, "entry");
