@@ -24,6 +24,12 @@ unsigned long CVX_XGI_STDCALL ZBL_ConvertWC_2WS(int wintype, const wsflags_struc
 const windef_list_struct* CVX_XGI_STDCALL XZBL_GetWindefFromTemplate(const void* dialogTemplate);
 unsigned long CVX_XGI_STDCALL xgi_ComposeRGB(int red, int green, int blue);
 
+// Handler calls.
+long CVX_XGI_STDCALL xgi_CallEventHandler(long window, event_struct* event,
+                                          const RAVAVE_EHANDLER_STRUCT* handler);
+long CVX_XGI_STDCALL XZBL_DirectCallHandler(long window, event_struct* event,
+                                            const RAVAVE_EHANDLER_STRUCT* handler, int* notHandled);
+
 // Timers and accelerators.
 unsigned int CVX_XGI_STDCALL timer_Set(long window, unsigned int periodMs);
 void CVX_XGI_STDCALL timer_Kill(unsigned int id);

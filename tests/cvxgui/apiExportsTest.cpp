@@ -42,6 +42,12 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z", "unsigned long __stdcall CVX_XGI::xgi_ComposeRGB(int, int, int)"},
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
     {"?timer_Set@CVX_XGI@@YGIJI@Z", "unsigned int __stdcall CVX_XGI::timer_Set(long, unsigned int)"},
+    {"?xgi_CallEventHandler@CVX_XGI@@YGJJPAUevent_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@@Z",
+     "long __stdcall CVX_XGI::xgi_CallEventHandler(long, struct CVX_XGI::event_struct *, struct "
+     "CVX_XGI::RAVAVE_EHANDLER_STRUCT const *)"},
+    {"?XZBL_DirectCallHandler@CVX_XGI@@YGJJPAUevent_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@PAH@Z",
+     "long __stdcall CVX_XGI::XZBL_DirectCallHandler(long, struct CVX_XGI::event_struct *, struct "
+     "CVX_XGI::RAVAVE_EHANDLER_STRUCT const *, int *)"},
     {"?timer_Kill@CVX_XGI@@YGXI@Z", "void __stdcall CVX_XGI::timer_Kill(unsigned int)"},
     {"?setAccelerators@CVX_XGI@@YGXPBU_accel_list@1@@Z",
      "void __stdcall CVX_XGI::setAccelerators(struct CVX_XGI::_accel_list const *)"},

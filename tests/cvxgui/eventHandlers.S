@@ -1,0 +1,25 @@
+// Event handlers in the compiled convention for the handler-call tests: arguments pushed first to
+// last after the continuation and the caller's frame pointer (window, event, result address);
+// they return by restoring the frame pointer from its slot. One stores the event kind times ten,
+// one fails, one raises run-time error 1234.
+        .intel_syntax noprefix
+        .text
+        .globl gui_handler_kindTimesTen
+gui_handler_kindTimesTen:              // window, event, result
+        lea ebp, [esp + 12]
+        mov eax, [ebp - 8]              // event
+        mov eax, [eax]                  // its kind
+        imul eax, eax, 10
+        mov ecx, [ebp - 12]
+        mov [ecx], eax
+        mov esp, ebp
+        pop ebp
+        ret
+        .globl gui_handler_fails
+gui_handler_fails:
+        jmp cvxk_Run_Fail
+        .globl gui_handler_raises
+gui_handler_raises:
+        and esp, -16
+        call gui_raiseFromHandler
+        .section .note.GNU-stack,"",@progbits
