@@ -10,6 +10,7 @@
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,8 +55,15 @@ public:
   virtual void pp_eTerm(const eTree::eTerm* term);
   virtual void pp_eRange(const eTree::eRange* range);
   virtual void pp_eLiteral(const eTree::eLiteral* literal);
-  // The hook around each printed term node: the base runs the callback on the term.
+  // The hook around each printed term node: the base runs the callback on the term, or writes
+  // "..." for a node deeper than the term depth limit.
   virtual void pp_eTerm_cb(termCallback callback, const eTree::eTerm* term);
+  // From now on term nodes more than `levels` below the current one print as "..." (nullopt: no
+  // limit).
+  void setTermDepthLimit(std::optional<std::uint32_t> levels) {
+    termDepthLimit_ = levels;
+    termDepth_ = 0;
+  }
 
   // Class operations. The print numbers of unbound meta-variables are counted per name over the
   // whole process until resetPrintNumbers; a meta-variable keeps the number it got.
@@ -95,6 +103,8 @@ protected:
   void endOfTermReferences() { printedReferences_.clear(); }
 
 private:
+  std::optional<std::uint32_t> termDepthLimit_;
+  std::uint32_t termDepth_ = 0;
   // Clauses (eTreePPClauses.cpp), scopes (eTreePPScopes.cpp) and members (eTreePPMembers.cpp).
   void lpp_MonitorEntryGuardIfAny(eTree::eClauseFamily clauses);
   void lpp_TermRef();

@@ -36,6 +36,19 @@ void eTreePP::pp_eTerm(const eTerm* term) {
 }
 
 void eTreePP::pp_eTerm_cb(termCallback callback, const eTerm* term) {
+  if (!termDepthLimit_) {
+    (this->*callback)(term);
+    return;
+  }
+  if (termDepth_ >= *termDepthLimit_) {
+    write(u"...");
+    return;
+  }
+  struct level {
+    std::uint32_t& depth;
+    explicit level(std::uint32_t& d) : depth(d) { ++depth; }
+    ~level() { --depth; }
+  } one(termDepth_);
   (this->*callback)(term);
 }
 

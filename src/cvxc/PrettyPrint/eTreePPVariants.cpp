@@ -53,14 +53,19 @@ void eTreePP_type::pp_eTerm_type(const eTerm* term) {
   const eTypeExpression* type = eTools::_getType(term);
   if (is<eTypeExpression::notypeexpression>(type)) return;
   p.nl();
-  // Every subterm gets a line: a term's text is cut after a fixed length, so that the block of a
-  // deeply nested clause grows with the clause, not with the square of its depth.
+  // Every subterm gets a line: a term's text stops a fixed depth below it and after a fixed length,
+  // so that the block of a deeply nested clause grows with the clause, not with the square of its
+  // depth.
   const std::uint32_t level = p._getIndentSize();
-  struct noBudgetAtEnd {
+  struct noLimitsAtEnd {
     eTreePP& printer;
-    ~noBudgetAtEnd() { printer.setTextBudget(std::nullopt); }
-  } noBudget{p};
+    ~noLimitsAtEnd() {
+      printer.setTextBudget(std::nullopt);
+      printer.setTermDepthLimit(std::nullopt);
+    }
+  } noLimits{p};
   p.setTextBudget(maximalTypedTermText);
+  p.setTermDepthLimit(maximalTypedTermDepth);
   try {
     p.pp_eTerm(term);
   } catch (const ppOutputStream::textBudgetSpent&) {
@@ -69,6 +74,7 @@ void eTreePP_type::pp_eTerm_type(const eTerm* term) {
     p.write(u"...");
   }
   p.setTextBudget(std::nullopt);
+  p.setTermDepthLimit(std::nullopt);
   p.write(u" : ");
   p.pp_eTypeExpression(type);
 }

@@ -33,10 +33,12 @@ public:
   void pp_eClause(const eTree::eClause* clause) override;
   // The term, then its type line.
   void pp_eTerm_cb(termCallback callback, const eTree::eTerm* term) override;
-  // The line "term : type" of one typed term; nothing outside a clause. A term's text longer than
-  // maximalTypedTermText is cut there and ends with "...".
+  // The line "term : type" of one typed term; nothing outside a clause. Its nodes more than
+  // maximalTypedTermDepth below it print as "...", and a text longer than maximalTypedTermText is
+  // cut there and ends with "...".
   void pp_eTerm_type(const eTree::eTerm* term);
   static constexpr std::size_t maximalTypedTermText = 1000;
+  static constexpr std::uint32_t maximalTypedTermDepth = 32;
 
 private:
   // Set while one clause is printed: the secondary printer and the text it collects.

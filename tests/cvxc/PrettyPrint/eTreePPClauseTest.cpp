@@ -207,26 +207,36 @@ TEST_F(clausePrintTest, TheTypedPrinterFollowsEachClauseByItsTypeBlock) {
       << "the plain printer adds no block";
 }
 
-// Each subterm of a deep clause has its line in the typed block, but a term's text stops at the
-// limit with "...": the block grows with the clause, not with the square of its depth.
-TEST_F(clausePrintTest, TheTypedBlockCutsLongTermTexts) {
-  constexpr int depth = 400; // level k prints as 3k + 1 characters: the outer levels pass the limit
+// Each subterm of a deep clause has its line in the typed block, but a term's text stops a fixed
+// depth below it ("...") and after a fixed length: the block grows with the clause, not with the
+// square of its depth.
+TEST_F(clausePrintTest, TheTypedBlockCutsDeepAndLongTermTexts) {
+  constexpr int depth = 400;
   fx.beginClause(95);
   const eTerm* nested = typedInteger(1, u"i");
   for (int i = 0; i < depth; ++i) nested = typedCall(typedName(u"f", u"ft"), {nested}, u"t");
-  const eClause* clause = fx.clause(u"c", {nested}, nullptr, mkTerm::noterm());
+  std::vector<const eTerm*> ones;
+  for (int i = 0; i < 400; ++i) ones.push_back(typedInteger(1, u"i"));
+  const eTerm* wide = mkTerm::termapplication(eApplicationInfo::_new(fx.at(10), type(u"u"), type(u"u")),
+                                              typedName(u"g", u"gt"), mkList<eTerm>(ones));
+  const eClause* clause = fx.clause(u"c", {nested, wide}, nullptr, mkTerm::noterm());
   const std::string text = printed<eTreePP_type>([&](eTreePP_type& p) { p.pp_eClause(clause); });
   const auto level = [](int k) {
     std::string term;
     for (int i = 0; i < k; ++i) term += "f(";
     return term + "1" + std::string(k, ')');
   };
-  const std::size_t limit = eTreePP_type::maximalTypedTermText;
-  // A term that fits is whole; one that does not is cut at the limit, its indentation counted.
-  EXPECT_NE(text.find("\n    " + level(300) + " : t\n"), std::string::npos);
-  EXPECT_NE(text.find("\n    " + level(depth).substr(0, limit - 4) + "... : t\n"), std::string::npos);
-  EXPECT_EQ(text.find("\n    " + level(333)), std::string::npos) << "1000 characters with its indentation";
-  EXPECT_LT(text.size(), 2 * depth * limit);
+  // Nodes up to 32 levels below the line's term print; the 33rd level is "...".
+  const std::string cut = level(31).substr(0, 62) + "...(...)" + std::string(31, ')');
+  EXPECT_NE(text.find("\n    " + level(31) + " : t\n"), std::string::npos);
+  EXPECT_NE(text.find("\n    " + cut + " : t\n"), std::string::npos) << cut;
+  EXPECT_EQ(text.find("\n    " + level(32)), std::string::npos);
+  // A wide term is cut after 1000 characters, its indentation counted.
+  const std::string wideText = printed<eTreePP>([&](eTreePP& p) { p.pp_eTerm(wide); });
+  ASSERT_GT(wideText.size(), eTreePP_type::maximalTypedTermText);
+  EXPECT_NE(text.find("\n    " + wideText.substr(0, eTreePP_type::maximalTypedTermText - 4) + "... : u\n"),
+            std::string::npos);
+  EXPECT_LT(text.size(), std::size_t{200} * depth);
   EXPECT_TRUE(text.ends_with("\n}\n"));
 }
 
