@@ -20,6 +20,7 @@
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"
+#include "freshRun.h"
 #include "platform/textOutput.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ using namespace cvx::compiler;
 
 using bench::benchSourceFile;
 using bench::countingOutput;
+using bench::startFreshRun;
 
 // The processor time the run takes: the machines these benchmarks run on are shared, and the
 // time a busy machine keeps the process waiting is not the work of the step.
@@ -47,18 +49,6 @@ double secondsOf(const auto& run) {
   const double start = processorTime();
   run();
   return processorTime() - start;
-}
-
-// The semantic tree of the previous translation is dropped: a fresh run context, empty regions
-// and an empty translator state, as at the start of a run.
-void startFreshRun() {
-  conditionalBlocksStorage::cleanup();
-  y2eTranslator::resetState();
-  eTree::resetRunContext();
-  eTree::fileRegion().release();
-  eTree::runRegion().release();
-  eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
-  eTree::eCompilationUnit::setInterfaceDomainHooks(eTree::eCompilationUnit::standardInterfaceDomainHooks());
 }
 
 struct figures {

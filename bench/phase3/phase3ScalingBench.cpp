@@ -20,6 +20,7 @@
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"
+#include "freshRun.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,13 +41,7 @@ double processorSeconds() {
 }
 
 void startFreshRun() {
-  conditionalBlocksStorage::cleanup();
-  y2eTranslator::resetState();
-  eTree::resetRunContext();
-  eTree::fileRegion().release();
-  eTree::runRegion().release();
-  eTree::builtIn::embeddedScopesBuilder::_class_facts_initializer();
-  eTree::eCompilationUnit::setInterfaceDomainHooks(eTree::eCompilationUnit::standardInterfaceDomainHooks());
+  bench::startFreshRun();
   messageMgr::reset();
 }
 
