@@ -33,6 +33,7 @@ const std::vector<GuiExport>& table() {
          address(&XZBL_GetWindefFromTemplate)},
         {XGI("xgi_ComposeRGB", "KHHH@Z"), address(&xgi_ComposeRGB)},
         {XGI("win_GetType", "JJ@Z"), address(&win_GetType)},
+        {XGI("win_GetClassName", "PAGJ@Z"), address(&win_GetClassName)},
         {XGI("timer_Set", "IJI@Z"), address(&timer_Set)},
         {XGI("xgi_CallEventHandler", "JJPAUevent_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@@Z"),
          address(&xgi_CallEventHandler)},

@@ -38,5 +38,6 @@ _accel_list* CVX_XGI_STDCALL getAccelerators();
 
 // Windows.
 long CVX_XGI_STDCALL win_GetType(long window);
+char16_t* CVX_XGI_STDCALL win_GetClassName(long window);
 
 } // namespace CVX_XGI

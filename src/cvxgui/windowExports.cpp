@@ -7,6 +7,7 @@
 #include "libraryState.h"
 #include "platform/textCase.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cvx::gui {
@@ -26,7 +27,7 @@ constexpr libraryClass libraryClasses[] = {{u"ZBLFrame32", wintype::task},
                                            {u"ZBLPrintWindow32", wintype::none}};
 
 std::int32_t classify(platform::windowHandle window) {
-  platform::nativeUi& ui = windowService();
+  cvx::platform::nativeUi& ui = windowService();
   if (!state().initialised || !ui.isWindow(window)) return wintype::none;
   const std::u16string name = ui.className(window);
   for (const auto& c : libraryClasses)
@@ -52,6 +53,21 @@ long CVX_XGI_STDCALL win_GetType(long window) {
     raiseGuiError(6000, u"Window handle is invalid", cvx::kernel::CopyStringToHeap(argument));
   }
   return classify(handle);
+}
+
+char16_t* CVX_XGI_STDCALL win_GetClassName(long window) {
+  using namespace cvx::gui;
+  const auto handle = static_cast<cvx::platform::windowHandle>(window);
+  cvx::platform::nativeUi& ui = windowService();
+  if (state().validation && !ui.isWindow(handle))
+    raiseGuiError(6000, u"win_GetClassName: Window handle is invalid");
+  const std::u16string name = ui.className(handle);
+  if (name.empty()) raiseGuiError(6000, u"win_GetClassName: Cannot get window class name");
+  // At most 59 characters, as the native query gives them.
+  const std::u16string_view kept = std::u16string_view(name).substr(0, 59);
+  char16_t* copy = cvx::kernel::AllocHeapString(static_cast<std::uint32_t>(kept.size()));
+  std::copy(kept.begin(), kept.end(), copy);
+  return copy;
 }
 
 } // namespace CVX_XGI

@@ -41,6 +41,7 @@ const std::map<std::string, std::string> expectedSignatures{
      "*)"},
     {"?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z", "unsigned long __stdcall CVX_XGI::xgi_ComposeRGB(int, int, int)"},
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
+    {"?win_GetClassName@CVX_XGI@@YGPAGJ@Z", "unsigned short * __stdcall CVX_XGI::win_GetClassName(long)"},
     {"?timer_Set@CVX_XGI@@YGIJI@Z", "unsigned int __stdcall CVX_XGI::timer_Set(long, unsigned int)"},
     {"?xgi_CallEventHandler@CVX_XGI@@YGJJPAUevent_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@@Z",
      "long __stdcall CVX_XGI::xgi_CallEventHandler(long, struct CVX_XGI::event_struct *, struct "
@@ -142,6 +143,10 @@ TEST_F(GuiExports, WindowTypesFromTheWindowModel) {
   EXPECT_EQ(getType(combo), 17);
   EXPECT_EQ(getType(modal), 6);
   EXPECT_EQ(getType(modeless), 7);
+
+  auto className = bound<char16_t* __attribute__((stdcall)) (long)>("?win_GetClassName@CVX_XGI@@YGPAGJ@Z");
+  EXPECT_EQ(std::u16string(className(group)), u"button");
+  EXPECT_EQ(raised([&] { className(0x4321); }).text, u"win_GetClassName: Window handle is invalid");
 }
 
 TEST_F(GuiExports, UnitsAndFlagsThroughTheExports) {
