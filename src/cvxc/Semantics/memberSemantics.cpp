@@ -1,0 +1,20 @@
+// The member semantics in force: one installed implementation, else the stand-in.
+#include "cvxc/Semantics/memberSemantics.h"
+
+namespace cvx::compiler {
+
+namespace {
+memberSemantics* installed = nullptr;
+} // namespace
+
+memberSemantics& installedMemberSemantics() {
+  return installed ? *installed : memberSemanticsStandIn();
+}
+
+memberSemantics* installMemberSemantics(memberSemantics* semantics) {
+  memberSemantics* previous = installed;
+  installed = semantics;
+  return previous;
+}
+
+} // namespace cvx::compiler
