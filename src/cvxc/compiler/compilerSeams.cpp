@@ -1,9 +1,10 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
-// unit's life across source files); the seams of the subsystems still to come keep the base
-// class's empty behaviour.
+// unit's life across source files, phase 4's semantic analysis); the seams of the subsystems still to come
+// keep the base class's empty behaviour.
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
+#include "cvxc/Semantics/semanticsAnalysis.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
@@ -29,6 +30,9 @@ eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
 
 class wiredSeams final : public PhaseSeams {
 public:
+  // Phase 4's rules serve the phases before it: the translator's adds already meet the conflict
+  // rules.
+  wiredSeams() { semanticsAnalysis::installPhase4Services(); }
   void resetFileRoutines() override { fileRoutines::reset(); }
   // Each source file starts with the semantic tree's interface domains in force: the file's
   // interfaces, its own and those it takes over, are domains of its global class declaration.
@@ -89,6 +93,9 @@ public:
     return unit && conditionalBlocksStorage::y2eTranslateOneBlock_det(semanticUnit(unit));
   }
   void cleanupConditionalBlocks() override { conditionalBlocksStorage::cleanup(); }
+  void semanticAnalyser(CompilationUnit* unit, bool implementationsRun) override {
+    semanticsAnalysis::semanticAnalyser(semanticUnit(unit), implementationsRun);
+  }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
     PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
   }

@@ -1,0 +1,29 @@
+// The calculate services phase 4 installs: the compile-time evaluator's requests for a domain's
+// semantics and for the linking of a member generated into a scope reach phase 4; everything else
+// is answered as by default.
+#include "cvxc/Semantics/scopeLinker.h"
+#include "cvxc/Semantics/semanticCalculate.h"
+#include "cvxc/Semantics/semanticsAnalysis.h"
+#include "cvxc/eTree/calculate/calculateServices.h"
+
+namespace cvx::compiler::semanticsAnalysis {
+
+namespace {
+
+class phase4CalculateServices final : public calculate::defaultCalculateServices {
+public:
+  void domainSemantic(eTree::eDomainInfo& domain) override { semanticCalculate::domainSemantic(domain); }
+  void linkMemberDeclarationWithCurrentScope(const eTree::eMemberDeclaration* member,
+                                             eTree::eScope* scope) override {
+    scopeLinker::link_eMemberDeclaration_withCurrentScope(driverContext(), member, scope);
+  }
+};
+
+} // namespace
+
+void installCalculateServices() {
+  static phase4CalculateServices services;
+  calculate::setCalculateServices(&services);
+}
+
+} // namespace cvx::compiler::semanticsAnalysis

@@ -1,0 +1,48 @@
+// The state of one phase-4 run over a compilation unit: the unit, the scope whose declarations are
+// being linked (the "current scope" every name is looked up from), the placeholder domain found
+// once per compiler run, and the flag that carries a failed step 01 of the declarations run over
+// to the implementations run of the same unit. The driver owns one; tests make a fresh one per
+// case. clear() drops the per-run state and keeps what lives across runs.
+#pragma once
+
+#include "cvxc/eTree/eCompilationUnit.h"
+
+namespace cvx::compiler {
+
+struct phase4Context {
+  eTree::eCompilationUnit* unit = nullptr;
+  // Set while the declarations of one scope are linked; null between scope-level steps.
+  eTree::eScope* currentScope = nullptr;
+  // While true, failed look-ups of type names are not reported.
+  bool beSilent = false;
+
+  // Lives across the two runs of one unit: step 01 of the declarations run added errors.
+  bool step01FailedInFirstRun = false;
+  // Lives for the compiler run: the number of the last interface-recursion search.
+  std::uint32_t recursionSearch = 0;
+  // Lives for the compiler run: the domain unresolved type names are bound to ("unsigned").
+  const eTree::eMemberDeclaration* veryWellDomain = nullptr;
+
+  // The end of a run (and the recovery from an internal error): the unit and the current scope
+  // are dropped.
+  void clear() {
+    unit = nullptr;
+    currentScope = nullptr;
+  }
+};
+
+// Sets the current scope for the lifetime of the guard and leaves it without one afterwards.
+class currentScopeGuard {
+public:
+  currentScopeGuard(phase4Context& context, eTree::eScope* scope) : context_(context) {
+    context_.currentScope = scope;
+  }
+  ~currentScopeGuard() { context_.currentScope = nullptr; }
+  currentScopeGuard(const currentScopeGuard&) = delete;
+  currentScopeGuard& operator=(const currentScopeGuard&) = delete;
+
+private:
+  phase4Context& context_;
+};
+
+} // namespace cvx::compiler

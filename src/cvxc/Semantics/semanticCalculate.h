@@ -1,0 +1,19 @@
+// The semantics of domain declarations, computed once per domain on demand: the bounds and bit
+// size of an integral domain are evaluated at compile time, checked against the bit size and the
+// base domain, and stored as its numeric properties with its type rewritten in complete form
+// (both bounds and the bit size filled in). The compile-time evaluator reaches it through the
+// calculate services that phase 4 installs.
+#pragma once
+
+#include "cvxc/Semantics/phase4Context.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+
+namespace cvx::compiler::semanticCalculate {
+
+// Computes the domain's semantics unless they are done; a non-compound domain met again while
+// its own semantics are computed is c211.
+void domainSemantic(eTree::eDomainInfo& domain);
+// Every domain of the scopes of the run, in table order.
+void domainSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun);
+
+} // namespace cvx::compiler::semanticCalculate

@@ -1,0 +1,318 @@
+// Interface recursion by a depth-first search on an explicit stack (a chain of any length costs no
+// machine frame per link), the object-member checks of classes without objects, and the
+// type-variable checks of member types and scope arguments.
+#include "cvxc/Semantics/semanticChecks.h"
+
+#include "cvxc/Semantics/memberSemantics.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+
+#include <vector>
+
+namespace cvx::compiler::semanticChecks {
+
+using namespace eTree;
+
+namespace {
+
+constexpr std::uint32_t finished = 0xFFFFFFFFu;
+
+eInterfaceDefinitionScope* interfaceScope(eInterfaceDefinition* interface) {
+  return static_cast<eInterfaceDefinitionScope*>(interface);
+}
+
+// The interfaces a scope's supports entries denote, in order.
+std::vector<eInterfaceDefinition*> supportedInterfaces(eScope* scope) {
+  std::vector<eInterfaceDefinition*> interfaces;
+  for (const eScopeExpr* supported : scope->_scopeSupport()->_getSupportedInterfaceList())
+    if (eScope* target = supported->info->_tryGetScope())
+      if (eInterfaceDefinition* interface = target->_isInterfaceDefinition()) interfaces.push_back(interface);
+  return interfaces;
+}
+
+// --- Type variables -----------------------------------------------------------------------------------
+
+using variables = std::vector<const eTypeVariable*>;
+
+bool sameVariable(const eTypeVariable* a, const eTypeVariable* b) {
+  if (a == b) return true;
+  if (!is<eTypeVariable::name>(a) || !is<eTypeVariable::name>(b)) return false;
+  const auto& x = as<eTypeVariable::name>(a);
+  const auto& y = as<eTypeVariable::name>(b);
+  return x.variable.symbol == y.variable.symbol && x.isScopeParameter == y.isScopeParameter;
+}
+
+void collect(const eTypeExpression* type, variables& found);
+
+void collectList(eList<eTypeExpression> types, variables& found) {
+  for (const eTypeExpression* type : types) collect(type, found);
+}
+
+// The variables of a type, each once, in order of first occurrence.
+void collect(const eTypeExpression* type, variables& found) {
+  using K = eTypeExpression::Kind;
+  switch (static_cast<K>(type->kind)) {
+  case K::formallynamedtype:
+    return collect(as<eTypeExpression::formallynamedtype>(type).type, found);
+  case K::boxtype:
+    return collect(as<eTypeExpression::boxtype>(type).type, found);
+  case K::typelibtype:
+    return collect(as<eTypeExpression::typelibtype>(type).type, found);
+  case K::typename_: {
+    const eScopeExprOpt* scope = as<eTypeExpression::typename_>(type).name->scope;
+    if (is<eScopeExprOpt::scope>(scope)) collectList(as<eScopeExprOpt::scope>(scope).expr->parameters, found);
+    return;
+  }
+  case K::typevariable: {
+    const eTypeVariable* variable = as<eTypeExpression::typevariable>(type).variable;
+    for (const eTypeVariable* known : found)
+      if (sameVariable(known, variable)) return;
+    found.push_back(variable);
+    return;
+  }
+  case K::typeapplication:
+    return collectList(as<eTypeExpression::typeapplication>(type).parameters, found);
+  case K::objecttype:
+    return collectList(as<eTypeExpression::objecttype>(type).parameters, found);
+  case K::arrowtype: {
+    const auto& arrow = as<eTypeExpression::arrowtype>(type);
+    collectList(arrow.arguments->_getListOrEmpty(), found);
+    return collect(arrow.returnType, found);
+  }
+  default:
+    return;
+  }
+}
+
+const eTypeVariable::name* scopeParameterNamed(eScope* scope, eSymbol symbol) {
+  for (const eTypeVariable* parameter : scope->parameterList())
+    if (is<eTypeVariable::name>(parameter) && as<eTypeVariable::name>(parameter).isScopeParameter &&
+        as<eTypeVariable::name>(parameter).variable.symbol == symbol)
+      return &as<eTypeVariable::name>(parameter);
+  return nullptr;
+}
+
+basicTypes::cursor bestCursor(const basicTypes::cursor& at, const eTypeExpression* original) {
+  if (!original) return at;
+  const basicTypes::cursor whole = eTools::_getCursor_eTypeExpression(original);
+  return basicTypes::isInsideCursor(at, whole) ? at : whole;
+}
+
+void checkTypeVariables_list(eScope* scope, const variables& found, bool allowGlobal,
+                             const eTypeExpression* original) {
+  for (const eTypeVariable* variable : found) {
+    if (!is<eTypeVariable::name>(variable)) continue;
+    const auto& named = as<eTypeVariable::name>(variable);
+    const basicTypes::cursor at = eTools::_getCursor_eTypeVariable(variable);
+    const eTypeVariable::name* parameter = scopeParameterNamed(scope, named.variable.symbol);
+    if (!named.isScopeParameter) {
+      if (!parameter) continue;
+      messageMgr::errorAndContinue(
+          at, message::localscopeparametercollision(eTools::_typeVariable2Message(variable),
+                                                    eTools::_typeVariable2Message(parameter)));
+      messageMgr::seeAlso(eTools::_getCursor_eTypeVariable(parameter));
+    } else if (!allowGlobal) {
+      messageMgr::errorAndContinue(bestCursor(at, original), message::scopeparameterinclassentity(
+                                                                 eTools::_typeVariable2Message(variable)));
+    } else if (parameter) {
+      parameter->info->isUsed(true);
+    } else {
+      messageMgr::errorAndContinue(
+          at, message::freeparameterintypeexpression(eTools::_typeVariable2Message(variable)));
+      messageMgr::seeAlso(scope->_getCursor());
+    }
+  }
+}
+
+// Scope parameters are not allowed in class predicates, class properties and class-fact functors.
+bool allowGlobal(const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::predicate>(member))
+    return as<eMemberDeclaration::predicate>(member).memberKind != eMemberKind::classmember;
+  if (is<eMemberDeclaration::property>(member))
+    return as<eMemberDeclaration::property>(member).memberKind != eMemberKind::classmember;
+  if (is<eMemberDeclaration::functor>(member)) {
+    const auto* functor = dynamic_cast<const eFunctorInfo*>(member->info);
+    const eFactInfo* fact = functor ? functor->_tryGet_FactInfo() : nullptr;
+    return !(fact && fact->factKind() == eMemberKind::classmember);
+  }
+  return true;
+}
+
+bool isObjectMember(const eMemberDeclaration* member) {
+  using D = eMemberDeclaration::Kind;
+  switch (static_cast<D>(member->kind)) {
+  case D::predicate:
+    return as<eMemberDeclaration::predicate>(member).memberKind == eMemberKind::objectmember;
+  case D::fact:
+    return as<eMemberDeclaration::fact>(member).memberKind == eMemberKind::objectmember;
+  case D::factvariable:
+    return as<eMemberDeclaration::factvariable>(member).memberKind == eMemberKind::objectmember;
+  case D::property:
+    return as<eMemberDeclaration::property>(member).memberKind == eMemberKind::objectmember;
+  case D::domain: {
+    const auto* domain = dynamic_cast<const eDomainInfo*>(member->info);
+    const eTypeExpression* type = member->info->_getType();
+    return domain && domain->isObjectFactDB() && is<eTypeExpression::compoundtype>(type) &&
+           as<eTypeExpression::compoundtype>(type).functors.empty();
+  }
+  default:
+    return false;
+  }
+}
+
+void reportConstructor(const eMemberDeclaration* member, eScope* scope) {
+  member->info->errorAndContinue(
+      member->info->_getCursor(),
+      message::illegalconstructor(scope->_message(), eTools::_member2Message(member)));
+}
+
+std::vector<const eMemberDeclaration*> membersOf(eScope* scope) {
+  std::vector<const eMemberDeclaration*> members;
+  scope->_scopeSupport()->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
+    members.push_back(member);
+    return true;
+  });
+  return members;
+}
+
+void check_MemberDeclaration(const eMemberDeclaration* member) {
+  memberSemantics& members = installedMemberSemantics();
+  if (is<eMemberDeclaration::factvariable>(member)) {
+    if (auto* fact = dynamic_cast<eFactInfo*>(member->info))
+      members.checkIfFactVariableImplementsPropertyAll(
+          *fact, member->name->name.symbol, as<eMemberDeclaration::factvariable>(member).memberKind);
+  } else if (is<eMemberDeclaration::property>(member)) {
+    if (auto* property = dynamic_cast<ePropertyInfo*>(member->info))
+      members.checkProperty(*property, member->name->name.symbol,
+                            as<eMemberDeclaration::property>(member).memberKind);
+  } else if (is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::constructor>(member)) {
+    members.checkPredicateDeclaration(member);
+  }
+}
+
+} // namespace
+
+void checkInterfaceRecursion(phase4Context& context) {
+  std::vector<eInterfaceDefinition*> interfaces;
+  context.unit->_getInterfaceDefinition_nd([&](eInterfaceDefinition* interface) {
+    interfaces.push_back(interface);
+    return true;
+  });
+  struct frame {
+    eInterfaceDefinition* interface;
+    std::vector<eInterfaceDefinition*> supported;
+    std::size_t next = 0;
+  };
+  for (eInterfaceDefinition* root : interfaces) {
+    if (interfaceScope(root)->recursionFlag() != 0) continue;
+    const std::uint32_t search = ++context.recursionSearch;
+    interfaceScope(root)->recursionFlag(search);
+    std::vector<frame> stack;
+    stack.push_back({root, supportedInterfaces(root)});
+    while (!stack.empty()) {
+      frame& top = stack.back();
+      if (top.next == top.supported.size()) {
+        interfaceScope(top.interface)->recursionFlag(finished);
+        stack.pop_back();
+        continue;
+      }
+      eInterfaceDefinition* supported = top.supported[top.next++];
+      const std::uint32_t flag = interfaceScope(supported)->recursionFlag();
+      if (flag == search) {
+        messageMgr::errorAndContinue(
+            supported->_getCursor(),
+            message::recursivesupports(supported->_message(), top.interface->_message()));
+        top.interface->_scopeSupport()->breakRecursion_supportedInterface(supported);
+      } else if (flag == 0) {
+        interfaceScope(supported)->recursionFlag(search);
+        stack.push_back({supported, supportedInterfaces(supported)});
+      } else {
+        interfaceScope(supported)->recursionFlag(finished);
+      }
+    }
+  }
+}
+
+void check_MemberDeclarations_preSemantic(phase4Context& context, bool implementationsRun) {
+  std::vector<eClassImplementation*> implementations;
+  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
+    implementations.push_back(implementation);
+    return true;
+  });
+  for (eClassImplementation* implementation : implementations) {
+    if (static_cast<eClassImplementationScope*>(implementation)->is_objectProvider()) continue;
+    for (const eMemberDeclaration* member : membersOf(implementation)) {
+      if (isObjectMember(member))
+        member->info->errorAndContinue(member->info->_getCursor(),
+                                       message::forceclassmember(eTools::_member2Message(member)));
+      else if (is<eMemberDeclaration::constructor>(member))
+        reportConstructor(member, implementation);
+    }
+  }
+  if (implementationsRun) return;
+  std::vector<eClassDeclaration*> declarations;
+  context.unit->_getClassDeclarationNew_nd([&](eClassDeclaration* declaration) {
+    declarations.push_back(declaration);
+    return true;
+  });
+  for (eClassDeclaration* declaration : declarations) {
+    if (static_cast<eClassDeclarationScope*>(declaration)->is_objectProvider()) continue;
+    for (const eMemberDeclaration* member : membersOf(declaration))
+      if (is<eMemberDeclaration::constructor>(member)) reportConstructor(member, declaration);
+  }
+}
+
+void checkTypeVariables_eTypeExpression_list(eScope* scope, eList<eTypeExpression> types) {
+  variables found;
+  collectList(types, found);
+  checkTypeVariables_list(scope, found, true, nullptr);
+}
+
+void checkTypeVariables_memberDeclaration(eScope* scope, const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::fact>(member) || is<eMemberDeclaration::factvariable>(member)) return;
+  if (is<eMemberDeclaration::predicate>(member))
+    if (const auto* predicate = dynamic_cast<const ePredicateInfo*>(member->info);
+        predicate && predicate->isWrapConstructor())
+      return;
+  variables found;
+  if (is<eMemberDeclaration::domain>(member))
+    for (const eTypeVariable* parameter : as<eMemberDeclaration::domain>(member).parameters)
+      found.push_back(parameter);
+  collect(member->info->_getType(), found);
+  checkTypeVariables_list(scope, found, allowGlobal(member), member->info->originalType());
+}
+
+void check_MemberDeclarations(phase4Context& context, bool implementationsRun) {
+  std::vector<eScope*> scopes;
+  context.unit->_getPassScope_nd(implementationsRun, [&](eScope* scope) {
+    scopes.push_back(scope);
+    return true;
+  });
+  for (eScope* scope : scopes) {
+    if (!scope->_scopeSupport()) continue;
+    for (const eMemberDeclaration* member : membersOf(scope)) {
+      checkTypeVariables_memberDeclaration(scope, member);
+      check_MemberDeclaration(member);
+    }
+  }
+  std::vector<eClassImplementation*> implementations;
+  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
+    implementations.push_back(implementation);
+    return true;
+  });
+  for (eClassImplementation* implementation : implementations)
+    installedMemberSemantics().checkPredicateClausesAndPropertyImplementationsAll(implementation);
+}
+
+} // namespace cvx::compiler::semanticChecks

@@ -1,0 +1,128 @@
+// The phase-4 driver: the four steps in their order, which of their calls belong to which run,
+// and where the phase stops. An error in step 01 of the declarations run also stops the
+// implementations run right after its implementations were linked to their classes.
+#include "cvxc/Semantics/semanticsAnalysis.h"
+
+#include "cvxc/Semantics/conflictRules.h"
+#include "cvxc/Semantics/memberSemantics.h"
+#include "cvxc/Semantics/scopeLinker.h"
+#include "cvxc/Semantics/semanticCalculate.h"
+#include "cvxc/Semantics/semanticChecks.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+
+namespace cvx::compiler::semanticsAnalysis {
+
+namespace {
+
+// Resets the per-run state also when an internal error leaves the phase by an exception.
+class runGuard {
+public:
+  explicit runGuard(phase4Context& context) : context_(context) {}
+  ~runGuard() { context_.clear(); }
+  runGuard(const runGuard&) = delete;
+  runGuard& operator=(const runGuard&) = delete;
+
+private:
+  phase4Context& context_;
+};
+
+} // namespace
+
+phase4Context& driverContext() {
+  static phase4Context context;
+  return context;
+}
+
+void semanticAnalyser(eTree::eCompilationUnit* unit, bool implementationsRun) {
+  semanticAnalyser(driverContext(), unit, implementationsRun);
+}
+
+void semanticAnalyser(phase4Context& context, eTree::eCompilationUnit* unit, bool implementationsRun) {
+  if (!unit) return;
+  runGuard guard(context);
+  if (!implementationsRun) {
+    context.step01FailedInFirstRun = false;
+    unit->ensureSetOfProcessedScopeDeclarationIsFull();
+  }
+  context.unit = unit;
+  if (step01_failIfNewErrors(context, implementationsRun) &&
+      step02_failIfFatalErrorOrInterfaceRecursion(context, implementationsRun) &&
+      step03(context, implementationsRun))
+    step04(context, implementationsRun);
+  finishSemanticAnalyser(context, implementationsRun);
+}
+
+bool step01_failIfNewErrors(phase4Context& context, bool implementationsRun) {
+  const std::uint32_t errors = messageMgr::_getErrorCount();
+  if (implementationsRun) {
+    scopeLinker::link_ImplementationToClass(context);
+    if (context.step01FailedInFirstRun) return false;
+  } else {
+    installedMemberSemantics().interfaceSupports(*context.unit);
+    scopeLinker::link_ConstructionInterfaceAll(context);
+    if (messageMgr::_getErrorCount() > errors) context.step01FailedInFirstRun = true;
+  }
+  return messageMgr::toBeContinue_ifNoExtraErrors(errors);
+}
+
+bool step02_failIfFatalErrorOrInterfaceRecursion(phase4Context& context, bool implementationsRun) {
+  installedMemberSemantics().objectConstruction(*context.unit, implementationsRun);
+  semanticChecks::check_MemberDeclarations_preSemantic(context, implementationsRun);
+  scopeLinker::link_OpensSupportsInheritsPredicatesfrom(context, implementationsRun);
+  if (implementationsRun) {
+    installedMemberSemantics().addGenericSubobjectArgumentsInfoAll(*context.unit);
+  } else {
+    const std::uint32_t errors = messageMgr::_getErrorCount();
+    semanticChecks::checkInterfaceRecursion(context);
+    if (!messageMgr::toBeContinue_ifNoExtraErrors(errors)) return false;
+  }
+  return messageMgr::failIfFatalError();
+}
+
+bool step03(phase4Context& context, bool implementationsRun) {
+  if (!scopeLinker::link_Domains(context, implementationsRun)) return false;
+  scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
+  semanticCalculate::domainSemantic_eCompilationUnit(context, implementationsRun);
+  return true;
+}
+
+void step04(phase4Context& context, bool implementationsRun) {
+  memberSemantics& members = installedMemberSemantics();
+  if (implementationsRun) members.linkClauses(*context.unit);
+  members.initFacts(*context.unit);
+  scopeLinker::link_FactAndFactVariables(context);
+  scopeLinker::link_ResolutionDelegationsAndExportExternally(context, implementationsRun);
+  semanticChecks::check_MemberDeclarations(context, implementationsRun);
+  if (implementationsRun) members.initMonitorSupportAll(*context.unit);
+  if (!implementationsRun) processExportAndExternallyDirectives(context.unit);
+  checkUnusedScopeParameters(context, implementationsRun);
+}
+
+void checkUnusedScopeParameters(phase4Context& context, bool implementationsRun) {
+  context.unit->_getPassScope_nd(implementationsRun, [](eTree::eScope* scope) {
+    if (scope->isImplement()) return true;
+    for (const eTree::eTypeVariable* parameter : scope->parameterList()) {
+      if (!eTree::is<eTree::eTypeVariable::name>(parameter)) continue;
+      if (eTree::as<eTree::eTypeVariable::name>(parameter).info->isUsed()) continue;
+      messageMgr::errorAndContinue(
+          eTree::eTools::_getCursor_eTypeVariable(parameter),
+          message::superfluouspolymorpicparameter(eTree::eTools::_typeVariable2Message(parameter)));
+    }
+    return true;
+  });
+}
+
+void finishSemanticAnalyser(phase4Context& context, bool implementationsRun) {
+  if (implementationsRun) context.step01FailedInFirstRun = false;
+  context.clear();
+}
+
+void installPhase4Services() {
+  conflictChecker::installConflictHooks();
+  installCalculateServices();
+}
+
+} // namespace cvx::compiler::semanticsAnalysis

@@ -1,0 +1,334 @@
+// Linking the types of member declarations: every type name is bound to its domain (with the
+// substitution its qualifier implies), every scope reference inside a type to its scope, and the
+// current scope's dependencies on the scopes that declare them are recorded. The domains of a run
+// are linked before its other members, ordinary domains before predicate domains.
+#include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
+#include "cvxc/Semantics/scopeLinker.h"
+#include "cvxc/Semantics/subAndSynonymChecker.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eEquality.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
+#include "cvxc/eTree/eTools/eScopeTools.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+namespace cvx::compiler::scopeLinker {
+
+using namespace eTree;
+using attributeKind = attribute::attributeKind;
+
+namespace {
+
+ignoredAttributes ignoredForMember(const eMemberInfo* member) {
+  if (member->isRetired()) return {attributeKind::ak_deprecated, attributeKind::ak_retired};
+  if (member->isDeprecated()) return {attributeKind::ak_deprecated};
+  return {};
+}
+
+ignoredAttributes ignoredForFunctor(const eMemberInfo* info) {
+  const auto* functor = dynamic_cast<const eFunctorInfo*>(info);
+  if (!functor || functor->_tryGet_FactInfo()) return {};
+  if (const eMemberDeclaration* domain = functor->_tryGetDomain()) return ignoredForMember(domain->info);
+  return {};
+}
+
+void link_eTypeExpression_list(phase4Context& context, eList<eTypeExpression> types, bool mandatoryArguments,
+                               const ignoredAttributes& ignored) {
+  for (const eTypeExpression* type : types) link_eTypeExpression(context, type, mandatoryArguments, ignored);
+}
+
+bool hasErrorFlag(eScope* scope) {
+  return scope->_scopeSite() && scope->_scopeSite()->_scopeErrorFlag();
+}
+
+// A qualifier names the current scope: by name, arity and namespace, or, written without a
+// namespace, by name with exactly the current scope's own parameters as arguments.
+bool isEqualToCurrentScopeName(const phase4Context& context, const eScopeExpr* expr) {
+  eScope* current = context.currentScope;
+  if (eTools::isEqual_byNameAndArity_eScopeExpr_eScope(expr, current)) return true;
+  if (!expr->namespacePath.empty() || expr->name.symbol != current->name()) return false;
+  std::vector<const eTypeExpression*> own;
+  for (const eTypeVariable* parameter : current->parameterList())
+    own.push_back(mkTypeExpression::typevariable(parameter));
+  return eTypeTools::isEqual_eTypeExpression_list(
+      expr->parameters, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(own)));
+}
+
+void link_eScopeExprOpt_toClassOrInterface(phase4Context& context, const eScopeExprOpt* qualifier,
+                                           bool mandatoryArguments) {
+  if (!is<eScopeExprOpt::scope>(qualifier)) return;
+  const eScopeExpr* expr = as<eScopeExprOpt::scope>(qualifier).expr;
+  link_eScopeExpr_toClassOrInterface(context, expr, nullptr, mandatoryArguments);
+  if (!expr->info->_tryGetScope()) expr->info->setScope(_getVeryWellClass(expr));
+}
+
+declSubstList trylink_eTypeName(phase4Context& context, const eScope::lookUpIdent& ident,
+                                const eTypeName* name, bool mandatoryArguments) {
+  if (!context.currentScope || !context.currentScope->_scopeSupport()) return {};
+  eScopeSupport& current = *context.currentScope->_scopeSupport();
+  if (!is<eScopeExprOpt::scope>(name->scope)) return current._lookUpDS(typeSubstitution::null(), ident);
+  const eScopeExpr* qualifier = as<eScopeExprOpt::scope>(name->scope).expr;
+  if (isEqualToCurrentScopeName(context, qualifier))
+    return current._lookUpDS_qualified(typeSubstitution::null(), ident);
+  link_eScopeExpr_toClassOrInterface(context, qualifier, nullptr, mandatoryArguments);
+  eScope* scope = qualifier->info->_tryGetScope();
+  if (!scope || !scope->_scopeSupport()) return {};
+  typeSubstitution* substitution =
+      hasErrorFlag(scope) ? typeSubstitution::null() : scope->_getTypeSubstitution(qualifier->parameters);
+  return scope->_scopeSupport()->_lookUpDS_qualified(substitution, ident);
+}
+
+void link_eMemberInfo(phase4Context& context, const eMemberInfo* member, const ignoredAttributes& extra) {
+  ignoredAttributes ignored = ignoredForMember(member);
+  ignored.insert(ignored.end(), extra.begin(), extra.end());
+  link_eTypeExpression(context, member->_getType(), true, ignored);
+}
+
+void link_eTypeNameOpt(phase4Context& context, const eTypeName* name, const ignoredAttributes& ignored) {
+  if (name) link_eTypeName(context, name, 0, true, ignored);
+}
+
+// A term of a declaration. Clause terms are not linked yet: only the unary minus of a literal is
+// rewritten, which numeric bounds need.
+const eTerm* link_term(const eTerm* term) {
+  const eTerm* rewritten = reservedTermsRewriter::tryRewriteUnaryMinus(term);
+  return rewritten ? rewritten : term;
+}
+
+const eRange* link_eRange(const eRange* range) {
+  return mk_eRange(link_term(range->lower), link_term(range->upper));
+}
+
+// The whole type of a domain may also be an integral, real or compound type; the linked type.
+const eTypeExpression* link_eTypeExpression_inDomain(phase4Context& context, const eTypeExpression* type,
+                                                     const ignoredAttributes& ignored) {
+  if (is<eTypeExpression::integraltype>(type)) {
+    const auto& integral = as<eTypeExpression::integraltype>(type);
+    link_eTypeNameOpt(context, integral.base, ignored);
+    return mkTypeExpression::integraltype(integral.info, integral.base, link_eRange(integral.range),
+                                          link_term(integral.sizeInBits));
+  }
+  if (is<eTypeExpression::floattype>(type)) {
+    const auto& real = as<eTypeExpression::floattype>(type);
+    link_eTypeNameOpt(context, real.base, ignored);
+    return mkTypeExpression::floattype(real.info, real.base, link_eRange(real.range), link_term(real.digits));
+  }
+  if (is<eTypeExpression::compoundtype>(type)) {
+    for (const eMemberDeclaration* functor : as<eTypeExpression::compoundtype>(type).functors)
+      link_eMemberDeclaration(context, functor);
+    return type;
+  }
+  link_eTypeExpression(context, type, true, ignored);
+  return type;
+}
+
+void link_eMemberDeclaration1(phase4Context& context, const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::domain>(member))
+    member->info->setType(
+        link_eTypeExpression_inDomain(context, member->info->_getType(), ignoredForMember(member->info)));
+  else if (is<eMemberDeclaration::functor>(member))
+    link_eMemberInfo(context, member->info, ignoredForFunctor(member->info));
+  else
+    link_eMemberInfo(context, member->info, {});
+}
+
+bool isPredicateDomain(const eMemberDeclaration* member) {
+  return is<eTypeExpression::arrowtype>(member->info->_getType());
+}
+
+template <class Visit> void forEachScope(phase4Context& context, bool implementationsRun, Visit visit) {
+  std::vector<eScope*> scopes;
+  context.unit->_getPassScope_nd(implementationsRun, [&](eScope* scope) {
+    scopes.push_back(scope);
+    return true;
+  });
+  for (eScope* scope : scopes) {
+    if (!scope->_scopeSupport()) continue;
+    currentScopeGuard current(context, scope);
+    visit(scope);
+  }
+}
+
+template <class Enumerate> std::vector<const eMemberDeclaration*> collect(Enumerate enumerate) {
+  std::vector<const eMemberDeclaration*> members;
+  enumerate([&](const eMemberDeclaration* member) {
+    members.push_back(member);
+    return true;
+  });
+  return members;
+}
+
+} // namespace
+
+const eMemberDeclaration* _getVeryWellDomain(phase4Context& context) {
+  if (context.veryWellDomain) return context.veryWellDomain;
+  eClassDeclaration* builtIn = context.unit ? context.unit->_tryGetBuiltinClassDeclaration() : nullptr;
+  eScope* from = context.currentScope ? context.currentScope : builtIn;
+  if (from && from->_scopeSupport()) {
+    const eScope::lookUpIdent ident{runtime::InsertSymbol(u"unsigned"), 0, eScope::lookUpKind::domain(),
+                                    eScope::reportError::silent()};
+    const declarationList found = from->_scopeSupport()->_lookUp(ident);
+    if (found.size() == 1) return context.veryWellDomain = found[0];
+  }
+  messageMgr::internalError(from ? from->_getCursor() : basicTypes::_createPredefinedCursor(),
+                            u"scopeLinker::getVeryWellDomain: Unsigned not found");
+}
+
+void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t arity,
+                    bool mandatoryArguments, const ignoredAttributes& ignored) {
+  // A type shared by several declarations (one per flow pattern) is linked, and reported, once.
+  if (name->info->isDeclared()) return;
+  link_eScopeExprOpt_toClassOrInterface(context, name->scope, mandatoryArguments);
+  const std::u16string written = eTools::_typeName2Message(name);
+  const eScope::lookUpIdent ident{name->name.symbol, arity, eScope::lookUpKind::domain(),
+                                  context.beSilent
+                                      ? eScope::reportError::silent()
+                                      : eScope::reportError::reporterror(name->info->_getCursor(), written)};
+  const declSubstList found = trylink_eTypeName(context, ident, name, mandatoryArguments);
+  if (found.size() != 1) {
+    name->info->setDeclaration_withAttributeCheck(_getVeryWellDomain(context), ignored);
+    return;
+  }
+  name->info->setDeclSubst_withAttributeCheck(mk_declSubst(found[0].declaration, found[0].substitution),
+                                              ignored);
+  if (!context.currentScope) return;
+  const eMemberInfo* info = found[0].declaration->info;
+  eScope* target = info->getOwnScope();
+  const eTypeExpression* type = info->_getType();
+  if (target && builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(target) &&
+      is<eTypeExpression::objecttype>(type)) {
+    link_eTypeExpression_list(context, as<eTypeExpression::objecttype>(type).parameters, mandatoryArguments,
+                              ignored);
+    target = as<eTypeExpression::objecttype>(type).scope;
+  }
+  if (target) eTools::addScopeDependency_eScope(context.currentScope, name->info->_getCursor(), target);
+}
+
+void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
+                          const ignoredAttributes& ignored) {
+  using K = eTypeExpression::Kind;
+  switch (static_cast<K>(type->kind)) {
+  case K::notypeexpression:
+  case K::typevariable:
+  case K::typemetavariable:
+  case K::builtintype:
+    return;
+  case K::formallynamedtype:
+    return link_eTypeExpression(context, as<eTypeExpression::formallynamedtype>(type).type,
+                                mandatoryArguments, ignored);
+  case K::typename_:
+    return link_eTypeName(context, as<eTypeExpression::typename_>(type).name, 0, mandatoryArguments, ignored);
+  case K::typeapplication: {
+    const auto& application = as<eTypeExpression::typeapplication>(type);
+    link_eTypeName(context, application.name, application.parameters.size(), mandatoryArguments, ignored);
+    return link_eTypeExpression_list(context, application.parameters, mandatoryArguments, ignored);
+  }
+  case K::arrowtype: {
+    const auto& arrow = as<eTypeExpression::arrowtype>(type);
+    link_eTypeExpression_list(context, arrow.arguments->_getListOrEmpty(), mandatoryArguments, ignored);
+    return link_eTypeExpression(context, arrow.returnType, mandatoryArguments, ignored);
+  }
+  case K::integraltype:
+  case K::floattype:
+  case K::compoundtype:
+    messageMgr::internalError(eTools::_getCursor_eTypeExpression(type),
+                              eTools::_typeExpression2Message(type));
+  case K::boxtype:
+    return link_eTypeExpression(context, as<eTypeExpression::boxtype>(type).type, mandatoryArguments,
+                                ignored);
+  case K::typelibtype:
+    return link_eTypeExpression(context, as<eTypeExpression::typelibtype>(type).type, mandatoryArguments,
+                                ignored);
+  case K::objecttype: {
+    const auto& object = as<eTypeExpression::objecttype>(type);
+    addCurrentScopeDependency_Scope(context, object.scope, basicTypes::_createPredefinedCursor());
+    return link_eTypeExpression_list(context, object.parameters, mandatoryArguments, ignored);
+  }
+  }
+}
+
+void link_eMemberDeclaration(phase4Context& context, const eMemberDeclaration* member) {
+  const auto* predicate =
+      is<eMemberDeclaration::predicate>(member) ? dynamic_cast<const ePredicateInfo*>(member->info) : nullptr;
+  const auto* domain =
+      is<eMemberDeclaration::domain>(member) ? dynamic_cast<const eDomainInfo*>(member->info) : nullptr;
+  context.beSilent = (predicate && predicate->isWrapConstructor()) || (domain && domain->isFactDB());
+  link_eMemberDeclaration1(context, member);
+  context.beSilent = false;
+}
+
+void link_eMemberDeclaration_withCurrentScope(phase4Context& context, const eMemberDeclaration* member,
+                                              eScope* scope) {
+  eScope* previous = context.currentScope;
+  context.currentScope = scope;
+  link_eMemberDeclaration(context, member);
+  context.currentScope = previous;
+}
+
+bool link_Domains(phase4Context& context, bool implementationsRun) {
+  bool clean = true;
+  for (const bool predicateDomains : {false, true}) {
+    const auto domainsOf = [&](eScope* scope) {
+      std::vector<const eMemberDeclaration*> domains;
+      for (const eMemberDeclaration* domain :
+           collect([&](auto visit) { scope->_scopeSupport()->_getDomain_nd(visit); }))
+        if (isPredicateDomain(domain) == predicateDomains) domains.push_back(domain);
+      return domains;
+    };
+    forEachScope(context, implementationsRun, [&](eScope* scope) {
+      for (const eMemberDeclaration* domain : domainsOf(scope)) link_eMemberDeclaration(context, domain);
+    });
+    const std::uint32_t errors = messageMgr::_getErrorCount();
+    forEachScope(context, implementationsRun, [&](eScope* scope) {
+      for (const eMemberDeclaration* domain : domainsOf(scope))
+        subAndSynonymChecker::resolveSubAndSynonyms(domain);
+    });
+    if (messageMgr::_getErrorCount() != errors) clean = false;
+  }
+  return clean;
+}
+
+void link_MembersExceptFactsAndDomains(phase4Context& context, bool implementationsRun) {
+  forEachScope(context, implementationsRun, [&](eScope* scope) {
+    eScopeSupport& support = *scope->_scopeSupport();
+    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getDelayed_nd(visit); }))
+      if (is<eMemberDeclaration::predicate>(member)) link_eMemberDeclaration(context, member);
+    support.addDelayedPredicates();
+    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getNonDomain_nd(visit); })) {
+      const bool linked =
+          is<eMemberDeclaration::constant>(member) || is<eMemberDeclaration::constructor>(member) ||
+          is<eMemberDeclaration::reservedterm>(member) || is<eMemberDeclaration::property>(member) ||
+          (is<eMemberDeclaration::predicate>(member) && !member->info->isDelayed());
+      if (linked) link_eMemberDeclaration(context, member);
+    }
+  });
+}
+
+void link_FactAndFactVariables(phase4Context& context) {
+  std::vector<eClassImplementation*> implementations;
+  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
+    implementations.push_back(implementation);
+    return true;
+  });
+  for (eClassImplementation* implementation : implementations) {
+    currentScopeGuard current(context, implementation);
+    eScopeSupport& support = *implementation->_scopeSupport();
+    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getDelayed_nd(visit); }))
+      if (is<eMemberDeclaration::factvariable>(member)) link_eMemberDeclaration(context, member);
+    support.addDelayedFacts();
+    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getNonDomain_nd(visit); }))
+      if ((is<eMemberDeclaration::fact>(member) || is<eMemberDeclaration::factvariable>(member)) &&
+          !member->info->isDelayed())
+        link_eMemberDeclaration(context, member);
+  }
+}
+
+} // namespace cvx::compiler::scopeLinker
