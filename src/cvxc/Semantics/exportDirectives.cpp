@@ -23,10 +23,12 @@ using namespace eTree;
 
 namespace {
 
+// The class a directive names; none for a placeholder (an unknown class, already reported).
 eClassDeclarationScope* linkedClass(const eScopeExpr* expr) {
   eScope* scope = expr->info->_tryGetScope();
   eClassDeclaration* declaration = scope ? scope->_isClassDeclaration() : nullptr;
-  return declaration ? static_cast<eClassDeclarationScope*>(declaration) : nullptr;
+  auto* found = declaration ? static_cast<eClassDeclarationScope*>(declaration) : nullptr;
+  return found && !found->errorFlag() ? found : nullptr;
 }
 
 void checkClassesForBothExportedAndExternal(const std::vector<const eScopeExpr*>& exported,

@@ -7,6 +7,7 @@
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/semanticChecks.h"
+#include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -180,11 +181,7 @@ void link_eResolution(phase4Context& context, const eResolution* resolution) {
 // --- Implementations and their class declarations ------------------------------------------------------
 
 void link_ImplementationToClass(phase4Context& context) {
-  std::vector<eClassImplementation*> implementations;
-  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementations.push_back(implementation);
-    return true;
-  });
+  const std::vector<eClassImplementation*> implementations = classImplementations(context.unit);
   for (eClassImplementation* implementation : implementations)
     link_OneImplementationToClass(context, implementation);
 }
@@ -218,11 +215,7 @@ void check_sameParameterList(eClassDeclaration* declaration, eClassImplementatio
 // --- Construction interfaces -----------------------------------------------------------------------------
 
 void link_ConstructionInterfaceAll(phase4Context& context) {
-  std::vector<eClassDeclaration*> declarations;
-  context.unit->_getClassDeclarationNew_nd([&](eClassDeclaration* declaration) {
-    declarations.push_back(declaration);
-    return true;
-  });
+  const std::vector<eClassDeclaration*> declarations = newClassDeclarations(context.unit);
   for (eClassDeclaration* declaration : declarations) {
     auto* scope = static_cast<eClassDeclarationScope*>(declaration);
     const eScopeExpr* construction = scope->constructionExpr();
@@ -266,11 +259,7 @@ void link_InheritsAndDelegations(phase4Context& context, eClassImplementation* i
 }
 
 void link_OpensSupportsInheritsPredicatesfrom(phase4Context& context, bool implementationsRun) {
-  std::vector<eClassImplementation*> implementations;
-  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementations.push_back(implementation);
-    return true;
-  });
+  const std::vector<eClassImplementation*> implementations = classImplementations(context.unit);
   if (implementationsRun) {
     for (eClassImplementation* implementation : implementations) {
       currentScopeGuard current(context, implementation);
@@ -306,11 +295,7 @@ void link_OpensSupportsInheritsPredicatesfrom(phase4Context& context, bool imple
 // --- Resolutions, delegations and directives ---------------------------------------------------------
 
 void link_ResolutionDelegationsAndExportExternally(phase4Context& context, bool implementationsRun) {
-  std::vector<eClassImplementation*> implementations;
-  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementations.push_back(implementation);
-    return true;
-  });
+  const std::vector<eClassImplementation*> implementations = classImplementations(context.unit);
   for (eClassImplementation* implementation : implementations) {
     currentScopeGuard current(context, implementation);
     for (const eResolution* resolution : implementationScope(implementation)->_getResolutionList())

@@ -4,6 +4,7 @@
 #include "cvxc/Semantics/semanticChecks.h"
 
 #include "cvxc/Semantics/memberSemantics.h"
+#include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
@@ -17,7 +18,9 @@
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTreeMake.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace cvx::compiler::semanticChecks {
@@ -53,46 +56,60 @@ bool sameVariable(const eTypeVariable* a, const eTypeVariable* b) {
   return x.variable.symbol == y.variable.symbol && x.isScopeParameter == y.isScopeParameter;
 }
 
-void collect(const eTypeExpression* type, variables& found);
-
+// The variables of types, each once, in order of first occurrence; types nest as deep as the
+// parser allows, so they are walked on an explicit stack.
 void collectList(eList<eTypeExpression> types, variables& found) {
-  for (const eTypeExpression* type : types) collect(type, found);
+  using K = eTypeExpression::Kind;
+  std::vector<const eTypeExpression*> pending;
+  const auto pushAll = [&](eList<eTypeExpression> list) {
+    for (std::uint32_t i = list.size(); i-- > 0;) pending.push_back(list[i]);
+  };
+  pushAll(types);
+  while (!pending.empty()) {
+    const eTypeExpression* type = pending.back();
+    pending.pop_back();
+    switch (static_cast<K>(type->kind)) {
+    case K::formallynamedtype:
+      pending.push_back(as<eTypeExpression::formallynamedtype>(type).type);
+      break;
+    case K::boxtype:
+      pending.push_back(as<eTypeExpression::boxtype>(type).type);
+      break;
+    case K::typelibtype:
+      pending.push_back(as<eTypeExpression::typelibtype>(type).type);
+      break;
+    case K::typename_: {
+      const eScopeExprOpt* scope = as<eTypeExpression::typename_>(type).name->scope;
+      if (is<eScopeExprOpt::scope>(scope)) pushAll(as<eScopeExprOpt::scope>(scope).expr->parameters);
+      break;
+    }
+    case K::typevariable: {
+      const eTypeVariable* variable = as<eTypeExpression::typevariable>(type).variable;
+      if (std::none_of(found.begin(), found.end(),
+                       [&](const eTypeVariable* known) { return sameVariable(known, variable); }))
+        found.push_back(variable);
+      break;
+    }
+    case K::typeapplication:
+      pushAll(as<eTypeExpression::typeapplication>(type).parameters);
+      break;
+    case K::objecttype:
+      pushAll(as<eTypeExpression::objecttype>(type).parameters);
+      break;
+    case K::arrowtype: {
+      const auto& arrow = as<eTypeExpression::arrowtype>(type);
+      pending.push_back(arrow.returnType);
+      pushAll(arrow.arguments->_getListOrEmpty());
+      break;
+    }
+    default:
+      break;
+    }
+  }
 }
 
-// The variables of a type, each once, in order of first occurrence.
 void collect(const eTypeExpression* type, variables& found) {
-  using K = eTypeExpression::Kind;
-  switch (static_cast<K>(type->kind)) {
-  case K::formallynamedtype:
-    return collect(as<eTypeExpression::formallynamedtype>(type).type, found);
-  case K::boxtype:
-    return collect(as<eTypeExpression::boxtype>(type).type, found);
-  case K::typelibtype:
-    return collect(as<eTypeExpression::typelibtype>(type).type, found);
-  case K::typename_: {
-    const eScopeExprOpt* scope = as<eTypeExpression::typename_>(type).name->scope;
-    if (is<eScopeExprOpt::scope>(scope)) collectList(as<eScopeExprOpt::scope>(scope).expr->parameters, found);
-    return;
-  }
-  case K::typevariable: {
-    const eTypeVariable* variable = as<eTypeExpression::typevariable>(type).variable;
-    for (const eTypeVariable* known : found)
-      if (sameVariable(known, variable)) return;
-    found.push_back(variable);
-    return;
-  }
-  case K::typeapplication:
-    return collectList(as<eTypeExpression::typeapplication>(type).parameters, found);
-  case K::objecttype:
-    return collectList(as<eTypeExpression::objecttype>(type).parameters, found);
-  case K::arrowtype: {
-    const auto& arrow = as<eTypeExpression::arrowtype>(type);
-    collectList(arrow.arguments->_getListOrEmpty(), found);
-    return collect(arrow.returnType, found);
-  }
-  default:
-    return;
-  }
+  collectList(mkList<eTypeExpression>({type}), found);
 }
 
 const eTypeVariable::name* scopeParameterNamed(eScope* scope, eSymbol symbol) {
@@ -178,12 +195,8 @@ void reportConstructor(const eMemberDeclaration* member, eScope* scope) {
 }
 
 std::vector<const eMemberDeclaration*> membersOf(eScope* scope) {
-  std::vector<const eMemberDeclaration*> members;
-  scope->_scopeSupport()->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
-    members.push_back(member);
-    return true;
-  });
-  return members;
+  return collected<const eMemberDeclaration*>(
+      [&](auto yield) { scope->_scopeSupport()->_getMemberDeclaration_nd(yield); });
 }
 
 void check_MemberDeclaration(const eMemberDeclaration* member) {
@@ -245,11 +258,7 @@ void checkInterfaceRecursion(phase4Context& context) {
 }
 
 void check_MemberDeclarations_preSemantic(phase4Context& context, bool implementationsRun) {
-  std::vector<eClassImplementation*> implementations;
-  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementations.push_back(implementation);
-    return true;
-  });
+  const std::vector<eClassImplementation*> implementations = classImplementations(context.unit);
   for (eClassImplementation* implementation : implementations) {
     if (static_cast<eClassImplementationScope*>(implementation)->is_objectProvider()) continue;
     for (const eMemberDeclaration* member : membersOf(implementation)) {
@@ -261,11 +270,7 @@ void check_MemberDeclarations_preSemantic(phase4Context& context, bool implement
     }
   }
   if (implementationsRun) return;
-  std::vector<eClassDeclaration*> declarations;
-  context.unit->_getClassDeclarationNew_nd([&](eClassDeclaration* declaration) {
-    declarations.push_back(declaration);
-    return true;
-  });
+  const std::vector<eClassDeclaration*> declarations = newClassDeclarations(context.unit);
   for (eClassDeclaration* declaration : declarations) {
     if (static_cast<eClassDeclarationScope*>(declaration)->is_objectProvider()) continue;
     for (const eMemberDeclaration* member : membersOf(declaration))
@@ -294,11 +299,7 @@ void checkTypeVariables_memberDeclaration(eScope* scope, const eMemberDeclaratio
 }
 
 void check_MemberDeclarations(phase4Context& context, bool implementationsRun) {
-  std::vector<eScope*> scopes;
-  context.unit->_getPassScope_nd(implementationsRun, [&](eScope* scope) {
-    scopes.push_back(scope);
-    return true;
-  });
+  const std::vector<eScope*> scopes = passScopes(context.unit, implementationsRun);
   for (eScope* scope : scopes) {
     if (!scope->_scopeSupport()) continue;
     for (const eMemberDeclaration* member : membersOf(scope)) {
@@ -306,11 +307,7 @@ void check_MemberDeclarations(phase4Context& context, bool implementationsRun) {
       check_MemberDeclaration(member);
     }
   }
-  std::vector<eClassImplementation*> implementations;
-  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementations.push_back(implementation);
-    return true;
-  });
+  const std::vector<eClassImplementation*> implementations = classImplementations(context.unit);
   for (eClassImplementation* implementation : implementations)
     installedMemberSemantics().checkPredicateClausesAndPropertyImplementationsAll(implementation);
 }

@@ -5,6 +5,7 @@
 #include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/subAndSynonymChecker.h"
+#include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -145,25 +146,12 @@ bool isPredicateDomain(const eMemberDeclaration* member) {
 }
 
 template <class Visit> void forEachScope(phase4Context& context, bool implementationsRun, Visit visit) {
-  std::vector<eScope*> scopes;
-  context.unit->_getPassScope_nd(implementationsRun, [&](eScope* scope) {
-    scopes.push_back(scope);
-    return true;
-  });
+  const std::vector<eScope*> scopes = passScopes(context.unit, implementationsRun);
   for (eScope* scope : scopes) {
     if (!scope->_scopeSupport()) continue;
     currentScopeGuard current(context, scope);
     visit(scope);
   }
-}
-
-template <class Enumerate> std::vector<const eMemberDeclaration*> collect(Enumerate enumerate) {
-  std::vector<const eMemberDeclaration*> members;
-  enumerate([&](const eMemberDeclaration* member) {
-    members.push_back(member);
-    return true;
-  });
-  return members;
 }
 
 } // namespace
@@ -212,46 +200,60 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
   if (target) eTools::addScopeDependency_eScope(context.currentScope, name->info->_getCursor(), target);
 }
 
+// Types nest as deep as the parser allows: they are walked on an explicit stack, in the order of a
+// left-to-right descent (a name before its arguments).
 void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
                           const ignoredAttributes& ignored) {
   using K = eTypeExpression::Kind;
-  switch (static_cast<K>(type->kind)) {
-  case K::notypeexpression:
-  case K::typevariable:
-  case K::typemetavariable:
-  case K::builtintype:
-    return;
-  case K::formallynamedtype:
-    return link_eTypeExpression(context, as<eTypeExpression::formallynamedtype>(type).type,
-                                mandatoryArguments, ignored);
-  case K::typename_:
-    return link_eTypeName(context, as<eTypeExpression::typename_>(type).name, 0, mandatoryArguments, ignored);
-  case K::typeapplication: {
-    const auto& application = as<eTypeExpression::typeapplication>(type);
-    link_eTypeName(context, application.name, application.parameters.size(), mandatoryArguments, ignored);
-    return link_eTypeExpression_list(context, application.parameters, mandatoryArguments, ignored);
-  }
-  case K::arrowtype: {
-    const auto& arrow = as<eTypeExpression::arrowtype>(type);
-    link_eTypeExpression_list(context, arrow.arguments->_getListOrEmpty(), mandatoryArguments, ignored);
-    return link_eTypeExpression(context, arrow.returnType, mandatoryArguments, ignored);
-  }
-  case K::integraltype:
-  case K::floattype:
-  case K::compoundtype:
-    messageMgr::internalError(eTools::_getCursor_eTypeExpression(type),
-                              eTools::_typeExpression2Message(type));
-  case K::boxtype:
-    return link_eTypeExpression(context, as<eTypeExpression::boxtype>(type).type, mandatoryArguments,
-                                ignored);
-  case K::typelibtype:
-    return link_eTypeExpression(context, as<eTypeExpression::typelibtype>(type).type, mandatoryArguments,
-                                ignored);
-  case K::objecttype: {
-    const auto& object = as<eTypeExpression::objecttype>(type);
-    addCurrentScopeDependency_Scope(context, object.scope, basicTypes::_createPredefinedCursor());
-    return link_eTypeExpression_list(context, object.parameters, mandatoryArguments, ignored);
-  }
+  std::vector<const eTypeExpression*> pending{type};
+  const auto pushAll = [&](eList<eTypeExpression> types) {
+    for (std::uint32_t i = types.size(); i-- > 0;) pending.push_back(types[i]);
+  };
+  while (!pending.empty()) {
+    const eTypeExpression* next = pending.back();
+    pending.pop_back();
+    switch (static_cast<K>(next->kind)) {
+    case K::notypeexpression:
+    case K::typevariable:
+    case K::typemetavariable:
+    case K::builtintype:
+      break;
+    case K::formallynamedtype:
+      pending.push_back(as<eTypeExpression::formallynamedtype>(next).type);
+      break;
+    case K::typename_:
+      link_eTypeName(context, as<eTypeExpression::typename_>(next).name, 0, mandatoryArguments, ignored);
+      break;
+    case K::typeapplication: {
+      const auto& application = as<eTypeExpression::typeapplication>(next);
+      link_eTypeName(context, application.name, application.parameters.size(), mandatoryArguments, ignored);
+      pushAll(application.parameters);
+      break;
+    }
+    case K::arrowtype: {
+      const auto& arrow = as<eTypeExpression::arrowtype>(next);
+      pending.push_back(arrow.returnType);
+      pushAll(arrow.arguments->_getListOrEmpty());
+      break;
+    }
+    case K::integraltype:
+    case K::floattype:
+    case K::compoundtype:
+      messageMgr::internalError(eTools::_getCursor_eTypeExpression(next),
+                                eTools::_typeExpression2Message(next));
+    case K::boxtype:
+      pending.push_back(as<eTypeExpression::boxtype>(next).type);
+      break;
+    case K::typelibtype:
+      pending.push_back(as<eTypeExpression::typelibtype>(next).type);
+      break;
+    case K::objecttype: {
+      const auto& object = as<eTypeExpression::objecttype>(next);
+      addCurrentScopeDependency_Scope(context, object.scope, basicTypes::_createPredefinedCursor());
+      pushAll(object.parameters);
+      break;
+    }
+    }
   }
 }
 
@@ -278,8 +280,8 @@ bool link_Domains(phase4Context& context, bool implementationsRun) {
   for (const bool predicateDomains : {false, true}) {
     const auto domainsOf = [&](eScope* scope) {
       std::vector<const eMemberDeclaration*> domains;
-      for (const eMemberDeclaration* domain :
-           collect([&](auto visit) { scope->_scopeSupport()->_getDomain_nd(visit); }))
+      for (const eMemberDeclaration* domain : collected<const eMemberDeclaration*>(
+               [&](auto visit) { scope->_scopeSupport()->_getDomain_nd(visit); }))
         if (isPredicateDomain(domain) == predicateDomains) domains.push_back(domain);
       return domains;
     };
@@ -299,10 +301,12 @@ bool link_Domains(phase4Context& context, bool implementationsRun) {
 void link_MembersExceptFactsAndDomains(phase4Context& context, bool implementationsRun) {
   forEachScope(context, implementationsRun, [&](eScope* scope) {
     eScopeSupport& support = *scope->_scopeSupport();
-    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getDelayed_nd(visit); }))
+    for (const eMemberDeclaration* member :
+         collected<const eMemberDeclaration*>([&](auto visit) { support._getDelayed_nd(visit); }))
       if (is<eMemberDeclaration::predicate>(member)) link_eMemberDeclaration(context, member);
     support.addDelayedPredicates();
-    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getNonDomain_nd(visit); })) {
+    for (const eMemberDeclaration* member :
+         collected<const eMemberDeclaration*>([&](auto visit) { support._getNonDomain_nd(visit); })) {
       const bool linked =
           is<eMemberDeclaration::constant>(member) || is<eMemberDeclaration::constructor>(member) ||
           is<eMemberDeclaration::reservedterm>(member) || is<eMemberDeclaration::property>(member) ||
@@ -313,18 +317,16 @@ void link_MembersExceptFactsAndDomains(phase4Context& context, bool implementati
 }
 
 void link_FactAndFactVariables(phase4Context& context) {
-  std::vector<eClassImplementation*> implementations;
-  context.unit->_getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementations.push_back(implementation);
-    return true;
-  });
+  const std::vector<eClassImplementation*> implementations = classImplementations(context.unit);
   for (eClassImplementation* implementation : implementations) {
     currentScopeGuard current(context, implementation);
     eScopeSupport& support = *implementation->_scopeSupport();
-    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getDelayed_nd(visit); }))
+    for (const eMemberDeclaration* member :
+         collected<const eMemberDeclaration*>([&](auto visit) { support._getDelayed_nd(visit); }))
       if (is<eMemberDeclaration::factvariable>(member)) link_eMemberDeclaration(context, member);
     support.addDelayedFacts();
-    for (const eMemberDeclaration* member : collect([&](auto visit) { support._getNonDomain_nd(visit); }))
+    for (const eMemberDeclaration* member :
+         collected<const eMemberDeclaration*>([&](auto visit) { support._getNonDomain_nd(visit); }))
       if ((is<eMemberDeclaration::fact>(member) || is<eMemberDeclaration::factvariable>(member)) &&
           !member->info->isDelayed())
         link_eMemberDeclaration(context, member);

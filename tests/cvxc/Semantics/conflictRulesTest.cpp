@@ -191,13 +191,17 @@ TEST_F(conflictRulesTest, TheTableRefusesTheNewerMemberWithOneReportAndASeeAlso)
   owner_->addMember_withCheck(second);
   const eMemberDeclaration* third = predicate(1);
   owner_->addMember_withCheck(third);
-  EXPECT_EQ(diagnostics(), (std::vector<diagnostic>{
-                               {240,
-                                u"The declaration conflicts with another declaration of 'c::x' in the scope",
-                                {cursorOf(first)}}}));
+  // The constant and the predicate conflict too: only the first constant stays in the table.
+  EXPECT_EQ(diagnostics(),
+            (std::vector<diagnostic>{
+                {240,
+                 u"The declaration conflicts with another declaration of 'c::x' in the scope",
+                 {cursorOf(first)}},
+                {240,
+                 u"The declaration conflicts with another declaration of 'c::x/1' in the scope",
+                 {cursorOf(first)}}}));
   EXPECT_TRUE(second->info->errorFlag());
   EXPECT_FALSE(first->info->errorFlag());
-  // The constant and the predicate conflict too: only the first constant is in the table.
   std::vector<const eMemberDeclaration*> kept;
   owner_->support()._getNonDomain_nd([&](const eMemberDeclaration* d) {
     kept.push_back(d);

@@ -9,9 +9,9 @@
 namespace cvx::compiler::testing {
 namespace {
 
-// The body of "implement c" as one clause of p, on line 3.
+// The body of "implement c" as one clause of p, on line 3; the class declaration follows.
 std::string clause(const std::string& body) {
-  return "implement c\nclauses\n  p() :- " + body + ".\nend implement c\n";
+  return "implement c\nclauses\n  p() :- " + body + ".\nend implement c\nclass c\nend class c\n";
 }
 
 TEST(Phase3Diagnostics, Literals) {
@@ -217,7 +217,8 @@ TEST(Phase3Diagnostics, Declarations) {
        "since it already returns an object\n",
        1},
       {"c288: a single fact without arguments",
-       {{"t.cvx", "implement c\nfacts\n  f : () single.\n  g : () determ.\nend implement c\n"}},
+       {{"t.cvx", "implement c\nclass facts\n  f : () single.\n  g : () determ.\nend implement c\nclass "
+                  "c\nend class c\n"}},
        "",
        "t.cvx(3,3) : warning c288: The single fact 'f' does not have arguments\n",
        0},

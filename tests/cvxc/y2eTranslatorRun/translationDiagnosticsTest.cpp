@@ -24,13 +24,13 @@ TEST(TranslationDiagnostics, Directives) {
        0},
       {"requires not listed", {{"t.cvx", "#requires \"a\" #orrequires \"b\"\n"}}, "-L:NO,I", "", 0},
       {"export twice",
-       {{"t.cvx", "#export c, c\n"}},
+       {{"t.cvx", "#export c, c\nclass c\nend class c\n"}},
        "",
        "t.cvx(1,12) : warning c214: Duplicated name 'c' in the list of scope names\n        t.cvx(1,9) : See "
        "also\n",
        0},
       {"externally twice",
-       {{"t.cvx", "#externally c\n#externally c\n"}},
+       {{"t.cvx", "#externally c\n#externally c\nclass c\nend class c\n"}},
        "",
        "t.cvx(2,13) : warning c214: Duplicated name 'c' in the list of scope names\n        t.cvx(1,13) : "
        "See also\n",
@@ -119,8 +119,9 @@ TEST(TranslationDiagnostics, ConditionalUnits) {
        {{"t.cvx",
          "#export c\n#if #export c #then\nnamespace a\n#endif\nnamespace a\nclass c\nend class c\n"}},
        "",
-       "",
-       0},
+       // The directive is read from the root namespace, where there is no class c (only a\c).
+       "t.cvx(1,9) : error c218: Unknown class 'c'\n",
+       1},
       {"a branch that returns to its namespace",
        {{"t.cvx",
          "#export c\n#if #export c #then\nnamespace a\nnamespace \\\n#endif\nclass c\nend class c\n"}},
@@ -133,7 +134,7 @@ TEST(TranslationDiagnostics, ConditionalUnits) {
        "t.cvx(5,8) : error c080: #error \"after\"\n",
        1},
       {"options in a branch of the main file",
-       {{"t.cvx", "#if #export c #then\n#options \"/w:nothing\"\n#endif\n#export c\n"}},
+       {{"t.cvx", "#if #export c #then\n#options \"/w:nothing\"\n#endif\n#export c\nclass c\nend class c\n"}},
        "",
        "t.cvx(2,1) : warning c156: The 'directive #options' is ignored here\n",
        0},
@@ -217,8 +218,12 @@ TEST(TranslationDiagnostics, QualificationSections) {
        "t.cvx(5,12) : warning c213: The name 'd' in supports/predicates from/opens/inherits/resolve equals "
        "to the scope name\n"
        "t.cvx(7,8) : warning c214: Duplicated name 'e' in the list of scope names\n        t.cvx(6,8) : See "
-       "also\n",
-       0},
+       "also\n"
+       // Phase 4 then finds that b, c and e name nothing and that d takes no arguments.
+       "t.cvx(2,12) : error c218: Unknown interface 'b'\nt.cvx(2,15) : error c218: Unknown interface 'c'\n"
+       "t.cvx(6,8) : error c218: Unknown class/interface/namespace 'e'\n"
+       "t.cvx(8,12) : error c219: The interface 'd' takes 0 argument(s)\n        t.cvx(4,11) : See also\n",
+       1},
       {"resolve and delegate",
        {{"t.cvx",
          "class c\nend class c\nimplement c\n  inherits c\n  resolve p externally\n  resolve p externally\n"
