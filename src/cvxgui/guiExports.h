@@ -36,6 +36,13 @@ void CVX_XGI_STDCALL timer_Kill(unsigned int id);
 void CVX_XGI_STDCALL setAccelerators(const _accel_list* list);
 _accel_list* CVX_XGI_STDCALL getAccelerators();
 
+// Start-up, window records and creation.
+void CVX_XGI_STDCALL xgi_InitNoTaskWindow();
+_win_data* CVX_XGI_STDCALL XZBL_GetWinData(long window);
+long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_t* title,
+                                const menu_struct* menu, long parent, const wsflags_struct* flags,
+                                const RAVAVE_EHANDLER_STRUCT* handler, long data);
+
 // Windows.
 long CVX_XGI_STDCALL win_GetType(long window);
 char16_t* CVX_XGI_STDCALL win_GetClassName(long window);

@@ -41,6 +41,12 @@ struct _accel_list {
   const _accel_list* next;
 };
 
+// A window's menu: kind 1 a resource menu (argument its id), 2 an item list, 3 no menu.
+struct menu_struct {
+  std::uint32_t kind;
+  std::uint32_t argument;
+};
+
 struct event_struct {
   std::uint32_t kind;
   std::uint32_t payload[8];

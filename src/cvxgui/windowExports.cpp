@@ -6,6 +6,7 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "platform/textCase.h"
+#include "windowRecords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,8 +31,15 @@ std::int32_t classify(platform::windowHandle window) {
   cvx::platform::nativeUi& ui = windowService();
   if (!state().initialised || !ui.isWindow(window)) return wintype::none;
   const std::u16string name = ui.className(window);
-  for (const auto& c : libraryClasses)
-    if (name == c.name) return c.wintype;
+  for (const auto& c : libraryClasses) {
+    if (name != c.name) continue;
+    const CVX_XGI::_win_data* record = recordOf(window);
+    if (record && record->valid &&
+        (record->winType == wintype::topLevel || record->winType == wintype::child ||
+         record->winType == wintype::task))
+      return record->winType;
+    return c.wintype;
+  }
   if (platform::equalIgnoringCase(name, u"#32770"))
     return (ui.style(window) & dsModalFrame) ? wintype::modalDialog : wintype::modelessDialog;
   return classToWintype(name, ui.style(window), false);

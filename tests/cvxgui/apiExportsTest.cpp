@@ -42,6 +42,15 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z", "unsigned long __stdcall CVX_XGI::xgi_ComposeRGB(int, int, int)"},
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
     {"?win_GetClassName@CVX_XGI@@YGPAGJ@Z", "unsigned short * __stdcall CVX_XGI::win_GetClassName(long)"},
+    {"?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ", "void __stdcall CVX_XGI::xgi_InitNoTaskWindow(void)"},
+    {"?XZBL_GetWinData@CVX_XGI@@YGPAU_win_data@1@J@Z",
+     "struct CVX_XGI::_win_data * __stdcall CVX_XGI::XZBL_GetWinData(long)"},
+    {"?win_Create@CVX_XGI@@YGJHPBUrect_struct@1@PBGPBUmenu_struct@1@JPBUwsflags_struct@1@PBURAVAVE_EHANDLER_"
+     "STRUCT@1@J@Z",
+     "long __stdcall CVX_XGI::win_Create(int, struct CVX_XGI::rect_struct const *, unsigned short const *, "
+     "struct "
+     "CVX_XGI::menu_struct const *, long, struct CVX_XGI::wsflags_struct const *, struct "
+     "CVX_XGI::RAVAVE_EHANDLER_STRUCT const *, long)"},
     {"?timer_Set@CVX_XGI@@YGIJI@Z", "unsigned int __stdcall CVX_XGI::timer_Set(long, unsigned int)"},
     {"?xgi_CallEventHandler@CVX_XGI@@YGJJPAUevent_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@@Z",
      "long __stdcall CVX_XGI::xgi_CallEventHandler(long, struct CVX_XGI::event_struct *, struct "
@@ -147,6 +156,32 @@ TEST_F(GuiExports, WindowTypesFromTheWindowModel) {
   auto className = bound<char16_t* __attribute__((stdcall)) (long)>("?win_GetClassName@CVX_XGI@@YGPAGJ@Z");
   EXPECT_EQ(std::u16string(className(group)), u"button");
   EXPECT_EQ(raised([&] { className(0x4321); }).text, u"win_GetClassName: Window handle is invalid");
+}
+
+TEST_F(GuiExports, WindowCreationRefusals) {
+  using namespace CVX_XGI;
+  auto create =
+      bound<long __attribute__((stdcall)) (int, const rect_struct*, const char16_t*, const menu_struct*, long,
+                                           const wsflags_struct*, const RAVAVE_EHANDLER_STRUCT*, long)>(
+          "?win_Create@CVX_XGI@@YGJHPBUrect_struct@1@PBGPBUmenu_struct@1@JPBUwsflags_struct@1@PBURAVAVE_"
+          "EHANDLER_STRUCT@"
+          "1@J@Z");
+  bound<void __attribute__((stdcall)) ()>("?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ")();
+  const rect_struct rect{0, 0, 10, 10};
+  const menu_struct noMenu{3, 0}, resourceMenu{1, 500};
+  const RAVAVE_EHANDLER_STRUCT none{nullptr, nullptr};
+  raisedError e = raised([&] { create(5, &rect, u"t", &noMenu, 0, nullptr, &none, 0); });
+  EXPECT_EQ(e.code, 6001);
+  EXPECT_EQ(e.text, u"win_Create: Unsupported window type");
+  e = raised([&] { create(2, &rect, u"Menu", &resourceMenu, 0, nullptr, &none, 0); });
+  EXPECT_EQ(e.code, 6306); // menus are not built yet: nothing is created
+  EXPECT_EQ(e.text, u"win_Create: Cannot create window : 'Menu'");
+  const long top = create(1, &rect, u"top", &noMenu, 0, nullptr, &none, 0);
+  EXPECT_EQ(ui.style(static_cast<cvx::platform::windowHandle>(top)), 0x90000000u); // a pop-up of the screen
+  const long child = create(2, &rect, u"c", &noMenu, top, nullptr, &none, 0);
+  EXPECT_EQ(ui.parent(static_cast<cvx::platform::windowHandle>(child)),
+            static_cast<cvx::platform::windowHandle>(top));
+  EXPECT_EQ(raised([&] { create(1, &rect, u"t", &noMenu, child, nullptr, &none, 0); }).code, 6001);
 }
 
 TEST_F(GuiExports, UnitsAndFlagsThroughTheExports) {

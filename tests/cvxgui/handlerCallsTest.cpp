@@ -3,8 +3,10 @@
 #include "cvxgui/handlerCalls.h"
 
 #include "cvxgui/guiExports.h"
+#include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
 #include "cvxkern/errors.h"
+#include "platform/windowing/headlessUi.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,47 @@ TEST(HandlerCalls, HandledFailedAndRaised) {
     EXPECT_EQ(result, r.result) << r.what;
     EXPECT_EQ(kernel::GetBackTrackPoints(), pointsBefore) << r.what;
   }
+}
+
+TEST(HandlerCalls, ACloseRequestThatIsNotHandledClosesTheWindow) {
+  platform::headlessUi ui;
+  useWindowService(&ui);
+  state() = libraryState{};
+  CVX_XGI::xgi_InitNoTaskWindow();
+  struct row {
+    const char* what;
+    const void* code;
+    bool stillOpen;
+  };
+  const row rows[] = {
+      {"handled", reinterpret_cast<const void*>(&gui_handler_kindTimesTen), true},
+      {"failed", reinterpret_cast<const void*>(&gui_handler_fails), false},
+      {"raised", reinterpret_cast<const void*>(&gui_handler_raises), false},
+  };
+  for (const auto& r : rows) {
+    const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{r.code, nullptr};
+    const CVX_XGI::rect_struct rect{1, 2, 30, 40};
+    const CVX_XGI::menu_struct noMenu{3, 0};
+    const std::uint32_t pointsBefore = kernel::GetBackTrackPoints();
+    const long window = CVX_XGI::win_Create(2, &rect, u"w", &noMenu, 0, nullptr, &handler, 77);
+    ASSERT_NE(window, 0) << r.what;
+    const CVX_XGI::_win_data* record = CVX_XGI::XZBL_GetWinData(window);
+    EXPECT_EQ(record->valid, 1u) << r.what;
+    EXPECT_EQ(record->data, 77u) << r.what;
+    EXPECT_EQ(record->winType, 2) << r.what;
+    EXPECT_EQ(record->style, 0x50000000u) << r.what;                                    // visible child
+    EXPECT_EQ(ui.controlId(static_cast<platform::windowHandle>(window)), 3u) << r.what; // the menu kind
+    // A user event comes back with the handler's result: kind 28 times ten when handled.
+    EXPECT_EQ(ui.send(static_cast<platform::windowHandle>(window), 0xC00F, 1, 2), r.stillOpen ? 280 : 0)
+        << r.what;
+    ui.send(static_cast<platform::windowHandle>(window), 16, 0, 0);
+    EXPECT_EQ(ui.isWindow(static_cast<platform::windowHandle>(window)), r.stillOpen) << r.what;
+    EXPECT_EQ(kernel::GetBackTrackPoints(), pointsBefore) << r.what;
+    if (r.stillOpen) ui.destroyWindow(static_cast<platform::windowHandle>(window));
+    EXPECT_EQ(CVX_XGI::XZBL_GetWinData(window)->valid, 0u) << r.what; // the record went with the window
+  }
+  useWindowService(nullptr);
+  state() = libraryState{};
 }
 
 } // namespace

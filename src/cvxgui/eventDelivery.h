@@ -1,0 +1,21 @@
+// Delivery of events to a library window's handler: the neutral event laid out as an
+// `event_struct` (records of its payload on the collected heap), the handler called inside a
+// backtrack point and a trap, and the result by the message's handled rule.
+#pragma once
+
+#include "cvxgui/core/events.h"
+#include "platform/windowing/nativeUi.h"
+
+#include <cstdint>
+
+namespace cvx::gui {
+
+struct deliveryResult {
+  bool handled = false;   // a handler ran and succeeded
+  std::int32_t value = 0; // what the window procedure returns for the message
+};
+
+// Delivers one event for `message` to the window's handler.
+deliveryResult deliverEvent(platform::windowHandle window, std::uint32_t message, const event& e);
+
+} // namespace cvx::gui

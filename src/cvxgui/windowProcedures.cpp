@@ -1,0 +1,85 @@
+// frameProcedure: WM_CREATE fills the record from the creation record and delivers `e_create`,
+// WM_DESTROY delivers `e_destroy` and releases the record, WM_CLOSE destroys the window unless
+// the handler handled `e_closerequest`; every other message goes through the event translation.
+#include "windowProcedures.h"
+
+#include "cvxgui/core/eventTranslation.h"
+#include "cvxgui/core/nativeConstants.h"
+#include "cvxgui/core/styleFlags.h"
+#include "eventDelivery.h"
+#include "guiRecords.h"
+#include "libraryState.h"
+#include "windowRecords.h"
+
+namespace cvx::gui {
+namespace {
+
+void fillRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struct& creation) {
+  record.winType = creation.wintype;
+  record.menu = creation.menu;
+  record.noOwnMenu = creation.noMenu;
+  record.handler = {creation.handlerCode, creation.handlerObject};
+  record.style = creation.style;
+  record.data = creation.data;
+  record.cursorId = 1;
+  record.mapMode = 1;
+  record.viewportExt[0] = record.viewportExt[1] = 1;
+  record.windowExt[0] = record.windowExt[1] = 1;
+  record.drawMode = 12;
+  record.backColor = 0xFFFFFF;
+  record.backMode = 1;
+  record.drawToolsReady = 1;
+  record.valid = 1;
+}
+
+translationContext contextFor(platform::windowHandle window) {
+  translationContext c;
+  c.window = window;
+  c.controlWintype = [](std::uint32_t control) {
+    platform::nativeUi& ui = windowService();
+    return ui.isWindow(control) ? classToWintype(ui.className(control), ui.style(control), false) : 0;
+  };
+  c.controlId = [](std::uint32_t control) {
+    return static_cast<std::int32_t>(windowService().controlId(control));
+  };
+  return c;
+}
+
+} // namespace
+
+std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                            std::uint32_t lParam) {
+  platform::nativeUi& ui = windowService();
+  switch (message) {
+  case native::wmCreate: {
+    CVX_XGI::_win_data* record = newWindowRecord();
+    if (lParam)
+      fillRecord(*record,
+                 *reinterpret_cast<const CVX_XGI::wincreate_struct*>(static_cast<std::uintptr_t>(lParam)));
+    ui.setWindowWord(window, 0, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record)));
+    deliverEvent(window, message, {eventKind::create, {static_cast<std::int32_t>(record->data)}});
+    return 0;
+  }
+  case native::wmDestroy:
+    deliverEvent(window, message, {eventKind::destroy, {}});
+    releaseWindowRecord(window);
+    return 0;
+  case native::wmClose:
+    if (!deliverEvent(window, message, {eventKind::closeRequest, {}}).handled) ui.destroyWindow(window);
+    return 0;
+  default:
+    break;
+  }
+  const std::vector<event> events = eventsForMessage(message, wParam, lParam, contextFor(window));
+  if (events.empty()) return ui.defaultProcedure(window, message, wParam, lParam);
+  deliveryResult first;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i > 0 && !ui.isWindow(window)) break; // a handler destroyed its own window
+    const deliveryResult r = deliverEvent(window, message, events[i]);
+    if (i == 0) first = r;
+  }
+  if (message >= native::wmEndApplication) return first.value; // the library's own messages
+  return ui.isWindow(window) ? ui.defaultProcedure(window, message, wParam, lParam) : 0;
+}
+
+} // namespace cvx::gui

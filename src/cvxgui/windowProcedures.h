@@ -1,0 +1,13 @@
+// The window procedure of the library's top-level and child windows ("ZBLChild32"): it builds
+// the window record at creation, turns each message into events for the window's handler and
+// decides what default processing follows.
+#pragma once
+
+#include "platform/windowing/nativeUi.h"
+
+namespace cvx::gui {
+
+std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                            std::uint32_t lParam);
+
+} // namespace cvx::gui

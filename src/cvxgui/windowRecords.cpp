@@ -1,0 +1,59 @@
+// Window records on the uncollectable heap (the collector scans them: they hold handler objects),
+// found through window word 0 of the library's window classes.
+#include "windowRecords.h"
+
+#include "cvxkern/heap.h"
+#include "guiExports.h"
+#include "libraryState.h"
+
+#include <cstring>
+
+namespace cvx::gui {
+namespace {
+
+constexpr std::u16string_view recordClasses[] = {u"ZBLFrame32", u"ZBLToplevel32", u"ZBLChild32", u"ZBLMDI32",
+                                                 u"ZBLPrintWindow32"};
+
+bool hasRecordClass(platform::windowHandle window) {
+  const std::u16string name = windowService().className(window);
+  for (auto c : recordClasses)
+    if (name == c) return true;
+  return false;
+}
+
+} // namespace
+
+CVX_XGI::_win_data* newWindowRecord() {
+  auto* record =
+      reinterpret_cast<CVX_XGI::_win_data*>(kernel::AllocUncollectableHeap(sizeof(CVX_XGI::_win_data)));
+  std::memset(record, 0, sizeof *record);
+  return record;
+}
+
+CVX_XGI::_win_data* recordOf(platform::windowHandle window) {
+  if (!windowService().isWindow(window) || !hasRecordClass(window)) return nullptr;
+  return reinterpret_cast<CVX_XGI::_win_data*>(
+      static_cast<std::uintptr_t>(windowService().windowWord(window, 0)));
+}
+
+void releaseWindowRecord(platform::windowHandle window) {
+  CVX_XGI::_win_data* record = recordOf(window);
+  if (!record) return;
+  windowService().setWindowWord(window, 0, 0);
+  std::memset(record, 0, sizeof *record); // no reference outlives the record
+  kernel::ReleaseHeap(record);
+}
+
+} // namespace cvx::gui
+
+namespace CVX_XGI {
+
+_win_data* CVX_XGI_STDCALL XZBL_GetWinData(long window) {
+  // A miss reads as zeros; the scratch record is shared, so writes into it are lost at the next miss.
+  static _win_data scratch;
+  if (_win_data* record = cvx::gui::recordOf(static_cast<cvx::platform::windowHandle>(window))) return record;
+  std::memset(&scratch, 0, sizeof scratch);
+  return &scratch;
+}
+
+} // namespace CVX_XGI
