@@ -3,6 +3,7 @@
 // domain (c208, c215); the result is stored as the domain's numeric properties and its type is
 // rewritten with both bounds and the bit size as constants. A chain of base domains is computed
 // from its root outwards on an explicit list, whichever domain is asked for first.
+#include "cvxc/Semantics/realDomainSemantics.h"
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
@@ -231,21 +232,18 @@ void processIntegralTypeDomain(eDomainInfo& domain, const eTypeExpression::integ
 }
 
 // Terms that name constants or apply operators need the clause-term linking, which is not there
-// yet: a domain whose bounds or bit size are not literals is left without numeric properties (and
-// without messages), as are the domains based on it.
-bool isLiteralOrAbsent(const eTerm* term) {
-  return is<eTerm::noterm>(term) || is<eTerm::constant>(term);
-}
-bool isComputable(const eTypeExpression::integraltype& type) {
-  return isLiteralOrAbsent(type.range->lower) && isLiteralOrAbsent(type.range->upper) &&
-         isLiteralOrAbsent(type.sizeInBits);
-}
-
+// yet: a numeric domain whose bounds, bit size or digits are not literals is left without numeric
+// properties (and without messages), as are the domains based on it.
 void domainSemantic1(eDomainInfo& domain) {
   const eTypeExpression* type = domain._getType();
+  if (!isComputableNumericType(type)) return;
+  if (is<eTypeExpression::floattype>(type)) {
+    eFloatTypeInfo* info = as<eTypeExpression::floattype>(type).info;
+    info->sizeInBytes(_processFloatTypeDomain(domain, type));
+    return;
+  }
   if (!is<eTypeExpression::integraltype>(type)) return;
   const auto& integral = as<eTypeExpression::integraltype>(type);
-  if (!isComputable(integral)) return;
   processIntegralTypeDomain(domain, integral);
   if (!integral.base || !integral.base->info->isDeclared()) return;
   const eTypeExpression* baseType = integral.base->info->domainInfo()->_getInfoOfBaseDomain()->_getType();

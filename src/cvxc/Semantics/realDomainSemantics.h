@@ -1,0 +1,15 @@
+// Real domains: bounds and digits calculated and checked against the base domain, the numeric
+// properties and size stored, the type rewritten complete. Called by the domain semantics for a
+// real type; gives the size of a value in bytes.
+#pragma once
+
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+
+namespace cvx::compiler::semanticCalculate {
+
+std::uint32_t _processFloatTypeDomain(eTree::eDomainInfo& domain, const eTree::eTypeExpression* type);
+// Whether the terms of a numeric type can be calculated before clause terms are linked: absent
+// terms and literals only.
+bool isComputableNumericType(const eTree::eTypeExpression* type);
+
+} // namespace cvx::compiler::semanticCalculate
