@@ -43,6 +43,13 @@ long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_
                                 const menu_struct* menu, long parent, const wsflags_struct* flags,
                                 const RAVAVE_EHANDLER_STRUCT* handler, long data);
 
+// Window records: data word and handler; posting events.
+void CVX_XGI_STDCALL win_SetData(long window, long value);
+long CVX_XGI_STDCALL win_GetData(long window);
+void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* handler);
+RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window);
+void CVX_XGI_STDCALL win_PostEvent(long window, const event_struct* event);
+
 // Windows.
 long CVX_XGI_STDCALL win_GetType(long window);
 char16_t* CVX_XGI_STDCALL win_GetClassName(long window);

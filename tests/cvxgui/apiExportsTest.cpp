@@ -43,6 +43,14 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
     {"?win_GetClassName@CVX_XGI@@YGPAGJ@Z", "unsigned short * __stdcall CVX_XGI::win_GetClassName(long)"},
     {"?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ", "void __stdcall CVX_XGI::xgi_InitNoTaskWindow(void)"},
+    {"?win_SetData@CVX_XGI@@YGXJJ@Z", "void __stdcall CVX_XGI::win_SetData(long, long)"},
+    {"?win_GetData@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetData(long)"},
+    {"?win_SetHandler@CVX_XGI@@YGXJPBURAVAVE_EHANDLER_STRUCT@1@@Z",
+     "void __stdcall CVX_XGI::win_SetHandler(long, struct CVX_XGI::RAVAVE_EHANDLER_STRUCT const *)"},
+    {"?win_GetHandler@CVX_XGI@@YGPAURAVAVE_EHANDLER_STRUCT@1@J@Z",
+     "struct CVX_XGI::RAVAVE_EHANDLER_STRUCT * __stdcall CVX_XGI::win_GetHandler(long)"},
+    {"?win_PostEvent@CVX_XGI@@YGXJPBUevent_struct@1@@Z",
+     "void __stdcall CVX_XGI::win_PostEvent(long, struct CVX_XGI::event_struct const *)"},
     {"?XZBL_GetWinData@CVX_XGI@@YGPAU_win_data@1@J@Z",
      "struct CVX_XGI::_win_data * __stdcall CVX_XGI::XZBL_GetWinData(long)"},
     {"?win_Create@CVX_XGI@@YGJHPBUrect_struct@1@PBGPBUmenu_struct@1@JPBUwsflags_struct@1@PBURAVAVE_EHANDLER_"
@@ -182,6 +190,42 @@ TEST_F(GuiExports, WindowCreationRefusals) {
   EXPECT_EQ(ui.parent(static_cast<cvx::platform::windowHandle>(child)),
             static_cast<cvx::platform::windowHandle>(top));
   EXPECT_EQ(raised([&] { create(1, &rect, u"t", &noMenu, child, nullptr, &none, 0); }).code, 6001);
+}
+
+TEST_F(GuiExports, DataHandlersAndPostedEvents) {
+  using namespace CVX_XGI;
+  xgi_InitNoTaskWindow();
+  const rect_struct rect{0, 0, 10, 10};
+  const menu_struct noMenu{3, 0};
+  const RAVAVE_EHANDLER_STRUCT none{nullptr, nullptr}, other{reinterpret_cast<const void*>(0x1234), nullptr};
+  const long window = win_Create(2, &rect, u"w", &noMenu, 0, nullptr, &none, 5);
+  const long edit = static_cast<long>(ui.createWindow({u"EDIT", u"", 0x50000000, 0, {}, 0, 0, 0}));
+  auto getData = bound<long __attribute__((stdcall)) (long)>("?win_GetData@CVX_XGI@@YGJJ@Z");
+  auto setData = bound<void __attribute__((stdcall)) (long, long)>("?win_SetData@CVX_XGI@@YGXJJ@Z");
+  EXPECT_EQ(getData(window), 5);
+  setData(window, 9);
+  EXPECT_EQ(getData(window), 9);
+  EXPECT_EQ(raised([&] { getData(edit); }).text, u"win_GetData: Unsupported window type");
+  win_SetHandler(window, &other);
+  EXPECT_EQ(win_GetHandler(window)->code, other.code);
+  EXPECT_EQ(raised([&] { win_GetHandler(edit); }).code, 6001);
+
+  auto post = bound<void __attribute__((stdcall)) (long, const event_struct*)>(
+      "?win_PostEvent@CVX_XGI@@YGXJPBUevent_struct@1@@Z");
+  const pnt_struct at{5, 7};
+  const event_struct down{10, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&at)), 0, 2}};
+  post(window, &down);
+  cvx::platform::nativeMessage m;
+  ASSERT_TRUE(ui.nextMessage(m));
+  EXPECT_EQ(m.message, 516u); // the right button for any button but the left
+  EXPECT_EQ(m.lParam, 7u * 65536 + 5);
+  const event_struct timer{22, {900}};
+  EXPECT_EQ(raised([&] { post(window, &timer); }).text, u"win_PostEvent: Unsupported event");
+  EXPECT_EQ(raised([&] { post(0x4321, &down); }).code, 6000);
+
+  state().validation = false;
+  EXPECT_EQ(getData(edit), 0);
+  setData(edit, 3); // nothing happens
 }
 
 TEST_F(GuiExports, UnitsAndFlagsThroughTheExports) {
