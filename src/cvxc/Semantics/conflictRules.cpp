@@ -197,7 +197,22 @@ bool isHomonymousConflict_ByKindAndArity(K k1, K k2, std::uint32_t a1, std::uint
   return isUsageConflict(_getMemberUsage(k1), _getMemberUsage(k2), a1, a2);
 }
 
+namespace {
+
+// Predicates, constructors and reserved terms are all of predicate kinds, which never conflict
+// with each other: the common case of overloading, decided without looking at the types.
+bool arePredicateKinds(const eMemberDeclaration* first, const eMemberDeclaration* second) {
+  const auto isPredicateDeclaration = [](const eMemberDeclaration* member) {
+    return is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::constructor>(member) ||
+           is<eMemberDeclaration::reservedterm>(member);
+  };
+  return isPredicateDeclaration(first) && isPredicateDeclaration(second);
+}
+
+} // namespace
+
 bool isHomonymousConflict(const eMemberDeclaration* first, const eMemberDeclaration* second) {
+  if (arePredicateKinds(first, second)) return false;
   if (const ePropertyInfo* property = propertyInfo(first))
     return isHomonymousConflict_forProperty(*property, second);
   if (const ePropertyInfo* property = propertyInfo(second))
