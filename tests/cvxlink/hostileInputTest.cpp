@@ -343,8 +343,12 @@ TEST_F(LinkerTest, MutatedInputsNeverCrash) {
   int status = 0;
   run("i686-w64-mingw32-windres -O res r.rc r.res", &status);
   ASSERT_EQ(status, 0);
+  assembleOmf("omf.obj", "extern _x\nexport f\nglobal _start, f\nsegment text use32 class=CODE\n_start:\nf:\n"
+                         "  mov eax, [value]\n  call _x\n  ret\nsegment data use32 class=DATA\nvalue: dd 1\n"
+                         "group FLAT\n");
+  ASSERT_EQ(link({"-TPD", "omf.obj", "-Ox.dll", "-Lomf.lib", "-u_start"}).exitCode, 0);
   std::mt19937 random(2126);
-  for (const char* name : {"good.obj", "k.lib", "m.def", "r.res"}) {
+  for (const char* name : {"good.obj", "k.lib", "m.def", "r.res", "omf.obj", "omf.lib"}) {
     Bytes original = readFile(name);
     for (int round = 0; round < 150; ++round) {
       Bytes bytes = original;
@@ -358,6 +362,7 @@ TEST_F(LinkerTest, MutatedInputsNeverCrash) {
       writeFile(damaged, std::string(bytes.begin(), bytes.end()));
       std::vector<std::string> arguments = {"-TP", "-E_start", "good.obj", damaged};
       if (std::string(name) == "good.obj") arguments = {"-TP", "-E_start", damaged};
+      if (std::string(name) == "omf.obj") arguments = {"-TP", "-E_start", "-u_start", damaged};
       LinkRun r = link(arguments);
       EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << name << " round " << round;
     }

@@ -48,6 +48,23 @@ void assemble(const std::string& object, const std::string& source) {
   ASSERT_EQ(status, 0) << output;
 }
 
+void assembleOmf(const std::string& object, const std::string& source) {
+  writeFile(object + ".asm", source);
+  int status = 0;
+  std::string output = run(std::string(CVX_NASM) + " -f obj " + object + ".asm -o " + object, &status);
+  ASSERT_EQ(status, 0) << output;
+}
+
+int runImage(const std::string& image, std::string& skipReason) {
+  if (!std::filesystem::exists(CVX_I386_EXEC)) {
+    skipReason = "cvxexec is not built in build/i386";
+    return -1;
+  }
+  int status = 0;
+  run(std::string("timeout 60 qemu-i386-static ") + CVX_I386_EXEC + " " + image, &status);
+  return status;
+}
+
 std::string maskBanner(std::string text) {
   return std::regex_replace(text, std::regex("Build \\d{4}-\\d{2}-\\d{2}  \\d{2}:\\d{2}:\\d{2}"),
                             "Build STAMP");

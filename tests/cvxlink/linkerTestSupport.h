@@ -28,6 +28,11 @@ void writeFile(const std::string& name, std::string_view content);
 std::vector<std::uint8_t> readFile(const std::string& name);
 // Assembles AT&T source with the mingw assembler into `object`; fails the test on errors.
 void assemble(const std::string& object, const std::string& source);
+// Assembles nasm source into an OMF object (`-f obj`); fails the test on errors.
+void assembleOmf(const std::string& object, const std::string& source);
+// Runs a linked PE image under cvxexec and the emulator; returns its exit code, or -1 (with the
+// reason in `skipReason`) when the i386 tree has not built cvxexec.
+int runImage(const std::string& image, std::string& skipReason);
 // Replaces the banner's build stamp with a fixed text.
 std::string maskBanner(std::string text);
 std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at);

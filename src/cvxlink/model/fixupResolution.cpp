@@ -92,6 +92,11 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
     targetFrame = f.targetSegment->frame;
     target = targetFrame->base + f.targetSegment->offset + f.displacement + imageBase;
     break;
+  case TargetGroup:
+    // A group target is the start of the group's frame; the group "FLAT" has none.
+    targetFrame = f.targetGroup->frame;
+    target = (targetFrame ? targetFrame->base : 0) + imageBase;
+    break;
   case TargetExternal: {
     Symbol* s = f.targetSymbol;
     s->flags |= symReferenced;
@@ -121,6 +126,10 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
   case FrameOfGrp:
     frame = f.frameGroup && f.frameGroup->name != cx_.flatName ? f.frameGroup->frame : targetFrame;
     break;
+  case FrameOfExt:
+    frame = f.frameSymbol && f.frameSymbol->kind == SymbolKind::publicSymbol ? f.frameSymbol->segment->frame
+                                                                             : nullptr;
+    break;
   case FrameOfLocation:
     frame = segment->frame;
     break;
@@ -133,6 +142,8 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
   if (targetFrame && targetFrame == segment->frame) {
     if (f.targetMethod == TargetSeg)
       f.targetMethod = TargetSegHere;
+    else if (f.targetMethod == TargetGroup)
+      f.targetMethod = TargetGroupHere;
     else if (f.targetMethod == TargetPublic)
       f.targetMethod = TargetPublicHere;
   }
@@ -158,6 +169,8 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
     switch (f.targetMethod) {
     case TargetSegHere:
     case TargetSeg:
+    case TargetGroupHere:
+    case TargetGroup:
     case TargetPublicHere:
     case TargetPublic:
       f.state |= fixBaseRelocation;
@@ -181,6 +194,8 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
     switch (f.targetMethod) {
     case TargetSegHere:
     case TargetSeg:
+    case TargetGroupHere:
+    case TargetGroup:
     case TargetPublicHere:
     case TargetPublic:
       store32(location, value - after);
@@ -198,9 +213,11 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
     switch (f.targetMethod) {
     case TargetSegHere:
     case TargetSeg:
+    case TargetGroupHere:
+    case TargetGroup:
     case TargetPublicHere:
     case TargetPublic:
-      store32(location, value - (targetFrame->base + imageBase));
+      store32(location, value - ((targetFrame ? targetFrame->base : 0) + imageBase));
       break;
     case TargetAbsolute:
       store32(location, value);
@@ -301,19 +318,26 @@ void resolveAllFixups(LinkContext& cx, const ImportAddresses& addresses) {
 
 std::uint32_t resolveEntryPoint(LinkContext& cx, const ImportAddresses& addresses) {
   Symbol* entry = cx.settings.entrySymbol;
-  if (!entry) return 0;
+  Fixup f;
+  std::uint32_t offset = 0;
+  if (entry) {
+    f.frameMethod = FrameOfTarget;
+    f.targetMethod = TargetExternal;
+    f.targetSymbol = entry;
+  } else if (cx.entryFixup.set) {
+    f = cx.entryFixup.fixup;
+    offset = cx.entryFixup.offset;
+  } else {
+    return 0;
+  }
+  f.locationKind = Offset32;
   Segment placeholder;
   Frame placeholderFrame;
   placeholder.frame = &placeholderFrame;
-  Fixup f;
-  f.locationKind = Offset32;
-  f.frameMethod = FrameOfTarget;
-  f.targetMethod = TargetExternal;
-  f.targetSymbol = entry;
   std::uint8_t scratch[4] = {};
   Resolver resolver(cx, addresses);
   resolver.resolve(&placeholder, nullptr, f, scratch, 0);
-  return load32(scratch);
+  return load32(scratch) + offset;
 }
 
 } // namespace cvx::link

@@ -36,6 +36,7 @@ struct Library {
   std::unordered_map<std::string, std::uint32_t> memberIndex;
   std::uint32_t longNamesOffset = 0;
   std::string dllName; // set once the archive proves to be a long-format import library
+  bool omf = false;    // an OMF library: members are modules at their page offsets
 };
 
 // Orders names as the export and import lists do: bytes as unsigned values, a prefix first.
@@ -109,6 +110,8 @@ public:
   std::vector<DebugModule> debugModules;
   std::vector<ResourceType> resourceTypes; // in identifier order
   std::size_t resourceCount = 0;
+
+  EntryFixup entryFixup; // from an object module's end record
 
   Symbol* tlsIndexSymbol = nullptr;
   Segment* tlsCallbackTable = nullptr;

@@ -80,11 +80,20 @@ struct Fixup {
   std::uint8_t targetMethod = TargetSeg;
   Group* frameGroup = nullptr;     // frame datum of FrameOfGrp
   Segment* frameSegment = nullptr; // frame datum of FrameOfSeg
+  Symbol* frameSymbol = nullptr;   // frame datum of FrameOfExt
   Frame* frame = nullptr;          // the frame found by resolution
   Segment* targetSegment = nullptr;
   Group* targetGroup = nullptr;
   Symbol* targetSymbol = nullptr;
   std::int32_t displacement = 0;
+};
+
+// The start address that an object module's end record gives: a fix-up resolved outside any
+// piece, plus the offset from the target that the record adds.
+struct EntryFixup {
+  bool set = false;
+  Fixup fixup;
+  std::uint32_t offset = 0;
 };
 
 // One module's contribution to a segment.

@@ -22,14 +22,6 @@ namespace {
 constexpr std::uint32_t headerSize = 60;
 constexpr std::size_t longestIndexName = 255;
 
-std::string folded(const LinkContext& cx, std::string_view name) {
-  std::string text(name);
-  if (cx.settings.caseInsensitive)
-    for (char& c : text)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
-
 std::uint32_t memberSize(LinkContext& cx, const InputBytes& f, std::uint64_t header) {
   std::string_view field = f.chars(header + 48, 10);
   std::uint32_t size = 0;
@@ -136,6 +128,14 @@ std::string dllNameOfLongFormat(LinkContext& cx, Library& library, const InputBy
 }
 
 } // namespace
+
+std::string folded(const LinkContext& cx, std::string_view name) {
+  std::string text(name);
+  if (cx.settings.caseInsensitive)
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
 
 std::uint32_t memberOffsetFor(const LinkContext& cx, const Library& library, std::string_view name) {
   auto it = library.memberIndex.find(folded(cx, name));

@@ -11,6 +11,8 @@ namespace cvx::link {
 void readArchiveIndex(LinkContext& cx, Library& library);
 // Loads the member whose header is at `offset` for the undefined symbol.
 void loadArchiveMember(LinkContext& cx, Library& library, std::uint32_t offset, Symbol* symbol);
+// A name as library member indexes hold it: folded to upper case under -C.
+std::string folded(const LinkContext& cx, std::string_view name);
 // The member offset for a name, 0 when the index has none.
 std::uint32_t memberOffsetFor(const LinkContext& cx, const Library& library, std::string_view name);
 

@@ -1,12 +1,14 @@
 // Input detection and loading: an input is recognised by its first bytes (COFF object 4C 01,
-// COFF archive "!<arch>\n"; OMF content is refused as of unknown type), objects are read whole,
-// and an archive is searched at once for the names still undefined, walking on over the
-// symbols that its own members add.
+// COFF archive "!<arch>\n", OMF object 0x80, OMF library 0xF0), objects are read whole, and a
+// library is searched at once for the names still undefined, walking on over the symbols that
+// its own members add.
 #include "cvxlink/driver/linkDriver.h"
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/driver/linkSteps.h"
 #include "cvxlink/readers/coffArchiveReader.h"
 #include "cvxlink/readers/coffObjectReader.h"
+#include "cvxlink/readers/omfLibraryReader.h"
+#include "cvxlink/readers/omfObjectReader.h"
 
 #include <cstring>
 
@@ -14,13 +16,20 @@ namespace cvx::link {
 
 namespace {
 
+void loadMember(LinkContext& cx, Library& library, std::uint32_t offset, Symbol* symbol) {
+  if (library.omf)
+    loadOmfMember(cx, library, offset);
+  else
+    loadArchiveMember(cx, library, offset, symbol);
+}
+
 void searchLibrary(LinkContext& cx, Library& library) {
   cx.libraryMode = true;
   for (std::size_t i = 0; i < cx.symbols.size(); ++i) {
     Symbol* symbol = cx.symbols[i];
     if (symbol->kind != SymbolKind::undefined) continue;
     std::uint32_t offset = memberOffsetFor(cx, library, symbol->name->text);
-    if (offset != 0) loadArchiveMember(cx, library, offset, symbol);
+    if (offset != 0) loadMember(cx, library, offset, symbol);
   }
   cx.libraryMode = false;
 }
@@ -32,10 +41,7 @@ void loadInput(LinkContext& cx, const std::string& fileName, bool oldStyleLibrar
   std::vector<std::uint8_t> content = readWholeFile(cx, fileName);
   if (content.size() < 8) fatal(cx, 2507, {fileName});
   cx.libraryMode = false;
-  if (oldStyleLibrary) {
-    if (content[0] != 0xF0) fatal(cx, 2516, {fileName});
-    fatal(cx, 2515, {fileName}); // OMF libraries are not read by this linker
-  }
+  if (oldStyleLibrary && content[0] != 0xF0) fatal(cx, 2516, {fileName});
   if (content[0] == 0x4C && content[1] == 0x01) {
     pollInterrupt(cx);
     cx.currentModule = cx.intern(fileName);
@@ -44,11 +50,20 @@ void loadInput(LinkContext& cx, const std::string& fileName, bool oldStyleLibrar
     readCoffObject(cx, file, 0, false);
     return;
   }
-  if (std::memcmp(content.data(), "!<arch>\n", 8) == 0) {
+  if (content[0] == 0x80) {
+    InputBytes file(cx, content.data(), content.size());
+    readOmfObject(cx, file);
+    return;
+  }
+  bool omfLibrary = content[0] == 0xF0;
+  if (omfLibrary || std::memcmp(content.data(), "!<arch>\n", 8) == 0) {
     auto library = std::make_unique<Library>();
     library->fileName = fileName;
     library->content = std::move(content);
-    readArchiveIndex(cx, *library);
+    if (omfLibrary)
+      readOmfLibraryIndex(cx, *library, oldStyleLibrary);
+    else
+      readArchiveIndex(cx, *library);
     searchLibrary(cx, *library);
     if (!cx.settings.noLibrarySearch) cx.libraries.push_back(std::move(library));
     return;
@@ -62,7 +77,7 @@ bool pullMemberFor(LinkContext& cx, Symbol* symbol) {
     if (offset == 0) continue;
     cx.currentInput = library->fileName;
     cx.libraryMode = true;
-    loadArchiveMember(cx, *library, offset, symbol);
+    loadMember(cx, *library, offset, symbol);
     cx.libraryMode = false;
     return true;
   }

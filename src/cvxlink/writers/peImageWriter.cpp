@@ -189,7 +189,7 @@ void PeWriter::write() {
     if (!baseOfCode_ && frame->content == contentCode) baseOfCode_ = frame->base;
     if (!baseOfData_ && frame->content == contentData) baseOfData_ = frame->base;
   }
-  if (s_.entrySymbol) {
+  if (s_.entrySymbol || cx_.entryFixup.set) {
     entry_ = resolveEntryPoint(cx_, addresses) - s_.imageBase;
   } else if (s_.imageType == 0) {
     warning(cx_, 2545);
