@@ -62,6 +62,12 @@ int link(LinkContext& cx, const std::vector<std::string>& processArguments) {
   case kindPe:
     writePeImage(cx);
     break;
+  case kindMz:
+    writeMzImage(cx);
+    break;
+  case kindNe:
+    writeNeImage(cx);
+    break;
   case kindLe:
     error(cx, 2503, {"Unsupported LE image format"});
     break;

@@ -26,7 +26,9 @@ void assignOrdinals(LinkContext& cx);
 void writeImportLibrary(LinkContext& cx);
 void writeCoffImportLibrary(LinkContext& cx);
 void writeOmfImportLibrary(LinkContext& cx);
-// Writes the PE image.
+// Write the images: PE, the DOS (MZ) executable and the segmented (NE) image.
 void writePeImage(LinkContext& cx);
+void writeMzImage(LinkContext& cx);
+void writeNeImage(LinkContext& cx);
 
 } // namespace cvx::link

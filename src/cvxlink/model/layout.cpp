@@ -58,6 +58,7 @@ Frame* newFrameFor(LinkContext& cx, std::uint8_t kind, const LinkName* identity,
   frame->orderKey = a.orderKey;
   std::string_view name = a.sectionName ? std::string_view(a.sectionName) : identity->text.substr(0, 7);
   std::memcpy(frame->sectionName, name.data(), std::min<std::size_t>(name.size(), 8));
+  frame->neFlags = a.content == contentCode ? cx.settings.codeSegmentFlags : cx.settings.dataSegmentFlags;
   if (a.content == contentTls) cx.tlsFrame = frame;
   return frame;
 }
@@ -199,6 +200,45 @@ std::uint32_t placePeFrames(LinkContext& cx) {
     address += (frame->size + alignment - 1) / alignment * alignment;
   }
   return address;
+}
+
+NeLayout placeNeSegments(LinkContext& cx) {
+  NeLayout layout;
+  const LinkSettings& s = cx.settings;
+  layout.stackSize = static_cast<std::uint32_t>(s.stackSize);
+  std::uint16_t number = 0;
+  for (Frame* frame : cx.frames) {
+    frame->number = ++number;
+    frame->base = 0;
+    if (frame->size == 0) {
+      frame->size = 16;
+      std::memset(frame->sectionName, 0, 8);
+      std::memcpy(frame->sectionName, "Empty", 5);
+    }
+    if (frame->orderKey == 1 && !layout.automaticData) layout.automaticData = frame;
+    if (frame->orderKey == 3 && !layout.stack) {
+      layout.stack = frame;
+      if (layout.stackSize) frame->size = layout.stackSize;
+    }
+  }
+  std::uint64_t heap = static_cast<std::uint64_t>(s.heapSize);
+  if (layout.automaticData && layout.automaticData->size + heap > 0xEBF0) fatal(cx, 2555);
+  if (!layout.automaticData) {
+    layout.stack = nullptr;
+    layout.stackSize = 0;
+  } else if (!layout.stack && layout.automaticData->size + layout.stackSize + heap > 0xFFF0) {
+    Frame* frame = cx.newFrame();
+    frame->kind = 1;
+    frame->orderKey = 3;
+    frame->content = contentBss;
+    frame->characteristics = 0xC0000080;
+    frame->neFlags = s.dataSegmentFlags;
+    frame->size = layout.stackSize;
+    frame->number = ++number;
+    std::memcpy(frame->sectionName, ".bss", 4);
+    layout.stack = frame;
+  }
+  return layout;
 }
 
 } // namespace cvx::link

@@ -25,6 +25,20 @@ struct ImportAddresses {
 };
 
 void resolveAllFixups(LinkContext& cx, const ImportAddresses& addresses);
+
+// NE layout: frames numbered 1, 2, … at base 0; the automatic data segment, the stack segment
+// (null when the stack lives in the automatic data segment) and the stack size.
+struct NeLayout {
+  Frame* automaticData = nullptr;
+  Frame* stack = nullptr;
+  std::uint32_t stackSize = 0;
+};
+NeLayout placeNeSegments(LinkContext& cx);
+// Resolves the fix-ups of an NE image: offsets written, segment bases and imports chained and
+// marked for relocation records.
+void resolveNeFixups(LinkContext& cx);
+// The name of a location kind as messages show it.
+const char* locationKindName(std::uint8_t kind);
 // The entry address (image base included), resolved like an Offset32 fix-up.
 std::uint32_t resolveEntryPoint(LinkContext& cx, const ImportAddresses& addresses);
 

@@ -132,6 +132,7 @@ struct Frame {
   std::uint8_t content = 0;
   std::uint16_t number = 0;
   std::uint32_t characteristics = 0;
+  std::uint16_t neFlags = 0;          // NE segment flags (LX object flags derive from them)
   const LinkName* identity = nullptr; // the class, group or segment name that named the frame
   Group* group = nullptr;
   Segment* segment = nullptr;
@@ -246,6 +247,7 @@ struct Resource {
   std::uint16_t language = 0;
   std::uint16_t memoryFlags = 0;
   std::vector<std::uint8_t> data;
+  std::uint32_t fileOffset = 0; // where a segmented or linear image wrote the data
 };
 struct ResourceType {
   ResourceId id;

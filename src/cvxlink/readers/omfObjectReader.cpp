@@ -245,6 +245,7 @@ void ModuleReader::segment(const Record& record, Cursor& c) {
   }
   static constexpr std::uint16_t masks[] = {0, 0, 1, 15, 255, 3};
   if (align > 5) attributeError('A', align);
+  // Every accepted combine type concatenates the contributions; the value itself is not kept.
   if (combine != 0 && combine != 2 && combine != 5 && combine != 6) attributeError('C', combine);
   std::uint32_t mask = masks[align];
   Segment* segment = cx_.findOrCreateSegment(name, className);
@@ -258,7 +259,6 @@ void ModuleReader::segment(const Record& record, Cursor& c) {
   if (size > 0xFFFFFFF0ull)
     fatal(cx_, 2557, {name->text, cx_.currentModule->text, static_cast<long long>(size)});
   segment->size = static_cast<std::uint32_t>(size);
-  segment->combine = static_cast<std::uint16_t>(combine);
   append(segments_, SegmentEntry{segment, static_cast<std::uint32_t>(base), length}, c);
 }
 

@@ -1,4 +1,5 @@
-// The map file of a PE image, lines ending in CR LF.
+// The map file of an image, lines ending in CR LF; frame, segment and address forms follow the
+// output kind (paragraphs for MZ, segment numbers for NE, addresses for PE and LX).
 #include "cvxlink/writers/mapFile.h"
 
 #include "cvxlink/driver/linkDriver.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace cvx::link {
 
@@ -31,6 +33,17 @@ std::string letters(std::uint32_t characteristics) {
   return text + "]";
 }
 
+// D for data (else C), then A, M, S, P, O, R, i for the flags 0x2, 0x10, 0x20, 0x40, 0x80,
+// 0x100, 0x1000.
+std::string neFlagLetters(std::uint16_t flags) {
+  std::string text = flags & 0x1 ? "[D" : "[C";
+  static constexpr std::pair<std::uint16_t, char> bits[] = {
+      {0x2, 'A'}, {0x10, 'M'}, {0x20, 'S'}, {0x40, 'P'}, {0x80, 'O'}, {0x100, 'R'}, {0x1000, 'i'}};
+  for (auto [bit, letter] : bits)
+    if (flags & bit) text += letter;
+  return text + "]";
+}
+
 std::string_view sectionName(const Frame* frame) {
   return std::string_view(frame->sectionName, strnlen(frame->sectionName, 8));
 }
@@ -48,7 +61,19 @@ private:
   void line(std::string_view format, std::initializer_list<MessageArg> args) {
     text_ += formatMessage(format, args);
   }
+  int kind() const { return cx_.settings.outputKind; }
   void frameLine(const Frame* f) {
+    if (kind() == kindMz) {
+      line("Frame %04lX   Size %04lX\n", {f->base, f->size});
+      return;
+    }
+    if (kind() == kindNe) {
+      line("Frame %02X   Size %04lX ", {f->number, f->size});
+      line(" %-8.8s  Chars=%lXh.", {sectionName(f), f->characteristics});
+      line(" %s", {letters(f->characteristics)});
+      line(" %s\n", {neFlagLetters(f->neFlags)});
+      return;
+    }
     line("Frame %06lX   Size %06lX. ", {f->base, f->size});
     line(" Name=<%8.8s>, \tChars=%lXh.", {sectionName(f), f->characteristics});
     line(" %s\n", {letters(f->characteristics)});
@@ -57,8 +82,11 @@ private:
     std::string_view className =
         s->className && !s->className->text.empty() ? s->className->text : "<no class>";
     std::string_view groupName = s->group ? s->group->name->text : "<no group>";
-    line("%06lX:%06lX %06lX   %s::%s::%s F=%X\n",
-         {s->frame->base, s->offset, s->size, s->name->text, className, groupName, s->combine});
+    const char* format = kind() == kindMz   ? "%04lX:%04lX %04lX   %s::%s::%s F=%X\n"
+                         : kind() == kindNe ? "%02X:%04lX %04lX   %s::%s::%s F=%X\n"
+                                            : "%06lX:%06lX %06lX   %s::%s::%s F=%X\n";
+    long long frame = kind() == kindNe ? s->frame->number : s->frame->base;
+    line(format, {frame, s->offset, s->size, s->name->text, className, groupName, s->combine});
   }
   void symbolLine(const Symbol* s);
 };
@@ -74,8 +102,16 @@ void MapWriter::symbolLine(const Symbol* s) {
     break;
   case SymbolKind::publicSymbol: {
     const Frame* frame = s->segment ? s->segment->frame : nullptr;
+    if (kind() == kindMz) {
+      // Paragraph and the offset from it: a paragraph number added to a byte offset means nothing.
+      line("%04lX:%04lX %s ", {frame ? frame->base : 0, s->offset & 0xFFFF, s->name->text});
+      break;
+    }
     std::uint32_t address = frame ? frame->base + s->offset : s->offset;
-    line("%02X:%08lX %s ", {frame ? frame->number : 0, address, s->name->text});
+    if (kind() == kindNe)
+      line("%02X:%04lX %s ", {frame ? frame->number : 0, address & 0xFFFF, s->name->text});
+    else
+      line("%02X:%08lX %s ", {frame ? frame->number : 0, address, s->name->text});
     break;
   }
   case SymbolKind::communal:

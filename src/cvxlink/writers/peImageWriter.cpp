@@ -10,6 +10,7 @@
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/driver/linkSteps.h"
 #include "cvxlink/model/layout.h"
+#include "cvxlink/writers/dosStub.h"
 #include "cvxlink/writers/mapFile.h"
 #include "cvxlink/writers/outputFile.h"
 #include "cvxlink/writers/peTables.h"
@@ -22,21 +23,8 @@ namespace cvx::link {
 namespace {
 
 constexpr std::uint32_t fileAlignment = 0x200;
-constexpr std::uint32_t peHeaderAt = 0x90;
+constexpr std::uint32_t peHeaderAt = newHeaderOffset;
 constexpr std::uint32_t sectionTableAt = peHeaderAt + 4 + 20 + 224;
-
-void writeDosBlock(OutputFile& out) {
-  static constexpr std::uint16_t words[] = {0x5A4D, 0x0050, 2, 0, 4, 0x000F, 0xFFFF,
-                                            0,      0x00B8, 0, 0, 0, 0x0040, 0};
-  for (std::uint16_t w : words) out.put16(w);
-  out.putZeros(0x3C - out.position());
-  out.put32(peHeaderAt);
-  static constexpr std::uint8_t stub[] = {0xBA, 0x0E, 0x00, 0x0E, 0x1F, 0xB4, 0x09,
-                                          0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
-  out.putBytes(stub, sizeof stub);
-  out.putText(" This program cannot be run in a DOS session.\r\n$");
-  out.putZeros(peHeaderAt - out.position());
-}
 
 struct SectionEntry {
   char name[8] = {};
@@ -110,7 +98,7 @@ void PeWriter::writeFrame(Frame* frame) {
 
 void PeWriter::writeHeaders() {
   OutputFile header;
-  writeDosBlock(header);
+  writeDosStub(header);
   header.putText(std::string_view("PE\0\0", 4));
   std::size_t used = sections_.size();
   header.put16(0x014C);
