@@ -36,6 +36,7 @@ const std::vector<GuiExport>& table() {
         {XGI("win_GetClassName", "PAGJ@Z"), address(&win_GetClassName)},
         {XGI("xgi_InitNoTaskWindow", "XXZ"), address(&xgi_InitNoTaskWindow)},
         {XGI("win_SetData", "XJJ@Z"), address(&win_SetData)},
+        {XGI("xgi_ProcessEvents", "HHH@Z"), address(&xgi_ProcessEvents)},
         {XGI("win_GetData", "JJ@Z"), address(&win_GetData)},
         {XGI("win_SetHandler", "XJPBURAVAVE_EHANDLER_STRUCT@1@@Z"), address(&win_SetHandler)},
         {XGI("win_GetHandler", "PAURAVAVE_EHANDLER_STRUCT@1@J@Z"), address(&win_GetHandler)},

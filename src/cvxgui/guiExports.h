@@ -43,6 +43,9 @@ long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_
                                 const menu_struct* menu, long parent, const wsflags_struct* flags,
                                 const RAVAVE_EHANDLER_STRUCT* handler, long data);
 
+// Message processing.
+int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait);
+
 // Window records: data word and handler; posting events.
 void CVX_XGI_STDCALL win_SetData(long window, long value);
 long CVX_XGI_STDCALL win_GetData(long window);

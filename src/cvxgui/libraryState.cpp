@@ -20,7 +20,11 @@ libraryState& state() {
 }
 
 platform::nativeUi& windowService() {
-  static platform::headlessUi own;
+  static platform::headlessUi own = [] {
+    platform::headlessUi ui;
+    ui.keepLog(false); // nobody reads the library's own log: it must not grow for the program's life
+    return ui;
+  }();
   return replacement ? *replacement : own;
 }
 

@@ -44,6 +44,7 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?win_GetClassName@CVX_XGI@@YGPAGJ@Z", "unsigned short * __stdcall CVX_XGI::win_GetClassName(long)"},
     {"?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ", "void __stdcall CVX_XGI::xgi_InitNoTaskWindow(void)"},
     {"?win_SetData@CVX_XGI@@YGXJJ@Z", "void __stdcall CVX_XGI::win_SetData(long, long)"},
+    {"?xgi_ProcessEvents@CVX_XGI@@YGHHH@Z", "int __stdcall CVX_XGI::xgi_ProcessEvents(int, int)"},
     {"?win_GetData@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetData(long)"},
     {"?win_SetHandler@CVX_XGI@@YGXJPBURAVAVE_EHANDLER_STRUCT@1@@Z",
      "void __stdcall CVX_XGI::win_SetHandler(long, struct CVX_XGI::RAVAVE_EHANDLER_STRUCT const *)"},
@@ -226,6 +227,28 @@ TEST_F(GuiExports, DataHandlersAndPostedEvents) {
   state().validation = false;
   EXPECT_EQ(getData(edit), 0);
   setData(edit, 3); // nothing happens
+}
+
+TEST_F(GuiExports, ProcessEventsDispatchesOrDropsTheQueue) {
+  int seen = 0;
+  ui.registerClass(u"counting", 0,
+                   [&](cvx::platform::windowHandle w, std::uint32_t m, std::uint32_t, std::uint32_t) {
+                     if (m == 0xC00F) {
+                       ++seen;
+                       ui.post(w, 0xC00F, 0, 0); // a window that keeps posting to itself
+                     }
+                     if (m == 275) seen += 100;
+                     return 0;
+                   });
+  const auto w = ui.createWindow({u"counting", u"", 0, 0, {}, 0, 0, 0});
+  auto process = bound<int __attribute__((stdcall)) (int, int)>("?xgi_ProcessEvents@CVX_XGI@@YGHHH@Z");
+  ui.post(w, 0xC00F, 0, 0);
+  ui.post(w, 275, 900, 0);
+  EXPECT_EQ(process(0, 0), 1); // only paint and timer messages: the user message is dropped
+  EXPECT_EQ(seen, 100);
+  ui.post(w, 0xC00F, 0, 0);
+  EXPECT_EQ(process(1, 0), 1); // returns although the queue never empties
+  EXPECT_EQ(seen, 100 + 65536);
 }
 
 TEST_F(GuiExports, UnitsAndFlagsThroughTheExports) {

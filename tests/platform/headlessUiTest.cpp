@@ -128,6 +128,11 @@ TEST(HeadlessUi, DestroyOrderQueueTimersAndFocus) {
   EXPECT_EQ(ui.focus(), 0u);
   EXPECT_FALSE(ui.destroyWindow(top));
   EXPECT_EQ(ui.send(top, 16, 0, 0), 0);
+
+  const std::size_t lines = ui.log().size();
+  ui.keepLog(false);
+  ui.createWindow({u"ZBLChild32", u"quiet", 0, 0, {}, 0, 0, 0});
+  EXPECT_EQ(ui.log().size(), lines);
 }
 
 } // namespace

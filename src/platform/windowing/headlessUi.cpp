@@ -131,7 +131,7 @@ bool headlessUi::registerClass(std::u16string_view name, std::uint32_t classStyl
                                windowProcedure procedure) {
   if (name.empty() || findClass(name) || isStandardClass(name) || name == dialogClass) return false;
   classes_.push_back({std::u16string(name), classStyle, std::move(procedure)});
-  log_.push_back("registerclass " + utf16ToUtf8(name) + " " + hex(classStyle));
+  note("registerclass " + utf16ToUtf8(name) + " " + hex(classStyle));
   return true;
 }
 
@@ -163,10 +163,10 @@ windowHandle headlessUi::createWindow(const windowCreation& c) {
   w.id = c.id;
   if (cls) w.procedure = cls->procedure;
   if (c.parent) find(c.parent)->children.push_back(handle);
-  log_.push_back("create " + hex(handle) + " " + utf16ToUtf8(w.className) + " \"" + utf16ToUtf8(c.title) +
-                 "\" style " + hex(c.style) + " id " + std::to_string(c.id) + " parent " + hex(c.parent) +
-                 " rect " + std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
-                 std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom));
+  note("create " + hex(handle) + " " + utf16ToUtf8(w.className) + " \"" + utf16ToUtf8(c.title) + "\" style " +
+       hex(c.style) + " id " + std::to_string(c.id) + " parent " + hex(c.parent) + " rect " +
+       std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," + std::to_string(c.rect.right) +
+       "," + std::to_string(c.rect.bottom));
   if (send(handle, wmCreate, 0, c.createParameter) == -1) {
     destroyWindow(handle);
     return 0;
@@ -191,7 +191,7 @@ void headlessUi::destroyTree(windowHandle window) {
 bool headlessUi::destroyWindow(windowHandle window) {
   windowRecord* w = find(window);
   if (!w) return false;
-  log_.push_back("destroy " + hex(window));
+  note("destroy " + hex(window));
   if (windowRecord* p = find(w->parent)) std::erase(p->children, window);
   destroyTree(window);
   return true;
@@ -243,7 +243,7 @@ bool headlessUi::setWindowText(windowHandle window, std::u16string_view text) {
   windowRecord* w = find(window);
   if (!w) return false;
   w->text = text;
-  log_.push_back("settext " + hex(window) + " \"" + utf16ToUtf8(text) + "\"");
+  note("settext " + hex(window) + " \"" + utf16ToUtf8(text) + "\"");
   if (equalIgnoringCase(w->className, u"EDIT")) notifyParent(window, enChange);
   return true;
 }
@@ -252,8 +252,7 @@ std::int32_t headlessUi::deliver(const char* how, windowHandle window, std::uint
                                  std::uint32_t wParam, std::uint32_t lParam) {
   windowRecord* w = find(window);
   if (!w) return 0;
-  log_.push_back(std::string(how) + " " + hex(window) + " " + nameOf(message) + " " + hex(wParam) + " " +
-                 hex(lParam));
+  note(std::string(how) + " " + hex(window) + " " + nameOf(message) + " " + hex(wParam) + " " + hex(lParam));
   if (w->procedure) {
     windowProcedure procedure = w->procedure; // the window may go while its procedure runs
     return procedure(window, message, wParam, lParam);
@@ -321,7 +320,7 @@ std::uint32_t headlessUi::setTimer(windowHandle window, std::uint32_t id, std::u
   if (!find(window) || id == 0) return 0;
   killTimer(window, id);
   timers_.push_back({window, id, periodMs, clock_ + std::max<std::uint32_t>(periodMs, 1)});
-  log_.push_back("settimer " + hex(window) + " " + std::to_string(id) + " " + std::to_string(periodMs));
+  note("settimer " + hex(window) + " " + std::to_string(id) + " " + std::to_string(periodMs));
   return id;
 }
 

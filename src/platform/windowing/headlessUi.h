@@ -23,7 +23,11 @@ public:
   // One line per delivered message ("send HWND NAME WPARAM LPARAM", "post ...", "dispatch ...")
   // and per served call ("create HWND CLASS ...", "destroy HWND", "settext HWND TEXT", ...).
   const std::vector<std::string>& log() const { return log_; }
-  void note(std::string line) { log_.push_back(std::move(line)); }
+  void note(std::string line) {
+    if (keepLog_) log_.push_back(std::move(line));
+  }
+  // Whether lines are kept (on at start); a long-running user of the model turns it off.
+  void keepLog(bool on) { keepLog_ = on; }
   // Moves the virtual clock on; every timer that falls due posts WM_TIMER.
   void advanceClock(std::uint32_t ms);
 
@@ -100,6 +104,7 @@ private:
   windowHandle nextHandle_ = 0x100;
   windowHandle focus_ = 0;
   std::vector<std::string> log_;
+  bool keepLog_ = true;
 };
 
 } // namespace cvx::platform

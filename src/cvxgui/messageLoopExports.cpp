@@ -1,0 +1,38 @@
+// xgi_ProcessEvents: the thread's queued messages dispatched without waiting, for programs
+// without a task window and for handlers that pump events while they work. Without `all` only
+// paint and timer messages are dispatched, the others dropped.
+#include "cvxgui/core/nativeConstants.h"
+#include "guiExports.h"
+#include "libraryState.h"
+
+namespace cvx::gui {
+namespace {
+
+// A bound on the messages of one call: a handler that posts to its own window for every message
+// it receives must not keep the call from returning.
+constexpr int mostMessagesPerCall = 65536;
+
+bool isPaintOrTimer(std::uint32_t message) {
+  return message == native::wmPaint || message == native::wmTimer;
+}
+
+} // namespace
+} // namespace cvx::gui
+
+namespace CVX_XGI {
+
+int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
+  using namespace cvx::gui;
+  cvx::platform::nativeUi& ui = windowService();
+  cvx::platform::nativeMessage m;
+  // With `wait` the first message is waited for; the window service here has no other source of
+  // messages than the program itself, so an empty queue has nothing to wait for.
+  (void)wait;
+  for (int n = 0; n < mostMessagesPerCall && ui.nextMessage(m); ++n) {
+    if (!all && !isPaintOrTimer(m.message)) continue;
+    ui.dispatch(m);
+  }
+  return 1;
+}
+
+} // namespace CVX_XGI
