@@ -2,6 +2,7 @@
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files, phase 4's semantic analysis); the seams of the subsystems still to come
 // keep the base class's empty behaviour.
+#include "cvxc/Generation/generation.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
@@ -27,6 +28,9 @@ namespace {
 eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
   return static_cast<eTree::eCompilationUnit*>(unit);
 }
+
+// Whether phases 4 to 15 are all wired, so that phase 16 receives checked, normalised clauses.
+constexpr bool analysesReachGeneration = false;
 
 class wiredSeams final : public PhaseSeams {
 public:
@@ -96,6 +100,14 @@ public:
   void semanticAnalyser(CompilationUnit* unit, bool implementationsRun) override {
     semanticsAnalysis::semanticAnalyser(semanticUnit(unit), implementationsRun);
   }
+  // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
+  // those phases keep the base class's empty steps, it would meet clauses that no analysis has
+  // checked, so it joins the run when the last of them is wired (analysesReachGeneration).
+  void generate(CompilationUnit* unit, bool implementationsRun) override {
+    if (unit && analysesReachGeneration)
+      Generation::generation::generate(semanticUnit(unit), implementationsRun);
+  }
+  void generationCleanup() override { Generation::generation::cleanup(); }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
     PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
   }

@@ -1,0 +1,71 @@
+// The branch tree of a clause: which variables each alternative of a disjunction or case binds.
+// The code schemas enter and leave branches while they generate the body (variablesManagement);
+// when the frame is laid out, calculateBranches settles the groups of alternatives from the
+// deepest up, picks in each group the alternative that needs the most stack and lets the variables
+// of the other alternatives take over its variables' slots (variableInfo::sharedVariableOpt).
+// Variables registered in a common branch never share, and no sharing chain runs in a circle.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+namespace cvx::compiler {
+class variableInfo;
+}
+
+namespace cvx::compiler::Generation {
+
+class branch {
+public:
+  enum class branchKind : std::uint8_t { bk_root = 1, bk_usual };
+  struct binding {
+    variableInfo* variable;
+    std::uint32_t size;
+  };
+
+  // A branch of the kind under `parent`; without a parent the branch is its own parent (a root).
+  branch(branchKind kind, branch* parent);
+
+  branchKind kind() const { return kind_; }
+  branch* parent() const { return parent_; }
+  std::uint32_t stackSize() const { return stackSize_; }
+  // Newest first.
+  const std::vector<binding>& variableBindings() const { return bindings_; }
+  const std::vector<branch*>& children() const { return children_; }
+
+  void addChild(branch* child);
+  // Records the binding unless an equal one is recorded; adds its size to the stack size (checked).
+  void registerBinding(variableInfo* variable, std::uint32_t size);
+  // With `top`, fills and empties the store of variables that must not share around the calculation.
+  void calculateBranches(bool top);
+
+  // Two bindings are equal when their variables' sharing chains meet.
+  static bool bindingsEqual(const binding& a, const binding& b);
+
+private:
+  // Per variable, the branches whose bindings held it before the calculation: two variables
+  // registered in a common branch never share.
+  using noSharingStore = std::map<const variableInfo*, std::vector<const branch*>>;
+  void calculateBranches_internal(noSharingStore& store);
+  void calculateNoSharedVariables(noSharingStore& store) const;
+  branch* calculateMaxChild();
+  void putFront(const binding& b);
+  static void shareBranchStackSpace(const noSharingStore& store, const branch& provider,
+                                    const branch& consumer);
+  static void reuseProviderStackSpace(const noSharingStore& store, std::vector<binding> providers,
+                                      const std::vector<binding>& consumers);
+
+  branchKind kind_;
+  branch* parent_;
+  std::uint32_t stackSize_ = 0;
+  std::vector<binding> bindings_; // newest first
+  std::vector<branch*> children_; // newest first
+  // While no registered variable shares a slot (always so while the body is generated), two
+  // bindings are equal exactly when their variables are: a set answers in constant time.
+  std::unordered_set<const variableInfo*> registered_;
+  bool chainsPresent_ = false;
+};
+
+} // namespace cvx::compiler::Generation

@@ -1,0 +1,84 @@
+// genTools: the questions that clause generation and the code schemas ask about values and calls.
+// Basis types: the machine form (a row of the back end's basis-type table) of a type, a term, a
+// literal or a location, and eight fixed rows kept ready for the phase. Calls: the properties of
+// the five calling conventions, the called-type properties of an arrow type, the size of the
+// arguments on the stack and the offset at which a thunk finds THIS. Nothing here emits code.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+#include "cvxcgen/backend/basisType.h"
+
+#include <cstdint>
+
+namespace cvx::compiler::eTree {
+class eArrowTypeInfo;
+class ePredicateInfo;
+class eTermInfo;
+} // namespace cvx::compiler::eTree
+
+namespace cvx::compiler::Generation::genTools {
+
+using basisType = cgen::basisType_interface;
+
+// --- Basis types -----------------------------------------------------------------------------
+// Fills the eight cached rows; called at the start of every code-generation phase.
+void initiate();
+// The cached rows: null until `initiate` has run.
+const basisType* _getBasisType_Float8();
+const basisType* _getBasisType_Address();
+const basisType* _getBasisType_DWord();
+const basisType* _getBasisType_Word();
+const basisType* _getBasisType_Byte();
+const basisType* _getBasisType_Functor();
+const basisType* _getBasisType_ErroneousValue();
+// Asked anew on every call.
+const basisType* _getBasisType_Binary();
+
+// Rows by their properties: an integral row of 8, 16, 32 or 64 bits, a real row of 32 or 64
+// bits; any other size is an internal error.
+const basisType* _createBasisType__Integral(std::uint32_t bits, bool isSigned);
+const basisType* _createBasisType__Real(std::uint32_t bits);
+const basisType* _createBasisType__Char();
+const basisType* _createBasisType__String();
+const basisType* _createBasisType__String8();
+
+// The basis type of a type expression; one without a machine form (notypeexpression, an
+// integral type whose size or lower bound is not a constant) is an internal error at its cursor.
+const basisType* _getBasisType_eTypeExpression(const eTree::eTypeExpression* type);
+const basisType* _getBasisType_typeName(const eTree::eTypeName* name);
+const basisType* _getBasisType_tdKind(reflection::typeKind kind);
+const basisType* _getBasisType_eTerm(const eTree::eTerm* term);
+const basisType* _getBasisType_eLiteral(eTree::eTermInfo* info, const eTree::eLiteral* literal);
+const basisType* _getBasisType_eLocation(const eTree::eLocation* location);
+
+// --- Calling conventions and call shapes ------------------------------------------------------
+// Arguments pushed last to first: cc_c, cc_stdcall, cc_apicall.
+bool language_with_reverse_args(eTree::eCallingConvention convention);
+// The caller removes the arguments: cc_c.
+bool language_with_adjust_esp(eTree::eCallingConvention convention);
+// The callee removes its arguments on return: cc_stdcall, cc_apicall.
+bool language_with_adjust_stackOnReturn(eTree::eCallingConvention convention);
+// Varying arguments may travel in an ellipsis block: cc_ravave, cc_stdcall, cc_apicall.
+bool is_LanguageSupportsEllipsisBlock(eTree::eCallingConvention convention);
+// True for the foreign conventions, whose by-value parameters are passed by value.
+bool _getByValueCheckFlag(eTree::eCallingConvention convention);
+
+// The shape of a called arrow type.
+struct calledTypeProperties {
+  eTree::eList<eTree::eTypeExpression> argumentTypes;
+  const eTree::eEllipsisType* ellipsis;
+  const eTree::eTypeExpression* returnType; // notypeexpression for a predicate
+  eTree::eList<eTree::eFlow> flows;
+  eTree::eArrowTypeInfo* arrowTypeInfo;
+
+  eTree::eCallingConvention callingConvention() const;
+  bool hasEllipsis() const;
+};
+// The type must be an arrow type; anything else is an internal error at its cursor.
+calledTypeProperties _getCalledTypeProperties(const eTree::eTypeExpression* type);
+// Bytes of the parameters on the machine stack, plus one address for the ellipsis block pointer.
+std::uint32_t _getArgumentsSizeInStack(const calledTypeProperties& properties);
+// The displacement from esp at a thunk's entry of the word that holds THIS.
+std::int32_t _getThisFrameOffsetForThunk(eTree::ePredicateInfo* predicate);
+
+} // namespace cvx::compiler::Generation::genTools

@@ -1,0 +1,309 @@
+// Head-argument places, the frame layout, branch bookkeeping and temporaries of a clause.
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
+
+#include "cvxc/Generation/generationError.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "runtimeCore/symbolTable.h"
+
+#include <string>
+
+namespace cvx::compiler::Generation {
+
+using namespace eTree;
+constexpr std::u16string_view unitName = u"Generation/CodesGeneration/variablesManagement";
+
+variablesManagement& variables() {
+  static variablesManagement instance;
+  return instance;
+}
+
+void variablesManagement::clear() {
+  releaseBranches();
+  releaseAllTempVariables();
+}
+
+// --- Clause and local subroutines --------------------------------------------------------------
+
+void variablesManagement::startClause(eClauseInfo* clause) {
+  branchFacilityOn_ = true;
+  enterRootBranch();
+  if (currentContext_) enclosingContexts_.push_back(currentContext_);
+  currentContext_ = clause;
+}
+
+void variablesManagement::stopClause() {
+  stopLocalSubroutine();
+  leaveBranch();
+  branchFacilityOn_ = false;
+}
+
+void variablesManagement::startLocalSubroutine(const void* owner) {
+  branchFacilityOn_ = false;
+  if (currentContext_) enclosingContexts_.push_back(currentContext_);
+  currentContext_ = owner;
+}
+
+void variablesManagement::stopLocalSubroutine() {
+  if (enclosingContexts_.empty()) {
+    currentContext_ = nullptr;
+    return;
+  }
+  currentContext_ = enclosingContexts_.back();
+  enclosingContexts_.pop_back();
+}
+
+// --- Head arguments ----------------------------------------------------------------------------
+
+namespace {
+variableInfo* argumentVariable(const eTerm* argument) {
+  if (is<eTerm::location>(argument)) {
+    const eLocation* where = as<eTerm::location>(argument).where;
+    if (is<eLocation::argument>(where)) return where->info->_getVariableInfo();
+  }
+  messageMgr::internalErrorf(eTools::_getCursor_eTerm(argument),
+                             u"%s::%s: Argument location is expected in the clause head: '%s'", unitName,
+                             u"ha_GetArgumentVariableInfo", eTools::_term2Message(argument));
+}
+
+[[noreturn]] void notSynchronized(std::uint32_t arguments, std::uint32_t types, std::uint32_t flows) {
+  messageMgr::internalErrorf(compilerState::programTreeCursor(),
+                             u"%s::%s: Not synchronized input lists: args='%', types='%', flows='%'",
+                             unitName, u"ha_SetPlace_All", arguments, types, flows);
+}
+} // namespace
+
+void variablesManagement::calculateHeadArguments(const genTools::calledTypeProperties& properties,
+                                                 eList<eTerm> headArguments) {
+  eCallingConvention convention = properties.callingConvention();
+  bool reversed = genTools::language_with_reverse_args(convention);
+  bool ravave = convention == eCallingConvention::cc_ravave;
+  std::int32_t offset = reversed ? 8 : -4;
+  std::uint32_t types = properties.argumentTypes.size(), flows = properties.flows.size();
+  std::uint32_t count = headArguments.size();
+  std::uint32_t i = 0;
+  for (; i < count; ++i) {
+    std::uint32_t left = count - i;
+    if (i >= types || i >= flows) {
+      // Exactly one argument left over a type ending in an ellipsis: the ellipsis block.
+      if (left == 1 && i == types && i == flows && properties.hasEllipsis()) {
+        argumentVariable(headArguments[i])->setPlace(cgen::placeKeeper::stack{offset});
+        return;
+      }
+      notSynchronized(left, types > i ? types - i : 0, flows > i ? flows - i : 0);
+    }
+    const eTypeExpression* type = properties.argumentTypes[i];
+    const eFlow* flow = properties.flows[i];
+    variableInfo* variable = argumentVariable(headArguments[i]);
+    std::uint32_t size;
+    if (!ravave && eTypeTools::isParameterForcedByValue(type, flow)) {
+      variable->isByValueArgument = true;
+      size = eTypeTools::_getTypeSize_InParameters(type, flow, true);
+    } else {
+      size = eTypeTools::_getTypeSize_InParameters(type, flow, false);
+      if (is<eFlow::output>(flow)) variable->isOutputArgument = true;
+    }
+    // An argument's place is its lowest address, so that a value of several words is read from
+    // the place upward: below the frame base that is the running offset minus the size plus a word.
+    std::int32_t place =
+        reversed ? offset : checkedAdd(checkedSubtract(offset, size, "argument place"), 4u, "argument place");
+    variable->setPlace(cgen::placeKeeper::stack{place});
+    offset = reversed ? checkedAdd(offset, size, "argument offset")
+                      : checkedSubtract(offset, size, "argument offset");
+  }
+  if (i < types || i < flows || properties.hasEllipsis())
+    notSynchronized(0, types > i ? types - i : 0, flows > i ? flows - i : 0);
+}
+
+// --- Frame -------------------------------------------------------------------------------------
+
+void variablesManagement::calculateVariables(eClauseInfo& clause,
+                                             const genTools::calledTypeProperties& properties,
+                                             std::uint32_t argumentsSize) {
+  if (root_) root_->calculateBranches(true);
+  localStaticSize_ = 0;
+  currentFrameOffset_ = genTools::language_with_reverse_args(properties.callingConvention())
+                            ? 0
+                            : checkedSubtract(0, argumentsSize, "arguments size");
+  if (clause.isObjectMember()) {
+    variableInfo* self = clause.thisVariableInfoOpt();
+    if (!self)
+      messageMgr::internalErrorf(clause._getCursor(), u"%s::%s: Match failure: core::some(ThisVariableInfo)",
+                                 unitName, u"cv_CalculateTHIS_IfAny");
+    placeVariable(self);
+    self->needsNoAllocation = false;
+  }
+  clause._getVariableInfo_nd([&](variableInfo* v) {
+    placeVariable(v);
+    return true;
+  });
+  clause._getDeletedVariableInfo_nd([&](variableInfo* v) {
+    placeVariable(v);
+    return true;
+  });
+  for (const temporary& t : temporaries_) assignNewPlace(t.location->info->_getVariableInfo(), t.size);
+}
+
+bool variablesManagement::needsNoVariableAllocation(variableInfo* variable) {
+  if (variable->needsNoAllocation || variable->_tryGetPlace()) return true;
+  if (variable->isLocationBoundToArgument) {
+    const eLocation* sameAs = variable->_tryGetSameAsLocation();
+    if (sameAs && is<eLocation::argument>(sameAs)) {
+      variable->setPlace(sameAs->info->_gen_GetPlace());
+      return true;
+    }
+  }
+  return false;
+}
+
+// The rule for one variable, walking its sharing chain without recursion: the first variable of
+// the chain that needs no slot of its own, or gets one, gives its place to those before it.
+void variablesManagement::placeVariable(variableInfo* variable) {
+  std::vector<variableInfo*> sharing;
+  variableInfo* current = variable;
+  while (!needsNoVariableAllocation(current)) {
+    if (!current->sharedVariableOpt) {
+      assignNewPlace(current, eTypeTools::_getTypeSize_InStack(current->_getType()));
+      break;
+    }
+    sharing.push_back(current);
+    current = current->sharedVariableOpt;
+    if (sharing.size() > temporaries_.size() + 1000000) break; // a chain in a circle: report below
+  }
+  for (auto it = sharing.rbegin(); it != sharing.rend(); ++it) {
+    (*it)->setPlace(current->getPlace());
+    if (auto* debug = (*it)->_needs2DebugInfo()) debug->offsetsFromFunctor({});
+  }
+}
+
+void variablesManagement::assignNewPlace(variableInfo* variable, std::uint32_t size) {
+  std::int32_t offset = checkedSubtract(currentFrameOffset_, size, "frame offset");
+  std::uint32_t total = checkedAdd(localStaticSize_, size, "frame size");
+  variable->setPlace(cgen::placeKeeper::stack{offset});
+  if (auto* debug = variable->_needs2DebugInfo()) debug->offsetsFromFunctor({});
+  currentFrameOffset_ = offset;
+  localStaticSize_ = total;
+}
+
+// --- Branches ----------------------------------------------------------------------------------
+
+void variablesManagement::enterBranch_internal(branch::branchKind kind) {
+  if (!branchFacilityOn_) return;
+  branch* made = &branches_.emplace_back(kind, current_);
+  if (!root_) {
+    root_ = made;
+  } else {
+    current_->addChild(made);
+  }
+  current_ = made;
+}
+
+void variablesManagement::enterRootBranch() {
+  enterBranch_internal(branch::branchKind::bk_root);
+}
+void variablesManagement::enterBranch() {
+  enterBranch_internal(branch::branchKind::bk_usual);
+}
+
+void variablesManagement::leaveBranch() {
+  if (!branchFacilityOn_) return;
+  if (!current_)
+    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s::%s: The current branch has no value",
+                               unitName, u"leaveBranch");
+  current_ = current_->parent();
+}
+
+void variablesManagement::registerVariableBindingInCurrentBranch(const eLocation* location) {
+  if (!branchFacilityOn_) return;
+  if (!current_)
+    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s::%s: The current branch has no value",
+                               unitName, u"registerVariableBindingInCurrentBranch");
+  variableInfo* variable = eTools::_getVariableInfo(location);
+  if (variable->needsNoAllocation || variable->name() == runtime::InsertSymbol(u"this")) return;
+  if (variable->isLocationBoundToArgument) {
+    const eLocation* sameAs = variable->_tryGetSameAsLocation();
+    if (sameAs && is<eLocation::argument>(sameAs)) return;
+  }
+  current_->registerBinding(variable, eTypeTools::_getTypeSize_InStack(variable->_getType()));
+}
+
+void variablesManagement::releaseBranches() {
+  branches_.clear();
+  root_ = current_ = nullptr;
+  branchFacilityOn_ = true;
+}
+
+// --- Temporaries -------------------------------------------------------------------------------
+
+const eLocation* variablesManagement::createTemporary(std::uint32_t size, const eTypeExpression* type) {
+  if (!currentContext_)
+    messageMgr::internalErrorf(compilerState::programTreeCursor(),
+                               u"%s::%s: The current context has no value", unitName, u"tv_Create_internal");
+  temporary* chosen = nullptr;
+  for (temporary& t : temporaries_) // in number order: the first fit has the lowest number
+    if (t.free && t.context == currentContext_ && t.size >= size) {
+      chosen = &t;
+      break;
+    }
+  if (!chosen) {
+    // A temporary belongs to its clause: it lives in the file's region with the clause.
+    regionGuard guard(fileRegion());
+    std::u16string name = u"@T_";
+    for (char c : std::to_string(temporaries_.size() + 1)) name += static_cast<char16_t>(c);
+    eSymbol symbol = runtime::InsertSymbol(name.c_str());
+    variableInfo* variable = variableInfo::_newTemporaryLocalVariable(symbol);
+    eVariableInfo* occurrence = eVariableInfo::_new(basicTypes::_createPredefinedCursor());
+    occurrence->setVariableInfo(variable);
+    const eLocation* location = mkLocation::variablename(occurrence, eName{symbol, symbol});
+    chosen = &temporaries_.emplace_back(temporary{location, size, true, currentContext_});
+  }
+  chosen->free = false;
+  if (type) chosen->location->info->_getVariableInfo()->resetType(type);
+  return chosen->location;
+}
+
+const eLocation* variablesManagement::_createTempVariable(std::uint32_t size) {
+  return createTemporary(size, nullptr);
+}
+const eLocation* variablesManagement::_createAddressTempVariable() {
+  return createTemporary(compilerState::target().addressSizeInBytes(), nullptr);
+}
+const eLocation* variablesManagement::_createDWordTempVariable() {
+  return createTemporary(4, nullptr);
+}
+const eLocation* variablesManagement::_createFunctorTempVariable() {
+  return createTemporary(compilerState::target().functorSizeInBytes(), nullptr);
+}
+const eLocation* variablesManagement::_createTypedTempVariable(std::uint32_t size,
+                                                               const eTypeExpression* type) {
+  return createTemporary(size, type);
+}
+
+void variablesManagement::releaseTempVariable(const eLocation* location) {
+  for (temporary& t : temporaries_)
+    if (!t.free && t.location->info == location->info) {
+      t.location->info->_getVariableInfo()->resetType(mkTypeExpression::notypeexpression());
+      t.free = true;
+      return;
+    }
+  messageMgr::internalErrorf(
+      compilerState::programTreeCursor(), u"%s: Cannot find temp variable '%s' to release",
+      u"variablesManagement::releaseTempVariable", eTools::_location2Message(location));
+}
+
+void variablesManagement::releaseAllTempVariables() {
+  temporaries_.clear();
+  currentContext_ = nullptr;
+  enclosingContexts_.clear();
+}
+
+} // namespace cvx::compiler::Generation

@@ -1,0 +1,105 @@
+// variablesManagement: the places of a clause's variables. Head arguments get their places from
+// the calling convention before the body is generated; while the body is generated the code
+// schemas make temporaries ("@T_n") and record bindings in the branch tree; after the last
+// instruction, calculateVariables lays out the frame: the branch tree's sharing first, then THIS,
+// the clause's variables, its deleted variables and the temporaries, each in a slot of its own
+// below the previous one unless it shares one. Offsets and sizes use checked 32-bit arithmetic.
+//
+// One instance serves the run (variables()); clear() runs after every clause and at the end of
+// the phase, and leaves it as new.
+#pragma once
+
+#include "cvxc/Generation/CodesGeneration/branch.h"
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+class eClauseInfo;
+}
+
+namespace cvx::compiler::Generation {
+
+class variablesManagement {
+public:
+  // Forgets the branch tree and every temporary.
+  void clear();
+
+  // --- The clause and its local subroutines --------------------------------------------------
+  // Turns the branch facility on, enters the root branch and opens the clause's temporaries.
+  void startClause(eTree::eClauseInfo* clause);
+  void stopClause();
+  // `owner` identifies the local subroutine (its term-reference information).
+  void startLocalSubroutine(const void* owner);
+  void stopLocalSubroutine();
+
+  // --- Places ----------------------------------------------------------------------------------
+  // Gives every head argument (an argument location) its stack place: the reversed conventions
+  // from +8 upward, cc_ravave and cc_nocall from -4 downward, each at its lowest address; a last
+  // argument over a type ending in an ellipsis is the ellipsis block. Lists out of step, or a head
+  // argument that is no argument location, are internal errors.
+  void calculateHeadArguments(const genTools::calledTypeProperties& properties,
+                              eTree::eList<eTree::eTerm> headArguments);
+  // Lays out the frame of the clause (see above).
+  void calculateVariables(eTree::eClauseInfo& clause, const genTools::calledTypeProperties& properties,
+                          std::uint32_t argumentsSize);
+  // Bytes given to the variables and temporaries of the last clause calculated.
+  std::uint32_t _getLocalStaticSize() const { return localStaticSize_; }
+
+  // --- Branches --------------------------------------------------------------------------------
+  void enterRootBranch();
+  void enterBranch();
+  void leaveBranch();
+  void registerVariableBindingInCurrentBranch(const eTree::eLocation* location);
+  void branchFacilityOnOff(bool on) { branchFacilityOn_ = on; }
+  bool branchFacilityOnOff() const { return branchFacilityOn_; }
+  void releaseBranches();
+  branch* rootBranch() const { return root_; }
+
+  // --- Temporaries -----------------------------------------------------------------------------
+  // A temporary of at least `size` bytes: a released one of the current context (the lowest
+  // number among those large enough) or a new one; it keeps its own size.
+  const eTree::eLocation* _createTempVariable(std::uint32_t size);
+  const eTree::eLocation* _createAddressTempVariable();
+  const eTree::eLocation* _createDWordTempVariable();
+  const eTree::eLocation* _createFunctorTempVariable();
+  const eTree::eLocation* _createTypedTempVariable(std::uint32_t size, const eTree::eTypeExpression* type);
+  // Hands a temporary in use back; any other location is an internal error.
+  void releaseTempVariable(const eTree::eLocation* location);
+  void releaseAllTempVariables();
+
+private:
+  struct temporary {
+    const eTree::eLocation* location;
+    std::uint32_t size;
+    bool free;
+    const void* context;
+  };
+
+  void enterBranch_internal(branch::branchKind kind);
+  const eTree::eLocation* createTemporary(std::uint32_t size, const eTree::eTypeExpression* type);
+  void placeVariable(variableInfo* variable);
+  bool needsNoVariableAllocation(variableInfo* variable);
+  void assignNewPlace(variableInfo* variable, std::uint32_t size);
+
+  // Frame.
+  std::int32_t currentFrameOffset_ = 0;
+  std::uint32_t localStaticSize_ = 0;
+  // Branches (owned by `branches_`).
+  std::deque<branch> branches_;
+  branch* root_ = nullptr;
+  branch* current_ = nullptr;
+  bool branchFacilityOn_ = true;
+  // Temporaries: numbered from 1 by their index + 1.
+  std::vector<temporary> temporaries_;
+  const void* currentContext_ = nullptr;
+  std::vector<const void*> enclosingContexts_; // innermost last
+};
+
+// The instance of the run.
+variablesManagement& variables();
+
+} // namespace cvx::compiler::Generation

@@ -1,0 +1,129 @@
+// The phase driver of code generation.
+#include "cvxc/Generation/generation.h"
+
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/Generation/clauseGeneration.h"
+#include "cvxc/Generation/generationError.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/compiler/fileRoutines/fileRoutines.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/objectFileWriter.h"
+
+#include <exception>
+
+namespace cvx::compiler::Generation::generation {
+
+using namespace eTree;
+
+namespace {
+// Only the run over the declarations opens the object file; the second run works on it.
+void initiate(bool implementationsRun) {
+  if (implementationsRun) return;
+  cCodesGenerator::gen_CreateObjectFile();
+  runTimeData().clearSegments();
+  cCodesGenerator::initiatePhysicalCodesGenerator();
+  genTools::initiate();
+  runTimeData().initiate();
+}
+
+std::string narrow(const std::u16string& text) {
+  std::string result;
+  for (char16_t unit : text) result += unit < 0x80 ? static_cast<char>(unit) : '?';
+  return result;
+}
+
+// Any exception escaping a clause goes on with the clause's text and the family's position.
+void generate_eClauseFamily_trapped(eClauseFamily family, eClassImplementation* implementation) {
+  for (const eClause* clause : family) {
+    try {
+      clauseGeneration::generateClause(clause, implementation);
+    } catch (...) {
+      std::throw_with_nested(clauseGenerationException(
+          "generate_eClauseFamily_trapped: " + narrow(eTools::_clause2Message(clause)) + " in " +
+          narrow(eTools::_cursor2Message(eTools::_getCursor_eClauseFamily(family)))));
+    }
+  }
+}
+
+bool isImportedClass(eClassImplementation* implementation) {
+  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
+  eClassDeclarationScope* declaration = scope ? scope->_tryGetClassDeclaration() : nullptr;
+  return declaration &&
+         declaration->exportImportFlag() == eClassDeclarationScope::exportImport::importedclass;
+}
+
+void generate_Code(eCompilationUnit* unit) {
+  unit->_getClassImplementation_nd([](eClassImplementation* implementation) {
+    if (isImportedClass(implementation)) return true;
+    implementation->_getClauseFamily_nd([&](eClauseFamily family) {
+      generate_eClauseFamily_trapped(family, implementation);
+      return true;
+    });
+    return true;
+  });
+}
+
+// A "nul" object directory writes nothing and says nothing; a file that cannot be written is
+// error c025 and the run goes on with the next source file.
+bool safeWriteObjectFile(std::u16string_view objectFileName) {
+  if (!compilerState::options().isGoodObjectDirectory()) return false;
+  backendMessageSink messages;
+  return cgen::writeObjectFile(objectFileName, messages);
+}
+} // namespace
+
+void generate(eCompilationUnit* unit, bool implementationsRun) {
+  initiate(implementationsRun);
+  runTimeData().calculate(unit, implementationsRun);
+  if (!implementationsRun) {
+    if (!messageMgr::toBeContinue()) cleanup();
+    return;
+  }
+  generate_Code(unit);
+  if (unit->_tryGetGoalInfo()) runTimeData().generateSpecialSegments();
+  if (compilerState::isDebugFull()) runTimeData().generateExtraDebugInfo();
+  runTimeData().generateCompilationUnitData(unit);
+  if (messageMgr::toBeContinue()) safeWriteObjectFile(fileRoutines::_getObjectFileName());
+  cleanup();
+}
+
+bool generateClauses(std::span<const eClause* const> clauses, eClassImplementation* implementation,
+                     bool isGoalUnit, std::u16string_view objectFileName) {
+  initiate(false);
+  try {
+    for (const eClause* clause : clauses) {
+      eClause const* one[] = {clause};
+      generate_eClauseFamily_trapped(eClauseFamily{one, 1}, implementation);
+    }
+    if (isGoalUnit) runTimeData().generateSpecialSegments();
+    if (compilerState::isDebugFull()) runTimeData().generateExtraDebugInfo();
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  bool written = messageMgr::toBeContinue() && safeWriteObjectFile(objectFileName);
+  cleanup();
+  return written;
+}
+
+void cleanup() {
+  cgen::GEN_Terminate();
+  runTimeData().clearStructures();
+  runTimeData().clearConstants();
+  runTimeData().clearReferedEntities();
+  runTimeData().clearSegments();
+  clauseGeneration::clear();
+  // An object file that was not written is dropped with everything that points into it.
+  if (cgen::hasCurrentObjectFile()) cgen::dropCurrentObjectFile();
+}
+
+} // namespace cvx::compiler::Generation::generation

@@ -1,0 +1,17 @@
+// The installed run-time data generation.
+#include "cvxc/Generation/runTimeDataSeam.h"
+
+namespace cvx::compiler::Generation {
+
+namespace {
+runTimeDataSeam* installed = nullptr;
+}
+
+runTimeDataSeam& runTimeData() {
+  return installed ? *installed : runTimeDataStandIn();
+}
+void installRunTimeData(runTimeDataSeam* data) {
+  installed = data;
+}
+
+} // namespace cvx::compiler::Generation

@@ -1,0 +1,107 @@
+// The seam between code generation and the generation of a unit's run-time data: the unit's
+// sections, the entities of the kernel's and run time's routines, constant data, the linker's
+// export directives, and the unit's dictionaries and class structures. Code generation reaches
+// them only through the object installed here. Until run-time data generation exists, a stand-in
+// is installed (standIns/runTimeDataStandIn.cpp) that makes the sections, the routine entities,
+// constant texts, export directives and, for a goal unit, the empty dictionaries a program needs.
+//
+// Per unit: clearSegments, initiate and calculate(run false) in the first run; calculate(run
+// true), the clauses, generateSpecialSegments (goal unit), generateExtraDebugInfo (full debug
+// information) and generateCompilationUnitData in the second; clear at the end (harmless twice).
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cvx::cgen {
+class ISegment;
+class readOnlyDataAllocator_interface;
+struct TReferedEntity;
+} // namespace cvx::cgen
+
+namespace cvx::compiler::eTree {
+class eCompilationUnit;
+}
+
+namespace cvx::compiler::Generation {
+
+// The kernel's and run time's routines that generated code and the back end call.
+enum class runTimeFunctionKind : std::uint8_t {
+  rtf_gettraptop = 1,
+  rtf_settraptop,
+  rtf_stktrap,
+  rtf_stkback_2,
+  rtf_stkback_3,
+  rtf_cut,
+  rtf_localcut,
+  rtf_fail,
+  rtf_profilercall,
+  rtf_profilercall7,
+  rtf_callminprofile,
+  rtf_traphandler,
+  rtf_comparison,
+  rtf_allocastack,
+  rtf_cmpinteger64,
+  rtf_cmpunsigned64,
+  rtf_allocateobject,
+  rtf_convertobject,
+  rtf_runtimeloader,
+};
+
+class runTimeDataSeam {
+public:
+  virtual ~runTimeDataSeam() = default;
+
+  // --- The unit's sections (made on first request, forgotten by clearSegments) ------------------
+  virtual cgen::ISegment* _getCommonCodeSegment() = 0;    // ".text"
+  virtual cgen::ISegment* _getPredicateCodeSegment() = 0; // the same ".text"
+  virtual cgen::ISegment* _getReadOnlyDataSegment() = 0;  // ".rdata", characteristics 0x40000040
+  virtual cgen::ISegment* _getReadWriteDataSegment() = 0; // ".data"
+  // Fills the code position up to a 4-byte boundary when code alignment is on.
+  virtual void emit_Pad0() = 0;
+  virtual void clearSegments() = 0;
+  // The pieces a program holds once: the start and end of its dictionary sections.
+  virtual void generateSpecialSegments() = 0;
+
+  // --- Routine entities (one named entity per kind and unit) ------------------------------------
+  virtual cgen::TReferedEntity* _getRunTimeFunctionRE(runTimeFunctionKind kind) = 0;
+  virtual std::optional<std::u16string> _tryGetReferedEntityName(cgen::TReferedEntity* entity) = 0;
+  // A zero word with a direct 32-bit relocation to the entity in the current section.
+  virtual void fixUpDirect(cgen::TReferedEntity* entity) = 0;
+  virtual void clearReferedEntities() = 0;
+
+  // --- Constant data ----------------------------------------------------------------------------
+  // A constant-data block laid in the section and defined at the entity.
+  virtual cgen::readOnlyDataAllocator_interface* _createROAllocatorRE(cgen::ISegment* segment,
+                                                                      cgen::TReferedEntity* entity) = 0;
+  // The entity of the text as a constant wide string, and as a NUL-terminated 8-bit string.
+  virtual cgen::TReferedEntity* _createString(std::u16string_view text) = 0;
+  virtual cgen::TReferedEntity* _createString8(std::u16string_view text) = 0;
+  // Appends "/EXPORT:<name>" and ",PRIVATE " (for the five names a system loader calls) or " " to
+  // the unit's ".drectve" section.
+  virtual void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) = 0;
+  virtual void clearConstants() = 0;
+
+  // --- The unit's run-time structures -----------------------------------------------------------
+  virtual void initiate() = 0;
+  // Prepares object-class data, fact layouts and thunk needs of the unit.
+  virtual void calculate(eTree::eCompilationUnit* unit, bool isImplementationsRun) = 0;
+  // The unit's scope structures, scopes, symbols and type-descriptor dictionaries; the class
+  // structures among them generate the classes' special predicates.
+  virtual void generateCompilationUnitData(eTree::eCompilationUnit* unit) = 0;
+  // The section of extra debugger information (full debug information only).
+  virtual void generateExtraDebugInfo() = 0;
+  virtual void clearStructures() = 0;
+};
+
+// The installed run-time data generation: the stand-in unless another was installed.
+runTimeDataSeam& runTimeData();
+// Installs `data` (not owned; null restores the stand-in).
+void installRunTimeData(runTimeDataSeam* data);
+runTimeDataSeam& runTimeDataStandIn();
+
+} // namespace cvx::compiler::Generation

@@ -1,0 +1,199 @@
+// Stand-in for the code schemas until they exist: the body terms of a first program. It generates
+// `succeed`, `fail`, conjunctions, calls of class predicates (the compiled convention and the
+// foreign ones) whose arguments are integral constants or argument locations, and a function's
+// integral constant result. Every other term records error c998 "code schema for '<term kind>'"
+// at the term's position, so that no object file is written and never wrong code.
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/codeSchemaSeam.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/viCode.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::Generation {
+
+namespace {
+
+using namespace eTree;
+using cgen::TReferedEntity;
+
+constexpr std::array<const char16_t*, 36> termKindNames = {u"noterm",
+                                                           u"failterm",
+                                                           u"succeedterm",
+                                                           u"cutterm",
+                                                           u"erroneousvalue",
+                                                           u"typeexpressionterm",
+                                                           u"literalmatch",
+                                                           u"commoncase",
+                                                           u"functormatch",
+                                                           u"bind",
+                                                           u"unify",
+                                                           u"cutscope",
+                                                           u"andterm",
+                                                           u"orterm",
+                                                           u"notterm",
+                                                           u"ifthenelseterm",
+                                                           u"foreachterm",
+                                                           u"hasdomainterm",
+                                                           u"trapterm",
+                                                           u"finallyterm",
+                                                           u"location",
+                                                           u"namedterm",
+                                                           u"objectselectorapplication",
+                                                           u"termapplication",
+                                                           u"box",
+                                                           u"unbox",
+                                                           u"typelib",
+                                                           u"factoperation",
+                                                           u"childthis",
+                                                           u"findalloperation",
+                                                           u"tobooleanoperation",
+                                                           u"constant",
+                                                           u"boundnessoperation",
+                                                           u"conversionoperation",
+                                                           u"termreference",
+                                                           u"anonymouspredicateterm"};
+
+void notImplemented(const eTerm* term, std::u16string_view what) {
+  messageMgr::errorAndContinue(eTools::_getCursor_eTerm(term),
+                               message::notimplemented(u"code schema for '" + std::u16string(what) + u"'"));
+}
+void notImplemented(const eTerm* term) {
+  notImplemented(term, termKindNames[term->kind - 1]);
+}
+
+bool isIntegralConstant(const eTerm* term) {
+  return is<eTerm::constant>(term) && is<eLiteral::integral>(as<eTerm::constant>(term).literal);
+}
+bool isArgumentLocation(const eTerm* term) {
+  return is<eTerm::location>(term) && is<eLocation::argument>(as<eTerm::location>(term).where);
+}
+
+// Loads an integral constant or an argument location of the type onto the operand stack.
+void loadValue(const eTerm* value, const eTypeExpression* type) {
+  const genTools::basisType* basis = genTools::_getBasisType_eTypeExpression(type);
+  if (isIntegralConstant(value))
+    cgen::VI_Code_Constant(virType::_mk_CVal_CompileTimeInt(
+        as<eLiteral::integral>(as<eTerm::constant>(value).literal).value.value, basis));
+  else
+    virType::code_Variable(basis, as<eTerm::location>(value).where);
+}
+
+// A call of a class predicate with input arguments that are integral constants or argument
+// locations; false (with c998 recorded) for any other call.
+bool codeCall(const eTerm* term) {
+  const auto& application = as<eTerm::termapplication>(term);
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
+  if (!member || !is<eMemberDeclaration::predicate>(member) ||
+      as<eMemberDeclaration::predicate>(member).memberKind != eMemberKind::classmember) {
+    notImplemented(term, u"call of other than a class predicate");
+    return false;
+  }
+  genTools::calledTypeProperties properties =
+      genTools::_getCalledTypeProperties(eTools::_getPredicateInfo(member)->_getMayBeNormalizedType());
+  if (properties.hasEllipsis() || !is<eTypeExpression::notypeexpression>(properties.returnType) ||
+      application.arguments.size() != properties.argumentTypes.size()) {
+    notImplemented(term, u"call with varying arguments or a result");
+    return false;
+  }
+  for (std::uint32_t i = 0; i < application.arguments.size(); ++i)
+    if (!is<eFlow::input>(properties.flows[i]) ||
+        (!isIntegralConstant(application.arguments[i]) && !isArgumentLocation(application.arguments[i]))) {
+      notImplemented(term, u"call with an argument other than a constant or an argument");
+      return false;
+    }
+  eCallingConvention convention = properties.callingConvention();
+  cgen::viCursor at = virType::viCursorOf(eTools::_getCursor_eTerm(term));
+  cgen::LocalLabel* returnPoint = nullptr;
+  if (convention == eCallingConvention::cc_ravave) {
+    returnPoint = cgen::GEN_CreateLocalLabel();
+    cgen::VI_Code_StartCall(returnPoint, at);
+  }
+  std::uint32_t count = application.arguments.size();
+  bool reversed = genTools::language_with_reverse_args(convention);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    std::uint32_t i = reversed ? count - 1 - k : k;
+    loadValue(application.arguments[i], properties.argumentTypes[i]);
+    cgen::VI_Code_PusParm(genTools::_getBasisType_eTypeExpression(properties.argumentTypes[i]));
+  }
+  // A compiled predicate is entered by a jump and comes back to the return point; a foreign one is
+  // called and keeps the registers that C functions keep.
+  TReferedEntity* callee = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
+  if (returnPoint) {
+    cgen::VI_Code_Call(callee, at);
+    cgen::VI_Code_LabelDef(returnPoint);
+  } else {
+    cgen::VI_Code_CallRunTimeExtended_cursor(callee, cgen::virType::saveRegistersMode::srm_exceptsavedbyc,
+                                             at);
+  }
+  if (genTools::language_with_adjust_esp(convention))
+    cgen::VI_Code_AdjustESP_AbsoluteValue(genTools::_getArgumentsSizeInStack(properties));
+  return true;
+}
+
+class standIn final : public codeSchemaSeam {
+public:
+  clauseReturnKind _code_ClauseBody(const eClause* clause, const genTools::calledTypeProperties& properties,
+                                    std::uint32_t, eClassImplementation*) override {
+    variables().startClause(clause->info);
+    basicTypes::continuedMode mode = basicTypes::continuedMode::cm_continued;
+    // Conjunctions are walked with an explicit stack, left before right.
+    std::vector<const eTerm*> pending{clause->body};
+    while (!pending.empty()) {
+      const eTerm* term = pending.back();
+      pending.pop_back();
+      if (mode != basicTypes::continuedMode::cm_continued) break; // nothing after a failing call runs
+      switch (static_cast<eTerm::Kind>(term->kind)) {
+      case eTerm::Kind::succeedterm:
+        break;
+      case eTerm::Kind::failterm:
+        virType::code_Fail_cursor(eTools::_getCursor_eTerm(term));
+        mode = basicTypes::continuedMode::cm_failurecall;
+        break;
+      case eTerm::Kind::andterm:
+        pending.push_back(as<eTerm::andterm>(term).right);
+        pending.push_back(as<eTerm::andterm>(term).left);
+        break;
+      case eTerm::Kind::termapplication:
+        codeCall(term);
+        break;
+      default:
+        notImplemented(term);
+      }
+    }
+    if (mode == basicTypes::continuedMode::cm_continued && !is<eTerm::noterm>(clause->result)) {
+      const eTerm* result = clause->result;
+      if (isIntegralConstant(result))
+        loadValue(result, properties.returnType);
+      else if (!is<eTerm::location>(result) ||
+               !is<eLocation::resultlocation>(as<eTerm::location>(result).where))
+        notImplemented(result, u"function result other than an integral constant");
+    }
+    variables().stopClause();
+    return clauseReturnKind::ofContinuedMode(mode);
+  }
+  bool areLocalSubroutinePresent() override { return false; }
+  void code_LocalSubroutineAll() override {}
+  void reset() override {}
+  void clear() override {}
+};
+
+} // namespace
+
+codeSchemaSeam& codeSchemaStandIn() {
+  static standIn instance;
+  return instance;
+}
+
+} // namespace cvx::compiler::Generation
