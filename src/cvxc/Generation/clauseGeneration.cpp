@@ -5,6 +5,7 @@
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/codeSchemaSeam.h"
+#include "cvxc/Generation/generation.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
@@ -23,6 +24,7 @@
 #include "cvxcgen/backend/translation.h"
 #include "cvxcgen/backend/viBuffer.h"
 
+#include <ctime>
 #include <deque>
 
 namespace cvx::compiler::Generation::clauseGeneration {
@@ -142,9 +144,11 @@ void toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
   cgen::TReferedEntity* entity = predicate->gen_GetReferedEntity();
   std::u16string fileName = fileNameOf(info._getCursor());
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(runTimeData()._getPredicateCodeSegment());
+  std::clock_t start = std::clock();
   cgen::GEN_beginPredicate(entity, staticSize, fileName, usesFramePointer);
   cgen::GEN_Trans6X();
   cgen::GEN_endPredicate(fileName);
+  generation::backEndTime().translationSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
   cgen::VI_ClearIndex();
   cgen::GEN_SetCurrentSegment(previous);
 }

@@ -18,6 +18,7 @@
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFileWriter.h"
 
+#include <ctime>
 #include <exception>
 
 namespace cvx::compiler::Generation::generation {
@@ -77,7 +78,10 @@ void generate_Code(eCompilationUnit* unit) {
 bool safeWriteObjectFile(std::u16string_view objectFileName) {
   if (!compilerState::options().isGoodObjectDirectory()) return false;
   backendMessageSink messages;
-  return cgen::writeObjectFile(objectFileName, messages);
+  std::clock_t start = std::clock();
+  bool written = cgen::writeObjectFile(objectFileName, messages);
+  backEndTime().writingSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+  return written;
 }
 } // namespace
 
@@ -113,6 +117,11 @@ bool generateClauses(std::span<const eClause* const> clauses, eClassImplementati
   bool written = messageMgr::toBeContinue() && safeWriteObjectFile(objectFileName);
   cleanup();
   return written;
+}
+
+backEndTimes& backEndTime() {
+  static backEndTimes times;
+  return times;
 }
 
 void cleanup() {

@@ -35,6 +35,14 @@ bool generateClauses(std::span<const eTree::eClause* const> clauses,
                      eTree::eClassImplementation* implementation, bool isGoalUnit,
                      std::u16string_view objectFileName);
 
+// Processor time spent in the back end's translation of clauses and writing of object files since
+// the last reset; the rest of the phase's time is its own work (read by the benchmark).
+struct backEndTimes {
+  double translationSeconds = 0;
+  double writingSeconds = 0;
+};
+backEndTimes& backEndTime();
+
 } // namespace cvx::compiler::Generation::generation
 
 namespace cvx::compiler::Generation::cCodesGenerator {

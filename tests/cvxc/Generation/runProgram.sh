@@ -5,7 +5,9 @@
 # under the emulator and compares its exit code with the expected one.
 # usage: runProgram.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR PROGRAM(.cvx|.obj) EXPECTED_EXIT
 set -u
-cvxc=$1 cvxlink=$2 cvxexec=$3 emulator=$4 startup=$5 work=$6 program=$7 expected=$8
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+cvxc=$(absolute "$1") cvxlink=$(absolute "$2") cvxexec=$(absolute "$3") emulator=$4 startup=$(absolute "$5")
+work=$6 program=$(absolute "$7") expected=$8
 mkdir -p "$work" && cd "$work" || exit 1
 name=$(basename "${program%.*}")
 

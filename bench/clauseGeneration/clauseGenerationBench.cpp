@@ -1,0 +1,157 @@
+// Benchmark of phase 16 (a host tool, never a test). Clauses of 30 variables bound in 8
+// two-way disjunctions (each alternative binds its variables; a scripted schema stands for the
+// code schemas, registering the bindings and assigning constants) go through the whole phase into
+// an object file. Prints the phase's own processor time (everything but the back end's
+// translation and writing) as a share of the back end's, goal at most 1.0; and the frame layout's
+// time for 60 variables against 30, goal at most 2.2.
+//   bench_clause_generation [clauses=20000]
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/codeSchemaSeam.h"
+#include "cvxcgen/backend/viBuffer.h"
+#include "eTreeTestSupport.h"
+#include "generationFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace cvx::compiler;
+using namespace cvx::compiler::Generation;
+using namespace cvx::compiler::Generation::testing;
+
+namespace {
+
+constexpr std::uint32_t disjunctions = 8;
+
+// The variables of the clause being generated, set by the builder.
+std::vector<variableInfo*> clauseVariables;
+const genTools::basisType* word = nullptr;
+generationFixture* fixture = nullptr;
+
+// Binds every variable: a first part at the clause's level, the rest spread over the alternatives.
+void bindAll(const std::vector<variableInfo*>& all) {
+  std::size_t perAlternative = all.size() / (2 * disjunctions + 1);
+  std::size_t next = 0;
+  auto bind = [&](variableInfo* v) {
+    const eTree::eLocation* where = eTree::as<eTree::eTerm::location>(fixture->use(v)).where;
+    cvx::cgen::VI_Code_Constant(virType::_mk_CVal_CompileTimeInt(static_cast<std::int64_t>(next), word));
+    virType::code_AssignVar(word, where);
+    variables().registerVariableBindingInCurrentBranch(where);
+  };
+  for (std::uint32_t d = 0; d < disjunctions; ++d) {
+    variables().enterRootBranch();
+    for (int alternative = 0; alternative < 2; ++alternative) {
+      variables().enterBranch();
+      for (std::size_t k = 0; k < perAlternative && next < all.size(); ++k) bind(all[next++]);
+      variables().leaveBranch();
+    }
+    variables().leaveBranch();
+  }
+  while (next < all.size()) bind(all[next++]);
+}
+
+class benchSchema final : public codeSchemaSeam {
+public:
+  clauseReturnKind _code_ClauseBody(const eTree::eClause* clause, const genTools::calledTypeProperties&,
+                                    std::uint32_t, eTree::eClassImplementation*) override {
+    variables().startClause(clause->info);
+    std::vector<variableInfo*> all;
+    clause->info->_getVariableInfo_nd([&](variableInfo* v) {
+      all.push_back(v);
+      return true;
+    });
+    bindAll(all);
+    variables().stopClause();
+    return clauseReturnKind::ofContinuedMode(basicTypes::continuedMode::cm_continued);
+  }
+  bool areLocalSubroutinePresent() override { return false; }
+  void code_LocalSubroutineAll() override {}
+  void reset() override {}
+  void clear() override {}
+};
+
+double seconds(std::clock_t from) {
+  return double(std::clock() - from) / CLOCKS_PER_SEC;
+}
+
+std::vector<const eTree::eClause*> makeClauses(generationFixture& f, std::uint32_t count,
+                                               std::uint32_t perClause, const eTree::eTypeExpression* type) {
+  std::vector<const eTree::eClause*> clauses;
+  for (std::uint32_t c = 0; c < count; ++c) {
+    std::u16string name = u"p" + std::u16string(1, char16_t(u'a' + c % 26)) + u"_";
+    for (char digit : std::to_string(c)) name += char16_t(digit);
+    const eTree::eMemberDeclaration* member =
+        f.predicateOf(f.region().copyText(name), f.arrow({}, eTree::eCallingConvention::cc_ravave));
+    f.beginClauseOf(member, 10 + c);
+    for (std::uint32_t v = 0; v < perClause; ++v) f.variable(u"V", type);
+    clauses.push_back(f.clauseOf({}, f.succeed()));
+  }
+  return clauses;
+}
+
+// The frame layout alone, over clauses whose bodies registered their bindings.
+double frameLayoutSeconds(generationFixture& f, std::uint32_t perClause, const eTree::eTypeExpression* type) {
+  auto clauses = makeClauses(f, 2000, perClause, type);
+  auto properties = genTools::_getCalledTypeProperties(f.arrow({}, eTree::eCallingConvention::cc_ravave));
+  double total = 0;
+  for (const eTree::eClause* clause : clauses) {
+    variables().startClause(clause->info);
+    std::vector<variableInfo*> all;
+    clause->info->_getVariableInfo_nd([&](variableInfo* v) {
+      all.push_back(v);
+      return true;
+    });
+    bindAll(all);
+    variables().stopClause();
+    std::clock_t start = std::clock();
+    variables().calculateVariables(*clause->info, properties, 0);
+    total += seconds(start);
+    variables().clear();
+    cvx::cgen::VI_Clear();
+  }
+  return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::uint32_t count = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 20000;
+  messageMgr::reset();
+  eTree::resetRunContext();
+  generationFixture::startRun(u"/DEBUG:OFF bench.cvx");
+  generationFixture f(eTree::fileRegion());
+  fixture = &f;
+  const eTree::eTypeExpression* type = f.integral(u"word32", 32, true);
+  benchSchema schema;
+  installCodeSchemas(&schema);
+  std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("cvxBench" + std::to_string(::getpid()));
+  std::filesystem::create_directories(directory);
+
+  auto clauses = makeClauses(f, count, 30, type);
+  word = genTools::_createBasisType__Integral(32, true);
+  generation::backEndTime() = {};
+  std::clock_t start = std::clock();
+  bool written =
+      generation::generateClauses(clauses, &f.scope(), false, (directory / "bench.obj").u16string());
+  double total = seconds(start);
+  const generation::backEndTimes& backEnd = generation::backEndTime();
+  double backEndSeconds = backEnd.translationSeconds + backEnd.writingSeconds;
+  std::printf("%u clauses of 30 variables and %u disjunctions, object %s\n", count, disjunctions,
+              written ? "written" : "NOT written");
+  std::printf("  back end: translation %.3f s, writing %.3f s\n", backEnd.translationSeconds,
+              backEnd.writingSeconds);
+  std::printf("  phase 16's own work: %.3f s = %.2f x the back end's (goal at most 1.0)\n",
+              total - backEndSeconds, (total - backEndSeconds) / backEndSeconds);
+
+  double thirty = frameLayoutSeconds(f, 30, type);
+  double sixty = frameLayoutSeconds(f, 60, type);
+  std::printf("  frame layout: 30 variables %.4f s, 60 variables %.4f s = %.2f x (goal at most 2.2)\n",
+              thirty, sixty, sixty / thirty);
+  installCodeSchemas(nullptr);
+  std::filesystem::remove_all(directory);
+  return 0;
+}
