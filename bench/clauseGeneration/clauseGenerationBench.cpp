@@ -53,18 +53,23 @@ void bindAll(const std::vector<variableInfo*>& all) {
   while (next < all.size()) bind(all[next++]);
 }
 
+// Registers and assigns every variable of the clause, as the body of a clause would.
+void generateBody(const eTree::eClause* clause) {
+  variables().startClause(clause->info);
+  std::vector<variableInfo*> all;
+  clause->info->_getVariableInfo_nd([&](variableInfo* v) {
+    all.push_back(v);
+    return true;
+  });
+  bindAll(all);
+  variables().stopClause();
+}
+
 class benchSchema final : public codeSchemaSeam {
 public:
   clauseReturnKind _code_ClauseBody(const eTree::eClause* clause, const genTools::calledTypeProperties&,
                                     std::uint32_t, eTree::eClassImplementation*) override {
-    variables().startClause(clause->info);
-    std::vector<variableInfo*> all;
-    clause->info->_getVariableInfo_nd([&](variableInfo* v) {
-      all.push_back(v);
-      return true;
-    });
-    bindAll(all);
-    variables().stopClause();
+    generateBody(clause);
     return clauseReturnKind::ofContinuedMode(basicTypes::continuedMode::cm_continued);
   }
   bool areLocalSubroutinePresent() override { return false; }
@@ -98,14 +103,7 @@ double frameLayoutSeconds(generationFixture& f, std::uint32_t perClause, const e
   auto properties = genTools::_getCalledTypeProperties(f.arrow({}, eTree::eCallingConvention::cc_ravave));
   double total = 0;
   for (const eTree::eClause* clause : clauses) {
-    variables().startClause(clause->info);
-    std::vector<variableInfo*> all;
-    clause->info->_getVariableInfo_nd([&](variableInfo* v) {
-      all.push_back(v);
-      return true;
-    });
-    bindAll(all);
-    variables().stopClause();
+    generateBody(clause);
     std::clock_t start = std::clock();
     variables().calculateVariables(*clause->info, properties, 0);
     total += seconds(start);

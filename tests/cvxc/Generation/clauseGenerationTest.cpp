@@ -29,12 +29,6 @@ private:
   std::u16string& text_;
 };
 
-std::string narrow(const std::u16string& text) {
-  std::string result;
-  for (char16_t unit : text) result += static_cast<char>(unit);
-  return result;
-}
-
 // A body that ends in the scripted continued mode; optionally with a local subroutine, which it
 // emits as an avoidstackoptimization instruction.
 class scriptedSchema final : public codeSchemaSeam {
@@ -58,10 +52,7 @@ class clauseGenerationTest : public eTree::testing::entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
-    directory = std::filesystem::temp_directory_path() /
-                ("cvxGeneration" + std::to_string(::getpid()) +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory);
+    directory = scratchDirectory("cvxGeneration");
     log::resetForTesting();
   }
   void TearDown() override {
@@ -87,11 +78,7 @@ protected:
   std::string objdump(const std::string& options) {
     return commandOutput("i686-w64-mingw32-objdump " + options + " " + objectPath() + " 2>&1");
   }
-  std::string recordedMessages() {
-    std::string all;
-    for (const auto& m : messageMgr::recordedMessages()) all += narrow(m.text) + "\n";
-    return all;
-  }
+  std::string recordedMessages() { return recordedMessageTexts(); }
 
   generationFixture f{eTree::fileRegion()};
   std::filesystem::path directory;

@@ -23,9 +23,12 @@
 #include "entityFixture.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace cvx::compiler::Generation::testing {
@@ -182,6 +185,29 @@ inline bool generateUnit(const std::string& objectFile, std::initializer_list<co
   std::vector<const eClause*> list(clauses);
   std::u16string name(objectFile.begin(), objectFile.end());
   return generation::generateClauses(list, &implementation, isGoalUnit, name);
+}
+
+// UTF-16 text of ASCII as 8-bit text.
+inline std::string narrow(std::u16string_view text) {
+  std::string result;
+  for (char16_t unit : text) result += static_cast<char>(unit);
+  return result;
+}
+
+// A new folder of the test's own under the temporary folder.
+inline std::filesystem::path scratchDirectory(const char* prefix) {
+  std::filesystem::path directory =
+      std::filesystem::temp_directory_path() /
+      (prefix + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::create_directories(directory);
+  return directory;
+}
+
+// The texts of the recorded diagnostics, a line each.
+inline std::string recordedMessageTexts() {
+  std::string all;
+  for (const auto& m : messageMgr::recordedMessages()) all += narrow(m.text) + "\n";
+  return all;
 }
 
 // The standard output of a command.

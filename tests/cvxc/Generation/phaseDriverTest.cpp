@@ -16,20 +16,11 @@ namespace {
 
 using cc = eCallingConvention;
 
-std::string narrow(const std::u16string& text) {
-  std::string result;
-  for (char16_t unit : text) result += static_cast<char>(unit);
-  return result;
-}
-
 class phaseDriverTest : public eTree::testing::entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
-    directory = std::filesystem::temp_directory_path() /
-                ("cvxDriver" + std::to_string(::getpid()) +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory);
+    directory = scratchDirectory("cvxDriver");
   }
   void TearDown() override {
     generation::cleanup();
@@ -43,11 +34,7 @@ protected:
   bool generateTo(const std::filesystem::path& file, std::initializer_list<const eClause*> clauses) {
     return generateUnit(file.string(), clauses, f.scope());
   }
-  std::string messages() {
-    std::string all;
-    for (const auto& m : messageMgr::recordedMessages()) all += narrow(m.text) + "\n";
-    return all;
-  }
+  std::string messages() { return recordedMessageTexts(); }
 
   generationFixture f{eTree::fileRegion()};
   std::filesystem::path directory;

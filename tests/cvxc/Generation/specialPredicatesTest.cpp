@@ -27,10 +27,7 @@ class specialPredicatesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     generationFixture::startRun(u"/DEBUG:OFF t.cvx");
-    directory = std::filesystem::temp_directory_path() /
-                ("cvxSpecial" + std::to_string(::getpid()) +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory);
+    directory = scratchDirectory("cvxSpecial");
     cCodesGenerator::gen_CreateObjectFile();
     runTimeData().clearSegments();
     cCodesGenerator::initiatePhysicalCodesGenerator();

@@ -9,6 +9,9 @@
 #include "cvxcgen/backend/basisType.h"
 
 #include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 class eArrowTypeInfo;
@@ -80,5 +83,56 @@ calledTypeProperties _getCalledTypeProperties(const eTree::eTypeExpression* type
 std::uint32_t _getArgumentsSizeInStack(const calledTypeProperties& properties);
 // The displacement from esp at a thunk's entry of the word that holds THIS.
 std::int32_t _getThisFrameOffsetForThunk(eTree::ePredicateInfo* predicate);
+
+// One fixed parameter of a call.
+struct parameterDescr {
+  const eTree::eTerm* argument;
+  const eTree::eTypeExpression* type;
+  const eTree::eFlow* flow;
+};
+// The varying parameters of a call, in push order; `present` is false when the called type has no
+// ellipsis. With an ellipsis block the type-library terms of the values are given as well.
+struct varyingParametersDescr {
+  bool present = false;
+  std::vector<const eTree::eTerm*> values;
+  std::vector<const eTree::eTypeExpression*> types;
+  std::vector<const eTree::eTerm*> typeLibraries;
+};
+struct call_Attributes {
+  eTree::eArrowTypeInfo* arrowTypeInfo;
+  const eTree::eTypeExpression* returnType;
+  std::vector<parameterDescr> fixedParameters; // in push order
+  varyingParametersDescr varyingParameters;
+};
+// The call of `calledType` (an arrow type) with the argument terms; an actual return type of
+// notypeexpression falls back to the declared one.
+call_Attributes _mk_CallAttributes(const eTree::eTypeExpression* calledType,
+                                   eTree::eList<eTree::eTerm> arguments,
+                                   const eTree::eTypeExpression* actualReturnType);
+call_Attributes _mk_CallAttributesByProperties(const calledTypeProperties& properties,
+                                               eTree::eList<eTree::eTerm> arguments,
+                                               const eTree::eTypeExpression* actualReturnType);
+const eTree::eTypeExpression* _getActualReturnType(const eTree::eTypeExpression* declared,
+                                                   const eTree::eTypeExpression* actual);
+// Declaration order, reversed for the conventions that push last to first; lists out of step are
+// an internal error naming the first surplus argument or type.
+std::vector<parameterDescr> _mk_FixedParameters(eTree::eArrowTypeInfo* arrowTypeInfo,
+                                                std::span<const eTree::eTerm* const> arguments,
+                                                eTree::eList<eTree::eTypeExpression> types,
+                                                eTree::eList<eTree::eFlow> flows);
+varyingParametersDescr _mk_VaryingParametersDescr(eTree::eCallingConvention convention,
+                                                  std::span<const eTree::eTerm* const> varying);
+// Values and their type-library terms from (value, library, value, library, ...); an odd count is
+// an internal error.
+std::pair<std::vector<const eTree::eTerm*>, std::vector<const eTree::eTerm*>>
+separateVaryingParameters(std::span<const eTree::eTerm* const> terms);
+// A location that is the ellipsis, or a variable of the ellipsis type.
+bool is_EllipsisTerm(const eTree::eTerm* term);
+// False exactly for one single ellipsis term (the caller passes its own ellipsis on).
+bool is_ParametersViaEllipsisBlock(std::span<const eTree::eTerm* const> varying);
+bool is_UsingOfEllipsisBlock(eTree::eCallingConvention convention,
+                             std::span<const eTree::eTerm* const> varying);
+// Exactly one of the two is cc_ravave.
+bool is_IncomparableCallingConventionsForMatch(eTree::eCallingConvention a, eTree::eCallingConvention b);
 
 } // namespace cvx::compiler::Generation::genTools
