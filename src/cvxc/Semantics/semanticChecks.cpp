@@ -3,6 +3,7 @@
 // type-variable checks of member types and scope arguments.
 #include "cvxc/Semantics/semanticChecks.h"
 
+#include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -201,7 +202,10 @@ std::vector<const eMemberDeclaration*> membersOf(eScope* scope) {
 
 void check_MemberDeclaration(const eMemberDeclaration* member) {
   memberSemantics& members = installedMemberSemantics();
-  if (is<eMemberDeclaration::factvariable>(member)) {
+  if (is<eMemberDeclaration::domain>(member)) {
+    if (auto* domain = dynamic_cast<eDomainInfo*>(member->info))
+      domainSemantics::check_DomainDeclaration(*domain, as<eMemberDeclaration::domain>(member).parameters);
+  } else if (is<eMemberDeclaration::factvariable>(member)) {
     if (auto* fact = dynamic_cast<eFactInfo*>(member->info))
       members.checkIfFactVariableImplementsPropertyAll(
           *fact, member->name->name.symbol, as<eMemberDeclaration::factvariable>(member).memberKind);

@@ -1,0 +1,134 @@
+// Type parameters of domain declarations. The definition is walked on an explicit stack (types
+// nest as deep as the parser allows); the types of a compound domain's functors are walked too.
+#include "cvxc/Semantics/domainSemantics.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eScopeTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace cvx::compiler::domainSemantics {
+
+using namespace eTree;
+
+namespace {
+
+struct parameterRecord {
+  const eTypeVariable::name* variable;
+  bool used = false;
+};
+
+const eTypeVariable::name* named(const eTypeVariable* variable) {
+  return is<eTypeVariable::name>(variable) ? &as<eTypeVariable::name>(variable) : nullptr;
+}
+
+bool sameVariable(const eTypeVariable::name& a, const eTypeVariable::name& b) {
+  return a.variable.symbol == b.variable.symbol && a.isScopeParameter == b.isScopeParameter;
+}
+
+bool needsFixedArguments(const eTypeExpression* type) {
+  if (!is<eTypeExpression::arrowtype>(type)) return false;
+  const auto& arrow = as<eTypeExpression::arrowtype>(type);
+  const auto convention = eTools::_tryGetCallingConvention_arrowType(type);
+  return is<eEllipsisType::ellipsis>(arrow.ellipsis) && arrow.arguments->_getListOrEmpty().empty() &&
+         convention && *convention != eCallingConvention::cc_ravave;
+}
+
+} // namespace
+
+void check_DomainDeclaration(eDomainInfo& domain, eList<eTypeVariable> parameters) {
+  const eTypeExpression* type = domain._getType();
+  if (needsFixedArguments(type))
+    domain.errorAndContinue(domain._getCursor(),
+                            message::needfixedarguments(eTools::_domain2Message(&domain)));
+
+  std::vector<parameterRecord> records;
+  for (const eTypeVariable* parameter : parameters) {
+    const eTypeVariable::name* variable = named(parameter);
+    if (!variable) continue;
+    const bool repeated = std::any_of(records.begin(), records.end(), [&](const parameterRecord& r) {
+      return sameVariable(*r.variable, *variable);
+    });
+    if (repeated)
+      messageMgr::errorAndContinue(eTools::_getCursor_eTypeVariable(parameter),
+                                   message::domainpolymorpicparametersredefinition());
+    else
+      records.push_back({variable});
+    domain.addParameter(parameter);
+  }
+
+  using K = eTypeExpression::Kind;
+  std::unordered_set<const void*> reported;
+  std::vector<const eTypeExpression*> pending{type};
+  const auto pushAll = [&](eList<eTypeExpression> types) {
+    for (std::uint32_t i = types.size(); i-- > 0;) pending.push_back(types[i]);
+  };
+  while (!pending.empty()) {
+    const eTypeExpression* next = pending.back();
+    pending.pop_back();
+    switch (static_cast<K>(next->kind)) {
+    case K::formallynamedtype:
+      pending.push_back(as<eTypeExpression::formallynamedtype>(next).type);
+      break;
+    case K::boxtype:
+      pending.push_back(as<eTypeExpression::boxtype>(next).type);
+      break;
+    case K::typelibtype:
+      pending.push_back(as<eTypeExpression::typelibtype>(next).type);
+      break;
+    case K::typeapplication:
+      pushAll(as<eTypeExpression::typeapplication>(next).parameters);
+      break;
+    case K::objecttype:
+      pushAll(as<eTypeExpression::objecttype>(next).parameters);
+      break;
+    case K::arrowtype: {
+      const auto& arrow = as<eTypeExpression::arrowtype>(next);
+      pending.push_back(arrow.returnType);
+      pushAll(arrow.arguments->_getListOrEmpty());
+      break;
+    }
+    case K::compoundtype: {
+      const eList<eMemberDeclaration> functors = as<eTypeExpression::compoundtype>(next).functors;
+      for (std::uint32_t i = functors.size(); i-- > 0;) {
+        const eTypeExpression* functorType = functors[i]->info->_getMayBeNormalizedType();
+        if (is<eTypeExpression::arrowtype>(functorType))
+          pushAll(as<eTypeExpression::arrowtype>(functorType).arguments->_getListOrEmpty());
+      }
+      break;
+    }
+    case K::typevariable: {
+      const eTypeVariable* variable = as<eTypeExpression::typevariable>(next).variable;
+      const eTypeVariable::name* name = named(variable);
+      bool known = false;
+      if (name)
+        for (parameterRecord& record : records)
+          if (sameVariable(*record.variable, *name)) record.used = known = true;
+      if (known || (name && name->isScopeParameter)) break;
+      const void* info = name ? static_cast<const void*>(name->info)
+                              : static_cast<const void*>(as<eTypeVariable::anonymous>(variable).info);
+      if (reported.insert(info).second)
+        domain.errorAndContinue(
+            eTools::_getCursor_eTypeVariable(variable),
+            message::notdeclaredpolymorpicparameters(eTools::_typeVariable2Message(variable)));
+      break;
+    }
+    default:
+      break;
+    }
+  }
+
+  if (is<eTypeExpression::objecttype>(type)) return;
+  for (const parameterRecord& record : records)
+    if (!record.used && !eTools::isUndescoredName(record.variable->variable.text))
+      messageMgr::warning(
+          eTools::_getCursor_eTypeVariable(record.variable),
+          message::superfluouspolymorpicparameter(eTools::_typeVariable2Message(record.variable)));
+}
+
+} // namespace cvx::compiler::domainSemantics

@@ -1,0 +1,13 @@
+// The declaration check of a domain: a predicate domain with only a variable argument list needs
+// the language's own calling convention (c262); declared type parameters are not repeated (c351)
+// and are used (warning c352, unless the name starts with an underscore); a type variable of the
+// definition that is neither a declared parameter nor a scope parameter is free (c353).
+#pragma once
+
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+
+namespace cvx::compiler::domainSemantics {
+
+void check_DomainDeclaration(eTree::eDomainInfo& domain, eTree::eList<eTree::eTypeVariable> parameters);
+
+} // namespace cvx::compiler::domainSemantics
