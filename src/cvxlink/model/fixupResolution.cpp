@@ -118,27 +118,8 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
   default:
     invalid("Invalid FixUp TgtMethod", f.targetMethod);
   }
-  Frame* frame = nullptr;
-  switch (f.frameMethod) {
-  case FrameOfSeg:
-    frame = f.frameSegment ? f.frameSegment->frame : nullptr;
-    break;
-  case FrameOfGrp:
-    frame = f.frameGroup && f.frameGroup->name != cx_.flatName ? f.frameGroup->frame : targetFrame;
-    break;
-  case FrameOfExt:
-    frame = f.frameSymbol && f.frameSymbol->kind == SymbolKind::publicSymbol ? f.frameSymbol->segment->frame
-                                                                             : nullptr;
-    break;
-  case FrameOfLocation:
-    frame = segment->frame;
-    break;
-  case FrameOfTarget:
-    frame = targetFrame;
-    break;
-  default:
-    invalid("Invalid FixUp FrmMethod", f.frameMethod);
-  }
+  if (f.frameMethod > FrameOfTarget) invalid("Invalid FixUp FrmMethod", f.frameMethod);
+  Frame* frame = frameOfReference(cx_, f, segment, targetFrame);
   if (targetFrame && targetFrame == segment->frame) {
     if (f.targetMethod == TargetSeg)
       f.targetMethod = TargetSegHere;
@@ -245,6 +226,22 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
 }
 
 } // namespace
+
+Frame* frameOfReference(const LinkContext& cx, const Fixup& f, const Segment* location, Frame* targetFrame) {
+  switch (f.frameMethod) {
+  case FrameOfSeg:
+    return f.frameSegment ? f.frameSegment->frame : nullptr;
+  case FrameOfGrp:
+    return f.frameGroup && f.frameGroup->name != cx.flatName ? f.frameGroup->frame : targetFrame;
+  case FrameOfExt:
+    return f.frameSymbol && f.frameSymbol->kind == SymbolKind::publicSymbol ? f.frameSymbol->segment->frame
+                                                                            : nullptr;
+  case FrameOfLocation:
+    return location ? location->frame : nullptr;
+  default:
+    return targetFrame;
+  }
+}
 
 const char* locationKindName(std::uint8_t kind) {
   return kind < 13 ? locationNames[kind] : "UnknownLoc";

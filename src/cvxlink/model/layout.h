@@ -37,6 +37,9 @@ NeLayout placeNeSegments(LinkContext& cx);
 // Resolves the fix-ups of an NE image: offsets written, segment bases and imports chained and
 // marked for relocation records.
 void resolveNeFixups(LinkContext& cx);
+// The frame a fix-up's reference is made in, by its frame method (the group "FLAT" stands for
+// the target's frame).
+Frame* frameOfReference(const LinkContext& cx, const Fixup& f, const Segment* location, Frame* targetFrame);
 // The name of a location kind as messages show it.
 const char* locationKindName(std::uint8_t kind);
 // The entry address (image base included), resolved like an Offset32 fix-up.

@@ -110,25 +110,7 @@ void NeResolver::resolve(Segment* segment, Piece* piece, Fixup& f) {
   default:
     fatal(cx_, 2540, {"Invalid FixUp TgtMethod", static_cast<long long>(f.targetMethod)});
   }
-  Frame* frame = nullptr;
-  switch (f.frameMethod) {
-  case FrameOfSeg:
-    frame = f.frameSegment->frame;
-    break;
-  case FrameOfGrp:
-    frame = f.frameGroup->frame;
-    break;
-  case FrameOfExt:
-    frame = f.frameSymbol && f.frameSymbol->kind == SymbolKind::publicSymbol ? f.frameSymbol->segment->frame
-                                                                             : nullptr;
-    break;
-  case FrameOfLocation:
-    frame = segment->frame;
-    break;
-  default:
-    frame = targetFrame;
-    break;
-  }
+  Frame* frame = frameOfReference(cx_, f, segment, targetFrame);
   std::uint8_t* location = piece->data + f.locationOffset;
   std::uint32_t address = segment->offset + piece->offset + f.locationOffset;
   bool offsetKind = f.locationKind <= LresOff16Self;
