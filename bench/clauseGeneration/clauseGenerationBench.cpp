@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <unistd.h>
+#include <unordered_map>
 
 using namespace cvx::compiler;
 using namespace cvx::compiler::Generation;
@@ -26,17 +27,16 @@ namespace {
 
 constexpr std::uint32_t disjunctions = 8;
 
-// The variables of the clause being generated, set by the builder.
-std::vector<variableInfo*> clauseVariables;
 const genTools::basisType* word = nullptr;
-generationFixture* fixture = nullptr;
+// A location of each variable, made with the clauses so that the timed phase allocates no tree.
+std::unordered_map<const variableInfo*, const eTree::eLocation*> locations;
 
 // Binds every variable: a first part at the clause's level, the rest spread over the alternatives.
 void bindAll(const std::vector<variableInfo*>& all) {
   std::size_t perAlternative = all.size() / (2 * disjunctions + 1);
   std::size_t next = 0;
   auto bind = [&](variableInfo* v) {
-    const eTree::eLocation* where = eTree::as<eTree::eTerm::location>(fixture->use(v)).where;
+    const eTree::eLocation* where = locations.at(v);
     cvx::cgen::VI_Code_Constant(virType::_mk_CVal_CompileTimeInt(static_cast<std::int64_t>(next), word));
     virType::code_AssignVar(word, where);
     variables().registerVariableBindingInCurrentBranch(where);
@@ -91,7 +91,10 @@ std::vector<const eTree::eClause*> makeClauses(generationFixture& f, std::uint32
     const eTree::eMemberDeclaration* member =
         f.predicateOf(f.region().copyText(name), f.arrow({}, eTree::eCallingConvention::cc_ravave));
     f.beginClauseOf(member, 10 + c);
-    for (std::uint32_t v = 0; v < perClause; ++v) f.variable(u"V", type);
+    for (std::uint32_t v = 0; v < perClause; ++v) {
+      variableInfo* variable = f.variable(u"V", type);
+      locations[variable] = eTree::as<eTree::eTerm::location>(f.use(variable)).where;
+    }
     clauses.push_back(f.clauseOf({}, f.succeed()));
   }
   return clauses;
@@ -121,7 +124,6 @@ int main(int argc, char** argv) {
   eTree::resetRunContext();
   generationFixture::startRun(u"/DEBUG:OFF bench.cvx");
   generationFixture f(eTree::fileRegion());
-  fixture = &f;
   const eTree::eTypeExpression* type = f.integral(u"word32", 32, true);
   benchSchema schema;
   installCodeSchemas(&schema);
