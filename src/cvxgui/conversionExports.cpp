@@ -3,6 +3,7 @@
 #include "cvxgui/core/dialogTemplate.h"
 #include "cvxgui/core/styleFlags.h"
 #include "cvxgui/core/windefTerms.h"
+#include "cvxgui/core/windowTypes.h"
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "libraryState.h"
@@ -104,6 +105,23 @@ const windef_list_struct* CVX_XGI_STDCALL XZBL_GetWindefFromTemplate(const void*
   } // the model is gone before an error is raised, which does not come back
   if (code) raiseGuiError(code, text);
   return reinterpret_cast<const windef_list_struct*>(static_cast<std::uintptr_t>(list));
+}
+
+void CVX_XGI_STDCALL win_DialogRatio(long dialog, pnt_struct* ratio) {
+  const std::int32_t type = win_GetType(dialog);
+  if (type != wintype::modalDialog && type != wintype::modelessDialog)
+    raiseGuiError(6001, u"win_DialogRatio: Unsupported window type");
+  const baseUnits system = systemBaseUnits();
+  if (system.x <= 0 || system.y <= 0) {
+    *ratio = {100, 100};
+    return;
+  }
+  // 100 times the dialog's base unit over the system's, each way.
+  cvx::platform::nativeRect r{400 / system.x, 800 / system.y, 440 / system.x, 880 / system.y};
+  if (windowService().mapDialogRect(static_cast<cvx::platform::windowHandle>(dialog), r))
+    *ratio = {r.left, r.top};
+  else
+    *ratio = {100, 100};
 }
 
 unsigned long CVX_XGI_STDCALL xgi_ComposeRGB(int red, int green, int blue) {

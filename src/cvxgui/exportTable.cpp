@@ -32,6 +32,7 @@ const std::vector<GuiExport>& table() {
         {XGI("XZBL_GetWindefFromTemplate", "PBUwindef_list_struct@1@PBX@Z"),
          address(&XZBL_GetWindefFromTemplate)},
         {XGI("xgi_ComposeRGB", "KHHH@Z"), address(&xgi_ComposeRGB)},
+        {XGI("win_DialogRatio", "XJPAUpnt_struct@1@@Z"), address(&win_DialogRatio)},
         {XGI("win_GetType", "JJ@Z"), address(&win_GetType)},
         {XGI("win_GetClassName", "PAGJ@Z"), address(&win_GetClassName)},
         {XGI("xgi_InitNoTaskWindow", "XXZ"), address(&xgi_InitNoTaskWindow)},

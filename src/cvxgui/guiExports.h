@@ -23,6 +23,7 @@ unsigned long CVX_XGI_STDCALL ZBL_ConvertWC_2WS(int wintype, const wsflags_struc
                                                 unsigned long* extendedStyle, int* checked, int* readOnly);
 const windef_list_struct* CVX_XGI_STDCALL XZBL_GetWindefFromTemplate(const void* dialogTemplate);
 unsigned long CVX_XGI_STDCALL xgi_ComposeRGB(int red, int green, int blue);
+void CVX_XGI_STDCALL win_DialogRatio(long dialog, pnt_struct* ratio);
 
 // Handler calls.
 long CVX_XGI_STDCALL xgi_CallEventHandler(long window, event_struct* event,

@@ -39,6 +39,8 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?XZBL_GetWindefFromTemplate@CVX_XGI@@YGPBUwindef_list_struct@1@PBX@Z",
      "struct CVX_XGI::windef_list_struct const * __stdcall CVX_XGI::XZBL_GetWindefFromTemplate(void const "
      "*)"},
+    {"?win_DialogRatio@CVX_XGI@@YGXJPAUpnt_struct@1@@Z",
+     "void __stdcall CVX_XGI::win_DialogRatio(long, struct CVX_XGI::pnt_struct *)"},
     {"?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z", "unsigned long __stdcall CVX_XGI::xgi_ComposeRGB(int, int, int)"},
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
     {"?win_GetClassName@CVX_XGI@@YGPAGJ@Z", "unsigned short * __stdcall CVX_XGI::win_GetClassName(long)"},
@@ -249,6 +251,30 @@ TEST_F(GuiExports, ProcessEventsDispatchesOrDropsTheQueue) {
   ui.post(w, 0xC00F, 0, 0);
   EXPECT_EQ(process(1, 0), 1); // returns although the queue never empties
   EXPECT_EQ(seen, 100 + 65536);
+}
+
+TEST_F(GuiExports, DialogRatioOfTheSystemFont) {
+  using CVX_XGI::pnt_struct;
+  auto ratioOf = bound<void __attribute__((stdcall)) (long, pnt_struct*)>(
+      "?win_DialogRatio@CVX_XGI@@YGXJPAUpnt_struct@1@@Z");
+  state().initialised = true;
+  const std::vector<std::uint8_t> dialogTemplate{0x00, 0x00, 0x00, 0x90, 0,  0, 0, 0, 0, 0, 0, 0,
+                                                 0,    0,    10,   0,    10, 0, 0, 0, 0, 0, 0, 0};
+  const long dialog = static_cast<long>(ui.createDialog(dialogTemplate, 0, nullptr, 0));
+  ASSERT_NE(dialog, 0);
+  pnt_struct ratio{};
+  ratioOf(dialog, &ratio); // base units 7 x 16: 400 / 7 loses a little
+  EXPECT_EQ(ratio.x, 99);
+  EXPECT_EQ(ratio.y, 100);
+  cvx::platform::headlessUi eightBySixteen;
+  useWindowService(&eightBySixteen);
+  const long other = static_cast<long>(eightBySixteen.createDialog(dialogTemplate, 0, nullptr, 0));
+  ratioOf(other, &ratio);
+  EXPECT_EQ(ratio.x, 100);
+  EXPECT_EQ(ratio.y, 100);
+  const long edit =
+      static_cast<long>(eightBySixteen.createWindow({u"EDIT", u"", 0x50000000, 0, {}, 0, 0, 0}));
+  EXPECT_EQ(raised([&] { ratioOf(edit, &ratio); }).text, u"win_DialogRatio: Unsupported window type");
 }
 
 TEST_F(GuiExports, UnitsAndFlagsThroughTheExports) {

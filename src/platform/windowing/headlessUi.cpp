@@ -397,4 +397,11 @@ windowHandle headlessUi::createDialog(std::span<const std::uint8_t> bytes, windo
   return isWindow(dialog) ? dialog : 0;
 }
 
+bool headlessUi::mapDialogRect(windowHandle dialog, nativeRect& rect) const {
+  const windowRecord* w = find(dialog);
+  if (!w || w->className != dialogClass) return false;
+  rect = {rect.left * baseX_ / 4, rect.top * baseY_ / 8, rect.right * baseX_ / 4, rect.bottom * baseY_ / 8};
+  return true;
+}
+
 } // namespace cvx::platform

@@ -88,6 +88,9 @@ public:
                                     windowProcedure procedure, std::uint32_t parameter) = 0;
   // The dialog base units of the system font (horizontal, vertical).
   virtual std::uint32_t dialogBaseUnits() const = 0;
+  // A rectangle in a dialog's units converted to pixels with the dialog's own font; false when
+  // the window is no dialog.
+  virtual bool mapDialogRect(windowHandle dialog, nativeRect& rect) const = 0;
 };
 
 } // namespace cvx::platform

@@ -135,6 +135,12 @@ public:
     return fromHwnd(h);
   }
   std::uint32_t dialogBaseUnits() const override { return static_cast<std::uint32_t>(GetDialogBaseUnits()); }
+  bool mapDialogRect(windowHandle dialog, nativeRect& rect) const override {
+    RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    if (!MapDialogRect(toHwnd(dialog), &r)) return false;
+    rect = {r.left, r.top, r.right, r.bottom};
+    return true;
+  }
 
 private:
   static std::map<std::wstring, windowProcedure>& classProcedures() {
