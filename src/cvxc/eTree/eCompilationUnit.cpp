@@ -35,6 +35,12 @@ void appendKeyPart(std::u16string& key, eSymbol symbol) {
   key += u'\0';
 }
 
+// The hash of a namespace part one component longer. Only for finding parts again: nothing
+// printed depends on it.
+std::size_t extendPartHash(std::size_t hash, eSymbol symbol) {
+  return hash * 1000003u ^ std::hash<const void*>()(symbol);
+}
+
 std::u16string scopeExprKey(const eScopeExpr* scope) {
   std::u16string key;
   for (const eNamespaceName* part : scope->namespacePath) appendKeyPart(key, part->name.symbol);
@@ -122,12 +128,14 @@ void eCompilationUnit::addClassImplementation(eClassImplementation* implementati
 
 void eCompilationUnit::addNamespace(namespacePath path) {
   std::u16string key;
-  for (std::uint32_t i = 0; i < path.size(); ++i) {
-    appendKeyPart(key, path[i]->name.symbol);
-    namespaceparts_.try_emplace(key, path[i]->position);
-  }
+  for (const eNamespaceName* part : path) appendKeyPart(key, part->name.symbol);
   if (!namespacekeys_.insert(std::move(key)).second) return;
   namespace_db_.push_back(path);
+  std::size_t hash = 0;
+  for (std::uint32_t i = 0; i < path.size(); ++i) {
+    hash = extendPartHash(hash, path[i]->name.symbol);
+    namespaceparts_[hash].push_back({path, i + 1});
+  }
 }
 
 namespace {
@@ -276,12 +284,20 @@ void eCompilationUnit::_getNamespace_nd(eYield<namespacePath> yield) const {
 
 std::optional<cursor> eCompilationUnit::_namespaceContinuing(const namespacePath& prefix,
                                                              eSymbol next) const {
-  std::u16string key;
-  for (const eNamespaceName* part : prefix) appendKeyPart(key, part->name.symbol);
-  appendKeyPart(key, next);
-  const auto found = namespaceparts_.find(key);
+  std::size_t hash = 0;
+  for (const eNamespaceName* part : prefix) hash = extendPartHash(hash, part->name.symbol);
+  hash = extendPartHash(hash, next);
+  const auto found = namespaceparts_.find(hash);
   if (found == namespaceparts_.end()) return std::nullopt;
-  return found->second;
+  const std::uint32_t length = prefix.size() + 1;
+  for (const namespacePart& part : found->second) {
+    if (part.length != length || part.path[length - 1]->name.symbol != next) continue;
+    bool same = true;
+    for (std::uint32_t i = 0; same && i < prefix.size(); ++i)
+      same = part.path[i]->name.symbol == prefix[i]->name.symbol;
+    if (same) return part.path[length - 1]->position;
+  }
+  return std::nullopt;
 }
 
 void eCompilationUnit::_getExportClasses_nd(eYield<const eScopeExpr*> yield) const {

@@ -167,9 +167,14 @@ private:
   eClassDeclaration* builtinclass_ = nullptr;
   eInterfaceDefinition* objectinterface_ = nullptr;
   std::vector<namespacePath> namespace_db_;
-  // The declared namespaces and each of their leading parts by the symbols of their components,
-  // with the position of the part's last component in the first namespace that has it.
-  std::unordered_map<std::u16string, cursor> namespaceparts_;
+  // Every leading part of every declared namespace (the namespace and its length), by a hash of
+  // the symbols of its components, in the order of declaration; and the declared namespaces by the
+  // texts of their components.
+  struct namespacePart {
+    namespacePath path;
+    std::uint32_t length;
+  };
+  std::unordered_map<std::size_t, std::vector<namespacePart>> namespaceparts_;
   std::unordered_set<std::u16string> namespacekeys_;
   std::vector<const eScopeExpr*> exportclasses_db_;
   std::vector<externalScope> externallyclasses_db_;

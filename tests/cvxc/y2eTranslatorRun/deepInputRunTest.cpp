@@ -94,6 +94,14 @@ TEST(DeepInputRun, EveryNestingAsDeepAsTheParserAllows) {
          return declarations("predicates\n  p : () [q(" + repeat("f(", n) + "1" + repeat(")", n) + ")].");
        },
        true},
+      // A namespace path declared twice, and a class whose name continues it: the unit's checks of
+      // namespaces take time and memory in proportion to the path.
+      {"namespace path", 49000,
+       [](int n) {
+         const std::string path = "a" + repeat("\\a", n);
+         return "namespace " + path + "\nnamespace " + path + "\nnamespace a\nclass a\nend class a\n";
+       },
+       false},
       {"supported interfaces", 49000,
        [](int n) {
          return "interface c\n  supports " + repeat("d{", n) + "integer" + repeat("}", n) +
