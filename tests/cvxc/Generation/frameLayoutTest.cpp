@@ -347,6 +347,15 @@ TEST_F(branchTreeTest, aVariableOfBothAlternativesAndRepeatedBindingsAreNotShare
   EXPECT_EQ(other->sharedVariableOpt, nullptr);
 }
 
+TEST_F(branchTreeTest, aLargeBranchRecordsEachVariableOnce) {
+  std::vector<variableInfo*> many;
+  for (int i = 0; i < 40; ++i) many.push_back(bindHere(u"V", word));
+  for (variableInfo* v : {many[0], many[20], many[39]})
+    variables().registerVariableBindingInCurrentBranch(as<eTerm::location>(f.use(v)).where);
+  EXPECT_EQ(variables().rootBranch()->variableBindings().size(), 40u);
+  EXPECT_EQ(variables().rootBranch()->stackSize(), 160u);
+}
+
 TEST_F(branchTreeTest, withTheFacilityOffNothingIsRecorded) {
   variables().branchFacilityOnOff(false);
   variables().enterBranch();

@@ -47,14 +47,23 @@ bool branch::bindingsEqual(const binding& a, const binding& b) {
 void branch::putFront(const binding& b) {
   stackSize_ = checkedAdd(stackSize_, b.size, "branch stack size");
   bindings_.insert(bindings_.begin(), b);
-  registered_.insert(b.variable);
+  if (!registered_.empty()) registered_.insert(b.variable);
   if (b.variable->sharedVariableOpt) chainsPresent_ = true;
 }
 
 void branch::registerBinding(variableInfo* variable, std::uint32_t size) {
   binding b{variable, size};
-  bool known = chainsPresent_ || variable->sharedVariableOpt ? containsEqual(bindings_, b)
-                                                             : registered_.count(variable) != 0;
+  bool known;
+  if (chainsPresent_ || variable->sharedVariableOpt) {
+    known = containsEqual(bindings_, b);
+  } else if (bindings_.size() < largeBranch) { // accelerate the common small branch
+    known = std::any_of(bindings_.begin(), bindings_.end(),
+                        [&](const binding& x) { return x.variable == variable; });
+  } else {
+    if (registered_.empty())
+      for (const binding& x : bindings_) registered_.insert(x.variable);
+    known = registered_.count(variable) != 0;
+  }
   if (!known) putFront(b);
 }
 

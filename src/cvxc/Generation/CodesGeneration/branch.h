@@ -63,7 +63,9 @@ private:
   std::vector<binding> bindings_; // newest first
   std::vector<branch*> children_; // newest first
   // While no registered variable shares a slot (always so while the body is generated), two
-  // bindings are equal exactly when their variables are: a set answers in constant time.
+  // bindings are equal exactly when their variables are: a set, made once the branch is large,
+  // answers in constant time.
+  static constexpr std::size_t largeBranch = 32;
   std::unordered_set<const variableInfo*> registered_;
   bool chainsPresent_ = false;
 };
