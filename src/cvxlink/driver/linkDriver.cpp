@@ -68,6 +68,9 @@ int link(LinkContext& cx, const std::vector<std::string>& processArguments) {
   case kindNe:
     writeNeImage(cx);
     break;
+  case kindLx:
+    writeLxImage(cx);
+    break;
   case kindLe:
     error(cx, 2503, {"Unsupported LE image format"});
     break;

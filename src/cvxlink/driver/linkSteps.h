@@ -26,9 +26,11 @@ void assignOrdinals(LinkContext& cx);
 void writeImportLibrary(LinkContext& cx);
 void writeCoffImportLibrary(LinkContext& cx);
 void writeOmfImportLibrary(LinkContext& cx);
-// Write the images: PE, the DOS (MZ) executable and the segmented (NE) image.
+// Write the images: PE, the DOS (MZ) executable and the segmented (NE) and the linear
+// (LX) image.
 void writePeImage(LinkContext& cx);
 void writeMzImage(LinkContext& cx);
 void writeNeImage(LinkContext& cx);
+void writeLxImage(LinkContext& cx);
 
 } // namespace cvx::link

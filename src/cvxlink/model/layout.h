@@ -37,6 +37,17 @@ NeLayout placeNeSegments(LinkContext& cx);
 // Resolves the fix-ups of an NE image: offsets written, segment bases and imports chained and
 // marked for relocation records.
 void resolveNeFixups(LinkContext& cx);
+// LX layout: objects numbered 1, 2, … at their addresses; the automatic data object and the stack
+// object (the stack is added to it) with the stack's top offset.
+struct LxLayout {
+  Frame* automaticData = nullptr;
+  Frame* stack = nullptr;
+  std::uint32_t stackTop = 0;
+};
+LxLayout placeLxObjects(LinkContext& cx);
+// Resolves the fix-ups of an LX image: addresses written and marked for internal fix-up
+// records, imports left to the loader.
+void resolveLxFixups(LinkContext& cx);
 // The frame a fix-up's reference is made in, by its frame method (the group "FLAT" stands for
 // the target's frame).
 Frame* frameOfReference(const LinkContext& cx, const Fixup& f, const Segment* location, Frame* targetFrame);
