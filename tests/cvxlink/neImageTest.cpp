@@ -124,5 +124,32 @@ TEST_F(NeImageTest, ResourcesListedByWrestool) {
   EXPECT_NE(listing.find("--type=14 --name=1"), std::string::npos) << listing;
 }
 
+TEST_F(NeImageTest, ImportsAndFloatingPointFixups) {
+  // A far call to Beep of SOUND.DLL imported by name, and an offset of the emulator's FIDRQQ.
+  File f;
+  f.header("m").names({"c", "CODE"}).segment(8, 1, 2);
+  f.record(0x88, bytes({0, 0xA0, 1, 0}) + name("_beep") + name("SOUND.DLL") + name("Beep"));
+  f.record(0x90, bytes({0, 0}) + le16(0) + name("FIDRQQ") + le16(0) + bytes({0}));
+  f.record(0x8C, name("_beep") + bytes({0}) + name("FIDRQQ") + bytes({0}));
+  f.data(1, 0, bytes({0x9A, 0, 0, 0, 0, 0x90, 0, 0}));
+  f.record(0x9C, bytes({0xCC, 0x01, 0x56, 1, 0xC4, 0x06, 0x56, 2}));
+  f.record(0x8A, bytes({0xC0, 0x00, 1, 1, 0, 0}));
+  writeFile("m.obj", f.text());
+  LinkRun r = link({"-TN", "m.obj", "-Om.exe"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  Bytes image = readFile("m.exe");
+  EXPECT_EQ(u16At(image, 0x90 + 30), 1); // one module reference
+  std::size_t references = 0x90 + u16At(image, 0x90 + 40);
+  EXPECT_EQ(u16At(image, references), 1);
+  std::size_t imported = 0x90 + u16At(image, 0x90 + 42);
+  Bytes names = bytes({0}) + name("SOUND") + name("Beep");
+  EXPECT_EQ(Bytes(image.begin() + imported, image.begin() + imported + names.size()), names);
+  std::size_t segmentTable = 0x90 + u16At(image, 0x90 + 34);
+  std::size_t code = u16At(image, segmentTable) * 512u;
+  Bytes expected = bytes({0x9A, 0xFF, 0xFF, 0, 0, 0x90, 0, 0}) + le16(2) + bytes({3, 2}) + le16(1) + le16(1) +
+                   le16(7) + bytes({5, 7}) + le16(6) + le16(5) + le16(0);
+  EXPECT_EQ(Bytes(image.begin() + code, image.begin() + code + expected.size()), expected);
+}
+
 } // namespace
 } // namespace cvx::link::test
