@@ -1,6 +1,7 @@
 // Type parameters of domain declarations. The definition is walked on an explicit stack (types
 // nest as deep as the parser allows); the types of a compound domain's functors are walked too.
 #include "cvxc/Semantics/domainSemantics.h"
+#include "cvxc/Semantics/typeWalk.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
@@ -8,6 +9,7 @@
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTreeMake.h"
 
 #include <unordered_set>
 #include <vector>
@@ -62,66 +64,32 @@ void check_DomainDeclaration(eDomainInfo& domain, eList<eTypeVariable> parameter
     domain.addParameter(parameter);
   }
 
-  using K = eTypeExpression::Kind;
   std::unordered_set<const void*> reported;
-  std::vector<const eTypeExpression*> pending{type};
-  const auto pushAll = [&](eList<eTypeExpression> types) {
-    for (std::uint32_t i = types.size(); i-- > 0;) pending.push_back(types[i]);
-  };
-  while (!pending.empty()) {
-    const eTypeExpression* next = pending.back();
-    pending.pop_back();
-    switch (static_cast<K>(next->kind)) {
-    case K::formallynamedtype:
-      pending.push_back(as<eTypeExpression::formallynamedtype>(next).type);
-      break;
-    case K::boxtype:
-      pending.push_back(as<eTypeExpression::boxtype>(next).type);
-      break;
-    case K::typelibtype:
-      pending.push_back(as<eTypeExpression::typelibtype>(next).type);
-      break;
-    case K::typeapplication:
-      pushAll(as<eTypeExpression::typeapplication>(next).parameters);
-      break;
-    case K::objecttype:
-      pushAll(as<eTypeExpression::objecttype>(next).parameters);
-      break;
-    case K::arrowtype: {
-      const auto& arrow = as<eTypeExpression::arrowtype>(next);
-      pending.push_back(arrow.returnType);
-      pushAll(arrow.arguments->_getListOrEmpty());
-      break;
-    }
-    case K::compoundtype: {
+  typeWalk().run(mkList<eTypeExpression>({type}), [&](const eTypeExpression* next, typeWalk& walk) {
+    if (is<eTypeExpression::compoundtype>(next)) {
       const eList<eMemberDeclaration> functors = as<eTypeExpression::compoundtype>(next).functors;
       for (std::uint32_t i = functors.size(); i-- > 0;) {
         const eTypeExpression* functorType = functors[i]->info->_getMayBeNormalizedType();
         if (is<eTypeExpression::arrowtype>(functorType))
-          pushAll(as<eTypeExpression::arrowtype>(functorType).arguments->_getListOrEmpty());
+          walk.inside(as<eTypeExpression::arrowtype>(functorType).arguments->_getListOrEmpty());
       }
-      break;
+      return;
     }
-    case K::typevariable: {
-      const eTypeVariable* variable = as<eTypeExpression::typevariable>(next).variable;
-      const eTypeVariable::name* name = named(variable);
-      bool known = false;
-      if (name)
-        for (parameterRecord& record : records)
-          if (sameVariable(*record.variable, *name)) record.used = known = true;
-      if (known || (name && name->isScopeParameter)) break;
-      const void* info = name ? static_cast<const void*>(name->info)
-                              : static_cast<const void*>(as<eTypeVariable::anonymous>(variable).info);
-      if (reported.insert(info).second)
-        domain.errorAndContinue(
-            eTools::_getCursor_eTypeVariable(variable),
-            message::notdeclaredpolymorpicparameters(eTools::_typeVariable2Message(variable)));
-      break;
-    }
-    default:
-      break;
-    }
-  }
+    if (!is<eTypeExpression::typevariable>(next)) return;
+    const eTypeVariable* variable = as<eTypeExpression::typevariable>(next).variable;
+    const eTypeVariable::name* name = named(variable);
+    bool known = false;
+    if (name)
+      for (parameterRecord& record : records)
+        if (sameVariable(*record.variable, *name)) record.used = known = true;
+    if (known || (name && name->isScopeParameter)) return;
+    const void* info = name ? static_cast<const void*>(name->info)
+                            : static_cast<const void*>(as<eTypeVariable::anonymous>(variable).info);
+    if (reported.insert(info).second)
+      domain.errorAndContinue(
+          eTools::_getCursor_eTypeVariable(variable),
+          message::notdeclaredpolymorpicparameters(eTools::_typeVariable2Message(variable)));
+  });
 
   if (is<eTypeExpression::objecttype>(type)) return;
   for (const parameterRecord& record : records)

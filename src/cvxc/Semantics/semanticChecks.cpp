@@ -5,6 +5,7 @@
 
 #include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/memberSemantics.h"
+#include "cvxc/Semantics/typeWalk.h"
 #include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -57,56 +58,19 @@ bool sameVariable(const eTypeVariable* a, const eTypeVariable* b) {
   return x.variable.symbol == y.variable.symbol && x.isScopeParameter == y.isScopeParameter;
 }
 
-// The variables of types, each once, in order of first occurrence; types nest as deep as the
-// parser allows, so they are walked on an explicit stack.
+// The variables of types, each once, in order of first occurrence.
 void collectList(eList<eTypeExpression> types, variables& found) {
-  using K = eTypeExpression::Kind;
-  std::vector<const eTypeExpression*> pending;
-  const auto pushAll = [&](eList<eTypeExpression> list) {
-    for (std::uint32_t i = list.size(); i-- > 0;) pending.push_back(list[i]);
-  };
-  pushAll(types);
-  while (!pending.empty()) {
-    const eTypeExpression* type = pending.back();
-    pending.pop_back();
-    switch (static_cast<K>(type->kind)) {
-    case K::formallynamedtype:
-      pending.push_back(as<eTypeExpression::formallynamedtype>(type).type);
-      break;
-    case K::boxtype:
-      pending.push_back(as<eTypeExpression::boxtype>(type).type);
-      break;
-    case K::typelibtype:
-      pending.push_back(as<eTypeExpression::typelibtype>(type).type);
-      break;
-    case K::typename_: {
+  typeWalk().run(types, [&](const eTypeExpression* type, typeWalk& walk) {
+    if (is<eTypeExpression::typename_>(type)) {
       const eScopeExprOpt* scope = as<eTypeExpression::typename_>(type).name->scope;
-      if (is<eScopeExprOpt::scope>(scope)) pushAll(as<eScopeExprOpt::scope>(scope).expr->parameters);
-      break;
-    }
-    case K::typevariable: {
+      if (is<eScopeExprOpt::scope>(scope)) walk.inside(as<eScopeExprOpt::scope>(scope).expr->parameters);
+    } else if (is<eTypeExpression::typevariable>(type)) {
       const eTypeVariable* variable = as<eTypeExpression::typevariable>(type).variable;
       if (std::none_of(found.begin(), found.end(),
                        [&](const eTypeVariable* known) { return sameVariable(known, variable); }))
         found.push_back(variable);
-      break;
     }
-    case K::typeapplication:
-      pushAll(as<eTypeExpression::typeapplication>(type).parameters);
-      break;
-    case K::objecttype:
-      pushAll(as<eTypeExpression::objecttype>(type).parameters);
-      break;
-    case K::arrowtype: {
-      const auto& arrow = as<eTypeExpression::arrowtype>(type);
-      pending.push_back(arrow.returnType);
-      pushAll(arrow.arguments->_getListOrEmpty());
-      break;
-    }
-    default:
-      break;
-    }
-  }
+  });
 }
 
 void collect(const eTypeExpression* type, variables& found) {

@@ -5,6 +5,7 @@
 #include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/subAndSynonymChecker.h"
+#include "cvxc/Semantics/typeWalk.h"
 #include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -200,61 +201,24 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
   if (target) eTools::addScopeDependency_eScope(context.currentScope, name->info->_getCursor(), target);
 }
 
-// Types nest as deep as the parser allows: they are walked on an explicit stack, in the order of a
-// left-to-right descent (a name before its arguments).
 void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
                           const ignoredAttributes& ignored) {
-  using K = eTypeExpression::Kind;
-  std::vector<const eTypeExpression*> pending{type};
-  const auto pushAll = [&](eList<eTypeExpression> types) {
-    for (std::uint32_t i = types.size(); i-- > 0;) pending.push_back(types[i]);
-  };
-  while (!pending.empty()) {
-    const eTypeExpression* next = pending.back();
-    pending.pop_back();
-    switch (static_cast<K>(next->kind)) {
-    case K::notypeexpression:
-    case K::typevariable:
-    case K::typemetavariable:
-    case K::builtintype:
-      break;
-    case K::formallynamedtype:
-      pending.push_back(as<eTypeExpression::formallynamedtype>(next).type);
-      break;
-    case K::typename_:
+  typeWalk().run(mkList<eTypeExpression>({type}), [&](const eTypeExpression* next, typeWalk&) {
+    if (is<eTypeExpression::typename_>(next)) {
       link_eTypeName(context, as<eTypeExpression::typename_>(next).name, 0, mandatoryArguments, ignored);
-      break;
-    case K::typeapplication: {
+    } else if (is<eTypeExpression::typeapplication>(next)) {
       const auto& application = as<eTypeExpression::typeapplication>(next);
       link_eTypeName(context, application.name, application.parameters.size(), mandatoryArguments, ignored);
-      pushAll(application.parameters);
-      break;
-    }
-    case K::arrowtype: {
-      const auto& arrow = as<eTypeExpression::arrowtype>(next);
-      pending.push_back(arrow.returnType);
-      pushAll(arrow.arguments->_getListOrEmpty());
-      break;
-    }
-    case K::integraltype:
-    case K::floattype:
-    case K::compoundtype:
+    } else if (is<eTypeExpression::objecttype>(next)) {
+      addCurrentScopeDependency_Scope(context, as<eTypeExpression::objecttype>(next).scope,
+                                      basicTypes::_createPredefinedCursor());
+    } else if (is<eTypeExpression::integraltype>(next) || is<eTypeExpression::floattype>(next) ||
+               is<eTypeExpression::compoundtype>(next)) {
+      // Numeric and compound types stand only as the whole type of a domain.
       messageMgr::internalError(eTools::_getCursor_eTypeExpression(next),
                                 eTools::_typeExpression2Message(next));
-    case K::boxtype:
-      pending.push_back(as<eTypeExpression::boxtype>(next).type);
-      break;
-    case K::typelibtype:
-      pending.push_back(as<eTypeExpression::typelibtype>(next).type);
-      break;
-    case K::objecttype: {
-      const auto& object = as<eTypeExpression::objecttype>(next);
-      addCurrentScopeDependency_Scope(context, object.scope, basicTypes::_createPredefinedCursor());
-      pushAll(object.parameters);
-      break;
     }
-    }
-  }
+  });
 }
 
 void link_eMemberDeclaration(phase4Context& context, const eMemberDeclaration* member) {
