@@ -151,5 +151,27 @@ TEST_F(NeImageTest, ImportsAndFloatingPointFixups) {
   EXPECT_EQ(Bytes(image.begin() + code, image.begin() + code + expected.size()), expected);
 }
 
+TEST_F(NeImageTest, FarCallInsideOneSegmentBecomesNear) {
+  // Far calls at 1 (to offset 0x10 of the segment itself) and at 0x0A (the location at offset 0
+  // of its data record, so the opcode cannot be seen: it stays far, with a relocation).
+  File f;
+  f.header("m").names({"c", "CODE"}).segment(0x12, 1, 2);
+  f.data(1, 0, bytes({0x90, 0x9A, 0, 0, 0, 0, 0xCB, 0x90, 0x90, 0x9A}));
+  f.record(0x9C, bytes({0xCC, 0x02, 0x00, 1, 1}) + le16(0x10));
+  f.data(1, 0x0A, bytes({0, 0, 0, 0, 0xCB, 0x90, 0xCB, 0x90}));
+  f.record(0x9C, bytes({0xCC, 0x00, 0x00, 1, 1}) + le16(0x10));
+  f.record(0x8A, bytes({0xC0, 0x00, 1, 1, 0, 0}));
+  writeFile("m.obj", f.text());
+  LinkRun r = link({"-TN", "m.obj", "-Om.exe"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  Bytes image = readFile("m.exe");
+  std::size_t segmentTable = 0x90 + u16At(image, 0x90 + 34);
+  std::size_t code = u16At(image, segmentTable) * 512u;
+  Bytes expected = bytes({0x90, 0x90, 0x0E, 0xE8, 0x0A, 0x00, 0xCB, 0x90, 0x90, 0x9A, 0x10, 0x00, 0xFF, 0xFF,
+                          0xCB, 0x90, 0xCB, 0x90}) +
+                   le16(1) + bytes({2, 0}) + le16(0x0C) + le16(1) + le16(0);
+  EXPECT_EQ(Bytes(image.begin() + code, image.begin() + code + expected.size()), expected);
+}
+
 } // namespace
 } // namespace cvx::link::test

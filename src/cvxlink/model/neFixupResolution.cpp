@@ -158,6 +158,17 @@ void NeResolver::resolve(Segment* segment, Piece* piece, Fixup& f) {
       f.state |= fixNeRecord | fixBaseRelocation | fixLoaderImport;
       break;
     }
+    if (targetFrame == segment->frame && !(segment->frame->neFlags & 0x0001) && f.locationOffset > 0 &&
+        location[-1] == 0x9A) {
+      // A far call inside one code segment becomes a near call of the same length (nop, push cs,
+      // call near), which needs no relocation.
+      std::int64_t distance = target + load16(location) - (static_cast<std::int64_t>(address) + 4);
+      location[-1] = 0x90;
+      location[0] = 0x0E;
+      location[1] = 0xE8;
+      store16(location + 2, static_cast<std::uint32_t>(distance));
+      break;
+    }
     // The offset part is known now; the segment part becomes a segment-base reference.
     store16(location, static_cast<std::uint32_t>(target + load16(location)));
     store16(location + 2, link(segment->frame, chainBase, targetFrame, nullptr, address + 2, f));
