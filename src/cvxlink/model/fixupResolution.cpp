@@ -227,6 +227,43 @@ void Resolver::resolve(Segment* segment, Piece* piece, Fixup& f, std::uint8_t* l
 
 } // namespace
 
+ResolvedTarget resolveTarget(LinkContext& cx, Fixup& f) {
+  ResolvedTarget t;
+  switch (f.targetMethod) {
+  case TargetSeg:
+    t.frame = f.targetSegment->frame;
+    t.value = static_cast<std::int64_t>(t.frame->base) + f.targetSegment->offset + f.displacement;
+    break;
+  case TargetGroup:
+    t.frame = f.targetGroup->frame;
+    t.value = t.frame ? t.frame->base : 0;
+    break;
+  case TargetExternal: {
+    Symbol* s = f.targetSymbol;
+    s->flags |= symReferenced;
+    if (s->kind == SymbolKind::absolute) {
+      f.targetMethod = TargetAbsolute;
+      t.value = static_cast<std::int64_t>(s->value) + f.displacement;
+    } else if (s->kind == SymbolKind::publicSymbol) {
+      f.targetMethod = TargetPublic;
+      t.frame = s->segment->frame;
+      t.value = static_cast<std::int64_t>(t.frame->base) + s->offset + f.displacement;
+    } else if (s->kind == SymbolKind::import) {
+      f.targetMethod = TargetImport;
+      s->importName->flags |= 1;
+      t.import = s;
+    } else {
+      error(cx, 2539, {s->name->text});
+      fatal(cx, 2539, {s->name->text});
+    }
+    break;
+  }
+  default:
+    fatal(cx, 2540, {"Invalid FixUp TgtMethod", static_cast<long long>(f.targetMethod)});
+  }
+  return t;
+}
+
 Frame* frameOfReference(const LinkContext& cx, const Fixup& f, const Segment* location, Frame* targetFrame) {
   switch (f.frameMethod) {
   case FrameOfSeg:

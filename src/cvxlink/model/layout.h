@@ -48,6 +48,16 @@ LxLayout placeLxObjects(LinkContext& cx);
 // Resolves the fix-ups of an LX image: addresses written and marked for internal fix-up
 // records, imports left to the loader.
 void resolveLxFixups(LinkContext& cx);
+// The target of a segmented or linear image's fix-up: its frame (none for absolute symbols and
+// imports) and its address (frame base + offset + displacement; the value of an absolute symbol).
+// The target method becomes absolute, public or import for external targets; an undefined
+// symbol stops the link with 2539.
+struct ResolvedTarget {
+  Frame* frame = nullptr;
+  std::int64_t value = 0;
+  Symbol* import = nullptr;
+};
+ResolvedTarget resolveTarget(LinkContext& cx, Fixup& f);
 // The frame a fix-up's reference is made in, by its frame method (the group "FLAT" stands for
 // the target's frame).
 Frame* frameOfReference(const LinkContext& cx, const Fixup& f, const Segment* location, Frame* targetFrame);

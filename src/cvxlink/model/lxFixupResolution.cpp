@@ -30,39 +30,10 @@ private:
 
 void LxResolver::resolve(Segment* segment, Piece* piece, Fixup& f) {
   if (!piece->data) return;
-  Frame* targetFrame = nullptr;
-  std::uint32_t target = 0;
-  bool import = false, absolute = false;
-  switch (f.targetMethod) {
-  case TargetSeg:
-    targetFrame = f.targetSegment->frame;
-    target = targetFrame->base + f.targetSegment->offset + static_cast<std::uint32_t>(f.displacement);
-    break;
-  case TargetGroup:
-    targetFrame = f.targetGroup->frame;
-    target = targetFrame ? targetFrame->base : 0;
-    break;
-  case TargetExternal: {
-    Symbol* s = f.targetSymbol;
-    s->flags |= symReferenced;
-    if (s->kind == SymbolKind::absolute) {
-      absolute = true;
-      target = s->value + static_cast<std::uint32_t>(f.displacement);
-    } else if (s->kind == SymbolKind::publicSymbol) {
-      targetFrame = s->segment->frame;
-      target = targetFrame->base + s->offset + static_cast<std::uint32_t>(f.displacement);
-    } else if (s->kind == SymbolKind::import) {
-      import = true;
-      s->importName->flags |= 1;
-    } else {
-      error(cx_, 2539, {s->name->text});
-      fixupError(s->name->text);
-    }
-    break;
-  }
-  default:
-    fatal(cx_, 2540, {"Invalid FixUp TgtMethod", static_cast<long long>(f.targetMethod)});
-  }
+  ResolvedTarget resolved = resolveTarget(cx_, f);
+  Frame* targetFrame = resolved.frame;
+  std::uint32_t target = static_cast<std::uint32_t>(resolved.value);
+  bool import = resolved.import != nullptr, absolute = f.targetMethod == TargetAbsolute;
   std::uint8_t* location = piece->data + f.locationOffset;
   std::uint32_t address = segment->frame->base + segment->offset + piece->offset + f.locationOffset;
   f.frame = targetFrame;

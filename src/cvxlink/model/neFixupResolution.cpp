@@ -76,40 +76,10 @@ void NeResolver::resolve(Segment* segment, Piece* piece, Fixup& f) {
       return;
     }
   }
-  Frame* targetFrame = nullptr;
-  std::int64_t target = 0;
-  Symbol* import = nullptr;
-  switch (f.targetMethod) {
-  case TargetSeg:
-    targetFrame = f.targetSegment->frame;
-    target = static_cast<std::int64_t>(f.targetSegment->offset) + f.displacement;
-    break;
-  case TargetGroup:
-    targetFrame = f.targetGroup->frame;
-    break;
-  case TargetExternal: {
-    Symbol* s = f.targetSymbol;
-    s->flags |= symReferenced;
-    if (s->kind == SymbolKind::absolute) {
-      f.targetMethod = TargetAbsolute;
-      target = static_cast<std::int64_t>(s->value) + f.displacement;
-    } else if (s->kind == SymbolKind::publicSymbol) {
-      f.targetMethod = TargetPublic;
-      targetFrame = s->segment->frame;
-      target = static_cast<std::int64_t>(s->offset) + f.displacement;
-    } else if (s->kind == SymbolKind::import) {
-      f.targetMethod = TargetImport;
-      s->importName->flags |= 1;
-      import = s;
-    } else {
-      error(cx_, 2539, {s->name->text});
-      fixupError(s->name->text);
-    }
-    break;
-  }
-  default:
-    fatal(cx_, 2540, {"Invalid FixUp TgtMethod", static_cast<long long>(f.targetMethod)});
-  }
+  ResolvedTarget resolved = resolveTarget(cx_, f);
+  Frame* targetFrame = resolved.frame;
+  std::int64_t target = resolved.value; // segments are based at 0
+  Symbol* import = resolved.import;
   Frame* frame = frameOfReference(cx_, f, segment, targetFrame);
   std::uint8_t* location = piece->data + f.locationOffset;
   std::uint32_t address = segment->offset + piece->offset + f.locationOffset;
