@@ -99,5 +99,35 @@ TEST_F(LxImageTest, GapOfSixteenMegabytesStops) {
   EXPECT_FALSE(std::filesystem::exists("m.exe"));
 }
 
+TEST_F(LxImageTest, ResourcesBecomeObjects) {
+  // Two resources of 40000 bytes do not share an object; three of 20000 would.
+  writeFile("a.bin", std::string(40000, 'a'));
+  writeFile("r.rc", "1 RCDATA \"a.bin\"\n2 RCDATA \"a.bin\"\n");
+  int status = 0;
+  std::string output = run("i686-w64-mingw32-windres -O res r.rc r.res", &status);
+  ASSERT_EQ(status, 0) << output;
+  File f = linearModule(8, [](File& m) { m.record(0xA1, index(1) + le32(0) + Bytes(8, 0xC3)); });
+  writeFile("m.obj", f.text());
+  LinkRun r = link({"-TL", "-E_start", "m.obj", "r.res", "-Om.exe"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  Bytes image = readFile("m.exe");
+  EXPECT_EQ(u32At(image, lx + 68), 3u);      // the code object and two resource objects
+  EXPECT_EQ(u32At(image, lx + 20), 1u + 20); // pages: 1 of code, 10 per resource object
+  EXPECT_EQ(u32At(image, lx + 84), 2u);
+  std::size_t table = lx + u32At(image, lx + 80);
+  EXPECT_EQ(slice(image, table, 28), le16(10) + le16(1) + le32(40000) + le16(2) + le32(0) + le16(10) +
+                                         le16(2) + le32(40000) + le16(3) + le32(0));
+  std::size_t objects = lx + u32At(image, lx + 64);
+  EXPECT_EQ(slice(image, objects + 24, 24),
+            le32(40000) + le32(0) + le32(0x2039) + le32(2) + le32(10) + le32(0));
+  // The second resource object's last page: 40000 - 9 * 4096 bytes, right after its full pages;
+  // the resources follow the 8 bytes of the code page.
+  std::size_t pages = lx + u32At(image, lx + 72);
+  EXPECT_EQ(slice(image, pages + 8 * 20, 8), le32(8 + 40000 + 9 * 4096) + le16(3136) + le16(0));
+  std::size_t data = u32At(image, lx + 128);
+  EXPECT_EQ(image.at(data + 8 + 40000), 'a');
+  EXPECT_EQ(image.at(data + 7), 0xC3);
+}
+
 } // namespace
 } // namespace cvx::link::test

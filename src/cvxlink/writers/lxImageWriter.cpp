@@ -1,7 +1,7 @@
 // The LX image writer: 32-bit linear executables and DLLs. After the DOS stub come the 172-byte
-// LX header (at 0x90), the loader section (object table, object page table, resident names,
-// entry table), the fix-up section (fix-up page table, fix-up records, import module and import
-// procedure tables), the non-resident names and, from a multiple of 512, the data pages.
+// LX header (at 0x90), the loader section (object table, object page table, resource table,
+// resident names, entry table), the fix-up section (fix-up page table, fix-up records, import module and
+// import procedure tables), the non-resident names and, from a multiple of 512, the data pages.
 //
 // Object table entry (24 bytes): virtual size, base address, flags, first page (1-based), page
 // count, 0. Page table entry (8 bytes): offset from the data pages, bytes in the file (u16),
@@ -49,6 +49,19 @@ private:
   std::uint32_t moduleNamesSize_ = 0;
   std::vector<std::vector<std::uint8_t>> pageRecords_; // per page
   std::vector<PageEntry> pages_;
+  // Resources are packed into objects of their own after the frames' objects.
+  struct ResourcePlace {
+    const ResourceType* type;
+    Resource* resource;
+    std::uint32_t object; // 1-based among the resource objects
+    std::uint32_t offset;
+  };
+  std::vector<ResourcePlace> resources_;
+  std::vector<std::uint32_t> resourceObjectSizes_;
+
+  void assignResourceObjects();
+  void writeResourceTable();
+  void writeResourcePages(std::uint32_t dataStart);
 
   std::uint32_t relative() const { return out_.position() - newHeaderOffset; }
   void collectRecords();
@@ -170,13 +183,68 @@ void LxWriter::writeObjectPages(Frame* frame, std::uint32_t dataStart) {
   }
 }
 
+// Resources in tree order fill objects of up to 64 KB (a larger one fills an object alone), each
+// at a multiple of 4.
+void LxWriter::assignResourceObjects() {
+  std::uint32_t offset = 0;
+  for (ResourceType& type : cx_.resourceTypes)
+    for (Resource& resource : type.resources) {
+      std::uint64_t size = resource.data.size();
+      if (resourceObjectSizes_.empty() || (offset != 0 && offset + size >= 0x10000)) {
+        resourceObjectSizes_.push_back(0);
+        offset = 0;
+      }
+      resources_.push_back(
+          {&type, &resource, static_cast<std::uint32_t>(resourceObjectSizes_.size()), offset});
+      std::uint64_t next = offset + ((size + 3) & ~3ull);
+      if (next > 0xFFFFF000ull) fatal(cx_, 2538, {cx_.currentInput, "Too large resource"});
+      offset = static_cast<std::uint32_t>(next);
+      resourceObjectSizes_.back() = offset;
+    }
+}
+
+void LxWriter::writeResourceTable() {
+  auto number = [&](const ResourceId& id) -> std::uint16_t {
+    if (id.isString) {
+      std::string text;
+      for (char16_t c : id.text) text += static_cast<char>(c & 0xFF);
+      fatal(cx_, 2549, {text});
+    }
+    return id.number;
+  };
+  std::uint32_t firstObject = static_cast<std::uint32_t>(objects_.size()) + 1;
+  for (const ResourcePlace& place : resources_) {
+    out_.put16(number(place.type->id));
+    out_.put16(number(place.resource->id));
+    out_.put32(static_cast<std::uint32_t>(place.resource->data.size()));
+    out_.put16(static_cast<std::uint16_t>(firstObject + place.object - 1));
+    out_.put32(place.offset);
+  }
+}
+
+// The resource objects' data, each resource padded to 4; every page of an object is full but its
+// last, and all lie one after the other.
+void LxWriter::writeResourcePages(std::uint32_t dataStart) {
+  std::uint32_t start = out_.position() - dataStart;
+  for (const ResourcePlace& place : resources_) {
+    out_.putBytes(place.resource->data.data(), place.resource->data.size());
+    out_.padTo(4);
+  }
+  for (std::uint32_t size : resourceObjectSizes_) {
+    for (std::uint32_t done = 0; done < size; done += pageSize) {
+      std::uint32_t length = std::min(pageSize, size - done);
+      pages_.push_back({start + done, static_cast<std::uint16_t>(length), 0});
+    }
+    start += size;
+  }
+}
+
 void LxWriter::write() {
   assignFrames(cx_);
   fixPublicOffsets(cx_);
   LxLayout layout = placeLxObjects(cx_);
   resolveLxFixups(cx_);
   if (s_.mapRequested) writeMapFile(cx_);
-  if (!cx_.resourceTypes.empty()) interiorFatal(cx_, "LX resources are not written");
 
   std::uint32_t flags = s_.imageType == 1 ? 0x8000 : 0;
   if (s_.subsystemClass == 0)
@@ -198,13 +266,19 @@ void LxWriter::write() {
     firstPage_.push_back(pageCount_ + 1);
     pageCount_ += (frame->size + pageSize - 1) / pageSize;
   }
+  assignResourceObjects();
+  std::uint32_t resourcePagesStart = pageCount_ + 1;
+  for (std::uint32_t size : resourceObjectSizes_) pageCount_ += (size + pageSize - 1) / pageSize;
+  std::uint32_t objectCount = static_cast<std::uint32_t>(objects_.size() + resourceObjectSizes_.size());
 
   writeDosStub(out_);
   out_.putZeros(headerSize);
   std::uint32_t objectTable = relative();
-  out_.putZeros(24u * objects_.size());
+  out_.putZeros(24u * objectCount);
   std::uint32_t pageTable = relative();
   out_.putZeros(8u * pageCount_);
+  std::uint32_t resourceTable = relative();
+  writeResourceTable();
   std::uint32_t residentNames = relative();
   putResidentNames(cx_, out_);
   std::uint32_t entryTable = relative();
@@ -235,6 +309,7 @@ void LxWriter::write() {
   out_.padTo(512);
   std::uint32_t dataPages = out_.position();
   for (Frame* frame : objects_) writeObjectPages(frame, dataPages);
+  writeResourcePages(dataPages);
   out_.padTo(512);
 
   std::uint32_t at = newHeaderOffset + objectTable;
@@ -245,6 +320,15 @@ void LxWriter::write() {
     out_.patch32(at + 8, objectFlags(frame));
     out_.patch32(at + 12, firstPage_[k]);
     out_.patch32(at + 16, (frame->size + pageSize - 1) / pageSize);
+  }
+  for (std::uint32_t size : resourceObjectSizes_) {
+    out_.patch32(at, size);
+    out_.patch32(at + 8, 0x2039);
+    out_.patch32(at + 12, resourcePagesStart);
+    std::uint32_t pages = (size + pageSize - 1) / pageSize;
+    out_.patch32(at + 16, pages);
+    resourcePagesStart += pages;
+    at += 24;
   }
   at = newHeaderOffset + pageTable;
   for (const PageEntry& page : pages_) {
@@ -268,8 +352,10 @@ void LxWriter::write() {
   out_.patch32(h + 48, fixupSize);
   out_.patch32(h + 56, loaderSize);
   out_.patch32(h + 64, objectTable);
-  out_.patch32(h + 68, static_cast<std::uint32_t>(objects_.size()));
+  out_.patch32(h + 68, objectCount);
   out_.patch32(h + 72, pageTable);
+  if (!resources_.empty()) out_.patch32(h + 80, resourceTable);
+  out_.patch32(h + 84, static_cast<std::uint32_t>(resources_.size()));
   out_.patch32(h + 88, residentNames);
   out_.patch32(h + 92, entryTable);
   out_.patch32(h + 104, fixupPageTable);
