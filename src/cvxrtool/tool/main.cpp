@@ -1,0 +1,142 @@
+// cvxres: lists the resources of a compiled resource file and writes one from a script.
+//   cvxres list FILE        one line per row (value, tab, name), then "status N"
+//   cvxres gen OUT SCRIPT   one resource operation per script line; errors print
+//                           "error CODE: TEXT"; exit 2 for a malformed script
+#include "cvxrtool/core/resGenerators.h"
+#include "cvxrtool/core/resListing.h"
+#include "cvxrtool/tool/resScript.h"
+#include "platform/textEncoding.h"
+#include "platform/textFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using namespace cvx::rtool;
+
+constexpr int exitOk = 0;
+constexpr int exitFailed = 1;
+constexpr int exitMalformed = 2;
+
+std::optional<std::vector<std::uint8_t>> readFile(std::u16string_view name) {
+  try {
+    return cvx::platform::readWholeFile(cvx::platform::utf16ToUtf8(name));
+  } catch (const cvx::platform::fileError&) {
+    return std::nullopt;
+  }
+}
+
+int listCommand(const std::string& fileName) {
+  ResListing listing = listResourceFile(cvx::platform::utf8ToUtf16(fileName), readFile);
+  for (std::size_t row = 0; row < listing.values.size(); ++row)
+    std::cout << listing.values[row] << '\t' << cvx::platform::utf16ToUtf8(listing.names[row]) << '\n';
+  std::cout << "status " << listing.status << '\n';
+  return exitOk;
+}
+
+class ScriptRunner {
+public:
+  explicit ScriptRunner(ResFileWriter& out) : out_(out) {}
+  // Runs one line; false when it is malformed.
+  bool run(const std::vector<ScriptWord>& words);
+
+private:
+  ResFileWriter& out_;
+
+  void report(const std::optional<ResGenError>& error) {
+    if (error) std::cout << "error " << error->code << ": " << error->text << '\n';
+  }
+  bool strings(const std::vector<ScriptWord>& words);
+  bool accel(const std::vector<ScriptWord>& words);
+};
+
+bool ScriptRunner::strings(const std::vector<ScriptWord>& words) {
+  if (words.size() < 3 || (words.size() - 1) % 2 != 0) return false;
+  std::vector<ResString> list;
+  for (std::size_t i = 1; i < words.size(); i += 2) {
+    std::optional<std::int64_t> id = scriptNumber(words[i]);
+    if (!id || !words[i + 1].quoted) return false;
+    list.push_back({*id, words[i + 1].text});
+  }
+  report(gen_strings(out_, std::move(list)));
+  return true;
+}
+
+bool ScriptRunner::accel(const std::vector<ScriptWord>& words) {
+  if (words.size() < 5 || (words.size() - 2) % 3 != 0) return false;
+  std::optional<std::int64_t> id = scriptNumber(words[1]);
+  if (!id) return false;
+  std::vector<ResAccelerator> list;
+  for (std::size_t i = 2; i < words.size(); i += 3) {
+    std::optional<std::int64_t> flags = scriptNumber(words[i]);
+    std::optional<std::int64_t> key = scriptNumber(words[i + 1]);
+    std::optional<std::int64_t> command = scriptNumber(words[i + 2]);
+    if (!flags || !key || !command || *flags < 0) return false;
+    list.push_back({static_cast<std::uint32_t>(*flags), *key, *command});
+  }
+  report(gen_accel(out_, *id, list));
+  return true;
+}
+
+bool ScriptRunner::run(const std::vector<ScriptWord>& words) {
+  if (words.empty()) return true;
+  if (words[0].quoted) return false;
+  const std::u16string& command = words[0].text;
+  if (command == u"strings") return strings(words);
+  if (command == u"accel") return accel(words);
+  if (command == u"manifest") {
+    if (words.size() != 2 || !words[1].quoted) return false;
+    gen_manifestInfo(out_, cvx::platform::utf16ToUtf8(words[1].text));
+    return true;
+  }
+  return false;
+}
+
+bool writeFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return !file.fail();
+}
+
+int genCommand(const std::string& outName, const std::string& scriptName) {
+  std::optional<std::vector<std::uint8_t>> script = readFile(cvx::platform::utf8ToUtf16(scriptName));
+  if (!script) {
+    std::cout << "error: cannot read " << scriptName << '\n';
+    return exitFailed;
+  }
+  ResFileWriter out;
+  ScriptRunner runner(out);
+  std::istringstream lines(std::string(script->begin(), script->end()));
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    std::optional<std::vector<ScriptWord>> words = splitScriptLine(line);
+    if (!words || !runner.run(*words)) {
+      std::cout << "error: " << scriptName << " line " << number << ": malformed or unsupported line\n";
+      return exitMalformed;
+    }
+  }
+  if (!writeFile(outName, out.finish())) {
+    std::cout << "error 6005: end_resgen: Cannot write file " << outName << '\n';
+    return exitFailed;
+  }
+  return exitOk;
+}
+
+int usage() {
+  std::cerr << "usage: cvxres list FILE\n       cvxres gen OUT SCRIPT\n";
+  return exitMalformed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "list") return listCommand(args[1]);
+  if (args.size() == 3 && args[0] == "gen") return genCommand(args[1], args[2]);
+  return usage();
+}

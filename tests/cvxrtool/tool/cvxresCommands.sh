@@ -1,0 +1,29 @@
+#!/bin/bash
+# cvxres gen writes what a script asks for; cvxres list prints its rows; bad scripts exit 2.
+set -u
+cvxres=$1
+dir=$2
+failures=0
+check() { # what, expected, actual
+  if [[ "$2" != "$3" ]]; then
+    echo "FAIL: $1"; echo "expected:"; echo "$2"; echo "actual:"; echo "$3"; failures=$((failures + 1))
+  fi
+}
+
+printf '%s\n' 'strings 1 "one" 0x11 "t\u00e9\"n\\"' 'accel 5 2 66 20' '' 'manifest "<a/>\n"' >"$dir/good.txt"
+check "gen runs a good script" "" "$("$cvxres" gen "$dir/good.res" "$dir/good.txt")"
+check "list prints rows and status" $'6\t\n101\t\n6\t\n102\t\n9\t\n105\t\n99\t\n101\t\nstatus 0' \
+  "$("$cvxres" list "$dir/good.res")"
+check "missing file" "status 2" "$("$cvxres" list "$dir/missing.res")"
+check "other extension is not read" "status 0" "$("$cvxres" list "$dir/good.txt")"
+
+printf 'strings 5 "a" 5 "b"\n' >"$dir/duplicate.txt"
+check "refused operation prints its error" "error 6005: gen_strings: Duplicate string id 5" \
+  "$("$cvxres" gen "$dir/duplicate.res" "$dir/duplicate.txt")"
+
+for bad in 'strings 1' 'strings 1 "open' 'strings x "a"' 'accel 5 2 66' 'manifest a' 'strings 1 "\q"' 'frobnicate 1'; do
+  printf '%s\n' "$bad" >"$dir/bad.txt"
+  "$cvxres" gen "$dir/bad.res" "$dir/bad.txt" >/dev/null
+  check "malformed line '$bad' exits 2" 2 $?
+done
+exit $((failures > 0))
