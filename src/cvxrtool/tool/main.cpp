@@ -4,6 +4,7 @@
 //                           "error CODE: TEXT"; exit 2 for a malformed script
 #include "cvxrtool/core/resGenerators.h"
 #include "cvxrtool/core/resListing.h"
+#include "cvxrtool/core/resMenuWriter.h"
 #include "cvxrtool/tool/resScript.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
@@ -51,7 +52,60 @@ private:
   }
   bool strings(const std::vector<ScriptWord>& words);
   bool accel(const std::vector<ScriptWord>& words);
+  bool menuLine(const std::vector<ScriptWord>& words);
+
+  // The menu between "menu" and "endmenu".
+  bool inMenu_ = false;
+  std::int64_t menuId_ = 0;
+  std::u16string menuName_;
+  std::vector<ResMenuItem> menuItems_;
+
+public:
+  // False when a menu is still open at the end of the script.
+  bool finished() const { return !inMenu_; }
 };
+
+// The level an item of the given depth joins: depth 0 is the top level, and each deeper level is
+// the sub-item list of the last item one level up, which must be a text item.
+std::vector<ResMenuItem>* menuLevel(std::vector<ResMenuItem>& top, std::int64_t depth) {
+  std::vector<ResMenuItem>* level = &top;
+  for (std::int64_t d = 0; d < depth; ++d) {
+    if (level->empty() || level->back().separator) return nullptr;
+    level = &level->back().subItems;
+  }
+  return level;
+}
+
+bool ScriptRunner::menuLine(const std::vector<ScriptWord>& words) {
+  const std::u16string& command = words[0].text;
+  if (command == u"endmenu") {
+    if (words.size() != 1) return false;
+    inMenu_ = false;
+    report(gen_menu(out_, menuId_, menuName_, menuItems_));
+    return true;
+  }
+  std::optional<std::int64_t> depth = words.size() >= 2 ? scriptNumber(words[1]) : std::nullopt;
+  if (!depth || *depth < 0) return false;
+  std::vector<ResMenuItem>* level = menuLevel(menuItems_, *depth);
+  if (!level) return false;
+  ResMenuItem item;
+  if (command == u"separator" && words.size() == 2) {
+    item.separator = true;
+  } else if (command == u"item" && words.size() == 6 && words[3].quoted) {
+    std::optional<std::int64_t> id = scriptNumber(words[2]);
+    std::optional<std::int64_t> enabled = scriptNumber(words[4]);
+    std::optional<std::int64_t> flags = scriptNumber(words[5]);
+    if (!id || !enabled || !flags || *flags < 0) return false;
+    item.id = *id;
+    item.text = words[3].text;
+    item.enabled = *enabled != 0;
+    item.flags = static_cast<std::uint32_t>(*flags);
+  } else {
+    return false;
+  }
+  level->push_back(std::move(item));
+  return true;
+}
 
 bool ScriptRunner::strings(const std::vector<ScriptWord>& words) {
   if (words.size() < 3 || (words.size() - 1) % 2 != 0) return false;
@@ -85,6 +139,16 @@ bool ScriptRunner::run(const std::vector<ScriptWord>& words) {
   if (words.empty()) return true;
   if (words[0].quoted) return false;
   const std::u16string& command = words[0].text;
+  if (inMenu_) return menuLine(words);
+  if (command == u"menu") {
+    std::optional<std::int64_t> id = words.size() == 3 ? scriptNumber(words[1]) : std::nullopt;
+    if (!id || !words[2].quoted) return false;
+    inMenu_ = true;
+    menuId_ = *id;
+    menuName_ = words[2].text;
+    menuItems_.clear();
+    return true;
+  }
   if (command == u"strings") return strings(words);
   if (command == u"accel") return accel(words);
   if (command == u"manifest") {
@@ -119,6 +183,10 @@ int genCommand(const std::string& outName, const std::string& scriptName) {
       std::cout << "error: " << scriptName << " line " << number << ": malformed or unsupported line\n";
       return exitMalformed;
     }
+  }
+  if (!runner.finished()) {
+    std::cout << "error: " << scriptName << ": menu without endmenu\n";
+    return exitMalformed;
   }
   if (!writeFile(outName, out.finish())) {
     std::cout << "error 6005: end_resgen: Cannot write file " << outName << '\n';

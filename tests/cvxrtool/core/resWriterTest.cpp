@@ -3,6 +3,7 @@
 #include "cvxrtool/core/resFileWriter.h"
 #include "cvxrtool/core/resGenerators.h"
 #include "cvxrtool/core/resListing.h"
+#include "cvxrtool/core/resMenuWriter.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -170,11 +171,19 @@ TEST(ResWriter, OutsideCompilerDecompilesWhatWeWrite) {
   ASSERT_FALSE(
       gen_accel(out, 5, {{accelControl, 'B', 20}, {accelShift | accelAlt, 0x10070, 21}, {0, 301, 22}}));
   gen_manifestInfo(out, "<assembly/>");
+  ResMenuItem open{false, 100, u"&Open", true, 0, {}};
+  ResMenuItem separator{true, 0, u"", true, 0, {}};
+  ResMenuItem grey{false, 101, u"|Grey", false, menuItemChecked, {}};
+  ResMenuItem file{false, 0, u"&File", true, 0, {open, separator, grey}};
+  ResMenuItem help{false, 200, u"&Help", true, menuItemHelp, {}};
+  ASSERT_FALSE(gen_menu(out, 0, u"MAINMENU", {file, help}));
   std::string rc = decompiled(out.finish(), "written");
   for (const char* expected :
        {"  1, \"one\"\n", "  2, \"two\"\n", "  17, L\"seven\\351teen\"\n", "5 ACCELERATORS",
         "  66, 20, VIRTKEY, CONTROL\n", "  112, 21, VIRTKEY, SHIFT, ALT\n", "  38, 22, VIRTKEY\n",
-        "1 24 /* RT_MANIFEST */", "0x7373613cL, 0x6c626d65L"})
+        "1 24 /* RT_MANIFEST */", "0x7373613cL, 0x6c626d65L", "\"MAINMENU\" MENU", "  POPUP \"&File\"\n",
+        "    MENUITEM \"&Open\", 100\n", "    MENUITEM \"\"\n", "    MENUITEM \"Grey\", 101, 43\n",
+        "  MENUITEM \"&Help\", 200, 17408\n"})
     EXPECT_NE(rc.find(expected), std::string::npos) << expected << "\n" << rc;
 }
 #endif

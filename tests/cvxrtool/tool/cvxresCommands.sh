@@ -10,9 +10,12 @@ check() { # what, expected, actual
   fi
 }
 
-printf '%s\n' 'strings 1 "one" 0x11 "t\u00e9\"n\\"' 'accel 5 2 66 20' '' 'manifest "<a/>\n"' >"$dir/good.txt"
+printf '%s\n' 'strings 1 "one" 0x11 "t\u00e9\"n\\"' 'accel 5 2 66 20' '' 'manifest "<a/>\n"' \
+  'menu 0 "M\u00c9NU"' 'item 0 0 "File" 1 0' 'item 1 100 "Open" 1 0' 'separator 1' 'item 0 200 "Help" 1 2' 'endmenu' \
+  >"$dir/good.txt"
 check "gen runs a good script" "" "$("$cvxres" gen "$dir/good.res" "$dir/good.txt")"
-check "list prints rows and status" $'6\t\n101\t\n6\t\n102\t\n9\t\n105\t\n99\t\n101\t\nstatus 0' \
+check "list prints rows and status" \
+  $'6\t\n101\t\n6\t\n102\t\n9\t\n105\t\n99\t\n101\t\n4\t\n101\tM\xc3\x89NU\nstatus 0' \
   "$("$cvxres" list "$dir/good.res")"
 check "missing file" "status 2" "$("$cvxres" list "$dir/missing.res")"
 check "other extension is not read" "status 0" "$("$cvxres" list "$dir/good.txt")"
@@ -21,7 +24,9 @@ printf 'strings 5 "a" 5 "b"\n' >"$dir/duplicate.txt"
 check "refused operation prints its error" "error 6005: gen_strings: Duplicate string id 5" \
   "$("$cvxres" gen "$dir/duplicate.res" "$dir/duplicate.txt")"
 
-for bad in 'strings 1' 'strings 1 "open' 'strings x "a"' 'accel 5 2 66' 'manifest a' 'strings 1 "\q"' 'frobnicate 1'; do
+for bad in 'strings 1' 'strings 1 "open' 'strings x "a"' 'accel 5 2 66' 'manifest a' 'strings 1 "\q"' 'frobnicate 1' \
+  'menu 1 ""' $'menu 1 ""\nitem 1 5 "a" 1 0\nendmenu' $'menu 1 ""\nseparator 0\nitem 1 5 "a" 1 0\nendmenu' \
+  $'menu 1 ""\nitem 0 5 "a" 1\nendmenu'; do
   printf '%s\n' "$bad" >"$dir/bad.txt"
   "$cvxres" gen "$dir/bad.res" "$dir/bad.txt" >/dev/null
   check "malformed line '$bad' exits 2" 2 $?
