@@ -231,6 +231,8 @@ std::uint32_t ModuleReader::setTarget(Fixup& fixup, const RawReference& raw, Cur
 
 void ModuleReader::fixups(const Record& record, Cursor& c) {
   bool added = false;
+  if (current_)
+    current_->fixups.reserve(current_->fixups.size() + c.remaining() / 3); // 3 bytes at least each
   while (!c.atEnd()) {
     std::uint8_t first = c.u8();
     if (!(first & 0x80)) {
