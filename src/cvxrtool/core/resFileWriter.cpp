@@ -67,6 +67,16 @@ void ResFileWriter::holdBackGroup(const ResName& type, const ResName& name, std:
   appendEntry(pendingGroups_, type, name, memoryFlags, data, 0);
 }
 
+void ResFileWriter::addRaw(std::span<const std::uint8_t> bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  padTo4(bytes_);
+}
+
+std::optional<std::uint16_t> ResFileWriter::takeIconId() {
+  if (nextIconId_ > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(nextIconId_++);
+}
+
 std::vector<std::uint8_t> ResFileWriter::finish() const {
   std::vector<std::uint8_t> file = bytes_;
   file.insert(file.end(), pendingGroups_.begin(), pendingGroups_.end());

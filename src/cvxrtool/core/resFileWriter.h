@@ -42,12 +42,19 @@ public:
   void holdBackGroup(const ResName& type, const ResName& name, std::uint16_t memoryFlags,
                      std::span<const std::uint8_t> data);
 
+  // Bytes copied as they stand, then zeros up to a multiple of 4.
+  void addRaw(std::span<const std::uint8_t> bytes);
+
+  // Ids of the next icon and cursor images, from 1; nothing once 65535 ids are used.
+  std::optional<std::uint16_t> takeIconId();
+
   // The file so far followed by the held-back groups.
   std::vector<std::uint8_t> finish() const;
 
 private:
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint8_t> pendingGroups_;
+  std::uint32_t nextIconId_ = 1;
 };
 
 // The number the writer gives a resource name field: the name text when not empty, else the id.

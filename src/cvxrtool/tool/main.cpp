@@ -2,6 +2,7 @@
 //   cvxres list FILE        one line per row (value, tab, name), then "status N"
 //   cvxres gen OUT SCRIPT   one resource operation per script line; errors print
 //                           "error CODE: TEXT"; exit 2 for a malformed script
+#include "cvxrtool/core/resFileGenerators.h"
 #include "cvxrtool/core/resGenerators.h"
 #include "cvxrtool/core/resListing.h"
 #include "cvxrtool/core/resMenuWriter.h"
@@ -53,6 +54,7 @@ private:
   bool strings(const std::vector<ScriptWord>& words);
   bool accel(const std::vector<ScriptWord>& words);
   bool menuLine(const std::vector<ScriptWord>& words);
+  bool fileLine(const std::vector<ScriptWord>& words);
 
   // The menu between "menu" and "endmenu".
   bool inMenu_ = false;
@@ -74,6 +76,29 @@ std::vector<ResMenuItem>* menuLevel(std::vector<ResMenuItem>& top, std::int64_t 
     level = &level->back().subItems;
   }
   return level;
+}
+
+// "icon FILE ID "name"", "bitmap FILE ID "name"", "typelib FILE" and "addres FILE".
+bool ScriptRunner::fileLine(const std::vector<ScriptWord>& words) {
+  const std::u16string& command = words[0].text;
+  bool named = command == u"icon" || command == u"bitmap";
+  if (words.size() != (named ? 4u : 2u) || (named && !words[3].quoted)) return false;
+  std::optional<std::int64_t> id = named ? scriptNumber(words[2]) : std::int64_t{0};
+  if (!id) return false;
+  std::string operation = command == u"icon"      ? "gen_icon"
+                          : command == u"bitmap"  ? "gen_bitmap"
+                          : command == u"typelib" ? "gen_typelibinfo"
+                                                  : "add_ResFile";
+  std::optional<std::vector<std::uint8_t>> file = readFile(words[1].text);
+  if (!file) {
+    report(ResGenError{6005, operation + ": Cannot read " + cvx::platform::utf16ToUtf8(words[1].text)});
+    return true;
+  }
+  if (command == u"icon") report(gen_icon(out_, *file, *id, words[3].text));
+  if (command == u"bitmap") report(gen_bitmap(out_, *file, *id, words[3].text));
+  if (command == u"typelib") gen_typelibinfo(out_, *file);
+  if (command == u"addres") report(add_ResFile(out_, *file));
+  return true;
 }
 
 bool ScriptRunner::menuLine(const std::vector<ScriptWord>& words) {
@@ -149,6 +174,8 @@ bool ScriptRunner::run(const std::vector<ScriptWord>& words) {
     menuItems_.clear();
     return true;
   }
+  if (command == u"icon" || command == u"bitmap" || command == u"typelib" || command == u"addres")
+    return fileLine(words);
   if (command == u"strings") return strings(words);
   if (command == u"accel") return accel(words);
   if (command == u"manifest") {

@@ -24,7 +24,13 @@ printf 'strings 5 "a" 5 "b"\n' >"$dir/duplicate.txt"
 check "refused operation prints its error" "error 6005: gen_strings: Duplicate string id 5" \
   "$("$cvxres" gen "$dir/duplicate.res" "$dir/duplicate.txt")"
 
-for bad in 'strings 1' 'strings 1 "open' 'strings x "a"' 'accel 5 2 66' 'manifest a' 'strings 1 "\q"' 'frobnicate 1' \
+printf '%s\n' "addres $dir/good.res" "icon $dir/missing.ico 1 \"\"" 'strings 3 "x"' >"$dir/files.txt"
+check "file operations" "error 6005: gen_icon: Cannot read $dir/missing.ico" "$("$cvxres" gen "$dir/files.res" "$dir/files.txt")"
+check "added file's rows come first" \
+  $'6\t\n101\t\n6\t\n102\t\n9\t\n105\t\n99\t\n101\t\n4\t\n101\tM\xc3\x89NU\n6\t\n101\t\nstatus 0' \
+  "$("$cvxres" list "$dir/files.res")"
+
+for bad in 'strings 1' 'strings 1 "open' 'strings x "a"' 'accel 5 2 66' 'manifest a' 'strings 1 "\q"' 'frobnicate 1' 'icon x.ico "1" "a"' 'addres' \
   'menu 1 ""' $'menu 1 ""\nitem 1 5 "a" 1 0\nendmenu' $'menu 1 ""\nseparator 0\nitem 1 5 "a" 1 0\nendmenu' \
   $'menu 1 ""\nitem 0 5 "a" 1\nendmenu'; do
   printf '%s\n' "$bad" >"$dir/bad.txt"
