@@ -1,0 +1,144 @@
+// The module-header scan: PE signature offset, file header, optional header's debug directory,
+// section headers, and the CVXDBG records of 16 bytes {i16 size, i16 version, u32 code address,
+// u32 code length, u32 address of the wide file name}.
+#include "cvxdebug/core/moduleImage.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace cvx::debug {
+namespace {
+
+struct scanEnded {
+  int error;
+};
+
+constexpr std::size_t debugEntrySize = 28;
+constexpr std::size_t cvxdbgRecordSize = 16;
+constexpr std::int16_t firstUnitVersion = 7000;
+// Wide file names of units are read up to this many characters.
+constexpr std::size_t unitNameLimit = 4096;
+// Sizes in the headers are the debugged program's data: larger blocks are not copied.
+constexpr std::size_t blockLimit = 64u << 20;
+
+std::uint32_t u32(const std::uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t u16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::vector<std::uint8_t> readBlock(imageMemory& memory, std::uint32_t address, std::size_t count) {
+  if (count > blockLimit) throw scanEnded{unreadableImage};
+  std::vector<std::uint8_t> block(count);
+  if (count && !memory.read(address, block.data(), count)) throw scanEnded{unreadableImage};
+  return block;
+}
+
+bool sectionNamed(const std::uint8_t* field, const char* name) {
+  std::size_t length = 0;
+  while (length < 8 && field[length]) ++length;
+  std::size_t wanted = 0;
+  while (name[wanted]) ++wanted;
+  if (length != wanted) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (std::tolower(field[i]) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+std::u16string readWideText(imageMemory& memory, std::uint32_t address) {
+  std::u16string text;
+  std::uint8_t unit[2];
+  while (text.size() < unitNameLimit && memory.read(address, unit, 2) && (unit[0] | unit[1])) {
+    text.push_back(static_cast<char16_t>(u16(unit)));
+    address += 2;
+  }
+  return text;
+}
+
+// Units of a CVXDBG section, appended to units until a record of another size or an older
+// version ends them; records without code are skipped.
+void readUnits(imageMemory& memory, std::uint32_t address, std::uint32_t size,
+               std::vector<unitRange>& units) {
+  for (std::uint32_t n = size / cvxdbgRecordSize, i = 0; i < n; ++i) {
+    std::vector<std::uint8_t> record = readBlock(memory, address + i * cvxdbgRecordSize, cvxdbgRecordSize);
+    auto recordSize = static_cast<std::int16_t>(u16(&record[0]));
+    auto version = static_cast<std::int16_t>(u16(&record[2]));
+    if (recordSize != static_cast<std::int16_t>(cvxdbgRecordSize) || version < firstUnitVersion) return;
+    std::uint32_t first = u32(&record[4]), length = u32(&record[8]);
+    if (first == 0 || length == 0) continue;
+    units.push_back({unitNameOf(readWideText(memory, u32(&record[12]))), first, first + length - 1});
+  }
+}
+
+void scanHeaders(imageMemory& memory, std::uint32_t base, imageScan& scan) {
+  std::vector<std::uint8_t> dosHeader = readBlock(memory, base, 64);
+  auto peOffset = static_cast<std::int32_t>(u32(&dosHeader[60]));
+  if (peOffset <= 64) throw scanEnded{badImageHeaders};
+  std::uint32_t pe = base + static_cast<std::uint32_t>(peOffset);
+  std::vector<std::uint8_t> fileHeader = readBlock(memory, pe + 4, 20);
+  std::uint16_t sectionCount = u16(&fileHeader[2]);
+  if (sectionCount < 3) throw scanEnded{badImageHeaders};
+  scan.sectionCount = sectionCount;
+  std::vector<std::uint8_t> optionalHeader = readBlock(memory, pe + 24, 224);
+  std::uint32_t debugDirectorySize = u32(&optionalHeader[148]);
+  std::vector<std::uint8_t> sections = readBlock(memory, pe + 248, std::size_t{sectionCount} * 40);
+  scan.debugBuffers.resize(debugDirectorySize / debugEntrySize);
+  for (std::size_t i = 0; i < sectionCount; ++i) {
+    const std::uint8_t* header = &sections[i * 40];
+    std::uint32_t address = base + u32(header + 12), rawSize = u32(header + 16);
+    scan.sectionAddresses.push_back(address);
+    if (sectionNamed(header, "CVXDBG")) {
+      readUnits(memory, address, rawSize, scan.units);
+    } else if (sectionNamed(header, "CVXMAP")) {
+      scan.hasCvxMap = true;
+    } else if (sectionNamed(header, ".zbldeb ")) {
+      // A section too short to hold its directory entry carries no line data; an image
+      // without a debug directory has no slot for it.
+      if (rawSize <= debugEntrySize || scan.debugBuffers.empty()) continue;
+      std::vector<std::uint8_t> data = readBlock(memory, address + debugEntrySize, rawSize - debugEntrySize);
+      data.resize(rawSize); // zero-filled to the section's raw size
+      scan.debugBuffers[0] = std::move(data);
+    }
+  }
+}
+
+} // namespace
+
+imageScan scanImage(imageMemory& memory, std::uint32_t imageBase) {
+  imageScan scan;
+  try {
+    scanHeaders(memory, imageBase, scan);
+  } catch (const scanEnded& ended) {
+    scan.error = ended.error;
+    scan.sectionCount = 0;
+    scan.sectionAddresses.clear();
+    scan.debugBuffers.clear();
+  }
+  return scan;
+}
+
+std::u16string unitNameOf(const std::u16string& path) {
+  std::u16string name = path.substr(path.rfind(u'\\') == std::u16string::npos ? 0 : path.rfind(u'\\') + 1);
+  if (std::size_t dot = name.rfind(u'.'); dot != std::u16string::npos) name.resize(dot);
+  return name;
+}
+
+std::optional<std::size_t> findUnit(const std::vector<unitRange>& units, std::uint32_t address) {
+  if (units.empty()) return {};
+  std::uint32_t high = 0;
+  for (const unitRange& unit : units) high = std::max(high, unit.last);
+  if (address < units.front().first || address > high) return {};
+  std::size_t low = 0, end = units.size();
+  while (low < end) {
+    std::size_t middle = low + (end - low) / 2;
+    if (units[middle].first <= address && address <= units[middle].last) return middle;
+    if (address < units[middle].first)
+      end = middle;
+    else
+      low = middle + 1;
+  }
+  return {};
+}
+
+} // namespace cvx::debug
