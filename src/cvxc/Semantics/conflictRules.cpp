@@ -68,6 +68,8 @@ bool isUsageConflict(memberUsage u1, memberUsage u2, std::uint32_t a1, std::uint
                       (u1.goalWithParentheses && u2.goalWithParentheses));
 }
 
+} // namespace
+
 const ePropertyInfo* propertyInfo(const eMemberDeclaration* member) {
   return is<eMemberDeclaration::property>(member) ? dynamic_cast<const ePropertyInfo*>(member->info)
                                                   : nullptr;
@@ -83,6 +85,8 @@ bool isHomonymousConflict_forProperty(const ePropertyInfo& property, const eMemb
   if (is<eMemberDeclaration::constructor>(other) && !property.isReadOnly()) return arityOf(other) == 1;
   return isHomonymousConflict_ByKindAndArity(K::property, _getMemberKind(other), 0, arityOf(other));
 }
+
+namespace {
 
 bool compareReturnKind(eScope::returnKind member, eScope::returnKind requested) {
   using R = eScope::returnKind;

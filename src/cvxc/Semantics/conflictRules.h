@@ -56,6 +56,11 @@ bool isHomonymousMembers(const eMemberDeclaration* a, const eMemberDeclaration* 
 bool isHomonymousConflict(const eMemberDeclaration* first, const eMemberDeclaration* second);
 bool isUsageHomonymousConflict(const eMemberDeclaration* first, const eMemberDeclaration* second);
 bool isHomonymousConflict_ByKindAndArity(memberKind k1, memberKind k2, std::uint32_t a1, std::uint32_t a2);
+// The property information of a property declaration; null for every other member.
+const eTree::ePropertyInfo* propertyInfo(const eMemberDeclaration* member);
+// Whether a property (get or set variant, as `property` says) and another homonymous member would
+// be confused in use.
+bool isHomonymousConflict_forProperty(const eTree::ePropertyInfo& property, const eMemberDeclaration* other);
 bool isFactDbConstant(const eMemberDeclaration* member);
 bool isFactFunctor(const eMemberDeclaration* member);
 

@@ -4,6 +4,7 @@
 #include "cvxc/Semantics/semanticsAnalysis.h"
 
 #include "cvxc/Semantics/conflictRules.h"
+#include "cvxc/Semantics/memberConflicts.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/semanticCalculate.h"
@@ -96,6 +97,7 @@ void step04(phase4Context& context, bool implementationsRun) {
   scopeLinker::link_FactAndFactVariables(context);
   scopeLinker::link_ResolutionDelegationsAndExportExternally(context, implementationsRun);
   semanticChecks::check_MemberDeclarations(context, implementationsRun);
+  conflictChecker::checkMemberConflicts(context.unit, implementationsRun);
   if (implementationsRun) members.initMonitorSupportAll(*context.unit);
   if (!implementationsRun) processExportAndExternallyDirectives(context.unit);
   checkUnusedScopeParameters(context, implementationsRun);

@@ -1,0 +1,139 @@
+// Grouping by name: one stable sort per scope and list, then a linear merge of the two sorted
+// lists; within one name the runs are paired, predicates with predicates only when asked for.
+#include "cvxc/Semantics/homonymousPairs.h"
+
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+
+#include <algorithm>
+#include <span>
+
+namespace cvx::compiler::conflictChecker {
+
+using namespace eTree;
+
+namespace {
+
+eSymbol nameOf(const eMemberDeclaration* member) {
+  return member->name->name.symbol;
+}
+
+bool isPredicateDeclaration(const eMemberDeclaration* member) {
+  return is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::constructor>(member) ||
+         is<eMemberDeclaration::reservedterm>(member);
+}
+
+// The length of the leading run of `list` from `begin` whose names are the symbol `name`.
+std::size_t runEnd(const memberList& list, std::size_t begin, eSymbol name) {
+  std::size_t end = begin;
+  while (end < list.size() && nameOf(list[end]) == name) ++end;
+  return end;
+}
+
+// The pairs of two runs of one name. With predicates left out, the run of the second list is
+// split once into its predicates and the rest, so that a pair of two predicates is never formed
+// and many overloads cost no more than their number.
+bool pairRuns(std::span<const eMemberDeclaration* const> first,
+              std::span<const eMemberDeclaration* const> second, pairsWanted wanted, pairYield yield) {
+  if (wanted == pairsWanted::all) {
+    for (const eMemberDeclaration* x : first)
+      for (const eMemberDeclaration* y : second)
+        if (!yield(x, y)) return false;
+    return true;
+  }
+  memberList secondOthers;
+  for (const eMemberDeclaration* y : second)
+    if (!isPredicateDeclaration(y)) secondOthers.push_back(y);
+  for (const eMemberDeclaration* x : first) {
+    const bool predicate = isPredicateDeclaration(x);
+    for (const eMemberDeclaration* y :
+         predicate ? std::span<const eMemberDeclaration* const>(secondOthers) : second)
+      if (!yield(x, y)) return false;
+  }
+  return true;
+}
+
+memberList collectedMembers(auto enumerate) {
+  memberList members;
+  enumerate([&](const eMemberDeclaration* member) {
+    members.push_back(member);
+    return true;
+  });
+  return members;
+}
+
+bool mergeSorted(const memberList& first, const memberList& second, pairsWanted wanted, pairYield yield) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < first.size() && j < second.size()) {
+    const int order = compareMemberNames(first[i], second[j]);
+    if (order < 0) {
+      ++i;
+    } else if (order > 0) {
+      ++j;
+    } else {
+      const eSymbol name = nameOf(first[i]);
+      const std::size_t firstEnd = runEnd(first, i, name);
+      const std::size_t secondEnd = runEnd(second, j, name);
+      if (!pairRuns(std::span(first).subspan(i, firstEnd - i), std::span(second).subspan(j, secondEnd - j),
+                    wanted, yield))
+        return false;
+      i = firstEnd;
+      j = secondEnd;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+int compareMemberNames(const eMemberDeclaration* a, const eMemberDeclaration* b) {
+  if (nameOf(a) == nameOf(b)) return 0;
+  const eText left = eTools::_getMemberNameName(a);
+  const eText right = eTools::_getMemberNameName(b);
+  // char16_t is unsigned, so this is the ordinal order of the code units; a prefix sorts first.
+  const int order = left.compare(right);
+  // Two different symbols with one text cannot be told apart by the text: keep them apart by the
+  // symbol, so that runs of one name are runs of one symbol.
+  if (order != 0) return order;
+  return std::less<>{}(nameOf(a), nameOf(b)) ? -1 : 1;
+}
+
+memberList _getSortedMemberList(memberList members) {
+  std::stable_sort(
+      members.begin(), members.end(),
+      [](const eMemberDeclaration* a, const eMemberDeclaration* b) { return compareMemberNames(a, b) < 0; });
+  return members;
+}
+
+void _getHomonymousPairs(const memberList& first, const memberList& second, pairsWanted wanted,
+                         pairYield yield) {
+  mergeSorted(first, second, wanted, yield);
+}
+
+void getHomonymousPairs(eScope* first, eScope* second, pairsWanted wanted, pairYield yield) {
+  eScopeSupport* a = first->_scopeSupport();
+  eScopeSupport* b = second->_scopeSupport();
+  if (!a || !b) return;
+  // Non-domain members (the delayed ones among them) with non-domain members.
+  const memberList firstNonDomains =
+      _getSortedMemberList(collectedMembers([&](auto v) { a->_getNonDomain_nd(v); }));
+  const memberList secondNonDomains =
+      _getSortedMemberList(collectedMembers([&](auto v) { b->_getNonDomain_nd(v); }));
+  if (!mergeSorted(firstNonDomains, secondNonDomains, wanted, yield)) return;
+  // Domains with domains.
+  const memberList firstDomains =
+      _getSortedMemberList(collectedMembers([&](auto v) { a->_getDomain_nd(v); }));
+  const memberList secondDomains =
+      _getSortedMemberList(collectedMembers([&](auto v) { b->_getDomain_nd(v); }));
+  if (!mergeSorted(firstDomains, secondDomains, wanted, yield)) return;
+  // A delayed member's kind is not settled yet: it meets the homonymous domains too.
+  const memberList firstDelayed =
+      _getSortedMemberList(collectedMembers([&](auto v) { a->_getDelayed_nd(v); }));
+  const memberList secondDelayed =
+      _getSortedMemberList(collectedMembers([&](auto v) { b->_getDelayed_nd(v); }));
+  if (!mergeSorted(firstDelayed, secondDomains, wanted, yield)) return;
+  mergeSorted(firstDomains, secondDelayed, wanted, yield);
+}
+
+} // namespace cvx::compiler::conflictChecker
