@@ -15,6 +15,8 @@ namespace cvx::rtool {
 struct ResString {
   std::int64_t id = 0;
   std::u16string text;
+
+  bool operator==(const ResString&) const = default;
 };
 
 // One string-table entry per block of 16 ids (block number id / 16 + 1), each slot a length and

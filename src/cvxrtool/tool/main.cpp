@@ -1,11 +1,14 @@
 // cvxres: lists the resources of a compiled resource file and writes one from a script.
 //   cvxres list FILE        one line per row (value, tab, name), then "status N"
+//   cvxres read FILE TYPE NUMBER  "offset OFF size N", then for a string table "ID<tab>TEXT"
+//                           per string; exit 1 when the resource is not found
 //   cvxres gen OUT SCRIPT   one resource operation per script line; errors print
 //                           "error CODE: TEXT"; exit 2 for a malformed script
 #include "cvxrtool/core/resFileGenerators.h"
 #include "cvxrtool/core/resGenerators.h"
 #include "cvxrtool/core/resListing.h"
 #include "cvxrtool/core/resMenuWriter.h"
+#include "cvxrtool/core/resStringTableReader.h"
 #include "cvxrtool/tool/resScript.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
@@ -36,6 +39,37 @@ int listCommand(const std::string& fileName) {
   for (std::size_t row = 0; row < listing.values.size(); ++row)
     std::cout << listing.values[row] << '\t' << cvx::platform::utf16ToUtf8(listing.names[row]) << '\n';
   std::cout << "status " << listing.status << '\n';
+  return exitOk;
+}
+
+int readCommand(const std::string& fileName, const std::string& typeText, const std::string& numberText) {
+  std::optional<std::int64_t> type = scriptNumber({false, cvx::platform::utf8ToUtf16(typeText)});
+  std::optional<std::int64_t> number = scriptNumber({false, cvx::platform::utf8ToUtf16(numberText)});
+  if (!type || !number || *type < 0 || *type > 0xFFFF || *number < 0) return exitMalformed;
+  std::u16string name = cvx::platform::utf8ToUtf16(fileName);
+  std::optional<std::vector<std::uint8_t>> file;
+  ResListing listing =
+      listResourceFile(name, [&](std::u16string_view path) { return file = readFile(path); });
+  std::optional<ResLocation> at;
+  if (file && classifyResourceFileName(name) == ResFileKind::resFile)
+    at = locateResEntry(*file, static_cast<std::uint16_t>(*type), static_cast<std::uint32_t>(*number));
+  if (!at) {
+    std::cout << "error: resource " << *type << " " << *number << " not found (status " << listing.status
+              << ")\n";
+    return exitFailed;
+  }
+  std::cout << "offset " << at->dataOffset << " size " << at->dataSize << '\n';
+  constexpr std::int64_t stringTableType = 6;
+  if (*type == stringTableType) {
+    std::span<const std::uint8_t> data(file->data() + at->dataOffset, at->dataSize);
+    std::optional<std::vector<ResString>> strings = res_get_str(data, static_cast<std::uint32_t>(*number));
+    if (!strings) {
+      std::cout << "error: string table " << *number << " is damaged\n";
+      return exitFailed;
+    }
+    for (const ResString& string : *strings)
+      std::cout << string.id << '\t' << cvx::platform::utf16ToUtf8(string.text) << '\n';
+  }
   return exitOk;
 }
 
@@ -223,7 +257,7 @@ int genCommand(const std::string& outName, const std::string& scriptName) {
 }
 
 int usage() {
-  std::cerr << "usage: cvxres list FILE\n       cvxres gen OUT SCRIPT\n";
+  std::cerr << "usage: cvxres list FILE\n       cvxres read FILE TYPE NUMBER\n       cvxres gen OUT SCRIPT\n";
   return exitMalformed;
 }
 
@@ -232,6 +266,7 @@ int usage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "list") return listCommand(args[1]);
+  if (args.size() == 4 && args[0] == "read") return readCommand(args[1], args[2], args[3]);
   if (args.size() == 3 && args[0] == "gen") return genCommand(args[1], args[2]);
   return usage();
 }

@@ -30,6 +30,11 @@ check "added file's rows come first" \
   $'6\t\n101\t\n6\t\n102\t\n9\t\n105\t\n99\t\n101\t\n4\t\n101\tM\xc3\x89NU\n6\t\n101\t\nstatus 0' \
   "$("$cvxres" list "$dir/files.res")"
 
+check "read prints the located bytes and the strings" $'offset 136 size 42\n17\tt\xc3\xa9"n\\' \
+  "$("$cvxres" read "$dir/good.res" 6 2)"
+"$cvxres" read "$dir/good.res" 6 9 >/dev/null
+check "read of a missing resource exits 1" 1 $?
+
 for bad in 'strings 1' 'strings 1 "open' 'strings x "a"' 'accel 5 2 66' 'manifest a' 'strings 1 "\q"' 'frobnicate 1' 'icon x.ico "1" "a"' 'addres' \
   'menu 1 ""' $'menu 1 ""\nitem 1 5 "a" 1 0\nendmenu' $'menu 1 ""\nseparator 0\nitem 1 5 "a" 1 0\nendmenu' \
   $'menu 1 ""\nitem 0 5 "a" 1\nendmenu'; do
