@@ -9,7 +9,9 @@ namespace cvx::rtool {
 
 namespace {
 
+constexpr std::uint16_t cursorType = 1;
 constexpr std::uint16_t bitmapType = 2;
+constexpr std::uint16_t cursorGroupType = 12;
 constexpr std::uint16_t iconType = 3;
 constexpr std::uint16_t iconGroupType = 14;
 constexpr std::uint64_t iconHeaderBytes = 6;
@@ -101,6 +103,43 @@ std::optional<ResGenError> gen_icon(ResFileWriter& out, std::span<const std::uin
     putU16(group, imageIds[i]);
   }
   out.holdBackGroup(ResName::ordinal(iconGroupType), entryName(id, name), moveableDiscardableFlags, group);
+  return std::nullopt;
+}
+
+std::optional<ResGenError> gen_cursor(ResFileWriter& out, std::span<const std::uint8_t> cursorFile,
+                                      std::int64_t id, const std::u16string& name) {
+  if (name.empty())
+    if (auto error = checkResourceId("gen_cursor", id)) return error;
+  ResBytes file(cursorFile);
+  constexpr std::uint64_t entry = iconHeaderBytes;
+  if (!file.has(0, entry + iconDirectoryEntryBytes) || file.u16(4) == 0)
+    return refuse("gen_cursor: Not a cursor file");
+  std::uint32_t size = file.u32(entry + 8);
+  std::uint32_t offset = file.u32(entry + 12);
+  // The image starts with its bitmap header, whose bit count lies at offset 14.
+  if (size < 16 || size > 0xFFFFFFFFu - 4 || !file.has(offset, size))
+    return refuse("gen_cursor: Image lies outside the cursor file");
+  std::optional<std::uint16_t> imageId = out.takeCursorId();
+  if (!imageId) return refuse("gen_cursor: Too many cursor images");
+  std::vector<std::uint8_t> image;
+  putU16(image, file.u16(entry + 4)); // hot spot x
+  putU16(image, file.u16(entry + 6)); // hot spot y
+  image.insert(image.end(), cursorFile.begin() + offset, cursorFile.begin() + offset + size);
+  out.addEntry(ResName::ordinal(cursorType), ResName::ordinal(*imageId), 0x1010, image);
+
+  std::uint32_t width = cursorFile[entry] == 0 ? 256 : cursorFile[entry];
+  std::uint32_t height = cursorFile[entry + 1] == 0 ? 256 : cursorFile[entry + 1];
+  std::vector<std::uint8_t> group;
+  putU16(group, 0);
+  putU16(group, 2);
+  putU16(group, 1);
+  putU16(group, width);
+  putU16(group, 2 * height); // the image holds the colour and the mask rows
+  putU16(group, 1);
+  putU16(group, file.u16(offset + 14));
+  putU32(group, static_cast<std::uint32_t>(image.size()));
+  putU16(group, *imageId);
+  out.addEntry(ResName::ordinal(cursorGroupType), entryName(id, name), moveableDiscardableFlags, group);
   return std::nullopt;
 }
 

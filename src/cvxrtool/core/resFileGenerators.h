@@ -18,6 +18,11 @@ namespace cvx::rtool {
 std::optional<ResGenError> gen_icon(ResFileWriter& out, std::span<const std::uint8_t> iconFile,
                                     std::int64_t id, const std::u16string& name);
 
+// The first image of a cursor file (type 1: its hot spot, then the image as the directory gives
+// its size and offset) with the next cursor id, and its group (type 12) at once.
+std::optional<ResGenError> gen_cursor(ResFileWriter& out, std::span<const std::uint8_t> cursorFile,
+                                      std::int64_t id, const std::u16string& name);
+
 // The bitmap file without its 14-byte file header (type 2), padded inside DataSize.
 std::optional<ResGenError> gen_bitmap(ResFileWriter& out, std::span<const std::uint8_t> bitmapFile,
                                       std::int64_t id, const std::u16string& name);

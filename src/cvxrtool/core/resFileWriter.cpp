@@ -77,6 +77,11 @@ std::optional<std::uint16_t> ResFileWriter::takeIconId() {
   return static_cast<std::uint16_t>(nextIconId_++);
 }
 
+std::optional<std::uint16_t> ResFileWriter::takeCursorId() {
+  if (nextCursorId_ > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(nextCursorId_++);
+}
+
 std::vector<std::uint8_t> ResFileWriter::finish() const {
   std::vector<std::uint8_t> file = bytes_;
   file.insert(file.end(), pendingGroups_.begin(), pendingGroups_.end());

@@ -47,6 +47,7 @@ public:
 
   // Ids of the next icon and cursor images, from 1; nothing once 65535 ids are used.
   std::optional<std::uint16_t> takeIconId();
+  std::optional<std::uint16_t> takeCursorId();
 
   // The file so far followed by the held-back groups.
   std::vector<std::uint8_t> finish() const;
@@ -55,6 +56,7 @@ private:
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint8_t> pendingGroups_;
   std::uint32_t nextIconId_ = 1;
+  std::uint32_t nextCursorId_ = 1;
 };
 
 // The number the writer gives a resource name field: the name text when not empty, else the id.

@@ -115,11 +115,12 @@ std::vector<ResMenuItem>* menuLevel(std::vector<ResMenuItem>& top, std::int64_t 
 // "icon FILE ID "name"", "bitmap FILE ID "name"", "typelib FILE" and "addres FILE".
 bool ScriptRunner::fileLine(const std::vector<ScriptWord>& words) {
   const std::u16string& command = words[0].text;
-  bool named = command == u"icon" || command == u"bitmap";
+  bool named = command == u"icon" || command == u"cursor" || command == u"bitmap";
   if (words.size() != (named ? 4u : 2u) || (named && !words[3].quoted)) return false;
   std::optional<std::int64_t> id = named ? scriptNumber(words[2]) : std::int64_t{0};
   if (!id) return false;
   std::string operation = command == u"icon"      ? "gen_icon"
+                          : command == u"cursor"  ? "gen_cursor"
                           : command == u"bitmap"  ? "gen_bitmap"
                           : command == u"typelib" ? "gen_typelibinfo"
                                                   : "add_ResFile";
@@ -129,6 +130,7 @@ bool ScriptRunner::fileLine(const std::vector<ScriptWord>& words) {
     return true;
   }
   if (command == u"icon") report(gen_icon(out_, *file, *id, words[3].text));
+  if (command == u"cursor") report(gen_cursor(out_, *file, *id, words[3].text));
   if (command == u"bitmap") report(gen_bitmap(out_, *file, *id, words[3].text));
   if (command == u"typelib") gen_typelibinfo(out_, *file);
   if (command == u"addres") report(add_ResFile(out_, *file));
@@ -208,7 +210,8 @@ bool ScriptRunner::run(const std::vector<ScriptWord>& words) {
     menuItems_.clear();
     return true;
   }
-  if (command == u"icon" || command == u"bitmap" || command == u"typelib" || command == u"addres")
+  if (command == u"icon" || command == u"cursor" || command == u"bitmap" || command == u"typelib" ||
+      command == u"addres")
     return fileLine(words);
   if (command == u"strings") return strings(words);
   if (command == u"accel") return accel(words);

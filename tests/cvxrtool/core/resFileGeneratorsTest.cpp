@@ -158,6 +158,57 @@ TEST(ResFileGenerators, RefusesDamagedSourcesWithoutWriting) {
   EXPECT_EQ(out.finish().size(), firstEntry);
 }
 
+// A cursor file of one 32 x 32 monochrome image: 40-byte header, 2 colours, 128 + 128 bytes.
+Bytes cursorFile(std::uint16_t hotX, std::uint16_t hotY) {
+  Bytes file;
+  putU16(file, 0);
+  putU16(file, 2);
+  putU16(file, 1);
+  file.insert(file.end(), {32, 32, 2, 0});
+  putU16(file, hotX);
+  putU16(file, hotY);
+  putU32(file, 304);
+  putU32(file, 22);
+  putU32(file, 40);
+  putU32(file, 32);
+  putU32(file, 64);
+  putU16(file, 1);
+  putU16(file, 1);
+  file.resize(22 + 304, 0x5A);
+  return file;
+}
+
+TEST(ResFileGenerators, CursorsKeepTheirHotSpotAndPixels) {
+  ResFileWriter out;
+  ASSERT_FALSE(gen_cursor(out, cursorFile(5, 9), 3, u""));
+  ASSERT_FALSE(gen_cursor(out, cursorFile(0, 0), 0, u"ARROW"));
+  Bytes file = out.finish();
+  EXPECT_EQ(u32(file, firstEntry), 308u);
+  EXPECT_EQ(u16(file, firstEntry + 10), 1);
+  EXPECT_EQ(u16(file, firstEntry + 14), 1);
+  EXPECT_EQ(u16(file, firstEntry + 20), 0x1010);
+  EXPECT_EQ(u16(file, firstEntry + 32), 5);
+  EXPECT_EQ(u16(file, firstEntry + 34), 9);
+  EXPECT_EQ(u32(file, firstEntry + 36), 40u);
+  EXPECT_EQ(file[firstEntry + 32 + 307], 0x5A);
+  std::size_t group = firstEntry + 32 + 308;
+  EXPECT_EQ(u32(file, group), 20u);
+  EXPECT_EQ(u16(file, group + 10), 12);
+  const Bytes directory = {0, 0, 2, 0, 1, 0, 32, 0, 64, 0, 1, 0, 1, 0, 0x34, 1, 0, 0, 1, 0};
+  EXPECT_EQ(Bytes(file.begin() + group + 32, file.begin() + group + 52), directory);
+  std::size_t second = group + 52;
+  EXPECT_EQ(u16(file, second + 14), 2);
+  EXPECT_EQ(listResFile(file).values, (std::vector<std::int32_t>{1, 101, 1, 102}));
+  EXPECT_EQ(listResFile(file).names[3], u"ARROW");
+
+  Bytes cut = cursorFile(1, 1);
+  cut.resize(300);
+  ResFileWriter refused;
+  EXPECT_EQ(gen_cursor(refused, cut, 1, u"")->text, "gen_cursor: Image lies outside the cursor file");
+  EXPECT_EQ(gen_cursor(refused, Bytes(10, 0), 1, u"")->text, "gen_cursor: Not a cursor file");
+  EXPECT_EQ(refused.finish().size(), firstEntry);
+}
+
 TEST(ResFileGenerators, BitmapsAndTypeLibrariesArePaddedInsideDataSize) {
   Bytes bitmap = {'B', 'M'};
   bitmap.resize(14 + 41, 7);
@@ -188,9 +239,10 @@ TEST(ResFileGenerators, AddsTheEntriesOfAnotherResourceFile) {
 }
 
 #ifdef CVX_WINDRES
-TEST(ResFileGenerators, OutsideCompilerReadsTheIconGroup) {
+TEST(ResFileGenerators, OutsideCompilerReadsIconAndCursorGroups) {
   ResFileWriter out;
   ASSERT_FALSE(gen_icon(out, iconFile({{16, 16, 4, 296}, {32, 16, 4, 744}}), 7, u""));
+  ASSERT_FALSE(gen_cursor(out, cursorFile(5, 9), 3, u""));
   Bytes file = out.finish();
   std::string resPath = std::string(CVX_TEST_DIR) + "/icon.res";
   std::string rcPath = std::string(CVX_TEST_DIR) + "/icon.rc";
@@ -204,7 +256,8 @@ TEST(ResFileGenerators, OutsideCompilerReadsTheIconGroup) {
   rc << in.rdbuf();
   for (const char* expected :
        {"7 14 /* RT_GROUP_ICON */", "Has 2 elements", "\"\\020\\020\\020\\000\", 1, 4, 0x128L, 1",
-        "\"\\040\\040\\020\\000\", 1, 4, 0x2e8L, 2", "2 3 /* RT_ICON */"})
+        "\"\\040\\040\\020\\000\", 1, 4, 0x2e8L, 2", "2 3 /* RT_ICON */", "3 12 /* RT_GROUP_CURSOR */",
+        "    32, 64, 1, 1, 0x134L, 1 /* Element 1. */", "1 1 /* RT_CURSOR */"})
     EXPECT_NE(rc.str().find(expected), std::string::npos) << expected << "\n" << rc.str();
 }
 #endif
