@@ -1,0 +1,56 @@
+// Measures a record stream without writing it: every call adds the size the writer's call of the
+// same name would produce. The writer is fed the same calls after the counter and takes the
+// lengths it must put in front of each record from here.
+#pragma once
+
+#include "cvxc/browse/recordByteSink.h"
+#include "cvxc/browse/recordStreamTypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cvxc::browse {
+
+struct nestedRecordMeasure {
+  std::uint64_t startPosition = 0;
+  std::uint32_t headEnd = 0;
+  std::uint32_t ownLength = 0;
+};
+
+class recordLengthCounter {
+public:
+  // `stream` is the stream the matching writer writes to; only its position is read.
+  recordLengthCounter(const recordByteSink& stream, bool withStringTable)
+      : stream_(stream), withStringTable_(withStringTable) {}
+
+  std::uint32_t kind(int kind);
+  void endRecord(std::uint32_t identifier);
+  std::uint32_t kindWithNested(int kind);
+  void startNested(std::uint32_t identifier);
+  void endWithNested(std::uint32_t) {}
+  void writeInteger(std::int32_t) { count_ += 4; }
+  void writePointer(std::uint32_t) { count_ += 4; }
+  void writeByte(std::uint8_t) { count_ += 1; }
+  void writeWord(std::uint16_t) { count_ += 2; }
+  void writeString(const std::u16string& text);
+  void writeBinary(const std::optional<std::vector<std::uint8_t>>& data);
+  // Returns the position of the header's string-table-offset field.
+  std::uint32_t writeVersion(const recordStreamVersion& version);
+  void flushStringTable(std::uint64_t) {}
+
+  std::uint32_t plainRecordLength() const { return lastLength_; }
+  nestedRecordMeasure nestedRecordData() const { return {nestedStart_, headEnd_, lastLength_}; }
+  std::uint32_t count() const { return count_; }
+
+private:
+  const recordByteSink& stream_;
+  bool withStringTable_;
+  std::uint32_t count_ = 0;
+  std::uint32_t headEnd_ = 0;
+  std::uint64_t nestedStart_ = 0;
+  std::uint32_t lastLength_ = 0;
+};
+
+} // namespace cvxc::browse

@@ -1,0 +1,120 @@
+#include "cvxc/browse/recordStreamWriter.h"
+
+namespace cvxc::browse {
+
+namespace {
+
+constexpr std::uint16_t tailKind = 0xFFFF;
+
+std::uint16_t kindField(int kind) {
+  return checkedNarrow<std::uint16_t>(kind, "record kind");
+}
+
+} // namespace
+
+recordStreamWriter::recordStreamWriter(recordByteSink& stream, const recordLengthCounter& counter,
+                                       bool withStringTable, std::uint32_t firstIdentifier)
+    : stream_(stream), counter_(counter), withStringTable_(withStringTable),
+      lastIdentifier_(firstIdentifier) {}
+
+std::uint32_t recordStreamWriter::kind(int kind) {
+  std::uint32_t length = counter_.plainRecordLength();
+  ++lastIdentifier_;
+  stream_.writeDword(length);
+  stream_.writeWord(kindField(kind));
+  return lastIdentifier_;
+}
+
+void recordStreamWriter::endRecord(std::uint32_t identifier) {
+  if (identifier != lastIdentifier_)
+    throw recordStreamError(className, "endRecord",
+                            "Unmatched endRecord " + std::to_string(identifier) + " should have been " +
+                                std::to_string(lastIdentifier_));
+}
+
+std::uint32_t recordStreamWriter::kindWithNested(int kind) {
+  nestedRecordMeasure measure = counter_.nestedRecordData();
+  std::uint16_t ownLength = checkedNarrow<std::uint16_t>(measure.ownLength, "own length");
+  std::uint16_t kindValue = kindField(kind);
+  ++lastIdentifier_;
+  nesting_.push_back({lastIdentifier_, measure.startPosition, measure.headEnd});
+  stream_.writeDword(0);
+  stream_.writeWord(kindValue);
+  stream_.writeWord(ownLength);
+  return lastIdentifier_;
+}
+
+void recordStreamWriter::startNested(std::uint32_t identifier) {
+  if (identifier != lastIdentifier_)
+    throw recordStreamError(className, "startNested",
+                            "Unmatched startNested " + std::to_string(identifier) + " should have been " +
+                                std::to_string(lastIdentifier_) + ", or not nested kind");
+}
+
+recordStreamWriter::openNestedRecord recordStreamWriter::closeRecord(std::uint32_t identifier) {
+  while (!nesting_.empty()) {
+    openNestedRecord top = nesting_.back();
+    nesting_.pop_back();
+    if (top.identifier == identifier) return top;
+  }
+  throw recordStreamError(className, "closeRecord", "Unmatched endRecord " + std::to_string(identifier));
+}
+
+void recordStreamWriter::endWithNested(std::uint32_t identifier) {
+  std::uint32_t runningTotal = counter_.count();
+  openNestedRecord record = closeRecord(identifier);
+  std::uint64_t resume = stream_.position();
+  stream_.setPosition(record.startPosition);
+  stream_.writeDword(runningTotal - record.headEnd);
+  stream_.setPosition(resume);
+}
+
+std::uint16_t recordStreamWriter::stringIdentifier(const std::u16string& text) {
+  auto found = stringTable_.find(text);
+  if (found != stringTable_.end()) return found->second;
+  // The identifier following 65535 does not fit: a stream carries at most 65534 distinct strings.
+  std::uint16_t identifier = nextStringIdentifier_;
+  stringTable_.emplace(text, identifier);
+  nextStringIdentifier_ = checkedNarrow<std::uint16_t>(std::uint32_t{identifier} + 1, "string identifier");
+  return identifier;
+}
+
+void recordStreamWriter::writeString(const std::u16string& text) {
+  if (text.empty())
+    stream_.writeWord(0);
+  else if (withStringTable_)
+    stream_.writeWord(stringIdentifier(text));
+  else
+    stream_.writeTextZ(text);
+}
+
+void recordStreamWriter::writeBinary(const std::optional<std::vector<std::uint8_t>>& data) {
+  if (!data) {
+    stream_.writeWord(0);
+    return;
+  }
+  stream_.writeWord(checkedNarrow<std::uint16_t>(data->size(), "binary size"));
+  stream_.writeBytes(*data);
+}
+
+std::uint32_t recordStreamWriter::writeVersion(const recordStreamVersion& version) {
+  stream_.writeTextZ(version.name);
+  stream_.writeDword(version.firstVersion);
+  stream_.writeDword(version.secondVersion);
+  stream_.writeDword(version.stringTableOffset);
+  return 0;
+}
+
+void recordStreamWriter::flushStringTable(std::uint64_t offsetFieldPosition) {
+  stream_.writeDword(0);
+  stream_.writeWord(tailKind);
+  std::uint32_t tableStart = checkedNarrow<std::uint32_t>(stream_.position(), "string-table position");
+  for (const auto& [text, identifier] : stringTable_) {
+    stream_.writeWord(identifier);
+    stream_.writeTextZ(text);
+  }
+  stream_.setPosition(offsetFieldPosition);
+  stream_.writeDword(tableStart);
+}
+
+} // namespace cvxc::browse
