@@ -1,7 +1,8 @@
 // Fix-up resolution for LX images: objects lie at their addresses, so a 32-bit address is
 // written whole and marked for an internal fix-up record (which names the target object and the
 // offset in it); a self-relative reference inside one object is final, one to another object or
-// to an import is left to the loader.
+// to an import is left to the loader. A selector (Base16) and a far pointer (Ptr16, Ptr32) are
+// left to the loader whole, naming the target object and offset or the import.
 #include "cvxlink/driver/linkMessages.h"
 #include "cvxlink/model/layout.h"
 
@@ -11,6 +12,9 @@ namespace cvx::link {
 
 namespace {
 
+std::uint32_t load16(const std::uint8_t* p) {
+  return p[0] | p[1] << 8;
+}
 std::uint32_t load32(const std::uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -80,6 +84,27 @@ void LxResolver::resolve(Segment* segment, Piece* piece, Fixup& f) {
     if (import || absolute || targetFrame != segment->frame || value < -128 || value > 127)
       fixupError("Lobyte overflow");
     *location = static_cast<std::uint8_t>(value);
+    break;
+  }
+  case Base16: {
+    // The loader supplies the selector of the target object or import; nothing is written.
+    if (absolute) fixupError("Base16 invalid");
+    f.displacement = 0;
+    f.state |= fixNeRecord | fixBaseRelocation | (import ? fixLoaderImport : 0);
+    break;
+  }
+  case Ptr16:
+  case Ptr32: {
+    // The loader writes the whole far pointer; the offset part's stored value is the addend.
+    if (absolute) fixupError("Pointer16 invalid");
+    std::uint32_t addend = f.locationKind == Ptr16 ? load16(location) : load32(location);
+    if (import) {
+      f.displacement = static_cast<std::int32_t>(addend);
+      f.state |= fixNeRecord | fixBaseRelocation | fixLoaderImport | (addend ? fixLoaderAddend : 0);
+      break;
+    }
+    f.displacement = static_cast<std::int32_t>(target + addend - (targetFrame ? targetFrame->base : 0));
+    f.state |= fixNeRecord | fixBaseRelocation;
     break;
   }
   default:

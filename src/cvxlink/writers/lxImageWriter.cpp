@@ -80,14 +80,44 @@ void put(std::vector<std::uint8_t>& to, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// The record's source type by location kind: a selector, a 16:16 pointer (with the flag that asks
+// for a 16-bit alias of a 32-bit object), a 16:32 pointer, a 32-bit offset, a 32-bit distance.
+std::uint8_t sourceType(std::uint8_t locationKind) {
+  switch (locationKind) {
+  case Base16:
+    return 0x02;
+  case Ptr16:
+    return 0x13;
+  case Ptr32:
+    return 0x06;
+  case Offset32Self:
+  case LresOff32Self:
+    return 0x08;
+  default:
+    return 0x07;
+  }
+}
+
+// Bytes the loader writes at a location, for the record repeated in the next page.
+std::uint32_t locationSize(std::uint8_t locationKind) {
+  switch (locationKind) {
+  case Base16:
+    return 2;
+  case Ptr32:
+    return 6;
+  default:
+    return 4;
+  }
+}
+
 void LxWriter::putRecord(std::vector<std::uint8_t>& to, const Fixup& f, std::int32_t sourceOffset) {
-  bool selfRelative = f.locationKind == Offset32Self || f.locationKind == LresOff32Self;
-  to.push_back(selfRelative ? 0x08 : 0x07);
+  to.push_back(sourceType(f.locationKind));
   if (!(f.state & fixLoaderImport)) {
     to.push_back(0x10);
     put(to, static_cast<std::uint32_t>(sourceOffset), 2);
     to.push_back(static_cast<std::uint8_t>(f.frame ? f.frame->number : 0));
-    put(to, static_cast<std::uint32_t>(f.displacement), 4);
+    // A selector names its object alone; every other form adds the offset in it.
+    if (f.locationKind != Base16) put(to, static_cast<std::uint32_t>(f.displacement), 4);
     return;
   }
   const Symbol* symbol = f.targetSymbol;
@@ -101,7 +131,7 @@ void LxWriter::putRecord(std::vector<std::uint8_t>& to, const Fixup& f, std::int
 }
 
 // Each marked location gets a record in its page, and a second one in the next page when its
-// four bytes cross into it.
+// bytes cross into it.
 void LxWriter::collectRecords() {
   pageRecords_.assign(pageCount_, {});
   for (std::size_t k = 0; k < objects_.size(); ++k) {
@@ -114,7 +144,7 @@ void LxWriter::collectRecords() {
           std::uint32_t page = firstPage_[k] - 1 + offset / pageSize;
           std::uint32_t inPage = offset % pageSize;
           putRecord(pageRecords_.at(page), f, static_cast<std::int32_t>(inPage));
-          if (inPage + 4 > pageSize && page + 1 < pageCount_)
+          if (inPage + locationSize(f.locationKind) > pageSize && page + 1 < pageCount_)
             putRecord(pageRecords_[page + 1], f,
                       static_cast<std::int32_t>(inPage) - static_cast<std::int32_t>(pageSize));
         }
