@@ -6,8 +6,8 @@
 // Phase 4 reaches all of it through this one interface. `installedMemberSemantics` gives the
 // implementation in force; until the member semantics installs its own with
 // `installMemberSemantics`, the stand-in of memberSemanticsStandIn.cpp answers: its passes and
-// monitor checks do nothing, its look-ups follow the supports lists and match resolutions by name,
-// arity and kind. Tests may install a recording double.
+// monitor checks do nothing, its look-ups are those of MemberSemantics/predicateLookUp. Tests may
+// install a recording double.
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
