@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -402,6 +403,87 @@ TEST(Disassembler, LengthsAgreeWithObjdump) {
     ASSERT_NE(std::next(found), outside.end());
     EXPECT_EQ(*std::next(found) - start, r->length) << r->mnemonic << " " << r->operands;
   }
+}
+
+// Listing lines of objdump by offset: an instruction text, "(bad)" for bytes it cannot decode.
+std::map<unsigned, std::string> outsideListing(const std::vector<std::uint8_t>& bytes) {
+  char path[] = "/tmp/cvxdisasmXXXXXX";
+  int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+  std::string command = std::string(CVX_OBJDUMP) + " -D -b binary -m i386 -M intel " + path;
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  if (pipe) pclose(pipe);
+  unlink(path);
+  static const std::regex instructionLine(R"(^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S.*)$)");
+  std::map<unsigned, std::string> listing;
+  std::istringstream in(output);
+  std::string line;
+  std::smatch match;
+  while (std::getline(in, line))
+    if (std::regex_match(line, match, instructionLine))
+      listing[std::stoul(match[1].str(), nullptr, 16)] = match[2];
+  return listing;
+}
+
+// One cell of every opcode map with fixed ModRM, SIB, displacement and immediate patterns, each
+// in a 32-byte slot padded with nops so that the outside listing comes back in step. Cells that
+// we print as unknown and cells where the two decoders read different encodings by design
+// (VEX, EVEX and XOP forms behind register-form 62, C4, C5 and 8F; ud0 and ud1 behind 0F FF and
+// 0F B9) are left out, and so are cells that objdump cannot decode.
+TEST(Disassembler, LengthsOfEveryOpcodeCellAgreeWithObjdump) {
+  constexpr unsigned slot = 32;
+  const std::uint8_t modrmPatterns[] = {0x44, 0x85, 0x05, 0xC1, 0x7C, 0xF9, 0x0C, 0xE0};
+  std::vector<std::vector<std::uint8_t>> cells;
+  auto isPrefix = [](unsigned b) {
+    return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || (b >= 0x64 && b <= 0x67) || b == 0xF0 ||
+           b == 0xF2 || b == 0xF3;
+  };
+  for (unsigned first = 0; first < 256; ++first) {
+    if (isPrefix(first)) continue;
+    for (unsigned second = 0; second < (first == 0x0F ? 256u : 1u); ++second) {
+      if (first == 0x0F && (second == 0xB9 || second == 0xFF)) continue;
+      for (std::uint8_t modrm : modrmPatterns) {
+        bool registerForm = modrm >= 0xC0;
+        if (registerForm && (first == 0x62 || first == 0xC4 || first == 0xC5 || first == 0x8F)) continue;
+        std::vector<std::uint8_t> cell = {std::uint8_t(first)};
+        if (first == 0x0F) cell.push_back(std::uint8_t(second));
+        for (std::uint8_t b :
+             {modrm, std::uint8_t(0x24), std::uint8_t(0x11), std::uint8_t(0x22), std::uint8_t(0x33),
+              std::uint8_t(0x04), std::uint8_t(0x05), std::uint8_t(0x06), std::uint8_t(0x07)})
+          cell.push_back(b);
+        cells.push_back(cell);
+      }
+    }
+  }
+  std::vector<std::uint8_t> corpus;
+  for (const auto& cell : cells) {
+    corpus.insert(corpus.end(), cell.begin(), cell.end());
+    corpus.resize(corpus.size() + slot - cell.size(), 0x90);
+  }
+  corpus.push_back(0x90);
+  std::map<unsigned, std::string> listing = outsideListing(corpus);
+  testing::fakeCodeSource source;
+  source.place(codeAddress, corpus);
+  unsigned compared = 0;
+  for (unsigned i = 0; i < cells.size(); ++i) {
+    unsigned start = i * slot;
+    auto line = listing.find(start);
+    ASSERT_NE(line, listing.end()) << "listing out of step at cell " << i;
+    if (line->second.find("(bad)") != std::string::npos) continue;
+    disassembledLine ours = disassemble(source, codeAddress + start, 0);
+    if (narrow(ours.text).find("???") != std::string::npos) continue;
+    auto next = std::next(line);
+    ASSERT_NE(next, listing.end());
+    EXPECT_EQ(ours.next - codeAddress - start, next->first - start)
+        << narrow(ours.text) << " / " << line->second << " at cell " << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, cells.size() / 2); // the corpus is mostly decodable by both
 }
 #endif
 
