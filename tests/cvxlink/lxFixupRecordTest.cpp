@@ -1,6 +1,7 @@
 // LX fix-up records for selectors and far pointers: the exact record bytes for internal targets,
 // imports by ordinal and by name, with and without an addend, and the record repeated in the next
-// page only when the location's own bytes cross into it; all worked out by hand from small modules.
+// page only when the location's own bytes cross into it, and what nasm's selectors and far call
+// become; all worked out by hand from small modules.
 #include "linkerTestSupport.h"
 #include "omfBuilder.h"
 
@@ -137,6 +138,25 @@ TEST_F(LxFixupRecordTest, RecordRepeatedOnlyWhenTheLocationCrossesAPage) {
     std::size_t records = lx + u32At(image, lx + 108);
     EXPECT_EQ(slice(image, records, all.size()), all);
   }
+}
+
+TEST_F(LxFixupRecordTest, NasmSelectorsAndFarCall) {
+  // 0: 66 B8 (seg target); 4: 9A, offset at 5 and selector at 9 (nasm writes a far call as a
+  // 32-bit offset and a selector); 11: 66 B8 (seg Beep); 15: ret; 16: target.
+  assembleOmf("n.obj", "import Beep USER.DLL\nextern Beep\nsegment c use32 class=CODE\nglobal _start\n"
+                       "_start:\n  mov ax, seg target\n  call far target\n  mov ax, seg Beep\n  ret\n"
+                       "target:\n  ret\n");
+  LinkRun r = link({"-TL", "-E_start", "n.obj", "-On.exe"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  Bytes image = readFile("n.exe");
+  Bytes expected = bytes({0x02, 0x10}) + le16(2) + bytes({1}) + bytes({0x07, 0x10}) + le16(5) + bytes({1}) +
+                   le32(0x10) + bytes({0x02, 0x10}) + le16(9) + bytes({1}) + bytes({0x02, 0x02}) + le16(13) +
+                   bytes({1}) + le16(1);
+  std::size_t table = lx + u32At(image, lx + 104);
+  EXPECT_EQ(slice(image, table, 8), le32(0) + le32(static_cast<std::uint32_t>(expected.size())));
+  std::size_t records = lx + u32At(image, lx + 108);
+  // The import module table and the import procedure table follow the records.
+  EXPECT_EQ(slice(image, records, expected.size() + 11), expected + name("USER") + bytes({0}) + name("Beep"));
 }
 
 TEST_F(LxFixupRecordTest, SixteenBitOffsetIsRefused) {
