@@ -1,0 +1,36 @@
+// The editing primitives of an editor without word wrap: insert text at the caret, take the
+// selection, change case, delete forward and backward, split the line, type a character,
+// delete a word, delete to a row edge and delete the line. Each reads the caret's row, edits
+// it, writes it back, recolours, moves the caret and, when asked, pushes one undo record.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cvx::edit {
+
+class Editor;
+
+enum class CaseChange { upper = 0, lower = 1, reverse = 2 };
+
+// A null text inserts nothing here (the control passes the clipboard's text).
+void cmd_InsertText(Editor& editor, bool recordUndo, bool keepView, std::u16string_view text);
+// The selection's text (CR LF between rows), deleted when `remove` is set; none when there is no
+// selection.
+std::optional<std::u16string> cmd_TakeSelection(Editor& editor, bool remove, bool recordUndo,
+                                                bool recolourOnly, bool noCopy);
+void cmd_ChangeCase(Editor& editor, CaseChange how, bool recordUndo);
+void cmd_DeleteChar(Editor& editor, bool recordUndo);
+void cmd_Backspace(Editor& editor, bool recordUndo);
+void cmd_Enter(Editor& editor, bool insertMode, bool indentMode, bool recordUndo);
+void cmd_TypeChar(Editor& editor, char16_t character, bool insertMode, bool recordUndo);
+void cmd_DeleteWord(Editor& editor, bool forward);
+void cmd_DeleteToLineEdge(Editor& editor, bool toStart);
+void cmd_DeleteLine(Editor& editor, bool recordUndo);
+
+// The insertion form of a text taken in: lines split at CR (a following LF is skipped), tabs
+// kept, other control units (0-31, 127-159) made blanks; in hyperfield mode 11, 14, 15 kept.
+std::u16string cmd_CleanLine(std::u16string_view line, bool hyperMode);
+
+} // namespace cvx::edit

@@ -1,0 +1,163 @@
+// Column arithmetic over one row's text and position arithmetic over the whole store.
+#include "cvxedit/core/lineColumns.h"
+
+#include "cvxedit/core/editor.h"
+#include "cvxedit/core/editorModule.h"
+
+namespace cvx::edit {
+
+namespace {
+
+// Walks a row's units, calling visit(rawIndex, unit, visible) for each.
+template <typename Visit> void walkUnits(std::u16string_view text, bool hyperMode, Visit visit) {
+  bool hidden = false;
+  for (std::size_t r = 0; r < text.size(); ++r) {
+    char16_t u = text[r];
+    bool visible = true;
+    if (hyperMode) {
+      if (u == unitFieldOpen) {
+        visible = false;
+      } else if (u == unitFieldSeparator) {
+        hidden = true;
+        visible = false;
+      } else if (u == unitFieldClose) {
+        hidden = false;
+        visible = false;
+      } else if (hidden) {
+        visible = false;
+      }
+    }
+    if (!visit(r, u, visible)) return;
+  }
+}
+
+} // namespace
+
+int line_VisibleLength(std::u16string_view text, bool hyperMode) {
+  if (!hyperMode) return static_cast<int>(text.size());
+  int n = 0;
+  walkUnits(text, true, [&](std::size_t, char16_t, bool visible) {
+    n += visible;
+    return true;
+  });
+  return n;
+}
+
+int line_RawIndex(std::u16string_view text, int column, bool hyperMode) {
+  if (!hyperMode) return std::min(std::max(column, 1) - 1, static_cast<int>(text.size()));
+  int c = 1;
+  int found = static_cast<int>(text.size());
+  walkUnits(text, true, [&](std::size_t r, char16_t, bool visible) {
+    if (visible) {
+      if (c == column) {
+        found = static_cast<int>(r);
+        return false;
+      }
+      ++c;
+    }
+    return true;
+  });
+  return found;
+}
+
+int line_ColumnOfRaw(std::u16string_view text, int rawIndex, bool hyperMode) {
+  if (!hyperMode) return rawIndex + 1;
+  int c = 1;
+  walkUnits(text, true, [&](std::size_t r, char16_t, bool visible) {
+    if (static_cast<int>(r) >= rawIndex) return false;
+    c += visible;
+    return true;
+  });
+  return c;
+}
+
+int line_DisplayColumn(std::u16string_view text, int column, int tabSize, bool hyperMode) {
+  int c = 1;
+  int w = 0;
+  walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
+    if (c >= column) return false;
+    if (!visible) return true;
+    w = u == unitTab ? (w / tabSize + 1) * tabSize : w + 1;
+    ++c;
+    return true;
+  });
+  // Columns past the end of the row continue one display column each.
+  if (c < column) w += column - c;
+  return w + 1;
+}
+
+std::u16string line_ExpandTabs(std::u16string_view text, int tabSize, bool hyperMode) {
+  std::u16string out;
+  out.reserve(text.size());
+  int w = 0;
+  walkUnits(text, hyperMode, [&](std::size_t, char16_t u, bool visible) {
+    if (visible && u == unitTab) {
+      int next = (w / tabSize + 1) * tabSize;
+      out.append(static_cast<std::size_t>(next - w), u' ');
+      w = next;
+    } else {
+      out.push_back(u);
+      w += visible;
+    }
+    return true;
+  });
+  return out;
+}
+
+int line_RowBufferLength(std::u16string_view text, bool expandTabs, int tabSize, bool hyperMode) {
+  if (!expandTabs) return static_cast<int>(text.size()) + 1;
+  return static_cast<int>(line_ExpandTabs(text, tabSize, hyperMode).size()) + 1;
+}
+
+long long line_PositionOf(Editor& editor, int row, int column) {
+  long long position = 1;
+  ChunkRef head = editor.store.textHead();
+  std::u16string text;
+  for (int r = 1; r < row && !head.isNil(); ++r) {
+    bool hardEnd = true;
+    int length = editor.store.rowLength(head, &hardEnd);
+    position += length + (hardEnd ? 1 : 0);
+    ChunkRef next = head;
+    // Step to the next row's head.
+    next = editor.store.getRowText(head, text);
+    head = next;
+  }
+  if (head.isNil()) return position;
+  editor.store.getRowText(head, text);
+  bool hyper = editor.hyperMode != 0;
+  int raw = line_RawIndex(text, column, hyper);
+  if (!hyper) raw = std::min(std::max(column, 1) - 1, static_cast<int>(text.size()));
+  position += raw;
+  if (position > 0x7FFFFFFFLL) return 0;
+  return position;
+}
+
+bool line_PlaceOfPosition(Editor& editor, long long position, Place& place) {
+  place = {1, 1};
+  if (position < 1) return false;
+  long long start = 1;
+  ChunkRef head = editor.store.textHead();
+  std::u16string text;
+  bool hyper = editor.hyperMode != 0;
+  for (int row = 1; !head.isNil(); ++row) {
+    bool hardEnd = true;
+    ChunkRef next = editor.store.getRowText(head, text, &hardEnd);
+    long long length = static_cast<long long>(text.size());
+    long long end = start + length; // the position of the row's end (its terminator)
+    bool last = next.isNil();
+    if (position < end || (position == end && (hardEnd || last))) {
+      int raw = static_cast<int>(position - start);
+      place = {row, line_ColumnOfRaw(text, raw, hyper)};
+      return true;
+    }
+    start = end + (hardEnd ? 1 : 0);
+    if (last) {
+      place = {row, line_VisibleLength(text, hyper) + 1};
+      return false;
+    }
+    head = next;
+  }
+  return false;
+}
+
+} // namespace cvx::edit

@@ -1,0 +1,288 @@
+// The search steps and the replacement of matches.
+#include "cvxedit/core/search.h"
+
+#include "cvxedit/core/editor.h"
+#include "cvxedit/core/editorModule.h"
+#include "cvxedit/core/hyperfields.h"
+#include "cvxedit/core/lineColumns.h"
+#include "cvxedit/core/undoRing.h"
+#include "platform/charClass.h"
+
+#include <algorithm>
+
+namespace cvx::edit {
+
+namespace {
+
+bool isWordUnit(char16_t c) {
+  return c == u'_' || platform::isCharAlphaNumeric(c);
+}
+
+// The pattern compared with a text: unchanged with case sensitivity, else as an upper and a
+// lower copy.
+struct PlainMatcher {
+  std::u16string exact;
+  std::u16string upper;
+  std::u16string lower;
+  bool caseSensitive;
+  bool wholeWords;
+
+  PlainMatcher(std::u16string_view pattern, const SearchOptions& options)
+      : exact(pattern), caseSensitive(options.caseSensitive != 0), wholeWords(options.wholeWords != 0) {
+    for (char16_t c : pattern) {
+      upper.push_back(platform::isCharLower(c) ? platform::charUpper(c) : c);
+      lower.push_back(platform::isCharUpper(c) ? platform::charLower(c) : c);
+    }
+  }
+
+  // Whether the pattern matches at the 0-based index of the text.
+  bool at(std::u16string_view text, std::size_t index) const {
+    std::size_t n = exact.size();
+    if (n == 0 || index + n > text.size()) return false;
+    for (std::size_t k = 0; k < n; ++k) {
+      char16_t t = text[index + k];
+      if (caseSensitive ? t != exact[k] : (t != upper[k] && t != lower[k])) return false;
+    }
+    if (wholeWords) {
+      if (index > 0 && isWordUnit(text[index - 1]) && isWordUnit(text[index])) return false;
+      std::size_t end = index + n;
+      if (end < text.size() && isWordUnit(text[end - 1]) && isWordUnit(text[end])) return false;
+    }
+    return true;
+  }
+};
+
+std::u16string searchableLine(Editor& e, int row) {
+  std::u16string text = e.readRow(row);
+  return e.hyperMode ? field_VisibleText(text) : text;
+}
+
+// Sets the search position from the origin; false when the origin gives nothing to search.
+bool startPosition(Editor& e) {
+  SearchState& s = e.module.search;
+  bool forward = s.options.forward != 0;
+  if (s.selectedText) {
+    if (!e.selection.active()) return false;
+    Place p = forward ? e.selection.first() : e.selection.last();
+    s.line = p.row;
+    s.column = forward ? p.column : p.column - 1;
+  } else if (!s.entireScope) {
+    s.line = e.caretLine();
+    s.column = forward ? e.caretColumn : e.caretColumn - 1;
+  } else if (forward) {
+    s.line = 1;
+    s.column = 1;
+  } else {
+    s.line = e.lineCount;
+    s.column = static_cast<int>(searchableLine(e, e.lineCount).size());
+  }
+  return true;
+}
+
+int plainStep(Editor& e, std::u16string_view pattern, int& matchLength) {
+  SearchState& s = e.module.search;
+  PlainMatcher matcher(pattern, s.options);
+  int n = static_cast<int>(pattern.size());
+  matchLength = n;
+  if (n == 0) return 0;
+  bool forward = s.options.forward != 0;
+  bool selected = s.selectedText != 0;
+  Place first = e.selection.first();
+  Place last = e.selection.last();
+  if (forward) {
+    int lastLine = selected ? std::min(last.row, e.lineCount) : e.lineCount;
+    for (int line = std::max(s.line, 1); line <= lastLine; ++line) {
+      std::u16string text = searchableLine(e, line);
+      int from = line == s.line ? std::max(s.column, 1) : 1;
+      for (int column = from; column + n - 1 <= static_cast<int>(text.size()); ++column) {
+        if (!matcher.at(text, column - 1)) continue;
+        if (selected && line == last.row && column >= last.column + e.module.replace.lengthCorrection)
+          return 0;
+        s.line = line;
+        s.column = column + n;
+        return column;
+      }
+    }
+    return 0;
+  }
+  int firstLine = selected ? std::max(first.row, 1) : 1;
+  for (int line = std::min(s.line, e.lineCount); line >= firstLine; --line) {
+    std::u16string text = searchableLine(e, line);
+    int limit = line == s.line ? s.column : static_cast<int>(text.size());
+    for (int column = std::min(limit - n + 1, static_cast<int>(text.size()) - n + 1); column >= 1; --column) {
+      if (!matcher.at(text, column - 1)) continue;
+      if (selected && line == first.row && column < first.column) return 0;
+      s.line = line;
+      s.column = column - 1;
+      return column;
+    }
+  }
+  return 0;
+}
+
+int regExpStep(Editor& e, std::u16string_view pattern, int& matchLength) {
+  SearchState& s = e.module.search;
+  std::u16string text;
+  {
+    // The whole text as one string, rows separated by line feeds.
+    for (int row = 1; row <= e.lineCount; ++row) {
+      if (row > 1) text.push_back(u'\n');
+      text += e.readRow(row);
+    }
+  }
+  std::u16string wrapped =
+      s.options.wholeWords ? u"\\b" + std::u16string(pattern) + u"\\b" : std::u16string(pattern);
+  long long startOffset = line_PositionOf(e, std::max(s.line, 1), std::max(s.column, 1)) - 1;
+  if (startOffset < 0) return 0;
+  bool forward = s.options.forward != 0;
+  int range = forward ? static_cast<int>(text.size() - startOffset) : -static_cast<int>(startOffset);
+  if (range == 0) return 0;
+  RegexPort& regex = e.module.regex();
+  if (regex.compile(wrapped, s.options.caseSensitive == 0) != 1) return 0;
+  int start = 0;
+  int length = 0;
+  int offset = static_cast<int>(startOffset);
+  while (true) {
+    if (regex.searchRange(text, start, length, offset, range) <= 0) return 0;
+    if (forward && length == 0) {
+      ++offset;
+      if (--range <= 0) return 0;
+      continue;
+    }
+    if (!forward && (start + length > startOffset || length == 0)) {
+      if (--offset < 0) return 0;
+      ++range;
+      continue;
+    }
+    break;
+  }
+  s.lastMatch = text.substr(start, length);
+  Place p;
+  line_PlaceOfPosition(e, start + 1, p);
+  s.line = p.row;
+  s.column = p.column + length;
+  matchLength = length;
+  return p.column;
+}
+
+void showMatch(Editor& e, int line, int column, int length) {
+  Place before = e.caret();
+  Selection selectionBefore = e.selection;
+  bool forward = e.module.search.options.forward != 0;
+  e.selection = Selection::between({line, column}, {line, column + length});
+  e.showCaretAt(line, forward ? column + length : column, std::max(1, e.visibleRows / 2));
+  UndoRecord r;
+  r.kind = undoCaret;
+  r.selectionBefore = selectionBefore;
+  r.selectionAfter = e.selection;
+  e.pushUndo(std::move(r), before, e.caret());
+}
+
+} // namespace
+
+void edit_SetSearchOptions4(EditorModule& m, int wholeWords, int caseSensitive, int forward, int regExp) {
+  m.colours.init();
+  m.search.options = {wholeWords != 0, caseSensitive != 0, forward != 0, regExp != 0};
+}
+
+void edit_Set_Search_Pattern(EditorModule& m, std::u16string_view pattern) {
+  m.search.patterns.add(pattern);
+}
+
+int srch_From(Editor& e, std::u16string_view pattern, bool show) {
+  int length = 0;
+  int column = e.module.search.options.regularExpressions ? regExpStep(e, pattern, length)
+                                                          : plainStep(e, pattern, length);
+  if (column != 0 && show) showMatch(e, e.module.search.line, column, length);
+  return column;
+}
+
+int edit_SearchStr(Editor& e, std::u16string_view pattern) {
+  e.module.replace.lengthCorrection = 0;
+  if (!startPosition(e)) return 0;
+  return srch_From(e, pattern, true) != 0 ? 1 : 0;
+}
+
+int srch_ReplaceAll(Editor& e, std::u16string_view pattern, std::u16string_view replacement) {
+  EditorModule& m = e.module;
+  m.replace.replacing = 1;
+  m.replace.changeAll = 1;
+  m.replace.lengthCorrection = 0;
+  m.replace.count = 0;
+  bool forward = m.search.options.forward != 0;
+  if (startPosition(e)) {
+    int length = 0;
+    int column;
+    while ((column = m.search.options.regularExpressions ? regExpStep(e, pattern, length)
+                                                         : plainStep(e, pattern, length)) != 0) {
+      int line = m.search.line;
+      std::u16string replacementText(replacement);
+      std::u16string old = e.readRow(line);
+      std::u16string visible = e.hyperMode ? field_VisibleText(old) : old;
+      std::u16string updated =
+          visible.substr(0, column - 1) + replacementText + visible.substr(column - 1 + length);
+      if (e.hyperMode && visible != old) break; // matches next to hyperfields are not replaced here
+      e.writeRow(line, updated);
+      e.recolour(line, line);
+      Place caret{line, forward ? column + static_cast<int>(replacementText.size()) : column};
+      UndoRecord r;
+      r.kind = undoReplaceAllLine;
+      r.text1 = old;
+      r.text2 = updated;
+      r.selectionBefore = e.selection;
+      r.selectionAfter = e.selection;
+      e.pushUndo(std::move(r), caret, caret);
+      m.search.column = forward ? column + static_cast<int>(replacementText.size()) : column - 1;
+      ++m.replace.count;
+    }
+    if (m.replace.count > 0 && !e.selection.active()) {
+      const UndoRecord* last = e.undo.current();
+      if (last) e.showCaretAt(last->caretAfter.row, last->caretAfter.column);
+    }
+  }
+  m.replace.replacing = 0;
+  m.replace.changeAll = 0;
+  return m.replace.count;
+}
+
+std::vector<long long> edit_SearchSubStrRE(EditorModule& m, std::u16string_view pattern,
+                                           std::u16string_view text, std::vector<std::u16string>& lines,
+                                           int caseSensitive, int wholeWords, int regExp) {
+  m.search.patterns.add(pattern);
+  std::vector<long long> positions;
+  auto lineOf = [&](std::size_t index) {
+    std::size_t start = text.rfind(u'\n', index == 0 ? 0 : index - 1);
+    start = start == std::u16string_view::npos || index == 0 ? 0 : start + 1;
+    if (index > 0 && text[index - 1] == u'\n') start = index;
+    std::size_t end = text.find(u'\n', index);
+    return std::u16string(text.substr(start, end == std::u16string_view::npos ? end : end - start));
+  };
+  if (!regExp) {
+    SearchOptions options{wholeWords, caseSensitive, 1, 0};
+    PlainMatcher matcher(pattern, options);
+    for (std::size_t i = 0; i + pattern.size() <= text.size() && !pattern.empty(); ++i) {
+      if (!matcher.at(text, i)) continue;
+      positions.push_back(static_cast<long long>(i) + 1);
+      lines.push_back(lineOf(i));
+    }
+    return positions;
+  }
+  std::u16string wrapped = wholeWords ? u"\\b" + std::u16string(pattern) + u"\\b" : std::u16string(pattern);
+  int offset = 0;
+  long long previous = -1;
+  while (offset <= static_cast<int>(text.size())) {
+    int start = 0;
+    int length = 0;
+    if (m.regex().searchRangeCompile(wrapped, text, start, length, offset,
+                                     static_cast<int>(text.size()) - offset, caseSensitive == 0) <= 0)
+      break;
+    if (start <= previous) break;
+    positions.push_back(start + 1);
+    lines.push_back(lineOf(start));
+    previous = start;
+    offset = start + std::max(length, 1);
+  }
+  return positions;
+}
+
+} // namespace cvx::edit
