@@ -175,13 +175,13 @@ std::vector<Run> col_LayoutRuns(const std::vector<Run>& runs, const ColourTables
       long gap = std::min<long>(selectionStart - 1 - total, tail - 1);
       if (gap > 0) out.push_back({static_cast<std::int32_t>(gap), 200});
       out.push_back({1, 201});
-      tail -= gap + 1;
+      tail -= std::max<long>(gap, 0) + selectionLeft;
       selectionLeft = 0;
     }
   }
   if (selectionLeft > 0 && tail > 0 && selectionStart >= 1 && selectionStart <= total) {
     out.push_back({1, 201});
-    tail -= 1 + (selectionLeft - 1);
+    tail -= selectionLeft;
   }
   if (tail > 0) out.push_back({1, 200});
   out.push_back({0, 0});

@@ -1,6 +1,7 @@
 // The editing primitives of the plain store.
 #include "cvxedit/core/editCommands.h"
 
+#include "cvxedit/core/bookmarks.h"
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/lineColumns.h"
@@ -79,6 +80,8 @@ void cmd_InsertText(Editor& e, bool recordUndo, bool keepView, std::u16string_vi
   }
   e.reserveChunks(chunksForText(text) + static_cast<std::int64_t>(row.size()) / 117);
 
+  mark_SetAnchor(e, false, false);
+  mark_BeginBatch(e);
   std::u16string tail = row.substr(index);
   row.resize(index);
   std::vector<std::u16string> lines;
@@ -114,6 +117,7 @@ void cmd_InsertText(Editor& e, bool recordUndo, bool keepView, std::u16string_vi
     r.selectionAfter = e.selection;
     e.pushUndo(std::move(r), before, after);
   }
+  mark_EndBatch(e);
 }
 
 std::optional<std::u16string> cmd_TakeSelection(Editor& e, bool remove, bool recordUndo, bool recolourOnly,
@@ -140,6 +144,8 @@ std::optional<std::u16string> cmd_TakeSelection(Editor& e, bool remove, bool rec
     copy += endRow.substr(0, b);
   }
   if (remove) {
+    mark_SetAnchor(e, true, false);
+    mark_BeginBatch(e);
     if (s == en) {
       if (b > a) startRow.erase(a, b - a);
       e.writeRow(s, startRow);
@@ -153,6 +159,7 @@ std::optional<std::u16string> cmd_TakeSelection(Editor& e, bool remove, bool rec
       e.recolour(s, s);
       e.showCaretAt(s, line_ColumnOfRaw(e.readRow(s), a, hyper), e.visibleRows / 2 + 1);
     }
+    mark_EndBatch(e);
   }
   e.selection.on = 0;
   if (recordUndo && (remove || noCopy)) {
@@ -345,7 +352,9 @@ void cmd_TypeChar(Editor& e, char16_t character, bool insertMode, bool recordUnd
     row.insert(row.begin() + index, character);
   else
     row[index] = character;
+  mark_Suspend(e, true);
   e.writeRow(line, row);
+  mark_Suspend(e, false);
   e.recolour(line, line);
   e.placeCaret(line, index + 2);
   if (recordUndo) e.pushUndo(std::move(r), before, e.caret());
@@ -443,6 +452,7 @@ void cmd_DeleteLine(Editor& e, bool recordUndo) {
     e.placeCaret(1, 1);
     r.lineNumber = -1;
   } else {
+    mark_SetAnchor(e, false, true);
     e.removeRow(line);
     int current = std::min(line, e.lineCount);
     e.recolour(current, current);

@@ -1,6 +1,7 @@
 // The editor record's row services, the whole-text load, recolouring and caret placement.
 #include "cvxedit/core/editor.h"
 
+#include "cvxedit/core/bookmarks.h"
 #include "cvxedit/core/editorError.h"
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/lineColumns.h"
@@ -41,7 +42,9 @@ Editor::Editor(EditorModule& module, EditorKind kind, std::u16string_view title,
   undo.reset();
 }
 
-Editor::~Editor() = default;
+Editor::~Editor() {
+  store.setObserver(nullptr);
+}
 
 std::u16string Editor::readRow(int row) {
   std::u16string text;

@@ -19,6 +19,7 @@
 namespace cvx::edit {
 
 class EditorModule;
+class BookmarkStore;
 
 enum class EditorKind { plain, wrap, hyper };
 
@@ -66,6 +67,8 @@ public:
   ChunkRef rowLocation = nilChunk;
   std::unique_ptr<KeywordSet> keywordSet;
   UndoRing undo;
+  // Created by the first bookmark or underline.
+  std::unique_ptr<BookmarkStore> bookmarks;
 
   int caretLine() const { return topLine + caretRow - 1; }
   Place caret() const { return {caretLine(), caretColumn}; }

@@ -1,6 +1,7 @@
 // The engine side of the editor's exports.
 #include "cvxedit/core/editorApi.h"
 
+#include "cvxedit/core/bookmarks.h"
 #include "cvxedit/core/caretMoves.h"
 #include "cvxedit/core/editCommands.h"
 #include "cvxedit/core/editor.h"
@@ -151,7 +152,10 @@ int edit_PasteStrAt(Editor& e, long long position, std::u16string_view text) {
 
 void edit_ReplaceText(Editor& e, std::u16string_view text) {
   if (e.hyperMode) field_CheckSequence(text);
+  mark_Suspend(e, true);
   e.load(text);
+  mark_Suspend(e, false);
+  if (e.bookmarks) e.bookmarks->dropBeyond(e.lineCount);
 }
 
 void edit_AppendStr(Editor& e, std::u16string_view text, int maxRows) {

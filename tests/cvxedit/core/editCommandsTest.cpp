@@ -182,6 +182,12 @@ TEST(Undo, ModifiedFollowsTheSavedStateOverCaretRecords) {
   EXPECT_EQ(edit_IsModified(f.editor), 1);
   edit_ClearModified(f.editor);
   edit_Right(f.editor);
+  edit_Char(f.editor, u'z');
+  edit_Undo(f.editor); // back over the caret record to the saved state
+  EXPECT_EQ(edit_IsModified(f.editor), 0);
+  edit_Redo(f.editor);
+  EXPECT_EQ(edit_IsModified(f.editor), 1);
+  edit_Undo(f.editor);
   edit_Undo(f.editor); // the caret move only
   EXPECT_EQ(edit_IsModified(f.editor), 0);
   edit_Undo(f.editor);
