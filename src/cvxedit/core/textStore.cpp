@@ -20,6 +20,7 @@ TextStore::TextStore(int pageLimit) : pageLimit_(std::clamp(pageLimit, 1, maxPag
 }
 
 void TextStore::releaseAll() {
+  hintRow_ = 0;
   pages_.clear();
   freeCount_ = 0;
 }
@@ -64,7 +65,10 @@ bool TextStore::allocChunkAfter(ChunkRef after, bool asHead) {
   // Capacity is checked before anything is linked, so that a refused allocation leaves the
   // list and the free chain as they were.
   if (followingFree.isNil() && pageCount() >= pageLimit_) return false;
-  if (asHead && observer_) observer_->lineAdded();
+  if (asHead) {
+    hintRow_ = 0;
+    if (observer_) observer_->lineAdded();
+  }
 
   Chunk& fc = at(f);
   Chunk& ac = at(after);
@@ -89,6 +93,7 @@ bool TextStore::allocChunkAfter(ChunkRef after, bool asHead) {
 }
 
 void TextStore::freeChunk(ChunkRef p, bool notify) {
+  if ((at(p).flags & 0xF) == headChunk) hintRow_ = 0;
   if (notify && observer_) observer_->lineRemoved();
   Chunk& pc = at(p);
   ChunkRef b = pc.previous;
@@ -134,9 +139,22 @@ ChunkRef TextStore::findRow(int row) const {
   if (row < 1 || pages_.empty()) return nilChunk;
   ChunkRef c = textHead_;
   int n = 1;
+  if (hintRow_ > 0 && hintRow_ <= row + (row - 1)) {
+    // Nearer to the last row found than to the first: start there.
+    c = hintHead_;
+    n = hintRow_;
+    while (n > row) {
+      c = at(c).previous;
+      if (kindOf(at(c)) == headChunk) --n;
+    }
+  }
   while (!c.isNil()) {
     if (kindOf(at(c)) == headChunk) {
-      if (n == row) return c;
+      if (n == row) {
+        hintRow_ = row;
+        hintHead_ = c;
+        return c;
+      }
       ++n;
     }
     c = at(c).next;

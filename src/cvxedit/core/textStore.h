@@ -103,6 +103,10 @@ private:
 
   int pageLimit_;
   std::vector<std::unique_ptr<Page>> pages_;
+  // The row found last: lookups near it walk from there instead of from the text head. Any
+  // row added or removed forgets it.
+  mutable int hintRow_ = 0;
+  mutable ChunkRef hintHead_ = nilChunk;
   ChunkRef textHead_{0, 0};
   ChunkRef freeHead_{0, 1};
   std::int64_t freeCount_ = 0;

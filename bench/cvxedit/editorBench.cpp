@@ -1,0 +1,76 @@
+// Loads a generated 200,000-line source into an editor and colours every row (goal: at least
+// 20 MB/s of text), then types 10,000 characters in the middle of the text and 10,000 at its end
+// (goal: the middle takes at most twice the time of the end). Prints the rates and the ratio.
+#include "cvxedit/core/editor.h"
+#include "cvxedit/core/editorApi.h"
+#include "cvxedit/core/editorModule.h"
+#include "cvxedit/core/tokenizer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+using namespace cvx::edit;
+
+namespace {
+
+double seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::u16string generatedSource(int lines) {
+  static const char16_t* const samples[] = {
+      u"class predicates",
+      u"    append : (A* Front, A* Tail) -> A* List. % joins two lists",
+      u"clauses",
+      u"    append([H | T], L) = [H | append(T, L)] :- !, X = 0x1F + 12.5e3.",
+      u"    /* a comment that /* nests */ once */ write(\"text with \\\"quotes\\\"\"),",
+      u"    _Unused = 'a', foreach I = std::fromTo(1, 10) do stdio::write(I) end foreach.",
+  };
+  std::u16string text;
+  for (int k = 0; k < lines; ++k) {
+    text += samples[k % 6];
+    text.push_back(u'\n');
+  }
+  return text;
+}
+
+} // namespace
+
+int main() {
+  EditorModule module;
+  FixedMetrics metrics;
+  Editor editor(module, EditorKind::plain, u"bench.cvx", metrics);
+  std::u16string source = generatedSource(200000);
+  double megabytes = static_cast<double>(source.size() * sizeof(char16_t)) / 1e6;
+
+  std::vector<Run> runs;
+  double loadAndColour = seconds([&] {
+    editor.load(source);
+    std::u16string row;
+    std::uint32_t state = 0;
+    ScanRules rules{editor.coloringType, editor.keywordSet.get(), true};
+    ChunkRef head = editor.store.textHead();
+    while (!head.isNil()) {
+      head = editor.store.getRowText(head, row);
+      tok_ScanLine(module.scan, rules, row, runs, state);
+    }
+  });
+  std::printf("load and colour: %.1f MB in %.3f s = %.1f MB/s (goal >= 20)\n", megabytes, loadAndColour,
+              megabytes / loadAndColour);
+
+  auto typeAt = [&](int row) {
+    edit_GotoLinePos(editor, row, 5);
+    return seconds([&] {
+      for (int k = 0; k < 10000; ++k) edit_Char(editor, static_cast<char16_t>(u'a' + k % 26));
+    });
+  };
+  double middle = typeAt(editor.lineCount / 2);
+  double end = typeAt(editor.lineCount);
+  std::printf("10,000 characters: middle %.3f s, end %.3f s, ratio %.2f (goal <= 2)\n", middle, end,
+              middle / end);
+  return 0;
+}
