@@ -340,6 +340,17 @@ void edit_SetTabMode(EditorModule& m, int flag) {
   m.tabMode = flag != 0 ? 1 : 0;
 }
 
+void edit_SetColoring(Editor& e, int coloringType) {
+  if (coloringType < 0 || coloringType > 5)
+    raiseEditorError(6912, u"edit_SetColoring: Unsupported coloring type");
+  e.coloringType = coloringType;
+  e.rebuildKeywordSet();
+}
+
+void edit_SetKeyWords(EditorModule& m, const std::vector<std::u16string>& names, int keepCase) {
+  m.keywords.renameLanguage(names, keepCase != 0 ? 1 : 0);
+}
+
 void edit_Char(Editor& e, char16_t character) {
   editCommand(e, u"edit_Char");
   cmd_TypeChar(e, character, e.insertMode != 0, true);

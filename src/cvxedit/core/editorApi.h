@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cvx::edit {
 
@@ -47,6 +48,11 @@ void edit_SetIndent(Editor& editor, int flag);
 void edit_SetTabSize(EditorModule& module, int size);
 void edit_SetIndentSize(EditorModule& module, int size);
 void edit_SetTabMode(EditorModule& module, int flag);
+
+// Colouring: the editor's colouring type (6912 outside 0-5; the plain store gets the new type's
+// keyword set) and the renaming of the language's keyword table (sets built later use it).
+void edit_SetColoring(Editor& editor, int coloringType);
+void edit_SetKeyWords(EditorModule& module, const std::vector<std::u16string>& names, int keepCase);
 
 // Editing commands.
 void edit_Char(Editor& editor, char16_t character);

@@ -1,7 +1,9 @@
 // The keyword hash set and the keyword tables of the colouring types.
 #include "cvxedit/core/keywordSet.h"
 
+#include "cvxedit/core/editorError.h"
 #include "cvxedit/core/keywordTables.h"
+#include "editorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,22 @@ TEST(KeywordTables, RenamingTheLanguageKeepsClassesByPosition) {
   EXPECT_EQ(list[1].name, u"beta-gamma-delta");
   EXPECT_EQ(list[1].keywordClass, 11);
   EXPECT_EQ(list[1].keepCase, 0);
+}
+
+TEST(SetColoring, ReplacesTheKeywordSetAndRefusesUnknownTypes) {
+  test::EditorFixture f(u"x", maxPages, EditorKind::plain, u"a.c");
+  EXPECT_EQ(f.editor.coloringType, 3);
+  EXPECT_EQ(classOf(*f.editor.keywordSet, u"#include"), 10);
+  edit_SetColoring(f.editor, 0);
+  EXPECT_EQ(classOf(*f.editor.keywordSet, u"#include"), 11);
+  try {
+    edit_SetColoring(f.editor, 6);
+    ADD_FAILURE() << "accepted";
+  } catch (const EditorError& e) {
+    EXPECT_EQ(e.code(), 6912);
+    EXPECT_EQ(e.text(), u"edit_SetColoring: Unsupported coloring type");
+  }
+  EXPECT_EQ(f.editor.coloringType, 0);
 }
 
 } // namespace
