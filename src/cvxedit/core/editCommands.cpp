@@ -40,6 +40,15 @@ Selection inTextOrder(const Selection& s) {
   return Selection::between(s.first(), s.last());
 }
 
+// A record of the kind with the present selection before and after.
+UndoRecord recordOf(const Editor& e, int kind) {
+  UndoRecord r;
+  r.kind = kind;
+  r.selectionBefore = e.selection;
+  r.selectionAfter = e.selection;
+  return r;
+}
+
 } // namespace
 
 std::u16string cmd_CleanLine(std::u16string_view line, bool hyperMode) {
@@ -237,10 +246,7 @@ void cmd_DeleteChar(Editor& e, bool recordUndo) {
   Place caret = e.caret();
   std::u16string row = e.readRow(line);
   int length = static_cast<int>(row.size());
-  UndoRecord r;
-  r.kind = undoDeleteChar;
-  r.selectionBefore = e.selection;
-  r.selectionAfter = e.selection;
+  UndoRecord r = recordOf(e, undoDeleteChar);
   if (e.caretColumn <= length) {
     r.char1 = row[e.caretColumn - 1];
     row.erase(e.caretColumn - 1, 1);
@@ -271,10 +277,7 @@ void cmd_Backspace(Editor& e, bool recordUndo) {
   Place before = e.caret();
   std::u16string row = e.readRow(line);
   int length = static_cast<int>(row.size());
-  UndoRecord r;
-  r.kind = undoDeleteChar;
-  r.selectionBefore = e.selection;
-  r.selectionAfter = e.selection;
+  UndoRecord r = recordOf(e, undoDeleteChar);
   if (column >= 2 && column <= length + 1) {
     r.char1 = row[column - 2];
     row.erase(column - 2, 1);
@@ -304,9 +307,7 @@ void cmd_Enter(Editor& e, bool insertMode, bool indentMode, bool recordUndo) {
   int length = static_cast<int>(row.size());
   bool newRow = insertMode || (line == e.lineCount && column > length);
   std::u16string indent;
-  UndoRecord r;
-  r.selectionBefore = e.selection;
-  r.selectionAfter = e.selection;
+  UndoRecord r = recordOf(e, undoCaret);
   if (newRow) {
     if (indentMode) {
       std::size_t lead = 0;
@@ -342,12 +343,9 @@ void cmd_TypeChar(Editor& e, char16_t character, bool insertMode, bool recordUnd
   std::u16string row = e.readRow(line);
   int index = std::min(e.caretColumn - 1, static_cast<int>(row.size()));
   e.reserveChunks(2);
-  UndoRecord r;
-  r.kind = insertMode ? undoInsertChar : undoOverwriteChar;
+  UndoRecord r = recordOf(e, insertMode ? undoInsertChar : undoOverwriteChar);
   r.char1 = index < static_cast<int>(row.size()) ? row[index] : 0;
   r.char2 = character;
-  r.selectionBefore = e.selection;
-  r.selectionAfter = e.selection;
   if (insertMode || index >= static_cast<int>(row.size()))
     row.insert(row.begin() + index, character);
   else
@@ -395,11 +393,7 @@ void cmd_DeleteWord(Editor& e, bool forward) {
   } else {
     if (column > length + 1) {
       e.placeCaret(line, boundary);
-      UndoRecord caretOnly;
-      caretOnly.kind = undoCaret;
-      caretOnly.selectionBefore = e.selection;
-      caretOnly.selectionAfter = e.selection;
-      e.pushUndo(std::move(caretOnly), before, e.caret());
+      e.pushUndo(recordOf(e, undoCaret), before, e.caret());
       return;
     }
     int from = std::min(boundary - 1, length);

@@ -39,20 +39,12 @@ void editCommand(Editor& e, std::u16string_view operation) {
   requirePlainStore(e);
 }
 
-void pushCaretRecord(Editor& e, Place before, const Selection& selectionBefore) {
-  UndoRecord r;
-  r.kind = undoCaret;
-  r.selectionBefore = selectionBefore;
-  r.selectionAfter = e.selection;
-  e.pushUndo(std::move(r), before, e.caret());
-}
-
 // Runs a caret move of an export: an undo record when the caret moved (not for page moves).
 void moveCommand(Editor& e, CaretMove move, bool recordMove) {
   requireLoaded(e);
   Place before = e.caret();
   Selection selectionBefore = e.selection;
-  if (caret_Move(e, move, false) && recordMove) pushCaretRecord(e, before, selectionBefore);
+  if (caret_Move(e, move, false) && recordMove) undo_PushCaretMove(e, before, selectionBefore);
 }
 
 // The insertion form of a text handed in: LF becomes CR LF, other control units blanks.
@@ -144,7 +136,7 @@ int edit_PasteStrAt(Editor& e, long long position, std::u16string_view text) {
   Selection selectionBefore = e.selection;
   e.selection.on = 0;
   e.showCaretAt(place.row, place.column);
-  pushCaretRecord(e, before, selectionBefore);
+  undo_PushCaretMove(e, before, selectionBefore);
   cmd_InsertText(e, true, false, insertionForm(converted, e.hyperMode != 0));
   e.selection.on = 0;
   return 1;
@@ -233,7 +225,7 @@ int edit_SetSelection(Editor& e, long long from, long long to) {
     e.selection = Selection::between(a, b);
     e.showCaretAt(b.row, b.column);
   }
-  pushCaretRecord(e, before, selectionBefore);
+  undo_PushCaretMove(e, before, selectionBefore);
   return 1;
 }
 
@@ -303,7 +295,7 @@ int edit_SelectWord(Editor& e) {
   Selection selectionBefore = e.selection;
   e.selection = Selection::between({e.caretLine(), start}, {e.caretLine(), end});
   e.placeCaret(e.caretLine(), end);
-  pushCaretRecord(e, before, selectionBefore);
+  undo_PushCaretMove(e, before, selectionBefore);
   return 1;
 }
 
@@ -494,7 +486,7 @@ int edit_GotoLinePos(Editor& e, int row, int column) {
   column = std::clamp(column, 1, length + 1);
   e.showCaretAt(row, column);
   e.selection.on = 0;
-  pushCaretRecord(e, before, selectionBefore);
+  undo_PushCaretMove(e, before, selectionBefore);
   return 1;
 }
 
@@ -512,7 +504,7 @@ int edit_GotoLine(Editor& e, int row) {
   Selection selectionBefore = e.selection;
   e.showCaretAt(row, 1);
   e.selection.on = 0;
-  pushCaretRecord(e, before, selectionBefore);
+  undo_PushCaretMove(e, before, selectionBefore);
   return 1;
 }
 

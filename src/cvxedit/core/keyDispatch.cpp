@@ -6,6 +6,7 @@
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorApi.h"
 #include "cvxedit/core/editorModule.h"
+#include "cvxedit/core/undoReplay.h"
 
 namespace cvx::edit {
 
@@ -137,13 +138,7 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
 
   if (auto move = moveOf(code)) {
     caret_Move(e, *move, extend);
-    if (!(e.caret() == before)) {
-      UndoRecord r;
-      r.kind = undoCaret;
-      r.selectionBefore = selectionBefore;
-      r.selectionAfter = e.selection;
-      e.pushUndo(std::move(r), before, e.caret());
-    }
+    if (!(e.caret() == before)) undo_PushCaretMove(e, before, selectionBefore);
     return;
   }
   switch (code) {
@@ -160,13 +155,7 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
     guarded([&] {
       if (flags & keyCtrl) {
         // The word to the left becomes the selection, which the forward delete then removes.
-        if (caret_Move(e, CaretMove::wordLeft, true)) {
-          UndoRecord r;
-          r.kind = undoCaret;
-          r.selectionBefore = selectionBefore;
-          r.selectionAfter = e.selection;
-          e.pushUndo(std::move(r), before, e.caret());
-        }
+        if (caret_Move(e, CaretMove::wordLeft, true)) undo_PushCaretMove(e, before, selectionBefore);
         cmd_DeleteChar(e, true);
       } else
         cmd_Backspace(e, true);

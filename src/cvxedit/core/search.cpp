@@ -5,6 +5,7 @@
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/hyperfields.h"
 #include "cvxedit/core/lineColumns.h"
+#include "cvxedit/core/undoReplay.h"
 #include "cvxedit/core/undoRing.h"
 #include "platform/charClass.h"
 
@@ -171,11 +172,7 @@ void showMatch(Editor& e, int line, int column, int length) {
   bool forward = e.module.search.options.forward != 0;
   e.selection = Selection::between({line, column}, {line, column + length});
   e.showCaretAt(line, forward ? column + length : column, std::max(1, e.visibleRows / 2));
-  UndoRecord r;
-  r.kind = undoCaret;
-  r.selectionBefore = selectionBefore;
-  r.selectionAfter = e.selection;
-  e.pushUndo(std::move(r), before, e.caret());
+  undo_PushCaretMove(e, before, selectionBefore);
 }
 
 } // namespace

@@ -35,6 +35,18 @@ bool isBlank(char16_t c) {
   return c == u' ' || c == u'\t';
 }
 
+// Appends a run of a split unless it is empty or the run limit is reached.
+void appendRun(std::vector<Run>& runs, std::size_t length, int attribute) {
+  if (length > 0 && runs.size() < runLimit)
+    runs.push_back({static_cast<std::int32_t>(length), static_cast<std::uint16_t>(attribute)});
+}
+
+// The end of the blank run that starts at i.
+std::size_t blankRunEnd(std::u16string_view line, std::size_t i) {
+  while (i < line.size() && isBlank(line[i])) ++i;
+  return i;
+}
+
 constexpr char16_t fieldOpen = 11;
 constexpr char16_t fieldSeparator = 14;
 constexpr char16_t fieldClose = 15;
@@ -385,13 +397,7 @@ private:
         while (j < n_ && line_[j] != u'"') ++j;
         if (j < n_) ++j;
       } else if (line_[j] == u'@' && !type3() && isTagChar(at(j + 1))) {
-        std::size_t afterTag = scanTag(from, j);
-        if (afterTag == j) {
-          ++j;
-          while (j < n_ && isTagChar(line_[j])) ++j;
-        } else {
-          from = j = afterTag;
-        }
+        stepOverTag(from, j);
       } else {
         ++j;
       }
@@ -415,18 +421,24 @@ private:
     return k;
   }
 
+  // Steps over a tag at j: a tag of its own starts new comment text after it, one that stays
+  // comment text is passed.
+  void stepOverTag(std::size_t& from, std::size_t& j) {
+    std::size_t afterTag = scanTag(from, j);
+    if (afterTag == j) {
+      ++j;
+      while (j < n_ && isTagChar(line_[j])) ++j;
+    } else {
+      from = j = afterTag;
+    }
+  }
+
   void scanLineComment(std::size_t i) {
     std::size_t from = i;
     std::size_t j = i + 1;
     while (j < n_ && !full()) {
       if (line_[j] == u'@' && isTagChar(at(j + 1))) {
-        std::size_t afterTag = scanTag(from, j);
-        if (afterTag == j) {
-          ++j;
-          while (j < n_ && isTagChar(line_[j])) ++j;
-        } else {
-          from = j = afterTag;
-        }
+        stepOverTag(from, j);
       } else {
         ++j;
       }
@@ -487,10 +499,7 @@ void tok_SplitWords(ScanVariables& scan, std::u16string_view line, std::vector<R
   runs.clear();
   std::size_t n = line.size();
   std::size_t i = 0;
-  auto emit = [&](std::size_t length, int attribute) {
-    if (length > 0 && runs.size() < runLimit)
-      runs.push_back({static_cast<std::int32_t>(length), static_cast<std::uint16_t>(attribute)});
-  };
+  auto emit = [&](std::size_t length, int attribute) { appendRun(runs, length, attribute); };
   while (i < n && runs.size() < runLimit) {
     char16_t c = line[i];
     if (c == fieldOpen) {
@@ -508,8 +517,7 @@ void tok_SplitWords(ScanVariables& scan, std::u16string_view line, std::vector<R
       emit(j - i, 1);
       i = j;
     } else if (isBlank(c)) {
-      std::size_t j = i;
-      while (j < n && isBlank(line[j])) ++j;
+      std::size_t j = blankRunEnd(line, i);
       emit(j - i, 15);
       i = j;
     } else {
@@ -530,10 +538,7 @@ bool tok_SplitFields(std::u16string_view line, std::vector<Run>& runs) {
   bool found = false;
   std::size_t n = line.size();
   std::size_t i = 0;
-  auto emit = [&](std::size_t length, int attribute) {
-    if (length > 0 && runs.size() < runLimit)
-      runs.push_back({static_cast<std::int32_t>(length), static_cast<std::uint16_t>(attribute)});
-  };
+  auto emit = [&](std::size_t length, int attribute) { appendRun(runs, length, attribute); };
   while (i < n && runs.size() < runLimit) {
     char16_t c = line[i];
     if (c == fieldOpen) {
@@ -555,8 +560,7 @@ bool tok_SplitFields(std::u16string_view line, std::vector<Run>& runs) {
         ++i;
       }
     } else if (isBlank(c)) {
-      std::size_t j = i;
-      while (j < n && isBlank(line[j])) ++j;
+      std::size_t j = blankRunEnd(line, i);
       emit(j - i, 15);
       i = j;
     } else {

@@ -39,6 +39,14 @@ void writeLine(Editor& e, int row, const std::u16string& text) {
 
 } // namespace
 
+void undo_PushCaretMove(Editor& e, Place before, const Selection& selectionBefore) {
+  UndoRecord r;
+  r.kind = undoCaret;
+  r.selectionBefore = selectionBefore;
+  r.selectionAfter = e.selection;
+  e.pushUndo(std::move(r), before, e.caret());
+}
+
 void undo_Clear(Editor& e) {
   e.undo.reset();
   e.modified = 0;
