@@ -5,7 +5,6 @@
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/eTree/eScopeClasses.h"
-#include "cvxc/eTree/eTreeMake.h"
 
 namespace cvx::compiler {
 
@@ -58,16 +57,7 @@ public:
         implementation, resolution, context);
   }
   eList<eScopeExpr> boxScopeExprList(eList<eScopeExpr> scopes) override {
-    std::vector<const eScopeExpr*> boxed;
-    for (const eScopeExpr* scope : scopes) {
-      std::vector<const eTypeExpression*> arguments;
-      for (const eTypeExpression* argument : scope->parameters)
-        arguments.push_back(boxDeclaration::_boxTypeExpression(argument));
-      boxed.push_back(
-          mk_eScopeExpr(scope->info, scope->namespacePath, scope->name,
-                        mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments))));
-    }
-    return mkList<eScopeExpr>(std::span<const eScopeExpr* const>(boxed));
+    return boxDeclaration::_boxScopeExpr_list(scopes);
   }
 };
 
