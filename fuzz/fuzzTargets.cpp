@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TermArena& arena = world().arena;
   test::TermZoo& zoo = world().zoo;
   const rewindAfterInput rewind;
-  const TermAddress library = zoo.domains[data[0] % zoo.domains.size()];
+  const TermAddress library = zoo.readerDomains[data[0] % zoo.readerDomains.size()];
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
   std::u16string text((size - 1) / 2, u'\0');
   std::memcpy(text.data(), data + 1, 2 * text.size()); // the data need not be aligned for char16_t

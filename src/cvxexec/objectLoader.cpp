@@ -15,6 +15,7 @@ namespace cvx::exec {
 namespace {
 constexpr uint8_t externalClass = 2;
 constexpr uint32_t writableFlag = 0x80000000;
+constexpr uint32_t comdatSection = 0x1000;
 
 struct mappedObject {
   const objectFile* file;
@@ -132,11 +133,22 @@ loadedObjects loadObjects(const std::vector<objectFile>& files, const importReso
     }
   }
   loadedObjects loaded;
+  // As a linker does, two objects may not both define one public symbol, except in COMDAT
+  // sections, where the first definition is taken.
+  std::map<std::string, const objectFile*, std::less<>> definedBy;
   for (mappedObject& object : mapped) {
     mapObject(object);
-    for (const coffSymbol& symbol : object.object.symbols)
-      if (!symbol.isAuxiliary && symbol.storageClass == externalClass && symbol.sectionNumber > 0)
-        loaded.publics.emplace(symbol.name, definedAddress(object, symbol));
+    for (const coffSymbol& symbol : object.object.symbols) {
+      if (symbol.isAuxiliary || symbol.storageClass != externalClass || symbol.sectionNumber <= 0) continue;
+      const bool comdat =
+          (object.object.sections[static_cast<size_t>(symbol.sectionNumber - 1)].characteristics &
+           comdatSection) != 0;
+      const auto [first, isNew] = definedBy.emplace(symbol.name, object.file);
+      if (!isNew && !comdat && first->second != object.file)
+        throw fileLoadError(object.file->name, "public symbol '" + symbol.name + "' is defined in both " +
+                                                   first->second->name + " and " + object.file->name);
+      loaded.publics.emplace(symbol.name, definedAddress(object, symbol));
+    }
   }
   importResolver resolveImport =
       libraryImportResolver([&loaded](std::string_view name) { return loaded.findPublic(name); }, probes);

@@ -2,6 +2,7 @@
 #include "runtimeErrors.h"
 
 #include "platform/i386/structuredExceptions.h"
+#include "platform/textEncoding.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,17 @@ std::uint32_t narrowCopy(const std::string& text) {
   for (;;) platform::cvxp_RaiseException(code, 0, 0, nullptr);
 }
 
+// The first character of a UTF-8 argument as the kernel's %c takes it: a code point, which it
+// writes as one or two UTF-16 units.
+std::uint32_t firstCharacter(const std::string& utf8) {
+  const std::u16string units = platform::utf8ToUtf16(utf8);
+  if (units.empty()) return 0;
+  if (units.size() >= 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 &&
+      units[1] <= 0xDFFF)
+    return 0x10000 + ((units[0] - 0xD800u) << 10) + (units[1] - 0xDC00u);
+  return units[0];
+}
+
 } // namespace
 
 kernel::ModuleHandle runtimeModule() {
@@ -125,8 +137,7 @@ PendingError prepareForKernel(const CoreError& error) {
           static_cast<std::uint32_t>(std::strtoll(argument.c_str(), nullptr, 10));
       break;
     case 'c':
-      pending.arguments[pending.argumentCount++] =
-          argument.empty() ? 0 : static_cast<unsigned char>(argument[0]);
+      pending.arguments[pending.argumentCount++] = firstCharacter(argument);
       break;
     default:
       break;

@@ -2,10 +2,10 @@
 // come from outside.
 #include "termBinaryExports.h"
 
+#include "exportProfileContext.h"
 #include "processValidator.h"
 #include "runtimeCore/binary6x.h"
 #include "runtimeCore/termBinaryForm.h"
-#include "runtimeErrors.h"
 
 #include <cstring>
 #include <optional>
@@ -37,14 +37,14 @@ const void* newBinary(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 const void* CVX_STDCALL toBinary(const rTypeLibrary* library, std::uint32_t term) {
-  return callCore([&] {
+  return callCoreInContext(writeContext, [&] {
     HeapTermAllocator allocator(writeContext);
     return newBinary(termToBinaryBytes(processMemory(), allocator, addressOf(library), term));
   });
 }
 
 std::uint32_t CVX_STDCALL binary2Term(const rTypeLibrary* library, const void* binary) {
-  return callCore([&] {
+  return callCoreInContext(readContext, [&] {
     HeapTermAllocator allocator(readContext);
     return binaryToTerm(processMemory(), allocator, ProcessValidator(), addressOf(library), dataOf(binary));
   });
@@ -61,14 +61,14 @@ std::uint32_t CVX_STDCALL tryBinary2Term(const rTypeLibrary* library, const void
 }
 
 const void* CVX_STDCALL toBinary6x(const rTypeLibrary* library, std::uint32_t term) {
-  return callCore([&] {
+  return callCoreInContext(writeContext, [&] {
     HeapTermAllocator allocator(writeContext);
     return newBinary(termToBinary6x(processMemory(), allocator, addressOf(library), term));
   });
 }
 
 std::uint32_t CVX_STDCALL binary6x2Term(const rTypeLibrary* library, const void* binary) {
-  return callCore([&] {
+  return callCoreInContext(readContext, [&] {
     HeapTermAllocator allocator(readContext);
     return binary6xToTerm(processMemory(), allocator, ProcessValidator(), addressOf(library), dataOf(binary));
   });

@@ -1,10 +1,10 @@
 // The term readers over the portable core, with the process's validator for outside words.
 #include "termTextReadExports.h"
 
+#include "exportProfileContext.h"
 #include "processValidator.h"
 #include "runtimeCore/termBinaryForm.h"
 #include "runtimeCore/termTextReader.h"
-#include "runtimeErrors.h"
 
 #include <optional>
 #include <string_view>
@@ -17,7 +17,7 @@ constexpr std::uint32_t textContext = 6, streamContext = 9;
 } // namespace
 
 std::uint32_t CVX_STDCALL string2Term(const rTypeLibrary* library, const char16_t* text) {
-  return callCore([&] {
+  return callCoreInContext(textContext, [&] {
     HeapTermAllocator allocator(textContext);
     return stringToTerm(processMemory(), allocator, ProcessValidator(), addressOf(library), text);
   });

@@ -102,7 +102,15 @@ std::u16string formatWide(std::u16string_view format, const FormatArgumentSource
     case u'c':
     case u'C': {
       std::uint32_t value = nextArgument();
-      piece.push_back(static_cast<char16_t>((type == u'C') != (size == 'h') ? value & 0xFF : value & 0xFFFF));
+      if ((type == u'C') != (size == 'h')) {
+        piece.push_back(static_cast<char16_t>(value & 0xFF));
+      } else if (value >= 0x10000 && value <= 0x10FFFF) {
+        // A character outside the basic plane, given as its code point: both of its units.
+        piece.push_back(static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)));
+        piece.push_back(static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
+      } else {
+        piece.push_back(static_cast<char16_t>(value & 0xFFFF));
+      }
       break;
     }
     case u's':

@@ -195,7 +195,7 @@ private:
     if (!ended) shown.push_back(c);
     if (breaker != 0) shown.push_back(breaker);
     raiseCoreError(ErrorCode::functorNotInDomain,
-                   {utf8(shown), domainNameText(memory_, database_), utf8(in_.contextText())});
+                   {utf8(shown), domainNameText(memory_, database_), utf8(in_.contextTextOr(shown))});
   }
 
   TermAddress readFact(std::uint32_t n) {

@@ -127,4 +127,9 @@ std::u16string InputStream::contextText() const {
   return text;
 }
 
+std::u16string InputStream::contextTextOr(std::u16string_view readLast) const {
+  std::u16string text = contextText();
+  return text.empty() ? std::u16string(readLast) : text;
+}
+
 } // namespace cvx::runtime

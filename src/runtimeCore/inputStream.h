@@ -78,6 +78,9 @@ public:
   std::u16string parseLine();
   // The text of the current buffer from 10 characters before the position to 10 after it.
   std::u16string contextText() const;
+  // The context text; at the end of the input, where no buffer is left to show, the text that
+  // was read last (a name that ended the input), so that a message still says what it was.
+  std::u16string contextTextOr(std::u16string_view readLast) const;
 
   // The operations of the binary layout; the first, second and fourth fetch the first buffer
   // when there is none yet.

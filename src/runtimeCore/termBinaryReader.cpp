@@ -219,8 +219,10 @@ private:
     case TypeKind::pointerType:
     case TypeKind::othersArrowType:
     case TypeKind::handleType:
-    case TypeKind::functorlessUnionType:
       return store(target, word());
+    case TypeKind::functorlessUnionType:
+      // The writer refuses union values: a word here would be an address from the data.
+      throw BadBinaryData{false};
     case TypeKind::enumericType: {
       const TermWord value = word();
       if (value < 1 || value > type.descriptorWord(descriptor::valueCount)) throw BadBinaryData{false};
@@ -370,6 +372,7 @@ private:
     const std::uint32_t count = TypeView(memory_, library).descriptorWord(descriptor::arrayElementCount);
     const std::uint32_t size = count * inlineArrayElementSize(memory_, allocator_, library);
     if (target.into != Into::field) throw BadBinaryData{false};
+    if (inlineElementsHoldAddresses(memory_, allocator_, library)) throw BadBinaryData{false};
     bytes(memory_.writableBytes(target.address), size);
   }
 

@@ -59,7 +59,6 @@ private:
     case TypeKind::othersArrowType:
     case TypeKind::interfaceType:
     case TypeKind::handleType:
-    case TypeKind::functorlessUnionType:
       word(term);
       return;
     case TypeKind::signedIntegralType:
@@ -106,7 +105,7 @@ private:
       word(memory_.word(term));
       steps_.push_back({memory_.word(term), memory_.word(term, 1)});
       return;
-    default:
+    default: // also unions: their word is an address that no reader may take from data
       raiseUnsupportedType(type.kindNumber());
     }
   }
@@ -171,6 +170,8 @@ private:
       raw(field, unit * (length + 1));
       return;
     }
+    // Elements that can hold addresses would be written as addresses no reader may take back.
+    if (inlineElementsHoldAddresses(memory_, allocator_, library)) raiseUnsupportedType(23);
     raw(field, count * inlineArrayElementSize(memory_, allocator_, library));
   }
 

@@ -57,6 +57,46 @@ std::uint32_t inlineArrayElementSize(TermMemory memory, TermAllocator& allocator
   }
 }
 
+namespace {
+
+bool structureHoldsAddresses(TermMemory memory, TermAllocator& allocator, TermAddress structureLibrary) {
+  const TypeView structure(memory, structureLibrary);
+  const TermAddress record = structure.descriptorWord(descriptor::singleFunctor);
+  const bool aligned = structure.kind() == TypeKind::alignedFunctorlessType;
+  const std::uint32_t firstReference =
+      aligned ? functorRecord::alignedFirstArgument : functorRecord::firstArgument;
+  for (std::uint32_t i = 0; i < functorArity(memory, record); ++i) {
+    const TermAddress fieldType =
+        functorArgumentType(memory, allocator, structureLibrary, record, firstReference, i);
+    const bool holds = TypeView(memory, fieldType).kind() == TypeKind::inlineArray
+                           ? inlineElementsHoldAddresses(memory, allocator, fieldType)
+                           : isPointerWord(memory, fieldType);
+    if (holds) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool inlineElementsHoldAddresses(TermMemory memory, TermAllocator& allocator, TermAddress arrayLibrary) {
+  const TermAddress elementType = inlineArrayElementType(memory, allocator, arrayLibrary);
+  const TypeView element(memory, elementType);
+  switch (element.kind()) {
+  case TypeKind::functorlessType:
+  case TypeKind::alignedFunctorlessType:
+    return structureHoldsAddresses(memory, allocator, elementType);
+  case TypeKind::functorlessUnionType:
+    for (std::uint32_t a = 1; a <= element.descriptorWord(descriptor::unionCount); ++a) {
+      const TermAddress alternative = allocator.allocate(4);
+      memory.setWord(alternative, element.descriptorWord(descriptor::unionCount + a));
+      if (structureHoldsAddresses(memory, allocator, alternative)) return true;
+    }
+    return false;
+  default:
+    return false;
+  }
+}
+
 std::uint32_t sizeOfTerm(TermMemory memory, TermAllocator& allocator, TermAddress library, TermWord term) {
   const TypeView type(memory, library);
   switch (type.kind()) {

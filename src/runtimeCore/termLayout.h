@@ -20,6 +20,10 @@ std::uint32_t fieldSize(TermMemory memory, TermAllocator& allocator, TermAddress
 // The element type of an inline array (kind 23) and the size of one element.
 TermAddress inlineArrayElementType(TermMemory memory, TermAllocator& allocator, TermAddress arrayLibrary);
 std::uint32_t inlineArrayElementSize(TermMemory memory, TermAllocator& allocator, TermAddress arrayLibrary);
+// Whether the elements of an inline array can hold an address: a structure with a field that is
+// a pointer for the collector, or a union with such an alternative. Their raw bytes must not be
+// taken from outside data.
+bool inlineElementsHoldAddresses(TermMemory memory, TermAllocator& allocator, TermAddress arrayLibrary);
 // Size of a functorless (4 x arity) or aligned (offsets[arity]) structure of the descriptor.
 std::uint32_t structureSize(TermMemory memory, TermAddress structureDescriptor);
 // The term word of the aligned field at `field` of type `fieldType`: small integers and

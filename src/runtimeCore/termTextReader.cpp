@@ -125,8 +125,14 @@ private:
     return listElement ? name + "*" : name;
   }
   [[noreturn]] void expected(char16_t wanted, char16_t found, TermAddress library, bool listElement) {
+    // A character outside the basic plane is shown whole: its low unit follows the high one.
+    std::u16string foundText(1, found);
+    if (found >= 0xD800 && found <= 0xDBFF) {
+      const std::optional<char16_t> low = in_.read();
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) foundText.push_back(*low);
+    }
     raiseCoreError(ErrorCode::expectedSymbol,
-                   {utf8(wanted), utf8(found), domainName(library, listElement), context()});
+                   {utf8(wanted), utf8(foundText), domainName(library, listElement), context()});
   }
   void expect(char16_t wanted, TermAddress library, bool listElement = false) {
     const char16_t c = nextAfterWhiteSpace();
@@ -537,7 +543,8 @@ private:
     std::u16string shown(bestName.substr(0, best));
     shown += std::u16string_view(identifier).substr(best);
     shown.resize(std::min(shown.size(), best >= shownNameLength ? best + 1 : shownNameLength));
-    raiseCoreError(ErrorCode::functorNotInDomain, {utf8(shown), domainNameText(memory_, library), context()});
+    raiseCoreError(ErrorCode::functorNotInDomain,
+                   {utf8(shown), domainNameText(memory_, library), utf8(in_.contextTextOr(identifier))});
   }
 
   // A whole-word keyword, each character equal to the keyword's or lowered to it.
@@ -549,7 +556,7 @@ private:
         std::u16string shown(keyword.substr(0, i));
         shown.push_back(c);
         raiseCoreError(ErrorCode::functorNotInDomain,
-                       {utf8(shown), domainNameText(memory_, library), context()});
+                       {utf8(shown), domainNameText(memory_, library), utf8(in_.contextTextOr(shown))});
       }
     }
     const std::optional<char16_t> after = in_.read();
@@ -558,7 +565,7 @@ private:
       std::u16string shown(keyword);
       shown.push_back(*after);
       raiseCoreError(ErrorCode::functorNotInDomain,
-                     {utf8(shown), domainNameText(memory_, library), context()});
+                     {utf8(shown), domainNameText(memory_, library), utf8(in_.contextTextOr(shown))});
     }
     in_.unget();
   }
@@ -656,7 +663,9 @@ private:
     skipWhiteSpace(in_);
     const char16_t first = next();
     in_.unget();
-    if (!isLetter(first)) return store(target, readHexWord());
+    // A union value carries no tag, so its word would be an address taken from the text: only
+    // the alternative's name with its fields is read.
+    if (!isLetter(first)) raiseUnsupportedType(static_cast<std::uint32_t>(TypeKind::functorlessUnionType));
     const TypeView type(memory_, library);
     const std::uint32_t dropped = type.descriptorWord(descriptor::unionDroppedCharacters);
     std::vector<std::u16string> lowered;

@@ -225,6 +225,36 @@ TEST(objectLoader, allUnresolvedNamesAreListed) {
   }
 }
 
+// Two objects that both define a public symbol are refused as a linker refuses them, naming the
+// symbol and both objects; a second definition in a COMDAT section gives way to the first.
+TEST(objectLoader, aPublicSymbolDefinedTwiceIsRefusedUnlessInACommonSection) {
+  const struct {
+    const char* what;
+    bool renameGet, comdatData;
+    std::string refusal;
+  } cases[] = {
+      {"both define _get and _value", false, false,
+       "public symbol '_get' is defined in both a.obj and b.obj"},
+      {"both define _value", true, false, "public symbol '_value' is defined in both a.obj and b.obj"},
+      {"the second _value is in a COMDAT section", true, true, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> second = handMadeObject();
+    if (c.renameGet) second[symbols + 3] = 'x';
+    if (c.comdatData) put32(second, dataHeader + 36, 0x40301040);
+    put32(second, dataRaw, 43);
+    try {
+      loadedObjects loaded = loadObjects({objectFile{"a.obj", handMadeObject()}, objectFile{"b.obj", second}},
+                                         [](std::string_view) { return nullptr; });
+      EXPECT_EQ(c.refusal, "") << c.what;
+      EXPECT_EQ(*static_cast<const int*>(loaded.findPublic("_value")), 42) << "the first definition is taken";
+    } catch (const fileLoadError& error) {
+      EXPECT_EQ(error.what(), c.refusal) << c.what;
+      EXPECT_EQ(error.file, "b.obj") << c.what;
+    }
+  }
+}
+
 TEST(objectLoader, probesBindAfterTheLibraries) {
   EXPECT_NE(findRunnerProbe("?PrintInteger@Probe@CVX@@YGXH@Z"), nullptr);
   EXPECT_EQ(findRunnerProbe("?PrintInteger@Probe@CVX@@YGXI@Z"), nullptr);

@@ -12,6 +12,8 @@
 #include "runtimeTestSupport.h"
 #include "unitFixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -36,7 +38,7 @@ struct RegisteredZoo {
     UnitFixture units{arena};
     const TermAddress scope = units.scope(1, u"main");
     std::vector<TermAddress> descriptors{arena.memory().word(t)};
-    for (TermAddress library : zoo.domains) descriptors.push_back(arena.memory().word(library));
+    for (TermAddress library : zoo.readerDomains) descriptors.push_back(arena.memory().word(library));
     const TermAddress dictionary = arena.allocate(4 * static_cast<std::uint32_t>(descriptors.size() + 2));
     for (std::size_t i = 0; i < descriptors.size(); ++i)
       arena.set(dictionary, static_cast<std::uint32_t>(i + 1), descriptors[i]);
@@ -180,6 +182,13 @@ TEST_F(TermFormsApiFixture, TextReadingRaisesItsErrorsAndRefusesOutsideAddresses
   EXPECT_EQ(error.description,
             u"Expected symbol ']', got ';' for domain 'main::t*'. The nearest context is: '[1;2]'");
   EXPECT_TRUE(fails([&] { tryString2Term(at(iList), u"[1;2]"); }));
+  // The kernel's text shows a character found in place of another whole, whatever its length.
+  for (const std::u16string found : {u"\u00e9", u"\u20ac", u"\U0001D11E"}) {
+    const std::u16string text = u"[1" + found + u"2]";
+    EXPECT_EQ(trapped([&] { string2Term(at(iList), text.c_str()); }).description,
+              u"Expected symbol ']', got '" + found + u"' for domain 'main::t*'. The nearest context is: '" +
+                  text + u"'");
+  }
   EXPECT_EQ(trapped([&] { string2Term(at(registered.t), u"4294967295"); }).code, 316u);
   EXPECT_EQ(string2Term(at(registered.t), u"0xFFFFFFFF"), 0xFFFFFFFFu);
 
@@ -202,6 +211,59 @@ TEST_F(TermFormsApiFixture, TextReadingRaisesItsErrorsAndRefusesOutsideAddresses
   const auto* value = reinterpret_cast<const std::uint32_t*>(string2Term(at(zoo.any), any.c_str()));
   EXPECT_EQ(value[0], zoo.integer);
   EXPECT_EQ(value[1], 7u);
+}
+
+// A union's word is never taken from outside data: the text names an alternative or is refused
+// with 339, and binary data for a union is refused with 304, whatever word it holds.
+TEST_F(TermFormsApiFixture, UnionValuesComeOnlyThroughTheirAlternatives) {
+  auto* string2Term = exported<FromText>(linkNames::string2Term);
+  const std::uint32_t square = string2Term(at(zoo.shapes), u"square(2,3)");
+  EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(square)), 0x00030002u);
+  const TermAddress block = arena.allocate(8);
+  for (const TermAddress address : {TermAddress{0}, block, TermAddress{square}}) {
+    EXPECT_EQ(trapped([&] { string2Term(at(zoo.shapes), hexOf(address).c_str()); }).code, 339u);
+    EXPECT_EQ(trapped([&] { binary2Term(at(zoo.shapes), binary(word(address))); }).code, 304u);
+  }
+  EXPECT_EQ(trapped([&] { toBinary(at(zoo.shapes), square); }).code, 339u);
+}
+
+// Each export that reads or writes a term form keeps its memory-profile context open while it
+// works: the binary that toBinary returns is recorded inside "ToBinary" (7) around its own
+// "Binary" (11), toString's text inside "ToString" (5) around "String" (10); a refused input
+// leaves no context open.
+TEST_F(TermFormsApiFixture, AProfiledRunNamesTheExportThatAllocated) {
+  using ToText = const char16_t* CVX_STDCALL(const void*, std::uint32_t);
+  auto* toString = exported<ToText>(linkNames::toString);
+  auto* string2Term = exported<FromText>(linkNames::string2Term);
+  const std::filesystem::path file = uniqueTemporaryPath("cvxrun_export_profile");
+  kernel::memProf_Open(file.u16string().c_str());
+  const std::uint32_t before = kernel::memProf_ContextDepth();
+  const void* bytes = toBinary(at(zoo.integer), 7);
+  const char16_t* text = toString(at(zoo.integer), 7);
+  EXPECT_NE(trapped([&] { string2Term(at(zoo.integer), u"[x"); }).code, 0u);
+  EXPECT_EQ(trapped([&] { binary2Term(at(zoo.integer), binary({1})); }).code, 304u);
+  EXPECT_EQ(kernel::memProf_ContextDepth(), before);
+  kernel::memProf_Close();
+  std::ifstream in(file, std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  std::vector<std::uint32_t> words(raw.size() / 4);
+  std::memcpy(words.data(), raw.data(), 4 * words.size());
+  // The contexts of the allocation record of each block, outermost first.
+  const auto contextsOf = [&](const void* block) {
+    const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block));
+    std::vector<std::uint32_t> contexts;
+    for (std::size_t at = 2; at < words.size(); at += 1 + (words[at] & 0xFFFF)) {
+      const std::uint32_t type = words[at] >> 16, count = words[at] & 0xFFFF;
+      if (type == 1 && at + count < words.size() && words[at + 1] == address)
+        contexts.assign(words.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                        words.begin() + static_cast<std::ptrdiff_t>(at + 1 + count));
+    }
+    return contexts;
+  };
+  const auto blockOf = [](const void* data) { return static_cast<const std::uint8_t*>(data) - 4; };
+  EXPECT_EQ(contextsOf(blockOf(bytes)), (std::vector<std::uint32_t>{7, 0, 11, 0}));
+  EXPECT_EQ(contextsOf(text), (std::vector<std::uint32_t>{5, 0, 10, 0}));
 }
 
 TEST_F(TermFormsApiFixture, ParseFromStreamReadsTextAndBinaryForms) {

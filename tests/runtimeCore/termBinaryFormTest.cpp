@@ -227,6 +227,60 @@ TEST_F(BinaryFormFixture, CountsAndSizesAtTheirEdges) {
             "Invalid binary for the domain '::integer' in ::toTerm( $[00,00,00,00,00] )");
 }
 
+// A union's word carries no tag, so the binary form has none: writing one is refused with 339
+// and any data given for one with 304, whatever word it names (0, the data's own bytes, a block
+// of the arena, past the arena). Inline arrays whose elements could hold an address are refused
+// the same way; elements of plain numbers are copied.
+TEST_F(BinaryFormFixture, UnionsAndElementsThatHoldAddressesAreNeverTakenFromData) {
+  const TermAddress circle = memory.word(memory.word(zoo.shapes), descriptor::unionCount + 1);
+  const TermAddress labelled =
+      zoo.types.aligned(u"labelled", u"labelled", {{zoo.integer, 0}, {zoo.string, 4}}, 8);
+  const auto inlineOf = [&](TermAddress element, std::uint32_t count) {
+    const TermAddress array = zoo.types.library(zoo.types.inlineArray(count, element));
+    return zoo.types.library(zoo.types.aligned(u"holder", u"holder", {{array, 0}}, 4 * count));
+  };
+  const TermAddress withAddresses = zoo.types.library(arena.words(
+      {static_cast<TermWord>(TypeKind::functorlessUnionType), arena.text(u"u"), 0, 0, 2, circle, labelled}));
+  const TermAddress numbers = inlineOf(zoo.shapes, 2);
+  const TermAddress unionsWithAddresses = inlineOf(withAddresses, 2);
+  const TermAddress structuresWithAddresses = inlineOf(zoo.types.library(labelled), 1);
+  const TermAddress block = arena.allocate(16);
+  struct Case {
+    const char* what;
+    TermAddress library;
+    Bytes bytes;
+  };
+  const Case refused[] = {
+      {"a union word 0", zoo.shapes, word(0)},
+      {"a union word of an arena block", zoo.shapes, word(block)},
+      {"a union word past the arena", zoo.shapes, word(block + (64u << 20))},
+      {"a union in an any", zoo.any, join({word(zoo.shapes), word(block)})},
+      {"a list of unions", zoo.types.library(zoo.types.list(u"shapes*", zoo.shapes)),
+       join({word(1), word(block)})},
+      {"inline unions that may hold a text", unionsWithAddresses, Bytes(16, 0)},
+      {"inline structures that hold a text", structuresWithAddresses, Bytes(8, 0)},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(readError(c.library, c.bytes).first, 304u) << c.what;
+    EXPECT_FALSE(tryRead(c.library, c.bytes).has_value()) << c.what;
+  }
+  const auto writeError = [&](TermAddress library, TermWord term) {
+    try {
+      write(library, term);
+    } catch (const CoreError& e) {
+      return static_cast<std::uint32_t>(e.code());
+    }
+    return 0u;
+  };
+  EXPECT_EQ(writeError(zoo.shapes, block), 339u);
+  EXPECT_EQ(writeError(zoo.any, arena.words({zoo.shapes, block})), 339u);
+  EXPECT_EQ(writeError(unionsWithAddresses, arena.allocate(16)), 339u);
+  const Bytes two = {1, 0, 0, 0, 2, 0, 3, 0};
+  const TermWord copied = read(numbers, two);
+  EXPECT_EQ(memory.word(copied, 1), 0x00030002u);
+  EXPECT_EQ(write(numbers, copied), two);
+}
+
 // Binaries of a domain that may hold pointers are scanned, pointer-free ones are not; list cells
 // are scanned in full only when their heads are pointers; empty values are the shared words.
 TEST_F(BinaryFormFixture, BlocksAreAllocatedAsTheCollectorMustScanThem) {
@@ -402,9 +456,11 @@ TEST_F(BinaryFormFixture, StreamReadingSkipsRangeChecksAndRefusesSmallSizes) {
 // an allocation beyond the arena.
 TEST_F(BinaryFormFixture, MutatedDataIsReadOrRefusedButNeverFollowedBlindly) {
   std::mt19937 random(133);
-  for (TermAddress library : zoo.domains) {
+  for (TermAddress library : zoo.readerDomains) {
     for (int n = 0; n < 40; ++n) {
-      Bytes bytes = write(library, zoo.randomTerm(library, random));
+      // A union value has no written form: its data is a random word.
+      Bytes bytes = library == zoo.shapes ? word(static_cast<std::uint32_t>(random()))
+                                          : write(library, zoo.randomTerm(library, random));
       for (int m = 0; m < 8; ++m) {
         Bytes mutated = bytes;
         switch (random() % 4) {

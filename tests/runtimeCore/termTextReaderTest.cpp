@@ -152,6 +152,10 @@ TEST_F(TextReaderFixture, ReadsOrRefusesEachTextAsTheFormSays) {
        "'pointy(1,2)'"},
       {shape, u"poke(1,2)",
        "error 309: The functor 'poke' is not in the domain '::shape'. The nearest context is: 'poke(1,2)'"},
+      {shape, u"poin", // the name ends the input: the context still shows it
+       "error 309: The functor 'poin' is not in the domain '::shape'. The nearest context is: 'poin'"},
+      {zoo.any, u"@anz",
+       "error 309: The functor '@anz' is not in the domain '::any'. The nearest context is: '@anz'"},
       {shape, u"none", "none()"},
       {shape, u"none()", "none()"},
       {shape, u"none(", "error 319"},
@@ -255,8 +259,9 @@ TEST_F(TextReaderFixture, HostileAddressesAreRefusedNotDereferenced) {
 }
 
 // A union value is an alternative's lowered name without the union's dropped prefix, then that
-// structure's fields; a text that does not start with a letter is the value's word.
-TEST_F(TextReaderFixture, UnionValuesByAlternativeOrWord) {
+// structure's fields. A union's word carries no tag, so a text that gives the word itself (0,
+// the address of a text the reader made, past the arena) is refused with 339, never followed.
+TEST_F(TextReaderFixture, UnionValuesAreReadThroughTheirAlternativesOnly) {
   const TermAddress circle = zoo.types.aligned(u"s_Circle", u"circle", {{zoo.integer, 0}}, 4);
   const TermAddress square = zoo.types.aligned(u"s_Square", u"square", {{zoo.int16, 0}, {zoo.int16, 2}}, 4);
   const TermAddress loose = zoo.types.functorless(u"s_Loose", {u"loose", {zoo.integer}, 0});
@@ -267,20 +272,35 @@ TEST_F(TextReaderFixture, UnionValuesByAlternativeOrWord) {
     std::string expected; // the block's first word in hexadecimal, the word, or "error N"
   };
   const Case cases[] = {
-      {u"circle(7)", "00000007"},     {u" square( 1 , -1 )", "FFFF0001"}, {u"sQUARE(2,3)", "00030002"},
-      {u"Circle(7)", "error 309"},    {u"s_circle(7)", "error 309"},      {u"loose(1)", "error 339"},
-      {u"0000ABCD", "word 0000ABCD"},
+      {u"circle(7)", "00000007"},  {u" square( 1 , -1 )", "FFFF0001"}, {u"sQUARE(2,3)", "00030002"},
+      {u"Circle(7)", "error 309"}, {u"s_circle(7)", "error 309"},      {u"loose(1)", "error 339"},
   };
-  for (const Case& c : cases) {
+  const std::u16string insideTheReader = platform::utf8ToUtf16(hex8Text(read(zoo.string, u"\"abcdefgh\"")));
+  const std::u16string pastTheArena = platform::utf8ToUtf16(hex8Text(arena.allocate(4) + (64u << 20)));
+  const std::u16string words[] = {u"00000000",       u"0000ABCD",         insideTheReader, pastTheArena,
+                                  u"$[01,02,03,04]", u"@any(00000000,0)", u"(circle(1))"};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const std::u16string& w : words) all.push_back({w, "error 339"});
+  for (const Case& c : all) {
     std::string got;
     try {
-      const TermWord value = read(shapes, c.text);
-      got = c.text[0] == u'0' ? "word " + hex8Text(value) : hex8Text(memory.word(value));
+      got = hex8Text(memory.word(read(shapes, c.text)));
     } catch (const CoreError& e) {
       got = "error " + std::to_string(static_cast<std::uint32_t>(e.code()));
     }
     EXPECT_EQ(got, c.expected) << platform::utf16ToUtf8(c.text);
+    if (got.rfind("error", 0) == 0) {
+      EXPECT_FALSE(tryStringToTerm(memory, arena, zoo.validator, shapes, c.text))
+          << platform::utf16ToUtf8(c.text);
+    }
   }
+  // The zoo's union is read the same way inside other terms: an any naming it, a list of it.
+  EXPECT_EQ(code(zoo.any, u"@any(" + platform::utf8ToUtf16(hex8Text(zoo.shapes)) + u",0000ABCD)"),
+            "error 339");
+  const TermAddress shapesList = zoo.types.library(zoo.types.list(u"shapes*", zoo.shapes));
+  EXPECT_EQ(code(shapesList, u"[circle(1),00000010]"), "error 339");
+  const TermAddress firstCell = read(shapesList, u"[circle(1), square(2,3)]");
+  EXPECT_EQ(memory.word(memory.word(memory.word(firstCell + 8) + 4)), 0x00030002u);
 }
 
 // Blocks are allocated as the collector must scan them, and empty values are the shared words;
@@ -319,9 +339,10 @@ TEST_F(TextReaderFixture, BlocksAreAllocatedAsTheCollectorMustScanThem) {
 TEST_F(TextReaderFixture, MutatedTextsAreReadOrRefused) {
   std::mt19937 random(17);
   static const std::u16string noise = u"()[],\"'\\@$ 0x9-.e_aZ";
-  for (TermAddress library : zoo.domains) {
+  for (TermAddress library : zoo.readerDomains) {
     for (int n = 0; n < 30; ++n) {
-      const std::u16string text = written(library, zoo.randomTerm(library, random));
+      const std::u16string text =
+          library == zoo.shapes ? zoo.shapesText(random) : written(library, zoo.randomTerm(library, random));
       for (int m = 0; m < 8; ++m) {
         std::u16string mutated = text;
         const std::size_t at = random() % (mutated.size() + 1);

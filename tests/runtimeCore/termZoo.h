@@ -4,6 +4,7 @@
 // hostile-input tables and the mutation tests of the binary and text readers share it.
 #pragma once
 
+#include "platform/textEncoding.h"
 #include "runtimeCore/termValidator.h"
 #include "runtimeCore/typeDescriptorBuilder.h"
 
@@ -74,6 +75,20 @@ public:
   std::vector<TermAddress> domains;
   TermAddress string, symbol, string8, character, binary, int8, int16, integer, byte, word16, unsigned32,
       real, real4, int64, unsigned64, colour, point, shape, integerList, shapeList, pair, record, any, facts;
+  // A union of two aligned structures, "circle" and "square". Its values carry no tag, so no
+  // writer writes them in a form that reads back: it stays out of `domains` (whose terms make
+  // round trips) and joins them in `readerDomains`, what the readers of outside input are fed.
+  TermAddress shapes;
+  std::vector<TermAddress> readerDomains;
+
+  // A text of a `shapes` value, naming its alternative (circle(N) or square(N,N)).
+  static std::u16string shapesText(std::mt19937& random) {
+    const auto number = [&] {
+      return platform::utf8ToUtf16(std::to_string(static_cast<int>(random() % 200) - 100));
+    };
+    if (random() % 2 == 0) return u"circle(" + number() + u")";
+    return u"square(" + number() + u"," + number() + u")";
+  }
 
   // A random term of the domain; nesting stops at `depth`.
   TermWord randomTerm(TermAddress library, std::mt19937& random, int depth = 3) {
@@ -200,6 +215,15 @@ private:
     any = known(types.simple(TypeKind::anyType, u"any"));
     facts = known(types.compound(u"db", {{u"item", {string, integer}, 0xFFFF}, {u"flag", {}, 0}},
                                  TypeKind::classFactsDatabaseType));
+    readerDomains = domains;
+    const TermAddress circle = types.aligned(u"circle", u"circle", {{integer, 0}}, 4);
+    const TermAddress square = types.aligned(u"square", u"square", {{int16, 0}, {int16, 2}}, 4);
+    for (TermAddress alternative : {circle, square}) validator.descriptors.insert(alternative);
+    const TermAddress shapesDescriptor = arena.words({static_cast<TermWord>(TypeKind::functorlessUnionType),
+                                                      arena.text(u"shapes"), 0, 0, 2, circle, square});
+    validator.descriptors.insert(shapesDescriptor);
+    shapes = types.library(shapesDescriptor);
+    readerDomains.push_back(shapes);
   }
 
   TermWord listOf(TermAddress element, std::uint32_t n, std::mt19937& random, int depth) {

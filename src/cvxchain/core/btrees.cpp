@@ -87,6 +87,7 @@ std::int32_t database::btCreate(const unitString& name, std::int32_t keyLength, 
                                 bool duplicates) {
   requireTransaction();
   if (h.readTransaction) raise(updatingRoTransaction);
+  requireUnitsFit(name);
   if (keyLength == 15) keyLength = 16;
   if (keyLength < 1 || keyLength > 255) raise(invalidKeyValue);
   if (order < 1 || order > 255) raise(invalidOrderValue);
@@ -126,6 +127,7 @@ std::int32_t database::btCreate(const unitString& name, std::int32_t keyLength, 
 
 void database::btDelete(const unitString& name) {
   requireTransaction();
+  requireUnitsFit(name);
   if (h.readTransaction) raise(updatingRoTransaction);
   auto index = pools_.find(treeNames_, name);
   if (!index || descriptorPos(*index) == 0) return;
@@ -187,11 +189,13 @@ void database::changeTree(std::int32_t selector, std::uint32_t harmlessError, Ch
 }
 
 void database::keyInsert(std::int32_t selector, const unitString& key, std::int32_t r) {
+  requireUnitsFit(key);
   // A duplicate is found before anything is written; other errors leave the tree half changed.
   changeTree(selector, duplicateKey, [&](treeOperations&& tree) { tree.insert(key, r); });
 }
 
 void database::keyDelete(std::int32_t selector, const unitString& key, std::int32_t r) {
+  requireUnitsFit(key);
   changeTree(selector, notFoundKeyAndRef, [&](treeOperations&& tree) {
     cutKeyInto(key, tree.layout().keySlot, cutKey_);
     tree.remove(cutKey_, r);

@@ -54,6 +54,9 @@ private:
   std::uint32_t osCode_;
 };
 
+// The Windows error of a character that the code page cannot hold.
+inline constexpr std::uint32_t noUnicodeTranslation = 1113;
+
 [[noreturn]] void raise(std::uint32_t code);
 // Raises the library's error for a Windows error code: 2 is 1315, 32 is 1302, others 1336.
 [[noreturn]] void raiseOsError(std::uint32_t windowsCode);

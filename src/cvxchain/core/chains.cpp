@@ -22,7 +22,14 @@ static termHead readHead(database& db, std::uint32_t pos) {
   return t;
 }
 
+void database::requireUnitsFit(const unitString& units) const {
+  if (traits_.unitSize != 1) return;
+  for (char16_t u : units)
+    if (u > 0xFF) raiseOsError(noUnicodeTranslation);
+}
+
 std::uint32_t database::chainIndex(const unitString& chain, bool create) {
+  requireUnitsFit(chain);
   if (auto found = pools_.find(chainNames_, chain)) {
     if (*found >= table::count(chainTable_)) raise(invalidRefVal);
     return *found;

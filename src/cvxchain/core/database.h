@@ -200,6 +200,9 @@ private:
   void lowerTopFreeList();
   std::uint32_t freeListHead(std::uint32_t index) const { return wordAt(freeLists_, 4 * index); }
   void setFreeListHead(std::uint32_t index, std::uint32_t pos) { setWordAt(freeLists_, 4 * index, pos); }
+  // The 8-bit engine stores one byte per unit: a name or key with a unit above 0xFF is refused
+  // (1336, "OS error: 1113", as a code page without the character reports), never cut.
+  void requireUnitsFit(const unitString& units) const;
   std::uint32_t chainIndex(const unitString& chain, bool create);
   ref insertTerm(const unitString& chain, const binary& term, int where, ref after);
   void removeChainTerm(const unitString& chain, ref r);

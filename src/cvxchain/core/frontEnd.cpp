@@ -18,7 +18,15 @@ std::uint8_t placeKindOf(std::uint8_t place) {
 
 unitString frontEnd::units(const std::u16string& name) const {
   if (kind_ == engineKind::wide) return name;
-  std::string bytes = platform::utf16ToCodePage(name, codePage_);
+  // A character the code page cannot hold would be stored as another one ("?"): refused.
+  std::string bytes;
+  if (codePage_ == platform::utf8CodePage) {
+    bytes = platform::utf16ToUtf8(name);
+  } else if (auto exact = platform::utf16ToAnsiExact(name)) {
+    bytes = std::move(*exact);
+  } else {
+    raiseOsError(noUnicodeTranslation);
+  }
   unitString out;
   for (char c : bytes) out.push_back(static_cast<unsigned char>(c));
   return out;

@@ -9,6 +9,7 @@ namespace cvx::chain {
 
 std::int32_t database::btOpen(const unitString& name) {
   requireTransaction();
+  requireUnitsFit(name);
   auto index = pools_.find(treeNames_, name);
   if (!index || descriptorPos(*index) == 0) raise(absentBTree);
   growTreeArrays();
@@ -71,6 +72,7 @@ void database::btClose(std::int32_t selector) {
 std::optional<std::int32_t> database::keySearch(std::int32_t selector, const unitString& key,
                                                 std::int32_t r) {
   requireTransaction();
+  requireUnitsFit(key);
   treeCursor& c = cursor(selector);
   treeOperations ops(*this, c);
   unitString cut = cutKey(key, c.keySlot);

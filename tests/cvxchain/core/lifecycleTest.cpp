@@ -291,19 +291,60 @@ TEST(Lifecycle, EveryOpenRollsBackAnUnfinishedWrite) {
   }
 }
 
-TEST(Lifecycle, NarrowEngineNamesInItsCodePage) {
+// A chain name, tree name or key that the 8-bit engine's code page holds comes back as written;
+// one it cannot hold is refused with "OS error: 1113" and nothing is stored, never another text.
+// UTF-8 holds every character. Units above 0xFF given to the engine itself are refused alike.
+TEST(Lifecycle, NarrowEngineKeepsNamesAndKeysAsWrittenOrRefusesThem) {
   frontEnd& narrow = narrowEngine();
-  narrow.setCodePage(1252);
-  auto db = narrow.create(u"cp", 1);
-  db->chainInsertBack(narrow.units(u"caf\u00e9"), bytesOf("1"));
-  db->chainInsertBack(narrow.units(u"\u4e2d"), bytesOf("2")); // outside the code page
-  std::vector<std::u16string> names;
-  for (auto& n : db->chainNames()) names.push_back(narrow.text(n));
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"?", u"caf\u00e9"}));
-  EXPECT_EQ(narrow.units(u"caf\u00e9"), (unitString{u'c', u'a', u'f', 0xE9}));
-  narrow.close(std::move(db));
-  narrow.remove(u"cp", 1);
+  struct Case {
+    std::uint32_t codePage;
+    std::u16string text;
+    bool stored;
+  };
+  const Case cases[] = {
+      {1252, u"caf\u00e9", true}, {1252, u"\u20ac", true},      {1252, u"\u0101", false},
+      {0, u"\U0001D11E", false},  {65001, u"caf\u00e9", true},  {65001, u"\u20ac", true},
+      {65001, u"\u0101", true},   {65001, u"\U0001D11E", true},
+  };
+  const auto osCodeOf = [](auto&& f) -> std::uint32_t {
+    try {
+      f();
+    } catch (const chainError& e) {
+      return e.code() == osNativeError ? e.osCode() : 0;
+    }
+    return 0;
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.codePage) + " " + std::to_string(c.text.size());
+    narrow.setCodePage(c.codePage);
+    auto db = narrow.create(u"cp", 1);
+    if (c.stored) {
+      db->chainInsertBack(narrow.units(c.text), bytesOf("1"));
+      const std::int32_t made = db->btCreate(narrow.units(c.text), 32, 4, false);
+      db->keyInsert(made, narrow.units(c.text), 7);
+      EXPECT_EQ(narrow.text(db->chainNames().at(0)), c.text) << what;
+      EXPECT_EQ(narrow.text(db->treeNames().at(0)), c.text) << what;
+      const std::int32_t selector = db->btOpen(narrow.units(c.text));
+      ASSERT_TRUE(db->keyFirst(selector)) << what;
+      EXPECT_EQ(narrow.text(db->keyCurrent(selector)->first), c.text) << what;
+    } else {
+      EXPECT_EQ(osCodeOf([&] { db->chainInsertBack(narrow.units(c.text), bytesOf("1")); }), 1113u) << what;
+      EXPECT_EQ(osCodeOf([&] { narrow.create(c.text, 1); }), 1113u) << what;
+      EXPECT_TRUE(db->chainNames().empty()) << what;
+    }
+    narrow.close(std::move(db));
+    narrow.remove(u"cp", 1);
+  }
   narrow.setCodePage(0);
+  auto db = narrow.create(u"units", 1);
+  const std::int32_t made = db->btCreate(unitString{u'k'}, 16, 4, false);
+  EXPECT_EQ(osCodeOf([&] { db->chainInsertBack(unitString{0x101}, bytesOf("1")); }), 1113u);
+  EXPECT_EQ(osCodeOf([&] { db->btCreate(unitString{0x101}, 16, 4, false); }), 1113u);
+  EXPECT_EQ(osCodeOf([&] { db->keyInsert(made, unitString{0x141}, 1); }), 1113u);
+  EXPECT_FALSE(db->keySearch(made, unitString{u'A'}, 0)) << "nothing stored in place of the refused key";
+  EXPECT_TRUE(db->chainNames().empty());
+  narrow.close(std::move(db));
+  narrow.remove(u"units", 1);
 }
 
 TEST(Lifecycle, HandlesOfTheNarrowEngine) {
