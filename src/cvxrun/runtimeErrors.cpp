@@ -66,7 +66,8 @@ struct TextRegistration {
 
 // Copies of argument texts on the collected heap: UTF-16 for "%s", 8-bit for "%S".
 std::uint32_t wideCopy(const std::string& text) {
-  // The texts are ASCII or UTF-8; decode UTF-8 sequences of up to three bytes.
+  // The texts are ASCII or UTF-8; a four-byte sequence (a character outside the basic plane)
+  // becomes its two units, shorter ones one unit (a lone surrogate's three bytes included).
   std::u16string wide;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -75,6 +76,16 @@ std::uint32_t wideCopy(const std::string& text) {
     } else if (c < 0xE0) {
       wide.push_back(static_cast<char16_t>((c & 0x1F) << 6 | (text[i + 1] & 0x3F)));
       i += 1;
+    } else if (c >= 0xF0 && i + 3 < text.size()) {
+      const std::uint32_t point = (c & 0x07u) << 18 | (text[i + 1] & 0x3Fu) << 12 |
+                                  (text[i + 2] & 0x3Fu) << 6 | (text[i + 3] & 0x3Fu);
+      if (point < 0x10000 || point > 0x10FFFF) {
+        wide.push_back(u'\uFFFD');
+      } else {
+        wide.push_back(static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
+        wide.push_back(static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
+      }
+      i += 3;
     } else if (i + 2 < text.size()) {
       wide.push_back(
           static_cast<char16_t>((c & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F)));

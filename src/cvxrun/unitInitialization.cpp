@@ -102,9 +102,11 @@ void describeModule(kernel::IPredefinedContextsBuilder* builder, const ModuleRec
   if (!module->typeDictionary) return;
   forEachDictionaryElement(at(module->typeDictionary[1]), [&](const std::uint32_t* slot) {
     const std::uint32_t* type = at(*slot);
+    // A type without an owning scope (word 2 null) is described as "::" with no position.
     const std::uint32_t* scope = at(type[2]);
-    const auto* position = reinterpret_cast<const kernel::TFullCursor*>(scope + scopePosition);
-    const auto* scopeText = profileName(reinterpret_cast<const char16_t*>(scope[scopeName]));
+    const auto* position =
+        scope ? reinterpret_cast<const kernel::TFullCursor*>(scope + scopePosition) : nullptr;
+    const auto* scopeText = scope ? profileName(reinterpret_cast<const char16_t*>(scope[scopeName])) : u"::";
     switch (type[0]) {
     case 11:
     case 12:
