@@ -89,10 +89,7 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
-namespace {
-// The length of the well-formed UTF-8 sequence at the start of the bytes (at least one byte long),
-// with its code point; 0 when the bytes do not start with one.
-std::size_t wellFormedSequence(std::string_view bytes, char32_t& cp) {
+std::size_t wellFormedUtf8Sequence(std::string_view bytes, char32_t& cp) {
   const auto b0 = static_cast<unsigned char>(bytes[0]);
   if (b0 < 0x80) {
     cp = b0;
@@ -119,13 +116,14 @@ std::size_t wellFormedSequence(std::string_view bytes, char32_t& cp) {
   return length;
 }
 
+namespace {
 constexpr char16_t strayByteBase = 0xDC00;
 } // namespace
 
 bool isWellFormedUtf8(std::string_view bytes) {
   char32_t cp = 0;
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = wellFormedSequence(bytes.substr(i), cp);
+    const std::size_t length = wellFormedUtf8Sequence(bytes.substr(i), cp);
     if (length == 0) return false;
     i += length;
   }
@@ -137,7 +135,7 @@ std::u16string hostBytesToUtf16(std::string_view bytes) {
   out.reserve(bytes.size());
   char32_t cp = 0;
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = wellFormedSequence(bytes.substr(i), cp);
+    const std::size_t length = wellFormedUtf8Sequence(bytes.substr(i), cp);
     if (length == 0) {
       out.push_back(static_cast<char16_t>(strayByteBase + static_cast<unsigned char>(bytes[i])));
       ++i;
@@ -182,13 +180,14 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+char16_t ansiToUtf16(std::uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 ? cp1252High[byte - 0x80] : char16_t(byte);
+}
+
 std::u16string ansiToUtf16(std::string_view ansi) {
   std::u16string out;
   out.reserve(ansi.size());
-  for (char c : ansi) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(b >= 0x80 && b < 0xA0 ? cp1252High[b - 0x80] : char16_t(b));
-  }
+  for (char c : ansi) out.push_back(ansiToUtf16(static_cast<std::uint8_t>(c)));
   return out;
 }
 

@@ -14,6 +14,9 @@ std::u16string utf8ToUtf16(std::string_view utf8);
 // Whether the bytes are well-formed UTF-8: shortest forms only, no encoded surrogates, nothing
 // above U+10FFFF.
 bool isWellFormedUtf8(std::string_view bytes);
+// The length of the well-formed UTF-8 sequence at the start of the bytes (not empty), with its
+// code point in `cp`; 0 when the bytes do not start with one.
+std::size_t wellFormedUtf8Sequence(std::string_view bytes, char32_t& cp);
 std::string utf16ToUtf8(std::u16string_view utf16);
 
 // File names and arguments as the host gives them: bytes that are mostly UTF-8. Well-formed
@@ -26,6 +29,7 @@ std::string hostBytesFromUtf16(std::u16string_view text);
 // Windows-1252: bytes 0x80..0x9F map to the code page's punctuation; the five unassigned bytes
 // map to the C1 controls of the same value.
 std::u16string ansiToUtf16(std::string_view ansi);
+char16_t ansiToUtf16(std::uint8_t byte);
 // Characters outside the code page become '?'.
 std::string utf16ToAnsi(std::u16string_view utf16);
 // The exact ANSI form, or nothing when a character lies outside the code page.

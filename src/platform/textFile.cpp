@@ -1,4 +1,4 @@
-// Whole-file reading, source-text decoding and buffered text-file writing over POSIX file
+// Whole-file reading and buffered text-file writing over POSIX file
 // descriptors. Every failing system call raises fileError with the system's text.
 #include "platform/textFile.h"
 
@@ -25,20 +25,6 @@ std::u16string systemText(int error) {
 // The largest file that is read whole.
 constexpr std::uint64_t maxReadableSize = 2147483647;
 
-// Stand-in for the system's test whether bytes are UTF-16 text: most 16-bit units look like
-// Latin text (high byte 0, low byte not 0) and none is a NUL.
-bool looksLikeUtf16(const std::vector<std::uint8_t>& bytes) {
-  std::size_t latin = 0;
-  const std::size_t units = bytes.size() / 2;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const std::uint8_t low = bytes[i];
-    const std::uint8_t high = bytes[i + 1];
-    if (low == 0 && high == 0) return false;
-    if (high == 0) ++latin;
-  }
-  return units > 0 && latin * 2 >= units;
-}
-
 } // namespace
 
 fileError::fileError(std::u16string fileName, std::u16string operation, std::u16string systemMessage)
@@ -64,11 +50,15 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
     ::close(fd);
     raise(nativePath, u"Read", EFBIG);
   }
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  // Read straight into a buffer of the size the file has; a file that grew since is read on in
+  // chunks.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t used = 0;
   std::uint8_t chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const bool full = used == bytes.size();
+    const ssize_t n =
+        full ? ::read(fd, chunk, sizeof chunk) : ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -76,47 +66,16 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
       raise(nativePath, u"Read", error);
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (bytes.size() > maxReadableSize) {
+    if (full) bytes.insert(bytes.end(), chunk, chunk + n);
+    used += static_cast<std::size_t>(n);
+    if (used > maxReadableSize) {
       ::close(fd);
       raise(nativePath, u"Read", EFBIG);
     }
   }
+  bytes.resize(used);
   ::close(fd);
   return bytes;
-}
-
-std::u16string decodeText(const std::vector<std::uint8_t>& bytes) {
-  std::u16string raw;
-  const bool even = bytes.size() >= 2 && bytes.size() % 2 == 0;
-  const bool littleEndianMark = even && bytes[0] == 0xFF && bytes[1] == 0xFE;
-  const bool bigEndianMark = even && bytes[0] == 0xFE && bytes[1] == 0xFF;
-  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (bigEndianMark) {
-    raw.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      raw.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
-  } else if (even && (littleEndianMark || looksLikeUtf16(bytes))) {
-    raw.reserve(bytes.size() / 2);
-    for (std::size_t i = littleEndianMark ? 2 : 0; i + 1 < bytes.size(); i += 2)
-      raw.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-  } else if (all.starts_with("\xEF\xBB\xBF")) {
-    raw = utf8ToUtf16(all.substr(3));
-  } else if (isWellFormedUtf8(all)) {
-    raw = utf8ToUtf16(all);
-  } else {
-    raw = ansiToUtf16(all);
-  }
-  std::size_t length = raw.size();
-  while (length > 0 && raw[length - 1] == 0) --length;
-  std::u16string text;
-  text.reserve(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    const char16_t c = raw[i];
-    if (c == u'\r' && i + 1 < length && raw[i + 1] == u'\n') continue;
-    text.push_back(c);
-  }
-  return text;
 }
 
 textFileWriter::textFileWriter(const std::string& nativePath, textFileEncoding encoding,

@@ -122,6 +122,48 @@ INSTANTIATE_TEST_SUITE_P(
                    u"\u00fe\u00ffa"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long ASCII runs are decoded sixteen bytes at a time: one character that is not plain ASCII at
+// every offset modulo 16 and 32 (before, across and after a block's edge) must come out exactly,
+// with the ASCII around it.
+TEST(DecodeText, AsciiRunsBrokenByOneCharacterAtEveryOffset) {
+  struct breaker {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+    bool ansi; // the whole text is read as Windows-1252
+  };
+  const breaker breakers[] = {
+      {"two-byte UTF-8", "\xC3\xA9", u"\u00e9", false},
+      {"three-byte UTF-8", "\xE2\x82\xAC", u"\u20ac", false},
+      {"four-byte UTF-8", "\xF0\x9F\x98\x80", u"\U0001F600", false},
+      {"CR LF", "\r\n", u"\n", false},
+      {"lone CR", "\r", u"\r", false},
+      {"NUL", std::string(1, '\0'), std::u16string(1, u'\0'), false},
+      {"Windows-1252 letter", "\xE9", u"\u00e9", true},
+      {"Windows-1252 punctuation", "\x80", u"\u20ac", true},
+      {"cut UTF-8 sequence", "\xE2\x82", u"\u00e2\u201a", true},
+  };
+  for (const breaker& b : breakers) {
+    for (std::size_t offset = 0; offset <= 33; ++offset) {
+      SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(offset));
+      const std::size_t after = 47 - offset;
+      const std::string bytes = std::string(offset, 'a') + b.bytes + std::string(after, 'b') + "\r\n";
+      const std::u16string text = std::u16string(offset, u'a') + b.text + std::u16string(after, u'b') + u"\n";
+      EXPECT_EQ(decodeText(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), text);
+      // After a UTF-8 mark the text is UTF-8 throughout: what is not well-formed becomes U+FFFD.
+      if (b.ansi) continue;
+      const std::string marked = "\xEF\xBB\xBF" + bytes;
+      EXPECT_EQ(decodeText(std::vector<std::uint8_t>(marked.begin(), marked.end())), text);
+    }
+  }
+}
+
+TEST(DecodeText, MalformedTextAfterUtf8MarkBecomesReplacement) {
+  const std::string bytes = "\xEF\xBB\xBF" + std::string(20, 'a') + "\xE9\r\n" + std::string(20, 'b');
+  EXPECT_EQ(decodeText(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+            std::u16string(20, u'a') + u"\ufffd\n" + std::u16string(20, u'b'));
+}
+
 class TextFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
