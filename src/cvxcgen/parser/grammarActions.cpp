@@ -44,7 +44,7 @@ Value ParseSession::cons(const Value& element, Value list) {
 }
 
 void ParseSession::reportRecycledRecord() {
-  messages_.cInternalError(*B.mk_Cursor2(source_, 0), u"a token record was used after it was recycled");
+  messages_.cInternalError(pointAt(0), u"a token record was used after it was recycled");
 }
 
 TokenSymbol ParseSession::sym(const Value& token) {
@@ -58,25 +58,25 @@ std::u16string_view ParseSession::text(const Value& token) {
 
 const cvx::compiler::yTree::yName* ParseSession::name(const Value& token) {
   const TokenRecord& t = tokenOf(token);
-  return B.mk_Name(*tokenCursor(t), t.symbol, t.text);
+  return B.mk_Name(tokenCursor(t), t.symbol, t.text);
 }
 
 void ParseSession::lowerCaseExpected(const Value& token) {
   const TokenRecord& t = tokenOf(token);
-  messages_.cLowerCaseIdentifierExpected(*tokenCursor(t), t.text);
+  messages_.cLowerCaseIdentifierExpected(tokenCursor(t), t.text);
 }
 
 // An upper-case name where a lower-case one is required: reported, then used lower-cased.
 const cvx::compiler::yTree::yName* ParseSession::lname(const Value& token) {
   lowerCaseExpected(token);
   const TokenRecord& t = tokenOf(token);
-  return B.mk_Name(*tokenCursor(t), t.symbol, std::u16string_view(t.symbol, t.symbolLength));
+  return B.mk_Name(tokenCursor(t), t.symbol, std::u16string_view(t.symbol, t.symbolLength));
 }
 
 void ParseSession::check(const Value& token, std::u16string_view expectedText) {
   const TokenRecord& t = tokenOf(token);
   if (std::u16string_view(t.symbol, t.symbolLength) != expectedText)
-    messages_.cTokenExpected(*tokenCursor(t), expectedText);
+    messages_.cTokenExpected(tokenCursor(t), expectedText);
 }
 
 void ParseSession::expected(const cursor* at, std::u16string_view tokenText) {
@@ -103,7 +103,7 @@ const cvx::compiler::yTree::yPredicateResolutionProperties*
 ParseSession::arity(bool function, const Value& number, const Value& ellipsis) {
   const TokenRecord* first = number.node ? &tokenOf(number) : &tokenOf(ellipsis);
   const TokenRecord* last = ellipsis.node ? &tokenOf(ellipsis) : &tokenOf(number);
-  const cursor& at = *B.mk_Cursor(source_, first->start, last->end);
+  const cursor at{source_, first->start, last->end};
   auto kind = function ? B.mk_ResolutionProperty_Function() : B.mk_ResolutionProperty_Predicate();
   auto arityNode =
       number.node ? B.mk_ResolutionProperty_Arity(at, sym(number)) : B.mk_ResolutionProperty_DummyArity();

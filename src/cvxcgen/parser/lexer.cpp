@@ -64,13 +64,13 @@ PackedCursor ParseSession::pack(std::uint32_t line, std::uint32_t column) const 
                                   std::min(column, cvx::runtime::maxPackedColumn));
 }
 
-const cursor& ParseSession::pointCursor(std::uint32_t line, std::uint32_t column) {
-  return *B.mk_Cursor2(source_, pack(line, column));
+cursor ParseSession::pointCursor(std::uint32_t line, std::uint32_t column) const {
+  return pointAt(pack(line, column));
 }
 
-const cursor& ParseSession::rangeCursor(std::uint32_t line, std::uint32_t column, std::uint32_t endLine,
-                                        std::uint32_t endColumn) {
-  return *B.mk_Cursor(source_, pack(line, column), pack(endLine, endColumn));
+cursor ParseSession::rangeCursor(std::uint32_t line, std::uint32_t column, std::uint32_t endLine,
+                                 std::uint32_t endColumn) const {
+  return cursor{source_, pack(line, column), pack(endLine, endColumn)};
 }
 
 void ParseSession::newLine(const char16_t* after) {
@@ -539,7 +539,6 @@ void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraCo
   r->kind = code;
   r->symbolLength = 0;
   r->symbol = nullptr;
-  r->position = nullptr;
   r->text = std::u16string_view(raw.text, raw.length);
   std::uint32_t endColumn = raw.column +
                             static_cast<std::uint32_t>(std::min<std::size_t>(raw.length, 0xFFFFF)) +

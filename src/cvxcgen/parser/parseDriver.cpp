@@ -97,13 +97,13 @@ inline Span ParseSession::reducedPosition(std::size_t k) {
     const Span& last = stack_[top - 1].span;
     if (!first.present()) return last;
     if (!last.present() || first.end == last.end) return first;
-    return Span{nullptr, first.start, last.end};
+    return Span{first.start, last.end, true};
   }
   const Span& l = lookaheadPosition_;
   const Span& below = stack_[top - 1].span;
   if (!l.present()) return below;
   if (!below.present() || below.end == l.end) return l;
-  return Span{nullptr, l.start, below.end};
+  return Span{l.start, below.end, true};
 }
 
 bool ParseSession::reportSyntaxError() {
@@ -115,12 +115,11 @@ bool ParseSession::reportSyntaxError() {
     // section keyword handed back by the resynchronisation): silent the first time, then marked
     // as the end of the phase, and abandoned once it has come back repeatLimit times.
     ++repeatCount_;
-    if (repeatCount_ >= 2)
-      messages_.cEndCompilerPhase(*B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0));
+    if (repeatCount_ >= 2) messages_.cEndCompilerPhase(pointAt(currentToken_ ? currentToken_->start : 0));
     return repeatCount_ < repeatLimit;
   }
   repeatCount_ = 0;
-  const cursor& c = *B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0);
+  const cursor c = pointAt(currentToken_ ? currentToken_->start : 0);
   int kind = currentToken_ ? currentToken_->kind : token::END_OF_TEXT;
   if (kind == token::END_OF_TEXT)
     messages_.cNotExpectedEndOfFile(c);
@@ -170,7 +169,7 @@ void ParseSession::resync(bool fromScanner) {
 
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   push(0, Value{}, Span{});
-  lookaheadPosition_ = Span{B.mk_Cursor2(source_, 0), 0, 0};
+  lookaheadPosition_ = Span{0, 0, true};
   for (;;) {
     int state = stack_.back().state;
     const StateRow& row = stateRows[state];
@@ -193,7 +192,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       if (entry > 0) {
         // shift
         if (stack_.size() >= stackLimit) {
-          messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_->start));
+          messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
           return nullptr;
         }
         push(entry - 1, lookaheadValue_, lookaheadTokenPosition_);
@@ -228,7 +227,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         if (stack_.empty()) return nullptr;
       }
       if (stack_.size() >= stackLimit) {
-        messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_->start));
+        messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
         return nullptr;
       }
       push(actionAt(stack_.back().state, errorColumn) - 1, lastReducedValue_, lastReducedPosition_);
@@ -256,7 +255,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     stack_.pop(k);
     int target = gotoState(stack_.back().state, reduced.lhs);
     if (stack_.size() >= stackLimit) {
-      messages_.cSyntaxErrorStackOverflow(*B.mk_Cursor2(source_, currentToken_ ? currentToken_->start : 0));
+      messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_ ? currentToken_->start : 0));
       return nullptr;
     }
     push(target, result, position);

@@ -39,18 +39,28 @@ struct RawToken {
   std::uint32_t column = 0;
 };
 
-// A position of the driver: a range of the text that becomes a builder's cursor only when an
-// action hands it to the builder (most reductions and punctuation never do). An absent span
-// stands for "no position" (the bottom of the stack).
+// A position of the driver: a range of the text, or no position (the bottom of the stack). A
+// builder gets it as a cursor value made on the spot; the nodes keep their own copies.
 struct Span {
-  // What `made` holds for an absent span.
-  static inline const cursor absent{};
-
-  const cursor* made = &absent; // the cursor once one was needed, else nullptr
   PackedCursor start = 0;
   PackedCursor end = 0;
+  bool isPresent = false;
 
-  bool present() const { return made != &absent; }
+  bool present() const { return isPresent; }
+};
+
+// The cursor of a span for the length of one action's expression: the builder and the message
+// object copy what they keep. Converts to nullptr for an absent span.
+class SpanCursor {
+public:
+  SpanCursor() = default;
+  explicit SpanCursor(const cursor& c) : cursor_(c), present_(true) {}
+  const cursor& operator*() const { return cursor_; }
+  operator const cursor*() const { return present_ ? &cursor_ : nullptr; }
+
+private:
+  cursor cursor_{};
+  bool present_ = false;
 };
 
 // The symbol of a token as the builder's operations take it.
@@ -161,9 +171,9 @@ private:
   void newLine(const char16_t* after);
   std::uint32_t columnOf(const char16_t* p) const;
   PackedCursor pack(std::uint32_t line, std::uint32_t column) const;
-  const cursor& pointCursor(std::uint32_t line, std::uint32_t column);
-  const cursor& rangeCursor(std::uint32_t line, std::uint32_t column, std::uint32_t endLine,
-                            std::uint32_t endColumn);
+  cursor pointCursor(std::uint32_t line, std::uint32_t column) const;
+  cursor rangeCursor(std::uint32_t line, std::uint32_t column, std::uint32_t endLine,
+                     std::uint32_t endColumn) const;
 
   // ---- driver (parseDriver.cpp) ----
   bool reportSyntaxError(); // false when the parse is to be abandoned
@@ -174,9 +184,9 @@ private:
     e.value.node = value.node;
     e.value.last = value.last;
     e.value.attributes = value.attributes;
-    e.span.made = span.made;
     e.span.start = span.start;
     e.span.end = span.end;
+    e.span.isPresent = span.isPresent;
     e.state = state;
   }
   [[gnu::always_inline]] Span reducedPosition(std::size_t k);
@@ -189,18 +199,14 @@ public:
 private:
   // ---- actions (grammarActions.cpp) ----
   void runAction(int rule, Value& result, Span& position, StackEntry* rhs);
-  // The builder's cursor of a span (nullptr for an absent one), made on first use.
-  const cursor* at(Span& span) {
-    if (!span.present()) return nullptr;
-    if (!span.made) span.made = B.mk_Cursor(source_, span.start, span.end);
-    return span.made;
+  // The cursor of a span (nullptr for an absent one).
+  SpanCursor at(const Span& span) const {
+    return span.present() ? SpanCursor(cursor{source_, span.start, span.end}) : SpanCursor();
   }
-  // The builder's cursor of a token, made on first use.
-  const cursor* tokenCursor(const TokenRecord& t) {
-    if (!t.position) t.position = B.mk_Cursor(source_, t.start, t.end);
-    return t.position;
-  }
-  static Span spanOf(const TokenRecord& t) { return Span{t.position, t.start, t.end}; }
+  // The cursor of a token.
+  cursor tokenCursor(const TokenRecord& t) const { return cursor{source_, t.start, t.end}; }
+  cursor pointAt(PackedCursor position) const { return cursor{source_, position, position}; }
+  static Span spanOf(const TokenRecord& t) { return Span{t.start, t.end, true}; }
 
   Value L() const { return {}; }
   Value L(const Value& a);

@@ -15,7 +15,6 @@ void poison(TokenRecord& r) {
   r.text = {};
   r.start = 0;
   r.end = 0;
-  r.position = nullptr;
 }
 
 } // namespace

@@ -25,7 +25,6 @@ struct TokenRecord {
   std::u16string_view text;              // as written (literals: their content)
   cvx::runtime::PackedCursor start = 0;
   cvx::runtime::PackedCursor end = 0;
-  mutable const cvx::compiler::basicTypes::cursor* position = nullptr; // made on first use
 
   // The kind of a freed slot: no token has it, so a record used after it was recycled shows.
   static constexpr int recycledKind = -0x5EC1C1ED;

@@ -37,7 +37,7 @@ TEST(TokenRecords, SweepKeepsMarkedRecordsAndPoisonsTheRest) {
   ASSERT_EQ(taken.size(), 8u);
   for (std::size_t i = 0; i < taken.size(); ++i) {
     EXPECT_TRUE(taken[i]->recycled());
-    *taken[i] = TokenRecord{int(i), 1, u"x", u"x", 10 + std::uint32_t(i), 20, nullptr};
+    *taken[i] = TokenRecord{int(i), 1, u"x", u"x", 10 + std::uint32_t(i), 20};
   }
   pool.startMarking();
   pool.mark(taken[1]);
