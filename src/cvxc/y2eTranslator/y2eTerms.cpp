@@ -7,6 +7,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -134,13 +135,14 @@ const eTerm* _translateTerm(const yTerm* term) {
 }
 
 eList<eTerm> _translateTermList(yList<yTerm> terms) {
-  std::vector<const eTerm*> translated;
+  // Most argument lists are short: gathered without a heap block, then copied into the region.
+  eTree::smallVector<const eTerm*> translated;
   for (auto it = terms.begin(); it != terms.end();) {
     const yTerm* term = *it;
     ++it;
     translated.push_back(it == terms.end() ? _translateTermList_LastElement(term) : _translateTerm(term));
   }
-  return mkList<eTerm>(std::span<const eTerm* const>(translated));
+  return mkList<eTerm>(std::span<const eTerm* const>(translated.begin(), translated.size()));
 }
 
 const eTerm* _translateTermList_LastElement(const yTerm* term) {

@@ -3,6 +3,7 @@
 // evaluated; each node that later phases annotate gets a new information object at its cursor.
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -29,6 +30,9 @@ eTree::eSymbol symbolOf(std::u16string_view text) {
 template <class T> eTree::eList<T> listOf(const std::vector<const T*>& items) {
   return eTree::mkList<T>(std::span<const T* const>(items));
 }
+template <class T> eTree::eList<T> listOf(const eTree::smallVector<const T*>& items) {
+  return eTree::mkList<T>(std::span<const T* const>(items.begin(), items.size()));
+}
 
 const eTypeExpression* translateTypeExpressionHere(const yTypeExpression* type) {
   switch (type->kind) {
@@ -43,7 +47,7 @@ const eTypeExpression* translateTypeExpressionHere(const yTypeExpression* type) 
   case yTypeExpression::Kind::typeapplication: {
     const auto& application = as<yTypeExpression::typeapplication>(type);
     const eTree::eTypeName* head = _translateTypeNameExpr(application.applied);
-    std::vector<const eTypeExpression*> arguments;
+    eTree::smallVector<const eTypeExpression*> arguments;
     for (const yFormalArgument* argument : application.arguments)
       arguments.push_back(_translateFormalArgument(argument));
     return typeapplication(head, listOf(arguments));
@@ -81,7 +85,7 @@ const eTypeExpression* _translateTypeExpression(const yTypeExpression* type) {
 }
 
 eTree::eList<eTypeExpression> _translateTypeExpression_list(yList<yTypeExpression> types) {
-  std::vector<const eTypeExpression*> translated;
+  eTree::smallVector<const eTypeExpression*> translated;
   for (const yTypeExpression* type : types) translated.push_back(_translateTypeExpression(type));
   return listOf(translated);
 }
@@ -166,7 +170,7 @@ const eTypeExpression* _translateFormalArgument(const yFormalArgument* argument)
 
 // A final lone ellipsis is the declaration's ellipsis; anywhere else it is c279 and one argument.
 formalArguments _translateFormalArguments(yList<yFormalArgument> arguments) {
-  std::vector<const eTypeExpression*> types;
+  eTree::smallVector<const eTypeExpression*> types;
   const eTree::eEllipsisType* ellipsis = eTree::mkEllipsisType::noellipsis();
   for (yList<yFormalArgument> rest = arguments; !rest.empty(); rest = rest.rest()) {
     const yFormalArgument* argument = rest.front();
