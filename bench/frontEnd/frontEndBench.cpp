@@ -15,14 +15,12 @@
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/inputSourceFile/inputSourceFile.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
-#include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
-#include "cvxc/eTree/eRunContext.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxc/yTree/yTreeMemory.h"
 #include "cvxc/yTree/yTreeParse.h"
+#include "freshRun.h"
 #include "platform/textEncoding.h"
 
 #include <cstdio>
