@@ -111,7 +111,7 @@ TEST_F(specialPredicatesTest, aClassWithOneViewAndNoChildThis) {
             (std::vector<std::string>{"mov eax,DWORD PTR [esp+0x4]", "lea eax,[eax+0x4]", "ret 0x4"}));
 }
 
-TEST_F(specialPredicatesTest, manyViewsOwnDataTypeParametersAndNestedParts) {
+TEST_F(specialPredicatesTest, manyViewsOwnDataTypeParametersAndNestedClasses) {
   objectClassLayout c = oneViewClass();
   c.viewCount = 4;
   c.vTableImage = named(u"_image");
@@ -122,7 +122,7 @@ TEST_F(specialPredicatesTest, manyViewsOwnDataTypeParametersAndNestedParts) {
   objectClassLayout::nestedClass nested{named(u"_nestedInit"), named(u"_nestedFinal"), {}, {}, nullptr, 0};
   using atl = objectClassLayout::typeLibraryArgument::kind;
   nested.typeLibraries = {{atl::atl_self, nullptr, 1}, {atl::atl_self, nullptr, 0}};
-  nested.childThisFrom = objectClassLayout::nestedClass::childThis::ownPart;
+  nested.childThisFrom = objectClassLayout::nestedClass::childThis::ownComponent;
   c.nested.push_back(nested);
   specialPredicatesGenerator::generate_SpecialClassPredicates(c);
   std::vector<std::string> init = instructionsOf("_initObject");

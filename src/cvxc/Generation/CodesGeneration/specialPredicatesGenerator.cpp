@@ -119,7 +119,7 @@ void initiate_NestedClass(const objectClassLayout& c, const objectClassLayout::n
     cgen::codeR(I::mk_push, R::regecx);
     cgen::codeR(I::mk_push, R::regeax);
     break;
-  case objectClassLayout::nestedClass::childThis::ownPart:
+  case objectClassLayout::nestedClass::childThis::ownComponent:
     cgen::codeR(I::mk_push, R::regeax);
     cgen::codeR(I::mk_push, R::regeax);
     break;

@@ -33,7 +33,7 @@ struct objectClassLayout {
     TReferedEntity* internalFinalizer;
     std::vector<typeLibraryArgument> typeLibraries; // as many as the nested class's arity
     // Where the nested part's child This comes from.
-    enum class childThis : std::uint8_t { convertedFromOwnChildThis, ownView, ownPart } childThisFrom;
+    enum class childThis : std::uint8_t { convertedFromOwnChildThis, ownView, ownComponent } childThisFrom;
     TReferedEntity* interfaceDescriptor = nullptr; // convertedFromOwnChildThis
     std::uint32_t publicViewOffset = 0;            // ownView
   };
