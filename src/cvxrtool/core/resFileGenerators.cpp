@@ -1,5 +1,6 @@
 #include "cvxrtool/core/resFileGenerators.h"
 
+#include "cvxrtool/core/resByteOutput.h"
 #include "cvxrtool/core/resBytes.h"
 #include "cvxrtool/core/resEntryWalk.h"
 
@@ -17,16 +18,6 @@ constexpr std::uint16_t iconGroupType = 14;
 constexpr std::uint64_t iconHeaderBytes = 6;
 constexpr std::uint64_t iconDirectoryEntryBytes = 16;
 constexpr std::uint64_t bitmapFileHeaderBytes = 14;
-
-void putU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  putU16(out, value & 0xFFFF);
-  putU16(out, value >> 16);
-}
 
 ResGenError refuse(std::string text) {
   return ResGenError{6005, std::move(text)};

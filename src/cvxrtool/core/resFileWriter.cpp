@@ -1,18 +1,10 @@
 #include "cvxrtool/core/resFileWriter.h"
 
+#include "cvxrtool/core/resByteOutput.h"
+
 namespace cvx::rtool {
 
 namespace {
-
-void putU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  putU16(out, value & 0xFFFF);
-  putU16(out, value >> 16);
-}
 
 void padTo4(std::vector<std::uint8_t>& out) {
   while (out.size() % 4 != 0) out.push_back(0);

@@ -1,5 +1,7 @@
 #include "cvxrtool/core/resGenerators.h"
 
+#include "cvxrtool/core/resByteOutput.h"
+
 #include <algorithm>
 
 namespace cvx::rtool {
@@ -10,11 +12,6 @@ constexpr std::uint16_t stringTableType = 6;
 constexpr std::uint16_t acceleratorType = 9;
 constexpr std::uint16_t manifestType = 24;
 constexpr std::size_t slotsPerBlock = 16;
-
-void putU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
 
 ResGenError refuse(std::string text) {
   return ResGenError{6005, std::move(text)};

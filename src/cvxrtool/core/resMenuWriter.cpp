@@ -1,5 +1,7 @@
 #include "cvxrtool/core/resMenuWriter.h"
 
+#include "cvxrtool/core/resByteOutput.h"
+
 namespace cvx::rtool {
 
 namespace {
@@ -14,11 +16,6 @@ constexpr std::uint32_t newColumn = 0x0020;
 constexpr std::uint32_t lastOnLevel = 0x0080;
 constexpr std::uint32_t topLevelCommand = 0x0400;
 constexpr std::uint32_t helpItem = 0x4000;
-
-void putU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
 
 void putText(std::vector<std::uint8_t>& out, std::u16string_view text) {
   for (char16_t unit : text) putU16(out, unit);

@@ -1,0 +1,20 @@
+// Little-endian writes that append to a byte vector: the one way every resource writer lays out
+// its 16- and 32-bit fields.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cvx::rtool {
+
+inline void putU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+inline void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  putU16(out, value & 0xFFFF);
+  putU16(out, value >> 16);
+}
+
+} // namespace cvx::rtool
