@@ -10,6 +10,7 @@
 // information) and generateCompilationUnitData in the second; clear at the end (harmless twice).
 #pragma once
 
+#include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
@@ -28,29 +29,6 @@ class eCompilationUnit;
 }
 
 namespace cvx::compiler::Generation {
-
-// The kernel's and run time's routines that generated code and the back end call.
-enum class runTimeFunctionKind : std::uint8_t {
-  rtf_gettraptop = 1,
-  rtf_settraptop,
-  rtf_stktrap,
-  rtf_stkback_2,
-  rtf_stkback_3,
-  rtf_cut,
-  rtf_localcut,
-  rtf_fail,
-  rtf_profilercall,
-  rtf_profilercall7,
-  rtf_callminprofile,
-  rtf_traphandler,
-  rtf_comparison,
-  rtf_allocastack,
-  rtf_cmpinteger64,
-  rtf_cmpunsigned64,
-  rtf_allocateobject,
-  rtf_convertobject,
-  rtf_runtimeloader,
-};
 
 class runTimeDataSeam {
 public:

@@ -28,29 +28,6 @@ constexpr std::uint32_t dataCharacteristics = 0xC0300040;     // initialised dat
 constexpr std::uint32_t directiveCharacteristics = 0x00000A00; // linker information, removed from the image
 constexpr std::uint32_t dictionaryCharacteristics = 0x40300040;
 
-// The routines' export names, by kind.
-constexpr std::array<const char16_t*, 19> routineNames = {
-    u"?GetTrapTop@Kernel@CVX@@YGQAVTBackTrackBlock@12@XZ",
-    u"?SetTrapTop@Kernel@CVX@@YGXPAVTBackTrackBlock@12@@Z",
-    u"?StkTrap@Kernel@CVX@@YAXXZ",
-    u"?Stkb2@Kernel@CVX@@YAXXZ",
-    u"?Stkb3@Kernel@CVX@@YAXXZ",
-    u"?Cut_Ravave@Kernel@CVX@@YAXXZ",
-    u"?LocalCut2@Kernel@CVX@@YAXPAE@Z",
-    u"?Run_Fail@Kernel@CVX@@YAXXZ",
-    u"?Call@Kernel@CVX@@YAXXZ",
-    u"?Call7@Kernel@CVX@@YAXXZ",
-    u"?CallMinProfile@Kernel@CVX@@YAXXZ",
-    u"?traphandler@Kernel@CVX@@YGHQAU_EXCEPTION_RECORD@WindowsAPI@@PBXPAU_CONTEXT@4@PAX@Z",
-    u"?CompareTerms_Ravave@RunTime@CVX@@YAXXZ",
-    u"?allocastack@Kernel@CVX@@YAXXZ",
-    u"?cmpInteger64@RunTime@CVX@@YAXXZ",
-    u"?cmpUnsigned64@RunTime@CVX@@YAXXZ",
-    u"?AllocateObject@RunTime@CVX@@YGPAEQBVRObjectClassDescriptorInfo@12@PAP6GXPAX@Z@Z",
-    u"?ConvertObject@RunTime@CVX@@YGQBVRObject@12@QBVRInterfaceDescriptor@12@QBV312@@Z",
-    u"?LoadProcAddress@RunTime@CVX@@YGP6GHXZQBGQBDPAP6GHXZ@Z",
-};
-
 // The names a system loader calls, which are exported without an ordinal of their own.
 constexpr std::array<std::u16string_view, 5> privateExports = {u"dllregisterserver", u"dllregisterserverex",
                                                                u"dllunregisterserver", u"dllgetclassobject",
@@ -85,7 +62,7 @@ public:
 
   TReferedEntity* _getRunTimeFunctionRE(runTimeFunctionKind kind) override {
     TReferedEntity*& entity = routines_[kind];
-    if (!entity) entity = cgen::GEN_CreateNamedReferedEntity(routineNames[static_cast<int>(kind) - 1]);
+    if (!entity) entity = cgen::GEN_CreateNamedReferedEntity(_getRunTimeFunctionName(kind));
     return entity;
   }
   std::optional<std::u16string> _tryGetReferedEntityName(TReferedEntity* entity) override {
