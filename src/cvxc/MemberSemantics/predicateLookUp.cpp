@@ -5,6 +5,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
 #include <unordered_set>
@@ -139,20 +140,46 @@ void _findPredicateOrFactOrPropertyForCriteria(eScope* scope, const predicateLoo
   });
 }
 
-memberList _getPredicatesAndFactsAndPropertiesForCriteria_impl(const predicateLookUpCriteria& criteria,
-                                                               eClassImplementation* implementation) {
+declSubstList _getPredicatesAndFactsAndPropertiesForCriteria_implDS(const predicateLookUpCriteria& criteria,
+                                                                    eClassImplementation* implementation) {
   const eScope::lookUpIdent request{criteria.name, noArity, eScope::lookUpKind::nodomainAny(),
                                     eScope::reportError::silent()};
-  memberList found;
+  declSubstList found;
   std::unordered_set<const eMemberDeclaration*> seen;
   implementation->_scopeSite()->_lookUpDS_inscope_and_supports_nd(
       typeSubstitution::null(), request, [&](const declSubstEntry& entry) {
         if (isPredicateOrFactOrPropertyForCriteria(entry.declaration, criteria) &&
             seen.insert(entry.declaration).second)
-          found.push_back(entry.declaration);
+          found.push_back(entry);
         return true;
       });
   return found;
+}
+
+memberList _getPredicatesAndFactsAndPropertiesForCriteria_impl(const predicateLookUpCriteria& criteria,
+                                                               eClassImplementation* implementation) {
+  memberList found;
+  for (const declSubstEntry& entry :
+       _getPredicatesAndFactsAndPropertiesForCriteria_implDS(criteria, implementation))
+    found.push_back(entry.declaration);
+  return found;
+}
+
+predicateLookUpCriteria _getClauseLookUpCriteria(const eClause* clause) {
+  predicateLookUpCriteria criteria;
+  criteria.name = clause->name->name.symbol;
+  eTools::getArgumentsArityAndEllipsis(clause->arguments, criteria.arity, criteria.ellipsis);
+  criteria.kind = is<eTerm::noterm>(clause->result) ? kind::predicatekind : kind::functionkind;
+  criteria.careOfType = ifCareOfTypeExpr::careoftypeexpr;
+  criteria.tryFacts = ifTryFacts::tryfacts;
+  criteria.tryProperties = ifTryProperties::tryproperties;
+  return criteria;
+}
+
+declSubstList _getPredicatesAndFactsAndPropertiesForClause(const eClause* clause,
+                                                           eClassImplementation* implementation) {
+  return _getPredicatesAndFactsAndPropertiesForCriteria_implDS(_getClauseLookUpCriteria(clause),
+                                                               implementation);
 }
 
 memberList _getPredicatesAndFactsForCriteria_interf(const predicateLookUpCriteria& criteria,

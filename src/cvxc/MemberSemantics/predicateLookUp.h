@@ -6,6 +6,7 @@
 
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/eYield.h"
 
@@ -50,12 +51,24 @@ predicateLookUpCriteria _getPredicateResolutionLookUpCriteria(const eTree::ePred
 // The matching members of one scope, in the order of its names table.
 void _findPredicateOrFactOrPropertyForCriteria(eTree::eScope* scope, const predicateLookUpCriteria& criteria,
                                                eTree::eYield<const eTree::eMemberDeclaration*> yield);
-// The implementation and the scopes it supports, each member once (first occurrence kept).
+// The implementation and the scopes it supports, each member once (first occurrence kept), with
+// the substitution under which the implementation sees it.
+eTree::declSubstList
+_getPredicatesAndFactsAndPropertiesForCriteria_implDS(const predicateLookUpCriteria& criteria,
+                                                      eTree::eClassImplementation* implementation);
 memberList _getPredicatesAndFactsAndPropertiesForCriteria_impl(const predicateLookUpCriteria& criteria,
                                                                eTree::eClassImplementation* implementation);
 // The interface, then the interfaces it supports breadth first; no repeats removed.
 memberList _getPredicatesAndFactsForCriteria_interf(const predicateLookUpCriteria& criteria,
                                                     eTree::eInterfaceDefinition* interface);
+
+// The criteria a clause sets: its name, arity and ellipsis from its head, a function when it has a
+// result; facts and properties count. The only look-up that lets facts qualify.
+predicateLookUpCriteria _getClauseLookUpCriteria(const eTree::eClause* clause);
+// The members the clause can implement in the implementation and the scopes it supports.
+eTree::declSubstList
+_getPredicatesAndFactsAndPropertiesForClause(const eTree::eClause* clause,
+                                             eTree::eClassImplementation* implementation);
 
 memberList
 _getPredicatesOrPropertiesForPredicateResolution_Implementation(eTree::eClassImplementation* implementation,

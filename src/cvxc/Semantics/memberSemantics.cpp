@@ -1,4 +1,5 @@
-// The member semantics in force: one installed implementation, else the stand-in.
+// The member semantics in force: one installed implementation, else the member semantics'
+// own implementation.
 #include "cvxc/Semantics/memberSemantics.h"
 
 namespace cvx::compiler {
@@ -8,7 +9,7 @@ memberSemantics* installed = nullptr;
 } // namespace
 
 memberSemantics& installedMemberSemantics() {
-  return installed ? *installed : memberSemanticsStandIn();
+  return installed ? *installed : memberSemanticsInForce();
 }
 
 memberSemantics* installMemberSemantics(memberSemantics* semantics) {

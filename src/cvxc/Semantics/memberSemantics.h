@@ -4,10 +4,9 @@
 // linked, and the look-ups of supported scopes and of the predicates a resolution names.
 //
 // Phase 4 reaches all of it through this one interface. `installedMemberSemantics` gives the
-// implementation in force; until the member semantics installs its own with
-// `installMemberSemantics`, the stand-in of memberSemanticsStandIn.cpp answers: its passes and
-// monitor checks do nothing, its look-ups are those of MemberSemantics/predicateLookUp. Tests may
-// install a recording double.
+// implementation in force: the member semantics' own (MemberSemantics/), which leaves the passes
+// it does not do yet to the stand-in of memberSemanticsStandIn.cpp (they do nothing). Tests may
+// install a recording double with `installMemberSemantics`.
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
@@ -112,9 +111,12 @@ public:
   virtual eTree::eList<eScopeExpr> boxScopeExprList(eTree::eList<eScopeExpr> scopes) = 0;
 };
 
-// The member semantics in force: the installed one, else the stand-in.
+// The member semantics in force: the installed one, else the member semantics' own.
 memberSemantics& installedMemberSemantics();
-// Installs `semantics` (not owned; null restores the stand-in); returns the previous one.
+// The member semantics' own implementation (MemberSemantics/); it forwards what it does not do
+// yet to the stand-in.
+memberSemantics& memberSemanticsInForce();
+// Installs `semantics` (not owned; null restores the own implementation); returns the previous one.
 memberSemantics* installMemberSemantics(memberSemantics* semantics);
 // The stand-in, for implementations that forward what they do not do themselves.
 memberSemantics& memberSemanticsStandIn();

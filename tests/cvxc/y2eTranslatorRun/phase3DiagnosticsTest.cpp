@@ -9,9 +9,10 @@
 namespace cvx::compiler::testing {
 namespace {
 
-// The body of "implement c" as one clause of p, on line 3; the class declaration follows.
+// The body of "implement c" as one clause of p, on line 3; the class declaring p follows.
 std::string clause(const std::string& body) {
-  return "implement c\nclauses\n  p() :- " + body + ".\nend implement c\nclass c\nend class c\n";
+  return "implement c\nclauses\n  p() :- " + body +
+         ".\nend implement c\nclass c\npredicates\n  p : ().\nend class c\n";
 }
 
 TEST(Phase3Diagnostics, Literals) {
@@ -139,9 +140,10 @@ TEST(Phase3Diagnostics, NamesAreShownAsWritten) {
        "t.cvx(7,5) : error c229: Undeclared identifier 'kValueTypo/0->'\n",
        1},
       {"c214, c221, c299 and c213: scopes and lists of scopes",
-       {{"t.cvx", "class myClass\n  open myScope, myScope\nend class myClass\nclass myClass\nend class myClass\n"
-                  "interface unSigned\nend interface unSigned\nimplement myImpl\n  inherits myImpl\n"
-                  "end implement myImpl\nimplement myImpl\nend implement myImpl\n#export myClass, myClass\n"}},
+       {{"t.cvx",
+         "class myClass\n  open myScope, myScope\nend class myClass\nclass myClass\nend class myClass\n"
+         "interface unSigned\nend interface unSigned\nimplement myImpl\n  inherits myImpl\n"
+         "end implement myImpl\nimplement myImpl\nend implement myImpl\n#export myClass, myClass\n"}},
        "",
        "t.cvx(2,17) : warning c214: Duplicated name 'myScope' in the list of scope names\n"
        "        t.cvx(2,8) : See also\n"
@@ -150,7 +152,8 @@ TEST(Phase3Diagnostics, NamesAreShownAsWritten) {
        "t.cvx(6,11) : error c299: The built-in domain 'unSigned' cannot be used as an interface name\n"
        "t.cvx(9,12) : warning c213: The name 'myImpl' in supports/predicates from/opens/inherits/resolve "
        "equals to the scope name\n"
-       "t.cvx(11,11) : error c221: Several classes, interfaces and/or namespaces have the same name 'myImpl'\n"
+       "t.cvx(11,11) : error c221: Several classes, interfaces and/or namespaces have the same name "
+       "'myImpl'\n"
        "        t.cvx(8,11) : See also\n"
        "t.cvx(13,18) : warning c214: Duplicated name 'myClass' in the list of scope names\n"
        "        t.cvx(13,9) : See also\n",

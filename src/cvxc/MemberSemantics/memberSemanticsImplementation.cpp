@@ -1,0 +1,97 @@
+// The member semantics phase 4 runs: clause linking, fact initialisers and the monitor checks,
+// with the look-ups of predicateLookUp. Passes not yet built here are answered by the stand-in
+// (they do nothing), so valid programs still pass phase 4 silently.
+#include "cvxc/MemberSemantics/clausesSemantics.h"
+#include "cvxc/MemberSemantics/monitorSemantics.h"
+#include "cvxc/MemberSemantics/predicateLookUp.h"
+#include "cvxc/Semantics/memberSemantics.h"
+#include "cvxc/eTree/eScopeClasses.h"
+
+namespace cvx::compiler {
+
+namespace {
+
+using namespace eTree;
+
+class memberSemanticsImplementation final : public memberSemantics {
+public:
+  void interfaceSupports(eCompilationUnit& unit) override { standIn().interfaceSupports(unit); }
+  void objectConstruction(eCompilationUnit& unit, bool implementationsRun) override {
+    standIn().objectConstruction(unit, implementationsRun);
+  }
+  void addGenericSubobjectArgumentsInfoAll(eCompilationUnit& unit) override {
+    standIn().addGenericSubobjectArgumentsInfoAll(unit);
+  }
+  void linkClauses(eCompilationUnit& unit) override { clausesSemantics::link_Clauses(unit); }
+  void initFacts(eCompilationUnit& unit) override { standIn().initFacts(unit); }
+  void initMonitorSupportAll(eCompilationUnit& unit) override { standIn().initMonitorSupportAll(unit); }
+  void checkPredicateDeclaration(const eMemberDeclaration* member) override {
+    standIn().checkPredicateDeclaration(member);
+  }
+  void checkPredicateClausesAndPropertyImplementationsAll(eClassImplementation* implementation) override {
+    standIn().checkPredicateClausesAndPropertyImplementationsAll(implementation);
+  }
+  void checkProperty(ePropertyInfo& property, eSymbol name, eMemberKind kind) override {
+    standIn().checkProperty(property, name, kind);
+  }
+  void checkIfFactVariableImplementsPropertyAll(eFactInfo& fact, eSymbol name, eMemberKind kind) override {
+    standIn().checkIfFactVariableImplementsPropertyAll(fact, name, kind);
+  }
+
+  void checkMonitorIfAny(eClassDeclaration* declaration) override {
+    monitorSemantics::checkMonitorIfAny_eClassDeclaration(declaration);
+  }
+  void checkMonitorInterfaceSupportIfAny(eScope* scope, const eScopeExpr* supported) override {
+    monitorSemantics::checkMonitorInterfaceSupportIfAny(scope, supported);
+  }
+  void checkInheritFromMonitorIfAny(const eScopeExpr* inherited) override {
+    monitorSemantics::checkInheritFromMonitorIfAny(inherited);
+  }
+  void checkPredicatesOrPropertiesFrom(eScope* scope, const eScopeExpr* from) override {
+    monitorSemantics::checkPredicatesOrProperiesFrom(scope, from);
+  }
+  void initialMonitorEntryCheck(const eMemberDeclaration* member) override {
+    monitorSemantics::initialMonitorEntryCheck(member);
+  }
+
+  void getSupportedScopeAll_nd(eScope* scope, eYield<eScope*> yield) override {
+    predicateLookUp::_getSupportedScopeAll_nd(scope, yield);
+  }
+  void getSupportedScopeAll_Class_nd(eClassDeclaration* declaration, eYield<eScope*> yield) override {
+    predicateLookUp::_getSupportedScopeAll_Class_nd(declaration, yield);
+  }
+  void getSupportedScopeAll_Impl_nd(eClassImplementation* implementation, eYield<eScope*> yield) override {
+    predicateLookUp::_getSupportedScopeAll_Impl_nd(implementation, yield);
+  }
+  std::vector<eScope*> getSupportedScopeList(eClassImplementation* implementation) override {
+    return predicateLookUp::supportedScopeListOfImplementation(implementation);
+  }
+  memberList
+  getPredicatesOrPropertiesForPredicateResolution_Interface(eInterfaceDefinition* interface,
+                                                            const ePredicateResolution* resolution,
+                                                            predicatesResolutionContext context) override {
+    return predicateLookUp::_getPredicatesOrPropertiesForPredicateResolution_Interface(interface, resolution,
+                                                                                       context);
+  }
+  memberList getPredicatesOrPropertiesForPredicateResolution_Implementation(
+      eClassImplementation* implementation, const ePredicateResolution* resolution,
+      predicatesResolutionContext context) override {
+    return predicateLookUp::_getPredicatesOrPropertiesForPredicateResolution_Implementation(
+        implementation, resolution, context);
+  }
+  eList<eScopeExpr> boxScopeExprList(eList<eScopeExpr> scopes) override {
+    return standIn().boxScopeExprList(scopes);
+  }
+
+private:
+  static memberSemantics& standIn() { return memberSemanticsStandIn(); }
+};
+
+} // namespace
+
+memberSemantics& memberSemanticsInForce() {
+  static memberSemanticsImplementation implementation;
+  return implementation;
+}
+
+} // namespace cvx::compiler

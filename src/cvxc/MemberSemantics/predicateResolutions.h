@@ -1,0 +1,24 @@
+// Which entry of a class implementation's resolve section stands for one of its members: a
+// resolution names a member by its name and, when written, by its kind, arity and ellipsis.
+// Interface resolutions never stand for a single member; they only narrow inheritance.
+#pragma once
+
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::compiler::predicateResolutions {
+
+// The resolution names this member (its name, and its shape when the resolution gives one). A
+// written shape against a member whose type is no arrow type reports c200 at the type and the
+// member then counts as having neither a result nor an ellipsis.
+bool isResolutionOfPredicateOrProperty(const eTree::ePredicateResolution* resolution,
+                                       const eTree::eMemberDeclaration* member);
+// The first resolution of the implementation, in its order, that is not an interface resolution
+// and names the member; null when there is none.
+const eTree::eResolution*
+_tryGetResolutionForPredicateOrProperty(const eTree::eMemberDeclaration* member,
+                                        eTree::eClassImplementation* implementation);
+// The predicate resolution an entry carries; null for an interface resolution.
+const eTree::ePredicateResolution* predicateResolutionOf(const eTree::eResolution* resolution);
+
+} // namespace cvx::compiler::predicateResolutions
