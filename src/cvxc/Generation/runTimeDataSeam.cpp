@@ -8,7 +8,7 @@ runTimeDataSeam* installed = nullptr;
 }
 
 runTimeDataSeam& runTimeData() {
-  return installed ? *installed : runTimeDataStandIn();
+  return installed ? *installed : runTimeDataGenerator();
 }
 void installRunTimeData(runTimeDataSeam* data) {
   installed = data;

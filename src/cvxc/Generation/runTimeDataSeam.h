@@ -1,9 +1,8 @@
 // The seam between code generation and the generation of a unit's run-time data: the unit's
 // sections, the entities of the kernel's and run time's routines, constant data, the linker's
 // export directives, and the unit's dictionaries and class structures. Code generation reaches
-// them only through the object installed here. Until run-time data generation exists, a stand-in
-// is installed (standIns/runTimeDataStandIn.cpp) that makes the sections, the routine entities,
-// constant texts, export directives and, for a goal unit, the empty dictionaries a program needs.
+// them only through the object installed here; by default the compiler's own run-time data
+// generation (DataGeneration/runTimeDataGeneration.cpp). Tests may install another.
 //
 // Per unit: clearSegments, initiate and calculate(run false) in the first run; calculate(run
 // true), the clauses, generateSpecialSegments (goal unit), generateExtraDebugInfo (full debug
@@ -76,10 +75,10 @@ public:
   virtual void clearStructures() = 0;
 };
 
-// The installed run-time data generation: the stand-in unless another was installed.
+// The installed run-time data generation: the compiler's own unless another was installed.
 runTimeDataSeam& runTimeData();
-// Installs `data` (not owned; null restores the stand-in).
+// Installs `data` (not owned; null restores the compiler's own).
 void installRunTimeData(runTimeDataSeam* data);
-runTimeDataSeam& runTimeDataStandIn();
+runTimeDataSeam& runTimeDataGenerator();
 
 } // namespace cvx::compiler::Generation

@@ -65,7 +65,7 @@ TEST_F(firstProgram, aGoalSettingTheExitCodeIsWrittenAsACoffObject) {
   EXPECT_NE(code.find("push   $0x5"), std::string::npos) << code;
   EXPECT_NE(code.find("call"), std::string::npos) << code;
   std::string dictionary =
-      commandOutput("i686-w64-mingw32-objdump -s -j 'CVXini$E' -j 'CVXsym$A' " + object + " 2>&1");
+      commandOutput("i686-w64-mingw32-objdump -s -j 'CVXini$A' -j 'CVXini$E' " + object + " 2>&1");
   EXPECT_NE(dictionary.find(" 0000 00000000 feffffff"), std::string::npos) << dictionary;
   EXPECT_NE(dictionary.find(" 0000 08000000"), std::string::npos) << dictionary;
   if (!keep) std::filesystem::remove_all(directory);

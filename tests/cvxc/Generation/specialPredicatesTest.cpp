@@ -32,6 +32,7 @@ protected:
     runTimeData().clearSegments();
     cCodesGenerator::initiatePhysicalCodesGenerator();
     genTools::initiate();
+    runTimeData().initiate();
   }
   void TearDown() override {
     generation::cleanup();

@@ -1,0 +1,167 @@
+// The unit's constant data: the tables of texts, the blocks of constants and the allocators of
+// every run-time data generator.
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+
+#include "cvxc/Generation/DataGeneration/stringTable.h"
+#include "cvxc/Generation/ObjectFile/objectSegment.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/termPool.h"
+
+#include <array>
+#include <memory>
+
+namespace cvx::compiler::Generation::constantTermAllocator {
+
+namespace {
+
+using cgen::ISegment;
+using cgen::TReferedEntity;
+
+struct unitState {
+  ISegment* readOnlyData = nullptr;
+  std::unique_ptr<symbolTable> symbols;
+  std::unique_ptr<stringTable> strings;
+};
+
+std::unique_ptr<unitState>& state() {
+  static std::unique_ptr<unitState> unit;
+  return unit;
+}
+
+unitState& current() {
+  if (!state())
+    messageMgr::internalErrorf(compilerState::programTreeCursor(),
+                               u"%s: used outside the generation of a unit", u"constantTermAllocator");
+  return *state();
+}
+
+// One block in the unit's read-only data at a multiple of 4, filled by `lay`.
+TReferedEntity* layBlock(const std::function<void(cgen::readOnlyDataAllocator_interface&)>& lay) {
+  ISegment* section = current().readOnlyData;
+  ISegment* previous = cgen::GEN_SetCurrentSegment(section);
+  cgen::readOnlyDataAllocator_interface* block = _createROAllocator(section, u"createConstantDataInSegment");
+  block->setAlign(true);
+  lay(*block);
+  TReferedEntity* entity = block->finish();
+  cgen::GEN_SetCurrentSegment(previous);
+  return entity;
+}
+
+// The names a system loader calls, exported without an ordinal of their own.
+constexpr std::array<std::u16string_view, 5> privateExports = {u"dllregisterserver", u"dllregisterserverex",
+                                                               u"dllunregisterserver", u"dllgetclassobject",
+                                                               u"dllcanunloadnow"};
+
+std::span<const std::byte> bytesOf(std::string_view text) {
+  return std::as_bytes(std::span<const char>(text.data(), text.size()));
+}
+
+std::u16string widen(std::string_view text) {
+  std::u16string wide;
+  for (char c : text) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return wide;
+}
+
+} // namespace
+
+void initiate() {
+  state() = std::make_unique<unitState>();
+  state()->symbols.reset(symbolTable::_create());
+  state()->strings.reset(stringTable::_create());
+  state()->readOnlyData = objectSegment::_getReadOnlyDataSegment();
+}
+
+void clear() {
+  state().reset();
+}
+
+cgen::readOnlyDataAllocator_interface* _createROAllocator(ISegment* segment, std::u16string_view) {
+  return cgen::TermPool::GEN_CreateROAllocator(segment);
+}
+
+cgen::readOnlyDataAllocator_interface* _createROAllocatorRE(ISegment* segment, TReferedEntity* entity,
+                                                            std::u16string_view) {
+  return cgen::TermPool::GEN_CreateROAllocatorRE(segment, entity);
+}
+
+TReferedEntity* _createSymbol(std::u16string_view text) {
+  return current().symbols->_addString(text);
+}
+TReferedEntity* _createString(std::u16string_view text) {
+  return current().strings->_addString(text);
+}
+TReferedEntity* _tryGetSymbol(std::u16string_view text) {
+  return current().symbols->_tryGetStringRE(text);
+}
+TReferedEntity* _tryGetString(std::u16string_view text) {
+  return current().strings->_tryGetStringRE(text);
+}
+void getSymbol_nd(const std::function<bool(std::u16string_view, TReferedEntity*)>& visit) {
+  current().symbols->getStringInfo_nd(visit);
+}
+
+ISegment* _getReadOnlyDataSegment() {
+  return current().readOnlyData;
+}
+
+TReferedEntity* _createString8(std::string_view text) {
+  return layBlock([&](cgen::readOnlyDataAllocator_interface& block) { block.putString8(text); });
+}
+
+TReferedEntity* _createFunctorValue(std::uint32_t functorValue) {
+  return layBlock([&](cgen::readOnlyDataAllocator_interface& block) { block.putDword(functorValue); });
+}
+
+TReferedEntity* _createClassRavavePredicateValue(TReferedEntity* code) {
+  return layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
+    block.putReference(code);
+    block.putDword(0);
+  });
+}
+
+TReferedEntity* _createNativeBinary(std::span<const std::byte> data) {
+  TReferedEntity* start = layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
+    block.putDword(static_cast<std::uint32_t>(data.size() + 4));
+    block.putBinary(data);
+  });
+  return cgen::GEN_CreateReferedEntityBasedFromRE(start, 4);
+}
+
+bool isPrivatelyExportedSpecialName(std::u16string_view memberNameKey) {
+  for (std::u16string_view name : privateExports)
+    if (name == memberNameKey) return true;
+  return false;
+}
+
+std::u16string_view _getLinkerExportDirectivePostfix(std::u16string_view memberNameKey) {
+  return isPrivatelyExportedSpecialName(memberNameKey) ? u",PRIVATE " : u" ";
+}
+
+void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberNameKey) {
+  // The linker ends a name at a blank and reads a quoted name up to the next quote: a name with a
+  // quote or a NUL has no written form, a name with a blank or a comma is written quoted.
+  if (externalName.empty() ||
+      externalName.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) {
+    messageMgr::errorAndContinue(
+        compilerState::programTreeCursor(),
+        message::illegalexternalpredicatename(widen(externalName), std::u16string(memberNameKey)));
+    return;
+  }
+  bool quoted = externalName.find_first_of(" ,\t\r\n") != std::string_view::npos;
+  ISegment* section = objectSegment::_getLinkerDirectiveSegment();
+  ISegment* previous = cgen::GEN_SetCurrentSegment(section);
+  cgen::readOnlyDataAllocator_interface* block = _createROAllocator(section, u"addLinkerExportDirective");
+  block->putData(bytesOf("/EXPORT:"));
+  if (quoted) block->putData(bytesOf("\""));
+  block->putData(bytesOf(externalName));
+  if (quoted) block->putData(bytesOf("\""));
+  std::string postfix;
+  for (char16_t unit : _getLinkerExportDirectivePostfix(memberNameKey)) postfix += static_cast<char>(unit);
+  block->putData(bytesOf(postfix));
+  block->finish();
+  cgen::GEN_SetCurrentSegment(previous);
+}
+
+} // namespace cvx::compiler::Generation::constantTermAllocator

@@ -1,0 +1,59 @@
+// constantTermAllocator: lays in read-only data the constants that generated code refers to by
+// address and returns the entity at which each lies. Strings and symbols are laid once per unit
+// (stringTable, symbolTable); every other request lays a new block. Every run-time data generator
+// opens its block allocators here. initiate starts a unit, clear ends it; the operations between
+// them work on that unit's object file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace cvx::cgen {
+class ISegment;
+class readOnlyDataAllocator_interface;
+struct TReferedEntity;
+} // namespace cvx::cgen
+
+namespace cvx::compiler::Generation::constantTermAllocator {
+
+void initiate();
+void clear();
+
+// A block allocator for the section; the label names the caller's purpose only.
+cgen::readOnlyDataAllocator_interface* _createROAllocator(cgen::ISegment* segment, std::u16string_view label);
+// As _createROAllocator, the finished block defined at the entity.
+cgen::readOnlyDataAllocator_interface*
+_createROAllocatorRE(cgen::ISegment* segment, cgen::TReferedEntity* entity, std::u16string_view label);
+
+cgen::TReferedEntity* _createSymbol(std::u16string_view text);
+cgen::TReferedEntity* _createString(std::u16string_view text);
+// The text's symbol entry, or null; lays nothing.
+cgen::TReferedEntity* _tryGetSymbol(std::u16string_view text);
+// The text's string entry, or null; lays nothing.
+cgen::TReferedEntity* _tryGetString(std::u16string_view text);
+// Every symbol entry in ascending code-unit order of its text.
+void getSymbol_nd(const std::function<bool(std::u16string_view, cgen::TReferedEntity*)>& visit);
+
+// A NUL-terminated 8-bit string in the unit's read-only data.
+cgen::TReferedEntity* _createString8(std::string_view text);
+// A 32-bit functor value in the unit's read-only data.
+cgen::TReferedEntity* _createFunctorValue(std::uint32_t functorValue);
+// A predicate value {code, 0} of a class predicate.
+cgen::TReferedEntity* _createClassRavavePredicateValue(cgen::TReferedEntity* code);
+// A binary {data size + 4, data}; the entity is at the data, 4 bytes into the block.
+cgen::TReferedEntity* _createNativeBinary(std::span<const std::byte> data);
+
+// Appends "/EXPORT:<name>" and its postfix to the unit's ".drectve" section. A name that holds a
+// blank or a comma is quoted; one that holds a quote or a NUL cannot be written as one name and
+// is reported (message illegalexternalpredicatename) instead of reaching the linker.
+void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberNameKey);
+// ",PRIVATE " for the five entry points a system loader calls, else " ".
+std::u16string_view _getLinkerExportDirectivePostfix(std::u16string_view memberNameKey);
+bool isPrivatelyExportedSpecialName(std::u16string_view memberNameKey);
+
+// The unit's read-only data section (".rdata").
+cgen::ISegment* _getReadOnlyDataSegment();
+
+} // namespace cvx::compiler::Generation::constantTermAllocator

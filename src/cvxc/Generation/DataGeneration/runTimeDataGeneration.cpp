@@ -1,0 +1,68 @@
+// The run-time data generation that code generation reaches through its seam: sections, routine
+// entities, constants, export directives and the unit's run-time structures.
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
+#include "cvxc/Generation/ObjectFile/cReferedEntitiesManagement.h"
+#include "cvxc/Generation/ObjectFile/objectSegment.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+
+#include <string>
+
+namespace cvx::compiler::Generation {
+
+namespace {
+
+class runTimeDataGeneration final : public runTimeDataSeam {
+public:
+  cgen::ISegment* _getCommonCodeSegment() override { return objectSegment::_getCommonCodeSegment(); }
+  cgen::ISegment* _getPredicateCodeSegment() override { return objectSegment::_getPredicateCodeSegment(); }
+  cgen::ISegment* _getReadOnlyDataSegment() override { return objectSegment::_getReadOnlyDataSegment(); }
+  cgen::ISegment* _getReadWriteDataSegment() override { return objectSegment::_getReadWriteDataSegment(); }
+  void emit_Pad0() override { objectSegment::emit_Pad0(); }
+  void clearSegments() override { objectSegment::clear(); }
+  void generateSpecialSegments() override { objectSegment::generateSpecialSegments(); }
+
+  cgen::TReferedEntity* _getRunTimeFunctionRE(runTimeFunctionKind kind) override {
+    return cReferedEntitiesManagement::_getRunTimeFunctionRE(kind);
+  }
+  std::optional<std::u16string> _tryGetReferedEntityName(cgen::TReferedEntity* entity) override {
+    return cReferedEntitiesManagement::_tryGetReferedEntityName(entity);
+  }
+  void fixUpDirect(cgen::TReferedEntity* entity) override { cReferedEntitiesManagement::fixUpDirect(entity); }
+  void clearReferedEntities() override { cReferedEntitiesManagement::clear(); }
+
+  cgen::readOnlyDataAllocator_interface* _createROAllocatorRE(cgen::ISegment* segment,
+                                                              cgen::TReferedEntity* entity) override {
+    return constantTermAllocator::_createROAllocatorRE(segment, entity, u"runTimeDataSeam");
+  }
+  cgen::TReferedEntity* _createString(std::u16string_view text) override {
+    return constantTermAllocator::_createString(text);
+  }
+  // The generator's 8-bit texts (procedure names of run-time loading) are ASCII.
+  cgen::TReferedEntity* _createString8(std::u16string_view text) override {
+    std::string narrow;
+    for (char16_t unit : text) narrow += unit < 0x100 ? static_cast<char>(unit) : '?';
+    return constantTermAllocator::_createString8(narrow);
+  }
+  void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) override {
+    constantTermAllocator::addLinkerExportDirective(externalName, memberName);
+  }
+  void clearConstants() override { constantTermAllocator::clear(); }
+
+  void initiate() override { runTimeStructureGenerator::initiate(); }
+  void calculate(eTree::eCompilationUnit*, bool) override {}
+  void generateCompilationUnitData(eTree::eCompilationUnit* unit) override {
+    runTimeStructureGenerator::generateCompilationUnitData(unit);
+  }
+  void generateExtraDebugInfo() override { runTimeStructureGenerator::generateExtraDebugInfo(); }
+  void clearStructures() override { runTimeStructureGenerator::clear(); }
+};
+
+} // namespace
+
+runTimeDataSeam& runTimeDataGenerator() {
+  static runTimeDataGeneration instance;
+  return instance;
+}
+
+} // namespace cvx::compiler::Generation

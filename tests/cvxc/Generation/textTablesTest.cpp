@@ -1,0 +1,122 @@
+// The unit's string and symbol tables read back with the mingw-w64 objdump: one COMDAT section
+// per text under its hash name (known answers for "abc" and ""), its section symbol first and its
+// name second, one section however often a text is asked, and the symbol dictionary in code-unit
+// order.
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
+#include "cvxc/Generation/DataGeneration/stringTable.h"
+#include "eTreeTestSupport.h"
+#include "runTimeDataFixture.h"
+
+#include <sstream>
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+namespace allocator = constantTermAllocator;
+
+class textTablesTest : public runTimeDataTest {
+protected:
+  // The symbol-table lines (without the leading "[  n]") of the section numbered `number` (from 1).
+  std::vector<std::string> symbolsOfSection(int number) {
+    std::vector<std::string> result;
+    std::istringstream lines(objdump("-t"));
+    std::string tag = "(sec" + std::string(number < 10 ? "  " : " ") + std::to_string(number) + ")";
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(tag) != std::string::npos) result.push_back(line.substr(line.rfind(' ') + 1));
+    return result;
+  }
+};
+
+TEST_F(textTablesTest, aTextLiesInACOMDATSectionOfItsOwnUnderItsHashName) {
+  struct row {
+    bool symbol;
+    std::u16string text;
+    std::string section, name, bytes;
+    std::uint32_t size, characteristics;
+  };
+  const std::vector<row> rows = {
+      {false, u"abc", "CVXStrs", "$$str$CC946882$abc$$", " 0000 61006200 63000000  ", 8, 0x40301040},
+      {true, u"abc", "CVXSymb", "$$sym$CC946882$abc$$", " 0000 61006200 63000000  ", 8, 0x40201040},
+      {true, u"", "CVXSymb", "$$sym$04EC889E$$$", " 0000 0000  ", 2, 0x40201040},
+      {false, u"", "CVXStrs", "$$str$04EC889E$$$", " 0000 0000  ", 2, 0x40301040},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    written = false;
+    generation::cleanup();
+    startUnit(u"/DEBUG:OFF t.cvx");
+    cgen::TReferedEntity* entity =
+        r.symbol ? allocator::_createSymbol(r.text) : allocator::_createString(r.text);
+    EXPECT_EQ(r.symbol ? allocator::_createSymbol(r.text) : allocator::_createString(r.text), entity);
+    std::vector<coffSection> all = sections();
+    EXPECT_EQ(sectionsNamed(r.section), (std::vector<coffSection>{{r.section, r.size, r.characteristics}}));
+    EXPECT_NE(contents(r.section).find(r.bytes), std::string::npos) << contents(r.section);
+    // The section symbol first, the key second, nothing else in the section.
+    int number = 0;
+    while (all.at(number).name != r.section) ++number;
+    EXPECT_EQ(symbolsOfSection(number + 1), (std::vector<std::string>{r.section, r.name}));
+    EXPECT_NE(objdump("-t").find("comdat 2"), std::string::npos);
+  }
+}
+
+TEST_F(textTablesTest, textsAreKeptApartByTableAndCaseAndNamedUnchanged) {
+  cgen::TReferedEntity* string = allocator::_createString(u"Ab");
+  EXPECT_NE(allocator::_createSymbol(u"Ab"), string);
+  EXPECT_NE(allocator::_createString(u"ab"), string);
+  EXPECT_EQ(allocator::_tryGetString(u"Ab"), string);
+  EXPECT_EQ(allocator::_tryGetSymbol(u"aB"), nullptr);
+  EXPECT_EQ(std::u16string(string->name).substr(0, 15),
+            u"$$str$" + std::u16string(u"") + stringTable::_getMangledNameRE(u"str", u"Ab").substr(6, 9));
+  EXPECT_EQ(sectionsNamed("CVXStrs").size(), 2u);
+  EXPECT_EQ(sectionsNamed("CVXSymb").size(), 1u);
+  std::u16string name = stringTable::_getMangledNameRE(u"str", u"a$ b");
+  EXPECT_EQ(name.substr(0, 6), u"$$str$");
+  EXPECT_EQ(name.substr(14), u"$a$ b$$");
+}
+
+TEST_F(textTablesTest, textsOutsideTheCodePageGetNamesOfTheirOwn) {
+  // Two texts that the code page cannot hold must not share a name, which would fold them.
+  std::u16string first = stringTable::_getMangledNameRE(u"str", u"\u65E5\\");
+  std::u16string second = stringTable::_getMangledNameRE(u"str", u"\u672C\\");
+  EXPECT_EQ(first.substr(0, 7), u"$$stru$");
+  EXPECT_EQ(first.substr(15), u"$\\u65E5\\\\$$");
+  EXPECT_NE(first, second);
+  // A plain text spelling the escape keeps the plain prefix.
+  EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\\u65E5").substr(0, 6), u"$$str$");
+  allocator::_createString(u"\u65E5");
+  allocator::_createString(u"\u672C");
+  std::string symbols = objdump("-t");
+  EXPECT_NE(symbols.find("$\\u65E5$$"), std::string::npos) << symbols;
+  EXPECT_NE(symbols.find("$\\u672C$$"), std::string::npos) << symbols;
+  EXPECT_NE(contents("CVXStrs").find(" 0000 e5650000  "), std::string::npos) << contents("CVXStrs");
+}
+
+TEST_F(textTablesTest, theSymbolDictionaryListsSymbolsInCodeUnitOrder) {
+  for (const char16_t* text : {u"b", u"A", u"_", u"b"}) allocator::_createSymbol(text);
+  allocator::_createString(u"notASymbol");
+  std::vector<std::u16string> order;
+  allocator::getSymbol_nd([&](std::u16string_view text, cgen::TReferedEntity*) {
+    order.emplace_back(text);
+    return true;
+  });
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"A", u"_", u"b"}));
+  runTimeStructureGenerator::generate_SymbolsDictionary();
+  EXPECT_EQ(sectionsNamed("CVXsym$C").at(0).rawSize, 12u);
+  std::string relocations = objdump("-r -j 'CVXsym$C'");
+  std::size_t a = relocations.find("00000000 dir32             $$sym$");
+  std::size_t underscore = relocations.find("00000004 dir32             $$sym$");
+  std::size_t b = relocations.find("00000008 dir32             $$sym$");
+  ASSERT_NE(b, std::string::npos) << relocations;
+  EXPECT_EQ(relocations.substr(a + 41, 5), "$A$$\n");
+  EXPECT_EQ(relocations.substr(underscore + 41, 5), "$_$$\n");
+  EXPECT_EQ(relocations.substr(b + 41, 5), "$b$$\n");
+}
+
+TEST_F(textTablesTest, theTablesAreUsableOnlyWhileAUnitIsGenerated) {
+  allocator::clear();
+  EXPECT_NE(eTree::testing::caughtInternalError([] { allocator::_createString(u"x"); }), u"");
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
