@@ -1,6 +1,8 @@
 // The installed code schemas and the return kinds of the continued modes.
 #include "cvxc/Generation/codeSchemaSeam.h"
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
+
 namespace cvx::compiler::Generation {
 
 namespace {
@@ -23,7 +25,7 @@ clauseReturnKind clauseReturnKind::ofContinuedMode(basicTypes::continuedMode mod
 }
 
 codeSchemaSeam& codeSchemas() {
-  return installed ? *installed : codeSchemaStandIn();
+  return installed ? *installed : realCodeSchemas();
 }
 void installCodeSchemas(codeSchemaSeam* schemas) {
   installed = schemas;

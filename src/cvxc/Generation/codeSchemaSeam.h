@@ -1,8 +1,7 @@
 // The seam between clause generation and the code schemas that generate clause bodies. Clause
 // generation emits a clause's entry, return value, return and frame itself and asks the installed
-// schemas for the body and the local subroutines. Until the schemas exist, a stand-in is installed
-// (standIns/codeSchemaStandIn.cpp) that generates a small first-program subset and records error
-// c998 for every other term, so that no object is written and never wrong code.
+// schemas for the body and the local subroutines (CodesGeneration/CodeSchemas/codeSchemas); tests
+// install schemas of their own.
 //
 // Calling order per clause: _code_ClauseBody, then areLocalSubroutinePresent and
 // code_LocalSubroutineAll after the epilogue, then reset; clear when the phase ends.
@@ -53,11 +52,9 @@ public:
   virtual void clear() = 0;
 };
 
-// The installed schemas: the stand-in unless others were installed.
+// The installed schemas: the code schemas (CodesGeneration/CodeSchemas) unless others were installed.
 codeSchemaSeam& codeSchemas();
-// Installs `schemas` (not owned; null restores the stand-in).
+// Installs `schemas` (not owned; null restores the code schemas).
 void installCodeSchemas(codeSchemaSeam* schemas);
-// The stand-in for the first programs.
-codeSchemaSeam& codeSchemaStandIn();
 
 } // namespace cvx::compiler::Generation

@@ -213,10 +213,10 @@ TEST_F(clauseGenerationTest, termsWithoutASchemaAreReportedAndNoObjectIsWritten)
   const eTerm* orTerm = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    orTerm = mkTerm::orterm(eFormulaInfo::_new(f.at(14)), f.succeed(), f.succeed());
+    orTerm = mkTerm::notterm(eFormulaInfo::_new(f.at(14)), f.succeed());
   }
   EXPECT_FALSE(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), orTerm))}, f.scope()));
-  EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'orterm'"), std::string::npos)
+  EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'notterm'"), std::string::npos)
       << recordedMessages();
   EXPECT_FALSE(std::filesystem::exists(objectPath()));
 }

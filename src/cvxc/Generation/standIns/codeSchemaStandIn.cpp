@@ -1,14 +1,11 @@
-// Stand-in for the code schemas until they exist: the body terms of a first program. It generates
-// `succeed`, `fail`, conjunctions, calls of class predicates (the compiled convention and the
-// foreign ones) whose arguments are integral constants or argument locations, and a function's
-// integral constant result. Every other term records error c998 "code schema for '<term kind>'"
-// at the term's position, so that no object file is written and never wrong code.
+// Stand-ins for the two schema families until they exist. The operation family records error
+// c998 "code schema for '<term kind>'" at the term's position for every term; the control family
+// codes the calls of first programs (class predicates, in the compiled convention and the foreign
+// ones, whose arguments are integral constants or argument locations, without a result) and
+// records c998 for every other term, so that no object file is written and never wrong code.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
-#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
-#include "cvxc/Generation/codeSchemaSeam.h"
-#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -17,10 +14,6 @@
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/viCode.h"
 
-#include <array>
-#include <string>
-#include <vector>
-
 namespace cvx::compiler::Generation {
 
 namespace {
@@ -28,49 +21,8 @@ namespace {
 using namespace eTree;
 using cgen::TReferedEntity;
 
-constexpr std::array<const char16_t*, 36> termKindNames = {u"noterm",
-                                                           u"failterm",
-                                                           u"succeedterm",
-                                                           u"cutterm",
-                                                           u"erroneousvalue",
-                                                           u"typeexpressionterm",
-                                                           u"literalmatch",
-                                                           u"commoncase",
-                                                           u"functormatch",
-                                                           u"bind",
-                                                           u"unify",
-                                                           u"cutscope",
-                                                           u"andterm",
-                                                           u"orterm",
-                                                           u"notterm",
-                                                           u"ifthenelseterm",
-                                                           u"foreachterm",
-                                                           u"hasdomainterm",
-                                                           u"trapterm",
-                                                           u"finallyterm",
-                                                           u"location",
-                                                           u"namedterm",
-                                                           u"objectselectorapplication",
-                                                           u"termapplication",
-                                                           u"box",
-                                                           u"unbox",
-                                                           u"typelib",
-                                                           u"factoperation",
-                                                           u"childthis",
-                                                           u"findalloperation",
-                                                           u"tobooleanoperation",
-                                                           u"constant",
-                                                           u"boundnessoperation",
-                                                           u"conversionoperation",
-                                                           u"termreference",
-                                                           u"anonymouspredicateterm"};
-
 void notImplemented(const eTerm* term, std::u16string_view what) {
-  messageMgr::errorAndContinue(eTools::_getCursor_eTerm(term),
-                               message::notimplemented(u"code schema for '" + std::u16string(what) + u"'"));
-}
-void notImplemented(const eTerm* term) {
-  notImplemented(term, termKindNames[term->kind - 1]);
+  notImplementedSchema(term, what);
 }
 
 bool isIntegralConstant(const eTerm* term) {
@@ -142,57 +94,34 @@ bool codeCall(const eTerm* term) {
   return true;
 }
 
-class standIn final : public codeSchemaSeam {
+class operationsStandIn final : public schemaFamily {
 public:
-  clauseReturnKind _code_ClauseBody(const eClause* clause, const genTools::calledTypeProperties& properties,
-                                    std::uint32_t, eClassImplementation*) override {
-    variables().startClause(clause->info);
-    basicTypes::continuedMode mode = basicTypes::continuedMode::cm_continued;
-    // Conjunctions are walked with an explicit stack, left before right.
-    std::vector<const eTerm*> pending{clause->body};
-    while (!pending.empty()) {
-      const eTerm* term = pending.back();
-      pending.pop_back();
-      if (mode != basicTypes::continuedMode::cm_continued) break; // nothing after a failing call runs
-      switch (static_cast<eTerm::Kind>(term->kind)) {
-      case eTerm::Kind::succeedterm:
-        break;
-      case eTerm::Kind::failterm:
-        virType::code_Fail_cursor(eTools::_getCursor_eTerm(term));
-        mode = basicTypes::continuedMode::cm_failurecall;
-        break;
-      case eTerm::Kind::andterm:
-        pending.push_back(as<eTerm::andterm>(term).right);
-        pending.push_back(as<eTerm::andterm>(term).left);
-        break;
-      case eTerm::Kind::termapplication:
-        codeCall(term);
-        break;
-      default:
-        notImplemented(term);
-      }
-    }
-    if (mode == basicTypes::continuedMode::cm_continued && !is<eTerm::noterm>(clause->result)) {
-      const eTerm* result = clause->result;
-      if (isIntegralConstant(result))
-        loadValue(result, properties.returnType);
-      else if (!is<eTerm::location>(result) ||
-               !is<eLocation::resultlocation>(as<eTerm::location>(result).where))
-        notImplemented(result, u"function result other than an integral constant");
-    }
-    variables().stopClause();
-    return clauseReturnKind::ofContinuedMode(mode);
+  basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter&) override {
+    notImplementedSchema(term);
+    return basicTypes::continuedMode::cm_continued;
   }
-  bool areLocalSubroutinePresent() override { return false; }
-  void code_LocalSubroutineAll() override {}
-  void reset() override {}
-  void clear() override {}
+};
+
+class controlStandIn final : public schemaFamily {
+public:
+  basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter&) override {
+    if (is<eTerm::termapplication>(term))
+      codeCall(term);
+    else
+      notImplementedSchema(term);
+    return basicTypes::continuedMode::cm_continued;
+  }
 };
 
 } // namespace
 
-codeSchemaSeam& codeSchemaStandIn() {
-  static standIn instance;
+schemaFamily& operationSchemasStandIn() {
+  static operationsStandIn instance;
+  return instance;
+}
+
+schemaFamily& controlSchemasStandIn() {
+  static controlStandIn instance;
   return instance;
 }
 

@@ -1,0 +1,77 @@
+// The term dispatcher: one row per term kind. Deep terms are coded on fresh stack segments
+// (deepStack), so the deepest tree the parser accepts is coded on any stack.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+namespace cvx::compiler::Generation::basicCodeSchemas {
+
+namespace {
+
+using namespace eTree;
+using K = eTerm::Kind;
+using cm = continuedMode;
+
+[[noreturn]] void unexpected(const eTerm* term, std::u16string_view what) {
+  messageMgr::internalError(eTools::_getCursor_eTerm(term), u"code_Term", u": Unexpected ", what);
+}
+
+continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
+  auto kind = static_cast<K>(term->kind);
+  schemaFamilyKind family;
+  if (isFamilyTermKind(kind, family)) return installedSchemaFamily(family).code_Term(term, parameter);
+  switch (kind) {
+  case K::noterm:
+    return cm::cm_continued;
+  case K::failterm:
+    code_FailTerm(as<eTerm::failterm>(term).info);
+    return cm::cm_failurecall;
+  case K::succeedterm:
+    code_SucceedTerm(as<eTerm::succeedterm>(term).info);
+    return cm::cm_continued;
+  case K::cutterm:
+    code_Cut(as<eTerm::cutterm>(term).info, parameter);
+    return cm::cm_continued;
+  case K::bind:
+    code_Bind(as<eTerm::bind>(term).where, as<eTerm::bind>(term).value, parameter);
+    return cm::cm_continued;
+  case K::cutscope:
+    return _code_CutScope(as<eTerm::cutscope>(term).goal, parameter);
+  case K::andterm:
+    return _code_And(as<eTerm::andterm>(term).left, as<eTerm::andterm>(term).right, parameter);
+  case K::orterm: {
+    const auto& orTerm = as<eTerm::orterm>(term);
+    return _code_Or(orTerm.info, orTerm.left, orTerm.right, parameter);
+  }
+  case K::foreachterm:
+    unexpected(term, u"forEach");
+  case K::hasdomainterm:
+    unexpected(term, u"hasDomain");
+  case K::boundnessoperation:
+    unexpected(term, u"boundnessOperation");
+  case K::location:
+    code_Location(as<eTerm::location>(term).where, parameter);
+    return cm::cm_continued;
+  case K::constant:
+    code_Literal(term, parameter);
+    return cm::cm_continued;
+  default:
+    // Erroneous values, type expressions, object selectors, boxes, type libraries, child this and
+    // term references are not coded yet.
+    notImplementedSchema(term);
+    return cm::cm_continued;
+  }
+}
+
+} // namespace
+
+continuedMode _code_Term(const eTerm* term, schemaParameter& parameter) {
+  continuedMode mode = cm::cm_continued;
+  deepStack::call([&] { mode = codeByKind(term, parameter); });
+  return mode;
+}
+
+} // namespace cvx::compiler::Generation::basicCodeSchemas

@@ -1,0 +1,92 @@
+// Clause body coding: the schema parameter is made on the first clause and reset for every other;
+// the body is coded inside the clause's context of temporaries. A function of a monitor entry
+// with a foreign calling convention keeps its result in a temporary until the body ends (the
+// monitor's exit code runs in between), then makes the return value from it.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
+
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+#include <optional>
+
+namespace cvx::compiler::Generation {
+
+namespace {
+
+using namespace eTree;
+using cm = basicTypes::continuedMode;
+
+bool isMonitorEntry(eClassImplementation* implementation, const eClause* clause) {
+  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
+  const eMemberDeclaration* member = clause->info->_tryGetMemberDeclaration();
+  return scope && member && scope->_tryGetMonitorEntry(eTools::_getPredicateInfo(member));
+}
+
+void maybeInitReturnValueOpt(schemaParameter& parameter) {
+  if (!isMonitorEntry(parameter.implementation(), parameter.clause())) return;
+  const genTools::calledTypeProperties& properties = parameter.properties();
+  std::optional<eCallingConvention> convention = properties.arrowTypeInfo->_tryGetCallingConvention();
+  if (!convention || *convention == eCallingConvention::cc_ravave) return;
+  if (is<eTypeExpression::notypeexpression>(properties.returnType)) return;
+  const eLocation* temporary =
+      variables()._createTempVariable(eTypeTools::_getTypeSize_InStack(properties.returnType));
+  parameter.delayedReturnValueOpt() = schemaParameter::delayedReturnValue{
+      temporary, genTools::_getBasisType_eTypeExpression(properties.returnType)};
+}
+
+// A clause's result that is not bound in the body (a constant, a location) is loaded after it;
+// clause generation makes the return value of it.
+void code_ResultAfterBody(const eTerm* result, cm mode, schemaParameter& parameter) {
+  if (!csTools::isContinuedCodes(mode) || is<eTerm::noterm>(result)) return;
+  if (is<eTerm::location>(result) && is<eLocation::resultlocation>(as<eTerm::location>(result).where)) return;
+  basicCodeSchemas::_code_Term(result, parameter);
+}
+
+class codeSchemasImpl final : public codeSchemaSeam {
+public:
+  clauseReturnKind _code_ClauseBody(const eClause* clause, const genTools::calledTypeProperties& properties,
+                                    std::uint32_t argumentsSize,
+                                    eClassImplementation* implementation) override {
+    if (!parameter_) parameter_.emplace();
+    parameter_->reset(implementation, clause, properties, argumentsSize);
+    variables().startClause(clause->info);
+    maybeInitReturnValueOpt(*parameter_);
+    cm mode = basicCodeSchemas::_code_Term(clause->body, *parameter_);
+    code_ResultAfterBody(clause->result, mode, *parameter_);
+    if (const auto& delayed = parameter_->delayedReturnValueOpt()) {
+      virType::code_Variable(delayed->basis, delayed->temporary);
+      cgen::VI_Code_MkReturnVal(delayed->basis, virType::viCursorOf(basicTypes::_createPredefinedCursor()));
+    }
+    variables().stopClause();
+    return codeSchemas_::_continuedMode_2_clauseReturnKind(mode);
+  }
+  bool areLocalSubroutinePresent() override { return false; }
+  void code_LocalSubroutineAll() override {}
+  void reset() override {}
+  void clear() override { parameter_.reset(); }
+
+private:
+  std::optional<schemaParameter> parameter_;
+};
+
+} // namespace
+
+clauseReturnKind codeSchemas_::_continuedMode_2_clauseReturnKind(cm mode) {
+  return clauseReturnKind::ofContinuedMode(mode);
+}
+
+codeSchemaSeam& realCodeSchemas() {
+  static codeSchemasImpl instance;
+  return instance;
+}
+
+} // namespace cvx::compiler::Generation

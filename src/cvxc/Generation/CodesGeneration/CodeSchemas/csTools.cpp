@@ -1,0 +1,27 @@
+// Output arguments by the clause's flow pattern.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
+
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+namespace cvx::compiler::Generation::csTools {
+
+using namespace eTree;
+
+bool isOutputArgumentLocation(const eLocation* location, const schemaParameter& parameter) {
+  if (!is<eLocation::argument>(location)) return false;
+  auto index = static_cast<std::size_t>(as<eLocation::argument>(location).index);
+  const auto& flows = parameter.properties().flows;
+  return index < flows.size() && is<eFlow::output>(flows[index]);
+}
+
+bool isVariableSameAsOutputArgument(const eLocation* location, const schemaParameter& parameter) {
+  if (!eTools::is_VariableLocation(location)) return false;
+  const variableInfo* variable = eTools::_getVariableInfo(location);
+  const eLocation* sameAs = variable ? variable->_tryGetSameAsLocation() : nullptr;
+  return sameAs && isOutputArgumentLocation(sameAs, parameter);
+}
+
+} // namespace cvx::compiler::Generation::csTools

@@ -1,0 +1,42 @@
+// The seam between the term dispatcher and the two families of schemas that plug into it: the
+// operation schemas (unification, named terms, conversions, anonymous predicates) and the control
+// and call schemas (matches, cases, not, if-then-else, trap, finally, facts, findall, to-boolean
+// and calls). The dispatcher reaches them only through the family installed here. Until a family
+// is installed, its stand-in records error c998 "code schema for '<term kind>'" at the term's
+// position, so that no object file is written and never wrong code; the control stand-in codes
+// the calls of the first programs (standIns/codeSchemaStandIn.cpp).
+#pragma once
+
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::compiler::Generation {
+
+class schemaParameter;
+
+class schemaFamily {
+public:
+  virtual ~schemaFamily() = default;
+  // Codes a term of one of the family's kinds and tells how control leaves its code.
+  virtual basicTypes::continuedMode code_Term(const eTree::eTerm* term, schemaParameter& parameter) = 0;
+};
+
+enum class schemaFamilyKind { operations, control };
+
+// The family that codes terms of the kind; nullopt-like null for the kinds the core codes itself.
+bool isFamilyTermKind(eTree::eTerm::Kind kind, schemaFamilyKind& family);
+// The installed family: its stand-in unless another was installed.
+schemaFamily& installedSchemaFamily(schemaFamilyKind family);
+// Installs `schemas` for the family (not owned; null restores the stand-in).
+void installSchemaFamily(schemaFamilyKind family, schemaFamily* schemas);
+// The stand-ins.
+schemaFamily& operationSchemasStandIn();
+schemaFamily& controlSchemasStandIn();
+
+// The term kind's own name ("orterm", "bind", ...), as messages name it.
+std::u16string_view termKindName(eTree::eTerm::Kind kind);
+// Records c998 "code schema for '<what>'" at the term's position.
+void notImplementedSchema(const eTree::eTerm* term, std::u16string_view what);
+void notImplementedSchema(const eTree::eTerm* term);
+
+} // namespace cvx::compiler::Generation

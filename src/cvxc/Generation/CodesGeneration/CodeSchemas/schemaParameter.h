@@ -1,0 +1,120 @@
+// The schema parameter: the state the code schemas share while they code one clause. Nesting
+// state (cut scope, cursor switch, next statement, or nesting level) is changed only through the
+// scope guards below, which restore it when the schema that changed it ends, also when an
+// internal error unwinds the schemas.
+#pragma once
+
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <optional>
+#include <utility>
+
+namespace cvx::compiler::eTree {
+class eClauseInfo;
+class ePredicateInfo;
+class eClassImplementation;
+} // namespace cvx::compiler::eTree
+
+namespace cvx::compiler::Generation {
+
+class schemaParameter {
+public:
+  // Where the innermost cut scope saved the stack pointer; nullopt outside every cut scope.
+  struct cutScopeInfo {
+    const eTree::eLocation* savedStack;
+  };
+  // The clause's result waiting in a temporary until the clause ends.
+  struct delayedReturnValue {
+    const eTree::eLocation* temporary;
+    const genTools::basisType* basis;
+  };
+
+  // Starts a clause: every per-clause property back to its initial value.
+  void reset(eTree::eClassImplementation* implementation, const eTree::eClause* clause,
+             const genTools::calledTypeProperties& properties, std::uint32_t argumentsSize);
+
+  eTree::eClassImplementation* implementation() const { return implementation_; }
+  const eTree::eClause* clause() const { return clause_; }
+  eTree::eClauseInfo* clauseInfo() const;
+  const genTools::calledTypeProperties& properties() const { return properties_; }
+  std::uint32_t argumentsSize() const { return argumentsSize_; }
+
+  const std::optional<cutScopeInfo>& tryGetInfo_insideCutScope() const { return cutScope_; }
+  const eTree::eTerm* nextStatement() const { return nextStatement_; }
+  std::uint32_t or_withStkbNestedLevel() const { return orLevel_; }
+  bool cursorOn() const { return cursorOn_; }
+  std::optional<delayedReturnValue>& delayedReturnValueOpt() { return delayedReturnValue_; }
+
+  // Guards: each sets one property for its lifetime and restores the previous value.
+  class cutScopeGuard;
+  class nextStatementGuard;
+  class orLevelGuard;
+  class cursorGuard;
+
+private:
+  eTree::eClassImplementation* implementation_ = nullptr;
+  const eTree::eClause* clause_ = nullptr;
+  genTools::calledTypeProperties properties_{};
+  std::uint32_t argumentsSize_ = 0;
+  std::optional<cutScopeInfo> cutScope_;
+  const eTree::eTerm* nextStatement_ = nullptr;
+  std::uint32_t orLevel_ = 0;
+  bool cursorOn_ = true;
+  std::optional<delayedReturnValue> delayedReturnValue_;
+};
+
+// Enters a cut scope: a new pointer-size temporary receives the stack pointer (VI saveesp); the
+// cuts coded while the guard lives cut back to it.
+class schemaParameter::cutScopeGuard {
+public:
+  explicit cutScopeGuard(schemaParameter& parameter);
+  ~cutScopeGuard() { parameter_.cutScope_ = previous_; }
+  cutScopeGuard(const cutScopeGuard&) = delete;
+  cutScopeGuard& operator=(const cutScopeGuard&) = delete;
+
+private:
+  schemaParameter& parameter_;
+  std::optional<cutScopeInfo> previous_;
+};
+
+class schemaParameter::nextStatementGuard {
+public:
+  nextStatementGuard(schemaParameter& parameter, const eTree::eTerm* next)
+      : parameter_(parameter), previous_(std::exchange(parameter.nextStatement_, next)) {}
+  ~nextStatementGuard() { parameter_.nextStatement_ = previous_; }
+  nextStatementGuard(const nextStatementGuard&) = delete;
+  nextStatementGuard& operator=(const nextStatementGuard&) = delete;
+
+private:
+  schemaParameter& parameter_;
+  const eTree::eTerm* previous_;
+};
+
+// One more disjunction that pushed a backtrack record encloses the code.
+class schemaParameter::orLevelGuard {
+public:
+  explicit orLevelGuard(schemaParameter& parameter) : parameter_(parameter) { ++parameter_.orLevel_; }
+  ~orLevelGuard() { --parameter_.orLevel_; }
+  orLevelGuard(const orLevelGuard&) = delete;
+  orLevelGuard& operator=(const orLevelGuard&) = delete;
+
+private:
+  schemaParameter& parameter_;
+};
+
+class schemaParameter::cursorGuard {
+public:
+  cursorGuard(schemaParameter& parameter, bool on)
+      : parameter_(parameter), previous_(std::exchange(parameter.cursorOn_, on)) {}
+  ~cursorGuard() { parameter_.cursorOn_ = previous_; }
+  cursorGuard(const cursorGuard&) = delete;
+  cursorGuard& operator=(const cursorGuard&) = delete;
+
+private:
+  schemaParameter& parameter_;
+  bool previous_;
+};
+
+} // namespace cvx::compiler::Generation

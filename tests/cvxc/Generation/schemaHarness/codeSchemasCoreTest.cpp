@@ -1,0 +1,219 @@
+// The code schemas of the core: the continued-mode table, the dispatcher's rows and internal
+// errors, the schema families' seam, and runs of disjunctions, cuts and cut scopes. The runs are
+// checked under the emulator by the i386 tree (schemaRun_core); here their listings and object
+// bytes are checked.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "schemaHarness.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+using cc = eCallingConvention;
+using pm = basicTypes::predicateMode;
+using cm = basicTypes::continuedMode;
+
+class codeSchemasCore : public schemaHarness {
+protected:
+  const eTypeExpression* word() { return f.integral(u"int32", 32, true); }
+  // A nondeterministic predicate of the compiled convention with `outputs` output arguments.
+  const eMemberDeclaration* nondeterm(std::u16string_view name, int outputs, pm mode = pm::pm_nondeterm) {
+    const eTypeExpression* type = word();
+    std::vector<parameter> parameters(outputs, parameter{type, true});
+    const eTypeExpression* arrowType = nullptr;
+    if (outputs == 0) arrowType = f.arrow({}, cc::cc_ravave, false, nullptr, mode);
+    if (outputs == 1) arrowType = f.arrow({parameters[0]}, cc::cc_ravave, false, nullptr, mode);
+    if (outputs == 2)
+      arrowType = f.arrow({parameters[0], parameters[1]}, cc::cc_ravave, false, nullptr, mode);
+    return f.predicateOf(name, arrowType, name);
+  }
+  const eTerm* number(std::int64_t value) { return f.constant(value, word()); }
+};
+
+TEST(continuedModeTable, everyModeEndsTheClauseAsItsRowSays) {
+  struct row {
+    cm mode;
+    clauseReturnKind kind;
+  } rows[] = {
+      {cm::cm_continued, {true, true, false}},     {cm::cm_failurecall, {false, true, true}},
+      {cm::cm_erroneouscall, {false, true, true}}, {cm::cm_tailcall, {false, true, false}},
+      {cm::cm_finalcall, {false, true, false}},    {cm::cm_finalcallkeepframe, {false, false, false}},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(codeSchemas_::_continuedMode_2_clauseReturnKind(r.mode), r.kind) << static_cast<int>(r.mode);
+}
+
+TEST_F(codeSchemasCore, emptyAndFailingBodies) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  f.beginClauseOf(nondeterm(u"nothing", 0, pm::pm_procedure), 20);
+  ASSERT_TRUE(writeCase("nothing", {f.clauseOf({}, mkTerm::noterm())})) << recordedMessageTexts();
+  EXPECT_EQ(instructions(), (std::vector<std::string>{"predentry", "return"}));
+  f.beginClauseOf(nondeterm(u"failing", 0, pm::pm_nondeterm), 21);
+  ASSERT_TRUE(writeCase("failing", {f.clauseOf({}, f.fail())})) << recordedMessageTexts();
+  EXPECT_EQ(instructions(), (std::vector<std::string>{"predentry", "fail"}));
+  EXPECT_NE(narrow(listing).find("Run_Fail"), std::string::npos) << narrow(listing);
+}
+
+// Runs under the emulator; here: the listings' shapes.
+TEST_F(codeSchemasCore, disjunctionsCutsAndCutScopesRun) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  // pick(X) :- X = 1 ; X = 2.
+  f.beginClauseOf(nondeterm(u"pick", 1), 20);
+  const eTerm* x = f.argument(0);
+  ASSERT_TRUE(writeCase("pick", {f.clauseOf({x}, orOf(bind(x, number(1)), bind(x, number(2))))},
+                        {{"pick:ravave out", {"1", "2", "fail"}}}))
+      << recordedMessageTexts();
+  std::vector<std::string> pick = instructions();
+  EXPECT_EQ(std::count(pick.begin(), pick.end(), "stackback2"), 1) << narrow(listing);
+  EXPECT_EQ(std::count(pick.begin(), pick.end(), "backentry"), 1) << narrow(listing);
+  EXPECT_EQ(std::count(pick.begin(), pick.end(), "indexassign"), 2) << narrow(listing);
+
+  // first(X) :- (X = 1 ; X = 2), !.
+  f.beginClauseOf(nondeterm(u"first", 1), 30);
+  x = f.argument(0);
+  ASSERT_TRUE(writeCase("first",
+                        {f.clauseOf({x}, f.conj(orOf(bind(x, number(1)), bind(x, number(2))), cut()))},
+                        {{"first:ravave out", {"1", "fail"}}}))
+      << recordedMessageTexts();
+  EXPECT_NE(narrow(listing).find("Cut_Ravave"), std::string::npos) << narrow(listing);
+
+  // pair(X, Y) :- cutscope((X = 1 ; X = 2), !), (Y = 10 ; Y = 20): the local cut drops only the
+  // backtrack points newer than the scope's mark.
+  f.beginClauseOf(nondeterm(u"pair", 2), 40);
+  x = f.argument(0);
+  const eTerm* y = f.argument(1);
+  const eTerm* scoped = cutScope(f.conj(orOf(bind(x, number(1)), bind(x, number(2))), cut()));
+  ASSERT_TRUE(writeCase("pair",
+                        {f.clauseOf({x, y}, f.conj(scoped, orOf(bind(y, number(10)), bind(y, number(20)))))},
+                        {{"pair:ravave out out", {"1 10", "1 20", "fail"}}}))
+      << recordedMessageTexts();
+  std::vector<std::string> pair = instructions();
+  EXPECT_EQ(std::count(pair.begin(), pair.end(), "saveesp"), 1) << narrow(listing);
+  EXPECT_EQ(std::count(pair.begin(), pair.end(), "localcut"), 1) << narrow(listing);
+  EXPECT_EQ(std::count(pair.begin(), pair.end(), "cut"), 0) << narrow(listing);
+
+  // The same with the scope after an open disjunction: the scope's cut must leave Y's point alone.
+  f.beginClauseOf(nondeterm(u"pairAfter", 2), 45);
+  x = f.argument(0);
+  y = f.argument(1);
+  scoped = cutScope(f.conj(orOf(bind(x, number(1)), bind(x, number(2))), cut()));
+  ASSERT_TRUE(writeCase("pairAfter",
+                        {f.clauseOf({x, y}, f.conj(orOf(bind(y, number(10)), bind(y, number(20))), scoped))},
+                        {{"pairAfter:ravave out out", {"1 10", "1 20", "fail"}}}))
+      << recordedMessageTexts();
+
+  // succeed alone: one empty solution line, then fail.
+  f.beginClauseOf(nondeterm(u"alone", 0), 50);
+  ASSERT_TRUE(writeCase("alone", {f.clauseOf({}, userSucceed())}, {{"alone:ravave", {"", "fail"}}}))
+      << recordedMessageTexts();
+  EXPECT_NE(narrow(listing).find("Succeed_Ravave"), std::string::npos) << narrow(listing);
+}
+
+TEST_F(codeSchemasCore, backtrackingOptimisationWritesTheRecordInline) {
+  generationFixture::startRun(u"/DEBUG:OFF /OPTIMIZE:BACKTRACKING t.cvx");
+  ASSERT_TRUE(compilerState::isOptimizeBackTracking());
+  f.beginClauseOf(nondeterm(u"pickInline", 1), 20);
+  const eTerm* x = f.argument(0);
+  ASSERT_TRUE(writeCase("pickInline", {f.clauseOf({x}, orOf(bind(x, number(1)), bind(x, number(2))))},
+                        {{"pickInline:ravave out", {"1", "2", "fail"}}}))
+      << recordedMessageTexts();
+  // The new record becomes the thread's backtrack top: mov %esp,%fs:0x14.
+  EXPECT_NE(objdump("pickInline", "-d").find("64 89 25 14 00 00 00"), std::string::npos)
+      << objdump("pickInline", "-d");
+  EXPECT_EQ(objdump("pickInline", "-t -r").find("Stkb2"), std::string::npos)
+      << objdump("pickInline", "-t -r");
+}
+
+TEST_F(codeSchemasCore, termsThatBreakAContractAreInternalErrors) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* what;
+    const char* text;
+  } rows[] = {
+      {"foreach", "code_Term: Unexpected forEach"},
+      {"result read", "code_Location_WithBasisType: Illegal usage of location"},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    f.beginClauseOf(nondeterm(u"broken", 0), 60);
+    const eTerm* body = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      if (std::string(r.what) == "foreach") {
+        body = mkTerm::foreachterm(eFormulaInfo::_new(f.at(61)), f.succeed(), f.succeed());
+      } else {
+        const eTypeExpression* type = word();
+        const eLocation* result = f.clauseInfo()->_mk_resultLocation(type, eVariableInfo::_new(f.at(62)));
+        body = mkTerm::location(eTermInfo::_new(f.at(62), type, type), result);
+      }
+    }
+    EXPECT_FALSE(writeCase("broken", {f.clauseOf({}, body)})) << r.what;
+    EXPECT_NE(recordedMessageTexts().find(r.text), std::string::npos) << r.what << "\n"
+                                                                      << recordedMessageTexts();
+  }
+}
+
+// A recording stand-in for a schema family: remembers the kinds it was given and ends each term
+// in a chosen mode.
+class recordingFamily final : public schemaFamily {
+public:
+  cm ending = cm::cm_continued;
+  std::vector<eTerm::Kind> seen;
+  cm code_Term(const eTerm* term, schemaParameter&) override {
+    seen.push_back(static_cast<eTerm::Kind>(term->kind));
+    if (ending == cm::cm_failurecall) virType::code_Fail();
+    return ending;
+  }
+};
+
+TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTerm* negation = nullptr;
+  const eTerm* unification = nullptr;
+  f.beginClauseOf(nondeterm(u"family", 0), 70);
+  {
+    regionGuard guard(eTree::fileRegion());
+    negation = mkTerm::notterm(eFormulaInfo::_new(f.at(71)), f.fail());
+  }
+  unification = f.unify(number(1), number(1));
+  // Stand-ins: c998 at the term, no object.
+  EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(negation, unification))}));
+  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'notterm'"), std::string::npos)
+      << recordedMessageTexts();
+  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'unify'"), std::string::npos)
+      << recordedMessageTexts();
+
+  // Installed stubs receive their kinds; the continued mode they report ends the clause.
+  messageMgr::reset();
+  recordingFamily control, operations;
+  control.ending = cm::cm_failurecall;
+  installSchemaFamily(schemaFamilyKind::control, &control);
+  installSchemaFamily(schemaFamilyKind::operations, &operations);
+  f.beginClauseOf(nondeterm(u"family2", 0, pm::pm_procedure), 72);
+  bool written = writeCase("family2", {f.clauseOf({}, f.conj(unification, negation))});
+  installSchemaFamily(schemaFamilyKind::control, nullptr);
+  installSchemaFamily(schemaFamilyKind::operations, nullptr);
+  ASSERT_TRUE(written) << recordedMessageTexts();
+  EXPECT_EQ(operations.seen, std::vector<eTerm::Kind>{eTerm::Kind::unify});
+  EXPECT_EQ(control.seen, std::vector<eTerm::Kind>{eTerm::Kind::notterm});
+  EXPECT_EQ(instructions(), (std::vector<std::string>{"predentry", "fail"})) << narrow(listing);
+}
+
+TEST_F(codeSchemasCore, longConjunctionsAndDeepDisjunctionsAreCoded) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  f.beginClauseOf(nondeterm(u"deep", 1), 80);
+  const eTerm* x = f.argument(0);
+  const eTerm* body = bind(x, number(0));
+  for (int depth = 1; depth < 20000; ++depth) body = orOf(bind(x, number(depth)), body);
+  const eTerm* goals = body;
+  for (int count = 0; count < 200000; ++count) goals = f.conj(mkTerm::noterm(), goals);
+  ASSERT_TRUE(writeCase("deep", {f.clauseOf({x}, goals)})) << recordedMessageTexts();
+  std::vector<std::string> names = instructions();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "stackback2"), 19999);
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing

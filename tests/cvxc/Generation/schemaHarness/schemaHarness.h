@@ -1,0 +1,132 @@
+// The harness of the code-schema tests: builds clauses as phases 8 to 15 leave them (the
+// generation fixture plus bindings, disjunctions, cuts and cut scopes), generates them through
+// the whole phase with the installed schemas and writes per case:
+//   <case>.obj  the object file of the real back end;
+//   <case>.vi   the listing of its virtual instructions (comment lines) and the runs the i386 tree
+//               makes of it with cvxexec under the emulator (`; run:`, `; out:`, `; exit:` lines,
+//               as tests/cvxexec/runViProgram.sh reads them).
+// The cases go to CVX_SCHEMA_OUTPUT when it is set (the i386 tree runs them from there), else to a
+// scratch folder that is removed after the test.
+#pragma once
+
+#include "cvxc/compiler/Support/log/log.h"
+#include "eTreeTestSupport.h"
+#include "generationFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::Generation::testing {
+
+class stringLog final : public platform::textOutput {
+public:
+  explicit stringLog(std::u16string& text) : text_(text) {}
+  void write(std::u16string_view text) override { text_ += text; }
+
+private:
+  std::u16string& text_;
+};
+
+// One expected run of a case: the call's arguments after the name, the output lines, the exit.
+struct expectedRun {
+  std::string call; // "NAME:CONV ARG..."
+  std::vector<std::string> out;
+  int exit = 0;
+};
+
+class schemaHarness : public eTree::testing::entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    const char* keep = std::getenv("CVX_SCHEMA_OUTPUT");
+    keepOutput = keep != nullptr;
+    directory = keep ? std::filesystem::path(keep) : scratchDirectory("cvxSchemas");
+    std::filesystem::create_directories(directory);
+    log::resetForTesting();
+  }
+  void TearDown() override {
+    generation::cleanup();
+    log::resetForTesting();
+    if (!keepOutput) std::filesystem::remove_all(directory);
+    entityTest::TearDown();
+  }
+
+  std::string pathOf(const std::string& name, const char* extension) const {
+    return (directory / (name + extension)).string();
+  }
+
+  // Generates the clauses into <name>.obj with the listing in the log; writes <name>.vi with the
+  // listing and the runs. True when the object was written.
+  bool writeCase(const std::string& name, std::initializer_list<const eClause*> clauses,
+                 const std::vector<expectedRun>& runs = {}) {
+    listing.clear();
+    log::on(std::make_unique<stringLog>(listing));
+    bool written = false;
+    lastException.clear();
+    try {
+      written = generateUnit(pathOf(name, ".obj"), clauses, f.scope());
+    } catch (const std::exception& e) { // an internal error ends the phase
+      lastException = e.what();
+    }
+    log::off();
+    std::ofstream vi(pathOf(name, ".vi"));
+    std::istringstream lines(narrow(listing));
+    for (std::string line; std::getline(lines, line);) vi << "; | " << line << "\n";
+    for (const expectedRun& run : runs) {
+      vi << "; run: " << run.call << "\n";
+      for (const std::string& out : run.out) vi << "; out: " << out << "\n";
+      if (run.exit != 0) vi << "; exit: " << run.exit << "\n";
+    }
+    return written;
+  }
+  // The instruction names of the last listing, one per instruction.
+  std::vector<std::string> instructions() const {
+    std::vector<std::string> names;
+    std::istringstream lines(narrow(listing));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("\t===> ", 0) == 0) names.push_back(line.substr(6, line.find_first_of("(\t", 6) - 6));
+    return names;
+  }
+  std::string objdump(const std::string& name, const std::string& options) const {
+    return commandOutput("i686-w64-mingw32-objdump " + options + " " + pathOf(name, ".obj") + " 2>&1");
+  }
+
+  // --- Terms ------------------------------------------------------------------------------------
+  const eLocation* locationOf(const eTerm* term) { return as<eTerm::location>(term).where; }
+  const eTerm* bind(const eTerm* locationTerm, const eTerm* value, std::uint32_t line = 13) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::bind(eBaseInfo::_new(f.at(line)), locationOf(locationTerm), value);
+  }
+  const eTerm* orOf(const eTerm* left, const eTerm* right, std::uint32_t line = 14) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::orterm(eFormulaInfo::_new(f.at(line)), left, right);
+  }
+  const eTerm* cut(std::uint32_t line = 15) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::cutterm(eBaseTermInfo::_new(f.at(line)));
+  }
+  const eTerm* cutScope(const eTerm* goal, std::uint32_t line = 16) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::cutscope(eFormulaInfo::_new(f.at(line)), goal);
+  }
+  // A `succeed` that needs code of its own (as one the user wrote, with debugging on).
+  const eTerm* userSucceed(std::uint32_t line = 17) {
+    regionGuard guard(eTree::fileRegion());
+    eSucceedTermInfo* info = eSucceedTermInfo::_new_userDefined(f.at(line));
+    info->needsCodesGeneration(true);
+    return mkTerm::succeedterm(info);
+  }
+
+  generationFixture f{eTree::fileRegion()};
+  std::filesystem::path directory;
+  bool keepOutput = false;
+  std::u16string listing;
+  std::string lastException; // the exception that ended the last case's phase, if any
+};
+
+} // namespace cvx::compiler::Generation::testing
