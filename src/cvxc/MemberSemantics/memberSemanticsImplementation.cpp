@@ -2,6 +2,7 @@
 // with the look-ups of predicateLookUp. Passes not yet built here are answered by the stand-in
 // (they do nothing), so valid programs still pass phase 4 silently.
 #include "cvxc/MemberSemantics/clausesSemantics.h"
+#include "cvxc/MemberSemantics/factSemantics.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/Semantics/memberSemantics.h"
@@ -23,7 +24,7 @@ public:
     standIn().addGenericSubobjectArgumentsInfoAll(unit);
   }
   void linkClauses(eCompilationUnit& unit) override { clausesSemantics::link_Clauses(unit); }
-  void initFacts(eCompilationUnit& unit) override { standIn().initFacts(unit); }
+  void initFacts(eCompilationUnit& unit) override { factSemantics::init_Facts(unit); }
   void initMonitorSupportAll(eCompilationUnit& unit) override { standIn().initMonitorSupportAll(unit); }
   void checkPredicateDeclaration(const eMemberDeclaration* member) override {
     standIn().checkPredicateDeclaration(member);
