@@ -32,7 +32,8 @@ bool readPdbLines(symbolHandler& symbols, const std::u16string& moduleFile, std:
       for (std::string file : *files) {
         file.resize(std::min(file.size(), nameLimit));
         newFile(platform::ansiToUtf16(file));
-        std::optional<symbolHandler::lineAnswer> highest = symbols.lineFromName(*module, file, highestLineQuery);
+        std::optional<symbolHandler::lineAnswer> highest =
+            symbols.lineFromName(*module, file, highestLineQuery);
         if (!highest || highest->line == 0) continue;
         for (std::uint32_t n = 1; n <= highest->line; ++n) {
           std::optional<symbolHandler::lineAnswer> answer = symbols.lineFromName(*module, file, n);

@@ -18,11 +18,31 @@ struct badDebuggeeData : std::runtime_error {
 
 // Descriptor kinds.
 enum typeKind : std::uint32_t {
-  stringType = 1, symbolType, string8Type, characterType, binaryType, pointerType,
-  signedIntegralType, unsignedIntegralType, floatType, factDbType, compoundType, functorlessType,
-  alignedFunctorlessType, enumericType, classFactsDatabaseType, objectFactsDatabaseType,
-  ravaveArrowType, othersArrowType, interfaceType, signed64IntegralType, unsigned64IntegralType,
-  handleType, inlineType, functorlessUnionType, anyType
+  stringType = 1,
+  symbolType,
+  string8Type,
+  characterType,
+  binaryType,
+  pointerType,
+  signedIntegralType,
+  unsignedIntegralType,
+  floatType,
+  factDbType,
+  compoundType,
+  functorlessType,
+  alignedFunctorlessType,
+  enumericType,
+  classFactsDatabaseType,
+  objectFactsDatabaseType,
+  ravaveArrowType,
+  othersArrowType,
+  interfaceType,
+  signed64IntegralType,
+  unsigned64IntegralType,
+  handleType,
+  inlineType,
+  functorlessUnionType,
+  anyType
 };
 
 // The owner record of a domain: its class or interface.
@@ -74,10 +94,10 @@ struct localDescriptor {
   std::uint32_t kind = 0;
   std::u16string name;
   const localOwner* owner = nullptr;
-  std::vector<std::uint32_t> words; // as read, header included
-  std::vector<localRecord*> records;            // functors or facts, in order
-  std::vector<std::u16string> valueNames;       // kind 14
-  std::vector<localDescriptor*> alternatives;   // kind 24
+  std::vector<std::uint32_t> words;           // as read, header included
+  std::vector<localRecord*> records;          // functors or facts, in order
+  std::vector<std::u16string> valueNames;     // kind 14
+  std::vector<localDescriptor*> alternatives; // kind 24
 
   std::uint32_t word(std::size_t i) const {
     if (i >= words.size()) throw badDebuggeeData("word index beyond the descriptor");
@@ -89,7 +109,8 @@ struct localDescriptor {
     return *records[n - 1];
   }
   std::uint32_t typeParameters() const {
-    if (kind == compoundType || kind == functorlessType || kind == alignedFunctorlessType || kind == inlineType)
+    if (kind == compoundType || kind == functorlessType || kind == alignedFunctorlessType ||
+        kind == inlineType)
       return word(3);
     if (kind == interfaceType) return word(4);
     return 0;

@@ -38,8 +38,8 @@ void readProgramDatabase(debugSession& session, const std::u16string& fileName, 
 } // namespace
 
 std::vector<unitRange> loadExecutableInfo(debugSession& session, const std::u16string& fileName,
-                                          std::uint32_t imageBase, std::uint32_t codeStart, browseInfo* browse,
-                                          symbolHandler& symbols) {
+                                          std::uint32_t imageBase, std::uint32_t codeStart,
+                                          browseInfo* browse, symbolHandler& symbols) {
   if (!browse) return {};
   imageScan scan;
   try {

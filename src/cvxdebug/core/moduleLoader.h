@@ -12,7 +12,7 @@ namespace cvx::debug {
 // Reads through the session's provider; an error anywhere ends the load quietly with what the
 // browse information received so far. Returns the units the load used.
 std::vector<unitRange> loadExecutableInfo(debugSession& session, const std::u16string& fileName,
-                                          std::uint32_t imageBase, std::uint32_t codeStart, browseInfo* browse,
-                                          symbolHandler& symbols);
+                                          std::uint32_t imageBase, std::uint32_t codeStart,
+                                          browseInfo* browse, symbolHandler& symbols);
 
 } // namespace cvx::debug

@@ -22,7 +22,8 @@ struct fileView {
   }
   std::uint32_t u32(std::uint64_t at) const {
     if (!holds(at, 4)) throw peMapError("the image is truncated");
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
   }
   std::uint16_t u16(std::uint64_t at) const {
     if (!holds(at, 2)) throw peMapError("the image is truncated");
@@ -66,7 +67,8 @@ mappedPeImage mapPeImage(const std::vector<std::uint8_t>& bytes) {
   if (image.sizeOfImage == 0 || image.sizeOfImage > largestImage ||
       std::uint64_t{image.imageBase} + image.sizeOfImage > 0x100000000ull)
     throw peMapError("the size of image is out of range");
-  if (sizeOfHeaders > image.sizeOfImage || !file.holds(0, sizeOfHeaders)) throw peMapError("the headers do not fit");
+  if (sizeOfHeaders > image.sizeOfImage || !file.holds(0, sizeOfHeaders))
+    throw peMapError("the headers do not fit");
   std::uint64_t table = optional + optionalSize;
   if (!file.holds(table, 40ull * sections)) throw peMapError("the section table is truncated");
 
@@ -78,7 +80,8 @@ mappedPeImage mapPeImage(const std::vector<std::uint8_t>& bytes) {
     if (address > image.sizeOfImage || virtualSize > image.sizeOfImage - address ||
         rawSize > image.sizeOfImage - address)
       throw peMapError("a section lies outside the size of image");
-    if (rawSize && !file.holds(rawPointer, rawSize)) throw peMapError("a section's data lies outside the file");
+    if (rawSize && !file.holds(rawPointer, rawSize))
+      throw peMapError("a section's data lies outside the file");
     image.memory.reserve(image.imageBase + address, std::max(virtualSize, rawSize));
     if (rawSize) image.memory.place(image.imageBase + address, bytes.data() + rawPointer, rawSize);
     if ((flags & codeSection) && image.codeStart == 0) {
@@ -89,8 +92,9 @@ mappedPeImage mapPeImage(const std::vector<std::uint8_t>& bytes) {
     std::memcpy(name, &bytes[at], 8);
     if (std::strcmp(name, "CVXMAP") == 0) {
       image.hasCvxMap = true;
-      readSymbolMap(std::vector<std::uint8_t>(bytes.begin() + rawPointer, bytes.begin() + rawPointer + rawSize),
-                    image.imageBase, image);
+      readSymbolMap(
+          std::vector<std::uint8_t>(bytes.begin() + rawPointer, bytes.begin() + rawPointer + rawSize),
+          image.imageBase, image);
     }
   }
   return image;

@@ -11,7 +11,9 @@ public:
   bool loadModule(const std::string&, std::uint32_t) override { return false; }
   std::optional<std::string> firstModuleName() override { return {}; }
   std::optional<std::vector<std::string>> sourceFiles(const std::string&) override { return {}; }
-  std::optional<lineAnswer> lineFromName(const std::string&, const std::string&, std::uint32_t) override { return {}; }
+  std::optional<lineAnswer> lineFromName(const std::string&, const std::string&, std::uint32_t) override {
+    return {};
+  }
   void unloadModule(std::uint32_t) override {}
   void cleanup() override {}
 };

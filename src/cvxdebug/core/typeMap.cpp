@@ -78,27 +78,42 @@ std::uint32_t typeMap::typeDescriptorSize(std::uint32_t address, std::uint32_t k
   };
   std::uint64_t size = 0;
   switch (kind) {
-  case stringType: case symbolType: case string8Type: case characterType: case binaryType:
-  case pointerType: case factDbType: case handleType: case anyType:
+  case stringType:
+  case symbolType:
+  case string8Type:
+  case characterType:
+  case binaryType:
+  case pointerType:
+  case factDbType:
+  case handleType:
+  case anyType:
     size = 12;
     break;
-  case signedIntegralType: case unsignedIntegralType:
+  case signedIntegralType:
+  case unsignedIntegralType:
     size = 24;
     break;
   case floatType:
     size = 36;
     break;
-  case ravaveArrowType: case othersArrowType:
+  case ravaveArrowType:
+  case othersArrowType:
     size = 16;
     break;
   case interfaceType:
     size = 20;
     break;
-  case signed64IntegralType: case unsigned64IntegralType:
+  case signed64IntegralType:
+  case unsigned64IntegralType:
     size = 32;
     break;
-  case compoundType: case functorlessType: case enumericType: case classFactsDatabaseType:
-  case objectFactsDatabaseType: case inlineType: case functorlessUnionType:
+  case compoundType:
+  case functorlessType:
+  case enumericType:
+  case classFactsDatabaseType:
+  case objectFactsDatabaseType:
+  case inlineType:
+  case functorlessUnionType:
     size = counted(20);
     break;
   case alignedFunctorlessType:
@@ -165,7 +180,8 @@ localRecord* typeMap::copyRecord(std::uint32_t address, std::uint32_t headerByte
   record.name = provider.readWideText(nameAddress, memoryProvider::useTextLimit);
   if (headerBytes == 12) { // aligned functor: the offsets table, arity + 1 entries
     std::uint32_t table = header[2];
-    for (std::uint32_t i = 0; i <= record.arity; ++i) record.offsets.push_back(provider.readWord(table + 2 * i));
+    for (std::uint32_t i = 0; i <= record.arity; ++i)
+      record.offsets.push_back(provider.readWord(table + 2 * i));
   }
   if (headerBytes == 16) { // fact record
     record.representation = header[2];
@@ -193,9 +209,12 @@ void typeMap::completeTypeDescriptor(localDescriptor& copy) {
   if (scopes.empty()) return;
   std::int64_t parameters = -1;
   switch (copy.kind) {
-  case compoundType: case functorlessType: case inlineType: {
+  case compoundType:
+  case functorlessType:
+  case inlineType: {
     std::uint32_t functors = copy.kind == compoundType ? copy.word(4) : 1;
-    for (std::uint32_t i = 0; i < functors; ++i) copy.records.push_back(copyRecord(copy.word(5 + i), 8, copy));
+    for (std::uint32_t i = 0; i < functors; ++i)
+      copy.records.push_back(copyRecord(copy.word(5 + i), 8, copy));
     parameters = copy.word(3);
     break;
   }
@@ -206,11 +225,14 @@ void typeMap::completeTypeDescriptor(localDescriptor& copy) {
     for (std::uint32_t i = 0; i < copy.word(4); ++i)
       copy.valueNames.push_back(provider.readWideText(copy.word(5 + i), memoryProvider::useTextLimit));
     break;
-  case classFactsDatabaseType: case objectFactsDatabaseType:
-    for (std::uint32_t i = 0; i < copy.word(4); ++i) copy.records.push_back(copyRecord(copy.word(5 + i), 16, copy));
+  case classFactsDatabaseType:
+  case objectFactsDatabaseType:
+    for (std::uint32_t i = 0; i < copy.word(4); ++i)
+      copy.records.push_back(copyRecord(copy.word(5 + i), 16, copy));
     break;
   case functorlessUnionType:
-    for (std::uint32_t i = 0; i < copy.word(4); ++i) copy.alternatives.push_back(lookUpTypeDescriptor(copy.word(5 + i)));
+    for (std::uint32_t i = 0; i < copy.word(4); ++i)
+      copy.alternatives.push_back(lookUpTypeDescriptor(copy.word(5 + i)));
     break;
   default:
     break;
@@ -240,12 +262,14 @@ typeRef typeMap::convertTypeLibraryRef(std::uint32_t reference) {
 typeRef typeMap::convertNested(std::uint32_t r) {
   std::uint32_t tag = r & 3, base = r - tag;
   if (tag == 3) // the enclosing library (3) or its type argument k (4 * (k + 1) + 3)
-    return r == 3 ? typeRef{typeRef::form::enclosing, nullptr, 0} : typeRef{typeRef::form::argument, nullptr, (r >> 2) - 1};
+    return r == 3 ? typeRef{typeRef::form::enclosing, nullptr, 0}
+                  : typeRef{typeRef::form::argument, nullptr, (r >> 2) - 1};
   if (tag == 0) {
     if (r == 0) return {};
     localDescriptor* d = typeLibraryDescriptor(r);
     std::uint32_t n = 0;
-    if (d && (d->kind == compoundType || d->kind == functorlessType || d->kind == alignedFunctorlessType)) n = d->word(3);
+    if (d && (d->kind == compoundType || d->kind == functorlessType || d->kind == alignedFunctorlessType))
+      n = d->word(3);
     if (d && d->kind == interfaceType) n = d->word(4);
     std::vector<typeRef> arguments;
     for (std::uint32_t k = 0; k < n && k < descriptorLimit; ++k)
@@ -254,7 +278,8 @@ typeRef typeMap::convertNested(std::uint32_t r) {
   }
   if (tag == 1) {
     localDescriptor* d = typeLibraryDescriptor(base);
-    return typeRef::of(newLibrary(d, {convertTypeLibraryRef(provider.readDword(base + 4))}), typeRef::form::pair);
+    return typeRef::of(newLibrary(d, {convertTypeLibraryRef(provider.readDword(base + 4))}),
+                       typeRef::form::pair);
   }
   // Tag 2: an instance; a small value is no address and stays an unknown type.
   if (base < smallReferenceLimit) return {};
@@ -293,7 +318,8 @@ scopeNameMap* typeMap::loadModuleTypes(std::uint32_t dictionary) {
     session.message(u"==== list scopes ===");
     for (const auto& scope : current->scopes()) {
       session.message(scope->owner->name);
-      for (const scopeNameMap::domain& d : scope->domains) session.message(u"    " + d.entry.descriptor->name);
+      for (const scopeNameMap::domain& d : scope->domains)
+        session.message(u"    " + d.entry.descriptor->name);
     }
     session.message(u"==== the end ===");
   }

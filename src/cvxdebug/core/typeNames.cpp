@@ -44,14 +44,17 @@ void typeArguments(typeMap& types, const localTypeLibrary& library, std::uint32_
 
 std::u16string typeTextAt(typeMap& types, typeProxy& p, unsigned depth) {
   if (depth > typeTextDepthLimit) return u"<!!!very deep!!!>";
-  if (p.displayScope && !p.displayScope->empty()) return scopePrefix(*p.displayScope) + p.displayDomain.value_or(u"");
+  if (p.displayScope && !p.displayScope->empty())
+    return scopePrefix(*p.displayScope) + p.displayDomain.value_or(u"");
   if (p.scope && !p.scope->empty()) return scopePrefix(*p.scope) + p.domain.value_or(u"");
   typeRef r = resolve(types, p);
   if (!r.isLibrary()) return u" D025 Invalid type library ";
   const localDescriptor* d = r.library->descriptor;
   if (!d) return u" D024 Unknown type (no descriptor) ";
   switch (d->kind) {
-  case compoundType: case functorlessType: case alignedFunctorlessType: {
+  case compoundType:
+  case functorlessType:
+  case alignedFunctorlessType: {
     bool isList = d->isList();
     std::u16string text = isList ? u"" : qualifiedName(*d);
     if (std::uint32_t n = d->word(3)) {
@@ -99,13 +102,15 @@ std::u16string typeTextByAccessWay(typeMap& types, threadContext& thread, const 
                                    std::uint32_t frameBase) {
   memoryProvider& memory = types.memory();
   auto registerValue = [&](std::int32_t number) {
-    return number == static_cast<std::int32_t>(frameBaseRegister) ? frameBase
-                                                                  : thread.registerValue(static_cast<unsigned>(number));
+    return number == static_cast<std::int32_t>(frameBaseRegister)
+               ? frameBase
+               : thread.registerValue(static_cast<unsigned>(number));
   };
   std::uint32_t address = 0;
   if (way.how == accessWay::registerBase) {
     address = registerValue(way.number);
-    for (std::int32_t offset : way.offsets) address = memory.readDword(address + static_cast<std::uint32_t>(offset));
+    for (std::int32_t offset : way.offsets)
+      address = memory.readDword(address + static_cast<std::uint32_t>(offset));
   } else if (way.how == accessWay::valueInRegister) {
     address = registerValue(way.number);
   } else if (way.how == accessWay::ebpRegisterBase) {
@@ -131,7 +136,8 @@ bool isValueInRegister(const typeProxy* p) {
   return p && p->inRegister;
 }
 
-std::optional<std::uint32_t> findGenericParameter(typeMap& types, const std::u16string& name, std::uint32_t object) {
+std::optional<std::uint32_t> findGenericParameter(typeMap& types, const std::u16string& name,
+                                                  std::uint32_t object) {
   memoryProvider& memory = types.memory();
   std::uint32_t table = parameterTable(memory, object);
   if (table == 0) return {};

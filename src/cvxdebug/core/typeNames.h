@@ -10,11 +10,17 @@ namespace cvx::debug {
 
 // An access way as the browse information records it.
 struct accessWay {
-  enum kind : std::uint32_t { registerBase = 1, valueInRegister = 2, valueByImage = 3, ebpRegisterBase = 4, inaccessible = 5 };
+  enum kind : std::uint32_t {
+    registerBase = 1,
+    valueInRegister = 2,
+    valueByImage = 3,
+    ebpRegisterBase = 4,
+    inaccessible = 5
+  };
   std::uint32_t how = inaccessible;
-  std::int32_t number = 0;             // register number or offset
-  std::vector<std::int32_t> offsets;   // registerBase
-  std::u16string image;                // valueByImage
+  std::int32_t number = 0;           // register number or offset
+  std::vector<std::int32_t> offsets; // registerBase
+  std::u16string image;              // valueByImage
 };
 
 // The register number that stands for the frame base.
@@ -30,7 +36,8 @@ bool isValueInRegister(const typeProxy* p);
 
 // The debuggee address of the actual type library of the named generic parameter of the object's
 // class (compared ignoring case); nothing when the class has no such parameter.
-std::optional<std::uint32_t> findGenericParameter(typeMap& types, const std::u16string& name, std::uint32_t object);
+std::optional<std::uint32_t> findGenericParameter(typeMap& types, const std::u16string& name,
+                                                  std::uint32_t object);
 typeRef genericParameterTypeLibrary(typeMap& types, const std::u16string& name, std::uint32_t object);
 std::u16string genericParameterTypeImage(typeMap& types, const std::u16string& name, std::uint32_t object);
 // The object's class name with the actual types of its generic parameters.

@@ -67,13 +67,26 @@ std::u16string escaped(std::u16string_view text) {
   std::u16string out;
   for (char16_t c : text) {
     switch (c) {
-    case u'\n': out += u"\\n"; break;
-    case u'\t': out += u"\\t"; break;
-    case u'\r': out += u"\\r"; break;
-    case u'"': out += u"\\\""; break;
-    case u'\\': out += u"\\\\"; break;
-    case u'\0': out += u"\\0"; break;
-    default: out += c;
+    case u'\n':
+      out += u"\\n";
+      break;
+    case u'\t':
+      out += u"\\t";
+      break;
+    case u'\r':
+      out += u"\\r";
+      break;
+    case u'"':
+      out += u"\\\"";
+      break;
+    case u'\\':
+      out += u"\\\\";
+      break;
+    case u'\0':
+      out += u"\\0";
+      break;
+    default:
+      out += c;
     }
   }
   return out;
@@ -138,7 +151,8 @@ void valueFormatter::formatKind(textBuilder& out, typeProxy& p, const localDescr
                                 std::uint32_t v, bool boxed, bool) {
   memoryProvider& memory = types.memory();
   switch (d.kind) {
-  case stringType: case symbolType:
+  case stringType:
+  case symbolType:
     return wideString(out, v);
   case string8Type:
     return ansiString(out, v);
@@ -149,7 +163,9 @@ void valueFormatter::formatKind(textBuilder& out, typeProxy& p, const localDescr
     return;
   case binaryType:
     return binary(out, v);
-  case pointerType: case handleType: case functorlessUnionType:
+  case pointerType:
+  case handleType:
+  case functorlessUnionType:
     out.append(u"0x" + hex8(v));
     return;
   case signedIntegralType:
@@ -164,7 +180,9 @@ void valueFormatter::formatKind(textBuilder& out, typeProxy& p, const localDescr
     out.append(u"@factdb(0x" + hex8(memory.readDword(f)) + u")");
     return;
   }
-  case compoundType: case classFactsDatabaseType: case objectFactsDatabaseType:
+  case compoundType:
+  case classFactsDatabaseType:
+  case objectFactsDatabaseType:
     return compound(out, p, d, v);
   case functorlessType:
     return structure(out, p, d, v);
@@ -196,7 +214,8 @@ void valueFormatter::formatKind(textBuilder& out, typeProxy& p, const localDescr
   case unsigned64IntegralType:
     return integer64(out, d, w, boxed, false);
   case inlineType: {
-    typeProxy inner = typeProxy::fromLocal(instantiateTypeRef(types, libraryOf(types, p), d.record(1).argument(0)));
+    typeProxy inner =
+        typeProxy::fromLocal(instantiateTypeRef(types, libraryOf(types, p), d.record(1).argument(0)));
     formatValue(out, inner, w, false, false);
     return;
   }
@@ -324,7 +343,8 @@ bool valueFormatter::validFunctor(textBuilder& out, const localDescriptor& d, st
   return false;
 }
 
-void valueFormatter::arguments(textBuilder& out, typeProxy& p, const localRecord& record, std::uint32_t base) {
+void valueFormatter::arguments(textBuilder& out, typeProxy& p, const localRecord& record,
+                               std::uint32_t base) {
   localTypeLibrary* context = libraryOf(types, p);
   out.append(record.name + u"(");
   for (std::uint32_t i = 0; i < record.arity && !out.full(); ++i) {
@@ -388,7 +408,8 @@ void valueFormatter::structure(textBuilder& out, typeProxy& p, const localDescri
   out.append(u')');
 }
 
-void valueFormatter::alignedStructure(textBuilder& out, typeProxy& p, const localDescriptor& d, std::uint32_t v) {
+void valueFormatter::alignedStructure(textBuilder& out, typeProxy& p, const localDescriptor& d,
+                                      std::uint32_t v) {
   localTypeLibrary* context = libraryOf(types, p);
   const localRecord& record = d.record(1);
   out.append(record.name + u"(");

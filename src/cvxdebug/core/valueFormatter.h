@@ -55,8 +55,8 @@ private:
 };
 
 // Shared helpers of the debugger's texts.
-std::u16string hex8(std::uint32_t value);           // eight upper-case digits
-std::u16string lowerHex(std::uint64_t value);        // lower-case, no leading zeros
+std::u16string hex8(std::uint32_t value);     // eight upper-case digits
+std::u16string lowerHex(std::uint64_t value); // lower-case, no leading zeros
 std::u16string decimalText(std::int64_t value);
 std::u16string unsignedDecimalText(std::uint64_t value);
 std::u16string asciiText(std::string_view text);

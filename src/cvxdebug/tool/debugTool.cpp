@@ -27,7 +27,8 @@ struct usageError {
 };
 
 std::uint32_t number(const std::string& text, int base, const char* what) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') throw usageError{std::string("bad ") + what + ": " + text};
+  if (text.empty() || text[0] == '-' || text[0] == '+')
+    throw usageError{std::string("bad ") + what + ": " + text};
   std::size_t used = 0;
   unsigned long long value = 0;
   try {
@@ -35,7 +36,8 @@ std::uint32_t number(const std::string& text, int base, const char* what) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != text.size() || value > 0xFFFFFFFFull) throw usageError{std::string("bad ") + what + ": " + text};
+  if (used != text.size() || value > 0xFFFFFFFFull)
+    throw usageError{std::string("bad ") + what + ": " + text};
   return static_cast<std::uint32_t>(value);
 }
 
@@ -110,11 +112,13 @@ int disasm(const std::vector<std::string>& arguments, std::ostream& out) {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 1; i < parsed.positional.size(); ++i) {
       std::uint32_t byte = number(parsed.positional[i], 16, "byte");
-      if (byte > 0xFF || parsed.positional[i].size() > 2) throw usageError{"bad byte: " + parsed.positional[i]};
+      if (byte > 0xFF || parsed.positional[i].size() > 2)
+        throw usageError{"bad byte: " + parsed.positional[i]};
       bytes.push_back(static_cast<std::uint8_t>(byte));
     }
     if (bytes.empty()) throw usageError{"disasm needs bytes or --image"};
-    if (std::uint64_t{address} + bytes.size() > 0x100000000ull) throw usageError{"the bytes pass the address space"};
+    if (std::uint64_t{address} + bytes.size() > 0x100000000ull)
+      throw usageError{"the bytes pass the address space"};
     image.memory.place(address, bytes);
   }
   toolSession session(image.memory, out);
@@ -138,12 +142,14 @@ public:
     calls.push_back("file " + files.back());
     return static_cast<std::uint32_t>(files.size() - 1);
   }
-  void addLine(std::uint32_t file, std::uint32_t unitOffset, std::uint16_t line, std::uint32_t address) override {
+  void addLine(std::uint32_t file, std::uint32_t unitOffset, std::uint16_t line,
+               std::uint32_t address) override {
     std::string name = file < files.size() ? files[file] : "?";
     calls.push_back("line " + name + " " + hexText(unitOffset, false) + " " + std::to_string(line) + " " +
                     hexText(address, true));
   }
-  typeObject* lookUpType(const std::u16string&, std::uint32_t, const std::u16string&, std::uint32_t) override {
+  typeObject* lookUpType(const std::u16string&, std::uint32_t, const std::u16string&,
+                         std::uint32_t) override {
     return nullptr;
   }
 };
@@ -153,13 +159,16 @@ int lines(const std::vector<std::string>& arguments, std::ostream& out) {
   if (parsed.positional.size() != 1) throw usageError{"lines takes one image file"};
   mappedPeImage image = mapFile(parsed.positional[0]);
   std::uint32_t codeStart = image.codeStart;
-  if (std::optional<std::string> given = option(parsed, "--code-start")) codeStart = number(*given, 16, "code start");
+  if (std::optional<std::string> given = option(parsed, "--code-start"))
+    codeStart = number(*given, 16, "code start");
   toolSession session(image.memory, out);
   recordingBrowse browse;
-  std::vector<unitRange> units = loadExecutableInfo(session, platform::utf8ToUtf16(parsed.positional[0]),
-                                                    image.imageBase, codeStart, &browse, platformSymbolHandler());
+  std::vector<unitRange> units =
+      loadExecutableInfo(session, platform::utf8ToUtf16(parsed.positional[0]), image.imageBase, codeStart,
+                         &browse, platformSymbolHandler());
   for (const unitRange& unit : units)
-    out << "unit " << toolText(unit.name) << ' ' << hexText(unit.first, true) << ' ' << hexText(unit.last, true) << '\n';
+    out << "unit " << toolText(unit.name) << ' ' << hexText(unit.first, true) << ' '
+        << hexText(unit.last, true) << '\n';
   for (const std::string& call : browse.calls) out << call << '\n';
   return ran;
 }
@@ -194,7 +203,12 @@ int value(const std::vector<std::string>& arguments, std::ostream& out) {
 
 int runDebugTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   try {
-    if (arguments.empty()) throw usageError{"a command is required: disasm, lines or value"};
+    if (arguments.empty())
+      throw usageError{"a command is required:\n"
+                       "  disasm [--flags N] [--count K] ADDRESS HEX...\n"
+                       "  disasm --image FILE [--flags N] [--count K] ADDRESS\n"
+                       "  lines FILE [--code-start ADDRESS]\n"
+                       "  value --image FILE --dict ADDRESS --type SCOPE::DOMAIN --at ADDRESS [--radix R]"};
     if (arguments[0] == "disasm") return disasm(arguments, out);
     if (arguments[0] == "lines") return lines(arguments, out);
     if (arguments[0] == "value") return value(arguments, out);

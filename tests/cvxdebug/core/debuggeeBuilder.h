@@ -25,7 +25,8 @@ public:
   }
   std::uint32_t words(const std::vector<std::uint32_t>& values) {
     std::uint32_t at = allocate(static_cast<std::uint32_t>(4 * values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) memory.place32(at + 4 * static_cast<std::uint32_t>(i), values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      memory.place32(at + 4 * static_cast<std::uint32_t>(i), values[i]);
     return at;
   }
   std::uint32_t text(std::u16string_view value) {
@@ -52,7 +53,8 @@ public:
   std::uint32_t alignedFunctor(std::u16string_view name, const std::vector<std::uint16_t>& offsets,
                                std::vector<std::uint32_t> references) {
     std::uint32_t table = allocate(static_cast<std::uint32_t>(2 * offsets.size()));
-    for (std::size_t i = 0; i < offsets.size(); ++i) memory.place16(table + 2 * static_cast<std::uint32_t>(i), offsets[i]);
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+      memory.place16(table + 2 * static_cast<std::uint32_t>(i), offsets[i]);
     std::vector<std::uint32_t> all = {text(name), static_cast<std::uint32_t>(references.size()), table};
     all.insert(all.end(), references.begin(), references.end());
     return words(all);
@@ -60,8 +62,8 @@ public:
   // Fact record {name, u16 arity, u16 0, representation, data offset, references}.
   std::uint32_t factRecord(std::u16string_view name, std::uint32_t representation, std::uint32_t dataOffset,
                            std::vector<std::uint32_t> references) {
-    std::vector<std::uint32_t> all = {text(name), static_cast<std::uint32_t>(references.size()), representation,
-                                      dataOffset};
+    std::vector<std::uint32_t> all = {text(name), static_cast<std::uint32_t>(references.size()),
+                                      representation, dataOffset};
     all.insert(all.end(), references.begin(), references.end());
     return words(all);
   }

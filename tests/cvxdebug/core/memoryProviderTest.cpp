@@ -2,6 +2,7 @@
 // raw read, the saved byte kept by a second set, clearing, the text reads and their limits, and
 // reads of unreadable memory.
 #include "cvxdebug/core/memoryProvider.h"
+
 #include "cvxdebug/core/sparseImage.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,8 @@ struct typeFixture {
   std::uint32_t binary = b.descriptor(5, u"binary", builtIn);
   std::uint32_t pointer = b.descriptor(6, u"pointer", builtIn);
   std::uint32_t real = b.descriptor(9, u"real", builtIn, {8, 0, 0, 0, 0, 15});
-  std::uint32_t integer64 = b.descriptor(20, u"integer64", builtIn, {0, 0, 0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu});
+  std::uint32_t integer64 =
+      b.descriptor(20, u"integer64", builtIn, {0, 0, 0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu});
   std::uint32_t any = b.descriptor(25, u"any", builtIn);
   std::uint32_t predicate = b.descriptor(18, u"action", shapes, {0});
   std::uint32_t interface = b.descriptor(19, u"shapes", shapes, {0, 0});
@@ -30,14 +31,17 @@ struct typeFixture {
   std::uint32_t stringLib = b.library(string);
 
   // shape = point(integer, integer); circle(integer).
-  std::uint32_t shape = b.descriptor(11, u"shape", shapes,
-                                     {0, 2, b.functor(u"point", {integerLib, integerLib}), b.functor(u"circle", {integerLib})});
+  std::uint32_t shape =
+      b.descriptor(11, u"shape", shapes,
+                   {0, 2, b.functor(u"point", {integerLib, integerLib}), b.functor(u"circle", {integerLib})});
   // list{E} = [E | list{E}]; [].
-  std::uint32_t list = b.descriptor(11, u"list", builtIn, {1, 2, b.functor(u"|", {7, 3}), b.functor(u"[]", {})});
+  std::uint32_t list =
+      b.descriptor(11, u"list", builtIn, {1, 2, b.functor(u"|", {7, 3}), b.functor(u"[]", {})});
   std::uint32_t color = b.descriptor(14, u"color", shapes, {0, 2, b.text(u"red"), b.text(u"green")});
-  std::uint32_t pair = b.descriptor(12, u"pair", shapes, {0, 1, b.functor(u"pair", {integerLib, integerLib})});
-  std::uint32_t packed =
-      b.descriptor(13, u"packed", shapes, {0, 1, b.alignedFunctor(u"packed", {0, 4, 8}, {integerLib, integerLib}), 0, 0});
+  std::uint32_t pair =
+      b.descriptor(12, u"pair", shapes, {0, 1, b.functor(u"pair", {integerLib, integerLib})});
+  std::uint32_t packed = b.descriptor(
+      13, u"packed", shapes, {0, 1, b.alignedFunctor(u"packed", {0, 4, 8}, {integerLib, integerLib}), 0, 0});
   // nest = n(nest); leaf.
   std::uint32_t nest = b.descriptor(11, u"nest", shapes, {0, 2, 0, b.functor(u"leaf", {})});
 
@@ -48,8 +52,9 @@ struct typeFixture {
 
   typeFixture() {
     b.memory.place32(nest + 20, b.functor(u"n", {nestLib}));
-    dictionary = b.dictionary({integer, small, tiny, unsignedInt, string, string8, character, binary, pointer, real,
-                               integer64, any, predicate, interface, shape, 0, list, color, pair, packed, nest});
+    dictionary = b.dictionary({integer, small,   tiny, unsignedInt, string, string8,   character,
+                               binary,  pointer, real, integer64,   any,    predicate, interface,
+                               shape,   0,       list, color,       pair,   packed,    nest});
   }
 };
 

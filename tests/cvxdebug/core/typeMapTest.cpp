@@ -40,8 +40,12 @@ TEST_F(typeMapTest, aDictionaryLoadsItsDomainsIntoTheirScopes) {
 TEST_F(typeMapTest, theScopeListingAtHighTraceLevels) {
   session.trace = 5000;
   types.loadModuleTypes(f.b.dictionary({f.small, f.color}));
-  std::vector<std::u16string> expected = {u"Loaded 2 domain description", u"==== list scopes ===", u"shapes",
-                                          u"    small", u"    color", u"==== the end ==="};
+  std::vector<std::u16string> expected = {u"Loaded 2 domain description",
+                                          u"==== list scopes ===",
+                                          u"shapes",
+                                          u"    small",
+                                          u"    color",
+                                          u"==== the end ==="};
   EXPECT_EQ(session.messages, expected);
 }
 
@@ -67,7 +71,8 @@ TEST_F(typeMapTest, missingScopesAndDomainsAreReported) {
   EXPECT_EQ(types.findDomainDescriptor(u"Nowhere", u"thing", map, -1), nullptr);
   EXPECT_EQ(types.findDomainDescriptor(u"shapes", u"thing", map, -1), nullptr);
   EXPECT_EQ(types.findDomain(u"", u"thing", map, -1), nullptr);
-  std::vector<std::u16string> expected = {u"D001 scope 'Nowhere' not found!", u"D011 domain descr not found: Nowhere::thing\n",
+  std::vector<std::u16string> expected = {u"D001 scope 'Nowhere' not found!",
+                                          u"D011 domain descr not found: Nowhere::thing\n",
                                           u"D011 domain descr not found: shapes::thing\n"};
   EXPECT_EQ(session.messages, expected);
 }
@@ -83,8 +88,9 @@ TEST_F(typeMapTest, damagedDictionariesAndDescriptors) {
   f.b.memory.place32(open, f.integer);
   f.b.memory.place32(open + 4, f.small);
   types.loadModuleTypes(open);
-  EXPECT_EQ(session.messages, (std::vector<std::u16string>{u"D009 Exception during loading domain descriptors",
-                                                           u"Loaded 2 domain description"}));
+  EXPECT_EQ(session.messages,
+            (std::vector<std::u16string>{u"D009 Exception during loading domain descriptors",
+                                         u"Loaded 2 domain description"}));
   EXPECT_EQ(types.loadModuleTypes(f.b.dictionary({}))->scopes().size(), 0u);
   EXPECT_EQ(session.messages.back(), u"Loaded 0 domain description");
 }

@@ -6,8 +6,8 @@
 #include "fakeDebugHost.h"
 #include "typeFixture.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace cvx::debug {
@@ -159,7 +159,8 @@ TEST_F(formatterTest, faultsAndUnreadableDataBecomeMessagesInsideTheText) {
   faulting.armed = true;
   valueFormatter faultingFormatter(faultingTypes, faultingSession);
   typeProxy p = typeProxy::fromDebuggee(lib(f.shape));
-  EXPECT_EQ(faultingFormatter.valueText(p, f.b.words({point}), false, true), u"point(3, D008 Exception !!! )");
+  EXPECT_EQ(faultingFormatter.valueText(p, f.b.words({point}), false, true),
+            u"point(3, D008 Exception !!! )");
 
   typeProxy integer = typeProxy::fromDebuggee(lib(f.integer));
   EXPECT_EQ(formatter.valueText(integer, 0x00300000, false, true), u" D021 Inaccessible memory ");
