@@ -3,28 +3,11 @@
 // generic parameters of an object's class.
 #pragma once
 
+#include "cvxdebug/core/browseRecords.h"
 #include "cvxdebug/core/typeProxy.h"
 #include "cvxdebug/core/valueFormatter.h"
 
 namespace cvx::debug {
-
-// An access way as the browse information records it.
-struct accessWay {
-  enum kind : std::uint32_t {
-    registerBase = 1,
-    valueInRegister = 2,
-    valueByImage = 3,
-    ebpRegisterBase = 4,
-    inaccessible = 5
-  };
-  std::uint32_t how = inaccessible;
-  std::int32_t number = 0;           // register number or offset
-  std::vector<std::int32_t> offsets; // registerBase
-  std::u16string image;              // valueByImage
-};
-
-// The register number that stands for the frame base.
-inline constexpr unsigned frameBaseRegister = 6;
 
 std::u16string typeText(typeMap& types, typeProxy& p);
 // The type text of a variable whose type library the access way locates; "" when it locates none.

@@ -1,5 +1,6 @@
 // Writes a small i386 PE image file by hand: DOS header, PE header, a 32-bit optional header with
-// its debug directory, and the sections given, each at its own 4 KB page from 0x1000 on.
+// its debug directory, and the sections given, one after another in 4 KB pages from 0x1000 on
+// (or at the address a section names).
 #pragma once
 
 #include <algorithm>
@@ -20,11 +21,6 @@ struct peSection {
 inline constexpr std::uint32_t testImageBase = 0x00400000;
 inline constexpr std::uint32_t codeFlags = 0x60000020;
 
-// The run-time address of section index i.
-inline std::uint32_t sectionAddress(std::size_t i) {
-  return testImageBase + 0x1000 * static_cast<std::uint32_t>(i + 1);
-}
-
 inline std::vector<std::uint8_t> buildPeFile(const std::vector<peSection>& sections,
                                              std::uint32_t debugDirectorySize = 28) {
   std::vector<std::uint8_t> file(0x400, 0);
@@ -44,11 +40,15 @@ inline std::vector<std::uint8_t> buildPeFile(const std::vector<peSection>& secti
   put32(optional + 28, testImageBase);
   put32(optional + 32, 0x1000);
   put32(optional + 36, 0x200);
-  std::uint32_t sizeOfImage = 0x1000 * static_cast<std::uint32_t>(sections.size() + 1);
-  for (const peSection& s : sections)
-    if (s.rva)
-      sizeOfImage = std::max<std::uint32_t>(
-          sizeOfImage, s.rva + ((static_cast<std::uint32_t>(s.data.size()) + 0xFFF) & ~0xFFFu));
+  // Each section at the next free page unless it names its own address.
+  std::vector<std::uint32_t> addresses;
+  std::uint32_t sizeOfImage = 0x1000;
+  for (const peSection& s : sections) {
+    addresses.push_back(s.rva ? s.rva : sizeOfImage);
+    std::uint32_t pages = (static_cast<std::uint32_t>(s.data.size()) + 0xFFF) & ~0xFFFu;
+    sizeOfImage =
+        std::max<std::uint32_t>(sizeOfImage, addresses.back() + std::max<std::uint32_t>(pages, 0x1000));
+  }
   put32(optional + 56, sizeOfImage);
   put32(optional + 60, 0x400);
   put32(optional + 92, 16);
@@ -58,7 +58,7 @@ inline std::vector<std::uint8_t> buildPeFile(const std::vector<peSection>& secti
     std::memcpy(&file[at], sections[i].name.data(), std::min<std::size_t>(8, sections[i].name.size()));
     std::uint32_t rawSize = static_cast<std::uint32_t>((sections[i].data.size() + 0x1FF) & ~0x1FFu);
     put32(at + 8, static_cast<std::uint32_t>(sections[i].data.size()));
-    put32(at + 12, sections[i].rva ? sections[i].rva : 0x1000 * static_cast<std::uint32_t>(i + 1));
+    put32(at + 12, addresses[i]);
     put32(at + 16, rawSize);
     put32(at + 20, static_cast<std::uint32_t>(file.size()));
     put32(at + 36, sections[i].flags);
