@@ -257,14 +257,19 @@ bool tryReportNameAlreadyDeclared(const eMemberDeclaration* first, const eMember
 }
 
 bool checkConflicts(eScopeSupport& table, const eMemberDeclaration* member) {
+  const eSymbol name = member->name->name.symbol;
+  // Overloads never clash with each other: a new one meets only the name's other members, so a
+  // name with many overloads costs no more per overload than a name with one.
+  if (arePredicateKinds(member, member))
+    return checkAgainst(
+        member, [&](auto visit) { table._getNotOverloadable_nd(name, visit); }, isUsageHomonymousConflict);
   return checkAgainst(
-      member, [&](auto visit) { table._getNonDomain_nd(member->name->name.symbol, noArity, visit); },
-      isUsageHomonymousConflict);
+      member, [&](auto visit) { table._getNonDomain_nd(name, noArity, visit); }, isUsageHomonymousConflict);
 }
 
 bool checkConflicts_domains(eScopeSupport& table, const eMemberDeclaration* domain) {
   return checkAgainst(
-      domain, [&](auto visit) { table._getDomain_nd(visit); },
+      domain, [&](auto visit) { table._getDomain_nd(domain->name->name.symbol, noArity, visit); },
       [](const eMemberDeclaration* first, const eMemberDeclaration* second) {
         if (!isHomonymousMembers(first, second)) return false;
         first->info->browse_isOverloadedOrInternalName(true);

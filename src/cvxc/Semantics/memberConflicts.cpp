@@ -5,6 +5,7 @@
 
 #include "cvxc/Semantics/conflictRules.h"
 #include "cvxc/Semantics/memberSemantics.h"
+#include "cvxc/Semantics/predicateConflicts.h"
 #include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -258,12 +259,23 @@ void checkImplementAndClassMembersConflicts_ClassImplementation(eClassImplementa
   eClassDeclarationScope* declaration =
       static_cast<eClassImplementationScope*>(implementation)->_tryGetClassDeclaration();
   if (!declaration) return;
-  // Predicates of one name are told apart by their types, which this check does not compare.
   getHomonymousPairs(declaration, implementation, pairsWanted::notBothPredicates,
                      [&](const eMemberDeclaration* x, const eMemberDeclaration* y) {
                        if (isUsageHomonymousConflict(y, x)) tryReportNameAlreadyDeclared(y, x);
                        return true;
                      });
+  // Predicates of one name and arity, told apart by their flows and types: each implementation
+  // predicate meets only the class predicates of its name and arity.
+  eScopeSupport* classTable = declaration->_scopeSupport();
+  if (!classTable) return;
+  for (const eMemberDeclaration* y : allMembers(implementation)) {
+    if (!isPredicateOrContructor_forCheck(y)) continue;
+    const auto [name, arity] = getPredicateArityAndName(y);
+    for (const eMemberDeclaration* x : collected<const eMemberDeclaration*>(
+             [&](auto visit) { classTable->_getMemberDeclaration_nd(name, arity, visit); }))
+      if (isPredicateOrContructor_forCheck(x) && isPredicateConflicts(y, x))
+        tryReportNameAlreadyDeclared(y, x);
+  }
 }
 
 void checkMemberConflicts(eCompilationUnit* unit, bool implementationsRun) {

@@ -4,6 +4,7 @@
 #include "cvxc/Semantics/semanticsAnalysis.h"
 
 #include "cvxc/Semantics/conflictRules.h"
+#include "cvxc/Semantics/localDuplicates.h"
 #include "cvxc/Semantics/memberConflicts.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeLinker.h"
@@ -87,6 +88,7 @@ bool step03(phase4Context& context, bool implementationsRun) {
   if (!scopeLinker::link_Domains(context, implementationsRun)) return false;
   scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
   semanticCalculate::domainSemantic_eCompilationUnit(context, implementationsRun);
+  conflictChecker::checkLocalPredicatesAndFactsConflicts(context.unit, implementationsRun);
   return true;
 }
 

@@ -35,6 +35,7 @@ struct fakeMembers {
   static symbol nameOf(decl d) { return d->name; }
   static arityOptional arityOf(decl d) { return d->arity; }
   static bool isPredicate(decl d) { return d->kind == fakeKind::predicate; }
+  static bool isOverloadable(decl d) { return d->kind == fakeKind::predicate; }
   static bool isFactVariable(decl d) { return d->kind == fakeKind::factvariable; }
   static bool isDomain(decl d) { return d->kind == fakeKind::domain; }
   static bool hasArrowType(decl d) { return d->arrowType; }
@@ -108,6 +109,27 @@ TEST_F(namesTableTest, MembersEnumerateDeclarationsThenDomainsThenDelayed) {
   EXPECT_EQ(collect([&](auto v) { names._getMemberDeclaration_nd(sym(u"q"), 0, v); }), (std::vector<int>{3}));
   EXPECT_EQ(collect([&](auto v) { names._getMemberDeclaration_nd(sym(u"q"), 2, v); }), (std::vector<int>{}));
   EXPECT_EQ(collect([&](auto v) { names._getDomain_nd(sym(u"d"), noArity, v); }), (std::vector<int>{1}));
+}
+
+// What an overload being added may clash with: the name's other members in insertion order, then
+// its delayed members, never its overloads.
+TEST_F(namesTableTest, NotOverloadableMembersOfANameLeaveOutItsOverloads) {
+  fakeMember p1{fakeKind::predicate, sym(u"p"), 1, true, false, noArity, true, false, false, 1};
+  fakeMember c{fakeKind::constant, sym(u"p"), 0, false, false, noArity, true, false, false, 2};
+  fakeMember p2{fakeKind::predicate, sym(u"p"), 2, true, false, noArity, true, false, false, 3};
+  fakeMember fv{fakeKind::factvariable, sym(u"p"), 0, true, false, noArity, true, false, false, 4};
+  fakeMember late{fakeKind::factvariable, sym(u"p"), 0, false, false, 2, true, false, false, 5}; // delayed
+  fakeMember other{fakeKind::constant, sym(u"q"), 0, false, false, noArity, true, false, false, 6};
+  for (auto* m : {&p1, &c, &p2, &fv, &late, &other}) names.addMember(m);
+  const auto notOverloadable = [&](symbol name) {
+    return collect([&](auto v) { names._getNotOverloadable_nd(name, v); });
+  };
+  EXPECT_EQ(notOverloadable(sym(u"p")), (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(notOverloadable(sym(u"q")), (std::vector<int>{6}));
+  EXPECT_EQ(notOverloadable(sym(u"none")), (std::vector<int>{}));
+  // Entered later, the delayed fact variable is found once, among the entered members.
+  names.addDelayedFacts();
+  EXPECT_EQ(notOverloadable(sym(u"p")), (std::vector<int>{2, 4, 5}));
 }
 
 TEST_F(namesTableTest, DelayedPredicatesAreEnteredAndFactVariablesWait) {

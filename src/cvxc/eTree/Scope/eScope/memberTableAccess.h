@@ -19,6 +19,11 @@ struct memberTableAccess {
   static symbol nameOf(decl d) { return d->name->name.symbol; }
   static arityOptional arityOf(decl d) { return static_cast<arityOptional>(d->info->getArity()); }
   static bool isPredicate(decl d) { return is<eMemberDeclaration::predicate>(d); }
+  // Predicates, constructors and reserved terms: a name may have any number of them.
+  static bool isOverloadable(decl d) {
+    return is<eMemberDeclaration::predicate>(d) || is<eMemberDeclaration::constructor>(d) ||
+           is<eMemberDeclaration::reservedterm>(d);
+  }
   static bool isFactVariable(decl d) { return is<eMemberDeclaration::factvariable>(d); }
   static bool isDomain(decl d) { return is<eMemberDeclaration::domain>(d); }
   static bool hasArrowType(decl d);

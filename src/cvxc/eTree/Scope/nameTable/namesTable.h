@@ -5,6 +5,8 @@
 //   decl, scope                      the handles it stores
 //   nameOf(d), arityOf(d)            the member's name and the arity its information holds now
 //   isPredicate(d), isFactVariable(d), isDomain(d)
+//   isOverloadable(d)                a name may have any number of such members (predicates,
+//                                    constructors), which never clash with each other
 //   hasArrowType(d)                  its declared type is a predicate type (not a domain name)
 //   isEllipsisPredicate(d)           its type is a predicate type ending in an ellipsis
 //   setDelayed(d)                    marks it delayed
@@ -36,7 +38,8 @@ public:
   using scope = typename Members::scope;
 
   explicit namesTableT(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : declarationstree_(memory), domainstree_(memory), scopestree_(memory), delayedmember_(memory) {}
+      : declarationstree_(memory), notOverloadable_(memory), domainstree_(memory), scopestree_(memory),
+        delayedmember_(memory) {}
 
   // Delays the member (a predicate or fact variable whose type is not yet a predicate type) or
   // enters it into the domain or the declaration table. No conflict check.
@@ -134,6 +137,11 @@ public:
     if (!sideMembers_ && !liveCount_) return declarationstree_.findInTable_nd(name, arity, visit);
     return declarationstree_.find_nd(name, arity, visit) && delayedOf(name, arity, visit);
   }
+  // The members of the name that are not overloadable, then the delayed members of the name: what
+  // an overloadable member being added may clash with, found without passing its overloads.
+  template <class Visit> bool _getNotOverloadable_nd(symbol name, Visit&& visit) const {
+    return notOverloadable_.find_nd(name, noArity, visit) && delayedOf(name, noArity, visit);
+  }
   template <class Visit> bool _getDelayed_nd(Visit&& visit) const {
     for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
       if (delayedmember_[i].live && !visit(delayedmember_[i].member)) return false;
@@ -153,6 +161,7 @@ private:
     declarationstree_.insert(Members::nameOf(d), arity, d, Members::isEllipsisPredicate(d),
                              factVariableArity);
     sideMembers_ = declarationstree_.hasSideMembers();
+    if (!Members::isOverloadable(d)) notOverloadable_.insert(Members::nameOf(d), arity, d);
     if constexpr (requires { Members::entered(d); }) Members::entered(d);
   }
 
@@ -178,6 +187,7 @@ private:
   std::uint32_t liveCount_ = 0;
   bool sideMembers_ = false; // declarationstree_.hasSideMembers(), kept here beside liveCount_
   memberTable_ex<decl> declarationstree_;
+  memberTable<decl> notOverloadable_; // the members of declarationstree_ that are not overloadable
   memberTable<decl> domainstree_;
   scopeTable<scope> scopestree_;
   std::pmr::vector<delayed> delayedmember_;

@@ -1,0 +1,153 @@
+// Phase 4 on generated sources. The main rows take the parser benchmark's implementation at
+// 100,000, 500,000 and 2,000,000 lines and put before it what phase 4 works on beyond the
+// implementation: the class it implements, a chain of interfaces each supporting the one before,
+// and classes of constants, numeric domains and synonyms. The text is parsed, translated (phase 3)
+// and then analysed in both runs of phase 4, each step timed in processor seconds (best of the
+// runs); printed are phase 4 against phase 3 and phase 4's time per line against the smallest
+// size (flat when the work grows linearly). The overload rows put 10,000 and 100,000 predicates of
+// one name into one class, told apart by their argument domains, and print the time per overload.
+// Pass sizes on the command line to measure other main rows.
+// Not a test: it reports, it does not judge.
+#include "benchCompilerInputs.h"
+#include "benchSource.h"
+#include "cvxc/Semantics/semanticsAnalysis.h"
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/y2eTranslator/y2eTranslator.h"
+#include "cvxc/yTree/yTreeParse.h"
+#include "freshRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace cvx;
+using namespace cvx::compiler;
+
+// The processor time the run takes: the machines these benchmarks run on are shared.
+double secondsOf(const auto& run) {
+  const auto processorTime = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const double start = processorTime();
+  run();
+  return processorTime() - start;
+}
+
+std::u16string number(int n) {
+  std::u16string text;
+  do text.insert(text.begin(), char16_t(u'0' + n % 10));
+  while ((n /= 10) != 0);
+  return text;
+}
+
+// About one line in eight of declarations: the class of the implementation, supports chains of
+// 50 interfaces, and classes of constants, numeric domains and synonyms.
+std::u16string declarations(int lines, int& produced) {
+  std::u16string s = u"class bench\nend class bench\n";
+  produced = 2;
+  for (int n = 0; produced < lines / 8; ++n) {
+    const std::u16string i = number(n);
+    if (n % 50 == 0) {
+      s += u"interface s" + i + u"\nend interface s" + i + u"\n";
+    } else {
+      s += u"interface s" + i + u" supports s" + number(n - 1) + u"\nend interface s" + i + u"\n";
+    }
+    s += u"class k" + i + u"\n  constants\n    c" + i + u" = " + i + u" * 2 + 1.\n  domains\n    r" + i +
+         u" = [0 .. " + i + u"] bitsize 32.\n    l" + i + u" = integer*.\n  predicates\n    q" + i +
+         u" : (l" + i + u", r" + i + u").\nend class k" + i + u"\n";
+    produced += 12;
+  }
+  return s;
+}
+
+struct figures {
+  int lines = 0;
+  double translate = 1e100, analyse = 1e100;
+  bool clean = true;
+};
+
+figures measureSource(const std::u16string& source, int lines, int runs) {
+  figures f;
+  f.lines = lines;
+  bench::benchSourceFile file;
+  std::u16string text = source;
+  const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, std::move(text));
+  if (!tree) return f;
+  compilerOptions options;
+  semanticsAnalysis::installPhase4Services();
+  for (int run = 0; run < runs; ++run) {
+    bench::startFreshRun();
+    eTree::eCompilationUnit* unit = nullptr;
+    f.translate = std::min(f.translate,
+                           secondsOf([&] { unit = y2eTranslator::_y2e_CreateAndTranslate(tree, options); }));
+    const std::uint32_t errorsBefore = messageMgr::_getErrorCount();
+    f.analyse = std::min(f.analyse, secondsOf([&] {
+                           semanticsAnalysis::semanticAnalyser(unit, false);
+                           unit->actualizeImplementationsTable();
+                           semanticsAnalysis::semanticAnalyser(unit, true);
+                         }));
+    f.clean = f.clean && messageMgr::_getErrorCount() == errorsBefore;
+    delete unit;
+  }
+  bench::startFreshRun();
+  return f;
+}
+
+figures measureMain(int wanted, int runs) {
+  int declarationLines = 0, implementationLines = 0;
+  std::u16string source = declarations(wanted, declarationLines);
+  source += bench::generateSource(wanted - declarationLines, implementationLines);
+  return measureSource(source, declarationLines + implementationLines, runs);
+}
+
+figures measureOverloads(int count) {
+  std::u16string s = u"class many\n  domains\n";
+  for (int k = 0; k < count; ++k) s += u"    d" + number(k) + u" = f" + number(k) + u"(integer).\n";
+  s += u"  predicates\n";
+  for (int k = 0; k < count; ++k) s += u"    p : (d" + number(k) + u").\n";
+  s += u"end class many\n";
+  return measureSource(s, 2 * count + 4, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 500000, 2000000};
+  bool clean = true;
+  double firstPerLine = 0;
+  for (int wanted : sizes) {
+    const figures f = measureMain(wanted, wanted > 500000 ? 2 : 3);
+    clean = clean && f.clean;
+    const double perLine = f.analyse / f.lines;
+    if (firstPerLine == 0) firstPerLine = perLine;
+    std::printf("%d lines%s\n", f.lines, f.clean ? "" : " (phase 4 reported errors)");
+    std::printf("  phase 3: %7.3f s\n", f.translate);
+    std::printf("  phase 4: %7.3f s, %5.0f ns per line (%.2f of the first size's), %.2f of phase 3's time\n",
+                f.analyse, 1e9 * perLine, perLine / firstPerLine, f.analyse / f.translate);
+    std::fflush(stdout);
+  }
+  double firstPerOverload = 0;
+  for (int count : {10000, 100000}) {
+    const figures f = measureOverloads(count);
+    clean = clean && f.clean;
+    const double perOverload = f.translate + f.analyse;
+    if (firstPerOverload == 0) firstPerOverload = perOverload / count;
+    std::printf(
+        "%d overloads of one name%s: phases 3 and 4 %.3f s, %.0f ns per overload (%.2f of the first's)\n",
+        count, f.clean ? "" : " (phase 4 reported errors)", perOverload, 1e9 * perOverload / count,
+        perOverload / count / firstPerOverload);
+    std::fflush(stdout);
+  }
+  return clean ? 0 : 1;
+}

@@ -1,0 +1,188 @@
+// Sorting a scope's predicates (or facts) by name and arity, then comparing each member with the
+// later members of its run. A predicate reported once is never the reference of a comparison; a
+// fact's report marks its functor, so a reported fact still serves as a reference.
+#include "cvxc/Semantics/localDuplicates.h"
+
+#include "cvxc/Semantics/conflictRules.h"
+#include "cvxc/Semantics/homonymousPairs.h"
+#include "cvxc/Semantics/memberConflicts.h"
+#include "cvxc/Semantics/predicateConflicts.h"
+#include "cvxc/Semantics/unitScopes.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace cvx::compiler::conflictChecker {
+
+using namespace eTree;
+
+namespace {
+
+// Name first (ordinal order of the code units), then the arity as a signed number, so that the
+// arity of a predicate with an ellipsis (-1) sorts first and forms a run of its own.
+bool byNameAndArity(const eMemberDeclaration* a, std::int32_t aArity, const eMemberDeclaration* b,
+                    std::int32_t bArity) {
+  const int names = compareMemberNames(a, b);
+  return names != 0 ? names < 0 : aArity < bArity;
+}
+
+const eTypeExpression* arrowTypeOf(const eTypeExpression* type) {
+  return type && is<eTypeExpression::arrowtype>(type) ? type : nullptr;
+}
+
+struct rankedMember {
+  const eMemberDeclaration* member;
+  std::int32_t arity;
+};
+
+std::vector<rankedMember> sortedMembers(eScope* scope, auto accept, auto arityOf) {
+  std::vector<rankedMember> members;
+  eScopeSupport* support = scope->_scopeSupport();
+  if (!support) return members;
+  support->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
+    if (accept(member)) members.push_back({member, arityOf(member)});
+    return true;
+  });
+  std::stable_sort(members.begin(), members.end(), [](const rankedMember& a, const rankedMember& b) {
+    return byNameAndArity(a.member, a.arity, b.member, b.arity);
+  });
+  return members;
+}
+
+// The members after `h` that a reference may conflict with, in run order: those of its key and
+// those without a key; every member after it when it has no key itself.
+class runCandidates {
+public:
+  explicit runCandidates(std::vector<std::optional<argumentKey>> keys) : keys_(std::move(keys)) {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i])
+        groups_[*keys_[i]].push_back(i);
+      else
+        unkeyed_.push_back(i);
+    }
+  }
+
+  template <class Visit> void after(std::size_t h, Visit visit) const {
+    if (!keys_[h]) {
+      for (std::size_t e = h + 1; e < keys_.size(); ++e) visit(e);
+      return;
+    }
+    const std::vector<std::size_t>& group = groups_.at(*keys_[h]);
+    auto g = std::upper_bound(group.begin(), group.end(), h);
+    auto u = std::upper_bound(unkeyed_.begin(), unkeyed_.end(), h);
+    while (g != group.end() || u != unkeyed_.end()) {
+      if (u == unkeyed_.end() || (g != group.end() && *g < *u))
+        visit(*g++);
+      else
+        visit(*u++);
+    }
+  }
+
+private:
+  std::vector<std::optional<argumentKey>> keys_;
+  std::unordered_map<argumentKey, std::vector<std::size_t>, argumentKeyHash> groups_;
+  std::vector<std::size_t> unkeyed_;
+};
+
+// A run this short is compared pair by pair; a longer one through the keys of its first arguments.
+constexpr std::size_t shortRun = 16;
+
+// Each member of a run of one name and arity against the members after it in the run.
+void compareRuns(const std::vector<rankedMember>& members, auto isReference, auto typeOf,
+                 auto compareAndReport) {
+  for (std::size_t begin = 0; begin < members.size();) {
+    std::size_t end = begin + 1;
+    while (end < members.size() && members[end].arity == members[begin].arity &&
+           compareMemberNames(members[end].member, members[begin].member) == 0)
+      ++end;
+    if (end - begin <= shortRun) {
+      for (std::size_t h = begin; h < end; ++h) {
+        if (!isReference(members[h].member)) continue;
+        for (std::size_t e = h + 1; e < end; ++e) compareAndReport(members[e].member, members[h].member);
+      }
+    } else {
+      std::vector<std::optional<argumentKey>> keys;
+      for (std::size_t i = begin; i < end; ++i) {
+        const eTypeExpression* type = typeOf(members[i].member);
+        keys.push_back(type ? firstArgumentKey(type) : std::nullopt);
+      }
+      const runCandidates candidates(std::move(keys));
+      for (std::size_t h = begin; h < end; ++h) {
+        if (!isReference(members[h].member)) continue;
+        candidates.after(h - begin, [&](std::size_t e) {
+          compareAndReport(members[begin + e].member, members[h].member);
+        });
+      }
+    }
+    begin = end;
+  }
+}
+
+std::optional<eList<eTypeExpression>> factArgumentTypes(const eMemberDeclaration* member) {
+  eFactInfo* fact = eTools::_tryGetFactInfo(member);
+  if (!fact) return std::nullopt;
+  return eTools::_tryGetArguments_arrowType(fact->factFunctor()->_getType());
+}
+
+void reportFactDeclarationConflict(const eMemberDeclaration* later, const eMemberDeclaration* earlier) {
+  eFactInfo* fact = eTools::_tryGetFactInfo(later);
+  fact->factFunctor()->errorAndContinue(fact->_getCursor(),
+                                        message::namealreadydeclared(eTools::_member2Message(later)));
+  messageMgr::seeAlso(eTools::_getCursor_eMemberDeclaration(earlier));
+}
+
+} // namespace
+
+bool isFactConflicts_SameNameArity(const eMemberDeclaration* a, const eMemberDeclaration* b) {
+  const std::optional<eList<eTypeExpression>> first = factArgumentTypes(a);
+  const std::optional<eList<eTypeExpression>> second = factArgumentTypes(b);
+  return first && second && isConflictArguments(*first, *second);
+}
+
+void checkLocalPredicatesDuplication_Scope(eScope* scope) {
+  const std::vector<rankedMember> members =
+      sortedMembers(scope, isPredicateOrContructor_forCheck, [](const eMemberDeclaration* member) {
+        return static_cast<std::int32_t>(getPredicateArityAndName(member).second);
+      });
+  compareRuns(
+      members, [](const eMemberDeclaration* member) { return !member->info->errorFlag(); },
+      [](const eMemberDeclaration* member) { return arrowTypeOf(member->info->_getType()); },
+      [](const eMemberDeclaration* later, const eMemberDeclaration* earlier) {
+        if (isPredicateConflicts_SameNameArity(earlier, later))
+          reportNameAlreadyDeclared_IfNeed(later, earlier);
+      });
+}
+
+void checkFactsDuplication_Scope(eScope* scope) {
+  const std::vector<rankedMember> members = sortedMembers(
+      scope, [](const eMemberDeclaration* member) { return is<eMemberDeclaration::fact>(member); },
+      [](const eMemberDeclaration* member) { return eTools::_getArity(member); });
+  compareRuns(
+      members, [](const eMemberDeclaration* member) { return !member->info->errorFlag(); },
+      [](const eMemberDeclaration* member) {
+        eFactInfo* fact = eTools::_tryGetFactInfo(member);
+        return fact ? arrowTypeOf(fact->factFunctor()->_getType()) : nullptr;
+      },
+      [](const eMemberDeclaration* later, const eMemberDeclaration* earlier) {
+        if (isFactConflicts_SameNameArity(earlier, later)) reportFactDeclarationConflict(later, earlier);
+      });
+}
+
+void checkLocalPredicatesAndFactsConflicts(eCompilationUnit* unit, bool implementationsRun) {
+  for (eScope* scope : passScopes(unit, implementationsRun)) {
+    if (builtIn::embeddedScopesBuilder::isEmbeddedScope(scope)) continue;
+    checkLocalPredicatesDuplication_Scope(scope);
+    if (scope->isImplement()) checkFactsDuplication_Scope(scope);
+  }
+}
+
+} // namespace cvx::compiler::conflictChecker
