@@ -58,6 +58,11 @@ public:
   // The entity of the text as a constant wide string, and as a NUL-terminated 8-bit string.
   virtual cgen::TReferedEntity* _createString(std::u16string_view text) = 0;
   virtual cgen::TReferedEntity* _createString8(std::u16string_view text) = 0;
+  // The entity of the text as a symbol: laid once per unit and listed in its symbol dictionary.
+  virtual cgen::TReferedEntity* _createSymbol(std::u16string_view text) = 0;
+  // A constant term of the type laid as the run time holds it (a string literal shares the unit's
+  // symbol or string of its text); a binary's entity is at its data.
+  virtual cgen::TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type) = 0;
   // Appends "/EXPORT:<name>" and ",PRIVATE " (for the five names a system loader calls) or " " to
   // the unit's ".drectve" section.
   virtual void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) = 0;

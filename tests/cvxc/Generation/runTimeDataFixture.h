@@ -11,6 +11,7 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFileWriter.h"
+#include "eTreeTestSupport.h"
 #include "generationFixture.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ struct coffSection {
   bool operator==(const coffSection&) const = default;
 };
 
-class runTimeDataTest : public ::testing::Test {
+class runTimeDataTest : public eTree::testing::entityTest {
 protected:
   // Starts a unit with the command line's options.
   void startUnit(std::u16string_view commandLine) {
@@ -43,10 +44,14 @@ protected:
     genTools::initiate();
     runTimeData().initiate();
   }
-  void SetUp() override { startUnit(u"/DEBUG:OFF t.cvx"); }
+  void SetUp() override {
+    entityTest::SetUp();
+    startUnit(u"/DEBUG:OFF t.cvx");
+  }
   void TearDown() override {
     generation::cleanup();
     std::filesystem::remove_all(directory);
+    entityTest::TearDown();
   }
 
   std::string path() const { return (directory / "t.obj").string(); }

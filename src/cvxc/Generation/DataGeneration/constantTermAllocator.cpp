@@ -2,6 +2,7 @@
 // every run-time data generator.
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 
+#include "cvxc/Generation/DataGeneration/constantTermLayout.h"
 #include "cvxc/Generation/DataGeneration/stringTable.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -125,6 +126,19 @@ TReferedEntity* _createNativeBinary(std::span<const std::byte> data) {
   TReferedEntity* start = layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
     block.putDword(static_cast<std::uint32_t>(data.size() + 4));
     block.putBinary(data);
+  });
+  return cgen::GEN_CreateReferedEntityBasedFromRE(start, 4);
+}
+
+TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type) {
+  ISegment* section = current().readOnlyData;
+  if (TReferedEntity* shared = constantTermLayout::_tryGetSharedTermRE(term, type, true)) return shared;
+  return constantTermLayout::layTermBlock(section, term, type);
+}
+
+TReferedEntity* _createBinary(eTree::eList<eTree::eTerm> elements) {
+  TReferedEntity* start = layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
+    constantTermLayout::layBinaryElements(block, elements, compilerState::programTreeCursor());
   });
   return cgen::GEN_CreateReferedEntityBasedFromRE(start, 4);
 }

@@ -5,6 +5,8 @@
 // them work on that unit's object file.
 #pragma once
 
+#include "cvxc/eTree/eTree.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -44,6 +46,13 @@ cgen::TReferedEntity* _createFunctorValue(std::uint32_t functorValue);
 cgen::TReferedEntity* _createClassRavavePredicateValue(cgen::TReferedEntity* code);
 // A binary {data size + 4, data}; the entity is at the data, 4 bytes into the block.
 cgen::TReferedEntity* _createNativeBinary(std::span<const std::byte> data);
+
+// The term as a constant of the type: a string literal shares the unit's symbol (made when the
+// type is the symbol type) or string of its text; any other term is laid anew on every request,
+// in the unit's read-only data. A binary's entity is at its data, 4 bytes into its block.
+cgen::TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type);
+// A binary of the element terms (integral constants 0 to 255); the entity is at its data.
+cgen::TReferedEntity* _createBinary(eTree::eList<eTree::eTerm> elements);
 
 // Appends "/EXPORT:<name>" and its postfix to the unit's ".drectve" section. A name that holds a
 // blank or a comma is quoted; one that holds a quote or a NUL cannot be written as one name and

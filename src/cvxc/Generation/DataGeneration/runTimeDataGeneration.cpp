@@ -44,6 +44,12 @@ public:
     for (char16_t unit : text) narrow += unit < 0x100 ? static_cast<char>(unit) : '?';
     return constantTermAllocator::_createString8(narrow);
   }
+  cgen::TReferedEntity* _createSymbol(std::u16string_view text) override {
+    return constantTermAllocator::_createSymbol(text);
+  }
+  cgen::TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type) override {
+    return constantTermAllocator::_createTerm(term, type);
+  }
   void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) override {
     constantTermAllocator::addLinkerExportDirective(externalName, memberName);
   }

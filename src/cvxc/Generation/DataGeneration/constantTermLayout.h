@@ -1,0 +1,32 @@
+// The byte layout of constant terms: a laid constant has exactly the form the same value has on
+// the run time's heap. A compound term is its functor word (when its domain numbers functors) and
+// its arguments at their offsets, gaps zeroed; an argument not held by value is a block of its own,
+// finished before the block that refers to it; a string is its UTF-16 text and NUL; a binary its
+// size word (data size + 4) and data. The walk keeps its own stack, so a list of any length is laid
+// without machine recursion.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::cgen {
+class ISegment;
+class readOnlyDataAllocator_interface;
+struct TReferedEntity;
+} // namespace cvx::cgen
+
+namespace cvx::compiler::Generation::constantTermLayout {
+
+// Lays the term as a block of the type in the section, 4-aligned; returns the block's entity, or
+// for a binary the entity at its data, 4 bytes in. Nested blocks go to the same section first.
+cgen::TReferedEntity* layTermBlock(cgen::ISegment* section, const eTree::eTerm* term,
+                                   const eTree::eTypeExpression* type);
+// The table entry a string literal shares instead of a block of its own: the symbol of its text
+// (made when the type or the term's context type is the symbol type), else an existing symbol,
+// else, for the unit's own read-only data (`isPrivate`), an existing string; null otherwise.
+cgen::TReferedEntity* _tryGetSharedTermRE(const eTree::eTerm* term, const eTree::eTypeExpression* type,
+                                          bool isPrivate);
+// The block of a binary literal's elements: {count + 4, one byte per element}.
+void layBinaryElements(cgen::readOnlyDataAllocator_interface& block, eTree::eList<eTree::eTerm> elements,
+                       const basicTypes::cursor& position);
+
+} // namespace cvx::compiler::Generation::constantTermLayout
