@@ -5,10 +5,17 @@
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
-}
+class eInterfaceDefinitionScope;
+class eClassImplementationScope;
+} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::classStructures {
 
+// The structures of the unit's new interfaces, then of its class implementations.
 void generate_ScopeStructures(eTree::eCompilationUnit* unit);
+// An interface's descriptor in a "CVXInter" section of its own.
+void generate_InterfaceStructures(eTree::eInterfaceDefinitionScope& interface);
+// A class implementation's descriptor and data in a "CVXClass" section; nothing without a declaration.
+void generate_ClassStructures(eTree::eClassImplementationScope& implementation);
 
 } // namespace cvx::compiler::Generation::classStructures

@@ -1,0 +1,52 @@
+// The scope structures of a unit: each new interface's descriptor in a "CVXInter" section of its
+// own, each class implementation's descriptor in the unit's "CVXClass" section for it, the texts
+// of each section pooled after its descriptors.
+#include "cvxc/Generation/DataGeneration/classStructures.h"
+
+#include "cvxc/Generation/DataGeneration/objectClassDataGenerator.h"
+#include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
+#include "cvxc/Generation/DataGeneration/scopeDescriptorGenerator.h"
+#include "cvxc/Generation/ObjectFile/objectSegment.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxcgen/backend/generation.h"
+
+namespace cvx::compiler::Generation::classStructures {
+
+void generate_InterfaceStructures(eTree::eInterfaceDefinitionScope& interface) {
+  cgen::ISegment* section = objectSegment::_mk_InterfaceDescriptorSegment();
+  cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
+  runTimeStructureGenerator::save_ScopeDescriptorRE(
+      scopeDescriptorGenerator::_generate_InterfaceDescriptor(interface, section));
+  cgen::GEN_FlushSymbolsToSegment(section);
+  cgen::GEN_SetCurrentSegment(previous);
+}
+
+void generate_ClassStructures(eTree::eClassImplementationScope& implementation) {
+  eTree::eClassDeclarationScope* declaration = implementation._tryGetClassDeclaration();
+  if (!declaration) return;
+  // A class with objects needs its object-class data, which stands in for now.
+  if (declaration->is_objectProvider())
+    return objectClassDataGenerator::generate_ObjectClassDataIfAny(implementation);
+  cgen::ISegment* section = objectSegment::_mk_ClassDescriptorAndDomainsSegment();
+  cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
+  runTimeStructureGenerator::save_ScopeDescriptorRE(
+      scopeDescriptorGenerator::_generate_ClassDescriptor(implementation, section));
+  cgen::GEN_FlushSymbolsToSegment(section);
+  cgen::GEN_SetCurrentSegment(previous);
+}
+
+void generate_ScopeStructures(eTree::eCompilationUnit* unit) {
+  unit->_getInterfaceDefinitionNew_nd([](eTree::eInterfaceDefinition* interface) {
+    if (auto* scope = dynamic_cast<eTree::eInterfaceDefinitionScope*>(interface))
+      generate_InterfaceStructures(*scope);
+    return true;
+  });
+  unit->_getClassImplementation_nd([](eTree::eClassImplementation* implementation) {
+    if (auto* scope = dynamic_cast<eTree::eClassImplementationScope*>(implementation))
+      generate_ClassStructures(*scope);
+    return true;
+  });
+}
+
+} // namespace cvx::compiler::Generation::classStructures

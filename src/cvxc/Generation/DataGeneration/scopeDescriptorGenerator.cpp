@@ -1,0 +1,90 @@
+// Interface and class descriptors.
+#include "cvxc/Generation/DataGeneration/scopeDescriptorGenerator.h"
+
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/termPool.h"
+
+#include <deque>
+#include <string>
+
+namespace cvx::compiler::Generation::scopeDescriptorGenerator {
+
+namespace {
+
+using cgen::ISegment;
+using cgen::readOnlyDataAllocator_interface;
+using cgen::TReferedEntity;
+
+// The pooled texts refer to their strings until the section is flushed; they live for the run.
+std::u16string_view keep(std::u16string text) {
+  static std::deque<std::u16string> texts;
+  return texts.emplace_back(std::move(text));
+}
+
+void putPooledText(std::u16string text, readOnlyDataAllocator_interface& block, ISegment* segment) {
+  block.putReference(cgen::GEN_GetSymbolReferedEntityInSegment(segment, keep(std::move(text))));
+}
+
+void generate_ScopeDescriptor(eTree::eScope::runTimeScopeKind kind, eTree::eScope& scope,
+                              readOnlyDataAllocator_interface& block, ISegment* segment) {
+  block.putDword(static_cast<std::uint32_t>(kind));
+  putPooledText(scope._message(), block, segment);
+  generate_Cursor(scope._getCursor(), block, segment);
+  block.putDword(0);
+  block.putDword(0);
+}
+
+} // namespace
+
+void generate_Cursor(const basicTypes::cursor& position, readOnlyDataAllocator_interface& block,
+                     ISegment* segment) {
+  if (basicTypes::isPredefinedCursor(position)) {
+    block.putDword(0xFFFFFFFF);
+    block.putDword(0);
+    return;
+  }
+  block.putDword(position.start);
+  putPooledText(position.file ? position.file->_getFileNameForErrorMessage() : std::u16string(), block,
+                segment);
+}
+
+TReferedEntity* _generate_InterfaceDescriptor(eTree::eInterfaceDefinitionScope& interface,
+                                              ISegment* segment) {
+  readOnlyDataAllocator_interface* block = constantTermAllocator::_createROAllocatorRE(
+      segment, interface.support().gen_getReferedEntity(), u"generate_InterfaceDescriptor");
+  generate_ScopeDescriptor(interface._gen_getRunTimeScopeDescriptorKind(), interface, *block, segment);
+  block->putDword(interfaceCheckValue);
+  block->putDword(interface.arity());
+  return block->finish();
+}
+
+TReferedEntity* _generate_ClassDescriptor(eTree::eClassImplementationScope& implementation,
+                                          ISegment* segment) {
+  eTree::eClassDeclarationScope* declaration = implementation._tryGetClassDeclaration();
+  if (!declaration)
+    messageMgr::internalErrorf(implementation._getCursor(), u"%s: class '%s' has no declaration",
+                               u"scopeDescriptorGenerator::generate_ClassDescriptor",
+                               implementation._message());
+  readOnlyDataAllocator_interface* block = constantTermAllocator::_createROAllocatorRE(
+      segment, declaration->support().gen_getReferedEntity(), u"generate_ClassDescriptor");
+  generate_ScopeDescriptor(declaration->_gen_getRunTimeScopeDescriptorKind(), *declaration, *block, segment);
+  eTree::ePredicateInfo* initialization = implementation.classInitializationPredicateInfo();
+  bool imported =
+      declaration->exportImportFlag() == eTree::eClassDeclarationScope::exportImport::importedclass;
+  if (initialization && !imported)
+    block->putReference(initialization->gen_GetReferedEntity());
+  else
+    block->putDword(0);
+  if (declaration->is_objectProvider())
+    messageMgr::internalErrorf(
+        implementation._getCursor(), u"%s: the object fields of class '%s' are not laid here",
+        u"scopeDescriptorGenerator::generate_ClassDescriptor", implementation._message());
+  return block->finish();
+}
+
+} // namespace cvx::compiler::Generation::scopeDescriptorGenerator
