@@ -5,6 +5,9 @@
 //                                                       object ("Exception XXXXXXXX" when it has none)
 //   ?PrintProfile@Probe@CVX@@YGXXZ                      prints "name count" per predicate of the kernel's
 //                                                       call profile
+//   ?PrintWords@Probe@CVX@@YGXPBXI@Z                    prints `count` words from the address, in hex
+//                                                       ("00000001 00000007"), so runs show heap layouts
+//   ?PrintText@Probe@CVX@@YGXPBG@Z                      prints a string (characters outside ASCII as '?')
 #include "cvxexec/runnerProbes.h"
 
 #include "cvxkern/callProfiler.h"
@@ -48,6 +51,19 @@ void CVX_STDCALL printProfile() {
   std::fflush(stdout);
 }
 
+void CVX_STDCALL printWords(const std::uint32_t* words, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) std::printf("%s%08x", i > 0 ? " " : "", words[i]);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+void CVX_STDCALL printText(const char16_t* text) {
+  std::string line;
+  for (; text != nullptr && *text != 0; ++text) line += *text < 0x80 ? static_cast<char>(*text) : '?';
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 struct probe {
   std::string_view name;
   const void* address;
@@ -60,6 +76,8 @@ const probe probes[] = {
     {"?PrintException@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z",
      reinterpret_cast<const void*>(&printException)},
     {"?PrintProfile@Probe@CVX@@YGXXZ", reinterpret_cast<const void*>(&printProfile)},
+    {"?PrintWords@Probe@CVX@@YGXPBXI@Z", reinterpret_cast<const void*>(&printWords)},
+    {"?PrintText@Probe@CVX@@YGXPBG@Z", reinterpret_cast<const void*>(&printText)},
 };
 } // namespace
 

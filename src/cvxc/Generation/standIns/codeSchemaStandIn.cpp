@@ -1,8 +1,9 @@
 // Stand-ins for the two schema families until they exist. The operation family records error
 // c998 "code schema for '<term kind>'" at the term's position for every term; the control family
 // codes the calls of first programs (class predicates, in the compiled convention and the foreign
-// ones, whose arguments are integral constants or argument locations, without a result) and
+// ones, with input arguments only and without a result) and
 // records c998 for every other term, so that no object file is written and never wrong code.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -32,19 +33,22 @@ bool isArgumentLocation(const eTerm* term) {
   return is<eTerm::location>(term) && is<eLocation::argument>(as<eTerm::location>(term).where);
 }
 
-// Loads an integral constant or an argument location of the type onto the operand stack.
-void loadValue(const eTerm* value, const eTypeExpression* type) {
+// Loads an integral constant or an argument location of the type onto the operand stack; any
+// other argument through the core's schemas (compound terms, variables).
+void loadValue(const eTerm* value, const eTypeExpression* type, schemaParameter& parameter) {
   const genTools::basisType* basis = genTools::_getBasisType_eTypeExpression(type);
   if (isIntegralConstant(value))
     cgen::VI_Code_Constant(virType::_mk_CVal_CompileTimeInt(
         as<eLiteral::integral>(as<eTerm::constant>(value).literal).value.value, basis));
-  else
+  else if (isArgumentLocation(value))
     virType::code_Variable(basis, as<eTerm::location>(value).where);
+  else
+    basicCodeSchemas::_code_Term(value, parameter);
 }
 
 // A call of a class predicate with input arguments that are integral constants or argument
 // locations; false (with c998 recorded) for any other call.
-bool codeCall(const eTerm* term) {
+bool codeCall(const eTerm* term, schemaParameter& parameter) {
   const auto& application = as<eTerm::termapplication>(term);
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
   if (!member || !is<eMemberDeclaration::predicate>(member) ||
@@ -60,9 +64,8 @@ bool codeCall(const eTerm* term) {
     return false;
   }
   for (std::uint32_t i = 0; i < application.arguments.size(); ++i)
-    if (!is<eFlow::input>(properties.flows[i]) ||
-        (!isIntegralConstant(application.arguments[i]) && !isArgumentLocation(application.arguments[i]))) {
-      notImplemented(term, u"call with an argument other than a constant or an argument");
+    if (!is<eFlow::input>(properties.flows[i])) {
+      notImplemented(term, u"call with an output argument");
       return false;
     }
   eCallingConvention convention = properties.callingConvention();
@@ -76,7 +79,7 @@ bool codeCall(const eTerm* term) {
   bool reversed = genTools::language_with_reverse_args(convention);
   for (std::uint32_t k = 0; k < count; ++k) {
     std::uint32_t i = reversed ? count - 1 - k : k;
-    loadValue(application.arguments[i], properties.argumentTypes[i]);
+    loadValue(application.arguments[i], properties.argumentTypes[i], parameter);
     cgen::VI_Code_PusParm(genTools::_getBasisType_eTypeExpression(properties.argumentTypes[i]));
   }
   // A compiled predicate is entered by a jump and comes back to the return point; a foreign one is
@@ -104,9 +107,9 @@ public:
 
 class controlStandIn final : public schemaFamily {
 public:
-  basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter&) override {
+  basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter& parameter) override {
     if (is<eTerm::termapplication>(term))
-      codeCall(term);
+      codeCall(term, parameter);
     else
       notImplementedSchema(term);
     return basicTypes::continuedMode::cm_continued;

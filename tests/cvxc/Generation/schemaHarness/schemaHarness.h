@@ -77,12 +77,30 @@ protected:
     std::ofstream vi(pathOf(name, ".vi"));
     std::istringstream lines(narrow(listing));
     for (std::string line; std::getline(lines, line);) vi << "; | " << line << "\n";
+    if (written && !runs.empty()) writeTypeDescriptorStandIns(name, vi);
     for (const expectedRun& run : runs) {
       vi << "; run: " << run.call << "\n";
       for (const std::string& out : run.out) vi << "; out: " << out << "\n";
       if (run.exit != 0) vi << "; exit: " << run.exit << "\n";
     }
     return written;
+  }
+  // Type descriptors that the unit names but whose run-time data these hand-built units do not lay
+  // out (the domain's descriptor is the context of a term's allocation): one zero word each, in an
+  // assembly object of the case that the run loads beside it.
+  void writeTypeDescriptorStandIns(const std::string& name, std::ofstream& vi) const {
+    std::istringstream symbols(objdump(name, "-t"));
+    std::string assembly;
+    for (std::string line; std::getline(symbols, line);) {
+      std::size_t at = line.rfind(' ');
+      if (line.find("(sec  0)") == std::string::npos || at == std::string::npos) continue;
+      std::string symbol = line.substr(at + 1);
+      if (symbol.size() < 8 || symbol.compare(symbol.size() - 8, 8, "$domain$") != 0) continue;
+      assembly += ".globl \"" + symbol + "\"\n\"" + symbol + "\": .long 0\n";
+    }
+    if (assembly.empty()) return;
+    std::ofstream(pathOf(name, ".descriptors.s")) << ".data\n" << assembly;
+    vi << "; object: " << name << ".descriptors.s\n";
   }
   // The instruction names of the last listing, one per instruction.
   std::vector<std::string> instructions() const {

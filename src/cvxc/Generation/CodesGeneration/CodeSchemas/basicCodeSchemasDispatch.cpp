@@ -3,8 +3,11 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::Generation::basicCodeSchemas {
@@ -21,6 +24,16 @@ using cm = continuedMode;
 
 continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   auto kind = static_cast<K>(term->kind);
+  if (kind == K::termapplication) {
+    // A functor applied to arguments builds a term; anything else applied is a call.
+    const auto& application = as<eTerm::termapplication>(term);
+    const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
+    if (member && is<eMemberDeclaration::functor>(member)) {
+      termCodeSchemas::code_CompoundTerm(nullptr, static_cast<const eFunctorInfo*>(member->info),
+                                         application.arguments, parameter);
+      return cm::cm_continued;
+    }
+  }
   schemaFamilyKind family;
   if (isFamilyTermKind(kind, family)) return installedSchemaFamily(family).code_Term(term, parameter);
   switch (kind) {

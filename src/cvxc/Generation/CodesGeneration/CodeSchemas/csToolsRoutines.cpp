@@ -1,0 +1,74 @@
+// Routine calls by the run-time routine table, and target locations.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
+
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+
+namespace cvx::compiler::Generation::csTools {
+
+namespace {
+
+const genTools::basisType* parameterBasis(routineParameter parameter) {
+  switch (parameter) {
+  case routineParameter::integer64:
+    return genTools::_createBasisType__Integral(64, true);
+  case routineParameter::real64:
+    return genTools::_createBasisType__Real(64);
+  case routineParameter::real32:
+    return genTools::_createBasisType__Real(32);
+  case routineParameter::word:
+    break;
+  }
+  return genTools::_getBasisType_DWord();
+}
+
+} // namespace
+
+void code_CallRoutine(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters) {
+  const runTimeRoutine& routine = runTimeRoutineOf(kind);
+  if (parameters.size() != routine.parameterCount())
+    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s: %d parameters given for %d",
+                               u"code_CallRoutine", static_cast<int>(parameters.size()),
+                               static_cast<int>(routine.parameterCount()));
+  for (std::size_t step = 0; step < routine.parameterCount(); ++step) {
+    std::size_t index = routine.pushedParameter(step);
+    parameters[index]();
+    cgen::VI_Code_PusParm(parameterBasis(routine.parameter(index)));
+  }
+  cgen::VI_Code_CallRunTime(runTimeData()._getRunTimeFunctionRE(kind));
+  if (std::uint32_t bytes = routine.callerCleanUpBytes()) cgen::VI_Code_AdjustESP_AbsoluteValue(bytes);
+}
+
+const eTree::eLocation* _getAddressTargetLocation(targetLocation target) {
+  return target ? target : variables()._createAddressTempVariable();
+}
+
+void code_TargetLocation_maybeWithRelease(targetLocation target, const genTools::basisType* basis,
+                                          const eTree::eLocation* used) {
+  if (target) return;
+  virType::code_Variable(basis, used);
+  variables().releaseTempVariable(used);
+}
+
+void stackTop2targetLocation_IfAny(targetLocation target) {
+  if (target) virType::code_AssignVar_withoutCursor(genTools::_getBasisType_eLocation(target), target);
+}
+
+void code_Call2ZeroMemory(const eTree::eLocation* location, std::uint32_t size) {
+  const std::function<void()> parameters[] = {
+      [&] { virType::code_Variable(genTools::_getBasisType_Address(), location); },
+      [&] { cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(size)); },
+  };
+  code_CallRoutine(runTimeFunctionKind::rtf_zeromemory, parameters);
+}
+
+void code_Call2MoveMemory() {
+  const runTimeRoutine& routine = runTimeRoutineOf(runTimeFunctionKind::rtf_movememory);
+  cgen::VI_Code_CallRunTime(runTimeData()._getRunTimeFunctionRE(runTimeFunctionKind::rtf_movememory));
+  cgen::VI_Code_AdjustESP_AbsoluteValue(routine.callerCleanUpBytes());
+}
+
+} // namespace cvx::compiler::Generation::csTools

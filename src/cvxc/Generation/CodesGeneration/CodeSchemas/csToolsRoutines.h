@@ -1,0 +1,37 @@
+// Calls of the kernel's and run time's routines from generated code, and the target locations of
+// schemas that build a value. The parameters of a routine are pushed as its row in the run-time
+// routine table says (the last one first), and a cdecl routine's parameters are removed after the
+// call by the number of bytes the row gives.
+#pragma once
+
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace cvx::compiler::Generation::csTools {
+
+// Where a schema puts the value it builds: a location, or none (the value is left on the stack).
+using targetLocation = const eTree::eLocation*; // null: no target
+
+// Calls the routine of the kind. `parameters` push the routine's parameters in C order, one
+// function each; they are run last first, each followed by its push. The caller's clean-up of a
+// cdecl routine follows the call.
+void code_CallRoutine(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters);
+
+// The target's location, or a new pointer-size temporary.
+const eTree::eLocation* _getAddressTargetLocation(targetLocation target);
+// Without a target: the temporary's value to the stack top, and the temporary released.
+void code_TargetLocation_maybeWithRelease(targetLocation target, const genTools::basisType* basis,
+                                          const eTree::eLocation* used);
+// Stores the stack-top value into the target, if any.
+void stackTop2targetLocation_IfAny(targetLocation target);
+// Zeroes `size` bytes of the block whose address the location holds.
+void code_Call2ZeroMemory(const eTree::eLocation* location, std::uint32_t size);
+// The memory move, its three parameters (count, source, destination) already pushed.
+void code_Call2MoveMemory();
+
+} // namespace cvx::compiler::Generation::csTools

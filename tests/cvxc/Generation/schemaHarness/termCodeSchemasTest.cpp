@@ -1,0 +1,241 @@
+// The term-building schemas: heap allocation (golden instructions), compound terms with and without
+// a functor word, list cells, nullary functors (shared records up to 255, allocated from 256,
+// enumeration values) and the list functor's contract. The runs show the built terms through the
+// runner's PrintWords probe; the i386 tree runs them under the emulator (schemaRun_terms).
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
+
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "schemaHarness.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+using cc = eCallingConvention;
+using pm = basicTypes::predicateMode;
+using cm = basicTypes::continuedMode;
+using R = reflection::typeKind;
+
+constexpr char16_t printWordsName[] = u"?PrintWords@Probe@CVX@@YGXPBXI@Z";
+
+class termSchemas : public schemaHarness {
+protected:
+  const eTypeExpression* word() { return f.integral(u"int32", 32, true); }
+  const eTypeExpression* count() { return f.integral(u"uint32", 32, false); }
+  const eTerm* number(std::int64_t value) { return f.constant(value, word()); }
+
+  eFunctorInfo* functorOf(std::u16string_view name, const std::vector<const eTypeExpression*>& types) {
+    regionGuard guard(eTree::fileRegion());
+    eArrowTypeInfo* arrow = eArrowTypeInfo::_new(f.at(1), pm::pm_procedure, cc::cc_c);
+    const eTypeExpression* type = mkTypeExpression::arrowtype(
+        arrow,
+        eTypeExpressionList::_fixed(mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
+        mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
+    return eFunctorInfo::_new(f.at(1), static_cast<std::int32_t>(types.size()), name, &f.scope(), type);
+  }
+  // A compound domain of the functors, laid out with their numbers from `first`; its type name.
+  const eTypeExpression* domainOf(std::u16string_view name, std::vector<eFunctorInfo*> functors,
+                                  std::uint32_t first = 1) {
+    regionGuard guard(eTree::fileRegion());
+    std::vector<const eMemberDeclaration*> declarations;
+    for (eFunctorInfo* functor : functors)
+      declarations.push_back(
+          mkMemberDeclaration::functor(functor, mk_eMemberName(mkName(functor->originalName()))));
+    const eTypeExpression* type = mkTypeExpression::compoundtype(
+        mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations)),
+        mkTerm::noterm());
+    eDomainInfo* domain =
+        eDomainInfo::_new_compound(f.at(2), 0, eTree::fileRegion().copyText(name), &f.scope(), type,
+                                   static_cast<std::int32_t>(functors.size()), {});
+    const eMemberDeclaration* declaration = f.declareDomain(domain, name);
+    for (std::size_t i = 0; i < functors.size(); ++i) {
+      functors[i]->setDomain(declaration);
+      functors[i]->calculateFunctor(*domain, static_cast<basicTypes::functorValue>(first + i));
+    }
+    functorDeclarations = declarations;
+    return f.typeName(name);
+  }
+  // The functor applied to the arguments, typed as the domain.
+  const eTerm* apply(const eMemberDeclaration* functor, const eTypeExpression* type,
+                     std::initializer_list<const eTerm*> arguments) {
+    regionGuard guard(eTree::fileRegion());
+    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(18));
+    selector->setMemberDeclaration(functor);
+    const eTerm* applied = mkTerm::namedterm(
+        eTermInfo::_new(f.at(18)), mkScopeExprOpt::noscope(),
+        mk_eSelector(selector, mkName(static_cast<eFunctorInfo*>(functor->info)->originalName())));
+    eApplicationInfo* info = eApplicationInfo::_new(f.at(18));
+    info->setType(type);
+    info->setContextType(type);
+    return mkTerm::termapplication(info, applied, mkList<eTerm>(arguments));
+  }
+  // show(A) :- printWords(<term of A>, words): the term built and printed.
+  const eClause* showClause(std::u16string_view name, const eTypeExpression* termType,
+                            const std::function<const eTerm*(const eTerm*)>& term, std::uint32_t words) {
+    const eMemberDeclaration* printWords =
+        f.predicateOf(u"printWords", f.arrow({{termType}, {count()}}, cc::cc_stdcall), printWordsName);
+    f.beginClauseOf(f.predicateOf(name, f.arrow({{word()}}, cc::cc_ravave), name), 20);
+    const eTerm* a = f.argument(0);
+    return f.clauseOf({a}, f.callOf(printWords, {term(a), f.constant(words, count())}));
+  }
+
+  std::vector<const eMemberDeclaration*> functorDeclarations; // of the last domain made
+};
+
+// A family stand-in that codes every term of its kinds with the given instructions.
+class scriptedFamily final : public schemaFamily {
+public:
+  std::function<void()> emit;
+  cm code_Term(const eTerm*, schemaParameter&) override {
+    emit();
+    return cm::cm_continued;
+  }
+};
+
+TEST_F(termSchemas, anAllocationPushesContextValueKindAndSizeThenKeepsTheAddress) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  scriptedFamily operations;
+  operations.emit = [] {
+    termCodeSchemas::_code_AllocateMemory(nullptr, 12, termCodeSchemas::termContextKind,
+                                          cgen::VI_MkCVal_DWord(0));
+  };
+  installSchemaFamily(schemaFamilyKind::operations, &operations);
+  f.beginClauseOf(f.predicateOf(u"allocate", f.arrow({}, cc::cc_ravave)), 20);
+  bool written = writeCase("allocate", {f.clauseOf({}, f.unify(number(1), number(1)))});
+  installSchemaFamily(schemaFamilyKind::operations, nullptr);
+  ASSERT_TRUE(written) << recordedMessageTexts();
+  EXPECT_EQ(instructions(),
+            (std::vector<std::string>{"predentry", "constant", "pushparm", "constant", "pushparm", "constant",
+                                      "pushparm", "callruntime", "getreturnval", "assignvar", "return"}))
+      << narrow(listing);
+  std::string text = narrow(listing);
+  std::size_t zero = text.find("constant(intg(0))"), three = text.find("constant(intg(3))"),
+              twelve = text.find("constant(intg(12))");
+  EXPECT_TRUE(zero < three && three < twelve && twelve != std::string::npos) << text;
+  EXPECT_NE(text.find("AllocHeapWithContext"), std::string::npos) << text;
+}
+
+TEST_F(termSchemas, compoundTermsAndListCellsAreBuiltOnTheHeap) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  // g(A, 5) of a two-alternative domain: the functor word, then the arguments.
+  const eTypeExpression* twoWay =
+      domainOf(u"twoWay", {functorOf(u"g", {word(), word()}), functorOf(u"k", {word()})});
+  const eMemberDeclaration* g = functorDeclarations[0];
+  ASSERT_TRUE(writeCase("compound",
+                        {showClause(
+                            u"compound", twoWay,
+                            [&](const eTerm* a) {
+                              return apply(g, twoWay, {a, number(5)});
+                            },
+                            3)},
+                        {{"compound:ravave 7", {"00000001 00000007 00000005", "", "fail"}}}))
+      << recordedMessageTexts();
+  // A single-alternative domain stores no functor word.
+  const eTypeExpression* oneWay = domainOf(u"oneWay", {functorOf(u"h", {word(), word()})});
+  const eMemberDeclaration* h = functorDeclarations[0];
+  ASSERT_TRUE(writeCase("single",
+                        {showClause(
+                            u"single", oneWay,
+                            [&](const eTerm* a) {
+                              return apply(h, oneWay, {a, number(5)});
+                            },
+                            2)},
+                        {{"single:ravave 7", {"00000007 00000005", "", "fail"}}}))
+      << recordedMessageTexts();
+}
+
+TEST_F(termSchemas, listCellsHoldHeadAndTailAfterTheFunctorWord) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* list =
+      domainOf(u"intList", {functorOf(u"[]", {}), functorOf(u"|", {word(), word()})});
+  const eMemberDeclaration* nil = functorDeclarations[0];
+  const eMemberDeclaration* cons = functorDeclarations[1];
+  // [A, 2]: the first cell's functor word and head.
+  ASSERT_TRUE(
+      writeCase("listCell",
+                {showClause(
+                    u"listCell", list,
+                    [&](const eTerm* a) {
+                      return apply(cons, list, {a, apply(cons, list, {number(2), apply(nil, list, {})})});
+                    },
+                    2)},
+                {{"listCell:ravave 7", {"00000001 00000007", "", "fail"}}}))
+      << recordedMessageTexts();
+  std::string text = narrow(listing);
+  EXPECT_NE(text.find("MEM_alloc_nil"), std::string::npos) << text;
+  EXPECT_NE(text.find("MEM_alloc_listElementWCA"), std::string::npos) << text;
+  // The head at offset 4, the tail at offset 8.
+  EXPECT_NE(text.find("indexassign(int32,4)"), std::string::npos) << text;
+  EXPECT_NE(text.find("indexassign(uint32,8)"), std::string::npos) << text;
+}
+
+TEST_F(termSchemas, anAnonymousArgumentOfAnAtomicBlockIsStoredAsZero) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* twoWay =
+      domainOf(u"plain", {functorOf(u"g", {word(), word()}), functorOf(u"k", {word()})});
+  const eMemberDeclaration* g = functorDeclarations[0];
+  ASSERT_TRUE(writeCase("anonymous",
+                        {showClause(
+                            u"anonymous", twoWay,
+                            [&](const eTerm*) {
+                              const eTypeExpression* type = word();
+                              variableInfo* shared = f.variable(u"_", type);
+                              regionGuard guard(eTree::fileRegion());
+                              eVariableInfo* occurrence = eVariableInfo::_new(f.at(19));
+                              occurrence->setVariableInfo(shared);
+                              const eTerm* anonymous = mkTerm::location(eTermInfo::_new(f.at(19), type, type),
+                                                                        mkLocation::anonymous(occurrence));
+                              return apply(g, twoWay, {anonymous, number(5)});
+                            },
+                            3)},
+                        {{"anonymous:ravave 7", {"00000001 00000000 00000005", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  EXPECT_NE(text.find("AllocAtomicHeapWithContext"), std::string::npos) << text;
+  // Three stores: the functor word, the anonymous argument's zero, the 5.
+  std::vector<std::string> names = instructions();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "indexassign"), 3) << text;
+}
+
+TEST_F(termSchemas, nullaryFunctorsUseTheSharedRecordUpTo255) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* wide = domainOf(
+      u"wide", {functorOf(u"n255", {}), functorOf(u"n256", {}), functorOf(u"pairOf", {word(), word()})}, 255);
+  const eMemberDeclaration* n255 = functorDeclarations[0];
+  const eMemberDeclaration* n256 = functorDeclarations[1];
+  ASSERT_TRUE(writeCase("shared255",
+                        {showClause(
+                            u"shared255", wide, [&](const eTerm*) { return apply(n255, wide, {}); }, 1)},
+                        {{"shared255:ravave 0", {"000000ff", "", "fail"}}}))
+      << recordedMessageTexts();
+  std::string text = narrow(listing);
+  EXPECT_NE(text.find("constant(intg(1020))"), std::string::npos) << text;
+  EXPECT_NE(text.find("MEM_alloc_nullfunctor"), std::string::npos) << text;
+  ASSERT_TRUE(writeCase("allocated256",
+                        {showClause(
+                            u"allocated256", wide, [&](const eTerm*) { return apply(n256, wide, {}); }, 1)},
+                        {{"allocated256:ravave 0", {"00000100", "", "fail"}}}))
+      << recordedMessageTexts();
+  EXPECT_EQ(narrow(listing).find("MEM_alloc_nullfunctor"), std::string::npos) << narrow(listing);
+}
+
+TEST_F(termSchemas, aListFunctorWithThreeArgumentsIsAnInternalError) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* list =
+      domainOf(u"intList", {functorOf(u"[]", {}), functorOf(u"|", {word(), word()})});
+  const eMemberDeclaration* cons = functorDeclarations[1];
+  EXPECT_FALSE(writeCase("badList", {showClause(
+                                        u"badList", list,
+                                        [&](const eTerm* a) {
+                                          return apply(cons, list, {a, a, a});
+                                        },
+                                        1)}));
+  EXPECT_NE(recordedMessageTexts().find("termCodeSchemas::code_ListTerm: Illegal list functor arguments"),
+            std::string::npos)
+      << recordedMessageTexts() << lastException;
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
