@@ -2,8 +2,10 @@
 // /proc/PID/maps tells its regions. A transfer stops at the first byte that cannot be moved.
 #include "platform/processMemory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -19,6 +21,23 @@ bool addressFits(std::uint64_t address, std::size_t count) {
   return address <= UINTPTR_MAX && count <= UINTPTR_MAX - address;
 }
 
+// The calling process's own memory, copied as far as its regions allow.
+memoryTransfer ownTransfer(std::uint64_t address, void* local, std::size_t count, bool reading) {
+  std::size_t done = 0;
+  while (done < count) {
+    std::optional<memoryRegion> region = queryProcessMemory(currentProcessHandle(), address + done);
+    if (!region || !(reading ? region->readable : region->writable)) break;
+    std::size_t chunk = static_cast<std::size_t>(
+        std::min<std::uint64_t>(region->base + region->size - (address + done), count - done));
+    auto* there = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address + done));
+    auto* here = static_cast<std::uint8_t*>(local) + done;
+    reading ? std::memcpy(here, there, chunk) : std::memcpy(there, here, chunk);
+    done += chunk;
+  }
+  if (done == 0) return {0, EFAULT};
+  return {done, 0};
+}
+
 memoryTransfer transfer(std::uintptr_t process, std::uint64_t address, void* local, std::size_t count,
                         bool reading) {
   if (count == 0) return {};
@@ -27,6 +46,8 @@ memoryTransfer transfer(std::uintptr_t process, std::uint64_t address, void* loc
   iovec there{reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), count};
   ssize_t moved = reading ? process_vm_readv(static_cast<pid_t>(process), &here, 1, &there, 1, 0)
                           : process_vm_writev(static_cast<pid_t>(process), &here, 1, &there, 1, 0);
+  if (moved < 0 && errno == ENOSYS && process == currentProcessHandle())
+    return ownTransfer(address, local, count, reading);
   if (moved < 0) return {0, static_cast<std::uint32_t>(errno)};
   return {static_cast<std::size_t>(moved), 0};
 }
@@ -54,7 +75,8 @@ std::optional<memoryRegion> queryProcessMemory(std::uintptr_t process, std::uint
     unsigned long long start = 0, end = 0;
     char permissions[5] = {};
     if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) != 3) continue;
-    if (address >= start && address < end) found = memoryRegion{start, end - start, permissions[0] == 'r'};
+    if (address >= start && address < end)
+      found = memoryRegion{start, end - start, permissions[0] == 'r', permissions[1] == 'w'};
   }
   std::fclose(maps);
   return found;

@@ -1,6 +1,8 @@
 // Reading and writing another process's memory, and asking which of its memory is readable:
 // what a debugger needs of the process it debugs. A process handle here is the process's
-// identifier; currentProcessHandle names the calling process (tests read their own memory).
+// identifier; currentProcessHandle names the calling process (tests read their own memory). Where
+// the system cannot transfer between processes (an emulator), the calling process's own memory
+// is still transferred, region by region.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@ struct memoryRegion {
   std::uint64_t base = 0;
   std::uint64_t size = 0;
   bool readable = false;
+  bool writable = false;
 };
 // Nothing when address lies in no mapped region (or the process cannot be asked).
 std::optional<memoryRegion> queryProcessMemory(std::uintptr_t process, std::uint64_t address);

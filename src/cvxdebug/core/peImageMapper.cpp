@@ -2,7 +2,7 @@
 // offset at 0x3C; "PE\0\0"; file header {machine 0x14C, sections, ..., optional header size}; the
 // optional header {magic 0x10B, ..., image base at 28, size of image at 56, size of headers at 60};
 // 40-byte section headers. CVXMAP: {u32 count, u32 name-area size, u32 entries offset, u32 names
-// offset}, entries {u32 address, u32 name offset}, names with their NULs.
+// offset}, entries {u32 address relative to the image base, u32 name offset}, names with their NULs.
 #include "cvxdebug/core/peImageMapper.h"
 
 #include <algorithm>
@@ -41,9 +41,9 @@ void readSymbolMap(const std::vector<std::uint8_t>& section, std::uint32_t image
     std::uint64_t name = std::uint64_t{names} + map.u32(entries + 8ull * i + 4);
     if (name >= section.size()) continue;
     auto end = std::find(section.begin() + static_cast<std::ptrdiff_t>(name), section.end(), 0);
-    // Entries hold run-time addresses; relative ones are placed at the image base.
-    if (address < imageBase) address += imageBase;
-    image.symbols.emplace(address, std::u16string(section.begin() + static_cast<std::ptrdiff_t>(name), end));
+    // Entries hold addresses relative to the image base.
+    image.symbols.emplace(imageBase + address,
+                          std::u16string(section.begin() + static_cast<std::ptrdiff_t>(name), end));
   }
 }
 

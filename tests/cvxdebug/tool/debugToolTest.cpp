@@ -68,7 +68,14 @@ std::vector<std::uint8_t> lineSection() {
 
 std::vector<std::uint8_t> symbolMap() {
   byteWriter w;
-  w.u32(1).u32(11).u32(16).u32(24).u32(code + 0x20).u32(0).raw("shapes_draw").raw(std::string(1, '\0'));
+  w.u32(1)
+      .u32(11)
+      .u32(16)
+      .u32(24)
+      .u32(code + 0x20 - testImageBase)
+      .u32(0)
+      .raw("shapes_draw")
+      .raw(std::string(1, '\0'));
   return w.bytes;
 }
 
