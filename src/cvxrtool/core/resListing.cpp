@@ -1,6 +1,7 @@
 #include "cvxrtool/core/resListing.h"
 
 #include "cvxrtool/core/resEntryWalk.h"
+#include "cvxrtool/core/resImageDirectory.h"
 
 #include <string>
 
@@ -83,7 +84,101 @@ ResListing ResListingWalk::run() {
   }
 }
 
+// The walk over an image's resource directory: one type row per type (other-type row for types
+// without their own row), one resource row per resource of the type; groups name the image
+// rows of their first image.
+class ImageListingWalk {
+public:
+  explicit ImageListingWalk(const ImageResources& image) : image_(image) {}
+  ResListing run();
+
+private:
+  const ImageResources& image_;
+  ResListing listing_;
+
+  bool addRow(std::int32_t value) {
+    if (listing_.values.size() >= maximumRows) return false;
+    listing_.values.push_back(value);
+    listing_.names.emplace_back();
+    return true;
+  }
+  bool addType(const ImageDirectoryEntry& type);
+  bool nameGroupImages(const ImageDirectoryEntry& group);
+};
+
+bool ImageListingWalk::addType(const ImageDirectoryEntry& type) {
+  std::uint16_t number = type.number();
+  if (!isStandardType(number)) return addRow(otherTypeRow);
+  if (!addRow(number) || !type.isDirectory()) return false;
+  std::optional<std::vector<ImageDirectoryEntry>> resources = image_.directory(type.offset());
+  if (!resources) return false;
+  for (const ImageDirectoryEntry& resource : *resources)
+    if (!addRow(resourceRowBase + resource.number())) return false;
+  return true;
+}
+
+// Each resource of a group names the row of its first image, searched among the rows of the
+// image type; a group whose image has no row names nothing.
+bool ImageListingWalk::nameGroupImages(const ImageDirectoryEntry& group) {
+  std::int32_t imageType = group.number() - 11;
+  auto& values = listing_.values;
+  std::size_t typeRow = 0;
+  while (typeRow < values.size() && values[typeRow] != imageType) ++typeRow;
+  if (typeRow == values.size()) return true;
+  if (!group.isDirectory()) return false;
+  std::optional<std::vector<ImageDirectoryEntry>> resources = image_.directory(group.offset());
+  if (!resources) return false;
+  for (const ImageDirectoryEntry& resource : *resources) {
+    std::optional<ImageDataEntry> data = image_.firstLanguage(resource);
+    if (!data || data->size < firstImageIdOffset + 2) return false;
+    std::int32_t imageRow = resourceRowBase + image_.bytes().u16(data->fileOffset + firstImageIdOffset);
+    for (std::size_t row = typeRow + 1; row < values.size() && values[row] >= resourceRowBase; ++row) {
+      if (values[row] != imageRow) continue;
+      listing_.names[row] = decimalText(static_cast<std::int32_t>(resource.name));
+      break;
+    }
+  }
+  return true;
+}
+
+ResListing ImageListingWalk::run() {
+  std::optional<std::vector<ImageDirectoryEntry>> types = image_.root();
+  if (!types) return {};
+  for (const ImageDirectoryEntry& type : *types) {
+    bool fine = type.number() == 12 || type.number() == 14 ? nameGroupImages(type) : addType(type);
+    if (!fine) return {};
+  }
+  return std::move(listing_);
+}
+
 } // namespace
+
+ResListing listImageFile(std::span<const std::uint8_t> file) {
+  std::optional<ImageResources> image = ImageResources::find(file);
+  if (!image) return {};
+  return ImageListingWalk(*image).run();
+}
+
+std::optional<ResLocation> locateImageResource(std::span<const std::uint8_t> file, std::uint16_t typeNumber,
+                                               std::uint32_t resourceNumber) {
+  std::optional<ImageResources> image = ImageResources::find(file);
+  if (!image) return std::nullopt;
+  auto firstNumbered = [](const std::vector<ImageDirectoryEntry>& entries,
+                          std::uint32_t number) -> const ImageDirectoryEntry* {
+    for (const ImageDirectoryEntry& entry : entries)
+      if (entry.number() == number) return &entry;
+    return nullptr;
+  };
+  std::optional<std::vector<ImageDirectoryEntry>> types = image->root();
+  const ImageDirectoryEntry* type = types ? firstNumbered(*types, typeNumber) : nullptr;
+  if (!type || !type->isDirectory()) return std::nullopt;
+  std::optional<std::vector<ImageDirectoryEntry>> resources = image->directory(type->offset());
+  const ImageDirectoryEntry* resource = resources ? firstNumbered(*resources, resourceNumber) : nullptr;
+  if (!resource) return std::nullopt;
+  std::optional<ImageDataEntry> data = image->firstLanguage(*resource);
+  if (!data) return std::nullopt;
+  return ResLocation{data->fileOffset, data->size};
+}
 
 ResFileKind classifyResourceFileName(std::u16string_view fileName) {
   std::size_t examined = fileName.size() < 4 ? fileName.size() : 4;
@@ -116,8 +211,7 @@ ResListing listResourceFile(std::u16string_view fileName, const ResFileReader& r
     unreadable.status = 2;
     return unreadable;
   }
-  if (kind == ResFileKind::image) return {};
-  return listResFile(*content);
+  return kind == ResFileKind::image ? listImageFile(*content) : listResFile(*content);
 }
 
 std::optional<ResLocation> locateResEntry(std::span<const std::uint8_t> file, std::uint16_t typeNumber,

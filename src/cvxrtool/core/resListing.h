@@ -42,9 +42,16 @@ ResListing listResFile(std::span<const std::uint8_t> file);
 // Reads a whole file; returns nothing when it cannot be opened or read.
 using ResFileReader = std::function<std::optional<std::vector<std::uint8_t>>(std::u16string_view)>;
 
+// Lists the resources of a 32-bit executable image (PE32) held in memory: type rows in the
+// order of the root directory, each followed by its resources' rows; an image row is named by
+// the decimal id of the group that lists it first. A file that is not a PE32 image, has no
+// resource section, holds a directory or data entry outside the file or gives more than
+// `maximumRows` rows lists nothing.
+ResListing listImageFile(std::span<const std::uint8_t> file);
+
 // The listing of a named file: the extension decides the walk; other names and names of
 // `longestFileName` characters or more list nothing with status 0 without reading the file; a
-// file that cannot be read gives status 2. Executable images are not walked yet and list empty.
+// file that cannot be read gives status 2.
 ResListing listResourceFile(std::u16string_view fileName, const ResFileReader& readFile);
 
 struct ResLocation {
@@ -56,5 +63,10 @@ struct ResLocation {
 // string name its number in the listing's count of string-named entries outside groups).
 std::optional<ResLocation> locateResEntry(std::span<const std::uint8_t> file, std::uint16_t typeNumber,
                                           std::uint32_t resourceNumber);
+
+// Finds the first resource of an image with the given type and resource number (the low 16 bits
+// of their directory name fields), in its first language.
+std::optional<ResLocation> locateImageResource(std::span<const std::uint8_t> file, std::uint16_t typeNumber,
+                                               std::uint32_t resourceNumber);
 
 } // namespace cvx::rtool

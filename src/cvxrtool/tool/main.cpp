@@ -1,4 +1,5 @@
-// cvxres: lists the resources of a compiled resource file and writes one from a script.
+// cvxres: lists the resources of a compiled resource file or an executable image, and writes a
+// compiled resource file from a script.
 //   cvxres list FILE        one line per row (value, tab, name), then "status N"
 //   cvxres read FILE TYPE NUMBER  "offset OFF size N", then for a string table "ID<tab>TEXT"
 //                           per string; exit 1 when the resource is not found
@@ -51,8 +52,11 @@ int readCommand(const std::string& fileName, const std::string& typeText, const 
   ResListing listing =
       listResourceFile(name, [&](std::u16string_view path) { return file = readFile(path); });
   std::optional<ResLocation> at;
-  if (file && classifyResourceFileName(name) == ResFileKind::resFile)
+  ResFileKind kind = classifyResourceFileName(name);
+  if (file && kind == ResFileKind::resFile)
     at = locateResEntry(*file, static_cast<std::uint16_t>(*type), static_cast<std::uint32_t>(*number));
+  if (file && kind == ResFileKind::image)
+    at = locateImageResource(*file, static_cast<std::uint16_t>(*type), static_cast<std::uint32_t>(*number));
   if (!at) {
     std::cout << "error: resource " << *type << " " << *number << " not found (status " << listing.status
               << ")\n";

@@ -3,6 +3,9 @@
 set -u
 cvxres=$1
 dir=$2
+cvxlink=$3
+mingw_as=$4
+wrestool=$5
 failures=0
 check() { # what, expected, actual
   if [[ "$2" != "$3" ]]; then
@@ -42,4 +45,28 @@ for bad in 'strings 1' 'strings 1 "open' 'strings x "a"' 'accel 5 2 66' 'manifes
   "$cvxres" gen "$dir/bad.res" "$dir/bad.txt" >/dev/null
   check "malformed line '$bad' exits 2" 2 $?
 done
+# Linked into an image, the resources list as the outside lister lists them: a type row for each
+# standard type with one row per resource, 99 for any other type.
+expected_rows() {
+  "$wrestool" -l "$1" | LC_ALL=C sed -E "s/^--type=([^ ]*) --name=([^ ]*) .*/\1 \2/" | awk '
+    function standard(t) { return t ~ /^[0-9]+$/ && t != 0 && t != 7 && t != 8 && t != 11 && t != 13 && t <= 16 }
+    $1 != last { if (standard($1)) print $1 "\t"; else print "99\t"; last = $1 }
+    standard($1) { print ($2 ~ /^[0-9]+$/ ? 100 + $2 : "name") "\t" }'
+  echo "status 0"
+}
+printf '  .text\n  .globl _start\n_start: ret\n' >"$dir/start.s"
+"$mingw_as" "$dir/start.s" -o "$dir/start.obj"
+(cd "$dir" && "$cvxlink" -TP -E_start start.obj files.res -Oimage.exe >/dev/null)
+# A resource named by a string has the row 100 + the low bits of its name's offset: any value.
+expected_rows "$dir/image.exe" >"$dir/image.expected"
+"$cvxres" list "$dir/image.exe" >"$dir/image.actual"
+check "image lists as the outside lister lists it" "$(cat "$dir/image.expected")" \
+  "$(paste "$dir/image.expected" "$dir/image.actual" | awk -F'\t' 'NF == 2 { print $2; next } { print ($1 == "name" && $3 >= 100 ? "name" : $3) "\t" $4 }')"
+located=$("$cvxres" read "$dir/image.exe" 6 2)
+check "image string table is read" $'17\tt\xc3\xa9"n\\' "$(tail -n +2 <<<"$located")"
+read -r _ offset _ size <<<"$located"
+check "image resource is located where the outside lister finds it" \
+  "$("$wrestool" -x --raw --type=6 --name=2 "$dir/image.exe" | od -An -tx1)" \
+  "$(dd if="$dir/image.exe" bs=1 skip="$offset" count="$size" 2>/dev/null | od -An -tx1)"
+
 exit $((failures > 0))
