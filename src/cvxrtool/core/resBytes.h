@@ -13,6 +13,7 @@ public:
   explicit ResBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::uint64_t size() const { return bytes_.size(); }
+  std::span<const std::uint8_t> span() const { return bytes_; }
   bool has(std::uint64_t offset, std::uint64_t count) const {
     return offset <= bytes_.size() && count <= bytes_.size() - offset;
   }

@@ -27,9 +27,10 @@ struct ResEntry {
 
 enum class ResWalkStep { entry, end, damaged };
 
-// Walks the entries after the 32-byte lead entry. `begin` reports whether the lead entry is
-// {DataSize 0, HeaderSize 32}; `next` gives the following entry, `end` when fewer than 32 bytes
-// remain, and `damaged` when a header or its data reaches past the file or cannot be read.
+// Walks the entries after the 32-byte lead entry, each header read by the format's shared entry
+// reader; the data lies at HeaderSize from the entry's start, which must not cut the fields. `begin` reports
+// whether the lead entry is {DataSize 0, HeaderSize 32}; `next` gives the following entry, `end` when fewer
+// than 32 bytes remain, and `damaged` when a header or its data reaches past the file or cannot be read.
 // Filler headers (first type word 0) are skipped. The walk always moves forward, so it ends.
 class ResEntryWalk {
 public:
@@ -41,8 +42,6 @@ public:
 private:
   const ResBytes& file_;
   std::uint64_t at_ = 32;
-
-  bool readName(std::uint64_t& at, std::uint64_t headerEnd, ResEntry& entry) const;
 };
 
 } // namespace cvx::rtool

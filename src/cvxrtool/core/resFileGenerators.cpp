@@ -1,12 +1,15 @@
 #include "cvxrtool/core/resFileGenerators.h"
 
-#include "cvxrtool/core/resByteOutput.h"
 #include "cvxrtool/core/resBytes.h"
 #include "cvxrtool/core/resEntryWalk.h"
+#include "resFormat/littleEndianOutput.h"
 
 #include <vector>
 
 namespace cvx::rtool {
+
+using resformat::putU16;
+using resformat::putU32;
 
 namespace {
 

@@ -1,43 +1,18 @@
 #include "cvxrtool/core/resFileWriter.h"
 
-#include "cvxrtool/core/resByteOutput.h"
+#include "resFormat/littleEndianOutput.h"
+#include "resFormat/resEntryWriter.h"
 
 namespace cvx::rtool {
 
+using resformat::padTo4;
+using resformat::writeEntryHeader;
+
 namespace {
-
-void padTo4(std::vector<std::uint8_t>& out) {
-  while (out.size() % 4 != 0) out.push_back(0);
-}
-
-// A name field: 0xFFFF and the ordinal, or the text with its terminator and one zero word when
-// that leaves the field off a multiple of 4 bytes.
-std::vector<std::uint8_t> nameField(const ResName& name) {
-  std::vector<std::uint8_t> field;
-  if (!name.isString()) {
-    putU16(field, 0xFFFF);
-    putU16(field, name.number);
-    return field;
-  }
-  for (char16_t unit : name.text) putU16(field, unit);
-  putU16(field, 0);
-  if (field.size() % 4 != 0) putU16(field, 0);
-  return field;
-}
 
 void appendEntry(std::vector<std::uint8_t>& out, const ResName& type, const ResName& name,
                  std::uint16_t memoryFlags, std::span<const std::uint8_t> data, std::uint32_t paddingInData) {
-  std::vector<std::uint8_t> typeBytes = nameField(type);
-  std::vector<std::uint8_t> nameBytes = nameField(name);
-  putU32(out, static_cast<std::uint32_t>(data.size()) + paddingInData);
-  putU32(out, static_cast<std::uint32_t>(8 + typeBytes.size() + nameBytes.size() + 16));
-  out.insert(out.end(), typeBytes.begin(), typeBytes.end());
-  out.insert(out.end(), nameBytes.begin(), nameBytes.end());
-  putU32(out, 0);           // DataVersion
-  putU16(out, memoryFlags); // MemoryFlags
-  putU16(out, 0);           // LanguageId
-  putU32(out, 0);           // Version
-  putU32(out, 0);           // Characteristics
+  writeEntryHeader(out, type, name, memoryFlags, static_cast<std::uint32_t>(data.size()) + paddingInData);
   out.insert(out.end(), data.begin(), data.end());
   out.insert(out.end(), paddingInData, 0);
   padTo4(out);
@@ -46,7 +21,7 @@ void appendEntry(std::vector<std::uint8_t>& out, const ResName& type, const ResN
 } // namespace
 
 ResFileWriter::ResFileWriter() {
-  appendEntry(bytes_, ResName::ordinal(0), ResName::ordinal(0), 0, {}, 0);
+  resformat::writeLeadEntry(bytes_);
 }
 
 void ResFileWriter::addEntry(const ResName& type, const ResName& name, std::uint16_t memoryFlags,

@@ -3,6 +3,8 @@
 // by `holdBackGroup` end the file.
 #pragma once
 
+#include "resFormat/resourceIdentifier.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,14 +14,7 @@
 namespace cvx::rtool {
 
 // A type or name field: an ordinal, or a UTF-16 text written with its terminator.
-struct ResName {
-  std::uint16_t number = 0;
-  std::u16string text;
-
-  static ResName ordinal(std::uint16_t number) { return ResName{number, {}}; }
-  static ResName named(std::u16string text) { return ResName{0, std::move(text)}; }
-  bool isString() const { return !text.empty(); }
-};
+using ResName = resformat::ResourceIdentifier;
 
 // A refused operation: the code (6005) and a text that starts with the operation's name.
 struct ResGenError {

@@ -1,10 +1,13 @@
 #include "cvxrtool/core/resGenerators.h"
 
-#include "cvxrtool/core/resByteOutput.h"
+#include "resFormat/littleEndianOutput.h"
 
 #include <algorithm>
 
 namespace cvx::rtool {
+
+using resformat::putU16;
+using resformat::putU32;
 
 namespace {
 

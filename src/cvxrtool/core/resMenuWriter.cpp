@@ -1,8 +1,11 @@
 #include "cvxrtool/core/resMenuWriter.h"
 
-#include "cvxrtool/core/resByteOutput.h"
+#include "resFormat/littleEndianOutput.h"
 
 namespace cvx::rtool {
+
+using resformat::putU16;
+using resformat::putU32;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace cvx::rtool {
+namespace cvx::resformat {
 
 inline void putU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value));
@@ -17,4 +17,8 @@ inline void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   putU16(out, value >> 16);
 }
 
-} // namespace cvx::rtool
+inline void padTo4(std::vector<std::uint8_t>& out) {
+  while (out.size() % 4 != 0) out.push_back(0);
+}
+
+} // namespace cvx::resformat
