@@ -17,7 +17,6 @@ constexpr std::uint32_t checked = 0x0008;
 constexpr std::uint32_t popup = 0x0010;
 constexpr std::uint32_t newColumn = 0x0020;
 constexpr std::uint32_t lastOnLevel = 0x0080;
-constexpr std::uint32_t topLevelCommand = 0x0400;
 constexpr std::uint32_t helpItem = 0x4000;
 
 void putText(std::vector<std::uint8_t>& out, std::u16string_view text) {
@@ -52,7 +51,9 @@ std::optional<ResGenError> writeLevel(const std::vector<ResMenuItem>& items, std
       continue;
     }
     if (auto error = checkResourceId("gen_menu", item.id)) return error;
-    putU16(out, depth == 0 ? flags | topLevelCommand : flags);
+    // Top-level commands carry no extra option bit: 0x400 is no item option of this template
+    // form, and readers take an item that has it for one of the extended form.
+    putU16(out, flags);
     putU16(out, static_cast<std::uint32_t>(item.id));
     putText(out, text);
   }

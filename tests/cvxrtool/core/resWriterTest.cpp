@@ -177,14 +177,17 @@ TEST(ResWriter, OutsideCompilerDecompilesWhatWeWrite) {
   ResMenuItem file{false, 0, u"&File", true, 0, {open, separator, grey}};
   ResMenuItem help{false, 200, u"&Help", true, menuItemHelp, {}};
   ASSERT_FALSE(gen_menu(out, 0, u"MAINMENU", {file, help}));
+  ASSERT_FALSE(gen_menu(out, 9, u"", {ResMenuItem{false, 300, u"Go", true, 0, {}}, file}));
   std::string rc = decompiled(out.finish(), "written");
   for (const char* expected :
        {"  1, \"one\"\n", "  2, \"two\"\n", "  17, L\"seven\\351teen\"\n", "5 ACCELERATORS",
         "  66, 20, VIRTKEY, CONTROL\n", "  112, 21, VIRTKEY, SHIFT, ALT\n", "  38, 22, VIRTKEY\n",
         "1 24 /* RT_MANIFEST */", "0x7373613cL, 0x6c626d65L", "\"MAINMENU\" MENU", "  POPUP \"&File\"\n",
-        "    MENUITEM \"&Open\", 100\n", "    MENUITEM \"\"\n", "    MENUITEM \"Grey\", 101, 43\n",
-        "  MENUITEM \"&Help\", 200, 17408\n"})
+        "    MENUITEM \"&Open\", 100\n", "    MENUITEM SEPARATOR\n",
+        "    MENUITEM \"Grey\", 101, CHECKED, GRAYED, INACTIVE, MENUBARBREAK\n",
+        "  MENUITEM \"&Help\", 200, HELP\n", "9 MENU", "  MENUITEM \"Go\", 300\n"})
     EXPECT_NE(rc.find(expected), std::string::npos) << expected << "\n" << rc;
+  EXPECT_EQ(rc.find("MENUEX"), std::string::npos) << rc;
 }
 #endif
 
