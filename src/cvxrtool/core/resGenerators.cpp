@@ -22,25 +22,32 @@ ResGenError refuse(std::string text) {
 
 } // namespace
 
-std::optional<ResGenError> gen_strings(ResFileWriter& out, std::vector<ResString> strings) {
-  std::stable_sort(strings.begin(), strings.end(),
-                   [](const ResString& a, const ResString& b) { return a.id < b.id; });
-  for (std::size_t i = 0; i < strings.size(); ++i) {
-    if (auto error = checkResourceId("gen_strings", strings[i].id)) return error;
-    if (i > 0 && strings[i].id == strings[i - 1].id)
-      return refuse("gen_strings: Duplicate string id " + std::to_string(strings[i].id));
-    if (strings[i].text.size() > 0xFFFF)
-      return refuse("gen_strings: String " + std::to_string(strings[i].id) + " is too long");
+std::optional<ResGenError> gen_strings(ResFileWriter& out, const std::vector<ResString>& strings) {
+  // The strings in ascending id order, equal ids in their given order: an order of indices, so
+  // that no text is copied or moved.
+  std::vector<std::size_t> order(strings.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return strings[a].id < strings[b].id; });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const ResString& string = strings[order[i]];
+    if (auto error = checkResourceId("gen_strings", string.id)) return error;
+    if (i > 0 && string.id == strings[order[i - 1]].id)
+      return refuse("gen_strings: Duplicate string id " + std::to_string(string.id));
+    if (string.text.size() > 0xFFFF)
+      return refuse("gen_strings: String " + std::to_string(string.id) + " is too long");
   }
   std::size_t next = 0;
-  while (next < strings.size()) {
-    std::int64_t block = strings[next].id / slotsPerBlock;
-    std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> data;
+  while (next < order.size()) {
+    std::int64_t block = strings[order[next]].id / slotsPerBlock;
+    data.clear();
     for (std::size_t slot = 0; slot < slotsPerBlock; ++slot) {
       std::int64_t id = block * static_cast<std::int64_t>(slotsPerBlock) + static_cast<std::int64_t>(slot);
-      if (next < strings.size() && strings[next].id == id) {
-        putU16(data, static_cast<std::uint32_t>(strings[next].text.size()));
-        for (char16_t unit : strings[next].text) putU16(data, unit);
+      if (next < order.size() && strings[order[next]].id == id) {
+        const std::u16string& text = strings[order[next]].text;
+        putU16(data, static_cast<std::uint32_t>(text.size()));
+        for (char16_t unit : text) putU16(data, unit);
         ++next;
       } else {
         putU16(data, 0);

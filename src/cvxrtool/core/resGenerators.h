@@ -22,7 +22,7 @@ struct ResString {
 // One string-table entry per block of 16 ids (block number id / 16 + 1), each slot a length and
 // the text without terminator. Duplicate ids, ids outside 0-65535 and texts over 65535 units are
 // refused; an empty list writes nothing.
-std::optional<ResGenError> gen_strings(ResFileWriter& out, std::vector<ResString> strings);
+std::optional<ResGenError> gen_strings(ResFileWriter& out, const std::vector<ResString>& strings);
 
 // Modifier bits of an accelerator as the GUI library gives them.
 constexpr std::uint32_t accelShift = 1;
