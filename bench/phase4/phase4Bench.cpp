@@ -49,11 +49,13 @@ std::u16string number(int n) {
   return text;
 }
 
-// About one line in eight of declarations: the class of the implementation, supports chains of
-// 50 interfaces, and classes of constants, numeric domains and synonyms.
+// About one line in eight of declarations: the class of the implementation and the classes it
+// opens, supports chains of 50 interfaces, and classes of constants, numeric domains and synonyms.
 std::u16string declarations(int lines, int& produced) {
-  std::u16string s = u"class bench\nend class bench\n";
-  produced = 2;
+  // The implementation makes objects (it has object facts) and opens core and list.
+  std::u16string s = u"interface bench\nend interface bench\nclass bench : bench\nend class bench\n"
+                     u"class core\nend class core\nclass list\nend class list\n";
+  produced = 8;
   for (int n = 0; produced < lines / 8; ++n) {
     const std::u16string i = number(n);
     if (n % 50 == 0) {
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
     clean = clean && f.clean;
     const double perLine = f.analyse / f.lines;
     if (firstPerLine == 0) firstPerLine = perLine;
-    std::printf("%d lines%s\n", f.lines, f.clean ? "" : " (phase 4 reported errors)");
+    std::printf("%d lines%s\n", f.lines,
+                f.clean ? "" : " (with errors: the implementation calls what it does not declare)");
     std::printf("  phase 3: %7.3f s\n", f.translate);
     std::printf("  phase 4: %7.3f s, %5.0f ns per line (%.2f of the first size's), %.2f of phase 3's time\n",
                 f.analyse, 1e9 * perLine, perLine / firstPerLine, f.analyse / f.translate);

@@ -5,6 +5,7 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
@@ -282,6 +283,12 @@ void installConflictHooks() {
   hooks.checkConflicts = checkConflicts;
   hooks.checkConflicts_domains = checkConflicts_domains;
   hooks.isValidUsage = isValidUsage;
+  hooks.factOfFunctor = [](const eMemberDeclaration* member) -> std::optional<bool> {
+    if (!is<eMemberDeclaration::functor>(member)) return std::nullopt;
+    const auto* functor = dynamic_cast<const eFunctorInfo*>(member->info);
+    const eFactInfo* fact = functor ? functor->_tryGet_FactInfo() : nullptr;
+    return fact ? std::optional<bool>(fact->isFactVariable()) : std::nullopt;
+  };
 }
 
 } // namespace cvx::compiler::conflictChecker

@@ -74,7 +74,8 @@ bool tryReportNameAlreadyDeclared(const eMemberDeclaration* first, const eMember
 bool checkConflicts(eTree::eScopeSupport& table, const eMemberDeclaration* member);
 bool checkConflicts_domains(eTree::eScopeSupport& table, const eMemberDeclaration* domain);
 
-// Installs checkConflicts, checkConflicts_domains and isValidUsage as the scopes' conflict hooks.
+// Installs checkConflicts, checkConflicts_domains and isValidUsage as the scopes' conflict hooks,
+// and the test that tells the functor of a fact (and whether the fact is a fact variable).
 void installConflictHooks();
 
 } // namespace cvx::compiler::conflictChecker

@@ -3,6 +3,7 @@
 // implementations run right after its implementations were linked to their classes.
 #include "cvxc/Semantics/semanticsAnalysis.h"
 
+#include "cvxc/Semantics/clauseTermLinker.h"
 #include "cvxc/Semantics/conflictRules.h"
 #include "cvxc/Semantics/localDuplicates.h"
 #include "cvxc/Semantics/memberConflicts.h"
@@ -101,6 +102,7 @@ void step04(phase4Context& context, bool implementationsRun) {
   semanticChecks::check_MemberDeclarations(context, implementationsRun);
   conflictChecker::checkMemberConflicts(context.unit, implementationsRun);
   if (implementationsRun) members.initMonitorSupportAll(*context.unit);
+  scopeLinker::linkAllClauseTerms(context);
   if (!implementationsRun) processExportAndExternallyDirectives(context.unit);
   checkUnusedScopeParameters(context, implementationsRun);
 }

@@ -40,6 +40,15 @@ TEST(SemanticsProgramsRun, NumericDomainsAreStoredComplete) {
   goldenFiles(source).check(".p04", analyses.front());
 }
 
+// The power of the literal 1: folded with a constant exponent, kept with a call in the exponent.
+TEST(SemanticsProgramsRun, PowerOfOneKeepsACallInTheExponent) {
+  const fs::path source = fs::path(CVX_SEMANTICS_PROGRAMS) / "valid" / "powerOfOne.cvx";
+  const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
+  ASSERT_EQ(analyses.size(), 2u);
+  goldenFiles(source).check(".p04", analyses.back());
+}
+
 } // namespace
 } // namespace cvx::compiler::testing
 #endif

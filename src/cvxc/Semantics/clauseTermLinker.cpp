@@ -1,0 +1,261 @@
+// Clause by clause: the head arguments and the result are values, the body is a goal. The kinds
+// below override the identity rewriter where the context changes (values inside a goal, goals
+// inside a value) and where a shape is put into its canonical form.
+#include "cvxc/Semantics/clauseTermLinker.h"
+
+#include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
+#include "cvxc/Semantics/scopeLinker.h"
+#include "cvxc/Semantics/unitScopes.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+#include <vector>
+
+namespace cvx::compiler::scopeLinker {
+
+using namespace eTree;
+
+namespace {
+
+eClauseFamily linkFamilyOf(void* linker, eClauseFamily family);
+
+struct familyRewrite {
+  clauseTermLinker* linker;
+  eClassImplementation* implementation;
+};
+
+eClauseFamily linkFamilyOf(void* context, eClauseFamily family) {
+  auto* rewrite = static_cast<familyRewrite*>(context);
+  return rewrite->linker->linkFamily(rewrite->implementation, family);
+}
+
+template <class T> eList<T> listOf(const std::vector<const T*>& items) {
+  return mkList<T>(std::span<const T* const>(items));
+}
+
+bool isUnsignedOne(const eTerm* term) {
+  if (!is<eTerm::constant>(term)) return false;
+  const eLiteral* literal = as<eTerm::constant>(term).literal;
+  if (!is<eLiteral::integral>(literal)) return false;
+  const auto& value = as<eLiteral::integral>(literal).value;
+  return value.value == 1 && !value.isSigned;
+}
+
+bool isSignedIntegralConstant(const eTerm* term) {
+  if (!is<eTerm::constant>(term)) return false;
+  const eLiteral* literal = as<eTerm::constant>(term).literal;
+  return is<eLiteral::integral>(literal) && as<eLiteral::integral>(literal).value.isSigned;
+}
+
+bool returnsFloatingPoint(const eMemberDeclaration* member) {
+  const eTypeExpression* type = eTools::_getMemberType(member);
+  if (!type || !is<eTypeExpression::arrowtype>(type)) return false;
+  const eTypeExpression* returned = eTools::_isReturnType_arrowType(type);
+  return returned && eTypeTools::is_FloatingPointType(returned);
+}
+
+} // namespace
+
+void linkAllClauseTerms(phase4Context& context) {
+  clauseTermLinker linker(context);
+  for (eClassImplementation* implementation : classImplementations(context.unit)) {
+    familyRewrite rewrite{&linker, implementation};
+    implementation->rewriteClauseFamily(linkFamilyOf, &rewrite);
+  }
+}
+
+eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation, eClauseFamily family) {
+  std::vector<const eClause*> linked;
+  linked.reserve(family.size());
+  currentScope_ = implementation;
+  const currentScopeGuard scopeGuard(context_, implementation);
+  for (const eClause* clause : family) {
+    clauseInfo_ = clause->info;
+    const eList<eTerm> arguments = _visit_Expression_list(clause->arguments);
+    const eTerm* result = _visit_Expression(clause->result);
+    isExpression_ = false;
+    const eTerm* body = _visit_eTerm(clause->body);
+    linked.push_back(mk_eClause(clause->info, clause->name, arguments, result, body));
+  }
+  currentScope_ = nullptr;
+  clauseInfo_ = nullptr;
+  factTerms_.clear();
+  return listOf(linked);
+}
+
+const eTerm* clauseTermLinker::_visit_eTerm(const eTerm* term) {
+  isExpression_ = false;
+  return eTermRewriterSupport::_visit_eTerm(term);
+}
+
+const eTerm* clauseTermLinker::_visit_Expression(const eTerm* term) {
+  const savedField expression(isExpression_, true);
+  return eTermRewriterSupport::_visit_eTerm(term);
+}
+
+eList<eTerm> clauseTermLinker::_visit_Expression_list(eList<eTerm> terms) {
+  if (terms.empty()) return terms;
+  std::vector<const eTerm*> linked;
+  linked.reserve(terms.size());
+  for (const eTerm* term : terms) linked.push_back(_visit_Expression(term));
+  return listOf(linked);
+}
+
+eList<eTerm> clauseTermLinker::_visit_argumentList_withoutTE(eList<eTerm> terms) {
+  const savedField restricted(restrictedTypeArguments_, true);
+  return _visit_Expression_list(terms);
+}
+
+const eTerm* clauseTermLinker::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) {
+  return mkTerm::bind(info, where, _visit_Expression(value));
+}
+
+const eTerm* clauseTermLinker::_visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) {
+  const eTerm* first = _visit_Expression(left);
+  return mkTerm::unify(info, first, _visit_Expression(right));
+}
+
+const eTerm* clauseTermLinker::_visit_findallOperation(eTermInfo* info, const eTerm* collected,
+                                                       const eTerm* goal) {
+  const eTerm* item = _visit_Expression(collected);
+  const savedField expression(isExpression_, isExpression_);
+  return mkTerm::findalloperation(info, item, _visit_eTerm(goal));
+}
+
+const eTerm* clauseTermLinker::_visit_termReference(eTermReferenceInfo* info) {
+  return mkTerm::termreference(info);
+}
+
+const eTerm* clauseTermLinker::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
+                                                      eList<eTerm> arguments) {
+  // Reserved names first: so far the unary minus of a numeric literal.
+  if (const eTerm* rewritten =
+          reservedTermsRewriter::tryRewriteUnaryMinus(mkTerm::termapplication(info, applied, arguments)))
+    return rewritten;
+  const std::uint32_t arity = arguments.size();
+  const eTerm* callee = nullptr;
+  {
+    const savedField callContext(visitingCallee_, true);
+    const savedField calleeArity(currentArity_, arity);
+    callee = is<eTerm::termapplication>(applied) ? _visit_Expression(applied)
+                                                 : eTermRewriterSupport::_visit_eTerm(applied);
+  }
+  const eList<eTerm> linked = _visit_argumentList_withoutTE(arguments);
+  return finishApplication(info, callee, linked);
+}
+
+const eTerm* clauseTermLinker::finishApplication(eApplicationInfo* info, const eTerm* applied,
+                                                 eList<eTerm> arguments) {
+  if (arguments.size() == 2) {
+    const eSelector* selector = eTools::_tryGetSelector_eTerm(applied);
+    if (selector && selector->name.text == u"^")
+      return finishPower(info, applied, arguments[0], arguments[1], selector->info);
+  }
+  return mkTerm::termapplication(info, applied, arguments);
+}
+
+const eTerm* clauseTermLinker::finishPower(eApplicationInfo* info, const eTerm* applied, const eTerm* base,
+                                           const eTerm* exponent, eNamedTermInfo* selector) {
+  // One to any power is one; the exponent goes only when it is a constant, so no call is lost.
+  if (isUnsignedOne(base) && is<eTerm::constant>(exponent)) return base;
+  if (isSignedIntegralConstant(exponent) && selector) {
+    std::vector<const declSubst*> real;
+    for (const declSubst* candidate : selector->declSubstList())
+      if (returnsFloatingPoint(candidate->declaration)) real.push_back(candidate);
+    if (!real.empty()) selector->declSubstList(listOf(real));
+  }
+  return mkTerm::termapplication(info, applied, mkList<eTerm>({base, exponent}));
+}
+
+const eTerm* clauseTermLinker::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
+                                                                const eSelector* selector) {
+  const bool goalWithoutArguments = currentArity_ == noArity && !isExpression_;
+  const eTerm* linked = nullptr;
+  {
+    const savedField arity(currentArity_, noArity);
+    linked = _visit_Expression(object);
+  }
+  const eTerm* selection = mkTerm::objectselectorapplication(info, linked, selector);
+  if (!goalWithoutArguments) return selection;
+  return mkTerm::termapplication(eApplicationInfo::_new(info->_getCursor()), selection, {});
+}
+
+void clauseTermLinker::linkTypeInTerm(const eTypeExpression* type) {
+  link_eTypeExpression(context_, type, true, {});
+}
+
+const eTerm* clauseTermLinker::_visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type) {
+  linkTypeInTerm(type);
+  if (restrictedTypeArguments_)
+    messageMgr::errorAndContinue(info->_getCursor(),
+                                 message::illegaluseoftypeexpression(eTools::_typeExpression2Message(type)));
+  return mkTerm::typeexpressionterm(info, type);
+}
+
+const eTerm* clauseTermLinker::_visit_typeLib(eTermInfo* info, const eTypeName*, eList<eTerm>) {
+  messageMgr::internalError(info->_getCursor(), u"typeLib-term not supported at this stage of compiler");
+}
+
+const eTerm* clauseTermLinker::_visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
+                                                          const eTerm* term) {
+  linkTypeInTerm(type);
+  const eTerm* value = _visit_Expression(term);
+  if (!eTypeTools::is_UniversalType(type) || info->getConversionKind() == conversionKind::ck_unchecked ||
+      is<eTerm::conversionoperation>(value))
+    return mkTerm::conversionoperation(info, type, value);
+  if (eFormulaInfo* valueInfo = eTools::_tryGetTermInfo(value))
+    valueInfo->convertedValueKindOpt(info->getConversionKind());
+  return toAnyCall(info->_getCursor(), value);
+}
+
+const eTerm* clauseTermLinker::toAnyCall(const basicTypes::cursor& at, const eTerm* value) {
+  const eMemberDeclaration* toAny = builtIn::embeddedScopesBuilder::declarations().toAnyPredicateDeclaration;
+  eNamedTermInfo* selectorInfo = eNamedTermInfo::_new(at);
+  selectorInfo->declSubstList(mkList<declSubst>({mk_declSubst(toAny, typeSubstitution::null())}));
+  selectorInfo->setMemberDeclaration_withCheck(toAny);
+  const eSelector* selector =
+      mk_eSelector(selectorInfo, eName{toAny->name->name.symbol, toAny->name->name.text});
+  const eTerm* callee = mkTerm::namedterm(eTermInfo::_new(at), mkScopeExprOpt::noscope(), selector);
+  return mkTerm::termapplication(eApplicationInfo::_new(at), callee, mkList<eTerm>({value}));
+}
+
+const eTerm* clauseTermLinker::_visit_hasDomainTerm(eFormulaInfo* info, const eTypeExpression* type,
+                                                    const eTerm* term) {
+  linkTypeInTerm(type);
+  return mkTerm::hasdomainterm(info, type, eTermRewriterSupport::_visit_eTerm(term));
+}
+
+const eLiteral* clauseTermLinker::_visit_eLiteral(const eLiteral* literal) {
+  if (is<eLiteral::binary>(literal))
+    return mkLiteral::binary(_visit_argumentList_withoutTE(as<eLiteral::binary>(literal).bytes));
+  return eTermRewriterSupport::_visit_eLiteral(literal);
+}
+
+const eTerm* clauseTermLinker::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
+                                                             const eList<eTerm>* arguments,
+                                                             const eTerm* result, const eTerm* body) {
+  if (info->isClosure())
+    return eTermRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body);
+  const eList<eTerm>* parameters = nullptr;
+  if (arguments) parameters = currentRegion().make<eList<eTerm>>(_visit_argumentList_withoutTE(*arguments));
+  const eTerm* linkedBody = nullptr;
+  {
+    const savedField arity(currentArity_, noArity);
+    const savedField expression(isExpression_, isExpression_);
+    linkedBody = _visit_eTerm(body);
+  }
+  return mkTerm::anonymouspredicateterm(info, parameters, _visit_Expression(result), linkedBody);
+}
+
+} // namespace cvx::compiler::scopeLinker

@@ -1,0 +1,309 @@
+// The look-up of a named term in a clause: the identifier is made from the name and the walk's
+// state (how many arguments it is applied to, whether a value or a goal is wanted, whether the
+// clause belongs to an object member), the scopes' look-up yields the candidates in order, and
+// filters drop what the use cannot mean: properties of the wrong access variant, object members
+// reached through a class the implementation does not inherit, built-in predicates that cannot be
+// values. A filter that leaves nothing is reported. Then the term takes its final shape.
+#include "cvxc/Semantics/clauseTermLinker.h"
+#include "cvxc/Semantics/scopeLinker.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/Scope/eScopeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eEquality.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
+#include "cvxc/eTree/eTools/eSharedReports.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+#include <vector>
+
+namespace cvx::compiler::scopeLinker {
+
+using namespace eTree;
+using S = eScope;
+
+namespace {
+
+template <class Keep> declSubstList kept(const declSubstList& candidates, Keep keep) {
+  declSubstList result;
+  for (const declSubstEntry& candidate : candidates)
+    if (keep(candidate.declaration)) result.push_back(candidate);
+  return result;
+}
+
+eList<declSubst> asList(const declSubstList& candidates) {
+  std::vector<const declSubst*> items;
+  items.reserve(candidates.size());
+  for (const declSubstEntry& candidate : candidates)
+    items.push_back(mk_declSubst(candidate.declaration, candidate.substitution));
+  return mkList<declSubst>(std::span<const declSubst* const>(items));
+}
+
+const ePropertyInfo* propertyOf(const eMemberDeclaration* member) {
+  return is<eMemberDeclaration::property>(member) ? dynamic_cast<const ePropertyInfo*>(member->info)
+                                                  : nullptr;
+}
+
+eMemberKind memberKindOf(const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::predicate>(member)) return as<eMemberDeclaration::predicate>(member).memberKind;
+  if (is<eMemberDeclaration::property>(member)) return as<eMemberDeclaration::property>(member).memberKind;
+  return eMemberKind::classmember;
+}
+
+std::optional<basicTypes::speciallyHandledPredicates> specialKindOf(const eMemberDeclaration* member) {
+  if (!is<eMemberDeclaration::predicate>(member)) return std::nullopt;
+  const auto* predicate = dynamic_cast<const ePredicateInfo*>(member->info);
+  return predicate ? predicate->speciallyHandledPredicateOpt() : std::nullopt;
+}
+
+// A reserved term, or a specially handled predicate other than the four that may be values.
+bool isBuiltInPredicateDisabledAsPointer(const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::reservedterm>(member)) return true;
+  const auto special = specialKindOf(member);
+  using P = basicTypes::speciallyHandledPredicates;
+  return special && *special != P::failpredicate && *special != P::succeedpredicate &&
+         *special != P::errorexitpredicate && *special != P::comparepredicate;
+}
+
+bool hasEmptyArrowArguments(const eMemberDeclaration* member, bool withoutReturn) {
+  const eTypeExpression* type = eTools::_getMemberType(member);
+  if (!type || !is<eTypeExpression::arrowtype>(type)) return false;
+  if (withoutReturn &&
+      !is<eTypeExpression::notypeexpression>(as<eTypeExpression::arrowtype>(type).returnType))
+    return false;
+  const std::optional<eList<eTypeExpression>> arguments = eTools::_tryGetArguments_arrowType(type);
+  return arguments && arguments->empty();
+}
+
+// Names the program writes start with a letter; a name that starts with "_" is one the compiler
+// generated, whose predicate the member semantics generates too. A generated call is looked up
+// without a report: while a generator of those predicates is still missing, the call keeps no
+// candidates instead of blaming the program.
+S::reportError reportOf(const basicTypes::cursor& at, eText name) {
+  if (!name.empty() && name[0] == u'_') return S::reportError::silent();
+  return S::reportError::reporterror(at, name);
+}
+
+} // namespace
+
+S::isObjectKind clauseTermLinker::objectKind() const {
+  if (!clauseInfo_) return S::isObjectKind::nomatterisobject;
+  const eMemberDeclaration* member = clauseInfo_->_tryGetMemberDeclaration();
+  // A constructor's clauses run on the object they construct.
+  if (!member || eTools::is_ObjectMember(member) || is<eMemberDeclaration::constructor>(member))
+    return S::isObjectKind::nomatterisobject;
+  return S::isObjectKind::classkind;
+}
+
+S::lookUpKind clauseTermLinker::lookUpKindOf(const eNamedTermInfo* selector) const {
+  if (factTerms_.contains(selector))
+    return S::lookUpKind::factdbfunctor(selector->isFactVariableOrPropertyAssign()
+                                            ? S::factDBFunctorKind::factvaronly
+                                            : S::factDBFunctorKind::usualfact);
+  return S::lookUpKind::nodomain(isExpression_ ? S::returnKind::returnsvalue : S::returnKind::returnsvoid,
+                                 currentArity_ == noArity ? S::parenthesesKind::noparentheses
+                                                          : S::parenthesesKind::haveparentheses,
+                                 objectKind());
+}
+
+void clauseTermLinker::linkScopeQualification(const eScopeExprOpt* scope, const basicTypes::cursor& at) {
+  if (is<eScopeExprOpt::scope>(scope))
+    link_eScopeExpr_toClassOrInterface(context_, as<eScopeExprOpt::scope>(scope).expr, &at, false);
+}
+
+void clauseTermLinker::checkForbiddenCall(const eSelector* selector) {
+  if (currentArity_ == 0 && selector->name.text == u"finalize")
+    messageMgr::errorAndContinue(selector->info->_getCursor(), message::predicatecannotbecalleddirectly(
+                                                                   std::u16string(selector->name.text)));
+}
+
+const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
+                                                const eSelector* selector) {
+  linkScopeQualification(scope, info->_getCursor());
+  checkForbiddenCall(selector);
+  eNamedTermInfo* selectorInfo = selector->info;
+  const lookUpIdent ident{selector->name.symbol, currentArity_, lookUpKindOf(selectorInfo),
+                          reportOf(selectorInfo->_getCursor(), selector->name.text)};
+  const propertyFilterKind filter =
+      isExpression_ ? propertyFilterKind::pfk_readonly : propertyFilterKind::pfk_writeonly;
+  const declSubstList found = candidatesOf(scope, ident, filter);
+  const declSubstList values = filterBuiltInsAsValues(info, selector->name.text, found);
+  declSubstList result = values;
+  if (is<eScopeExprOpt::noscope>(scope)) {
+    result = filterExtraProperties(values, filter);
+    reportEmptiedAssignment(selectorInfo, values, result, scope, selector->name.text);
+  }
+  selectorInfo->declSubstList(asList(result));
+  return namedTermOrApplication(info, scope, selector);
+}
+
+declSubstList clauseTermLinker::candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident,
+                                             propertyFilterKind filter) {
+  if (is<eScopeExprOpt::noscope>(scope)) {
+    eScopeSupport* support = currentScope_ ? currentScope_->_scopeSupport() : nullptr;
+    return support ? support->_lookUpDS(typeSubstitution::null(), ident) : declSubstList{};
+  }
+  const eScopeExpr* expr = as<eScopeExprOpt::scope>(scope).expr;
+  const declSubstList found = lookUpInScope(ident, expr);
+  const declSubstList filtered = filterObjectMembers(found, expr, filter);
+  reportUndeclaredQualified(found, filtered, expr, ident, filter);
+  return filtered;
+}
+
+eScope* clauseTermLinker::lookUpScope(const eScopeExpr* scope) const {
+  if (isLookUpFromCurrentScope(scope)) return currentScope_;
+  eScope* bound = scope->info->_tryGetScope();
+  if (!bound) return nullptr;
+  eScopeSupport* support = bound->_scopeSupport();
+  if (support && support->site()->_scopeErrorFlag()) return nullptr;
+  return bound;
+}
+
+bool clauseTermLinker::isLookUpFromCurrentScope(const eScopeExpr* scope) const {
+  if (!currentScope_ || scope->name.symbol != currentScope_->name()) return false;
+  if (eTools::isEqual_eNamespace(scope->namespacePath, currentScope_->eNamespace())) return true;
+  if (!scope->namespacePath.empty()) return false;
+  if (eTools::isRootNamespace(currentScope_->eNamespace())) return true;
+  if (!currentScope_->isImplement()) return false;
+  eScope* bound = scope->info->_tryGetScope();
+  return bound == currentScope_ ||
+         (bound && bound->isClass() &&
+          eTools::isEqual_eNamespace(bound->eNamespace(), currentScope_->eNamespace()));
+}
+
+declSubstList clauseTermLinker::lookUpInScope(const lookUpIdent& ident, const eScopeExpr* expr) {
+  eScope* scope = lookUpScope(expr);
+  eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
+  if (!support) return {};
+  typeSubstitution* substitution = scope->_getTypeSubstitution(expr->parameters);
+  return adjustBaseScope(support->_lookUpDS_qualified(substitution, ident), scope, expr, ident);
+}
+
+declSubstList clauseTermLinker::adjustBaseScope(declSubstList candidates, eScope* scope,
+                                                const eScopeExpr* expr, const lookUpIdent& ident) const {
+  if (!expr->parameters.empty() || ident.kind.kind != S::lookUpKind::Kind::nodomain ||
+      ident.kind.returns != S::returnKind::returnsvoid ||
+      ident.kind.parentheses != S::parenthesesKind::haveparentheses || scope->arity() == 0 ||
+      !currentScope_ || !currentScope_->isImplement())
+    return candidates;
+  const auto* implementation =
+      static_cast<eClassImplementationScope*>(currentScope_->_isClassImplementation());
+  const eScopeExpr* inherited = nullptr;
+  implementation->_getInheritedClass_nd([&](const eScopeExpr* candidate) {
+    if (candidate->info->_tryGetScope() != scope) return true;
+    inherited = candidate;
+    return false;
+  });
+  if (!inherited) return candidates;
+  for (declSubstEntry& candidate : candidates)
+    if (is<eMemberDeclaration::constructor>(candidate.declaration))
+      candidate.substitution = scope->_getTypeSubstitution(inherited->parameters);
+  return candidates;
+}
+
+bool clauseTermLinker::passesPropertyFilter(const eMemberDeclaration* member,
+                                            propertyFilterKind filter) const {
+  const ePropertyInfo* property = propertyOf(member);
+  if (!property) return true;
+  if (filter == propertyFilterKind::pfk_readonly) return property->isReadOnly();
+  if (!property->isReadOnly()) return true;
+  // A get variant called as the callee of an application: its value is a predicate.
+  const eTypeExpression* type = property->_getType();
+  return visitingCallee_ && type && is<eTypeExpression::arrowtype>(type);
+}
+
+declSubstList clauseTermLinker::filterExtraProperties(const declSubstList& candidates,
+                                                      propertyFilterKind filter) const {
+  return kept(candidates,
+              [&](const eMemberDeclaration* member) { return passesPropertyFilter(member, filter); });
+}
+
+declSubstList clauseTermLinker::filterObjectMembers(const declSubstList& candidates, const eScopeExpr* scope,
+                                                    propertyFilterKind filter) const {
+  if (eClassImplementation* implementation =
+          currentScope_ ? currentScope_->_isClassImplementation() : nullptr) {
+    const auto* concrete = static_cast<eClassImplementationScope*>(implementation);
+    eScope* named = eTools::_tryGetScopeFromScopeExpr(scope);
+    eScope* ownClass = concrete->_tryGetClassDeclaration();
+    if (concrete->is_InheritedClass(scope) || (named && named == ownClass))
+      return filterExtraProperties(candidates, filter);
+  }
+  return kept(candidates, [&](const eMemberDeclaration* member) {
+    if (is<eMemberDeclaration::predicate>(member)) return memberKindOf(member) != eMemberKind::objectmember;
+    if (is<eMemberDeclaration::constructor>(member)) return false;
+    if (is<eMemberDeclaration::property>(member))
+      return passesPropertyFilter(member, filter) && memberKindOf(member) != eMemberKind::objectmember;
+    return true;
+  });
+}
+
+declSubstList clauseTermLinker::filterBuiltInsAsValues(eTermInfo* info, eText text,
+                                                       const declSubstList& candidates) {
+  if (currentArity_ != noArity || !isExpression_ || candidates.empty()) return candidates;
+  declSubstList result = kept(candidates, [](const eMemberDeclaration* member) {
+    return !isBuiltInPredicateDisabledAsPointer(member);
+  });
+  if (result.empty())
+    messageMgr::errorAndContinue(info->_getCursor(), message::undeclaredidentifier(std::u16string(text)));
+  return result;
+}
+
+void clauseTermLinker::reportUndeclaredQualified(const declSubstList& before, const declSubstList& after,
+                                                 const eScopeExpr* scope, const lookUpIdent& ident,
+                                                 propertyFilterKind filter) const {
+  if (before.empty() || !after.empty()) return;
+  const eMemberDeclaration* first = before[0].declaration;
+  if (const ePropertyInfo* property = propertyOf(first);
+      property && ident.report.reports() && !passesPropertyFilter(first, filter)) {
+    eTools::reportUndeclaredPropertyByFlow(ident.report.position, mkScopeExprOpt::scope(scope), *property);
+    return;
+  }
+  if (eScope* bound = scope->info->_tryGetScope())
+    if (eScopeSupport* support = bound->_scopeSupport()) support->lookUpErrorReport_qualified(ident);
+}
+
+void clauseTermLinker::reportEmptiedAssignment(const eNamedTermInfo* selector, const declSubstList& before,
+                                               const declSubstList& after, const eScopeExprOpt* scope,
+                                               eText text) const {
+  if (before.empty() || !after.empty()) return;
+  if (const ePropertyInfo* property = propertyOf(before[0].declaration)) {
+    eTools::reportUndeclaredPropertyByFlow(selector->_getCursor(), scope, *property);
+    return;
+  }
+  const std::u16string owner = currentScope_ ? currentScope_->_message() : std::u16string();
+  messageMgr::errorAndContinue(selector->_getCursor(),
+                               message::undeclaredfactvariable(owner + u"::" + std::u16string(text)));
+}
+
+const eTerm* clauseTermLinker::namedTermOrApplication(eTermInfo* info, const eScopeExprOpt* scope,
+                                                      const eSelector* selector) {
+  const eTerm* named = mkTerm::namedterm(info, scope, selector);
+  const eList<eMemberDeclaration> members = selector->info->_getMemberDeclarationList();
+  if (currentArity_ != noArity || members.empty()) return named;
+  const eMemberDeclaration* first = members[0];
+  const auto applied = [&] {
+    return mkTerm::termapplication(eApplicationInfo::_new(info->_getCursor()), named, {});
+  };
+  if (is<eMemberDeclaration::functor>(first) && hasEmptyArrowArguments(first, false)) return applied();
+  const bool callable = is<eMemberDeclaration::predicate>(first) ||
+                        is<eMemberDeclaration::constructor>(first) || is<eMemberDeclaration::fact>(first);
+  if (isExpression_ || !callable || !hasEmptyArrowArguments(first, true)) return named;
+  using P = basicTypes::speciallyHandledPredicates;
+  const auto special = specialKindOf(first);
+  if (special == P::failpredicate) return mkTerm::failterm(eBaseTermInfo::_new(info->_getCursor()));
+  if (special == P::succeedpredicate)
+    return mkTerm::succeedterm(eSucceedTermInfo::_new_userDefined(info->_getCursor()));
+  return applied();
+}
+
+} // namespace cvx::compiler::scopeLinker
