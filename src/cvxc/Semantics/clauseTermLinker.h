@@ -133,6 +133,9 @@ private:
   std::unordered_set<const eNamedTermInfo*> factTerms_;
 };
 
+// The candidates of a look-up as the list a named term keeps.
+eTree::eList<eTree::declSubst> candidateList(const eTree::declSubstList& candidates);
+
 // Saves a field of the linker and restores it when the scope ends.
 template <class T> class savedField {
 public:

@@ -20,13 +20,6 @@ using S = eScope;
 
 namespace {
 
-eList<declSubst> asDeclSubsts(const declSubstList& candidates) {
-  std::vector<const declSubst*> items;
-  for (const declSubstEntry& candidate : candidates)
-    items.push_back(mk_declSubst(candidate.declaration, candidate.substitution));
-  return mkList<declSubst>(std::span<const declSubst* const>(items));
-}
-
 const ePropertyInfo* settableProperty(const eMemberDeclaration* member) {
   if (!is<eMemberDeclaration::property>(member)) return nullptr;
   const auto* property = dynamic_cast<const ePropertyInfo*>(member->info);
@@ -67,7 +60,7 @@ const eTerm* clauseTermLinker::tryPropertyAssignment(eTermInfo* info, const eTer
   const std::optional<declSubstList> targets =
       assignmentTargets(target.scope, target.selector, implementation);
   if (!targets) return nullptr;
-  target.selector->info->declSubstList(asDeclSubsts(*targets));
+  target.selector->info->declSubstList(candidateList(*targets));
   const eTerm* value = _visit_Expression(application.arguments[0]);
   const eTerm* assigned =
       mkTerm::termapplication(application.info, application.applied, mkList<eTerm>({value}));

@@ -41,14 +41,6 @@ template <class Keep> declSubstList kept(const declSubstList& candidates, Keep k
   return result;
 }
 
-eList<declSubst> asList(const declSubstList& candidates) {
-  std::vector<const declSubst*> items;
-  items.reserve(candidates.size());
-  for (const declSubstEntry& candidate : candidates)
-    items.push_back(mk_declSubst(candidate.declaration, candidate.substitution));
-  return mkList<declSubst>(std::span<const declSubst* const>(items));
-}
-
 const ePropertyInfo* propertyOf(const eMemberDeclaration* member) {
   return is<eMemberDeclaration::property>(member) ? dynamic_cast<const ePropertyInfo*>(member->info)
                                                   : nullptr;
@@ -95,6 +87,14 @@ S::reportError reportOf(const basicTypes::cursor& at, eText name) {
 }
 
 } // namespace
+
+eList<declSubst> candidateList(const declSubstList& candidates) {
+  std::vector<const declSubst*> items;
+  items.reserve(candidates.size());
+  for (const declSubstEntry& candidate : candidates)
+    items.push_back(mk_declSubst(candidate.declaration, candidate.substitution));
+  return mkList<declSubst>(std::span<const declSubst* const>(items));
+}
 
 S::isObjectKind clauseTermLinker::objectKind() const {
   if (!clauseInfo_) return S::isObjectKind::nomatterisobject;
@@ -143,7 +143,7 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
     result = filterExtraProperties(values, filter);
     reportEmptiedAssignment(selectorInfo, values, result, scope, selector->name.text);
   }
-  selectorInfo->declSubstList(asList(result));
+  selectorInfo->declSubstList(candidateList(result));
   return namedTermOrApplication(info, scope, selector);
 }
 
