@@ -3,8 +3,10 @@
 // checked under the emulator by the i386 tree (schemaRun_core); here their listings and object
 // bytes are checked.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/eTree/eTools/eTools.h"
 #include "schemaHarness.h"
 
 #include <algorithm>
@@ -200,6 +202,34 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
   EXPECT_EQ(operations.seen, std::vector<eTerm::Kind>{eTerm::Kind::unify});
   EXPECT_EQ(control.seen, std::vector<eTerm::Kind>{eTerm::Kind::notterm});
   EXPECT_EQ(instructions(), (std::vector<std::string>{"predentry", "fail"})) << narrow(listing);
+}
+
+// A family whose terms end in the run-time internal error, as code no value may reach does.
+class unreachableFamily final : public schemaFamily {
+public:
+  cm code_Term(const eTerm* term, schemaParameter&) override {
+    csTools::code_InternalError(eTools::_getCursor_eTerm(term));
+    return cm::cm_erroneouscall;
+  }
+};
+
+TEST_F(codeSchemasCore, unreachableCodeEndsInRunTimeError999) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  unreachableFamily control;
+  installSchemaFamily(schemaFamilyKind::control, &control);
+  f.beginClauseOf(nondeterm(u"unreachable", 0), 90);
+  const eTerm* negation = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    negation = mkTerm::notterm(eFormulaInfo::_new(f.at(91)), f.fail());
+  }
+  bool written =
+      writeCase("unreachable", {f.clauseOf({}, negation)}, {{"unreachable:ravave", {}, 231, "error r999"}});
+  installSchemaFamily(schemaFamilyKind::control, nullptr);
+  ASSERT_TRUE(written) << recordedMessageTexts();
+  EXPECT_EQ(instructions(), (std::vector<std::string>{"predentry", "constant", "pushparm", "callruntime"}))
+      << narrow(listing);
+  EXPECT_NE(narrow(listing).find("CVX_ErrorExit"), std::string::npos) << narrow(listing);
 }
 
 TEST_F(codeSchemasCore, longConjunctionsAndDeepDisjunctionsAreCoded) {

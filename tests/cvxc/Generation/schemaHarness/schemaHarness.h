@@ -12,6 +12,7 @@
 #include "cvxc/compiler/Support/log/log.h"
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
+#include "termBuilders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,7 @@ struct expectedRun {
   std::string call; // "NAME:CONV ARG..."
   std::vector<std::string> out;
   int exit = 0;
+  std::string err = {}; // text standard error must contain
 };
 
 class schemaHarness : public eTree::testing::entityTest {
@@ -82,6 +84,7 @@ protected:
       vi << "; run: " << run.call << "\n";
       for (const std::string& out : run.out) vi << "; out: " << out << "\n";
       if (run.exit != 0) vi << "; exit: " << run.exit << "\n";
+      if (!run.err.empty()) vi << "; err: " << run.err << "\n";
     }
     return written;
   }
@@ -114,24 +117,15 @@ protected:
     return commandOutput("i686-w64-mingw32-objdump " + options + " " + pathOf(name, ".obj") + " 2>&1");
   }
 
-  // --- Terms ------------------------------------------------------------------------------------
-  const eLocation* locationOf(const eTerm* term) { return as<eTerm::location>(term).where; }
+  // --- Terms (termBuilders.h over the fixture) --------------------------------------------------
   const eTerm* bind(const eTerm* locationTerm, const eTerm* value, std::uint32_t line = 13) {
-    regionGuard guard(eTree::fileRegion());
-    return mkTerm::bind(eBaseInfo::_new(f.at(line)), locationOf(locationTerm), value);
+    return bindTerm(f, locationTerm, value, line);
   }
   const eTerm* orOf(const eTerm* left, const eTerm* right, std::uint32_t line = 14) {
-    regionGuard guard(eTree::fileRegion());
-    return mkTerm::orterm(eFormulaInfo::_new(f.at(line)), left, right);
+    return orTerm(f, left, right, line);
   }
-  const eTerm* cut(std::uint32_t line = 15) {
-    regionGuard guard(eTree::fileRegion());
-    return mkTerm::cutterm(eBaseTermInfo::_new(f.at(line)));
-  }
-  const eTerm* cutScope(const eTerm* goal, std::uint32_t line = 16) {
-    regionGuard guard(eTree::fileRegion());
-    return mkTerm::cutscope(eFormulaInfo::_new(f.at(line)), goal);
-  }
+  const eTerm* cut(std::uint32_t line = 15) { return cutTerm(f, line); }
+  const eTerm* cutScope(const eTerm* goal, std::uint32_t line = 16) { return cutScopeTerm(f, goal, line); }
   // A `succeed` that needs code of its own (as one the user wrote, with debugging on).
   const eTerm* userSucceed(std::uint32_t line = 17) {
     regionGuard guard(eTree::fileRegion());

@@ -27,49 +27,17 @@ protected:
   const eTerm* number(std::int64_t value) { return f.constant(value, word()); }
 
   eFunctorInfo* functorOf(std::u16string_view name, const std::vector<const eTypeExpression*>& types) {
-    regionGuard guard(eTree::fileRegion());
-    eArrowTypeInfo* arrow = eArrowTypeInfo::_new(f.at(1), pm::pm_procedure, cc::cc_c);
-    const eTypeExpression* type = mkTypeExpression::arrowtype(
-        arrow,
-        eTypeExpressionList::_fixed(mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
-        mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
-    return eFunctorInfo::_new(f.at(1), static_cast<std::int32_t>(types.size()), name, &f.scope(), type);
+    return testing::functorOf(f, name, types);
   }
-  // A compound domain of the functors, laid out with their numbers from `first`; its type name.
   const eTypeExpression* domainOf(std::u16string_view name, std::vector<eFunctorInfo*> functors,
                                   std::uint32_t first = 1) {
-    regionGuard guard(eTree::fileRegion());
-    std::vector<const eMemberDeclaration*> declarations;
-    for (eFunctorInfo* functor : functors)
-      declarations.push_back(
-          mkMemberDeclaration::functor(functor, mk_eMemberName(mkName(functor->originalName()))));
-    const eTypeExpression* type = mkTypeExpression::compoundtype(
-        mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations)),
-        mkTerm::noterm());
-    eDomainInfo* domain =
-        eDomainInfo::_new_compound(f.at(2), 0, eTree::fileRegion().copyText(name), &f.scope(), type,
-                                   static_cast<std::int32_t>(functors.size()), {});
-    const eMemberDeclaration* declaration = f.declareDomain(domain, name);
-    for (std::size_t i = 0; i < functors.size(); ++i) {
-      functors[i]->setDomain(declaration);
-      functors[i]->calculateFunctor(*domain, static_cast<basicTypes::functorValue>(first + i));
-    }
-    functorDeclarations = declarations;
-    return f.typeName(name);
+    compoundDomain domain = testing::domainOf(f, name, std::move(functors), first);
+    functorDeclarations = domain.functors;
+    return domain.type;
   }
-  // The functor applied to the arguments, typed as the domain.
   const eTerm* apply(const eMemberDeclaration* functor, const eTypeExpression* type,
                      std::initializer_list<const eTerm*> arguments) {
-    regionGuard guard(eTree::fileRegion());
-    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(18));
-    selector->setMemberDeclaration(functor);
-    const eTerm* applied = mkTerm::namedterm(
-        eTermInfo::_new(f.at(18)), mkScopeExprOpt::noscope(),
-        mk_eSelector(selector, mkName(static_cast<eFunctorInfo*>(functor->info)->originalName())));
-    eApplicationInfo* info = eApplicationInfo::_new(f.at(18));
-    info->setType(type);
-    info->setContextType(type);
-    return mkTerm::termapplication(info, applied, mkList<eTerm>(arguments));
+    return applyFunctor(f, functor, type, arguments);
   }
   // show(A) :- printWords(<term of A>, words): the term built and printed.
   const eClause* showClause(std::u16string_view name, const eTypeExpression* termType,

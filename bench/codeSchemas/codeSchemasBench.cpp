@@ -1,0 +1,111 @@
+// Benchmark of the code schemas (a host tool, never a test). Clauses of ten goals each (bindings
+// of an output argument and of variables, disjunctions, cuts, a list cell and a compound term) go
+// through the whole phase into an object file. Prints the schemas' processor time for the bodies
+// as a share of the back end's translation of the instructions they emit, goal at most 0.5.
+//   bench_code_schemas [clauses=20000]
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
+#include "cvxc/Generation/codeSchemaSeam.h"
+#include "eTreeTestSupport.h"
+#include "generationFixture.h"
+#include "termBuilders.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace cvx::compiler;
+using namespace cvx::compiler::Generation;
+using namespace cvx::compiler::Generation::testing;
+
+namespace {
+
+double seconds(std::clock_t from) {
+  return double(std::clock() - from) / CLOCKS_PER_SEC;
+}
+
+// The real schemas, timed.
+class timedSchemas final : public codeSchemaSeam {
+public:
+  double bodySeconds = 0;
+  clauseReturnKind _code_ClauseBody(const eTree::eClause* clause,
+                                    const genTools::calledTypeProperties& properties,
+                                    std::uint32_t argumentsSize,
+                                    eTree::eClassImplementation* implementation) override {
+    std::clock_t start = std::clock();
+    clauseReturnKind kind =
+        realCodeSchemas()._code_ClauseBody(clause, properties, argumentsSize, implementation);
+    bodySeconds += seconds(start);
+    return kind;
+  }
+  bool areLocalSubroutinePresent() override { return realCodeSchemas().areLocalSubroutinePresent(); }
+  void code_LocalSubroutineAll() override { realCodeSchemas().code_LocalSubroutineAll(); }
+  void reset() override { realCodeSchemas().reset(); }
+  void clear() override { realCodeSchemas().clear(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::uint32_t count = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 20000;
+  messageMgr::reset();
+  eTree::resetRunContext();
+  generationFixture::startRun(u"/DEBUG:OFF bench.cvx");
+  generationFixture f(eTree::fileRegion());
+  const eTree::eTypeExpression* word = f.integral(u"int32", 32, true);
+  compoundDomain list = domainOf(f, u"intList", {functorOf(f, u"[]", {}), functorOf(f, u"|", {word, word})});
+  compoundDomain pairs =
+      domainOf(f, u"pairs", {functorOf(f, u"g", {word, word}), functorOf(f, u"k", {word})});
+  const eTree::eTypeExpression* arrow =
+      f.arrow({{word, true}, {word, true}, {list.type, true}, {pairs.type, true}},
+              eTree::eCallingConvention::cc_ravave, false, nullptr, basicTypes::predicateMode::pm_nondeterm);
+
+  std::vector<const eTree::eClause*> clauses;
+  for (std::uint32_t c = 0; c < count; ++c) {
+    std::u16string name = u"p";
+    for (char digit : std::to_string(c)) name += char16_t(digit);
+    f.beginClauseOf(f.predicateOf(f.region().copyText(name), arrow, f.region().copyText(name)), 10 + c);
+    const eTree::eTerm* x = f.argument(0);
+    const eTree::eTerm* y = f.argument(1);
+    const eTree::eTerm* l = f.argument(2);
+    const eTree::eTerm* g = f.argument(3);
+    variableInfo* v = f.variable(u"V", word);
+    auto number = [&](std::int64_t value) { return f.constant(value, word); };
+    const eTree::eTerm* goals[] = {
+        bindTerm(f, f.use(v), number(c)),
+        orTerm(f, bindTerm(f, x, number(1)), bindTerm(f, x, number(2))),
+        cutTerm(f),
+        cutScopeTerm(f, f.conj(orTerm(f, bindTerm(f, y, number(3)), bindTerm(f, y, number(4))), cutTerm(f))),
+        bindTerm(f, l,
+                 applyFunctor(f, list.functors[1], list.type,
+                              {f.use(v), applyFunctor(f, list.functors[0], list.type, {})})),
+        bindTerm(f, g, applyFunctor(f, pairs.functors[0], pairs.type, {f.use(v), number(5)})),
+        orTerm(f, f.succeed(), f.fail()),
+        bindTerm(f, f.use(f.variable(u"W", word)), f.use(v)),
+        cutTerm(f),
+        f.succeed(),
+    };
+    const eTree::eTerm* body = goals[9];
+    for (int k = 8; k >= 0; --k) body = f.conj(goals[k], body);
+    clauses.push_back(f.clauseOf({x, y, l, g}, body));
+  }
+
+  timedSchemas schemas;
+  installCodeSchemas(&schemas);
+  std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("cvxSchemaBench" + std::to_string(::getpid()));
+  std::filesystem::create_directories(directory);
+  generation::backEndTime() = {};
+  bool written =
+      generation::generateClauses(clauses, &f.scope(), false, (directory / "bench.obj").u16string());
+  const generation::backEndTimes& backEnd = generation::backEndTime();
+  std::printf("%u clauses of ten goals, object %s\n", count, written ? "written" : "NOT written");
+  std::printf("  code schemas: %.3f s; back end's translation: %.3f s\n", schemas.bodySeconds,
+              backEnd.translationSeconds);
+  std::printf("  schemas / translation = %.2f (goal at most 0.5)\n",
+              schemas.bodySeconds / backEnd.translationSeconds);
+  installCodeSchemas(nullptr);
+  std::filesystem::remove_all(directory);
+  return written ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+// Constant values and the run-time internal error.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
+
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+
+namespace cvx::compiler::Generation::csTools {
+
+namespace {
+// The run-time error code of code that a correct program never reaches.
+constexpr std::uint32_t unreachableCodeError = 999;
+} // namespace
+
+void code_ConstantValue(const cgen::virType::virCVal* constant, const basicTypes::cursor& position,
+                        const schemaParameter& parameter) {
+  if (parameter.cursorOn())
+    cgen::VI_Code_Constant_cursor(constant, virType::viCursorOf(position));
+  else
+    cgen::VI_Code_Constant(constant);
+}
+
+void code_InternalError(const basicTypes::cursor& position) {
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(unreachableCodeError));
+  cgen::VI_Code_PusParm(genTools::_createBasisType__Integral(32, false));
+  cgen::VI_Code_CallRunTimeExtended_cursor(
+      runTimeData()._getRunTimeFunctionRE(runTimeFunctionKind::rtf_errorexit),
+      cgen::virType::saveRegistersMode::srm_none, virType::viCursorOf(position));
+}
+
+} // namespace cvx::compiler::Generation::csTools
