@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace cvx::resformat {
@@ -15,6 +16,12 @@ inline void putU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
 inline void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   putU16(out, value & 0xFFFF);
   putU16(out, value >> 16);
+}
+
+// A UTF-16 text and its terminator.
+inline void putTerminatedText(std::vector<std::uint8_t>& out, std::u16string_view text) {
+  for (char16_t unit : text) putU16(out, unit);
+  putU16(out, 0);
 }
 
 inline void padTo4(std::vector<std::uint8_t>& out) {

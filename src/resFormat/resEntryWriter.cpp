@@ -15,8 +15,7 @@ std::vector<std::uint8_t> identifierField(const ResourceIdentifier& id) {
     putU16(field, id.number);
     return field;
   }
-  for (char16_t unit : id.text) putU16(field, unit);
-  putU16(field, 0);
+  putTerminatedText(field, id.text);
   padTo4(field);
   return field;
 }

@@ -118,11 +118,6 @@ std::optional<std::uint16_t> classAtom(std::int32_t wintype) {
   }
 }
 
-void putText(std::vector<std::uint8_t>& out, const std::u16string& text) {
-  for (char16_t unit : text) putU16(out, unit);
-  putU16(out, 0);
-}
-
 gui::rectangle dialogRectangle(const gui::windowShape& shape, gui::baseUnits units) {
   return shape.units == 0 ? gui::pixelsToDialog(shape.rect, units) : shape.rect;
 }
@@ -151,13 +146,13 @@ std::optional<ResTemplateError> putControl(std::vector<std::uint8_t>& out,
     putU16(out, 0xFFFF);
     putU16(out, *atom);
   } else {
-    putText(out, control.className);
+    resformat::putTerminatedText(out, control.className);
   }
   if (control.kind == windefKind::icon) {
     putU16(out, 0xFFFF);
     putU16(out, control.iconId);
   } else {
-    putText(out, control.shape.title);
+    resformat::putTerminatedText(out, control.shape.title);
   }
   putU16(out, 0); // creation data size
   padTo4(out);
@@ -185,10 +180,10 @@ ResDialogTemplate res_make_dlg_template(const gui::windowDefinitionList& list, g
   putPlacement(out, dialogRectangle(dialog.shape, units));
   putU16(out, 0); // menu
   putU16(out, 0); // class
-  putText(out, dialog.shape.title);
+  resformat::putTerminatedText(out, dialog.shape.title);
   if (dialog.kind == windefKind::dlgfont) {
     putU16(out, dialog.pointSize);
-    putText(out, dialog.faceName);
+    resformat::putTerminatedText(out, dialog.faceName);
   }
   padTo4(out);
   for (std::size_t i = 1; i < list.size() && out.size() <= dialogTemplateLimit; ++i) {

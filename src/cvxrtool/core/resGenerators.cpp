@@ -16,7 +16,7 @@ constexpr std::uint16_t acceleratorType = 9;
 constexpr std::uint16_t manifestType = 24;
 constexpr std::size_t slotsPerBlock = 16;
 
-ResGenError refuse(std::string text) {
+ResGenError refused(std::string text) {
   return ResGenError{6005, std::move(text)};
 }
 
@@ -33,9 +33,9 @@ std::optional<ResGenError> gen_strings(ResFileWriter& out, const std::vector<Res
     const ResString& string = strings[order[i]];
     if (auto error = checkResourceId("gen_strings", string.id)) return error;
     if (i > 0 && string.id == strings[order[i - 1]].id)
-      return refuse("gen_strings: Duplicate string id " + std::to_string(string.id));
+      return refused("gen_strings: Duplicate string id " + std::to_string(string.id));
     if (string.text.size() > 0xFFFF)
-      return refuse("gen_strings: String " + std::to_string(string.id) + " is too long");
+      return refused("gen_strings: String " + std::to_string(string.id) + " is too long");
   }
   std::size_t next = 0;
   std::vector<std::uint8_t> data;
@@ -84,9 +84,9 @@ std::optional<ResGenError> gen_accel(ResFileWriter& out, std::int64_t id,
   for (std::size_t i = 0; i < accelerators.size(); ++i) {
     const ResAccelerator& accelerator = accelerators[i];
     std::optional<std::uint16_t> key = acceleratorKeyCode(accelerator.key);
-    if (!key) return refuse("gen_accel: Key " + std::to_string(accelerator.key) + " has no key code");
+    if (!key) return refused("gen_accel: Key " + std::to_string(accelerator.key) + " has no key code");
     if (accelerator.command < 0 || accelerator.command > 0xFFFF)
-      return refuse("gen_accel: Command " + std::to_string(accelerator.command) + " is out of range");
+      return refused("gen_accel: Command " + std::to_string(accelerator.command) + " is out of range");
     std::uint32_t flags = 0x01; // virtual key
     if (accelerator.flags & accelShift) flags |= 0x04;
     if (accelerator.flags & accelControl) flags |= 0x08;

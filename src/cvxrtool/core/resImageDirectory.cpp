@@ -7,7 +7,7 @@ namespace {
 constexpr std::uint64_t newHeaderPointer = 60;
 constexpr std::uint32_t peSignature = 0x00004550;
 // After the signature: the 20-byte file header, then the optional header.
-constexpr std::uint64_t fileHeaderBytes = 20;
+constexpr std::uint64_t peFileHeaderBytes = 20;
 constexpr std::uint64_t sectionCountField = 2;
 constexpr std::uint64_t optionalHeaderSizeField = 16;
 constexpr std::uint16_t pe32Magic = 0x10B;
@@ -28,9 +28,9 @@ std::optional<ImageResources> ImageResources::find(std::span<const std::uint8_t>
   if (!bytes.has(newHeaderPointer, 4)) return std::nullopt;
   std::uint64_t signature = bytes.u32(newHeaderPointer);
   std::uint64_t fileHeader = signature + 4;
-  std::uint64_t optionalHeader = fileHeader + fileHeaderBytes;
+  std::uint64_t optionalHeader = fileHeader + peFileHeaderBytes;
   if (!bytes.has(signature, 4) || bytes.u32(signature) != peSignature ||
-      !bytes.has(fileHeader, fileHeaderBytes))
+      !bytes.has(fileHeader, peFileHeaderBytes))
     return std::nullopt;
   std::uint16_t optionalHeaderSize = bytes.u16(fileHeader + optionalHeaderSizeField);
   if (optionalHeaderSize < resourceDirectoryField + 8 || !bytes.has(optionalHeader, optionalHeaderSize) ||

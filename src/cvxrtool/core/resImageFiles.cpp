@@ -14,7 +14,7 @@ using resformat::putU32;
 
 constexpr std::uint32_t infoHeaderBytes = 40;
 constexpr std::uint32_t iconFileHeaderBytes = 22;
-constexpr std::uint32_t bitmapFileHeaderBytes = 14;
+constexpr std::uint32_t bmpFileHeaderBytes = 14;
 constexpr std::uint32_t largestBitmapSide = 64;
 
 // Palette entries and bits per pixel in files for a colour count; nothing for other counts.
@@ -188,7 +188,7 @@ std::optional<EdBuffer> edicon_SetBitMapToFile(const EdImageFile& image) {
   std::optional<std::uint64_t> size = edicon_BufferSize(bitmapKind, image.width, image.height);
   if (!format || !size || image.image.size() != *size) return std::nullopt;
   std::uint64_t imageSize = rowBytes(image.width, format->bitsPerPixel) * image.height;
-  std::uint32_t bitsOffset = bitmapFileHeaderBytes + infoHeaderBytes + 4 * format->entries;
+  std::uint32_t bitsOffset = bmpFileHeaderBytes + infoHeaderBytes + 4 * format->entries;
   EdBuffer out;
   out.push_back('B');
   out.push_back('M');
@@ -212,7 +212,7 @@ std::optional<EdImageFile> edicon_GetCursorFromFile(std::span<const std::uint8_t
 
 std::optional<EdImageFile> edicon_GetBitMapFromFile(std::span<const std::uint8_t> file) {
   ResBytes in(file);
-  if (!in.has(0, bitmapFileHeaderBytes + infoHeaderBytes) || file[0] != 'B' || file[1] != 'M')
+  if (!in.has(0, bmpFileHeaderBytes + infoHeaderBytes) || file[0] != 'B' || file[1] != 'M')
     return std::nullopt;
   std::uint32_t headerSize = in.u32(14);
   std::uint32_t bitsPerPixel = in.u16(28);
@@ -229,7 +229,7 @@ std::optional<EdImageFile> edicon_GetBitMapFromFile(std::span<const std::uint8_t
   image.colourCount = entries;
   std::uint32_t used = in.u32(46);
   std::uint32_t stored = used != 0 && used < entries ? used : entries;
-  std::uint64_t paletteAt = bitmapFileHeaderBytes + std::uint64_t{headerSize};
+  std::uint64_t paletteAt = bmpFileHeaderBytes + std::uint64_t{headerSize};
   if (!in.has(paletteAt, 4 * std::uint64_t{stored})) return std::nullopt;
   image.palette.assign(4 * std::size_t{entries}, 0);
   std::copy(file.begin() + static_cast<std::ptrdiff_t>(paletteAt),

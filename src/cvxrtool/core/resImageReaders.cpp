@@ -10,9 +10,9 @@ namespace {
 using resformat::putU16;
 using resformat::putU32;
 
-constexpr std::uint64_t infoHeaderBytes = 40;
-constexpr std::uint32_t fileHeaderBytes = 14;
-constexpr std::uint32_t iconFileHeaderBytes = 22;
+constexpr std::uint64_t readerInfoHeaderBytes = 40;
+constexpr std::uint32_t readerBmpHeaderBytes = 14;
+constexpr std::uint32_t readerIcoHeaderBytes = 22;
 constexpr std::uint32_t coreHeaderBytes = 12;
 constexpr std::uint32_t bitFieldsCompression = 3;
 
@@ -23,7 +23,7 @@ struct ImageFormat {
 };
 
 std::optional<ImageFormat> imageFormat(const ResBytes& in, std::uint64_t header) {
-  if (!in.has(header, infoHeaderBytes)) return std::nullopt;
+  if (!in.has(header, readerInfoHeaderBytes)) return std::nullopt;
   std::uint16_t bitCount = in.u16(header + 14);
   std::uint8_t colours = bitCount >= 1 && bitCount < 8 ? static_cast<std::uint8_t>(1u << bitCount) : 0;
   return ImageFormat{static_cast<std::uint8_t>(in.u32(header + 4)),
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> iconFile(std::uint16_t type, const ImageFormat& format
   putU16(file, second);
   putU16(file, third);
   putU32(file, static_cast<std::uint32_t>(image.size()));
-  putU32(file, iconFileHeaderBytes);
+  putU32(file, readerIcoHeaderBytes);
   file.insert(file.end(), image.begin(), image.end());
   return file;
 }
@@ -68,7 +68,7 @@ std::optional<std::vector<std::uint8_t>> res_get_cursor(std::span<const std::uin
 
 std::optional<std::vector<std::uint8_t>> res_get_bitmap(std::span<const std::uint8_t> resource) {
   ResBytes in(resource);
-  if (!in.has(0, 4) || in.u32(0) == coreHeaderBytes || !in.has(0, infoHeaderBytes)) return std::nullopt;
+  if (!in.has(0, 4) || in.u32(0) == coreHeaderBytes || !in.has(0, readerInfoHeaderBytes)) return std::nullopt;
   std::uint32_t headerSize = in.u32(0);
   std::uint16_t bitCount = in.u16(14);
   std::uint32_t coloursUsed = in.u32(32);
@@ -77,16 +77,16 @@ std::optional<std::vector<std::uint8_t>> res_get_bitmap(std::span<const std::uin
   std::uint64_t tableBytes = 0;
   if (bitCount <= 8)
     tableBytes = 4 * std::uint64_t{coloursUsed != 0 ? coloursUsed : 1u << bitCount};
-  else if (in.u32(16) == bitFieldsCompression && headerSize == infoHeaderBytes)
+  else if (in.u32(16) == bitFieldsCompression && headerSize == readerInfoHeaderBytes)
     tableBytes = 12;
   if (!in.has(0, headerSize) || !in.has(headerSize, tableBytes)) return std::nullopt;
   std::vector<std::uint8_t> file;
   file.push_back('B');
   file.push_back('M');
-  putU32(file, static_cast<std::uint32_t>(fileHeaderBytes + resource.size()));
+  putU32(file, static_cast<std::uint32_t>(readerBmpHeaderBytes + resource.size()));
   putU16(file, 0);
   putU16(file, 0);
-  putU32(file, static_cast<std::uint32_t>(fileHeaderBytes + headerSize + tableBytes));
+  putU32(file, static_cast<std::uint32_t>(readerBmpHeaderBytes + headerSize + tableBytes));
   file.insert(file.end(), resource.begin(), resource.end());
   return file;
 }

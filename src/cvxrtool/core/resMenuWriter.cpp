@@ -19,11 +19,6 @@ constexpr std::uint32_t newColumn = 0x0020;
 constexpr std::uint32_t lastOnLevel = 0x0080;
 constexpr std::uint32_t helpItem = 0x4000;
 
-void putText(std::vector<std::uint8_t>& out, std::u16string_view text) {
-  for (char16_t unit : text) putU16(out, unit);
-  putU16(out, 0);
-}
-
 std::optional<ResGenError> writeLevel(const std::vector<ResMenuItem>& items, std::size_t depth,
                                       std::vector<std::uint8_t>& out) {
   if (depth >= deepestMenu) return ResGenError{6005, "gen_menu: Menu is nested too deeply"};
@@ -46,7 +41,7 @@ std::optional<ResGenError> writeLevel(const std::vector<ResMenuItem>& items, std
     }
     if (!item.subItems.empty()) {
       putU16(out, flags | popup);
-      putText(out, text);
+      resformat::putTerminatedText(out, text);
       if (auto error = writeLevel(item.subItems, depth + 1, out)) return error;
       continue;
     }
@@ -55,7 +50,7 @@ std::optional<ResGenError> writeLevel(const std::vector<ResMenuItem>& items, std
     // form, and readers take an item that has it for one of the extended form.
     putU16(out, flags);
     putU16(out, static_cast<std::uint32_t>(item.id));
-    putText(out, text);
+    resformat::putTerminatedText(out, text);
   }
   return std::nullopt;
 }

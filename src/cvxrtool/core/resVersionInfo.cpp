@@ -22,13 +22,8 @@ constexpr std::uint64_t firstTableOffset = fixedPartOffset + fixedPartBytes + 36
 constexpr std::uint64_t tableHeaderBytes = 24;
 constexpr std::uint64_t firstStringOffset = firstTableOffset + tableHeaderBytes;
 
-std::uint64_t roundUp4(std::uint64_t value) {
+std::uint64_t versionAlign4(std::uint64_t value) {
   return (value + 3) & ~std::uint64_t{3};
-}
-
-void putText(std::vector<std::uint8_t>& out, std::u16string_view text) {
-  for (char16_t unit : text) putU16(out, unit);
-  putU16(out, 0);
 }
 
 // A node's header and key, the key padded so that what follows starts at a multiple of 4.
@@ -37,7 +32,7 @@ void putNodeHeader(std::vector<std::uint8_t>& out, std::uint64_t length, std::ui
   putU16(out, static_cast<std::uint32_t>(length));
   putU16(out, valueLength);
   putU16(out, type);
-  putText(out, key);
+  resformat::putTerminatedText(out, key);
   padTo4(out);
 }
 
@@ -50,7 +45,7 @@ std::u16string tableKey(const ResVersionBlock& block) {
 }
 
 std::uint64_t keyBytes(std::u16string_view key) {
-  return roundUp4(6 + 2 * (key.size() + 1)) - 6;
+  return versionAlign4(6 + 2 * (key.size() + 1)) - 6;
 }
 
 // A String's own length (its wLength), without the zero word that may follow it.
@@ -64,7 +59,7 @@ std::uint64_t tableLength(const ResVersionBlock& block) {
   std::uint64_t length = tableHeaderBytes;
   for (std::size_t i = 0; i < block.pairs.size(); ++i) {
     length += stringLength(block.pairs[i]);
-    if (i + 1 < block.pairs.size()) length = roundUp4(length);
+    if (i + 1 < block.pairs.size()) length = versionAlign4(length);
   }
   return length;
 }
@@ -79,10 +74,10 @@ std::optional<std::vector<std::uint8_t>> versionInfoData(const ResVersionHead& h
     for (const ResVersionPair& pair : blocks[i].pairs)
       if (pair.value.size() + 1 > longest || stringLength(pair) > longest) return std::nullopt;
     if (tableLength(blocks[i]) > longest) return std::nullopt;
-    stringFileLength = roundUp4(stringFileLength) + tableLength(blocks[i]);
+    stringFileLength = versionAlign4(stringFileLength) + tableLength(blocks[i]);
   }
   std::uint64_t varFileLength = 64 + 4 * blocks.size();
-  std::uint64_t total = 92 + roundUp4(stringFileLength) + varFileLength;
+  std::uint64_t total = 92 + versionAlign4(stringFileLength) + varFileLength;
   if (stringFileLength > longest || total > longest) return std::nullopt;
 
   std::vector<std::uint8_t> out;
@@ -99,7 +94,7 @@ std::optional<std::vector<std::uint8_t>> versionInfoData(const ResVersionHead& h
     for (const ResVersionPair& pair : block.pairs) {
       padTo4(out);
       putNodeHeader(out, stringLength(pair), static_cast<std::uint32_t>(pair.value.size() + 1), 1, pair.key);
-      putText(out, pair.value);
+      resformat::putTerminatedText(out, pair.value);
     }
   }
   padTo4(out);
@@ -171,8 +166,8 @@ std::optional<ResVersionInfo> res_get_versioninfo(std::span<const std::uint8_t> 
     pair.key = textIn(in, at + 6, keyField);
     pair.value = textIn(in, at + 6 + keyField, valueBytes);
     block.pairs.push_back(std::move(pair));
-    consumed += roundUp4(length);
-    at += roundUp4(length);
+    consumed += versionAlign4(length);
+    at += versionAlign4(length);
   }
   info.blocks.push_back(std::move(block));
   return info;

@@ -11,10 +11,6 @@ namespace cvx::rtool {
 
 namespace {
 
-constexpr int exitOk = 0;
-constexpr int exitFailed = 1;
-constexpr int exitMalformed = 2;
-
 enum class ImageKind { icon, cursor, bitmap };
 
 std::int32_t bufferKind(ImageKind kind) {

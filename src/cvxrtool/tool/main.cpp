@@ -29,10 +29,6 @@ namespace {
 
 using namespace cvx::rtool;
 
-constexpr int exitOk = 0;
-constexpr int exitFailed = 1;
-constexpr int exitMalformed = 2;
-
 int listCommand(const std::string& fileName) {
   ResListing listing = listResourceFile(cvx::platform::utf8ToUtf16(fileName), readToolFile);
   for (std::size_t row = 0; row < listing.values.size(); ++row)

@@ -5,23 +5,19 @@
 
 #include "cvxgui/core/dialogTemplate.h"
 #include "cvxrtool/core/resListing.h"
+#include "resTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace cvx::rtool {
 namespace {
 
+using namespace testSupport;
+
 using Bytes = std::vector<std::uint8_t>;
 using gui::windefKind;
 using gui::windowDefinition;
 using gui::windowDefinitionList;
-
-std::uint32_t u32At(const Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-std::uint16_t u16At(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 windowDefinition dialog(std::int32_t wintype, std::vector<std::uint32_t> flags = {},
                         std::u16string title = u"", gui::rectangle rect = {0, 0, 100, 50},

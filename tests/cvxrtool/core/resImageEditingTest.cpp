@@ -3,6 +3,8 @@
 // outside readers (icotool, file), and refused when damaged.
 #include "cvxrtool/core/resImageEditing.h"
 
+#include "resTestSupport.h"
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -11,15 +13,10 @@
 namespace cvx::rtool {
 namespace {
 
+using namespace testSupport;
+
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::int32_t iconKind = 0;
-
-std::uint16_t u16At(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t u32At(const Bytes& b, std::size_t at) {
-  return u16At(b, at) | static_cast<std::uint32_t>(u16At(b, at + 2)) << 16;
-}
 
 TEST(ResImageBuffer, NewImagesAndPixelAddresses) {
   Bytes palette;

@@ -3,17 +3,16 @@
 #include "cvxrtool/core/resImageReaders.h"
 
 #include "cvxrtool/core/resImageEditing.h"
+#include "resTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace cvx::rtool {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace testSupport;
 
-std::uint32_t u32At(const Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
+using Bytes = std::vector<std::uint8_t>;
 
 // The image part of an icon or cursor file written by the editor: what a resource holds.
 Bytes iconResource(std::uint32_t side, std::uint32_t colours) {

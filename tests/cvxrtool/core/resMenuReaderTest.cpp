@@ -3,6 +3,7 @@
 #include "cvxrtool/core/resMenuReader.h"
 
 #include "cvxrtool/core/resListing.h"
+#include "resTestSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,28 +12,9 @@
 namespace cvx::rtool {
 namespace {
 
+using namespace testSupport;
+
 using Bytes = std::vector<std::uint8_t>;
-
-ResMenuItem textItem(std::int64_t id, std::u16string text, bool enabled = true, std::uint32_t flags = 0) {
-  ResMenuItem item;
-  item.id = id;
-  item.text = std::move(text);
-  item.enabled = enabled;
-  item.flags = flags;
-  return item;
-}
-
-ResMenuItem separatorItem() {
-  ResMenuItem item;
-  item.separator = true;
-  return item;
-}
-
-ResMenuItem popupItem(std::u16string text, std::vector<ResMenuItem> subItems) {
-  ResMenuItem item = textItem(0, std::move(text));
-  item.subItems = std::move(subItems);
-  return item;
-}
 
 bool sameItems(const std::vector<ResMenuItem>& a, const std::vector<ResMenuItem>& b) {
   if (a.size() != b.size()) return false;

@@ -4,6 +4,7 @@
 #include "cvxrtool/core/resVersionInfo.h"
 
 #include "cvxrtool/core/resDialogTemplate.h"
+#include "resTestSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,14 +13,10 @@
 namespace cvx::rtool {
 namespace {
 
+using namespace testSupport;
+
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint16_t u16At(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t u32At(const Bytes& b, std::size_t at) {
-  return u16At(b, at) | static_cast<std::uint32_t>(u16At(b, at + 2)) << 16;
-}
 std::u16string textAt(const Bytes& b, std::size_t at) {
   std::u16string text;
   for (; u16At(b, at) != 0; at += 2) text += static_cast<char16_t>(u16At(b, at));
@@ -80,6 +77,12 @@ TEST(ResVersionInfo, StringsArePaddedBetweenButNotAfter) {
   EXPECT_EQ(u16At(*odd, 0), 92 + 36 + 24 + 20 + 68);
   EXPECT_EQ(odd->size(), 92u + 36 + 24 + 20 + 68);
   EXPECT_EQ(u16At(*odd, 172), 68); // the var-file block after the zero word
+  // The zero word after a String that is not the last counts in the table and the block.
+  std::optional<Bytes> two = versionInfoData(head, {{0x0409, 1200, {{u"A", u"xy"}, {u"B", u"1"}}}});
+  ASSERT_TRUE(two);
+  EXPECT_EQ(u16At(*two, 128), 24 + 20 + 16);
+  EXPECT_EQ(u16At(*two, 92), 36 + 24 + 20 + 16);
+  EXPECT_EQ(u16At(*two, 172), 16); // the second String at a multiple of 4
 }
 
 TEST(ResVersionInfo, ReadsBackWhatWasWritten) {
