@@ -4,6 +4,7 @@
 #include "cvxc/MemberSemantics/factSemantics.h"
 
 #include "cvxc/MemberSemantics/erroneousFactsCollector.h"
+#include "cvxc/MemberSemantics/generatedNames.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
@@ -170,11 +171,6 @@ void addSingleClause(eClassImplementation* implementation, const eMemberDeclarat
                                                        implementation);
 }
 
-std::u16string decimal(std::size_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 const eTerm* callOf(const eMemberDeclaration* assistant) {
   const cursor at = assistant->info->_getCursor();
   eNamedTermInfo* selector = eNamedTermInfo::_new(at);
@@ -192,7 +188,7 @@ _createFactInitClauseBody_fromCalls2AssistantPredicates(eClassImplementation* im
                                                         const std::vector<const eTerm*>& chunks) {
   std::vector<const eTerm*> calls;
   for (std::size_t n = 1; n <= chunks.size(); ++n) {
-    const eName assistantName = mkName(std::u16string(name.text) + u"$_" + decimal(n));
+    const eName assistantName = mkName(std::u16string(name.text) + u"$_" + generatedNames::decimal(n));
     const eMemberDeclaration* assistant =
         _createFactInitPredicate_Declaration(implementation, kind, assistantName);
     addSingleClause(implementation, assistant, chunks[n - 1]);

@@ -1,9 +1,10 @@
-// The member semantics phase 4 runs: clause linking, fact initialisers and the monitor checks,
-// with the look-ups of predicateLookUp. Passes not yet built here are answered by the stand-in
-// (they do nothing), so valid programs still pass phase 4 silently.
+// The member semantics phase 4 runs: object construction, clause linking, fact initialisers and
+// the monitor checks, with the look-ups of predicateLookUp. Passes not yet built here are
+// answered by the stand-in (they do nothing), so valid programs still pass phase 4 silently.
 #include "cvxc/MemberSemantics/clausesSemantics.h"
 #include "cvxc/MemberSemantics/factSemantics.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
+#include "cvxc/MemberSemantics/objectSemantics.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/eTree/eScopeClasses.h"
@@ -16,9 +17,9 @@ using namespace eTree;
 
 class memberSemanticsImplementation final : public memberSemantics {
 public:
-  void interfaceSupports(eCompilationUnit& unit) override { standIn().interfaceSupports(unit); }
+  void interfaceSupports(eCompilationUnit& unit) override { objectSemantics::interfaceSupports(unit); }
   void objectConstruction(eCompilationUnit& unit, bool implementationsRun) override {
-    standIn().objectConstruction(unit, implementationsRun);
+    objectSemantics::objectConstruction_eCompilationUnit(unit, implementationsRun);
   }
   void addGenericSubobjectArgumentsInfoAll(eCompilationUnit& unit) override {
     standIn().addGenericSubobjectArgumentsInfoAll(unit);

@@ -72,7 +72,8 @@ TEST(IncludeDump, FilesIncludedTwiceAndInACycleAreParsedOnce) {
 }
 
 // a.cvx and b.cvx include one header: it is parsed and translated for a.cvx only (its #message
-// is listed once), and b.cvx's unit holds its interface all the same.
+// is listed once), and b.cvx's unit holds its interface all the same, as a.cvx's phase 4 left it
+// (supporting `object`).
 TEST(IncludeDump, ALaterSourceFileTakesACompiledHeaderOver) {
   const cvxcResult result = runCvxc({{"b.cvx", "#include \"h.cvh\"\nclass b\nend class b\n"},
                                      {"a.cvx", "#include \"h.cvh\"\nclass a\nend class a\n"},
@@ -85,8 +86,9 @@ TEST(IncludeDump, ALaterSourceFileTakesACompiledHeaderOver) {
                                       "#message \"h\"\ninterface shape\nend interface shape\n\n",
                                       "#include \"h.cvh\"\nclass b\nend class b\n\n"}));
   EXPECT_EQ(textsOf(sectionsOf(result.log, "P03")),
-            (std::vector<std::string>{"interface shape\nend interface\n\nclass a\nend class\n\n",
-                                      "interface shape\nend interface\n\nclass b\nend class\n\n"}));
+            (std::vector<std::string>{
+                "interface shape\nend interface\n\nclass a\nend class\n\n",
+                "interface shape\n    supports object\nend interface\n\nclass b\nend class\n\n"}));
 }
 
 } // namespace

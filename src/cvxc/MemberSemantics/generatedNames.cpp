@@ -1,0 +1,33 @@
+// Generated variable names.
+#include "cvxc/MemberSemantics/generatedNames.h"
+
+#include "cvxc/eTree/eTreeMake.h"
+#include "runtimeCore/symbolTable.h"
+
+#include <string>
+
+namespace cvx::compiler::generatedNames {
+
+using namespace eTree;
+
+std::u16string decimal(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+eName variableName(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return eName{runtime::InsertSymbol(lower.c_str()), mkName(text).text};
+}
+
+eName thisObjectVariable() {
+  return variableName(u"#ThisObject");
+}
+
+eName parameterVariable(std::uint32_t number) {
+  return variableName(u"#Param" + decimal(number));
+}
+
+} // namespace cvx::compiler::generatedNames
