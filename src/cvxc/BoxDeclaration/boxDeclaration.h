@@ -1,13 +1,26 @@
-// The boxing of single type expressions: the uniform (boxed) representation that generic code
-// and type substitutions use. Type variables are boxed; arguments of generic types and of
-// predicates of the language's own calling convention are boxed; other types keep their form.
+// The boxing of type expressions: the uniform (boxed) representation that generic code and type
+// substitutions use, and phase 5, which boxes the declarations of a unit. Type variables are
+// boxed; arguments of generic types and of predicates of the language's own calling convention
+// are boxed; other types keep their form.
 #pragma once
 
+#include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <vector>
 
+namespace cvx::compiler::eTree {
+class eCompilationUnit;
+}
+
 namespace cvx::compiler::boxDeclaration {
+
+// Phase 5: the scopes of the run (the new scopes in the declarations run, the implementations in
+// the implementations run) get their scope lists and member types boxed in place.
+void boxDeclaration(eTree::eCompilationUnit& unit, bool implementationsRun);
+// One scope: its opened and supported scopes and its kind's scope lists boxed, order kept, then
+// every member's type; predicates record their type variables.
+void boxScope(eTree::eScope* scope);
 
 // Boxing with the flag false.
 const eTree::eTypeExpression* _boxTypeExpression(const eTree::eTypeExpression* type);

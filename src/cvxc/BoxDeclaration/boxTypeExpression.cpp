@@ -8,6 +8,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
@@ -100,7 +101,9 @@ const eTypeExpression* _boxType(const eTypeExpression* root, bool rootFlag) {
     case K::typevariable:
       return mkTypeExpression::boxtype(type);
     case K::integraltype:
-      return flag && isNumericWiderThanWord(type) ? mkTypeExpression::boxtype(type) : type;
+      return flag && eTypeTools::isIntegralType_withSizeGreaterThanDWORD(type)
+                 ? mkTypeExpression::boxtype(type)
+                 : type;
     case K::floattype:
       return flag ? mkTypeExpression::boxtype(type) : type;
     case K::compoundtype:

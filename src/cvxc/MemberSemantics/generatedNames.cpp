@@ -30,4 +30,8 @@ eName parameterVariable(std::uint32_t number) {
   return variableName(u"#Param" + decimal(number));
 }
 
+eName delegateArgument(std::uint32_t position) {
+  return mkName(u"X@" + decimal(position));
+}
+
 } // namespace cvx::compiler::generatedNames

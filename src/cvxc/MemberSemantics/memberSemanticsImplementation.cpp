@@ -1,10 +1,12 @@
-// The member semantics phase 4 runs: object construction, clause linking, fact initialisers and
-// the monitor checks, with the look-ups of predicateLookUp. Passes not yet built here are
-// answered by the stand-in (they do nothing), so valid programs still pass phase 4 silently.
+// The member semantics phase 4 runs: object construction, clause linking, fact initialisers, the
+// predicate checks and the monitor checks, with the look-ups of predicateLookUp. Passes not yet
+// built here are answered by the stand-in (they do nothing), so valid programs still pass phase 4
+// silently.
 #include "cvxc/MemberSemantics/clausesSemantics.h"
 #include "cvxc/MemberSemantics/factSemantics.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/MemberSemantics/objectSemantics.h"
+#include "cvxc/MemberSemantics/predicateChecks.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/eTree/eScopeClasses.h"
@@ -28,10 +30,10 @@ public:
   void initFacts(eCompilationUnit& unit) override { factSemantics::init_Facts(unit); }
   void initMonitorSupportAll(eCompilationUnit& unit) override { standIn().initMonitorSupportAll(unit); }
   void checkPredicateDeclaration(const eMemberDeclaration* member) override {
-    standIn().checkPredicateDeclaration(member);
+    predicateChecks::check_PredicateDeclaration(member);
   }
   void checkPredicateClausesAndPropertyImplementationsAll(eClassImplementation* implementation) override {
-    standIn().checkPredicateClausesAndPropertyImplementationsAll(implementation);
+    predicateChecks::check_PredicateClausesAndPropertyImplementationsAll(implementation);
   }
   void checkProperty(ePropertyInfo& property, eSymbol name, eMemberKind kind) override {
     standIn().checkProperty(property, name, kind);

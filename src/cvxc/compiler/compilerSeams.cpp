@@ -1,7 +1,8 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
-// unit's life across source files, phase 4's semantic analysis); the seams of the subsystems still to come
-// keep the base class's empty behaviour.
+// unit's life across source files, phase 4's semantic analysis, phase 5's box declaration); the
+// seams of the subsystems still to come keep the base class's empty behaviour.
+#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/generation.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
@@ -99,6 +100,9 @@ public:
   void cleanupConditionalBlocks() override { conditionalBlocksStorage::cleanup(); }
   void semanticAnalyser(CompilationUnit* unit, bool implementationsRun) override {
     semanticsAnalysis::semanticAnalyser(semanticUnit(unit), implementationsRun);
+  }
+  void boxDeclaration(CompilationUnit* unit, bool implementationsRun) override {
+    if (unit) boxDeclaration::boxDeclaration(*semanticUnit(unit), implementationsRun);
   }
   // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
   // those phases keep the base class's empty steps, it would meet clauses that no analysis has

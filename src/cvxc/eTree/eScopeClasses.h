@@ -110,6 +110,8 @@ public:
 
   // The construction interface as written, or null for a module class.
   const eScopeExpr* constructionExpr() const;
+  // Replaces the construction interface (phase 5 boxes its type arguments).
+  void setConstructionInterface(const eScopeExprOpt* construction) { constructionInterface_ = construction; }
   // The construction interface's definition once resolved, else null.
   eInterfaceDefinition* _tryGetConstructionInterfaceDefinition() const;
   const eTypeExpression* _tryGetFormalConstructionType() const;
