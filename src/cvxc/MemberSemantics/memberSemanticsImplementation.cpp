@@ -1,11 +1,13 @@
 // The member semantics phase 4 runs: object construction, clause linking, fact initialisers, the
-// predicate checks and the monitor checks, with the look-ups of predicateLookUp. Passes not yet
-// built here are answered by the stand-in (they do nothing), so valid programs still pass phase 4
-// silently.
+// predicate checks and the monitor checks, with the look-ups of predicateLookUp. The property
+// semantics and the generated monitor support are stand-ins that do nothing
+// (pendingMemberSemanticsStandIn), so valid programs still pass phase 4 silently.
+#include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/MemberSemantics/clausesSemantics.h"
 #include "cvxc/MemberSemantics/factSemantics.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/MemberSemantics/objectSemantics.h"
+#include "cvxc/MemberSemantics/pendingMemberSemanticsStandIn.h"
 #include "cvxc/MemberSemantics/predicateChecks.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/Semantics/memberSemantics.h"
@@ -24,11 +26,13 @@ public:
     objectSemantics::objectConstruction_eCompilationUnit(unit, implementationsRun);
   }
   void addGenericSubobjectArgumentsInfoAll(eCompilationUnit& unit) override {
-    standIn().addGenericSubobjectArgumentsInfoAll(unit);
+    objectSemantics::addGenericSubobjectArgumentsInfoAll(unit);
   }
   void linkClauses(eCompilationUnit& unit) override { clausesSemantics::link_Clauses(unit); }
   void initFacts(eCompilationUnit& unit) override { factSemantics::init_Facts(unit); }
-  void initMonitorSupportAll(eCompilationUnit& unit) override { standIn().initMonitorSupportAll(unit); }
+  void initMonitorSupportAll(eCompilationUnit& unit) override {
+    pendingMemberSemanticsStandIn::init_MonitorSupportAll(unit);
+  }
   void checkPredicateDeclaration(const eMemberDeclaration* member) override {
     predicateChecks::check_PredicateDeclaration(member);
   }
@@ -36,10 +40,10 @@ public:
     predicateChecks::check_PredicateClausesAndPropertyImplementationsAll(implementation);
   }
   void checkProperty(ePropertyInfo& property, eSymbol name, eMemberKind kind) override {
-    standIn().checkProperty(property, name, kind);
+    pendingMemberSemanticsStandIn::checkProperty(property, name, kind);
   }
   void checkIfFactVariableImplementsPropertyAll(eFactInfo& fact, eSymbol name, eMemberKind kind) override {
-    standIn().checkIfFactVariableImplementsPropertyAll(fact, name, kind);
+    pendingMemberSemanticsStandIn::checkIfFactVariableImplementsPropertyAll(fact, name, kind);
   }
 
   void checkMonitorIfAny(eClassDeclaration* declaration) override {
@@ -84,11 +88,8 @@ public:
         implementation, resolution, context);
   }
   eList<eScopeExpr> boxScopeExprList(eList<eScopeExpr> scopes) override {
-    return standIn().boxScopeExprList(scopes);
+    return boxDeclaration::_boxScopeExpr_list(scopes);
   }
-
-private:
-  static memberSemantics& standIn() { return memberSemanticsStandIn(); }
 };
 
 } // namespace

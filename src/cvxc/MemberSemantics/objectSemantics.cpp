@@ -163,6 +163,14 @@ const eMemberDeclaration* _addFinalizePredicateDeclaration(eClassImplementation*
   return member;
 }
 
+void addGenericSubobjectArgumentsInfoAll(eCompilationUnit& unit) {
+  unit._getClassImplementation_nd([](eClassImplementation* implementation) {
+    auto* scope = scopeOf(implementation);
+    if (!scope->errorFlag() && scope->is_objectProvider()) scope->addGenericSubclassArgumentsAll();
+    return true;
+  });
+}
+
 void interfaceSupports(eCompilationUnit& unit) {
   unit._getInterfaceDefinitionNew_nd([](eInterfaceDefinition* interface) {
     addObjectSupportIfSupportListEmpty(interface);

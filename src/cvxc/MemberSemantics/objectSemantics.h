@@ -22,6 +22,9 @@ void interfaceSupports(eTree::eCompilationUnit& unit);
 // of every implementation whose class declaration constructs objects. Implementations without a
 // class declaration are passed over.
 void objectConstruction_eCompilationUnit(eTree::eCompilationUnit& unit, bool implementationsRun);
+// Each implementation without its error flag that constructs objects records the type arguments
+// of the generic classes it inherits (implementations run).
+void addGenericSubobjectArgumentsInfoAll(eTree::eCompilationUnit& unit);
 // The finaliser of the implementation, recorded with whether the implementation writes its clauses.
 const eTree::eMemberDeclaration* _addFinalizePredicateDeclaration(eTree::eClassImplementation* implementation,
                                                                   bool hasOwnClauses);

@@ -4,9 +4,8 @@
 // linked, and the look-ups of supported scopes and of the predicates a resolution names.
 //
 // Phase 4 reaches all of it through this one interface. `installedMemberSemantics` gives the
-// implementation in force: the member semantics' own (MemberSemantics/), which leaves the passes
-// it does not do yet to the stand-in of memberSemanticsStandIn.cpp (they do nothing). Tests may
-// install a recording double with `installMemberSemantics`.
+// implementation in force: the member semantics' own (MemberSemantics/). Tests and benchmarks
+// may install a recording double with `installMemberSemantics`.
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
@@ -113,12 +112,9 @@ public:
 
 // The member semantics in force: the installed one, else the member semantics' own.
 memberSemantics& installedMemberSemantics();
-// The member semantics' own implementation (MemberSemantics/); it forwards what it does not do
-// yet to the stand-in.
+// The member semantics' own implementation (MemberSemantics/).
 memberSemantics& memberSemanticsInForce();
 // Installs `semantics` (not owned; null restores the own implementation); returns the previous one.
 memberSemantics* installMemberSemantics(memberSemantics* semantics);
-// The stand-in, for implementations that forward what they do not do themselves.
-memberSemantics& memberSemanticsStandIn();
 
 } // namespace cvx::compiler
