@@ -12,6 +12,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -85,7 +86,7 @@ void checkForPredicateResolvedExternally(eClauseFamily family, const eMemberDecl
   if (!resolution) return;
   if (is<eMemberDeclaration::constructor>(member) && predicate && predicate->isDefaultConstructor()) {
     messageMgr::errorAndContinue(
-        eTools::_getCursor_ePredicateResolution(predicateResolutions::predicateResolutionOf(resolution)),
+        eTools::_getCursor_ePredicateResolution(eTools::_tryGetPredicateResolution(resolution)),
         message::illegalpredicateresolution(eTools::_member2Message(member)));
     return;
   }
@@ -152,12 +153,7 @@ declSubstList cutOffPredicatesFrom(const declSubstList& declarations) {
 }
 
 void link_Clauses_eClassImplementation(eClassImplementation* implementation) {
-  std::vector<eClauseFamily> families;
-  implementation->_getClauseFamily_nd([&](eClauseFamily family) {
-    families.push_back(family);
-    return true;
-  });
-  for (eClauseFamily family : families) {
+  for (eClauseFamily family : predicateLookUp::clauseFamiliesOf(implementation)) {
     const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
     if (!first || first->info->_tryGetMemberDeclaration()) continue;
     link_ClauseFamilyToDeclarationsWithPossibleCloning(

@@ -2,6 +2,7 @@
 // the entry mode and a wrong guard go through the member's or the clause's information.
 #include "cvxc/MemberSemantics/monitorSemantics.h"
 
+#include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
@@ -247,12 +248,7 @@ void validateClauseFamilyIfMonitorEntry(eClauseInfo* clause, const eMemberDeclar
 } // namespace
 
 void validateGuardsForClauses(eClassImplementation* implementation) {
-  std::vector<eClauseFamily> families;
-  implementation->_getClauseFamily_nd([&](eClauseFamily family) {
-    families.push_back(family);
-    return true;
-  });
-  for (eClauseFamily family : families) {
+  for (eClauseFamily family : predicateLookUp::clauseFamiliesOf(implementation)) {
     const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
     if (!first) continue;
     if (const eMemberDeclaration* member = first->info->_tryGetMemberDeclaration())

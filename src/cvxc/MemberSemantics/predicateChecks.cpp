@@ -147,7 +147,7 @@ void check_IllegalPredicateResolution(const eResolution* resolution, const eMemb
       !monitorSemantics::isMonitorEntry(member, implementation))
     return;
   member->info->errorAndContinue(
-      eTools::_getCursor_ePredicateResolution(predicateResolutions::predicateResolutionOf(resolution)),
+      eTools::_getCursor_ePredicateResolution(eTools::_tryGetPredicateResolution(resolution)),
       message::illegalpredicateresolution(eTools::_member2Message(member)));
   messageMgr::seeAlso(eTools::_getCursor_eMemberDeclaration(member));
 }

@@ -66,7 +66,7 @@ std::vector<eScope*> resolvesFor(eClassImplementation* implementation, eScope* i
       from = as<eResolution::renamepredicateresolution>(resolution).from;
     if (!from) continue;
     if (predicateResolutions::isResolutionOfPredicateOrProperty(
-            predicateResolutions::predicateResolutionOf(resolution), member))
+            eTools::_tryGetPredicateResolution(resolution), member))
       resolves.push_back(scopeOfExpr(from));
   }
   if (!resolves.empty()) return resolves;

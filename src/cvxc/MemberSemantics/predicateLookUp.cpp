@@ -165,6 +165,15 @@ memberList _getPredicatesAndFactsAndPropertiesForCriteria_impl(const predicateLo
   return found;
 }
 
+std::vector<eClauseFamily> clauseFamiliesOf(eClassImplementation* implementation) {
+  std::vector<eClauseFamily> families;
+  implementation->_getClauseFamily_nd([&](eClauseFamily family) {
+    families.push_back(family);
+    return true;
+  });
+  return families;
+}
+
 predicateLookUpCriteria _getClauseLookUpCriteria(const eClause* clause) {
   predicateLookUpCriteria criteria;
   criteria.name = clause->name->name.symbol;

@@ -62,6 +62,9 @@ memberList _getPredicatesAndFactsAndPropertiesForCriteria_impl(const predicateLo
 memberList _getPredicatesAndFactsForCriteria_interf(const predicateLookUpCriteria& criteria,
                                                     eTree::eInterfaceDefinition* interface);
 
+// The implementation's clause families as they stand now (walks that append families take this
+// snapshot first).
+std::vector<eTree::eClauseFamily> clauseFamiliesOf(eTree::eClassImplementation* implementation);
 // The criteria a clause sets: its name, arity and ellipsis from its head, a function when it has a
 // result; facts and properties count. The only look-up that lets facts qualify.
 predicateLookUpCriteria _getClauseLookUpCriteria(const eTree::eClause* clause);

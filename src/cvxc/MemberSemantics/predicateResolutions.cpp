@@ -6,6 +6,7 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::predicateResolutions {
@@ -52,22 +53,6 @@ bool isResolutionPropertiesForType(const memberShape& shape,
 
 } // namespace
 
-const ePredicateResolution* predicateResolutionOf(const eResolution* resolution) {
-  switch (static_cast<eResolution::Kind>(resolution->kind)) {
-  case eResolution::Kind::externalpredicateresolution:
-    return as<eResolution::externalpredicateresolution>(resolution).predicate;
-  case eResolution::Kind::externalfrompredicateresolution:
-    return as<eResolution::externalfrompredicateresolution>(resolution).predicate;
-  case eResolution::Kind::fromscopepredicateresolution:
-    return as<eResolution::fromscopepredicateresolution>(resolution).predicate;
-  case eResolution::Kind::renamepredicateresolution:
-    return as<eResolution::renamepredicateresolution>(resolution).predicate;
-  case eResolution::Kind::interfaceresolution:
-    break;
-  }
-  return nullptr;
-}
-
 bool isResolutionOfPredicateOrProperty(const ePredicateResolution* resolution,
                                        const eMemberDeclaration* member) {
   if (resolution->name.symbol != member->name->name.symbol) return false;
@@ -81,7 +66,7 @@ const eResolution* _tryGetResolutionForPredicateOrProperty(const eMemberDeclarat
   const eResolution* found = nullptr;
   static_cast<eClassImplementationScope*>(implementation)
       ->_getResolution_nd([&](const eResolution* resolution) {
-        const ePredicateResolution* predicate = predicateResolutionOf(resolution);
+        const ePredicateResolution* predicate = eTools::_tryGetPredicateResolution(resolution);
         if (predicate && isResolutionOfPredicateOrProperty(predicate, member)) found = resolution;
         return found == nullptr;
       });

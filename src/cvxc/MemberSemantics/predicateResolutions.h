@@ -18,7 +18,5 @@ bool isResolutionOfPredicateOrProperty(const eTree::ePredicateResolution* resolu
 const eTree::eResolution*
 _tryGetResolutionForPredicateOrProperty(const eTree::eMemberDeclaration* member,
                                         eTree::eClassImplementation* implementation);
-// The predicate resolution an entry carries; null for an interface resolution.
-const eTree::ePredicateResolution* predicateResolutionOf(const eTree::eResolution* resolution);
 
 } // namespace cvx::compiler::predicateResolutions
