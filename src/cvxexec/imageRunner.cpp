@@ -1,6 +1,7 @@
 // The image runner and the definition-file printer of cvxexec (see imageRunner.h).
 #include "cvxexec/imageRunner.h"
 
+#include "cvxdebug/exportTable.h"
 #include "cvxexec/peImage.h"
 #include "cvxexec/runner.h"
 #include "cvxexec/threadLocalStorage.h"
@@ -70,7 +71,13 @@ int printDefinitionFile(const char* library) {
     for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
     return 0;
   }
-  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun or cvxgui\n");
+  if (std::strcmp(library, "cvxdebug") == 0) {
+    const debug::DebugExport* exports = debug::debugExports(&count);
+    std::printf("LIBRARY cvxdebug\nEXPORTS\n");
+    for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
+    return 0;
+  }
+  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun, cvxgui or cvxdebug\n");
   return usageExitCode;
 }
 

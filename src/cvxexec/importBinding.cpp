@@ -1,9 +1,9 @@
-// The import resolver over the kernel's, the run time's, the chain database's and the GUI library's
-// export tables
-// (see importBinding.h).
+// The import resolver over the kernel's, the run time's, the chain database's, the GUI library's
+// and the debugger library's export tables (see importBinding.h).
 #include "cvxexec/importBinding.h"
 
 #include "cvxchain/exportTable.h"
+#include "cvxdebug/exportTable.h"
 #include "cvxgui/exportTable.h"
 #include "cvxkern/exportTable.h"
 #include "cvxrun/exportTable.h"
@@ -17,6 +17,7 @@ importResolver libraryImportResolver(importResolver otherModules, importResolver
     if (const void* address = runtime::findRunTimeExport(name)) return address;
     if (const void* address = chain::findChainExport(name)) return address;
     if (const void* address = gui::findGuiExport(name)) return address;
+    if (const void* address = debug::findDebugExport(name)) return address;
     if (otherModules)
       if (const void* address = otherModules(name)) return address;
     if (probes)
