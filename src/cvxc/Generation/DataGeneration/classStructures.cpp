@@ -1,12 +1,16 @@
 // The scope structures of a unit: each new interface's descriptor in a "CVXInter" section of its
-// own, each class implementation's descriptor in the unit's "CVXClass" section for it, the texts
-// of each section pooled after its descriptors.
+// own, followed by the type descriptors of its object type and its domains, each in a section of
+// its own; each class implementation's descriptor and the type descriptors of the domains of its
+// declaration and implementation in the unit's "CVXClass" section for it, the texts of each
+// section pooled after its descriptors.
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 
 #include "cvxc/Generation/DataGeneration/objectClassDataGenerator.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
 #include "cvxc/Generation/DataGeneration/scopeDescriptorGenerator.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxcgen/backend/generation.h"
@@ -18,6 +22,9 @@ void generate_InterfaceStructures(eTree::eInterfaceDefinitionScope& interface) {
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
   runTimeStructureGenerator::save_ScopeDescriptorRE(
       scopeDescriptorGenerator::_generate_InterfaceDescriptor(interface, section));
+  typeDescriptorGenerator::generate_InterfaceTypeDescriptor(interface);
+  typeDescriptorGenerator::generate_ScopeTypeDescriptors(interface,
+                                                         typeDescriptorGenerator::separatesegment{});
   cgen::GEN_FlushSymbolsToSegment(section);
   cgen::GEN_SetCurrentSegment(previous);
 }
@@ -32,6 +39,14 @@ void generate_ClassStructures(eTree::eClassImplementationScope& implementation) 
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
   runTimeStructureGenerator::save_ScopeDescriptorRE(
       scopeDescriptorGenerator::_generate_ClassDescriptor(implementation, section));
+  // The predefined global classes' domains are the run time's own.
+  if (!eTree::builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(declaration)) {
+    typeDescriptorGenerator::generate_ScopeTypeDescriptors(*declaration,
+                                                           typeDescriptorGenerator::segment{section});
+    if (declaration->exportImportFlag() != eTree::eClassDeclarationScope::exportImport::importedclass)
+      typeDescriptorGenerator::generate_ScopeTypeDescriptors(implementation,
+                                                             typeDescriptorGenerator::segment{section});
+  }
   cgen::GEN_FlushSymbolsToSegment(section);
   cgen::GEN_SetCurrentSegment(previous);
 }

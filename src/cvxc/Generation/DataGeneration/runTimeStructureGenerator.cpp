@@ -3,6 +3,7 @@
 
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxcgen/backend/generation.h"
@@ -42,6 +43,7 @@ void generateCompilationUnitData(eTree::eCompilationUnit* unit) {
   classStructures::generate_ScopeStructures(unit);
   generate_ScopesDictionary();
   generate_SymbolsDictionary();
+  typeDescriptorGenerator::generate_TypeDescriptorsDictionary_IfNeed();
 }
 
 void save_ScopeDescriptorRE(TReferedEntity* descriptor) {
@@ -82,6 +84,7 @@ void generateExtraDebugInfo() {
 
 void clear() {
   scopeDescriptors().clear();
+  typeDescriptorGenerator::clear();
 }
 
 } // namespace cvx::compiler::Generation::runTimeStructureGenerator

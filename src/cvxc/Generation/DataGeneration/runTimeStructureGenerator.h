@@ -1,6 +1,6 @@
 // runTimeStructureGenerator: the last step of a unit's run-time data before its object file is
-// written: the scope structures of its interfaces and classes, its entries of the scope and symbol
-// dictionaries and, with full debug information, the 16-byte unit description in "CVXDBG".
+// written: the scope structures of its interfaces and classes, its entries of the scope, symbol and
+// type-descriptor dictionaries and, with full debug information, the 16-byte unit description in "CVXDBG".
 #pragma once
 
 namespace cvx::cgen {
@@ -14,7 +14,8 @@ class eCompilationUnit;
 namespace cvx::compiler::Generation::runTimeStructureGenerator {
 
 void initiate();
-// Scope structures, then the scope and symbol dictionary entries.
+// Scope structures, then the scope, symbol and (with full debug information) type-descriptor
+// dictionary entries.
 void generateCompilationUnitData(eTree::eCompilationUnit* unit);
 // Appends a scope descriptor to the unit's scope dictionary entries.
 void save_ScopeDescriptorRE(cgen::TReferedEntity* descriptor);

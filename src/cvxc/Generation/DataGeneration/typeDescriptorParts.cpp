@@ -1,0 +1,50 @@
+// The common header of type descriptors and the half-word range check.
+#include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
+
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/termPool.h"
+
+#include <deque>
+#include <string>
+
+namespace cvx::compiler::Generation::typeDescriptorParts {
+
+void putPooledText(std::u16string_view text, cgen::readOnlyDataAllocator_interface& block,
+                   cgen::ISegment* section) {
+  // The pool refers to its texts until the section is flushed; they are kept for the run.
+  static std::deque<std::u16string> texts;
+  block.putReference(cgen::GEN_GetSymbolReferedEntityInSegment(section, texts.emplace_back(text)));
+}
+
+cgen::readOnlyDataAllocator_interface* _generate_BaseTypeDescriptor(eTree::eDomainInfo& domain,
+                                                                    reflection::typeKind kind,
+                                                                    cgen::ISegment* section,
+                                                                    std::optional<std::u16string_view> name) {
+  eTree::eScope* scope = domain.getOwnScope();
+  eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
+  if (!support)
+    messageMgr::internalErrorf(domain._getCursor(), u"%s: domain '%s' has no declaring scope",
+                               u"typeDescriptorGenerator::generate_BaseTypeDescriptor",
+                               eTree::eTools::_domain2Message(&domain));
+  cgen::readOnlyDataAllocator_interface* block = constantTermAllocator::_createROAllocatorRE(
+      section, domain._gen_GetTypeDescriptorReferedEntity(), u"generate_BaseTypeDescriptor");
+  block->putDword(static_cast<std::uint32_t>(kind));
+  putPooledText(name ? *name : domain.originalName(), *block, section);
+  block->putReference(support->gen_getReferedEntity());
+  return block;
+}
+
+std::uint16_t to16Bits(std::int64_t value, const eTree::eDomainInfo& domain, std::u16string_view what) {
+  if (value < 0 || value > 0xFFFF)
+    messageMgr::internalErrorf(domain._getCursor(), u"%s: the %s %d of domain '%s' does not fit 16 bits",
+                               u"typeDescriptorGenerator", what, value,
+                               eTree::eTools::_domain2Message(&domain));
+  return static_cast<std::uint16_t>(value);
+}
+
+} // namespace cvx::compiler::Generation::typeDescriptorParts

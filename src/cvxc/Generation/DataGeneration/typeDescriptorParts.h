@@ -1,0 +1,34 @@
+// The pieces every type-descriptor writer shares: the 12-byte header {kind, -> name, -> scope}
+// and the 16-bit range check of half-word fields.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace cvx::cgen {
+class ISegment;
+class readOnlyDataAllocator_interface;
+} // namespace cvx::cgen
+
+namespace cvx::compiler::eTree {
+class eDomainInfo;
+}
+
+namespace cvx::compiler::Generation::typeDescriptorParts {
+
+// Opens the descriptor's block at the domain's type-descriptor entity and puts the kind, a
+// pointer to the name (the domain's original name unless given) in the section's text pool and
+// a pointer to the declaring scope's descriptor. The caller adds the kind's words and finishes.
+cgen::readOnlyDataAllocator_interface*
+_generate_BaseTypeDescriptor(eTree::eDomainInfo& domain, reflection::typeKind kind, cgen::ISegment* section,
+                             std::optional<std::u16string_view> name = std::nullopt);
+// A pointer to the text in the section's text pool.
+void putPooledText(std::u16string_view text, cgen::readOnlyDataAllocator_interface& block,
+                   cgen::ISegment* section);
+// The value as a half-word; a value that does not fit 16 bits is an internal error at the domain.
+std::uint16_t to16Bits(std::int64_t value, const eTree::eDomainInfo& domain, std::u16string_view what);
+
+} // namespace cvx::compiler::Generation::typeDescriptorParts
