@@ -21,11 +21,12 @@ eClauseInfo::eClauseInfo(const cursor& position)
     : eValidityInfo(position), typeSubstitution_(typeSubstitution::null()) {}
 
 eClauseInfo::eClauseInfo(eClauseInfo& other)
-    : eValidityInfo(static_cast<const eCursorInfo&>(other)), stackFrame_(other.stackFrame_),
-      firstGeneratedUserClauseIndex_(other.firstGeneratedUserClauseIndex_),
-      totalUserClauses_(other.totalUserClauses_),
+    : eValidityInfo(static_cast<const eCursorInfo&>(other)),
       isPropertyImplementationAsFact_(other.isPropertyImplementationAsFact_), isDelegate_(other.isDelegate_),
-      isCloned_(true), entryGuard_(other.entryGuard_), typeSubstitution_(typeSubstitution::null()) {
+      isCloned_(true), stackFrame_(other.stackFrame_),
+      firstGeneratedUserClauseIndex_(other.firstGeneratedUserClauseIndex_),
+      totalUserClauses_(other.totalUserClauses_), entryGuard_(other.entryGuard_),
+      typeSubstitution_(typeSubstitution::null()) {
   other.isCloned_ = true;
   for (std::uint32_t line : other.headLines_) headLines_.add(*this, line, "deb_headlineno_list");
   for (std::uint32_t line : other.lastLines_) lastLines_.add(*this, line, "deb_lastclauselineno_list");

@@ -105,6 +105,10 @@ private:
                              const eTypeExpression* type);
   void checkMemberCanHaveClause(const eMemberDeclaration* declaration);
 
+  // The flags first: they fill the base's last word.
+  bool isPropertyImplementationAsFact_ = false;
+  bool isDelegate_ = false;
+  bool isCloned_ = false;
   listField<std::uint32_t> headLines_;
   listField<std::uint32_t> lastLines_;
   requiredField<eAddressRange*> addressRange_;
@@ -117,9 +121,6 @@ private:
   listField<locationEntry> locations_;
   listField<typeVarEntry> typeVariables_;
   listField<eTermReferenceInfo*> localSubroutines_;
-  bool isPropertyImplementationAsFact_ = false;
-  bool isDelegate_ = false;
-  bool isCloned_ = false;
   variableInfo* thisVariable_ = nullptr;
   std::optional<entryGuardInfo> entryGuard_;
   typeSubstitution* typeSubstitution_;

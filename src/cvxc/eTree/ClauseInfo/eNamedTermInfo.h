@@ -99,11 +99,12 @@ public:
   void dumpFields(eInfoDump& out) const override;
 
 private:
-  requiredField<const eFlowPattern*> flowPattern_;
+  // The small fields first: they fill the last word of the term information.
   bool isCalculated_ = false;
   std::optional<lastCallOptimizationMode> lastCall_;
-  const eTypeExpression* fixedReturnType_ = nullptr;
   bool skipCursorOnCall_ = false;
+  requiredField<const eFlowPattern*> flowPattern_;
+  const eTypeExpression* fixedReturnType_ = nullptr;
 };
 
 class eUnifyTermInfo : public eValidityInfo {

@@ -104,12 +104,14 @@ public:
   void dumpFields(eInfoDump& out) const override;
 
 private:
-  optimizationKind optimizationKind_ = optimizationKind::opk_none;
-  std::optional<conversionKind> convertedValueKind_;
+  // Pointers first, the small fields last: their bytes end the object, so that a subclass's own
+  // small fields fill the rest of its last word (there are several term objects per source line).
   eConstantInfo* constantSubstitution_ = nullptr;
-  bool isImplicitQualificationWithTHIS_ = false;
   atMostOneField<const eTypeExpression*> type_;
   atMostOneField<const eTypeExpression*> contextType_;
+  optimizationKind optimizationKind_ = optimizationKind::opk_none;
+  std::optional<conversionKind> convertedValueKind_;
+  bool isImplicitQualificationWithTHIS_ = false;
 };
 
 class eBaseTermInfo : public eBaseInfo {

@@ -89,21 +89,22 @@ public:
 private:
   void copyData(const eMemberInfo& other);
 
+  // Ordered so that the small fields share words (the first ones fill the base's last word).
   bool isLocal_ = false;
+  bool isDelayed_ = false;
+  bool isInternal_ = false;
+  std::uint32_t recursionFlag_ = 0;
   eText originalName_;
   const eTypeExpression* originalType_ = nullptr;
   eList<attribute> attributes_;
-  bool isDelayed_ = false;
-  std::uint32_t recursionFlag_ = 0;
   eClauseInfo* localMemberFirstClause_ = nullptr; // per file
-  bool isInternal_ = false;
-  bool browseOverloaded_ = false;
-  referedEntity* referedEntity_ = nullptr; // per file
+  referedEntity* referedEntity_ = nullptr;        // per file
   std::int32_t arity_ = 0;
+  bool browseOverloaded_ = false;
+  isUsedState usage_ = isUsedState::unknownstate;
   eScope* ownScope_ = nullptr;
   requiredField<const eTypeExpression*> type_;
   const eTypeExpression* normalizedType_ = nullptr;
-  isUsedState usage_ = isUsedState::unknownstate;
 };
 
 } // namespace cvx::compiler::eTree
