@@ -114,11 +114,18 @@ private:
   T* value_ = nullptr;
 };
 
-// A list in insertion order; its cells live in the holder's region.
+// A list in insertion order; its cells live in the holder's region. Most lists of an
+// information object stay empty, so the list's ends and length are made with its first element
+// and an empty list costs one pointer.
 template <class T> class listField {
   struct cell {
     T value;
     cell* next;
+  };
+  struct ends {
+    cell* first;
+    cell* last;
+    std::size_t size;
   };
 
 public:
@@ -138,47 +145,46 @@ public:
 
   void add(const eInfoObject& holder, const T& value, const char* field) {
     checkFieldStore(holder, value, field);
-    cell* c = holder.holderRegion().template make<cell>(cell{value, nullptr});
-    (last_ ? last_->next : first_) = c;
-    last_ = c;
-    ++size_;
+    eRegion& region = holder.holderRegion();
+    cell* c = region.template make<cell>(cell{value, nullptr});
+    if (!ends_) ends_ = region.template make<ends>(ends{nullptr, nullptr, 0});
+    (ends_->last ? ends_->last->next : ends_->first) = c;
+    ends_->last = c;
+    ++ends_->size;
   }
-  void clear() {
-    first_ = last_ = nullptr;
-    size_ = 0;
-  }
+  void clear() { ends_ = nullptr; }
   // Unlinks every element the predicate holds for; the others keep their order.
   template <class Predicate> void removeIf(Predicate holds) {
-    cell** link = &first_;
-    last_ = nullptr;
+    if (!ends_) return;
+    cell** link = &ends_->first;
+    ends_->last = nullptr;
     while (*link) {
       if (holds((*link)->value)) {
         *link = (*link)->next;
-        --size_;
+        --ends_->size;
       } else {
-        last_ = *link;
+        ends_->last = *link;
         link = &(*link)->next;
       }
     }
   }
-  const T* back() const { return last_ ? &last_->value : nullptr; }
+  const T* back() const { return ends_ && ends_->last ? &ends_->last->value : nullptr; }
   void removeBack() {
-    const cell* target = last_;
+    const cell* target = ends_ ? ends_->last : nullptr;
+    if (!target) return;
     removeIf([target, seen = false](const T& value) mutable {
       if (seen || &value != &target->value) return false;
       seen = true;
       return true;
     });
   }
-  iterator begin() const { return iterator(first_); }
+  iterator begin() const { return iterator(ends_ ? ends_->first : nullptr); }
   iterator end() const { return iterator(nullptr); }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return ends_ ? ends_->size : 0; }
+  bool empty() const { return size() == 0; }
 
 private:
-  cell* first_ = nullptr;
-  cell* last_ = nullptr;
-  std::size_t size_ = 0;
+  ends* ends_ = nullptr;
 };
 
 } // namespace cvx::compiler::eTree

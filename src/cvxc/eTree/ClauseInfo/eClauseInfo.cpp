@@ -25,7 +25,8 @@ eClauseInfo::eClauseInfo(eClauseInfo& other)
       isPropertyImplementationAsFact_(other.isPropertyImplementationAsFact_), isDelegate_(other.isDelegate_),
       isCloned_(true), stackFrame_(other.stackFrame_),
       firstGeneratedUserClauseIndex_(other.firstGeneratedUserClauseIndex_),
-      totalUserClauses_(other.totalUserClauses_), entryGuard_(other.entryGuard_),
+      totalUserClauses_(other.totalUserClauses_),
+      entryGuard_(other.entryGuard_ ? holderRegion().make<entryGuardInfo>(*other.entryGuard_) : nullptr),
       typeSubstitution_(typeSubstitution::null()) {
   other.isCloned_ = true;
   for (std::uint32_t line : other.headLines_) headLines_.add(*this, line, "deb_headlineno_list");

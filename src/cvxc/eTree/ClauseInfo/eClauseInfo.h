@@ -71,8 +71,12 @@ public:
   bool isCloned() const { return isCloned_; }
   void thisVariableInfoOpt(variableInfo* variable);
   variableInfo* thisVariableInfoOpt() const { return thisVariable_; }
-  void entryGuardInfoOpt(std::optional<entryGuardInfo> guard) { entryGuard_ = guard; }
-  std::optional<entryGuardInfo> entryGuardInfoOpt() const { return entryGuard_; }
+  void entryGuardInfoOpt(std::optional<entryGuardInfo> guard) {
+    entryGuard_ = guard ? holderRegion().make<entryGuardInfo>(*guard) : nullptr;
+  }
+  std::optional<entryGuardInfo> entryGuardInfoOpt() const {
+    return entryGuard_ ? std::optional<entryGuardInfo>(*entryGuard_) : std::nullopt;
+  }
   bool isAnonymous() const;
   // With debug information on, the start and end lines of the other clause's cursor.
   void deb_SaveClauseLineNumbers(const eCursorInfo& other);
@@ -122,7 +126,7 @@ private:
   listField<typeVarEntry> typeVariables_;
   listField<eTermReferenceInfo*> localSubroutines_;
   variableInfo* thisVariable_ = nullptr;
-  std::optional<entryGuardInfo> entryGuard_;
+  const entryGuardInfo* entryGuard_ = nullptr; // set on few clauses: held apart, in the holder's region
   typeSubstitution* typeSubstitution_;
 };
 

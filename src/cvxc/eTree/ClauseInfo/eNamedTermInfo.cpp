@@ -73,6 +73,7 @@ eList<eMemberDeclaration> eNamedTermInfo::_getMemberDeclarationList() const {
 
 void eNamedTermInfo::memberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
   instances_ = instances;
+  instancesCached_ = true;
   std::vector<const declSubst*> candidates;
   regionGuard guard(holderRegion());
   for (const memberAndTypeInstance* i : instances)
@@ -96,12 +97,13 @@ const memberAndTypeInstance* eNamedTermInfo::mkMemberAndTypeInstance(const declS
 }
 
 eList<memberAndTypeInstance> eNamedTermInfo::memberAndTypeInstanceList() {
-  if (instances_) return *instances_;
+  if (instancesCached_) return instances_;
   regionGuard guard(holderRegion());
   std::vector<const memberAndTypeInstance*> built;
   for (const declSubst* c : candidates_) built.push_back(mkMemberAndTypeInstance(c));
   instances_ = mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(built));
-  return *instances_;
+  instancesCached_ = true;
+  return instances_;
 }
 
 const eMemberDeclaration* eNamedTermInfo::_tryGetMemberDeclaration() const {
@@ -162,7 +164,7 @@ void eNamedTermInfo::dumpFields(eInfoDump& out) const {
   for (const declSubst* c : candidates_) out.node("", c);
   out.endList();
   out.node("memberDeclaration", _tryGetMemberDeclaration());
-  out.flag("instancesCached", instances_.has_value());
+  out.flag("instancesCached", instancesCached_);
 }
 
 // --- eApplicationInfo ---------------------------------------------------------------------------

@@ -62,10 +62,11 @@ private:
   bool isCalledViaThunk_ = false;
   bool isFactVariableOrPropertyAssign_ = false;
   bool isAccessToSubTermWithoutFunctor_ = false;
+  bool instancesCached_ = false;
   eList<eTypeExpression> variableTypes_;
   eList<declSubst> candidates_;
   atMostOneField<const eMemberDeclaration*> memberDeclaration_;
-  std::optional<eList<memberAndTypeInstance>> instances_; // the cache
+  eList<memberAndTypeInstance> instances_; // the cache, when instancesCached_
 };
 
 class eApplicationInfo : public eTermInfo {
