@@ -116,18 +116,6 @@ protected:
     return result;
   }
 
-  // The bytes of the section's first block, as objdump's hex groups.
-  std::string hex(const std::string& section) {
-    std::istringstream lines(contents(section));
-    std::string all;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(" 0", 0) != 0) continue;
-      std::istringstream words(line.substr(6, 36));
-      for (std::string word; words >> word;) all += word;
-    }
-    return all;
-  }
-
   void SetUp() override {
     runTimeDataTest::SetUp();
     f.integral(u"int8", 8, true);

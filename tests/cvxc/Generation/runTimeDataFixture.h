@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,17 @@ protected:
   }
   // The contents of the sections of that name, as objdump -s shows them.
   std::string contents(const std::string& section) { return objdump("-s -j '" + section + "'"); }
+  // The contents of the sections of that name as objdump's hex groups, one string.
+  std::string hex(const std::string& section) {
+    std::istringstream lines(contents(section));
+    std::string all;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(" 0", 0) != 0) continue;
+      std::istringstream words(line.substr(6, 36));
+      for (std::string word; words >> word;) all += word;
+    }
+    return all;
+  }
 
   std::filesystem::path directory;
   bool written = false;

@@ -61,16 +61,6 @@ protected:
     implementation->setClassDeclaration(declaration);
     return implementation;
   }
-  std::string hex(const std::string& section) {
-    std::istringstream lines(contents(section));
-    std::string all;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(" 0", 0) != 0) continue;
-      std::istringstream words(line.substr(6, 36));
-      for (std::string word; words >> word;) all += word;
-    }
-    return all;
-  }
 
   namedFile file;
   std::optional<regionGuard> guard;

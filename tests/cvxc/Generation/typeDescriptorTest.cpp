@@ -87,16 +87,6 @@ protected:
 
   // The contents of the unit's one class section, as hex digits.
   std::string classSectionBytes() { return hex("CVXClass"); }
-  std::string hex(const std::string& section) {
-    std::istringstream lines(contents(section));
-    std::string all;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(" 0", 0) != 0) continue;
-      std::istringstream words(line.substr(6, 36));
-      for (std::string word; words >> word;) all += word;
-    }
-    return all;
-  }
 
   generationFixture f{eTree::runRegion()};
   std::optional<regionGuard> guard;

@@ -2,6 +2,7 @@
 #include "cvxc/Generation/DataGeneration/scopeDescriptorGenerator.h"
 
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -9,7 +10,6 @@
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
 
-#include <deque>
 #include <string>
 
 namespace cvx::compiler::Generation::scopeDescriptorGenerator {
@@ -20,15 +20,7 @@ using cgen::ISegment;
 using cgen::readOnlyDataAllocator_interface;
 using cgen::TReferedEntity;
 
-// The pooled texts refer to their strings until the section is flushed; they live for the run.
-std::u16string_view keep(std::u16string text) {
-  static std::deque<std::u16string> texts;
-  return texts.emplace_back(std::move(text));
-}
-
-void putPooledText(std::u16string text, readOnlyDataAllocator_interface& block, ISegment* segment) {
-  block.putReference(cgen::GEN_GetSymbolReferedEntityInSegment(segment, keep(std::move(text))));
-}
+using typeDescriptorParts::putPooledText;
 
 void generate_ScopeDescriptor(eTree::eScope::runTimeScopeKind kind, eTree::eScope& scope,
                               readOnlyDataAllocator_interface& block, ISegment* segment) {
