@@ -9,10 +9,10 @@
 #include "cvxexec/peImage.h"
 
 #include "cvxexec/importBinding.h"
+#include "cvxexec/systemImports.h"
 #include "platform/committedPages.h"
 #include "platform/fixedPages.h"
 #include "platform/memoryProtection.h"
-#include "platform/processServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,10 +63,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
          });
-}
-
-void __attribute__((stdcall)) exitProcessImport(unsigned code) {
-  platform::exitProcess(code);
 }
 
 void applyRelocations(const ImageView& image, std::uint32_t rva, std::uint32_t size, std::uint32_t delta) {
@@ -122,8 +118,8 @@ void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size) 
       const void* address = nullptr;
       if (library)
         address = libraries(name);
-      else if (system && name == "ExitProcess")
-        address = reinterpret_cast<const void*>(&exitProcessImport);
+      else if (system)
+        address = findSystemImport(name);
       if (!address) {
         unbound += " " + std::string(dll) + "!" + std::string(name);
         continue;

@@ -1,7 +1,8 @@
 // The PE image loader of cvxexec: checks an i386 executable image field by field against the file
 // and its size of image, maps its headers and sections at its image base (or elsewhere, applying
 // its base relocations), and binds its imports by name: cvxkern.dll and cvxrun.dll through the
-// libraries' export tables, kernel32.dll!ExitProcess to the process exit. Anything else is refused.
+// libraries' export tables, kernel32.dll's few services through systemImports.h. Anything else is
+// refused.
 #pragma once
 
 #include "cvxexec/coffObject.h"

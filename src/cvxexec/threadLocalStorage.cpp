@@ -3,9 +3,11 @@
 // terminated), then the size of the zero fill and the characteristics.
 #include "cvxexec/threadLocalStorage.h"
 
+#include "cvxexec/runner.h"
 #include "cvxkern/heap.h"
 #include "platform/i386/threadBlock.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -60,23 +62,76 @@ threadLocalPlan planThreadLocalStorage(const mappedImage& image) {
   return plan;
 }
 
-void startThreadLocalStorage(const mappedImage& image, const threadLocalPlan& plan) {
-  if (!plan.templateStart) return;
+namespace {
+
+using callback = void(__attribute__((stdcall)) *)(void* module, std::uint32_t reason, void* reserved);
+constexpr std::uint32_t processAttach = 1, threadAttach = 2, threadDetach = 3;
+
+// The image whose storage threads get; set once, by the thread that runs the image.
+const mappedImage* runningImage = nullptr;
+threadLocalPlan runningPlan;
+
+void callCallbacks(const mappedImage& image, const threadLocalPlan& plan, std::uint32_t reason) {
+  for (std::uint32_t address : plan.callbacks)
+    reinterpret_cast<callback>(static_cast<std::uintptr_t>(address))(image.base, reason, nullptr);
+}
+
+// A fresh copy of the template with its zero fill, reached from a one-entry slot array; false when
+// there is no memory. Root ranges of later threads are added without a record (the thread may not
+// be known to the collector yet).
+bool giveBlock(const mappedImage& image, const threadLocalPlan& plan, platform::ThreadBlock& thread,
+               bool mainThread) {
   std::uint64_t size = static_cast<std::uint64_t>(plan.templateSize) + plan.zeroFill;
   auto* block = static_cast<std::uint8_t*>(std::calloc(1, size ? size : 1));
   auto* slots = static_cast<std::uint32_t*>(std::calloc(1, sizeof(std::uint32_t)));
-  platform::ThreadBlock* thread = platform::currentThreadBlock();
-  if (!thread) thread = platform::attachThreadBlock();
-  if (!block || !slots || !thread) throw loadError("no memory for the thread-local storage");
+  if (!block || !slots) {
+    std::free(block);
+    std::free(slots);
+    return false;
+  }
   std::memcpy(block, plan.templateStart, plan.templateSize);
   // Thread-local variables may hold the only reference to a collected block.
-  if (size) kernel::RegisterRootRange(image.base, block, block + size, false);
+  if (size && mainThread) kernel::RegisterRootRange(image.base, block, block + size, false);
+  if (size && !mainThread) kernel::AddThreadRootRange(block, block + size);
   slots[0] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block));
+  thread.threadLocalStorage = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(slots));
+  return true;
+}
+
+void threadAttached(platform::ThreadBlock& thread) {
+  if (!giveBlock(*runningImage, runningPlan, thread, false)) {
+    std::fprintf(stderr, "cvxexec: no memory for a thread's thread-local storage\n");
+    std::_Exit(loadFailureExitCode);
+  }
+  callCallbacks(*runningImage, runningPlan, threadAttach);
+}
+
+void threadDetaching(platform::ThreadBlock& thread) {
+  if (!thread.threadLocalStorage) return;
+  callCallbacks(*runningImage, runningPlan, threadDetach);
+  auto* slots = reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(thread.threadLocalStorage));
+  auto* block = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(slots[0]));
+  std::uint64_t size = static_cast<std::uint64_t>(runningPlan.templateSize) + runningPlan.zeroFill;
+  if (size) kernel::RemoveThreadRootRange(block, block + size);
+  thread.threadLocalStorage = 0;
+  std::free(block);
+  std::free(slots);
+}
+
+} // namespace
+
+void startThreadLocalStorage(const mappedImage& image, const threadLocalPlan& plan) {
+  if (!plan.templateStart) return;
+  platform::ThreadBlock* thread = platform::currentThreadBlock();
+  if (!thread) thread = platform::attachThreadBlock();
+  if (!thread || !giveBlock(image, plan, *thread, true))
+    throw loadError("no memory for the thread-local storage");
   std::memset(plan.indexVariable, 0, 4);
-  thread->threadLocalStorage = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(slots));
-  using callback = void(__attribute__((stdcall))*)(void* module, std::uint32_t reason, void* reserved);
-  for (std::uint32_t address : plan.callbacks)
-    reinterpret_cast<callback>(static_cast<std::uintptr_t>(address))(image.base, 1, nullptr);
+  // Threads started from now on get blocks of their own, with the callbacks' thread reasons.
+  runningImage = &image;
+  runningPlan = plan;
+  platform::setThreadBlockObservers(threadAttached, threadDetaching);
+  callCallbacks(image, plan, processAttach);
 }
 
 } // namespace cvx::exec

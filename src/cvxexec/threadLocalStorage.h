@@ -2,6 +2,8 @@
 // checked, the template is copied into a new block (followed by its zero fill), the index
 // variable gets 0, the thread block's thread-local slot points at an array whose entry 0 is the
 // block, and the callbacks of the directory are called with (image base, 1, 0) before the entry.
+// Every thread that gets a thread block later gets its own copy of the template the same way, and
+// the callbacks with reason 2 on that thread when it starts and 3 when it releases its block.
 #pragma once
 
 #include "cvxexec/peImage.h"
@@ -23,7 +25,8 @@ struct threadLocalPlan {
 // entry, the zero fill's size); an image without a directory gives an empty plan. Throws
 // loadError.
 threadLocalPlan planThreadLocalStorage(const mappedImage& image);
-// Gives the calling thread its block (does nothing for an empty plan), then calls the callbacks.
+// Gives the calling thread its block (does nothing for an empty plan), has later threads given
+// theirs, then calls the callbacks. `image` must stay in place while threads run.
 void startThreadLocalStorage(const mappedImage& image, const threadLocalPlan& plan);
 
 } // namespace cvx::exec

@@ -337,8 +337,10 @@ void CVX_STDCALL ThreadAttachCurrent() {
 }
 
 void CVX_STDCALL ThreadDetachCurrent() {
-  detail::forgetCurrentThread();
+  // The block's observers (thread-local storage callbacks) run while the collector still knows
+  // the thread; the thread-exit hook forgets it when the kernel set one.
   platform::detachThreadBlock();
+  detail::forgetCurrentThread();
 }
 
 std::uint32_t CVX_STDCALL FreeStackSize() {

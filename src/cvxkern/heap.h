@@ -81,6 +81,10 @@ void CVX_STDCALL SetMinimizedRootsDisable();
 // Registers a raw range for a module (used for the kernel's own data and for tests).
 void RegisterRootRange(ModuleHandle module, const void* start, const void* end, bool dynamic);
 std::uint32_t RootRangeCount();
+// Adds and removes a range that one thread owns (its thread-local storage): no record, no
+// allocation, so a thread may do it while it is being attached or released.
+void AddThreadRootRange(const void* start, const void* end);
+void RemoveThreadRootRange(const void* start, const void* end);
 
 } // namespace cvx::kernel
 

@@ -105,6 +105,14 @@ void RegisterRootRange(ModuleHandle module, const void* start, const void* end, 
   GC_add_roots(const_cast<void*>(start), const_cast<void*>(end));
 }
 
+void AddThreadRootRange(const void* start, const void* end) {
+  GC_add_roots(const_cast<void*>(start), const_cast<void*>(end));
+}
+
+void RemoveThreadRootRange(const void* start, const void* end) {
+  GC_remove_roots(const_cast<void*>(start), const_cast<void*>(end));
+}
+
 std::uint32_t RootRangeCount() {
   std::uint32_t count = 0;
   for (RootRecord* r = rootListHead; r; r = r->next) ++count;

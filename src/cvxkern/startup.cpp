@@ -10,6 +10,7 @@
 #include "cvxkern/memoryProfiler.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
+#include "platform/i386/threadStart.h"
 #include "platform/processServices.h"
 #include "platform/settings.h"
 
@@ -57,6 +58,8 @@ void KernelProcessAttach() {
   if (attached.exchange(true)) return;
   platform::setTrapHandlerMark(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&traphandler)));
   platform::setThreadExitHook(detail::forgetCurrentThread);
+  // Threads the program starts are known to the collector from their first instruction.
+  platform::setThreadStartHook([] { ThreadAttachCurrent(); });
   platform::attachThreadBlock();
   platform::installExceptionDispatch();
   SetExceptionLogLevel(platform::readExceptionLogLevel());

@@ -17,7 +17,8 @@ for library in cvxkern cvxrun; do
   "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
   "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def || fail "import library $library"
 done
-printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n' > kernel32.def
+printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n  CreateThread=_CreateThread@24\n  WaitForSingleObject=_WaitForSingleObject@8
+  GetExitCodeThread=_GetExitCodeThread@8\n  CloseHandle=_CloseHandle@4\n' > kernel32.def
 "$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def || fail "kernel32.lib"
 printf 'EXPORTS\n  MessageBeep=_MessageBeep@4\n' > user32.def
 "$cvxlink" -TP -DefToImportLib:user32.dll -luser32.lib user32.def || fail "user32.lib"
@@ -98,6 +99,140 @@ _onAttach:
 1:
   ret \$12"
 
+# Thread-local storage of a started thread: the main thread writes 100 to its copy of _value and
+# starts a thread, which finds its own copy (the template's 5 plus 10 x reason 2 from its attach
+# callback) and writes 200 there; each then reads its own copy again after the other wrote, in
+# lock step (spinning on plain flags). The callbacks record their reasons in order (1 for the
+# process, 2 and 3 on the thread); the one for 3 still sees the thread's copy. The thread's exit
+# code, the wait and the handle's close (once) come back as the system gives them. The exit code
+# is 0 when every check holds, else 64 + the number of the first that failed.
+threadCheck() { # bit, expected, operand
+  printf '  cmpl $%s, %s\n  setne %%al\n  movzbl %%al, %%eax\n  shll $%s, %%eax\n  orl %%eax, %%ebx\n' "$2" "$3" "$1"
+}
+goal threads "  pushl %ebx
+$tlsBlock
+  movl \$100, _value(%ecx)
+  pushl \$_threadId
+  pushl \$0
+  pushl \$0
+  pushl \$_worker
+  pushl \$0
+  pushl \$0
+  call _CreateThread@24
+  movl %eax, _handle
+1:pause
+  cmpl \$0, _threadWrote
+  je 1b
+$tlsBlock
+  movl _value(%ecx), %eax
+  movl %eax, _mainSaw
+  movl \$101, _value(%ecx)
+  movl \$1, _mainWrote
+  pushl \$-1
+  pushl _handle
+  call _WaitForSingleObject@8
+  movl %eax, _waitResult
+  pushl \$_exitCode
+  pushl _handle
+  call _GetExitCodeThread@8
+  pushl _handle
+  call _CloseHandle@4
+  movl %eax, _closed
+  pushl _handle
+  call _CloseHandle@4
+  movl %eax, _closedAgain
+  pushl \$0
+  pushl _handle
+  call _WaitForSingleObject@8
+  movl %eax, _waitClosed
+$tlsBlock
+  movl _value(%ecx), %edx
+  xorl %ebx, %ebx
+  cmpl \$101, %edx
+  setne %bl
+$(threadCheck 1 100 _mainSaw)
+$(threadCheck 2 25 _threadFirst)
+$(threadCheck 3 200 _threadSaw)
+$(threadCheck 4 0x77 _exitCode)
+$(threadCheck 5 0 _waitResult)
+$(threadCheck 6 3 _reasonCount)
+$(threadCheck 7 1 _reasons)
+$(threadCheck 8 2 _reasons+4)
+$(threadCheck 9 3 _reasons+8)
+$(threadCheck 10 200 _atExit)
+$(threadCheck 11 1 _closed)
+$(threadCheck 12 0 _closedAgain)
+$(threadCheck 13 -1 _waitClosed)
+  cmpl \$0, _threadId
+  sete %al
+  movzbl %al, %eax
+  shll \$14, %eax
+  orl %eax, %ebx
+  testl %ebx, %ebx
+  jz 8f
+  bsfl %ebx, %ebx
+  addl \$64, %ebx
+8:pushl %ebx
+  call \"?SetApplicationExitCode@Kernel@CVX@@YGXI@Z\"
+  popl %ebx
+  jmp 9f
+_worker:
+$tlsBlock
+  movl _value(%ecx), %eax
+  movl %eax, _threadFirst
+  movl \$200, _value(%ecx)
+  movl \$1, _threadWrote
+1:pause
+  cmpl \$0, _mainWrote
+  je 1b
+$tlsBlock
+  movl _value(%ecx), %eax
+  movl %eax, _threadSaw
+  movl \$0x77, %eax
+  ret \$4
+_onThreadEvent:
+  movl 8(%esp), %eax
+  movl \$1, %edx
+  lock xaddl %edx, _reasonCount
+  cmpl \$4, %edx
+  jae 2f
+  movl %eax, _reasons(,%edx,4)
+2:cmpl \$3, %eax
+  je 3f
+$tlsBlock
+  imull \$10, %eax
+  addl %eax, _value(%ecx)
+  ret \$12
+3:
+$tlsBlock
+  movl _value(%ecx), %eax
+  movl %eax, _atExit
+  ret \$12
+  .section TLS\$B,\"dw\"
+_value: .long 5
+  .data
+  .globl __TLS_index
+__TLS_index: .long 0x55
+_handle: .long 0
+_threadId: .long 0
+_threadWrote: .long 0
+_mainWrote: .long 0
+_mainSaw: .long 0
+_threadFirst: .long 0
+_threadSaw: .long 0
+_atExit: .long 0
+_exitCode: .long 0
+_waitResult: .long 0
+_waitClosed: .long 0
+_closed: .long 0
+_closedAgain: .long 0
+_reasonCount: .long 0
+_reasons: .long 0, 0, 0, 0
+  .section _TLSCBA,\"dr\"
+  .long _onThreadEvent, 0
+  .text
+9:"
+
 # A block referenced only from .gcroot keeps its contents through a collection and 10 MB of
 # allocation of blocks of its size (a collected block would be handed out again, cleared); exit 0
 # when it is intact, 2 when not. The same pointer in .data is no root: the block is lost.
@@ -163,6 +298,7 @@ link unknown.exe unknown.obj fake.lib $libraries
 link ordinal.exe ordinal.def ordinal.obj $libraries
 link threadLocal.exe threadLocal.obj $libraries
 link movedThreadLocal.exe -b0x10000 threadLocal.obj $libraries
+link threads.exe threads.obj $libraries
 link rooted.exe rooted.obj $libraries
 link unrooted.exe unrooted.obj $libraries
 link divide.exe -d divide.obj $libraries
@@ -195,6 +331,7 @@ expect tiny.exe 125 "cvxexec: tiny.exe: not an executable image"
 expect missing.exe 125 "cvxexec: missing.exe: cannot be read"
 expect threadLocal.exe 22 ""
 expect movedThreadLocal.exe 22 ""
+expect threads.exe 0 ""
 expect rooted.exe 0 ""
 expect unrooted.exe 2 ""
 

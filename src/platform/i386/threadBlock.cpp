@@ -102,9 +102,8 @@ void rememberTlsSegment(ThreadBlock& block) {
 pthread_key_t cleanupKey;
 pthread_once_t cleanupKeyOnce = PTHREAD_ONCE_INIT;
 std::atomic<void (*)()> threadExitHook{nullptr};
+std::atomic<ThreadBlockObserver> attachedObserver{nullptr}, detachingObserver{nullptr};
 void detachAtThreadExit(void*) {
-  if (currentThreadBlock())
-    if (auto hook = threadExitHook.load()) hook();
   detachThreadBlock();
 }
 void makeCleanupKey() {
@@ -132,6 +131,11 @@ void setTrapHandlerMark(std::uint32_t address) {
 
 void setThreadExitHook(void (*hook)()) {
   threadExitHook = hook;
+}
+
+void setThreadBlockObservers(ThreadBlockObserver attached, ThreadBlockObserver detaching) {
+  attachedObserver = attached;
+  detachingObserver = detaching;
 }
 
 ThreadBlock* currentThreadBlock() {
@@ -174,12 +178,15 @@ ThreadBlock* attachThreadBlock() {
   pthread_setspecific(cleanupKey, block);
   // Selector: index, table indicator (LDT) and privilege level 3.
   loadFs(static_cast<std::uint16_t>((index << 3) | 7));
+  if (auto attached = attachedObserver.load()) attached(*block);
   return block;
 }
 
 void detachThreadBlock() {
   ThreadBlock* block = currentThreadBlock();
   if (!block) return;
+  if (auto detaching = detachingObserver.load()) detaching(*block);
+  if (auto hook = threadExitHook.load()) hook();
   loadFs(0);
   unsigned index = block->ldtIndex;
   writeLdtEntry(index, 0, 0);

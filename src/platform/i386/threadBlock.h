@@ -76,13 +76,20 @@ static_assert(offsetof(ThreadBlock, tlsDescriptor) == kTibTlsDescriptor);
 // Sets up the calling thread's block, %fs and alternate signal stack; returns it. Idempotent.
 // Returns null when the system refuses an LDT entry.
 ThreadBlock* attachThreadBlock();
-// Releases the calling thread's block and LDT entry; %fs is cleared.
+// Releases the calling thread's block and LDT entry; %fs is cleared. The detaching observer and
+// then the thread-exit hook run first, while the block is still in place.
 void detachThreadBlock();
 // The calling thread's block, or null when it has none.
 ThreadBlock* currentThreadBlock();
-// Called on a thread that ends while it still has its block, before the block is released (the
-// kernel unregisters the thread from the collector there).
+// Called on a thread that releases its block (when it ends or detaches), before the block is
+// released (the kernel unregisters the thread from the collector there).
 void setThreadExitHook(void (*hook)());
+// Observers of the blocks of threads: `attached` runs on a thread right after it got its block
+// (threads that had one before the observers were set are not told), `detaching` on a thread
+// about to release it, before the thread-exit hook. The program loader gives threads their
+// thread-local storage there. Either may be null.
+using ThreadBlockObserver = void (*)(ThreadBlock& block);
+void setThreadBlockObservers(ThreadBlockObserver attached, ThreadBlockObserver detaching);
 // Value stored in every new block's trap-handler word (the kernel sets it before threads start).
 void setTrapHandlerMark(std::uint32_t address);
 
