@@ -91,7 +91,7 @@ std::optional<std::string> hostPath(std::u16string_view name) {
     if (rest.empty() || !isPathSeparator(rest[0])) path = hostCurrentDirectory(); // drive-relative
   }
   // A relative name stays relative: the host resolves it against the same current directory.
-  if (!rest.empty() && isPathSeparator(rest[0])) path = "/";
+  if (!rest.empty() && isPathSeparator(rest[0])) path.assign(1, '/');
   // Walk the components, resolving each by exact spelling first, then ignoring case.
   bool lookUp = true;
   std::size_t position = 0;
@@ -114,7 +114,8 @@ std::optional<std::string> hostPath(std::u16string_view name) {
     }
     position = end + 1;
   }
-  if (path.empty()) path = name.empty() ? "" : ".";
+  // assign(count, char) rather than a literal: g++ 12 at -O3 reports a false overlap for the latter.
+  if (path.empty() && !name.empty()) path.assign(1, '.');
   return path;
 }
 
