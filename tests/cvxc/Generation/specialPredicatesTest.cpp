@@ -1,5 +1,5 @@
 // Predicates written whole, read back with the mingw-w64 objdump: the object predicates of a class
-// with one view, a generic class and a class with nested parts; the virtual-table thunk; the
+// with one view, a generic class and a class with nested classes; the virtual-table thunk; the
 // 16-byte run-time thunk blocks byte for byte with their limits; the loader of a predicate taken
 // from a dynamic library; and the linker's export directives.
 #include "cvxc/Generation/CodesGeneration/genTools.h"
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(specialPredicatesTest, aClassWithOneViewAndNoChildThis) {
   objectClassLayout c = oneViewClass();
-  c.objectSize = 4; // own part is the header: no add
+  c.objectSize = 4; // own data is the header: no add
   specialPredicatesGenerator::generate_SpecialClassPredicates(c);
   EXPECT_EQ(instructionsOf("_getInfo"), (std::vector<std::string>{"lea eax,ds:0x0", "ret"}));
   EXPECT_EQ(instructionsOf("_initObject"),

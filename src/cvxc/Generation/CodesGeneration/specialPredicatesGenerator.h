@@ -32,7 +32,7 @@ struct objectClassLayout {
     TReferedEntity* initObject;
     TReferedEntity* internalFinalizer;
     std::vector<typeLibraryArgument> typeLibraries; // as many as the nested class's arity
-    // Where the nested part's child This comes from.
+    // Where the nested class's child This comes from.
     enum class childThis : std::uint8_t { convertedFromOwnChildThis, ownView, ownComponent } childThisFrom;
     TReferedEntity* interfaceDescriptor = nullptr; // convertedFromOwnChildThis
     std::uint32_t publicViewOffset = 0;            // ownView
@@ -48,7 +48,7 @@ struct objectClassLayout {
   TReferedEntity* mainVTable = nullptr;  // one view
   bool usesChildThis = false;
   std::uint32_t objectHeaderSize = 4; // the pointers and the child-This word
-  std::uint32_t objectSize = 4;       // the class's own part, header included
+  std::uint32_t objectSize = 4;       // the class's own data, header included
   std::uint32_t arity = 0;            // type parameters
   TReferedEntity* typeLibraryInitializer = nullptr;
   TReferedEntity* objectFactInitializer = nullptr;
