@@ -34,4 +34,8 @@ eName delegateArgument(std::uint32_t position) {
   return mkName(u"X@" + decimal(position));
 }
 
+eName propertyValueVariable() {
+  return variableName(u"#P");
+}
+
 } // namespace cvx::compiler::generatedNames

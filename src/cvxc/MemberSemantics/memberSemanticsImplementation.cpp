@@ -1,15 +1,15 @@
 // The member semantics phase 4 runs: object construction, clause linking, fact initialisers, the
-// predicate checks and the monitor checks, with the look-ups of predicateLookUp. The property
-// semantics and the generated monitor support are stand-ins that do nothing
-// (pendingMemberSemanticsStandIn), so valid programs still pass phase 4 silently.
+// predicate checks, the property semantics, the monitor checks and the generated monitor support,
+// with the look-ups of predicateLookUp.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/MemberSemantics/clausesSemantics.h"
 #include "cvxc/MemberSemantics/factSemantics.h"
 #include "cvxc/MemberSemantics/monitorSemantics.h"
+#include "cvxc/MemberSemantics/monitorSupport.h"
 #include "cvxc/MemberSemantics/objectSemantics.h"
-#include "cvxc/MemberSemantics/pendingMemberSemanticsStandIn.h"
 #include "cvxc/MemberSemantics/predicateChecks.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
+#include "cvxc/MemberSemantics/propertySemantics.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
@@ -31,7 +31,9 @@ public:
   void linkClauses(eCompilationUnit& unit) override { clausesSemantics::link_Clauses(unit); }
   void initFacts(eCompilationUnit& unit) override { factSemantics::init_Facts(unit); }
   void initMonitorSupportAll(eCompilationUnit& unit) override {
-    pendingMemberSemanticsStandIn::init_MonitorSupportAll(unit);
+    phase4Context context;
+    context.unit = &unit;
+    monitorSupport::init_MonitorSupportAll(context);
   }
   void checkPredicateDeclaration(const eMemberDeclaration* member) override {
     predicateChecks::check_PredicateDeclaration(member);
@@ -40,10 +42,10 @@ public:
     predicateChecks::check_PredicateClausesAndPropertyImplementationsAll(implementation);
   }
   void checkProperty(ePropertyInfo& property, eSymbol name, eMemberKind kind) override {
-    pendingMemberSemanticsStandIn::checkProperty(property, name, kind);
+    propertySemantics::check_Property(property, name, kind);
   }
   void checkIfFactVariableImplementsPropertyAll(eFactInfo& fact, eSymbol name, eMemberKind kind) override {
-    pendingMemberSemanticsStandIn::checkIfFactVariableImplementsPropertyAll(fact, name, kind);
+    propertySemantics::check_IfFactVariableImplementsPropertyAll(fact, name, kind);
   }
 
   void checkMonitorIfAny(eClassDeclaration* declaration) override {

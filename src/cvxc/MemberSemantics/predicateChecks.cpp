@@ -1,7 +1,7 @@
 // Presence checks of one class implementation: its own members, the members of every interface it
 // supports, then the members of its class declaration. A member is provided by its clauses, a
 // resolution standing for clauses, a delegation or an inherited class; what is left is reported.
-// Properties are the property semantics' (they are not reported here).
+// Properties go to the property semantics, which decides and reports their implementation.
 #include "cvxc/MemberSemantics/predicateChecks.h"
 
 #include "cvxc/MemberSemantics/delegation.h"
@@ -9,6 +9,7 @@
 #include "cvxc/MemberSemantics/predicateInheritance.h"
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 #include "cvxc/MemberSemantics/predicateResolutions.h"
+#include "cvxc/MemberSemantics/propertySemantics.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -224,8 +225,12 @@ void check_ScopePredicateClausesAndPropertyImplementations(eScope* scope,
                                                            eClassImplementation* implementation) {
   for (const eMemberDeclaration* member : membersOf(scope)) {
     if (!predicateLookUp::memberCanHaveClauses(member)) continue;
-    if (!member->info->localMemberFirstClauseOpt() && !is<eMemberDeclaration::property>(member))
-      validatePredicateWithoutClauses(member, implementation);
+    if (!member->info->localMemberFirstClauseOpt()) {
+      if (is<eMemberDeclaration::property>(member))
+        propertySemantics::validatePropertyImplementation(member, implementation);
+      else
+        validatePredicateWithoutClauses(member, implementation);
+    }
     monitorSemantics::registerMonitorEntryIfAny(member, implementation);
   }
 }
@@ -245,15 +250,8 @@ void validateInterfacePredicateClauses(checkState& state, eScope* interface, con
   }
   const eResolution* resolution =
       predicateResolutions::_tryGetResolutionForPredicateOrProperty(member, implementation);
-  if (resolution && is<eResolution::renamepredicateresolution>(resolution)) {
-    // The renamed member is looked up by the resolution linking; the record names the class only.
-    const auto& rename = as<eResolution::renamepredicateresolution>(resolution);
-    if (eClassDeclaration* from = eTools::_tryScopeExpr2Class(rename.from)) {
-      monitorSemantics::checkInheritedMember(member, rename.from, implementation);
-      scopeOf(implementation)->addSupportedPredicate_Inherited(member, from);
-      return;
-    }
-  }
+  if (resolution && predicateResolutions::tryInheritByRenameResolution(resolution, member, implementation))
+    return;
   if (const eScopeExpr* inherited = predicateInheritance::_tryGetInheritForInterfacePredicateOrProperty(
           implementation, interface, member, state.ambiguities))
     if (eClassDeclaration* from = eTools::_tryScopeExpr2Class(inherited)) {
@@ -281,7 +279,11 @@ void validateInterfacePredicateClausesAndPropertyImplementations(checkState& sta
     return;
   }
   if (!state.pfDuplicates.insert(eTools::_getPFOriginalInfo(member)).second) return;
-  if (is<eMemberDeclaration::property>(member)) return;
+  if (is<eMemberDeclaration::property>(member)) {
+    propertySemantics::validateInterfacePropertyImplementation(
+        implementation, interface, member, substitution, state.ambiguities, state.delegateClauses);
+    return;
+  }
   if (eTools::isInternalPropertyPredicate(member)) return;
   validateInterfacePredicateClauses(state, interface, member, substitution);
 }

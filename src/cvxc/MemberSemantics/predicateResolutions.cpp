@@ -2,12 +2,19 @@
 // first, where no arity means any, then ellipsis, then predicate or function).
 #include "cvxc/MemberSemantics/predicateResolutions.h"
 
+#include "cvxc/MemberSemantics/monitorSemantics.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/Scope/eScopeInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eEquality.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
 
 namespace cvx::compiler::predicateResolutions {
 
@@ -51,7 +58,84 @@ bool isResolutionPropertiesForType(const memberShape& shape,
   return returnsValue == (wanted.predicateOrFunction == basicTypes::predicateOrFunction::functionkind);
 }
 
+// Both arrow types without ellipsis, with equal return types, argument types, flow patterns and
+// determinism modes.
+bool isEqualTypesForRenameResolution(const eTypeExpression* a, const eTypeExpression* b) {
+  if (!a || !b || !is<eTypeExpression::arrowtype>(a) || !is<eTypeExpression::arrowtype>(b)) return false;
+  const auto& x = as<eTypeExpression::arrowtype>(a);
+  const auto& y = as<eTypeExpression::arrowtype>(b);
+  return !is<eEllipsisType::ellipsis>(x.ellipsis) && !is<eEllipsisType::ellipsis>(y.ellipsis) &&
+         eTypeTools::isEqual_eTypeExpression(x.returnType, y.returnType) &&
+         eTypeTools::isEqual_eTypeExpression_list(x.arguments->_getListOrEmpty(),
+                                                  y.arguments->_getListOrEmpty()) &&
+         eTools::isEqual_eFlowPattern(x.flowPattern, y.flowPattern) &&
+         x.info->_getMode() == y.info->_getMode();
+}
+
+bool isMemberRenamesPredicateOrProperty(const eMemberDeclaration* member,
+                                        const eMemberDeclaration* candidate) {
+  if (is<eMemberDeclaration::predicate>(member) && is<eMemberDeclaration::predicate>(candidate))
+    return isEqualTypesForRenameResolution(member->info->_getType(), candidate->info->_getType());
+  if (is<eMemberDeclaration::property>(member) && is<eMemberDeclaration::property>(candidate))
+    return isEqualTypesForRenameResolution(
+        static_cast<const ePropertyInfo*>(member->info)->_getPredicateArrowType(),
+        static_cast<const ePropertyInfo*>(candidate->info)->_getPredicateArrowType());
+  return false;
+}
+
+// The interface whose objects the class constructs; null when it constructs none.
+eScope* constructionInterfaceOf(const eScopeExpr* from) {
+  auto* declaration = static_cast<eClassDeclarationScope*>(eTools::_tryScopeExpr2Class(from));
+  const eTypeExpression* type = declaration ? declaration->_tryGetFormalConstructionType() : nullptr;
+  if (!type || !is<eTypeExpression::objecttype>(type)) return nullptr;
+  eScope* interface = as<eTypeExpression::objecttype>(type).scope;
+  return interface && interface->_isInterfaceDefinition() ? interface : nullptr;
+}
+
+const eMemberDeclaration* _tryFindRenamedMember(const eMemberDeclaration* member, const eScopeExpr* from,
+                                                eSymbol newName) {
+  memberShape shape{};
+  if (is<eMemberDeclaration::constructor>(member) ||
+      !eTools::_tryGetPredicateOrPropertyPredicateInfo(member) || !shapeOf(member, shape))
+    return nullptr;
+  eScope* interface = constructionInterfaceOf(from);
+  if (!interface || !interface->_scopeSupport()) return nullptr;
+  const eScope::lookUpIdent ident{newName, shape.arity,
+                                  eScope::lookUpKind::nodomain(eScope::returnKind::nomatterreturnkind,
+                                                               eScope::parenthesesKind::nomatterparentheskind,
+                                                               eScope::isObjectKind::nomatterisobject),
+                                  eScope::reportError::silent()};
+  for (const eMemberDeclaration* candidate : interface->_scopeSupport()->_lookUp(ident))
+    if (isMemberRenamesPredicateOrProperty(member, candidate)) return candidate;
+  return nullptr;
+}
+
 } // namespace
+
+const eMemberDeclaration* _tryGetRenameResolutionPredicateOrProperty(const eMemberDeclaration* member,
+                                                                     const eScopeExpr* from,
+                                                                     eSymbol newName) {
+  if (const eMemberDeclaration* found = _tryFindRenamedMember(member, from, newName)) return found;
+  messageMgr::errorAndContinue(eTools::_getCursor_eScopeExpr(from),
+                               message::nopredicateorpropertyforresolveorpredicatesfrom(
+                                   std::u16string(newName), eTools::_scopeExpr2Message(from)));
+  return nullptr;
+}
+
+bool tryInheritByRenameResolution(const eResolution* resolution, const eMemberDeclaration* member,
+                                  eClassImplementation* implementation) {
+  if (!is<eResolution::renamepredicateresolution>(resolution)) return false;
+  const auto& rename = as<eResolution::renamepredicateresolution>(resolution);
+  eClassDeclaration* from = eTools::_tryScopeExpr2Class(rename.from);
+  if (!from) return false;
+  const eMemberDeclaration* renamed =
+      _tryGetRenameResolutionPredicateOrProperty(member, rename.from, rename.originalName);
+  if (!renamed) return false;
+  monitorSemantics::checkInheritedMember(member, rename.from, implementation);
+  static_cast<eClassImplementationScope*>(implementation)
+      ->addSupportedPredicate_InheritedByResolution(member, from, renamed);
+  return true;
+}
 
 bool isResolutionOfPredicateOrProperty(const ePredicateResolution* resolution,
                                        const eMemberDeclaration* member) {

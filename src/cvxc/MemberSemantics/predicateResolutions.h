@@ -19,4 +19,17 @@ const eTree::eResolution*
 _tryGetResolutionForPredicateOrProperty(const eTree::eMemberDeclaration* member,
                                         eTree::eClassImplementation* implementation);
 
+// The member of the class named by a renaming resolution (`from`) that stands for the member under
+// the new name: a member of the class's construction interface with the member's arity whose
+// types, flow pattern and mode are the member's, without ellipsis. None is c277 at `from`.
+const eTree::eMemberDeclaration*
+_tryGetRenameResolutionPredicateOrProperty(const eTree::eMemberDeclaration* member,
+                                           const eTree::eScopeExpr* from, eTree::eSymbol newName);
+
+// A renaming resolution from a class whose renamed member is found: the member is recorded as
+// inherited from that class under the renamed member (c384 for a monitor entry).
+bool tryInheritByRenameResolution(const eTree::eResolution* resolution,
+                                  const eTree::eMemberDeclaration* member,
+                                  eTree::eClassImplementation* implementation);
+
 } // namespace cvx::compiler::predicateResolutions

@@ -3,6 +3,7 @@
 // current scope's dependencies on the scopes that declare them are recorded. The domains of a run
 // are linked before its other members, ordinary domains before predicate domains.
 #include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
+#include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/subAndSynonymChecker.h"
 #include "cvxc/Semantics/typeWalk.h"
@@ -265,9 +266,15 @@ bool link_Domains(phase4Context& context, bool implementationsRun) {
 void link_MembersExceptFactsAndDomains(phase4Context& context, bool implementationsRun) {
   forEachScope(context, implementationsRun, [&](eScope* scope) {
     eScopeSupport& support = *scope->_scopeSupport();
+    // Each member linked in a monitor gets its entry mode checked.
+    const bool monitor = scope->isMonitor();
+    const auto linkMember = [&](const eMemberDeclaration* member) {
+      link_eMemberDeclaration(context, member);
+      if (monitor) installedMemberSemantics().initialMonitorEntryCheck(member);
+    };
     for (const eMemberDeclaration* member :
          collected<const eMemberDeclaration*>([&](auto visit) { support._getDelayed_nd(visit); }))
-      if (is<eMemberDeclaration::predicate>(member)) link_eMemberDeclaration(context, member);
+      if (is<eMemberDeclaration::predicate>(member)) linkMember(member);
     support.addDelayedPredicates();
     for (const eMemberDeclaration* member :
          collected<const eMemberDeclaration*>([&](auto visit) { support._getNonDomain_nd(visit); })) {
@@ -275,7 +282,7 @@ void link_MembersExceptFactsAndDomains(phase4Context& context, bool implementati
           is<eMemberDeclaration::constant>(member) || is<eMemberDeclaration::constructor>(member) ||
           is<eMemberDeclaration::reservedterm>(member) || is<eMemberDeclaration::property>(member) ||
           (is<eMemberDeclaration::predicate>(member) && !member->info->isDelayed());
-      if (linked) link_eMemberDeclaration(context, member);
+      if (linked) linkMember(member);
     }
   });
 }
