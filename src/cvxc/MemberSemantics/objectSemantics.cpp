@@ -2,6 +2,7 @@
 // later passes link and check like written code.
 #include "cvxc/MemberSemantics/objectSemantics.h"
 
+#include "cvxc/MemberSemantics/typeLibraryFacts.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -118,6 +119,10 @@ void objectConstruction_Implementations(eCompilationUnit& unit) {
     addFinalizePredicate_internal(implementation);
     addDefaultConstructor_Implementation_IfNecessary(declaration, implementation);
     addEquitantConstructors_eClassImplementation(declaration, implementation);
+    if (!implementation->parameterList().empty()) {
+      typeLibraryFacts::addTypeLibraryFacts_eClassImplementation(implementation);
+      typeLibraryFacts::addObjectTypelibInitalizerPredicate(implementation);
+    }
     return true;
   });
 }

@@ -4,7 +4,7 @@
 // object-creation function `@create_object` (resolved externally), the finaliser declaration
 // when it writes `finalize` clauses, a `new :- succeed` clause when it writes none, and the
 // equivalent constructors: every constructor also callable as a class function returning the
-// new object.
+// new object; a generic implementation gets its type-library facts (typeLibraryFacts).
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"

@@ -26,23 +26,25 @@ TEST(GeneratedMembersRun, EachProgramGivesItsGoldenListingAndUnit) {
   }
 }
 
-// The implementations run's unit of a class whose implementation holds `count` clauses of one
-// class fact.
-std::string unitWithFactClauses(int count) {
-  const fs::path directory = fs::temp_directory_path() / ("cvxc-facts-" + std::to_string(getpid()));
+// The implementations run's unit of a generated source (it must compile without errors).
+std::string unitOf(const std::string& text) {
+  const fs::path directory = fs::temp_directory_path() / ("cvxc-members-" + std::to_string(getpid()));
   fs::create_directories(directory);
-  const fs::path source = directory / "many.cvx";
-  {
-    std::ofstream out(source);
-    out << "class many\nend class many\n\nimplement many\n  class facts\n    item : (integer).\n  clauses\n";
-    for (int i = 0; i < count; ++i) out << "    item(" << i << ").\n";
-    out << "end implement many\n";
-  }
+  const fs::path source = directory / "generated.cvx";
+  std::ofstream(source) << text;
   const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
   fs::remove_all(directory);
   EXPECT_EQ(run.exitCode, 0) << run.listing;
   const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
   return analyses.empty() ? std::string() : analyses.back();
+}
+
+// The unit of a class whose implementation holds `count` clauses of one class fact.
+std::string unitWithFactClauses(int count) {
+  std::string text =
+      "class many\nend class many\n\nimplement many\n  class facts\n    item : (integer).\n  clauses\n";
+  for (int i = 0; i < count; ++i) text += "    item(" + std::to_string(i) + ").\n";
+  return unitOf(text + "end implement many\n");
 }
 
 // The body of the one clause of the named predicate, as printed.
@@ -84,6 +86,42 @@ TEST(GeneratedMembersRun, FactInitialisationIsSpreadOverAssistantsOf128Operation
     // The first operation stays first, the last stays last.
     EXPECT_NE(clauseBody(unit, "_class_facts_initializer$_1").find("item(0)"), std::string::npos);
   }
+}
+
+TEST(GeneratedMembersRun, ManyMonitorEntriesSharingGuardsGetOneControlFactPerGuard) {
+  const int entries = 2000;
+  std::string text = "monitor class hub\n  predicates\n";
+  for (int i = 0; i < entries; ++i) text += "    e" + std::to_string(i) + " : ().\n";
+  text += "end class hub\n\nimplement hub\n  class predicates\n    even : () determ.\n    odd : () determ.\n"
+          "  clauses\n    even().\n    odd().\n";
+  for (int i = 0; i < entries; ++i) {
+    const std::string name = "e" + std::to_string(i);
+    text += "    " + name + " guard " + (i % 2 == 0 ? "even" : "odd") + ".\n    " + name + "().\n";
+  }
+  const std::string unit = unitOf(text + "end implement hub\n");
+  EXPECT_EQ(occurrences(unit, "class facts\n        _even_fact : ::handle"), 1u);
+  EXPECT_EQ(occurrences(unit, "class facts\n        _odd_fact : ::handle"), 1u);
+  EXPECT_EQ(clauseBody(unit, "_set_guard_events"),
+            "            _set_signaled(_even_fact, toBoolean(even())),\n"
+            "            _set_signaled(_odd_fact, toBoolean(odd()))");
+}
+
+// One declaration reached through a thousand supported interfaces is one member: its clause is
+// linked once, not copied and not ambiguous.
+TEST(GeneratedMembersRun, PredicateReachedThroughManySupportedInterfacesIsOneMember) {
+  const int interfaces = 1000;
+  std::string text = "interface root\n  predicates\n    p : ().\nend interface root\n\n";
+  std::string supports;
+  for (int i = 0; i < interfaces; ++i) {
+    const std::string name = "i" + std::to_string(i);
+    text += "interface " + name + " supports root\nend interface " + name + "\n\n";
+    supports += (i > 0 ? ", " : "") + name;
+  }
+  text += "interface all supports " + supports +
+          "\nend interface all\n\nclass c : all\nend class c\n\n"
+          "implement c\n  clauses\n    p().\nend implement c\n";
+  const std::string unit = unitOf(text);
+  EXPECT_EQ(occurrences(unit, "        p() :-\n            succeed."), 1u);
 }
 
 } // namespace
