@@ -2,16 +2,19 @@
 // through the predicate's information, whose error flag then turns off the later checks.
 #include "cvxc/MemberSemantics/predicateChecks.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
 
 namespace cvx::compiler::predicateChecks {
 
@@ -81,11 +84,29 @@ bool hasMonitorKind(eScope* scope) {
   return false;
 }
 
-// The declaration form of an API predicate (c230); the unsafe-domain warning is the domains'.
+// A domain whose layout a foreign convention cannot read, used by an argument or the result:
+// the domain warns once (c653).
+void checkSafeUsageForNotRavave(ePredicateInfo* predicate, const eTypeExpression* type,
+                                eCallingConvention convention) {
+  if (is<eTypeExpression::objecttype>(type) || is<eTypeExpression::notypeexpression>(type)) return;
+  eDomainInfo* domain = eTypeTools::_tryGetTypeBaseDomainInfo(type);
+  if (domain && domain->isUnsafeForNotRavave())
+    domain->unsafeTypeUsageInPredicate(eTools::_getCursor_eTypeExpression(type), *predicate, convention);
+}
+
+// For a foreign convention: the domains the types use, then the declaration form of an API
+// predicate (c230).
 void validatePredicateType(ePredicateInfo* predicate, const eTypeExpression* type, eMemberKind kind) {
-  if (!is<eTypeExpression::arrowtype>(type) || predicate->errorFlag()) return;
+  if (!is<eTypeExpression::arrowtype>(type)) return;
   const auto& arrow = as<eTypeExpression::arrowtype>(type);
-  if (arrow.info->_tryGetCallingConvention() != eCallingConvention::cc_apicall) return;
+  const std::optional<eCallingConvention> convention = arrow.info->_tryGetCallingConvention();
+  if (!convention || *convention == eCallingConvention::cc_ravave ||
+      *convention == eCallingConvention::cc_nocall)
+    return;
+  for (const eTypeExpression* argument : arrow.arguments->list())
+    checkSafeUsageForNotRavave(predicate, argument, *convention);
+  checkSafeUsageForNotRavave(predicate, arrow.returnType, *convention);
+  if (predicate->errorFlag() || *convention != eCallingConvention::cc_apicall) return;
   const auto mode = arrow.info->_tryGetMode();
   if (kind == eMemberKind::objectmember || is<eFlowPattern::anyflowpattern>(arrow.flowPattern) ||
       (mode && *mode != basicTypes::predicateMode::pm_procedure) || hasMonitorKind(predicate->getOwnScope()))
