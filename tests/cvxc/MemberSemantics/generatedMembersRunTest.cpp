@@ -89,7 +89,7 @@ TEST(GeneratedMembersRun, FactInitialisationIsSpreadOverAssistantsOf128Operation
 }
 
 TEST(GeneratedMembersRun, ManyMonitorEntriesSharingGuardsGetOneControlFactPerGuard) {
-  const int entries = 2000;
+  const int entries = 10000;
   std::string text = "monitor class hub\n  predicates\n";
   for (int i = 0; i < entries; ++i) text += "    e" + std::to_string(i) + " : ().\n";
   text += "end class hub\n\nimplement hub\n  class predicates\n    even : () determ.\n    odd : () determ.\n"
