@@ -16,11 +16,11 @@ using cursorOpt = std::optional<basicTypes::cursor>;
 
 // Fail before cut, fail after cut, succeed before cut, succeed after cut, backtrack.
 struct mode {
-  cursorOpt failBeforeCut;
-  cursorOpt failAfterCut;
-  cursorOpt succeedBeforeCut;
-  cursorOpt succeedAfterCut;
-  cursorOpt backtrack;
+  cursorOpt FailPreCut;
+  cursorOpt FailPostCut;
+  cursorOpt SucceedPreCut;
+  cursorOpt SucceedPostCut;
+  cursorOpt Backtrack;
   friend bool operator==(const mode&, const mode&) = default;
 };
 
@@ -28,18 +28,14 @@ struct mode {
 
 namespace cvx::compiler::bindAnalysisSeenMap {
 
-// Variable names with their binding states, in region memory; the empty map is the shared
-// constant `empty`.
+// Variable names with their binding states: a persistent balanced tree in region memory, ordered
+// by the names' texts (never by addresses); the empty map is the shared constant `empty`. Maps
+// are values: operations (BindAnalysis/bindAnalysisSeenMap.h) build new nodes and share the rest.
+struct seenNode;
 struct seen {
-  struct entry {
-    eTree::eSymbol name;
-    const eTree::eBindingState* state;
-  };
-  const entry* entries = nullptr;
-  std::uint32_t count = 0;
-  friend bool operator==(const seen& a, const seen& b) {
-    return a.entries == b.entries && a.count == b.count;
-  }
+  const seenNode* root = nullptr;
+  std::uint32_t count = 0; // number of names
+  friend bool operator==(const seen& a, const seen& b) { return a.root == b.root; }
 };
 inline constexpr seen empty{};
 

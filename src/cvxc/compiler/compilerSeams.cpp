@@ -4,6 +4,7 @@
 // seams of the subsystems still to come keep the base class's empty behaviour.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/generation.h"
+#include "cvxc/ModeAnalysis/modeAnalysis.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
@@ -36,8 +37,11 @@ constexpr bool analysesReachGeneration = false;
 class wiredSeams final : public PhaseSeams {
 public:
   // Phase 4's rules serve the phases before it: the translator's adds already meet the conflict
-  // rules.
-  wiredSeams() { semanticsAnalysis::installPhase4Services(); }
+  // rules. The tree tools compute cut modes that no phase stored yet with the mode analysis.
+  wiredSeams() {
+    semanticsAnalysis::installPhase4Services();
+    modeAnalysis::installCutModeCalculation();
+  }
   void resetFileRoutines() override { fileRoutines::reset(); }
   // Each source file starts with the semantic tree's interface domains in force: the file's
   // interfaces, its own and those it takes over, are domains of its global class declaration.

@@ -27,7 +27,8 @@ namespace cvx::compiler::eTree::testing {
 // A scope for fixtures: a class implementation with a name and nothing else.
 class fixtureScope final : public eClassImplementation {
 public:
-  fixtureScope(std::u16string_view name, bool membersAreLocal) : name_(name), local_(membersAreLocal) {}
+  fixtureScope(std::u16string_view name, bool membersAreLocal, bool isInterface = false)
+      : name_(name), local_(membersAreLocal), interface_(isInterface) {}
   cursor _getCursor() const override { return {}; }
   eSymbol name() const override { return runtime::InsertSymbol(name_); }
   eText originalName() const override { return name_; }
@@ -40,7 +41,7 @@ public:
   recyclingState getRecyclingState() const override { return recyclingState::rs_noprocessed; }
   void setRecyclingState(recyclingState) override {}
   bool isClass() const override { return true; }
-  bool isInterface() const override { return false; }
+  bool isInterface() const override { return interface_; }
   eInterfaceDefinition* _isInterfaceDefinition() override { return nullptr; }
   eClassDeclaration* _isClassDeclaration() override { return nullptr; }
   eClassImplementation* _isClassImplementation() override { return this; }
@@ -71,6 +72,7 @@ public:
 private:
   std::u16string_view name_;
   bool local_;
+  bool interface_;
 };
 
 class entityFixture {

@@ -172,15 +172,15 @@ cutMode::mode _getCutMode_eTerm(const eTerm* term) {
 }
 
 bool canFail_cutMode(const cutMode::mode& mode) {
-  return mode.failBeforeCut.has_value() || mode.failAfterCut.has_value();
+  return mode.FailPreCut.has_value() || mode.FailPostCut.has_value();
 }
 
 bool canSucceed_cutMode(const cutMode::mode& mode) {
-  return mode.succeedBeforeCut.has_value() || mode.succeedAfterCut.has_value();
+  return mode.SucceedPreCut.has_value() || mode.SucceedPostCut.has_value();
 }
 
 bool canLeaveBackTrackPoint_cutMode(const cutMode::mode& mode) {
-  return mode.backtrack.has_value();
+  return mode.Backtrack.has_value();
 }
 
 bool canFail_eTerm(const eTerm* term) {
@@ -192,7 +192,7 @@ bool canLeaveBackTrackPoint_eTerm(const eTerm* term) {
 }
 
 bool canSucceedAfterCut_eTerm(const eTerm* term) {
-  return _getCutMode_eTerm(term).succeedAfterCut.has_value();
+  return _getCutMode_eTerm(term).SucceedPostCut.has_value();
 }
 
 bool isTermErroneous(const eTerm* term) {

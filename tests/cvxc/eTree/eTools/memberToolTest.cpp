@@ -151,8 +151,10 @@ TEST_F(memberToolTest, cutModesAndZeroConstants) {
     EXPECT_EQ(eTools::isTermErroneous(term), r.erroneous) << r.name;
   }
   // Without a cached mode and without mode analysis: an internal error, not a guess.
+  const eTools::cutModeCalculation installed = eTools::setCutModeCalculation(nullptr);
   EXPECT_EQ(caughtInternalError([&] { eTools::_getCutMode_eTerm(fx.call(u"q", {})); }),
             u"getCutMode_eTerm: Cut mode is not calculated");
+  eTools::setCutModeCalculation(installed);
   EXPECT_TRUE(eTools::isCallingConventionRequireBoxing(eCallingConvention::cc_ravave));
   EXPECT_FALSE(eTools::isCallingConventionRequireBoxing(eCallingConvention::cc_stdcall));
 

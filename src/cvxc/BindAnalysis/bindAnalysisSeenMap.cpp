@@ -1,0 +1,212 @@
+// Persistent AVL trees of seen variables, ordered by the names' texts, and the merge rule of
+// binding states. Insertion and deletion copy the path to the changed node only.
+
+#include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace cvx::compiler::bindAnalysisSeenMap {
+
+using namespace eTree;
+
+namespace {
+
+int compareNames(eSymbol a, eSymbol b) {
+  if (a == b) return 0;
+  return std::u16string_view(a).compare(std::u16string_view(b)) < 0 ? -1 : 1;
+}
+
+std::uint32_t height(const seenNode* n) {
+  return n ? n->height : 0;
+}
+
+const seenNode* make(eSymbol name, const eBindingState* state, const seenNode* left, const seenNode* right) {
+  return currentRegion().make<seenNode>(
+      seenNode{name, state, left, right, 1 + std::max(height(left), height(right))});
+}
+
+const seenNode* rotateRight(const seenNode* n) {
+  const seenNode* l = n->left;
+  return make(l->name, l->state, l->left, make(n->name, n->state, l->right, n->right));
+}
+
+const seenNode* rotateLeft(const seenNode* n) {
+  const seenNode* r = n->right;
+  return make(r->name, r->state, make(n->name, n->state, n->left, r->left), r->right);
+}
+
+// A node over two subtrees whose heights differ by at most two, rebalanced.
+const seenNode* balance(eSymbol name, const eBindingState* state, const seenNode* left,
+                        const seenNode* right) {
+  if (height(left) > height(right) + 1) {
+    if (height(left->left) < height(left->right)) left = rotateLeft(left);
+    return rotateRight(make(name, state, left, right));
+  }
+  if (height(right) > height(left) + 1) {
+    if (height(right->right) < height(right->left)) right = rotateRight(right);
+    return rotateLeft(make(name, state, left, right));
+  }
+  return make(name, state, left, right);
+}
+
+// Inserts the name; an existing entry gets combine(its state) and `added` stays false.
+template <class Combine>
+const seenNode* insertWith(const seenNode* n, eSymbol name, const eBindingState* state, Combine&& combine,
+                           bool& added) {
+  if (!n) {
+    added = true;
+    return make(name, state, nullptr, nullptr);
+  }
+  const int order = compareNames(name, n->name);
+  if (order == 0) return make(n->name, combine(n->state), n->left, n->right);
+  if (order < 0)
+    return balance(n->name, n->state, insertWith(n->left, name, state, combine, added), n->right);
+  return balance(n->name, n->state, n->left, insertWith(n->right, name, state, combine, added));
+}
+
+const seenNode* removeSmallest(const seenNode* n, const seenNode*& smallest) {
+  if (!n->left) {
+    smallest = n;
+    return n->right;
+  }
+  return balance(n->name, n->state, removeSmallest(n->left, smallest), n->right);
+}
+
+const seenNode* removeName(const seenNode* n, eSymbol name) {
+  const int order = compareNames(name, n->name);
+  if (order < 0) return balance(n->name, n->state, removeName(n->left, name), n->right);
+  if (order > 0) return balance(n->name, n->state, n->left, removeName(n->right, name));
+  if (!n->right) return n->left;
+  const seenNode* smallest = nullptr;
+  const seenNode* right = removeSmallest(n->right, smallest);
+  return balance(smallest->name, smallest->state, n->left, right);
+}
+
+seen withEntry(seen map, eSymbol name, const eBindingState* state) {
+  bool added = false;
+  const seenNode* root = insertWith(
+      map.root, name, state, [&](const eBindingState*) { return state; }, added);
+  return seen{root, map.count + (added ? 1u : 0u)};
+}
+
+// Two functors are the same when they have one name, one arity and, where both are resolved,
+// one declaration.
+bool sameFunctor(const eBindingState::compoundbs& a, const eBindingState::compoundbs& b) {
+  if (a.functor->name.symbol != b.functor->name.symbol || a.components.size() != b.components.size())
+    return false;
+  const eMemberDeclaration* da = a.functor->info ? a.functor->info->_tryGetMemberDeclaration() : nullptr;
+  const eMemberDeclaration* db = b.functor->info ? b.functor->info->_tryGetMemberDeclaration() : nullptr;
+  return !da || !db || da->info == db->info;
+}
+
+const eBindingState* boundAtCursorOf(const eBindingState* state) {
+  return mkBindingState::boundbs(eBaseInfo::_new(eTools::_getCursor_eBindingState(state)));
+}
+
+} // namespace
+
+const eBindingState* _tryLookUp(seen map, eSymbol name) {
+  for (const seenNode* n = map.root; n;) {
+    const int order = compareNames(name, n->name);
+    if (order == 0) return n->state;
+    n = order < 0 ? n->left : n->right;
+  }
+  return nullptr;
+}
+
+seen _insert(seen map, eSymbol name, const eBindingState* state) {
+  bool added = false;
+  const seenNode* root = insertWith(
+      map.root, name, state, [&](const eBindingState* old) { return _unifyBindingState(state, old); }, added);
+  return seen{root, map.count + (added ? 1u : 0u)};
+}
+
+std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map, eSymbol name) {
+  const eBindingState* state = _tryLookUp(map, name);
+  if (!state) return std::nullopt;
+  return std::pair{seen{removeName(map.root, name), map.count - 1}, state};
+}
+
+seen _union(seen first, seen second) {
+  if (first == second || !second.root) return first;
+  if (!first.root) return second;
+  // The smaller map goes into the larger; the first map's state stays the first operand.
+  if (first.count >= second.count) {
+    seen result = first;
+    forEach(second, [&](eSymbol name, const eBindingState* state) {
+      const eBindingState* old = _tryLookUp(result, name);
+      result = withEntry(result, name, old ? _unifyBindingState(old, state) : state);
+    });
+    return result;
+  }
+  seen result = second;
+  forEach(first, [&](eSymbol name, const eBindingState* state) {
+    const eBindingState* old = _tryLookUp(result, name);
+    result = withEntry(result, name, old ? _unifyBindingState(state, old) : state);
+  });
+  return result;
+}
+
+seen _union(seen first, seen second, seen third) {
+  return _union(first, _union(second, third));
+}
+
+seen _diff(seen first, seen second) {
+  if (!second.root || !first.root) return first;
+  seen result = first;
+  forEach(second, [&](eSymbol name, const eBindingState*) {
+    if (auto removed = _tryRemoveBinding(result, name)) result = removed->first;
+  });
+  return result;
+}
+
+seen _calcUnknown(seen first, seen second) {
+  if (first == second) return empty;
+  const seen onlySecond = _diff(second, first);
+  seen result = _diff(first, second);
+  forEach(onlySecond,
+          [&](eSymbol name, const eBindingState* state) { result = withEntry(result, name, state); });
+  return result;
+}
+
+std::vector<eSymbol> _calcNewVariables(seen before, seen after) {
+  std::vector<eSymbol> names;
+  forEach(_diff(after, before), [&](eSymbol name, const eBindingState*) { names.push_back(name); });
+  return names;
+}
+
+const eBindingState* _unifyBindingState(const eBindingState* a, const eBindingState* b) {
+  using K = eBindingState::Kind;
+  const K ka = static_cast<K>(a->kind);
+  const K kb = static_cast<K>(b->kind);
+  if (ka == K::boundbs) return mkBindingState::boundbs(a->info);
+  if (kb == K::boundbs) return mkBindingState::boundbs(b->info);
+  if (ka == K::freebs) return kb == K::freebs ? mkBindingState::freebs(a->info) : boundAtCursorOf(a);
+  if (kb == K::freebs) return boundAtCursorOf(a);
+  const auto& ca = as<eBindingState::compoundbs>(a);
+  const auto& cb = as<eBindingState::compoundbs>(b);
+  if (!sameFunctor(ca, cb)) return boundAtCursorOf(a);
+  return mkBindingState::compoundbs(b->info, ca.functor,
+                                    _unifyBindingState_list(ca.components, cb.components));
+}
+
+eList<eBindingState> _unifyBindingState_list(eList<eBindingState> first, eList<eBindingState> second) {
+  if (first.size() != second.size())
+    messageMgr::internalError(basicTypes::_createPredefinedCursor(),
+                              u"unifyBindingState_list: Mismatched lists: ", first.size(), u" and ",
+                              second.size(), u" states");
+  std::vector<const eBindingState*> merged;
+  merged.reserve(first.size());
+  for (std::uint32_t i = 0; i < first.size(); ++i) merged.push_back(_unifyBindingState(first[i], second[i]));
+  return mkList<eBindingState>(std::span<const eBindingState* const>(merged));
+}
+
+} // namespace cvx::compiler::bindAnalysisSeenMap

@@ -1,0 +1,64 @@
+// The variables that binding analysis has seen in a clause, each with its binding state: look-up,
+// insertion, removal, union, difference and symmetric difference of persistent maps, and the
+// merge rule for two binding states of one variable. Every operation returns a new map and leaves
+// its arguments as they were; new nodes go to the current region.
+#pragma once
+
+#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace cvx::compiler::bindAnalysisSeenMap {
+
+using eTree::eBindingState;
+using eTree::eSymbol;
+
+struct seenNode {
+  eSymbol name;
+  const eBindingState* state;
+  const seenNode* left;
+  const seenNode* right;
+  std::uint32_t height;
+};
+
+// The state of the name; nullptr when the map does not hold it.
+const eBindingState* _tryLookUp(seen map, eSymbol name);
+// Adds the name; a name already there gets _unifyBindingState(state, its old state).
+seen _insert(seen map, eSymbol name, const eBindingState* state);
+// The map without the name and the state it had; nothing when the name is absent.
+std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map, eSymbol name);
+// Every name of both; a name in both gets _unifyBindingState(state in first, state in second).
+seen _union(seen first, seen second);
+seen _union(seen first, seen second, seen third);
+// The entries of the first whose names the second does not hold.
+seen _diff(seen first, seen second);
+// The entries whose names are in exactly one of the maps.
+seen _calcUnknown(seen first, seen second);
+// The names that `after` holds and `before` does not, in name order: the variables that a goal
+// bound, given the maps before and after it.
+std::vector<eSymbol> _calcNewVariables(seen before, seen after);
+
+// Bound absorbs everything, two free states stay free, free and compound give bound, two
+// compounds of the same functor merge component by component; the result carries the cursor of
+// the first unless the table says otherwise.
+const eBindingState* _unifyBindingState(const eBindingState* first, const eBindingState* second);
+eTree::eList<eBindingState> _unifyBindingState_list(eTree::eList<eBindingState> first,
+                                                    eTree::eList<eBindingState> second);
+
+// Every entry in name order.
+template <class Receiver> void forEach(seen map, Receiver&& receiver) {
+  std::vector<const seenNode*> pending;
+  const seenNode* node = map.root;
+  while (node || !pending.empty()) {
+    for (; node; node = node->left) pending.push_back(node);
+    node = pending.back();
+    pending.pop_back();
+    receiver(node->name, node->state);
+    node = node->right;
+  }
+}
+
+} // namespace cvx::compiler::bindAnalysisSeenMap

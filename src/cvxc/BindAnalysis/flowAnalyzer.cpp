@@ -1,0 +1,98 @@
+#include "cvxc/BindAnalysis/flowAnalyzer.h"
+
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <vector>
+
+namespace cvx::compiler::bindAnalysis {
+
+const eFlow* flowAnalyzer::_getFlow(const eTerm* term) {
+  flowAnalyzer analyzer;
+  return analyzer._doGetFlow(term);
+}
+
+eList<eFlow> flowAnalyzer::_getFlowList(eList<eTerm> terms) {
+  flowAnalyzer analyzer;
+  return analyzer.flowList(terms);
+}
+
+eList<eFlow> flowAnalyzer::flowList(eList<eTerm> terms) {
+  std::vector<const eFlow*> flows;
+  flows.reserve(terms.size());
+  for (const eTerm* term : terms) flows.push_back(_doGetFlow(term));
+  return mkList<eFlow>(std::span<const eFlow* const>(flows));
+}
+
+const eFlow* flowAnalyzer::_doGetFlow(const eTerm* term) {
+  const eFlow* outer = flow_;
+  flow_ = mkFlow::input(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
+  visit_eTerm(term);
+  const eFlow* found = flow_;
+  flow_ = outer;
+  return found;
+}
+
+bool flowAnalyzer::forceInputFlow_FunctorApplication(const eFunctorInfo& functor) const {
+  return specialContext_ == specialContext::sc_factterminfactoperationargument && functor._tryGet_FactInfo();
+}
+
+void flowAnalyzer::doVisit_factTerm(const eTerm* fact) {
+  const specialContext outer = specialContext_;
+  specialContext_ = specialContext::sc_factterminfactoperationargument;
+  visit_eTerm(fact);
+  specialContext_ = outer;
+}
+
+void flowAnalyzer::visit_location(eTermInfo* info, const eLocation* where) {
+  const eVariableInfo* variable = eTools::_getEVariableInfo(where);
+  if (variable->_getBindingTransition() == eVariableInfo::bindingTransition::beingrebound)
+    flow_ = mkFlow::output(info);
+  else
+    flow_ = eTools::_toFlow(variable->_getBindingStateBefore());
+}
+
+void flowAnalyzer::visit_termApplication(eApplicationInfo* info, const eTerm* applied,
+                                         eList<eTerm> arguments) {
+  if (is<eTerm::namedterm>(applied)) {
+    const eSelector* selector = as<eTerm::namedterm>(applied).selector;
+    const eList<eMemberDeclaration> declarations = selector->info->_getMemberDeclarationList();
+    if (!declarations.empty() && is<eMemberDeclaration::functor>(declarations[0])) {
+      const eList<eFlow> flows = flowList(arguments);
+      if (forceInputFlow_FunctorApplication(*eTools::_getFunctorInfo(declarations[0])))
+        flow_ = mkFlow::input(eBaseInfo::_new_info(*info));
+      else
+        flow_ =
+            mkFlow::compound(eBaseInfo::_new_info(*info), mk_eFunctor(selector->info, selector->name), flows);
+      return;
+    }
+  }
+  flow_ = mkFlow::input(eBaseInfo::_new_info(*info));
+}
+
+void flowAnalyzer::visit_factOperation(eTermInfo*, const eTerm* fact, const eFactLocation* result,
+                                       const eTerm* second, eFactOperationKind) {
+  if (is<eFactLocation::location>(result))
+    eTermVisitorSupport::visit_eLocation(as<eFactLocation::location>(result).where);
+  doVisit_factTerm(fact);
+  visit_eTerm(second);
+}
+
+void flowAnalyzer::visit_findallOperation(eTermInfo* info, const eTerm* collected, const eTerm* goal) {
+  visit_eTerm(collected);
+  visit_eTerm(goal);
+  flow_ = mkFlow::input(eBaseInfo::_new(info->_getCursor()));
+}
+
+void flowAnalyzer::visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>*,
+                                                const eTerm*, const eTerm*) {
+  flow_ = mkFlow::input(eBaseInfo::_new_info(*info));
+}
+
+} // namespace cvx::compiler::bindAnalysis

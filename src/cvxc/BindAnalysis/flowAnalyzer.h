@@ -1,0 +1,39 @@
+// The flow that a term has as a call argument: input, output (a free variable, or one being
+// rebound), or a compound flow that follows the arguments of a functor value. Binding analysis
+// builds the flow list of a call from it.
+#pragma once
+
+#include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
+
+namespace cvx::compiler::bindAnalysis {
+
+using namespace eTree;
+
+class flowAnalyzer : public eTermVisitorSupport {
+public:
+  enum class specialContext : std::uint8_t { sc_none = 1, sc_factterminfactoperationargument };
+
+  static const eFlow* _getFlow(const eTerm* term);
+  static eList<eFlow> _getFlowList(eList<eTerm> terms);
+
+  // The work of _getFlow on this analyser; nested requests keep the outer flow and see the outer
+  // special context.
+  virtual const eFlow* _doGetFlow(const eTerm* term);
+  eList<eFlow> flowList(eList<eTerm> terms);
+  bool forceInputFlow_FunctorApplication(const eFunctorInfo& functor) const;
+  void doVisit_factTerm(const eTerm* fact);
+
+  void visit_location(eTermInfo* info, const eLocation* where) override;
+  void visit_termApplication(eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments) override;
+  void visit_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* result,
+                           const eTerm* second, eFactOperationKind operation) override;
+  void visit_findallOperation(eTermInfo* info, const eTerm* collected, const eTerm* goal) override;
+  void visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>* arguments,
+                                    const eTerm* result, const eTerm* body) override;
+
+private:
+  const eFlow* flow_ = nullptr;
+  specialContext specialContext_ = specialContext::sc_none;
+};
+
+} // namespace cvx::compiler::bindAnalysis

@@ -1,0 +1,36 @@
+// Phase 9: the cut mode of every clause body, stored in the information of every term met, and
+// the check of the inferred determinism mode against the declared one (c631). Later phases ask
+// for the cut mode of any term through the tree tools, which reach _getCutMode_eTerm once
+// installCutModeCalculation has run.
+#pragma once
+
+#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::compiler::eTree {
+class eCompilationUnit;
+}
+
+namespace cvx::compiler::modeAnalysis {
+
+using eTree::eClause;
+using eTree::eTerm;
+
+// Phase 9 over every clause of every class implementation of the unit.
+void modeAnalyze(eTree::eCompilationUnit& unit);
+// One clause: skipped when already erroneous; otherwise its body's mode is computed with the
+// clause as the validity object and checked against the declaration.
+void ma_eClause(const eClause* clause);
+// At most one diagnostic: an error when the body does more than declared, else a warning when it
+// does less (not for interface-declared, anonymous-extracted or anyflow-cloned predicates).
+void checkMode(eTree::eClauseInfo& clause, const eTree::eBaseInfo& nameInfo, const cutMode::mode& body);
+
+// The cached cut mode of a term; computed and stored when the term's information has none.
+cutMode::mode _getCutMode_eTerm(const eTerm* term);
+basicTypes::predicateMode _getPredicateMode_eTerm(const eTerm* term);
+basicTypes::predicateMode _getPredicateMode_cutMode(const cutMode::mode& mode);
+
+// Makes the tree tools compute missing cut modes with this analysis.
+void installCutModeCalculation();
+
+} // namespace cvx::compiler::modeAnalysis

@@ -1,0 +1,170 @@
+// The seen map of binding states: the merge rule for one variable, and the map operations as
+// persistent values.
+#include "bindingStateText.h"
+#include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/eBaseInfo.h"
+#include "eTreeTestSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+using namespace bindAnalysisSeenMap;
+
+class seenMapTest : public entityTest {
+protected:
+  const eBindingState* bound(std::uint32_t line = 1) {
+    return mkBindingState::boundbs(eBaseInfo::_new(at(line, 1)));
+  }
+  const eBindingState* free(std::uint32_t line = 1) {
+    return mkBindingState::freebs(eBaseInfo::_new(at(line, 1)));
+  }
+  const eBindingState* compound(std::u16string_view functor,
+                                std::initializer_list<const eBindingState*> parts, std::uint32_t line = 1) {
+    return mkBindingState::compoundbs(eBaseInfo::_new(at(line, 1)),
+                                      mk_eFunctor(eNamedTermInfo::_new(at(line, 1)), mkName(functor)),
+                                      mkList<eBindingState>(parts));
+  }
+  static eSymbol name(std::u16string_view text) { return runtime::InsertSymbol(text); }
+  static std::string entries(seen map) {
+    std::string text;
+    forEach(map, [&](eSymbol n, const eBindingState* s) {
+      for (const char16_t* c = n; *c; ++c) text += static_cast<char>(*c);
+      text += "=" + stateText(s) + " ";
+    });
+    return text;
+  }
+
+  regionGuard guard_{fileRegion()};
+};
+
+TEST_F(seenMapTest, statesOfOneVariableMerge) {
+  struct row {
+    const char* name;
+    std::function<const eBindingState*()> first, second;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"bound and free", [&] { return bound(); }, [&] { return free(); }, "b"},
+      {"free and bound", [&] { return free(); }, [&] { return bound(); }, "b"},
+      {"free and free", [&] { return free(); }, [&] { return free(); }, "f"},
+      {"free and compound", [&] { return free(); }, [&] { return compound(u"s", {free()}); }, "b"},
+      {"compound and free", [&] { return compound(u"s", {free()}); }, [&] { return free(); }, "b"},
+      {"same functor merges by component",
+       [&] {
+         return compound(u"s", {free(), bound()});
+       },
+       [&] {
+         return compound(u"s", {free(), free()});
+       },
+       "s(f,b)"},
+      {"nested components",
+       [&] {
+         return compound(u"s", {compound(u"t", {free()}), free()});
+       },
+       [&] {
+         return compound(u"s", {compound(u"t", {free()}), bound()});
+       },
+       "s(t(f),b)"},
+      {"different functors", [&] { return compound(u"s", {free()}); },
+       [&] { return compound(u"t", {free()}); }, "b"},
+      {"one name, different arities", [&] { return compound(u"s", {free()}); },
+       [&] {
+         return compound(u"s", {free(), free()});
+       },
+       "b"},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(stateText(_unifyBindingState(r.first(), r.second())), r.expected) << r.name;
+}
+
+TEST_F(seenMapTest, theMergedStateCarriesTheCursorTheRuleNames) {
+  // free meeting a compound is bound at the cursor of the first operand
+  EXPECT_EQ(_unifyBindingState(free(4), compound(u"s", {free()}, 5))->info->_getCursor(), at(4, 1));
+  EXPECT_EQ(_unifyBindingState(compound(u"s", {free()}, 5), free(4))->info->_getCursor(), at(5, 1));
+  // bound absorbs with its own information
+  EXPECT_EQ(_unifyBindingState(free(4), bound(6))->info->_getCursor(), at(6, 1));
+  // two compounds of one functor keep the second's information
+  EXPECT_EQ(_unifyBindingState(compound(u"s", {free()}, 5), compound(u"s", {free()}, 7))->info->_getCursor(),
+            at(7, 1));
+}
+
+TEST_F(seenMapTest, componentListsOfDifferentLengthsAreAnInternalError) {
+  const eList<eBindingState> one = mkList<eBindingState>({free()});
+  const eList<eBindingState> two = mkList<eBindingState>({free(), free()});
+  EXPECT_NE(caughtInternalError([&] { _unifyBindingState_list(one, two); }).find(u"Mismatched lists: "),
+            std::u16string::npos);
+}
+
+TEST_F(seenMapTest, mapOperations) {
+  const seen xBound = _insert(empty, name(u"X"), bound());
+  const seen xFreeYFree = _insert(_insert(empty, name(u"X"), free()), name(u"Y"), free());
+  const seen yFree = _insert(empty, name(u"Y"), free());
+  struct row {
+    const char* name;
+    seen result;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"union with the empty map", _union(xFreeYFree, empty), "X=f Y=f "},
+      {"union of the empty map", _union(empty, xBound), "X=b "},
+      {"bound in one, free in the other", _union(xBound, xFreeYFree), "X=b Y=f "},
+      {"union of three", _union(yFree, empty, xBound), "X=b Y=f "},
+      {"inserting free keeps a bound variable bound", _insert(xBound, name(u"X"), free()), "X=b "},
+      {"removing first makes it free",
+       _insert(_tryRemoveBinding(xBound, name(u"X"))->first, name(u"X"), free()), "X=f "},
+      {"difference", _diff(xFreeYFree, xBound), "Y=f "},
+      {"difference with the empty map", _diff(xFreeYFree, empty), "X=f Y=f "},
+      {"unknown of equal maps", _calcUnknown(xFreeYFree, xFreeYFree), ""},
+      {"unknown with the empty map", _calcUnknown(xFreeYFree, empty), "X=f Y=f "},
+      {"unknown: names in exactly one map", _calcUnknown(xBound, yFree), "X=b Y=f "},
+  };
+  for (const row& r : rows) EXPECT_EQ(entries(r.result), r.expected) << r.name;
+  // The arguments are values: none of the operations changed them.
+  EXPECT_EQ(entries(xBound), "X=b ");
+  EXPECT_EQ(entries(xFreeYFree), "X=f Y=f ");
+  EXPECT_EQ(_tryLookUp(yFree, name(u"X")), nullptr);
+  EXPECT_FALSE(_tryRemoveBinding(yFree, name(u"X")));
+}
+
+TEST_F(seenMapTest, newVariablesAreTheNamesTheLaterMapAdds) {
+  const seen before = _insert(empty, name(u"A"), bound());
+  const seen after = _insert(_insert(before, name(u"V"), bound()), name(u"W"), free());
+  EXPECT_EQ(_calcNewVariables(before, after), (std::vector<eSymbol>{name(u"V"), name(u"W")}));
+  EXPECT_TRUE(_calcNewVariables(after, before).empty());
+  EXPECT_TRUE(_calcNewVariables(after, after).empty());
+}
+
+TEST_F(seenMapTest, manyNamesStayOrderedAndBalanced) {
+  seen map = empty;
+  std::vector<seen> versions;
+  for (int i = 0; i < 2000; ++i) {
+    const std::u16string text = u"V" + std::u16string(1, static_cast<char16_t>(u'a' + (i * 7919) % 26)) +
+                                std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+                                std::u16string(i / 260 + 1, u'x');
+    map = _insert(map, name(text), (i % 2) ? bound() : free());
+    versions.push_back(map);
+  }
+  std::vector<std::u16string> names;
+  forEach(map, [&](eSymbol n, const eBindingState*) { names.emplace_back(n); });
+  EXPECT_EQ(names.size(), map.count);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_LE(map.root->height, 2 * 12u); // an AVL tree of at most 2000 names
+  // Earlier versions are intact.
+  EXPECT_EQ(versions.front().count, 1u);
+  for (const std::u16string& n : names) {
+    const auto removed = _tryRemoveBinding(map, name(n));
+    ASSERT_TRUE(removed);
+    map = removed->first;
+  }
+  EXPECT_EQ(map.root, nullptr);
+  EXPECT_EQ(map.count, 0u);
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

@@ -1,0 +1,257 @@
+// Mode analysis on hand-built clauses: which rule gives a term its mode, the check of a clause
+// against its declaration (errors before warnings, one diagnostic per clause), the cache of
+// computed modes, fact databases and deep conjunctions.
+#include "cvxc/ModeAnalysis/modeAnalysis.h"
+
+#include "cvxc/ModeAnalysis/cutModeAlgebra.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "entityFixture.h"
+#include "modeText.h"
+#include "smallStack.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+using basicTypes::predicateMode;
+
+class modeAnalysisTest : public entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    modeAnalysis::installCutModeCalculation();
+  }
+
+  // A term or call placed at the cursor of the letter.
+  const eTerm* failAt(char letter) { return mkTerm::failterm(eBaseTermInfo::_new(letterCursor(letter))); }
+  const eTerm* succeedAt(char letter) {
+    return mkTerm::succeedterm(eSucceedTermInfo::_new(letterCursor(letter)));
+  }
+  const eTerm* callAt(char letter, predicateMode m) {
+    const eTerm* callee = fx.name(u"q");
+    as<eTerm::namedterm>(callee).info->setType(fx.predicateType({}, nullptr, m));
+    return mkTerm::termapplication(eApplicationInfo::_new(letterCursor(letter)), callee, {});
+  }
+  const eTerm* conj(const eTerm* left, const eTerm* right) {
+    return mkTerm::andterm(eFormulaInfo::_new(letterCursor('Y')), left, right);
+  }
+
+  // A clause of p, declared with the mode in `owner`; the clause name at the letter C.
+  const eClause* clauseOf(predicateMode declared, const eTerm* body, fixtureScope* owner = nullptr) {
+    const eMemberDeclaration* p = fx.predicate(u"p", fx.predicateType({}, nullptr, declared));
+    if (owner) eTools::_getMemberInfo(p)->setOwnScope(owner);
+    fx.beginClause(3)->setMemberDeclaration(p);
+    return mk_eClause(fx.clauseInfo(), mk_eClauseName(eBaseInfo::_new(letterCursor('C')), mkName(u"p")), {},
+                      mkTerm::noterm(), body);
+  }
+
+  static std::vector<message::msg> messages() {
+    messageMgr::flush();
+    return messageMgr::recordedMessages();
+  }
+
+  regionGuard guard_{fileRegion()};
+  entityFixture fx{fileRegion()};
+};
+
+TEST_F(modeAnalysisTest, clausesAreCheckedAgainstTheirDeclaredMode) {
+  struct row {
+    const char* name;
+    predicateMode declared;
+    std::function<const eTerm*()> body;
+    bool interfaceDeclared;
+    // the expected diagnostic: severity, cursor letter, the two mode names; none when level is 0
+    int level;
+    char at;
+    const char* text;
+  };
+  using P = predicateMode;
+  const row rows[] = {
+      {"procedure calling a nondeterm predicate: error at the call", P::pm_procedure,
+       [&] { return conj(callAt('A', P::pm_procedure), callAt('B', P::pm_nondeterm)); }, false, 3, 'B',
+       "which is declared as 'procedure', is actually 'nondeterm'"},
+      {"procedure failing: error at the fail", P::pm_procedure, [&] { return failAt('F'); }, false, 3, 'F',
+       "which is declared as 'procedure', is actually 'failure'"},
+      {"determ that only succeeds: warning at the clause name", P::pm_determ,
+       [&] { return callAt('A', P::pm_procedure); }, false, 2, 'C',
+       "which is declared as 'determ', is actually 'procedure'"},
+      {"determ declared in an interface: nothing", P::pm_determ, [&] { return callAt('A', P::pm_procedure); },
+       true, 0, 0, nullptr},
+      {"nondeterm that is a procedure: one warning only", P::pm_nondeterm,
+       [&] { return callAt('A', P::pm_procedure); }, false, 2, 'C',
+       "which is declared as 'nondeterm', is actually 'procedure'"},
+      {"a failure after a cut is found at its post-cut position", P::pm_procedure,
+       [&] {
+         return conj(failAt('A'), conj(mkTerm::cutterm(eBaseTermInfo::_new(letterCursor('K'))), failAt('F')));
+       },
+       false, 3, 'A', "is actually 'failure'"},
+      {"matching declaration: nothing", P::pm_nondeterm, [&] { return callAt('A', P::pm_nondeterm); }, false,
+       0, 0, nullptr},
+  };
+  fixtureScope interfaceScope(u"i", false, true);
+  for (const row& r : rows) {
+    messageMgr::reset();
+    const eClause* clause = clauseOf(r.declared, r.body(), r.interfaceDeclared ? &interfaceScope : nullptr);
+    modeAnalysis::ma_eClause(clause);
+    const auto recorded = messages();
+    if (r.level == 0) {
+      EXPECT_TRUE(recorded.empty()) << r.name;
+      continue;
+    }
+    ASSERT_EQ(recorded.size(), 1u) << r.name;
+    EXPECT_EQ(recorded[0].code, 631u) << r.name;
+    EXPECT_EQ(static_cast<int>(recorded[0].level), r.level) << r.name;
+    EXPECT_EQ(recorded[0].position, letterCursor(r.at)) << r.name;
+    EXPECT_NE(recorded[0].text.find(std::u16string(r.text, r.text + std::strlen(r.text))),
+              std::u16string::npos)
+        << r.name;
+    EXPECT_EQ(clause->info->errorFlag(), r.level == 3) << r.name;
+    // A warning sees also the declaration; an error stands alone.
+    EXPECT_EQ(recorded[0].seeAlso.size(), r.level == 2 ? 1u : 0u) << r.name;
+  }
+}
+
+TEST_F(modeAnalysisTest, anErroneousClauseGetsNothing) {
+  const eTerm* body = conj(failAt('A'), callAt('B', predicateMode::pm_nondeterm));
+  const eClause* clause = clauseOf(predicateMode::pm_procedure, body);
+  clause->info->errorFlag(true);
+  modeAnalysis::ma_eClause(clause);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(as<eTerm::andterm>(body).info->_tryGetCutMode(), nullptr);
+}
+
+TEST_F(modeAnalysisTest, extractedAnonymousAndAnyflowClonedPredicatesGetNoWarnings) {
+  for (int variant = 0; variant < 2; ++variant) {
+    messageMgr::reset();
+    const eClause* clause = clauseOf(predicateMode::pm_determ, callAt('A', predicateMode::pm_procedure));
+    ePredicateInfo* info = eTools::_tryGetPredicateInfo(clause->info->_getMemberDeclaration());
+    if (variant == 0) info->weakModeWarnings(false);
+    if (variant == 1) info->isClonedViaAnyFlow(eAnyflowInfo::_new(letterCursor('Q')));
+    modeAnalysis::ma_eClause(clause);
+    EXPECT_TRUE(messages().empty()) << variant;
+  }
+}
+
+TEST_F(modeAnalysisTest, aComputedModeIsStoredAndReadBack) {
+  // A foreach whose condition is determ warns when its mode is computed: asking twice warns once.
+  const eTerm* loop = mkTerm::foreachterm(eFormulaInfo::_new(letterCursor('L')),
+                                          callAt('A', predicateMode::pm_determ), succeedAt('B'));
+  EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(loop)), "..L..");
+  EXPECT_EQ(textOf(eTools::_getCutMode_eTerm(loop)), "..L..");
+  EXPECT_EQ(messages().size(), 1u);
+  ASSERT_NE(as<eTerm::foreachterm>(loop).info->_tryGetCutMode(), nullptr);
+}
+
+TEST_F(modeAnalysisTest, leafAndCompoundRules) {
+  using P = predicateMode;
+  eConversionInfo* tryConversion = eConversionInfo::_new_TryConvert(letterCursor('T'));
+  eConversionInfo* checkedConversion = eConversionInfo::_new_Convert(letterCursor('V'));
+  struct row {
+    const char* name;
+    const eTerm* term;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"must-unify is a procedure",
+       mkTerm::unify(eUnifyTermInfo::_new_user(letterCursor('U'), true), fx.integer(1), fx.integer(1)),
+       "..U.."},
+      {"a unification is determ",
+       mkTerm::unify(eUnifyTermInfo::_new_user(letterCursor('U'), false), fx.integer(1), fx.integer(1)),
+       "U.U.."},
+      // a conversion comes before its operand (a constant, procedure at I)
+      {"a try conversion is determ", mkTerm::conversionoperation(tryConversion, nullptr, fx.integer(1)),
+       "T.I.."},
+      {"a checked conversion is a procedure",
+       mkTerm::conversionoperation(checkedConversion, nullptr, fx.integer(1)), "..I.."},
+      {"a boundness test is determ",
+       mkTerm::boundnessoperation(eBoundnessInfo::_new_free(letterCursor('B')), nullptr, mkName(u"X")),
+       "B.B.."},
+      {"retract-all is a procedure",
+       mkTerm::factoperation(eTermInfo::_new(letterCursor('R')), fx.integer(1), mkFactLocation::nolocation(),
+                             mkTerm::noterm(), eFactOperationKind::retractionall),
+       "..R.."},
+      {"an erroneous-value check is determ",
+       mkTerm::factoperation(eTermInfo::_new(letterCursor('E')), fx.integer(1), mkFactLocation::nolocation(),
+                             mkTerm::noterm(), eFactOperationKind::checkerroneous),
+       "E.E.."},
+      {"a call: the arguments before the declared mode at the call",
+       mkTerm::termapplication(eApplicationInfo::_new(letterCursor('A')),
+                               as<eTerm::termapplication>(callAt('Z', P::pm_nondeterm)).applied,
+                               mkList<eTerm>({callAt('G', P::pm_determ)})),
+       "G.A.A"},
+      {"a cut scope makes post-cut outcomes plain",
+       mkTerm::cutscope(
+           eFormulaInfo::_new(letterCursor('S')),
+           conj(callAt('N', P::pm_nondeterm), mkTerm::cutterm(eBaseTermInfo::_new(letterCursor('K'))))),
+       "N.K.."},
+      {"or of two determ calls",
+       mkTerm::orterm(eFormulaInfo::_new(letterCursor('O')), callAt('A', P::pm_determ),
+                      callAt('B', P::pm_determ)),
+       "B.A.A"},
+  };
+  for (const row& r : rows) EXPECT_EQ(textOf(modeAnalysis::_getCutMode_eTerm(r.term)), r.expected) << r.name;
+}
+
+TEST_F(modeAnalysisTest, aFactDatabaseIsAsNondeterministicAsItsMostNondeterministicFact) {
+  auto factFunctor = [&](std::u16string_view name, predicateMode m) {
+    eFactInfo* fact = eFactInfo::_new(letterCursor('F'), 0, name, &fx.scope(), fx.predicateType({}), m,
+                                      eMemberKind::classmember);
+    return mkMemberDeclaration::functor(eFunctorInfo::_new_FactOrFactVariable(letterCursor('G'), 0, name,
+                                                                              &fx.scope(),
+                                                                              fx.predicateType({}), fact),
+                                        mk_eMemberName(mkName(name)));
+  };
+  auto databaseCall = [&](std::u16string_view domain,
+                          std::initializer_list<const eMemberDeclaration*> facts) {
+    eDomainInfo* info = eDomainInfo::_new(
+        letterCursor('D'), 0, domain, &fx.scope(),
+        mkTypeExpression::compoundtype(mkList<eMemberDeclaration>(facts), mkTerm::noterm()));
+    fx.declareDomain(info, domain);
+    const eTerm* fact = fx.var(u"Db");
+    as<eTerm::location>(fact).info->setType(fx.typeName(domain));
+    return mkTerm::factoperation(eTermInfo::_new(letterCursor('H')), fact, mkFactLocation::nolocation(),
+                                 succeedAt('S'), eFactOperationKind::factcall);
+  };
+  fx.beginClause(3);
+  const eTerm* mixed = databaseCall(u"mixed", {factFunctor(u"a", predicateMode::pm_determ),
+                                               factFunctor(u"b", predicateMode::pm_nondeterm)});
+  EXPECT_EQ(modeAnalysis::_getPredicateMode_eTerm(mixed), predicateMode::pm_nondeterm);
+  const eTerm* none = databaseCall(u"none", {});
+  EXPECT_EQ(modeAnalysis::_getPredicateMode_eTerm(none), predicateMode::pm_procedure);
+}
+
+TEST_F(modeAnalysisTest, unsupportedTermsAreInternalErrors) {
+  const eTerm* hasDomain = mkTerm::hasdomainterm(eFormulaInfo::_new(letterCursor('H')),
+                                                 mkTypeExpression::notypeexpression(), fx.integer(1));
+  EXPECT_EQ(caughtInternalError([&] { modeAnalysis::_getCutMode_eTerm(hasDomain); }).substr(0, 10),
+            u"ma_eTerm1 ");
+  const eTerm* untyped =
+      mkTerm::termapplication(eApplicationInfo::_new(letterCursor('A')), fx.integer(1), {});
+  EXPECT_EQ(caughtInternalError([&] { modeAnalysis::_getCutMode_eTerm(untyped); }).substr(0, 25),
+            u"Unexpected type of term: ");
+}
+
+TEST_F(modeAnalysisTest, aConjunctionOfManyGoalsIsAnalysedOnASmallStack) {
+  constexpr int goals = 100000;
+  const eTerm* body = callAt('B', predicateMode::pm_procedure);
+  for (int i = 1; i < goals; ++i)
+    body = conj(i == goals / 2 ? callAt('N', predicateMode::pm_nondeterm)
+                               : callAt('A', predicateMode::pm_procedure),
+                body);
+  const eClause* clause = clauseOf(predicateMode::pm_procedure, body);
+  onSmallStack([&] { modeAnalysis::ma_eClause(clause); });
+  const auto recorded = messages();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].position, letterCursor('N'));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
