@@ -1,0 +1,239 @@
+// Every occurrence of a named variable: first binding, rebinding or further occurrence, the one
+// shared variable object of each clause variable, the states before and after, the reports of
+// illegal reuse, use outside a trap handler and incomplete binding; and the usage check at the end
+// of a clause or anonymous predicate.
+
+#include "cvxc/BindAnalysis/bindAnalysisTools.h"
+
+namespace cvx::compiler::bindAnalysis {
+
+namespace {
+bool isThis(eSymbol name) {
+  static const eSymbol self = runtime::InsertSymbol(u"this");
+  return name == self;
+}
+} // namespace
+
+seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, contextBS context, seen map) {
+  const eBindingState* state = _getContextBS(context);
+  const std::u16string sourceName(name.text);
+  for (const illegalReuse& entry : illegalreuse_) {
+    if (std::find(entry.names.begin(), entry.names.end(), name.symbol) == entry.names.end()) continue;
+    clauseinfo_->errorAndContinue(occurrence->_getCursor(),
+                                  entry.context == illegalReuseContext::finallyarg
+                                      ? message::illegalreuseofvariableinfinally(sourceName)
+                                      : message::illegalreuseofvariableoutsidefindall(sourceName));
+    for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it) {
+      if (it->name != name.symbol) continue;
+      // Code dropped after a fail term reaches the usages without a transition: no place to show.
+      it->variable->_getUsageList([&](eVariableInfo* usage) {
+        const auto transition = usage->_tryGetBindingTransition();
+        if (transition && *transition == eVariableInfo::bindingTransition::beingbound)
+          messageMgr::seeAlso(usage->_getCursor());
+        return true;
+      });
+    }
+  }
+  for (const eLocation* trapped : checkreusetraplocation_) {
+    if (!is<eLocation::variablename>(trapped) ||
+        as<eLocation::variablename>(trapped).name.symbol != name.symbol)
+      continue;
+    clauseinfo_->errorAndContinue(occurrence->_getCursor(), message::traplocationoutsidetrap(sourceName));
+    messageMgr::seeAlso(trapped->info->_getCursor());
+  }
+
+  variableInfo* variable = _tryGetActualVariableInfo_withCheckForClauseArgument(name.symbol);
+  const eBindingState* visible = bindAnalysisSeenMap::_tryLookUp(visibleinbranch_, name.symbol);
+  const eBindingState* current = bindAnalysisSeenMap::_tryLookUp(map, name.symbol);
+  if (visible && !current && variable) {
+    checkBeingBoundVariable(occurrence, name.symbol, name.text, state, false);
+    setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::beingrebound, visible, state);
+    addUsage_SeenVariable(variable, occurrence);
+    return bindAnalysisSeenMap::_insert(map, name.symbol, state);
+  }
+  if (current && variable) {
+    const eBindingState* best = _bestBinding(current, state);
+    setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::boundtobound, current, best);
+    addUsage_SeenVariable(variable, occurrence);
+    return bindAnalysisSeenMap::_insert(bindAnalysisSeenMap::_tryRemoveBinding(map, name.symbol)->first,
+                                        name.symbol, best);
+  }
+  if (variable) {
+    checkBeingBoundVariable(occurrence, name.symbol, name.text, state, true);
+    setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::beingbound,
+                     mkBindingState::freebs(eBaseInfo::_new_info(*occurrence)), state);
+    if (isRegisteredClauseArgument_inCurrentContext(name.symbol)) variable->addUsage(occurrence);
+    return bindAnalysisSeenMap::_insert(map, name.symbol, state);
+  }
+  variable = _newUserVariable(occurrence, name.symbol, name.text);
+  checkBeingBoundVariable(occurrence, name.symbol, name.text, state, true);
+  setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::beingbound,
+                   mkBindingState::freebs(eBaseInfo::_new_info(*occurrence)), state);
+  return bindAnalysisSeenMap::_insert(map, name.symbol, state);
+}
+
+variableInfo* bindAnalysis_clause::_tryGetActualVariableInfo_withCheckForClauseArgument(eSymbol name) const {
+  if (isRegisteredClauseArgument_inCurrentContext(name)) return _tryGetVariableInfo_inCurrentContext(name);
+  for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
+    if (it->name == name) return it->variable;
+  return nullptr;
+}
+
+variableInfo* bindAnalysis_clause::_tryGetVariableInfo_inCurrentContext(eSymbol name) const {
+  for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
+    if (it->name == name && it->context == anonymouspredicatecontext_) return it->variable;
+  return nullptr;
+}
+
+void bindAnalysis_clause::addUsage_SeenVariable(variableInfo* variable, eVariableInfo* occurrence) {
+  if (isreturnvaluebinding_)
+    variable->addUsage_withPossibleCursorUpdate(occurrence);
+  else
+    variable->addUsage(occurrence);
+}
+
+const eBindingState* bindAnalysis_clause::_getContextBS(contextBS context) const {
+  return context ? context : defaultbs_;
+}
+
+const eBindingState* bindAnalysis_clause::_toGrounded(const eBindingState* state) {
+  if (!is<eBindingState::compoundbs>(state)) return mkBindingState::boundbs(state->info);
+  const auto& c = as<eBindingState::compoundbs>(state);
+  std::vector<const eBindingState*> components;
+  for (const eBindingState* component : c.components) components.push_back(_toGrounded(component));
+  return mkBindingState::compoundbs(c.info, c.functor,
+                                    mkList<eBindingState>(std::span<const eBindingState* const>(components)));
+}
+
+const eBindingState* bindAnalysis_clause::_bestBinding(const eBindingState* old,
+                                                       const eBindingState* context) {
+  using K = eBindingState::Kind;
+  const K a = static_cast<K>(old->kind);
+  const K b = static_cast<K>(context->kind);
+  if (a != K::compoundbs) {
+    if (b == K::boundbs) return context;
+    if (b == K::freebs) return old;
+    return _toGrounded(context);
+  }
+  if (b != K::compoundbs) return _toGrounded(old);
+  const auto& ca = as<eBindingState::compoundbs>(old);
+  const auto& cb = as<eBindingState::compoundbs>(context);
+  if (ca.functor->name.symbol != cb.functor->name.symbol || ca.components.size() != cb.components.size())
+    return _toGrounded(old);
+  std::vector<const eBindingState*> components;
+  for (std::uint32_t i = 0; i < ca.components.size(); ++i)
+    components.push_back(_bestBinding(ca.components[i], cb.components[i]));
+  return mkBindingState::compoundbs(cb.info, cb.functor,
+                                    mkList<eBindingState>(std::span<const eBindingState* const>(components)));
+}
+
+void bindAnalysis_clause::setEVariableInfo(eVariableInfo* occurrence, variableInfo* variable,
+                                           eVariableInfo::bindingTransition transition,
+                                           const eBindingState* before, const eBindingState* after) {
+  occurrence->setVariableInfo(variable);
+  occurrence->setBindingTransition(transition);
+  occurrence->setBindingStateBefore(before);
+  occurrence->setBindingStateAfter(after);
+}
+
+variableInfo* bindAnalysis_clause::_newUserVariable(eVariableInfo* occurrence, eSymbol name,
+                                                    eText sourceName) {
+  const bool internal = name[0] == u'#' || name[0] == u'@';
+  variableInfo* variable =
+      internal ? variableInfo::_new(name, *clauseinfo_) : variableInfo::_newUserVariable(name, *clauseinfo_);
+  newVariable_variableInfo(occurrence, variable, name, sourceName);
+  return variable;
+}
+
+void bindAnalysis_clause::newVariable_variableInfo(eVariableInfo* occurrence, variableInfo* variable,
+                                                   eSymbol name, eText sourceName) {
+  allseen_.push_back({name, variable, anonymouspredicatecontext_});
+  variable->addUsage(occurrence);
+  variableInfo_deb* debug = variable->_getDebugInfo();
+  debug->sourceCursor(occurrence->_getCursor());
+  debug->originalName(sourceName);
+}
+
+void bindAnalysis_clause::checkBeingBoundVariable(eVariableInfo* occurrence, eSymbol name, eText sourceName,
+                                                  const eBindingState* state, bool beingBound) {
+  maybeAddToVisibleInBranch(name, state);
+  if (!checkgrounded_ || isThis(name)) return;
+  if (!eTools::isGroundedBinding(state) || (beingBound && insidefindalliterator_))
+    clauseinfo_->errorAndContinue(occurrence->_getCursor(),
+                                  message::notgroundedflowinbody(std::u16string(sourceName)));
+}
+
+void bindAnalysis_clause::maybeAddToVisibleInBranch(eSymbol name, const eBindingState* state) {
+  const std::u16string_view text(name);
+  if (text == u"_" || text == u"...") return;
+  visibleinbranch_ = bindAnalysisSeenMap::_insert(visibleinbranch_, name, state);
+}
+
+void bindAnalysis_clause::checkVariableUsage() {
+  std::vector<seenVariable> finished;
+  for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
+    if (it->context == anonymouspredicatecontext_) finished.push_back(*it);
+  std::erase_if(allseen_,
+                [&](const seenVariable& entry) { return entry.context == anonymouspredicatecontext_; });
+  for (const seenVariable& entry : finished) {
+    std::vector<eVariableInfo*> usages;
+    entry.variable->_getUsageList([&](eVariableInfo* usage) {
+      usages.push_back(usage);
+      return true;
+    });
+    if (usages.size() == 1 && entry.variable->getVariableKind() == variableInfo::variableKind::vk_userdefined)
+      entry.variable->isUnusedVariable = true;
+    const std::u16string_view text(entry.name);
+    if (text == u"...") continue;
+    if (isThis(entry.name)) {
+      checkThisUsage(entry.variable);
+      continue;
+    }
+    if (eTools::isUndescoredName(text)) {
+      if (usages.size() < 2) continue;
+      variableInfo_deb* debug = entry.variable->_getDebugInfo();
+      messageMgr::warning(debug->sourceCursor(),
+                          message::variableisusedmorethanonce(std::u16string(debug->originalName())));
+      for (eVariableInfo* usage : usages) {
+        const auto transition = usage->_tryGetBindingTransition();
+        if (!(transition && *transition == eVariableInfo::bindingTransition::beingbound))
+          messageMgr::seeAlso(usage->_getCursor());
+      }
+      continue;
+    }
+    if (usages.size() < 2) reportUnusedVariable_IfNeed(entry.name, entry.variable);
+  }
+}
+
+bool bindAnalysis_clause::isVariableUsedInBoundnessOperation(eSymbol name) const {
+  for (const namedInContext& entry : boundnessoperation_)
+    if (entry.name == name && entry.context == anonymouspredicatecontext_) return true;
+  return false;
+}
+
+void bindAnalysis_clause::reportUnusedVariable_IfNeed(eSymbol name, variableInfo* variable) {
+  if (isVariableUsedInBoundnessOperation(name) && isRegisteredClauseArgument_inCurrentContext(name)) return;
+  variableInfo_deb* debug = variable->_getDebugInfo();
+  messageMgr::warning(debug->sourceCursor(), message::unusedvariable(std::u16string(debug->originalName())));
+}
+
+void bindAnalysis_clause::registerClauseArgument_IfNeed(const eTerm* term, seen map) {
+  if (!registerclausearguments_ || !is<eTerm::location>(term)) return;
+  const eLocation* where = as<eTerm::location>(term).where;
+  eSymbol name = nullptr;
+  if (is<eLocation::variablename>(where)) name = as<eLocation::variablename>(where).name.symbol;
+  if (is<eLocation::ellipsis>(where)) name = runtime::InsertSymbol(u"...");
+  if (!name) return;
+  for (const namedInContext& entry : clauseargument_)
+    if (entry.name == name) return;
+  if (bindAnalysisSeenMap::_tryLookUp(map, name)) return;
+  clauseargument_.push_back({name, anonymouspredicatecontext_});
+}
+
+bool bindAnalysis_clause::isRegisteredClauseArgument_inCurrentContext(eSymbol name) const {
+  for (const namedInContext& entry : clauseargument_)
+    if (entry.name == name && entry.context == anonymouspredicatecontext_) return true;
+  return false;
+}
+
+} // namespace cvx::compiler::bindAnalysis

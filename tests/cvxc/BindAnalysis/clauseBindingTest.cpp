@@ -1,0 +1,137 @@
+// Phase 6 on hand-built clauses of a predicate without arguments: the diagnostics of variable use,
+// the states recorded on occurrences and the flow patterns of calls.
+#include "bindingStateText.h"
+#include "cvxc/BindAnalysis/bindAnalysis.h"
+#include "cvxc/BindAnalysis/bindAnalysisClause.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+#include "smallStack.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class clauseBindingTest : public entityTest {
+protected:
+  // Analyses `run() :- body` and gives the diagnostics as "c<code> <text>".
+  std::vector<std::string> analyse(const std::function<const eTerm*()>& body) {
+    messageMgr::reset();
+    fx.beginClause(3)->setMemberDeclaration(fx.predicate(u"run", fx.predicateType({})));
+    const eTerm* term = body();
+    const eClause* clause =
+        mk_eClause(fx.clauseInfo(), mk_eClauseName(eBaseInfo::_new(fx.at(3)), mkName(u"run")), {},
+                   mkTerm::noterm(), term);
+    analysed = bindAnalysis::_bindAnalyze_eClauseFamily(mkList<eClause>({clause}))[0];
+    messageMgr::flush();
+    std::vector<std::string> texts;
+    for (const message::msg& m : messageMgr::recordedMessages()) {
+      std::string text = "c" + std::to_string(m.code) + " ";
+      for (char16_t c : m.text) text += static_cast<char>(c);
+      texts.push_back(text);
+    }
+    return texts;
+  }
+  const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments) {
+    return fx.call(name, arguments);
+  }
+  const eTerm* failTerm() { return mkTerm::failterm(eBaseTermInfo::_new(fx.at(20))); }
+  const eTerm* succeedTerm() { return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(21))); }
+  const eTerm* disjunction(const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
+  }
+  const eTerm* boundTest(std::u16string_view name) {
+    return mkTerm::boundnessoperation(eBoundnessInfo::_new_bound(fx.at(23)), eVariableInfo::_new(fx.at(23)),
+                                      mkName(name));
+  }
+
+  regionGuard guard_{fileRegion()};
+  entityFixture fx{fileRegion()};
+  const eClause* analysed = nullptr;
+};
+
+TEST_F(clauseBindingTest, diagnosticsOfVariableUse) {
+  using V = std::vector<std::string>;
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    V expected;
+  };
+  const row rows[] = {
+      {"two unbound variables unified",
+       [&] { return fx.conj(fx.unify(fx.var(u"X"), fx.var(u"Y")), call(u"use", {fx.var(u"X")})); },
+       V{"c609 Variable 'X' is not completely bound", "c609 Variable 'Y' is not completely bound",
+         "c507 Unused variable: 'Y'"}},
+      {"an output never used", [&] { return call(u"get", {fx.var(u"N")}); }, V{"c507 Unused variable: 'N'"}},
+      {"an output used", [&] { return fx.conj(call(u"get", {fx.var(u"N")}), call(u"use", {fx.var(u"N")})); },
+       V{}},
+      {"code behind fail", [&] { return fx.conj(failTerm(), call(u"use", {fx.integer(1)})); },
+       V{"c651 Unreachable or excessive code (removed by the optimization)"}},
+      {"an underscore variable used twice",
+       [&] { return fx.conj(call(u"get", {fx.var(u"_N")}), call(u"use", {fx.var(u"_N")})); },
+       V{"c313 Variable '_N' is used more than once"}},
+      {"an underscore variable used once", [&] { return call(u"get", {fx.var(u"_N")}); }, V{}},
+      {"bound/1 after a branch that binds in one alternative only",
+       [&] {
+         return fx.conj(disjunction(succeedTerm(), call(u"get", {fx.var(u"X")})),
+                        fx.conj(fx.unify(fx.var(u"X"), fx.integer(1)), boundTest(u"X")));
+       },
+       V{"c648 Unable to determine boundness of variable 'X' in 'free/1' or 'bound/1'"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(analyse(r.body), r.expected) << r.name;
+}
+
+TEST_F(clauseBindingTest, occurrencesRecordTheirTransitionsAndCallsTheirFlows) {
+  const eTerm *first = nullptr, *second = nullptr, *getCall = nullptr, *useCall = nullptr;
+  EXPECT_TRUE(analyse([&] {
+                first = fx.var(u"N");
+                second = fx.var(u"N");
+                getCall = call(u"get", {first});
+                useCall = call(u"use", {second});
+                return fx.conj(getCall, useCall);
+              }).empty());
+  const eVariableInfo* a = as<eTerm::location>(first).where->info;
+  const eVariableInfo* b = as<eTerm::location>(second).where->info;
+  EXPECT_EQ(a->_getBindingTransition(), eVariableInfo::bindingTransition::beingbound);
+  EXPECT_EQ(stateText(a->_getBindingStateBefore()), "f");
+  EXPECT_EQ(stateText(a->_getBindingStateAfter()), "b");
+  EXPECT_EQ(b->_getBindingTransition(), eVariableInfo::bindingTransition::boundtobound);
+  EXPECT_EQ(a->_getVariableInfo(), b->_getVariableInfo());
+  auto flows = [](const eTerm* c) {
+    std::string text;
+    for (const eFlow* f :
+         as<eFlowPattern::flowpattern>(as<eTerm::termapplication>(c).info->_getFlowPattern()).flows)
+      text += flowText(f);
+    return text;
+  };
+  EXPECT_EQ(flows(getCall), "o");
+  EXPECT_EQ(flows(useCall), "i");
+}
+
+TEST_F(clauseBindingTest, aBoundnessTestIsDecidedAndCodeBehindAFailingOneIsDropped) {
+  // bound(X) before any binding of X is fail; the call behind it is unreachable. X, used in the
+  // test only and no head argument, is unused.
+  EXPECT_EQ(analyse([&] { return fx.conj(boundTest(u"X"), call(u"use", {fx.integer(1)})); }),
+            (std::vector<std::string>{"c651 Unreachable or excessive code (removed by the optimization)",
+                                      "c507 Unused variable: 'X'"}));
+  EXPECT_TRUE(is<eTerm::failterm>(analysed->body));
+}
+
+TEST_F(clauseBindingTest, aLongConjunctionIsWalkedWithoutDeepRecursion) {
+  constexpr int goals = 100000;
+  std::vector<std::string> reported{"not run"};
+  onSmallStack([&] {
+    reported = analyse([&] {
+      const eTerm* body = call(u"use", {fx.var(u"N")});
+      for (int i = 1; i < goals; ++i) body = fx.conj(call(u"use", {fx.var(u"N")}), body);
+      return fx.conj(call(u"get", {fx.var(u"N")}), body);
+    });
+  });
+  EXPECT_TRUE(reported.empty());
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
