@@ -3,7 +3,8 @@
 // lines by default) behind the class it implements; the passes phase 4 hands to the member
 // semantics are timed through a forwarding implementation installed for the run. The fact rows
 // compile one class with 100,000 and 1,000,000 clauses of one fact and print phase 4's time per
-// clause and its ratio between the sizes (flat when the work grows linearly). Processor seconds,
+// clause and its ratio between the sizes (flat when the work grows linearly), best of three runs
+// each (a single run mostly measures the fresh memory the system hands out). Processor seconds,
 // best of the runs. Not a test: it reports, it does not judge.
 #include "benchCompilerInputs.h"
 #include "benchSource.h"
@@ -185,7 +186,7 @@ figures measureFacts(int count) {
       u"class many\nend class many\nimplement many\n  class facts\n    item : (integer).\n  clauses\n";
   for (int k = 0; k < count; ++k) s += u"    item(" + number(k) + u").\n";
   s += u"end implement many\n";
-  return measureSource(s, count + 7, 1);
+  return measureSource(s, count + 7, 3);
 }
 
 } // namespace
@@ -202,14 +203,18 @@ int main(int argc, char** argv) {
   std::printf("  phase 5: %7.3f s, %.2f of phase 3's time\n", f.box, f.box / f.translate);
   std::fflush(stdout);
   double firstPerClause = 0;
+  double firstMembersPerClause = 0;
   for (int count : {100000, 1000000}) {
     const figures facts = measureFacts(count);
     clean = clean && facts.clean;
     const double perClause = facts.analyse / count;
+    const double membersPerClause = facts.members / count;
     if (firstPerClause == 0) firstPerClause = perClause;
-    std::printf("%d fact clauses%s: phase 4 %.3f s, %.0f ns per clause (%.2f of the first size's)\n", count,
-                facts.clean ? "" : " (phase 4 reported errors)", facts.analyse, 1e9 * perClause,
-                perClause / firstPerClause);
+    if (firstMembersPerClause == 0) firstMembersPerClause = membersPerClause;
+    std::printf("%d fact clauses%s: phase 4 %.3f s, %.0f ns per clause (%.2f of the first size's); "
+                "member semantics %.0f ns per clause (%.2f)\n",
+                count, facts.clean ? "" : " (phase 4 reported errors)", facts.analyse, 1e9 * perClause,
+                perClause / firstPerClause, 1e9 * membersPerClause, membersPerClause / firstMembersPerClause);
     std::fflush(stdout);
   }
   return clean ? 0 : 1;
