@@ -1,7 +1,9 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
-// unit's life across source files, phase 4's semantic analysis, phase 5's box declaration); the
-// seams of the subsystems still to come keep the base class's empty behaviour.
+// unit's life across source files, phase 4's semantic analysis, phase 5's box declaration, phase
+// 6's binding analysis); the seams of the subsystems still to come keep the base class's empty
+// behaviour.
+#include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/generation.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
@@ -37,10 +39,12 @@ constexpr bool analysesReachGeneration = false;
 class wiredSeams final : public PhaseSeams {
 public:
   // Phase 4's rules serve the phases before it: the translator's adds already meet the conflict
-  // rules. The tree tools compute cut modes that no phase stored yet with the mode analysis.
+  // rules. The tree tools compute cut modes that no phase stored yet with the mode analysis, and
+  // the anyflow information analyses the clauses of new flow variants with phase 6.
   wiredSeams() {
     semanticsAnalysis::installPhase4Services();
     modeAnalysis::installCutModeCalculation();
+    bindAnalysis::installVariantTools();
   }
   void resetFileRoutines() override { fileRoutines::reset(); }
   // Each source file starts with the semantic tree's interface domains in force: the file's
@@ -107,6 +111,9 @@ public:
   }
   void boxDeclaration(CompilationUnit* unit, bool implementationsRun) override {
     if (unit) boxDeclaration::boxDeclaration(*semanticUnit(unit), implementationsRun);
+  }
+  void bindAnalyze(CompilationUnit* unit, bool implementationsRun) override {
+    if (unit) bindAnalysis::bindAnalyze(*semanticUnit(unit), implementationsRun);
   }
   // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
   // those phases keep the base class's empty steps, it would meet clauses that no analysis has
