@@ -124,6 +124,12 @@ std::u16string termText(const virtualInstructionRecord& record) {
     case viOperandKind::binary:
       arguments += u"$[" + number(record.binary(n).size()) + u" bytes]";
       break;
+    case viOperandKind::adjustInfo: {
+      const auto& adjust = *record.adjust(n);
+      arguments += (adjust.kind == cgen::virType::adjustKind::absolutevalue ? u"abs " : u"frame ") +
+                   number(adjust.value);
+      break;
+    }
     default:
       arguments += number(static_cast<std::int64_t>(record.operand[n - 1]));
       break;

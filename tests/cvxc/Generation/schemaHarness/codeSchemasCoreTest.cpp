@@ -2,11 +2,15 @@
 // errors, the schema families' seam, and runs of disjunctions, cuts and cut scopes. The runs are
 // checked under the emulator by the i386 tree (schemaRun_core); here their listings and object
 // bytes are checked.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxcgen/backend/generation.h"
 #include "schemaHarness.h"
 
 #include <algorithm>
@@ -17,6 +21,10 @@ namespace {
 using cc = eCallingConvention;
 using pm = basicTypes::predicateMode;
 using cm = basicTypes::continuedMode;
+
+std::u16string widen(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
 
 class codeSchemasCore : public schemaHarness {
 protected:
@@ -230,6 +238,105 @@ TEST_F(codeSchemasCore, unreachableCodeEndsInRunTimeError999) {
   EXPECT_EQ(instructions(), (std::vector<std::string>{"predentry", "constant", "pushparm", "callruntime"}))
       << narrow(listing);
   EXPECT_NE(narrow(listing).find("CVX_ErrorExit"), std::string::npos) << narrow(listing);
+}
+
+// Unifications of an input with an integral constant, as the operation schemas code them: a test
+// whose failure jumps to the inline-backtracking label when the unification is collected, and
+// calls the fail routine otherwise.
+class testingUnifyFamily final : public schemaFamily {
+public:
+  cm code_Term(const eTerm* term, schemaParameter& parameter) override {
+    const auto& unify = as<eTerm::unify>(term);
+    basicCodeSchemas::_code_Term(unify.left, parameter);
+    const genTools::basisType* basis = genTools::_getBasisType_eTerm(unify.left);
+    const auto* value = virType::_mk_CVal_CompileTimeInt(
+        as<eLiteral::integral>(as<eTerm::constant>(unify.right).literal).value.value, basis);
+    if (cgen::LocalLabel* failLabel = csTools::_getFailCallKind(unify.info, parameter)) {
+      cgen::VI_Code_TestThen(value, failLabel, cgen::virType::virCompKind::necomp);
+    } else {
+      cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
+      cgen::VI_Code_TestThen(value, equal, cgen::virType::virCompKind::eqcomp);
+      csTools::code_DoFail(nullptr);
+      cgen::VI_Code_LabelDef(equal);
+    }
+    return cm::cm_continued;
+  }
+};
+
+// sel(A, X) :- A = 1, X = 10 ; X = 20. When the disjunction can leave no backtrack point and its
+// left operand fails only in tests, the test jumps to the right operand: one solution each.
+TEST_F(codeSchemasCore, aDisjunctionWithoutBacktrackPointCodesItsLeftTestsInline) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  testingUnifyFamily operations;
+  installSchemaFamily(schemaFamilyKind::operations, &operations);
+  struct row {
+    const char* name;
+    bool orLeavesBacktrackPoint;
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"selInline",
+       false,
+       {{"selInline:ravave 1 out", {"10", "fail"}}, {"selInline:ravave 2 out", {"20", "fail"}}}},
+      {"selRecord",
+       true,
+       {{"selRecord:ravave 1 out", {"10", "20", "fail"}}, {"selRecord:ravave 2 out", {"20", "fail"}}}},
+  };
+  for (const row& r : rows) {
+    const eTypeExpression* type = word();
+    f.beginClauseOf(
+        f.predicateOf(widen(r.name),
+                      f.arrow({{type}, {type, true}}, cc::cc_ravave, false, nullptr, pm::pm_nondeterm),
+                      widen(r.name)),
+        20);
+    const eTerm* a = f.argument(0);
+    const eTerm* x = f.argument(1);
+    const eTerm* left = f.conj(f.unify(a, number(1)), bind(x, number(10)));
+    const eTerm* disjunction = orOf(left, bind(x, number(20)));
+    basicTypes::cursor at = f.at(14);
+    // Determ left operand: fails before any cut, succeeds once.
+    eTools::_tryGetTermInfo(left)->setCutMode({at, std::nullopt, at, std::nullopt, std::nullopt});
+    eTools::_tryGetTermInfo(disjunction)
+        ->setCutMode({std::nullopt, std::nullopt, at, std::nullopt,
+                      r.orLeavesBacktrackPoint ? std::optional(at) : std::nullopt});
+    bool written = writeCase(r.name, {f.clauseOf({a, x}, disjunction)}, r.runs);
+    ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+    std::vector<std::string> names = instructions();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "stackback2"), r.orLeavesBacktrackPoint ? 1 : 0)
+        << narrow(listing);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "backentry"), r.orLeavesBacktrackPoint ? 1 : 0)
+        << narrow(listing);
+    EXPECT_EQ(narrow(listing).find("Run_Fail") == std::string::npos, !r.orLeavesBacktrackPoint)
+        << narrow(listing);
+  }
+  installSchemaFamily(schemaFamilyKind::operations, nullptr);
+}
+
+// Cuts of a procedure's body that no backtrack point can reach need no code. q(X) :- (X = 1, ! ; X = 2)
+// with an or that leaves no backtrack point: its left operand has no test, so the or keeps its
+// backtrack record, and the cut in it must stay to remove that record before the clause returns.
+TEST_F(codeSchemasCore, excessiveCutsAreMarkedOnlyWhereNoBacktrackRecordSurvives) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  basicTypes::cursor at = f.at(14);
+  // A lone cut: marked.
+  f.beginClauseOf(nondeterm(u"lone", 0, pm::pm_procedure), 20);
+  const eTerm* lone = cut();
+  ASSERT_TRUE(writeCase("lone", {f.clauseOf({}, lone)})) << recordedMessageTexts() << lastException;
+  EXPECT_FALSE(as<eTerm::cutterm>(lone).info->needsCodesGeneration());
+  EXPECT_EQ(instructions(), (std::vector<std::string>{"predentry", "return"})) << narrow(listing);
+
+  f.beginClauseOf(nondeterm(u"q", 1, pm::pm_procedure), 30);
+  const eTerm* x = f.argument(0);
+  const eTerm* inner = cut();
+  const eTerm* left = f.conj(bind(x, number(1)), inner);
+  const eTerm* disjunction = orOf(left, bind(x, number(2)));
+  eTools::_tryGetTermInfo(left)->setCutMode({std::nullopt, std::nullopt, std::nullopt, at, std::nullopt});
+  eTools::_tryGetTermInfo(disjunction)->setCutMode({std::nullopt, std::nullopt, at, at, std::nullopt});
+  ASSERT_TRUE(writeCase("q", {f.clauseOf({x}, disjunction)}, {{"q:ravave out", {"1", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_TRUE(as<eTerm::cutterm>(inner).info->needsCodesGeneration());
+  std::vector<std::string> names = instructions();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "stackback2"), 1) << narrow(listing);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "cut"), 1) << narrow(listing);
 }
 
 TEST_F(codeSchemasCore, longConjunctionsAndDeepDisjunctionsAreCoded) {

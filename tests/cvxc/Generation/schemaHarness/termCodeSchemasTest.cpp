@@ -4,11 +4,13 @@
 // runner's PrintWords probe; the i386 tree runs them under the emulator (schemaRun_terms).
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "schemaHarness.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cvx::compiler::Generation::testing {
 namespace {
@@ -19,6 +21,10 @@ using cm = basicTypes::continuedMode;
 using R = reflection::typeKind;
 
 constexpr char16_t printWordsName[] = u"?PrintWords@Probe@CVX@@YGXPBXI@Z";
+
+std::u16string widen(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
 
 class termSchemas : public schemaHarness {
 protected:
@@ -187,6 +193,137 @@ TEST_F(termSchemas, nullaryFunctorsUseTheSharedRecordUpTo255) {
                         {{"allocated256:ravave 0", {"00000100", "", "fail"}}}))
       << recordedMessageTexts();
   EXPECT_EQ(narrow(listing).find("MEM_alloc_nullfunctor"), std::string::npos) << narrow(listing);
+}
+
+// A binary with a computed element is built on the heap: a block whose word 0 holds the size
+// (bytes + 4), the binary's pointer 4 bytes into it, one byte per element. Shown from the block.
+TEST_F(termSchemas, aComputedBinaryFollowsItsSizeWord) {
+  for (const char* options : {"/DEBUG:OFF t.cvx", "/DEBUG:OFF /READONLYTERM t.cvx"}) {
+    generationFixture::startRun(std::u16string(options, options + std::strlen(options)));
+    f.builtinDomain(u"binary", 4, R::binarytype);
+    const eTypeExpression* binary = f.typeName(u"binary");
+    std::string name = std::strstr(options, "READONLY") ? "binaryReadOnlyTerm" : "binary";
+    const eTerm* literal = nullptr;
+    struct capture final : schemaFamily {
+      std::function<void(schemaParameter&)> run;
+      cm code_Term(const eTerm*, schemaParameter& parameter) override {
+        run(parameter);
+        return cm::cm_continued;
+      }
+    } family;
+    family.run = [&](schemaParameter& parameter) {
+      basicCodeSchemas::_code_Term(literal, parameter);
+      cgen::VI_Code_EffAddr(-4);
+    };
+    installSchemaFamily(schemaFamilyKind::operations, &family);
+    bool written =
+        writeCase(name,
+                  {showClause(
+                      std::u16string(name.begin(), name.end()), count(),
+                      [&](const eTerm* a) {
+                        regionGuard guard(eTree::fileRegion());
+                        literal = mkTerm::constant(
+                            eTermInfo::_new(f.at(18), binary, binary),
+                            mkLiteral::binary(mkList<eTerm>({a, number(2), number(3), number(4)})));
+                        const eTerm* one = number(1);
+                        return f.unify(one, one);
+                      },
+                      2)},
+                  {{name + ":ravave 7", {"00000008 04030207", "", "fail"}}});
+    installSchemaFamily(schemaFamilyKind::operations, nullptr);
+    ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_NE(text.find("AllocAtomicHeapWithContext"), std::string::npos) << text;
+    EXPECT_NE(text.find("constant(intg(11))"), std::string::npos) << "the binary context kind\n" << text;
+    // Four byte stores at 0..3 through the binary's pointer.
+    for (int offset = 0; offset < 4; ++offset)
+      EXPECT_NE(text.find("indexassign(uint8," + std::to_string(offset) + ")"), std::string::npos) << text;
+  }
+}
+
+TEST_F(termSchemas, stringsAndSymbolsAreReadOnlyUnlessTermsAreNot) {
+  struct row {
+    const char* options;
+    bool symbol;
+    const char* routine; // called at each evaluation; null: none
+  } rows[] = {
+      {"/DEBUG:OFF t.cvx", false, nullptr},
+      {"/DEBUG:OFF t.cvx", true, nullptr},
+      {"/DEBUG:OFF /READONLYTERM t.cvx", false, "CopyStringToHeap"},
+      {"/DEBUG:OFF /READONLYTERM t.cvx", true, "InsertSymbol"},
+  };
+  int number = 0;
+  for (const row& r : rows) {
+    generationFixture::startRun(std::u16string(r.options, r.options + std::strlen(r.options)));
+    f.builtinDomain(u"string", 4, R::stringtype);
+    f.builtinDomain(u"symbol", 4, R::symboltype);
+    const eTypeExpression* type = f.typeName(r.symbol ? u"symbol" : u"string");
+    std::string name = "text" + std::to_string(number++);
+    const eTerm* literal = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      literal = mkTerm::constant(eTermInfo::_new(f.at(18), type, type), mkLiteral::string(u"hello"));
+    }
+    const eMemberDeclaration* printText =
+        f.predicateOf(u"printText", f.arrow({{type}}, cc::cc_stdcall), u"?PrintText@Probe@CVX@@YGXPBG@Z");
+    f.beginClauseOf(f.predicateOf(widen(name), f.arrow({}, cc::cc_ravave), widen(name)), 20);
+    ASSERT_TRUE(writeCase(name, {f.clauseOf({}, f.callOf(printText, {literal}))},
+                          {{name + ":ravave", {"hello", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    for (const char* routine : {"CopyStringToHeap", "InsertSymbol"})
+      EXPECT_EQ(text.find(routine) != std::string::npos, r.routine && std::strcmp(routine, r.routine) == 0)
+          << r.options << " " << routine << "\n"
+          << text;
+  }
+}
+
+// A universal-type value holds its type library in word 0 and its value from offset 4; a value of
+// 8 bytes gets a block of 12, never an 8-byte store at offset 4 of an 8-byte block.
+TEST_F(termSchemas, aUniversalValueHasRoomForItsValue) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    std::uint32_t bits;
+    const char* size;  // the block's size as allocated
+    const char* store; // the value's store
+    std::string words; // type library 5, value 7
+  } rows[] = {
+      {"any32", 32, "constant(intg(8))", "indexassign(int32,4)", "00000005 00000007"},
+      {"any64", 64, "constant(intg(12))", "indexassign(int64,4)", "00000005 00000007 00000000"},
+  };
+  for (const row& r : rows) {
+    const eTypeExpression* valueType = f.integral(widen(r.name), r.bits, true);
+    const eTerm* value = f.constant(7, valueType);
+    const eTerm* library = nullptr;
+    struct script final : schemaFamily {
+      std::function<void(schemaParameter&)> run;
+      cm code_Term(const eTerm*, schemaParameter& parameter) override {
+        run(parameter);
+        return cm::cm_continued;
+      }
+    } family;
+    family.run = [&](schemaParameter& parameter) {
+      termCodeSchemas::code_UniversalTypeValue(nullptr, library, value, parameter);
+    };
+    installSchemaFamily(schemaFamilyKind::operations, &family);
+    std::size_t words = r.bits == 64 ? 3 : 2;
+    bool written = writeCase(r.name,
+                             {showClause(
+                                 widen(r.name), count(),
+                                 [&](const eTerm* a) {
+                                   library = a;
+                                   const eTerm* one = number(1);
+                                   return f.unify(one, one);
+                                 },
+                                 static_cast<std::uint32_t>(words))},
+                             {{std::string(r.name) + ":ravave 5", {r.words, "", "fail"}}});
+    installSchemaFamily(schemaFamilyKind::operations, nullptr);
+    ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_NE(text.find(r.size), std::string::npos) << r.name << "\n" << text;
+    EXPECT_NE(text.find(r.store), std::string::npos) << r.name << "\n" << text;
+  }
 }
 
 TEST_F(termSchemas, aListFunctorWithThreeArgumentsIsAnInternalError) {

@@ -3,10 +3,14 @@
 // Every schema emits the virtual instructions of its term and tells how control leaves them.
 #pragma once
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
+namespace cvx::compiler::eTree {
+class eFunctorInfo;
+}
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }
@@ -24,20 +28,50 @@ void code_FailTerm(eTree::eBaseTermInfo* info);
 void code_SucceedTerm(eTree::eSucceedTermInfo* info);
 // Right-nested conjunctions are coded in a loop.
 continuedMode _code_And(const eTree::eTerm* left, const eTree::eTerm* right, schemaParameter& parameter);
-// A disjunction: a backtrack record resumes at the right operand.
-continuedMode _code_Or(eTree::eFormulaInfo* info, const eTree::eTerm* left, const eTree::eTerm* right,
-                       schemaParameter& parameter);
+// A disjunction: a backtrack record resumes at the right operand, or, when the left operand
+// qualifies, its tests jump there.
+continuedMode _code_Or(eTree::eFormulaInfo* info, const eTree::eTerm* orTerm, const eTree::eTerm* left,
+                       const eTree::eTerm* right, schemaParameter& parameter);
+// The left operand's inline-backtracking collection (cuts in it only outside every cut scope).
+std::optional<std::vector<const eTree::eBaseInfo*>> _tryGetOrLeftPartCollection(const eTree::eTerm* left,
+                                                                                schemaParameter& parameter);
 // The clause's own cut outside every cut scope; a cut back to the scope's saved stack otherwise.
 void code_Cut(eTree::eBaseTermInfo* info, schemaParameter& parameter);
 continuedMode _code_CutScope(const eTree::eTerm* term, schemaParameter& parameter);
+// A cut scope whose listed cuts store 1 into the registration's flag when they run.
+continuedMode _code_CutScope_withCutRegistrationInfo(const eTree::eTerm* term,
+                                                     schemaParameter::cutRegistration registration,
+                                                     schemaParameter& parameter);
+// Removes a backtrack point a schema pushed for itself: the saved trap and backtrack tops back (when
+// given), then a cut back to the saved stack (a local cut when given, else the clause's cut).
+void code_RemoveInternalBackTrackPoint(const eTree::eLocation* trapTop, const eTree::eLocation* backTrackTop,
+                                       const eTree::eLocation* localCut);
 
 // Pushes the location's value in its own basis type, or in the given one.
 void code_Location(const eTree::eLocation* location, const schemaParameter& parameter);
 void code_Location_WithBasisType(const eTree::eLocation* location, const genTools::basisType* basis,
                                  const schemaParameter& parameter);
-// A `bind` term: the term's value into a location that is still free.
+// Fails unless the location is a functorcomponent; otherwise pushes the component (an inlined
+// component: its address inside the compound term).
+bool tryCode_FunctorComponentLocation_WithBasisType(const eTree::eLocation* location,
+                                                    const genTools::basisType* basis,
+                                                    const schemaParameter& parameter);
+// Replaces the compound term on the stack top by its functor value (an enumeration's term is one).
+void code_FunctorValue2StackTop(const eTree::eFunctorInfo* functor);
+// The term's value is the address of a box: replaced by the value inside.
+continuedMode _code_UnBox(const eTree::eTerm* term, schemaParameter& parameter);
+// The term's value into the variable: built in place when tryCodeExpressionValue takes the term,
+// else through the stack top; the binding is registered in the current branch.
+continuedMode _code_Expression(const eTree::eLocation* location, const eTree::eTerm* term,
+                               schemaParameter& parameter);
+// Builds the term's value into the target when its schema can (a functor application); false,
+// with nothing emitted, otherwise.
+bool tryCodeExpressionValue(const eTree::eLocation* target, const eTree::eTerm* term,
+                            schemaParameter& parameter);
+// A `bind` term: the debugger's bookkeeping of a user's variable, then code_Bind.
+void code_Bind2(const eTree::eBaseInfo* info, const eTree::eLocation* location, const eTree::eTerm* term,
+                schemaParameter& parameter);
+// The term's value into a location that is still free.
 void code_Bind(const eTree::eLocation* location, const eTree::eTerm* term, schemaParameter& parameter);
-// An integral literal; other literals are not coded here yet (c998).
-void code_Literal(const eTree::eTerm* term, schemaParameter& parameter);
 
 } // namespace cvx::compiler::Generation::basicCodeSchemas

@@ -49,7 +49,8 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
     code_Cut(as<eTerm::cutterm>(term).info, parameter);
     return cm::cm_continued;
   case K::bind:
-    code_Bind(as<eTerm::bind>(term).where, as<eTerm::bind>(term).value, parameter);
+    code_Bind2(as<eTerm::bind>(term).info, as<eTerm::bind>(term).where, as<eTerm::bind>(term).value,
+               parameter);
     return cm::cm_continued;
   case K::cutscope:
     return _code_CutScope(as<eTerm::cutscope>(term).goal, parameter);
@@ -57,7 +58,7 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
     return _code_And(as<eTerm::andterm>(term).left, as<eTerm::andterm>(term).right, parameter);
   case K::orterm: {
     const auto& orTerm = as<eTerm::orterm>(term);
-    return _code_Or(orTerm.info, orTerm.left, orTerm.right, parameter);
+    return _code_Or(orTerm.info, term, orTerm.left, orTerm.right, parameter);
   }
   case K::foreachterm:
     unexpected(term, u"forEach");
@@ -69,8 +70,13 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
     code_Location(as<eTerm::location>(term).where, parameter);
     return cm::cm_continued;
   case K::constant:
-    code_Literal(term, parameter);
+    termCodeSchemas::code_Literal(term, parameter);
     return cm::cm_continued;
+  case K::typelib:
+    termCodeSchemas::code_TypeLibrary(nullptr, term, parameter);
+    return cm::cm_continued;
+  case K::unbox:
+    return _code_UnBox(as<eTerm::unbox>(term).value, parameter);
   default:
     // Erroneous values, type expressions, object selectors, boxes, type libraries, child this and
     // term references are not coded yet.

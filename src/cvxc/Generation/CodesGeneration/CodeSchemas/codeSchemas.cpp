@@ -1,11 +1,12 @@
 // Clause body coding: the schema parameter is made on the first clause and reset for every other;
-// the body is coded inside the clause's context of temporaries. A function of a monitor entry
-// with a foreign calling convention keeps its result in a temporary until the body ends (the
+// the body is coded inside the clause's context of temporaries and its debug variable scope. A function of a
+// monitor entry with a foreign calling convention keeps its result in a temporary until the body ends (the
 // monitor's exit code runs in between), then makes the return value from it.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsExcessive.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -59,6 +60,12 @@ public:
     if (!parameter_) parameter_.emplace();
     parameter_->reset(implementation, clause, properties, argumentsSize);
     variables().startClause(clause->info);
+    basicTypes::predicateMode predicateMode =
+        eTools::_getMode_eMemberDeclaration(clause->info->_getMemberDeclaration());
+    if (csTools::needsSuperfluousTermsCollection_ByMode(predicateMode))
+      csTools::markExcessiveTermAll(clause->body);
+    clauseVariableScopes& debugScopes = parameter_->debugScopes();
+    debugScopes.openVariableScope(clause->info);
     maybeInitReturnValueOpt(*parameter_);
     cm mode = basicCodeSchemas::_code_Term(clause->body, *parameter_);
     code_ResultAfterBody(clause->result, mode, *parameter_);
@@ -66,12 +73,17 @@ public:
       virType::code_Variable(delayed->basis, delayed->temporary);
       cgen::VI_Code_MkReturnVal(delayed->basis, virType::viCursorOf(basicTypes::_createPredefinedCursor()));
     }
+    if (csTools::isContinuedCodes(mode)) debugScopes.deb_codeSkippedLastClauseLineNumbers();
+    debugScopes.closeClauseVariableScope();
     variables().stopClause();
     return codeSchemas_::_continuedMode_2_clauseReturnKind(mode);
   }
   bool areLocalSubroutinePresent() override { return false; }
   void code_LocalSubroutineAll() override {}
-  void reset() override {}
+  // The clause is translated: the debug marks' reports are no longer needed.
+  void reset() override {
+    if (parameter_) parameter_->debugScopes().clauseTranslated();
+  }
   void clear() override { parameter_.reset(); }
 
 private:

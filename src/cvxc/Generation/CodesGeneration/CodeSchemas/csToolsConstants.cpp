@@ -29,4 +29,37 @@ void code_InternalError(const basicTypes::cursor& position) {
       cgen::virType::saveRegistersMode::srm_none, virType::viCursorOf(position));
 }
 
+void get_ThreadDependentValue(const eTree::eLocation* location, cgen::virType::tlsDataAction action) {
+  cgen::VI_Code_SetOrGetTLS(action);
+  virType::code_AssignVar_withoutCursor(genTools::_getBasisType_DWord(), location);
+}
+
+void set_ThreadDependentValue(const eTree::eLocation* location, cgen::virType::tlsDataAction action) {
+  virType::code_Variable(genTools::_getBasisType_DWord(), location);
+  cgen::VI_Code_SetOrGetTLS(action);
+}
+
+void code_SaveTrapTop(const eTree::eLocation* location) {
+  get_ThreadDependentValue(location, cgen::virType::tlsDataAction::tls_gettraptop);
+}
+void code_SaveBackTrackTop(const eTree::eLocation* location) {
+  get_ThreadDependentValue(location, cgen::virType::tlsDataAction::tls_getbacktracktop);
+}
+void code_LoadTrapTop(const eTree::eLocation* location) {
+  set_ThreadDependentValue(location, cgen::virType::tlsDataAction::tls_settraptop);
+}
+void code_LoadBackTrackTop(const eTree::eLocation* location) {
+  set_ThreadDependentValue(location, cgen::virType::tlsDataAction::tls_setbacktracktop);
+}
+
+void code_ExceptionId2Variable_OnTrapEntry(const eTree::eLocation* location) {
+  cgen::VI_Code_GetReturnVal(genTools::_getBasisType_DWord());
+  virType::code_AssignVar_withoutCursor(genTools::_getBasisType_DWord(), location);
+}
+
+void code_AssignDWordVariable(const eTree::eLocation* location, std::uint32_t value) {
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(value));
+  virType::code_AssignVar_withoutCursor(genTools::_getBasisType_DWord(), location);
+}
+
 } // namespace cvx::compiler::Generation::csTools

@@ -1,8 +1,11 @@
 // The schema parameter's per-clause reset and the cut-scope guard.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 
 namespace cvx::compiler::Generation {
 
@@ -13,21 +16,30 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   properties_ = properties;
   argumentsSize_ = argumentsSize;
   cutScope_.reset();
+  inlineBackTracking_.reset();
   nextStatement_ = nullptr;
   orLevel_ = 0;
   cursorOn_ = true;
   delayedReturnValue_.reset();
+  if (compilerState::isAnyDebugOn()) lastClauseLineNo_ = clause->info->_getCursor().end >> 12;
+  debugScopes_.startClause(clause->info);
+}
+
+void schemaParameter::registerVariableBinding_inCurrentScope(const eTree::eLocation* location) {
+  debugScopes_.registerVariableBinding_inCurrentScope(
+      location, csTools::isVariableSameAsOutputArgument(location, *this));
 }
 
 eTree::eClauseInfo* schemaParameter::clauseInfo() const {
   return clause_->info;
 }
 
-schemaParameter::cutScopeGuard::cutScopeGuard(schemaParameter& parameter)
+schemaParameter::cutScopeGuard::cutScopeGuard(schemaParameter& parameter,
+                                              std::optional<cutRegistration> registration)
     : parameter_(parameter), previous_(parameter.cutScope_) {
   const eTree::eLocation* savedStack = variables()._createAddressTempVariable();
   virType::code_SaveESP(savedStack);
-  parameter_.cutScope_ = cutScopeInfo{savedStack};
+  parameter_.cutScope_ = cutScopeInfo{savedStack, std::move(registration)};
 }
 
 } // namespace cvx::compiler::Generation

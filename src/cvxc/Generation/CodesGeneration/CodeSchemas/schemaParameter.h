@@ -4,12 +4,15 @@
 // internal error unwinds the schemas.
 #pragma once
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/clauseVariableScopes.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
+#include "cvxcgen/backend/viCode.h"
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 class eClauseInfo;
@@ -21,9 +24,22 @@ namespace cvx::compiler::Generation {
 
 class schemaParameter {
 public:
+  // A dword variable into which the listed cuts store 1 when they run, so that the scope's creator
+  // can tell afterwards whether one of them was executed.
+  struct cutRegistration {
+    const eTree::eLocation* flag;
+    std::vector<const eTree::eBaseInfo*> cuts; // by identity
+  };
   // Where the innermost cut scope saved the stack pointer; nullopt outside every cut scope.
   struct cutScopeInfo {
     const eTree::eLocation* savedStack;
+    std::optional<cutRegistration> registration;
+  };
+  // While a guarded term is coded with inline backtracking: the information objects of its tests,
+  // which jump to the label on failure.
+  struct inlineBackTrackInfo {
+    std::vector<const eTree::eBaseInfo*> collection;
+    cgen::LocalLabel* failLabel;
   };
   // The clause's result waiting in a temporary until the clause ends.
   struct delayedReturnValue {
@@ -42,13 +58,23 @@ public:
   std::uint32_t argumentsSize() const { return argumentsSize_; }
 
   const std::optional<cutScopeInfo>& tryGetInfo_insideCutScope() const { return cutScope_; }
+  const std::optional<inlineBackTrackInfo>& tryGetInfo_inlineBackTracking() const {
+    return inlineBackTracking_;
+  }
   const eTree::eTerm* nextStatement() const { return nextStatement_; }
   std::uint32_t or_withStkbNestedLevel() const { return orLevel_; }
   bool cursorOn() const { return cursorOn_; }
   std::optional<delayedReturnValue>& delayedReturnValueOpt() { return delayedReturnValue_; }
+  // The line of the clause's end while debug information is on (kept from the clause before
+  // otherwise): end line markers of disjunctions on or after it are left out.
+  std::uint32_t lastClauseLineNo() const { return lastClauseLineNo_; }
+  clauseVariableScopes& debugScopes() { return debugScopes_; }
+  // A binding of the location opens its variable in the current debug scope (full debug information).
+  void registerVariableBinding_inCurrentScope(const eTree::eLocation* location);
 
   // Guards: each sets one property for its lifetime and restores the previous value.
   class cutScopeGuard;
+  class inlineBackTrackingGuard;
   class nextStatementGuard;
   class orLevelGuard;
   class cursorGuard;
@@ -59,17 +85,21 @@ private:
   genTools::calledTypeProperties properties_{};
   std::uint32_t argumentsSize_ = 0;
   std::optional<cutScopeInfo> cutScope_;
+  std::optional<inlineBackTrackInfo> inlineBackTracking_;
   const eTree::eTerm* nextStatement_ = nullptr;
   std::uint32_t orLevel_ = 0;
   bool cursorOn_ = true;
   std::optional<delayedReturnValue> delayedReturnValue_;
+  std::uint32_t lastClauseLineNo_ = 0xFFFFF000u;
+  clauseVariableScopes debugScopes_;
 };
 
 // Enters a cut scope: a new pointer-size temporary receives the stack pointer (VI saveesp); the
-// cuts coded while the guard lives cut back to it.
+// cuts coded while the guard lives cut back to it (and the registered ones store 1 in the flag).
 class schemaParameter::cutScopeGuard {
 public:
-  explicit cutScopeGuard(schemaParameter& parameter);
+  explicit cutScopeGuard(schemaParameter& parameter,
+                         std::optional<cutRegistration> registration = std::nullopt);
   ~cutScopeGuard() { parameter_.cutScope_ = previous_; }
   cutScopeGuard(const cutScopeGuard&) = delete;
   cutScopeGuard& operator=(const cutScopeGuard&) = delete;
@@ -77,6 +107,20 @@ public:
 private:
   schemaParameter& parameter_;
   std::optional<cutScopeInfo> previous_;
+};
+
+// Codes a guarded term with inline backtracking: its collected tests jump to the label.
+class schemaParameter::inlineBackTrackingGuard {
+public:
+  inlineBackTrackingGuard(schemaParameter& parameter, inlineBackTrackInfo info)
+      : parameter_(parameter), previous_(std::exchange(parameter.inlineBackTracking_, std::move(info))) {}
+  ~inlineBackTrackingGuard() { parameter_.inlineBackTracking_ = std::move(previous_); }
+  inlineBackTrackingGuard(const inlineBackTrackingGuard&) = delete;
+  inlineBackTrackingGuard& operator=(const inlineBackTrackingGuard&) = delete;
+
+private:
+  schemaParameter& parameter_;
+  std::optional<inlineBackTrackInfo> previous_;
 };
 
 class schemaParameter::nextStatementGuard {

@@ -126,6 +126,16 @@ const eLocation* _code_AllocateAtomicMemory(targetLocation target, std::uint32_t
                   contextValue);
 }
 
+const eLocation* _code_AllocateMemory_sizeInVariable(targetLocation target, const eLocation* size,
+                                                     std::uint32_t contextKind,
+                                                     const cgen::virType::virCVal* contextValue) {
+  const parameterPush parameters[] = {
+      [size] { virType::code_Variable(genTools::_getBasisType_DWord(), size); }, constantWord(contextKind),
+      constantValue(contextValue)};
+  csTools::code_CallRoutine(rtf::rtf_allocatepersistentstorage_withcontext, parameters);
+  return _code_GetAllocatedMemoryAddress(target, nullptr);
+}
+
 const eLocation* _code_AllocateMemoryWCTS(std::uint16_t descriptor, targetLocation target, std::uint32_t size,
                                           std::uint32_t contextKind,
                                           const cgen::virType::virCVal* contextValue) {

@@ -7,6 +7,8 @@
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 
+#include <string_view>
+
 namespace cvx::compiler::eTree {
 class eFunctorInfo;
 }
@@ -29,6 +31,11 @@ const eTree::eLocation* _code_AllocateMemory(targetLocation target, std::uint32_
 const eTree::eLocation* _code_AllocateAtomicMemory(targetLocation target, std::uint32_t size,
                                                    std::uint32_t contextKind,
                                                    const cgen::virType::virCVal* contextValue);
+// An ordinary block whose size the generated code holds in the dword variable `size`.
+const eTree::eLocation* _code_AllocateMemory_sizeInVariable(targetLocation target,
+                                                            const eTree::eLocation* size,
+                                                            std::uint32_t contextKind,
+                                                            const cgen::virType::virCVal* contextValue);
 const eTree::eLocation* _code_AllocateMemoryWCTS(std::uint16_t descriptor, targetLocation target,
                                                  std::uint32_t size, std::uint32_t contextKind,
                                                  const cgen::virType::virCVal* contextValue);
@@ -42,5 +49,43 @@ const eTree::eLocation* _code_AllocateFunctorTerm_internal(targetLocation target
 // A functor applied to arguments (none for a nullary functor).
 void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor,
                        eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter);
+
+// Literals (termCodeSchemasLiterals.cpp): the value on the stack top.
+void code_Literal(const eTree::eTerm* term, schemaParameter& parameter);
+// A string's read-only constant, or a symbol's pooled one; under READONLYTERM a heap copy of the
+// string, or the symbol interned, at every evaluation.
+void code_String(std::u16string_view text, bool isSymbol);
+void code_StringInPersistentStorage(std::u16string_view text, bool isSymbol);
+void stringInReadOnlyDataRE_2_StackTop(std::u16string_view text);
+// A binary literal: read-only when every element is an integral literal, else built on the heap.
+void code_BinaryLiteral(const eTree::eTerm* term, eTree::eList<eTree::eTerm> elements,
+                        schemaParameter& parameter);
+void createBinary_InPersistentStorage(eTree::eList<eTree::eTerm> elements, schemaParameter& parameter);
+// A new temporary holding a heap binary of `bytes` bytes (its size word set).
+const eTree::eLocation* _mk_Binary(std::uint32_t bytes);
+// Stores each element's value at offset, offset + 1, ... of the binary the location holds.
+void mk_BinaryElements(const eTree::eLocation* binary, std::int32_t offset, const genTools::basisType* basis,
+                       eTree::eList<eTree::eTerm> elements, schemaParameter& parameter);
+
+// Type libraries and universal-type values (termCodeSchemasTypeLibraries.cpp). `term` is a typelib
+// term: a domain's read-only type library, or a block built at run time.
+void code_TypeLibrary(targetLocation target, const eTree::eTerm* term, schemaParameter& parameter);
+bool typeLibraryArgumentsCanBeAllocatedInAtomicMemory(eTree::eList<eTree::eTerm> arguments);
+void code_TypeLibrary_Arguments(const eTree::eLocation* block, std::int32_t offset, std::int32_t step,
+                                eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter);
+// The value's context type, or its element type when that is an inline type.
+const eTree::eTypeExpression* _getAnyTermValueType(const eTree::eTerm* value);
+// The type library term an inline type's library stands for (its single argument).
+const eTree::eTerm* getActualTypeLibrary_forUniversalType(const eTree::eTerm* library);
+// The type library of a typelib or location term on the stack top.
+void code_UniversalTypeValue_typeLibrary(const eTree::eTerm* library, schemaParameter& parameter);
+const eTree::eLocation* _allocate_AnyTerm(targetLocation target, const eTree::eTypeExpression* valueType);
+// A universal-type value: the block holds the type library and the value.
+void code_UniversalTypeValue(targetLocation target, const eTree::eTerm* library, const eTree::eTerm* value,
+                             schemaParameter& parameter);
+
+// Copies the ellipsis block the location holds to the heap; gives a new pointer-size temporary
+// with the copy's address, which the caller releases (termCodeSchemasEllipsis.cpp).
+const eTree::eLocation* _code_CopyEllipsisBlock(const eTree::eLocation* ellipsis);
 
 } // namespace cvx::compiler::Generation::termCodeSchemas

@@ -1,0 +1,132 @@
+// Literals: numbers and characters as constants (with their source position while cursors are on),
+// strings and symbols as read-only constants (copied to the heap, or interned, each time they are
+// evaluated under READONLYTERM), and binaries with computed elements built on the heap:
+//   an atomic block of n + 4 bytes; word 0 = n + 4; the binary is the block's address + 4;
+//   element i stored as one byte at offset i.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+
+namespace cvx::compiler::Generation::termCodeSchemas {
+
+namespace {
+
+using namespace eTree;
+using rtf = runTimeFunctionKind;
+
+// The context kind the kernel's memory profiler calls "Binary".
+constexpr std::uint32_t binaryContextKind = 11;
+
+bool isIntegralLiteral(const eTerm* term) {
+  return is<eTerm::constant>(term) && is<eLiteral::integral>(as<eTerm::constant>(term).literal);
+}
+
+bool isSymbolLiteral(eTermInfo* info) {
+  const eTypeExpression* type = info->_tryGetContextType();
+  return eTypeTools::is_SymbolType(eTools::_getEffectiveType(type ? type : info->_getType()));
+}
+
+void loadAddressOf(cgen::TReferedEntity* entity, const genTools::basisType* basis) {
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(entity, basis));
+}
+
+} // namespace
+
+void stringInReadOnlyDataRE_2_StackTop(std::u16string_view text) {
+  loadAddressOf(runTimeData()._createString(text), genTools::_createBasisType__String());
+}
+
+void code_StringInPersistentStorage(std::u16string_view text, bool isSymbol) {
+  const std::function<void()> parameters[] = {[text] { stringInReadOnlyDataRE_2_StackTop(text); }};
+  csTools::code_CallRoutine(isSymbol ? rtf::rtf_insertsymbol : rtf::rtf_copystringpersistentstorage,
+                            parameters);
+  cgen::VI_Code_GetReturnVal(isSymbol ? genTools::_getBasisType_Address()
+                                      : genTools::_createBasisType__String());
+}
+
+void code_String(std::u16string_view text, bool isSymbol) {
+  if (compilerState::isReadOnlyTerm()) return code_StringInPersistentStorage(text, isSymbol);
+  if (isSymbol) return loadAddressOf(runTimeData()._createSymbol(text), genTools::_getBasisType_Address());
+  stringInReadOnlyDataRE_2_StackTop(text);
+}
+
+const eLocation* _mk_Binary(std::uint32_t bytes) {
+  std::uint32_t size = bytes + 4;
+  const eLocation* binary =
+      _code_AllocateAtomicMemory(nullptr, size, binaryContextKind, cgen::VI_MkCVal_DWord(0));
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(size));
+  virType::code_Variable(genTools::_getBasisType_Address(), binary);
+  cgen::VI_Code_IndexAssign(genTools::_getBasisType_DWord(), 0);
+  virType::code_Variable(genTools::_getBasisType_Address(), binary);
+  cgen::VI_Code_EffAddr(4);
+  virType::code_AssignVar_withoutCursor(genTools::_getBasisType_Address(), binary);
+  return binary;
+}
+
+void mk_BinaryElements(const eLocation* binary, std::int32_t offset, const genTools::basisType* basis,
+                       eList<eTerm> elements, schemaParameter& parameter) {
+  for (const eTerm* element : elements) {
+    basicCodeSchemas::_code_Term(element, parameter);
+    virType::code_Variable(genTools::_getBasisType_Address(), binary);
+    cgen::VI_Code_IndexAssign(basis, offset++);
+  }
+}
+
+void createBinary_InPersistentStorage(eList<eTerm> elements, schemaParameter& parameter) {
+  const eLocation* binary = _mk_Binary(static_cast<std::uint32_t>(elements.size()));
+  {
+    schemaParameter::cursorGuard noCursors(parameter, false);
+    mk_BinaryElements(binary, 0, genTools::_getBasisType_Byte(), elements, parameter);
+  }
+  virType::code_Variable(genTools::_getBasisType_Binary(), binary);
+}
+
+void code_BinaryLiteral(const eTerm* term, eList<eTerm> elements, schemaParameter& parameter) {
+  bool constant = true;
+  for (const eTerm* element : elements) constant = constant && isIntegralLiteral(element);
+  // The read-only binary constants are not laid out yet.
+  if (constant) return notImplementedSchema(term, u"binary in read-only data");
+  createBinary_InPersistentStorage(elements, parameter);
+}
+
+void code_Literal(const eTerm* term, schemaParameter& parameter) {
+  const auto& constant = as<eTerm::constant>(term);
+  eTermInfo* info = constant.info;
+  const eLiteral* literal = constant.literal;
+  const basicTypes::cursor& position = eTools::_getCursor_eTerm(term);
+  switch (static_cast<eLiteral::Kind>(literal->kind)) {
+  case eLiteral::Kind::integral:
+    return csTools::code_ConstantValue(
+        virType::_mk_CVal_CompileTimeInt(as<eLiteral::integral>(literal).value.value,
+                                         genTools::_getBasisType_eTerm(term)),
+        position, parameter);
+  case eLiteral::Kind::float_:
+    return csTools::code_ConstantValue(
+        cgen::VI_MkCVal_Float8(as<eLiteral::float_>(literal).value,
+                               genTools::_getBasisType_eTypeExpression(info->_getType())),
+        position, parameter);
+  case eLiteral::Kind::character:
+    return csTools::code_ConstantValue(
+        cgen::VI_MkCVal_Char(as<eLiteral::character>(literal).value,
+                             genTools::_getBasisType_eTypeExpression(info->_getType())),
+        position, parameter);
+  case eLiteral::Kind::string:
+    return code_String(as<eLiteral::string>(literal).value, isSymbolLiteral(info));
+  case eLiteral::Kind::binary:
+    return code_BinaryLiteral(term, as<eLiteral::binary>(literal).bytes, parameter);
+  default:
+    // Predicate values and native binaries are not coded yet.
+    return notImplementedSchema(term, u"constant of this kind");
+  }
+}
+
+} // namespace cvx::compiler::Generation::termCodeSchemas
