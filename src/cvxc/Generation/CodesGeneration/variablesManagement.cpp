@@ -248,13 +248,19 @@ const eLocation* variablesManagement::createTemporary(std::uint32_t size, const 
   if (!currentContext_)
     messageMgr::internalErrorf(compilerState::programTreeCursor(),
                                u"%s::%s: The current context has no value", unitName, u"tv_Create_internal");
+  // The free temporary of the lowest number among those of the context large enough: the first of
+  // each size's free set, for the few sizes from `size` up.
   temporary* chosen = nullptr;
-  for (temporary& t : temporaries_) // in number order: the first fit has the lowest number
-    if (t.free && t.context == currentContext_ && t.size >= size) {
-      chosen = &t;
-      break;
+  std::map<freeKey, std::set<std::size_t>>::iterator chosenSet;
+  for (auto sizes = free_.lower_bound({currentContext_, size});
+       sizes != free_.end() && sizes->first.first == currentContext_; ++sizes)
+    if (!sizes->second.empty() && (!chosen || *sizes->second.begin() < *chosenSet->second.begin())) {
+      chosen = &temporaries_[*sizes->second.begin()];
+      chosenSet = sizes;
     }
-  if (!chosen) {
+  if (chosen) {
+    chosenSet->second.erase(chosenSet->second.begin());
+  } else {
     // A temporary belongs to its clause: it lives in the file's region with the clause.
     regionGuard guard(fileRegion());
     std::u16string name = u"@T_";
@@ -264,6 +270,7 @@ const eLocation* variablesManagement::createTemporary(std::uint32_t size, const 
     eVariableInfo* occurrence = eVariableInfo::_new(basicTypes::_createPredefinedCursor());
     occurrence->setVariableInfo(variable);
     const eLocation* location = mkLocation::variablename(occurrence, eName{symbol, symbol});
+    indexOf_.emplace(occurrence, temporaries_.size());
     chosen = &temporaries_.emplace_back(temporary{location, size, true, currentContext_});
   }
   chosen->free = false;
@@ -289,12 +296,14 @@ const eLocation* variablesManagement::_createTypedTempVariable(std::uint32_t siz
 }
 
 void variablesManagement::releaseTempVariable(const eLocation* location) {
-  for (temporary& t : temporaries_)
-    if (!t.free && t.location->info == location->info) {
-      t.location->info->_getVariableInfo()->resetType(mkTypeExpression::notypeexpression());
-      t.free = true;
-      return;
-    }
+  auto found = indexOf_.find(location->info);
+  if (found != indexOf_.end() && !temporaries_[found->second].free) {
+    temporary& t = temporaries_[found->second];
+    t.location->info->_getVariableInfo()->resetType(mkTypeExpression::notypeexpression());
+    t.free = true;
+    free_[{t.context, t.size}].insert(found->second);
+    return;
+  }
   messageMgr::internalErrorf(
       compilerState::programTreeCursor(), u"%s: Cannot find temp variable '%s' to release",
       u"variablesManagement::releaseTempVariable", eTools::_location2Message(location));
@@ -302,6 +311,8 @@ void variablesManagement::releaseTempVariable(const eLocation* location) {
 
 void variablesManagement::releaseAllTempVariables() {
   temporaries_.clear();
+  free_.clear();
+  indexOf_.clear();
   currentContext_ = nullptr;
   enclosingContexts_.clear();
 }

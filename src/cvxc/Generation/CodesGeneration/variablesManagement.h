@@ -15,11 +15,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::eTree {
 class eClauseInfo;
-}
+class eVariableInfo;
+} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation {
 
@@ -93,8 +98,12 @@ private:
   branch* root_ = nullptr;
   branch* current_ = nullptr;
   bool branchFacilityOn_ = true;
-  // Temporaries: numbered from 1 by their index + 1.
+  // Temporaries: numbered from 1 by their index + 1. The free ones by context and size (indices,
+  // lowest first); the index of each by its occurrence (looked up by identity only).
+  using freeKey = std::pair<const void*, std::uint32_t>;
   std::vector<temporary> temporaries_;
+  std::map<freeKey, std::set<std::size_t>> free_;
+  std::unordered_map<const eTree::eVariableInfo*, std::size_t> indexOf_;
   const void* currentContext_ = nullptr;
   std::vector<const void*> enclosingContexts_; // innermost last
 };

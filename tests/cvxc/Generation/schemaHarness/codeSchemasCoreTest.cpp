@@ -7,6 +7,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -337,6 +338,64 @@ TEST_F(codeSchemasCore, excessiveCutsAreMarkedOnlyWhereNoBacktrackRecordSurvives
   std::vector<std::string> names = instructions();
   EXPECT_EQ(std::count(names.begin(), names.end(), "stackback2"), 1) << narrow(listing);
   EXPECT_EQ(std::count(names.begin(), names.end(), "cut"), 1) << narrow(listing);
+}
+
+// A term used from two places is coded where referenced, with the branches' slot sharing off
+// meanwhile; one used once keeps it on. The family records the switch when its term is coded.
+class switchRecordingFamily final : public schemaFamily {
+public:
+  std::vector<bool> sharing;
+  cm code_Term(const eTerm*, schemaParameter&) override {
+    sharing.push_back(variables().branchFacilityOnOff());
+    return cm::cm_continued;
+  }
+};
+
+TEST_F(codeSchemasCore, sharedTermsAreCodedWithoutSlotSharing) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  switchRecordingFamily operations;
+  installSchemaFamily(schemaFamilyKind::operations, &operations);
+  f.beginClauseOf(nondeterm(u"shared", 0), 20);
+  const eTerm* once = nullptr;
+  const eTerm* twice = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    once = eTermReferenceInfo::_mk_termReference(f.unify(number(1), number(1)));
+    twice = eTermReferenceInfo::_mk_termReference(f.unify(number(2), number(2)));
+  }
+  as<eTerm::termreference>(once).info->totalUsages(1);
+  as<eTerm::termreference>(twice).info->totalUsages(2);
+  const eTerm* after = f.unify(number(3), number(3));
+  bool written = writeCase("shared", {f.clauseOf({}, f.conj(once, f.conj(twice, after)))});
+  installSchemaFamily(schemaFamilyKind::operations, nullptr);
+  ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+  EXPECT_EQ(operations.sharing, (std::vector<bool>{true, false, true}));
+}
+
+// 100,000 temporaries in one clause: made, half released and made again, each found without a
+// search through all the others (the released ones are reused, lowest number first).
+class manyTemporariesFamily final : public schemaFamily {
+public:
+  std::size_t reused = 0;
+  cm code_Term(const eTerm*, schemaParameter&) override {
+    std::vector<const eLocation*> made;
+    for (int n = 0; n < 100000; ++n) made.push_back(variables()._createAddressTempVariable());
+    for (std::size_t n = 0; n < made.size(); n += 2) variables().releaseTempVariable(made[n]);
+    for (std::size_t n = 0; n < made.size(); n += 2)
+      reused += variables()._createDWordTempVariable() == made[n];
+    return cm::cm_continued;
+  }
+};
+
+TEST_F(codeSchemasCore, manyTemporariesArePlacedWithoutSearchingThemAll) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  manyTemporariesFamily operations;
+  installSchemaFamily(schemaFamilyKind::operations, &operations);
+  f.beginClauseOf(nondeterm(u"temporaries", 0), 20);
+  bool written = writeCase("temporaries", {f.clauseOf({}, f.unify(number(1), number(1)))});
+  installSchemaFamily(schemaFamilyKind::operations, nullptr);
+  ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+  EXPECT_EQ(operations.reused, 50000u);
 }
 
 TEST_F(codeSchemasCore, longConjunctionsAndDeepDisjunctionsAreCoded) {

@@ -326,6 +326,20 @@ TEST_F(termSchemas, aUniversalValueHasRoomForItsValue) {
   }
 }
 
+TEST_F(termSchemas, aTypeUsedAsAValueIsItsDomainsTypeLibrary) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* type = word();
+  ASSERT_TRUE(writeCase("typeValue", {showClause(
+                                         u"typeValue", count(),
+                                         [&](const eTerm*) {
+                                           regionGuard guard(eTree::fileRegion());
+                                           return mkTerm::typeexpressionterm(eBaseInfo::_new(f.at(18)), type);
+                                         },
+                                         1)}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_NE(narrow(listing).find("$type_library$"), std::string::npos) << narrow(listing);
+}
+
 TEST_F(termSchemas, aListFunctorWithThreeArgumentsIsAnInternalError) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eTypeExpression* list =

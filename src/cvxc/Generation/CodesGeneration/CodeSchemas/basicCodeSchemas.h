@@ -68,6 +68,12 @@ continuedMode _code_Expression(const eTree::eLocation* location, const eTree::eT
 // with nothing emitted, otherwise.
 bool tryCodeExpressionValue(const eTree::eLocation* target, const eTree::eTerm* term,
                             schemaParameter& parameter);
+// A type used as a value (`term` is its typeexpressionterm): a domain's type library, into the target
+// when one is given.
+void code_TermTE(const eTree::eTerm* term, const eTree::eLocation* target, const eTree::eTypeExpression* type,
+                 schemaParameter& parameter);
+// A term the clause uses from several places, coded where it is referenced.
+continuedMode _code_TermReference(const eTree::eTerm* term, schemaParameter& parameter);
 // A `bind` term: the debugger's bookkeeping of a user's variable, then code_Bind.
 void code_Bind2(const eTree::eBaseInfo* info, const eTree::eLocation* location, const eTree::eTerm* term,
                 schemaParameter& parameter);

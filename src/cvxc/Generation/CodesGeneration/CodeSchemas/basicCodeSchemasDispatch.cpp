@@ -72,14 +72,18 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   case K::constant:
     termCodeSchemas::code_Literal(term, parameter);
     return cm::cm_continued;
+  case K::typeexpressionterm:
+    code_TermTE(term, nullptr, as<eTerm::typeexpressionterm>(term).type, parameter);
+    return cm::cm_continued;
+  case K::termreference:
+    return _code_TermReference(term, parameter);
   case K::typelib:
     termCodeSchemas::code_TypeLibrary(nullptr, term, parameter);
     return cm::cm_continued;
   case K::unbox:
     return _code_UnBox(as<eTerm::unbox>(term).value, parameter);
   default:
-    // Erroneous values, type expressions, object selectors, boxes, type libraries, child this and
-    // term references are not coded yet.
+    // Erroneous values, object selectors, boxes and child this are not coded yet.
     notImplementedSchema(term);
     return cm::cm_continued;
   }

@@ -16,6 +16,10 @@ namespace cvx::compiler::Generation::basicCodeSchemas {
 using namespace eTree;
 
 bool tryCodeExpressionValue(const eLocation* target, const eTerm* term, schemaParameter& parameter) {
+  if (is<eTerm::typeexpressionterm>(term)) {
+    code_TermTE(term, target, as<eTerm::typeexpressionterm>(term).type, parameter);
+    return true;
+  }
   if (is<eTerm::typelib>(term)) {
     termCodeSchemas::code_TypeLibrary(target, term, parameter);
     return true;
