@@ -326,6 +326,24 @@ TEST_F(termSchemas, aUniversalValueHasRoomForItsValue) {
   }
 }
 
+// A boxed value lies at offset 0 of an atomic block of its size; the boxed term is the block.
+TEST_F(termSchemas, aBoxHoldsItsValueInABlockOfItsOwn) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  ASSERT_TRUE(writeCase("boxed",
+                        {showClause(
+                            u"boxed", count(),
+                            [&](const eTerm* a) {
+                              regionGuard guard(eTree::fileRegion());
+                              return mkTerm::box(eTermInfo::_new(f.at(18), count(), count()), a);
+                            },
+                            1)},
+                        {{"boxed:ravave 7", {"00000007", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  EXPECT_NE(text.find("AllocAtomicHeapWithContext"), std::string::npos) << text;
+  EXPECT_NE(text.find("indexassign(int32,0)"), std::string::npos) << text;
+}
+
 TEST_F(termSchemas, aTypeUsedAsAValueIsItsDomainsTypeLibrary) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eTypeExpression* type = word();

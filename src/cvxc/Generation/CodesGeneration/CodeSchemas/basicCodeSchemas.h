@@ -24,6 +24,11 @@ using basicTypes::continuedMode;
 // internal error; the kinds of the operation and control families go to the installed family.
 continuedMode _code_Term(const eTree::eTerm* term, schemaParameter& parameter);
 
+// A term whose type is a box, coded and unboxed; any other as _code_Term.
+continuedMode _code_Term_WithUnBoxIfNeed(const eTree::eTerm* term, schemaParameter& parameter);
+// The erroneous constant value.
+void code_ErroneousValue(const basicTypes::cursor& position, schemaParameter& parameter);
+
 void code_FailTerm(eTree::eBaseTermInfo* info);
 void code_SucceedTerm(eTree::eSucceedTermInfo* info);
 // Right-nested conjunctions are coded in a loop.

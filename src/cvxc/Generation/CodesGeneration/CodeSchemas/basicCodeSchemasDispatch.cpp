@@ -1,6 +1,7 @@
 // The term dispatcher: one row per term kind. Deep terms are coded on fresh stack segments
 // (deepStack), so the deepest tree the parser accepts is coded on any stack.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
@@ -8,7 +9,10 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
 
 namespace cvx::compiler::Generation::basicCodeSchemas {
 
@@ -72,6 +76,12 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   case K::constant:
     termCodeSchemas::code_Literal(term, parameter);
     return cm::cm_continued;
+  case K::erroneousvalue:
+    code_ErroneousValue(eTools::_getCursor_eTerm(term), parameter);
+    return cm::cm_continued;
+  case K::box:
+    termCodeSchemas::code_BoxedTerm_WithCheck(nullptr, as<eTerm::box>(term).value, parameter);
+    return cm::cm_continued;
   case K::typeexpressionterm:
     code_TermTE(term, nullptr, as<eTerm::typeexpressionterm>(term).type, parameter);
     return cm::cm_continued;
@@ -83,13 +93,22 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   case K::unbox:
     return _code_UnBox(as<eTerm::unbox>(term).value, parameter);
   default:
-    // Erroneous values, object selectors, boxes and child this are not coded yet.
+    // Object selectors and child this are not coded yet.
     notImplementedSchema(term);
     return cm::cm_continued;
   }
 }
 
 } // namespace
+
+void code_ErroneousValue(const basicTypes::cursor& position, schemaParameter& parameter) {
+  csTools::code_ConstantValue(cgen::VI_MkCVal_ErroneousValue(), position, parameter);
+}
+
+continuedMode _code_Term_WithUnBoxIfNeed(const eTerm* term, schemaParameter& parameter) {
+  if (eTypeTools::is_BoxedType(eTools::_getType(term))) return _code_UnBox(term, parameter);
+  return _code_Term(term, parameter);
+}
 
 continuedMode _code_Term(const eTerm* term, schemaParameter& parameter) {
   continuedMode mode = cm::cm_continued;

@@ -1,7 +1,7 @@
 // A term's value into a variable: built directly in the variable where the term's schema can take
-// a target location (compound terms, type libraries), else through the stack top and an assignment. Either
-// way the binding is registered in the current branch, whose bookkeeping lets variables of different branches
-// share their frame slots.
+// a target location (compound terms, boxes, type libraries, types), else through the stack top and an
+// assignment. Either way the binding is registered in the current branch, whose bookkeeping lets variables of
+// different branches share their frame slots.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
@@ -18,6 +18,10 @@ using namespace eTree;
 bool tryCodeExpressionValue(const eLocation* target, const eTerm* term, schemaParameter& parameter) {
   if (is<eTerm::typeexpressionterm>(term)) {
     code_TermTE(term, target, as<eTerm::typeexpressionterm>(term).type, parameter);
+    return true;
+  }
+  if (is<eTerm::box>(term)) {
+    termCodeSchemas::code_BoxedTerm_WithCheck(target, as<eTerm::box>(term).value, parameter);
     return true;
   }
   if (is<eTerm::typelib>(term)) {

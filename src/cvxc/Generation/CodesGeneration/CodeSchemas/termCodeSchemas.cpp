@@ -21,6 +21,7 @@
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
@@ -162,6 +163,23 @@ const eLocation* _code_AllocateFunctorTerm_internal(targetLocation target, const
                                u"_code_AllocateFunctorTerm_internal", static_cast<int>(descriptor));
   if (functor->isUnionComponent()) csTools::code_Call2ZeroMemory(block, size);
   return block;
+}
+
+void code_BoxedTerm(targetLocation target, const eTerm* term, const eTypeExpression* type,
+                    schemaParameter& parameter) {
+  const eLocation* block = _code_AllocateAtomicMemory(target, eTypeTools::_getTypeSize_InMemory(type),
+                                                      termContextKind, cgen::VI_MkCVal_DWord(0));
+  basicCodeSchemas::_code_Term(term, parameter);
+  storeAt(block, genTools::_getBasisType_eTerm(term), 0);
+  csTools::code_TargetLocation_maybeWithRelease(target, genTools::_getBasisType_Address(), block);
+}
+
+void code_BoxedTerm_WithCheck(targetLocation target, const eTerm* term, schemaParameter& parameter) {
+  const eTypeExpression* type = eTools::_getContextType(term);
+  if (eTypeTools::is_BoxedType(type))
+    messageMgr::internalError(eTools::_getCursor_eTerm(term), u"code_BoxedTerm_WithCheck",
+                              u": Twice boxing for term '", eTools::_term2Message(term), u"'");
+  code_BoxedTerm(target, term, type, parameter);
 }
 
 void code_CompoundTerm(targetLocation target, const eFunctorInfo* functor, eList<eTerm> arguments,

@@ -46,6 +46,12 @@ const eTree::eLocation* _code_AllocateFunctorTerm_internal(targetLocation target
                                                            std::uint16_t descriptor,
                                                            const cgen::virType::virCVal* contextValue);
 
+// A value in an atomic block of its type's size, at offset 0; the boxed term is the block's address.
+// Boxing a term whose type is already a box is an internal error.
+void code_BoxedTerm_WithCheck(targetLocation target, const eTree::eTerm* term, schemaParameter& parameter);
+void code_BoxedTerm(targetLocation target, const eTree::eTerm* term, const eTree::eTypeExpression* type,
+                    schemaParameter& parameter);
+
 // A functor applied to arguments (none for a nullary functor).
 void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor,
                        eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter);
