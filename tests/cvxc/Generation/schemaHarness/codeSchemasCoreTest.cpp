@@ -23,10 +23,6 @@ using cc = eCallingConvention;
 using pm = basicTypes::predicateMode;
 using cm = basicTypes::continuedMode;
 
-std::u16string widen(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
-
 class codeSchemasCore : public schemaHarness {
 protected:
   const eTypeExpression* word() { return f.integral(u"int32", 32, true); }

@@ -20,10 +20,6 @@ using cc = eCallingConvention;
 using cm = basicTypes::continuedMode;
 using pm = basicTypes::predicateMode;
 
-std::u16string widen(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
-
 TEST(continuedModeCombinations, compositeConstructsCombineTheirPartsModes) {
   struct row {
     const char* what;
@@ -60,16 +56,6 @@ TEST(continuedModeCombinations, compositeConstructsCombineTheirPartsModes) {
     EXPECT_EQ(csTools::isModeWithoutReturn(mode), mode == pm::pm_erroneous || mode == pm::pm_failure)
         << static_cast<int>(mode);
 }
-
-// A family that codes each of its terms with a script given the schema parameter.
-class scriptFamily final : public schemaFamily {
-public:
-  std::function<void(schemaParameter&)> script;
-  cm code_Term(const eTerm*, schemaParameter& parameter) override {
-    script(parameter);
-    return cm::cm_continued;
-  }
-};
 
 class parameterSchemas : public schemaHarness {
 protected:

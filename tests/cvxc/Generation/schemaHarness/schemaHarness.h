@@ -9,6 +9,7 @@
 // scratch folder that is removed after the test.
 #pragma once
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/compiler/Support/log/log.h"
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -31,6 +33,20 @@ public:
 
 private:
   std::u16string& text_;
+};
+
+inline std::u16string widen(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+// A schema family that codes each of its terms with a script given the schema parameter.
+class scriptFamily final : public schemaFamily {
+public:
+  std::function<void(schemaParameter&)> script;
+  basicTypes::continuedMode code_Term(const eTerm*, schemaParameter& parameter) override {
+    script(parameter);
+    return basicTypes::continuedMode::cm_continued;
+  }
 };
 
 // One expected run of a case: the call's arguments after the name, the output lines, the exit.

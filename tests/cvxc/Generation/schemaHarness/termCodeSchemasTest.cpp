@@ -22,10 +22,6 @@ using R = reflection::typeKind;
 
 constexpr char16_t printWordsName[] = u"?PrintWords@Probe@CVX@@YGXPBXI@Z";
 
-std::u16string widen(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
-
 class termSchemas : public schemaHarness {
 protected:
   const eTypeExpression* word() { return f.integral(u"int32", 32, true); }
@@ -204,14 +200,8 @@ TEST_F(termSchemas, aComputedBinaryFollowsItsSizeWord) {
     const eTypeExpression* binary = f.typeName(u"binary");
     std::string name = std::strstr(options, "READONLY") ? "binaryReadOnlyTerm" : "binary";
     const eTerm* literal = nullptr;
-    struct capture final : schemaFamily {
-      std::function<void(schemaParameter&)> run;
-      cm code_Term(const eTerm*, schemaParameter& parameter) override {
-        run(parameter);
-        return cm::cm_continued;
-      }
-    } family;
-    family.run = [&](schemaParameter& parameter) {
+    scriptFamily family;
+    family.script = [&](schemaParameter& parameter) {
       basicCodeSchemas::_code_Term(literal, parameter);
       cgen::VI_Code_EffAddr(-4);
     };
@@ -296,14 +286,8 @@ TEST_F(termSchemas, aUniversalValueHasRoomForItsValue) {
     const eTypeExpression* valueType = f.integral(widen(r.name), r.bits, true);
     const eTerm* value = f.constant(7, valueType);
     const eTerm* library = nullptr;
-    struct script final : schemaFamily {
-      std::function<void(schemaParameter&)> run;
-      cm code_Term(const eTerm*, schemaParameter& parameter) override {
-        run(parameter);
-        return cm::cm_continued;
-      }
-    } family;
-    family.run = [&](schemaParameter& parameter) {
+    scriptFamily family;
+    family.script = [&](schemaParameter& parameter) {
       termCodeSchemas::code_UniversalTypeValue(nullptr, library, value, parameter);
     };
     installSchemaFamily(schemaFamilyKind::operations, &family);
