@@ -104,7 +104,7 @@ continuedMode _code_Or(eFormulaInfo* info, const eTerm* orTerm, const eTerm* lef
   cgen::LocalLabel* end = cgen::GEN_CreateLocalLabel();
   basicTypes::cursor leftPosition = eTools::_getCursor_eTerm(left);
   std::optional<csTools::termCollection> collection;
-  if (!csTools::cutModeOf(orTerm).backtrack) collection = _tryGetOrLeftPartCollection(left, parameter);
+  if (!csTools::cutModeOf(orTerm).Backtrack) collection = _tryGetOrLeftPartCollection(left, parameter);
   continuedMode leftMode;
   bool rightHasPosition;
   if (collection) {

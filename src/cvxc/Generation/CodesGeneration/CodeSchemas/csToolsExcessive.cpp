@@ -21,7 +21,7 @@ using K = eTerm::Kind;
 namespace {
 
 bool hasBacktrack(const cutMode::mode& mode) {
-  return mode.backtrack.has_value();
+  return mode.Backtrack.has_value();
 }
 
 bool markTerm(const eTerm* term, bool flag, inlineBackTrackingMode mode);

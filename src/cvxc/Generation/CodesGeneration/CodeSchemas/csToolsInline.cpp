@@ -40,10 +40,10 @@ cutMode::mode cutModeOf(const eTerm* term) {
 namespace {
 
 bool canFail(const cutMode::mode& mode) {
-  return mode.failBeforeCut || mode.failAfterCut;
+  return mode.FailPreCut || mode.FailPostCut;
 }
 bool canSucceed(const cutMode::mode& mode) {
-  return mode.succeedBeforeCut || mode.succeedAfterCut;
+  return mode.SucceedPreCut || mode.SucceedPostCut;
 }
 
 } // namespace
@@ -55,16 +55,16 @@ bool isAlwaysSucceed_cutMode(const cutMode::mode& mode) {
   return canSucceed(mode) && !canFail(mode);
 }
 bool isErroneous_cutMode(const cutMode::mode& mode) {
-  return !mode.failBeforeCut && !mode.failAfterCut && !mode.succeedBeforeCut && !mode.succeedAfterCut &&
-         !mode.backtrack;
+  return !mode.FailPreCut && !mode.FailPostCut && !mode.SucceedPreCut && !mode.SucceedPostCut &&
+         !mode.Backtrack;
 }
 bool isDeterm_cutMode(const cutMode::mode& mode) {
-  return !mode.backtrack && !mode.succeedAfterCut && mode.succeedBeforeCut && !mode.failAfterCut &&
-         mode.failBeforeCut;
+  return !mode.Backtrack && !mode.SucceedPostCut && mode.SucceedPreCut && !mode.FailPostCut &&
+         mode.FailPreCut;
 }
 bool isDetermAndMayBeSucceededByCut_cutMode(const cutMode::mode& mode) {
-  return isDeterm_cutMode(mode) || (mode.failBeforeCut && !mode.failAfterCut && !mode.succeedBeforeCut &&
-                                    mode.succeedAfterCut && !mode.backtrack);
+  return isDeterm_cutMode(mode) || (mode.FailPreCut && !mode.FailPostCut && !mode.SucceedPreCut &&
+                                    mode.SucceedPostCut && !mode.Backtrack);
 }
 bool termAlwaysFails(const eTerm* term) {
   return isAlwaysFail_cutMode(cutModeOf(term));
@@ -74,10 +74,10 @@ bool termAlwaysSucceeds(const eTerm* term) {
 }
 bool termAlwaysSucceedsWithoutLeavingBackTrackPoint(const eTerm* term) {
   cutMode::mode mode = cutModeOf(term);
-  return isAlwaysSucceed_cutMode(mode) && !mode.backtrack;
+  return isAlwaysSucceed_cutMode(mode) && !mode.Backtrack;
 }
 bool termCanFailAfterCut_mode(const eTerm* term) {
-  return cutModeOf(term).failAfterCut.has_value();
+  return cutModeOf(term).FailPostCut.has_value();
 }
 bool isDeterm_eTerm(const eTerm* term) {
   return isDeterm_cutMode(cutModeOf(term));
@@ -148,8 +148,8 @@ bool typeNameCanBeComparedInline(const eTypeName* name) {
 
 bool isTermOkForInlineBackTracking_ByMode(const eTerm* term) {
   cutMode::mode mode = cutModeOf(term);
-  if (mode.succeedAfterCut) return false;
-  if (isAlwaysSucceed_cutMode(mode) && !mode.backtrack) return true;
+  if (mode.SucceedPostCut) return false;
+  if (isAlwaysSucceed_cutMode(mode) && !mode.Backtrack) return true;
   return isErroneous_cutMode(mode);
 }
 
@@ -297,7 +297,7 @@ private:
     return true;
   }
 
-  static bool canLeaveBackTrackPoint(const eTerm* t) { return cutModeOf(t).backtrack.has_value(); }
+  static bool canLeaveBackTrackPoint(const eTerm* t) { return cutModeOf(t).Backtrack.has_value(); }
 
   termCollection* store_;
 };
