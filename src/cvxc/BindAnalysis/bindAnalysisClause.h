@@ -162,6 +162,7 @@ private:
   };
 
   bound bindConjunction(const eTerm* term, seen map);
+  seen joinBranches(seen first, seen second);
   void addUsage_SeenVariable(variableInfo* variable, eVariableInfo* occurrence);
   void reportUnusedVariable_IfNeed(eSymbol name, variableInfo* variable);
   void maybeAddToVisibleInBranch(eSymbol name, const eBindingState* state);

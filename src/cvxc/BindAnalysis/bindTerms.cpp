@@ -70,10 +70,7 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
       const bound a = bind_eTerm(t.left, nullptr, map);
       visibleinbranch_ = map;
       const bound b = bind_eTerm(t.right, nullptr, map);
-      const seen joined = bindAnalysisSeenMap::_union(a.map, b.map);
-      unknownboundness_ =
-          bindAnalysisSeenMap::_union(unknownboundness_, bindAnalysisSeenMap::_calcUnknown(a.map, b.map));
-      visibleinbranch_ = joined;
+      const seen joined = joinBranches(a.map, b.map);
       result = {eTools::_mk_orTerm(*t.info, a.term, b.term), a.neverSucceeds && b.neverSucceeds, joined};
       return;
     }
@@ -90,10 +87,7 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
       const bound thenPart = bind_eTerm(t.thenPart, nullptr, condition.map);
       visibleinbranch_ = map;
       const bound elsePart = bind_eTerm(t.elsePart, nullptr, map);
-      const seen joined = bindAnalysisSeenMap::_union(thenPart.map, elsePart.map);
-      unknownboundness_ = bindAnalysisSeenMap::_union(
-          unknownboundness_, bindAnalysisSeenMap::_calcUnknown(thenPart.map, elsePart.map));
-      visibleinbranch_ = joined;
+      const seen joined = joinBranches(thenPart.map, elsePart.map);
       result = {mkTerm::ifthenelseterm(t.info, condition.term, thenPart.term, elsePart.term), false, joined};
       return;
     }
@@ -194,6 +188,16 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
     }
   });
   return result;
+}
+
+// Where two branches meet: the union of their maps, which also becomes the visible one; names that
+// only one branch binds join the variables whose boundness cannot be decided.
+bindAnalysisSeenMap::seen bindAnalysis_clause::joinBranches(seen first, seen second) {
+  const seen joined = bindAnalysisSeenMap::_union(first, second);
+  unknownboundness_ =
+      bindAnalysisSeenMap::_union(unknownboundness_, bindAnalysisSeenMap::_calcUnknown(first, second));
+  visibleinbranch_ = joined;
+  return joined;
 }
 
 // a1, (a2, (... an)): the left parts in order, each from the map after the one before; the first

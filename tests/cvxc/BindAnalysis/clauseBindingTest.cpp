@@ -84,6 +84,41 @@ TEST_F(clauseBindingTest, diagnosticsOfVariableUse) {
   for (const row& r : rows) EXPECT_EQ(analyse(r.body), r.expected) << r.name;
 }
 
+// Variables that a nested body binds: a findall goal's variables may not be used after it, a
+// try-finally body's not in its finally part.
+TEST_F(clauseBindingTest, variablesOfNestedBodiesUsedLater) {
+  auto findall = [&](const eTerm* collected, const eTerm* goal) {
+    return mkTerm::findalloperation(eTermInfo::_new(fx.at(30)), collected,
+                                    mkTerm::cutscope(eFormulaInfo::_new(fx.at(30)), goal));
+  };
+  auto use = [&](std::u16string_view name) { return call(u"use", {fx.var(name)}); };
+  using V = std::vector<std::string>;
+  const std::string findallReuse =
+      "c652 Illegal use of variable 'Y' (bound in 'findall' or list comprehension)";
+  // After a dropped branch the variable's usages include an occurrence that was never bound: the
+  // report still names the error (its see-also skips that occurrence) and the clause goes on.
+  EXPECT_EQ(analyse([&] {
+              return fx.conj(fx.unify(fx.var(u"L"), findall(fx.var(u"Y"), call(u"get", {fx.var(u"Y")}))),
+                             fx.conj(use(u"L"), disjunction(fx.conj(boundTest(u"Z"), use(u"Y")), use(u"Y"))));
+            }),
+            (V{"c651 Unreachable or excessive code (removed by the optimization)", findallReuse,
+               "c507 Unused variable: 'Z'"}));
+  // The collected term's variables must be bound by the goal.
+  EXPECT_EQ(analyse([&] {
+              return fx.conj(fx.unify(fx.var(u"L"), findall(fx.var(u"X"), call(u"get", {fx.var(u"Y")}))),
+                             use(u"L"));
+            }),
+            (V{"c609 Variable 'X' is not completely bound", "c507 Unused variable: 'X'",
+               "c507 Unused variable: 'Y'"}));
+  // A finally part may not use what its body bound; after the construct the variable is free to use.
+  EXPECT_EQ(analyse([&] {
+              return fx.conj(
+                  mkTerm::finallyterm(eFormulaInfo::_new(fx.at(31)), call(u"get", {fx.var(u"X")}), use(u"X")),
+                  use(u"X"));
+            }),
+            V{"c652 Illegal use of variable 'X' (bound in first argument of 'finally/2')"});
+}
+
 TEST_F(clauseBindingTest, occurrencesRecordTheirTransitionsAndCallsTheirFlows) {
   const eTerm *first = nullptr, *second = nullptr, *getCall = nullptr, *useCall = nullptr;
   EXPECT_TRUE(analyse([&] {
