@@ -1,8 +1,9 @@
 // Phase 4 on generated sources. The main rows take the parser benchmark's implementation at
 // 100,000, 500,000 and 2,000,000 lines and put before it what phase 4 works on beyond the
-// implementation: the class it implements, a chain of interfaces each supporting the one before,
-// and classes of constants, numeric domains and synonyms. The text is parsed, translated (phase 3)
-// and then analysed in both runs of phase 4, each step timed in processor seconds (best of the
+// implementation: the class it implements with the predicates its clauses define, the classes it
+// calls, a chain of interfaces each supporting the one before, and classes of constants, numeric
+// domains and synonyms; the program is valid, so phase 4 reports nothing. The text is parsed, translated
+// (phase 3) and then analysed in both runs of phase 4, each step timed in processor seconds (best of the
 // runs); printed are phase 4 against phase 3 and phase 4's time per line against the smallest
 // size (flat when the work grows linearly). The overload rows put 10,000 and 100,000 predicates of
 // one name into one class, told apart by their argument domains, and print the time per overload.
@@ -49,13 +50,58 @@ std::u16string number(int n) {
   return text;
 }
 
-// About one line in eight of declarations: the class of the implementation and the classes it
-// opens, supports chains of 50 interfaces, and classes of constants, numeric domains and synonyms.
+// The name the generated implementation gives its section n.
+std::u16string sectionName(int n) {
+  std::u16string name = std::u16string(u"p") + char16_t(u'a' + n % 26);
+  for (int rest = n; rest > 0; rest /= 10) name += char16_t(u'0' + rest % 10);
+  return name;
+}
+
+// What the generated implementation of `implementationLines` lines calls and defines, so that the
+// program is valid: the class it implements declares the predicates its clauses define, the
+// classes it opens and qualifies declare what it calls, and the local class predicates get
+// clauses (`localClauses`, placed before the implementation's end).
+std::u16string implementedDeclarations(int implementationLines, std::u16string& localClauses, int& produced) {
+  std::u16string s = u"interface bench\nend interface bench\nclass bench : bench\n  predicates\n";
+  localClauses = u"clauses\n";
+  produced = 4;
+  int lines = 2;
+  for (int n = 0; lines < implementationLines; ++n) {
+    const std::u16string i = sectionName(n);
+    static constexpr int sectionLines[] = {2, 2, 4, 5, 4};
+    lines += sectionLines[n % 5];
+    switch (n % 5) {
+    case 1:
+      localClauses += u"  " + i + u"(X, \"\") = X.\n";
+      break;
+    case 2:
+      s += u"    " + i + u" : (integer X, integer Y) -> integer.\n";
+      ++produced;
+      break;
+    case 3:
+      s += u"    " + i + u" : (integer* L).\n";
+      ++produced;
+      break;
+    case 4:
+      s += u"    " + i + u"_r : ().\n";
+      ++produced;
+      break;
+    }
+  }
+  s += u"end class bench\n"
+       u"class core\n  predicates\n    nl : ().\n    q : ().\nend class core\n"
+       u"class list\n  predicates\n    getMember_nd : (integer* L) -> integer M nondeterm.\nend class list\n"
+       u"class stdio\n  predicates\n    write : (...).\nend class stdio\n"
+       u"class console\n  predicates\n    write : (...).\nend class console\n";
+  produced += 17;
+  return s;
+}
+
+// About one line in eight of further declarations: supports chains of 50 interfaces, and classes
+// of constants, numeric domains and synonyms.
 std::u16string declarations(int lines, int& produced) {
-  // The implementation makes objects (it has object facts) and opens core and list.
-  std::u16string s = u"interface bench\nend interface bench\nclass bench : bench\nend class bench\n"
-                     u"class core\nend class core\nclass list\nend class list\n";
-  produced = 8;
+  std::u16string s;
+  produced = 0;
   for (int n = 0; produced < lines / 8; ++n) {
     const std::u16string i = number(n);
     if (n % 50 == 0) {
@@ -105,10 +151,16 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
 }
 
 figures measureMain(int wanted, int runs) {
-  int declarationLines = 0, implementationLines = 0;
+  int declarationLines = 0, implementedLines = 0, implementationLines = 0;
   std::u16string source = declarations(wanted, declarationLines);
-  source += bench::generateSource(wanted - declarationLines, implementationLines);
-  return measureSource(source, declarationLines + implementationLines, runs);
+  std::u16string implementation = bench::generateSource(wanted * 7 / 8, implementationLines);
+  std::u16string localClauses;
+  source += implementedDeclarations(implementationLines, localClauses, implementedLines);
+  implementation.insert(implementation.rfind(u"end implement"), localClauses);
+  source += implementation;
+  const int localClauseLines = static_cast<int>(std::count(localClauses.begin(), localClauses.end(), u'\n'));
+  return measureSource(source, declarationLines + implementedLines + implementationLines + localClauseLines,
+                       runs);
 }
 
 figures measureOverloads(int count) {
@@ -133,8 +185,7 @@ int main(int argc, char** argv) {
     clean = clean && f.clean;
     const double perLine = f.analyse / f.lines;
     if (firstPerLine == 0) firstPerLine = perLine;
-    std::printf("%d lines%s\n", f.lines,
-                f.clean ? "" : " (with errors: the implementation calls what it does not declare)");
+    std::printf("%d lines%s\n", f.lines, f.clean ? "" : " (phase 4 reported errors)");
     std::printf("  phase 3: %7.3f s\n", f.translate);
     std::printf("  phase 4: %7.3f s, %5.0f ns per line (%.2f of the first size's), %.2f of phase 3's time\n",
                 f.analyse, 1e9 * perLine, perLine / firstPerLine, f.analyse / f.translate);

@@ -12,6 +12,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
@@ -19,7 +20,10 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "runtimeCore/symbolTable.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace cvx::compiler::scopeLinker {
@@ -73,6 +77,7 @@ void linkAllClauseTerms(phase4Context& context) {
     familyRewrite rewrite{&linker, implementation};
     implementation->rewriteClauseFamily(linkFamilyOf, &rewrite);
   }
+  linker.substituteDomainFunctions();
 }
 
 eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation, eClauseFamily family) {
@@ -82,6 +87,7 @@ eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation,
   const currentScopeGuard scopeGuard(context_, implementation);
   for (const eClause* clause : family) {
     clauseInfo_ = clause->info;
+    clauseName_ = clause->name->name.text;
     const eList<eTerm> arguments = _visit_Expression_list(clause->arguments);
     const eTerm* result = _visit_Expression(clause->result);
     isExpression_ = false;
@@ -90,6 +96,7 @@ eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation,
   }
   currentScope_ = nullptr;
   clauseInfo_ = nullptr;
+  clauseName_.reset();
   factTerms_.clear();
   return listOf(linked);
 }
@@ -139,10 +146,13 @@ const eTerm* clauseTermLinker::_visit_termReference(eTermReferenceInfo* info) {
 
 const eTerm* clauseTermLinker::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                       eList<eTerm> arguments) {
-  // Reserved names first: so far the unary minus of a numeric literal.
-  if (const eTerm* rewritten =
-          reservedTermsRewriter::tryRewriteUnaryMinus(mkTerm::termapplication(info, applied, arguments)))
-    return rewritten;
+  // Reserved names first: their replacement is linked in place of the application.
+  const reservedTermsRewriter::rewriteContext reserved{currentScope_, clauseName_};
+  if (const eTerm* rewritten = reservedTermsRewriter::_tryRewriteTermApplication(reserved, info, applied,
+                                                                                 arguments, isExpression_))
+    return finishRewrittenApplication(rewritten);
+  if (arguments.size() == 1 && isTypeOperator(applied))
+    return typeOperatorReference(info, applied, arguments[0]);
   const std::uint32_t arity = arguments.size();
   const eTerm* callee = nullptr;
   {
@@ -153,6 +163,52 @@ const eTerm* clauseTermLinker::_visit_termApplication(eApplicationInfo* info, co
   }
   const eList<eTerm> linked = _visit_argumentList_withoutTE(arguments);
   return finishApplication(info, callee, linked);
+}
+
+const eTerm* clauseTermLinker::finishRewrittenApplication(const eTerm* rewritten) {
+  // A typed term parsing keeps the type it parses into as the application's fixed return type.
+  if (is<eTerm::termapplication>(rewritten)) {
+    eApplicationInfo* info = as<eTerm::termapplication>(rewritten).info;
+    if (const eTypeExpression* type = info->fixedReturnTypeOpt()) {
+      linkTypeInTerm(type);
+      if (eTypeTools::isNumericType_withSizeGreaterThanDWORD(type))
+        info->fixedReturnTypeOpt(mkTypeExpression::boxtype(type));
+    }
+  }
+  return eTermRewriterSupport::_visit_eTerm(rewritten);
+}
+
+bool clauseTermLinker::isTypeOperator(const eTerm* applied) {
+  static const std::array<eSymbol, 6> names{
+      runtime::InsertSymbol(u"lowerbound"),   runtime::InsertSymbol(u"upperbound"),
+      runtime::InsertSymbol(u"sizeofdomain"), runtime::InsertSymbol(u"sizebitsof"),
+      runtime::InsertSymbol(u"digitsof"),     runtime::InsertSymbol(u"maxdigits")};
+  if (!is<eTerm::namedterm>(applied)) return false;
+  const eSymbol name = as<eTerm::namedterm>(applied).selector->name.symbol;
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A type operator applied to a type: the argument is read as a type and linked (a type is legal
+// here), and the application is calculated after all clauses were linked, through a reference.
+const eTerm* clauseTermLinker::typeOperatorReference(eApplicationInfo* info, const eTerm* applied,
+                                                     const eTerm* argument) {
+  const eTerm* type = nullptr;
+  {
+    const savedField restricted(restrictedTypeArguments_, false);
+    type = _visit_eTerm(reservedTermsRewriter::_term2typeExpressionTerm(argument));
+  }
+  const eTerm* reference =
+      eTermReferenceInfo::_mk_termReference(mkTerm::termapplication(info, applied, mkList<eTerm>({type})));
+  pendingTypeOperators_.push_back(as<eTerm::termreference>(reference).info);
+  return reference;
+}
+
+void clauseTermLinker::substituteDomainFunctions() {
+  while (!pendingTypeOperators_.empty()) {
+    eTermReferenceInfo* reference = pendingTypeOperators_.front();
+    pendingTypeOperators_.pop_front();
+    if (!reference->isCalculated()) calculate::_calculateTerm(mkTerm::termreference(reference));
+  }
 }
 
 const eTerm* clauseTermLinker::finishApplication(eApplicationInfo* info, const eTerm* applied,

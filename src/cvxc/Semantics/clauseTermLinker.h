@@ -16,6 +16,7 @@
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
 
+#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
 
   explicit clauseTermLinker(phase4Context& context) : context_(context) {}
 
+  // The type-operator applications met so far are calculated, each once, in order of appearance.
+  void substituteDomainFunctions();
   // The family's clauses rewritten in order; the fact-term registry is emptied afterwards.
   eClauseFamily linkFamily(eTree::eClassImplementation* implementation, eClauseFamily family);
   // A term in value position, and a list of them.
@@ -81,6 +84,10 @@ public:
 
 private:
   // Applications.
+  const eTerm* finishRewrittenApplication(const eTerm* rewritten);
+  static bool isTypeOperator(const eTerm* applied);
+  const eTerm* typeOperatorReference(eTree::eApplicationInfo* info, const eTerm* applied,
+                                     const eTerm* argument);
   const eTerm* finishApplication(eTree::eApplicationInfo* info, const eTerm* applied,
                                  eTree::eList<eTerm> arguments);
   const eTerm* finishPower(eTree::eApplicationInfo* info, const eTerm* applied, const eTerm* base,
@@ -125,12 +132,16 @@ private:
   phase4Context& context_;
   eTree::eScope* currentScope_ = nullptr;
   eTree::eClauseInfo* clauseInfo_ = nullptr;
+  // The name of the clause being linked, as its head writes it.
+  std::optional<std::u16string_view> clauseName_;
   std::uint32_t currentArity_ = eTree::noArity;
   bool isExpression_ = false;
   bool restrictedTypeArguments_ = false;
   bool visitingCallee_ = false;
   // The selectors of the fact terms of the family being linked, compared by identity.
   std::unordered_set<const eNamedTermInfo*> factTerms_;
+  // The type-operator applications (sizeofdomain and the others) waiting to be calculated.
+  std::deque<eTree::eTermReferenceInfo*> pendingTypeOperators_;
 };
 
 // The candidates of a look-up as the list a named term keeps.

@@ -5,6 +5,7 @@
 
 #include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/memberSemantics.h"
+#include "cvxc/Semantics/scopeQualifiers.h"
 #include "cvxc/Semantics/typeWalk.h"
 #include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -276,8 +277,10 @@ void check_MemberDeclarations(phase4Context& context, bool implementationsRun) {
     }
   }
   const std::vector<eClassImplementation*> implementations = classImplementations(context.unit);
-  for (eClassImplementation* implementation : implementations)
+  for (eClassImplementation* implementation : implementations) {
+    scopeQualifiers::check_SupportAndInheritsAndResolves(implementation);
     installedMemberSemantics().checkPredicateClausesAndPropertyImplementationsAll(implementation);
+  }
 }
 
 } // namespace cvx::compiler::semanticChecks

@@ -9,6 +9,7 @@
 #include "cvxc/Semantics/memberConflicts.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeLinker.h"
+#include "cvxc/Semantics/scopeQualifiers.h"
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/Semantics/semanticChecks.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -82,12 +83,15 @@ bool step02_failIfFatalErrorOrInterfaceRecursion(phase4Context& context, bool im
     semanticChecks::checkInterfaceRecursion(context);
     if (!messageMgr::toBeContinue_ifNoExtraErrors(errors)) return false;
   }
+  scopeQualifiers::check_supportConflict(context.unit, implementationsRun);
+  scopeQualifiers::addInheritsDelegationsToSupports_eCompilationUnit(context.unit);
   return messageMgr::failIfFatalError();
 }
 
 bool step03(phase4Context& context, bool implementationsRun) {
   if (!scopeLinker::link_Domains(context, implementationsRun)) return false;
   scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
+  if (!implementationsRun) scopeQualifiers::copyPredicatesFrom_eCompilationUnit(context.unit);
   semanticCalculate::domainSemantic_eCompilationUnit(context, implementationsRun);
   conflictChecker::checkLocalPredicatesAndFactsConflicts(context.unit, implementationsRun);
   return true;

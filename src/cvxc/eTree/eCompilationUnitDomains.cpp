@@ -1,7 +1,7 @@
 // The interface domains of the compilation unit: every interface is also a domain of the current
 // file's global class declaration, named by the interface's declaration name (its namespace path
-// and name) and typed as the interface's object type over local copies of its parameters. A
-// taken-over interface brings its domain to the new file's global class.
+// below the root, then its name) and typed as the interface's object type over local copies of its
+// parameters. A taken-over interface brings its domain to the new file's global class.
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eCopy.h"
@@ -13,22 +13,11 @@ namespace cvx::compiler::eTree {
 
 namespace {
 
-// The namespace prefix of a declaration name: each name of the path followed by a backslash; a
-// path that starts at the root namespace gives one backslash for the root.
-std::u16string declarationPrefix(eList<eNamespaceName> path) {
-  std::u16string text;
-  std::uint32_t first = 0;
-  if (!path.empty() && std::u16string_view(path[0]->name.symbol) == u"\\") {
-    text = u"\\";
-    first = 1;
-  }
-  for (std::uint32_t i = first; i < path.size(); ++i) text += std::u16string(path[i]->name.symbol) + u"\\";
-  return text;
-}
-
 const eMemberDeclaration* makeInterfaceDomain(eInterfaceDefinition* interface, eClassDeclaration* global) {
   regionGuard guard(runRegion());
-  const std::u16string prefix = declarationPrefix(interface->eNamespace());
+  // Named as the look-up forms the names of interface domains: the root namespace adds nothing,
+  // so an interface at the root is its bare name, one in a\b is "a\b\name".
+  const std::u16string prefix = namespacePrefixText(interface->eNamespace());
   const eName name = prefix.empty() ? eName{interface->name(), interface->originalName()}
                                     : mkName(prefix + std::u16string(interface->name()));
   // The domain's own parameters: local copies, so that binding them never touches the

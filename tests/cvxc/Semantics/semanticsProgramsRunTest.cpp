@@ -49,6 +49,46 @@ TEST(SemanticsProgramsRun, PowerOfOneKeepsACallInTheExponent) {
   goldenFiles(source).check(".p04", analyses.back());
 }
 
+// Reserved applications in the log after phase 4: fact operations, not, bound, findall and a list
+// comprehension, toboolean, trap, hasdomain, the conversions, a type operator calculated, the
+// unary minus and the compile-time information constants.
+TEST(SemanticsProgramsRun, ReservedApplicationsBecomeTheirTerms) {
+  const fs::path source = fs::path(CVX_SEMANTICS_PROGRAMS) / "valid" / "reservedTerms.cvx";
+  const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
+  ASSERT_EQ(analyses.size(), 2u);
+  goldenFiles(source).check(".p04", analyses.back());
+}
+
+// sourcefile_timestamp() is the last-write time of the file the compiler was handed, in local
+// time; sourcefile_name() is that file's name without its directory. The compiler runs in
+// another directory than the source, so a query by the bare name would find nothing.
+TEST(SemanticsProgramsRun, SourceFileTimeStampAndNameComeFromTheFileAsGiven) {
+  const fs::path directory = fs::temp_directory_path() / ("cvxc-timestamp-" + std::to_string(getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory / "sub");
+  {
+    std::ofstream out(directory / "sub" / "main.cvx");
+    out << "class c\n  predicates\n    stamp : () -> string.\n    name : () -> string.\nend class c\n"
+           "implement c\n  clauses\n    stamp() = sourcefile_timestamp().\n"
+           "    name() = sourcefile_name().\nend implement c\n";
+  }
+  const std::string command =
+      "cd '" + directory.string() +
+      "' && TZ=CET-1 touch -d '2009-11-05 14:05:09' sub/main.cvx && TZ=CET-1 '" CVXC_PROGRAM
+      "' /L:STAT- /DIAG:LOG sub/main.cvx > listing.out 2>&1 < /dev/null";
+  const int status = std::system(command.c_str());
+  const std::string listing = readFile(directory / "listing.out");
+  const std::string log = logText(directory / "main.diaglog");
+  fs::remove_all(directory);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << listing;
+  const std::vector<std::string> analyses = sections(log, "P04: Semantic Analysis");
+  ASSERT_EQ(analyses.size(), 2u);
+  // Written and read in one pinned zone (one hour east of UTC): the time as touch was given it.
+  EXPECT_NE(analyses.back().find("stamp() = \"2009-11-05 14:05:09\""), std::string::npos) << analyses.back();
+  EXPECT_NE(analyses.back().find("name() = \"main.cvx\""), std::string::npos) << analyses.back();
+}
+
 } // namespace
 } // namespace cvx::compiler::testing
 #endif

@@ -254,8 +254,21 @@ TEST(TranslationDiagnostics, QualificationSections) {
        "t.cvx(5,11) : warning c228: A duplicated resolution or delegation for: 'p'\n        t.cvx(4,11) : "
        "See also\n"
        "t.cvx(7,11) : warning c228: A duplicated resolution or delegation for: 'q'\n        t.cvx(6,11) : "
-       "See also\n",
-       0},
+       "See also\n"
+       // Phase 4 then finds that c declares none of the resolved predicates.
+       "t.cvx(4,11) : error c277: The predicate or property 'p/2...' that is specified in predicates "
+       "from/resolve/delegate section is not found in the class or interface 'c'\n"
+       "t.cvx(6,11) : error c277: The predicate or property 'q/3...' that is specified in predicates "
+       "from/resolve/delegate section is not found in the class or interface 'c'\n"
+       "t.cvx(8,11) : error c277: The predicate or property 'r/2...' that is specified in predicates "
+       "from/resolve/delegate section is not found in the class or interface 'c'\n"
+       "t.cvx(9,11) : error c277: The predicate or property 'r/3...' that is specified in predicates "
+       "from/resolve/delegate section is not found in the class or interface 'c'\n"
+       "t.cvx(10,11) : error c277: The predicate or property 's/2' that is specified in predicates "
+       "from/resolve/delegate section is not found in the class or interface 'c'\n"
+       "t.cvx(11,11) : error c277: The predicate or property 's/2->' that is specified in predicates "
+       "from/resolve/delegate section is not found in the class or interface 'c'\n",
+       1},
       {"predicates from",
        {{"t.cvx", "interface i\n  predicates from x\n    p, q, p/2\n  predicates from x\n    q\n  properties "
                   "from x\n    q\n"

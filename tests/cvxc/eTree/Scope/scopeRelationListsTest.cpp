@@ -119,8 +119,10 @@ TEST_F(scopeTest, InterfacesBecomeDomainsOfTheGlobalClassUnderTheirDeclarationNa
   };
   const row rows[] = {{interface(u"shape"), u"shape"},
                       {interface(u"i", path({u"a", u"b"})), u"a\\b\\i"},
-                      {interface(u"j", path({u"\\", u"c"})), u"\\c\\j"},
-                      {interface(u"k", path({u"\\"})), u"\\k"}};
+                      // The root namespace adds nothing: every scope's path starts there, and
+                      // the look-up names interface domains without it.
+                      {interface(u"j", path({u"\\", u"c"})), u"c\\j"},
+                      {interface(u"k", path({u"\\"})), u"k"}};
   for (const row& r : rows) {
     unit().addInterfaceDefinition(r.interface);
     const eMemberDeclaration* domain = r.interface->_tryGetInterfaceDomain();
