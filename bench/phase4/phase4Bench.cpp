@@ -57,7 +57,7 @@ std::u16string sectionName(int n) {
   return name;
 }
 
-// What the generated implementation of `implementationLines` lines calls and defines, so that the
+// What the implementation generated for `implementationLines` wanted lines calls and defines, so that the
 // program is valid: the class it implements declares the predicates its clauses define, the
 // classes it opens and qualifies declare what it calls, and the local class predicates get
 // clauses (`localClauses`, placed before the implementation's end).
@@ -150,17 +150,23 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
   return f;
 }
 
-figures measureMain(int wanted, int runs) {
+std::u16string mainSource(int wanted, int& lines) {
   int declarationLines = 0, implementedLines = 0, implementationLines = 0;
   std::u16string source = declarations(wanted, declarationLines);
   std::u16string implementation = bench::generateSource(wanted * 7 / 8, implementationLines);
   std::u16string localClauses;
-  source += implementedDeclarations(implementationLines, localClauses, implementedLines);
+  source += implementedDeclarations(wanted * 7 / 8, localClauses, implementedLines);
   implementation.insert(implementation.rfind(u"end implement"), localClauses);
   source += implementation;
   const int localClauseLines = static_cast<int>(std::count(localClauses.begin(), localClauses.end(), u'\n'));
-  return measureSource(source, declarationLines + implementedLines + implementationLines + localClauseLines,
-                       runs);
+  lines = declarationLines + implementedLines + implementationLines + localClauseLines;
+  return source;
+}
+
+figures measureMain(int wanted, int runs) {
+  int lines = 0;
+  const std::u16string source = mainSource(wanted, lines);
+  return measureSource(source, lines, runs);
 }
 
 figures measureOverloads(int count) {
@@ -175,6 +181,12 @@ figures measureOverloads(int count) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // "--source N" prints the main rows' source of about N lines, to compile it with cvxc.
+  if (argc == 3 && std::string(argv[1]) == "--source") {
+    int lines = 0;
+    for (char16_t c : mainSource(std::atoi(argv[2]), lines)) std::putchar(static_cast<char>(c));
+    return 0;
+  }
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {100000, 500000, 2000000};
