@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eTree.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::bindAnalysis {
@@ -163,6 +164,8 @@ private:
 
   bound bindConjunction(const eTerm* term, seen map);
   seen joinBranches(seen first, seen second);
+  // Drops the registered variables of the context from both registries.
+  void forgetVariables(eAnonymousPredicateTermInfo* context);
   void addUsage_SeenVariable(variableInfo* variable, eVariableInfo* occurrence);
   void reportUnusedVariable_IfNeed(eSymbol name, variableInfo* variable);
   void maybeAddToVisibleInBranch(eSymbol name, const eBindingState* state);
@@ -173,7 +176,9 @@ private:
   familyContext& family_;
   const eBindingState* defaultbs_;
   bool checkgrounded_ = false;
-  std::vector<seenVariable> allseen_; // newest first: searched from the back
+  std::vector<seenVariable> allseen_; // in creation order: the newest is at the back
+  // The same entries by name, for the look-ups of every occurrence (never enumerated).
+  std::unordered_map<eSymbol, std::vector<seenVariable>> seenByName_;
   std::vector<namedInContext> boundnessoperation_;
   seen visibleinbranch_ = bindAnalysisSeenMap::empty;
   seen unknownboundness_ = bindAnalysisSeenMap::empty;

@@ -119,7 +119,7 @@ const eTerm* bindAnalysis_clause::bind_anonymousPredicateTerm(eAnonymousPredicat
   auto ownEntry = [&](const auto& entry) { return entry.context == info; };
   std::erase_if(clauseargument_, ownEntry);
   std::erase_if(boundnessoperation_, ownEntry);
-  std::erase_if(allseen_, ownEntry);
+  forgetVariables(info);
   anonymouspredicatecontext_ = savedContext;
   clauseinfo_ = savedClause;
   return rebuilt;

@@ -23,8 +23,9 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
                                   entry.context == illegalReuseContext::finallyarg
                                       ? message::illegalreuseofvariableinfinally(sourceName)
                                       : message::illegalreuseofvariableoutsidefindall(sourceName));
-    for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it) {
-      if (it->name != name.symbol) continue;
+    const auto named = seenByName_.find(name.symbol);
+    if (named == seenByName_.end()) continue;
+    for (auto it = named->second.rbegin(); it != named->second.rend(); ++it) {
       // Code dropped after a fail term reaches the usages without a transition: no place to show.
       it->variable->_getUsageList([&](eVariableInfo* usage) {
         const auto transition = usage->_tryGetBindingTransition();
@@ -74,14 +75,16 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
 
 variableInfo* bindAnalysis_clause::_tryGetActualVariableInfo_withCheckForClauseArgument(eSymbol name) const {
   if (isRegisteredClauseArgument_inCurrentContext(name)) return _tryGetVariableInfo_inCurrentContext(name);
-  for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
-    if (it->name == name) return it->variable;
-  return nullptr;
+  const auto named = seenByName_.find(name);
+  if (named == seenByName_.end() || named->second.empty()) return nullptr;
+  return named->second.back().variable;
 }
 
 variableInfo* bindAnalysis_clause::_tryGetVariableInfo_inCurrentContext(eSymbol name) const {
-  for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
-    if (it->name == name && it->context == anonymouspredicatecontext_) return it->variable;
+  const auto named = seenByName_.find(name);
+  if (named == seenByName_.end()) return nullptr;
+  for (auto it = named->second.rbegin(); it != named->second.rend(); ++it)
+    if (it->context == anonymouspredicatecontext_) return it->variable;
   return nullptr;
 }
 
@@ -148,6 +151,7 @@ variableInfo* bindAnalysis_clause::_newUserVariable(eVariableInfo* occurrence, e
 void bindAnalysis_clause::newVariable_variableInfo(eVariableInfo* occurrence, variableInfo* variable,
                                                    eSymbol name, eText sourceName) {
   allseen_.push_back({name, variable, anonymouspredicatecontext_});
+  seenByName_[name].push_back(allseen_.back());
   variable->addUsage(occurrence);
   variableInfo_deb* debug = variable->_getDebugInfo();
   debug->sourceCursor(occurrence->_getCursor());
@@ -173,8 +177,7 @@ void bindAnalysis_clause::checkVariableUsage() {
   std::vector<seenVariable> finished;
   for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
     if (it->context == anonymouspredicatecontext_) finished.push_back(*it);
-  std::erase_if(allseen_,
-                [&](const seenVariable& entry) { return entry.context == anonymouspredicatecontext_; });
+  forgetVariables(anonymouspredicatecontext_);
   for (const seenVariable& entry : finished) {
     std::vector<eVariableInfo*> usages;
     entry.variable->_getUsageList([&](eVariableInfo* usage) {
@@ -203,6 +206,13 @@ void bindAnalysis_clause::checkVariableUsage() {
     }
     if (usages.size() < 2) reportUnusedVariable_IfNeed(entry.name, entry.variable);
   }
+}
+
+void bindAnalysis_clause::forgetVariables(eAnonymousPredicateTermInfo* context) {
+  auto ofContext = [&](const seenVariable& entry) { return entry.context == context; };
+  for (const seenVariable& entry : allseen_)
+    if (entry.context == context) std::erase_if(seenByName_[entry.name], ofContext);
+  std::erase_if(allseen_, ofContext);
 }
 
 bool bindAnalysis_clause::isVariableUsedInBoundnessOperation(eSymbol name) const {
