@@ -1,8 +1,8 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
-// unit's life across source files, phase 4's semantic analysis, phase 5's box declaration, phase
-// 6's binding analysis); the seams of the subsystems still to come keep the base class's empty
-// behaviour.
+// unit's life across source files, phase 4's semantic analysis with the C++ headers, phase 5's
+// box declaration, phase 6's binding analysis); the seams of the subsystems still to come keep
+// the base class's empty behaviour.
 #include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/generation.h"
@@ -10,6 +10,7 @@
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
+#include "cvxc/Support/cvx2c/cvx2c.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
@@ -108,6 +109,9 @@ public:
   void cleanupConditionalBlocks() override { conditionalBlocksStorage::cleanup(); }
   void semanticAnalyser(CompilationUnit* unit, bool implementationsRun) override {
     semanticsAnalysis::semanticAnalyser(semanticUnit(unit), implementationsRun);
+  }
+  void doCvx2c(CompilationUnit* unit) override {
+    if (unit) cvx2c::doCvx2c(*semanticUnit(unit), compilerState::options());
   }
   void boxDeclaration(CompilationUnit* unit, bool implementationsRun) override {
     if (unit) boxDeclaration::boxDeclaration(*semanticUnit(unit), implementationsRun);

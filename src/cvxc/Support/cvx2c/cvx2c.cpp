@@ -1,0 +1,89 @@
+#include "cvxc/Support/cvx2c/cvx2c.h"
+
+#include "cvxc/Support/cvx2c/headerNames.h"
+#include "cvxc/Support/cvx2c/headerSave.h"
+#include "cvxc/Support/cvx2c/scopeBody.h"
+#include "cvxc/Support/cvx2c/scopeHeader.h"
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+using eTree::eScope;
+using builtIn = eTree::builtIn::embeddedScopesBuilder;
+
+// The namespace levels of a path, outermost first, without the root marker.
+std::vector<std::u16string> namespaceLevels(eTree::eList<eTree::eNamespaceName> path) {
+  std::vector<std::u16string> levels;
+  for (const eTree::eNamespaceName* level : path)
+    if (level->name.text != u"\\") levels.emplace_back(level->name.text);
+  return levels;
+}
+
+scopeName nameOf(eScope& scope) {
+  return {namespaceLevels(scope.eNamespace()), std::u16string(scope.originalName()), scope.isInterface()};
+}
+
+// The scope a scope expression refers to; as written when it refers to none.
+scopeName nameOf(const eTree::eScopeExpr* expression, bool isInterface) {
+  if (eScope* scope = eTree::eTools::_tryGetScopeFromScopeExpr(expression)) return nameOf(*scope);
+  return {namespaceLevels(expression->namespacePath), std::u16string(expression->name.text), isInterface};
+}
+
+bool isBuiltInOrGlobalClass(eScope* scope) {
+  return builtIn::isBuiltInClassDeclaration(scope) || builtIn::isGlobalClassDeclaration(scope) ||
+         builtIn::isPredefinedObjectInterface(scope);
+}
+
+scopeHead headOf(eScope& scope) {
+  scopeHead head;
+  head.scope = nameOf(scope);
+  for (const eTree::eTypeVariable* parameter : scope.parameterList())
+    head.typeParameters.push_back(
+        eTree::is<eTree::eTypeVariable::name>(parameter)
+            ? std::u16string(eTree::as<eTree::eTypeVariable::name>(parameter).variable.text)
+            : u"??");
+  if (eTree::eScopeSupport* support = scope._scopeSupport())
+    support->_getSupportedInterface_nd([&](const eTree::eScopeExpr* interface) {
+      head.supportedInterfaces.push_back(nameOf(interface, true));
+      return true;
+    });
+  if (auto* declaration = dynamic_cast<eTree::eClassDeclarationScope*>(scope._isClassDeclaration()))
+    if (const eTree::eScopeExpr* construction = declaration->constructionExpr())
+      head.constructionInterface = nameOf(construction, true);
+  return head;
+}
+
+void generateScope(eScope& scope, const compilerOptions& options) {
+  if (isBuiltInOrGlobalClass(&scope) || !canWriteScopeBody(scope)) return;
+  headerText out;
+  writeScopeHeader(out, headOf(scope), [&](headerText& body) { writeScopeBody(scope, body); });
+  basicTypes::cursor position = scope._getCursor();
+  std::u16string sourceName = position.file ? position.file->_getFileName() : std::u16string();
+  std::u16string fileName =
+      headerFileName(options._getCvx2cDirectory(), sourceName, namespaceLevels(scope.eNamespace()),
+                     scope.originalName(), scope.isInterface());
+  saveHeader(fileName, out.text(), position);
+}
+
+} // namespace
+
+void doCvx2c(eTree::eCompilationUnit& unit, const compilerOptions& options) {
+  if (!options.isCvx2c()) return;
+  unit._getClassDeclaration_nd([&](eTree::eClassDeclaration* scope) {
+    generateScope(*scope, options);
+    return true;
+  });
+  unit._getInterfaceDefinition_nd([&](eTree::eInterfaceDefinition* scope) {
+    generateScope(*scope, options);
+    return true;
+  });
+}
+
+} // namespace cvx::compiler::cvx2c

@@ -1,0 +1,65 @@
+#include "cvxc/Support/cvx2c/headerSave.h"
+
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "platform/paths.h"
+#include "platform/textEncoding.h"
+#include "platform/textFile.h"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+constexpr std::u16string_view saveOperation = u"Save Cvx2C file";
+
+void reportFailure(const std::u16string& fileName, const std::u16string& systemMessage,
+                   const basicTypes::cursor& position) {
+  messageMgr::fatalErrorWithCursor(
+      position, message::fileerror(fileName, std::u16string(saveOperation), systemMessage));
+}
+
+// Whether the existing file already holds exactly the text; false when there is no such file.
+bool holdsText(const std::string& path, const std::u16string& text) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  return platform::decodeText(platform::readWholeFile(path)) == text;
+}
+
+void writeText(const std::string& path, const std::u16string& text) {
+  try {
+    platform::textFileWriter file(path, platform::textFileEncoding::ansi);
+    file.write(text);
+    file.close();
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored); // a partial header is worse than none
+    throw;
+  }
+}
+
+} // namespace
+
+void saveHeader(const std::u16string& fileName, const std::u16string& text,
+                const basicTypes::cursor& position) {
+  std::optional<std::string> path = platform::hostPath(fileName);
+  if (!path) {
+    reportFailure(fileName, u"The name cannot be a file of this system.", position);
+    return;
+  }
+  if (!platform::utf16ToAnsiExact(text)) {
+    reportFailure(fileName, u"The header holds characters that the ANSI code page cannot represent.",
+                  position);
+    return;
+  }
+  try {
+    if (holdsText(*path, text)) return;
+    writeText(*path, text);
+  } catch (...) {
+    reportFailure(fileName, message::_getSystemMessage(std::current_exception()), position);
+  }
+}
+
+} // namespace cvx::compiler::cvx2c

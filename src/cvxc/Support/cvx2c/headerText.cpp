@@ -1,0 +1,24 @@
+#include "cvxc/Support/cvx2c/headerText.h"
+
+namespace cvx::compiler::cvx2c {
+
+std::u16string _getIdent(unsigned level) {
+  return std::u16string(level, u'\t');
+}
+
+void headerText::writeLn(std::u16string_view text) {
+  text_ += ident_;
+  text_ += text;
+  text_ += u'\n';
+}
+
+void headerText::incIdent() {
+  ident_ = _getIdent(++level_);
+}
+
+void headerText::decIdent() {
+  if (level_ > 0) --level_;
+  ident_ = _getIdent(level_);
+}
+
+} // namespace cvx::compiler::cvx2c

@@ -1,0 +1,31 @@
+// The text of one C++ header while it is generated: lines end with a bare LF here; the file edge
+// turns them into CR LF. Indentation is made of tabs, one per level.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cvx::compiler::cvx2c {
+
+// The indentation text of a level: that many tab characters.
+std::u16string _getIdent(unsigned level);
+
+class headerText {
+public:
+  // Appends the text as it is.
+  void write(std::u16string_view text) { text_ += text; }
+  // Appends the indentation, the text and a line feed; without text, a line of indentation only.
+  void writeLn(std::u16string_view text = {});
+  void incIdent();
+  void decIdent();
+  unsigned level() const { return level_; }
+  const std::u16string& ident() const { return ident_; }
+  const std::u16string& text() const { return text_; }
+
+private:
+  std::u16string text_;
+  std::u16string ident_;
+  unsigned level_ = 0;
+};
+
+} // namespace cvx::compiler::cvx2c

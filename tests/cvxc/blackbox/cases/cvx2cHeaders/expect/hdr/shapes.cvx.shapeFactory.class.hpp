@@ -1,0 +1,5 @@
+#pragma once
+
+class shapeFactory_class {
+public:
+};

@@ -1,0 +1,59 @@
+// Header file names and indentation texts.
+#include "cvxc/Support/cvx2c/headerNames.h"
+
+#include "cvxc/Support/cvx2c/headerText.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+TEST(HeaderNames, FileNameOfAScope) {
+  struct {
+    std::u16string directory, source;
+    std::vector<std::u16string> namespaces;
+    std::u16string scope;
+    bool isInterface;
+    std::u16string expected;
+  } const cases[] = {
+      {u"C:\\hdr",
+       u"C:\\src\\shape.i",
+       {u"geo"},
+       u"shape",
+       true,
+       u"C:\\hdr\\shape.i.geo$shape.interface.hpp"},
+      {u"",
+       u"D:\\proj\\shapeFactory.cl",
+       {},
+       u"shapeFactory",
+       false,
+       u"shapeFactory.cl.shapeFactory.class.hpp"},
+      {u"hdr\\", u"t.cvx", {}, u"x", false, u"hdr\\\\t.cvx.x.class.hpp"},
+      {u"hdr", u"src/lib/t.cvx", {u"a", u"b"}, u"x", true, u"hdr\\t.cvx.a$b$x.interface.hpp"},
+      {u"", u"C:t.cvx", {}, u"x", false, u"t.cvx.x.class.hpp"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(headerFileName(c.directory, c.source, c.namespaces, c.scope, c.isInterface), c.expected)
+        << std::string(c.expected.begin(), c.expected.end());
+}
+
+TEST(HeaderNames, ScopeNames) {
+  EXPECT_EQ(shortScopeName(u"shapeDrawer", true), u"shapeDrawer_interface");
+  EXPECT_EQ(longScopeName({u"a", u"b"}, u"tool", false), u"a::b::tool_class");
+  EXPECT_EQ(longScopeName({}, u"tool", false), u"tool_class");
+}
+
+TEST(HeaderText, IndentationIsOneTabPerLevel) {
+  EXPECT_EQ(_getIdent(0), u"");
+  EXPECT_EQ(_getIdent(9), std::u16string(9, u'\t'));
+  headerText out;
+  out.incIdent();
+  out.incIdent();
+  out.writeLn(u"x");
+  out.decIdent();
+  out.writeLn();
+  EXPECT_EQ(out.text(), u"\t\tx\n\t\n");
+}
+
+} // namespace
+} // namespace cvx::compiler::cvx2c

@@ -1,0 +1,124 @@
+// Saving headers: ANSI with CR LF, nothing written when the file holds the text already (in
+// either encoding), a replaced file when the text changed, and c025 with no file left behind when
+// the header cannot be saved.
+#include "cvxc/Support/cvx2c/headerSave.h"
+
+#include "../messageMgr/fakeSettings.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "platform/paths.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeaderSave : public ::testing::Test {
+protected:
+  void SetUp() override {
+    messageMgr::reset();
+    messageMgr::setSettings(settings);
+    dir = fs::temp_directory_path() / ("cvx2cSave" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    messageMgr::reset();
+    fs::remove_all(dir);
+  }
+  // The compiler-form name of a file in the scratch directory.
+  std::u16string nameOf(const std::string& file) const {
+    return platform::compilerPath((dir / file).string());
+  }
+  static std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // Puts the file's time stamp an hour back, so that a rewrite shows.
+  static fs::file_time_type ageFile(const fs::path& path) {
+    fs::file_time_type old = fs::last_write_time(path) - std::chrono::hours(1);
+    fs::last_write_time(path, old);
+    return old;
+  }
+
+  messageMgr::testing::fakeSettings settings;
+  fs::path dir;
+};
+
+const std::u16string text = u"#pragma once\n\nclass x_class {\npublic:\n};\n";
+const std::string ansiBytes = "#pragma once\r\n\r\nclass x_class {\r\npublic:\r\n};\r\n";
+
+TEST_F(HeaderSave, WritesAnsiWithCrLf) {
+  saveHeader(nameOf("a.hpp"), u"caf\u00e9\n", {});
+  EXPECT_EQ(bytesOf(dir / "a.hpp"), "caf\xe9\r\n");
+  EXPECT_TRUE(messageMgr::recordedMessages().empty());
+}
+
+TEST_F(HeaderSave, EqualTextIsNotRewrittenWhateverItsEncoding) {
+  const struct {
+    const char* title;
+    std::string existing;
+  } cases[] = {
+      {"ANSI with CR LF", ansiBytes},
+      {"UTF-16LE with a byte-order mark",
+       [] {
+         std::string bytes = "\xff\xfe";
+         for (char c : ansiBytes) bytes += std::string{c, '\0'};
+         return bytes;
+       }()},
+  };
+  for (const auto& c : cases) {
+    writeBytes(dir / "h.hpp", c.existing);
+    fs::file_time_type old = ageFile(dir / "h.hpp");
+    saveHeader(nameOf("h.hpp"), text, {});
+    EXPECT_EQ(fs::last_write_time(dir / "h.hpp"), old) << c.title;
+    EXPECT_EQ(bytesOf(dir / "h.hpp"), c.existing) << c.title;
+  }
+  EXPECT_TRUE(messageMgr::recordedMessages().empty());
+}
+
+TEST_F(HeaderSave, ChangedTextReplacesTheFile) {
+  writeBytes(dir / "h.hpp", ansiBytes + "// more\r\n");
+  saveHeader(nameOf("h.hpp"), text, {});
+  EXPECT_EQ(bytesOf(dir / "h.hpp"), ansiBytes);
+}
+
+TEST_F(HeaderSave, FailuresAreC025AndLeaveNoFile) {
+  fs::create_directory(dir / "taken.hpp");
+  const struct {
+    const char* title;
+    std::string file;
+    std::u16string text;
+  } cases[] = {
+      {"missing directory", "nodir/h.hpp", text},
+      {"a directory of the header's name", "taken.hpp", text},
+      {"a character outside the code page", "greek.hpp", u"class \u03b1_class;\n"},
+  };
+  for (const auto& c : cases) {
+    messageMgr::reset();
+    messageMgr::setSettings(settings);
+    std::u16string name = nameOf(c.file);
+    saveHeader(name, c.text, {});
+    const auto recorded = messageMgr::recordedMessages();
+    ASSERT_EQ(recorded.size(), 1u) << c.title;
+    EXPECT_EQ(recorded[0].level, message::severity::fatalerror) << c.title;
+    EXPECT_EQ(recorded[0].code, 25u) << c.title;
+    EXPECT_NE(recorded[0].text.find(u"File name: '" + name + u"'. Operation: 'Save Cvx2C file'"),
+              std::u16string::npos)
+        << c.title;
+    EXPECT_FALSE(fs::is_regular_file(dir / c.file)) << c.title;
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::cvx2c
