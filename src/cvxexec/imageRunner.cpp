@@ -8,6 +8,7 @@
 #include "cvxgui/exportTable.h"
 #include "cvxkern/exportTable.h"
 #include "cvxkern/startup.h"
+#include "cvxrtool/exportTable.h"
 #include "cvxrun/exportTable.h"
 #include "platform/paths.h"
 
@@ -77,7 +78,13 @@ int printDefinitionFile(const char* library) {
     for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
     return 0;
   }
-  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun, cvxgui or cvxdebug\n");
+  if (std::strcmp(library, "cvxrtool") == 0) {
+    const rtool::ResourceExport* exports = rtool::resourceExports(&count);
+    std::printf("LIBRARY cvxrtool\nEXPORTS\n");
+    for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
+    return 0;
+  }
+  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun, cvxgui, cvxdebug or cvxrtool\n");
   return usageExitCode;
 }
 

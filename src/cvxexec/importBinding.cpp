@@ -1,11 +1,12 @@
-// The import resolver over the kernel's, the run time's, the chain database's, the GUI library's
-// and the debugger library's export tables (see importBinding.h).
+// The import resolver over the kernel's, the run time's, the chain database's, the GUI library's,
+// the debugger library's and the resource tools' export tables (see importBinding.h).
 #include "cvxexec/importBinding.h"
 
 #include "cvxchain/exportTable.h"
 #include "cvxdebug/exportTable.h"
 #include "cvxgui/exportTable.h"
 #include "cvxkern/exportTable.h"
+#include "cvxrtool/exportTable.h"
 #include "cvxrun/exportTable.h"
 
 namespace cvx::exec {
@@ -18,6 +19,7 @@ importResolver libraryImportResolver(importResolver otherModules, importResolver
     if (const void* address = chain::findChainExport(name)) return address;
     if (const void* address = gui::findGuiExport(name)) return address;
     if (const void* address = debug::findDebugExport(name)) return address;
+    if (const void* address = rtool::findResourceExport(name)) return address;
     if (otherModules)
       if (const void* address = otherModules(name)) return address;
     if (probes)

@@ -54,6 +54,11 @@ const std::vector<GuiExport>& table() {
         {XGI("timer_Kill", "XI@Z"), address(&timer_Kill)},
         {XGI("setAccelerators", "XPBU_accel_list@1@@Z"), address(&setAccelerators)},
         {XGI("getAccelerators", "PAU_accel_list@1@XZ"), address(&getAccelerators)},
+        // The menu conversion under its two names: the handle as a window-system menu and as a number.
+        {XGI("xZBL_Create_MENU_list", "PAUmenu_item_list_struct@1@PAUHMENU__@@HPAH@Z"),
+         address(&xZBL_Create_MENU_list)},
+        {XGI("xZBL_Create_MENU_list", "PAUmenu_item_list_struct@1@JHPAH@Z"), address(&xZBL_Create_MENU_list)},
+        {XGI("xgi_GetAttrVal", "JH@Z"), address(&xgi_GetAttrVal)},
     };
     std::sort(entries.begin(), entries.end(), [](const GuiExport& a, const GuiExport& b) {
       return std::strcmp(a.decoratedName, b.decoratedName) < 0;

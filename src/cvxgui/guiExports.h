@@ -54,6 +54,13 @@ void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* h
 RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window);
 void CVX_XGI_STDCALL win_PostEvent(long window, const event_struct* event);
 
+// Menus: a native menu read back into an item list (null when the handle is no menu); the
+// skipped-item counter, when given, counts the items left out for having no text.
+menu_item_list_struct* CVX_XGI_STDCALL xZBL_Create_MENU_list(long menu, int depth, int* skipped);
+
+// System attributes by number.
+long CVX_XGI_STDCALL xgi_GetAttrVal(int attribute);
+
 // Windows.
 long CVX_XGI_STDCALL win_GetType(long window);
 char16_t* CVX_XGI_STDCALL win_GetClassName(long window);

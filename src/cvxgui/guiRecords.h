@@ -41,6 +41,48 @@ struct _accel_list {
   const _accel_list* next;
 };
 
+// Lists of 32-bit integers and of UTF-16 texts, and of menu items: cells {1, value, next}, the
+// end cell {2}.
+struct ilist_struct {
+  std::uint32_t tag;
+  std::int32_t value;
+  const ilist_struct* next;
+};
+struct slist_struct {
+  std::uint32_t tag;
+  const char16_t* value;
+  const slist_struct* next;
+};
+struct menu_item_list_struct {
+  std::uint32_t tag;
+  const void* value;
+  const menu_item_list_struct* next;
+};
+
+// Menu items, 28 bytes whatever the functor: 1 txt (state bit 0 checked, value 2 the help or
+// window-menu mark), 2 ownerdraw, 3 separator (the functor alone).
+namespace menuItemFunctor {
+constexpr std::uint32_t txt = 1, ownerdraw = 2, separator = 3;
+}
+struct menu_txt_item {
+  std::uint32_t functor;
+  std::uint32_t id;
+  const char16_t* text;
+  const std::uint32_t* accelerator; // functor 1 noaccelerator, 2 key {code, modifier}
+  std::uint32_t enabled;
+  std::uint32_t state;
+  const menu_item_list_struct* subItems;
+};
+struct menu_ownerdraw_item {
+  std::uint32_t functor;
+  std::uint32_t id;
+  std::uint32_t unread;
+  std::uint32_t enabled;
+  std::uint32_t checked;
+  const menu_item_list_struct* subItems;
+  std::uint32_t unused;
+};
+
 // A window's menu: kind 1 a resource menu (argument its id), 2 an item list, 3 no menu.
 struct menu_struct {
   std::uint32_t kind;
@@ -104,4 +146,7 @@ static_assert(sizeof(CVX_XGI::_task_data) == 192);
 static_assert(sizeof(CVX_XGI::event_struct) == 36);
 static_assert(sizeof(CVX_XGI::wincreate_struct) == 32);
 static_assert(sizeof(CVX_XGI::wsflags_struct) == 12);
+static_assert(sizeof(CVX_XGI::menu_item_list_struct) == 12);
+static_assert(sizeof(CVX_XGI::menu_txt_item) == 28);
+static_assert(sizeof(CVX_XGI::menu_ownerdraw_item) == 28);
 #endif

@@ -404,4 +404,37 @@ bool headlessUi::mapDialogRect(windowHandle dialog, nativeRect& rect) const {
   return true;
 }
 
+menuHandle headlessUi::loadMenuIndirect(std::span<const std::uint8_t> menuTemplate) {
+  const menuHandle menu = menus_.loadFromTemplate(menuTemplate);
+  note("loadmenu " + hex(menu));
+  return menu;
+}
+
+bool headlessUi::destroyMenu(menuHandle menu) {
+  note("destroymenu " + hex(menu));
+  return menus_.destroy(menu);
+}
+
+cursorHandle headlessUi::createCursor(std::uint32_t instance, std::int32_t hotSpotX, std::int32_t hotSpotY,
+                                      std::int32_t width, std::int32_t height,
+                                      std::span<const std::uint8_t> andPlane,
+                                      std::span<const std::uint8_t> xorPlane) {
+  const cursorHandle cursor = cursors_.create({instance, hotSpotX, hotSpotY, width, height,
+                                               std::vector<std::uint8_t>(andPlane.begin(), andPlane.end()),
+                                               std::vector<std::uint8_t>(xorPlane.begin(), xorPlane.end())});
+  note("createcursor " + hex(cursor) + " " + std::to_string(width) + "x" + std::to_string(height) + " hot " +
+       std::to_string(hotSpotX) + "," + std::to_string(hotSpotY));
+  return cursor;
+}
+
+cursorHandle headlessUi::setCursor(cursorHandle cursor) {
+  note("setcursor " + hex(cursor));
+  return cursors_.show(cursor);
+}
+
+bool headlessUi::destroyCursor(cursorHandle cursor) {
+  note("destroycursor " + hex(cursor));
+  return cursors_.destroy(cursor);
+}
+
 } // namespace cvx::platform

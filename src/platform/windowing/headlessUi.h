@@ -5,6 +5,7 @@
 // nothing and writes every message it delivers and every call it serves to a log.
 #pragma once
 
+#include "headlessMenus.h"
 #include "nativeUi.h"
 
 #include <cstdint>
@@ -64,6 +65,31 @@ public:
   // Dialogs here use the system font.
   bool mapDialogRect(windowHandle dialog, nativeRect& rect) const override;
 
+  menuHandle loadMenuIndirect(std::span<const std::uint8_t> menuTemplate) override;
+  bool destroyMenu(menuHandle menu) override;
+  std::int32_t menuItemCount(menuHandle menu) const override { return menus_.itemCount(menu); }
+  std::int32_t menuState(menuHandle menu, std::uint32_t position) const override {
+    return menus_.state(menu, position);
+  }
+  menuHandle subMenu(menuHandle menu, std::uint32_t position) const override {
+    return menus_.subMenu(menu, position);
+  }
+  std::int32_t menuItemId(menuHandle menu, std::uint32_t position) const override {
+    return menus_.itemId(menu, position);
+  }
+  std::int32_t menuItemText(menuHandle menu, std::uint32_t position, std::u16string& text,
+                            std::uint32_t capacity) const override {
+    return menus_.itemText(menu, position, text, capacity);
+  }
+  const headlessMenus& menus() const { return menus_; }
+
+  cursorHandle createCursor(std::uint32_t instance, std::int32_t hotSpotX, std::int32_t hotSpotY,
+                            std::int32_t width, std::int32_t height, std::span<const std::uint8_t> andPlane,
+                            std::span<const std::uint8_t> xorPlane) override;
+  cursorHandle setCursor(cursorHandle cursor) override;
+  bool destroyCursor(cursorHandle cursor) override;
+  const headlessCursors& cursors() const { return cursors_; }
+
 private:
   struct windowClassRecord {
     std::u16string name;
@@ -107,6 +133,8 @@ private:
   windowHandle focus_ = 0;
   std::vector<std::string> log_;
   bool keepLog_ = true;
+  headlessMenus menus_;
+  headlessCursors cursors_;
 };
 
 } // namespace cvx::platform

@@ -14,6 +14,8 @@
 namespace cvx::platform {
 
 using windowHandle = std::uint32_t;
+using menuHandle = std::uint32_t;
+using cursorHandle = std::uint32_t;
 
 // A window procedure: (window, message, wParam, lParam) -> result.
 using windowProcedure =
@@ -91,6 +93,33 @@ public:
   // A rectangle in a dialog's units converted to pixels with the dialog's own font; false when
   // the window is no dialog.
   virtual bool mapDialogRect(windowHandle dialog, nativeRect& rect) const = 0;
+
+  // Menus. `loadMenuIndirect` builds a menu and its pop-ups from a standard menu template (0 when
+  // the template is refused); `destroyMenu` destroys a menu with its pop-ups. Items are addressed
+  // by position: `menuItemCount` is -1 for a handle that is no menu; `menuState` is the item's
+  // state flags (a pop-up: its item count in bits 8-15 and MF_POPUP), -1 for no such item;
+  // `subMenu` is 0 for an item without pop-up; `menuItemId` is -1 for a pop-up or no item;
+  // `menuItemText` copies at most `capacity` - 1 units of the text and gives their number, 0 for
+  // no such item.
+  virtual menuHandle loadMenuIndirect(std::span<const std::uint8_t> menuTemplate) = 0;
+  virtual bool destroyMenu(menuHandle menu) = 0;
+  virtual std::int32_t menuItemCount(menuHandle menu) const = 0;
+  virtual std::int32_t menuState(menuHandle menu, std::uint32_t position) const = 0;
+  virtual menuHandle subMenu(menuHandle menu, std::uint32_t position) const = 0;
+  virtual std::int32_t menuItemId(menuHandle menu, std::uint32_t position) const = 0;
+  virtual std::int32_t menuItemText(menuHandle menu, std::uint32_t position, std::u16string& text,
+                                    std::uint32_t capacity) const = 0;
+
+  // Cursors from monochrome planes (rows top to bottom, each padded to 16 bits): the AND plane
+  // (the mask) and the XOR plane (the colour). 0 when the planes are too short for the size.
+  // `setCursor` shows a cursor and gives the one shown before; `destroyCursor` refuses the cursor
+  // being shown.
+  virtual cursorHandle createCursor(std::uint32_t instance, std::int32_t hotSpotX, std::int32_t hotSpotY,
+                                    std::int32_t width, std::int32_t height,
+                                    std::span<const std::uint8_t> andPlane,
+                                    std::span<const std::uint8_t> xorPlane) = 0;
+  virtual cursorHandle setCursor(cursorHandle cursor) = 0;
+  virtual bool destroyCursor(cursorHandle cursor) = 0;
 };
 
 } // namespace cvx::platform

@@ -94,5 +94,77 @@ TEST(ResMenuReader, RefusesTemplatesItCannotRead) {
   EXPECT_FALSE(readMenuTemplate(hugeHeader));
 }
 
+// Template items as a native menu shows them. Each row is one top-level level of items written
+// by hand: {flags, id, text} (pop-ups take the next rows up to a closing item).
+struct TemplateItem {
+  std::uint16_t flags;
+  std::uint16_t id;
+  std::u16string text;
+};
+
+Bytes handTemplate(const std::vector<TemplateItem>& items) {
+  Bytes bytes = {0, 0, 0, 0};
+  for (const TemplateItem& item : items) {
+    bytes.insert(bytes.end(), {std::uint8_t(item.flags), std::uint8_t(item.flags >> 8)});
+    if (!(item.flags & 0x10)) bytes.insert(bytes.end(), {std::uint8_t(item.id), std::uint8_t(item.id >> 8)});
+    for (char16_t c : item.text) bytes.insert(bytes.end(), {std::uint8_t(c), std::uint8_t(c >> 8)});
+    bytes.insert(bytes.end(), {0, 0});
+  }
+  return bytes;
+}
+
+TEST(ResMenuReader, ShowsItemsAsTheNativeMenuDoes) {
+  const std::u16string longText(300, u'x');
+  struct Case {
+    const char* what;
+    std::vector<TemplateItem> items;
+    std::vector<ResMenuItem> shown;
+  } cases[] = {
+      {"an item without text is left out", {{0, 5, u""}, {0x80, 6, u"b"}}, {textItem(6, u"b")}},
+      {"a grey item without text is no separator", {{0x1, 0, u""}, {0x80, 6, u"b"}}, {textItem(6, u"b")}},
+      {"a break is a new column too",
+       {{0x40, 1, u"a"}, {0x80, 2, u"b"}},
+       {textItem(1, u"|a"), textItem(2, u"b")}},
+      {"a blank text reads as empty, then is left out", {{0, 1, u" "}, {0x80, 2, u"b"}}, {textItem(2, u"b")}},
+      {"texts are cut to 249 units", {{0x80, 1, longText}}, {textItem(1, std::u16string(249, u'x'))}},
+      {"a pop-up keeps no check bit",
+       {{0x18, 0, u"P"}, {0x80, 1, u"a"}, {0x80, 2, u"b"}},
+       {popupItem(u"P", {textItem(1, u"a")}), textItem(2, u"b")}},
+      {"the help mark goes by template position",
+       {{0, 5, u""}, {0, 6, u"b"}, {0x4080, 7, u"c"}},
+       {textItem(6, u"b"), textItem(7, u"c")}},
+      {"the help mark of the first help item only",
+       {{0x4000, 1, u"a"}, {0x4080, 2, u"b"}},
+       {textItem(1, u"a", true, menuItemHelp), textItem(2, u"b")}},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::vector<ResMenuItem>> items = readMenuTemplate(handTemplate(c.items));
+    ASSERT_TRUE(items) << c.what;
+    EXPECT_TRUE(sameItems(*items, c.shown)) << c.what;
+  }
+}
+
+TEST(ResMenuReader, FindsTheHelpItemPositionWithinTheShownTopLevel) {
+  struct Case {
+    const char* what;
+    std::vector<TemplateItem> items;
+    std::size_t topLevelItems;
+    std::optional<std::size_t> position;
+  } cases[] = {
+      {"third item", {{0, 1, u"a"}, {0, 2, u"b"}, {0x4080, 3, u"c"}}, 3, 2},
+      {"after a pop-up whose items pass", {{0x10, 0, u"P"}, {0x4080, 1, u"a"}, {0x4080, 2, u"b"}}, 2, 1},
+      {"nested pop-ups closing together",
+       {{0x10, 0, u"P"}, {0x90, 0, u"Q"}, {0x80, 1, u"a"}, {0x4080, 2, u"b"}},
+       2,
+       1},
+      {"beyond the counted items", {{0, 1, u"a"}, {0x4080, 2, u"b"}}, 1, std::nullopt},
+      {"none", {{0, 1, u"a"}, {0x80, 2, u"b"}}, 2, std::nullopt},
+      {"a last pop-up ends the top level", {{0x90, 0, u"P"}, {0x4080, 1, u"a"}}, 5, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(helpItemPosition(handTemplate(c.items), c.topLevelItems), c.position) << c.what;
+  EXPECT_EQ(helpItemPosition(Bytes{0, 0}, 3), std::nullopt);
+}
+
 } // namespace
 } // namespace cvx::rtool

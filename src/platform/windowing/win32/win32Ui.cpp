@@ -4,8 +4,10 @@
 // to WM_CREATE as the plain word the interface promises.
 #include "win32Ui.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace cvx::platform {
@@ -16,6 +18,18 @@ HWND toHwnd(windowHandle w) {
 }
 windowHandle fromHwnd(HWND h) {
   return static_cast<windowHandle>(reinterpret_cast<std::uintptr_t>(h));
+}
+HMENU toHmenu(menuHandle m) {
+  return reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(m));
+}
+menuHandle fromHmenu(HMENU m) {
+  return static_cast<menuHandle>(reinterpret_cast<std::uintptr_t>(m));
+}
+HCURSOR toHcursor(cursorHandle c) {
+  return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(c));
+}
+cursorHandle fromHcursor(HCURSOR c) {
+  return static_cast<cursorHandle>(reinterpret_cast<std::uintptr_t>(c));
 }
 
 class win32Ui final : public nativeUi {
@@ -141,6 +155,44 @@ public:
     rect = {r.left, r.top, r.right, r.bottom};
     return true;
   }
+
+  // The template is copied to a block aligned for the system's word reads.
+  menuHandle loadMenuIndirect(std::span<const std::uint8_t> menuTemplate) override {
+    std::vector<WORD> aligned((menuTemplate.size() + 1) / 2);
+    std::copy(menuTemplate.begin(), menuTemplate.end(), reinterpret_cast<std::uint8_t*>(aligned.data()));
+    return fromHmenu(LoadMenuIndirectW(aligned.data()));
+  }
+  bool destroyMenu(menuHandle m) override { return DestroyMenu(toHmenu(m)) != 0; }
+  std::int32_t menuItemCount(menuHandle m) const override { return GetMenuItemCount(toHmenu(m)); }
+  std::int32_t menuState(menuHandle m, std::uint32_t position) const override {
+    return static_cast<std::int32_t>(GetMenuState(toHmenu(m), position, MF_BYPOSITION));
+  }
+  menuHandle subMenu(menuHandle m, std::uint32_t position) const override {
+    return fromHmenu(GetSubMenu(toHmenu(m), static_cast<int>(position)));
+  }
+  std::int32_t menuItemId(menuHandle m, std::uint32_t position) const override {
+    return static_cast<std::int32_t>(GetMenuItemID(toHmenu(m), static_cast<int>(position)));
+  }
+  std::int32_t menuItemText(menuHandle m, std::uint32_t position, std::u16string& text,
+                            std::uint32_t capacity) const override {
+    std::wstring wide(capacity, L'\0');
+    const int n =
+        GetMenuStringW(toHmenu(m), position, wide.data(), static_cast<int>(capacity), MF_BYPOSITION);
+    text.assign(wide.begin(), wide.begin() + (n > 0 ? n : 0));
+    return n;
+  }
+
+  cursorHandle createCursor(std::uint32_t instance, std::int32_t hotSpotX, std::int32_t hotSpotY,
+                            std::int32_t width, std::int32_t height, std::span<const std::uint8_t> andPlane,
+                            std::span<const std::uint8_t> xorPlane) override {
+    const auto planeBytes =
+        static_cast<std::size_t>((width + 15) / 16 * 2) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || andPlane.size() < planeBytes || xorPlane.size() < planeBytes) return 0;
+    return fromHcursor(CreateCursor(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(instance)),
+                                    hotSpotX, hotSpotY, width, height, andPlane.data(), xorPlane.data()));
+  }
+  cursorHandle setCursor(cursorHandle c) override { return fromHcursor(SetCursor(toHcursor(c))); }
+  bool destroyCursor(cursorHandle c) override { return DestroyCursor(toHcursor(c)) != 0; }
 
 private:
   static std::map<std::wstring, windowProcedure>& classProcedures() {
