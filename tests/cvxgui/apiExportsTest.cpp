@@ -5,6 +5,7 @@
 #include "cvxgui/exportTable.h"
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
+#include "cvxkern/startup.h"
 #include "decodedNames.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -74,6 +75,13 @@ const std::map<std::string, std::string> expectedSignatures{
      "void __stdcall CVX_XGI::setAccelerators(struct CVX_XGI::_accel_list const *)"},
     {"?getAccelerators@CVX_XGI@@YGPAU_accel_list@1@XZ",
      "struct CVX_XGI::_accel_list * __stdcall CVX_XGI::getAccelerators(void)"},
+    {"?xZBL_Create_MENU_list@CVX_XGI@@YGPAUmenu_item_list_struct@1@PAUHMENU__@@HPAH@Z",
+     "struct CVX_XGI::menu_item_list_struct * __stdcall CVX_XGI::xZBL_Create_MENU_list(struct HMENU__*, int, "
+     "int "
+     "*)"},
+    {"?xZBL_Create_MENU_list@CVX_XGI@@YGPAUmenu_item_list_struct@1@JHPAH@Z",
+     "struct CVX_XGI::menu_item_list_struct * __stdcall CVX_XGI::xZBL_Create_MENU_list(long, int, int *)"},
+    {"?xgi_GetAttrVal@CVX_XGI@@YGJH@Z", "long __stdcall CVX_XGI::xgi_GetAttrVal(int)"},
 };
 
 std::map<std::string, std::string> decoded(const std::vector<std::string>& names) {
@@ -404,6 +412,67 @@ TEST_F(GuiExports, AcceleratorsReadBackAsSet) {
   state().validation = false;
   setTable(&end);
   EXPECT_EQ(getTable()->tag, 2u);
+}
+
+// A native menu read back into a menu-item list: items without text are counted and left out,
+// a blank text reads as empty, a break as a leading '|'; owner-drawn items are text items at the
+// top level and owner-drawn ones below it; a grey pop-up gets id 1 and its own list.
+TEST_F(GuiExports, NativeMenusReadBackIntoItemLists) {
+  using namespace CVX_XGI;
+  auto convert = bound<menu_item_list_struct* __attribute__((stdcall)) (long, int, int*)>(
+      "?xZBL_Create_MENU_list@CVX_XGI@@YGPAUmenu_item_list_struct@1@JHPAH@Z");
+  EXPECT_EQ(convert(0x1234, 0, nullptr), nullptr);
+  const std::vector<std::uint8_t> menuTemplate = {0,    0,    0,   0,               // header
+                                                  0,    0,    5,   0, 0,   0,       // id 5 without text
+                                                  0,    0,    6,   0, ' ', 0, 0, 0, // id 6, " "
+                                                  0x40, 0,    7,   0, 'b', 0, 0, 0, // id 7, "b" after a break
+                                                  0x00, 0x01, 8,   0, 0,   0,       // owner-drawn, top level
+                                                  0x11, 0,    'P', 0, 0,   0,       // grey pop-up "P"
+                                                  0x08, 0x01, 9,   0, 0,   0,       //   owner-drawn, checked
+                                                  0x80, 0,    0,   0, 0,   0,       //   separator, last
+                                                  0x80, 0,    10,  0, 'c', 0, 0, 0}; // id 10, "c", last
+  const platform::menuHandle menu = ui.loadMenuIndirect(menuTemplate);
+  ASSERT_NE(menu, 0u);
+  int skipped = -1;
+  const menu_item_list_struct* list = convert(static_cast<long>(menu), 0, &skipped);
+  EXPECT_EQ(skipped, 1);
+  std::vector<const menu_txt_item*> items;
+  for (const menu_item_list_struct* cell = list; cell->tag == 1; cell = cell->next)
+    items.push_back(static_cast<const menu_txt_item*>(cell->value));
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(std::u16string(items[0]->text), u"");
+  EXPECT_EQ(items[0]->id, 6u);
+  EXPECT_EQ(std::u16string(items[1]->text), u"|b");
+  EXPECT_EQ(items[2]->functor, menuItemFunctor::txt);
+  EXPECT_EQ(items[2]->id, 8u);
+  EXPECT_EQ(items[3]->id, 1u);
+  EXPECT_EQ(items[3]->enabled, 0u);
+  EXPECT_EQ(*items[3]->accelerator, 1u);
+  const auto* ownerDrawn = static_cast<const menu_ownerdraw_item*>(items[3]->subItems->value);
+  EXPECT_EQ(ownerDrawn->functor, menuItemFunctor::ownerdraw);
+  EXPECT_EQ(ownerDrawn->id, 9u);
+  EXPECT_EQ(ownerDrawn->checked, 1u);
+  EXPECT_EQ(static_cast<const menu_txt_item*>(items[3]->subItems->next->value)->functor,
+            menuItemFunctor::separator);
+  EXPECT_EQ(items[3]->subItems->next->next->tag, 2u);
+  EXPECT_EQ(std::u16string(items[4]->text), u"c");
+  EXPECT_EQ(items[4]->subItems->tag, 2u);
+  ui.destroyMenu(menu);
+  EXPECT_EQ(ui.menus().liveMenus(), 0u);
+}
+
+// System attributes: the fixed values and the module instance; a number outside the table is
+// refused while validation is on and reads 0 when it is off.
+TEST_F(GuiExports, SystemAttributesOfTheTable) {
+  auto attribute = bound<long __attribute__((stdcall)) (int)>("?xgi_GetAttrVal@CVX_XGI@@YGJH@Z");
+  EXPECT_EQ(attribute(103), 10000);
+  EXPECT_EQ(attribute(201), 24);
+  EXPECT_EQ(attribute(206), 18);
+  EXPECT_EQ(attribute(10001),
+            static_cast<long>(reinterpret_cast<std::uintptr_t>(kernel::GetHinstanceFromWinMain())));
+  EXPECT_EQ(raised([&] { attribute(10006); }).text, u"xgi_GetAttrVal: unsupported attribute");
+  state().validation = false;
+  EXPECT_EQ(attribute(10006), 0);
 }
 
 } // namespace

@@ -135,5 +135,65 @@ TEST(HeadlessUi, DestroyOrderQueueTimersAndFocus) {
   EXPECT_EQ(ui.log().size(), lines);
 }
 
+// A menu from a standard template (bytes by hand): a pop-up "F" holding a grey item and a
+// separator, then a checked item after a break. States by position as the native call gives them.
+TEST(HeadlessUi, MenusFromTemplatesAnswerByPosition) {
+  headlessUi ui;
+  const bytes menuTemplate{0,    0, 0,   0,                        // header
+                           0x10, 0, 'F', 0, 0,   0,                // pop-up "F"
+                           0x01, 0, 11,  0, 'a', 0, 0,   0,        //   grey "a", id 11
+                           0x80, 0, 0,   0, 0,   0,                //   separator, last
+                           0xA8, 0, 12,  0, 'b', 0, 'c', 0, 0, 0}; // checked "bc" after a break, last
+  const menuHandle menu = ui.loadMenuIndirect(menuTemplate);
+  ASSERT_NE(menu, 0u);
+  EXPECT_EQ(ui.menuItemCount(menu), 2);
+  EXPECT_EQ(ui.menuState(menu, 0), 0x210); // two items, MF_POPUP
+  EXPECT_EQ(ui.menuItemId(menu, 0), -1);
+  const menuHandle popup = ui.subMenu(menu, 0);
+  EXPECT_EQ(ui.menuState(popup, 0), 0x1);
+  EXPECT_EQ(ui.menuItemId(popup, 0), 11);
+  EXPECT_EQ(ui.menuState(popup, 1), 0x800);
+  EXPECT_EQ(ui.menuState(menu, 1), 0x28);
+  EXPECT_EQ(ui.menuState(menu, 2), -1);
+  EXPECT_EQ(ui.subMenu(menu, 1), 0u);
+  std::u16string text;
+  EXPECT_EQ(ui.menuItemText(menu, 1, text, 2), 1); // room for one unit and the terminator
+  EXPECT_EQ(text, u"b");
+  EXPECT_EQ(ui.menuItemText(menu, 1, text, 250), 2);
+  EXPECT_EQ(ui.menuItemText(menu, 5, text, 250), 0);
+  EXPECT_TRUE(ui.destroyMenu(menu));
+  EXPECT_EQ(ui.menuItemCount(popup), -1); // destroyed with its parent
+  EXPECT_EQ(ui.menus().liveMenus(), 0u);
+
+  // Refused: the extended form, every cut of the template, nesting beyond the deepest level.
+  bytes extended = menuTemplate;
+  extended[0] = 1;
+  EXPECT_EQ(ui.loadMenuIndirect(extended), 0u);
+  for (std::size_t cut = 0; cut < menuTemplate.size(); ++cut)
+    EXPECT_EQ(ui.loadMenuIndirect(bytes(menuTemplate.begin(), menuTemplate.begin() + static_cast<long>(cut))),
+              0u)
+        << cut;
+  bytes deep{0, 0, 0, 0};
+  for (std::size_t level = 0; level <= headlessMenus::deepestLevel; ++level)
+    deep.insert(deep.end(), {0x90, 0, 0, 0});
+  EXPECT_EQ(ui.loadMenuIndirect(deep), 0u);
+  EXPECT_EQ(ui.menus().liveMenus(), 0u); // nothing is left of refused templates
+}
+
+// Cursors keep their planes; destroying the one shown leaves none shown.
+TEST(HeadlessUi, CursorsFromPlanes) {
+  headlessUi ui;
+  const bytes plane(4 * 32, 0xAA), shortPlane(4 * 31, 0);
+  EXPECT_EQ(ui.createCursor(0, 1, 2, 32, 32, plane, shortPlane), 0u);
+  const cursorHandle cursor = ui.createCursor(7, 1, 2, 32, 32, plane, plane);
+  ASSERT_NE(cursor, 0u);
+  EXPECT_EQ(ui.setCursor(cursor), 0u);
+  EXPECT_EQ(ui.cursors().shown(), cursor);
+  EXPECT_EQ(ui.cursors().find(cursor)->instance, 7u);
+  EXPECT_TRUE(ui.destroyCursor(cursor));
+  EXPECT_EQ(ui.cursors().shown(), 0u);
+  EXPECT_FALSE(ui.destroyCursor(cursor));
+}
+
 } // namespace
 } // namespace cvx::platform

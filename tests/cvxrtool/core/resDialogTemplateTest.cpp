@@ -198,6 +198,11 @@ TEST(ResDialogTemplate, ReadsBackThroughTheGuiTemplateReader) {
   }
   EXPECT_EQ(back.list[0].faceName, u"Tahoma");
   EXPECT_EQ(back.list[0].pointSize, 9u);
+  // A template holds styles, not flags: the reader gives the flags of each style, which build the
+  // same template again.
+  ResDialogTemplate again = res_make_dlg_template(back.list);
+  ASSERT_EQ(again.error.code, 0);
+  EXPECT_EQ(again.bytes, t.bytes);
 }
 
 TEST(ResDialogTemplate, GenDialogWritesTheEntryOrReportsTheRefusal) {
