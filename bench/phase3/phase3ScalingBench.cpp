@@ -213,6 +213,14 @@ void scopes() {
       {"supports entries",
        [](int n) { return "interface i supports " + numbered("s#", n, ", ") + "\nend interface i\n"; }},
       {"#export entries", [](int n) { return "#export " + numbered("e#", n, ", ") + "\n"; }},
+      {"predicates from entries",
+       [](int n) {
+         return "interface i\n  predicates from x\n    " + numbered("p#", n, ", ") + "\nend interface i\n";
+       }},
+      {"predicates from arities of one name",
+       [](int n) {
+         return "interface i\n  predicates from x\n    " + numbered("p/#", n, ", ") + "\nend interface i\n";
+       }},
   };
   std::printf("many scopes or entries of one kind: phases 1-3\n");
   for (const scopeKind& kind : kinds) {

@@ -11,8 +11,10 @@
 #include "cvxc/y2eTranslator/y2eQualifierSections.h"
 #include "cvxc/y2eTranslator/y2eTranslatorParts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -73,26 +75,106 @@ std::vector<const ePredicateResolution*> _getInterfacePRList(bool predicates, co
   return recorded;
 }
 
-bool findPResolutionInList_withErrorReport(const ePredicateResolution* resolution,
-                                           const std::vector<const ePredicateResolution*>& list) {
-  for (const ePredicateResolution* other : list)
-    if (isConflictPredicateResolutions(resolution, other)) return false;
-  return true;
-}
+// The predicate resolutions of one list, for finding the first that clashes with a given one. Two
+// clash only when their names are equal; an entry with properties and no ellipsis clashes only
+// with entries of its own kind and arity and with the name's plain or ellipsis entries. So each
+// entry is kept under its name and, when it has such exact properties, under its name, kind and
+// arity too: a resolution is compared with the candidates it can clash with only, in list order,
+// and a list of distinct names or arities is checked in time proportional to its length.
+class resolutionClashIndex {
+public:
+  explicit resolutionClashIndex(const std::vector<const ePredicateResolution*>& list) {
+    for (std::size_t position = 0; position < list.size(); ++position) add(list[position], position);
+  }
 
+  // Whether an entry at a position from `from` on clashes with `resolution`; the first such entry
+  // in list order is reported against it, as a comparison with each entry in turn would.
+  bool clashesFrom(const ePredicateResolution* resolution, std::size_t from) const {
+    const std::optional<exactKey> exact = exactKeyOf(resolution);
+    if (!exact) return firstClash(resolution, find(byName_, resolution->name.symbol), nullptr, from);
+    return firstClash(resolution, find(wideByName_, resolution->name.symbol), find(byExact_, *exact), from);
+  }
+
+private:
+  struct positioned {
+    std::size_t position;
+    const ePredicateResolution* entry;
+  };
+  using entries = std::vector<positioned>;
+  struct exactKey {
+    eTree::eSymbol name;
+    basicTypes::predicateOrFunction kind;
+    std::uint32_t arity;
+    friend bool operator==(const exactKey&, const exactKey&) = default;
+  };
+  struct exactKeyHash {
+    std::size_t operator()(const exactKey& k) const {
+      return std::hash<const void*>()(k.name) ^ (std::hash<std::uint32_t>()(k.arity) << 1) ^
+             static_cast<std::size_t>(k.kind);
+    }
+  };
+
+  static std::optional<exactKey> exactKeyOf(const ePredicateResolution* resolution) {
+    if (!is<withProperties>(resolution->properties)) return std::nullopt;
+    const auto& properties = as<withProperties>(resolution->properties);
+    if (properties.ellipsis == eTree::eEllipsis::ellipsis) return std::nullopt;
+    return exactKey{resolution->name.symbol, properties.predicateOrFunction, properties.arity};
+  }
+
+  template <class Map, class Key> static const entries* find(const Map& map, const Key& key) {
+    auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+  }
+
+  static entries::const_iterator startOf(const entries* list, std::size_t from) {
+    return std::partition_point(list->begin(), list->end(),
+                                [&](const positioned& p) { return p.position < from; });
+  }
+
+  // Walks the candidates of one or two lists (each in list order) from `from` on, merged by
+  // position, until one clashes.
+  static bool firstClash(const ePredicateResolution* resolution, const entries* first, const entries* second,
+                         std::size_t from) {
+    static const entries none;
+    if (!first) first = &none;
+    if (!second) second = &none;
+    auto a = startOf(first, from), b = startOf(second, from);
+    while (a != first->end() || b != second->end()) {
+      const bool takeA = b == second->end() || (a != first->end() && a->position < b->position);
+      const positioned& next = takeA ? *a++ : *b++;
+      if (isConflictPredicateResolutions(resolution, next.entry)) return true;
+    }
+    return false;
+  }
+
+  void add(const ePredicateResolution* resolution, std::size_t position) {
+    byName_[resolution->name.symbol].push_back({position, resolution});
+    if (const std::optional<exactKey> exact = exactKeyOf(resolution))
+      byExact_[*exact].push_back({position, resolution});
+    else
+      wideByName_[resolution->name.symbol].push_back({position, resolution});
+  }
+
+  std::unordered_map<eTree::eSymbol, entries> byName_;
+  std::unordered_map<eTree::eSymbol, entries> wideByName_;
+  std::unordered_map<exactKey, entries, exactKeyHash> byExact_;
+};
+
+// Adds the resolutions of a predicates-from or properties-from section that clash with nothing:
+// one that clashes with an earlier section's entry for the same source, or (among those left) with
+// a later entry of its own section, is reported and left out.
 void addPredicatesOrPropertiesFrom_withCheck(bool predicates, eInterfaceDefinition* interface,
                                              const eTree::eScopeExpr* source,
                                              const std::vector<const ePredicateResolution*>& added) {
   if (ifScopeRefsToItself(interface, source)) return;
-  const std::vector<const ePredicateResolution*> old = _getInterfacePRList(predicates, source, interface);
+  const resolutionClashIndex old(_getInterfacePRList(predicates, source, interface));
   std::vector<const ePredicateResolution*> kept;
   for (const ePredicateResolution* resolution : added)
-    if (findPResolutionInList_withErrorReport(resolution, old)) kept.push_back(resolution);
+    if (!old.clashesFrom(resolution, 0)) kept.push_back(resolution);
+  const resolutionClashIndex keptIndex(kept);
   std::vector<const ePredicateResolution*> final;
   for (std::size_t i = 0; i < kept.size(); ++i)
-    if (findPResolutionInList_withErrorReport(
-            kept[i], {kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end()}))
-      final.push_back(kept[i]);
+    if (!keptIndex.clashesFrom(kept[i], i + 1)) final.push_back(kept[i]);
   if (final.empty()) return;
   auto* scope = static_cast<eTree::eInterfaceDefinitionScope*>(interface);
   scope->addPredicatesOrPropertiesFrom(

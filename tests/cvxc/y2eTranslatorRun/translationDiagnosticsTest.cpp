@@ -281,6 +281,23 @@ TEST(TranslationDiagnostics, QualificationSections) {
        "t.cvx(8,19) : warning c213: The name 'i' in supports/predicates from/opens/inherits/resolve equals "
        "to the scope name\n",
        1},
+      {"predicates from: each clash names the first entry it clashes with, in source order",
+       {{"t.cvx", "interface i\n  predicates from x\n    p/2, p/1..., p/2, p, q/1, q/1->, q/1\n"
+                  "  predicates from x\n    q/1->, r, p/3\nend interface i\n"}},
+       "",
+       "t.cvx(3,5) : warning c228: A duplicated resolution or delegation for: 'p'\n        t.cvx(3,10) : "
+       "See also\n"
+       "t.cvx(3,10) : warning c228: A duplicated resolution or delegation for: 'p'\n        t.cvx(3,18) : "
+       "See also\n"
+       "t.cvx(3,18) : error c259: Resolution or delegation of the predicate or interface 'p' is overridden\n "
+       "       t.cvx(3,23) : See also\n"
+       "t.cvx(3,26) : warning c228: A duplicated resolution or delegation for: 'q'\n        t.cvx(3,38) : "
+       "See also\n"
+       "t.cvx(5,5) : warning c228: A duplicated resolution or delegation for: 'q'\n        t.cvx(3,31) : "
+       "See also\n"
+       "t.cvx(5,15) : error c259: Resolution or delegation of the predicate or interface 'p' is overridden\n "
+       "       t.cvx(3,23) : See also\n",
+       1},
   });
 }
 
