@@ -330,10 +330,14 @@ void CVX_STDCALL UnRegisterWeakPointer(void** link) {
 }
 
 void CVX_STDCALL ThreadAttachCurrent() {
+  // The collector learns of the thread before its block exists: the block's observers (the
+  // thread-local storage callbacks) may allocate, and a collection from a thread the collector
+  // does not know aborts.
+  if (!GC_thread_is_registered()) {
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) == GC_SUCCESS) GC_register_my_thread(&base);
+  }
   platform::attachThreadBlock();
-  if (GC_thread_is_registered()) return;
-  GC_stack_base base;
-  if (GC_get_stack_base(&base) == GC_SUCCESS) GC_register_my_thread(&base);
 }
 
 void CVX_STDCALL ThreadDetachCurrent() {

@@ -233,6 +233,52 @@ _reasons: .long 0, 0, 0, 0
   .text
 9:"
 
+# A thread-attach callback (reason 2) that allocates and collects runs on a thread the collector
+# already knows: the block it allocated is intact after the collection. Exit 0 when it ran and
+# found its block intact, 3 when it did not run to its end.
+goal threadAllocates "  pushl \$_threadId
+  pushl \$0
+  pushl \$0
+  pushl \$_worker
+  pushl \$0
+  pushl \$0
+  call _CreateThread@24
+  pushl \$-1
+  pushl %eax
+  call _WaitForSingleObject@8
+  pushl _state
+  call \"?SetApplicationExitCode@Kernel@CVX@@YGXI@Z\"
+  jmp 9f
+_worker:
+  xorl %eax, %eax
+  ret \$4
+_onThreadEvent:
+  cmpl \$2, 8(%esp)
+  jne 1f
+  pushl \$16
+  call \"?AllocHeap@Kernel@CVX@@YGPAEI@Z\"
+  movl \$0x5EED1234, (%eax)
+  movl %eax, _block
+  xorl %eax, %eax
+  call \"?GarbageCollector@Kernel@CVX@@YGXXZ\"
+  movl _block, %eax
+  cmpl \$0x5EED1234, (%eax)
+  jne 1f
+  movl \$0, _state
+1:ret \$12
+  .section TLS\$B,\"dw\"
+_unused: .long 5
+  .data
+  .globl __TLS_index
+__TLS_index: .long 0x55
+_threadId: .long 0
+_block: .long 0
+_state: .long 3
+  .section _TLSCBA,\"dr\"
+  .long _onThreadEvent, 0
+  .text
+9:"
+
 # A block referenced only from .gcroot keeps its contents through a collection and 10 MB of
 # allocation of blocks of its size (a collected block would be handed out again, cleared); exit 0
 # when it is intact, 2 when not. The same pointer in .data is no root: the block is lost.
@@ -299,6 +345,7 @@ link ordinal.exe ordinal.def ordinal.obj $libraries
 link threadLocal.exe threadLocal.obj $libraries
 link movedThreadLocal.exe -b0x10000 threadLocal.obj $libraries
 link threads.exe threads.obj $libraries
+link threadAllocates.exe threadAllocates.obj $libraries
 link rooted.exe rooted.obj $libraries
 link unrooted.exe unrooted.obj $libraries
 link divide.exe -d divide.obj $libraries
@@ -332,6 +379,7 @@ expect missing.exe 125 "cvxexec: missing.exe: cannot be read"
 expect threadLocal.exe 22 ""
 expect movedThreadLocal.exe 22 ""
 expect threads.exe 0 ""
+expect threadAllocates.exe 0 ""
 expect rooted.exe 0 ""
 expect unrooted.exe 2 ""
 
