@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -236,7 +237,7 @@ void scopes() {
 
 // --- The log of nested chains ------------------------------------------------------------------------
 
-void logs() {
+void logs(const std::vector<int>& sizes, int runs) {
   const std::vector<scopeKind> chains = {
       {"alternatives a(); a(); ...",
        [](int n) {
@@ -258,8 +259,12 @@ void logs() {
   std::printf("the log (syntax tree, unit, unit with types) of nested chains\n");
   for (const scopeKind& chain : chains) {
     double first = 0, firstCharacters = 0;
-    for (int n : {1000, 4000, 16000}) {
-      const measured m = logOf(chain.source(n));
+    for (int n : sizes) {
+      measured m = logOf(chain.source(n));
+      for (int run = 1; run < runs; ++run) {
+        const measured again = logOf(chain.source(n));
+        if (again.seconds < m.seconds) m = again;
+      }
       const double per = m.seconds / double(m.sourceBytes);
       const double characters = double(m.logCharacters) / double(m.sourceBytes);
       if (first == 0) first = per, firstCharacters = characters;
@@ -274,11 +279,17 @@ void logs() {
 
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
+  // After "log", chain lengths of one's own (the best of three runs each), to tell growth that
+  // comes from the work from growth that comes from memory caches at the larger sizes.
+  std::vector<int> logSizes;
+  for (int i = 2; i < argc; ++i) logSizes.push_back(std::atoi(argv[i]));
+  const bool ownSizes = !logSizes.empty();
+  if (!ownSizes) logSizes = {1000, 4000, 16000};
   const auto wanted = [&](const char* group) { return only.empty() || only == group; };
   if (wanted("conditions")) conditions();
   if (wanted("families")) families();
   if (wanted("scopes")) scopes();
-  if (wanted("log")) logs();
+  if (wanted("log")) logs(logSizes, ownSizes ? 3 : 1);
   std::fflush(stdout);
   return 0;
 }
