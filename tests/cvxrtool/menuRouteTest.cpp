@@ -32,15 +32,6 @@ std::vector<ResMenuItem> itemsOfList(const CVX_XGI::menu_item_list_struct* list)
   return items;
 }
 
-bool sameItems(const std::vector<ResMenuItem>& a, const std::vector<ResMenuItem>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].separator != b[i].separator || a[i].id != b[i].id || a[i].text != b[i].text ||
-        a[i].enabled != b[i].enabled || a[i].flags != b[i].flags || !sameItems(a[i].subItems, b[i].subItems))
-      return false;
-  return true;
-}
-
 TEST_F(ResourceExports, NativeMenuRouteAgreesWithTheTemplateReader) {
   const std::string menus = CVX_MENUS_RES;
   const std::u16string name(menus.begin(), menus.end());

@@ -16,15 +16,6 @@ using namespace testSupport;
 
 using Bytes = std::vector<std::uint8_t>;
 
-bool sameItems(const std::vector<ResMenuItem>& a, const std::vector<ResMenuItem>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].separator != b[i].separator || a[i].id != b[i].id || a[i].text != b[i].text ||
-        a[i].enabled != b[i].enabled || a[i].flags != b[i].flags || !sameItems(a[i].subItems, b[i].subItems))
-      return false;
-  return true;
-}
-
 TEST(ResMenuReader, ReadsTemplatesByHandAndOurOwn) {
   // A pop-up holding a grey, checked item in a new column and a separator; then the help item.
   const Bytes bytes = {0, 0, 0,    0, 0x10, 0, 'F', 0, 0,    0,    0x29, 0, 100, 0, 'O', 0,

@@ -18,6 +18,16 @@ inline std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t at) {
   return u16At(b, at) | static_cast<std::uint32_t>(u16At(b, at + 2)) << 16;
 }
 
+// Whether two item trees hold the same items, level by level.
+inline bool sameItems(const std::vector<ResMenuItem>& a, const std::vector<ResMenuItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].separator != b[i].separator || a[i].id != b[i].id || a[i].text != b[i].text ||
+        a[i].enabled != b[i].enabled || a[i].flags != b[i].flags || !sameItems(a[i].subItems, b[i].subItems))
+      return false;
+  return true;
+}
+
 inline ResMenuItem textItem(std::int64_t id, std::u16string text, bool enabled = true,
                             std::uint32_t flags = 0) {
   ResMenuItem item;
