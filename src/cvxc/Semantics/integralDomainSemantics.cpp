@@ -236,6 +236,10 @@ void processIntegralTypeDomain(eDomainInfo& domain, const eTypeExpression::integ
 // properties (and without messages), as are the domains based on it.
 void domainSemantic1(eDomainInfo& domain) {
   const eTypeExpression* type = domain._getType();
+  if (is<eTypeExpression::compoundtype>(type)) {
+    compoundDomainSemantic(domain);
+    return;
+  }
   if (!isComputableNumericType(type)) return;
   if (is<eTypeExpression::floattype>(type)) {
     eFloatTypeInfo* info = as<eTypeExpression::floattype>(type).info;

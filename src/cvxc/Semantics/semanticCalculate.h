@@ -13,6 +13,11 @@ namespace cvx::compiler::semanticCalculate {
 // Computes the domain's semantics unless they are done; a non-compound domain met again while
 // its own semantics are computed is c211.
 void domainSemantic(eTree::eDomainInfo& domain);
+// A compound domain: its alignment (c226, c202), then its functors numbered and laid out with
+// their inline arguments; a functorless union: its components, then its layout.
+void compoundDomainSemantic(eTree::eDomainInfo& domain);
+// The alignment the align term of a compound domain gives; noterm keeps the default.
+void setAlignment_DomainInfo(eTree::eDomainInfo& domain, const eTree::eTerm* alignment);
 // Every domain of the scopes of the run, in table order.
 void domainSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun);
 
