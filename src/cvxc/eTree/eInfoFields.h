@@ -129,6 +129,11 @@ template <class T> class listField {
   };
 
 public:
+  // A copy would share the cells: an element added through one would show in the other.
+  listField() = default;
+  listField(const listField&) = delete;
+  listField& operator=(const listField&) = delete;
+
   class iterator {
   public:
     explicit iterator(const cell* c) : c_(c) {}
