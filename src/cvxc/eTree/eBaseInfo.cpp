@@ -31,9 +31,24 @@ void raiseFieldAlreadySet(const char* field, std::u16string_view className) {
   runtime::raiseCoreError(runtime::ErrorCode::determFactAsserted, {field, platform::utf16ToUtf8(className)});
 }
 
-eBaseInfo::eBaseInfo(const cursor& position) : cursorinfo_(withOverride(position)) {}
+eBaseInfo::eBaseInfo(const cursor& position) {
+  storeCursor(withOverride(position));
+}
 
-eBaseInfo::eBaseInfo(const eCursorInfo& other) : cursorinfo_(withOverride(other._getCursor())) {}
+eBaseInfo::eBaseInfo(const eCursorInfo& other) {
+  storeCursor(withOverride(other._getCursor()));
+}
+
+void eBaseInfo::storeCursor(const cursor& position) {
+  const std::uint32_t number = sourceFileNumber(position.file);
+  fileNumberHigh_ = static_cast<std::uint8_t>(number >> 16);
+  fileNumberLow_ = static_cast<std::uint16_t>(number);
+  start_ = position.start;
+  end_ = position.end;
+}
+
+// The packed cursor begins in the bytes the base leaves free after its small fields.
+static_assert(sizeof(void*) != 8 || sizeof(eBaseInfo) == 24);
 
 eBaseInfo* eBaseInfo::_new(const cursor& position) {
   return currentRegion().make<eBaseInfo>(position);
@@ -64,7 +79,7 @@ eBaseInfo* eBaseInfo::_getPredefined() {
 }
 
 void eBaseInfo::dumpFields(eInfoDump& out) const {
-  out.cursorField("cursor", cursorinfo_);
+  out.cursorField("cursor", _getCursor());
 }
 
 } // namespace cvx::compiler::eTree

@@ -6,6 +6,7 @@
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eInfoFields.h"
+#include "cvxc/eTree/sourceFileNumbers.h"
 
 namespace cvx::compiler::eTree {
 
@@ -29,7 +30,9 @@ public:
   static eBaseInfo* _new(const cursor& position);
   static eBaseInfo* _new_info(const eCursorInfo& other);
 
-  cursor _getCursor() const override { return cursorinfo_; }
+  cursor _getCursor() const override {
+    return cursor{sourceFileOfNumber(std::uint32_t{fileNumberHigh_} << 16 | fileNumberLow_), start_, end_};
+  }
 
   // Stores the override cursor; run-time error 311 when one is stored already (the first stays).
   static void setOverrideCursor(const cursor& position);
@@ -45,10 +48,17 @@ public:
 
   // The initialiser that ignores the override cursor (the predefined object's).
   struct noOverride {};
-  eBaseInfo(const cursor& position, noOverride) : cursorinfo_(position) {}
+  eBaseInfo(const cursor& position, noOverride) { storeCursor(position); }
 
 private:
-  cursor cursorinfo_;
+  void storeCursor(const cursor& position);
+
+  // The cursor, packed (information objects are made by the million): the file's run-wide number
+  // in 24 bits, whose high byte fills the byte the base leaves free, and the two positions.
+  std::uint8_t fileNumberHigh_;
+  std::uint16_t fileNumberLow_;
+  basicTypes::packedCursor start_;
+  basicTypes::packedCursor end_;
 };
 
 // Sets the override cursor for its lifetime and removes it on every way out (also when an error

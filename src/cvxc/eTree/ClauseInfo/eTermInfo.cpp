@@ -13,7 +13,13 @@ namespace cvx::compiler::eTree {
 // --- eFormulaInfo -------------------------------------------------------------------------------
 
 eFormulaInfo::eFormulaInfo(const eFormulaInfo& other) : eBaseInfo(static_cast<const eCursorInfo&>(other)) {
-  if (const cutMode::mode* mode = other._tryGetCutMode()) mode_ = holderRegion().make<cutMode::mode>(*mode);
+  if (const cutMode::mode* mode = other._tryGetCutMode())
+    makeRare().mode = holderRegion().make<cutMode::mode>(*mode);
+}
+
+eFormulaInfo::rareFields& eFormulaInfo::makeRare() {
+  if (!rare_) rare_ = holderRegion().make<rareFields>();
+  return *rare_;
 }
 
 eFormulaInfo* eFormulaInfo::_new(const cursor& position) {
@@ -57,9 +63,11 @@ void eFormulaInfo::resetTypeAndContextType(const eTypeExpression* type) {
 }
 
 void eFormulaInfo::setCutMode(const cutMode::mode& mode) {
-  if (mode_ && *mode_ == mode) return;
-  if (mode_) raiseFieldAlreadySet("mode_db", className());
-  mode_ = holderRegion().make<cutMode::mode>(mode);
+  if (const cutMode::mode* stored = _tryGetCutMode()) {
+    if (*stored == mode) return;
+    raiseFieldAlreadySet("mode_db", className());
+  }
+  makeRare().mode = holderRegion().make<cutMode::mode>(mode);
 }
 
 void eFormulaInfo::setOptimizationKind(optimizationKind) {
@@ -81,10 +89,14 @@ void eFormulaInfo::isImplicitQualificationWithTHIS(bool) {
 
 void eFormulaInfo::dumpFields(eInfoDump& out) const {
   eBaseInfo::dumpFields(out);
-  out.flag("cutMode", mode_ != nullptr);
+  out.flag("cutMode", _tryGetCutMode() != nullptr);
 }
 
 // --- eTermInfo ----------------------------------------------------------------------------------
+
+// Several per source line: the packed cursor, the pointer to the rare fields, the two types and
+// the small fields in seven words.
+static_assert(sizeof(void*) != 8 || sizeof(eTermInfo) == 56);
 
 eTermInfo::eTermInfo(const cursor& position, const eTypeExpression* type, const eTypeExpression* contextType)
     : eFormulaInfo(position) {
@@ -113,7 +125,7 @@ void eTermInfo::set_eTermInfo(eTermInfo& target) const {
   if (const auto* type = type_.tryGet()) target.setType(*type);
   if (const auto* type = contextType_.tryGet()) target.setContextType(*type);
   target.isImplicitQualificationWithTHIS(isImplicitQualificationWithTHIS_);
-  target.constantSubstitutionOpt(constantSubstitution_);
+  target.constantSubstitutionOpt(constantSubstitutionOpt());
   target.convertedValueKindOpt(convertedValueKind_);
   target.setOptimizationKind(optimizationKind_);
 }
@@ -194,7 +206,8 @@ void eTermInfo::resetTypeAndContextType(const eTypeExpression* type) {
 
 void eTermInfo::constantSubstitutionOpt(eConstantInfo* constant) {
   checkFieldStore(*this, constant, "constantsubstitutionopt");
-  constantSubstitution_ = constant;
+  // Clearing a field that was never set needs no room for it.
+  if (constant || rare()) makeRare().constantSubstitution = constant;
 }
 
 void eTermInfo::dumpFields(eInfoDump& out) const {
@@ -204,7 +217,7 @@ void eTermInfo::dumpFields(eInfoDump& out) const {
     out.number("convertedValueKind", static_cast<int>(*convertedValueKind_));
   else
     out.unset("convertedValueKind");
-  out.flag("constantSubstitution", constantSubstitution_ != nullptr);
+  out.flag("constantSubstitution", constantSubstitutionOpt() != nullptr);
   out.flag("isImplicitQualificationWithTHIS", isImplicitQualificationWithTHIS_);
   out.node("type", type_.tryGet() ? *type_.tryGet() : nullptr);
   out.node("contextType", contextType_.tryGet() ? *contextType_.tryGet() : nullptr);

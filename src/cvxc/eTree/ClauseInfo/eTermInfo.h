@@ -42,7 +42,7 @@ public:
   virtual const eTypeExpression* _tryGetContextType() const { return nullptr; }
   virtual void setTypeAndContextType(const eTypeExpression* type);
   virtual void resetTypeAndContextType(const eTypeExpression* type);
-  const cutMode::mode* _tryGetCutMode() const { return mode_; }
+  const cutMode::mode* _tryGetCutMode() const { return rare_ ? rare_->mode : nullptr; }
   // Stores the mode; the same mode again is accepted, a different one is an internal error.
   void setCutMode(const cutMode::mode& mode);
   virtual void setOptimizationKind(optimizationKind kind);
@@ -58,9 +58,18 @@ public:
   std::u16string_view className() const override { return classNameText; }
   void dumpFields(eInfoDump& out) const override;
 
+protected:
+  // The fields few formulas and terms set, held apart (in the holder's region) rather than in
+  // every object; made with the first of them that is stored.
+  struct rareFields {
+    const cutMode::mode* mode = nullptr;
+    eConstantInfo* constantSubstitution = nullptr;
+  };
+  const rareFields* rare() const { return rare_; }
+  rareFields& makeRare();
+
 private:
-  // Set on few formulas, so held apart (in the holder's region) rather than in every object.
-  const cutMode::mode* mode_ = nullptr;
+  rareFields* rare_ = nullptr;
 };
 
 // The term-data operations are final: no subclass replaces them, and the copies of term
@@ -95,7 +104,9 @@ public:
   void convertedValueKindOpt(std::optional<conversionKind> kind) final { convertedValueKind_ = kind; }
   std::optional<conversionKind> convertedValueKindOpt() const final { return convertedValueKind_; }
   void constantSubstitutionOpt(eConstantInfo* constant) final;
-  eConstantInfo* constantSubstitutionOpt() const final { return constantSubstitution_; }
+  eConstantInfo* constantSubstitutionOpt() const final {
+    return rare() ? rare()->constantSubstitution : nullptr;
+  }
   void isImplicitQualificationWithTHIS(bool value) final { isImplicitQualificationWithTHIS_ = value; }
   bool isImplicitQualificationWithTHIS() const final { return isImplicitQualificationWithTHIS_; }
 
@@ -106,7 +117,6 @@ public:
 private:
   // Pointers first, the small fields last: their bytes end the object, so that a subclass's own
   // small fields fill the rest of its last word (there are several term objects per source line).
-  eConstantInfo* constantSubstitution_ = nullptr;
   atMostOneField<const eTypeExpression*> type_;
   atMostOneField<const eTypeExpression*> contextType_;
   optimizationKind optimizationKind_ = optimizationKind::opk_none;

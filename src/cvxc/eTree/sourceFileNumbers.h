@@ -1,0 +1,22 @@
+// Small run-wide numbers for the source files that cursors name, so that an information object
+// keeps its cursor in eleven bytes (a 24-bit file number and the two packed positions) instead of
+// a file pointer and the positions. Numbers are given in the order files are first seen and never
+// reused; 0 stands for no file. Main thread only, like the regions the objects live in.
+#pragma once
+
+#include "compilerCommon/sourceTypes.h"
+
+#include <cstdint>
+
+namespace cvx::compiler::eTree {
+
+// The largest number a file can get.
+constexpr std::uint32_t maxSourceFileNumber = (1u << 24) - 1;
+
+// The file's number, given on first request; internal error when the numbers are used up.
+std::uint32_t sourceFileNumber(const basicTypes::sourceFile* file);
+
+// The file that has the number (nullptr for 0).
+const basicTypes::sourceFile* sourceFileOfNumber(std::uint32_t number);
+
+} // namespace cvx::compiler::eTree
