@@ -1,6 +1,6 @@
-// Source-text decoding: file bytes to the compiler's UTF-16 text in one pass over a buffer sized
-// up front (no form takes more code units than the file has bytes), with CR LF folded and trailing
-// NULs dropped on the way. UTF-8 is decoded and checked in the same pass; text that proves not to
+// Source-text decoding: file bytes to the compiler's UTF-16 text in one pass into a text whose
+// memory is reserved up front (no form takes more code units than the file has bytes) and written
+// once, with CR LF folded and trailing NULs dropped on the way. UTF-8 is decoded and checked in the same pass; text that proves not to
 // be well-formed UTF-8 is decoded again as Windows-1252.
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
@@ -29,21 +29,28 @@ bool plainAsciiBlock(const std::uint8_t* p) {
   return ((a | b) & highBits) == 0 && !hasByte(a, '\r') && !hasByte(b, '\r');
 }
 
-// accelerate the ASCII case: copies the blocks of plain ASCII at `p` and advances both pointers
-// past them.
-void copyPlainAscii(const std::uint8_t*& p, const std::uint8_t* end, char16_t*& out) {
-  while (end - p >= 16 && plainAsciiBlock(p)) {
+// accelerate the ASCII case: copies the blocks of plain ASCII at `p` that begin before `stop` and
+// advances both pointers past them.
+void copyPlainAscii(const std::uint8_t*& p, const std::uint8_t* stop, char16_t*& out) {
+  while (stop - p >= 16 && plainAsciiBlock(p)) {
     for (int k = 0; k < 16; ++k) out[k] = p[k];
     p += 16, out += 16;
   }
 }
 
-// Decodes the UTF-8 bytes [p, end) into `out`, folding CR LF; returns the end of what was written,
-// or nullptr when the bytes are not well-formed UTF-8.
-char16_t* decodeUtf8(const std::uint8_t* p, const std::uint8_t* end, char16_t* out) {
-  while (p < end) {
-    copyPlainAscii(p, end, out);
-    if (p == end) break;
+// One decoding step: decodes the characters of [p, end) that begin before `stop` into `out` and
+// returns where it stopped reading (a character that begins before `stop` may end after it), or
+// nullptr when the text proves not to be in the step's form. No step writes more code units than
+// it reads bytes.
+using decodingStep = const std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* stop,
+                                             const std::uint8_t* end, char16_t*& out);
+
+// UTF-8, checked as it is decoded, with CR LF folded.
+const std::uint8_t* decodeUtf8(const std::uint8_t* p, const std::uint8_t* stop, const std::uint8_t* end,
+                               char16_t*& out) {
+  while (p < stop) {
+    copyPlainAscii(p, stop, out);
+    if (p == stop) break;
     if (*p < 0x80) {
       if (!(*p == '\r' && p + 1 < end && p[1] == '\n')) *out++ = *p;
       ++p;
@@ -62,19 +69,37 @@ char16_t* decodeUtf8(const std::uint8_t* p, const std::uint8_t* end, char16_t* o
       *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     }
   }
-  return out;
+  return p;
 }
 
-// Decodes Windows-1252 bytes into `out`, folding CR LF.
-char16_t* decodeAnsi(const std::uint8_t* p, const std::uint8_t* end, char16_t* out) {
-  while (p < end) {
-    copyPlainAscii(p, end, out);
-    if (p == end) break;
+// Windows-1252, with CR LF folded.
+const std::uint8_t* decodeAnsi(const std::uint8_t* p, const std::uint8_t* stop, const std::uint8_t* end,
+                               char16_t*& out) {
+  while (p < stop) {
+    copyPlainAscii(p, stop, out);
+    if (p == stop) break;
     const std::uint8_t b = *p++;
     if (b == '\r' && p < end && *p == '\n') continue;
     *out++ = ansiToUtf16(b);
   }
-  return out;
+  return p;
+}
+
+// Runs the step over [p, end) through a small buffer that stays in the cache and appends each
+// piece to `text`: the text's memory is written once, not cleared first. False when the step
+// refuses the text (what was appended then is of no use).
+bool decodeInPieces(const std::uint8_t* p, const std::uint8_t* end, decodingStep step, std::u16string& text) {
+  constexpr std::size_t pieceBytes = 16384;
+  char16_t piece[pieceBytes + 4]; // a character that begins in the piece has at most 4 bytes
+  text.reserve(static_cast<std::size_t>(end - p));
+  while (p < end) {
+    const std::uint8_t* stop = std::size_t(end - p) > pieceBytes ? p + pieceBytes : end;
+    char16_t* out = piece;
+    p = step(p, stop, end, out);
+    if (!p) return false;
+    text.append(piece, static_cast<std::size_t>(out - piece));
+  }
+  return true;
 }
 
 // Decodes UTF-16 in the given byte order from `units` whole units at `p` into `out`, folding CR LF.
@@ -90,7 +115,7 @@ char16_t* decodeUtf16(const std::uint8_t* p, std::size_t units, bool bigEndian, 
 
 // Stand-in for the system's test whether bytes are UTF-16 text: most 16-bit units look like
 // Latin text (high byte 0, low byte not 0) and none is a NUL.
-bool looksLikeUtf16(const std::vector<std::uint8_t>& bytes) {
+bool looksLikeUtf16(std::span<const std::uint8_t> bytes) {
   std::size_t latin = 0;
   const std::size_t units = bytes.size() / 2;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -104,7 +129,7 @@ bool looksLikeUtf16(const std::vector<std::uint8_t>& bytes) {
 
 } // namespace
 
-std::u16string decodeText(const std::vector<std::uint8_t>& bytes) {
+std::u16string decodeText(std::span<const std::uint8_t> bytes) {
   const bool even = bytes.size() >= 2 && bytes.size() % 2 == 0;
   const bool littleEndianMark = even && bytes[0] == 0xFF && bytes[1] == 0xFE;
   const bool bigEndianMark = even && bytes[0] == 0xFE && bytes[1] == 0xFF;
@@ -125,9 +150,8 @@ std::u16string decodeText(const std::vector<std::uint8_t>& bytes) {
   const std::uint8_t* end = data + bytes.size();
   while (end > data && end[-1] == 0) --end;
   const bool utf8Mark = end - data >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
-  text.resize(static_cast<std::size_t>(end - data));
-  char16_t* written = decodeUtf8(data + (utf8Mark ? 3 : 0), end, text.data());
-  if (!written && utf8Mark) {
+  if (decodeInPieces(data + (utf8Mark ? 3 : 0), end, decodeUtf8, text)) return text;
+  if (utf8Mark) {
     // A UTF-8 mark makes the text UTF-8 whatever follows: malformed sequences become U+FFFD.
     text =
         utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data + 3), std::size_t(end - data - 3)));
@@ -137,8 +161,8 @@ std::u16string decodeText(const std::vector<std::uint8_t>& bytes) {
     text.resize(kept);
     return text;
   }
-  if (!written) written = decodeAnsi(data, end, text.data());
-  text.resize(static_cast<std::size_t>(written - text.data()));
+  text.clear();
+  decodeInPieces(data, end, decodeAnsi, text);
   return text;
 }
 

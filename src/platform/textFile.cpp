@@ -4,9 +4,11 @@
 
 #include "platform/textEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +35,36 @@ fileError::fileError(std::u16string fileName, std::u16string operation, std::u16
       fileName_(std::move(fileName)), operation_(std::move(operation)),
       systemMessage_(std::move(systemMessage)) {}
 
-std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
+namespace {
+
+// File bytes in memory that is not cleared before the file is read into it (source files are
+// read whole, and clearing them first would cost a pass over the memory).
+class unclearedBytes {
+public:
+  std::uint8_t* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  // Keeps the first bytes; new ones are left as they are.
+  void resize(std::size_t size) {
+    if (size > capacity_) {
+      // Exact for the first size; by half again for a file that grows while it is read.
+      const std::size_t capacity = std::max(size, capacity_ + capacity_ / 2);
+      std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
+      if (size_) std::memcpy(grown.get(), bytes_.get(), size_);
+      bytes_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    size_ = size;
+  }
+
+private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Reads the whole file into `bytes` (a vector or unclearedBytes): straight into a buffer of the
+// size the file has; a file that grew since is read on in chunks.
+template <class Buffer> void readWholeFileInto(const std::string& nativePath, Buffer& bytes) {
   const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) raise(nativePath, u"Open", errno);
   struct stat info {};
@@ -50,9 +81,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
     ::close(fd);
     raise(nativePath, u"Read", EFBIG);
   }
-  // Read straight into a buffer of the size the file has; a file that grew since is read on in
-  // chunks.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t used = 0;
   std::uint8_t chunk[65536];
   for (;;) {
@@ -66,7 +95,10 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
       raise(nativePath, u"Read", error);
     }
     if (n == 0) break;
-    if (full) bytes.insert(bytes.end(), chunk, chunk + n);
+    if (full) {
+      bytes.resize(used + static_cast<std::size_t>(n));
+      std::memcpy(bytes.data() + used, chunk, static_cast<std::size_t>(n));
+    }
     used += static_cast<std::size_t>(n);
     if (used > maxReadableSize) {
       ::close(fd);
@@ -75,7 +107,20 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
   }
   bytes.resize(used);
   ::close(fd);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> readWholeFile(const std::string& nativePath) {
+  std::vector<std::uint8_t> bytes;
+  readWholeFileInto(nativePath, bytes);
   return bytes;
+}
+
+std::u16string readTextFile(const std::string& nativePath) {
+  unclearedBytes bytes;
+  readWholeFileInto(nativePath, bytes);
+  return decodeText(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
 }
 
 textFileWriter::textFileWriter(const std::string& nativePath, textFileEncoding encoding,

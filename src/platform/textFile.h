@@ -6,6 +6,7 @@
 #include "platform/textOutput.h"
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,7 +36,13 @@ std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
 // starts with that order's mark; UTF-8 when it starts with the UTF-8 mark or is well-formed UTF-8
 // throughout; otherwise Windows-1252. Marks are dropped. CR LF becomes LF (a lone CR stays).
 // NULs at the very end are dropped; a NUL before other text stays, for the reader to report.
-std::u16string decodeText(const std::vector<std::uint8_t>& bytes);
+std::u16string decodeText(std::span<const std::uint8_t> bytes);
+inline std::u16string decodeText(const std::vector<std::uint8_t>& bytes) {
+  return decodeText(std::span<const std::uint8_t>(bytes));
+}
+
+// Reads the whole file at a native path and decodes it as decodeText does.
+std::u16string readTextFile(const std::string& nativePath);
 
 enum class textFileEncoding { utf16, ansi };
 enum class textFileOpening { createNew, append };

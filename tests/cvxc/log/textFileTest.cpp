@@ -122,40 +122,53 @@ INSTANTIATE_TEST_SUITE_P(
                    u"\u00fe\u00ffa"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Characters that break a run of ASCII, with their text; `ansi`: the whole text is then read as
+// Windows-1252.
+struct breaker {
+  const char* name;
+  std::string bytes;
+  std::u16string text;
+  bool ansi;
+};
+const breaker breakers[] = {
+    {"two-byte UTF-8", "\xC3\xA9", u"\u00e9", false},
+    {"three-byte UTF-8", "\xE2\x82\xAC", u"\u20ac", false},
+    {"four-byte UTF-8", "\xF0\x9F\x98\x80", u"\U0001F600", false},
+    {"CR LF", "\r\n", u"\n", false},
+    {"lone CR", "\r", u"\r", false},
+    {"NUL", std::string(1, '\0'), std::u16string(1, u'\0'), false},
+    {"Windows-1252 letter", "\xE9", u"\u00e9", true},
+    {"Windows-1252 punctuation", "\x80", u"\u20ac", true},
+    {"cut UTF-8 sequence", "\xE2\x82", u"\u00e2\u201a", true},
+};
+
+// Decodes `before` ASCII letters, the breaker and `after` more, without and with a UTF-8 mark.
+void expectBrokenRunDecoded(const breaker& b, std::size_t before, std::size_t after) {
+  SCOPED_TRACE(std::string(b.name) + " after " + std::to_string(before));
+  const std::string bytes = std::string(before, 'a') + b.bytes + std::string(after, 'b') + "\r\n";
+  const std::u16string text = std::u16string(before, u'a') + b.text + std::u16string(after, u'b') + u"\n";
+  EXPECT_EQ(decodeText(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), text);
+  // After a UTF-8 mark the text is UTF-8 throughout: what is not well-formed becomes U+FFFD.
+  if (b.ansi) return;
+  const std::string marked = "\xEF\xBB\xBF" + bytes;
+  EXPECT_EQ(decodeText(std::vector<std::uint8_t>(marked.begin(), marked.end())), text);
+}
+
 // Long ASCII runs are decoded sixteen bytes at a time: one character that is not plain ASCII at
 // every offset modulo 16 and 32 (before, across and after a block's edge) must come out exactly,
 // with the ASCII around it.
 TEST(DecodeText, AsciiRunsBrokenByOneCharacterAtEveryOffset) {
-  struct breaker {
-    const char* name;
-    std::string bytes;
-    std::u16string text;
-    bool ansi; // the whole text is read as Windows-1252
-  };
-  const breaker breakers[] = {
-      {"two-byte UTF-8", "\xC3\xA9", u"\u00e9", false},
-      {"three-byte UTF-8", "\xE2\x82\xAC", u"\u20ac", false},
-      {"four-byte UTF-8", "\xF0\x9F\x98\x80", u"\U0001F600", false},
-      {"CR LF", "\r\n", u"\n", false},
-      {"lone CR", "\r", u"\r", false},
-      {"NUL", std::string(1, '\0'), std::u16string(1, u'\0'), false},
-      {"Windows-1252 letter", "\xE9", u"\u00e9", true},
-      {"Windows-1252 punctuation", "\x80", u"\u20ac", true},
-      {"cut UTF-8 sequence", "\xE2\x82", u"\u00e2\u201a", true},
-  };
-  for (const breaker& b : breakers) {
-    for (std::size_t offset = 0; offset <= 33; ++offset) {
-      SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(offset));
-      const std::size_t after = 47 - offset;
-      const std::string bytes = std::string(offset, 'a') + b.bytes + std::string(after, 'b') + "\r\n";
-      const std::u16string text = std::u16string(offset, u'a') + b.text + std::u16string(after, u'b') + u"\n";
-      EXPECT_EQ(decodeText(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), text);
-      // After a UTF-8 mark the text is UTF-8 throughout: what is not well-formed becomes U+FFFD.
-      if (b.ansi) continue;
-      const std::string marked = "\xEF\xBB\xBF" + bytes;
-      EXPECT_EQ(decodeText(std::vector<std::uint8_t>(marked.begin(), marked.end())), text);
-    }
-  }
+  for (const breaker& b : breakers)
+    for (std::size_t offset = 0; offset <= 33; ++offset) expectBrokenRunDecoded(b, offset, 47 - offset);
+}
+
+// Long texts are decoded in pieces of 16 KiB: a character across the edge of a piece, a CR LF split
+// by it, and text that proves to be Windows-1252 only after the first piece must come out exactly.
+TEST(DecodeText, CharactersAtTheEdgesOfPieces) {
+  constexpr std::size_t piece = 16384;
+  for (const breaker& b : breakers)
+    for (std::size_t edge : {piece, 2 * piece})
+      for (std::size_t before = edge - 4; before <= edge + 1; ++before) expectBrokenRunDecoded(b, before, 40);
 }
 
 TEST(DecodeText, MalformedTextAfterUtf8MarkBecomesReplacement) {
@@ -202,6 +215,16 @@ TEST_F(TextFileTest, AnsiWithCrLf) {
   w.write(u"\u20ac\n\u4e2d");
   w.close();
   EXPECT_EQ(bytesOf(path("a.txt")), "\x80\r\n?");
+}
+
+// A text file is read whole and decoded as its bytes are, also past the first piece.
+TEST_F(TextFileTest, ReadTextFileDecodesTheWholeFile) {
+  const std::string bytes = "\xEF\xBB\xBF" + std::string(40000, 'x') + "\xE2\x82\xAC\r\nend";
+  std::ofstream(path("t.cvx"), std::ios::binary) << bytes;
+  EXPECT_EQ(readTextFile(path("t.cvx")), std::u16string(40000, u'x') + u"\u20ac\nend");
+  std::ofstream(path("empty.cvx"), std::ios::binary).close();
+  EXPECT_EQ(readTextFile(path("empty.cvx")), u"");
+  EXPECT_THROW(readTextFile(path("missing.cvx")), fileError);
 }
 
 TEST_F(TextFileTest, FailuresAreReported) {

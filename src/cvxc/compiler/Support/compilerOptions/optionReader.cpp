@@ -112,7 +112,7 @@ std::u16string readCommandFile(std::u16string_view name) {
     throw platform::fileError(std::u16string(name), u"Open", u"The file name is not valid on this host");
   if (platform::pathExists(name) && !platform::fileExists(name))
     throw platform::fileError(std::u16string(name), u"Open", u"Not a regular file");
-  return platform::decodeText(platform::readWholeFile(*path));
+  return platform::readTextFile(*path);
 }
 
 } // namespace

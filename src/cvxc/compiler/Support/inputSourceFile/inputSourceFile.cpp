@@ -33,7 +33,7 @@ std::u16string readSourceText(std::u16string_view fileName) {
     throw platform::fileError(name, u"Open", u"The name does not denote a regular file");
   }
   try {
-    return platform::decodeText(platform::readWholeFile(*host));
+    return platform::readTextFile(*host);
   } catch (const platform::fileError& e) {
     // Name the file as the compiler knows it, not by its host path.
     throw platform::fileError(name, e.operation(), e.systemMessage());
