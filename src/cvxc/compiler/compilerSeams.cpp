@@ -11,6 +11,7 @@
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
 #include "cvxc/Support/cvx2c/cvx2c.h"
+#include "cvxc/TypeAnalysis/typeAnalysisServices.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
@@ -40,12 +41,14 @@ constexpr bool analysesReachGeneration = false;
 class wiredSeams final : public PhaseSeams {
 public:
   // Phase 4's rules serve the phases before it: the translator's adds already meet the conflict
-  // rules. The tree tools compute cut modes that no phase stored yet with the mode analysis, and
-  // the anyflow information analyses the clauses of new flow variants with phase 6.
+  // rules. The tree tools compute cut modes that no phase stored yet with the mode analysis, the
+  // anyflow information analyses the clauses of new flow variants with phase 6, and type
+  // analysis's equality and subtype tests serve the tree tools of every phase.
   wiredSeams() {
     semanticsAnalysis::installPhase4Services();
     modeAnalysis::installCutModeCalculation();
     bindAnalysis::installVariantTools();
+    typeAnalysis::installTypeAnalysisServices();
   }
   void resetFileRoutines() override { fileRoutines::reset(); }
   // Each source file starts with the semantic tree's interface domains in force: the file's

@@ -45,4 +45,13 @@ void eUndoSource::sendAction() {
   }
 }
 
+void eUndoSource::transferTo(eUndoSource& target) {
+  for (const entry& e : listeners_)
+    if (!e.removed) target.addActionListener(e.l);
+  if (sending_)
+    for (entry& e : listeners_) e.removed = true;
+  else
+    listeners_.clear();
+}
+
 } // namespace cvx::compiler::eTree

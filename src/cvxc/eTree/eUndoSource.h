@@ -25,6 +25,9 @@ public:
   bool hasActionListener() const;
   // Undoes: calls each listener registered at this moment once, in order.
   void sendAction();
+  // Hands every listener over to the target (appended in order, equal ones once) and keeps none:
+  // a trial that succeeded under a private source becomes part of its caller's source.
+  void transferTo(eUndoSource& target);
 
 private:
   struct entry {

@@ -203,4 +203,21 @@ void _getImmediateSuperType_nd(const eTypeExpression* type, eYield<const eTypeEx
   immediateSuperTypes(type, yield);
 }
 
+namespace {
+bool structurallyEqual(const eTypeExpression* sub, const eTypeExpression* super) {
+  return eTools::isEqual_eTypeExpression(sub, super);
+}
+subtypeTest installedSubtypeTest = structurallyEqual;
+} // namespace
+
+subtypeTest setIsSubtype(subtypeTest test) {
+  subtypeTest previous = installedSubtypeTest;
+  installedSubtypeTest = test ? test : structurallyEqual;
+  return previous;
+}
+
+bool isSubtype(const eTypeExpression* sub, const eTypeExpression* super) {
+  return installedSubtypeTest(sub, super);
+}
+
 } // namespace cvx::compiler::eTree::eTypeTools

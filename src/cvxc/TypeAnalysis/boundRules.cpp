@@ -1,0 +1,277 @@
+// Bounds on meta-variables and their propagation: a bound enters a variable's list by the list
+// rule, travels along the variable's sub- and supertype relations, and a binding hands itself on
+// to the related variables. Bindings and bound lists are registered on the undo source given;
+// relations and tests are not undone. Chains of relations are followed on deep-stack segments.
+#include "cvxc/TypeAnalysis/typeConstraintIsle.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eSubtypes.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
+
+namespace cvx::compiler::typeConstraintIsle {
+namespace {
+
+namespace tcs = typeConstraintSupport;
+using eTree::as;
+using eTree::is;
+using TE = eTypeExpression;
+using record = eTypeMetaVariableInfo::variableRecord;
+using descriptor = std::optional<conflictDescriptor>;
+
+std::vector<record> subtypeRecords(const eTypeMetaVariableInfo* v) {
+  std::vector<record> records;
+  v->getSubtypeVariable_nd([&](const record& r) {
+    records.push_back(r);
+    return true;
+  });
+  return records;
+}
+
+std::vector<record> supertypeRecords(const eTypeMetaVariableInfo* v) {
+  std::vector<record> records;
+  v->getSupertypeVariable_nd([&](const record& r) {
+    records.push_back(r);
+    return true;
+  });
+  return records;
+}
+
+eTypeMetaVariableInfo::boundList storedList(const boundList& bounds) {
+  std::vector<const bound*> stored;
+  stored.reserve(bounds.size());
+  for (const bound& b : bounds) stored.push_back(eTree::currentRegion().make<bound>(b));
+  return eTree::mkList<bound>(std::span<const bound* const>(stored.data(), stored.size()));
+}
+
+// The descriptor of a subtype requirement that cannot hold: the variable against the bound.
+conflictDescriptor boundMismatch(eTypeMetaVariableInfo* v, const bound& b) {
+  const eTypeExpression* self = v->_mk_type();
+  return b.kind == boundKind::upper ? tcs::_mk_typeMismatchCD(b.position, self, b.type)
+                                    : tcs::_mk_typeMismatchCD(b.position, b.type, self);
+}
+
+descriptor propagateBinding(eUndoSource& undo, eTypeMetaVariableInfo* v, const eTypeExpression* type);
+descriptor addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m1,
+                              eTypeMetaVariableInfo* v1, boxedVariable m2, eTypeMetaVariableInfo* v2,
+                              const cursor& position);
+
+descriptor addBoundDeep(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b) {
+  descriptor found;
+  eTree::deepStack::call([&] { found = _tryGetConflict_addBound(undo, v, b); });
+  return found;
+}
+
+descriptor addBoundToVariable(eUndoSource& undo, literalSubtype flag, boxUnbox relation,
+                              eTypeMetaVariableInfo* w, const bound& b) {
+  return addBoundDeep(undo, w, tcs::_orLiteral_bound(flag, tcs::_boxUnbox_bound(relation, b)));
+}
+
+descriptor addBoundList(eUndoSource& undo, literalSubtype flag, eTypeMetaVariableInfo* v,
+                        const boundList& bounds) {
+  for (const bound& b : bounds)
+    if (descriptor d = addBoundDeep(undo, v, tcs::_orLiteral_bound(flag, b))) return d;
+  return std::nullopt;
+}
+
+descriptor propagateBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b) {
+  if (const eTypeExpression* binding = v->_tryGetType()) return propagateBinding(undo, v, binding);
+  if (b.kind == boundKind::upper) {
+    for (const record& r : subtypeRecords(v))
+      if (descriptor d = addBoundToVariable(undo, r.literal, r.mode, r.variable, b)) return d;
+  } else {
+    for (const record& r : supertypeRecords(v))
+      if (descriptor d = addBoundToVariable(undo, r.literal, r.mode, r.variable, b)) return d;
+  }
+  return std::nullopt;
+}
+
+descriptor propagateBindingToVariable(eUndoSource& undo, eTypeMetaVariableInfo* v, boxedVariable mark,
+                                      eTypeMetaVariableInfo* w) {
+  for (const record& r : subtypeRecords(v)) {
+    const auto [own, other] = boxUnbox2boxed(r.mode);
+    if (descriptor d =
+            addVariableSubtype(undo, r.literal, own, r.variable, _orBoxed(other, mark), w, r.position))
+      return d;
+  }
+  for (const record& r : supertypeRecords(v)) {
+    const auto [own, other] = boxUnbox2boxed(r.mode);
+    if (descriptor d =
+            addVariableSubtype(undo, r.literal, _orBoxed(other, mark), w, own, r.variable, r.position))
+      return d;
+  }
+  return std::nullopt;
+}
+
+descriptor propagateBinding(eUndoSource& undo, eTypeMetaVariableInfo* v, const eTypeExpression* type) {
+  if (const auto meta = tcs::isTypeMetaVariable(type)) {
+    if (meta->info == v) return std::nullopt;
+    return propagateBindingToVariable(undo, v, meta->boxed, meta->info);
+  }
+  for (const record& r : subtypeRecords(v)) {
+    const bound b{r.literal, boundKind::upper, tcs::_boxUnbox_push(r.mode, type), r.position};
+    if (descriptor d = addBoundDeep(undo, r.variable, b)) return d;
+  }
+  for (const record& r : supertypeRecords(v)) {
+    const bound b{r.literal, boundKind::lower, tcs::_boxUnbox_push(r.mode, type), r.position};
+    if (descriptor d = addBoundDeep(undo, r.variable, b)) return d;
+  }
+  return std::nullopt;
+}
+
+descriptor addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m1,
+                              eTypeMetaVariableInfo* v1, boxedVariable m2, eTypeMetaVariableInfo* v2,
+                              const cursor& position) {
+  if (descriptor d = addBoundList(undo, flag, v2, _getLowerBounds(v1))) return d;
+  if (descriptor d = addBoundList(undo, flag, v1, _getUpperBounds(v2))) return d;
+  v1->addSupertypeVariable(flag, _boxUnbox_fromTo(m1, m2), v2, position);
+  v2->addSubtypeVariable(flag, _boxUnbox_fromTo(m2, m1), v1, position);
+  return std::nullopt;
+}
+
+conflictDescriptor incompatibleKindMismatch(boundKind kind, const cursor& position,
+                                            const eTypeExpression* added, const eTypeExpression* present) {
+  return kind == boundKind::upper ? tcs::_mk_typeMismatchCD(position, present, added)
+                                  : tcs::_mk_typeMismatchCD(position, added, present);
+}
+
+} // namespace
+
+std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eTypeMetaVariableInfo* v,
+                                                           const bound& b) {
+  if (const eTypeExpression* binding = v->_tryGetType()) {
+    // A variable bound meanwhile takes the bound as a requirement on its type.
+    return b.kind == boundKind::upper ? _tryGetConflict_subtype(b.position, b.literal, binding, b.type)
+                                      : _tryGetConflict_subtype(b.position, b.literal, b.type, binding);
+  }
+  if (tcs::isEqType(b.type)) {
+    // A type whose only subtype is itself is the variable's type; one that contains the variable
+    // can never be.
+    if (!v->trySetType(undo, b.type)) return boundMismatch(v, b);
+  } else {
+    boundList lower = _getLowerBounds(v);
+    boundList upper = _getUpperBounds(v);
+    boundList& target = b.kind == boundKind::lower ? lower : upper;
+    std::optional<boundInsertion> inserted = _mustAddBoundToBoundsList(undo, b, target);
+    if (!inserted) return std::nullopt;
+    if (inserted->conflict) return inserted->conflict;
+    target = std::move(inserted->list);
+    v->setBounds(undo, storedList(lower), storedList(upper));
+  }
+  if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return d;
+  return propagateBound(undo, v, b);
+}
+
+std::optional<boundInsertion> _mustAddBoundToBoundsList(eUndoSource& undo, const bound& b,
+                                                        const boundList& list) {
+  boundList result = list;
+  for (std::size_t k = 0; k < result.size(); ++k) {
+    const bound& h = result[k];
+    if (isBetterOrSameBound(undo, h, b)) return std::nullopt;
+    if (isBetterOrSameBound(undo, b, h)) {
+      result[k] = b;
+      return boundInsertion{std::move(result), std::nullopt};
+    }
+    if (!isCompatible_kind(b.kind, eTree::eTypeTools::_getTypeKind(b.type),
+                           eTree::eTypeTools::_getTypeKind(h.type)))
+      return boundInsertion{{}, incompatibleKindMismatch(b.kind, b.position, b.type, h.type)};
+  }
+  result.push_back(b);
+  return boundInsertion{std::move(result), std::nullopt};
+}
+
+bool isBetterOrSameBound(eUndoSource& undo, const bound& b1, const bound& b2) {
+  if (b1.kind != b2.kind || b1.literal != b2.literal) return false;
+  const eTypeExpression* t1 = eTree::eTools::_getEffectiveType(eTree::eTools::_removeBoxType(b1.type));
+  const eTypeExpression* t2 = eTree::eTools::_getEffectiveType(eTree::eTools::_removeBoxType(b2.type));
+  if (typeUnification::isEqualWithoutBinding(t1, t2)) return true;
+  return b1.kind == boundKind::upper ? isSubtype_undo(undo, t1, t2) : isSubtype_undo(undo, t2, t1);
+}
+
+bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeExpression* super) {
+  if (!is<TE::objecttype>(sub) || !is<TE::objecttype>(super))
+    return tcs::isSubType(literalSubtype::normal, sub, super);
+  const auto& object = as<TE::objecttype>(sub);
+  eTree::eScopeSupport* support = object.scope->_scopeSupport();
+  if (!support) return typeUnification::tryUnify(undo, sub, super).has_value();
+  bool found = false;
+  // A candidate that does not unify leaves nothing behind; the one that does keeps its bindings
+  // on the source.
+  support->_getSuperType_nd(object.parameters, [&](const eTypeExpression* candidate) {
+    found = typeUnification::tryUnify(undo, candidate, super).has_value();
+    return !found;
+  });
+  return found;
+}
+
+bool isCompatible_kind(boundKind kind, eTree::eTypeTools::typeKind k1, eTree::eTypeTools::typeKind k2) {
+  using K = eTree::eTypeTools::typeKind;
+  if (eTree::eTypeTools::isSubtype_kind(k1, k2) || eTree::eTypeTools::isSubtype_kind(k2, k1)) return true;
+  return kind == boundKind::lower &&
+         ((k1 == K::integerkind && k2 == K::unsignedkind) || (k1 == K::unsignedkind && k2 == K::integerkind));
+}
+
+boxUnbox _boxUnbox_fromTo(boxedVariable own, boxedVariable other) {
+  if (own == other) return boxUnbox::nothing;
+  return own == boxedVariable::boxedvariable ? boxUnbox::unbox : boxUnbox::box;
+}
+
+std::pair<boxedVariable, boxedVariable> boxUnbox2boxed(boxUnbox relation) {
+  switch (relation) {
+  case boxUnbox::unbox:
+    return {boxedVariable::boxedvariable, boxedVariable::nobox};
+  case boxUnbox::box:
+    return {boxedVariable::nobox, boxedVariable::boxedvariable};
+  default:
+    return {boxedVariable::nobox, boxedVariable::nobox};
+  }
+}
+
+boxedVariable _orBoxed(boxedVariable a, boxedVariable b) {
+  return a == boxedVariable::boxedvariable ? a : b;
+}
+
+// --- Entry points --------------------------------------------------------------------------------
+
+isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* v, const bound& b, isle i) {
+  if (i.isConflict()) return i;
+  if (descriptor d = _tryGetConflict_addBound(undo, v, b)) return isle::failed(std::move(*d));
+  return _insertVariableConstraints_isle(v, std::move(i));
+}
+
+isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* v, const boundList& bounds, isle i) {
+  if (i.isConflict()) return i;
+  if (descriptor d = addBoundList(undo, literalSubtype::normal, v, bounds))
+    return isle::failed(std::move(*d));
+  return _insertVariableConstraints_isle(v, std::move(i));
+}
+
+isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable m1, eTypeMetaVariableInfo* v1,
+                         boxedVariable m2, eTypeMetaVariableInfo* v2, const cursor& position, isle i) {
+  if (i.isConflict()) return i;
+  if (v1 == v2 && m1 == m2) return i;
+  if (descriptor d = addVariableSubtype(undo, flag, m1, v1, m2, v2, position))
+    return isle::failed(std::move(*d));
+  return i;
+}
+
+isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* v, isle i) {
+  if (i.isConflict()) return i;
+  if (descriptor d = _tryGetConflict_variableConstraints_info(undo, v)) return isle::failed(std::move(*d));
+  return _insertVariableConstraints_isle(v, std::move(i));
+}
+
+isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle i) {
+  // The first variable is checked first; the others are added before it, last first.
+  for (eTypeMetaVariableInfo* v : variables)
+    if (const eTypeExpression* binding = v->_tryGetType())
+      if (descriptor d = propagateBinding(undo, v, eTree::eTools::_getEffectiveType(binding)))
+        return isle::failed(std::move(*d));
+  for (std::size_t k = variables.size(); k-- > 0;)
+    i = _insertVariableConstraints_isle(variables[k], std::move(i));
+  return i;
+}
+
+} // namespace cvx::compiler::typeConstraintIsle

@@ -1,0 +1,124 @@
+// The candidates of an overloaded name before they become choices: filtered by the direction of
+// the use (a call's flow pattern, reading or assigning a property), which reports c603 or c283
+// when nothing is left, then by whether they can unify with the expected type at all, which
+// keeps the first when none can. Entering the name into an isle follows.
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eFlowTexts.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+
+namespace cvx::compiler::typeConstraint {
+namespace {
+
+using eTree::as;
+using eTree::is;
+using TE = eTypeExpression;
+
+bool isProperty(const eTree::eMemberDeclaration* member) {
+  return is<eTree::eMemberDeclaration::property>(member);
+}
+
+candidateList propertyFilter(eTree::eNamedTermInfo& name, const candidateList& candidates) {
+  candidateList kept;
+  for (const eTree::memberAndTypeInstance* c : candidates)
+    if (!isProperty(c->declaration) ||
+        eTree::eTools::_getPropertyInfo(c->declaration)->isPropertyForSelector(name))
+      kept.push_back(c);
+  if (kept.empty() && !candidates.empty())
+    messageMgr::errorAndContinue(name._getCursor(),
+                                 eTree::eTools::_getPropertyIllegalFlowMesssage(
+                                     eTree::eTools::_getPropertyInfo(candidates.front()->declaration)));
+  return kept;
+}
+
+} // namespace
+
+const eTree::eFlowPattern* _tryGetDeclarationPattern(const eTree::eNamedTermInfo& name,
+                                                     const eTree::eMemberDeclaration* member) {
+  if (isProperty(member) && !name.isFactVariableOrPropertyAssign())
+    if (const eTypeExpression* native = eTree::eTools::_getPropertyInfo(member)->_tryGetNativeArrowType();
+        native && is<TE::arrowtype>(native))
+      return as<TE::arrowtype>(native).flowPattern;
+  const eTypeExpression* type = eTree::eTools::_getActualMemberType(member);
+  if (type && is<TE::arrowtype>(type)) return as<TE::arrowtype>(type).flowPattern;
+  return nullptr;
+}
+
+candidateList _flowAndPropertyFilterDeclarations(eTree::eNamedTermInfo& name, const candidateList& candidates,
+                                                 const eTypeExpression* expected) {
+  if (!is<TE::arrowtype>(expected)) return propertyFilter(name, candidates);
+  const auto& use = as<TE::arrowtype>(expected);
+  candidateList kept;
+  for (const eTree::memberAndTypeInstance* c : candidates) {
+    const eTree::eFlowPattern* declared = _tryGetDeclarationPattern(name, c->declaration);
+    if (!declared || typeUnification::isSubFlowPattern(declared, use.flowPattern, *use.info))
+      kept.push_back(c);
+  }
+  if (kept.empty() && !candidates.empty()) {
+    const eTree::eMemberDeclaration* first = candidates.front()->declaration;
+    messageMgr::errorAndContinue(
+        name._getCursor(),
+        message::flowdoesnotexist(eTree::eTools::_flowPattern2Message_reduce(use.flowPattern),
+                                  eTree::eTools::_member2Message(first)));
+    messageMgr::seeAlso(first->info->_getCursor());
+  }
+  return kept;
+}
+
+bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
+                     const eTree::memberAndTypeInstance* candidate) {
+  const eTypeExpression* instance = candidate->type;
+  if (is<TE::arrowtype>(instance) && is<TE::arrowtype>(expected)) {
+    const auto& x = as<TE::arrowtype>(expected);
+    const auto& m = as<TE::arrowtype>(instance);
+    const bool expectedFormula = is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(x.returnType));
+    const bool candidateFormula = is<TE::notypeexpression>(eTree::eTools::_unfoldSynonymType(m.returnType));
+    if (expectedFormula != candidateFormula) return false;
+    if (!typeUnification::isSubFlowPattern(m.flowPattern, x.flowPattern, *x.info)) return false;
+    maybeAddPotentialAnyflowTerm(m.flowPattern, name, candidate->declaration, x.flowPattern);
+    return true;
+  }
+  if (isProperty(candidate->declaration))
+    return eTree::eTools::_getPropertyInfo(candidate->declaration)->isPropertyForSelector(name);
+  return true;
+}
+
+candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
+                                         const candidateList& candidates) {
+  candidateList kept;
+  for (const eTree::memberAndTypeInstance* c : candidates)
+    if (isPossibleUnify(name, expected, c)) kept.push_back(c);
+  if (kept.empty() && !candidates.empty()) kept.push_back(candidates.front());
+  return kept;
+}
+
+isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
+                      const eTypeExpression* expected, const isle& i) {
+  if (i.isConflict()) return i;
+  candidateList candidates;
+  for (const eTree::memberAndTypeInstance* c : name.memberAndTypeInstanceList()) candidates.push_back(c);
+  candidates = _flowAndPropertyFilterDeclarations(name, candidates, expected);
+  if (candidates.empty()) {
+    name.memberAndTypeInstanceList({});
+    conflictDescriptor d = conflictDescriptor::of(conflictDescriptor::Kind::namecd, name._getCursor());
+    d.namedTerm = &name;
+    d.name = symbol;
+    d.first = expected;
+    return isle::failed(std::move(d));
+  }
+  candidates =
+      _removeImpossibleInstances_keepOne(expected, _calcPossibleUnify_keepOne(name, expected, candidates));
+  name.memberAndTypeInstanceList(eTree::mkList<eTree::memberAndTypeInstance>(
+      std::span<const eTree::memberAndTypeInstance* const>(candidates)));
+  eUndoSource kept; // never sent: a single candidate is applied for good
+  return _reduceOneof(kept, &name, term, symbol, expected, candidates, i);
+}
+
+} // namespace cvx::compiler::typeConstraint

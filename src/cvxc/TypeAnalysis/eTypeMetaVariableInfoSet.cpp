@@ -1,0 +1,116 @@
+// Sets of type meta-variables compared through their effective variables. Types are walked with
+// an explicit stack, so the deepest type is handled without machine recursion.
+#include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
+
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::eTypeMetaVariableInfoSet {
+
+using eTree::as;
+using eTree::is;
+using TE = eTypeExpression;
+
+eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable) {
+  // The occurs check keeps chains acyclic; the bound only guards against a corrupted one.
+  for (std::uint32_t step = 0; step < 100000000; ++step) {
+    const eTypeExpression* bound = variable->_tryGetType();
+    if (!bound || !is<TE::typemetavariable>(bound)) return variable;
+    variable = as<TE::typemetavariable>(bound).info;
+  }
+  return variable;
+}
+
+bool isMember(eTypeMetaVariableInfo* variable, const set& s) {
+  return std::any_of(s.begin(), s.end(),
+                     [&](eTypeMetaVariableInfo* m) { return _effective_var(m) == variable; });
+}
+
+set _insert(eTypeMetaVariableInfo* variable, set s) {
+  if (isMember(variable, s)) return s;
+  s.insert(s.begin(), variable);
+  return s;
+}
+
+set _remove(set s, eTypeMetaVariableInfo* variable) {
+  if (auto it = std::find(s.begin(), s.end(), variable); it != s.end()) s.erase(it);
+  return s;
+}
+
+std::optional<std::pair<eTypeMetaVariableInfo*, set>> tryTakeFirst(const set& s) {
+  if (s.empty()) return std::nullopt;
+  return std::pair{s.front(), set(s.begin() + 1, s.end())};
+}
+
+set _addVariables(const eTypeExpression* type, set s) {
+  std::vector<const eTypeExpression*> pending{type};
+  while (!pending.empty()) {
+    const eTypeExpression* t = pending.back();
+    pending.pop_back();
+    // Children are pushed last first, so that they are met in their order.
+    const auto pushAll = [&](eTree::eList<eTypeExpression> list) {
+      for (std::uint32_t i = list.size(); i-- > 0;) pending.push_back(list[i]);
+    };
+    switch (static_cast<TE::Kind>(t->kind)) {
+    case TE::Kind::typemetavariable: {
+      eTypeMetaVariableInfo* v = as<TE::typemetavariable>(t).info;
+      if (const eTypeExpression* bound = v->_tryGetType())
+        pending.push_back(bound);
+      else
+        s = _insert(v, std::move(s));
+      break;
+    }
+    case TE::Kind::typeapplication:
+      pushAll(as<TE::typeapplication>(t).parameters);
+      break;
+    case TE::Kind::objecttype:
+      pushAll(as<TE::objecttype>(t).parameters);
+      break;
+    case TE::Kind::arrowtype: {
+      const auto& arrow = as<TE::arrowtype>(t);
+      pending.push_back(arrow.returnType);
+      pushAll(arrow.arguments->_getListOrEmpty());
+      break;
+    }
+    case TE::Kind::boxtype:
+      pending.push_back(as<TE::boxtype>(t).type);
+      break;
+    default:
+      break;
+    }
+  }
+  return s;
+}
+
+set _addVariables_list(eTree::eList<eTypeExpression> types, set s) {
+  for (const eTypeExpression* t : types) s = _addVariables(t, std::move(s));
+  return s;
+}
+
+std::vector<eTypeMetaVariableInfo*> _effectiveVars(const std::vector<eTypeMetaVariableInfo*>& variables) {
+  std::vector<eTypeMetaVariableInfo*> result;
+  result.reserve(variables.size());
+  for (eTypeMetaVariableInfo* v : variables) result.push_back(_effective_var(v));
+  return result;
+}
+
+set _union(const set& first, const set& second) {
+  set result = _effectiveVars(second);
+  // Inserted in front in the first set's order: built back to front.
+  set front;
+  for (eTypeMetaVariableInfo* v : first) {
+    eTypeMetaVariableInfo* e = _effective_var(v);
+    if (!isMember(e, result) && !isMember(e, front)) front.push_back(e);
+  }
+  front.insert(front.end(), result.begin(), result.end());
+  return front;
+}
+
+bool isIntersecting(const set& a, const set& b) {
+  for (eTypeMetaVariableInfo* x : a)
+    if (isMember(_effective_var(x), b)) return true;
+  return false;
+}
+
+} // namespace cvx::compiler::eTypeMetaVariableInfoSet

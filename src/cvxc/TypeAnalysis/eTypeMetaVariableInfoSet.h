@@ -1,0 +1,36 @@
+// Sets of type meta-variables, as the isles of type constraints hold them. A member that
+// unification has since bound to another meta-variable stands for that other one: every
+// comparison goes through the effective variable. Sets are values; operations return new sets,
+// new members in front.
+#pragma once
+
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace cvx::compiler::eTypeMetaVariableInfoSet {
+
+using eTree::eTypeExpression;
+using eTree::eTypeMetaVariableInfo;
+using set = std::vector<eTypeMetaVariableInfo*>;
+
+// The end of the chain of bindings to meta-variables.
+eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable);
+bool isMember(eTypeMetaVariableInfo* variable, const set& s);
+set _insert(eTypeMetaVariableInfo* variable, set s);
+// Without the first member that is that object.
+set _remove(set s, eTypeMetaVariableInfo* variable);
+// The first member and the rest; none for the empty set.
+std::optional<std::pair<eTypeMetaVariableInfo*, set>> tryTakeFirst(const set& s);
+// The type's unbound meta-variables inserted (bound ones followed into their types).
+set _addVariables(const eTypeExpression* type, set s);
+set _addVariables_list(eTree::eList<eTypeExpression> types, set s);
+std::vector<eTypeMetaVariableInfo*> _effectiveVars(const std::vector<eTypeMetaVariableInfo*>& variables);
+// The second set's effective variables, with the first's inserted in front in its order.
+set _union(const set& first, const set& second);
+bool isIntersecting(const set& a, const set& b);
+
+} // namespace cvx::compiler::eTypeMetaVariableInfoSet

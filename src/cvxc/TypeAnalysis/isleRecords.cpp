@@ -1,0 +1,175 @@
+// Isle records: emptiness, taking pieces out, adding pieces, merging, the choice of the next
+// one-of and of a variable with bounds, and the cursor of a relation between variables. A
+// conflict passes through every building operation unchanged.
+#include "cvxc/TypeAnalysis/typeConstraintIsle.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeKinds.h"
+
+namespace cvx::compiler::typeConstraintIsle {
+
+namespace vs = eTypeMetaVariableInfoSet;
+using eTree::as;
+using eTree::is;
+using TE = eTypeExpression;
+
+bool isEmpty_isle(const isle& i) {
+  return !i.isConflict() && i.oneofs.empty() && i.variables.empty() && i.objectSelectors.empty();
+}
+
+std::optional<std::pair<isle, oneof>> _tryGetOneOf(const isle& i) {
+  if (i.isConflict() || i.oneofs.empty()) return std::nullopt;
+  isle rest = i;
+  oneof first = rest.oneofs.front();
+  rest.oneofs.erase(rest.oneofs.begin());
+  return std::pair{std::move(rest), std::move(first)};
+}
+
+std::optional<std::pair<isle, eTypeMetaVariableInfo*>> _tryGetVariableConstraints(const isle& i) {
+  if (i.isConflict()) return std::nullopt;
+  auto taken = vs::tryTakeFirst(i.variables);
+  if (!taken) return std::nullopt;
+  isle rest = i;
+  rest.variables = std::move(taken->second);
+  return std::pair{std::move(rest), taken->first};
+}
+
+std::optional<std::pair<isle, objSel>> _tryGetObjSel(const isle& i) {
+  if (i.isConflict() || i.objectSelectors.empty()) return std::nullopt;
+  isle rest = i;
+  objSel first = rest.objectSelectors.front();
+  rest.objectSelectors.erase(rest.objectSelectors.begin());
+  return std::pair{std::move(rest), first};
+}
+
+isle _addOneof_isle(oneof o, isle i) {
+  if (i.isConflict()) return i;
+  i.oneofs.insert(i.oneofs.begin(), std::move(o));
+  return i;
+}
+
+isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i) {
+  if (i.isConflict()) return i;
+  i.variables = vs::_insert(variable, std::move(i.variables));
+  return i;
+}
+
+isle _insertVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i) {
+  return _addVariableConstraints_isle(variable, std::move(i));
+}
+
+isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo::test& test, isle i) {
+  variable->addTest(test);
+  return _addVariableConstraints_isle(variable, std::move(i));
+}
+
+isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i) {
+  if (i.isConflict()) return i;
+  i.variables = vs::_addVariables_list(types, std::move(i.variables));
+  return i;
+}
+
+isle _mergeIsle(const isle& first, const isle& second) {
+  if (first.isConflict()) return isle::failed(*first.conflict);
+  if (second.isConflict()) return isle::failed(*second.conflict);
+  isle merged = first;
+  merged.oneofs.insert(merged.oneofs.end(), second.oneofs.begin(), second.oneofs.end());
+  merged.objectSelectors.insert(merged.objectSelectors.end(), second.objectSelectors.begin(),
+                                second.objectSelectors.end());
+  // Each effective variable once, at its last place.
+  const vs::set firstEffective = vs::_effectiveVars(first.variables);
+  const vs::set secondEffective = vs::_effectiveVars(second.variables);
+  vs::set all = firstEffective;
+  all.insert(all.end(), secondEffective.begin(), secondEffective.end());
+  vs::set result;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    bool later = false;
+    for (std::size_t m = k + 1; m < all.size() && !later; ++m) later = all[m] == all[k];
+    if (!later) result.push_back(all[k]);
+  }
+  merged.variables = std::move(result);
+  return merged;
+}
+
+namespace {
+
+std::optional<eTree::eTypeTools::typeKind> returnKind(const eTree::memberAndTypeInstance* candidate) {
+  const eTypeExpression* type = eTree::eTools::_getEffectiveType(candidate->type);
+  if (!is<TE::arrowtype>(type)) return std::nullopt;
+  return eTree::eTypeTools::_getTypeKind(as<TE::arrowtype>(type).returnType);
+}
+
+} // namespace
+
+bool isSpoiled(const std::vector<const eTree::memberAndTypeInstance*>& candidates) {
+  if (candidates.size() < 2) return false;
+  const auto first = returnKind(candidates.front());
+  if (!first) return false;
+  for (std::size_t k = 1; k < candidates.size(); ++k)
+    if (const auto later = returnKind(candidates[k]); later && *later != *first) return true;
+  return false;
+}
+
+bool isBetterOneof(const oneof& x, const oneof& y) {
+  const bool spoiledX = isSpoiled(x.candidates);
+  const bool spoiledY = isSpoiled(y.candidates);
+  if (spoiledX != spoiledY) return spoiledY;
+  return x.candidates.size() <= y.candidates.size();
+}
+
+std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i) {
+  if (i.isConflict() || i.oneofs.empty()) return std::nullopt;
+  // From the last to the first; the rest keeps the order of the list.
+  std::size_t choice = i.oneofs.size() - 1;
+  for (std::size_t k = choice; k-- > 0;)
+    if (!isBetterOneof(i.oneofs[choice], i.oneofs[k])) choice = k;
+  isle rest = i;
+  oneof chosen = rest.oneofs[choice];
+  rest.oneofs.erase(rest.oneofs.begin() + static_cast<std::ptrdiff_t>(choice));
+  return std::pair{std::move(rest), std::move(chosen)};
+}
+
+std::optional<variableBounds> tryGetBoundsConstraints(const isle& i) {
+  if (i.isConflict()) return std::nullopt;
+  for (eTypeMetaVariableInfo* v : i.variables) {
+    boundList lower = _getLowerBounds(v);
+    boundList upper = _getUpperBounds(v);
+    if (lower.empty() && upper.empty()) continue;
+    isle rest = i;
+    rest.variables = vs::_remove(std::move(rest.variables), v);
+    return variableBounds{std::move(rest), v, std::move(lower), std::move(upper)};
+  }
+  return std::nullopt;
+}
+
+std::optional<cursor> _tryGetRelatedVariableCursor(const isle& i) {
+  if (i.isConflict()) return std::nullopt;
+  std::optional<cursor> found;
+  for (eTypeMetaVariableInfo* v : i.variables) {
+    const auto take = [&](const eTypeMetaVariableInfo::variableRecord& r) {
+      found = r.position;
+      return false;
+    };
+    v->getSubtypeVariable_nd(take);
+    if (!found) v->getSupertypeVariable_nd(take);
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+boundList _getLowerBounds(const eTypeMetaVariableInfo* variable) {
+  eTypeMetaVariableInfo::boundList lower, upper;
+  variable->getBounds(lower, upper);
+  boundList result;
+  for (const bound* b : lower) result.push_back(*b);
+  return result;
+}
+
+boundList _getUpperBounds(const eTypeMetaVariableInfo* variable) {
+  eTypeMetaVariableInfo::boundList lower, upper;
+  variable->getBounds(lower, upper);
+  boundList result;
+  for (const bound* b : upper) result.push_back(*b);
+  return result;
+}
+
+} // namespace cvx::compiler::typeConstraintIsle

@@ -1,0 +1,198 @@
+// Isle resolution: a depth-first search over the choices an isle still holds (the best one-of,
+// else a variable with bounds), each applied by the reduction under an undo source of its own
+// that is sent when the search backtracks past it. The first path that empties the isle wins;
+// otherwise the first conflict met is reported once. A search that takes more than its budget
+// of steps ends as if every path had failed, with one line in the diagnostic log.
+#include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
+
+#include <string>
+
+namespace cvx::compiler::typeConstraint {
+namespace {
+
+namespace tci = typeConstraintIsle;
+namespace tcs = typeConstraintSupport;
+using eTree::as;
+using eTree::is;
+using TE = eTypeExpression;
+
+std::u16string decimal(std::uint64_t value) {
+  std::u16string text;
+  for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
+  return text;
+}
+
+struct searchContext {
+  std::uint64_t budget;
+  std::uint64_t steps = 0;
+  bool exhausted = false;
+};
+
+std::optional<tci::bound> mostSpecial(const tci::bound& a, const tci::bound& b) {
+  if (tcs::isSubType(literalSubtype::normal, a.type, b.type)) return a;
+  if (tcs::isSubType(literalSubtype::normal, b.type, a.type)) return b;
+  return std::nullopt;
+}
+
+std::optional<tci::bound> singleUpper(const tci::boundList& upper) {
+  if (upper.empty()) return std::nullopt;
+  // Chosen from the last towards the first, as the nested definition combines them.
+  std::optional<tci::bound> chosen = upper.back();
+  for (std::size_t k = upper.size() - 1; k-- > 0 && chosen;) chosen = mostSpecial(upper[k], *chosen);
+  return chosen;
+}
+
+// The candidate types of a variable with bounds, with the cursor of their constraint.
+std::vector<std::pair<const eTypeExpression*, cursor>>
+candidateTypes(eTypeMetaVariableInfo* v, const tci::boundList& lower, const tci::boundList& upper) {
+  std::vector<std::pair<const eTypeExpression*, cursor>> types;
+  if (!lower.empty()) {
+    tci::_tryGetBoundsConstraintsSolution_nd(v, lower, upper, [&](const eTypeExpression* type) {
+      types.emplace_back(type, lower.front().position);
+      return true;
+    });
+    return types;
+  }
+  if (std::optional<tci::bound> single = singleUpper(upper))
+    if (!tci::_tryGetConflict_test_type(v, single->type)) types.emplace_back(single->type, single->position);
+  return types;
+}
+
+// True when a path empties the isle (the search commits to it).
+bool search(const isle& i, searchContext& context) {
+  if (i.isConflict()) {
+    maybeSetConflict_cd(*i.conflict);
+    return false;
+  }
+  if (tci::isEmpty_isle(i)) return true;
+  if (++context.steps > context.budget) {
+    context.exhausted = true;
+    return false;
+  }
+  traceTypeConstraint::traceIsle(u"Resolve Isle", i);
+  const auto descend = [&](const isle& next) {
+    bool solved = false;
+    eTree::deepStack::call([&] { solved = search(next, context); });
+    return solved;
+  };
+  if (auto chosen = tci::_trySelectBestOneof(i)) {
+    const tci::oneof& o = chosen->second;
+    for (const eTree::memberAndTypeInstance* candidate : o.candidates) {
+      if (context.exhausted) break;
+      traceTypeConstraint::traceOneOf(o.type, candidate);
+      eUndoSource step;
+      if (descend(_reduceSingleOneof(step, o.namedTerm, o.term, o.type, candidate, chosen->first)))
+        return true;
+      step.sendAction();
+    }
+  } else if (auto bounded = tci::tryGetBoundsConstraints(i)) {
+    traceTypeConstraint::traceBoundsVar(bounded->variable);
+    for (const auto& [type, position] : candidateTypes(bounded->variable, bounded->lower, bounded->upper)) {
+      if (context.exhausted) break;
+      traceTypeConstraint::traceBounds(bounded->variable, type);
+      eUndoSource step;
+      if (descend(_mustUnify_isle_info(step, position, bounded->variable, type, bounded->rest))) return true;
+      step.sendAction();
+    }
+  } else if (auto related = tci::_tryGetRelatedVariableCursor(i)) {
+    return descend(
+        isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, *related)));
+  } else if (!i.objectSelectors.empty()) {
+    // A member selected from an object whose type never became known cannot be typed.
+    const cursor position = i.objectSelectors.front().selector->info->_getCursor();
+    return descend(
+        isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, position)));
+  } else {
+    return true; // nothing left to choose: variables without bounds or relations are dropped
+  }
+  traceTypeConstraint::traceFailedIsle(i);
+  return false;
+}
+
+// The unifiability tests of candidate pruning: a meta-variable is open to anything its bounds
+// allow; applications compare names and arguments; everything else must unify.
+bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression* b);
+
+bool canUnifyList(eUndoSource& undo, eTree::eList<eTypeExpression> a, eTree::eList<eTypeExpression> b) {
+  if (b.size() < a.size()) return false;
+  for (std::uint32_t k = 0; k < a.size(); ++k)
+    if (!canUnify(undo, a[k], b[k])) return false;
+  return true;
+}
+
+bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression* b) {
+  a = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(a));
+  b = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(b));
+  if (is<TE::typemetavariable>(a)) return true;
+  if (is<TE::typemetavariable>(b)) {
+    eTypeMetaVariableInfo* v = as<TE::typemetavariable>(b).info;
+    return !tci::_tryGetConflict_variableConstraints(v, a, tci::_getLowerBounds(v), tci::_getUpperBounds(v));
+  }
+  if (is<TE::typeapplication>(a) && is<TE::typeapplication>(b)) {
+    const auto& x = as<TE::typeapplication>(a);
+    const auto& y = as<TE::typeapplication>(b);
+    bool fits = false;
+    eTree::deepStack::call([&] {
+      fits = typeUnification::tryUnify_typeName2(x.name, y.name) &&
+             canUnifyList(undo, x.parameters, y.parameters);
+    });
+    return fits;
+  }
+  return typeUnification::tryUnify(undo, a, b).has_value();
+}
+
+} // namespace
+
+bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected) {
+  if (is<TE::typemetavariable>(expected)) return true;
+  const bool instanceArrow = is<TE::arrowtype>(instance);
+  const bool expectedArrow = is<TE::arrowtype>(expected);
+  if (instanceArrow && expectedArrow) {
+    const auto& x = as<TE::arrowtype>(instance);
+    const auto& y = as<TE::arrowtype>(expected);
+    eUndoSource trial;
+    eTree::eList<eTypeExpression> xs, ys;
+    const bool open = !x.arguments->_tryGetList(xs) || !y.arguments->_tryGetList(ys);
+    const bool possible =
+        (open || canUnifyList(trial, xs, ys)) && canUnify(trial, x.returnType, y.returnType);
+    trial.sendAction();
+    return possible;
+  }
+  return !instanceArrow && !expectedArrow;
+}
+
+candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
+                                                 const candidateList& candidates) {
+  if (candidates.size() <= 1) return candidates;
+  candidateList possible;
+  for (const eTree::memberAndTypeInstance* c : candidates)
+    if (isPossibleInstanceType(c->type, expected)) possible.push_back(c);
+  if (!possible.empty()) return possible;
+  return {candidates.front()};
+}
+
+isle _resolveIsle2(const isle& i, std::uint64_t budget) {
+  clearConflictDB();
+  searchContext context{budget};
+  if (search(i, context)) {
+    clearConflictDB();
+    return isle::working({}, {}, {});
+  }
+  if (context.exhausted)
+    traceTypeConstraint::logLine(u"Type analysis: the search of an isle ended after " + decimal(budget) +
+                                 u" steps");
+  if (std::optional<conflictDescriptor> recorded = recordedConflict()) return isle::failed(*recorded);
+  return i;
+}
+
+void resolveIsle(const isle& i) {
+  maybeReportConflict(_resolveIsle2(_reduceIsle(i)));
+}
+
+} // namespace cvx::compiler::typeConstraint

@@ -1,0 +1,89 @@
+// Overloaded names in an isle. A one-of down to one candidate is applied at once: the named term
+// gets the candidate's declaration and types, and the constraints the choice implies are
+// reduced; one with several candidates waits in the isle for the search.
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+namespace cvx::compiler::typeConstraint {
+namespace {
+
+namespace tci = typeConstraintIsle;
+namespace tcs = typeConstraintSupport;
+using eTree::as;
+using eTree::is;
+using TE = eTypeExpression;
+
+isle maybeAddSeeAlsoCursors(eTree::eNamedTermInfo* name, const eTree::memberAndTypeInstance* candidate,
+                            isle i) {
+  if (!i.isConflict() || i.conflict->kind != conflictDescriptor::Kind::typemismatchcd ||
+      !i.conflict->seeAlso.empty())
+    return i;
+  const eTree::eList<eTree::eMemberDeclaration> declarations = name->_getMemberDeclarationList();
+  bool listed = false;
+  for (const eTree::eMemberDeclaration* d : declarations) listed = listed || d == candidate->declaration;
+  if (!listed) return i;
+  std::vector<cursor> others;
+  for (const eTree::eMemberDeclaration* d : declarations)
+    if (d->info != candidate->declaration->info) others.push_back(d->info->_getCursor());
+  return isle::failed(tcs::_mk_typeMismatchCD_seeAlso(i.conflict->position, i.conflict->first,
+                                                      i.conflict->second, std::move(others)));
+}
+
+} // namespace
+
+isle _reduceIsle_oneof(eUndoSource& undo, const tci::oneof& o, const isle& i) {
+  return _reduceOneof(undo, o.namedTerm, o.term, o.name, o.type,
+                      _removeImpossibleInstances_keepOne(o.type, o.candidates), i);
+}
+
+isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                  eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
+                  const isle& i) {
+  if (i.isConflict()) return i;
+  if (candidates.size() == 1)
+    return maybeAddSeeAlsoCursors(name, candidates.front(),
+                                  _reduceSingleOneof(undo, name, term, expected, candidates.front(), i));
+  return tci::_addOneof_isle(tci::oneof{name, term, symbol, expected, candidates}, i);
+}
+
+isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                        const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
+                        const isle& i) {
+  const cursor position = name->_getCursor();
+  isle result = i;
+  if (const eTypeExpression* context = name->_tryGetContextType())
+    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, context, expected, result);
+  else
+    name->setContextType(expected);
+  if (const eTypeExpression* own = name->_tryGetType())
+    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, own, result);
+  else
+    name->setType(candidate->type);
+  if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
+    name->variableTypes(candidate->parameters);
+  name->resetMemberDeclaration(undo, candidate->declaration);
+  result = addObjectScopeConstraint(term, candidate->declaration, candidate->substitution, result);
+  return _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, expected, result);
+}
+
+isle addObjectScopeConstraint(const eTree::eTerm* term, const eTree::eMemberDeclaration* member,
+                              typeSubstitution* substitution, const isle& i) {
+  if (!term || is<eTree::eTerm::noterm>(term)) return i;
+  eTree::eScope* scope = member->info->getOwnScope();
+  eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
+  if (!support || !substitution) return i;
+  std::vector<const eTypeExpression*> fresh;
+  const eTypeExpression* scopeType = substitution->_instance(support->_mkObjectType(), fresh);
+  eUndoSource kept; // no undo point covers it
+  return _reduceIsle_subtype_undo(literalSubtype::normal, kept, eTree::eTools::_getCursor_eTerm(term),
+                                  eTree::eTools::_getContextType(term), scopeType, i);
+}
+
+} // namespace cvx::compiler::typeConstraint

@@ -1,0 +1,228 @@
+// The type-analysis tracer. Literal text goes to the diagnostic log; types and terms go through
+// the internal tree printer over the log's stream, made on the first print of a traced clause.
+#include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
+
+#include "cvxc/PrettyPrint/eTreePPInternal.h"
+#include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace cvx::compiler::traceTypeConstraint {
+namespace {
+
+using record = eTypeMetaVariableInfo::variableRecord;
+using bound = eTypeMetaVariableInfo::bound;
+
+struct tracerState {
+  bool on = false;
+  std::unique_ptr<PrettyPrint::eTreePP_internal> printer;
+};
+
+tracerState& state() {
+  static tracerState s;
+  return s;
+}
+
+PrettyPrint::eTreePP& pp() {
+  tracerState& s = state();
+  if (!s.printer) s.printer = std::make_unique<PrettyPrint::eTreePP_internal>(log::_getLogStream());
+  return *s.printer;
+}
+
+void write(std::u16string_view text) {
+  log::write(text);
+}
+void type(const eTypeExpression* t) {
+  pp().pp_eTypeExpression(t);
+}
+void variable(eTypeMetaVariableInfo* v) {
+  type(v->_mk_type());
+}
+
+void relationMark(eTypeMetaVariableInfo::literalSubtype literal) {
+  write(u" <");
+  if (literal == eTypeMetaVariableInfo::literalSubtype::literal) write(u"l");
+  write(u" ");
+}
+
+void boxedVariable(const record& r) {
+  switch (r.mode) {
+  case eTypeMetaVariableInfo::boxUnbox::box:
+    write(u"box$(");
+    variable(r.variable);
+    write(u")");
+    break;
+  case eTypeMetaVariableInfo::boxUnbox::unbox:
+    write(u"unbox$(");
+    variable(r.variable);
+    write(u")");
+    break;
+  default:
+    variable(r.variable);
+  }
+}
+
+void boundList(eTypeMetaVariableInfo::boundList bounds) {
+  for (const bound* b : bounds) {
+    write(u"            ");
+    if (b->kind == eTypeMetaVariableInfo::boundKind::upper) {
+      write(u"_");
+      relationMark(b->literal);
+      type(b->type);
+    } else {
+      type(b->type);
+      relationMark(b->literal);
+      write(u"_");
+    }
+    write(u"\n");
+  }
+}
+
+std::u16string testText(const eTypeMetaVariableInfo::test& t) {
+  if (t.kind == eTypeMetaVariableInfo::test::Kind::facttype) return u"facttype(...)";
+  return u"conversionpossible(" + eTree::eTools::_typeExpression2Message(t.from) + u", " +
+         eTree::eTools::_typeExpression2Message(t.to) + u")";
+}
+
+void variableConstraints(eTypeMetaVariableInfo* v) {
+  write(u"        ");
+  variable(v);
+  write(u"\n");
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  boundList(lower);
+  boundList(upper);
+  v->getSubtypeVariable_nd([](const record& r) {
+    write(u"        ... ");
+    boxedVariable(r);
+    relationMark(r.literal);
+    write(u"_\n");
+    return true;
+  });
+  v->getSupertypeVariable_nd([](const record& r) {
+    write(u"        ... _");
+    relationMark(r.literal);
+    boxedVariable(r);
+    write(u"\n");
+    return true;
+  });
+  std::u16string tests;
+  v->_getTest_nd([&](const eTypeMetaVariableInfo::test& t) {
+    tests += testText(t) + u" ";
+    return true;
+  });
+  if (!tests.empty()) write(u"    tests : " + tests + u"\n");
+}
+
+void isleBody(const isle& i) {
+  if (typeConstraintIsle::isEmpty_isle(i)) {
+    write(u"    empty\n");
+    return;
+  }
+  if (i.isConflict()) {
+    write(u"    conflict\n");
+    return;
+  }
+  write(u"    isle\n");
+  for (const typeConstraintIsle::oneof& o : i.oneofs) {
+    write(u"        ");
+    write(o.name ? std::u16string_view(o.name) : std::u16string_view());
+    write(u" : ");
+    type(o.type);
+    pp().nl();
+  }
+  std::vector<std::pair<std::u16string, eTypeMetaVariableInfo*>> sorted;
+  for (eTypeMetaVariableInfo* v : i.variables)
+    sorted.emplace_back(eTree::eTools::_typeExpression2Message(v->_mk_type()), v);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, v] : sorted) variableConstraints(v);
+  for (const typeConstraintIsle::objSel& s : i.objectSelectors) {
+    write(u"            objsel: ");
+    pp().pp_eTerm(s.term);
+    write(u" : ");
+    type(s.objectType);
+    write(u"; ");
+    pp().pp_eTerm(s.term);
+    write(u":");
+    write(s.selector->name.symbol ? std::u16string_view(s.selector->name.symbol) : std::u16string_view());
+    write(u" : ");
+    type(s.memberType);
+    write(u"\n");
+  }
+  write(u"    end isle\n");
+}
+
+} // namespace
+
+void trace(bool on) {
+  state().on = on;
+  state().printer.reset();
+}
+
+bool isTracing() {
+  return state().on;
+}
+
+void traceOneOf(const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate) {
+  if (!state().on) return;
+  pp().write(u"        ");
+  pp().write(eTree::eTools::_memberOnlyName2Message(candidate->declaration));
+  pp().write(u" : ");
+  type(expected);
+  pp().nl();
+  type(eTree::eTools::_getMemberInfo(candidate->declaration)->_getType());
+  pp().nl();
+}
+
+void traceBoundsVar(eTypeMetaVariableInfo* v) {
+  if (!state().on) return;
+  variable(v);
+  write(u"#\n");
+}
+
+void traceBounds(eTypeMetaVariableInfo* v, const eTypeExpression* t) {
+  if (!state().on) return;
+  variable(v);
+  write(u" <<-- ");
+  type(t);
+  write(u"\n");
+}
+
+void traceState(std::u16string_view caption, const std::vector<isle>& isles) {
+  if (!state().on) return;
+  write(caption);
+  write(u"\nstate\n");
+  for (const isle& i : isles) isleBody(i);
+  write(u"end state\n");
+}
+
+void traceState_term(const eTree::eTerm* term, const std::vector<isle>& isles) {
+  if (!state().on) return;
+  traceState(eTree::eTools::_term2Message(term), isles);
+}
+
+void traceIsle(std::u16string_view caption, const isle& i) {
+  if (!state().on) return;
+  write(caption);
+  write(u"\n");
+  isleBody(i);
+}
+
+void traceFailedIsle(const isle& i) {
+  if (!state().on) return;
+  write(u"    failed Isle\n");
+  isleBody(i);
+  write(u"    end failed Isle\n");
+}
+
+void logLine(std::u16string_view text) {
+  write(text);
+  write(u"\n");
+}
+
+} // namespace cvx::compiler::traceTypeConstraint

@@ -1,0 +1,33 @@
+// The trace of type analysis in the diagnostic log: the constraint states, the isles the search
+// resolves or gives up, the candidates and bound types it tries. Tracing is switched on per
+// clause; while it is off every trace point does nothing. Meta-variables are printed with their
+// own numbers, so tracing changes no name that a message shows.
+#pragma once
+
+#include "cvxc/TypeAnalysis/typeConstraintIsle.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cvx::compiler::traceTypeConstraint {
+
+using eTree::eTypeExpression;
+using eTree::eTypeMetaVariableInfo;
+using typeConstraintIsle::isle;
+
+// On: a fresh tracer that writes into the diagnostic log; off: nothing is traced.
+void trace(bool on);
+bool isTracing();
+
+void traceOneOf(const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate);
+void traceBoundsVar(eTypeMetaVariableInfo* variable);
+void traceBounds(eTypeMetaVariableInfo* variable, const eTypeExpression* type);
+void traceState(std::u16string_view caption, const std::vector<isle>& isles);
+void traceState_term(const eTree::eTerm* term, const std::vector<isle>& isles);
+void traceIsle(std::u16string_view caption, const isle& i);
+void traceFailedIsle(const isle& i);
+// A line of the log whether or not tracing is on (for the end of a search that ran out of steps).
+void logLine(std::u16string_view text);
+
+} // namespace cvx::compiler::traceTypeConstraint

@@ -1,0 +1,116 @@
+// Solving the isles of type constraints: the reduction that applies every constraint that can
+// be decided without guessing, the backtracking search over the choices left (overloaded names
+// and bounded meta-variables), and the one report per isle that cannot be solved.
+#pragma once
+
+#include "cvxc/TypeAnalysis/typeConstraintIsle.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace cvx::compiler::typeConstraint {
+
+using eTree::cursor;
+using eTree::eTypeExpression;
+using eTree::eTypeMetaVariableInfo;
+using eTree::eUndoSource;
+using typeConstraintIsle::conflictDescriptor;
+using typeConstraintIsle::isle;
+using typeConstraintIsle::literalSubtype;
+using candidateList = std::vector<const eTree::memberAndTypeInstance*>;
+
+// --- Reduction --------------------------------------------------------------------------------
+// Object selectors first, then variables, then one-ofs; within each list the last first. The
+// forms without an undo source make their changes for good.
+isle _reduceIsle(const isle& i);
+isle _reduceIsle_undo(eUndoSource& undo, const isle& i);
+isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
+                         const eTypeExpression* super, const isle& i);
+isle _reduceIsle_subtype_undo(literalSubtype flag, eUndoSource& undo, const cursor& position,
+                              const eTypeExpression* sub, const eTypeExpression* super, const isle& i);
+// The two types must be equal; the bindings are propagated and the isle reduced again.
+isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
+                     const eTypeExpression* b, const isle& i);
+isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* variable,
+                          const eTypeExpression* type, const isle& i);
+isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* variable, const isle& i);
+isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
+                                const eTree::eSelector* selector, const eTypeExpression* memberType,
+                                const isle& i);
+isle _reduceIsle_oneof(eUndoSource& undo, const typeConstraintIsle::oneof& o, const isle& i);
+isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                  eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
+                  const isle& i);
+// Applies one candidate to the named term and reduces what the choice implies.
+isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
+                        const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
+                        const isle& i);
+
+// --- Candidates ---------------------------------------------------------------------------------
+// The candidates whose instance type can match; the first alone when none can.
+candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
+                                                 const candidateList& candidates);
+bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
+isle addObjectScopeConstraint(const eTree::eTerm* term, const eTree::eMemberDeclaration* member,
+                              typeSubstitution* substitution, const isle& i);
+
+// --- Candidate filters and anyflow calls ------------------------------------------------------
+// By direction of use: a call's flow pattern, or reading or assigning a property (c603, c283 when
+// nothing is left).
+candidateList _flowAndPropertyFilterDeclarations(eTree::eNamedTermInfo& name, const candidateList& candidates,
+                                                 const eTypeExpression* expected);
+const eTree::eFlowPattern* _tryGetDeclarationPattern(const eTree::eNamedTermInfo& name,
+                                                     const eTree::eMemberDeclaration* member);
+// Those that can unify with the expected type; the first alone when none can.
+candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
+                                         const candidateList& candidates);
+bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expected,
+                     const eTree::memberAndTypeInstance* candidate);
+// Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at
+// once when one is left, a one-of otherwise.
+isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
+                      const eTypeExpression* expected, const isle& i);
+void maybeAddPotentialAnyflowTerm(const eTree::eFlowPattern* declared, eTree::eNamedTermInfo& name,
+                                  const eTree::eMemberDeclaration* declaration,
+                                  const eTree::eFlowPattern* call);
+// Every recorded call that chose its anyflow declaration gets the variant for its flows; the
+// clauses of new variants go to the listener.
+void resolveAnyflows(const std::function<void(eTree::eClauseFamily)>& listener);
+void validateContextFlowPattern_eMemberDeclaration(const eTree::eMemberDeclaration* declaration,
+                                                   eTree::eList<eTree::eFlow> flows,
+                                                   const eTree::eNamedTermInfo& name);
+void validateContextFlowPattern_eTypeExpression_list(eTree::eList<eTree::eFlow> flows,
+                                                     eTree::eList<eTypeExpression> types,
+                                                     const eTree::eNamedTermInfo& name);
+std::size_t pendingAnyflowCalls();
+void clearAnyflowCalls();
+
+// --- Resolution ---------------------------------------------------------------------------------
+// The most search steps one isle may take; a search that needs more ends with what it recorded.
+inline constexpr std::uint64_t searchBudget = 1000000;
+// Reduces and searches the isle; reports at most one error for it.
+void resolveIsle(const isle& i);
+// The empty isle when a path solves it; else the recorded conflict, or the isle unchanged.
+isle _resolveIsle2(const isle& i, std::uint64_t budget = searchBudget);
+
+// --- Conflicts -------------------------------------------------------------------------------------
+void clearConflictDB();
+void maybeSetConflict_cd(const conflictDescriptor& d);
+std::optional<conflictDescriptor> recordedConflict();
+// The cursor, message and see-also cursors of a descriptor.
+struct conflictMessage {
+  cursor position;
+  message::message text;
+  std::vector<cursor> seeAlso;
+};
+conflictMessage getConflictMessage(const conflictDescriptor& d);
+void maybeReportConflict(const isle& i);
+std::optional<cursor> _tryGetCursor_isle(const isle& i);
+// Where errors of the item being typed go: its validity info (the error flag is set), or, with
+// none installed, straight to the message manager.
+void setCurrentValidity(eTree::eValidityInfo* validity);
+// Forgets the class-wide data: the conflict record and the validity info.
+void clear();
+
+} // namespace cvx::compiler::typeConstraint

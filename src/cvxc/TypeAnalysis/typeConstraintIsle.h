@@ -1,0 +1,137 @@
+// Isles: the unit in which type constraints are solved. A working isle holds the meta-variables
+// that constraints tied together, the overloaded names (one-ofs) and the object selectors still
+// waiting for them; a failed isle holds one conflict. Isles are values: every operation returns
+// a new one. This header also holds the bound rules and the choice of types from bounds.
+#pragma once
+
+#include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
+#include "cvxc/TypeAnalysis/typeConstraintSupport.h"
+#include "cvxc/eTree/eYield.h"
+
+#include <optional>
+#include <vector>
+
+namespace cvx::compiler::typeConstraintIsle {
+
+using eTree::cursor;
+using eTree::eTypeExpression;
+using eTree::eTypeMetaVariableInfo;
+using eTree::eUndoSource;
+using typeConstraintSupport::bound;
+using typeConstraintSupport::boundKind;
+using typeConstraintSupport::boxedVariable;
+using typeConstraintSupport::boxUnbox;
+using typeConstraintSupport::conflictDescriptor;
+using typeConstraintSupport::literalSubtype;
+using variableSet = eTypeMetaVariableInfoSet::set;
+using boundList = std::vector<bound>;
+
+// An overloaded name still waiting for its declaration: the candidates that can still be meant,
+// in look-up order.
+struct oneof {
+  eTree::eNamedTermInfo* namedTerm;
+  const eTree::eTerm* term;
+  eTree::eSymbol name;
+  const eTypeExpression* type;
+  std::vector<const eTree::memberAndTypeInstance*> candidates;
+};
+
+// A selector applied to an object whose type is not known well enough yet.
+struct objSel {
+  const eTree::eTerm* term;
+  const eTypeExpression* objectType;
+  const eTree::eSelector* selector;
+  const eTypeExpression* memberType;
+};
+
+struct isle {
+  std::optional<conflictDescriptor> conflict; // set: a failed isle, the lists are empty
+  std::vector<oneof> oneofs;
+  variableSet variables;
+  std::vector<objSel> objectSelectors;
+
+  static isle working(std::vector<oneof> oneofs, variableSet variables, std::vector<objSel> selectors) {
+    return isle{std::nullopt, std::move(oneofs), std::move(variables), std::move(selectors)};
+  }
+  static isle failed(conflictDescriptor descriptor) { return isle{std::move(descriptor), {}, {}, {}}; }
+  bool isConflict() const { return conflict.has_value(); }
+};
+
+// --- Records, merging and one-of choice -------------------------------------------------------
+bool isEmpty_isle(const isle& i);
+std::optional<std::pair<isle, oneof>> _tryGetOneOf(const isle& i);
+std::optional<std::pair<isle, eTypeMetaVariableInfo*>> _tryGetVariableConstraints(const isle& i);
+std::optional<std::pair<isle, objSel>> _tryGetObjSel(const isle& i);
+isle _addOneof_isle(oneof o, isle i);
+isle _addVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i);
+isle _insertVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i);
+isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo::test& test, isle i);
+isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i);
+// The one-ofs and selectors of the first, then the second's; the variables as one set.
+isle _mergeIsle(const isle& first, const isle& second);
+// The one-of to try next: the fewest candidates among the unspoiled ones, the last among equals.
+std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i);
+bool isBetterOneof(const oneof& x, const oneof& y);
+// The first candidate's return type and some later one's have different kinds.
+bool isSpoiled(const std::vector<const eTree::memberAndTypeInstance*>& candidates);
+struct variableBounds {
+  isle rest;
+  eTypeMetaVariableInfo* variable;
+  boundList lower;
+  boundList upper;
+};
+// The first variable of the set with a bound, taken out of the isle.
+std::optional<variableBounds> tryGetBoundsConstraints(const isle& i);
+// The cursor of the first relation between variables of the isle.
+std::optional<cursor> _tryGetRelatedVariableCursor(const isle& i);
+
+// --- Bounds, propagation and conflicts (the changes are registered on the undo source) ----------
+boundList _getLowerBounds(const eTypeMetaVariableInfo* variable);
+boundList _getUpperBounds(const eTypeMetaVariableInfo* variable);
+isle _addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable, const bound& b, isle i);
+isle _addBound_list_normal(eUndoSource& undo, eTypeMetaVariableInfo* variable, const boundList& bounds,
+                           isle i);
+isle _addVariableSubtype(eUndoSource& undo, literalSubtype flag, boxedVariable mark1,
+                         eTypeMetaVariableInfo* v1, boxedVariable mark2, eTypeMetaVariableInfo* v2,
+                         const cursor& position, isle i);
+isle _addVariablesConstraints_isle(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle i);
+isle _addBindings_isle(eUndoSource& undo, const std::vector<eTypeMetaVariableInfo*>& variables, isle i);
+
+std::optional<conflictDescriptor> _tryGetConflict_addBound(eUndoSource& undo, eTypeMetaVariableInfo* variable,
+                                                           const bound& b);
+// The list rule: the list with the bound in it, or a kind conflict; none when it adds nothing.
+struct boundInsertion {
+  boundList list;
+  std::optional<conflictDescriptor> conflict;
+};
+std::optional<boundInsertion> _mustAddBoundToBoundsList(eUndoSource& undo, const bound& b,
+                                                        const boundList& list);
+bool isBetterOrSameBound(eUndoSource& undo, const bound& b1, const bound& b2);
+bool isSubtype_undo(eUndoSource& undo, const eTypeExpression* sub, const eTypeExpression* super);
+bool isCompatible_kind(boundKind kind, eTree::eTypeTools::typeKind k1, eTree::eTypeTools::typeKind k2);
+boxUnbox _boxUnbox_fromTo(boxedVariable own, boxedVariable other);
+std::pair<boxedVariable, boxedVariable> boxUnbox2boxed(boxUnbox relation);
+boxedVariable _orBoxed(boxedVariable a, boxedVariable b);
+
+// --- Bound solutions and type choice -------------------------------------------------------------
+// The types that satisfy the variable's bounds and tests, best first; the yield may stop early.
+void _tryGetBoundsConstraintsSolution_nd(eTypeMetaVariableInfo* variable, const boundList& lower,
+                                         const boundList& upper, eTree::eYield<const eTypeExpression*> yield);
+void _getSuperTypeOrUpperBound_multi(literalSubtype flag, const eTypeExpression* type, const boundList& upper,
+                                     eTree::eYield<const eTypeExpression*> yield);
+void _getLowerSuperType_multi(const eTypeExpression* type, eTree::eYield<const eTypeExpression*> yield);
+void _firstGetBetterType_multi(const eTypeExpression* type, eTree::eYield<const eTypeExpression*> yield);
+std::optional<conflictDescriptor> _tryGetConflict_variableConstraints_info(eUndoSource& undo,
+                                                                           eTypeMetaVariableInfo* variable);
+std::optional<conflictDescriptor> _tryGetConflict_variableConstraints(eTypeMetaVariableInfo* variable,
+                                                                      const eTypeExpression* type,
+                                                                      const boundList& lower,
+                                                                      const boundList& upper);
+std::optional<conflictDescriptor> _tryGetConflict_subtype(const cursor& position, literalSubtype flag,
+                                                          const eTypeExpression* sub,
+                                                          const eTypeExpression* super);
+std::optional<conflictDescriptor> _tryGetConflict_test_type(eTypeMetaVariableInfo* variable,
+                                                            const eTypeExpression* type);
+bool isFactType(const eTypeExpression* type);
+
+} // namespace cvx::compiler::typeConstraintIsle

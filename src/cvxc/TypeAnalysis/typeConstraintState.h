@@ -1,0 +1,57 @@
+// The constraint state of one item being typed (a clause, a constant's value, a term): its
+// isles, no two of which share a meta-variable. Every typing rule adds its constraints here; a
+// new constraint merges the isles it touches, is reduced at once, and the reduced isle goes to
+// the front. Once an isle fails, the state is that conflict alone until it is resolved.
+#pragma once
+
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+
+#include <vector>
+
+namespace cvx::compiler::typeConstraintState {
+
+using eTree::cursor;
+using eTree::eTypeExpression;
+using typeConstraintIsle::isle;
+using typeConstraintIsle::literalSubtype;
+
+struct state {
+  std::vector<isle> isles;
+};
+
+isle emptyIsle();
+// The state without the isles the two types touch, and those isles merged with the types'
+// variables.
+std::pair<state, isle> _getIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, const state& s);
+state _addIsle(isle i, state s);
+
+state addSubtype_info(eTree::eTermInfo& term, const eTypeExpression* sub, const eTypeExpression* super,
+                      const state& s);
+state addLiteralSubtype_info(eTree::eTermInfo& term, const eTypeExpression* sub, const eTypeExpression* super,
+                             const state& s);
+state _addSubType_info_literal(literalSubtype flag, eTree::eTermInfo& term, const eTypeExpression* sub,
+                               const eTypeExpression* super, const state& s);
+state addSubtype_cursor(const cursor& position, const eTypeExpression* sub, const eTypeExpression* super,
+                        const state& s);
+state addLiteralSubtype_cursor(const cursor& position, const eTypeExpression* sub,
+                               const eTypeExpression* super, const state& s);
+state _addSubType_cursor_literal(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
+                                 const eTypeExpression* super, const state& s);
+state addObjectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
+                        const eTree::eSelector* selector, const eTypeExpression* memberType, const state& s);
+// The overloaded name at the term must take one of its candidates, with the type.
+state _unifyOneOf(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
+                  const eTypeExpression* type, const state& s);
+state _mustUnify(const cursor& position, const eTypeExpression* a, const eTypeExpression* b, const state& s);
+// A fresh meta-variable "FactType" that must name a fact database; the state is unchanged.
+const eTypeExpression* expectFactDomain(const eTree::eTerm* term);
+state _expectTypeConversionPossible(const eTree::eTerm* term, const eTypeExpression* termType,
+                                    const eTypeExpression* conversionType, eTree::eConversionInfo& conversion,
+                                    const eTypeExpression* target, const state& s);
+// Resolves every isle in order; each unsolvable one reports one error.
+void resolveState(const state& s);
+void resolveAnyflows(const std::function<void(eTree::eClauseFamily)>& listener);
+// Forgets the class-wide data of the constraint machinery (at the end of every run of the phase).
+void clear();
+
+} // namespace cvx::compiler::typeConstraintState

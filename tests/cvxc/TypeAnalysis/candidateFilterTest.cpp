@@ -1,0 +1,119 @@
+// Entering an overloaded name: the flow filter (c603 with a see-also line), the property filter
+// (c283), the filter by return kind that keeps the first candidate, and the records of anyflow
+// calls.
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+#include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "typeAnalysisTestSupport.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+namespace tc = typeConstraint;
+namespace tci = typeConstraintIsle;
+
+class candidateFilterTest : public typeAnalysisTest {
+protected:
+  void SetUp() override {
+    typeAnalysisTest::SetUp();
+    tc::clear();
+  }
+  void TearDown() override {
+    tc::clear();
+    typeAnalysisTest::TearDown();
+  }
+  const eFlowPattern* flows(std::initializer_list<bool> inputs) {
+    std::vector<const eFlow*> list;
+    for (bool input : inputs)
+      list.push_back(input ? mkFlow::input(eBaseInfo::_new(cursor{}))
+                           : mkFlow::output(eBaseInfo::_new(cursor{})));
+    return mkFlowPattern::flowpattern(mkList<eFlow>(std::span<const eFlow* const>(list)));
+  }
+  const eTypeExpression* arrow(const eFlowPattern* pattern, const eTypeExpression* result, bool instance) {
+    eArrowTypeInfo* i = instance ? eArrowTypeInfo::_new_instance(cursor{}, eCallingConvention::cc_ravave)
+                                 : eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure,
+                                                        eCallingConvention::cc_ravave);
+    return mkTypeExpression::arrowtype(i,
+                                       eTypeExpressionList::_fixed(mkList<eTypeExpression>({t(u"integer")})),
+                                       mkEllipsisType::noellipsis(), result, pattern);
+  }
+  const eMemberDeclaration* predicate(std::uint32_t line, const eTypeExpression* type) {
+    ePredicateInfo* info = ePredicateInfo::_new(w().fx.at(line), 1, u"p", &w().fx.scope(), type);
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"p")), eMemberKind::classmember,
+                                          mkTerm::noterm());
+  }
+  eNamedTermInfo* named(std::uint32_t line, std::vector<const eMemberDeclaration*> declarations) {
+    eNamedTermInfo* n = eNamedTermInfo::_new(w().fx.at(line));
+    std::vector<const memberAndTypeInstance*> instances;
+    for (const eMemberDeclaration* d : declarations)
+      instances.push_back(mk_memberAndTypeInstance(d, d->info->_getType(), {}, typeSubstitution::null()));
+    n->memberAndTypeInstanceList(
+        mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(instances)));
+    return n;
+  }
+};
+
+TEST_F(candidateFilterTest, aCallWhoseFlowNoDeclarationHas) {
+  const eMemberDeclaration* outOnly =
+      predicate(20, arrow(flows({false}), mkTypeExpression::notypeexpression(), false));
+  eNamedTermInfo* n =
+      named(30, {outOnly, predicate(21, arrow(flows({false}), mkTypeExpression::notypeexpression(), false))});
+  const tci::isle i = tc::_unifyOneof_isle(*n, mkTerm::noterm(), runtime::InsertSymbol(u"p"),
+                                           arrow(flows({true}), mkTypeExpression::notypeexpression(), true),
+                                           tci::isle::working({}, {}, {}));
+  ASSERT_TRUE(i.isConflict());
+  EXPECT_EQ(i.conflict->kind, tc::conflictDescriptor::Kind::namecd);
+  const auto lines = diagnostics();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 8), "c603 @30");
+  EXPECT_NE(lines[0].find("does not exist for"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" see @20"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find(" see @21"), std::string::npos) << lines[0];
+  // The name has lost its declarations: its conflict is not reported again.
+  tc::maybeReportConflict(i);
+  EXPECT_EQ(diagnostics().size(), 1u);
+}
+
+TEST_F(candidateFilterTest, returnKindAndFlowDecideWhichCandidatesStay) {
+  const eMemberDeclaration* predicateIn =
+      predicate(20, arrow(flows({true}), mkTypeExpression::notypeexpression(), false));
+  const eMemberDeclaration* functionIn = predicate(21, arrow(flows({true}), t(u"integer"), false));
+  eNamedTermInfo* n = named(30, {predicateIn, functionIn});
+  const tc::candidateList both(n->memberAndTypeInstanceList().begin(), n->memberAndTypeInstanceList().end());
+  // A call that wants a value keeps the function; one that does not, the predicate.
+  const auto keptFor = [&](const eTypeExpression* result) {
+    return tc::_calcPossibleUnify_keepOne(*n, arrow(flows({true}), result, true), both);
+  };
+  EXPECT_EQ(keptFor(t(u"integer")), (tc::candidateList{both[1]}));
+  EXPECT_EQ(keptFor(mkTypeExpression::notypeexpression()), (tc::candidateList{both[0]}));
+  // Neither fits an output call: the first stays.
+  EXPECT_EQ(tc::_calcPossibleUnify_keepOne(*n, arrow(flows({false}), t(u"integer"), true), both),
+            (tc::candidateList{both[0]}));
+  EXPECT_TRUE(tc::_calcPossibleUnify_keepOne(*n, t(u"integer"), {}).empty());
+}
+
+TEST_F(candidateFilterTest, anyflowCallsAreRecordedOnlyForExplicitFlows) {
+  eAnyflowInfo* anyflow = eAnyflowInfo::_new(w().fx.at(2));
+  const eTypeExpression* anyType = mkTypeExpression::arrowtype(
+      eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave),
+      eTypeExpressionList::_fixed(mkList<eTypeExpression>({t(u"integer")})), mkEllipsisType::noellipsis(),
+      mkTypeExpression::notypeexpression(), mkFlowPattern::anyflowpattern(anyflow));
+  const eMemberDeclaration* any = predicate(20, anyType);
+  eNamedTermInfo* n = named(30, {any});
+  const tc::candidateList one(n->memberAndTypeInstanceList().begin(), n->memberAndTypeInstanceList().end());
+  tc::_calcPossibleUnify_keepOne(
+      *n, arrow(mkFlowPattern::allin(cursor{}), mkTypeExpression::notypeexpression(), true), one);
+  EXPECT_EQ(tc::pendingAnyflowCalls(), 0u);
+  tc::_calcPossibleUnify_keepOne(*n, arrow(flows({false}), mkTypeExpression::notypeexpression(), true), one);
+  EXPECT_EQ(tc::pendingAnyflowCalls(), 1u);
+  // The call chose nothing: the record is dropped without a message.
+  tc::resolveAnyflows([](eClauseFamily) {});
+  EXPECT_EQ(tc::pendingAnyflowCalls(), 0u);
+  EXPECT_EQ(n->_tryGetMemberDeclaration(), nullptr);
+  EXPECT_TRUE(diagnostics().empty());
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

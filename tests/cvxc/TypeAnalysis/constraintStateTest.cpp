@@ -1,0 +1,73 @@
+// The constraint state of an item: isles found and merged by shared variables, the touched isle
+// in front, a conflict absorbing the state, and resolution of every isle with its one report.
+#include "cvxc/TypeAnalysis/typeConstraintState.h"
+#include "typeAnalysisTestSupport.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+namespace tcst = typeConstraintState;
+namespace tc = typeConstraint;
+
+class constraintStateTest : public typeAnalysisTest {
+protected:
+  void SetUp() override {
+    typeAnalysisTest::SetUp();
+    tc::clear();
+  }
+  void TearDown() override {
+    tc::clear();
+    typeAnalysisTest::TearDown();
+  }
+};
+
+TEST_F(constraintStateTest, islesAreMergedByTheirVariables) {
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  const eTypeExpression* c = meta(u"C");
+  tcst::state s;
+  // Ground types that fit add nothing.
+  s = tcst::addSubtype_cursor(w().fx.at(1), t(u"integer"), t(u"real"), s);
+  EXPECT_TRUE(s.isles.empty());
+  s = tcst::addSubtype_cursor(w().fx.at(2), a, t(u"real"), s);
+  s = tcst::addSubtype_cursor(w().fx.at(3), b, t(u"real"), s);
+  s = tcst::addSubtype_cursor(w().fx.at(4), c, t(u"real"), s);
+  ASSERT_EQ(s.isles.size(), 3u);
+  EXPECT_EQ(s.isles[0].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
+  // A relation between A and B merges their isles in front; C's isle stays behind.
+  s = tcst::addSubtype_cursor(w().fx.at(5), a, b, s);
+  ASSERT_EQ(s.isles.size(), 2u);
+  EXPECT_EQ(s.isles[0].variables, (eTypeMetaVariableInfoSet::set{info(b), info(a)}));
+  EXPECT_EQ(s.isles[1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
+  // A conflict absorbs the state and every later constraint.
+  s = tcst::addSubtype_cursor(w().fx.at(6), t(u"string"), t(u"integer"), s);
+  ASSERT_EQ(s.isles.size(), 1u);
+  ASSERT_TRUE(s.isles[0].isConflict());
+  s = tcst::addSubtype_cursor(w().fx.at(7), meta(u"D"), t(u"real"), s);
+  ASSERT_EQ(s.isles.size(), 1u);
+  EXPECT_EQ(s.isles[0].conflict->position.start >> 12, 6u);
+  tcst::resolveState(s);
+  EXPECT_EQ(
+      diagnostics(),
+      (std::vector<std::string>{
+          "c504 @6 The expression has type '::string', which is incompatible with the type '::integer'"}));
+}
+
+TEST_F(constraintStateTest, resolvingGivesEveryVariableItsType) {
+  const eTypeExpression* v = meta(u"V");
+  const eTypeExpression* u = meta(u"U");
+  tcst::state s;
+  s = tcst::addLiteralSubtype_cursor(w().fx.at(1), t(u"$integerUnsignedLiteral"), v, s);
+  s = tcst::addLiteralSubtype_cursor(w().fx.at(2), t(u"$symbolStringLiteral"), u, s);
+  s = tcst::_mustUnify(w().fx.at(3), meta(u"W"), v, s);
+  tcst::resolveState(s);
+  EXPECT_TRUE(diagnostics().empty());
+  EXPECT_EQ(text(binding(v)), "$integerUnsignedLiteral");
+  EXPECT_EQ(text(binding(u)), "string");
+  // The empty state resolves to nothing.
+  tcst::resolveState({});
+  EXPECT_TRUE(diagnostics().empty());
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

@@ -1,0 +1,238 @@
+// Isles: records and merging, the choice of the next one-of, the bound-list rule (drop, replace
+// in place, kind conflict, append), propagation along relations, the candidate order from
+// bounds, and the occurs check of an equality-type bound.
+#include "cvxc/TypeAnalysis/typeConstraintIsle.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
+#include "typeAnalysisTestSupport.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+namespace tci = typeConstraintIsle;
+namespace tcs = typeConstraintSupport;
+using M = eTypeMetaVariableInfo::literalSubtype;
+using BK = eTypeMetaVariableInfo::boundKind;
+using bound = eTypeMetaVariableInfo::bound;
+
+class isleTest : public typeAnalysisTest {
+protected:
+  bound lower(const eTypeExpression* type, std::uint32_t line, M mark = M::normal) {
+    return bound{mark, BK::lower, type, w().fx.at(line)};
+  }
+  bound upper(const eTypeExpression* type, std::uint32_t line, M mark = M::normal) {
+    return bound{mark, BK::upper, type, w().fx.at(line)};
+  }
+  static std::string names(const tci::boundList& bounds) {
+    std::string out;
+    for (const bound& b : bounds) out += (out.empty() ? "" : ", ") + text(b.type);
+    return out;
+  }
+  std::string candidates(const std::function<void(eYield<const eTypeExpression*>)>& run) {
+    std::string out;
+    run([&](const eTypeExpression* type) {
+      out += (out.empty() ? "" : ", ") + text(type);
+      return true;
+    });
+    return out;
+  }
+  tci::oneof oneofWith(std::vector<const eTypeExpression*> returnTypes) {
+    tci::oneof o{eNamedTermInfo::_new(cursor{}), nullptr, nullptr, meta(), {}};
+    for (const eTypeExpression* r : returnTypes)
+      o.candidates.push_back(mk_memberAndTypeInstance(
+          nullptr,
+          eTools::_mk_arrowType(cursor{}, {}, r, basicTypes::predicateMode::pm_procedure,
+                                eCallingConvention::cc_ravave),
+          {}, nullptr));
+    return o;
+  }
+};
+
+TEST_F(isleTest, theBoundListRule) {
+  eUndoSource undo;
+  struct row {
+    const char* name;
+    std::vector<bound> present;
+    bound added;
+    const char* expected; // the list afterwards; "-" when the bound adds nothing; "!" a conflict
+  };
+  const row rows[] = {
+      {"equal bound adds nothing", {upper(t(u"integer"), 1)}, upper(t(u"integer"), 2), "-"},
+      {"looser upper bound adds nothing", {upper(t(u"integer"), 1)}, upper(t(u"integer64"), 2), "-"},
+      {"tighter upper bound replaces the first looser one in place",
+       {upper(t(u"real"), 1), upper(t(u"integer64"), 2)},
+       upper(t(u"integer"), 4),
+       "integer, integer64"},
+      {"tighter lower bound replaces", {lower(t(u"integer"), 1)}, lower(t(u"integer64"), 2), "integer64"},
+      {"literal and normal bounds never replace each other",
+       {upper(t(u"integer64"), 1, M::literal)},
+       upper(t(u"integer"), 2),
+       "integer64, integer"},
+      {"integer and unsigned lower bounds coexist",
+       {lower(t(u"integer"), 1)},
+       lower(t(u"unsigned"), 2),
+       "integer, unsigned"},
+      {"integer and unsigned upper bounds conflict",
+       {upper(t(u"integer"), 1)},
+       upper(t(u"unsigned"), 2),
+       "!"},
+      {"string and integer conflict", {lower(t(u"integer"), 1)}, lower(t(u"string"), 2), "!"},
+      {"an empty list takes the bound", {}, upper(t(u"real"), 2), "real"},
+  };
+  for (const row& r : rows) {
+    const auto inserted = tci::_mustAddBoundToBoundsList(undo, r.added, r.present);
+    const std::string got = !inserted ? "-" : inserted->conflict ? "!" : names(inserted->list);
+    EXPECT_EQ(got, r.expected) << r.name;
+  }
+  // The kind conflict names the present type first for an upper bound, the new one for a lower.
+  const auto upperConflict =
+      tci::_mustAddBoundToBoundsList(undo, upper(t(u"unsigned"), 7), {upper(t(u"integer"), 1)});
+  ASSERT_TRUE(upperConflict && upperConflict->conflict);
+  EXPECT_EQ(text(upperConflict->conflict->first), "integer");
+  EXPECT_EQ(upperConflict->conflict->position.start >> 12, 7u);
+  const auto lowerConflict =
+      tci::_mustAddBoundToBoundsList(undo, lower(t(u"string"), 8), {lower(t(u"integer"), 1)});
+  ASSERT_TRUE(lowerConflict && lowerConflict->conflict);
+  EXPECT_EQ(text(lowerConflict->conflict->first), "string");
+}
+
+TEST_F(isleTest, candidateOrder) {
+  EXPECT_EQ(candidates([&](auto y) { tci::_getLowerSuperType_multi(t(u"$integerUnsignedLiteral"), y); }),
+            "unsigned, integer, unsigned64, integer64, real, real32");
+  EXPECT_EQ(candidates([&](auto y) { tci::_getLowerSuperType_multi(t(u"$integerUnsigned64Literal"), y); }),
+            "unsigned64, integer64, real");
+  EXPECT_EQ(candidates([&](auto y) { tci::_getLowerSuperType_multi(t(u"$symbolStringLiteral"), y); }),
+            "string, symbol");
+  for (M mark : {M::literal, M::normal})
+    EXPECT_EQ(candidates([&](auto y) {
+                tci::_getSuperTypeOrUpperBound_multi(mark, t(u"$integerUnsignedLiteral"), {}, y);
+              }),
+              "unsigned, integer, unsigned64, integer64, real, real32");
+  // One upper bound: the literal flag offers it alone, the normal one the literal type first.
+  EXPECT_EQ(candidates([&](auto y) {
+              tci::_getSuperTypeOrUpperBound_multi(M::literal, t(u"$integerUnsignedLiteral"),
+                                                   {upper(t(u"integer64"), 1)}, y);
+            }),
+            "integer64");
+  EXPECT_EQ(candidates([&](auto y) {
+              tci::_getSuperTypeOrUpperBound_multi(M::normal, t(u"$integerUnsignedLiteral"),
+                                                   {upper(t(u"integer64"), 1)}, y);
+            }),
+            "$integerUnsignedLiteral, integer64");
+  // An upper bound that unifies with the lower bound's type is not offered again.
+  EXPECT_EQ(candidates([&](auto y) {
+              tci::_getSuperTypeOrUpperBound_multi(M::normal, t(u"integer"),
+                                                   {upper(t(u"integer"), 1), upper(t(u"real"), 2)}, y);
+            }),
+            "integer, real");
+}
+
+TEST_F(isleTest, solutionsOfBounds) {
+  const auto solutions = [&](const eTypeExpression* v, const tci::boundList& lo, const tci::boundList& up) {
+    return candidates([&](auto y) { tci::_tryGetBoundsConstraintsSolution_nd(info(v), lo, up, y); });
+  };
+  EXPECT_EQ(solutions(meta(), {lower(t(u"$integerUnsignedLiteral"), 1, M::literal)}, {}),
+            "$integerUnsignedLiteral");
+  EXPECT_EQ(solutions(meta(), {lower(t(u"$symbolStringLiteral"), 1, M::literal)}, {}), "string, symbol");
+  EXPECT_EQ(solutions(meta(), {}, {upper(t(u"integer"), 1)}), "");
+  // Two lower bounds: the candidates of the first that the second accepts too.
+  EXPECT_EQ(
+      solutions(meta(), {lower(t(u"$integerUnsignedLiteral"), 1, M::literal), lower(t(u"integer"), 2)}, {}),
+      "integer, integer64, real, real32");
+  EXPECT_EQ(
+      solutions(meta(), {lower(t(u"$integerUnsignedLiteral"), 1, M::literal)}, {upper(t(u"string"), 2)}), "");
+}
+
+TEST_F(isleTest, boundsTravelAlongRelationsAndComeBackOnUndo) {
+  eUndoSource undo;
+  const eTypeExpression* sub = meta(u"S");
+  const eTypeExpression* super = meta(u"P");
+  tci::isle i = tci::isle::working({}, {info(sub), info(super)}, {});
+  i = tci::_addVariableSubtype(undo, M::normal, tcs::boxedVariable::nobox, info(sub),
+                               tcs::boxedVariable::nobox, info(super), w().fx.at(3), i);
+  ASSERT_FALSE(i.isConflict());
+  // An upper bound of the super type reaches the sub type; a lower bound of the sub type the
+  // super type.
+  i = tci::_addBound(undo, info(super), upper(t(u"integer64"), 4), i);
+  EXPECT_EQ(names(tci::_getUpperBounds(info(sub))), "integer64");
+  i = tci::_addBound(undo, info(sub), lower(t(u"integer"), 5), i);
+  EXPECT_EQ(names(tci::_getLowerBounds(info(super))), "integer");
+  ASSERT_FALSE(i.isConflict());
+  EXPECT_EQ(tci::_tryGetRelatedVariableCursor(i)->start >> 12, 3u);
+  // A lower bound the upper one cannot take is a conflict at the bound it violates.
+  tci::isle failed = tci::_addBound(undo, info(sub), lower(t(u"real"), 6), i);
+  ASSERT_TRUE(failed.isConflict());
+  EXPECT_EQ(failed.conflict->position.start >> 12, 4u);
+  EXPECT_EQ(text(failed.conflict->first), "real");
+  undo.sendAction();
+  EXPECT_EQ(names(tci::_getUpperBounds(info(sub))), "");
+  EXPECT_EQ(names(tci::_getLowerBounds(info(super))), "");
+}
+
+TEST_F(isleTest, anEqualityBoundBindsAndTheOccursCheckIsAConflict) {
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  eUndoSource undo;
+  const eTypeExpression* v = meta(u"V");
+  tci::isle i = tci::_addBound(undo, info(v), upper(application(list, {t(u"string")}), 2),
+                               tci::isle::working({}, {}, {}));
+  EXPECT_FALSE(i.isConflict());
+  EXPECT_TRUE(tci::_getUpperBounds(info(v)).empty());
+  EXPECT_EQ(text(binding(v)), text(application(list, {t(u"string")})));
+  // A bound that contains the variable can never hold.
+  const eTypeExpression* u = meta(u"U");
+  tci::isle cyclic =
+      tci::_addBound(undo, info(u), lower(application(list, {u}), 9), tci::isle::working({}, {}, {}));
+  ASSERT_TRUE(cyclic.isConflict());
+  EXPECT_EQ(cyclic.conflict->kind, tcs::conflictDescriptor::Kind::typemismatchcd);
+  EXPECT_EQ(cyclic.conflict->position.start >> 12, 9u);
+  EXPECT_EQ(binding(u), nullptr);
+}
+
+TEST_F(isleTest, recordsMergingAndOneofChoice) {
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  const eTypeExpression* c = meta(u"C");
+  ASSERT_TRUE(typeUnification::tryUnify(a, c));
+  const tci::isle first = tci::isle::working({oneofWith({t(u"integer")})}, {info(a), info(b)}, {});
+  const tci::isle second = tci::isle::working({oneofWith({t(u"string")})}, {info(c)}, {});
+  const tci::isle merged = tci::_mergeIsle(first, second);
+  EXPECT_EQ(merged.oneofs.size(), 2u);
+  EXPECT_EQ(merged.variables, (eTypeMetaVariableInfoSet::set{info(b), info(c)}));
+  const tci::isle conflictA = tci::isle::failed(tcs::_mk_typeMismatchCD(w().fx.at(1), a, b));
+  const tci::isle conflictB = tci::isle::failed(tcs::_mk_typeMismatchCD(w().fx.at(2), a, b));
+  EXPECT_EQ(tci::_mergeIsle(conflictA, conflictB).conflict->position.start >> 12, 1u);
+  EXPECT_EQ(tci::_mergeIsle(first, conflictB).conflict->position.start >> 12, 2u);
+  EXPECT_FALSE(tci::isEmpty_isle(conflictA));
+  EXPECT_TRUE(tci::isEmpty_isle(tci::isle::working({}, {}, {})));
+  EXPECT_FALSE(tci::_trySelectBestOneof(conflictA));
+
+  // 3, 2 and 2 candidates: the second of the two with two.
+  const tci::oneof three = oneofWith({t(u"integer"), t(u"integer"), t(u"integer")});
+  const tci::oneof twoA = oneofWith({t(u"integer"), t(u"integer")});
+  const tci::oneof twoB = oneofWith({t(u"string"), t(u"string")});
+  const auto chosen = tci::_trySelectBestOneof(tci::isle::working({three, twoA, twoB}, {}, {}));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->second.namedTerm, twoB.namedTerm);
+  ASSERT_EQ(chosen->first.oneofs.size(), 2u);
+  EXPECT_EQ(chosen->first.oneofs[0].namedTerm, three.namedTerm);
+  EXPECT_EQ(chosen->first.oneofs[1].namedTerm, twoA.namedTerm);
+  // A spoiled one-of is chosen only when all are spoiled.
+  const tci::oneof spoiled = oneofWith({t(u"integer"), t(u"string")});
+  EXPECT_TRUE(tci::isSpoiled(spoiled.candidates));
+  EXPECT_FALSE(tci::isSpoiled(oneofWith({t(u"integer")}).candidates));
+  EXPECT_EQ(tci::_trySelectBestOneof(tci::isle::working({three, spoiled}, {}, {}))->second.namedTerm,
+            three.namedTerm);
+
+  // Only variables with bounds are offered.
+  eUndoSource undo;
+  const eTypeExpression* bounded = meta(u"D");
+  EXPECT_FALSE(tci::tryGetBoundsConstraints(tci::isle::working({}, {info(b)}, {})));
+  tci::isle withBound =
+      tci::_addBound(undo, info(bounded), upper(t(u"integer"), 3), tci::isle::working({}, {info(b)}, {}));
+  const auto offered = tci::tryGetBoundsConstraints(withBound);
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->variable, info(bounded));
+  EXPECT_EQ(offered->rest.variables, (eTypeMetaVariableInfoSet::set{info(b)}));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

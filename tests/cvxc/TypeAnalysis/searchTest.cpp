@@ -1,0 +1,315 @@
+// The resolution of isles: the reduction of subtype constraints and forced unifications, the
+// search over overloaded names and bounded variables with undo on backtracking, the one report
+// per isle (c504 with see-also lines, c520, c996), the conflict record's rules and the budget.
+#include "cvxc/TypeAnalysis/typeConstraint.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+#include "typeAnalysisTestSupport.h"
+
+#include <cstring>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+namespace tc = typeConstraint;
+namespace tci = typeConstraintIsle;
+namespace tcs = typeConstraintSupport;
+using M = eTypeMetaVariableInfo::literalSubtype;
+using BK = eTypeMetaVariableInfo::boundKind;
+using bound = eTypeMetaVariableInfo::bound;
+using K = tcs::conflictDescriptor::Kind;
+
+class searchTest : public typeAnalysisTest {
+protected:
+  void SetUp() override {
+    typeAnalysisTest::SetUp();
+    tc::clear();
+  }
+  void TearDown() override {
+    tc::clear();
+    typeAnalysisTest::TearDown();
+  }
+
+  // A declaration of the name at the line, of the given type.
+  const eMemberDeclaration* declaration(std::u16string_view name, std::uint32_t line,
+                                        const eTypeExpression* type) {
+    ePredicateInfo* info =
+        ePredicateInfo::_new(w().fx.at(line), 0, fileRegion().copyText(name), &w().fx.scope(), type);
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), eMemberKind::classmember,
+                                          mkTerm::noterm());
+  }
+  // A one-of over the declarations, each a candidate with its declared type; the named term
+  // knows all of them and has the given type.
+  tci::oneof oneof(std::uint32_t line, const eTypeExpression* expected, const eTypeExpression* termType,
+                   std::vector<const eMemberDeclaration*> declarations) {
+    eNamedTermInfo* named = eNamedTermInfo::_new(w().fx.at(line));
+    if (termType) named->setType(termType);
+    std::vector<const declSubst*> known;
+    tci::oneof o{named, mkTerm::noterm(), runtime::InsertSymbol(u"p"), expected, {}};
+    for (const eMemberDeclaration* d : declarations) {
+      known.push_back(mk_declSubst(d, typeSubstitution::null()));
+      o.candidates.push_back(mk_memberAndTypeInstance(d, d->info->_getType(), {}, typeSubstitution::null()));
+    }
+    named->declSubstList(mkList<declSubst>(std::span<const declSubst* const>(known.data(), known.size())));
+    return o;
+  }
+  void addUpper(const eTypeExpression* v, const eTypeExpression* type, std::uint32_t line) {
+    eUndoSource kept;
+    tci::_addBound(kept, info(v), bound{M::normal, BK::upper, type, w().fx.at(line)},
+                   tci::isle::working({}, {}, {}));
+  }
+};
+
+TEST_F(searchTest, subtypeReductionRules) {
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  struct row {
+    const char* name;
+    std::function<tci::isle(searchTest&, const eTypeExpression* v, const eTypeExpression* u)> reduce;
+    std::function<bool(searchTest&, const tci::isle&, const eTypeExpression* v, const eTypeExpression* u)>
+        check;
+  };
+  const auto at = [this](std::uint32_t line) { return w().fx.at(line); };
+  const tci::isle empty = tci::isle::working({}, {}, {});
+  const row rows[] = {
+      {"an equality type binds the variable",
+       [&](searchTest& x, auto v, auto) {
+         return tc::_reduceIsle_subType(M::normal, at(1), v, x.application(list, {x.t(u"integer")}), empty);
+       },
+       [](searchTest&, const tci::isle& i, auto v, auto) {
+         return !i.isConflict() && binding(v) != nullptr;
+       }},
+      {"two variables are related, no bound",
+       [&](searchTest&, auto v, auto u) { return tc::_reduceIsle_subType(M::normal, at(1), v, u, empty); },
+       [](searchTest&, const tci::isle& i, auto v, auto) {
+         return !i.isConflict() && tci::_getUpperBounds(info(v)).empty() &&
+                tci::_tryGetRelatedVariableCursor(tci::isle::working({}, {info(v)}, {}));
+       }},
+      {"a variable below a type gets an upper bound",
+       [&](searchTest& x, auto v, auto) {
+         return tc::_reduceIsle_subType(M::normal, at(1), v, x.t(u"real"), empty);
+       },
+       [](searchTest&, const tci::isle& i, auto v, auto) {
+         return !i.isConflict() && tci::_getUpperBounds(info(v)).size() == 1 && !binding(v);
+       }},
+      {"box(V) below a single-functor domain: the box comes off, V gets the upper bound",
+       [&](searchTest& x, auto v, auto) {
+         return tc::_reduceIsle_subType(M::normal, at(1), x.box(v), x.t(u"point"), empty);
+       },
+       [](searchTest&, const tci::isle& i, auto v, auto) {
+         return !i.isConflict() && tci::_getUpperBounds(info(v)).size() == 1;
+       }},
+      {"integer below real holds",
+       [&](searchTest& x, auto, auto) {
+         return tc::_reduceIsle_subType(M::normal, at(1), x.t(u"integer"), x.t(u"real"), empty);
+       },
+       [](searchTest&, const tci::isle& i, auto, auto) { return tci::isEmpty_isle(i); }},
+      {"string below integer is a mismatch at the cursor, sub type first",
+       [&](searchTest& x, auto, auto) {
+         return tc::_reduceIsle_subType(M::normal, at(7), x.t(u"string"), x.t(u"integer"), empty);
+       },
+       [](searchTest&, const tci::isle& i, auto, auto) {
+         return i.isConflict() && i.conflict->position.start >> 12 == 7 &&
+                text(i.conflict->first) == "string";
+       }},
+      {"a failed forced unification is a mismatch with the types in their order",
+       [&](searchTest& x, auto, auto) {
+         eUndoSource undo;
+         return tc::_mustUnify_isle(undo, at(8), x.t(u"integer"), x.t(u"string"), empty);
+       },
+       [](searchTest&, const tci::isle& i, auto, auto) {
+         return i.isConflict() && text(i.conflict->first) == "integer" &&
+                text(i.conflict->second) == "string";
+       }},
+  };
+  for (const row& r : rows) {
+    const eTypeExpression* v = meta(u"V");
+    const eTypeExpression* u = meta(u"U");
+    EXPECT_TRUE(r.check(*this, r.reduce(*this, v, u), v, u)) << r.name;
+  }
+}
+
+TEST_F(searchTest, variablesPinnedByEqualBoundsAndBoundsHandedOn) {
+  eUndoSource undo;
+  const eTypeExpression* v = meta(u"V");
+  tci::isle i = tci::_addBound(undo, info(v), bound{M::normal, BK::lower, t(u"integer"), w().fx.at(3)},
+                               tci::isle::working({}, {}, {}));
+  i = tci::_addBound(undo, info(v), bound{M::normal, BK::upper, t(u"integer"), w().fx.at(4)}, i);
+  i = tc::_reduceIsle(i);
+  EXPECT_EQ(text(binding(v)), "integer");
+  EXPECT_TRUE(tci::isEmpty_isle(i));
+  // With the upper bound literal the variable stays open.
+  const eTypeExpression* l = meta(u"L");
+  tci::isle open = tci::_addBound(undo, info(l), bound{M::normal, BK::lower, t(u"integer"), w().fx.at(3)},
+                                  tci::isle::working({}, {}, {}));
+  open = tci::_addBound(undo, info(l), bound{M::literal, BK::upper, t(u"integer"), w().fx.at(4)}, open);
+  open = tc::_reduceIsle(open);
+  EXPECT_EQ(binding(l), nullptr);
+  EXPECT_EQ(open.variables, (eTypeMetaVariableInfoSet::set{info(l)}));
+  // A variable bound to another open one hands its bounds over and leaves the isle.
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  tci::isle moved = tci::_addBound(undo, info(a), bound{M::normal, BK::upper, t(u"real"), w().fx.at(5)},
+                                   tci::isle::working({}, {}, {}));
+  ASSERT_TRUE(typeUnification::tryUnify(a, b));
+  moved = tc::_reduceIsle(moved);
+  EXPECT_EQ(moved.variables, (eTypeMetaVariableInfoSet::set{info(b)}));
+  EXPECT_EQ(tci::_getUpperBounds(info(b)).size(), 1u);
+}
+
+// The search scenarios: which candidate wins, and the one report of an isle that fails.
+TEST_F(searchTest, searchScenarios) {
+  struct row {
+    const char* name;
+    std::vector<const char*> candidateTypes; // declared at lines 20, 21, ...
+    const char* upperBoundOfX;               // on the expected type X; "" for none
+    const char* chosen;                      // the chosen candidate's type; "" when none
+    std::vector<std::string> report;
+  };
+  const row rows[] = {
+      {"the second candidate fits", {"string", "integer"}, "integer64", "integer", {}},
+      {"both fit: the first", {"integer", "unsigned"}, "real", "integer", {}},
+      {"neither fits: the first conflict",
+       {"string", "symbol"},
+       "integer64",
+       "",
+       {"c504 @40 The expression has type '::string', which is incompatible with the type '::integer64'"}},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    const eTypeExpression* x = meta(u"X");
+    if (*r.upperBoundOfX)
+      addUpper(x, t(std::u16string(r.upperBoundOfX, r.upperBoundOfX + std::strlen(r.upperBoundOfX))), 40);
+    std::vector<const eMemberDeclaration*> declarations;
+    std::uint32_t line = 20;
+    for (const char* name : r.candidateTypes)
+      declarations.push_back(declaration(u"p", line++, t(std::u16string(name, name + std::strlen(name)))));
+    const tci::oneof o = oneof(30, x, x, declarations);
+    tc::resolveIsle(tci::isle::working({o}, {info(x)}, {}));
+    const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
+    EXPECT_EQ(chosen ? text(chosen->info->_getType()) : "", r.chosen) << r.name;
+    EXPECT_EQ(diagnostics(), r.report) << r.name;
+  }
+}
+
+TEST_F(searchTest, aSingleLeftCandidateReportsTheOtherDeclarationsAsSeeAlso) {
+  // Expected: a predicate over integer; both candidates are predicates over texts, so pruning
+  // keeps the first alone and applies it.
+  const eTypeExpression* expected = eTools::_mk_arrowType(
+      w().fx.at(2), mkList<eTypeExpression>({t(u"integer")}), mkTypeExpression::notypeexpression(),
+      basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  const auto predicateOver = [&](const char16_t* type, std::uint32_t line) {
+    return declaration(u"p", line,
+                       eTools::_mk_arrowType(w().fx.at(line), mkList<eTypeExpression>({t(type)}),
+                                             mkTypeExpression::notypeexpression(),
+                                             basicTypes::predicateMode::pm_procedure,
+                                             eCallingConvention::cc_ravave));
+  };
+  const tci::oneof o =
+      oneof(30, expected, nullptr, {predicateOver(u"string", 21), predicateOver(u"symbol", 22)});
+  tc::resolveIsle(tci::isle::working({o}, {}, {}));
+  ASSERT_EQ(diagnostics().size(), 1u);
+  EXPECT_EQ(diagnostics()[0].substr(0, 8), "c504 @30");
+  EXPECT_NE(diagnostics()[0].find(" see @22"), std::string::npos) << diagnostics()[0];
+  EXPECT_EQ(diagnostics()[0].find(" see @21"), std::string::npos) << diagnostics()[0];
+}
+
+TEST_F(searchTest, relationsOnlyAndNothingDecidable) {
+  // Two variables related and nothing else: the type cannot be determined (c520).
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  tci::isle related =
+      tc::_reduceIsle_subType(M::normal, w().fx.at(12), a, b, tci::isle::working({}, {info(a), info(b)}, {}));
+  tc::resolveIsle(related);
+  EXPECT_EQ(diagnostics(),
+            (std::vector<std::string>{"c520 @12 Impossible to determine the type of the term"}));
+
+  // Upper bounds of which neither is below the other, and a one-of whose candidates both apply:
+  // every path fails without a conflict, c996 at the one-of's name.
+  messageMgr::reset();
+  fixtureScope other(u"t", false);
+  const eTypeExpression* x = meta(u"X");
+  addUpper(x, mkTypeExpression::objecttype(&w().fx.scope(), {}), 41);
+  addUpper(x, mkTypeExpression::objecttype(&other, {}), 42);
+  ASSERT_EQ(tci::_getUpperBounds(info(x)).size(), 2u);
+  const eTypeExpression* y = meta(u"Y");
+  const tci::oneof o =
+      oneof(33, y, y, {declaration(u"p", 20, t(u"integer")), declaration(u"p", 21, t(u"string"))});
+  tc::resolveIsle(tci::isle::working({o}, {info(x), info(y)}, {}));
+  EXPECT_EQ(diagnostics(),
+            (std::vector<std::string>{
+                "c996 @33 Error in type analysis: Impossible to fully determine the types of all terms"}));
+  // A member selected from an object whose type never became known: c520 at the selector.
+  messageMgr::reset();
+  const eSelector* selector = mk_eSelector(eNamedTermInfo::_new(w().fx.at(35)), mkName(u"m"));
+  tc::resolveIsle(
+      tci::isle::working({}, {}, {tci::objSel{mkTerm::noterm(), meta(u"O"), selector, meta(u"R")}}));
+  EXPECT_EQ(diagnostics(),
+            (std::vector<std::string>{"c520 @35 Impossible to determine the type of the term"}));
+  // Only the variables without bounds: resolved, nothing reported.
+  messageMgr::reset();
+  tc::resolveIsle(tci::isle::working({}, {info(meta(u"Z"))}, {}));
+  EXPECT_TRUE(diagnostics().empty());
+}
+
+TEST_F(searchTest, theConflictRecord) {
+  const auto mismatch = tcs::_mk_typeMismatchCD(w().fx.at(1), t(u"string"), t(u"integer"));
+  const auto underdetermined = tcs::conflictDescriptor::of(K::underdeterminedtypecd, w().fx.at(2));
+  const auto later = tcs::_mk_typeMismatchCD(w().fx.at(3), t(u"symbol"), t(u"integer"));
+  struct row {
+    const char* name;
+    std::vector<tcs::conflictDescriptor> met;
+    std::uint32_t recordedLine;
+  };
+  const row rows[] = {
+      {"the first conflict wins", {mismatch, later}, 1},
+      {"a mismatch after an underdetermined type wins", {underdetermined, later}, 3},
+      {"an underdetermined type after a mismatch gives way", {mismatch, underdetermined}, 1},
+      {"a later underdetermined type replaces an earlier one", {underdetermined, underdetermined, later}, 3},
+  };
+  for (const row& r : rows) {
+    tc::clearConflictDB();
+    for (const auto& d : r.met) tc::maybeSetConflict_cd(d);
+    ASSERT_TRUE(tc::recordedConflict()) << r.name;
+    EXPECT_EQ(tc::recordedConflict()->position.start >> 12, r.recordedLine) << r.name;
+  }
+  // A name without any declaration is never recorded.
+  tc::clearConflictDB();
+  auto nameless = tcs::conflictDescriptor::of(K::namecd, w().fx.at(4));
+  nameless.namedTerm = eNamedTermInfo::_new(w().fx.at(4));
+  tc::maybeSetConflict_cd(nameless);
+  EXPECT_FALSE(tc::recordedConflict());
+  // Messages of a mismatch with no value on one side.
+  EXPECT_EQ(tc::getConflictMessage(
+                tcs::_mk_typeMismatchCD(w().fx.at(1), mkTypeExpression::notypeexpression(), t(u"integer")))
+                .text.kind,
+            message::messageKind::formulainsteadofexpr);
+  EXPECT_EQ(tc::getConflictMessage(
+                tcs::_mk_typeMismatchCD(w().fx.at(1), t(u"integer"), mkTypeExpression::notypeexpression()))
+                .text.kind,
+            message::messageKind::exprinsteadofformula);
+}
+
+TEST_F(searchTest, anExhaustedBudgetEndsTheSearch) {
+  // Ten one-ofs of two candidates that each fit, and a variable that no candidate can satisfy:
+  // 2^10 paths; a budget of 50 steps ends the search with c996 instead.
+  const eTypeExpression* x = meta(u"X");
+  fixtureScope other(u"t", false);
+  addUpper(x, mkTypeExpression::objecttype(&w().fx.scope(), {}), 41);
+  addUpper(x, mkTypeExpression::objecttype(&other, {}), 42);
+  std::vector<tci::oneof> oneofs;
+  eTypeMetaVariableInfoSet::set variables{info(x)};
+  for (std::uint32_t k = 0; k < 10; ++k) {
+    const eTypeExpression* y = meta(u"Y");
+    variables.push_back(info(y));
+    oneofs.push_back(
+        oneof(50 + k, y, y, {declaration(u"p", 20, t(u"integer")), declaration(u"p", 21, t(u"real"))}));
+  }
+  const tci::isle i = tc::_reduceIsle(tci::isle::working(oneofs, variables, {}));
+  const tci::isle result = tc::_resolveIsle2(i, 50);
+  EXPECT_FALSE(tci::isEmpty_isle(result));
+  EXPECT_FALSE(result.isConflict());
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

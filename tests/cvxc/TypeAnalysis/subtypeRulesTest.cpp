@@ -1,0 +1,176 @@
+// The subtype relation in its normal and literal columns, equality types, boxes and bounds,
+// arity mismatches, and that no test leaves a binding.
+#include "cvxc/TypeAnalysis/typeConstraintSupport.h"
+#include "cvxc/eTree/eTools/eSubtypes.h"
+#include "typeAnalysisTestSupport.h"
+
+#include <cstring>
+#include <functional>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+namespace tcs = typeConstraintSupport;
+using M = eTypeMetaVariableInfo::literalSubtype;
+
+class subtypeRulesTest : public typeAnalysisTest {};
+
+TEST_F(subtypeRulesTest, normalAndLiteralColumns) {
+  struct row {
+    const char* sub;
+    const char* super;
+    bool normal;
+    bool literal;
+  };
+  // Built-in domains by name.
+  const row rows[] = {
+      {"integer", "integer", true, true},
+      {"integer", "integerNative", true, true},
+      {"integer", "integer64", true, true},
+      {"integer", "real", true, true},
+      {"integer", "real32", true, true},
+      {"unsigned", "integer", false, false},
+      {"unsigned", "integer64", false, true},
+      {"unsigned", "unsigned64", true, true},
+      {"unsigned", "unsignedNative", true, true},
+      {"unsigned", "real", true, true},
+      {"$integerUnsignedLiteral", "$integerUnsignedLiteral", true, true},
+      {"$integerUnsignedLiteral", "$integerUnsigned64Literal", true, true},
+      {"$integerUnsignedLiteral", "integer", true, true},
+      {"$integerUnsignedLiteral", "unsigned", true, true},
+      {"$integerUnsignedLiteral", "integerNative", true, true},
+      {"$integerUnsignedLiteral", "unsignedNative", true, true},
+      {"$integerUnsignedLiteral", "integer64", true, true},
+      {"$integerUnsignedLiteral", "unsigned64", true, true},
+      {"$integerUnsignedLiteral", "real32", true, true},
+      {"$integerUnsignedLiteral", "real", true, true},
+      {"$integerUnsignedLiteral", "string", false, false},
+      {"integer", "$integerUnsignedLiteral", false, false},
+      {"$integerUnsigned64Literal", "$integerUnsigned64Literal", true, true},
+      {"$integerUnsigned64Literal", "integer64", true, true},
+      {"$integerUnsigned64Literal", "unsigned64", true, true},
+      {"$integerUnsigned64Literal", "real", true, true},
+      {"$integerUnsigned64Literal", "real32", false, false},
+      {"$integerUnsigned64Literal", "integer", false, false},
+      {"integer64", "$integerUnsigned64Literal", false, false},
+      {"$symbolStringLiteral", "$symbolStringLiteral", false, false},
+      {"$symbolStringLiteral", "string", true, true},
+      {"$symbolStringLiteral", "symbol", true, true},
+      {"$symbolStringLiteral", "pointer", true, true},
+      {"$symbolStringLiteral", "string8", false, false},
+      {"string", "$symbolStringLiteral", false, false},
+      {"symbol", "string", true, true},
+      {"string", "symbol", false, false},
+      {"small", "integer", true, true},
+      {"small", "small", true, true},
+      {"small", "int32", false, false},
+      {"myInt", "integer", true, true},
+      {"int8", "integer", true, true},
+      {"shape", "shape", true, true},
+      {"point", "point", true, true},
+  };
+  for (const row& r : rows) {
+    const std::u16string sub(r.sub, r.sub + std::strlen(r.sub));
+    const std::u16string super(r.super, r.super + std::strlen(r.super));
+    EXPECT_EQ(tcs::isSubType(M::normal, t(sub), t(super)), r.normal)
+        << r.sub << " < " << r.super << " normal";
+    EXPECT_EQ(tcs::isSubType(M::literal, t(sub), t(super)), r.literal)
+        << r.sub << " < " << r.super << " literal";
+  }
+}
+
+TEST_F(subtypeRulesTest, equalityTypesAndMetaVariables) {
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  const eTypeExpression* v = meta(u"V");
+  // A meta-variable is a subtype of an equality type, bound only for the test.
+  EXPECT_TRUE(tcs::isSubType(M::normal, application(list, {t(u"integer")}), application(list, {v})));
+  EXPECT_EQ(binding(v), nullptr);
+  // Applications are compared by equality: no covariance.
+  EXPECT_FALSE(
+      tcs::isSubType(M::normal, application(list, {t(u"integer")}), application(list, {t(u"integer64")})));
+  // An unbound meta-variable against a built-in domain: kinds decide, and its kind is none.
+  EXPECT_FALSE(tcs::isSubType(M::normal, v, t(u"integer")));
+  EXPECT_TRUE(tcs::isSubType(M::normal, v, v));
+  EXPECT_EQ(binding(v), nullptr);
+
+  const eTypeExpression* two = nameOf(domain(
+      u"pair", mkTypeExpression::compoundtype(
+                   mkList<eMemberDeclaration>({w().declaration(u"integer"), w().declaration(u"string")}),
+                   mkTerm::noterm())));
+  EXPECT_TRUE(tcs::isEqType(two));
+  EXPECT_TRUE(tcs::isSubType(M::normal, two, v));
+  EXPECT_TRUE(tcs::isSubType(M::normal, v, two));
+  EXPECT_EQ(binding(v), nullptr);
+  EXPECT_FALSE(tcs::isEqType(t(u"point"))); // a compound domain without two functors
+  EXPECT_FALSE(tcs::isEqType(t(u"integer")));
+  EXPECT_TRUE(tcs::isEqType(box(w().fx.typeVariable(u"A"))));
+  EXPECT_FALSE(tcs::isEqType(w().application(u"$inline_10", {t(u"string")})));
+  EXPECT_TRUE(tcs::isEqType(application(list, {t(u"string")})));
+}
+
+TEST_F(subtypeRulesTest, inlineForms) {
+  const eTypeExpression* ten = w().application(u"$inline_10", {t(u"string")});
+  const eTypeExpression* twenty = w().application(u"$inline_20", {t(u"string")});
+  EXPECT_TRUE(tcs::isSubType(M::normal, ten, twenty));
+  EXPECT_FALSE(tcs::isSubType(M::normal, twenty, ten));
+  EXPECT_TRUE(tcs::isSubType(M::normal, ten, t(u"string")));
+  EXPECT_TRUE(tcs::isSubType(M::normal, t(u"$symbolStringLiteral"), ten));
+}
+
+TEST_F(subtypeRulesTest, theTreeToolsAskTypeAnalysis) {
+  // The start-up installs the test; here it is installed by hand.
+  eTypeTools::subtypeTest previous = eTypeTools::setIsSubtype(
+      [](const eTypeExpression* a, const eTypeExpression* b) { return tcs::isSubType(M::normal, a, b); });
+  EXPECT_TRUE(eTypeTools::isSubtype(t(u"integer"), t(u"integer64")));
+  EXPECT_FALSE(eTypeTools::isSubtype(t(u"integer64"), t(u"integer")));
+  eTypeTools::setIsSubtype(previous);
+}
+
+TEST_F(subtypeRulesTest, boxesAndBounds) {
+  using B = eTypeMetaVariableInfo::boxUnbox;
+  const eTypeExpression* integer64 = t(u"integer64");
+  const eTypeExpression* boxed = box(integer64);
+  EXPECT_EQ(tcs::_boxUnbox_pull(B::box, boxed), boxed);
+  EXPECT_TRUE(is<eTypeExpression::boxtype>(tcs::_boxUnbox_pull(B::box, integer64)));
+  EXPECT_EQ(tcs::_boxUnbox_pull(B::unbox, boxed), integer64);
+  EXPECT_EQ(tcs::_boxUnbox_push(B::box, integer64), integer64);
+  EXPECT_EQ(tcs::_boxUnbox_push(B::box, boxed), integer64);
+  EXPECT_TRUE(is<eTypeExpression::boxtype>(tcs::_boxUnbox_push(B::unbox, integer64)));
+  EXPECT_EQ(tcs::_boxUnbox_pull(B::nothing, integer64), integer64);
+
+  const cursor where = w().fx.at(40);
+  EXPECT_EQ(tcs::_mk_lowerBound(M::literal, t(u"integer"), where).literal, M::literal);
+  EXPECT_EQ(tcs::_mk_lowerBound(M::literal, t(u"small"), where).literal, M::normal);
+  EXPECT_EQ(tcs::_mk_lowerBound(M::literal, meta(), where).literal, M::normal);
+  EXPECT_EQ(tcs::_mk_upperBound(M::literal, t(u"small"), where).literal, M::literal);
+  const auto normal = tcs::_mk_lowerBound(M::normal, t(u"integer"), where);
+  EXPECT_EQ(tcs::_orLiteral_bound(M::normal, normal).literal, M::normal);
+  EXPECT_EQ(tcs::_orLiteral_bound(M::literal, normal).literal, M::literal);
+  EXPECT_EQ(tcs::_orLiteral_bound(M::literal, normal).kind, eTypeMetaVariableInfo::boundKind::lower);
+  const auto unboxed = tcs::_boxUnbox_bound(B::unbox, tcs::_mk_upperBound(M::normal, boxed, where));
+  EXPECT_EQ(unboxed.type, integer64);
+  EXPECT_EQ(unboxed.kind, eTypeMetaVariableInfo::boundKind::upper);
+
+  const eTypeExpression* v = meta();
+  const auto deep = tcs::isTypeMetaVariable(box(box(v)));
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->info, info(v));
+  EXPECT_EQ(deep->boxed, tcs::boxedVariable::boxedvariable);
+  EXPECT_EQ(tcs::isTypeMetaVariable(v)->boxed, tcs::boxedVariable::nobox);
+  EXPECT_FALSE(tcs::isTypeMetaVariable(t(u"integer")));
+}
+
+TEST_F(subtypeRulesTest, argumentMismatches) {
+  const eEllipsisType* none = mkEllipsisType::noellipsis();
+  const eEllipsisType* dots = mkEllipsisType::ellipsis(eBaseInfo::_new(cursor{}));
+  const auto one = mkList<eTypeExpression>({t(u"integer")});
+  const auto two = mkList<eTypeExpression>({t(u"integer"), t(u"string")});
+  EXPECT_TRUE(tcs::isArgumentMismatch(one, none, two, none));
+  EXPECT_FALSE(tcs::isArgumentMismatch(one, dots, two, none));
+  EXPECT_TRUE(tcs::isArgumentMismatch(two, none, one, none));
+  EXPECT_FALSE(tcs::isArgumentMismatch(two, none, one, dots));
+  EXPECT_FALSE(tcs::isArgumentMismatch(two, none, two, none));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing

@@ -1,0 +1,98 @@
+// What the type-analysis tests share: the type world in the file region, fresh meta-variables,
+// generic and compound domains, arrow types with chosen flows, and the names of types in
+// failure messages.
+#pragma once
+
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "eTreeTestSupport.h"
+#include "typeWorld.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+
+class typeAnalysisTest : public entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    world_ = std::make_unique<typeWorld>(fileRegion());
+    guard_ = std::make_unique<regionGuard>(fileRegion());
+  }
+  void TearDown() override {
+    guard_.reset();
+    world_.reset();
+    entityTest::TearDown();
+  }
+
+public:
+  typeWorld& w() { return *world_; }
+  const eTypeExpression* t(std::u16string_view name) { return w().type(name); }
+  const eTypeExpression* box(const eTypeExpression* inner) { return mkTypeExpression::boxtype(inner); }
+  const eTypeExpression* meta(std::u16string_view name = u"T") { return eTools::_mk_eTypeMetaVariable(name); }
+  static eTypeMetaVariableInfo* info(const eTypeExpression* meta) {
+    return as<eTypeExpression::typemetavariable>(meta).info;
+  }
+  static const eTypeExpression* binding(const eTypeExpression* meta) { return info(meta)->_tryGetType(); }
+
+  // A domain of the fixture scope with the given defining type; its type names are made by
+  // named().
+  const eMemberDeclaration* domain(std::u16string_view name, const eTypeExpression* type) {
+    eDomainInfo* d = eDomainInfo::_new(w().fx.at(50), 0, name, &w().fx.scope(), type);
+    return mkMemberDeclaration::domain(d, mk_eMemberName(mkName(name)), {});
+  }
+  static const eTypeName* named(const eMemberDeclaration* declaration) {
+    eTypeNameInfo* i = eTypeNameInfo::_new(cursor{});
+    i->setDeclaration(declaration);
+    return mk_eTypeName(i, mkScopeExprOpt::noscope(), declaration->name->name);
+  }
+  const eTypeExpression* application(const eMemberDeclaration* generic,
+                                     std::initializer_list<const eTypeExpression*> arguments) {
+    return mkTypeExpression::typeapplication(named(generic), mkList<eTypeExpression>(arguments));
+  }
+  const eTypeExpression* nameOf(const eMemberDeclaration* declaration) {
+    return mkTypeExpression::typename_(named(declaration));
+  }
+
+  // The recorded diagnostics as "c504 @<line> <text>" with " see @<line>" per see-also position.
+  static std::vector<std::string> diagnostics() {
+    std::vector<std::string> lines;
+    for (const message::msg& m : messageMgr::recordedMessages()) {
+      char head[32];
+      std::snprintf(head, sizeof head, "c%03u @%u ", static_cast<unsigned>(m.code), m.position.start >> 12);
+      std::string line = head;
+      for (char16_t c : m.text) line += c < 0x80 ? static_cast<char>(c) : '?';
+      for (const basicTypes::cursor& also : m.seeAlso) line += " see @" + std::to_string(also.start >> 12);
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  static std::string text(const eTypeExpression* type) {
+    if (!type) return "(none)";
+    // Names of the fixture's global scope are written as "::name"; the tests compare the names.
+    std::string out;
+    const std::u16string written = eTypeTools::_format(type);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      const bool global =
+          written[k] == u':' && k + 1 < written.size() && written[k + 1] == u':' &&
+          (k == 0 || !std::isalnum(static_cast<unsigned char>(out.empty() ? ' ' : out.back())));
+      if (global) {
+        ++k;
+        continue;
+      }
+      out += static_cast<char>(written[k]);
+    }
+    return out;
+  }
+
+private:
+  std::unique_ptr<typeWorld> world_;
+  std::unique_ptr<regionGuard> guard_;
+};
+
+} // namespace cvx::compiler::eTree::testing

@@ -1,0 +1,136 @@
+// Tentative changes are taken back exactly: random bindings (through unification) and bound
+// changes under nested undo sources, sent in reverse order, restore each level's snapshot.
+// Also the meta-variable sets, which compare members through their chains of bindings.
+#include "cvxc/TypeAnalysis/eTypeMetaVariableInfoSet.h"
+#include "cvxc/TypeAnalysis/typeUnification.h"
+#include "typeAnalysisTestSupport.h"
+
+#include <random>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+namespace tu = typeUnification;
+namespace vs = eTypeMetaVariableInfoSet;
+using bound = eTypeMetaVariableInfo::bound;
+
+class undoPropertyTest : public typeAnalysisTest {};
+
+struct variableState {
+  const eTypeExpression* binding;
+  std::vector<bound> lower;
+  std::vector<bound> upper;
+  friend bool operator==(const variableState& a, const variableState& b) {
+    const auto same = [](const std::vector<bound>& x, const std::vector<bound>& y) {
+      if (x.size() != y.size()) return false;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i].type != y[i].type || x[i].kind != y[i].kind || x[i].literal != y[i].literal) return false;
+      return true;
+    };
+    return a.binding == b.binding && same(a.lower, b.lower) && same(a.upper, b.upper);
+  }
+};
+
+std::vector<variableState> snapshot(const std::vector<const eTypeExpression*>& variables) {
+  std::vector<variableState> states;
+  for (const eTypeExpression* v : variables) {
+    eTypeMetaVariableInfo* i = as<eTypeExpression::typemetavariable>(v).info;
+    eTypeMetaVariableInfo::boundList lower, upper;
+    i->getBounds(lower, upper);
+    variableState state{i->_tryGetType(), {}, {}};
+    for (const bound* b : lower) state.lower.push_back(*b);
+    for (const bound* b : upper) state.upper.push_back(*b);
+    states.push_back(state);
+  }
+  return states;
+}
+
+TEST_F(undoPropertyTest, nestedSourcesSentInReverseRestoreEachSnapshot) {
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  const std::vector<const eTypeExpression*> ground = {t(u"integer"), t(u"string"), t(u"real"),
+                                                      t(u"unsigned")};
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<const eTypeExpression*> variables;
+    for (int i = 0; i < 12; ++i) variables.push_back(meta(u"P"));
+    const auto pick = [&](const auto& from) { return from[random() % from.size()]; };
+    const auto someType = [&]() -> const eTypeExpression* {
+      switch (random() % 4) {
+      case 0:
+        return pick(variables);
+      case 1:
+        return application(list, {pick(variables)});
+      default:
+        return pick(ground);
+      }
+    };
+    const std::uint32_t depth = 1 + random() % 5;
+    std::vector<std::unique_ptr<eUndoSource>> sources;
+    std::vector<std::vector<variableState>> before;
+    for (std::uint32_t level = 0; level < depth; ++level) {
+      before.push_back(snapshot(variables));
+      sources.push_back(std::make_unique<eUndoSource>());
+      eUndoSource& source = *sources.back();
+      for (int change = 0; change < 8; ++change) {
+        const eTypeExpression* v = pick(variables);
+        if (random() % 2) {
+          tu::tryUnify(source, v, someType()); // a failure changes nothing
+        } else {
+          const bound* b =
+              fileRegion().make<bound>(bound{eTypeMetaVariableInfo::literalSubtype::normal,
+                                             random() % 2 ? eTypeMetaVariableInfo::boundKind::upper
+                                                          : eTypeMetaVariableInfo::boundKind::lower,
+                                             pick(ground), cursor{}});
+          as<eTypeExpression::typemetavariable>(v).info->setBounds(
+              source, mkList<bound>({b}), random() % 2 ? mkList<bound>({b}) : eList<bound>{});
+        }
+      }
+    }
+    for (std::uint32_t level = depth; level-- > 0;) {
+      sources[level]->sendAction();
+      ASSERT_TRUE(snapshot(variables) == before[level]) << "seed " << seed << " level " << level;
+    }
+  }
+}
+
+TEST_F(undoPropertyTest, setsCompareThroughBindingChains) {
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  const eTypeExpression* c = meta(u"C");
+  vs::set s = vs::_insert(info(a), {});
+  s = vs::_insert(info(b), s);
+  EXPECT_EQ(s, (vs::set{info(b), info(a)}));
+  ASSERT_TRUE(tu::tryUnify(a, c)); // A now stands for C
+  EXPECT_EQ(vs::_effective_var(info(a)), info(c));
+  EXPECT_TRUE(vs::isMember(info(c), s));
+  EXPECT_FALSE(vs::isMember(info(a), s));
+  EXPECT_EQ(vs::_insert(info(c), s), s);
+  EXPECT_EQ(vs::_union(s, s), (vs::set{info(b), info(c)}));
+  EXPECT_TRUE(vs::isIntersecting(vs::set{info(c)}, s));
+  EXPECT_FALSE(vs::isIntersecting(vs::set{info(c)}, vs::set{info(b)}));
+  EXPECT_EQ(vs::_union(vs::set{info(a)}, vs::set{info(b)}), (vs::set{info(c), info(b)}));
+
+  // Bound variables are followed into their types; arrow types with a free list add only the
+  // variables of their return type.
+  const eTypeExpression* d = meta(u"D");
+  ASSERT_TRUE(tu::tryUnify(d, t(u"integer")));
+  EXPECT_TRUE(vs::_addVariables(d, {}).empty());
+  EXPECT_EQ(vs::_addVariables(a, {}), (vs::set{info(c)}));
+  const eTypeExpression* r = meta(u"R");
+  const eTypeExpression* freeArrow =
+      mkTypeExpression::arrowtype(eArrowTypeInfo::_new_instance(cursor{}), eTypeExpressionList::_free(),
+                                  mkEllipsisType::noellipsis(), r, mkFlowPattern::allin(cursor{}));
+  EXPECT_EQ(vs::_addVariables(freeArrow, {}), (vs::set{info(r)}));
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  EXPECT_EQ(vs::_addVariables(application(list, {b, box(r), b}), {}), (vs::set{info(r), info(b)}));
+
+  const auto first = vs::tryTakeFirst(s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->first, info(b));
+  EXPECT_EQ(first->second, (vs::set{info(a)}));
+  EXPECT_FALSE(vs::tryTakeFirst({}));
+  EXPECT_EQ(vs::_remove(s, info(a)), (vs::set{info(b)}));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
