@@ -177,9 +177,24 @@ candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected
   return {candidates.front()};
 }
 
+namespace {
+std::uint64_t& stepsOfLastSearch() {
+  static std::uint64_t steps = 0;
+  return steps;
+}
+} // namespace
+
+std::uint64_t lastSearchSteps() {
+  return stepsOfLastSearch();
+}
+
 isle _resolveIsle2(const isle& i, std::uint64_t budget) {
   clearConflictDB();
   searchContext context{budget};
+  struct recordSteps {
+    searchContext& context;
+    ~recordSteps() { stepsOfLastSearch() = context.steps; }
+  } record{context};
   if (search(i, context)) {
     clearConflictDB();
     return isle::working({}, {}, {});

@@ -93,6 +93,8 @@ inline constexpr std::uint64_t searchBudget = 1000000;
 void resolveIsle(const isle& i);
 // The empty isle when a path solves it; else the recorded conflict, or the isle unchanged.
 isle _resolveIsle2(const isle& i, std::uint64_t budget = searchBudget);
+// The steps the last search took (one more than its budget when it ran out).
+std::uint64_t lastSearchSteps();
 
 // --- Conflicts -------------------------------------------------------------------------------------
 void clearConflictDB();

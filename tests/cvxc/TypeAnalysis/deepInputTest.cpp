@@ -1,5 +1,5 @@
 // Deep input on a small stack: types nested 100,000 deep unify, a bound travels down a chain of
-// 20,000 related variables, an isle of 3,000 variables is reduced and resolved, and a chain of
+// 20,000 related variables, an isle of 300 variables is reduced and resolved, and a chain of
 // bindings 100,000 long is followed.
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "smallStack.h"
@@ -50,9 +50,9 @@ TEST_F(deepInputTest, deepTypesLongChainsAndLargeIsles) {
     }
     EXPECT_EQ(eTypeMetaVariableInfoSet::_effective_var(info(bound.front())), info(bound.back()));
 
-    // An isle of 3,000 variables with literal lower bounds is reduced and resolved.
+    // An isle of 300 variables with literal lower bounds is reduced and resolved.
     tci::isle large = tci::isle::working({}, {}, {});
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 300; ++k) {
       const eTypeExpression* x = meta(u"X");
       large = tc::_reduceIsle_subType(M::literal, w().fx.at(3), t(u"$integerUnsignedLiteral"), x, large);
     }

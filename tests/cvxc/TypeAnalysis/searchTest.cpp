@@ -309,6 +309,10 @@ TEST_F(searchTest, anExhaustedBudgetEndsTheSearch) {
   const tci::isle result = tc::_resolveIsle2(i, 50);
   EXPECT_FALSE(tci::isEmpty_isle(result));
   EXPECT_FALSE(result.isConflict());
+  EXPECT_EQ(tc::lastSearchSteps(), 51u);
+  // Within its budget the search walks every path.
+  tc::_resolveIsle2(i, tc::searchBudget);
+  EXPECT_GT(tc::lastSearchSteps(), 1024u);
 }
 
 } // namespace

@@ -79,14 +79,14 @@ TEST_F(namedTermInfoTest, UndoingAChoiceForgetsTheDeclarationAndTheVariableTypes
   undo.sendAction();
   EXPECT_EQ(info->_tryGetMemberDeclaration(), nullptr);
   EXPECT_TRUE(info->variableTypes().empty());
-  // A reset adds its own undo only to a source that has none yet.
+  // A reset registers its own undo also on a source that holds another's.
   eNamedTermInfo* other = eNamedTermInfo::_new(fx.at(13));
   eUndoSource shared;
   info->setMemberDeclaration(shared, p);
   other->resetMemberDeclaration(shared, p);
   shared.sendAction();
   EXPECT_EQ(info->_tryGetMemberDeclaration(), nullptr);
-  EXPECT_EQ(other->_tryGetMemberDeclaration(), p); // the source already had a listener
+  EXPECT_EQ(other->_tryGetMemberDeclaration(), nullptr);
   eUndoSource fresh;
   other->resetMemberDeclaration(fresh, p);
   fresh.sendAction();

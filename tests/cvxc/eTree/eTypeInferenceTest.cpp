@@ -227,7 +227,7 @@ TEST_F(typeInferenceTest, namedTermsChooseTentativelyAndReportAmbiguity) {
   eUndoSource source;
   named->setMemberDeclaration(source, p);
   EXPECT_EQ(named->_getTypeSubstitution(), typeSubstitution::null());
-  named->resetMemberDeclaration(source, q); // the source has a listener already: none added
+  named->resetMemberDeclaration(source, q); // the same listener again: registered once
   source.sendAction();
   EXPECT_EQ(named->_tryGetMemberDeclaration(), nullptr);
   EXPECT_EQ(caughtInternalError([&] { named->_getMemberDeclaration(); }),

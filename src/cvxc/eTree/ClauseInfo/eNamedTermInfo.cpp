@@ -143,7 +143,9 @@ void eNamedTermInfo::resetMemberDeclaration(const eMemberDeclaration* declaratio
 
 void eNamedTermInfo::resetMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration) {
   resetMemberDeclaration(declaration);
-  if (!source.hasActionListener()) source.addActionListener({&unbindListener, this});
+  // Every named term registers on every source it is changed under (once per source): a choice
+  // made by a search step is taken back with that step, whatever else the step changed first.
+  source.addActionListener({&unbindListener, this});
 }
 
 typeSubstitution* eNamedTermInfo::_getTypeSubstitution() const {
