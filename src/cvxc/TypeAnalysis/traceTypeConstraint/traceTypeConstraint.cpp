@@ -27,6 +27,12 @@ tracerState& state() {
   return s;
 }
 
+// The printer writes to the log's stream directly, which stays open while the log is off: every
+// trace point asks both switches.
+bool active() {
+  return state().on && log::isOn();
+}
+
 PrettyPrint::eTreePP& pp() {
   tracerState& s = state();
   if (!s.printer) s.printer = std::make_unique<PrettyPrint::eTreePP_internal>(log::_getLogStream());
@@ -169,7 +175,7 @@ bool isTracing() {
 }
 
 void traceOneOf(const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate) {
-  if (!state().on) return;
+  if (!active()) return;
   pp().write(u"        ");
   pp().write(eTree::eTools::_memberOnlyName2Message(candidate->declaration));
   pp().write(u" : ");
@@ -180,13 +186,13 @@ void traceOneOf(const eTypeExpression* expected, const eTree::memberAndTypeInsta
 }
 
 void traceBoundsVar(eTypeMetaVariableInfo* v) {
-  if (!state().on) return;
+  if (!active()) return;
   variable(v);
   write(u"#\n");
 }
 
 void traceBounds(eTypeMetaVariableInfo* v, const eTypeExpression* t) {
-  if (!state().on) return;
+  if (!active()) return;
   variable(v);
   write(u" <<-- ");
   type(t);
@@ -194,7 +200,7 @@ void traceBounds(eTypeMetaVariableInfo* v, const eTypeExpression* t) {
 }
 
 void traceState(std::u16string_view caption, const std::vector<isle>& isles) {
-  if (!state().on) return;
+  if (!active()) return;
   write(caption);
   write(u"\nstate\n");
   for (const isle& i : isles) isleBody(i);
@@ -202,19 +208,19 @@ void traceState(std::u16string_view caption, const std::vector<isle>& isles) {
 }
 
 void traceState_term(const eTree::eTerm* term, const std::vector<isle>& isles) {
-  if (!state().on) return;
+  if (!active()) return;
   traceState(eTree::eTools::_term2Message(term), isles);
 }
 
 void traceIsle(std::u16string_view caption, const isle& i) {
-  if (!state().on) return;
+  if (!active()) return;
   write(caption);
   write(u"\n");
   isleBody(i);
 }
 
 void traceFailedIsle(const isle& i) {
-  if (!state().on) return;
+  if (!active()) return;
   write(u"    failed Isle\n");
   isleBody(i);
   write(u"    end failed Isle\n");
