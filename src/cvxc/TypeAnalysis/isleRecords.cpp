@@ -156,20 +156,22 @@ std::optional<cursor> _tryGetRelatedVariableCursor(const isle& i) {
   return std::nullopt;
 }
 
-boundList _getLowerBounds(const eTypeMetaVariableInfo* variable) {
+namespace {
+boundList boundsOf(const eTypeMetaVariableInfo* variable, boundKind kind) {
   eTypeMetaVariableInfo::boundList lower, upper;
   variable->getBounds(lower, upper);
   boundList result;
-  for (const bound* b : lower) result.push_back(*b);
+  for (const bound* b : kind == boundKind::lower ? lower : upper) result.push_back(*b);
   return result;
+}
+} // namespace
+
+boundList _getLowerBounds(const eTypeMetaVariableInfo* variable) {
+  return boundsOf(variable, boundKind::lower);
 }
 
 boundList _getUpperBounds(const eTypeMetaVariableInfo* variable) {
-  eTypeMetaVariableInfo::boundList lower, upper;
-  variable->getBounds(lower, upper);
-  boundList result;
-  for (const bound* b : upper) result.push_back(*b);
-  return result;
+  return boundsOf(variable, boundKind::upper);
 }
 
 } // namespace cvx::compiler::typeConstraintIsle
