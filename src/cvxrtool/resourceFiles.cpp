@@ -22,7 +22,7 @@ std::optional<std::vector<std::uint8_t>> readResourceFile(std::u16string_view na
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
     return bytes;
-  } catch (const platform::fileError&) {
+  } catch (const platform::systemCallError&) {
     return std::nullopt;
   }
 }
@@ -42,7 +42,7 @@ bool writeAll(std::u16string_view name, std::span<const std::uint8_t> bytes,
     if (complete) file.flush();
     file.close();
     return complete;
-  } catch (const platform::fileError&) {
+  } catch (const platform::systemCallError&) {
     return false;
   }
 }

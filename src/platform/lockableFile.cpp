@@ -34,7 +34,7 @@ injectedFault askHook(fileOperation operation) {
 }
 
 [[noreturn]] void throwErrno(int value) {
-  throw fileError{windowsErrorFor(value)};
+  throw systemCallError{windowsErrorFor(value)};
 }
 
 bool directoryOfExists(const std::string& path) {
@@ -92,13 +92,13 @@ void lockableFile::open(const std::string& hostPath, fileAccess access, fileShar
     fd = ::open(hostPath.c_str(), O_CLOEXEC | O_RDONLY);
   if (fd < 0) {
     int saved = errno;
-    if (saved == ENOENT && !directoryOfExists(hostPath)) throw fileError{winError::pathNotFound};
+    if (saved == ENOENT && !directoryOfExists(hostPath)) throw systemCallError{winError::pathNotFound};
     throwErrno(saved);
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    throw fileError{winError::accessDenied};
+    throw systemCallError{winError::accessDenied};
   }
   fd_ = fd;
   access_ = access;
@@ -118,7 +118,7 @@ void lockableFile::takeShareMarkers(fileAccess access, fileShare share) {
   // The gate keeps two openings from checking and marking at the same time.
   int attempts = 0;
   while (!setLock(F_WRLCK, shareGate, 1)) {
-    if (++attempts > 2000) throw fileError{winError::sharingViolation};
+    if (++attempts > 2000) throw systemCallError{winError::sharingViolation};
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   bool conflict = (reads && conflicts(F_WRLCK, denyReadMarker, 1)) ||
@@ -132,7 +132,7 @@ void lockableFile::takeShareMarkers(fileAccess access, fileShare share) {
     if (deniesWrite) setLock(F_RDLCK, denyWriteMarker, 1);
   }
   setLock(F_UNLCK, shareGate, 1);
-  if (conflict) throw fileError{winError::sharingViolation};
+  if (conflict) throw systemCallError{winError::sharingViolation};
 }
 
 void lockableFile::close() {
@@ -155,7 +155,7 @@ std::size_t lockableFile::readAt(std::uint64_t position, void* buffer, std::size
 }
 
 std::size_t lockableFile::writeAt(std::uint64_t position, const void* buffer, std::size_t count) {
-  if (access_ == fileAccess::read) throw fileError{winError::accessDenied};
+  if (access_ == fileAccess::read) throw systemCallError{winError::accessDenied};
   switch (askHook(fileOperation::write)) {
   case injectedFault::none:
     break;
@@ -163,9 +163,9 @@ std::size_t lockableFile::writeAt(std::uint64_t position, const void* buffer, st
     if (count > 1) ::pwrite(fd_, buffer, count / 2, position);
     return count / 2;
   case injectedFault::diskFull:
-    throw fileError{winError::diskFull};
+    throw systemCallError{winError::diskFull};
   case injectedFault::ioError:
-    throw fileError{winError::ioDevice};
+    throw systemCallError{winError::ioDevice};
   }
   std::size_t done = 0;
   while (done < count) {
@@ -186,9 +186,9 @@ void lockableFile::flush() {
     break;
   case injectedFault::shortWrite:
   case injectedFault::ioError:
-    throw fileError{winError::ioDevice};
+    throw systemCallError{winError::ioDevice};
   case injectedFault::diskFull:
-    throw fileError{winError::diskFull};
+    throw systemCallError{winError::diskFull};
   }
   if (access_ == fileAccess::read) return;
   if (::fdatasync(fd_) != 0) throwErrno(errno);
@@ -201,7 +201,7 @@ std::uint64_t lockableFile::size() {
 }
 
 void lockableFile::truncate(std::uint64_t size) {
-  if (access_ == fileAccess::read) throw fileError{winError::accessDenied};
+  if (access_ == fileAccess::read) throw systemCallError{winError::accessDenied};
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throwErrno(errno);
 }
 

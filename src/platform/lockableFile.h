@@ -26,7 +26,7 @@ inline constexpr std::uint32_t ioDevice = 1117;
 std::uint32_t windowsErrorFor(int errnoValue);
 
 // A failed operating-system call: `code` is the Windows error code.
-struct fileError {
+struct systemCallError {
   std::uint32_t code;
 };
 
@@ -50,7 +50,7 @@ public:
   ~lockableFile();
 
   // Opens or creates `hostPath`. A share conflict with another opening is sharingViolation; a
-  // missing file fileNotFound (pathNotFound when its directory is missing). Throws fileError.
+  // missing file fileNotFound (pathNotFound when its directory is missing). Throws systemCallError.
   void open(const std::string& hostPath, fileAccess access, fileShare share, fileCreation creation);
   void close();
   bool isOpen() const { return fd_ >= 0; }
@@ -79,9 +79,9 @@ private:
 
 // True when the host path names an existing file with no write permission.
 bool isReadOnlyFile(const std::string& hostPath);
-// Removes a file; a missing file is not an error. Throws fileError.
+// Removes a file; a missing file is not an error. Throws systemCallError.
 void removeFile(const std::string& hostPath);
-// Replaces `to` by `from` in one step. Throws fileError.
+// Replaces `to` by `from` in one step. Throws systemCallError.
 void renameFile(const std::string& from, const std::string& to);
 // Makes a file's directory entry durable (after create or rename).
 void flushDirectoryOf(const std::string& hostPath);

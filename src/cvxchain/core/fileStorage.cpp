@@ -10,7 +10,7 @@ namespace {
 template <typename F> auto mapped(F&& f) -> decltype(f()) {
   try {
     return f();
-  } catch (const platform::fileError& e) {
+  } catch (const platform::systemCallError& e) {
     raiseOsError(e.code);
   }
 }

@@ -131,7 +131,7 @@ void frontEnd::remove(const std::u16string& name, std::uint8_t place) {
   try {
     platform::removeFile(path);
     platform::removeFile(path + ".undo");
-  } catch (const platform::fileError& e) {
+  } catch (const platform::systemCallError& e) {
     raiseOsError(e.code);
   }
 }

@@ -79,7 +79,7 @@ std::unique_ptr<database> database::createFile(engineKind kind, const std::strin
     db->file_.reset();
     try {
       platform::removeFile(fresh);
-    } catch (const platform::fileError&) {
+    } catch (const platform::systemCallError&) {
       // The first failure is the one to report.
     }
     throw;
@@ -88,7 +88,7 @@ std::unique_ptr<database> database::createFile(engineKind kind, const std::strin
   try {
     platform::renameFile(fresh, hostPath);
     platform::removeFile(hostPath + ".undo");
-  } catch (const platform::fileError& e) {
+  } catch (const platform::systemCallError& e) {
     platform::removeFile(fresh);
     raiseOsError(e.code);
   }
