@@ -86,7 +86,8 @@ std::u16string InputStream::parseString(std::uint32_t count) {
     std::string shown;
     for (std::size_t i = 0; i < got && i < 20; ++i) {
       if (i) shown += ',';
-      shown += hexText(bytes[i]).insert(0, bytes[i] < 16 ? "0" : "");
+      if (bytes[i] < 16) shown += '0';
+      shown += hexText(bytes[i]);
     }
     raiseCoreError(ErrorCode::invalidTermImage, {"::string", "$[" + shown + "]"});
   }
