@@ -1,6 +1,6 @@
 // The member semantics' share of phase 4 and phase 5 against phase 3, and the growth of fact
-// initialisation. The main rows take the parser benchmark's generated implementation (500,000
-// lines by default) behind the class it implements; the passes phase 4 hands to the member
+// initialisation. The main rows take the phase-4 benchmark's valid generated program (500,000
+// lines by default); the passes phase 4 hands to the member
 // semantics are timed through a forwarding implementation installed for the run. The fact rows
 // compile one class with 100,000 and 1,000,000 clauses of one fact and print phase 4's time per
 // clause and its ratio between the sizes (flat when the work grows linearly), best of three runs
@@ -17,6 +17,7 @@
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "freshRun.h"
+#include "phase4Source.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,13 +126,6 @@ private:
   void timed(const auto& run) { seconds += secondsOf(run); }
 };
 
-std::u16string number(int n) {
-  std::u16string text;
-  do text.insert(text.begin(), char16_t(u'0' + n % 10));
-  while ((n /= 10) != 0);
-  return text;
-}
-
 struct figures {
   int lines = 0;
   double translate = 1e100, analyse = 1e100, members = 1e100, box = 1e100;
@@ -175,16 +169,15 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
 }
 
 figures measureMain(int wanted) {
-  int implementationLines = 0;
-  std::u16string source = u"class bench\nend class bench\n";
-  source += bench::generateSource(wanted - 2, implementationLines);
-  return measureSource(source, implementationLines + 2, 2);
+  int lines = 0;
+  const std::u16string source = bench::phase4Source(wanted, lines);
+  return measureSource(source, lines, 2);
 }
 
 figures measureFacts(int count) {
   std::u16string s =
       u"class many\nend class many\nimplement many\n  class facts\n    item : (integer).\n  clauses\n";
-  for (int k = 0; k < count; ++k) s += u"    item(" + number(k) + u").\n";
+  for (int k = 0; k < count; ++k) s += u"    item(" + bench::decimalText(k) + u").\n";
   s += u"end implement many\n";
   return measureSource(s, count + 7, 3);
 }

@@ -18,6 +18,7 @@
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "freshRun.h"
+#include "phase4Source.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,80 +42,6 @@ double secondsOf(const auto& run) {
   const double start = processorTime();
   run();
   return processorTime() - start;
-}
-
-std::u16string number(int n) {
-  std::u16string text;
-  do text.insert(text.begin(), char16_t(u'0' + n % 10));
-  while ((n /= 10) != 0);
-  return text;
-}
-
-// The name the generated implementation gives its section n.
-std::u16string sectionName(int n) {
-  std::u16string name = std::u16string(u"p") + char16_t(u'a' + n % 26);
-  for (int rest = n; rest > 0; rest /= 10) name += char16_t(u'0' + rest % 10);
-  return name;
-}
-
-// What the implementation generated for `implementationLines` wanted lines calls and defines, so that the
-// program is valid: the class it implements declares the predicates its clauses define, the
-// classes it opens and qualifies declare what it calls, and the local class predicates get
-// clauses (`localClauses`, placed before the implementation's end).
-std::u16string implementedDeclarations(int implementationLines, std::u16string& localClauses, int& produced) {
-  std::u16string s = u"interface bench\nend interface bench\nclass bench : bench\n  predicates\n";
-  localClauses = u"clauses\n";
-  produced = 4;
-  int lines = 2;
-  for (int n = 0; lines < implementationLines; ++n) {
-    const std::u16string i = sectionName(n);
-    static constexpr int sectionLines[] = {2, 2, 4, 5, 4};
-    lines += sectionLines[n % 5];
-    switch (n % 5) {
-    case 1:
-      localClauses += u"  " + i + u"(X, \"\") = X.\n";
-      break;
-    case 2:
-      s += u"    " + i + u" : (integer X, integer Y) -> integer.\n";
-      ++produced;
-      break;
-    case 3:
-      s += u"    " + i + u" : (integer* L).\n";
-      ++produced;
-      break;
-    case 4:
-      s += u"    " + i + u"_r : ().\n";
-      ++produced;
-      break;
-    }
-  }
-  s += u"end class bench\n"
-       u"class core\n  predicates\n    nl : ().\n    q : ().\nend class core\n"
-       u"class list\n  predicates\n    getMember_nd : (integer* L) -> integer M nondeterm.\nend class list\n"
-       u"class stdio\n  predicates\n    write : (...).\nend class stdio\n"
-       u"class console\n  predicates\n    write : (...).\nend class console\n";
-  produced += 17;
-  return s;
-}
-
-// About one line in eight of further declarations: supports chains of 50 interfaces, and classes
-// of constants, numeric domains and synonyms.
-std::u16string declarations(int lines, int& produced) {
-  std::u16string s;
-  produced = 0;
-  for (int n = 0; produced < lines / 8; ++n) {
-    const std::u16string i = number(n);
-    if (n % 50 == 0) {
-      s += u"interface s" + i + u"\nend interface s" + i + u"\n";
-    } else {
-      s += u"interface s" + i + u" supports s" + number(n - 1) + u"\nend interface s" + i + u"\n";
-    }
-    s += u"class k" + i + u"\n  constants\n    c" + i + u" = " + i + u" * 2 + 1.\n  domains\n    r" + i +
-         u" = [0 .. " + i + u"] bitsize 32.\n    l" + i + u" = integer*.\n  predicates\n    q" + i +
-         u" : (l" + i + u", r" + i + u").\nend class k" + i + u"\n";
-    produced += 12;
-  }
-  return s;
 }
 
 struct figures {
@@ -150,30 +77,18 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
   return f;
 }
 
-std::u16string mainSource(int wanted, int& lines) {
-  int declarationLines = 0, implementedLines = 0, implementationLines = 0;
-  std::u16string source = declarations(wanted, declarationLines);
-  std::u16string implementation = bench::generateSource(wanted * 7 / 8, implementationLines);
-  std::u16string localClauses;
-  source += implementedDeclarations(wanted * 7 / 8, localClauses, implementedLines);
-  implementation.insert(implementation.rfind(u"end implement"), localClauses);
-  source += implementation;
-  const int localClauseLines = static_cast<int>(std::count(localClauses.begin(), localClauses.end(), u'\n'));
-  lines = declarationLines + implementedLines + implementationLines + localClauseLines;
-  return source;
-}
-
 figures measureMain(int wanted, int runs) {
   int lines = 0;
-  const std::u16string source = mainSource(wanted, lines);
+  const std::u16string source = bench::phase4Source(wanted, lines);
   return measureSource(source, lines, runs);
 }
 
 figures measureOverloads(int count) {
   std::u16string s = u"class many\n  domains\n";
-  for (int k = 0; k < count; ++k) s += u"    d" + number(k) + u" = f" + number(k) + u"(integer).\n";
+  for (int k = 0; k < count; ++k)
+    s += u"    d" + bench::decimalText(k) + u" = f" + bench::decimalText(k) + u"(integer).\n";
   s += u"  predicates\n";
-  for (int k = 0; k < count; ++k) s += u"    p : (d" + number(k) + u").\n";
+  for (int k = 0; k < count; ++k) s += u"    p : (d" + bench::decimalText(k) + u").\n";
   s += u"end class many\n";
   return measureSource(s, 2 * count + 4, 1);
 }
@@ -184,7 +99,7 @@ int main(int argc, char** argv) {
   // "--source N" prints the main rows' source of about N lines, to compile it with cvxc.
   if (argc == 3 && std::string(argv[1]) == "--source") {
     int lines = 0;
-    for (char16_t c : mainSource(std::atoi(argv[2]), lines)) std::putchar(static_cast<char>(c));
+    for (char16_t c : bench::phase4Source(std::atoi(argv[2]), lines)) std::putchar(static_cast<char>(c));
     return 0;
   }
   std::vector<int> sizes;
