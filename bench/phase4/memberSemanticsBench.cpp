@@ -30,18 +30,7 @@ namespace {
 
 using namespace cvx;
 using namespace cvx::compiler;
-
-double processorTime() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double secondsOf(const auto& run) {
-  const double start = processorTime();
-  run();
-  return processorTime() - start;
-}
+using bench::secondsOf;
 
 // Forwards every call to the member semantics in force and adds the time of the passes.
 class timedMemberSemantics final : public memberSemantics {

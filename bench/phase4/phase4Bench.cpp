@@ -31,18 +31,7 @@ namespace {
 
 using namespace cvx;
 using namespace cvx::compiler;
-
-// The processor time the run takes: the machines these benchmarks run on are shared.
-double secondsOf(const auto& run) {
-  const auto processorTime = [] {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-  };
-  const double start = processorTime();
-  run();
-  return processorTime() - start;
-}
+using bench::secondsOf;
 
 struct figures {
   int lines = 0;
