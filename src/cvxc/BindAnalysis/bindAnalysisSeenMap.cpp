@@ -1,5 +1,8 @@
 // Persistent AVL trees of seen variables, ordered by the names' texts, and the merge rule of
-// binding states. Insertion and deletion copy the path to the changed node only.
+// binding states. Insertion and deletion copy the path to the changed node only. Union and
+// differences split one tree at the other's root and join the halves again, so a subtree that
+// both operands share is returned or dropped whole: the walks of a clause keep deriving maps from
+// one another, and their joins cost only what the maps do not share.
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 
@@ -28,9 +31,17 @@ std::uint32_t height(const seenNode* n) {
   return n ? n->height : 0;
 }
 
+std::uint32_t size(const seenNode* n) {
+  return n ? n->size : 0;
+}
+
+seen mapOf(const seenNode* root) {
+  return seen{root, size(root)};
+}
+
 const seenNode* make(eSymbol name, const eBindingState* state, const seenNode* left, const seenNode* right) {
-  return currentRegion().make<seenNode>(
-      seenNode{name, state, left, right, 1 + std::max(height(left), height(right))});
+  return currentRegion().make<seenNode>(seenNode{
+      name, state, left, right, 1 + std::max(height(left), height(right)), 1 + size(left) + size(right)});
 }
 
 const seenNode* rotateRight(const seenNode* n) {
@@ -90,11 +101,65 @@ const seenNode* removeName(const seenNode* n, eSymbol name) {
   return balance(smallest->name, smallest->state, n->left, right);
 }
 
-seen withEntry(seen map, eSymbol name, const eBindingState* state) {
-  bool added = false;
-  const seenNode* root = insertWith(
-      map.root, name, state, [&](const eBindingState*) { return state; }, added);
-  return seen{root, map.count + (added ? 1u : 0u)};
+// A tree of the left entries, the given one and the right entries, every name of `left` before
+// the name and every name of `right` after it; the path down the taller side is copied.
+const seenNode* join(const seenNode* left, eSymbol name, const eBindingState* state, const seenNode* right) {
+  if (height(left) > height(right) + 1)
+    return balance(left->name, left->state, left->left, join(left->right, name, state, right));
+  if (height(right) > height(left) + 1)
+    return balance(right->name, right->state, join(left, name, state, right->left), right->right);
+  return make(name, state, left, right);
+}
+
+// Two trees, every name of the first before every name of the second, as one.
+const seenNode* concatenate(const seenNode* left, const seenNode* right) {
+  if (!left) return right;
+  if (!right) return left;
+  const seenNode* smallest = nullptr;
+  const seenNode* rest = removeSmallest(right, smallest);
+  return join(left, smallest->name, smallest->state, rest);
+}
+
+struct splitTree {
+  const seenNode* before;
+  const eBindingState* state; // the name's state; nullptr when the tree lacks it
+  const seenNode* after;
+};
+
+// The entries before the name, its state and the entries after it; at the root the subtrees are
+// given back as they are.
+splitTree split(const seenNode* n, eSymbol name) {
+  if (!n) return {nullptr, nullptr, nullptr};
+  const int order = compareNames(name, n->name);
+  if (order == 0) return {n->left, n->state, n->right};
+  if (order < 0) {
+    const splitTree inLeft = split(n->left, name);
+    return {inLeft.before, inLeft.state, join(inLeft.after, n->name, n->state, n->right)};
+  }
+  const splitTree inRight = split(n->right, name);
+  return {join(n->left, n->name, n->state, inRight.before), inRight.state, inRight.after};
+}
+
+// Every entry of both trees; a name in both gets _unifyBindingState(state in first, in second).
+const seenNode* unite(const seenNode* first, const seenNode* second) {
+  if (first == second || !second) return first;
+  if (!first) return second;
+  const splitTree parts = split(first, second->name);
+  const seenNode* left = unite(parts.before, second->left);
+  const seenNode* right = unite(parts.after, second->right);
+  const eBindingState* state = !parts.state || parts.state == second->state
+                                   ? second->state
+                                   : _unifyBindingState(parts.state, second->state);
+  if (left == second->left && right == second->right && state == second->state) return second;
+  return join(left, second->name, state, right);
+}
+
+// The entries of the first tree whose names the second lacks.
+const seenNode* subtract(const seenNode* first, const seenNode* second) {
+  if (first == second || !first) return nullptr;
+  if (!second) return first;
+  const splitTree parts = split(first, second->name);
+  return concatenate(subtract(parts.before, second->left), subtract(parts.after, second->right));
 }
 
 // Two functors are the same when they have one name, one arity and, where both are resolved,
@@ -136,23 +201,7 @@ std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map,
 }
 
 seen _union(seen first, seen second) {
-  if (first == second || !second.root) return first;
-  if (!first.root) return second;
-  // The smaller map goes into the larger; the first map's state stays the first operand.
-  if (first.count >= second.count) {
-    seen result = first;
-    forEach(second, [&](eSymbol name, const eBindingState* state) {
-      const eBindingState* old = _tryLookUp(result, name);
-      result = withEntry(result, name, old ? _unifyBindingState(old, state) : state);
-    });
-    return result;
-  }
-  seen result = second;
-  forEach(first, [&](eSymbol name, const eBindingState* state) {
-    const eBindingState* old = _tryLookUp(result, name);
-    result = withEntry(result, name, old ? _unifyBindingState(state, old) : state);
-  });
-  return result;
+  return mapOf(unite(first.root, second.root));
 }
 
 seen _union(seen first, seen second, seen third) {
@@ -160,21 +209,12 @@ seen _union(seen first, seen second, seen third) {
 }
 
 seen _diff(seen first, seen second) {
-  if (!second.root || !first.root) return first;
-  seen result = first;
-  forEach(second, [&](eSymbol name, const eBindingState*) {
-    if (auto removed = _tryRemoveBinding(result, name)) result = removed->first;
-  });
-  return result;
+  return mapOf(subtract(first.root, second.root));
 }
 
 seen _calcUnknown(seen first, seen second) {
   if (first == second) return empty;
-  const seen onlySecond = _diff(second, first);
-  seen result = _diff(first, second);
-  forEach(onlySecond,
-          [&](eSymbol name, const eBindingState* state) { result = withEntry(result, name, state); });
-  return result;
+  return mapOf(unite(subtract(first.root, second.root), subtract(second.root, first.root)));
 }
 
 std::vector<eSymbol> _calcNewVariables(seen before, seen after) {

@@ -22,6 +22,7 @@ struct seenNode {
   const seenNode* left;
   const seenNode* right;
   std::uint32_t height;
+  std::uint32_t size; // entries in this subtree
 };
 
 // The state of the name; nullptr when the map does not hold it.
@@ -31,6 +32,8 @@ seen _insert(seen map, eSymbol name, const eBindingState* state);
 // The map without the name and the state it had; nothing when the name is absent.
 std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map, eSymbol name);
 // Every name of both; a name in both gets _unifyBindingState(state in first, state in second).
+// The union, the difference and the symmetric difference take time in proportion to the parts in
+// which the two maps differ: subtrees that both maps share are taken over without a visit.
 seen _union(seen first, seen second);
 seen _union(seen first, seen second, seen third);
 // The entries of the first whose names the second does not hold.

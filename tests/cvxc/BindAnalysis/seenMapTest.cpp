@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,73 @@ TEST_F(seenMapTest, manyNamesStayOrderedAndBalanced) {
   }
   EXPECT_EQ(map.root, nullptr);
   EXPECT_EQ(map.count, 0u);
+}
+
+// Maps derived from one another, as the walks of a clause derive them, against a plain ordered
+// map: each operation must give what the entry-by-entry definition gives.
+TEST_F(seenMapTest, operationsOnMapsThatShareSubtreesAgreeWithTheDefinition) {
+  using reference = std::map<std::u16string, std::string>;
+  const auto text = [](int i) {
+    return u"V" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+           std::u16string(static_cast<std::size_t>(i / 26 + 1), u'x');
+  };
+  const auto asReference = [](seen map) {
+    reference r;
+    forEach(map, [&](eSymbol n, const eBindingState* s) { r[std::u16string(n)] = stateText(s); });
+    return r;
+  };
+  std::uint32_t seed = 17;
+  const auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  seen base = empty;
+  for (int i = 0; i < 300; ++i) base = _insert(base, name(text(static_cast<int>(next(400)))), free());
+  for (int round = 0; round < 40; ++round) {
+    seen a = base, b = base;
+    for (int k = 0; k < 1 + round; ++k) {
+      a = _insert(a, name(text(static_cast<int>(next(400)))), next(2) ? bound() : free());
+      if (auto removed = _tryRemoveBinding(b, name(text(static_cast<int>(next(400)))))) b = removed->first;
+      b = _insert(b, name(text(static_cast<int>(next(400)))), next(2) ? bound() : free());
+    }
+    const reference ra = asReference(a), rb = asReference(b);
+    reference united = ra, onlyA, onlyB;
+    for (const auto& [n, state] : rb)
+      united[n] = ra.count(n) ? (ra.at(n) == "f" && state == "f" ? "f" : "b") : state;
+    for (const auto& [n, state] : ra)
+      if (!rb.count(n)) onlyA[n] = state;
+    for (const auto& [n, state] : rb)
+      if (!ra.count(n)) onlyB[n] = state;
+    reference unknown = onlyA;
+    unknown.insert(onlyB.begin(), onlyB.end());
+    const seen u = _union(a, b), d = _diff(a, b), x = _calcUnknown(a, b);
+    EXPECT_EQ(asReference(u), united) << round;
+    EXPECT_EQ(asReference(d), onlyA) << round;
+    EXPECT_EQ(asReference(x), unknown) << round;
+    for (const seen& m : {u, d, x}) {
+      std::uint32_t entries = 0;
+      forEach(m, [&](eSymbol, const eBindingState*) { ++entries; });
+      EXPECT_EQ(m.count, entries) << round;
+      EXPECT_LE(m.root ? m.root->height : 0u, 2 * 10u) << round; // balanced: at most 700 names
+    }
+    EXPECT_EQ(asReference(a), ra); // the operands are values
+  }
+}
+
+// A clause that meets one new variable per goal joins the maps before and after every goal; with
+// 20,000 variables that is 20,000 joins of maps that differ in one name.
+TEST_F(seenMapTest, joiningMapsThatDifferInOneNameStaysCheapForManyVariables) {
+  seen map = empty;
+  for (int i = 0; i < 20000; ++i) {
+    const seen after = _insert(map,
+                               name(u"W" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                                    std::u16string(static_cast<std::size_t>(i / 26 % 40), u'y') +
+                                    std::u16string(static_cast<std::size_t>(i / 1040 + 1), u'z')),
+                               bound());
+    ASSERT_EQ(_calcNewVariables(map, after).size(), 1u);
+    map = _union(after, _calcUnknown(map, after));
+  }
+  EXPECT_EQ(map.count, 20000u);
 }
 
 } // namespace
