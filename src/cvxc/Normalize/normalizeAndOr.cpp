@@ -1,0 +1,207 @@
+// Conjunction/disjunction normal form and the pattern pass. The first rebuilds conjunctions with
+// the simplifying constructor, nests every disjunction to the right in its alternatives' order and
+// drops type tests; the second hands every disjunction on the conjunctive spine to the decision
+// tree of its leading matches.
+
+#include "cvxc/Normalize/normalize.h"
+#include "cvxc/Normalize/patternNode.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <span>
+#include <vector>
+
+namespace cvx::compiler {
+
+namespace {
+
+template <class Step> const eTerm* deep(Step&& step) {
+  const eTerm* result = nullptr;
+  deepStack::call([&] { result = step(); });
+  return result;
+}
+
+template <class Pass> eList<eTerm> eachOf(eList<eTerm> terms, Pass&& pass) {
+  std::vector<const eTerm*> result;
+  result.reserve(terms.size());
+  for (const eTerm* term : terms) result.push_back(deep([&] { return pass(term); }));
+  return mkList<eTerm>(std::span<const eTerm* const>(result));
+}
+
+template <class Pass> eList<eCaseMatch> eachCase(eList<eCaseMatch> cases, Pass&& pass) {
+  std::vector<const eCaseMatch*> result;
+  for (const eCaseMatch* c : cases)
+    result.push_back(mk_eCaseMatch(c->match, deep([&] { return pass(c->branch); })));
+  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(result));
+}
+
+} // namespace
+
+const eTerm* normalize::_norm_AndOr(const eTerm* term) {
+  using K = eTerm::Kind;
+  const auto N = [this](const eTerm* t) { return deep([&] { return _norm_AndOr(t); }); };
+  switch (static_cast<K>(term->kind)) {
+  case K::commoncase: {
+    const auto& t = as<eTerm::commoncase>(term);
+    return mkTerm::commoncase(t.info, t.value, eachCase(t.cases, N), N(t.otherwise));
+  }
+  case K::cutscope:
+    return mkTerm::cutscope(as<eTerm::cutscope>(term).info, N(as<eTerm::cutscope>(term).goal));
+  case K::andterm: {
+    // A conjunction spine in a loop: its right side first collected, then rebuilt from the end.
+    std::vector<const eTerm::andterm*> spine;
+    const eTerm* rest = term;
+    for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right)
+      spine.push_back(&as<eTerm::andterm>(rest));
+    std::vector<const eTerm*> lefts;
+    for (const eTerm::andterm* node : spine) lefts.push_back(N(node->left));
+    const eTerm* result = N(rest);
+    for (std::size_t k = spine.size(); k-- > 0;)
+      result = eTools::_mk_andTerm(*spine[k]->info, lefts[k], result);
+    return result;
+  }
+  case K::orterm: {
+    const auto& t = as<eTerm::orterm>(term);
+    return _norm_AndOr_or(t.info, t.left, t.right);
+  }
+  case K::notterm:
+    return mkTerm::notterm(as<eTerm::notterm>(term).info, N(as<eTerm::notterm>(term).goal));
+  case K::ifthenelseterm: {
+    const auto& t = as<eTerm::ifthenelseterm>(term);
+    const eTerm* condition = N(t.condition);
+    const eTerm* thenPart = N(t.thenPart);
+    return mkTerm::ifthenelseterm(t.info, condition, thenPart, N(t.elsePart));
+  }
+  case K::foreachterm: {
+    const auto& t = as<eTerm::foreachterm>(term);
+    const eTerm* generator = N(t.generator);
+    return mkTerm::foreachterm(t.info, generator, N(t.body));
+  }
+  case K::hasdomainterm:
+    return eTools::_mk_succeedTerm(*as<eTerm::hasdomainterm>(term).info);
+  case K::trapterm: {
+    const auto& t = as<eTerm::trapterm>(term);
+    const eTerm* goal = N(t.goal);
+    return mkTerm::trapterm(t.info, goal, t.error, N(t.handler));
+  }
+  case K::finallyterm: {
+    const auto& t = as<eTerm::finallyterm>(term);
+    const eTerm* goal = N(t.goal);
+    return mkTerm::finallyterm(t.info, goal, N(t.always));
+  }
+  case K::objectselectorapplication: {
+    const auto& t = as<eTerm::objectselectorapplication>(term);
+    return mkTerm::objectselectorapplication(t.info, N(t.object), t.selector);
+  }
+  case K::termapplication: {
+    const auto& t = as<eTerm::termapplication>(term);
+    const eTerm* applied = N(t.applied);
+    return mkTerm::termapplication(t.info, applied, eachOf(t.arguments, N));
+  }
+  case K::box:
+    return mkTerm::box(as<eTerm::box>(term).info, N(as<eTerm::box>(term).value));
+  case K::unbox:
+    return mkTerm::unbox(as<eTerm::unbox>(term).info, N(as<eTerm::unbox>(term).value));
+  case K::factoperation: {
+    const auto& t = as<eTerm::factoperation>(term);
+    const eTerm* fact = N(t.fact);
+    return mkTerm::factoperation(t.info, fact, t.result, N(t.second), t.operation);
+  }
+  case K::findalloperation: {
+    const auto& t = as<eTerm::findalloperation>(term);
+    return mkTerm::findalloperation(t.info, t.collected, t.goal);
+  }
+  case K::tobooleanoperation:
+    return mkTerm::tobooleanoperation(as<eTerm::tobooleanoperation>(term).info,
+                                      as<eTerm::tobooleanoperation>(term).goal);
+  case K::conversionoperation: {
+    const auto& t = as<eTerm::conversionoperation>(term);
+    return mkTerm::conversionoperation(t.info, t.type, N(t.term));
+  }
+  case K::termreference: {
+    eTermReferenceInfo* info = as<eTerm::termreference>(term).info;
+    info->term(N(info->term()));
+    return term;
+  }
+  case K::anonymouspredicateterm: {
+    const auto& t = as<eTerm::anonymouspredicateterm>(term);
+    const eList<eTerm>* arguments =
+        t.arguments ? currentRegion().make<eList<eTerm>>(eachOf(*t.arguments, N)) : nullptr;
+    const eTerm* result = N(t.result);
+    return mkTerm::anonymouspredicateterm(t.info, arguments, result, N(t.body));
+  }
+  default:
+    return term;
+  }
+}
+
+const eTerm* normalize::_norm_AndOr_or(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+  // (A1 ; A2) ; B is A1 ; (A2 ; B), until the left alternative is no disjunction; the chain on
+  // the right is normalised alternative by alternative in a loop.
+  std::vector<std::pair<eFormulaInfo*, const eTerm*>> alternatives;
+  const eTerm* rest = nullptr;
+  for (;;) {
+    while (is<eTerm::orterm>(left)) {
+      const auto& inner = as<eTerm::orterm>(left);
+      right = eTools::_mk_orTerm(inner.right, right);
+      left = inner.left;
+    }
+    alternatives.emplace_back(info, deep([&] { return _norm_AndOr(left); }));
+    if (!is<eTerm::orterm>(right)) {
+      rest = deep([&] { return _norm_AndOr(right); });
+      break;
+    }
+    info = as<eTerm::orterm>(right).info;
+    left = as<eTerm::orterm>(right).left;
+    right = as<eTerm::orterm>(right).right;
+  }
+  for (std::size_t k = alternatives.size(); k-- > 0;)
+    rest = eTools::_mk_orTerm(*alternatives[k].first, alternatives[k].second, rest);
+  return rest;
+}
+
+const eTerm* normalize::_pattern(const eTerm* term) {
+  using K = eTerm::Kind;
+  const auto P = [this](const eTerm* t) { return deep([&] { return _pattern(t); }); };
+  switch (static_cast<K>(term->kind)) {
+  case K::orterm:
+    return patternNode::_patternNormalize(as<eTerm::orterm>(term).info->_getCursor(), term);
+  case K::termapplication: {
+    const auto& t = as<eTerm::termapplication>(term);
+    const eTerm* applied = P(t.applied);
+    return mkTerm::termapplication(t.info, applied, eachOf(t.arguments, P));
+  }
+  case K::andterm: {
+    std::vector<const eTerm::andterm*> spine;
+    const eTerm* rest = term;
+    for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right)
+      spine.push_back(&as<eTerm::andterm>(rest));
+    std::vector<const eTerm*> lefts;
+    for (const eTerm::andterm* node : spine) lefts.push_back(P(node->left));
+    const eTerm* result = P(rest);
+    for (std::size_t k = spine.size(); k-- > 0;) result = mkTerm::andterm(spine[k]->info, lefts[k], result);
+    return result;
+  }
+  case K::commoncase: {
+    const auto& t = as<eTerm::commoncase>(term);
+    return mkTerm::commoncase(t.info, t.value, eachCase(t.cases, P), P(t.otherwise));
+  }
+  case K::bind: {
+    const auto& t = as<eTerm::bind>(term);
+    return mkTerm::bind(t.info, t.where, P(t.value));
+  }
+  case K::unify: {
+    const auto& t = as<eTerm::unify>(term);
+    const eTerm* left = P(t.left);
+    return mkTerm::unify(t.info, left, P(t.right));
+  }
+  default:
+    return term;
+  }
+}
+
+} // namespace cvx::compiler

@@ -1,0 +1,98 @@
+// The driver of phase 8: each clause family is taken out of its implementation, its clauses are
+// normalised one by one and joined into one clause whose body is the disjunction of theirs, and
+// that clause is reduced before the next family is taken.
+
+#include "cvxc/Normalize/normalize.h"
+#include "cvxc/Normalize/normalizeSeams.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <vector>
+
+namespace cvx::compiler {
+
+namespace {
+
+eClauseFamily rewriteInImplementation(void* implementation, eClauseFamily family) {
+  return normalize::_norm_eClauseFamily(static_cast<eClassImplementation*>(implementation), family);
+}
+
+// Every variable of the clause joins the family information, marked with the clause's position.
+void addVariables_eClauseInfo(const eClauseInfo& clause, eClauseInfo& family, std::uint32_t position) {
+  clause._getVariableInfo_nd([&](variableInfo* variable) {
+    variable->deb_ownUserClauseIndex = position;
+    family.addVariableInfo(variable);
+    return true;
+  });
+}
+
+} // namespace
+
+void normalize::normalizeUnit(eCompilationUnit& unit, bool implementationsRun) {
+  expressionsReductionSeam::reduceDeclarationAll(unit, implementationsRun);
+  unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
+    implementation->rewriteClauseFamily(&rewriteInImplementation, implementation);
+    return true;
+  });
+}
+
+eClauseFamily normalize::_norm_eClauseFamily(eClassImplementation* implementation, eClauseFamily family) {
+  if (family.empty())
+    messageMgr::internalError(basicTypes::_createPredefinedCursor(),
+                              u"norm_eClauseFamily: Empty clause family");
+  const eClause* first = family[0];
+  if (first->info->errorFlag())
+    return mkList<eClause>({expressionsReductionSeam::_reduceClause(first, implementation)});
+  const eClauseFamily others = dropFirst(family);
+  normalize normaliser(implementation, _createInfo1(first->info, others));
+  return normaliser._normalizeFamily(first, others);
+}
+
+eClauseInfo* normalize::_createInfo1(eClauseInfo* first, eClauseFamily others) {
+  if (others.empty()) return first;
+  eClauseInfo* last = others[others.size() - 1]->info;
+  eClauseInfo* family = eClauseInfo::_new(basicTypes::_fromToCursor(first->_getCursor(), last->_getCursor()));
+  family->isCloned(last->isCloned());
+  family->setMemberDeclaration(first->_getMemberDeclaration());
+  family->deb_TotalUserClauses(others.size() + 1);
+  if (first->isObjectMember()) family->thisVariableInfoOpt(first->thisVariableInfoOpt());
+  addVariables_eClauseInfo(*first, *family, 1);
+  for (std::uint32_t k = 0; k < others.size(); ++k)
+    addVariables_eClauseInfo(*others[k]->info, *family, k + 2);
+  return family;
+}
+
+eClauseFamily normalize::_normalizeFamily(const eClause* first, eClauseFamily others) {
+  const eClause* head = _norm_eClause(first);
+  // The bodies joined from the last: B1 ; (B2 ; B3), skipping clauses already in error.
+  std::vector<const eTerm*> bodies{head->body};
+  for (const eClause* clause : others)
+    if (!clause->info->errorFlag()) bodies.push_back(_norm_eClause(clause)->body);
+  const eTerm* joined = bodies.back();
+  for (std::size_t k = bodies.size() - 1; k-- > 0;) joined = eTools::_mk_orTerm(bodies[k], joined);
+  const eTerm* body = _pattern(_norm_AndOr(_norm_Unify(joined)));
+  const eClause* clause = mk_eClause(clauseinfo_, head->name, head->arguments, head->result, body);
+  return mkList<eClause>({expressionsReductionSeam::_reduceClause(clause, implementation_)});
+}
+
+const eClause* normalize::_norm_eClause(const eClause* clause) {
+  if (clause->info->errorFlag()) return clause;
+  const anonymousPredicateSeam::extracted parts = anonymousPredicateSeam::extract(
+      implementation_, *clause->info, clause->arguments, clause->result, clause->body);
+  clauseinfo_->deb_SaveClauseLineNumbers(*clause->info);
+  const eList<eBindingState> flows = _getFlow(*clause->info, parts.arguments);
+  const argumentList arguments = norm_Argument_list(1, flows, parts.arguments);
+  const returnValue result = norm_returnValue(parts.result);
+  using eTools::_mk_andTerm;
+  const eTerm* pre = _mk_andTerm(arguments.parts.preBody, result.parts.preBody);
+  const eTerm* calls = _mk_andTerm(arguments.parts.postCalls, result.parts.postCalls);
+  const eTerm* binds = _mk_andTerm(arguments.parts.postBinds, result.parts.postBinds);
+  const eTerm* body = _mk_andTerm(pre, _mk_andTerm(parts.body, _mk_andTerm(calls, binds)));
+  return mk_eClause(clause->info, clause->name, arguments.arguments, result.result, body);
+}
+
+} // namespace cvx::compiler

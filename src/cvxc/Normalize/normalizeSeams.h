@@ -1,0 +1,52 @@
+// What phase 8 needs of the passes built apart from it: the expression reducer that checks
+// declarations and reduces each normalised clause, the extraction of anonymous predicates, and
+// the hoisting of function calls nested in output terms. Each has a stand-in until its pass lands.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::compiler::eTree {
+class eCompilationUnit;
+class eClassImplementation;
+} // namespace cvx::compiler::eTree
+
+namespace cvx::compiler {
+
+using namespace eTree;
+
+namespace expressionsReductionSeam {
+// Checks every declaration of the scopes of the run.
+void reduceDeclarationAll(eCompilationUnit& unit, bool implementationsRun);
+// The clause reduced; a clause in error comes back unchanged.
+const eClause* _reduceClause(const eClause* clause, eClassImplementation* implementation);
+} // namespace expressionsReductionSeam
+
+namespace anonymousPredicateSeam {
+struct extracted {
+  eList<eTerm> arguments;
+  const eTerm* result;
+  const eTerm* body;
+};
+// The head arguments, return value and body with their anonymous predicates made into references
+// to generated predicates of the implementation.
+extracted extract(eClassImplementation* implementation, eClauseInfo& clause, eList<eTerm> arguments,
+                  const eTerm* result, const eTerm* body);
+} // namespace anonymousPredicateSeam
+
+namespace substituteFuncCallsSeam {
+struct hoisted {
+  const eTerm* term;  // the term with its nested function calls replaced by fresh variables
+  const eTerm* calls; // the calls that compute those variables, noterm when none
+};
+hoisted substFuncCall_argument(eClauseInfo& clause, const eTerm* term);
+} // namespace substituteFuncCallsSeam
+
+class normalize;
+namespace factOperationsSeam {
+// The normal form of a fact operation: its fact variable and the test of its arguments.
+const eTerm* _norm_Unify_factOperation(normalize& normaliser, eTermInfo* info, const eTerm* fact,
+                                       const eFactLocation* location, const eTerm* test,
+                                       eFactOperationKind kind);
+} // namespace factOperationsSeam
+
+} // namespace cvx::compiler

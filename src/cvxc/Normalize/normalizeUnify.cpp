@@ -1,0 +1,251 @@
+// The unification normal form of a body, term by term: unifications are split by binding state
+// (normalizeUnifyLocation.cpp), named constants are replaced by a private copy of their values,
+// fact calls become fact operations, type tests disappear, everything else is rebuilt around the
+// normal forms of its parts.
+
+#include "cvxc/Normalize/normalize.h"
+#include "cvxc/Normalize/normalizeSeams.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/attribute/attribute.h"
+#include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eCopy.h"
+#include "cvxc/eTree/eTools/eScopeTools.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <span>
+#include <vector>
+
+namespace cvx::compiler {
+
+bool sameDeclaration(const eMemberDeclaration* a, const eMemberDeclaration* b) {
+  if (a == b) return true;
+  if (!a || !b || a->kind != b->kind) return false;
+  return eTools::_getMemberInfo(a) == eTools::_getMemberInfo(b);
+}
+
+namespace {
+
+// The recursion of the passes goes on fresh stack segments where the stack runs short.
+template <class Step> const eTerm* deep(Step&& step) {
+  const eTerm* result = nullptr;
+  deepStack::call([&] { result = step(); });
+  return result;
+}
+
+bool isFactCall(const eTerm* applied) {
+  if (!is<eTerm::namedterm>(applied)) return false;
+  const eMemberDeclaration* declaration =
+      as<eTerm::namedterm>(applied).selector->info->_tryGetMemberDeclaration();
+  return declaration && is<eMemberDeclaration::fact>(declaration);
+}
+
+} // namespace
+
+eList<eTerm> normalize::_norm_Unify_list(eList<eTerm> terms) {
+  std::vector<const eTerm*> normal;
+  normal.reserve(terms.size());
+  for (const eTerm* term : terms) {
+    checkThatTermProducesValue(term);
+    normal.push_back(_norm_Unify(term));
+  }
+  return mkList<eTerm>(std::span<const eTerm* const>(normal));
+}
+
+const eTerm* normalize::_norm_Unify(const eTerm* term) {
+  using K = eTerm::Kind;
+  switch (static_cast<K>(term->kind)) {
+  case K::commoncase: {
+    const auto& t = as<eTerm::commoncase>(term);
+    std::vector<const eCaseMatch*> cases;
+    for (const eCaseMatch* c : t.cases)
+      cases.push_back(mk_eCaseMatch(c->match, deep([&] { return _norm_Unify(c->branch); })));
+    return mkTerm::commoncase(t.info, t.value, mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases)),
+                              deep([&] { return _norm_Unify(t.otherwise); }));
+  }
+  case K::bind: {
+    const auto& t = as<eTerm::bind>(term);
+    checkThatTermProducesValue(t.value);
+    return mkTerm::bind(t.info, t.where, deep([&] { return _norm_Unify(t.value); }));
+  }
+  case K::unify: {
+    const auto& t = as<eTerm::unify>(term);
+    t.info->saveOriginalUnifyTermIfNone_mustUnify(term);
+    const eTerm* left = deep([&] { return _norm_Unify(t.left); });
+    const eTerm* right = deep([&] { return _norm_Unify(t.right); });
+    return _norm_Unify_unify(t.info, left, right);
+  }
+  case K::cutscope:
+    return mkTerm::cutscope(as<eTerm::cutscope>(term).info,
+                            deep([&] { return _norm_Unify(as<eTerm::cutscope>(term).goal); }));
+  case K::notterm:
+    return mkTerm::notterm(as<eTerm::notterm>(term).info,
+                           deep([&] { return _norm_Unify(as<eTerm::notterm>(term).goal); }));
+  case K::tobooleanoperation:
+    return mkTerm::tobooleanoperation(as<eTerm::tobooleanoperation>(term).info, deep([&] {
+                                        return _norm_Unify(as<eTerm::tobooleanoperation>(term).goal);
+                                      }));
+  case K::andterm:
+  case K::orterm: {
+    // Conjunction spines and disjunction chains are walked in a loop along their right side.
+    std::vector<const eTerm*> spine;
+    const eTerm* rest = term;
+    while (rest->kind == term->kind) {
+      spine.push_back(rest);
+      rest = term->kind == static_cast<std::uint8_t>(K::andterm) ? as<eTerm::andterm>(rest).right
+                                                                 : as<eTerm::orterm>(rest).right;
+    }
+    std::vector<const eTerm*> lefts;
+    for (const eTerm* node : spine)
+      lefts.push_back(deep([&] {
+        return _norm_Unify(is<eTerm::andterm>(node) ? as<eTerm::andterm>(node).left
+                                                    : as<eTerm::orterm>(node).left);
+      }));
+    const eTerm* result = deep([&] { return _norm_Unify(rest); });
+    for (std::size_t k = spine.size(); k-- > 0;)
+      result = is<eTerm::andterm>(spine[k])
+                   ? mkTerm::andterm(as<eTerm::andterm>(spine[k]).info, lefts[k], result)
+                   : mkTerm::orterm(as<eTerm::orterm>(spine[k]).info, lefts[k], result);
+    return result;
+  }
+  case K::foreachterm: {
+    const auto& t = as<eTerm::foreachterm>(term);
+    const eTerm* generator = deep([&] { return _norm_Unify(t.generator); });
+    return mkTerm::foreachterm(t.info, generator, deep([&] { return _norm_Unify(t.body); }));
+  }
+  case K::finallyterm: {
+    const auto& t = as<eTerm::finallyterm>(term);
+    const eTerm* goal = deep([&] { return _norm_Unify(t.goal); });
+    return mkTerm::finallyterm(t.info, goal, deep([&] { return _norm_Unify(t.always); }));
+  }
+  case K::findalloperation: {
+    const auto& t = as<eTerm::findalloperation>(term);
+    const eTerm* collected = deep([&] { return _norm_Unify(t.collected); });
+    return mkTerm::findalloperation(t.info, collected, deep([&] { return _norm_Unify(t.goal); }));
+  }
+  case K::ifthenelseterm: {
+    const auto& t = as<eTerm::ifthenelseterm>(term);
+    const eTerm* condition = deep([&] { return _norm_Unify(t.condition); });
+    const eTerm* thenPart = deep([&] { return _norm_Unify(t.thenPart); });
+    return mkTerm::ifthenelseterm(t.info, condition, thenPart, deep([&] { return _norm_Unify(t.elsePart); }));
+  }
+  case K::trapterm: {
+    const auto& t = as<eTerm::trapterm>(term);
+    const eTerm* goal = deep([&] { return _norm_Unify(t.goal); });
+    return mkTerm::trapterm(t.info, goal, t.error, deep([&] { return _norm_Unify(t.handler); }));
+  }
+  case K::hasdomainterm:
+    return eTools::_mk_succeedTerm(*as<eTerm::hasdomainterm>(term).info);
+  case K::namedterm: {
+    const auto& t = as<eTerm::namedterm>(term);
+    return _norm_Unify_namedterm(t.info, t.scope, t.selector);
+  }
+  case K::termapplication: {
+    const auto& t = as<eTerm::termapplication>(term);
+    const eTerm* applied = deep([&] { return _norm_Unify(t.applied); });
+    const eList<eTerm> arguments = _norm_Unify_list(t.arguments);
+    const eTerm* application = mkTerm::termapplication(t.info, applied, arguments);
+    if (!isFactCall(t.applied)) return application;
+    const cursor at = t.info->_getCursor();
+    return factOperationsSeam::_norm_Unify_factOperation(
+        *this,
+        eTermInfo::_new(at, mkTypeExpression::notypeexpression(), mkTypeExpression::notypeexpression()),
+        application, mkFactLocation::nolocation(), eTools::_mk_succeedTerm(*t.info),
+        eFactOperationKind::factcall);
+  }
+  case K::box:
+    checkThatTermProducesValue(as<eTerm::box>(term).value);
+    return term;
+  case K::unbox:
+    checkThatTermProducesValue(as<eTerm::unbox>(term).value);
+    return term;
+  case K::factoperation: {
+    const auto& t = as<eTerm::factoperation>(term);
+    return factOperationsSeam::_norm_Unify_factOperation(*this, t.info, t.fact, t.result, t.second,
+                                                         t.operation);
+  }
+  case K::conversionoperation: {
+    const auto& t = as<eTerm::conversionoperation>(term);
+    checkThatTermProducesValue(t.term);
+    return mkTerm::conversionoperation(t.info, t.type, deep([&] { return _norm_Unify(t.term); }));
+  }
+  case K::termreference: {
+    eTermReferenceInfo* info = as<eTerm::termreference>(term).info;
+    info->term(deep([&] { return _norm_Unify(info->term()); }));
+    return term;
+  }
+  case K::anonymouspredicateterm:
+    return _norm_Unify_anonymousPredicate(as<eTerm::anonymouspredicateterm>(term));
+  default:
+    return term;
+  }
+}
+
+const eTerm* normalize::_norm_Unify_namedterm(eTermInfo* info, const eScopeExprOpt* scope,
+                                              const eSelector* selector) {
+  const eMemberDeclaration* declaration = selector->info->_tryGetMemberDeclaration();
+  if (!declaration || !is<eMemberDeclaration::constant>(declaration))
+    return mkTerm::namedterm(info, scope, selector);
+  eConstantInfo* constant = eTools::_getConstantInfo(declaration);
+  constant->setUsed(eMemberInfo::isUsedState::usedstate);
+  // The copy's information objects carry the cursor of this use.
+  eBaseInfo::setOverrideCursor(info->_getCursor());
+  const eTerm* value = eTools::_getDereferencedTerm(eTools::_copyTerm(constant->_getValueTerm()));
+  eBaseInfo::resetOverrideCursor();
+  eFormulaInfo* valueInfo = eTools::_tryGetTermInfo(value);
+  if (!valueInfo) return mkTerm::namedterm(info, scope, selector);
+  valueInfo->resetContextType(info->_getContextType());
+  valueInfo->constantSubstitutionOpt(constant);
+  eTools::addScopeDependency_eScope(implementation_, constant->_getCursor(), constant->getOwnScope());
+  // The uses inside the value are marked too; the value is normalised as a constant's.
+  const eSelector* inner = eTools::_tryGetSelector_eTerm(value);
+  if (!inner && is<eTerm::termapplication>(value))
+    inner = eTools::_tryGetSelector_eTerm(as<eTerm::termapplication>(value).applied);
+  if (inner) inner->info->constantSubstitutionOpt(constant);
+  constant->setUsed(eMemberInfo::isUsedState::usedstate);
+  const bool outer = isinsideconstantdefinition_fv_;
+  // A deprecated or retired constant inside another constant's value is not reported there.
+  static constexpr attribute::attributeKind insideConstant[] = {attribute::attributeKind::ak_deprecated,
+                                                                attribute::attributeKind::ak_retired};
+  constant->onUse(declaration, *selector->info,
+                  outer ? std::span<const attribute::attributeKind>(insideConstant)
+                        : std::span<const attribute::attributeKind>());
+  isinsideconstantdefinition_fv_ = true;
+  const eTerm* normal = _norm_Unify(value);
+  isinsideconstantdefinition_fv_ = outer;
+  return normal;
+}
+
+const eTerm* normalize::_norm_Unify_anonymousPredicate(const eTerm::anonymouspredicateterm& term) {
+  const eList<eTerm>* arguments = term.arguments;
+  argumentList normalArguments{{}, {mkTerm::noterm(), mkTerm::noterm(), mkTerm::noterm()}};
+  if (arguments) {
+    const eList<eBindingState> states =
+        eTools::_calcBindingState(eTools::_getEffectiveType(term.info->_getType()));
+    normalArguments = norm_Argument_list(1, states, *arguments);
+  }
+  const returnValue result = norm_returnValue(term.result);
+  using eTools::_mk_andTerm;
+  const bodyParts& a = normalArguments.parts;
+  const bodyParts& r = result.parts;
+  const eTerm* body = _mk_andTerm(_mk_andTerm(a.preBody, r.preBody),
+                                  _mk_andTerm(term.body, _mk_andTerm(_mk_andTerm(a.postCalls, r.postCalls),
+                                                                     _mk_andTerm(a.postBinds, r.postBinds))));
+  const eList<eTerm>* newArguments =
+      arguments ? currentRegion().make<eList<eTerm>>(normalArguments.arguments) : nullptr;
+  return mkTerm::anonymouspredicateterm(term.info, newArguments, result.result, _norm_Unify(body));
+}
+
+} // namespace cvx::compiler

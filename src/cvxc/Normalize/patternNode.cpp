@@ -1,0 +1,344 @@
+// The case tree of a disjunction. Every alternative is split into the matches it makes before its
+// first side effect and the rest; a node decides on one location, hands each branch to the child
+// of the key it requires (or, requiring none there, to every child and the default), and the
+// leaves join the rests that are still possible. Keys are told apart by the same equality that
+// makes them: functors by name and arity, literals by value.
+
+#include "cvxc/Normalize/patternNode.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eEquality.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeKinds.h"
+#include "cvxc/eTree/eTreeDump.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+namespace cvx::compiler {
+
+bool sameDeclaration(const eMemberDeclaration* a, const eMemberDeclaration* b);
+
+namespace {
+
+// A location bound earlier in the same alternative to a side-effect-free value.
+struct locBind {
+  const eLocation* location;
+  const eTerm* value;
+};
+
+struct scanned {
+  std::vector<const eTerm*> matches;
+  const eTerm* rest;
+  bool stopped;
+};
+
+const eLocation* matchLocation(const eTerm* match) {
+  if (is<eTerm::literalmatch>(match)) return as<eTerm::literalmatch>(match).matched;
+  if (is<eTerm::functormatch>(match)) return as<eTerm::functormatch>(match).matched;
+  messageMgr::internalError(eTools::_getCursor_eTerm(match), u"Internal error. Illegal branch: ",
+                            dumpNode(match));
+}
+
+eUnifyTermInfo* matchInfo(const eTerm* match) {
+  return is<eTerm::literalmatch>(match) ? as<eTerm::literalmatch>(match).info
+                                        : as<eTerm::functormatch>(match).info;
+}
+
+const eLocation* innermost(const eLocation* location) {
+  while (is<eLocation::functorcomponent>(location))
+    location = as<eLocation::functorcomponent>(location).parent;
+  return location;
+}
+
+const eLocation* withInnermost(const eLocation* location, const eLocation* inner) {
+  if (!is<eLocation::functorcomponent>(location)) return inner;
+  const auto& c = as<eLocation::functorcomponent>(location);
+  return mkLocation::functorcomponent(c.info, withInnermost(c.parent, inner), c.functor, c.index);
+}
+
+// The location with every variable that a bind of the alternative made equal to another location
+// replaced by that location; nullptr when a defining bind's value is no location of its own kind.
+const eLocation* _trySubstituteLocation(const eLocation* location, const std::vector<locBind>& binds) {
+  for (std::size_t steps = 0; steps <= binds.size(); ++steps) {
+    const eLocation* root = innermost(location);
+    auto defining = std::find_if(binds.rbegin(), binds.rend(), [&](const locBind& b) {
+      return eTools::isEqual_eLocation(b.location, root);
+    });
+    if (defining == binds.rend()) return location;
+    if (!is<eTerm::location>(defining->value)) return nullptr;
+    const auto& value = as<eTerm::location>(defining->value);
+    if (eTypeTools::_getTypeKind(value.info->_getType()) !=
+        eTypeTools::_getTypeKind(value.info->_getContextType()))
+      return nullptr;
+    location = withInnermost(location, value.where);
+  }
+  return nullptr; // binds that refer to one another in a circle: nothing to substitute safely
+}
+
+// Binary literals are compared by their bytes only when they are native; a match on any other
+// binary stays in its alternative, so that two equal values can never become two keys.
+bool isSharableLiteral(const eLiteral* literal) {
+  return !is<eLiteral::binary>(literal);
+}
+
+const eTerm* tryGetMatch(const eTerm* term, const std::vector<locBind>& binds) {
+  if (!is<eTerm::literalmatch>(term) && !is<eTerm::functormatch>(term)) return nullptr;
+  if (matchInfo(term)->isMustUnify()) return nullptr;
+  if (is<eTerm::literalmatch>(term) && !isSharableLiteral(as<eTerm::literalmatch>(term).literal))
+    return nullptr;
+  const eLocation* location = _trySubstituteLocation(matchLocation(term), binds);
+  if (!location) return nullptr;
+  if (is<eTerm::literalmatch>(term))
+    return mkTerm::literalmatch(matchInfo(term), location, as<eTerm::literalmatch>(term).literal);
+  return mkTerm::functormatch(matchInfo(term), location, as<eTerm::functormatch>(term).functor);
+}
+
+scanned findMatches(const eTerm* term, std::vector<locBind>& binds) {
+  if (is<eTerm::andterm>(term)) {
+    const auto& t = as<eTerm::andterm>(term);
+    scanned left, right;
+    deepStack::call([&] { left = findMatches(t.left, binds); });
+    if (left.stopped) return {left.matches, eTools::_mk_andTerm(*t.info, left.rest, t.right), true};
+    deepStack::call([&] { right = findMatches(t.right, binds); });
+    left.matches.insert(left.matches.end(), right.matches.begin(), right.matches.end());
+    return {left.matches, eTools::_mk_andTerm(*t.info, left.rest, right.rest), right.stopped};
+  }
+  if (is<eTerm::bind>(term) && eTools::noSideEffects(as<eTerm::bind>(term).value)) {
+    const auto& t = as<eTerm::bind>(term);
+    binds.push_back({t.where, t.value});
+    return {{}, mkTerm::bind(t.info, t.where, t.value), false};
+  }
+  if (const eTerm* match = tryGetMatch(term, binds))
+    return {{match}, eTools::_mk_succeedTerm(*matchInfo(term)), false};
+  return {{}, term, !eTools::noSideEffects(term)};
+}
+
+bool isEqualPredicateLiteral_Objects(const eTerm* a, const eTerm* b) {
+  if (is<eTerm::noterm>(a) && is<eTerm::noterm>(b)) return true;
+  return is<eTerm::location>(a) && is<eTerm::location>(b) &&
+         eTools::_getVariableInfo(as<eTerm::location>(a).where) ==
+             eTools::_getVariableInfo(as<eTerm::location>(b).where);
+}
+
+bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
+  if (a->kind != b->kind) return false;
+  switch (static_cast<eLiteral::Kind>(a->kind)) {
+  case eLiteral::Kind::predicate: {
+    const auto& pa = as<eLiteral::predicate>(a);
+    const auto& pb = as<eLiteral::predicate>(b);
+    const eMemberDeclaration* da = pa.selector->info->_tryGetMemberDeclaration();
+    const eMemberDeclaration* db = pb.selector->info->_tryGetMemberDeclaration();
+    return isEqualPredicateLiteral_Objects(pa.object, pb.object) &&
+           pa.selector->name.symbol == pb.selector->name.symbol && da && db &&
+           eTools::_getMemberInfo(da) == eTools::_getMemberInfo(db);
+  }
+  case eLiteral::Kind::integral:
+    return as<eLiteral::integral>(a).value == as<eLiteral::integral>(b).value;
+  case eLiteral::Kind::float_:
+    return as<eLiteral::float_>(a).value == as<eLiteral::float_>(b).value;
+  case eLiteral::Kind::character:
+    return as<eLiteral::character>(a).value == as<eLiteral::character>(b).value;
+  case eLiteral::Kind::string:
+    return std::u16string_view(as<eLiteral::string>(a).value) ==
+           std::u16string_view(as<eLiteral::string>(b).value);
+  case eLiteral::Kind::nativebinary: {
+    const eBinary& x = as<eLiteral::nativebinary>(a).value;
+    const eBinary& y = as<eLiteral::nativebinary>(b).value;
+    return x.size == y.size && (x.size == 0 || std::memcmp(x.bytes, y.bytes, x.size) == 0);
+  }
+  case eLiteral::Kind::binary:
+    return a == b;
+  }
+  return false;
+}
+
+const eMatch* keyOf(const eTerm* match) {
+  if (is<eTerm::literalmatch>(match)) return mkMatch::matchliteral(as<eTerm::literalmatch>(match).literal);
+  return mkMatch::matchfunctor(as<eTerm::functormatch>(match).functor);
+}
+
+// Keys are equal by the rule that decides which branches share a child: functors of one name and
+// one arity, literals of one value.
+bool isEqualKey(const eMatch* a, const eMatch* b) {
+  if (a->kind != b->kind) return false;
+  if (is<eMatch::matchliteral>(a))
+    return isEqualLiterals(as<eMatch::matchliteral>(a).literal, as<eMatch::matchliteral>(b).literal);
+  const eFunctor* fa = as<eMatch::matchfunctor>(a).functor;
+  const eFunctor* fb = as<eMatch::matchfunctor>(b).functor;
+  if (fa->name.symbol != fb->name.symbol) return false;
+  const eMemberDeclaration* da = fa->info->_tryGetMemberDeclaration();
+  const eMemberDeclaration* db = fb->info->_tryGetMemberDeclaration();
+  if (!da || !db) return da == db;
+  return eTools::_getArity(da) == eTools::_getArity(db);
+}
+
+// The first undecided match of the branch on the location, and where it stands.
+std::vector<const eTerm*>::const_iterator doesMatchOnLocation(const eLocation* location,
+                                                              const std::vector<const eTerm*>& matches) {
+  return std::find_if(matches.begin(), matches.end(), [&](const eTerm* m) {
+    return !matchInfo(m)->isMustUnify() && eTools::isEqual_eLocation(matchLocation(m), location);
+  });
+}
+
+const eTerm* _termDeref(const eTerm* term) {
+  if (!is<eTerm::termreference>(term)) return term;
+  eTermReferenceInfo* info = as<eTerm::termreference>(term).info;
+  if (info->totalUsages() == 1) return info->term();
+  info->totalUsages(0);
+  return term;
+}
+
+const eTerm* _mk_or(const cursor& at, const std::vector<const eTerm*>& terms) {
+  if (terms.empty()) return mkTerm::failterm(eBaseTermInfo::_new(at));
+  const eTerm* result = terms.back();
+  for (std::size_t k = terms.size() - 1; k-- > 0;)
+    result = mkTerm::orterm(eFormulaInfo::_new(at), terms[k], result);
+  return result;
+}
+
+} // namespace
+
+const eTerm* patternNode::_patternNormalize(const cursor& at, const eTerm* term) {
+  patternNode root;
+  root.findBranches(term);
+  root.expand();
+  root.countReferences();
+  return root._getTerm(at);
+}
+
+void patternNode::findBranches(const eTerm* term) {
+  // Alternatives left before right at every depth, without recursion.
+  std::vector<const eTerm*> pending{term};
+  while (!pending.empty()) {
+    const eTerm* t = pending.back();
+    pending.pop_back();
+    if (is<eTerm::orterm>(t)) {
+      pending.push_back(as<eTerm::orterm>(t).right);
+      pending.push_back(as<eTerm::orterm>(t).left);
+      continue;
+    }
+    std::vector<locBind> binds;
+    scanned s = findMatches(t, binds);
+    addBranch(std::move(s.matches), eTermReferenceInfo::_mk_termReference(s.rest));
+  }
+}
+
+void patternNode::addBranch(std::vector<const eTerm*> matches, const eTerm* body) {
+  branch_db.push_back({std::move(matches), body});
+}
+
+void patternNode::expand() {
+  const eTerm* deciding = nullptr;
+  for (const branch& b : branch_db)
+    if (b.matches.size() == 1) {
+      deciding = b.matches.front();
+      break;
+    }
+  if (!deciding)
+    for (const branch& b : branch_db)
+      if (!b.matches.empty()) {
+        deciding = b.matches.front();
+        break;
+      }
+  if (!deciding) return;
+  expand_db = matchLocation(deciding);
+  for (const branch& b : branch_db) {
+    const auto match = doesMatchOnLocation(expand_db, b.matches);
+    if (match == b.matches.end()) continue;
+    const eMatch* key = keyOf(*match);
+    if (std::none_of(child_db.begin(), child_db.end(),
+                     [&](const child& c) { return isEqualKey(c.key, key); }))
+      child_db.push_back({key, std::make_unique<patternNode>()});
+  }
+  createDefaultChildIfNeeded();
+  std::vector<branch> branches = std::move(branch_db);
+  branch_db.clear();
+  for (branch& b : branches) {
+    const auto match = doesMatchOnLocation(expand_db, b.matches);
+    if (match != b.matches.end()) {
+      const eMatch* key = keyOf(*match);
+      std::vector<const eTerm*> rest = b.matches;
+      rest.erase(rest.begin() + (match - b.matches.begin()));
+      _getChild(key).addBranch(std::move(rest), b.body);
+      continue;
+    }
+    for (child& c : child_db) c.node->addBranch(b.matches, b.body);
+    if (defaultchild_db) defaultchild_db->addBranch(b.matches, b.body);
+  }
+  for (child& c : child_db) deepStack::call([&] { c.node->expand(); });
+  if (defaultchild_db) deepStack::call([&] { defaultchild_db->expand(); });
+}
+
+patternNode& patternNode::_getChild(const eMatch* key) {
+  for (child& c : child_db)
+    if (isEqualKey(c.key, key)) return *c.node;
+  messageMgr::internalError(
+      basicTypes::_createPredefinedCursor(),
+      u"Normalize/patternNode: getChild: Child is supposed to have been added, but ws not found");
+}
+
+void patternNode::createDefaultChildIfNeeded() {
+  const bool anyLiteral = std::any_of(child_db.begin(), child_db.end(),
+                                      [](const child& c) { return is<eMatch::matchliteral>(c.key); });
+  if (!anyLiteral) {
+    const auto hasChild = [&](const eMemberDeclaration* functor) {
+      return std::any_of(child_db.begin(), child_db.end(), [&](const child& c) {
+        return is<eMatch::matchfunctor>(c.key) &&
+               sameDeclaration(as<eMatch::matchfunctor>(c.key).functor->info->_tryGetMemberDeclaration(),
+                               functor);
+      });
+    };
+    for (const child& c : child_db) {
+      if (!is<eMatch::matchfunctor>(c.key)) continue;
+      const eMemberDeclaration* declaration =
+          as<eMatch::matchfunctor>(c.key).functor->info->_tryGetMemberDeclaration();
+      if (!declaration || !is<eMemberDeclaration::functor>(declaration)) continue;
+      const auto* info = static_cast<const eFunctorInfo*>(eTools::_getMemberInfo(declaration));
+      const eList<eMemberDeclaration>* all = info->_tryGetFunctorList();
+      if (all && std::all_of(all->begin(), all->end(), hasChild)) return; // every functor has its case
+    }
+  }
+  if (!defaultchild_db) defaultchild_db = std::make_unique<patternNode>();
+}
+
+void patternNode::countReferences() const {
+  for (const child& c : child_db) deepStack::call([&] { c.node->countReferences(); });
+  for (const branch& b : branch_db)
+    if (is<eTerm::termreference>(b.body)) {
+      eTermReferenceInfo* info = as<eTerm::termreference>(b.body).info;
+      info->totalUsages(info->totalUsages() + 1);
+    }
+  if (defaultchild_db) deepStack::call([&] { defaultchild_db->countReferences(); });
+}
+
+const eTerm* patternNode::_getTerm(const cursor& at) const {
+  if (expand_db) {
+    std::vector<const eCaseMatch*> cases;
+    for (const child& c : child_db) {
+      const eTerm* branchTerm = nullptr;
+      deepStack::call([&] { branchTerm = c.node->_getTerm(at); });
+      cases.push_back(mk_eCaseMatch(c.key, branchTerm));
+    }
+    const eTerm* otherwise = mkTerm::noterm();
+    if (defaultchild_db) deepStack::call([&] { otherwise = defaultchild_db->_getTerm(at); });
+    return mkTerm::commoncase(eBaseInfo::_new(at), expand_db,
+                              mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases)), otherwise);
+  }
+  std::vector<const eTerm*> bodies;
+  for (const branch& b : branch_db) bodies.push_back(_termDeref(b.body));
+  return _mk_or(at, bodies);
+}
+
+} // namespace cvx::compiler

@@ -1,0 +1,413 @@
+// Phase 8 on hand-built clauses: phase 6 runs first and records the binding states, then the
+// family is normalised and printed. Types are set by hand where a rule reads them.
+#include "cvxc/BindAnalysis/bindAnalysis.h"
+#include "cvxc/Normalize/normalize.h"
+#include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/PrettyPrint/stringOutput.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+#include "smallStack.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+std::string utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+class normalFormTest : public entityTest {
+protected:
+  using printer = PrettyPrint::eTreePP;
+
+  // A predicate whose arguments have the given flows ('i' input, 'o' output); with a result type
+  // when it is a function.
+  const eMemberDeclaration* predicate(std::u16string_view name, std::string_view flows,
+                                      bool function = false) {
+    std::vector<const eTypeExpression*> arguments;
+    std::vector<const eFlow*> flowList;
+    for (char f : flows) {
+      arguments.push_back(fx.typeVariable(u"A"));
+      eBaseInfo* info = eBaseInfo::_new(fx.at(4));
+      flowList.push_back(f == 'i' ? mkFlow::input(info) : mkFlow::output(info));
+    }
+    eArrowTypeInfo* info = eArrowTypeInfo::_new(fx.at(4), basicTypes::predicateMode::pm_procedure,
+                                                eCallingConvention::cc_ravave);
+    info->originalArity(static_cast<std::uint32_t>(arguments.size()));
+    const eTypeExpression* type = mkTypeExpression::arrowtype(
+        info,
+        eTypeExpressionList::_fixed(
+            mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments))),
+        mkEllipsisType::noellipsis(), function ? fx.typeVariable(u"R") : mkTypeExpression::notypeexpression(),
+        mkFlowPattern::flowpattern(mkList<eFlow>(std::span<const eFlow* const>(flowList))));
+    return fx.predicate(name, type);
+  }
+  // A clause of the predicate at the line, its body built after its head so that both share the
+  // clause's variables.
+  const eClause* clause(const eMemberDeclaration* declared, std::uint32_t line,
+                        const std::function<std::vector<const eTerm*>()>& head,
+                        const std::function<const eTerm*()>& body,
+                        const std::function<const eTerm*()>& result = {}) {
+    fx.beginClause(line)->setMemberDeclaration(declared);
+    const std::vector<const eTerm*> arguments = head();
+    const eTerm* returned = result ? result() : mkTerm::noterm();
+    return mk_eClause(fx.clauseInfo(),
+                      mk_eClauseName(eBaseInfo::_new(fx.at(line)), mkName(eTools_name(declared))),
+                      mkList<eTerm>(std::span<const eTerm* const>(arguments)), returned, body());
+  }
+  static std::u16string_view eTools_name(const eMemberDeclaration* declared) {
+    return std::u16string_view(as<eMemberDeclaration::predicate>(declared).name->name.text);
+  }
+  // Phase 6, then phase 8, on the family; the normalised clause as printed.
+  std::string normalised(std::initializer_list<const eClause*> clauses) {
+    const eClauseFamily analysed = bindAnalysis::_bindAnalyze_eClauseFamily(mkList<eClause>(clauses));
+    // Type analysis would have given every variable its type.
+    if (!integerType) {
+      fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+      integerType = fx.typeName(u"integer");
+    }
+    for (const eClause* c : analysed)
+      c->info->_getVariableInfo_nd([&](variableInfo* v) {
+        v->resetType(integerType);
+        return true;
+      });
+    const eClauseFamily family = normalize::_norm_eClauseFamily(&fx.scope(), analysed);
+    EXPECT_EQ(family.size(), 1u);
+    result = family[0];
+    PrettyPrint::stringOutput out;
+    printer p(out, 0);
+    p.pp_eClause(result);
+    return utf8(out.take());
+  }
+  std::vector<std::string> messages() {
+    messageMgr::flush();
+    std::vector<std::string> texts;
+    for (const message::msg& m : messageMgr::recordedMessages()) {
+      std::string text = "c" + std::to_string(m.code) + " ";
+      for (char16_t c : m.text) text += static_cast<char>(c);
+      texts.push_back(text);
+    }
+    return texts;
+  }
+
+  const eTerm* succeed(std::uint32_t line = 30) {
+    return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(line)));
+  }
+  std::string printedTerm(const eTerm* term) {
+    PrettyPrint::stringOutput out;
+    printer p(out, 0);
+    p.pp_eTerm(term);
+    return utf8(out.take());
+  }
+  // An occurrence of the clause variable with its binding states set by hand, as phase 6 leaves
+  // them, and the given type.
+  const eTerm* occurrence(std::u16string_view name, bool boundBefore, const eTypeExpression* type = nullptr) {
+    const eTerm* term = fx.var(name);
+    eVariableInfo* info = as<eTerm::location>(term).where->info;
+    eBaseInfo* at = eBaseInfo::_new(fx.at(7));
+    info->setBindingStateBefore(boundBefore ? mkBindingState::boundbs(at) : mkBindingState::freebs(at));
+    info->setBindingStateAfter(mkBindingState::boundbs(at));
+    if (type) info->_getVariableInfo()->resetType(type);
+    return term;
+  }
+  const eTerm* floatConstant(double value) {
+    return mkTerm::constant(eTermInfo::_new(fx.at(9)), mkLiteral::float_(value));
+  }
+  // The normal form of one unification of the clause being built, through a normaliser of it.
+  std::string unified(const eTerm* left, const eTerm* right, bool mustUnify = false) {
+    normalize n(&fx.scope(), fx.clauseInfo());
+    return printedTerm(n._norm_Unify(fx.unify(left, right, mustUnify)));
+  }
+
+  regionGuard guard_{fileRegion()};
+  entityFixture fx{fileRegion()};
+  const eClause* result = nullptr;
+  const eTypeExpression* integerType = nullptr;
+};
+
+TEST_F(normalFormTest, aFunctionClauseBindsItsArgumentAndResultLocations) {
+  const eMemberDeclaration* dbl = predicate(u"dbl", "i", true);
+  const std::string text = normalised({clause(
+      dbl, 3, [&] { return std::vector<const eTerm*>{fx.var(u"X")}; },
+      [&] { return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(3))); },
+      [&] {
+        return fx.call(u"add", {fx.var(u"X"), fx.var(u"X")});
+      })});
+  EXPECT_EQ(text, "\ndbl(@1) = @@ :-\n    location bind X to @1,\n    bind @@ to add(X, X).");
+  EXPECT_TRUE(messages().empty());
+  // X shares the place of the argument it was bound to.
+  const eLocation* placeOfX = nullptr;
+  result->info->_getVariableInfo_nd([&](variableInfo* v) {
+    if (std::u16string_view(v->name()) == u"X") placeOfX = v->_tryGetSameAsLocation();
+    return true;
+  });
+  ASSERT_NE(placeOfX, nullptr);
+  EXPECT_TRUE(is<eLocation::argument>(placeOfX));
+}
+
+TEST_F(normalFormTest, theClausesOfAFamilyShareACaseTreeOverTheirLiteralArguments) {
+  const eMemberDeclaration* p = predicate(u"p", "i");
+  const eClause* a = clause(
+      p, 3, [&] { return std::vector<const eTerm*>{fx.string(u"a")}; }, [&] { return fx.call(u"q", {}); });
+  const eClause* b = clause(
+      p, 4, [&] { return std::vector<const eTerm*>{fx.string(u"b")}; }, [&] { return fx.call(u"r", {}); });
+  const eClause* c = clause(
+      p, 5, [&] { return std::vector<const eTerm*>{fx.var(u"S")}; },
+      [&] { return fx.call(u"s", {fx.var(u"S")}); });
+  const eClauseInfo* first = a->info;
+  EXPECT_EQ(normalised({a, b, c}), "\np(@1) :-\n"
+                                   "    case @1 of\n"
+                                   "        \"a\" -->>\n"
+                                   "                q()\n"
+                                   "            or\n"
+                                   "                termReference( >>> 1 <<< )\n"
+                                   "        \"b\" -->>\n"
+                                   "                r()\n"
+                                   "            or\n"
+                                   "                termReference( >>> 1 <<< )\n"
+                                   "        _ -->>\n"
+                                   "            termReference( >>> 1 <<< )\n"
+                                   "    end case\n"
+                                   "termReference( <<< 1 >>> ) :- \t% use: 3\n"
+                                   "(\n"
+                                   "    location bind S to @1,\n"
+                                   "    s(S)\n"
+                                   ").");
+  // The family has information of its own that spans the clauses and counts them; the variable
+  // of the third clause remembers where it came from.
+  EXPECT_NE(result->info, first);
+  EXPECT_EQ(result->info->deb_TotalUserClauses(), 3u);
+  std::uint32_t positionOfS = 0;
+  result->info->_getVariableInfo_nd([&](variableInfo* v) {
+    if (std::u16string_view(v->name()) == u"S") positionOfS = v->deb_ownUserClauseIndex;
+    return true;
+  });
+  EXPECT_EQ(positionOfS, 3u);
+}
+
+// X = Y for every pair of free and bound sides: a free side is bound to the other, two bound
+// sides are compared.
+TEST_F(normalFormTest, aUnificationOfTwoVariablesFollowsTheirBindingStates) {
+  struct row {
+    bool xBound, yBound;
+    const char* expected;
+  };
+  const row rows[] = {
+      {false, false, "bind X to Y"},
+      {false, true, "bind X to Y"},
+      {true, false, "bind Y to X"},
+      {true, true, "unify X with Y"},
+  };
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  fx.beginClause(3);
+  for (const row& r : rows)
+    EXPECT_EQ(unified(occurrence(u"X", r.xBound, integer), occurrence(u"Y", r.yBound, integer)), r.expected)
+        << r.xBound << r.yBound;
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(normalFormTest, aLiteralAgainstABoundLocationIsAMatch) {
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> value;
+    bool mustUnify;
+    const char* expected;
+    std::vector<std::string> reported;
+  };
+  const row rows[] = {
+      {"an integer", [&] { return fx.integer(5); }, false, "match X to 5", {}},
+      {"a string", [&] { return fx.string(u"a"); }, false, "match X to \"a\"", {}},
+      {"a whole float is an integral match", [&] { return floatConstant(3.0); }, false, "match X to 3", {}},
+      {"a negative whole float", [&] { return floatConstant(-2.0); }, false, "match X to -2", {}},
+      {"a fraction always fails",
+       [&] { return floatConstant(2.5); },
+       false,
+       "fail",
+       {"c800 comparison will always fail"}},
+      {"a fraction in a must-unify",
+       [&] { return floatConstant(2.5); },
+       true,
+       "fail",
+       {"c540 The term 'X' cannot be matched with the term '2.5'"}},
+      // A whole number beyond 32 bits is compared as one; the domain's range decides (the range
+      // check is the literal checker's, and this fixture's domain declares no range).
+      {"a whole float beyond 32 bits",
+       [&] { return floatConstant(3.0e9); },
+       false,
+       "match X to 3000000000",
+       {}},
+      {"a whole float beyond every integer",
+       [&] { return floatConstant(1.0e30); },
+       false,
+       "fail",
+       {"c800 comparison will always fail"}},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    fx.beginClause(3);
+    EXPECT_EQ(unified(occurrence(u"X", true, integer), r.value(), r.mustUnify), r.expected) << r.name;
+    EXPECT_EQ(messages(), r.reported) << r.name;
+  }
+}
+
+TEST_F(normalFormTest, aCallThatProducesNoValueIsReportedWhereAValueIsExpected) {
+  const eMemberDeclaration* q = predicate(u"q", "i");
+  const eMemberDeclaration* p = predicate(u"p", "i");
+  const eClause* c = clause(
+      p, 3, [&] { return std::vector<const eTerm*>{fx.var(u"X")}; },
+      [&] {
+        const eTerm* callee = fx.name(u"q");
+        as<eTerm::namedterm>(callee).selector->info->setMemberDeclaration(q);
+        return fx.unify(fx.var(u"X"), fx.apply(callee, {fx.var(u"Y")}));
+      });
+  normalised({c});
+  EXPECT_EQ(messages(), (std::vector<std::string>{"c507 Unused variable: 'Y'",
+                                                  "c502 The expression does not produce a value"}));
+  EXPECT_TRUE(result->info->errorFlag());
+}
+
+// A domain with the functors f/1 and f/2: the branches of each go to the case of their own arity.
+TEST_F(normalFormTest, functorsOfOneNameAndTwoAritiesGetCasesOfTheirOwn) {
+  fx.beginClause(3);
+  auto functor = [&](std::int32_t arity) {
+    return mkMemberDeclaration::functor(
+        eFunctorInfo::_new(fx.at(20), arity, u"f", &fx.scope(), fx.typeName(u"d")),
+        mk_eMemberName(mkName(u"f")));
+  };
+  const eMemberDeclaration* f1 = functor(1);
+  const eMemberDeclaration* f2 = functor(2);
+  const eTerm* x = occurrence(u"X", true);
+  const eLocation* at = as<eTerm::location>(x).where;
+  auto matchOf = [&](const eMemberDeclaration* declaration) {
+    eNamedTermInfo* info = eNamedTermInfo::_new(fx.at(21));
+    info->setMemberDeclaration(declaration);
+    return mkTerm::functormatch(eUnifyTermInfo::_new(fx.at(21), false), at, mk_eFunctor(info, mkName(u"f")));
+  };
+  auto alternative = [&](const eMemberDeclaration* declaration, std::u16string_view call) {
+    return fx.conj(matchOf(declaration), fx.call(call, {}));
+  };
+  const eTerm* joined = mkTerm::orterm(
+      eFormulaInfo::_new(fx.at(22)), alternative(f2, u"two"),
+      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), alternative(f1, u"one"), alternative(f2, u"twoAgain")));
+  normalize n(&fx.scope(), fx.clauseInfo());
+  EXPECT_EQ(printedTerm(n._pattern(joined)), "case X of\n"
+                                             "    f/2 -->>\n"
+                                             "            two()\n"
+                                             "        or\n"
+                                             "            twoAgain()\n"
+                                             "    f/1 -->>\n"
+                                             "        one()\n"
+                                             "    _ -->>\n"
+                                             "        fail\n"
+                                             "end case");
+}
+
+TEST_F(normalFormTest, matchesAreTakenOnlyBeforeTheFirstSideEffect) {
+  fx.beginClause(3);
+  const eTerm* x = occurrence(u"X", true);
+  const eLocation* at = as<eTerm::location>(x).where;
+  auto match = [&](std::int64_t value) {
+    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at,
+                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
+  };
+  const eTerm* joined =
+      mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.conj(match(1), fx.call(u"one", {})),
+                     fx.conj(fx.call(u"write", {}), fx.conj(match(2), fx.call(u"two", {}))));
+  normalize n(&fx.scope(), fx.clauseInfo());
+  // The second alternative's match follows a call, so it stays in the body, which every case
+  // shares.
+  EXPECT_EQ(printedTerm(n._pattern(joined)), "case X of\n"
+                                             "    1 -->>\n"
+                                             "            one()\n"
+                                             "        or\n"
+                                             "            termReference( >>> 1 <<< )\n"
+                                             "    _ -->>\n"
+                                             "        termReference( >>> 1 <<< )\n"
+                                             "end case");
+  const eTerm* shared = as<eTerm::commoncase>(n._pattern(joined)).otherwise;
+  ASSERT_TRUE(is<eTerm::termreference>(shared));
+  EXPECT_EQ(printedTerm(as<eTerm::termreference>(shared).info->term()), "write(),\nmatch X to 2,\ntwo()");
+}
+
+TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
+  fx.beginClause(3);
+  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
+  auto either = [&](const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
+  };
+  normalize n(&fx.scope(), fx.clauseInfo());
+  const eTerm* left = either(either(either(call(u"a"), call(u"b")), call(u"c")), call(u"d"));
+  const eTerm* normal = n._norm_AndOr(left);
+  ASSERT_TRUE(is<eTerm::orterm>(normal));
+  EXPECT_EQ(printedTerm(as<eTerm::orterm>(normal).left), "a()");
+  const eTerm* second = as<eTerm::orterm>(normal).right;
+  ASSERT_TRUE(is<eTerm::orterm>(second));
+  EXPECT_EQ(printedTerm(as<eTerm::orterm>(second).left), "b()");
+  ASSERT_TRUE(is<eTerm::orterm>(as<eTerm::orterm>(second).right));
+  EXPECT_EQ(printedTerm(as<eTerm::orterm>(as<eTerm::orterm>(second).right).left), "c()");
+  EXPECT_EQ(printedTerm(as<eTerm::orterm>(as<eTerm::orterm>(second).right).right), "d()");
+  // A failing alternative disappears.
+  EXPECT_EQ(printedTerm(n._norm_AndOr(either(mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))), call(u"e")))),
+            "e()");
+}
+
+TEST_F(normalFormTest, clausesInErrorAreLeftOutOfTheFamily) {
+  const eMemberDeclaration* p = predicate(u"p", "i");
+  auto make = [&](std::uint32_t line, std::u16string_view key, std::u16string_view call) {
+    return clause(
+        p, line, [&] { return std::vector<const eTerm*>{fx.string(key)}; },
+        [&] { return fx.call(call, {}); });
+  };
+  const eClause* a = make(3, u"a", u"one");
+  const eClause* b = make(4, u"b", u"two");
+  const eClause* c = make(5, u"c", u"three");
+  b->info->errorFlag(true);
+  const std::string text = normalised({a, b, c});
+  EXPECT_NE(text.find("one()"), std::string::npos);
+  EXPECT_EQ(text.find("two()"), std::string::npos);
+  EXPECT_NE(text.find("three()"), std::string::npos);
+  EXPECT_EQ(result->info->deb_TotalUserClauses(), 3u);
+  // A family whose first clause is in error is that clause alone, unchanged.
+  const eClause* d = make(6, u"d", u"four");
+  const eClause* e = make(7, u"e", u"five");
+  d->info->errorFlag(true);
+  const eClauseFamily family = normalize::_norm_eClauseFamily(&fx.scope(), mkList<eClause>({d, e}));
+  ASSERT_EQ(family.size(), 1u);
+  EXPECT_EQ(family[0], d);
+  EXPECT_EQ(caughtInternalError([&] { normalize::_norm_eClauseFamily(&fx.scope(), {}); }),
+            u"norm_eClauseFamily: Empty clause family");
+}
+
+TEST_F(normalFormTest, aLongConjunctionIsNormalisedWithoutDeepRecursion) {
+  constexpr int goals = 100000;
+  const eMemberDeclaration* p = predicate(u"p", "");
+  std::string text = "not run";
+  onSmallStack([&] {
+    const eClause* c = clause(
+        p, 3, [] { return std::vector<const eTerm*>{}; },
+        [&] {
+          const eTerm* body = fx.call(u"use", {fx.var(u"N")});
+          for (int i = 1; i < goals; ++i) body = fx.conj(fx.call(u"use", {fx.var(u"N")}), body);
+          return fx.conj(fx.call(u"get", {fx.var(u"N")}), body);
+        });
+    const eClauseFamily analysed = bindAnalysis::_bindAnalyze_eClauseFamily(mkList<eClause>({c}));
+    const eClauseFamily family = normalize::_norm_eClauseFamily(&fx.scope(), analysed);
+    text = family.size() == 1 ? "one clause" : "wrong";
+  });
+  EXPECT_EQ(text, "one clause");
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
