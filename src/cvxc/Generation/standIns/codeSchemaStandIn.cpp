@@ -1,9 +1,10 @@
-// Stand-ins for the two schema families until they exist. The operation family records error
-// c998 "code schema for '<term kind>'" at the term's position for every term; the control family
-// codes the calls of first programs (class predicates, in the compiled convention and the foreign
-// ones, with input arguments only and without a result) and
-// records c998 for every other term, so that no object file is written and never wrong code.
+// Stand-in for the control schema family until it exists: it hands the calls of the specially
+// handled operators to the operation schemas, codes the calls of first programs (class
+// predicates, in the compiled convention and the foreign ones, with input arguments only and
+// without a result) and records c998 for every other term, so that no object file is written and
+// never wrong code.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -97,17 +98,11 @@ bool codeCall(const eTerm* term, schemaParameter& parameter) {
   return true;
 }
 
-class operationsStandIn final : public schemaFamily {
-public:
-  basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter&) override {
-    notImplementedSchema(term);
-    return basicTypes::continuedMode::cm_continued;
-  }
-};
-
 class controlStandIn final : public schemaFamily {
 public:
   basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter& parameter) override {
+    if (operationCodeSchemas::_tryCode_OperatorCall(term, parameter))
+      return basicTypes::continuedMode::cm_continued;
     if (is<eTerm::termapplication>(term))
       codeCall(term, parameter);
     else
@@ -117,11 +112,6 @@ public:
 };
 
 } // namespace
-
-schemaFamily& operationSchemasStandIn() {
-  static operationsStandIn instance;
-  return instance;
-}
 
 schemaFamily& controlSchemasStandIn() {
   static controlStandIn instance;

@@ -186,12 +186,11 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
     negation = mkTerm::notterm(eFormulaInfo::_new(f.at(71)), f.fail());
   }
   unification = f.unify(number(1), number(1));
-  // Stand-ins: c998 at the term, no object.
+  // The control stand-in: c998 at the term, no object; the operation schemas code the unification.
   EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(negation, unification))}));
   EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'notterm'"), std::string::npos)
       << recordedMessageTexts();
-  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'unify'"), std::string::npos)
-      << recordedMessageTexts();
+  EXPECT_EQ(recordedMessageTexts().find("'unify'"), std::string::npos) << recordedMessageTexts();
 
   // Installed stubs receive their kinds; the continued mode they report ends the clause.
   messageMgr::reset();

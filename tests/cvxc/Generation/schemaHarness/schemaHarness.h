@@ -16,6 +16,7 @@
 #include "termBuilders.h"
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,7 +90,7 @@ protected:
     try {
       written = generateUnit(pathOf(name, ".obj"), clauses, f.scope());
     } catch (const std::exception& e) { // an internal error ends the phase
-      lastException = e.what();
+      lastException = describe(e);
     }
     log::off();
     std::ofstream vi(pathOf(name, ".vi"));
@@ -103,6 +104,18 @@ protected:
       if (!run.err.empty()) vi << "; err: " << run.err << "\n";
     }
     return written;
+  }
+  // The exception's text and those of the exceptions nested in it, a line each.
+  static std::string describe(const std::exception& e) {
+    std::string text = e.what();
+    try {
+      std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+      text += "\n" + describe(inner);
+    } catch (...) {
+      text += "\n(an exception of another type)";
+    }
+    return text;
   }
   // Type descriptors that the unit names but whose run-time data these hand-built units do not lay
   // out (the domain's descriptor is the context of a term's allocation): one zero word each, in an

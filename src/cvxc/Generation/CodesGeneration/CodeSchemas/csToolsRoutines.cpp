@@ -11,7 +11,21 @@ namespace cvx::compiler::Generation::csTools {
 
 namespace {
 
-const genTools::basisType* parameterBasis(routineParameter parameter) {
+void pushParameters(const runTimeRoutine& routine, std::span<const std::function<void()>> parameters) {
+  if (parameters.size() != routine.parameterCount())
+    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s: %d parameters given for %d",
+                               u"code_CallRoutine", static_cast<int>(parameters.size()),
+                               static_cast<int>(routine.parameterCount()));
+  for (std::size_t step = 0; step < routine.parameterCount(); ++step) {
+    std::size_t index = routine.pushedParameter(step);
+    parameters[index]();
+    cgen::VI_Code_PusParm(_getRoutineParameterBasisType(routine.parameter(index)));
+  }
+}
+
+} // namespace
+
+const genTools::basisType* _getRoutineParameterBasisType(routineParameter parameter) {
   switch (parameter) {
   case routineParameter::integer64:
     return genTools::_createBasisType__Integral(64, true);
@@ -25,20 +39,18 @@ const genTools::basisType* parameterBasis(routineParameter parameter) {
   return genTools::_getBasisType_DWord();
 }
 
-} // namespace
-
 void code_CallRoutine(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters) {
   const runTimeRoutine& routine = runTimeRoutineOf(kind);
-  if (parameters.size() != routine.parameterCount())
-    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s: %d parameters given for %d",
-                               u"code_CallRoutine", static_cast<int>(parameters.size()),
-                               static_cast<int>(routine.parameterCount()));
-  for (std::size_t step = 0; step < routine.parameterCount(); ++step) {
-    std::size_t index = routine.pushedParameter(step);
-    parameters[index]();
-    cgen::VI_Code_PusParm(parameterBasis(routine.parameter(index)));
-  }
+  pushParameters(routine, parameters);
   cgen::VI_Code_CallRunTime(runTimeData()._getRunTimeFunctionRE(kind));
+  if (std::uint32_t bytes = routine.callerCleanUpBytes()) cgen::VI_Code_AdjustESP_AbsoluteValue(bytes);
+}
+
+void code_CallRoutine_cursor(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters,
+                             const basicTypes::cursor& position) {
+  const runTimeRoutine& routine = runTimeRoutineOf(kind);
+  pushParameters(routine, parameters);
+  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(kind), virType::viCursorOf(position));
   if (std::uint32_t bytes = routine.callerCleanUpBytes()) cgen::VI_Code_AdjustESP_AbsoluteValue(bytes);
 }
 

@@ -21,6 +21,11 @@ using targetLocation = const eTree::eLocation*; // null: no target
 // function each; they are run last first, each followed by its push. The caller's clean-up of a
 // cdecl routine follows the call.
 void code_CallRoutine(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters);
+// The same call carrying the source position of the term that makes it.
+void code_CallRoutine_cursor(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters,
+                             const basicTypes::cursor& position);
+// The basis type in which a parameter of the routine table's letter is pushed.
+const genTools::basisType* _getRoutineParameterBasisType(routineParameter parameter);
 
 // The target's location, or a new pointer-size temporary.
 const eTree::eLocation* _getAddressTargetLocation(targetLocation target);

@@ -82,7 +82,7 @@ bool isFamilyTermKind(K kind, schemaFamilyKind& family) {
 
 schemaFamily& installedSchemaFamily(schemaFamilyKind family) {
   if (family == schemaFamilyKind::operations)
-    return installedOperations ? *installedOperations : operationSchemasStandIn();
+    return installedOperations ? *installedOperations : operationCodeSchemasFamily();
   return installedControl ? *installedControl : controlSchemasStandIn();
 }
 

@@ -25,12 +25,12 @@ enum class schemaFamilyKind { operations, control };
 
 // The family that codes terms of the kind; nullopt-like null for the kinds the core codes itself.
 bool isFamilyTermKind(eTree::eTerm::Kind kind, schemaFamilyKind& family);
-// The installed family: its stand-in unless another was installed.
+// The installed family: its default unless another was installed.
 schemaFamily& installedSchemaFamily(schemaFamilyKind family);
 // Installs `schemas` for the family (not owned; null restores the stand-in).
 void installSchemaFamily(schemaFamilyKind family, schemaFamily* schemas);
-// The stand-ins.
-schemaFamily& operationSchemasStandIn();
+// The operation schemas (operationCodeSchemasDispatch.cpp) and the control stand-in.
+schemaFamily& operationCodeSchemasFamily();
 schemaFamily& controlSchemasStandIn();
 
 // The term kind's own name ("orterm", "bind", ...), as messages name it.

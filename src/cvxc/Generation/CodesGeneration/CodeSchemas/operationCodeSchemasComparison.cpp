@@ -1,0 +1,320 @@
+// Comparisons of two values. The first rule of this list that applies chooses the code:
+//   1 an enumeration: by functor number, decided at compile time where both are known;
+//   2 a predicate value of a foreign convention: by code address;
+//   3 an object: the run time's object comparison (same heap block, so two views are equal);
+//   4 an integral type of more than 32 bits: the run time's 64-bit comparison;
+//   5 a symbol beside a symbol literal with read-only terms: two operands in the string basis type;
+//   6 a constant left operand: the right one tested against it with the mirrored kind;
+//   7 a constant right operand: the left one tested against it;
+//   8 both operands and one compare instruction.
+// A run-time comparison returns less 1, equal 2 or greater 3, so `a K b` holds exactly when
+// `result K 2` does. Inside an inline-backtracking region a failed comparison jumps to the region's
+// label; elsewhere it calls the fail routine.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemasComparisonTable.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemasOperands.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eLiteralRanges.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxcgen/backend/generation.h"
+
+namespace cvx::compiler::Generation::operationCodeSchemas {
+
+namespace {
+
+using namespace eTree;
+using rtf = runTimeFunctionKind;
+using cgen::LocalLabel;
+using cgen::virType::virCVal;
+
+basicTypes::cursor cursorOf(const eBaseInfo* info) {
+  return info->_getCursor();
+}
+
+void operandWithUnBox(const eTerm* term, schemaParameter& parameter) {
+  basicCodeSchemas::_code_Term_WithUnBoxIfNeed(term, parameter);
+}
+
+// The constant of a number or character literal in the basis type of `type`; none for the other
+// literals (a string is compared as two operands).
+const virCVal* literalConstant(const eLiteral* literal, const eTypeExpression* type) {
+  switch (static_cast<eLiteral::Kind>(literal->kind)) {
+  case eLiteral::Kind::integral:
+    return virType::_mk_CVal_CompileTimeInt(as<eLiteral::integral>(literal).value.value,
+                                            genTools::_getBasisType_eTypeExpression(type));
+  case eLiteral::Kind::float_:
+    return cgen::VI_MkCVal_Float8(as<eLiteral::float_>(literal).value,
+                                  genTools::_getBasisType_eTypeExpression(type));
+  case eLiteral::Kind::character:
+    return cgen::VI_MkCVal_Char(as<eLiteral::character>(literal).value,
+                                genTools::_getBasisType_eTypeExpression(type));
+  default:
+    return nullptr;
+  }
+}
+
+// An integral literal converted unchecked to a non-integral type: the type of its own value.
+const eTypeExpression* _tryGetTypeFromUncheckedConvertedIntegralLiteral(const eTerm* term) {
+  if (!is<eTerm::constant>(term)) return nullptr;
+  const auto& constant = as<eTerm::constant>(term);
+  if (!is<eLiteral::integral>(constant.literal)) return nullptr;
+  eTermInfo* info = constant.info;
+  if (info->convertedValueKindOpt() != std::optional(conversionKind::ck_unchecked)) return nullptr;
+  if (eTypeTools::is_IntegralType(eTools::_getContextType(term))) return nullptr;
+  const eMemberDeclaration* declaration =
+      eTypeTools::_getIntegralTypeDeclaration_byValue(as<eLiteral::integral>(constant.literal).value);
+  return eTools::_getBaseDomainInfo(declaration)->_getMayBeNormalizedType();
+}
+
+const virCVal* _tryGetCVal_eTerm_inRelationOperation(const eTerm* operand, const eTerm* other) {
+  switch (static_cast<eTerm::Kind>(operand->kind)) {
+  case eTerm::Kind::constant: {
+    const eTypeExpression* own = _tryGetTypeFromUncheckedConvertedIntegralLiteral(operand);
+    const eTypeExpression* type = own && !eTypeTools::is_IntegralType(eTools::_getContextType(other))
+                                      ? own
+                                      : eTools::_getContextType(operand);
+    return literalConstant(as<eTerm::constant>(operand).literal, type);
+  }
+  case eTerm::Kind::namedterm: {
+    const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(operand);
+    if (!member || !is<eMemberDeclaration::constant>(member)) return nullptr;
+    const eLiteral* literal = eTools::_tryGetConstantValue_eTerm(operand);
+    return literal ? literalConstant(literal, eTools::_getContextType(operand)) : nullptr;
+  }
+  case eTerm::Kind::termreference:
+    return _tryGetCVal_eTerm_inRelationOperation(eTools::_getDereferencedTerm(operand), other);
+  default:
+    return nullptr;
+  }
+}
+
+bool isCompareWithSymbolConstant_ifReadOnlyTerm(const eTypeExpression* type, const eTerm* left,
+                                                const eTerm* right) {
+  return compilerState::isReadOnlyTerm() && eTypeTools::is_SymbolType(type) &&
+         (is<eTerm::constant>(left) || is<eTerm::constant>(right));
+}
+
+void code_InlineComparison_Others(const eBaseInfo* info, const eTypeExpression* type, const eTerm* left,
+                                  const eTerm* right, compKind kind, schemaParameter& parameter) {
+  const genTools::basisType* basis = _getActualBasisTypeForInlineComparison(type);
+  code_TwoOperands(left, right, basis, true, parameter);
+  code_CompOp(kind, basis, info, parameter);
+}
+
+// --- Enumerations ---------------------------------------------------------------------------------
+std::optional<basicTypes::functorValue> _tryGetKnownFunctorValue(const eTerm* term) {
+  if (is<eTerm::termapplication>(term))
+    return _tryGetKnownFunctorValue(as<eTerm::termapplication>(term).applied);
+  if (!is<eTerm::namedterm>(term)) return std::nullopt;
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(term);
+  if (!member || !is<eMemberDeclaration::functor>(member)) return std::nullopt;
+  return static_cast<const eFunctorInfo*>(member->info)->functorValue();
+}
+
+void code_FunctorValue(const eTerm* term, schemaParameter& parameter) {
+  if (std::optional<basicTypes::functorValue> known = _tryGetKnownFunctorValue(term))
+    return csTools::code_ConstantValue(cgen::VI_MkCVal_DWord(*known), eTools::_getCursor_eTerm(term),
+                                       parameter);
+  basicCodeSchemas::_code_Term(term, parameter);
+}
+
+void code_InlineComparison_Functors(const eBaseInfo* info, std::size_t functorCount, const eTerm* left,
+                                    const eTerm* right, compKind kind, schemaParameter& parameter) {
+  LocalLabel* failLabel = csTools::_getFailCallKind(info, parameter);
+  if (functorCount == 1) {
+    // One value only: the operands are equal.
+    if (!comparisonHolds(kind, 1, 1)) csTools::code_DoFail(failLabel);
+    return;
+  }
+  std::optional<basicTypes::functorValue> leftValue = _tryGetKnownFunctorValue(left);
+  std::optional<basicTypes::functorValue> rightValue = _tryGetKnownFunctorValue(right);
+  if (leftValue && rightValue) {
+    if (!comparisonHolds(kind, *leftValue, *rightValue)) csTools::code_DoFail(failLabel);
+    return;
+  }
+  if (leftValue) {
+    code_FunctorValue(right, parameter);
+    return code_CompOp_AsTestThen(_getActualCompKindForInlineTestThen_IfLeftConstant(kind),
+                                  cgen::VI_MkCVal_DWord(*leftValue), info, parameter);
+  }
+  if (rightValue) {
+    code_FunctorValue(left, parameter);
+    return code_CompOp_AsTestThen(kind, cgen::VI_MkCVal_DWord(*rightValue), info, parameter);
+  }
+  code_FunctorValue(left, parameter);
+  code_FunctorValue(right, parameter);
+  code_CompOp(kind, genTools::_getBasisType_Functor(), info, parameter);
+}
+
+// --- Predicate values of foreign conventions ------------------------------------------------------
+// Pushes the code address; false (with c998 recorded) for a named constant.
+bool code_FunctionPointer(const eTerm* term, schemaParameter& parameter) {
+  if (is<eTerm::location>(term)) {
+    basicCodeSchemas::code_Location(as<eTerm::location>(term).where, parameter);
+    return true;
+  }
+  const eMemberDeclaration* member =
+      is<eTerm::namedterm>(term) ? eTools::_tryGetMemberDeclaration_eTerm(term) : nullptr;
+  if (member && is<eMemberDeclaration::constant>(member)) {
+    messageMgr::notImplemented(className, u"code_FunctionPointer", eTools::_getCursor_eTerm(term),
+                               u"constant");
+    return false;
+  }
+  if (member && is<eMemberDeclaration::predicate>(member)) {
+    // The bare code address of a foreign predicate.
+    cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(
+        eTools::_getPredicateInfo(member)->gen_GetReferedEntity(), genTools::_getBasisType_Address()));
+    return true;
+  }
+  messageMgr::internalErrorf(eTools::_getCursor_eTerm(term), u"%s : Illegal function pointer term '%s'",
+                             u"code_FunctionPointer", eTools::_term2Message(term));
+}
+
+void code_InlineComparison_FunctionPointers(const eBaseInfo* info, const eTerm* left, const eTerm* right,
+                                            compKind kind, schemaParameter& parameter) {
+  // After a reported operand the comparison is left out: the run ends with the error anyway, and
+  // the value stack stays balanced.
+  bool leftPushed = code_FunctionPointer(left, parameter);
+  if (!leftPushed) return;
+  if (!code_FunctionPointer(right, parameter)) {
+    cgen::VI_Code_ClearTop();
+    return;
+  }
+  code_CompOp(kind, genTools::_getBasisType_Address(), info, parameter);
+}
+
+// --- Run-time comparisons -------------------------------------------------------------------------
+void code_RuntimeComparison(rtf routine, const eBaseInfo* info, const eTerm* left, const eTerm* right,
+                            compKind kind, bool unbox, schemaParameter& parameter) {
+  const std::function<void()> operands[] = {
+      [&] {
+        unbox ? operandWithUnBox(left, parameter) : (void)basicCodeSchemas::_code_Term(left, parameter);
+      },
+      [&] {
+        unbox ? operandWithUnBox(right, parameter) : (void)basicCodeSchemas::_code_Term(right, parameter);
+      },
+  };
+  csTools::code_CallRoutine_cursor(routine, operands, cursorOf(info));
+  cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Functor());
+  code_CompOp_AsTestThen(kind, cgen::VI_MkCVal_DWord(2), info, parameter);
+}
+
+void code_InlineComparison_I64(const eBaseInfo* info, const eTypeExpression* type, const eTerm* left,
+                               const eTerm* right, compKind kind, schemaParameter& parameter) {
+  const eTypeExpression* boxed = eTypeTools::_tryGetOriginalBoxedType(type);
+  const genTools::basisType* basis = genTools::_getBasisType_eTypeExpression(boxed ? boxed : type);
+  rtf routine = basis->getUnifyOperationKind() == cgen::basicTypes::unifyOperationKind::unifyas_unsigned
+                    ? rtf::rtf_cmpunsigned64
+                    : rtf::rtf_cmpinteger64;
+  code_RuntimeComparison(routine, info, left, right, kind, true, parameter);
+}
+
+} // namespace
+
+compKind _getActualCompKindForInlineTestThen_IfLeftConstant(compKind kind) {
+  return comparisonRow(kind).mirror;
+}
+
+const genTools::basisType* _getActualBasisTypeForInlineComparison(const eTypeExpression* type) {
+  if (eTypeTools::is_SymbolType(type) && compilerState::isReadOnlyTerm())
+    return genTools::_createBasisType__String();
+  return genTools::_getBasisType_eTypeExpression(type);
+}
+
+void code_CompOp(compKind kind, const genTools::basisType* basis, const eBaseInfo* info,
+                 schemaParameter& parameter) {
+  cgen::viCursor at = virType::viCursorOf(cursorOf(info));
+  if (LocalLabel* failLabel = csTools::_getFailCallKind(info, parameter)) {
+    cgen::VI_Code_Comp(kind, basis, failLabel, at);
+    return;
+  }
+  LocalLabel* holds = cgen::GEN_CreateLocalLabel();
+  cgen::VI_Code_Comp(virType::_getReversed_virCompKind(kind), basis, holds, at);
+  virType::code_Fail();
+  cgen::VI_Code_LabelDef(holds);
+}
+
+void code_CompOp_AsTestThen(compKind kind, const virCVal* constant, const eBaseInfo* info,
+                            schemaParameter& parameter) {
+  if (LocalLabel* failLabel = csTools::_getFailCallKind(info, parameter)) {
+    virType::code_TestThen_extended(constant, failLabel, virType::_getReversed_virCompKind(kind));
+    return;
+  }
+  LocalLabel* holds = cgen::GEN_CreateLocalLabel();
+  virType::code_TestThen_extended(constant, holds, kind);
+  virType::code_Fail_cursor(cursorOf(info));
+  cgen::VI_Code_LabelDef(holds);
+}
+
+void code_InlineComparison(const eBaseInfo* info, const eTypeExpression* type, const eTerm* left,
+                           const eTerm* right, compKind kind, schemaParameter& parameter) {
+  csTools::code_StartCursor_eBaseInfo(info);
+  if (std::optional<eList<eMemberDeclaration>> functors = eTypeTools::_tryGetCompoundTypeFunctors(type))
+    return code_InlineComparison_Functors(info, functors->size(), left, right, kind, parameter);
+  if (is<eTypeExpression::arrowtype>(type))
+    return code_InlineComparison_FunctionPointers(info, left, right, kind, parameter);
+  if (eTypeTools::_tryGetInterface_eTypeExpression(type))
+    return code_RuntimeComparison(rtf::rtf_compareobjects, info, left, right, kind, false, parameter);
+  if (eTypeTools::isIntegralType_withSizeGreaterThanDWORD(type))
+    return code_InlineComparison_I64(info, type, left, right, kind, parameter);
+  // Symbols are interned in no fixed order: only equality compares their addresses; the order
+  // comes from their texts.
+  if (eTypeTools::is_SymbolType(type) && !comparisonRow(kind).isEquality) {
+    code_TwoOperands(left, right, genTools::_createBasisType__String(), true, parameter);
+    return code_CompOp(kind, genTools::_createBasisType__String(), info, parameter);
+  }
+  if (isCompareWithSymbolConstant_ifReadOnlyTerm(type, left, right))
+    return code_InlineComparison_Others(info, type, left, right, kind, parameter);
+  if (const virCVal* constant = _tryGetCVal_eTerm_inRelationOperation(left, right)) {
+    operandWithUnBox(right, parameter);
+    return code_CompOp_AsTestThen(_getActualCompKindForInlineTestThen_IfLeftConstant(kind), constant, info,
+                                  parameter);
+  }
+  if (const virCVal* constant = _tryGetCVal_eTerm_inRelationOperation(right, left)) {
+    operandWithUnBox(left, parameter);
+    return code_CompOp_AsTestThen(kind, constant, info, parameter);
+  }
+  code_InlineComparison_Others(info, type, left, right, kind, parameter);
+}
+
+void code_Comparison(const eBaseInfo* info, const eTerm* typeTerm, const eTerm* left, const eTerm* right,
+                     compKind kind, schemaParameter& parameter) {
+  const eTypeExpression* type =
+      is<eTerm::typeexpressionterm>(typeTerm) ? as<eTerm::typeexpressionterm>(typeTerm).type : nullptr;
+  if (type && csTools::is_InlineComparableType(type))
+    return code_InlineComparison(info, type, left, right, kind, parameter);
+  // The general term comparison through the built-in compare is not coded yet.
+  notImplementedSchema(typeTerm, u"comparison of terms through compare");
+}
+
+void illegalOperationArity(const eBaseInfo* info, const ePredicateInfo* op) {
+  illegalOperationArity2(info, op->originalName());
+}
+
+void illegalOperationArity2(const eBaseInfo* info, std::u16string_view name) {
+  messageMgr::internalErrorf(cursorOf(info), u"%s : Illegal number of arguments for operation '%s'",
+                             u"illegalOperationArity2", std::u16string(name));
+}
+
+} // namespace cvx::compiler::Generation::operationCodeSchemas

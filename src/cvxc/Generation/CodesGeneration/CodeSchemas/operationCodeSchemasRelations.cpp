@@ -1,0 +1,122 @@
+// The relational operators <> < <= > >= and the unification of two known values (=, and the
+// must-unify that stops the program with run-time error 333 when its values differ). A relation
+// with two operands compares in the left operand's type when the operator is declared on an
+// integral type of at most 32 bits, else in the declared type; one with a type term first takes
+// the type from it.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemasOperands.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxcgen/backend/generation.h"
+
+namespace cvx::compiler::Generation::operationCodeSchemas {
+
+namespace {
+
+using namespace eTree;
+
+bool isIntegral4Type(const eTypeExpression* type) {
+  return eTypeTools::is_IntegralType(type) && !eTypeTools::isIntegralType_withSizeGreaterThanDWORD(type);
+}
+
+// The call of the error for two values that cannot be matched: (type library, left, right).
+void code_Error_TermsCannotBeMatched(eUnifyTermInfo* info, const eTerm* left, const eTerm* right,
+                                     const genTools::basisType* basis, schemaParameter& parameter) {
+  const std::function<void()> arguments[] = {
+      [&] {
+        const eTerm* library = info->typeLibraryOpt();
+        if (!library || !is<eTerm::typelib>(library))
+          messageMgr::internalErrorf(info->_getCursor(), u"%s: Unexpected type library term '%s'",
+                                     u"code_TypeLibraryAndPush_withCheck",
+                                     library ? eTools::_term2Message(library) : std::u16string(u"none"));
+        termCodeSchemas::code_TypeLibrary(nullptr, library, parameter);
+      },
+      [&] { basicCodeSchemas::_code_Term_WithUnBoxIfNeed(left, parameter); },
+      [&] { basicCodeSchemas::_code_Term_WithUnBoxIfNeed(right, parameter); },
+  };
+  (void)basis;
+  csTools::code_CallRoutine_cursor(runTimeFunctionKind::rtf_errortermscannotbematched, arguments,
+                                   info->_getCursor());
+}
+
+void code_InlineMustUnify(eUnifyTermInfo* info, const eTypeExpression* type, const eTerm* left,
+                          const eTerm* right, schemaParameter& parameter) {
+  const genTools::basisType* basis = _getActualBasisTypeForInlineComparison(type);
+  if (basis->getSize() > cgen::basisType::size::bit_32_size) {
+    // The run time reads a value of one word; wider values would unbalance its stack.
+    notImplementedSchema(left, u"must-unify of values wider than a word");
+    return;
+  }
+  csTools::code_StartCursor_eBaseInfo(info);
+  cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
+  if (eTypeTools::_tryGetInterface_eTypeExpression(type)) {
+    // Objects are equal when they lie in one heap block, as `=` compares them.
+    const std::function<void()> objects[] = {
+        [&] { basicCodeSchemas::_code_Term(left, parameter); },
+        [&] { basicCodeSchemas::_code_Term(right, parameter); },
+    };
+    csTools::code_CallRoutine_cursor(runTimeFunctionKind::rtf_compareobjects, objects, info->_getCursor());
+    cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Functor());
+    virType::code_TestThen_extended(cgen::VI_MkCVal_DWord(2), equal, compKind::eqcomp);
+  } else {
+    code_TwoOperands(left, right, basis, true, parameter);
+    cgen::VI_Code_Comp(compKind::necomp, basis, equal, virType::viCursorOf(info->_getCursor()));
+  }
+  code_Error_TermsCannotBeMatched(info, left, right, basis, parameter);
+  cgen::VI_Code_LabelDef(equal);
+}
+
+} // namespace
+
+const eTypeExpression* _getTypeForRelationOperation(const ePredicateInfo* op, const eTerm* left) {
+  const eTypeExpression* type = const_cast<ePredicateInfo*>(op)->_getMayBeNormalizedType();
+  eList<eTypeExpression> arguments = eTools::_getArguments_arrowType(type);
+  if (arguments.size() != 2)
+    messageMgr::internalErrorf(op->_getCursor(), u"%s: Illegal relation operator type: '%s'",
+                               u"getTypeForRelationOperation", eTypeTools::_format(type));
+  return isIntegral4Type(arguments[0]) ? eTools::_getContextType(left) : arguments[0];
+}
+
+void code_RelationOperation(const eBaseInfo* info, const ePredicateInfo* op, operands arguments,
+                            compKind kind, schemaParameter& parameter) {
+  if (arguments.size() == 2)
+    return code_InlineComparison(info, _getTypeForRelationOperation(op, arguments[0]), arguments[0],
+                                 arguments[1], kind, parameter);
+  if (arguments.size() == 3)
+    return code_Comparison(info, arguments[0], arguments[1], arguments[2], kind, parameter);
+  illegalOperationArity(info, op);
+}
+
+void code_Unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right, schemaParameter& parameter) {
+  if (info->isGeneratedMark()) return;
+  const eTypeExpression* type = eTools::_getContextType(left);
+  if (!csTools::is_InlineComparableType(type))
+    messageMgr::internalErrorf(
+        info->_getCursor(), u"%s: Illegal unification of complex domain terms: '%s' = '%s'",
+        u"operationCodeSchemas::code_Unify", eTools::_term2Message(left), eTools::_term2Message(right));
+  if (info->isMustUnify()) return code_InlineMustUnify(info, type, left, right, parameter);
+  code_InlineComparison(info, type, left, right, compKind::eqcomp, parameter);
+}
+
+void code_InlineUnifyForFactOperation(eUnifyTermInfo* info, const eTerm* left, const eTerm* right,
+                                      schemaParameter& parameter) {
+  code_InlineComparison(info, eTools::_getContextType(left), left, right, compKind::eqcomp, parameter);
+}
+
+} // namespace cvx::compiler::Generation::operationCodeSchemas

@@ -1,0 +1,258 @@
+// Comparisons and unifications: integers with constant operands on either side, strings and
+// symbols by their texts, enumerations by functor number (at compile time where both are known),
+// 64-bit integers through the run time's signed and unsigned routines, a relation inside an or
+// coded with inline backtracking, and the errors of must-unify and of named constants used as
+// function pointers. The runs are made under the emulator by the i386 tree (schemaRun_comparison).
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "operationSchemasFixture.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+using R = reflection::typeKind;
+
+class comparisonSchemas : public operationSchemaHarness {
+protected:
+  std::size_t count(const std::string& name) const {
+    std::vector<std::string> names = instructions();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+  }
+  const eTypeExpression* stringType() {
+    if (!domains.count(u"string")) f.builtinDomain(u"string", 4, R::stringtype), domains[u"string"] = true;
+    return f.typeName(u"string");
+  }
+  const eTypeExpression* symbolType() {
+    if (!domains.count(u"symbol")) f.builtinDomain(u"symbol", 4, R::symboltype), domains[u"symbol"] = true;
+    return f.typeName(u"symbol");
+  }
+  const eTerm* text(std::u16string_view value, const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::constant(eTermInfo::_new(f.at(9), type, type),
+                            mkLiteral::string(eTree::fileRegion().copyText(value)));
+  }
+  // The named term of a functor of an enumeration.
+  const eTerm* functorName(const eMemberDeclaration* functor, const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(18));
+    selector->setMemberDeclaration(functor);
+    return mkTerm::namedterm(eTermInfo::_new(f.at(18), type, type), mkScopeExprOpt::noscope(),
+                             mk_eSelector(selector, mkName(functor->name->name.text)));
+  }
+  // name :- <left> <relation> <right>: one solution when it holds, none otherwise.
+  void relationCase(const std::string& name, const eMemberDeclaration* relation, const eTerm* left,
+                    const eTerm* right, bool holds) {
+    f.beginClauseOf(tested(widen(name), {}), 20);
+    ASSERT_TRUE(writeCase(name, {f.clauseOf({}, apply(relation, {left, right}))},
+                          {{name + ":ravave", holds ? std::vector<std::string>{"", "fail"}
+                                                    : std::vector<std::string>{"fail"}}}))
+        << recordedMessageTexts() << lastException;
+  }
+};
+
+TEST_F(comparisonSchemas, integersCompareWithConstantsOnEitherSide) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* less = relation(u"<", shp::ltpredicate, integer());
+  const eMemberDeclaration* notEqual = relation(u"<>", shp::nepredicate, integer());
+  struct row {
+    const char* name;
+    const eMemberDeclaration* relation;
+    int constantSide; // 0: none, 1: left constant 5, 2: right constant 5
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"lessInputs",
+       less,
+       0,
+       {{"lessInputs:ravave 1 2", {"", "fail"}},
+        {"lessInputs:ravave 2 2", {"fail"}},
+        {"lessInputs:ravave -1 1", {"", "fail"}}}},
+      {"fiveLess", less, 1, {{"fiveLess:ravave 6 0", {"", "fail"}}, {"fiveLess:ravave 5 0", {"fail"}}}},
+      {"lessFive", less, 2, {{"lessFive:ravave 4 0", {"", "fail"}}, {"lessFive:ravave 5 0", {"fail"}}}},
+      {"notFive", notEqual, 2, {{"notFive:ravave 4 0", {"", "fail"}}, {"notFive:ravave 5 0", {"fail"}}}},
+  };
+  for (const row& r : rows) {
+    f.beginClauseOf(tested(widen(r.name), {{integer()}, {integer()}}), 20);
+    const eTerm* a = f.argument(0);
+    const eTerm* b = f.argument(1);
+    const eTerm* five = number(5, integer());
+    const eTerm* body = r.constantSide == 0   ? apply(r.relation, {a, b})
+                        : r.constantSide == 1 ? apply(r.relation, {five, a})
+                                              : apply(r.relation, {a, five});
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({a, b}, body)}, r.runs))
+        << recordedMessageTexts() << lastException;
+    // A constant operand is tested against: no second operand on the stack.
+    EXPECT_EQ(count("test_then"), r.constantSide ? 1u : 0u) << narrow(listing);
+    if (r.constantSide == 1) {
+      EXPECT_NE(narrow(listing).find("'>'"), std::string::npos) << narrow(listing);
+    }
+  }
+}
+
+TEST_F(comparisonSchemas, unificationOfTwoKnownValuesIsAnEqualityTest) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  f.beginClauseOf(tested(u"isFive", {{integer()}}), 20);
+  const eTerm* a = f.argument(0);
+  ASSERT_TRUE(writeCase("isFive", {f.clauseOf({a}, f.unify(a, number(5, integer())))},
+                        {{"isFive:ravave 5", {"", "fail"}}, {"isFive:ravave 4", {"fail"}}}))
+      << recordedMessageTexts() << lastException;
+  // A unification the fact schemas already coded is not coded again.
+  f.beginClauseOf(tested(u"marked", {{integer()}}), 21);
+  a = f.argument(0);
+  const eTerm* unification = f.unify(a, number(5, integer()));
+  as<eTerm::unify>(unification).info->isGeneratedMark(true);
+  ASSERT_TRUE(writeCase("marked", {f.clauseOf({a}, unification)}, {{"marked:ravave 4", {"", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(count("test_then") + count("comp"), 0u) << narrow(listing);
+}
+
+TEST_F(comparisonSchemas, stringsAndSymbolsCompareByTheirTexts) {
+  struct options {
+    const char* line;
+    const char* suffix;
+  } runs[] = {{"/DEBUG:OFF /READONLYTERM:OFF t.cvx", "Constants"},
+              {"/DEBUG:OFF /READONLYTERM:ON t.cvx", "Heap"}};
+  for (const options& o : runs) {
+    generationFixture::startRun(widen(o.line));
+    domains.clear();
+    const eMemberDeclaration* lessString = relation(u"<", shp::ltpredicate, stringType());
+    const eMemberDeclaration* lessSymbol = relation(u"<", shp::ltpredicate, symbolType());
+    std::string suffix = o.suffix;
+    relationCase("abBeforeAbc" + suffix, lessString, text(u"ab", stringType()), text(u"abc", stringType()),
+                 true);
+    relationCase("upperBBeforeA" + suffix, lessString, text(u"B", stringType()), text(u"a", stringType()),
+                 true);
+    relationCase("abcNotBeforeAb" + suffix, lessString, text(u"abc", stringType()), text(u"ab", stringType()),
+                 false);
+    // Symbols: "b" is made first, so its interned address comes first; the order is the texts'.
+    relationCase("symbolBNotBeforeA" + suffix, lessSymbol, text(u"b", symbolType()), text(u"a", symbolType()),
+                 false);
+    relationCase("symbolABeforeB" + suffix, lessSymbol, text(u"a", symbolType()), text(u"b", symbolType()),
+                 true);
+  }
+}
+
+TEST_F(comparisonSchemas, enumerationsCompareByFunctorNumber) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  compoundDomain colours = domainOf(
+      f, u"colour", {functorOf(f, u"red", {}), functorOf(f, u"green", {}), functorOf(f, u"blue", {})});
+  compoundDomain single = domainOf(f, u"single", {functorOf(f, u"only", {})});
+  const eMemberDeclaration* less = relation(u"<", shp::ltpredicate, colours.type);
+  const eMemberDeclaration* notEqual = relation(u"<>", shp::nepredicate, colours.type);
+  const eMemberDeclaration* notEqualSingle = relation(u"<>", shp::nepredicate, single.type);
+  const eTerm* blue = functorName(colours.functors[2], colours.type);
+  // X < blue: X's number tested against 3.
+  f.beginClauseOf(tested(u"beforeBlue", {{colours.type}}), 20);
+  const eTerm* x = f.argument(0);
+  ASSERT_TRUE(writeCase("beforeBlue", {f.clauseOf({x}, apply(less, {x, blue}))},
+                        {{"beforeBlue:ravave 1", {"", "fail"}}, {"beforeBlue:ravave 3", {"fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_NE(narrow(listing).find("test_then(L1,intg(3)"), std::string::npos) << narrow(listing);
+  // red < blue and red <> red: decided at compile time.
+  relationCase("redBeforeBlue", less, functorName(colours.functors[0], colours.type), blue, true);
+  EXPECT_EQ(count("test_then") + count("comp") + count("fail"), 0u) << narrow(listing);
+  relationCase("redNotRed", notEqual, functorName(colours.functors[0], colours.type),
+               functorName(colours.functors[0], colours.type), false);
+  // A domain of one functor: <> never holds, whatever the operands.
+  f.beginClauseOf(tested(u"singleDiffers", {{single.type}}), 20);
+  x = f.argument(0);
+  ASSERT_TRUE(writeCase("singleDiffers", {f.clauseOf({x}, apply(notEqualSingle, {x, x}))},
+                        {{"singleDiffers:ravave 1", {"fail"}}}))
+      << recordedMessageTexts() << lastException;
+}
+
+TEST_F(comparisonSchemas, sixtyFourBitIntegersCompareHighWordsFirst) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    bool isSigned;
+    std::int64_t left, right;
+    bool holds;
+    const char* routine;
+  } rows[] = {
+      {"below2p32", true, 4294967295, 4294967296, true, "?Comparison_I64@RunTime@CVX@@"},
+      {"negativeBelow", true, -1, 1, true, "?Comparison_I64@RunTime@CVX@@"},
+      {"unsignedLarge", false, -1, 1, false, "?Comparison_U64@RunTime@CVX@@"},
+  };
+  for (const row& r : rows) {
+    const eTypeExpression* type = r.isSigned ? integer64() : unsigned64();
+    const eMemberDeclaration* less = relation(u"<", shp::ltpredicate, type);
+    relationCase(r.name, less, number(r.left, type), number(r.right, type), r.holds);
+    EXPECT_NE(narrow(listing).find(r.routine), std::string::npos) << narrow(listing);
+  }
+}
+
+// classify(A, K) :- (A > 5, !, K = 1 ; K = 2), with an or that leaves no backtrack point: the
+// comparison jumps to the right operand.
+TEST_F(comparisonSchemas, aRelationInsideAnOrJumpsToItsRightOperand) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* greater = relation(u">", shp::gtpredicate, integer());
+  f.beginClauseOf(tested(u"classify", {{integer()}, {integer(), true}}), 20);
+  const eTerm* a = f.argument(0);
+  const eTerm* k = f.argument(1);
+  const eTerm* test = apply(greater, {a, number(5, integer())});
+  const eTerm* left = f.conj(test, f.conj(cut(), bind(k, number(1, integer()))));
+  const eTerm* disjunction = orOf(left, bind(k, number(2, integer())));
+  basicTypes::cursor at = f.at(14);
+  eTools::_tryGetTermInfo(test)->setCutMode({at, std::nullopt, at, std::nullopt, std::nullopt});
+  eTools::_tryGetTermInfo(left)->setCutMode({at, std::nullopt, std::nullopt, at, std::nullopt});
+  eTools::_tryGetTermInfo(disjunction)->setCutMode({std::nullopt, std::nullopt, at, at, std::nullopt});
+  ASSERT_TRUE(writeCase("classify", {f.clauseOf({a, k}, disjunction)},
+                        {{"classify:ravave 9 out", {"1", "fail"}}, {"classify:ravave 3 out", {"2", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(count("stackback2"), 0u) << narrow(listing);
+  EXPECT_EQ(narrow(listing).find("Run_Fail"), std::string::npos) << narrow(listing);
+}
+
+TEST_F(comparisonSchemas, aMustUnifyCallsTheErrorOnlyWhenTheValuesDiffer) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  f.beginClauseOf(tested(u"mustBeTwo", {{integer()}}), 20);
+  const eTerm* a = f.argument(0);
+  const eTerm* unification = f.unify(a, number(2, integer()), true);
+  {
+    regionGuard guard(eTree::fileRegion());
+    const eTypeName* name = as<eTypeExpression::typename_>(integer()).name;
+    as<eTerm::unify>(unification).info->typeLibraryOpt(mkTerm::typelib(eTermInfo::_new(f.at(11)), name, {}));
+  }
+  ASSERT_TRUE(writeCase("mustBeTwo", {f.clauseOf({a}, unification)}))
+      << recordedMessageTexts() << lastException;
+  std::vector<std::string> names = instructions();
+  EXPECT_EQ(count("comp"), 1u) << narrow(listing);
+  EXPECT_NE(narrow(listing).find("'!='"), std::string::npos) << narrow(listing);
+  EXPECT_NE(narrow(listing).find("?Error_TermsCannotBeMatched@RunTime@CVX@@"), std::string::npos)
+      << narrow(listing);
+  EXPECT_EQ(count("fail"), 0u) << narrow(listing);
+}
+
+TEST_F(comparisonSchemas, aNamedConstantUsedAsAFunctionPointerIsNotImplemented) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* callback = f.arrow({{integer()}}, eCallingConvention::cc_stdcall);
+  const eMemberDeclaration* equal = relation(u"<>", shp::nepredicate, callback);
+  const eMemberDeclaration* constant = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    constant = mkMemberDeclaration::constant(
+        eConstantInfo::_new(f.at(30), u"noCallback", &f.scope(), callback, number(0, integer())),
+        mk_eMemberName(mkName(u"noCallback")));
+  }
+  f.beginClauseOf(tested(u"callbackSet", {{callback}}), 20);
+  const eTerm* a = f.argument(0);
+  const eTerm* named = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(31));
+    selector->setMemberDeclaration(constant);
+    named = mkTerm::namedterm(eTermInfo::_new(f.at(31), callback, callback), mkScopeExprOpt::noscope(),
+                              mk_eSelector(selector, mkName(u"noCallback")));
+  }
+  EXPECT_FALSE(writeCase("callbackSet", {f.clauseOf({a}, apply(equal, {a, named}))}));
+  EXPECT_NE(recordedMessageTexts().find("Not implemented: Generation/CodesGeneration/CodeSchemas/"
+                                        "specialPredicatesCodeSchemas::code_FunctionPointer: constant"),
+            std::string::npos)
+      << recordedMessageTexts() << lastException;
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
