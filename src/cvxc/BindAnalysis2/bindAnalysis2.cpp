@@ -1,0 +1,187 @@
+// The driver of phase 10 and what it does with the walk's result: the best-binding algebra, the
+// completeness check (c609), the rebuilt variable lists and the same-name check of full debug
+// information.
+
+#include "cvxc/BindAnalysis2/bindAnalysis2.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eTools/eEquality.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace cvx::compiler::bindAnalysis2 {
+
+namespace {
+
+std::uint32_t stepNumber(const component& c) {
+  return c.declaration ? c.declaration->info->creationNumber() : 0;
+}
+
+bool samePath(const pathCell* a, const pathCell* b) {
+  for (; a && b; a = a->next, b = b->next)
+    if (stepNumber(a->step) != stepNumber(b->step) || a->step.index != b->step.index) return false;
+  return !a && !b;
+}
+
+std::uint32_t argumentPosition(const variableInfo* variable) {
+  const eLocation* place = variable->_tryGetSameAsLocation();
+  if (place && is<eLocation::argument>(place))
+    return static_cast<std::uint32_t>(as<eLocation::argument>(place).index);
+  return INT_MAX;
+}
+
+} // namespace
+
+bool byOccurrenceAndPath::operator()(const boundFunctorKey& a, const boundFunctorKey& b) const {
+  if (a.occurrence != b.occurrence) return a.occurrence < b.occurrence;
+  const pathCell* x = a.path;
+  const pathCell* y = b.path;
+  for (; x && y; x = x->next, y = y->next) {
+    if (stepNumber(x->step) != stepNumber(y->step)) return stepNumber(x->step) < stepNumber(y->step);
+    if (x->step.index != y->step.index) return x->step.index < y->step.index;
+  }
+  return !x && y;
+}
+
+const eBindingState* _calcBestBinding(const eBindingState* first, const eBindingState* second) {
+  return eTools::isGroundedBinding(first) ? first : second;
+}
+
+bestBindings _insertBestBinding(const bestBinding& record, bestBindings list) {
+  return list.insert(record.variable->creationNumber(), record,
+                     [](const bestBinding& existing, const bestBinding& added) {
+                       return bestBinding{existing.variable, existing.name, existing.occurrence,
+                                          _calcBestBinding(added.state, existing.state)};
+                     });
+}
+
+bestBindings _union_bestBinding(bestBindings first, bestBindings second) {
+  return bestBindings::unite(first, second, [](const bestBinding& a, const bestBinding& b) {
+    return bestBinding{b.variable, b.name, b.occurrence, _calcBestBinding(a.state, b.state)};
+  });
+}
+
+analysisValues unionOf(const analysisValues& first, const analysisValues& second) {
+  analysisValues joined;
+  if (first.unreachable) {
+    joined.unreachable = second.unreachable;
+    joined.met = second.met;
+  } else if (second.unreachable) {
+    joined.met = first.met;
+  } else {
+    joined.met = variableSet::intersect(first.met, second.met);
+  }
+  joined.best = _union_bestBinding(first.best, second.best);
+  joined.uses = boundFunctors::unite(first.uses, second.uses,
+                                     [](const boundFunctor& a, const boundFunctor&) { return a; });
+  return joined;
+}
+
+void clauseAnalysis::checkBestBinding(const cutMode::mode& mode, const bestBindings& best,
+                                      const boundFunctors& uses) {
+  if (!mode.SucceedPreCut && !mode.SucceedPostCut) return;
+  boundfunctors_ = &uses;
+  best.forEach([&](std::uint32_t, const bestBinding& record) {
+    if (!isGroundedBinding(record.state, nullptr, record.occurrence))
+      clauseinfo_.errorAndContinue(record.occurrence->_getCursor(),
+                                   message::notgroundedflowinbody(std::u16string(record.name)));
+  });
+  boundfunctors_ = nullptr;
+}
+
+bool clauseAnalysis::isGroundedBinding(const eBindingState* state, const pathCell* path,
+                                       eVariableInfo* occurrence) const {
+  switch (static_cast<eBindingState::Kind>(state->kind)) {
+  case eBindingState::Kind::boundbs:
+    return true;
+  case eBindingState::Kind::freebs:
+    return isFunctorComponentBound(occurrence, path);
+  case eBindingState::Kind::compoundbs:
+    break;
+  }
+  const auto& compound = as<eBindingState::compoundbs>(state);
+  const eMemberDeclaration* declaration = compound.functor->info->_getMemberDeclaration();
+  for (std::uint32_t k = 0; k < compound.components.size(); ++k) {
+    const pathCell step{{declaration, k + 1}, path};
+    if (!isGroundedBinding(compound.components[k], &step, occurrence)) return false;
+  }
+  return true;
+}
+
+bool clauseAnalysis::isFunctorComponentBound(eVariableInfo* occurrence, const pathCell* path) const {
+  if (!boundfunctors_) return false;
+  bool bound = false;
+  boundfunctors_->forEach([&](const boundFunctorKey&, const boundFunctor& record) {
+    if (bound || !samePath(record.path, path)) return;
+    if (record.occurrence->_getVariableInfo() != occurrence->_getVariableInfo()) return;
+    const eBindingState* states[] = {
+        occurrence->_getBindingStateBefore(), occurrence->_getBindingStateAfter(),
+        record.occurrence->_getBindingStateBefore(), record.occurrence->_getBindingStateAfter()};
+    bound = std::any_of(std::begin(states), std::end(states),
+                        [](const eBindingState* s) { return !is<eBindingState::freebs>(s); });
+  });
+  return bound;
+}
+
+void clauseAnalysis::setAllVariables() {
+  clauseinfo_._getVariableInfo_nd([&](variableInfo* variable) {
+    if (!seen_store_.count(variable->creationNumber())) clauseinfo_.addDeletedVariableInfo(variable);
+    return true;
+  });
+  clauseinfo_.resetVariableInfo();
+  for (const auto& [number, variable] : seen_store_) clauseinfo_.addVariableInfo(variable);
+  deb_CheckHomonymousVariables();
+}
+
+void clauseAnalysis::deb_maybeSaveHomonymousVar(eSymbol name, variableInfo* variable) {
+  if (!compilerState::isDebugFull() ||
+      variable->getVariableKind() != variableInfo::variableKind::vk_userdefined ||
+      std::u16string_view(name) == u"_")
+    return;
+  deb_homonymous_store_[std::u16string_view(name)].push_back(variable);
+}
+
+void clauseAnalysis::deb_CheckHomonymousVariables() {
+  for (auto& [name, variables] : deb_homonymous_store_) {
+    if (variables.size() < 2) continue;
+    const std::uint32_t position = argumentPosition(variables.front());
+    const bool another = std::any_of(variables.begin() + 1, variables.end(),
+                                     [&](const variableInfo* v) { return argumentPosition(v) != position; });
+    if (another || position == INT_MAX) {
+      for (variableInfo* v : variables) v->deb_isDisabledInHead = true;
+    } else {
+      for (auto it = variables.begin() + 1; it != variables.end(); ++it) (*it)->deb_isDisabledInHead = true;
+    }
+  }
+}
+
+void bind_eClause(const eClause* clause) {
+  eClauseInfo& info = *clause->info;
+  if (info.errorFlag()) return;
+  clauseAnalysis analysis(info);
+  const analysisValues result = analysis.bind_eTerm(clause->body, analysisValues{});
+  analysis.setAllVariables();
+  analysis.checkBestBinding(eTools::_getCutMode_eTerm(clause->body), result.best, result.uses);
+}
+
+void bindAnalyze2(eCompilationUnit& unit) {
+  unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
+    implementation->_getClause_nd([&](const eClause* clause) {
+      bind_eClause(clause);
+      return true;
+    });
+    return true;
+  });
+}
+
+} // namespace cvx::compiler::bindAnalysis2

@@ -1,0 +1,113 @@
+// Phase 10: each clause body in normal form is walked once more. The walk threads three values:
+// the variables that may still be unmet on some path, the best binding known for each variable,
+// and the uses of variables (or of their components) through locations. A variable that is
+// treated as bound where it may still be unmet is c998; one that ends the body not completely
+// bound, with no use that covers its free parts, is c609. The clause's variable list is rebuilt
+// from the variables the walk met, and under full debug information same-named variables that
+// cannot share one head argument are hidden from the head.
+#pragma once
+
+#include "cvxc/BindAnalysis2/persistentTree.h"
+#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <map>
+#include <string_view>
+#include <vector>
+
+namespace cvx::compiler {
+class variableInfo;
+namespace eTree {
+class eCompilationUnit;
+}
+} // namespace cvx::compiler
+
+namespace cvx::compiler::bindAnalysis2 {
+
+using namespace eTree;
+
+// One step into a compound value: the functor's declaration and the argument position from 1.
+struct component {
+  const eMemberDeclaration* declaration;
+  std::uint32_t index;
+};
+// A path from a variable down to a part of it, the deepest step first; nullptr is the whole.
+struct pathCell {
+  component step;
+  const pathCell* next;
+};
+
+struct bestBinding {
+  variableInfo* variable;
+  eText name;
+  eVariableInfo* occurrence;
+  const eBindingState* state;
+};
+struct boundFunctor {
+  eVariableInfo* occurrence;
+  const pathCell* path;
+};
+
+struct byNumber {
+  bool operator()(std::uint32_t a, std::uint32_t b) const { return a < b; }
+};
+struct boundFunctorKey {
+  std::uint32_t occurrence;
+  const pathCell* path;
+};
+struct byOccurrenceAndPath {
+  bool operator()(const boundFunctorKey& a, const boundFunctorKey& b) const;
+};
+
+using variableSet = persistentTree<std::uint32_t, variableInfo*, byNumber>;
+using bestBindings = persistentTree<std::uint32_t, bestBinding, byNumber>;
+using boundFunctors = persistentTree<boundFunctorKey, boundFunctor, byOccurrenceAndPath>;
+
+// The three values. `unreachable` stands for the not-seen set that holds no variable; otherwise
+// every variable but those in `met` may still be unmet.
+struct analysisValues {
+  bool unreachable = false;
+  variableSet met;
+  bestBindings best;
+  boundFunctors uses;
+};
+
+// The better of two states: the first when it is completely bound, else the second.
+const eBindingState* _calcBestBinding(const eBindingState* first, const eBindingState* second);
+bestBindings _insertBestBinding(const bestBinding& record, bestBindings list);
+bestBindings _union_bestBinding(bestBindings first, bestBindings second);
+analysisValues unionOf(const analysisValues& first, const analysisValues& second);
+
+// The analysis of one clause: what the walk learns about it, reset with the object.
+class clauseAnalysis {
+public:
+  explicit clauseAnalysis(eClauseInfo& clause) : clauseinfo_(clause) {}
+
+  analysisValues bind_eTerm(const eTerm* term, const analysisValues& values);
+  // c609 for every best binding that is not grounded by the uses, unless the code cannot succeed.
+  void checkBestBinding(const cutMode::mode& mode, const bestBindings& best, const boundFunctors& uses);
+  // Rebuilds the clause's variable lists from the met variables, then the same-name check.
+  void setAllVariables();
+
+private:
+  analysisValues bind_eTerm1(const eTerm* term, const analysisValues& values);
+  analysisValues bind_eLocation(const eLocation* location, const analysisValues& values);
+  analysisValues bind_eTerm_list(eList<eTerm> terms, analysisValues values);
+  analysisValues bind_ifThenElse(const eTerm::ifthenelseterm& term, const analysisValues& values);
+  analysisValues bind_forEach(const eTerm::foreachterm& term, const analysisValues& values);
+  bool isGroundedBinding(const eBindingState* state, const pathCell* path, eVariableInfo* occurrence) const;
+  bool isFunctorComponentBound(eVariableInfo* occurrence, const pathCell* path) const;
+  void deb_maybeSaveHomonymousVar(eSymbol name, variableInfo* variable);
+  void deb_CheckHomonymousVariables();
+
+  eClauseInfo& clauseinfo_;
+  const boundFunctors* boundfunctors_ = nullptr; // set while a best-binding check runs
+  std::map<std::uint32_t, variableInfo*> seen_store_;
+  std::map<std::u16string_view, std::vector<variableInfo*>> deb_homonymous_store_;
+};
+
+void bindAnalyze2(eCompilationUnit& unit);
+// Analyses the clause; a clause in error is left as it is.
+void bind_eClause(const eClause* clause);
+
+} // namespace cvx::compiler::bindAnalysis2

@@ -1,0 +1,278 @@
+// The walk of phase 10 over a clause body in normal form. Every term is walked from the values
+// before it; a term that can never succeed gives the unreachable value; alternatives start from
+// the same values and are joined. Conjunction spines and disjunction chains are walked in loops.
+
+#include "cvxc/BindAnalysis2/bindAnalysis2.h"
+#include "cvxc/ModeAnalysis/cutModeAlgebra.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <vector>
+
+namespace cvx::compiler::bindAnalysis2 {
+
+namespace {
+
+analysisValues unreachableValue() {
+  analysisValues values;
+  values.unreachable = true;
+  return values;
+}
+
+bool cannotSucceed(const cutMode::mode& mode) {
+  return !mode.SucceedPreCut && !mode.SucceedPostCut;
+}
+
+// The occurrence at the bottom of a chain of component locations and the path down to the part.
+std::pair<eVariableInfo*, const pathCell*> splitFunctorComponent(const eLocation* location) {
+  std::vector<const eLocation::functorcomponent*> chain;
+  while (is<eLocation::functorcomponent>(location)) {
+    chain.push_back(&as<eLocation::functorcomponent>(location));
+    location = chain.back()->parent;
+  }
+  const pathCell* path = nullptr;
+  for (std::size_t k = chain.size(); k-- > 0;)
+    path = currentRegion().make<pathCell>(
+        pathCell{{chain[k]->functor->info->_getMemberDeclaration(), chain[k]->index}, path});
+  return {location->info, path};
+}
+
+boundFunctors withUse(boundFunctors uses, eVariableInfo* occurrence, const pathCell* path) {
+  return uses.insert(boundFunctorKey{occurrence->creationNumber(), path}, boundFunctor{occurrence, path},
+                     [](const boundFunctor& a, const boundFunctor&) { return a; });
+}
+
+// The records of the first that the second does not hold as they are.
+bestBindings newIn(const bestBindings& after, const bestBindings& before) {
+  bestBindings fresh;
+  after.forEach([&](std::uint32_t key, const bestBinding& record) {
+    const bestBinding* old = before.find(key);
+    if (!old || old->occurrence != record.occurrence || old->state != record.state ||
+        old->name != record.name)
+      fresh = fresh.insert(key, record, [](const bestBinding& a, const bestBinding&) { return a; });
+  });
+  return fresh;
+}
+
+boundFunctors newIn(const boundFunctors& after, const boundFunctors& before) {
+  boundFunctors fresh;
+  after.forEach([&](const boundFunctorKey& key, const boundFunctor& record) {
+    if (!before.find(key))
+      fresh = fresh.insert(key, record, [](const boundFunctor& a, const boundFunctor&) { return a; });
+  });
+  return fresh;
+}
+
+} // namespace
+
+analysisValues clauseAnalysis::bind_eTerm(const eTerm* term, const analysisValues& values) {
+  analysisValues result;
+  deepStack::call([&] {
+    result = bind_eTerm1(term, values);
+    if (cannotSucceed(eTools::_getCutMode_eTerm(term))) result = unreachableValue();
+  });
+  return result;
+}
+
+analysisValues clauseAnalysis::bind_eTerm_list(eList<eTerm> terms, analysisValues values) {
+  for (const eTerm* term : terms) values = bind_eTerm(term, values);
+  return values;
+}
+
+analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValues& values) {
+  using K = eTerm::Kind;
+  switch (static_cast<K>(term->kind)) {
+  case K::literalmatch:
+    return bind_eLocation(as<eTerm::literalmatch>(term).matched, values);
+  case K::functormatch:
+    return bind_eLocation(as<eTerm::functormatch>(term).matched, values);
+  case K::commoncase: {
+    const auto& t = as<eTerm::commoncase>(term);
+    const analysisValues start = bind_eLocation(t.value, values);
+    analysisValues cases = unreachableValue();
+    cases.best = start.best;
+    cases.uses = start.uses;
+    for (std::uint32_t k = t.cases.size(); k-- > 0;)
+      cases = unionOf(bind_eTerm(t.cases[k]->branch, start), cases);
+    return unionOf(cases, bind_eTerm(t.otherwise, start));
+  }
+  case K::bind: {
+    const auto& t = as<eTerm::bind>(term);
+    if (!is<eBindingState::freebs>(eTools::_getEVariableInfo(t.where)->_getBindingStateBefore()))
+      return values;
+    return bind_eTerm(t.value, bind_eLocation(t.where, values));
+  }
+  case K::unify:
+    return bind_eTerm(as<eTerm::unify>(term).right, bind_eTerm(as<eTerm::unify>(term).left, values));
+  case K::cutscope:
+    return bind_eTerm(as<eTerm::cutscope>(term).goal, values);
+  case K::andterm: {
+    // Along the spine: each left part from the values after the one before, then the filters of
+    // the inner conjunctions from the inside out.
+    std::vector<const eTerm*> spine;
+    const eTerm* rest = term;
+    for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right) spine.push_back(rest);
+    analysisValues current = values;
+    for (const eTerm* node : spine) current = bind_eTerm(as<eTerm::andterm>(node).left, current);
+    current = bind_eTerm(rest, current);
+    for (std::size_t k = spine.size(); k-- > 1;)
+      if (cannotSucceed(eTools::_getCutMode_eTerm(spine[k]))) current = unreachableValue();
+    return current;
+  }
+  case K::orterm: {
+    // Every alternative from the same values, left to right; then the joins from the last one,
+    // each inner disjunction filtered as its own walk would be.
+    std::vector<const eTerm*> chain;
+    const eTerm* rest = term;
+    for (; is<eTerm::orterm>(rest); rest = as<eTerm::orterm>(rest).right) chain.push_back(rest);
+    std::vector<analysisValues> lefts;
+    for (const eTerm* node : chain) lefts.push_back(bind_eTerm(as<eTerm::orterm>(node).left, values));
+    analysisValues joined = bind_eTerm(rest, values);
+    for (std::size_t k = chain.size(); k-- > 0;) {
+      if (k + 1 < chain.size() && cannotSucceed(eTools::_getCutMode_eTerm(chain[k + 1])))
+        joined = unreachableValue();
+      joined = unionOf(lefts[k], joined);
+    }
+    return joined;
+  }
+  case K::notterm:
+    bind_eTerm(as<eTerm::notterm>(term).goal, values);
+    return values;
+  case K::ifthenelseterm:
+    return bind_ifThenElse(as<eTerm::ifthenelseterm>(term), values);
+  case K::foreachterm:
+    return bind_forEach(as<eTerm::foreachterm>(term), values);
+  case K::trapterm: {
+    const auto& t = as<eTerm::trapterm>(term);
+    const analysisValues body = bind_eTerm(t.goal, values);
+    return unionOf(body, bind_eTerm(t.handler, bind_eLocation(t.error, values)));
+  }
+  case K::finallyterm:
+    return bind_eTerm(as<eTerm::finallyterm>(term).always,
+                      bind_eTerm(as<eTerm::finallyterm>(term).goal, values));
+  case K::location:
+    return bind_eLocation(as<eTerm::location>(term).where, values);
+  case K::objectselectorapplication:
+    return bind_eTerm(as<eTerm::objectselectorapplication>(term).object, values);
+  case K::termapplication: {
+    const auto& t = as<eTerm::termapplication>(term);
+    return bind_eTerm_list(t.arguments, bind_eTerm(t.applied, values));
+  }
+  case K::box:
+    return bind_eTerm(as<eTerm::box>(term).value, values);
+  case K::unbox:
+    return bind_eTerm(as<eTerm::unbox>(term).value, values);
+  case K::typelib:
+    return bind_eTerm_list(as<eTerm::typelib>(term).parameterLibraries, values);
+  case K::factoperation: {
+    const auto& t = as<eTerm::factoperation>(term);
+    analysisValues after = bind_eTerm1(t.fact, values);
+    if (is<eFactLocation::location>(t.result))
+      after = bind_eLocation(as<eFactLocation::location>(t.result).where, after);
+    return bind_eTerm(t.second, after);
+  }
+  case K::childthis:
+    return bind_eLocation(as<eTerm::childthis>(term).where, values);
+  case K::findalloperation: {
+    const auto& t = as<eTerm::findalloperation>(term);
+    return bind_eTerm(t.collected, bind_eTerm(t.goal, values));
+  }
+  case K::tobooleanoperation: {
+    const eTerm* goal = as<eTerm::tobooleanoperation>(term).goal;
+    const analysisValues after = bind_eTerm(goal, values);
+    return eTools::canFail_eTerm(goal) ? values : after;
+  }
+  case K::boundnessoperation: {
+    const auto& t = as<eTerm::boundnessoperation>(term);
+    return bind_eLocation(mkLocation::variablename(t.variable, t.name), values);
+  }
+  case K::conversionoperation:
+    return bind_eTerm1(as<eTerm::conversionoperation>(term).term, values);
+  case K::termreference:
+    return bind_eTerm1(as<eTerm::termreference>(term).info->term(), values);
+  case K::anonymouspredicateterm: {
+    // The captured terms are walked for what they meet; their values are dropped.
+    analysisValues captured = values;
+    for (const eTerm* t : as<eTerm::anonymouspredicateterm>(term).info->capturedTerms())
+      captured = bind_eTerm(t, captured);
+    return values;
+  }
+  default:
+    return values;
+  }
+}
+
+analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term,
+                                               const analysisValues& values) {
+  const analysisValues condition = bind_eTerm(term.condition, values);
+  const eFormulaInfo* info = eTools::_tryGetTermInfo(term.condition);
+  const cutMode::mode* stored = info ? info->_tryGetCutMode() : nullptr;
+  const analysisValues thenPart =
+      stored && cannotSucceed(*stored) ? unreachableValue() : bind_eTerm(term.thenPart, condition);
+  analysisValues elseStart = condition;
+  elseStart.unreachable = values.unreachable;
+  elseStart.met = values.met;
+  const analysisValues elsePart = stored && !stored->FailPostCut && !stored->FailPreCut
+                                      ? unreachableValue()
+                                      : bind_eTerm(term.elsePart, elseStart);
+  return unionOf(thenPart, elsePart);
+}
+
+analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, const analysisValues& values) {
+  const analysisValues generator = bind_eTerm1(term.generator, values);
+  const analysisValues body = bind_eTerm1(term.body, generator);
+  const bestBindings best =
+      _union_bestBinding(newIn(generator.best, values.best), newIn(body.best, generator.best));
+  const boundFunctors uses =
+      boundFunctors::unite(newIn(generator.uses, values.uses), newIn(body.uses, generator.uses),
+                           [](const boundFunctor& a, const boundFunctor&) { return a; });
+  checkBestBinding(cutMode::_mk_procedure(*term.info), best, uses);
+  return values;
+}
+
+analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const analysisValues& values) {
+  analysisValues result = values;
+  if (is<eLocation::variablename>(location)) {
+    const auto& named = as<eLocation::variablename>(location);
+    eVariableInfo* occurrence = named.info;
+    variableInfo* variable = occurrence->_getVariableInfo();
+    if (seen_store_.emplace(variable->creationNumber(), variable).second)
+      deb_maybeSaveHomonymousVar(named.name.symbol, variable);
+    const bestBinding record{variable, named.name.text, occurrence, occurrence->_getBindingStateAfter()};
+    const bool isThis = clauseinfo_.thisVariableInfoOpt() == variable;
+    if (!isThis && !values.unreachable && !values.met.find(variable->creationNumber())) {
+      if (occurrence->_getBindingTransition() == eVariableInfo::bindingTransition::boundtobound)
+        clauseinfo_.errorAndContinue(occurrence->_getCursor(),
+                                     message::variablewithmixedbinding(std::u16string(named.name.text)));
+      result.met = values.met.insert(variable->creationNumber(), variable,
+                                     [](variableInfo* a, variableInfo*) { return a; });
+      result.best = _insertBestBinding(record, values.best);
+      return result;
+    }
+    result.best = _insertBestBinding(record, values.best);
+    result.uses = withUse(values.uses, occurrence, nullptr);
+    return result;
+  }
+  if (is<eLocation::anonymous>(location)) {
+    eVariableInfo* occurrence = location->info;
+    result.best = _insertBestBinding(
+        bestBinding{occurrence->_getVariableInfo(), u"_", occurrence, occurrence->_getBindingStateAfter()},
+        values.best);
+    return result;
+  }
+  const auto [root, path] = splitFunctorComponent(location);
+  result.uses = withUse(values.uses, root, path);
+  return result;
+}
+
+} // namespace cvx::compiler::bindAnalysis2

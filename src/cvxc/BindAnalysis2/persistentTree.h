@@ -1,0 +1,171 @@
+// Persistent balanced trees of (key, value) entries for the analysis values of the second bind
+// analysis: every operation returns a new tree and leaves its arguments as they were, so the
+// alternatives of a disjunction start from one value and their results are joined. Union and
+// intersection split one tree at the other's root and join the halves, so that subtrees both
+// share are taken whole. Nodes go to the current region; keys and values must need no
+// destruction.
+#pragma once
+
+#include "cvxc/eTree/eRegion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace cvx::compiler::bindAnalysis2 {
+
+// Less is a function object comparing two keys.
+template <class Key, class Value, class Less> class persistentTree {
+public:
+  struct node {
+    Key key;
+    Value value;
+    const node* left;
+    const node* right;
+    std::uint32_t height;
+  };
+
+  persistentTree() = default;
+  bool empty() const { return !root_; }
+  friend bool operator==(const persistentTree& a, const persistentTree& b) { return a.root_ == b.root_; }
+
+  const Value* find(const Key& key) const {
+    for (const node* n = root_; n;) {
+      if (Less{}(key, n->key))
+        n = n->left;
+      else if (Less{}(n->key, key))
+        n = n->right;
+      else
+        return &n->value;
+    }
+    return nullptr;
+  }
+
+  // The tree with the entry; an existing one of the key gets combine(its value, value).
+  template <class Combine>
+  persistentTree insert(const Key& key, const Value& value, Combine&& combine) const {
+    return persistentTree(insertNode(root_, key, value, combine));
+  }
+
+  // Every entry of both; a key in both gets combine(value in first, value in second).
+  template <class Combine>
+  static persistentTree unite(persistentTree first, persistentTree second, Combine&& combine) {
+    return persistentTree(uniteNodes(first.root_, second.root_, combine));
+  }
+
+  // The entries of the first whose keys the second holds too.
+  static persistentTree intersect(persistentTree first, persistentTree second) {
+    return persistentTree(intersectNodes(first.root_, second.root_));
+  }
+
+  // Every entry in key order.
+  template <class Receiver> void forEach(Receiver&& receiver) const {
+    std::vector<const node*> pending;
+    const node* n = root_;
+    while (n || !pending.empty()) {
+      for (; n; n = n->left) pending.push_back(n);
+      n = pending.back();
+      pending.pop_back();
+      receiver(n->key, n->value);
+      n = n->right;
+    }
+  }
+
+private:
+  explicit persistentTree(const node* root) : root_(root) {}
+
+  struct split {
+    const node* before;
+    const Value* found;
+    const node* after;
+  };
+
+  static std::uint32_t height(const node* n) { return n ? n->height : 0; }
+  static const node* make(const Key& key, const Value& value, const node* left, const node* right) {
+    return eTree::currentRegion().make<node>(
+        node{key, value, left, right, 1 + std::max(height(left), height(right))});
+  }
+  static const node* rotateRight(const node* n) {
+    const node* l = n->left;
+    return make(l->key, l->value, l->left, make(n->key, n->value, l->right, n->right));
+  }
+  static const node* rotateLeft(const node* n) {
+    const node* r = n->right;
+    return make(r->key, r->value, make(n->key, n->value, n->left, r->left), r->right);
+  }
+  static const node* balance(const Key& key, const Value& value, const node* left, const node* right) {
+    if (height(left) > height(right) + 1) {
+      if (height(left->left) < height(left->right)) left = rotateLeft(left);
+      return rotateRight(make(key, value, left, right));
+    }
+    if (height(right) > height(left) + 1) {
+      if (height(right->right) < height(right->left)) right = rotateRight(right);
+      return rotateLeft(make(key, value, left, right));
+    }
+    return make(key, value, left, right);
+  }
+  static const node* join(const node* left, const Key& key, const Value& value, const node* right) {
+    if (height(left) > height(right) + 1)
+      return balance(left->key, left->value, left->left, join(left->right, key, value, right));
+    if (height(right) > height(left) + 1)
+      return balance(right->key, right->value, join(left, key, value, right->left), right->right);
+    return make(key, value, left, right);
+  }
+  // Copies the path down to the key only.
+  template <class Combine>
+  static const node* insertNode(const node* n, const Key& key, const Value& value, Combine& combine) {
+    if (!n) return make(key, value, nullptr, nullptr);
+    if (Less{}(key, n->key))
+      return balance(n->key, n->value, insertNode(n->left, key, value, combine), n->right);
+    if (Less{}(n->key, key))
+      return balance(n->key, n->value, n->left, insertNode(n->right, key, value, combine));
+    return make(n->key, combine(n->value, value), n->left, n->right);
+  }
+  static const node* removeSmallest(const node* n, const node*& smallest) {
+    if (!n->left) {
+      smallest = n;
+      return n->right;
+    }
+    return balance(n->key, n->value, removeSmallest(n->left, smallest), n->right);
+  }
+  static const node* concatenate(const node* left, const node* right) {
+    if (!left) return right;
+    if (!right) return left;
+    const node* smallest = nullptr;
+    const node* rest = removeSmallest(right, smallest);
+    return join(left, smallest->key, smallest->value, rest);
+  }
+  static split splitAt(const node* n, const Key& key) {
+    if (!n) return {nullptr, nullptr, nullptr};
+    if (Less{}(key, n->key)) {
+      const split inLeft = splitAt(n->left, key);
+      return {inLeft.before, inLeft.found, join(inLeft.after, n->key, n->value, n->right)};
+    }
+    if (Less{}(n->key, key)) {
+      const split inRight = splitAt(n->right, key);
+      return {join(n->left, n->key, n->value, inRight.before), inRight.found, inRight.after};
+    }
+    return {n->left, &n->value, n->right};
+  }
+  template <class Combine>
+  static const node* uniteNodes(const node* first, const node* second, Combine& combine) {
+    if (first == second || !second) return first;
+    if (!first) return second;
+    const split parts = splitAt(first, second->key);
+    const node* left = uniteNodes(parts.before, second->left, combine);
+    const node* right = uniteNodes(parts.after, second->right, combine);
+    return join(left, second->key, parts.found ? combine(*parts.found, second->value) : second->value, right);
+  }
+  static const node* intersectNodes(const node* first, const node* second) {
+    if (first == second || !first) return first;
+    if (!second) return nullptr;
+    const split parts = splitAt(first, second->key);
+    const node* left = intersectNodes(parts.before, second->left);
+    const node* right = intersectNodes(parts.after, second->right);
+    return parts.found ? join(left, second->key, *parts.found, right) : concatenate(left, right);
+  }
+
+  const node* root_ = nullptr;
+};
+
+} // namespace cvx::compiler::bindAnalysis2

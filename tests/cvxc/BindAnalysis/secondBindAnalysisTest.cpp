@@ -1,0 +1,238 @@
+// Phase 10 on hand-built bodies in normal form, with the binding states of every occurrence and
+// the cut modes set by hand: mixed binding (c998), completeness (c609), the rebuilt variable
+// lists and the head flags of same-named variables under full debug information.
+#include "cvxc/BindAnalysis2/bindAnalysis2.h"
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+#include "smallStack.h"
+
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+using transition = eVariableInfo::bindingTransition;
+
+// Cut modes as mode analysis would give them: a fail term cannot succeed, everything else can
+// succeed and fail.
+cutMode::mode handMadeMode(const eTerm* term) {
+  cutMode::mode mode;
+  if (is<eTerm::failterm>(term)) {
+    mode.FailPreCut = cursor{};
+    return mode;
+  }
+  mode.SucceedPreCut = cursor{};
+  mode.FailPreCut = cursor{};
+  return mode;
+}
+
+class secondBindAnalysisTest : public entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    previous_ = eTools::setCutModeCalculation(&handMadeMode);
+    fx.beginClause(3);
+  }
+  void TearDown() override {
+    eTools::setCutModeCalculation(previous_);
+    compilerState::reset();
+    entityTest::TearDown();
+  }
+
+  // An occurrence of the clause variable: its states before and after ('f' free, 'b' bound) and
+  // its transition, as phase 6 records them.
+  const eTerm* occurrence(std::u16string_view name, char before, char after, transition how,
+                          std::uint32_t column = 7) {
+    variableInfo* shared = as<eTerm::location>(fx.var(name)).where->info->_getVariableInfo();
+    eVariableInfo* info = eVariableInfo::_new(fx.at(3, column));
+    info->setVariableInfo(shared);
+    const eTerm* term =
+        mkTerm::location(eTermInfo::_new(fx.at(3, column)), mkLocation::variablename(info, mkName(name)));
+    eBaseInfo* at = eBaseInfo::_new(fx.at(3, column));
+    auto state = [&](char s) { return s == 'b' ? mkBindingState::boundbs(at) : mkBindingState::freebs(at); };
+    info->setBindingStateBefore(state(before));
+    info->setBindingStateAfter(state(after));
+    info->setBindingTransition(how);
+    return term;
+  }
+  const eTerm* either(const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
+  }
+  const eTerm* succeed() { return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(21))); }
+
+  std::vector<std::string> analysed(const eTerm* body) {
+    const eClause* clause =
+        mk_eClause(fx.clauseInfo(), mk_eClauseName(eBaseInfo::_new(fx.at(3)), mkName(u"run")), {},
+                   mkTerm::noterm(), body);
+    bindAnalysis2::bind_eClause(clause);
+    messageMgr::flush();
+    std::vector<std::string> texts;
+    for (const message::msg& m : messageMgr::recordedMessages()) {
+      std::string text = "c" + std::to_string(m.code) + " ";
+      for (char16_t c : m.text) text += static_cast<char>(c);
+      texts.push_back(text + " @" + std::to_string(m.position.start & 0xfff));
+    }
+    return texts;
+  }
+  std::vector<std::string> names(bool deleted) {
+    std::vector<std::string> result;
+    auto add = [&](variableInfo* v) {
+      std::string text;
+      for (char16_t c : std::u16string_view(v->name())) text += static_cast<char>(c);
+      result.push_back(text);
+      return true;
+    };
+    if (deleted)
+      fx.clauseInfo()->_getDeletedVariableInfo_nd(add);
+    else
+      fx.clauseInfo()->_getVariableInfo_nd(add);
+    return result;
+  }
+
+  regionGuard guard_{fileRegion()};
+  entityFixture fx{fileRegion()};
+  eTools::cutModeCalculation previous_ = nullptr;
+};
+
+TEST_F(secondBindAnalysisTest, aVariableBoundOnOnePathOnlyIsMixed) {
+  using V = std::vector<std::string>;
+  // (succeed ; get(X)), X > 0: X is met in one alternative only, and used as bound after.
+  EXPECT_EQ(analysed(fx.conj(
+                either(succeed(), fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)})),
+                fx.call(u"greater", {occurrence(u"X", 'b', 'b', transition::boundtobound, 33)}))),
+            V{"c998 The variable 'X' can be both free and bound @33"});
+  EXPECT_TRUE(fx.clauseInfo()->errorFlag());
+}
+
+TEST_F(secondBindAnalysisTest, mixedBindingTable) {
+  using V = std::vector<std::string>;
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    V expected;
+  };
+  const row rows[] = {
+      {"met on both paths",
+       [&] {
+         return fx.conj(either(fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)}),
+                               fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)})),
+                        fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound)}));
+       },
+       V{}},
+      {"a failing alternative counts for nothing",
+       [&] {
+         return fx.conj(either(mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))),
+                               fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)})),
+                        fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound)}));
+       },
+       V{}},
+      {"bound again after one path: rebound, not mixed",
+       [&] {
+         return fx.conj(
+             either(succeed(), fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)})),
+             fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)}));
+       },
+       V{}},
+      {"met inside a negation only",
+       [&] {
+         return fx.conj(
+             mkTerm::notterm(eFormulaInfo::_new(fx.at(24)),
+                             fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)})),
+             fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40"}},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    fx.beginClause(3);
+    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
+  }
+}
+
+TEST_F(secondBindAnalysisTest, aVariableLeftFreeIsNotCompletelyBoundUnlessTheBodyCannotSucceed) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(analysed(fx.call(u"get", {occurrence(u"X", 'f', 'f', transition::beingbound, 12)})),
+            V{"c609 Variable 'X' is not completely bound @12"});
+  messageMgr::reset();
+  fx.beginClause(3);
+  EXPECT_EQ(analysed(fx.conj(fx.call(u"get", {occurrence(u"X", 'f', 'f', transition::beingbound)}),
+                             mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))))),
+            V{});
+  // A later occurrence that grounds it is the best binding.
+  messageMgr::reset();
+  fx.beginClause(3);
+  EXPECT_EQ(analysed(fx.conj(fx.call(u"get", {occurrence(u"X", 'f', 'f', transition::beingbound)}),
+                             fx.call(u"set", {occurrence(u"X", 'f', 'b', transition::beingrebound)}))),
+            V{});
+}
+
+TEST_F(secondBindAnalysisTest, theVariableListsAreRebuiltFromWhatTheWalkMet) {
+  occurrence(u"Unmet", 'f', 'b', transition::beingbound); // a variable of the clause, not in the body
+  analysed(fx.call(u"get", {occurrence(u"Met", 'f', 'b', transition::beingbound)}));
+  EXPECT_EQ(names(false), std::vector<std::string>{"Met"});
+  EXPECT_EQ(names(true), std::vector<std::string>{"Unmet"});
+}
+
+TEST_F(secondBindAnalysisTest, sameNamedVariablesOfOneArgumentShowTheFirstInTheHead) {
+  compilerState::initiate(compilerOptions::_parseCommandLine(u"/debug:full a.cvx"));
+  struct row {
+    const char* name;
+    std::int32_t first, second;
+    bool firstDisabled, secondDisabled;
+  };
+  const row rows[] = {
+      {"both the second argument", 2, 2, false, true},
+      {"different arguments", 1, 2, true, true},
+      {"the first is no argument", 0, 2, true, true},
+  };
+  for (const row& r : rows) {
+    fx.beginClause(3);
+    // Two variables named X, as two source clauses of one family give them.
+    auto variable = [&](std::int32_t position) {
+      variableInfo* v = variableInfo::_newUserVariable(runtime::InsertSymbol(u"X"), *fx.clauseInfo());
+      if (position)
+        v->setSameAsLocation(fx.clauseInfo()->_mk_argument(mkTypeExpression::notypeexpression(),
+                                                           eVariableInfo::_new(fx.at(3)), position));
+      return v;
+    };
+    variableInfo* first = variable(r.first);
+    variableInfo* second = variable(r.second);
+    auto use = [&](variableInfo* v) {
+      eVariableInfo* o = eVariableInfo::_new(fx.at(3), mkBindingState::freebs(eBaseInfo::_new(fx.at(3))),
+                                             mkBindingState::boundbs(eBaseInfo::_new(fx.at(3))));
+      o->setVariableInfo(v);
+      o->setBindingTransition(transition::beingbound);
+      return fx.call(
+          u"get", {mkTerm::location(eTermInfo::_new(fx.at(3)), mkLocation::variablename(o, mkName(u"X")))});
+    };
+    analysed(either(use(first), use(second)));
+    EXPECT_EQ(first->deb_isDisabledInHead, r.firstDisabled) << r.name;
+    EXPECT_EQ(second->deb_isDisabledInHead, r.secondDisabled) << r.name;
+  }
+}
+
+TEST_F(secondBindAnalysisTest, longBodiesAreWalkedWithoutDeepRecursionOrQuadraticTime) {
+  constexpr int goals = 20000;
+  std::vector<std::string> reported{"not run"};
+  onSmallStack([&] {
+    const eTerm* body = fx.call(u"use", {occurrence(u"V0", 'f', 'b', transition::beingbound)});
+    for (int i = 1; i < goals; ++i) {
+      const std::u16string name = u"V" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                                  std::u16string(static_cast<std::size_t>(i / 26 % 60), u'y') +
+                                  std::u16string(static_cast<std::size_t>(i / 1560 + 1), u'z');
+      body = fx.conj(fx.call(u"get", {occurrence(name, 'f', 'b', transition::beingbound)}), body);
+    }
+    reported = analysed(body);
+  });
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(names(false).size(), static_cast<std::size_t>(goals));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
