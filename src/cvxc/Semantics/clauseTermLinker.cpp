@@ -101,6 +101,17 @@ eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation,
   return listOf(linked);
 }
 
+const eTerm* clauseTermLinker::linkDeclarationTerm(eScope* scope, const eTerm* term) {
+  if (!term) return term;
+  const savedField<eScope*> ownScope(currentScope_, scope);
+  const savedField<eClauseInfo*> noClause(clauseInfo_, nullptr);
+  const savedField<std::optional<std::u16string_view>> noName(clauseName_, std::nullopt);
+  const savedField<std::uint32_t> noCall(currentArity_, noArity);
+  const eTerm* linked = _visit_Expression(term);
+  substituteDomainFunctions();
+  return linked;
+}
+
 const eTerm* clauseTermLinker::_visit_eTerm(const eTerm* term) {
   isExpression_ = false;
   return eTermRewriterSupport::_visit_eTerm(term);

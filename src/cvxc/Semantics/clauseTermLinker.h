@@ -48,6 +48,10 @@ public:
   // A term in value position, and a list of them.
   const eTerm* _visit_Expression(const eTerm* term);
   eTree::eList<eTerm> _visit_Expression_list(eTree::eList<eTerm> terms);
+  // A term of a declaration in `scope` (a constant's value, a bound, a size, an align term, an
+  // argument attribute's term): linked as a value outside any clause, its type operators
+  // calculated at once.
+  const eTerm* linkDeclarationTerm(eTree::eScope* scope, const eTerm* term);
   // A list in which a type expression is illegal (arguments, binary literals, parameters).
   eTree::eList<eTerm> _visit_argumentList_withoutTE(eTree::eList<eTerm> terms);
 

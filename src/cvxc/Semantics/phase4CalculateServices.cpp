@@ -12,7 +12,13 @@ namespace {
 
 class phase4CalculateServices final : public calculate::defaultCalculateServices {
 public:
+  void constantSemantic(eTree::eConstantInfo& constant) override {
+    semanticCalculate::constantSemantic(driverContext(), constant);
+  }
   void domainSemantic(eTree::eDomainInfo& domain) override { semanticCalculate::domainSemantic(domain); }
+  std::u16string getFromComponentName(const eTree::eTerm* component) override {
+    return semanticCalculate::_getFromComponentName(component);
+  }
   void linkMemberDeclarationWithCurrentScope(const eTree::eMemberDeclaration* member,
                                              eTree::eScope* scope) override {
     scopeLinker::link_eMemberDeclaration_withCurrentScope(driverContext(), member, scope);

@@ -5,6 +5,7 @@
 // case. clear() drops the per-run state and keeps what lives across runs.
 #pragma once
 
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
 namespace cvx::compiler {
@@ -16,6 +17,11 @@ struct phase4Context {
   // While true, failed look-ups of type names are not reported.
   bool beSilent = false;
 
+  // The constant calculation: the number of the last outermost calculation, and the constant it
+  // calculates while it runs.
+  std::uint32_t constantCalculation = 0;
+  eTree::eConstantInfo* constantInProgress = nullptr;
+
   // Lives across the two runs of one unit: step 01 of the declarations run added errors.
   bool step01FailedInFirstRun = false;
   // Lives for the compiler run: the number of the last interface-recursion search.
@@ -23,11 +29,13 @@ struct phase4Context {
   // Lives for the compiler run: the domain unresolved type names are bound to ("unsigned").
   const eTree::eMemberDeclaration* veryWellDomain = nullptr;
 
-  // The end of a run (and the recovery from an internal error): the unit and the current scope
-  // are dropped.
+  // The end of a run (and the recovery from an internal error): the unit, the current scope and
+  // the constant calculation's state are dropped.
   void clear() {
     unit = nullptr;
     currentScope = nullptr;
+    constantCalculation = 0;
+    constantInProgress = nullptr;
   }
 };
 

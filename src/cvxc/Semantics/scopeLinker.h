@@ -9,6 +9,7 @@
 #pragma once
 
 #include "cvxc/Semantics/phase4Context.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/attribute/attribute.h"
 
 #include <vector>
@@ -50,6 +51,10 @@ void link_eScopeExpr_toInterface(phase4Context& context, const eScopeExpr* expr,
 // (the fault is reported). `dependencyAt`: where to record the current scope's dependency, if at all.
 void link_eScopeExpr_toClassOrInterface(phase4Context& context, const eScopeExpr* expr,
                                         const basicTypes::cursor* dependencyAt, bool mandatoryArguments);
+// A qualifier, when there is one, linked to a class or an interface; the placeholder class when
+// none is found.
+void link_eScopeExprOpt_toClassOrInterface(phase4Context& context, const eTree::eScopeExprOpt* qualifier,
+                                           bool mandatoryArguments);
 // False after c219 (see-also at the scope) when the argument count is not accepted.
 bool tryMandatoryScopeArgs(const eScopeExpr* expr, eScope* scope, bool mandatoryArguments);
 // Placeholders for an unresolved reference: same name and namespace, no parameters, error flag set.
@@ -98,6 +103,16 @@ void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, b
 // bound to the placeholder domain "unsigned".
 void link_eTypeName(phase4Context& context, const eTree::eTypeName* name, std::uint32_t arity,
                     bool mandatoryArguments, const ignoredAttributes& ignored);
+// A term of a member declaration (a constant's value, a bound, a size, an align term, an argument
+// attribute's term), linked from the current scope; the linked term.
+const eTree::eTerm* link_declarationTerm(phase4Context& context, const eTree::eTerm* term);
+// The compound flows of a flow pattern, each against its argument's type: its functor is bound to
+// the functor of the argument's compound domain with as many arguments (c244 when there is none,
+// c243 when the type names no compound domain, c222 when the type can carry no compound flow).
+void link_eFlowPattern(eTree::eList<eTypeExpression> arguments, const eTree::eFlowPattern* pattern);
+// The link name of a predicate: a decoration keyword or a string stands as written; a name is
+// looked up as a constant (c217 when it is ambiguous); anything else is c200.
+void link_PredicateLinkName(phase4Context& context, const eTree::ePredicateInfo& predicate);
 // The placeholder domain, found once per compiler run.
 const eMemberDeclaration* _getVeryWellDomain(phase4Context& context);
 

@@ -9,6 +9,8 @@
 #include "cvxc/Semantics/typeWalk.h"
 #include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -16,11 +18,15 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 #include <algorithm>
@@ -165,9 +171,36 @@ std::vector<const eMemberDeclaration*> membersOf(eScope* scope) {
       [&](auto yield) { scope->_scopeSupport()->_getMemberDeclaration_nd(yield); });
 }
 
+// An unchecked conversion states that the value fits.
+bool needsConstantValueCheck(const eTerm* valueTerm) {
+  return !is<eTerm::conversionoperation>(valueTerm) ||
+         as<eTerm::conversionoperation>(valueTerm).info->getConversionKind() != conversionKind::ck_unchecked;
+}
+
+// c224 for a numeric constant whose value lies outside its type's range; a value of the other
+// numeric kind is not compared.
+void check_Constant(const eConstantInfo& constant) {
+  const std::optional<calculate::termValue> value = constant._tryGetValue();
+  if (!value || value->kind != calculate::termValue::Kind::value) return;
+  const eTerm* valueTerm = constant._getValueTerm();
+  if (!needsConstantValueCheck(valueTerm)) return;
+  const eLiteral* literal = eTools::_tryGetConstantValue_eTerm(value->term);
+  const auto numeric = eTypeTools::tryGetNumericTypeProperties(constant._getType());
+  if (!literal || !numeric) return;
+  const bool sameKind = numeric->properties->kind == eDomainInfo::numericProperties::Kind::integralproperties
+                            ? is<eLiteral::integral>(literal)
+                            : is<eLiteral::float_>(literal);
+  if (!sameKind || eTypeTools::isInRange_NumericProperties(numeric->unifyKind, *numeric->properties, literal))
+    return;
+  eTypeTools::error_ValueIsOutOfRange(eTools::_getCursor_eTerm(valueTerm), constant._getType(),
+                                      eTools::_term2Message(value->term));
+}
+
 void check_MemberDeclaration(const eMemberDeclaration* member) {
   memberSemantics& members = installedMemberSemantics();
-  if (is<eMemberDeclaration::domain>(member)) {
+  if (is<eMemberDeclaration::constant>(member)) {
+    check_Constant(*static_cast<const eConstantInfo*>(member->info));
+  } else if (is<eMemberDeclaration::domain>(member)) {
     if (auto* domain = dynamic_cast<eDomainInfo*>(member->info))
       domainSemantics::check_DomainDeclaration(*domain, as<eMemberDeclaration::domain>(member).parameters);
   } else if (is<eMemberDeclaration::factvariable>(member)) {

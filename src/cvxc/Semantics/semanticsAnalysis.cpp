@@ -92,6 +92,8 @@ bool step03(phase4Context& context, bool implementationsRun) {
   if (!scopeLinker::link_Domains(context, implementationsRun)) return false;
   scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
   if (!implementationsRun) scopeQualifiers::copyPredicatesFrom_eCompilationUnit(context.unit);
+  semanticCalculate::attributesSemantic_eCompilationUnit(context, implementationsRun);
+  semanticCalculate::constantsSemantic_eCompilationUnit(context, implementationsRun);
   semanticCalculate::domainSemantic_eCompilationUnit(context, implementationsRun);
   conflictChecker::checkLocalPredicatesAndFactsConflicts(context.unit, implementationsRun);
   return true;

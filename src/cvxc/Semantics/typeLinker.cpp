@@ -2,17 +2,19 @@
 // substitution its qualifier implies), every scope reference inside a type to its scope, and the
 // current scope's dependencies on the scopes that declare them are recorded. The domains of a run
 // are linked before its other members, ordinary domains before predicate domains.
-#include "cvxc/RewriteReservedTerms/reservedTermsRewriter.h"
+#include "cvxc/Semantics/clauseTermLinker.h"
 #include "cvxc/Semantics/memberSemantics.h"
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/Semantics/subAndSynonymChecker.h"
 #include "cvxc/Semantics/typeWalk.h"
 #include "cvxc/Semantics/unitScopes.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eEquality.h"
@@ -65,14 +67,6 @@ bool isEqualToCurrentScopeName(const phase4Context& context, const eScopeExpr* e
       expr->parameters, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(own)));
 }
 
-void link_eScopeExprOpt_toClassOrInterface(phase4Context& context, const eScopeExprOpt* qualifier,
-                                           bool mandatoryArguments) {
-  if (!is<eScopeExprOpt::scope>(qualifier)) return;
-  const eScopeExpr* expr = as<eScopeExprOpt::scope>(qualifier).expr;
-  link_eScopeExpr_toClassOrInterface(context, expr, nullptr, mandatoryArguments);
-  if (!expr->info->_tryGetScope()) expr->info->setScope(_getVeryWellClass(expr));
-}
-
 declSubstList trylink_eTypeName(phase4Context& context, const eScope::lookUpIdent& ident,
                                 const eTypeName* name, bool mandatoryArguments) {
   if (!context.currentScope || !context.currentScope->_scopeSupport()) return {};
@@ -99,15 +93,12 @@ void link_eTypeNameOpt(phase4Context& context, const eTypeName* name, const igno
   if (name) link_eTypeName(context, name, 0, true, ignored);
 }
 
-// A term of a declaration. Clause terms are not linked yet: only the unary minus of a literal is
-// rewritten, which numeric bounds need.
-const eTerm* link_term(const eTerm* term) {
-  const eTerm* rewritten = reservedTermsRewriter::tryRewriteUnaryMinus(term);
-  return rewritten ? rewritten : term;
+const eTerm* link_term(phase4Context& context, const eTerm* term) {
+  return link_declarationTerm(context, term);
 }
 
-const eRange* link_eRange(const eRange* range) {
-  return mk_eRange(link_term(range->lower), link_term(range->upper));
+const eRange* link_eRange(phase4Context& context, const eRange* range) {
+  return mk_eRange(link_term(context, range->lower), link_term(context, range->upper));
 }
 
 // The whole type of a domain may also be an integral, real or compound type; the linked type.
@@ -116,18 +107,21 @@ const eTypeExpression* link_eTypeExpression_inDomain(phase4Context& context, con
   if (is<eTypeExpression::integraltype>(type)) {
     const auto& integral = as<eTypeExpression::integraltype>(type);
     link_eTypeNameOpt(context, integral.base, ignored);
-    return mkTypeExpression::integraltype(integral.info, integral.base, link_eRange(integral.range),
-                                          link_term(integral.sizeInBits));
+    return mkTypeExpression::integraltype(integral.info, integral.base, link_eRange(context, integral.range),
+                                          link_term(context, integral.sizeInBits));
   }
   if (is<eTypeExpression::floattype>(type)) {
     const auto& real = as<eTypeExpression::floattype>(type);
     link_eTypeNameOpt(context, real.base, ignored);
-    return mkTypeExpression::floattype(real.info, real.base, link_eRange(real.range), link_term(real.digits));
+    return mkTypeExpression::floattype(real.info, real.base, link_eRange(context, real.range),
+                                       link_term(context, real.digits));
   }
   if (is<eTypeExpression::compoundtype>(type)) {
-    for (const eMemberDeclaration* functor : as<eTypeExpression::compoundtype>(type).functors)
-      link_eMemberDeclaration(context, functor);
-    return type;
+    const auto& compound = as<eTypeExpression::compoundtype>(type);
+    for (const eMemberDeclaration* functor : compound.functors) link_eMemberDeclaration(context, functor);
+    const eTerm* alignment = link_term(context, compound.alignment);
+    return alignment == compound.alignment ? type
+                                           : mkTypeExpression::compoundtype(compound.functors, alignment);
   }
   link_eTypeExpression(context, type, true, ignored);
   return type;
@@ -141,6 +135,15 @@ void link_eMemberDeclaration1(phase4Context& context, const eMemberDeclaration* 
     link_eMemberInfo(context, member->info, ignoredForFunctor(member->info));
   else
     link_eMemberInfo(context, member->info, {});
+  if (is<eMemberDeclaration::constant>(member)) {
+    auto* constant = static_cast<eConstantInfo*>(member->info);
+    if (const eTerm* value = constant->_tryGetValueTerm()) constant->setValueTerm(link_term(context, value));
+  } else if (is<eMemberDeclaration::predicate>(member)) {
+    if (const auto* predicate = dynamic_cast<const ePredicateInfo*>(member->info))
+      link_PredicateLinkName(context, *predicate);
+  } else if (is<eMemberDeclaration::constructor>(member)) {
+    link_term(context, as<eMemberDeclaration::constructor>(member).linkName);
+  }
 }
 
 bool isPredicateDomain(const eMemberDeclaration* member) {
@@ -157,6 +160,20 @@ template <class Visit> void forEachScope(phase4Context& context, bool implementa
 }
 
 } // namespace
+
+void link_eScopeExprOpt_toClassOrInterface(phase4Context& context, const eScopeExprOpt* qualifier,
+                                           bool mandatoryArguments) {
+  if (!is<eScopeExprOpt::scope>(qualifier)) return;
+  const eScopeExpr* expr = as<eScopeExprOpt::scope>(qualifier).expr;
+  link_eScopeExpr_toClassOrInterface(context, expr, nullptr, mandatoryArguments);
+  if (!expr->info->_tryGetScope()) expr->info->setScope(_getVeryWellClass(expr));
+}
+
+const eTerm* link_declarationTerm(phase4Context& context, const eTerm* term) {
+  if (!term || !context.currentScope) return term;
+  clauseTermLinker linker(context);
+  return linker.linkDeclarationTerm(context.currentScope, term);
+}
 
 const eMemberDeclaration* _getVeryWellDomain(phase4Context& context) {
   if (context.veryWellDomain) return context.veryWellDomain;
@@ -204,8 +221,12 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
 
 void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
                           const ignoredAttributes& ignored) {
+  // The flows and argument attributes of an arrow type need its argument types linked first.
+  std::vector<const eTypeExpression::arrowtype*> arrows;
   typeWalk().run(mkList<eTypeExpression>({type}), [&](const eTypeExpression* next, typeWalk&) {
-    if (is<eTypeExpression::typename_>(next)) {
+    if (is<eTypeExpression::arrowtype>(next)) {
+      arrows.push_back(&as<eTypeExpression::arrowtype>(next));
+    } else if (is<eTypeExpression::typename_>(next)) {
       link_eTypeName(context, as<eTypeExpression::typename_>(next).name, 0, mandatoryArguments, ignored);
     } else if (is<eTypeExpression::typeapplication>(next)) {
       const auto& application = as<eTypeExpression::typeapplication>(next);
@@ -220,6 +241,11 @@ void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, b
                                 eTools::_typeExpression2Message(next));
     }
   });
+  for (const eTypeExpression::arrowtype* arrow : arrows) {
+    link_eFlowPattern(arrow->arguments->_getListOrEmpty(), arrow->flowPattern);
+    for (const argumentAttribute* attribute : arrow->info->argumentAttributeList())
+      link_term(context, attribute->_tryGetTerm_toLink());
+  }
 }
 
 void link_eMemberDeclaration(phase4Context& context, const eMemberDeclaration* member) {

@@ -1,0 +1,30 @@
+// The attributes of every member of the run's scopes but facts, and those of the arguments of its
+// type, are calculated once the members are linked: an inline argument gets its size, a format
+// string its checks. Delayed members are passed over.
+#include "cvxc/Semantics/semanticCalculate.h"
+#include "cvxc/Semantics/unitScopes.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+
+namespace cvx::compiler::semanticCalculate {
+
+using namespace eTree;
+
+void attributesSemantic_eMemberDeclaration(const eMemberDeclaration* member) {
+  if (eTools::_tryGetFactInfo(member)) return;
+  eMemberInfo* info = member->info;
+  if (!info->isDelayed()) info->calculateAttributes(member);
+}
+
+void attributesSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun) {
+  for (eScope* scope : passScopes(context.unit, implementationsRun)) {
+    eScopeSupport* support = scope->_scopeSupport();
+    if (!support) continue;
+    for (const eMemberDeclaration* member :
+         collected<const eMemberDeclaration*>([&](auto yield) { support->_getMemberDeclaration_nd(yield); }))
+      attributesSemantic_eMemberDeclaration(member);
+  }
+}
+
+} // namespace cvx::compiler::semanticCalculate
