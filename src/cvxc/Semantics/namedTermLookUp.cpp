@@ -81,8 +81,11 @@ bool hasEmptyArrowArguments(const eMemberDeclaration* member, bool withoutReturn
 // generated, whose predicate the member semantics generates too. A generated call is looked up
 // without a report: while a generator of those predicates is still missing, the call keeps no
 // candidates instead of blaming the program.
-S::reportError reportOf(const basicTypes::cursor& at, eText name) {
+S::reportError reportOf(const basicTypes::cursor& at, eText name, const eClauseInfo* clause) {
   if (!name.empty() && name[0] == u'_') return S::reportError::silent();
+  // A forwarding clause of a delegation names the object delegated to, whose fault was reported
+  // where the delegation names it.
+  if (clause && clause->isDelegate()) return S::reportError::silent();
   return S::reportError::reporterror(at, name);
 }
 
@@ -133,7 +136,7 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
   checkForbiddenCall(selector);
   eNamedTermInfo* selectorInfo = selector->info;
   const lookUpIdent ident{selector->name.symbol, currentArity_, lookUpKindOf(selectorInfo),
-                          reportOf(selectorInfo->_getCursor(), selector->name.text)};
+                          reportOf(selectorInfo->_getCursor(), selector->name.text, clauseInfo_)};
   const propertyFilterKind filter =
       isExpression_ ? propertyFilterKind::pfk_readonly : propertyFilterKind::pfk_writeonly;
   const declSubstList found = candidatesOf(scope, ident, filter);

@@ -300,6 +300,11 @@ void link_ResolutionDelegationsAndExportExternally(phase4Context& context, bool 
     currentScopeGuard current(context, implementation);
     for (const eResolution* resolution : implementationScope(implementation)->_getResolutionList())
       link_eResolution(context, resolution);
+    // The object delegated to is linked here once; the forwarding clauses take what it found.
+    for (const eDelegation* delegation : implementationScope(implementation)->_getDelegationList())
+      link_declarationTerm(context, is<eDelegation::interfacedelegation>(delegation)
+                                        ? as<eDelegation::interfacedelegation>(delegation).object
+                                        : as<eDelegation::predicatedelegation>(delegation).object);
   }
   if (implementationsRun) return;
   std::vector<const eScopeExpr*> classes;

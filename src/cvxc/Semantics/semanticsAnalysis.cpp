@@ -5,6 +5,7 @@
 
 #include "cvxc/Semantics/clauseTermLinker.h"
 #include "cvxc/Semantics/conflictRules.h"
+#include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/localDuplicates.h"
 #include "cvxc/Semantics/memberConflicts.h"
 #include "cvxc/Semantics/memberSemantics.h"
@@ -61,6 +62,7 @@ void semanticAnalyser(phase4Context& context, eTree::eCompilationUnit* unit, boo
 
 bool step01_failIfNewErrors(phase4Context& context, bool implementationsRun) {
   const std::uint32_t errors = messageMgr::_getErrorCount();
+  domainSemantics::initialUpdateOfCompoundDomains(context, implementationsRun);
   if (implementationsRun) {
     scopeLinker::link_ImplementationToClass(context);
     if (context.step01FailedInFirstRun) return false;

@@ -40,6 +40,16 @@ TEST(SemanticsProgramsRun, NumericDomainsAreStoredComplete) {
   goldenFiles(source).check(".p04", analyses.front());
 }
 
+// Each alternative of a functorless union is a struct domain of its own, u_a and u_b, whose
+// functor returns it; the union keeps one functor of its own.
+TEST(SemanticsProgramsRun, FunctorlessUnionAlternativesBecomeStructDomains) {
+  const fs::path source = fs::path(CVX_SEMANTICS_PROGRAMS) / "valid" / "functorlessUnion.cvx";
+  const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  const std::vector<std::string> analyses = sections(run.log, "P04: Semantic Analysis");
+  ASSERT_EQ(analyses.size(), 2u);
+  goldenFiles(source).check(".p04", analyses.front());
+}
+
 // The power of the literal 1: folded with a constant exponent, kept with a call in the exponent.
 TEST(SemanticsProgramsRun, PowerOfOneKeepsACallInTheExponent) {
   const fs::path source = fs::path(CVX_SEMANTICS_PROGRAMS) / "valid" / "powerOfOne.cvx";

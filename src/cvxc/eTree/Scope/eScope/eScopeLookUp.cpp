@@ -280,6 +280,13 @@ declSubstList interfaceDomains(eScopeSupport& scope, typeSubstitution* t, const 
                                eScope* global) {
   eScopeSupport* g = global->_scopeSupport();
   if (!g) return {};
+  // A name written from the root, \a\name, is the domain a\name and nothing else.
+  const std::u16string_view written(i.name);
+  if (!written.empty() && written.front() == u'\\') {
+    lookUpIdent rooted = i;
+    rooted.name = runtime::InsertSymbol(written.substr(1));
+    return g->_lookUpDS_inScopeOnly(t, rooted);
+  }
   const auto prefixed = [&](eList<eNamespaceName> path) {
     lookUpIdent named = i;
     named.name = runtime::InsertSymbol(namespacePrefixText(path) + std::u16string(i.name));
