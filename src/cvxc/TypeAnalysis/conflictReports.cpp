@@ -135,6 +135,16 @@ void setCurrentValidity(eTree::eValidityInfo* validity) {
   state().validity = validity;
 }
 
+eTree::eValidityInfo* currentValidity() {
+  return state().validity;
+}
+
+eTree::eValidityInfo& validityInfo() {
+  if (!state().validity)
+    eTree::raiseEntityException(u"typeConstraint", u"validityInfo", u"No validity info is current");
+  return *state().validity;
+}
+
 void clear() {
   state().conflict.reset();
   clearAnyflowCalls();

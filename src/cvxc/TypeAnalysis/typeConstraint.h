@@ -112,6 +112,10 @@ std::optional<cursor> _tryGetCursor_isle(const isle& i);
 // Where errors of the item being typed go: its validity info (the error flag is set), or, with
 // none installed, straight to the message manager.
 void setCurrentValidity(eTree::eValidityInfo* validity);
+// The validity info installed now, or null.
+eTree::eValidityInfo* currentValidity();
+// The validity info installed now; an internal error when none is.
+eTree::eValidityInfo& validityInfo();
 // Forgets the class-wide data: the conflict record and the validity info.
 void clear();
 

@@ -1,0 +1,158 @@
+// The conversion distributor: after a clause's constraints are resolved, an arithmetic call whose
+// context asks for a 64-bit integer or a real while it was resolved for a narrower kind is moved
+// to the operator of the context's kind, and its operands get that kind as their context type.
+// Calls are handled before their operands, so the wider kind travels down nested arithmetic.
+#include "cvxc/TypeAnalysis/typeAnalysis.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeKinds.h"
+
+#include <optional>
+
+namespace cvx::compiler::typeAnalysis {
+namespace {
+
+using eTree::as;
+using eTree::is;
+using TE = eTypeExpression;
+using kind = eTree::eTypeTools::typeKind;
+using special = basicTypes::speciallyHandledPredicates;
+
+std::optional<kind> _isHighPrecisionNumericType(const eTypeExpression* type) {
+  const kind k = eTree::eTypeTools::_getTypeKind(type);
+  if (k == kind::integer64kind || k == kind::unsigned64kind || k == kind::realkind) return k;
+  return std::nullopt;
+}
+
+bool isMergable_arithmeticOperator(kind k, special operation) {
+  switch (operation) {
+  case special::pluspredicate:
+  case special::minuspredicate:
+  case special::mulpredicate:
+    return true;
+  case special::intdivpredicate:
+  case special::quotpredicate:
+  case special::modpredicate:
+  case special::rempredicate:
+    return k != kind::realkind;
+  default:
+    return false;
+  }
+}
+
+bool isMergable(kind k, const eTerm* applied) {
+  const eTree::eSelector* selector = eTree::eTools::_tryGetSelector_eTerm_full(applied);
+  if (!selector) return false;
+  const eTree::eMemberDeclaration* member = selector->info->_tryGetMemberDeclaration();
+  if (!member || !is<eTree::eMemberDeclaration::predicate>(member)) return false;
+  const std::optional<special> operation = eTree::eTools::_getPredicateInfo(member)->speciallyHandledPredicateOpt();
+  return operation && isMergable_arithmeticOperator(k, *operation);
+}
+
+bool isTypeListOfKind(kind k, eTree::eList<eTypeExpression> types) {
+  for (const eTypeExpression* type : types)
+    if (eTree::eTypeTools::_getTypeKind(type) != k) return false;
+  return true;
+}
+
+struct functionDecl {
+  const eTypeExpression* type;
+  eTree::eList<eTypeExpression> arguments;
+  const eTypeExpression* result;
+};
+
+std::optional<functionDecl> isFunctionDeclOfTypeKind(kind k, const eTree::eMemberDeclaration* member) {
+  if (!is<eTree::eMemberDeclaration::predicate>(member)) return std::nullopt;
+  const eTypeExpression* type = eTree::eTools::_getPredicateInfo(member)->_getType();
+  if (!is<TE::arrowtype>(type)) return std::nullopt;
+  const auto& arrow = as<TE::arrowtype>(type);
+  if (!is<eTree::eEllipsisType::noellipsis>(arrow.ellipsis) || arrow.arguments->isOpen()) return std::nullopt;
+  const eTree::eList<eTypeExpression> arguments = arrow.arguments->list();
+  if (!isTypeListOfKind(k, arguments) || eTree::eTypeTools::_getTypeKind(arrow.returnType) != k)
+    return std::nullopt;
+  return functionDecl{type, arguments, arrow.returnType};
+}
+
+void resetContextType(const eTypeExpression* type, const eTerm* term) {
+  eTree::eFormulaInfo* info = eTree::eTools::_tryGetTermInfo(term);
+  if (!info)
+    messageMgr::internalErrorf(eTree::eTools::_getCursor_eTerm(term), u"%s: Cannot reset context type (no info in term): '%s'",
+                               std::u16string(u"convertDistributor::resetContextType"),
+                               eTree::eTools::_term2Message(term));
+  info->resetContextType(type);
+}
+
+void resetContextType_list(eTree::eList<eTypeExpression> types, eTree::eList<eTerm> terms) {
+  std::uint32_t k = 0;
+  for (; k < types.size() && k < terms.size(); ++k) resetContextType(types[k], terms[k]);
+  if (k != types.size() || k != terms.size()) {
+    std::vector<const eTypeExpression*> restTypes(types.begin() + k, types.begin() + types.size());
+    std::vector<const eTerm*> restTerms(terms.begin() + k, terms.begin() + terms.size());
+    messageMgr::internalErrorf(
+        basicTypes::_createPredefinedCursor(), u"%s: List length mismatch. Types = '%s'; Terms = '%s'",
+        std::u16string(u"convertDistributor::resetContextType_list"),
+        eTree::eTools::_typeExpressionList2Message(
+            eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(restTypes))),
+        eTree::eTools::_termList2Message(eTree::mkList<eTerm>(std::span<const eTerm* const>(restTerms))));
+  }
+}
+
+// The first declaration of the called operator that has the kind throughout, put in place.
+std::optional<functionDecl> trySetFunctionDecl_byTypeKind(kind k, const eTerm* applied) {
+  if (!is<eTerm::namedterm>(applied)) return std::nullopt;
+  const auto& named = as<eTerm::namedterm>(applied);
+  eTree::eNamedTermInfo& selector = *named.selector->info;
+  for (const eTree::eMemberDeclaration* member : selector._getMemberDeclarationList()) {
+    std::optional<functionDecl> fitting = isFunctionDeclOfTypeKind(k, member);
+    if (!fitting) continue;
+    named.info->resetType(fitting->type);
+    named.info->resetContextType(fitting->type);
+    selector.resetType(fitting->type);
+    selector.resetContextType(fitting->type);
+    selector.resetMemberDeclaration(member);
+    return fitting;
+  }
+  return std::nullopt;
+}
+
+void maybeDistributeTypes(eTree::eApplicationInfo& info, const eTerm* applied, eTree::eList<eTerm> arguments) {
+  const std::optional<kind> k = _isHighPrecisionNumericType(info._getContextType());
+  if (!k || !isMergable(*k, applied)) return;
+  if (eTree::eTypeTools::_getTypeKind(info._getType()) == *k) return;
+  const std::optional<functionDecl> chosen = trySetFunctionDecl_byTypeKind(*k, applied);
+  if (!chosen) return;
+  info.resetType(chosen->result);
+  resetContextType_list(chosen->arguments, arguments);
+}
+
+class convertDistributor final : public eTree::eTermVisitorSupport {
+public:
+  void visit_termApplication(eTree::eApplicationInfo* info, const eTerm* applied,
+                             eTree::eList<eTerm> arguments) override {
+    maybeDistributeTypes(*info, applied, arguments);
+    eTermVisitorSupport::visit_termApplication(info, applied, arguments);
+  }
+};
+
+} // namespace
+
+void distribute(const eTerm* term) {
+  convertDistributor distributor;
+  distributor.visit_eTerm(term);
+}
+
+void distribute_list(eTree::eList<eTerm> terms) {
+  convertDistributor distributor;
+  distributor.visit_eTerm_list(terms);
+}
+
+} // namespace cvx::compiler::typeAnalysis
