@@ -286,9 +286,11 @@ void maybe_type_constantDecl(const eTree::eMemberDeclaration* declaration) {
   if (!is<eTree::eMemberDeclaration::constant>(declaration)) return;
   eTree::eConstantInfo& constant = *eTree::eTools::_getConstantInfo(declaration);
   if (constant.isTypeChecked()) return;
-  // The built-in constants come with their types and values made by the compiler; their value
-  // terms name types that no phase resolves, so they are not typed again.
-  if (eTree::builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(constant.getOwnScope())) {
+  // The built-in constants and the compiler's own constants of a declared type come with types
+  // and values the compiler made; their value terms name types that no phase resolves, so they
+  // are not typed again.
+  if (eTree::builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(constant.getOwnScope()) ||
+      (constant.isInternal() && !is<TE::typemetavariable>(constant._getType()))) {
     constant.isTypeChecked(true);
     return;
   }
