@@ -102,6 +102,10 @@ private:
                                    eList<eBindingState> states, const eTerm* term);
   bodyParts norm_Argument_Compound_list(const eLocation* parent, const eFunctor* functor, std::uint32_t index,
                                         eList<eBindingState> states, eList<eTerm> components);
+  // Reading fact operations find their fact through a fresh fact variable whose components are
+  // tested against the arguments; the other kinds have their parts normalised.
+  const eTerm* _norm_Unify_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* location,
+                                         const eTerm* test, eFactOperationKind kind);
   const eTerm* _norm_Unify_namedterm(eTermInfo* info, const eScopeExprOpt* scope, const eSelector* selector);
   const eTerm* _norm_Unify_anonymousPredicate(const eTerm::anonymouspredicateterm& term);
   const eTerm* _norm_AndOr_or(eFormulaInfo* info, const eTerm* left, const eTerm* right);

@@ -62,19 +62,7 @@ eList<eBindingState> boundCopies(eList<eBindingState> states) {
   return mkList<eBindingState>(std::span<const eBindingState* const>(bound));
 }
 
-// A literal test on a component of this very functor, or a term that binds a variable, keeps
-// its place; any other argument goes after the arguments that follow it.
-bool isConstantMatchForFunctor(const eFunctor* functor, const eTerm* term) {
-  if (!is<eTerm::literalmatch>(term)) return false;
-  const eLocation* matched = as<eTerm::literalmatch>(term).matched;
-  if (!is<eLocation::functorcomponent>(matched)) return false;
-  const eMemberDeclaration* a =
-      as<eLocation::functorcomponent>(matched).functor->info->_tryGetMemberDeclaration();
-  const eMemberDeclaration* b = functor->info->_tryGetMemberDeclaration();
-  return isFunctorDeclaration(a) && isFunctorDeclaration(b) &&
-         eTools::_getMemberInfo(a) == eTools::_getMemberInfo(b);
-}
-
+// A term that binds a variable keeps its place among the functor's argument tests.
 bool bindsLocations(const eTerm* term) {
   while (is<eTerm::andterm>(term)) {
     if (bindsLocations(as<eTerm::andterm>(term).left)) return true;
@@ -178,6 +166,17 @@ const eTerm* _norm_Unify_list_list(normalize& n, eUnifyTermInfo* info, eList<eTe
 }
 
 } // namespace
+
+bool isConstantMatchForFunctor(const eFunctor* functor, const eTerm* term) {
+  if (!is<eTerm::literalmatch>(term)) return false;
+  const eLocation* matched = as<eTerm::literalmatch>(term).matched;
+  if (!is<eLocation::functorcomponent>(matched)) return false;
+  const eMemberDeclaration* a =
+      as<eLocation::functorcomponent>(matched).functor->info->_tryGetMemberDeclaration();
+  const eMemberDeclaration* b = functor->info->_tryGetMemberDeclaration();
+  return isFunctorDeclaration(a) && isFunctorDeclaration(b) &&
+         eTools::_getMemberInfo(a) == eTools::_getMemberInfo(b);
+}
 
 bool isFree(const eLocation* location) {
   return is<eBindingState::freebs>(stateBefore(location));

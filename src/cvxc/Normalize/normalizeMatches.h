@@ -34,6 +34,9 @@ const eLiteral* _tryGetLiteral(const eTerm* term);
 // for a must-unify).
 const eTerm* _mk_literalMatch(eUnifyTermInfo* info, const eLocation* location, const eLiteral* literal);
 
+// A literal match on a component of this very functor.
+bool isConstantMatchForFunctor(const eFunctor* functor, const eTerm* term);
+
 const eTerm* _norm_unify_bound_functor(normalize& n, eUnifyTermInfo* info, eTermInfo* termInfo,
                                        const eLocation* location, const eMemberDeclaration* declaration,
                                        eSymbol name, eList<eTerm> arguments);

@@ -39,14 +39,8 @@ struct hoisted {
   const eTerm* calls; // the calls that compute those variables, noterm when none
 };
 hoisted substFuncCall_argument(eClauseInfo& clause, const eTerm* term);
+// The same for an argument of a fact call; functor terms stay in place.
+hoisted substFuncCalls_factArgument(eClauseInfo& clause, const eTerm* argument);
 } // namespace substituteFuncCallsSeam
-
-class normalize;
-namespace factOperationsSeam {
-// The normal form of a fact operation: its fact variable and the test of its arguments.
-const eTerm* _norm_Unify_factOperation(normalize& normaliser, eTermInfo* info, const eTerm* fact,
-                                       const eFactLocation* location, const eTerm* test,
-                                       eFactOperationKind kind);
-} // namespace factOperationsSeam
 
 } // namespace cvx::compiler

@@ -159,8 +159,7 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
     const eTerm* application = mkTerm::termapplication(t.info, applied, arguments);
     if (!isFactCall(t.applied)) return application;
     const cursor at = t.info->_getCursor();
-    return factOperationsSeam::_norm_Unify_factOperation(
-        *this,
+    return _norm_Unify_factOperation(
         eTermInfo::_new(at, mkTypeExpression::notypeexpression(), mkTypeExpression::notypeexpression()),
         application, mkFactLocation::nolocation(), eTools::_mk_succeedTerm(*t.info),
         eFactOperationKind::factcall);
@@ -173,8 +172,7 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
     return term;
   case K::factoperation: {
     const auto& t = as<eTerm::factoperation>(term);
-    return factOperationsSeam::_norm_Unify_factOperation(*this, t.info, t.fact, t.result, t.second,
-                                                         t.operation);
+    return _norm_Unify_factOperation(t.info, t.fact, t.result, t.second, t.operation);
   }
   case K::conversionoperation: {
     const auto& t = as<eTerm::conversionoperation>(term);

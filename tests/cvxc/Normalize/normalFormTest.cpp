@@ -5,6 +5,7 @@
 #include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
@@ -388,6 +389,33 @@ TEST_F(normalFormTest, clausesInErrorAreLeftOutOfTheFamily) {
   EXPECT_EQ(family[0], d);
   EXPECT_EQ(caughtInternalError([&] { normalize::_norm_eClauseFamily(&fx.scope(), {}); }),
             u"norm_eClauseFamily: Empty clause family");
+}
+
+// A call of a fact finds the fact through a fresh fact variable; its written arguments are
+// unified with the components of that variable: a free variable is bound, a literal matched.
+TEST_F(normalFormTest, aFactCallFindsItsFactThroughAFactVariable) {
+  fx.beginClause(3);
+  eFactInfo* info = eFactInfo::_new(fx.at(21), 2, u"limit", &fx.scope(), fx.predicateType({}),
+                                    basicTypes::predicateMode::pm_nondeterm, eMemberKind::classmember);
+  const eMemberDeclaration* fact =
+      mkMemberDeclaration::fact(info, mk_eMemberName(mkName(u"limit")), eMemberKind::classmember);
+  const eTerm* callee = fx.name(u"limit");
+  eNamedTermInfo* selector = as<eTerm::namedterm>(callee).selector->info;
+  selector->setMemberDeclaration(fact);
+  const eTerm* call = fx.apply(callee, {occurrence(u"X", false), fx.integer(5)});
+  normalize n(&fx.scope(), fx.clauseInfo());
+  EXPECT_EQ(printedTerm(n._norm_Unify(call)), "FactLoc#0 = factCall(limit(_, _),  (\n"
+                                              "    bind X to FactLoc#0.'limit/?'#1,\n"
+                                              "    match FactLoc#0.'limit/?'#2 to 5\n"
+                                              "))");
+  EXPECT_TRUE(selector->isAccessToSubTermWithoutFunctor());
+  // A fact operation that already has its fact variable is an internal error.
+  const eTerm* located =
+      mkTerm::factoperation(eTermInfo::_new(fx.at(24)), fx.apply(callee, {}),
+                            mkFactLocation::location(as<eTerm::location>(occurrence(u"F", true)).where),
+                            succeed(), eFactOperationKind::retraction);
+  EXPECT_EQ(caughtInternalError([&] { n._norm_Unify(located); }).substr(0, 27),
+            u"Unexpected arguments Fact: ");
 }
 
 TEST_F(normalFormTest, aLongConjunctionIsNormalisedWithoutDeepRecursion) {
