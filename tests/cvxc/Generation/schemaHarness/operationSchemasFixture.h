@@ -14,14 +14,83 @@ using shp = basicTypes::speciallyHandledPredicates;
 
 class operationSchemaHarness : public schemaHarness {
 protected:
-  // The numeric domains, made once per test.
+  // Each case is an object file of its own: the domains' entities (their descriptors) are made
+  // anew for it, as for a new source file.
+  bool writeCase(const std::string& name, std::initializer_list<const eClause*> clauses,
+                 const std::vector<expectedRun>& runs = {}) {
+    for (const auto& [domain, declaration] : declarations)
+      if (declaration) declaration->info->finish_compile1Source();
+    return schemaHarness::writeCase(name, clauses, runs);
+  }
+  // The numeric domains, made once per test, with their whole bounds and descriptors for the runs.
   const eTypeExpression* numeric(std::u16string_view name, std::uint32_t bits, bool isSigned) {
-    auto it = domains.find(std::u16string(name));
-    if (it == domains.end()) {
-      f.integral(name, bits, isSigned);
-      it = domains.emplace(std::u16string(name), true).first;
+    if (!domains.count(std::u16string(name))) {
+      domains.emplace(std::u16string(name), true);
+      regionGuard guard(eTree::fileRegion());
+      const eTypeExpression* native = mkTypeExpression::builtintype(mk_eTypeAttributes(
+          minOrMax::min, mkTypeExpression::notypeexpression(),
+          isSigned ? basicTypes::unifyOperationKind::unifyas_signed
+                   : basicTypes::unifyOperationKind::unifyas_unsigned,
+          bits / 8, bits < 32 ? 4 : bits / 8,
+          isSigned ? reflection::typeKind::signedintegraltype : reflection::typeKind::unsignedintegraltype));
+      eDomainInfo* info =
+          eDomainInfo::_new(f.at(1), 0, eTree::fileRegion().copyText(name), &f.scope(), native);
+      eDomainInfo::numericProperties properties{};
+      properties.kind = eDomainInfo::numericProperties::Kind::integralproperties;
+      std::int64_t low = isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
+      std::int64_t high =
+          bits == 64 ? (isSigned ? INT64_MAX : -1) : (std::int64_t(1) << (bits - (isSigned ? 1 : 0))) - 1;
+      properties.integralMin = {low, true};
+      properties.integralMax = {high, isSigned || bits < 64};
+      properties.bitSize = bits;
+      properties.sizeInBytes = bits / 8;
+      info->setNumericProperties(properties);
+      info->unifyOperationKind(isSigned ? basicTypes::unifyOperationKind::unifyas_signed
+                                        : basicTypes::unifyOperationKind::unifyas_unsigned);
+      declarations[std::u16string(name)] = f.declareDomain(info, name);
+      std::string kind = bits == 64 ? (isSigned ? "20" : "21") : (isSigned ? "7" : "8");
+      std::string bounds = bits == 64 ? ".quad " + std::to_string(low) + ", " + std::to_string(high)
+                                      : ".long " + std::to_string(low) + ", " + std::to_string(high);
+      descriptorWords[narrow(name)] = describedDomain(kind, narrow(name), bits / 8, bounds);
     }
     return f.typeName(name);
+  }
+  // A real domain of 8 bytes.
+  const eTypeExpression* real() {
+    if (!domains.count(u"real")) {
+      domains.emplace(u"real", true);
+      regionGuard guard(eTree::fileRegion());
+      eFloatTypeInfo* floatInfo = eFloatTypeInfo::_new(f.at(1));
+      floatInfo->sizeInBytes(8);
+      const eTypeExpression* type = mkTypeExpression::floattype(
+          floatInfo, nullptr, mk_eRange(mkTerm::noterm(), mkTerm::noterm()), mkTerm::noterm());
+      eDomainInfo* info =
+          eDomainInfo::_new(f.at(1), 0, eTree::fileRegion().copyText(u"real"), &f.scope(), type);
+      eDomainInfo::numericProperties properties{};
+      properties.kind = eDomainInfo::numericProperties::Kind::floatproperties;
+      properties.floatMax = 1.7976931348623157e308;
+      properties.floatMin = -properties.floatMax;
+      properties.digits = 15;
+      properties.sizeInBytes = 8;
+      info->setNumericProperties(properties);
+      info->unifyOperationKind(basicTypes::unifyOperationKind::unifyas_real);
+      declarations[u"real"] = f.declareDomain(info, u"real");
+      descriptorWords["real"] = describedDomain(
+          "9", "real", 8, ".double -1.7976931348623157e308, 1.7976931348623157e308\n.long 15");
+    }
+    return f.typeName(u"real");
+  }
+  // A real constant of the type.
+  const eTerm* realNumber(double value, const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::constant(eTermInfo::_new(f.at(9), type, type), mkLiteral::float_(value));
+  }
+  // The words of a numeric descriptor: kind, name, no scope, size, then the bounds.
+  static std::string describedDomain(const std::string& kind, const std::string& name, std::uint32_t size,
+                                     const std::string& bounds) {
+    std::string text;
+    for (char c : name) text += std::to_string(static_cast<int>(c)) + ",";
+    return ".long " + kind + ", 1f, 0, " + std::to_string(size) + "\n" + bounds + "\n1: .short " + text + "0";
   }
   const eTypeExpression* integer() { return numeric(u"integer", 32, true); }
   const eTypeExpression* unsignedType() { return numeric(u"unsigned", 32, false); }
@@ -96,6 +165,7 @@ protected:
   }
 
   std::map<std::u16string, bool> domains;
+  std::map<std::u16string, const eMemberDeclaration*> declarations;
 };
 
 } // namespace cvx::compiler::Generation::testing

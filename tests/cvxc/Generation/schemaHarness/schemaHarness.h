@@ -21,6 +21,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,18 +120,37 @@ protected:
     return text;
   }
   // Type descriptors that the unit names but whose run-time data these hand-built units do not lay
-  // out (the domain's descriptor is the context of a term's allocation): one zero word each, in an
-  // assembly object of the case that the run loads beside it.
+  // out (the domain's descriptor is the context of a term's allocation): one zero word each, or
+  // the words a test gives in `descriptorWords` for the domain (numeric domains whose
+  // bounds the run time reads); a type library named beside it holds the descriptor. They go into
+  // an assembly object of the case that the run loads beside it.
   void writeTypeDescriptorStandIns(const std::string& name, std::ofstream& vi) const {
     std::istringstream symbols(objdump(name, "-t"));
-    std::string assembly;
+    std::set<std::string> descriptors, libraries;
+    auto endsWith = [](const std::string& text, const std::string& end) {
+      return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    const std::string library = "$type_library$";
     for (std::string line; std::getline(symbols, line);) {
       std::size_t at = line.rfind(' ');
       if (line.find("(sec  0)") == std::string::npos || at == std::string::npos) continue;
       std::string symbol = line.substr(at + 1);
-      if (symbol.size() < 8 || symbol.compare(symbol.size() - 8, 8, "$domain$") != 0) continue;
-      assembly += ".globl \"" + symbol + "\"\n\"" + symbol + "\": .long 0\n";
+      if (endsWith(symbol, "$domain$")) descriptors.insert(symbol);
+      if (endsWith(symbol, "$domain$" + library)) {
+        libraries.insert(symbol);
+        descriptors.insert(symbol.substr(0, symbol.size() - library.size()));
+      }
     }
+    std::string assembly;
+    for (const std::string& symbol : descriptors) {
+      std::string words = ".long 0";
+      for (const auto& [domain, given] : descriptorWords)
+        if (symbol.rfind("$" + domain + "$", 0) == 0) words = given;
+      assembly += ".globl \"" + symbol + "\"\n\"" + symbol + "\": " + words + "\n";
+    }
+    for (const std::string& symbol : libraries)
+      assembly += ".globl \"" + symbol + "\"\n\"" + symbol + "\": .long \"" +
+                  symbol.substr(0, symbol.size() - library.size()) + "\"\n";
     if (assembly.empty()) return;
     std::ofstream(pathOf(name, ".descriptors.s")) << ".data\n" << assembly;
     vi << "; object: " << name << ".descriptors.s\n";
@@ -168,6 +189,9 @@ protected:
   bool keepOutput = false;
   std::u16string listing;
   std::string lastException; // the exception that ended the last case's phase, if any
+  // Assembly data of the descriptor of a domain by the domain's name, for the descriptors a case's
+  // run reads.
+  std::map<std::string, std::string> descriptorWords;
 };
 
 } // namespace cvx::compiler::Generation::testing

@@ -1,18 +1,135 @@
-// Conversion terms (not coded yet: each reports c998 at its position).
+// Conversion terms, by the first row that holds:
+//   1 a superfluous conversion: the operand alone;
+//   2 a polymorphic source or target: not coded yet (c998);
+//   3 unchecked: the same bits, read in the target's size where the sizes differ;
+//   4 from the universal type: the run time's conversion from `any`, checked or trying;
+//   5 to an interface: not coded yet (c998);
+//   6 try: a numeric conversion that fails where the checked one raises its range error;
+//   7 checked: numbers through the run time's range-checking conversions, symbols interned,
+//     inline types not coded yet (c998), any other the operand unchanged.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eGenericParameters.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxcgen/backend/viCode.h"
 
 namespace cvx::compiler::Generation::conversionCodeSchemas {
 
-void code_ConvertToUnsigned(const eTree::eTerm* term, schemaParameter&) {
-  notImplementedSchema(term, u"checked conversion to unsigned");
-  cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
+namespace {
+
+using namespace eTree;
+using rtf = runTimeFunctionKind;
+
+const eLocation* sizedTemporary(const eTypeExpression* type) {
+  return variables()._createTempVariable(_getTempVariableAlignedSize(type));
 }
 
-void code_ConversionOperation(const eTree::eTerm* term, schemaParameter&) {
-  notImplementedSchema(term);
+// The conversion of a value of the universal type: checked raises, try fails.
+void code_CheckedConversion_fromUniversalType(eConversionInfo* info, const eTypeExpression* target,
+                                              const eTerm* operand, schemaParameter& parameter) {
+  basicTypes::cursor position = info->_getCursor();
+  if (eTypeTools::is_NumericType(target)) {
+    const eLocation* result = sizedTemporary(target);
+    const std::function<void()> arguments[] = {
+        [&] { code_PushTypeDescriptorValue(target); },
+        [&] { basicCodeSchemas::_code_Term(operand, parameter); },
+        [&] { code_IsErrorFlagValue(info); },
+        [&] { virType::code_VarAddr(result); },
+    };
+    csTools::code_CallRoutine_cursor(rtf::rtf_convertfromuniversaltype2numerictype, arguments, position);
+    csTools::code_TargetLocation_maybeWithRelease(nullptr, genTools::_getBasisType_eTypeExpression(target),
+                                                  result);
+    return;
+  }
+  const eTerm* library = info->targetTypeLibraryOpt();
+  if (!library)
+    messageMgr::internalErrorf(position, u"%s: Unexpected type library term '%s'",
+                               u"code_TypeLibraryAndPush_withCheck", std::u16string(u"none"));
+  const std::function<void()> arguments[] = {
+      [&] { termCodeSchemas::code_TypeLibrary(nullptr, library, parameter); },
+      [&] { basicCodeSchemas::_code_Term(operand, parameter); },
+      [&] { code_IsErrorFlagValue(info); },
+  };
+  csTools::code_CallRoutine_cursor(rtf::rtf_convertfromuniversaltype, arguments, position);
+  cgen::VI_Code_GetReturnVal(genTools::_getBasisType_eTypeExpression(target));
+}
+
+void code_SymbolConvert(const eConversionInfo* info, const eTerm* operand, schemaParameter& parameter) {
+  const std::function<void()> arguments[] = {[&] { basicCodeSchemas::_code_Term(operand, parameter); }};
+  csTools::code_CallRoutine_cursor(rtf::rtf_insertsymbol, arguments, info->_getCursor());
+  cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Address());
+}
+
+void code_CheckedConvert(const eConversionInfo* info, const eTypeExpression* target,
+                         const eTypeExpression* source, const eTerm* operand, schemaParameter& parameter) {
+  if (eTypeTools::is_NumericType(target))
+    return code_NumericConvert(info, target, source, operand, parameter);
+  if (eTypeTools::is_SymbolType(target)) return code_SymbolConvert(info, operand, parameter);
+  if (eTypeTools::tryGetInlinedTypeInfo(target) || eTypeTools::tryGetInlinedTypeInfo(source)) {
+    notImplementedSchema(operand, u"conversion to or from an inline type");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
+  }
+  code_NoConversion(operand, parameter);
+}
+
+void code_ConversionOperation_ex(eConversionInfo* info, const eTypeExpression* target,
+                                 const eTypeExpression* source, const eTerm* operand,
+                                 schemaParameter& parameter) {
+  conversionKind kind = info->getConversionKind();
+  if (eTypeTools::isConversionWithPolymorphicType(source, target) ||
+      (kind != conversionKind::ck_unchecked && !eTypeTools::is_UniversalType(source) &&
+       eTypeTools::_tryGetInterface_eTypeExpression(target))) {
+    notImplementedSchema(operand, eTypeTools::isConversionWithPolymorphicType(source, target)
+                                      ? u"conversion with a polymorphic type"
+                                      : u"conversion to an interface");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
+  }
+  if (kind == conversionKind::ck_unchecked)
+    return code_UncheckedConvert(info, target, source, operand, parameter);
+  if (eTypeTools::is_UniversalType(source))
+    return code_CheckedConversion_fromUniversalType(info, target, operand, parameter);
+  if (kind == conversionKind::ck_try) return code_TryConvert(info, target, source, operand, parameter);
+  code_CheckedConvert(info, target, source, operand, parameter);
+}
+
+} // namespace
+
+void code_Convert(const eConversionInfo* info, const eTypeExpression* target, const eTypeExpression* source,
+                  const eTerm* operand, schemaParameter& parameter) {
+  code_CheckedConvert(info, target, source, operand, parameter);
+}
+
+void code_IsErrorFlagValue(const eConversionInfo* info) {
+  cgen::VI_Code_Constant(
+      cgen::VI_MkCVal_DWord(info->getConversionKind() == conversionKind::ck_checked ? 2 : 1));
+}
+
+void code_NoConversion(const eTerm* operand, schemaParameter& parameter) {
+  basicCodeSchemas::_code_Term(operand, parameter);
+}
+
+void code_ConversionOperation(const eTerm* term, schemaParameter& parameter) {
+  const auto& conversion = as<eTerm::conversionoperation>(term);
+  if (conversion.info->isSuperfluousConversion()) {
+    basicCodeSchemas::_code_Term_WithUnBoxIfNeed(conversion.term, parameter);
+    return;
+  }
+  code_ConversionOperation_ex(conversion.info, conversion.type, eTools::_getType(conversion.term),
+                              conversion.term, parameter);
 }
 
 } // namespace cvx::compiler::Generation::conversionCodeSchemas

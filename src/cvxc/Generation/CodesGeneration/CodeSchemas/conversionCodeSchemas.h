@@ -1,9 +1,19 @@
 // The conversion schemas: a conversion term chooses its schema by its kind and its source and
-// target types; numeric conversions are inline where the ranges allow it and checked by the run
-// time's conversion routines otherwise.
+// target types. Numeric conversions are checked by the run time's conversion routines, which read
+// the bounds of both domains from their type descriptors and raise the range error r302; where the
+// source's range lies within the target's, no code is needed. Each schema leaves the converted
+// value on the value stack.
 #pragma once
 
+#include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
 #include "cvxc/eTree/eTree.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace cvx::compiler::eTree {
+class eConversionInfo;
+}
 
 namespace cvx::compiler::Generation {
 class schemaParameter;
@@ -11,11 +21,44 @@ class schemaParameter;
 
 namespace cvx::compiler::Generation::conversionCodeSchemas {
 
+// A conversion term.
+void code_ConversionOperation(const eTree::eTerm* term, schemaParameter& parameter);
+
+// --- Numbers ------------------------------------------------------------------------------------
+void code_NumericConvert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
+                         const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                         schemaParameter& parameter);
+// The operand and a call of the typed run-time conversion of the two numeric types.
+void code_RunTimeNumericConversionCall(const basicTypes::cursor& position,
+                                       const eTree::eTypeExpression* target,
+                                       const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                                       schemaParameter& parameter);
 // The value of a signed integral term converted to `unsigned` with the range check, on the stack
 // top (the exponent of an integral power).
 void code_ConvertToUnsigned(const eTree::eTerm* term, schemaParameter& parameter);
+// The address of the type descriptor of the type's base domain, on the stack top.
+void code_PushTypeDescriptorValue(const eTree::eTypeExpression* type);
+// 4 or 8: the bytes of a temporary that receives a value of the type.
+std::uint32_t _getTempVariableAlignedSize(const eTree::eTypeExpression* type);
+// The typed conversion routine of a source and a target kind; none for a pair without one.
+std::optional<runTimeFunctionKind> numericConversionRoutineOf(bool sourceIsReal, bool sourceIsSigned,
+                                                              bool targetIsReal, bool targetIsSigned);
 
-// A conversion term.
-void code_ConversionOperation(const eTree::eTerm* term, schemaParameter& parameter);
+// The checked conversion of a value that is neither polymorphic nor of the universal type.
+void code_Convert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
+                  const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                  schemaParameter& parameter);
+
+// --- Try, unchecked and the rest ------------------------------------------------------------------
+// A try-conversion: fails where the checked conversion would raise its error.
+void code_TryConvert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
+                     const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                     schemaParameter& parameter);
+void code_UncheckedConvert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
+                           const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                           schemaParameter& parameter);
+void code_NoConversion(const eTree::eTerm* operand, schemaParameter& parameter);
+// The is-error flag of the conversion's kind: 2 (raise) when checked, 1 (fail) otherwise.
+void code_IsErrorFlagValue(const eTree::eConversionInfo* info);
 
 } // namespace cvx::compiler::Generation::conversionCodeSchemas

@@ -1,0 +1,185 @@
+// Numeric conversions. A boxed target is not coded yet (c998). A source or target of 64 bits or a
+// real32 goes through the run time's universal conversion, which writes the result through an
+// address (an integral constant in range is folded). Between integral types of at most 32 bits
+// whose source range lies within the target's no check is needed. Everything else calls one of
+// the nine typed routines (signed, unsigned or real on each side), which raise the range error
+// r302 with the value's text.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionNumericRanges.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
+#include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTools/eBasicDeclarations.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxcgen/backend/viCode.h"
+
+#include <array>
+
+namespace cvx::compiler::Generation::conversionCodeSchemas {
+
+namespace {
+
+using namespace eTree;
+using rtf = runTimeFunctionKind;
+
+struct numericRoutineRow {
+  bool sourceIsReal, sourceIsSigned, targetIsReal, targetIsSigned;
+  rtf routine;
+};
+
+// Signedness of a real side is not looked at.
+constexpr std::array<numericRoutineRow, 9> numericRoutines = {{
+    {false, true, false, true, rtf::rtf_convertnumeric_ii},
+    {false, true, false, false, rtf::rtf_convertnumeric_iu},
+    {false, true, true, false, rtf::rtf_convertnumeric_ir},
+    {false, false, false, false, rtf::rtf_convertnumeric_uu},
+    {false, false, false, true, rtf::rtf_convertnumeric_ui},
+    {false, false, true, false, rtf::rtf_convertnumeric_ur},
+    {true, false, true, false, rtf::rtf_convertnumeric_rr},
+    {true, false, false, true, rtf::rtf_convertnumeric_ri},
+    {true, false, false, false, rtf::rtf_convertnumeric_ru},
+}};
+
+bool isUniversal(const eTypeExpression* type) {
+  return eTypeTools::isIntegralType_withSizeGreaterThanDWORD(type) || eTypeTools::isFloat4Type(type);
+}
+
+const genTools::basisType* basisOf(const eTypeExpression* type) {
+  return genTools::_getBasisType_eTypeExpression(type);
+}
+
+// The universal conversion: (source descriptor, target descriptor, value, result address).
+void code_RuntimeNumericConvert_universal(const eConversionInfo* info, const eTypeExpression* target,
+                                          const eTypeExpression* source, const eTerm* operand,
+                                          schemaParameter& parameter) {
+  const eLocation* result = variables()._createTempVariable(_getTempVariableAlignedSize(target));
+  virType::code_VarAddr(result);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter);
+  cgen::VI_Code_PusParm(basisOf(source));
+  code_PushTypeDescriptorValue(target);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  code_PushTypeDescriptorValue(source);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  rtf routine = eTypeTools::_getTypeSize_InMemory(source) <= 4 ? rtf::rtf_universalnumericconvert_4
+                                                               : rtf::rtf_universalnumericconvert_8;
+  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(routine),
+                                   virType::viCursorOf(info->_getCursor()));
+  csTools::code_TargetLocation_maybeWithRelease(nullptr, basisOf(target), result);
+}
+
+// An integral constant that lies in an integral target's range, as a constant of the target.
+bool tryFoldIntegralConstant(const eTypeExpression* target, const eTypeExpression* source,
+                             const eTerm* operand) {
+  const eLiteral* literal = eTools::_tryGetConstantValue_eTerm(operand);
+  if (!literal || !is<eLiteral::integral>(literal) || !eTypeTools::is_IntegralType(source) ||
+      !eTypeTools::is_IntegralType(target) || eTypeTools::is_BoxedType(source))
+    return false;
+  std::optional<integralRange> range = integralRangeOf(target);
+  const basicTypes::compileTimeInt_ex& value = as<eLiteral::integral>(literal).value;
+  if (!range || !range->contains(value)) return false;
+  cgen::VI_Code_Constant(virType::_mk_CVal_CompileTimeInt(value.value, basisOf(target)));
+  return true;
+}
+
+} // namespace
+
+std::optional<rtf> numericConversionRoutineOf(bool sourceIsReal, bool sourceIsSigned, bool targetIsReal,
+                                              bool targetIsSigned) {
+  for (const numericRoutineRow& row : numericRoutines)
+    if (row.sourceIsReal == sourceIsReal && (sourceIsReal || row.sourceIsSigned == sourceIsSigned) &&
+        row.targetIsReal == targetIsReal && (targetIsReal || row.targetIsSigned == targetIsSigned))
+      return row.routine;
+  return std::nullopt;
+}
+
+std::uint32_t _getTempVariableAlignedSize(const eTypeExpression* type) {
+  std::uint32_t size = eTypeTools::_getTypeSize_InStack(type);
+  if (size <= 4) return 4;
+  if (size <= 8) return 8;
+  messageMgr::internalErrorf(eTools::_getCursor_eTypeExpression(type),
+                             u"%s: Unsupported type size in stack: %u", u"getTempVariableAlignedSize", size);
+}
+
+void code_PushTypeDescriptorValue(const eTypeExpression* type) {
+  eDomainInfo* domain = eTypeTools::_getTypeBaseDomainInfo(type);
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntity(domain->_gen_GetTypeDescriptorReferedEntity()));
+}
+
+void code_RunTimeNumericConversionCall(const basicTypes::cursor& position, const eTypeExpression* target,
+                                       const eTypeExpression* source, const eTerm* operand,
+                                       schemaParameter& parameter) {
+  bool sourceIsReal = eTypeTools::is_FloatingPointType(source);
+  bool targetIsReal = eTypeTools::is_FloatingPointType(target);
+  bool sourceIsSigned =
+      basisOf(source)->getUnifyOperationKind() == cgen::basicTypes::unifyOperationKind::unifyas_signed;
+  bool targetIsSigned =
+      basisOf(target)->getUnifyOperationKind() == cgen::basicTypes::unifyOperationKind::unifyas_signed;
+  std::optional<rtf> routine =
+      numericConversionRoutineOf(sourceIsReal, sourceIsSigned, targetIsReal, targetIsSigned);
+  if (!routine)
+    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s: Illegal numeric types",
+                               u"conversionCodeSchemas::getNumericConvertFunctionKind");
+  const runTimeRoutine& row = runTimeRoutineOf(*routine);
+  basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter);
+  // A real travels as the routine's double; an integral value as a word.
+  cgen::VI_Code_PusParm(sourceIsReal ? csTools::_getRoutineParameterBasisType(row.parameter(2))
+                                     : basisOf(source));
+  code_PushTypeDescriptorValue(target);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  code_PushTypeDescriptorValue(source);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(*routine),
+                                   virType::viCursorOf(position));
+  cgen::VI_Code_GetReturnVal(basisOf(target));
+}
+
+void code_NumericConvert(const eConversionInfo* info, const eTypeExpression* target,
+                         const eTypeExpression* source, const eTerm* operand, schemaParameter& parameter) {
+  if (eTypeTools::is_BoxedType(target)) {
+    notImplementedSchema(operand, u"conversion to a boxed number");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
+  }
+  if (tryFoldIntegralConstant(target, source, operand)) return;
+  if (isUniversal(target) || isUniversal(source))
+    return code_RuntimeNumericConvert_universal(info, target, source, operand, parameter);
+  if (isWithinIntegralWord(source, target)) {
+    basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter);
+    if (basisOf(source) != basisOf(target)) cgen::VI_Code_NumericConvert(basisOf(source), basisOf(target));
+    return;
+  }
+  code_RunTimeNumericConversionCall(info->_getCursor(), target, source, operand, parameter);
+}
+
+void code_ConvertToUnsigned(const eTerm* term, schemaParameter& parameter) {
+  const eMemberDeclaration* declaration = eTypeTools::currentBasicDeclarations().unsignedDeclaration;
+  if (!declaration) {
+    notImplementedSchema(term, u"conversion to unsigned without the built-in domain");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
+  }
+  // A type of the file being compiled, naming the built-in domain.
+  regionGuard guard(eTree::fileRegion());
+  eTypeNameInfo* name = eTypeNameInfo::_new(eTools::_getCursor_eTerm(term));
+  name->setDeclaration(declaration);
+  const eTypeExpression* target =
+      mkTypeExpression::typename_(mk_eTypeName(name, mkScopeExprOpt::noscope(), mkName(u"unsigned")));
+  code_RunTimeNumericConversionCall(eTools::_getCursor_eTerm(term), target, eTools::_getType(term), term,
+                                    parameter);
+}
+
+} // namespace cvx::compiler::Generation::conversionCodeSchemas
