@@ -54,7 +54,8 @@ std::u16string bindSource(int wanted, int& lines) {
         if (g % 3 == 0) {
           clauses += u"        use(V" + decimalText(last) + u"),\n";
         } else {
-          clauses += u"        V" + decimalText(g) + u" = add(V" + decimalText(last) + u", " + decimalText(g) + u"),\n";
+          clauses += u"        V" + decimalText(g) + u" = add(V" + decimalText(last) + u", " +
+                     decimalText(g) + u"),\n";
           last = g;
         }
       }
@@ -63,9 +64,10 @@ std::u16string bindSource(int wanted, int& lines) {
     }
     ++family;
   }
-  std::u16string s = u"class gen\n  predicates\n    run : ().\nend class gen\n\nimplement gen\n  class predicates\n"
-                     u"    use : (integer X).\n    get : (integer X) procedure (o).\n"
-                     u"    add : (integer X, integer Y) -> integer.\n";
+  std::u16string s =
+      u"class gen\n  predicates\n    run : ().\nend class gen\n\nimplement gen\n  class predicates\n"
+      u"    use : (integer X).\n    get : (integer X) procedure (o).\n"
+      u"    add : (integer X, integer Y) -> integer.\n";
   s += declarations;
   s += u"  clauses\n    use(_).\n    get(1).\n    add(X, Y) = X + Y.\n    run() :- p0(0, _).\n";
   s += clauses;
@@ -95,8 +97,8 @@ figures measure(int wanted) {
   for (int run = 0; run < 2; ++run) {
     bench::startFreshRun();
     eTree::eCompilationUnit* unit = nullptr;
-    f.translate =
-        std::min(f.translate, secondsOf([&] { unit = y2eTranslator::_y2e_CreateAndTranslate(tree, options); }));
+    f.translate = std::min(f.translate,
+                           secondsOf([&] { unit = y2eTranslator::_y2e_CreateAndTranslate(tree, options); }));
     const std::uint32_t errorsBefore = messageMgr::_getErrorCount();
     semanticsAnalysis::semanticAnalyser(unit, false);
     boxDeclaration::boxDeclaration(*unit, false);

@@ -39,6 +39,20 @@ template <class Pass> eList<eCaseMatch> eachCase(eList<eCaseMatch> cases, Pass&&
   return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(result));
 }
 
+// A conjunction spine in a loop: every left part and the last right part through the pass, then
+// the spine rebuilt from its end by `make`.
+template <class Pass, class Make> const eTerm* eachOfSpine(const eTerm* term, Pass&& pass, Make&& make) {
+  std::vector<const eTerm::andterm*> spine;
+  const eTerm* rest = term;
+  for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right)
+    spine.push_back(&as<eTerm::andterm>(rest));
+  std::vector<const eTerm*> lefts;
+  for (const eTerm::andterm* node : spine) lefts.push_back(pass(node->left));
+  const eTerm* result = pass(rest);
+  for (std::size_t k = spine.size(); k-- > 0;) result = make(*spine[k], lefts[k], result);
+  return result;
+}
+
 } // namespace
 
 const eTerm* normalize::_norm_AndOr(const eTerm* term) {
@@ -51,19 +65,10 @@ const eTerm* normalize::_norm_AndOr(const eTerm* term) {
   }
   case K::cutscope:
     return mkTerm::cutscope(as<eTerm::cutscope>(term).info, N(as<eTerm::cutscope>(term).goal));
-  case K::andterm: {
-    // A conjunction spine in a loop: its right side first collected, then rebuilt from the end.
-    std::vector<const eTerm::andterm*> spine;
-    const eTerm* rest = term;
-    for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right)
-      spine.push_back(&as<eTerm::andterm>(rest));
-    std::vector<const eTerm*> lefts;
-    for (const eTerm::andterm* node : spine) lefts.push_back(N(node->left));
-    const eTerm* result = N(rest);
-    for (std::size_t k = spine.size(); k-- > 0;)
-      result = eTools::_mk_andTerm(*spine[k]->info, lefts[k], result);
-    return result;
-  }
+  case K::andterm:
+    return eachOfSpine(term, N, [](const eTerm::andterm& node, const eTerm* left, const eTerm* right) {
+      return eTools::_mk_andTerm(*node.info, left, right);
+    });
   case K::orterm: {
     const auto& t = as<eTerm::orterm>(term);
     return _norm_AndOr_or(t.info, t.left, t.right);
@@ -175,17 +180,10 @@ const eTerm* normalize::_pattern(const eTerm* term) {
     const eTerm* applied = P(t.applied);
     return mkTerm::termapplication(t.info, applied, eachOf(t.arguments, P));
   }
-  case K::andterm: {
-    std::vector<const eTerm::andterm*> spine;
-    const eTerm* rest = term;
-    for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right)
-      spine.push_back(&as<eTerm::andterm>(rest));
-    std::vector<const eTerm*> lefts;
-    for (const eTerm::andterm* node : spine) lefts.push_back(P(node->left));
-    const eTerm* result = P(rest);
-    for (std::size_t k = spine.size(); k-- > 0;) result = mkTerm::andterm(spine[k]->info, lefts[k], result);
-    return result;
-  }
+  case K::andterm:
+    return eachOfSpine(term, P, [](const eTerm::andterm& node, const eTerm* left, const eTerm* right) {
+      return mkTerm::andterm(node.info, left, right);
+    });
   case K::commoncase: {
     const auto& t = as<eTerm::commoncase>(term);
     return mkTerm::commoncase(t.info, t.value, eachCase(t.cases, P), P(t.otherwise));

@@ -6,6 +6,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "messageTexts.h"
 #include "smallStack.h"
 
 #include <functional>
@@ -26,14 +27,7 @@ protected:
         mk_eClause(fx.clauseInfo(), mk_eClauseName(eBaseInfo::_new(fx.at(3)), mkName(u"run")), {},
                    mkTerm::noterm(), term);
     analysed = bindAnalysis::_bindAnalyze_eClauseFamily(mkList<eClause>({clause}))[0];
-    messageMgr::flush();
-    std::vector<std::string> texts;
-    for (const message::msg& m : messageMgr::recordedMessages()) {
-      std::string text = "c" + std::to_string(m.code) + " ";
-      for (char16_t c : m.text) text += static_cast<char>(c);
-      texts.push_back(text);
-    }
-    return texts;
+    return recordedMessageTexts();
   }
   const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments) {
     return fx.call(name, arguments);

@@ -10,6 +10,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "messageTexts.h"
 #include "smallStack.h"
 
 #include <functional>
@@ -89,16 +90,7 @@ protected:
     p.pp_eClause(result);
     return utf8(out.take());
   }
-  std::vector<std::string> messages() {
-    messageMgr::flush();
-    std::vector<std::string> texts;
-    for (const message::msg& m : messageMgr::recordedMessages()) {
-      std::string text = "c" + std::to_string(m.code) + " ";
-      for (char16_t c : m.text) text += static_cast<char>(c);
-      texts.push_back(text);
-    }
-    return texts;
-  }
+  std::vector<std::string> messages() { return recordedMessageTexts(); }
 
   const eTerm* succeed(std::uint32_t line = 30) {
     return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(line)));
