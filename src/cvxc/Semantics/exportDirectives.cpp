@@ -5,6 +5,7 @@
 // unless the unit implements the class itself (c322).
 #include "cvxc/Semantics/semanticsAnalysis.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/calculate/calculateServices.h"
 #include "cvxc/eTree/eScopeClasses.h"
@@ -79,13 +80,19 @@ void addExternallyFromImplementation(eClassDeclarationScope* declaration, const 
   implementation->setClassDeclaration(declaration);
   unit->addClassImplementation(implementation);
   const eText runName = runRegion().copyText(componentName);
+  // The resolutions carry the name as a string: a constant is read (and a fault reported) once,
+  // not again for each predicate the resolutions resolve.
+  const eTerm* library = is<eTerm::constant>(component)
+                             ? component
+                             : mkTerm::constant(eTermInfo::_new(eTools::_getCursor_eTerm(component)),
+                                                mkLiteral::string(fileRegion().copyText(componentName)));
   declaration->support()._getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
     if (!is<eMemberDeclaration::predicate>(member)) return true;
     auto* predicate = dynamic_cast<ePredicateInfo*>(member->info);
     if (!predicate) return true;
     predicate->fromComponentNameOpt(runName);
     implementation->addResolution(mkResolution::externalfrompredicateresolution(
-        mkPredicateResolution(at, *predicate, member->name->name), component));
+        mkPredicateResolution(at, *predicate, member->name->name), library));
     return true;
   });
 }
@@ -103,12 +110,6 @@ void processDirectiveExternallySubject(eClassDeclarationScope* declaration,
         message::externallyfromclasshasimplementation(eTools::_scopeExpr2Message(record.scope)));
     messageMgr::seeAlso(declaration->_getCursor());
     messageMgr::seeAlso(implementation->_getCursor());
-    return;
-  }
-  // A component named by a constant needs the clause-term linking, which is not there yet.
-  if (!is<eTerm::constant>(record.from)) {
-    messageMgr::notImplemented(u"Semantics/semanticsAnalysis", u"addExternalPredicatesResolutionsFrom",
-                               eTools::_getCursor_eTerm(record.from), u"Component names given by constants");
     return;
   }
   addExternallyFromImplementation(declaration, record.scope, record.from, unit);

@@ -312,11 +312,14 @@ void link_ResolutionDelegationsAndExportExternally(phase4Context& context, bool 
     classes.push_back(expr);
     return true;
   });
+  std::vector<const eTerm*> components;
   context.unit->_getExternallyClasses_nd([&](const eCompilationUnit::externalScope& external) {
     classes.push_back(external.scope);
+    if (external.from) components.push_back(external.from);
     return true;
   });
   for (const eScopeExpr* expr : classes) link_eScopeExpr_toClass(context, expr, true);
+  for (const eTerm* component : components) link_declarationTerm(context, component);
 }
 
 } // namespace cvx::compiler::scopeLinker

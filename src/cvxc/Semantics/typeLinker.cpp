@@ -170,7 +170,9 @@ void link_eScopeExprOpt_toClassOrInterface(phase4Context& context, const eScopeE
 }
 
 const eTerm* link_declarationTerm(phase4Context& context, const eTerm* term) {
-  if (!term || !context.currentScope) return term;
+  if (!term) return term;
+  // Without a current scope (a directive) only a qualified name can be found, from the root.
+  if (!context.currentScope && !is<eTerm::namedterm>(term)) return term;
   clauseTermLinker linker(context);
   return linker.linkDeclarationTerm(context.currentScope, term);
 }
