@@ -171,7 +171,9 @@ void link_eResolution(phase4Context& context, const eResolution* resolution) {
     link_eScopeExpr_toClass(context, as<eResolution::renamepredicateresolution>(resolution).from, true);
     return;
   case R::externalpredicateresolution:
+    return;
   case R::externalfrompredicateresolution:
+    link_declarationTerm(context, as<eResolution::externalfrompredicateresolution>(resolution).library);
     return;
   }
 }
