@@ -27,8 +27,13 @@ using TE = eTypeExpression;
 using kind = eTree::eTypeTools::typeKind;
 using special = basicTypes::speciallyHandledPredicates;
 
+// The kind of a type as resolution left it: bound meta-variables are followed.
+kind kindOf(const eTypeExpression* type) {
+  return eTree::eTypeTools::_getTypeKind(eTree::eTools::_getEffectiveType(type));
+}
+
 std::optional<kind> _isHighPrecisionNumericType(const eTypeExpression* type) {
-  const kind k = eTree::eTypeTools::_getTypeKind(type);
+  const kind k = kindOf(type);
   if (k == kind::integer64kind || k == kind::unsigned64kind || k == kind::realkind) return k;
   return std::nullopt;
 }
@@ -60,7 +65,7 @@ bool isMergable(kind k, const eTerm* applied) {
 
 bool isTypeListOfKind(kind k, eTree::eList<eTypeExpression> types) {
   for (const eTypeExpression* type : types)
-    if (eTree::eTypeTools::_getTypeKind(type) != k) return false;
+    if (kindOf(type) != k) return false;
   return true;
 }
 
@@ -77,7 +82,7 @@ std::optional<functionDecl> isFunctionDeclOfTypeKind(kind k, const eTree::eMembe
   const auto& arrow = as<TE::arrowtype>(type);
   if (!is<eTree::eEllipsisType::noellipsis>(arrow.ellipsis) || arrow.arguments->isOpen()) return std::nullopt;
   const eTree::eList<eTypeExpression> arguments = arrow.arguments->list();
-  if (!isTypeListOfKind(k, arguments) || eTree::eTypeTools::_getTypeKind(arrow.returnType) != k)
+  if (!isTypeListOfKind(k, arguments) || kindOf(arrow.returnType) != k)
     return std::nullopt;
   return functionDecl{type, arguments, arrow.returnType};
 }
@@ -127,7 +132,7 @@ std::optional<functionDecl> trySetFunctionDecl_byTypeKind(kind k, const eTerm* a
 void maybeDistributeTypes(eTree::eApplicationInfo& info, const eTerm* applied, eTree::eList<eTerm> arguments) {
   const std::optional<kind> k = _isHighPrecisionNumericType(info._getContextType());
   if (!k || !isMergable(*k, applied)) return;
-  if (eTree::eTypeTools::_getTypeKind(info._getType()) == *k) return;
+  if (kindOf(info._getType()) == *k) return;
   const std::optional<functionDecl> chosen = trySetFunctionDecl_byTypeKind(*k, applied);
   if (!chosen) return;
   info.resetType(chosen->result);

@@ -117,6 +117,33 @@ isle maybeChangeConflict(const cursor& position, const eTypeExpression* type, is
 
 } // namespace
 
+namespace {
+std::uint64_t& workCounter() {
+  static std::uint64_t work = 0;
+  return work;
+}
+bool& counting() {
+  static bool on = false;
+  return on;
+}
+} // namespace
+
+void resetReductionWork() {
+  workCounter() = 0;
+  counting() = true;
+}
+
+std::uint64_t reductionWork() {
+  return workCounter();
+}
+
+void countReductionWork(const isle& i, std::size_t otherIsles) {
+  if (!counting()) return;
+  // Passing over another isle costs about a twentieth of reducing one piece of this one.
+  workCounter() += otherIsles + 20 * (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size());
+  if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
+}
+
 isle _reduceIsle(const isle& i) {
   eUndoSource kept; // never sent: the reduction's changes stay
   return _reduceIsle_undo(kept, i);
@@ -157,6 +184,7 @@ isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpre
   const std::optional<typeUnification::boundVariables> bound = typeUnification::tryUnify(undo, a, b);
   if (!bound) return isle::failed(tcs::_mk_typeMismatchCD(position, a, b));
   isle result = tci::_addBindings_isle(undo, *bound, i);
+  countReductionWork(result);
   // The re-reduction can come back here through nested forced unifications.
   eTree::deepStack::call([&] { result = _reduceIsle_undo(undo, result); });
   return maybeChangeConflict(position, a, std::move(result));

@@ -242,6 +242,22 @@ state type_output_terms(eTree::eList<eTerm> terms, const typeList& types,
   return s;
 }
 
+// Runs the typing of one item within the reduction budget; an item past it is reported as not
+// typed (c998) and marked erroneous, so no later phase relies on half-made types.
+template <class Typing> bool withinReductionBudget(eTree::eValidityInfo& item, const cursor& position,
+                                                   Typing&& typing) {
+  typeConstraint::resetReductionWork();
+  try {
+    typing();
+  } catch (const typeConstraint::reductionBudgetExceeded&) {
+    messageMgr::notImplemented(u"typeAnalysis", u"type_clause", position,
+                               u"types of a clause with this many type constraints");
+    item.errorFlag(true);
+    return false;
+  }
+  return true;
+}
+
 void type_clause(eClassImplementation* implementation, const eClause* clause) {
   eTree::eClauseInfo& info = *clause->info;
   if (info.errorFlag()) return;
@@ -249,11 +265,17 @@ void type_clause(eClassImplementation* implementation, const eClause* clause) {
   setThisType(implementation, info);
   const headTypes head = getHeadTypes(info);
   resetPrintNumbers();
-  state s = type_input_terms(clause->arguments, head.arguments, head.ellipsis, head.flows, state{});
-  s = type_formula(clause->body, std::move(s));
-  s = type_output_terms(clause->arguments, head.arguments, head.flows, std::move(s));
-  s = type_term(clause->result, head.result, literalSubtype::literal, std::move(s));
-  typeConstraintState::resolveState(s);
+  const bool typed = withinReductionBudget(info, info._getCursor(), [&] {
+    state s = type_input_terms(clause->arguments, head.arguments, head.ellipsis, head.flows, state{});
+    s = type_formula(clause->body, std::move(s));
+    s = type_output_terms(clause->arguments, head.arguments, head.flows, std::move(s));
+    s = type_term(clause->result, head.result, literalSubtype::literal, std::move(s));
+    typeConstraintState::resolveState(s);
+  });
+  if (!typed) {
+    typeConstraint::setCurrentValidity(nullptr);
+    return;
+  }
   typeConstraintState::resolveAnyflows(addClauseFamilyListener);
   distribute_list(clause->arguments);
   distribute(clause->result);

@@ -86,6 +86,18 @@ void validateContextFlowPattern_eTypeExpression_list(eTree::eList<eTree::eFlow> 
 std::size_t pendingAnyflowCalls();
 void clearAnyflowCalls();
 
+// --- Work of one item ------------------------------------------------------------------------------
+// Merging and re-reducing isles costs in proportion to their size, so one item whose constraints
+// all meet in one isle costs the square of its size. The work of an item is counted in pieces of
+// isles touched; past the budget the item ends with reductionBudgetExceeded.
+inline constexpr std::uint64_t reductionBudget = 50000000;
+struct reductionBudgetExceeded {};
+// Starts counting the work of an item from zero; nothing is counted until the first call.
+void resetReductionWork();
+std::uint64_t reductionWork();
+// Counts the pieces of an isle that an operation touches; raises past the budget.
+void countReductionWork(const isle& i, std::size_t otherIsles = 0);
+
 // --- Resolution ---------------------------------------------------------------------------------
 // The most search steps one isle may take; a search that needs more ends with what it recorded.
 inline constexpr std::uint64_t searchBudget = 1000000;

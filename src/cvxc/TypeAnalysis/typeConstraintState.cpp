@@ -33,6 +33,7 @@ std::pair<state, isle> _getIsle_isle2(const eTypeExpression* a, const eTypeExpre
       touched[k] = true;
     }
   }
+  typeConstraint::countReductionWork(built, s.isles.size());
   state rest;
   for (std::size_t k = 0; k < s.isles.size(); ++k)
     if (!touched[k]) rest.isles.push_back(s.isles[k]);
