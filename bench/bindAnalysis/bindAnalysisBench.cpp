@@ -1,10 +1,10 @@
 // Phases 6, 8 and 10 against phase 3 on a generated implementation: families of 1 to 50 clauses
-// of a procedure with one input and one output, bodies of 5 to 20 goals that bind, use and
-// compute integers. The text is translated (phase 3), analysed by phases 4 and 5, bound (phase 6),
-// typed (phase 7), normalised (phase 8), and bound again (phase 10); phases 3, 6, 8 and 10 are
-// timed in processor seconds, best of two runs. Sizes in lines on the command line (default
-// 100,000 and 1,000,000); the time per line of each size shows whether the work grows linearly.
-// Not a test: it reports, it does not judge.
+// of a predicate with one input and one output (a valid program: the analyses report nothing), bodies of 5 to
+// 20 goals that bind, use and compute integers. The text is translated (phase 3), analysed by phases 4 and 5,
+// bound (phase 6), typed (phase 7), normalised (phase 8), given its cut modes (phase 9) and bound again
+// (phase 10); phases 3, 6, 8 and 10 are timed in processor seconds, best of two runs. Sizes in lines on the
+// command line (default 100,000 and 1,000,000); the time per line of each size shows whether the work grows
+// linearly. Not a test: it reports, it does not judge.
 #include "benchCompilerInputs.h"
 #include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
@@ -42,10 +42,12 @@ std::u16string bindSource(int wanted, int& lines) {
   int family = 0;
   while (lines < wanted) {
     const std::u16string name = u"p" + decimalText(family);
-    declarations += u"    " + name + u" : (integer X, integer Y) procedure (i,o).\n";
-    ++lines;
     const int clauseCount = 1 + family * 7 % 50;
-    for (int c = 0; c < clauseCount && lines < wanted; ++c) {
+    // One clause is a procedure; more, the last of them taking any input, give several answers.
+    declarations += u"    " + name + u" : (integer X, integer Y) " +
+                    (clauseCount == 1 ? u"procedure" : u"multi") + u" (i,o).\n";
+    ++lines;
+    for (int c = 0; c < clauseCount; ++c) {
       const int goals = 5 + (family + c) % 16;
       clauses += u"    " + name + u"(" + (c + 1 < clauseCount ? decimalText(c) : u"_") + u", R) :-\n";
       clauses += u"        get(V0),\n";
@@ -108,6 +110,7 @@ figures measure(int wanted) {
     f.bind = std::min(f.bind, secondsOf([&] { bindAnalysis::bindAnalyze(*unit, true); }));
     typeAnalysis::typeAnalyze(*unit, true);
     f.normal = std::min(f.normal, secondsOf([&] { normalize::normalizeUnit(*unit, true); }));
+    modeAnalysis::modeAnalyze(*unit);
     f.bind2 = std::min(f.bind2, secondsOf([&] { bindAnalysis2::bindAnalyze2(*unit); }));
     f.errors = messageMgr::_getErrorCount() - errorsBefore;
     delete unit;

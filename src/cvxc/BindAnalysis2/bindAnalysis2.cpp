@@ -165,19 +165,31 @@ void clauseAnalysis::deb_CheckHomonymousVariables() {
   }
 }
 
-void bind_eClause(const eClause* clause) {
+void bind_eClause(const eClause* clause, eRegion& scratch) {
   eClauseInfo& info = *clause->info;
   if (info.errorFlag()) return;
-  clauseAnalysis analysis(info);
-  const analysisValues result = analysis.bind_eTerm(clause->body, analysisValues{});
-  analysis.setAllVariables();
-  analysis.checkBestBinding(eTools::_getCutMode_eTerm(clause->body), result.best, result.uses);
+  {
+    // The walk's values live for the clause only: they go to the scratch region, which is
+    // released after it, so that memory is reused from clause to clause.
+    regionGuard guard(scratch);
+    clauseAnalysis analysis(info);
+    const analysisValues result = analysis.bind_eTerm(clause->body, analysisValues{});
+    analysis.setAllVariables();
+    analysis.checkBestBinding(eTools::_getCutMode_eTerm(clause->body), result.best, result.uses);
+  }
+  scratch.release();
+}
+
+void bind_eClause(const eClause* clause) {
+  eRegion scratch(regionKind::file, 64u << 10);
+  bind_eClause(clause, scratch);
 }
 
 void bindAnalyze2(eCompilationUnit& unit) {
+  eRegion scratch(regionKind::file, 256u << 10);
   unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
     implementation->_getClause_nd([&](const eClause* clause) {
-      bind_eClause(clause);
+      bind_eClause(clause, scratch);
       return true;
     });
     return true;

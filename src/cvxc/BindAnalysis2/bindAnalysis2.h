@@ -9,6 +9,7 @@
 
 #include "cvxc/BindAnalysis2/persistentTree.h"
 #include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <map>
@@ -107,7 +108,9 @@ private:
 };
 
 void bindAnalyze2(eCompilationUnit& unit);
-// Analyses the clause; a clause in error is left as it is.
+// Analyses the clause; a clause in error is left as it is. What the walk makes for itself goes to
+// the scratch region, which is released afterwards.
+void bind_eClause(const eClause* clause, eRegion& scratch);
 void bind_eClause(const eClause* clause);
 
 } // namespace cvx::compiler::bindAnalysis2
