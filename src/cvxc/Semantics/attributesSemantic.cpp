@@ -18,13 +18,8 @@ void attributesSemantic_eMemberDeclaration(const eMemberDeclaration* member) {
 }
 
 void attributesSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun) {
-  for (eScope* scope : passScopes(context.unit, implementationsRun)) {
-    eScopeSupport* support = scope->_scopeSupport();
-    if (!support) continue;
-    for (const eMemberDeclaration* member :
-         collected<const eMemberDeclaration*>([&](auto yield) { support->_getMemberDeclaration_nd(yield); }))
-      attributesSemantic_eMemberDeclaration(member);
-  }
+  for (const eMemberDeclaration* member : passMembers(context.unit, implementationsRun))
+    attributesSemantic_eMemberDeclaration(member);
 }
 
 } // namespace cvx::compiler::semanticCalculate

@@ -152,14 +152,9 @@ void constantSemantic(phase4Context& context, eConstantInfo& constant) {
 }
 
 void constantsSemantic_eCompilationUnit(phase4Context& context, bool implementationsRun) {
-  for (eScope* scope : passScopes(context.unit, implementationsRun)) {
-    eScopeSupport* support = scope->_scopeSupport();
-    if (!support) continue;
-    for (const eMemberDeclaration* member :
-         collected<const eMemberDeclaration*>([&](auto yield) { support->_getMemberDeclaration_nd(yield); }))
-      if (is<eMemberDeclaration::constant>(member))
-        constantSemantic(context, *static_cast<eConstantInfo*>(member->info));
-  }
+  for (const eMemberDeclaration* member : passMembers(context.unit, implementationsRun))
+    if (is<eMemberDeclaration::constant>(member))
+      constantSemantic(context, *static_cast<eConstantInfo*>(member->info));
 }
 
 namespace {

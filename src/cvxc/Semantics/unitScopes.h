@@ -2,6 +2,7 @@
 // a pass adds or removes does not disturb an enumeration under way.
 #pragma once
 
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
 #include <vector>
@@ -28,6 +29,18 @@ inline std::vector<eTree::eClassDeclaration*> newClassDeclarations(eTree::eCompi
 // scopes otherwise.
 inline std::vector<eTree::eScope*> passScopes(eTree::eCompilationUnit* unit, bool implementationsRun) {
   return collected<eTree::eScope*>([&](auto yield) { unit->_getPassScope_nd(implementationsRun, yield); });
+}
+// The member declarations of the scopes the run works on, scope by scope in table order.
+inline std::vector<const eTree::eMemberDeclaration*> passMembers(eTree::eCompilationUnit* unit,
+                                                                 bool implementationsRun) {
+  std::vector<const eTree::eMemberDeclaration*> members;
+  for (eTree::eScope* scope : passScopes(unit, implementationsRun))
+    if (eTree::eScopeSupport* support = scope->_scopeSupport())
+      support->_getMemberDeclaration_nd([&](const eTree::eMemberDeclaration* member) {
+        members.push_back(member);
+        return true;
+      });
+  return members;
 }
 
 } // namespace cvx::compiler
