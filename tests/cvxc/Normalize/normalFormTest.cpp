@@ -7,6 +7,7 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
@@ -206,6 +207,26 @@ TEST_F(normalFormTest, aUnificationOfTwoVariablesFollowsTheirBindingStates) {
   for (const row& r : rows)
     EXPECT_EQ(unified(occurrence(u"X", r.xBound, integer), occurrence(u"Y", r.yBound, integer)), r.expected)
         << r.xBound << r.yBound;
+  EXPECT_TRUE(messages().empty());
+}
+
+// `_ = 5` written in the source does nothing (c651); made by the compiler it is dropped silently;
+// `_` against a call is bound, so that the call still runs.
+TEST_F(normalFormTest, theAnonymousVariableAgainstAValueDoesNothing) {
+  fx.beginClause(3);
+  auto anonymous = [&] {
+    return mkTerm::location(eTermInfo::_new(fx.at(7)),
+                            eTools::_mk_anonymousVariable(fx.at(7), *fx.clauseInfo()));
+  };
+  normalize n(&fx.scope(), fx.clauseInfo());
+  EXPECT_TRUE(is<eTerm::succeedterm>(n._norm_Unify(fx.unify(anonymous(), fx.integer(5)))));
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"c651 Unreachable or excessive code (removed by the optimization)"});
+  messageMgr::reset();
+  EXPECT_TRUE(is<eTerm::succeedterm>(
+      n._norm_Unify(mkTerm::unify(eUnifyTermInfo::_new(fx.at(11), false), anonymous(), fx.integer(5)))));
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(is<eTerm::bind>(n._norm_Unify(fx.unify(anonymous(), fx.call(u"next", {})))));
   EXPECT_TRUE(messages().empty());
 }
 
