@@ -42,6 +42,14 @@ protected:
     return mkTerm::namedterm(eTermInfo::_new(f.at(18), type, type), mkScopeExprOpt::noscope(),
                              mk_eSelector(selector, mkName(functor->name->name.text)));
   }
+  // The value of a variable, typed.
+  const eTerm* typedUse(variableInfo* v, const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    eVariableInfo* occurrence = eVariableInfo::_new(f.at(7));
+    occurrence->setVariableInfo(v);
+    return mkTerm::location(eTermInfo::_new(f.at(7), type, type),
+                            mkLocation::variablename(occurrence, mkName(v->name())));
+  }
   // name :- <left> <relation> <right>: one solution when it holds, none otherwise.
   void relationCase(const std::string& name, const eMemberDeclaration* relation, const eTerm* left,
                     const eTerm* right, bool holds) {
@@ -224,6 +232,56 @@ TEST_F(comparisonSchemas, aMustUnifyCallsTheErrorOnlyWhenTheValuesDiffer) {
   EXPECT_NE(narrow(listing).find("?Error_TermsCannotBeMatched@RunTime@CVX@@"), std::string::npos)
       << narrow(listing);
   EXPECT_EQ(count("fail"), 0u) << narrow(listing);
+}
+
+// sizeof: literals and enumerations at compile time, a string variable at run time.
+TEST_F(comparisonSchemas, sizesOfTextsBinariesAndEnumerations) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* binaryType = nullptr;
+  if (!domains.count(u"binary")) f.builtinDomain(u"binary", 4, R::binarytype), domains[u"binary"] = true;
+  binaryType = f.typeName(u"binary");
+  compoundDomain colours = domainOf(f, u"colour", {functorOf(f, u"red", {}), functorOf(f, u"blue", {})});
+  const eMemberDeclaration* sizeOfString = op(u"sizeof", shp::sizeofpredicate, {stringType()}, integer());
+  const eMemberDeclaration* sizeOfBinary = op(u"sizeof", shp::sizeofpredicate, {binaryType}, integer());
+  const eMemberDeclaration* sizeOfColour = op(u"sizeof", shp::sizeofpredicate, {colours.type}, integer());
+  const eTerm* bytes = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    bytes = mkTerm::constant(eTermInfo::_new(f.at(9), binaryType, binaryType),
+                             mkLiteral::binary(mkList<eTerm>({number(1, integer()), number(2, integer()),
+                                                              number(3, integer())})));
+  }
+  struct row {
+    const char* name;
+    const eMemberDeclaration* sizeOf;
+    const eTerm* measured;
+    const char* size;
+  } rows[] = {
+      {"sizeAbc", sizeOfString, text(u"abc", stringType()), "8"},
+      {"sizeEmpty", sizeOfString, text(u"", stringType()), "2"},
+      {"sizeBinary", sizeOfBinary, bytes, "7"},
+      {"sizeColour", sizeOfColour, functorName(colours.functors[1], colours.type), "4"},
+  };
+  for (const row& r : rows) {
+    f.beginClauseOf(tested(widen(r.name), {{integer(), true}}), 20);
+    const eTerm* out = f.argument(0);
+    std::string name = r.name;
+    ASSERT_TRUE(writeCase(name, {f.clauseOf({out}, bind(out, apply(r.sizeOf, {r.measured}, integer())))},
+                          {{name + ":ravave out", {r.size, "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    EXPECT_EQ(count("callruntime"), 0u) << narrow(listing);
+  }
+  // A variable holding "abc": (3 + 1) * 2 at run time.
+  f.beginClauseOf(tested(u"sizeVariable", {{integer(), true}}), 20);
+  const eTerm* out = f.argument(0);
+  variableInfo* s = f.variable(u"S", stringType());
+  ASSERT_TRUE(writeCase("sizeVariable",
+                        {f.clauseOf({out}, f.conj(bind(f.use(s), text(u"abc", stringType())),
+                                                  bind(out, apply(sizeOfString, {typedUse(s, stringType())},
+                                                                  integer()))))},
+                        {{"sizeVariable:ravave out", {"8", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_NE(narrow(listing).find("?OSlstrlen@Kernel@CVX@@"), std::string::npos) << narrow(listing);
 }
 
 TEST_F(comparisonSchemas, aNamedConstantUsedAsAFunctionPointerIsNotImplemented) {

@@ -84,6 +84,8 @@ void code_DivisionLike_Operation(operationKind kind, const eTree::eBaseInfo* inf
                                  schemaParameter& parameter);
 void code_Pow_Operation(const eTree::eBaseInfo* info, const eTree::ePredicateInfo* op, operands arguments,
                         schemaParameter& parameter);
+// sizeof with the measured term, or a type term and the term.
+void code_SizeOf_Operation(const eTree::eBaseInfo* info, operands arguments, schemaParameter& parameter);
 // Both operands and one operation: inline up to 32 bits, a 64-bit routine above.
 void code_ArithmeticOperation_2(operationKind kind, const eTree::eBaseInfo* info,
                                 const eTree::ePredicateInfo* op, const eTree::eTerm* left,

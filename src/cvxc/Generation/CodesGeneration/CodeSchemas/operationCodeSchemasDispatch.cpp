@@ -20,10 +20,6 @@ using ok = cgen::virType::virOperationKind;
 using ck = cgen::virType::virCompKind;
 using namespace operationCodeSchemas;
 
-void code_SizeOf_Operation(const eTerm* application, schemaParameter&) {
-  notImplementedSchema(application, u"sizeof");
-}
-
 bool codeOperator(shp special, const eTerm* application, const ePredicateInfo* op,
                   schemaParameter& parameter) {
   const auto& call = as<eTerm::termapplication>(application);
@@ -59,7 +55,7 @@ bool codeOperator(shp special, const eTerm* application, const ePredicateInfo* o
   case shp::rempredicate:
     return code_DivisionLike_Operation(ok::intrem, info, op, arguments, parameter), true;
   case shp::sizeofpredicate:
-    return code_SizeOf_Operation(application, parameter), true;
+    return code_SizeOf_Operation(info, arguments, parameter), true;
   default:
     return false;
   }
