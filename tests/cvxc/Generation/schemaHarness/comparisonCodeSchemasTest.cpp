@@ -247,9 +247,9 @@ TEST_F(comparisonSchemas, sizesOfTextsBinariesAndEnumerations) {
   const eTerm* bytes = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    bytes = mkTerm::constant(eTermInfo::_new(f.at(9), binaryType, binaryType),
-                             mkLiteral::binary(mkList<eTerm>({number(1, integer()), number(2, integer()),
-                                                              number(3, integer())})));
+    bytes = mkTerm::constant(
+        eTermInfo::_new(f.at(9), binaryType, binaryType),
+        mkLiteral::binary(mkList<eTerm>({number(1, integer()), number(2, integer()), number(3, integer())})));
   }
   struct row {
     const char* name;
@@ -275,11 +275,11 @@ TEST_F(comparisonSchemas, sizesOfTextsBinariesAndEnumerations) {
   f.beginClauseOf(tested(u"sizeVariable", {{integer(), true}}), 20);
   const eTerm* out = f.argument(0);
   variableInfo* s = f.variable(u"S", stringType());
-  ASSERT_TRUE(writeCase("sizeVariable",
-                        {f.clauseOf({out}, f.conj(bind(f.use(s), text(u"abc", stringType())),
-                                                  bind(out, apply(sizeOfString, {typedUse(s, stringType())},
-                                                                  integer()))))},
-                        {{"sizeVariable:ravave out", {"8", "fail"}}}))
+  ASSERT_TRUE(writeCase(
+      "sizeVariable",
+      {f.clauseOf({out}, f.conj(bind(f.use(s), text(u"abc", stringType())),
+                                bind(out, apply(sizeOfString, {typedUse(s, stringType())}, integer()))))},
+      {{"sizeVariable:ravave out", {"8", "fail"}}}))
       << recordedMessageTexts() << lastException;
   EXPECT_NE(narrow(listing).find("?OSlstrlen@Kernel@CVX@@"), std::string::npos) << narrow(listing);
 }

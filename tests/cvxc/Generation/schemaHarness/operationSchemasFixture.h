@@ -20,6 +20,7 @@ protected:
                  const std::vector<expectedRun>& runs = {}) {
     for (const auto& [domain, declaration] : declarations)
       if (declaration) declaration->info->finish_compile1Source();
+    for (const eMemberDeclaration* member : sharedMembers) member->info->finish_compile1Source();
     return schemaHarness::writeCase(name, clauses, runs);
   }
   // The numeric domains, made once per test, with their whole bounds and descriptors for the runs.
@@ -166,6 +167,8 @@ protected:
 
   std::map<std::u16string, bool> domains;
   std::map<std::u16string, const eMemberDeclaration*> declarations;
+  // Other members that several cases of a test name.
+  std::vector<const eMemberDeclaration*> sharedMembers;
 };
 
 } // namespace cvx::compiler::Generation::testing

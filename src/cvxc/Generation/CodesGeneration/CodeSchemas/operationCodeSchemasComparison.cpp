@@ -15,6 +15,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemasComparisonTable.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemasOperands.h"
@@ -182,9 +183,8 @@ bool code_FunctionPointer(const eTerm* term, schemaParameter& parameter) {
     return false;
   }
   if (member && is<eMemberDeclaration::predicate>(member)) {
-    // The bare code address of a foreign predicate.
-    cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(
-        eTools::_getPredicateInfo(member)->gen_GetReferedEntity(), genTools::_getBasisType_Address()));
+    namedTermCodeSchemas::code_DirectPredicateAddress(
+        eTools::_getPredicateInfo(member)->gen_GetReferedEntity());
     return true;
   }
   messageMgr::internalErrorf(eTools::_getCursor_eTerm(term), u"%s : Illegal function pointer term '%s'",

@@ -3,6 +3,7 @@
 // through _tryCode_OperatorCall, one row per operator.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -73,9 +74,13 @@ public:
     case eTerm::Kind::conversionoperation:
       conversionCodeSchemas::code_ConversionOperation(term, parameter);
       break;
+    case eTerm::Kind::namedterm:
+      namedTermCodeSchemas::code_NamedTerm(term, parameter);
+      break;
     default:
-      // Named terms and anonymous predicates are not coded yet.
+      // Anonymous predicates (closures) are not coded yet.
       notImplementedSchema(term);
+      cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
       break;
     }
     return basicTypes::continuedMode::cm_continued;

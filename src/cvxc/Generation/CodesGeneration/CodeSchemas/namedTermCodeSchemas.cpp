@@ -1,0 +1,103 @@
+// Named terms, by their declaration: a class predicate of the compiled convention is the address
+// of a read-only value {entry, 0}; one of a foreign convention is its bare entry address; a
+// functor of an enumeration is its number; a domain is its base domain's type library; a constant
+// is its value. Object predicates and constructors as values, fact variables, functors of other
+// domains and anonymous predicates are not coded yet (c998).
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
+
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/termPool.h"
+#include "cvxcgen/backend/viCode.h"
+
+namespace cvx::compiler::Generation::namedTermCodeSchemas {
+
+namespace {
+
+using namespace eTree;
+
+void code_NamedTerm_Predicate(const eTerm* term, const eMemberDeclaration* member) {
+  ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+  genTools::calledTypeProperties properties =
+      genTools::_getCalledTypeProperties(predicate->_getMayBeNormalizedType());
+  eCallingConvention convention = properties.callingConvention();
+  if (convention == eCallingConvention::cc_nocall)
+    messageMgr::internalErrorf(
+        eTools::_getCursor_eMemberDeclaration(member), u"%s: Illegal usage of predicate '%s'",
+        u"namedTermCodeSchemas::validatePredicateAsNamedTerm", eTools::_member2Message(member));
+  if (eTools::is_ObjectMember(member)) {
+    notImplementedSchema(term, u"object predicate value");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
+  }
+  if (convention == eCallingConvention::cc_ravave)
+    return code_RavaveClassPredicateValue(predicate->gen_GetReferedEntity());
+  code_DirectPredicateAddress(predicate->gen_GetReferedEntity());
+}
+
+} // namespace
+
+void code_RavaveClassPredicateValue(cgen::TReferedEntity* entry) {
+  cgen::readOnlyDataAllocator_interface* value = runTimeData()._createROAllocatorRE(
+      runTimeData()._getReadOnlyDataSegment(), cgen::GEN_CreateUmNamedReferedEntity());
+  value->setAlign(true);
+  value->putReference(entry);
+  value->putDword(0);
+  cgen::VI_Code_Constant(
+      cgen::VI_MkCVal_ReferedEntityWithBasisType(value->finish(), genTools::_getBasisType_Address()));
+}
+
+void code_DirectPredicateAddress(cgen::TReferedEntity* entry) {
+  cgen::VI_Code_Constant(
+      cgen::VI_MkCVal_ReferedEntityWithBasisType(entry, genTools::_getBasisType_Address()));
+}
+
+void code_NamedTerm(const eTerm* term, schemaParameter& parameter) {
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(term);
+  const basicTypes::cursor position = eTools::_getCursor_eTerm(term);
+  if (!member)
+    messageMgr::internalError(position, u"code_NamedTerm", u": Illegal usage of term '",
+                              eTools::_term2Message(term), u"'");
+  if (is<eMemberDeclaration::predicate>(member)) return code_NamedTerm_Predicate(term, member);
+  if (is<eMemberDeclaration::functor>(member)) {
+    const eFunctorInfo* functor = eTools::_getFunctorInfo(member);
+    if (eTools::_getDomainInfo(functor->_getDomain())->isEnumeric())
+      return csTools::code_ConstantValue(cgen::VI_MkCVal_DWord(functor->functorValue()), position, parameter);
+    notImplementedSchema(term, u"functor of a domain with arguments as a value");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
+  }
+  if (is<eMemberDeclaration::domain>(member)) {
+    eDomainInfo* domain = eTools::_getDomainInfo(member)->_getInfoOfBaseDomain();
+    return csTools::code_ConstantValue(
+        cgen::VI_MkCVal_ReferedEntity(domain->_gen_GetTypeLibraryReferedEntity()), position, parameter);
+  }
+  if (is<eMemberDeclaration::constant>(member)) {
+    auto* constant = static_cast<eConstantInfo*>(member->info);
+    basicCodeSchemas::_code_Term(eTools::_getActualConstantValue(*constant), parameter);
+    return;
+  }
+  if (is<eMemberDeclaration::constructor>(member) || is<eMemberDeclaration::factvariable>(member)) {
+    notImplementedSchema(term, is<eMemberDeclaration::constructor>(member) ? u"constructor as a value"
+                                                                           : u"fact variable");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
+  }
+  messageMgr::internalError(position, u"code_NamedTerm", u": Illegal usage of term '",
+                            eTools::_member2Message(member), u"'");
+}
+
+} // namespace cvx::compiler::Generation::namedTermCodeSchemas
