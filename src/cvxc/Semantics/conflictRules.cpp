@@ -259,11 +259,16 @@ bool tryReportNameAlreadyDeclared(const eMemberDeclaration* first, const eMember
 
 bool checkConflicts(eScopeSupport& table, const eMemberDeclaration* member) {
   const eSymbol name = member->name->name.symbol;
-  // Overloads never clash with each other: a new one meets only the name's other members, so a
-  // name with many overloads costs no more per overload than a name with one.
+  // Overloads never clash with each other, and neither do functors (by kind and arity a nullary and an
+  // n-ary functor are told apart in every use): a new one meets only the name's other members, in
+  // the order of all of them, so a name with many overloads or functors costs no more per member
+  // than a name with one.
   if (arePredicateKinds(member, member))
     return checkAgainst(
         member, [&](auto visit) { table._getNotOverloadable_nd(name, visit); }, isUsageHomonymousConflict);
+  if (is<eMemberDeclaration::functor>(member))
+    return checkAgainst(
+        member, [&](auto visit) { table._getNotFunctor_nd(name, visit); }, isUsageHomonymousConflict);
   return checkAgainst(
       member, [&](auto visit) { table._getNonDomain_nd(name, noArity, visit); }, isUsageHomonymousConflict);
 }

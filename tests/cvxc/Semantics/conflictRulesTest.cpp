@@ -11,6 +11,9 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "scopeFixture.h"
 
+#include <functional>
+#include <string>
+
 namespace cvx::compiler::eTree::testing {
 namespace {
 
@@ -31,7 +34,7 @@ protected:
 
   const eMemberName* name() { return mk_eMemberName(mkName(u"x")); }
   eText text() { return currentRegion().copyText(u"x"); }
-  const eTypeExpression* arrow(std::uint32_t arity, bool function) {
+  const eTypeExpression* arrow(std::uint32_t arity, bool function, bool ellipsis = false) {
     eArrowTypeInfo* info = eArrowTypeInfo::_new(at(3, 3), basicTypes::predicateMode::pm_procedure,
                                                 eCallingConvention::cc_ravave);
     info->originalArity(arity);
@@ -39,8 +42,8 @@ protected:
     return mkTypeExpression::arrowtype(
         info,
         eTypeExpressionList::_fixed(mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
-        mkEllipsisType::noellipsis(), function ? integerType() : mkTypeExpression::notypeexpression(),
-        mkFlowPattern::flowpattern({}));
+        ellipsis ? mkEllipsisType::ellipsis(eBaseInfo::_new(at(3, 3))) : mkEllipsisType::noellipsis(),
+        function ? integerType() : mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
   }
   const eMemberDeclaration* constantOf(const eTerm* value) {
     return mkMemberDeclaration::constant(
@@ -57,6 +60,12 @@ protected:
   const eMemberDeclaration* predicate(std::uint32_t arity, bool function = false) {
     ePredicateInfo* info = ePredicateInfo::_new(at(++line_, 5), static_cast<std::int32_t>(arity), text(),
                                                 owner_, arrow(arity, function));
+    return mkMemberDeclaration::predicate(info, name(), eMemberKind::classmember, mkTerm::noterm());
+  }
+  // A predicate whose arguments end in an ellipsis after `arity` fixed ones.
+  const eMemberDeclaration* ellipsisPredicate(std::uint32_t arity) {
+    ePredicateInfo* info = ePredicateInfo::_new(at(++line_, 5), static_cast<std::int32_t>(arity), text(),
+                                                owner_, arrow(arity, false, true));
     return mkMemberDeclaration::predicate(info, name(), eMemberKind::classmember, mkTerm::noterm());
   }
   const eMemberDeclaration* constructor(std::uint32_t arity) {
@@ -221,6 +230,72 @@ TEST_F(conflictRulesTest, FactFunctorsAreNeverAConflictButDomainsAreMarkedOverlo
   EXPECT_TRUE(diagnostics().empty());
   EXPECT_TRUE(other->info->browse_isOverloadedOrInternalName());
   EXPECT_FALSE(first->info->browse_isOverloadedOrInternalName());
+}
+
+// The name tables look for a new member's clashes only among the members of its name that can clash
+// with it (overloads never clash with overloads, functors never with functors). For every sequence of
+// three members of one name, each added member is refused exactly when a scan over all the name's
+// members in table order finds a clash, with the report at the first member that scan finds.
+TEST_F(conflictRulesTest, TheTableReportsTheFirstClashOfAScanOverAllMembersOfTheName) {
+  cc::installConflictHooks();
+  struct kind {
+    const char* what;
+    std::function<const eMemberDeclaration*()> make;
+  };
+  const kind kinds[] = {
+      {"constant", [&] { return constant(); }},
+      {"fact database constant", [&] { return factDbConstant(); }},
+      {"nullary functor", [&] { return functor(0); }},
+      {"unary functor", [&] { return functor(1); }},
+      {"binary functor", [&] { return functor(2); }},
+      {"functor of a nullary fact", [&] { return functor(0, factInfo(0)); }},
+      {"nullary fact", [&] { return fact(0); }},
+      {"unary fact", [&] { return fact(1); }},
+      {"fact variable", [&] { return factVariable(); }},
+      {"nullary predicate", [&] { return predicate(0); }},
+      {"unary predicate", [&] { return predicate(1); }},
+      {"unary function", [&] { return predicate(1, true); }},
+      {"predicate with an ellipsis", [&] { return ellipsisPredicate(0); }},
+      {"unary constructor", [&] { return constructor(1); }},
+      {"read-only property", [&] { return property(true); }},
+      {"writable property", [&] { return property(false); }},
+  };
+  const eSymbol x = runtime::InsertSymbol(u"x");
+  for (const kind& a : kinds)
+    for (const kind& b : kinds)
+      for (const kind& c : kinds) {
+        owner_ = classDecl(u"c");
+        messageMgr::reset();
+        for (const kind* k : {&a, &b, &c}) {
+          SCOPED_TRACE(std::string(a.what) + ", " + b.what + ", " + c.what + ": adding " + k->what);
+          const eMemberDeclaration* member = k->make();
+          const eMemberDeclaration* clash = nullptr;
+          if (!cc::isFactFunctor(member))
+            owner_->support()._getNonDomain_nd(x, noArity, [&](const eMemberDeclaration* existing) {
+              if (cc::isFactFunctor(existing) || !cc::isUsageHomonymousConflict(member, existing))
+                return true;
+              clash = existing;
+              return false;
+            });
+          owner_->addMember_withCheck(member);
+          const std::vector<message::msg> reported = messageMgr::recordedMessages();
+          messageMgr::reset();
+          bool entered = false;
+          owner_->support()._getNonDomain_nd(x, noArity, [&](const eMemberDeclaration* d) {
+            entered = entered || d == member;
+            return true;
+          });
+          EXPECT_EQ(entered, clash == nullptr);
+          if (!clash) {
+            EXPECT_TRUE(reported.empty());
+            continue;
+          }
+          ASSERT_EQ(reported.size(), 1u);
+          EXPECT_EQ(reported[0].code, 240u);
+          EXPECT_EQ(reported[0].position, cursorOf(member));
+          EXPECT_EQ(reported[0].seeAlso, std::vector<cursor>{cursorOf(clash)});
+        }
+      }
 }
 
 } // namespace

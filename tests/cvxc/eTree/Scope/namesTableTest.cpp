@@ -10,7 +10,7 @@
 namespace cvx::compiler::eTree {
 namespace {
 
-enum class fakeKind { predicate, factvariable, domain, constant };
+enum class fakeKind { predicate, factvariable, domain, constant, functor };
 
 struct fakeMember {
   fakeKind kind;
@@ -36,6 +36,7 @@ struct fakeMembers {
   static arityOptional arityOf(decl d) { return d->arity; }
   static bool isPredicate(decl d) { return d->kind == fakeKind::predicate; }
   static bool isOverloadable(decl d) { return d->kind == fakeKind::predicate; }
+  static bool isFunctor(decl d) { return d->kind == fakeKind::functor; }
   static bool isFactVariable(decl d) { return d->kind == fakeKind::factvariable; }
   static bool isDomain(decl d) { return d->kind == fakeKind::domain; }
   static bool hasArrowType(decl d) { return d->arrowType; }
@@ -130,6 +131,27 @@ TEST_F(namesTableTest, NotOverloadableMembersOfANameLeaveOutItsOverloads) {
   // Entered later, the delayed fact variable is found once, among the entered members.
   names.addDelayedFacts();
   EXPECT_EQ(notOverloadable(sym(u"p")), (std::vector<int>{2, 4, 5}));
+}
+
+// What a functor being added may clash with: the name's members that are not functors, in the order
+// of all its non-domain members (entered, ellipsis, delayed).
+TEST_F(namesTableTest, NotFunctorMembersOfANameLeaveOutItsFunctors) {
+  fakeMember f1{fakeKind::functor, sym(u"p"), 1, true, false, noArity, true, false, false, 1};
+  fakeMember dots{fakeKind::predicate, sym(u"p"), 0, true, true, noArity, true, false, false, 2};
+  fakeMember c{fakeKind::constant, sym(u"p"), 0, false, false, noArity, true, false, false, 3};
+  fakeMember f0{fakeKind::functor, sym(u"p"), 0, false, false, noArity, true, false, false, 4};
+  fakeMember p1{fakeKind::predicate, sym(u"p"), 1, true, false, noArity, true, false, false, 5};
+  fakeMember late{fakeKind::factvariable, sym(u"p"), 0, false, false, 2, true, false, false, 6}; // delayed
+  fakeMember other{fakeKind::functor, sym(u"q"), 0, false, false, noArity, true, false, false, 7};
+  for (auto* m : {&f1, &dots, &c, &f0, &p1, &late, &other}) names.addMember(m);
+  const auto notFunctor = [&](symbol name) {
+    return collect([&](auto v) { names._getNotFunctor_nd(name, v); });
+  };
+  EXPECT_EQ(nonDomain(sym(u"p"), noArity), (std::vector<int>{1, 3, 4, 5, 2, 6}));
+  EXPECT_EQ(notFunctor(sym(u"p")), (std::vector<int>{3, 5, 2, 6}));
+  EXPECT_EQ(notFunctor(sym(u"q")), (std::vector<int>{}));
+  names.addDelayedFacts();
+  EXPECT_EQ(notFunctor(sym(u"p")), (std::vector<int>{3, 5, 6, 2}));
 }
 
 TEST_F(namesTableTest, DelayedPredicatesAreEnteredAndFactVariablesWait) {

@@ -24,6 +24,7 @@ struct memberTableAccess {
     return is<eMemberDeclaration::predicate>(d) || is<eMemberDeclaration::constructor>(d) ||
            is<eMemberDeclaration::reservedterm>(d);
   }
+  static bool isFunctor(decl d) { return is<eMemberDeclaration::functor>(d); }
   static bool isFactVariable(decl d) { return is<eMemberDeclaration::factvariable>(d); }
   static bool isDomain(decl d) { return is<eMemberDeclaration::domain>(d); }
   static bool hasArrowType(decl d);

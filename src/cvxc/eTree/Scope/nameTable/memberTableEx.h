@@ -64,6 +64,13 @@ public:
     return going;
   }
 
+  // The ellipsis members of the name, in insertion order: what `find_nd` visits after the hash-table
+  // members when asked for no arity.
+  template <typename Visit> bool findEllipsisPredicates_nd(symbol name, Visit&& visit) const {
+    if (sideMembers_ == 0) return true;
+    return ellipsisPredicates_.get_nd_ofName(name, [&](const member& m) { return visit(m.declaration); });
+  }
+
   // Every hash-table member in insertion order, then every ellipsis member.
   template <typename Visit> bool get_nd(Visit&& visit) const {
     return table_.get_nd(visit) && ellipsisPredicates_.get_nd(visit);

@@ -7,6 +7,7 @@
 //   isPredicate(d), isFactVariable(d), isDomain(d)
 //   isOverloadable(d)                a name may have any number of such members (predicates,
 //                                    constructors), which never clash with each other
+//   isFunctor(d)                     a functor of a domain: functors never clash with each other
 //   hasArrowType(d)                  its declared type is a predicate type (not a domain name)
 //   isEllipsisPredicate(d)           its type is a predicate type ending in an ellipsis
 //   setDelayed(d)                    marks it delayed
@@ -38,8 +39,8 @@ public:
   using scope = typename Members::scope;
 
   explicit namesTableT(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : declarationstree_(memory), notOverloadable_(memory), domainstree_(memory), scopestree_(memory),
-        delayedmember_(memory) {}
+      : declarationstree_(memory), notOverloadable_(memory), notFunctor_(memory), domainstree_(memory),
+        scopestree_(memory), delayedmember_(memory) {}
 
   // Delays the member (a predicate or fact variable whose type is not yet a predicate type) or
   // enters it into the domain or the declaration table. No conflict check.
@@ -142,6 +143,14 @@ public:
   template <class Visit> bool _getNotOverloadable_nd(symbol name, Visit&& visit) const {
     return notOverloadable_.find_nd(name, noArity, visit) && delayedOf(name, noArity, visit);
   }
+  // The members of the name that are not functors (the entered ones, then the ellipsis members, then the
+  // delayed ones, each group in insertion order): what a functor being added may clash with, found
+  // without passing the name's other functors. The same members in the same order as the name's
+  // non-domain members with the functors left out.
+  template <class Visit> bool _getNotFunctor_nd(symbol name, Visit&& visit) const {
+    return notFunctor_.find_nd(name, noArity, visit) &&
+           declarationstree_.findEllipsisPredicates_nd(name, visit) && delayedOf(name, noArity, visit);
+  }
   template <class Visit> bool _getDelayed_nd(Visit&& visit) const {
     for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
       if (delayedmember_[i].live && !visit(delayedmember_[i].member)) return false;
@@ -162,6 +171,9 @@ private:
                              factVariableArity);
     sideMembers_ = declarationstree_.hasSideMembers();
     if (!Members::isOverloadable(d)) notOverloadable_.insert(Members::nameOf(d), arity, d);
+    // Ellipsis members are found in the declaration table's own side list.
+    if (!Members::isFunctor(d) && !Members::isEllipsisPredicate(d))
+      notFunctor_.insert(Members::nameOf(d), arity, d);
     if constexpr (requires { Members::entered(d); }) Members::entered(d);
   }
 
@@ -188,6 +200,7 @@ private:
   bool sideMembers_ = false; // declarationstree_.hasSideMembers(), kept here beside liveCount_
   memberTable_ex<decl> declarationstree_;
   memberTable<decl> notOverloadable_; // the members of declarationstree_ that are not overloadable
+  memberTable<decl> notFunctor_;      // those of its hash table that are not functors
   memberTable<decl> domainstree_;
   scopeTable<scope> scopestree_;
   std::pmr::vector<delayed> delayedmember_;
