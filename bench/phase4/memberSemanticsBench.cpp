@@ -5,7 +5,8 @@
 // compile one class with 100,000 and 1,000,000 clauses of one fact and print phase 4's time per
 // clause and its ratio between the sizes (flat when the work grows linearly), best of three runs
 // each (a single run mostly measures the fresh memory the system hands out). Processor seconds,
-// best of the runs. Not a test: it reports, it does not judge.
+// best of the runs; the clock's own cost is taken off the passes' sum (clockCost). Not a test: it
+// reports, it does not judge.
 #include "benchCompilerInputs.h"
 #include "benchSource.h"
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
@@ -36,6 +37,7 @@ using bench::secondsOf;
 class timedMemberSemantics final : public memberSemantics {
 public:
   double seconds = 0;
+  long calls = 0; // the timed calls, each of which adds the clock's own cost to `seconds`
 
   void interfaceSupports(eCompilationUnit& unit) override {
     timed([&] { inner().interfaceSupports(unit); });
@@ -112,8 +114,26 @@ public:
 
 private:
   static memberSemantics& inner() { return memberSemanticsInForce(); }
-  void timed(const auto& run) { seconds += secondsOf(run); }
+  void timed(const auto& run) {
+    seconds += secondsOf(run);
+    ++calls;
+  }
 };
+
+// What one processor-time interval measures when nothing runs in it: reading the process clock is a
+// system call, and the per-member checks are timed one call at a time, so their sum holds this
+// cost once per call (on a virtual machine about as much as the checks themselves). Best of three
+// rounds.
+double clockCost() {
+  constexpr int samples = 100000;
+  double best = 1e100;
+  for (int round = 0; round < 3; ++round) {
+    double sum = 0;
+    for (int i = 0; i < samples; ++i) sum += secondsOf([] {});
+    best = std::min(best, sum / samples);
+  }
+  return best;
+}
 
 struct figures {
   int lines = 0;
@@ -132,9 +152,11 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
   semanticsAnalysis::installPhase4Services();
   timedMemberSemantics timed;
   memberSemantics* previous = installMemberSemantics(&timed);
+  const double clockCost = ::clockCost();
   for (int run = 0; run < runs; ++run) {
     bench::startFreshRun();
     timed.seconds = 0;
+    timed.calls = 0;
     eTree::eCompilationUnit* unit = nullptr;
     f.translate = std::min(f.translate,
                            secondsOf([&] { unit = y2eTranslator::_y2e_CreateAndTranslate(tree, options); }));
@@ -148,7 +170,7 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
                                       box += secondsOf([&] { boxDeclaration::boxDeclaration(*unit, true); });
                                     }) - box);
     f.box = std::min(f.box, box);
-    f.members = std::min(f.members, timed.seconds);
+    f.members = std::min(f.members, timed.seconds - double(timed.calls) * clockCost);
     f.clean = f.clean && messageMgr::_getErrorCount() == errorsBefore;
     delete unit;
   }
@@ -160,7 +182,7 @@ figures measureSource(const std::u16string& source, int lines, int runs) {
 figures measureMain(int wanted) {
   int lines = 0;
   const std::u16string source = bench::phase4Source(wanted, lines);
-  return measureSource(source, lines, 2);
+  return measureSource(source, lines, 3);
 }
 
 figures measureFacts(int count) {
