@@ -48,7 +48,10 @@ bool isNumericWiderThanWord(const eTypeExpression* type) {
   return false;
 }
 
-const eTypeExpression* typeApplication(const eTypeName* name, std::vector<const eTypeExpression*> arguments) {
+// The type name `name` applied to `arguments`, completed with the boxed type parameters its domain
+// has beyond them; `plain` (a type name node of `name`, or null) is the answer when nothing is applied.
+const eTypeExpression* typeApplication(const eTypeName* name, std::vector<const eTypeExpression*> arguments,
+                                       const eTypeExpression* plain = nullptr) {
   eDomainInfo* domain = name->info && name->info->isDeclared() ? name->info->domainInfo() : nullptr;
   if (domain) {
     typeSubstitution* substitution = name->info->getTypeSubstitution();
@@ -65,7 +68,7 @@ const eTypeExpression* typeApplication(const eTypeName* name, std::vector<const 
       return true;
     });
   }
-  if (arguments.empty()) return mkTypeExpression::typename_(name);
+  if (arguments.empty()) return plain ? plain : mkTypeExpression::typename_(name);
   return mkTypeExpression::typeapplication(
       name, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)));
 }
@@ -97,7 +100,8 @@ const eTypeExpression* _boxType(const eTypeExpression* root, bool rootFlag) {
       return type;
     case K::typename_:
       if (flag && isNumericWiderThanWord(type)) return mkTypeExpression::boxtype(type);
-      return typeApplication(as<eTypeExpression::typename_>(type).name, {});
+      // Type nodes are never changed: a type name that stays as it is is kept, not copied.
+      return typeApplication(as<eTypeExpression::typename_>(type).name, {}, type);
     case K::typevariable:
       return mkTypeExpression::boxtype(type);
     case K::integraltype:
