@@ -22,6 +22,7 @@
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,16 @@ bool isFactVariableOfKind(const eMemberDeclaration* member, eMemberKind kind) {
 // --------------------------------------------------------------------------------------
 
 void setSemiSingle(eClassImplementation* implementation) {
-  const erroneousFactsCollector collector(implementation);
+  // The clause bodies are walked once, and only for an implementation with fact variables.
+  std::optional<erroneousFactsCollector> collector;
   implementation->_scopeSupport()->_getNonDomain_nd([&](const eMemberDeclaration* member) {
     if (!is<eMemberDeclaration::factvariable>(member)) return true;
     eFactInfo* fact = factInfoOf(member);
-    if (is<eTerm::erroneousvalue>(fact->initValue()) || collector.isMember(member))
+    const auto givenErroneous = [&] {
+      if (!collector) collector.emplace(implementation);
+      return collector->isMember(member);
+    };
+    if (is<eTerm::erroneousvalue>(fact->initValue()) || givenErroneous())
       fact->factRepresentationKind(basicTypes::factRepresentationKind::representfactas_erroneous);
     return true;
   });
