@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 namespace cvx::compiler::conflictChecker {
 
@@ -100,9 +101,23 @@ int compareMemberNames(const eMemberDeclaration* a, const eMemberDeclaration* b)
 }
 
 memberList _getSortedMemberList(memberList members) {
-  std::stable_sort(
-      members.begin(), members.end(),
-      [](const eMemberDeclaration* a, const eMemberDeclaration* b) { return compareMemberNames(a, b) < 0; });
+  // The order of compareMemberNames over keys that hold each member's name beside it: a comparison
+  // reads two keys, not two members and their names (large scopes sort faster).
+  struct key {
+    eText text;
+    eSymbol name;
+    const eMemberDeclaration* member;
+  };
+  std::vector<key> keys;
+  keys.reserve(members.size());
+  for (const eMemberDeclaration* member : members)
+    keys.push_back({eTools::_getMemberNameName(member), nameOf(member), member});
+  std::stable_sort(keys.begin(), keys.end(), [](const key& a, const key& b) {
+    if (a.name == b.name) return false;
+    const int order = a.text.compare(b.text);
+    return order != 0 ? order < 0 : std::less<>{}(a.name, b.name);
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) members[i] = keys[i].member;
   return members;
 }
 
