@@ -59,7 +59,8 @@ bool isMergable(kind k, const eTerm* applied) {
   if (!selector) return false;
   const eTree::eMemberDeclaration* member = selector->info->_tryGetMemberDeclaration();
   if (!member || !is<eTree::eMemberDeclaration::predicate>(member)) return false;
-  const std::optional<special> operation = eTree::eTools::_getPredicateInfo(member)->speciallyHandledPredicateOpt();
+  const std::optional<special> operation =
+      eTree::eTools::_getPredicateInfo(member)->speciallyHandledPredicateOpt();
   return operation && isMergable_arithmeticOperator(k, *operation);
 }
 
@@ -82,17 +83,16 @@ std::optional<functionDecl> isFunctionDeclOfTypeKind(kind k, const eTree::eMembe
   const auto& arrow = as<TE::arrowtype>(type);
   if (!is<eTree::eEllipsisType::noellipsis>(arrow.ellipsis) || arrow.arguments->isOpen()) return std::nullopt;
   const eTree::eList<eTypeExpression> arguments = arrow.arguments->list();
-  if (!isTypeListOfKind(k, arguments) || kindOf(arrow.returnType) != k)
-    return std::nullopt;
+  if (!isTypeListOfKind(k, arguments) || kindOf(arrow.returnType) != k) return std::nullopt;
   return functionDecl{type, arguments, arrow.returnType};
 }
 
 void resetContextType(const eTypeExpression* type, const eTerm* term) {
   eTree::eFormulaInfo* info = eTree::eTools::_tryGetTermInfo(term);
   if (!info)
-    messageMgr::internalErrorf(eTree::eTools::_getCursor_eTerm(term), u"%s: Cannot reset context type (no info in term): '%s'",
-                               std::u16string(u"convertDistributor::resetContextType"),
-                               eTree::eTools::_term2Message(term));
+    messageMgr::internalErrorf(
+        eTree::eTools::_getCursor_eTerm(term), u"%s: Cannot reset context type (no info in term): '%s'",
+        std::u16string(u"convertDistributor::resetContextType"), eTree::eTools::_term2Message(term));
   info->resetContextType(type);
 }
 
@@ -129,7 +129,8 @@ std::optional<functionDecl> trySetFunctionDecl_byTypeKind(kind k, const eTerm* a
   return std::nullopt;
 }
 
-void maybeDistributeTypes(eTree::eApplicationInfo& info, const eTerm* applied, eTree::eList<eTerm> arguments) {
+void maybeDistributeTypes(eTree::eApplicationInfo& info, const eTerm* applied,
+                          eTree::eList<eTerm> arguments) {
   const std::optional<kind> k = _isHighPrecisionNumericType(info._getContextType());
   if (!k || !isMergable(*k, applied)) return;
   if (kindOf(info._getType()) == *k) return;

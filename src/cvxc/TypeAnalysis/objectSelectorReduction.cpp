@@ -40,7 +40,8 @@ std::vector<const eTypeExpression*> _tryGetObjectTypes(const eTypeExpression* ty
   return found;
 }
 
-std::uint32_t _getArity_arrowType_forObjectSelector(const eTypeExpression* member, const eTree::eNamedTermInfo& name) {
+std::uint32_t _getArity_arrowType_forObjectSelector(const eTypeExpression* member,
+                                                    const eTree::eNamedTermInfo& name) {
   if (!is<TE::arrowtype>(member)) return eTree::noArity;
   if (name.isFactVariableOrPropertyAssign()) return 0;
   return static_cast<std::uint32_t>(as<TE::arrowtype>(member).arguments->_getArity());
@@ -54,7 +55,8 @@ bool _getIsFunctionType(const eTypeExpression* member) {
 // One declaration found through every object type: all must reach it with one instance of its
 // declaring scope's object type.
 std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, const cursor& position,
-                                                          const eTree::scopeObjectTypes::declSubstL& found, isle i) {
+                                                          const eTree::scopeObjectTypes::declSubstL& found,
+                                                          isle i) {
   if (found.substitutions.empty())
     messageMgr::internalError(position, u"_mergeDeclSubstL: no substitution for a declaration found");
   typeSubstitution* first = found.substitutions.front();
@@ -81,7 +83,8 @@ isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression*
   const std::vector<const eTypeExpression*> types = _tryGetObjectTypes(object);
   if (types.empty()) {
     isle waiting = i;
-    waiting.objectSelectors.insert(waiting.objectSelectors.begin(), tci::objSel{term, object, selector, member});
+    waiting.objectSelectors.insert(waiting.objectSelectors.begin(),
+                                   tci::objSel{term, object, selector, member});
     return waiting;
   }
   eTree::eNamedTermInfo& name = *selector->info;

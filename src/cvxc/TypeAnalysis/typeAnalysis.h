@@ -60,8 +60,9 @@ state type_formula(const eTerm* term, state s);
 state type_term_list(eTree::eList<eTerm> terms, const typeList& types, state s);
 
 // --- Rules of the value terms ----------------------------------------------------------------------
-state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info, const eTree::eList<eTerm>* parameters,
-                                  const eTerm* result, const eTerm* body, const eTypeExpression* expected, state s);
+state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info,
+                                  const eTree::eList<eTerm>* parameters, const eTerm* result,
+                                  const eTerm* body, const eTypeExpression* expected, state s);
 state _type_unify(const eTerm* left, const eTerm* right, state s);
 state _type_hasDomainTerm(const eTypeExpression* domain, const eTerm* term, state s);
 state _type_factOperation(eTree::eTermInfo& info, const eTerm* fact, const eTree::eFactLocation* location,
@@ -71,11 +72,13 @@ state type_location(eTree::eTermInfo& info, const eTree::eLocation* location, co
 const eTypeExpression* _getLocationType(const eTree::eLocation* location);
 state type_variable(eTree::eVariableInfo& variable, const cursor& position, const eTypeExpression* type,
                     const eTypeExpression* expected, literalSubtype mode, state s);
-void type_termTypeExpression(eTree::eBaseInfo& info, const eTypeExpression* type, const eTypeExpression* expected);
-state type_namedTerm(eTree::eTermInfo& info, const eTree::eScopeExprOpt* scope, const eTree::eSelector* selector,
-                     const eTypeExpression* expected, state s);
-state type_objectSelectorApplication(eTree::eTermInfo& info, const eTerm* object, const eTree::eSelector* selector,
-                                     const eTypeExpression* expected, state s);
+void type_termTypeExpression(eTree::eBaseInfo& info, const eTypeExpression* type,
+                             const eTypeExpression* expected);
+state type_namedTerm(eTree::eTermInfo& info, const eTree::eScopeExprOpt* scope,
+                     const eTree::eSelector* selector, const eTypeExpression* expected, state s);
+state type_objectSelectorApplication(eTree::eTermInfo& info, const eTerm* object,
+                                     const eTree::eSelector* selector, const eTypeExpression* expected,
+                                     state s);
 state type_application(eTree::eApplicationInfo& info, const eTerm* applied, eTree::eList<eTerm> arguments,
                        const eTypeExpression* expected, state s);
 const eTypeExpression* _mk_ellipsisType(const cursor& position);

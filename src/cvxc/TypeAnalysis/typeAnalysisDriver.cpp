@@ -22,16 +22,16 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
-#include "cvxc/eTree/eValidityInfo.h"
-#include "cvxc/eTree/entityException.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eFlowTexts.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
-#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eValidityInfo.h"
+#include "cvxc/eTree/entityException.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
@@ -113,8 +113,8 @@ void setConstantType(bool isExplicit, eTree::eConstantInfo& constant) {
   if (is<eTerm::constant>(computed)) {
     const auto& literal = as<eTerm::constant>(computed);
     state unused;
-    constant.setType(_getLiteralType(false, eTree::mkTypeExpression::notypeexpression(), literal.info->_getCursor(),
-                                     literal.literal, unused));
+    constant.setType(_getLiteralType(false, eTree::mkTypeExpression::notypeexpression(),
+                                     literal.info->_getCursor(), literal.literal, unused));
     return;
   }
   if (eTree::eTypeTools::is_NumericType(constant._getType()))
@@ -123,7 +123,8 @@ void setConstantType(bool isExplicit, eTree::eConstantInfo& constant) {
 
 bool checkType_forPropertyImplementedByFact(const eTypeExpression* property, const eTypeExpression* fact) {
   if (typeUnification::tryUnify(property, fact)) return true;
-  eTree::eInterfaceDefinition* propertyInterface = eTree::eTypeTools::_tryGetInterface_eTypeExpression(property);
+  eTree::eInterfaceDefinition* propertyInterface =
+      eTree::eTypeTools::_tryGetInterface_eTypeExpression(property);
   eTree::eInterfaceDefinition* factInterface = eTree::eTypeTools::_tryGetInterface_eTypeExpression(fact);
   if (propertyInterface && factInterface)
     if (eTree::eScopeSupport* support = factInterface->_scopeSupport())
@@ -142,16 +143,20 @@ const std::vector<const eTree::eFlow*> flowsOf(const eTree::eFlowPattern* patter
   return std::vector<const eTree::eFlow*>(flows.begin(), flows.begin() + flows.size());
 }
 
-[[noreturn]] void argumentMismatch(eTree::eList<eTerm> terms, std::uint32_t k, const typeList& types, std::size_t t,
-                                   const std::vector<const eTree::eFlow*>& flows, std::size_t f) {
+[[noreturn]] void argumentMismatch(eTree::eList<eTerm> terms, std::uint32_t k, const typeList& types,
+                                   std::size_t t, const std::vector<const eTree::eFlow*>& flows,
+                                   std::size_t f) {
   std::vector<const eTerm*> restTerms(terms.begin() + k, terms.begin() + terms.size());
   std::vector<const eTypeExpression*> restTypes(types.begin() + static_cast<std::ptrdiff_t>(t), types.end());
   std::u16string flowText;
-  for (std::size_t j = f; j < flows.size(); ++j) flowText += (j > f ? u", " : u"") + eTree::eTools::_flow2Message(flows[j]);
-  const cursor position = f < flows.size() ? flows[f]->info->_getCursor() : basicTypes::_createPredefinedCursor();
+  for (std::size_t j = f; j < flows.size(); ++j)
+    flowText += (j > f ? u", " : u"") + eTree::eTools::_flow2Message(flows[j]);
+  const cursor position =
+      f < flows.size() ? flows[f]->info->_getCursor() : basicTypes::_createPredefinedCursor();
   messageMgr::internalError(
       position, u"Argument mismatch: ",
-      eTree::eTools::_termList2Message(eTree::mkList<eTerm>(std::span<const eTerm* const>(restTerms))), u" / ",
+      eTree::eTools::_termList2Message(eTree::mkList<eTerm>(std::span<const eTerm* const>(restTerms))),
+      u" / ",
       eTree::eTools::_typeExpressionList2Message(
           eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(restTypes))),
       u" / [", flowText, u"]");
@@ -160,7 +165,8 @@ const std::vector<const eTree::eFlow*> flowsOf(const eTree::eFlowPattern* patter
 // The implementation's own scope object, which holds its delegations and takes added families.
 eTree::eClassImplementationScope& scopeOf(eClassImplementation* implementation) {
   auto* scope = dynamic_cast<eTree::eClassImplementationScope*>(implementation);
-  if (!scope) eTree::raiseEntityException(u"typeAnalysis", u"typeAnalyze_eImplementation", u"Unknown implementation");
+  if (!scope)
+    eTree::raiseEntityException(u"typeAnalysis", u"typeAnalyze_eImplementation", u"Unknown implementation");
   return *scope;
 }
 
@@ -200,7 +206,8 @@ headTypes getHeadTypes(eTree::eClauseInfo& clause) {
   const eTypeExpression* type = eTree::eTools::_getActualMemberType(member);
   if (typeSubstitution* substitution = clause.getTypeSubstitution()) type = substitution->_substitute(type);
   type = eTree::eTools::_getEffectiveType(type);
-  if (!is<TE::arrowtype>(type)) messageMgr::internalError(clause._getCursor(), u"Unknown predicate/constructor ");
+  if (!is<TE::arrowtype>(type))
+    messageMgr::internalError(clause._getCursor(), u"Unknown predicate/constructor ");
   const auto& arrow = as<TE::arrowtype>(type);
   const eTree::eList<eTypeExpression> arguments = arrow.arguments->list();
   return headTypes{typeList(arguments.begin(), arguments.begin() + arguments.size()), arrow.ellipsis,
@@ -216,7 +223,8 @@ state type_input_terms(eTree::eList<eTerm> terms, const typeList& types, const e
       if (k + 1 != terms.size() || !is<eTree::eEllipsisType::ellipsis>(ellipsis) || t != flows.size())
         argumentMismatch(terms, k, types, t, flows, t);
       const cursor position = as<eTree::eEllipsisType::ellipsis>(ellipsis).info->_getCursor();
-      return type_term(terms[k], _mk_ellipsisType(position), _getStrongTypeCheckLiteralSubtype(), std::move(s));
+      return type_term(terms[k], _mk_ellipsisType(position), _getStrongTypeCheckLiteralSubtype(),
+                       std::move(s));
     }
     if (t == flows.size()) argumentMismatch(terms, k, types, t, flows, t);
     if (!is<eTree::eFlow::output>(flows[t]))
@@ -236,7 +244,8 @@ state type_output_terms(eTree::eList<eTerm> terms, const typeList& types,
       return s;
     }
     if (t == flows.size()) argumentMismatch(terms, k, types, t, flows, t);
-    if (is<eTree::eFlow::output>(flows[t])) s = type_term(terms[k], types[t], literalSubtype::literal, std::move(s));
+    if (is<eTree::eFlow::output>(flows[t]))
+      s = type_term(terms[k], types[t], literalSubtype::literal, std::move(s));
   }
   if (t != types.size() || t != flows.size()) argumentMismatch(terms, k, types, t, flows, t);
   return s;
@@ -244,8 +253,8 @@ state type_output_terms(eTree::eList<eTerm> terms, const typeList& types,
 
 // Runs the typing of one item within the reduction budget; an item past it is reported as not
 // typed (c998) and marked erroneous, so no later phase relies on half-made types.
-template <class Typing> bool withinReductionBudget(eTree::eValidityInfo& item, const cursor& position,
-                                                   Typing&& typing) {
+template <class Typing>
+bool withinReductionBudget(eTree::eValidityInfo& item, const cursor& position, Typing&& typing) {
   typeConstraint::resetReductionWork();
   try {
     typing();
@@ -333,21 +342,22 @@ void maybe_type_constantDecl(const eTree::eMemberDeclaration* declaration) {
 
 void type_factVariable_asPropertyImplementation(eTree::eFactInfo& fact) {
   const eTypeExpression* factType = fact._getType();
-  fact.tryGetImplementedProperty_nd([&](eTree::ePredicateInfo* property, typeSubstitution* substitution,
-                                        eTree::eClauseInfo* clause) {
-    const eTypeExpression* propertyType =
-        substitution ? substitution->_substitute(property->_getType()) : property->_getType();
-    if (!checkType_forPropertyImplementedByFact(propertyType, factType)) {
-      messageMgr::errorAndContinue(
-          fact._getCursor(), message::facttypeisinconflictwithpropertytype(
-                                 eTree::eTools::_typeExpression2Message(factType),
-                                 eTree::eTools::_property2Message(static_cast<eTree::ePropertyInfo*>(property)),
-                                 eTree::eTools::_typeExpression2Message(propertyType)));
-      messageMgr::seeAlso(property->_getCursor());
-      if (clause) clause->errorFlag(true);
-    }
-    return true;
-  });
+  fact.tryGetImplementedProperty_nd(
+      [&](eTree::ePredicateInfo* property, typeSubstitution* substitution, eTree::eClauseInfo* clause) {
+        const eTypeExpression* propertyType =
+            substitution ? substitution->_substitute(property->_getType()) : property->_getType();
+        if (!checkType_forPropertyImplementedByFact(propertyType, factType)) {
+          messageMgr::errorAndContinue(
+              fact._getCursor(),
+              message::facttypeisinconflictwithpropertytype(
+                  eTree::eTools::_typeExpression2Message(factType),
+                  eTree::eTools::_property2Message(static_cast<eTree::ePropertyInfo*>(property)),
+                  eTree::eTools::_typeExpression2Message(propertyType)));
+          messageMgr::seeAlso(property->_getCursor());
+          if (clause) clause->errorFlag(true);
+        }
+        return true;
+      });
 }
 
 void type_decl(const eTree::eMemberDeclaration* declaration) {

@@ -20,16 +20,18 @@ using eTree::is;
 using L = eTree::eLiteral::Kind;
 using builtIn = eTree::builtIn::embeddedScopesBuilder;
 
-state _type_binaryLiteralTerms(bool typeElements, const cursor& position, eTree::eList<eTerm> elements, state s) {
+state _type_binaryLiteralTerms(bool typeElements, const cursor& position, eTree::eList<eTerm> elements,
+                               state s) {
   if (!typeElements) return s;
   for (const eTerm* element : elements) {
-    const eTypeExpression* byte = eTree::eTools::_mk_typeName(builtIn::declarations().byteDeclaration, position);
+    const eTypeExpression* byte =
+        eTree::eTools::_mk_typeName(builtIn::declarations().byteDeclaration, position);
     const eTypeExpression* expected = eTree::eTools::_mk_eTypeMetaVariable(u"InBinaryLiteral");
     s = type_term(element, expected, literalSubtype::literal, std::move(s));
     eTree::eConversionInfo* conversion =
         eTree::eConversionInfo::_new_Convert(eTree::eTools::_getCursor_eTerm(element));
-    s = typeConstraintState::_expectTypeConversionPossible(element, eTree::eTools::_getType(element), expected,
-                                                          *conversion, byte, s);
+    s = typeConstraintState::_expectTypeConversionPossible(element, eTree::eTools::_getType(element),
+                                                           expected, *conversion, byte, s);
   }
   return s;
 }
@@ -44,10 +46,12 @@ const eTypeExpression* _getLiteralType(bool typeBinaryElements, const eTypeExpre
   case L::predicate:
     messageMgr::internalError(position, u"Unexpected predicate literal");
   case L::integral:
-    domain = eTree::eTypeTools::_getIntegralTypeDeclaration_byValue(as<eTree::eLiteral::integral>(literal).value);
+    domain =
+        eTree::eTypeTools::_getIntegralTypeDeclaration_byValue(as<eTree::eLiteral::integral>(literal).value);
     break;
   case L::float_:
-    domain = eTree::eTypeTools::_getFloatTypeDeclaration_byValue(expected, as<eTree::eLiteral::float_>(literal).value);
+    domain = eTree::eTypeTools::_getFloatTypeDeclaration_byValue(expected,
+                                                                 as<eTree::eLiteral::float_>(literal).value);
     break;
   case L::character:
     domain = d.characterDeclaration;

@@ -57,8 +57,9 @@ state handleConstructorHasDomain(eTree::eNamedTermInfo& selector, const eTree::e
   const auto& a = as<TE::arrowtype>(arrow);
   const eTypeExpression* constructed = declaration->_getFormalConstructionType();
   if (candidates[0]->substitution) constructed = candidates[0]->substitution->_substitute(constructed);
-  const eTypeExpression* type = eTree::mkTypeExpression::arrowtype(
-      a.info, eTree::eTypeExpressionList::_free(), eTree::mkEllipsisType::noellipsis(), constructed, a.flowPattern);
+  const eTypeExpression* type =
+      eTree::mkTypeExpression::arrowtype(a.info, eTree::eTypeExpressionList::_free(),
+                                         eTree::mkEllipsisType::noellipsis(), constructed, a.flowPattern);
   return typeConstraintState::_mustUnify(selector._getCursor(), selector._getType(), type, s);
 }
 
@@ -73,7 +74,8 @@ state type_selector(eTree::eNamedTermInfo& selector, const eTerm* term, eTree::e
 typeList _getArgumentTypes_flow_list(eTree::eList<eTree::eFlow> flows, typeList tail) {
   typeList types;
   types.reserve(flows.size() + tail.size());
-  for (std::uint32_t k = 0; k < flows.size(); ++k) types.push_back(eTree::eTools::_mk_eTypeMetaVariable(u"A"));
+  for (std::uint32_t k = 0; k < flows.size(); ++k)
+    types.push_back(eTree::eTools::_mk_eTypeMetaVariable(u"A"));
   types.insert(types.end(), tail.begin(), tail.end());
   return types;
 }
@@ -81,7 +83,8 @@ typeList _getArgumentTypes_flow_list(eTree::eList<eTree::eFlow> flows, typeList 
 typeList _getArgumentTypes(const eTree::eFlowPattern* pattern, const cursor& position) {
   switch (static_cast<eTree::eFlowPattern::Kind>(pattern->kind)) {
   case eTree::eFlowPattern::Kind::allin:
-    messageMgr::internalError(as<eTree::eFlowPattern::allin>(pattern).position, u"Call flow cannot be 'all-input'");
+    messageMgr::internalError(as<eTree::eFlowPattern::allin>(pattern).position,
+                              u"Call flow cannot be 'all-input'");
   case eTree::eFlowPattern::Kind::anyflowpattern:
     messageMgr::internalError(position, u"Call flow cannot be 'anyflow'");
   case eTree::eFlowPattern::Kind::flowpattern:
@@ -148,22 +151,24 @@ state type_variable(eTree::eVariableInfo& variable, const cursor& position, cons
                     const eTypeExpression* expected, literalSubtype mode, state s) {
   if (variable._getBindingTransition() == transition::boundtobound)
     return typeConstraintState::addSubtype_cursor(position, type, expected, s);
-  if (mode == literalSubtype::normal) return typeConstraintState::addSubtype_cursor(position, expected, type, s);
+  if (mode == literalSubtype::normal)
+    return typeConstraintState::addSubtype_cursor(position, expected, type, s);
   return typeConstraintState::addLiteralSubtype_cursor(position, expected, type, s);
 }
 
-void type_termTypeExpression(eTree::eBaseInfo& info, const eTypeExpression* type, const eTypeExpression* expected) {
+void type_termTypeExpression(eTree::eBaseInfo& info, const eTypeExpression* type,
+                             const eTypeExpression* expected) {
   const eTree::eDomainInfo* domain = eTree::eTypeTools::_tryGetTypeBaseDomainInfo(type);
   if (domain && domain->isFactDB()) {
-    typeUnification::unify_cursor(typeConstraint::validityInfo(), basicTypes::_createPredefinedCursor(), factDbType(),
-                                  expected);
+    typeUnification::unify_cursor(typeConstraint::validityInfo(), basicTypes::_createPredefinedCursor(),
+                                  factDbType(), expected);
     return;
   }
   typeUnification::unify_cursor(typeConstraint::validityInfo(), info._getCursor(), type, expected);
 }
 
-state type_namedTerm(eTree::eTermInfo& info, const eTree::eScopeExprOpt* scope, const eTree::eSelector* selector,
-                     const eTypeExpression* expected, state s) {
+state type_namedTerm(eTree::eTermInfo& info, const eTree::eScopeExprOpt* scope,
+                     const eTree::eSelector* selector, const eTypeExpression* expected, state s) {
   info.setContextType(expected);
   s = handleConstructorHasDomain(*selector->info, scope, expected, std::move(s));
   s = type_selector(*selector->info, eTree::mkTerm::noterm(), selector->name.symbol, expected, std::move(s));
@@ -171,8 +176,9 @@ state type_namedTerm(eTree::eTermInfo& info, const eTree::eScopeExprOpt* scope, 
   return s;
 }
 
-state type_objectSelectorApplication(eTree::eTermInfo& info, const eTerm* object, const eTree::eSelector* selector,
-                                     const eTypeExpression* expected, state s) {
+state type_objectSelectorApplication(eTree::eTermInfo& info, const eTerm* object,
+                                     const eTree::eSelector* selector, const eTypeExpression* expected,
+                                     state s) {
   info.setContextType(expected);
   info.setType(selector->info->_getType());
   const eTypeExpression* objectType = eTree::eTools::_mk_eTypeMetaVariable(u"ObjType");
@@ -190,13 +196,14 @@ state type_application(eTree::eApplicationInfo& info, const eTerm* applied, eTre
   const eTypeExpression* returnType = info.fixedReturnTypeOpt();
   if (!returnType)
     returnType = is<TE::notypeexpression>(expected) ? expected : eTree::eTools::_mk_eTypeMetaVariable(u"R");
-  eTree::eArrowTypeInfo* arrowInfo = eTree::eArrowTypeInfo::_new_instance(eTree::eTools::_getCursor_eTerm(applied));
+  eTree::eArrowTypeInfo* arrowInfo =
+      eTree::eArrowTypeInfo::_new_instance(eTree::eTools::_getCursor_eTerm(applied));
   arrowInfo->originalArity(static_cast<std::uint32_t>(argumentTypes.size()));
-  const eTypeExpression* arrow = eTree::mkTypeExpression::arrowtype(
-      arrowInfo,
-      eTree::eTypeExpressionList::_fixed(
-          eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(argumentTypes))),
-      ellipsis, returnType, pattern);
+  const eTypeExpression* arrow =
+      eTree::mkTypeExpression::arrowtype(arrowInfo,
+                                         eTree::eTypeExpressionList::_fixed(eTree::mkList<eTypeExpression>(
+                                             std::span<const eTypeExpression* const>(argumentTypes))),
+                                         ellipsis, returnType, pattern);
   s = type_term(applied, arrow, literalSubtype::literal, std::move(s));
   removeFactDomainTest_IfNeed_typeApplication(applied, expected);
   s = typeConstraintState::addLiteralSubtype_info(info, returnType, expected, s);

@@ -12,13 +12,13 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
-#include "cvxc/eTree/entityException.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
+#include "cvxc/eTree/entityException.h"
 
 #include <span>
 
@@ -66,7 +66,8 @@ state typeBox(const eTerm::box& t, const eTypeExpression* expected, literalSubty
 
 state typeFindall(const eTerm::findalloperation& t, const eTypeExpression* expected, literalSubtype mode,
                   state s) {
-  const eTypeExpression* element = eTree::mkTypeExpression::boxtype(eTree::eTools::_mk_eTypeMetaVariable(u"Findall"));
+  const eTypeExpression* element =
+      eTree::mkTypeExpression::boxtype(eTree::eTools::_mk_eTypeMetaVariable(u"Findall"));
   const eTypeExpression* list = eTree::eTools::_mk_listType(t.info->_getCursor(), element);
   t.info->setContextType(expected);
   t.info->setType(list);
@@ -76,7 +77,8 @@ state typeFindall(const eTerm::findalloperation& t, const eTypeExpression* expec
 }
 
 state typeToBoolean(const eTerm::tobooleanoperation& t, const eTypeExpression* expected, state s) {
-  const eTypeExpression* boolean = builtInType(builtIn::declarations().booleanDeclaration, t.info->_getCursor());
+  const eTypeExpression* boolean =
+      builtInType(builtIn::declarations().booleanDeclaration, t.info->_getCursor());
   s = typeConstraintState::addSubtype_info(*t.info, expected, boolean, s);
   return type_formula(t.goal, std::move(s));
 }
@@ -88,7 +90,8 @@ state typeConversion(const eTerm* term, const eTypeExpression* expected, literal
   const eTypeExpression* operandExpected = eTree::eTools::_mk_eTypeMetaVariable(u"InConvert");
   s = type_term(t.term, operandExpected, mode, std::move(s));
   const eTypeExpression* operand = eTree::eTools::_getType(t.term);
-  return typeConstraintState::_expectTypeConversionPossible(t.term, operand, operandExpected, *t.info, target, s);
+  return typeConstraintState::_expectTypeConversionPossible(t.term, operand, operandExpected, *t.info, target,
+                                                            s);
 }
 
 state typeTrap(const eTerm::trapterm& t, state s) {

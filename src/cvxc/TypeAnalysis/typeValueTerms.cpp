@@ -13,8 +13,8 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
-#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
 
 #include <span>
 
@@ -34,9 +34,12 @@ std::pair<state, const eTypeExpression*> _type_returnValue(const eTerm* result, 
 
 bool _tryTypeUnifyConversion(const eTerm* variableSide, const eTerm* conversionSide, state& s) {
   if (!is<eTerm::location>(variableSide) || !is<eTerm::conversionoperation>(conversionSide)) return false;
-  const eTree::eVariableInfo* occurrence = eTree::eTools::_getEVariableInfo(as<eTerm::location>(variableSide).where);
-  if (occurrence->_getBindingTransition() == eTree::eVariableInfo::bindingTransition::boundtobound) return false;
-  const eTypeExpression* target = boxDeclaration::_boxTypeExpression(as<eTerm::conversionoperation>(conversionSide).type);
+  const eTree::eVariableInfo* occurrence =
+      eTree::eTools::_getEVariableInfo(as<eTerm::location>(variableSide).where);
+  if (occurrence->_getBindingTransition() == eTree::eVariableInfo::bindingTransition::boundtobound)
+    return false;
+  const eTypeExpression* target =
+      boxDeclaration::_boxTypeExpression(as<eTerm::conversionoperation>(conversionSide).type);
   s = _type_hasDomainTerm(target, variableSide, std::move(s));
   s = type_term(conversionSide, target, literalSubtype::literal, std::move(s));
   return true;
@@ -52,8 +55,9 @@ state addArrowSubtype(eTree::eAnonymousPredicateTermInfo& info, eTree::eArrowTyp
 
 } // namespace
 
-state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info, const eTree::eList<eTerm>* parameters,
-                                  const eTerm* result, const eTerm* body, const eTypeExpression* expected, state s) {
+state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info,
+                                  const eTree::eList<eTerm>* parameters, const eTerm* result,
+                                  const eTerm* body, const eTypeExpression* expected, state s) {
   eTree::eArrowTypeInfo* arrow =
       eTree::eArrowTypeInfo::_new_instance(info._getCursor(), eTree::eCallingConvention::cc_ravave);
   if (!parameters) {
@@ -72,11 +76,13 @@ state type_anonymousPredicateTerm(eTree::eAnonymousPredicateTermInfo& info, cons
   s = type_formula(body, std::move(s));
   auto [next, returnType] = _type_returnValue(result, std::move(s));
   arrow->originalArity(parameters->size());
-  return addArrowSubtype(
-      info, arrow,
-      eTree::eTypeExpressionList::_fixed(eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
-      returnType, eTree::mkFlowPattern::flowpattern(eTree::mkList<eTree::eFlow>(std::span<const eTree::eFlow* const>(flows))),
-      expected, next);
+  return addArrowSubtype(info, arrow,
+                         eTree::eTypeExpressionList::_fixed(
+                             eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types))),
+                         returnType,
+                         eTree::mkFlowPattern::flowpattern(
+                             eTree::mkList<eTree::eFlow>(std::span<const eTree::eFlow* const>(flows))),
+                         expected, next);
 }
 
 state _type_unify(const eTerm* left, const eTerm* right, state s) {
