@@ -169,7 +169,9 @@ TEST(TypeAnalysisRun, EachProgramGivesItsTypeDiagnostics) {
        {}},
   };
   // A second whole compilation in one process does not start from a clean run state, so each
-  // program is compiled in a child process; its listing is shown when the diagnostics differ.
+  // program is compiled in a fresh child process (run from the start, not forked from this one); its listing
+  // is shown when the diagnostics differ.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
