@@ -6,7 +6,8 @@
 // (phase 3) and then analysed in both runs of phase 4, each step timed in processor seconds (best of the
 // runs); printed are phase 4 against phase 3 and phase 4's time per line against the smallest
 // size (flat when the work grows linearly). The overload rows put 10,000 and 100,000 predicates of
-// one name into one class, told apart by their argument domains, and print the time per overload.
+// one name into one class, told apart by their argument domains, and print the time per overload
+// (best of three runs: a single run of the smaller row lasts a few hundredths of a second).
 // Pass sizes on the command line to measure other main rows.
 // Not a test: it reports, it does not judge.
 #include "benchCompilerInputs.h"
@@ -79,7 +80,7 @@ figures measureOverloads(int count) {
   s += u"  predicates\n";
   for (int k = 0; k < count; ++k) s += u"    p : (d" + bench::decimalText(k) + u").\n";
   s += u"end class many\n";
-  return measureSource(s, 2 * count + 4, 1);
+  return measureSource(s, 2 * count + 4, 3);
 }
 
 } // namespace
