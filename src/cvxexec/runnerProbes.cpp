@@ -8,6 +8,9 @@
 //   ?PrintWords@Probe@CVX@@YGXPBXI@Z                    prints `count` words from the address, in hex
 //                                                       ("00000001 00000007"), so runs show heap layouts
 //   ?PrintText@Probe@CVX@@YGXPBG@Z                      prints a string (characters outside ASCII as '?')
+//   ?PrintList@Probe@CVX@@YGXPBI@Z                      walks a list of one-word elements: a line with
+//                                                       the functor and head words of each cell, then
+//                                                       the word that ends it ("00000002", the empty list)
 #include "cvxexec/runnerProbes.h"
 
 #include "cvxkern/callProfiler.h"
@@ -64,6 +67,19 @@ void CVX_STDCALL printText(const char16_t* text) {
   std::fflush(stdout);
 }
 
+void CVX_STDCALL printList(const std::uint32_t* list) {
+  // A cell is {1, head, tail}; the empty list is a word holding 2. Anything else ends the walk.
+  while (list != nullptr && list[0] == 1) {
+    std::printf("%08x %08x\n", list[0], list[1]);
+    list = reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(list[2]));
+  }
+  if (list == nullptr)
+    std::printf("null\n");
+  else
+    std::printf("%08x\n", list[0]);
+  std::fflush(stdout);
+}
+
 struct probe {
   std::string_view name;
   const void* address;
@@ -78,6 +94,7 @@ const probe probes[] = {
     {"?PrintProfile@Probe@CVX@@YGXXZ", reinterpret_cast<const void*>(&printProfile)},
     {"?PrintWords@Probe@CVX@@YGXPBXI@Z", reinterpret_cast<const void*>(&printWords)},
     {"?PrintText@Probe@CVX@@YGXPBG@Z", reinterpret_cast<const void*>(&printText)},
+    {"?PrintList@Probe@CVX@@YGXPBI@Z", reinterpret_cast<const void*>(&printList)},
 };
 } // namespace
 

@@ -186,9 +186,14 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
     negation = mkTerm::notterm(eFormulaInfo::_new(f.at(71)), f.fail());
   }
   unification = f.unify(number(1), number(1));
-  // The control stand-in: c998 at the term, no object; the operation schemas code the unification.
-  EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(negation, unification))}));
-  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'notterm'"), std::string::npos)
+  // Kinds without a schema yet: c998 at the term, no object.
+  const eTerm* unfinished = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    unfinished = mkTerm::finallyterm(eFormulaInfo::_new(f.at(71)), f.fail(), f.succeed());
+  }
+  EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(unfinished, unification))}));
+  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'finallyterm'"), std::string::npos)
       << recordedMessageTexts();
   EXPECT_EQ(recordedMessageTexts().find("'unify'"), std::string::npos) << recordedMessageTexts();
 

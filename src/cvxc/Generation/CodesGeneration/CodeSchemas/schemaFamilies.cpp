@@ -83,7 +83,7 @@ bool isFamilyTermKind(K kind, schemaFamilyKind& family) {
 schemaFamily& installedSchemaFamily(schemaFamilyKind family) {
   if (family == schemaFamilyKind::operations)
     return installedOperations ? *installedOperations : operationCodeSchemasFamily();
-  return installedControl ? *installedControl : controlSchemasStandIn();
+  return installedControl ? *installedControl : controlCodeSchemas();
 }
 
 void installSchemaFamily(schemaFamilyKind family, schemaFamily* schemas) {

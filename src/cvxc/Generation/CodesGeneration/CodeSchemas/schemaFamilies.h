@@ -4,7 +4,8 @@
 // and calls). The dispatcher reaches them only through the family installed here. Until a family
 // is installed, its stand-in records error c998 "code schema for '<term kind>'" at the term's
 // position, so that no object file is written and never wrong code; the control stand-in codes
-// the calls of the first programs (standIns/codeSchemaStandIn.cpp).
+// the calls of the first programs (standIns/codeSchemaStandIn.cpp). The control family's own schemas
+// (controlCodeSchemas) are installed from the start.
 #pragma once
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
@@ -29,9 +30,10 @@ bool isFamilyTermKind(eTree::eTerm::Kind kind, schemaFamilyKind& family);
 schemaFamily& installedSchemaFamily(schemaFamilyKind family);
 // Installs `schemas` for the family (not owned; null restores the stand-in).
 void installSchemaFamily(schemaFamilyKind family, schemaFamily* schemas);
-// The operation schemas (operationCodeSchemasDispatch.cpp) and the control stand-in.
+// The operation schemas (operationCodeSchemasDispatch.cpp) and the control schemas
+// (controlCodeSchemas.cpp).
 schemaFamily& operationCodeSchemasFamily();
-schemaFamily& controlSchemasStandIn();
+schemaFamily& controlCodeSchemas();
 
 // The term kind's own name ("orterm", "bind", ...), as messages name it.
 std::u16string_view termKindName(eTree::eTerm::Kind kind);

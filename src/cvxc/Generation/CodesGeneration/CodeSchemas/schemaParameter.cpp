@@ -21,6 +21,7 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   orLevel_ = 0;
   cursorOn_ = true;
   delayedReturnValue_.reset();
+  checkESPLocation_ = nullptr;
   if (compilerState::isAnyDebugOn()) lastClauseLineNo_ = clause->info->_getCursor().end >> 12;
   debugScopes_.startClause(clause->info);
 }
@@ -28,6 +29,11 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
 void schemaParameter::registerVariableBinding_inCurrentScope(const eTree::eLocation* location) {
   debugScopes_.registerVariableBinding_inCurrentScope(
       location, csTools::isVariableSameAsOutputArgument(location, *this));
+}
+
+const eTree::eLocation* schemaParameter::_getLocation_forCheckESP() {
+  if (!checkESPLocation_) checkESPLocation_ = variables()._createAddressTempVariable();
+  return checkESPLocation_;
 }
 
 eTree::eClauseInfo* schemaParameter::clauseInfo() const {

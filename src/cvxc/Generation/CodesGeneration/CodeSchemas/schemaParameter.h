@@ -69,6 +69,9 @@ public:
   // otherwise): end line markers of disjunctions on or after it are left out.
   std::uint32_t lastClauseLineNo() const { return lastClauseLineNo_; }
   clauseVariableScopes& debugScopes() { return debugScopes_; }
+  // The clause's one slot for the stack pointer saved before a checked call: made on the first
+  // request, the same for every later one.
+  const eTree::eLocation* _getLocation_forCheckESP();
   // A binding of the location opens its variable in the current debug scope (full debug information).
   void registerVariableBinding_inCurrentScope(const eTree::eLocation* location);
 
@@ -77,6 +80,7 @@ public:
   class inlineBackTrackingGuard;
   class nextStatementGuard;
   class orLevelGuard;
+  class orLevelResetGuard;
   class cursorGuard;
 
 private:
@@ -90,6 +94,7 @@ private:
   std::uint32_t orLevel_ = 0;
   bool cursorOn_ = true;
   std::optional<delayedReturnValue> delayedReturnValue_;
+  const eTree::eLocation* checkESPLocation_ = nullptr;
   std::uint32_t lastClauseLineNo_ = 0xFFFFF000u;
   clauseVariableScopes debugScopes_;
 };
@@ -146,6 +151,20 @@ public:
 
 private:
   schemaParameter& parameter_;
+};
+
+// A trap frame encloses the code: the disjunctions around it are counted from 0 inside it.
+class schemaParameter::orLevelResetGuard {
+public:
+  explicit orLevelResetGuard(schemaParameter& parameter)
+      : parameter_(parameter), previous_(std::exchange(parameter.orLevel_, 0u)) {}
+  ~orLevelResetGuard() { parameter_.orLevel_ = previous_; }
+  orLevelResetGuard(const orLevelResetGuard&) = delete;
+  orLevelResetGuard& operator=(const orLevelResetGuard&) = delete;
+
+private:
+  schemaParameter& parameter_;
+  std::uint32_t previous_;
 };
 
 class schemaParameter::cursorGuard {

@@ -1,0 +1,75 @@
+// The control family of the schema dispatcher: calls, and the control constructs as their schemas
+// are built; a kind without a schema records c998 "code schema for '<kind>'" at the term.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/ifThenElseCodeSchema.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+namespace cvx::compiler::Generation {
+
+namespace {
+
+using namespace eTree;
+using K = eTerm::Kind;
+using cm = basicTypes::continuedMode;
+
+cm code_TermApplication(const eTerm* term, schemaParameter& parameter) {
+  const auto& application = as<eTerm::termapplication>(term);
+  if (is<eTerm::location>(application.applied))
+    return callCodeSchemas::_code_VariableCall(application.info->_getCursor(),
+                                               as<eTerm::location>(application.applied).where,
+                                               application.arguments, parameter);
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
+  if (member && is<eMemberDeclaration::predicate>(member))
+    return callCodeSchemas::_code_MemberCall(term, member, parameter);
+  notImplementedSchema(term, u"call of other than a predicate");
+  return cm::cm_continued;
+}
+
+class controlSchemas final : public schemaFamily {
+public:
+  cm code_Term(const eTerm* term, schemaParameter& parameter) override {
+    switch (static_cast<K>(term->kind)) {
+    case K::termapplication:
+      return code_TermApplication(term, parameter);
+    case K::ifthenelseterm: {
+      const auto& construct = as<eTerm::ifthenelseterm>(term);
+      return ifThenElseCodeSchema::_code_IfThenElse(construct.info, construct.condition, construct.thenPart,
+                                                    construct.elsePart, parameter);
+    }
+    case K::notterm:
+      return builtinPredicatesCodeSchemas::_code_Not(as<eTerm::notterm>(term).info,
+                                                     as<eTerm::notterm>(term).goal, parameter);
+    case K::tobooleanoperation:
+      builtinPredicatesCodeSchemas::code_ToBoolean(nullptr, as<eTerm::tobooleanoperation>(term).info,
+                                                   as<eTerm::tobooleanoperation>(term).goal, parameter);
+      return cm::cm_continued;
+    case K::findalloperation: {
+      const auto& findAll = as<eTerm::findalloperation>(term);
+      builtinPredicatesCodeSchemas::code_FindAll(nullptr, findAll.info, findAll.collected, findAll.goal,
+                                                 parameter);
+      return cm::cm_continued;
+    }
+    case K::trapterm: {
+      const auto& trap = as<eTerm::trapterm>(term);
+      return builtinPredicatesCodeSchemas::_code_Trap(trap.info, trap.goal, trap.error, trap.handler,
+                                                      parameter);
+    }
+    default:
+      notImplementedSchema(term);
+      return cm::cm_continued;
+    }
+  }
+};
+
+} // namespace
+
+schemaFamily& controlCodeSchemas() {
+  static controlSchemas instance;
+  return instance;
+}
+
+} // namespace cvx::compiler::Generation

@@ -1,0 +1,25 @@
+// Calls that end a clause coded as tail or final calls, which reuse the caller's frame.
+#pragma once
+
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <optional>
+
+namespace cvx::compiler::eTree {
+class eApplicationInfo;
+}
+
+namespace cvx::compiler::Generation::finalCallCodeSchemas {
+
+// Codes the call as a tail or final call when the clause allows it and gives its continued mode;
+// nullopt, with nothing emitted, for a call that is coded as a normal call.
+std::optional<basicTypes::continuedMode> _tryCode_MemberOptimized(eTree::eApplicationInfo* info,
+                                                                  const eTree::eMemberDeclaration* member,
+                                                                  const eTree::eTerm* called,
+                                                                  const genTools::call_Attributes& attributes,
+                                                                  schemaParameter& parameter);
+
+} // namespace cvx::compiler::Generation::finalCallCodeSchemas

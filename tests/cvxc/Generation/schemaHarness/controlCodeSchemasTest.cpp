@@ -1,0 +1,219 @@
+// The control schemas: if-then-else, not and toBoolean in their inline and common forms, and
+// traps. Every case runs under the emulator (schemaRun_control) and prints through the runner's
+// probe; the runner fails into each clause after its solution, so a backtrack point left behind by
+// a construct shows as a second solution. Here the listings' shapes are checked.
+#include "controlSchemaCases.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+class controlSchemas : public controlCases {
+protected:
+  std::size_t countOf(const std::string& name) const {
+    std::vector<std::string> names = instructions();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+  }
+};
+
+TEST_F(controlSchemas, aForeachOverAGeneratorPrintsEverySolution) {
+  generationFixture::startRun(u"/DEBUG:OFF cvx");
+  const eClause* gen = genClause();
+  beginWithout(u"each", 20);
+  variableInfo* x = f.variable(u"X", word());
+  const eTerm* body = orOf(conj({genOf(x), printOf(use(x)), f.fail()}), f.succeed());
+  ASSERT_TRUE(writeCase("each", {gen, f.clauseOf({}, body)}, {{"each:ravave", {"1", "2", "3", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+}
+
+// Each construct over a condition that fails, succeeds once, or succeeds leaving points, in the
+// inline form (where the condition allows it) and the common form: the same output, and no
+// second solution.
+TEST_F(controlSchemas, conditionalsGiveTheSameResultsInBothFormsAndLeaveNoPoint) {
+  generationFixture::startRun(u"/DEBUG:OFF cvx");
+  struct row {
+    const char* name;
+    std::function<const eTerm*(const eTerm* n, bool inlineForm)> body;
+    std::vector<expectedRun> runs; // with the argument N
+    bool inlineAllowed;
+  };
+  auto greater = [this](const eTerm* n, bool inlineForm) {
+    return compare(shp::gtpredicate, n, number(5), inlineForm);
+  };
+  std::vector<row> rows = {
+      {"ite",
+       [&](const eTerm* n, bool inlineForm) {
+         auto part = [&](const eTerm* term) { return inlineForm ? once(term) : term; };
+         return conj({ifThenElse(greater(n, inlineForm), part(printOf(number(1))), part(printOf(number(0)))),
+                      printOf(number(7))});
+       },
+       {{"9", {"1", "7", "", "fail"}}, {"1", {"0", "7", "", "fail"}}},
+       true},
+      {"iteNoElse",
+       [&](const eTerm* n, bool inlineForm) {
+         const eTerm* thenPart = printOf(number(1));
+         return conj(
+             {ifThenElse(greater(n, inlineForm), inlineForm ? once(thenPart) : thenPart, mkTerm::noterm()),
+              printOf(number(7))});
+       },
+       {{"9", {"1", "7", "", "fail"}}, {"1", {"7", "", "fail"}}},
+       true},
+      {"not",
+       [&](const eTerm* n, bool inlineForm) {
+         return conj({notOf(greater(n, inlineForm)), printOf(number(1))});
+       },
+       {{"9", {"fail"}}, {"1", {"1", "", "fail"}}},
+       true},
+      {"toBoolean",
+       [&](const eTerm* n, bool inlineForm) { return printOf(toBoolean(greater(n, inlineForm))); },
+       {{"9", {"2", "", "fail"}}, {"1", {"1", "", "fail"}}},
+       true},
+      // gen(Y), Y > N: succeeds leaving gen's point for N = 1, fails for N = 5.
+      {"iteGen",
+       [&](const eTerm* n, bool) {
+         variableInfo* y = f.variable(u"Y", word());
+         return ifThenElse(conj({genOf(y), compare(shp::gtpredicate, use(y), n)}), printOf(use(y)),
+                           printOf(number(0)));
+       },
+       {{"1", {"2", "", "fail"}}, {"5", {"0", "", "fail"}}},
+       false},
+      {"notGen",
+       [&](const eTerm* n, bool) {
+         variableInfo* y = f.variable(u"Y", word());
+         return conj({notOf(conj({genOf(y), compare(shp::gtpredicate, use(y), n)})), printOf(number(1))});
+       },
+       {{"1", {"fail"}}, {"5", {"1", "", "fail"}}},
+       false},
+      // toBoolean commits to the first solution: gen is never asked for 3 once 2 succeeded.
+      {"toBooleanGen",
+       [&](const eTerm* n, bool) {
+         variableInfo* y = f.variable(u"Y", word());
+         return printOf(toBoolean(conj({genOf(y), printOf(use(y)), compare(shp::gtpredicate, use(y), n)})));
+       },
+       {{"1", {"1", "2", "2", "", "fail"}}, {"5", {"1", "2", "3", "1", "", "fail"}}},
+       false},
+  };
+  std::uint32_t line = 20;
+  for (const row& r : rows)
+    for (bool inlineForm : {false, true}) {
+      if (inlineForm && !r.inlineAllowed) continue;
+      std::string name = std::string(r.name) + (inlineForm ? "Inline" : "Common");
+      SCOPED_TRACE(name);
+      const eClause* gen = genClause();
+      const eTerm* n = beginWithArgument(widen(name), line += 10);
+      const eClause* clause = f.clauseOf({n}, r.body(n, inlineForm));
+      std::vector<expectedRun> runs;
+      for (const expectedRun& run : r.runs) runs.push_back({name + ":ravave " + run.call, run.out, run.exit});
+      ASSERT_TRUE(writeCase(name, {gen, clause}, runs)) << recordedMessageTexts() << lastException;
+      // The inline forms push no backtrack record of their own, the common ones one.
+      std::size_t records = countOf("stackback2") - 2; // gen's two
+      if (inlineForm) {
+        EXPECT_EQ(records, 0u) << narrow(listing);
+      } else if (std::string(r.name).find("Gen") == std::string::npos) {
+        EXPECT_EQ(records, 1u) << narrow(listing);
+      }
+    }
+}
+
+TEST_F(controlSchemas, aCutInsideNotStopsTheGenerator) {
+  generationFixture::startRun(u"/DEBUG:OFF cvx");
+  const eClause* gen = genClause();
+  // not((gen(W), W > 1, !, W > 2)): 2 passes the first test, the cut drops gen's point, 2 > 2
+  // fails, so the negated term fails and the negation succeeds. Without the cut gen would give 3.
+  beginWithout(u"cutInNot", 20);
+  variableInfo* w = f.variable(u"W", word());
+  const eTerm* negated = conj({genOf(w), compare(shp::gtpredicate, use(w), number(1)), cut(),
+                               compare(shp::gtpredicate, use(w), number(2))});
+  ASSERT_TRUE(writeCase("cutInNot", {gen, f.clauseOf({}, conj({notOf(negated), printOf(number(1))}))},
+                        {{"cutInNot:ravave", {"1", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_GE(countOf("localcut"), 1u) << narrow(listing);
+}
+
+TEST_F(controlSchemas, findAllListsTheSolutionsInOrder) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* list = f.integral(u"wordList", 32, false); // an address as the probe takes it
+  // A member keeps the entity of the unit it was first called in: one per unit.
+  auto printList = [&] {
+    return f.predicateOf(u"printList", f.arrow({{list}}, cc::cc_stdcall), u"?PrintList@Probe@CVX@@YGXPBI@Z");
+  };
+  struct row {
+    const char* name;
+    bool filtered; // [X || gen(X), X > 5]
+    std::vector<std::string> out;
+  } rows[] = {
+      {"allOfGen",
+       false,
+       {"00000001 00000001", "00000001 00000002", "00000001 00000003", "00000002", "", "fail"}},
+      {"noneOfGen", true, {"00000002", "", "fail"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const eClause* gen = genClause();
+    beginWithout(widen(r.name), 20);
+    variableInfo* x = f.variable(u"X", word());
+    const eTerm* goal =
+        r.filtered ? conj({genOf(x), compare(shp::gtpredicate, use(x), number(5))}) : genOf(x);
+    const eTerm* findAll = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      findAll = mkTerm::findalloperation(eTermInfo::_new(f.at(44), list, list), use(x), goal);
+    }
+    ASSERT_TRUE(writeCase(r.name, {gen, f.clauseOf({}, f.callOf(printList(), {findAll}))},
+                          {{std::string(r.name) + ":ravave", r.out}}))
+        << recordedMessageTexts() << lastException;
+  }
+
+  // A template that is not a variable is not coded.
+  messageMgr::reset();
+  beginWithout(u"constantTemplate", 60);
+  variableInfo* y = f.variable(u"Y", word());
+  const eTerm* findAll = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    findAll = mkTerm::findalloperation(eTermInfo::_new(f.at(61), list, list), number(4), genOf(y));
+  }
+  EXPECT_FALSE(writeCase("constantTemplate", {f.clauseOf({}, f.callOf(printList(), {findAll}))}));
+  EXPECT_NE(
+      recordedMessageTexts().find(
+          "Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas::code_FindAll: not variable"),
+      std::string::npos)
+      << recordedMessageTexts();
+}
+
+TEST_F(controlSchemas, trapsCatchErrorsAlsoAfterBacktrackingIntoTheTryPart) {
+  generationFixture::startRun(u"/DEBUG:OFF cvx");
+  // try raise(42) catch E do printErrorCode(E), print(1).
+  beginWithout(u"caught", 20);
+  variableInfo* e = f.variable(u"E", word());
+  const eClause* caught =
+      f.clauseOf({}, conj({trap(raise(number(42)), e, printErrorCode(use(e))), printOf(number(1))}));
+  ASSERT_TRUE(writeCase("caught", {caught}, {{"caught:ravave", {"code 42", "1", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(countOf("stacktrap"), 1u) << narrow(listing);
+
+  // A try part that succeeds: the trap is removed, so a later raise escapes (exit code 7).
+  beginWithout(u"removed", 30);
+  e = f.variable(u"E", word());
+  const eClause* removed = f.clauseOf(
+      {}, conj({trap(printOf(number(1)), e, printErrorCode(use(e))), printOf(number(2)), raise(number(7))}));
+  ASSERT_TRUE(writeCase("removed", {removed}, {{"removed:ravave", {"1", "2"}, 7}}))
+      << recordedMessageTexts() << lastException;
+
+  // (try gen(X), (if X > 2 then raise(9)) catch E do printErrorCode(E), fail), print(X), fail: the
+  // failure after the construct resumes gen inside the try part, whose raise is caught there.
+  const eClause* gen = genClause();
+  beginWithout(u"reentered", 40);
+  variableInfo* x = f.variable(u"X", word());
+  e = f.variable(u"E", word());
+  const eTerm* tryPart = conj({genOf(x), ifThenElse(compare(shp::gtpredicate, use(x), number(2)),
+                                                    raise(number(9)), mkTerm::noterm())});
+  const eClause* reentered = f.clauseOf(
+      {}, conj({trap(tryPart, e, conj({printErrorCode(use(e)), f.fail()})), printOf(use(x)), f.fail()}));
+  ASSERT_TRUE(writeCase("reentered", {gen, reentered}, {{"reentered:ravave", {"1", "2", "code 9", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
