@@ -210,13 +210,13 @@ TEST_F(clauseGenerationTest, onlyUnusedMembersGetNoFunction) {
 TEST_F(clauseGenerationTest, termsWithoutASchemaAreReportedAndNoObjectIsWritten) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   f.beginClauseOf(f.predicateOf(u"p", f.arrow({}, cc::cc_ravave)), 20);
-  const eTerm* orTerm = nullptr;
+  const eTerm* unfinished = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    orTerm = mkTerm::notterm(eFormulaInfo::_new(f.at(14)), f.succeed());
+    unfinished = mkTerm::finallyterm(eFormulaInfo::_new(f.at(14)), f.succeed(), f.succeed());
   }
-  EXPECT_FALSE(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), orTerm))}, f.scope()));
-  EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'notterm'"), std::string::npos)
+  EXPECT_FALSE(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), unfinished))}, f.scope()));
+  EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'finallyterm'"), std::string::npos)
       << recordedMessages();
   EXPECT_FALSE(std::filesystem::exists(objectPath()));
 }

@@ -182,6 +182,89 @@ TEST_F(controlSchemas, findAllListsTheSolutionsInOrder) {
       << recordedMessageTexts();
 }
 
+TEST_F(controlSchemas, matchesFailByJumpFailureOrError333) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  auto literalMatch = [&](const eTerm* argument, std::int64_t value, bool mustUnify, bool collected) {
+    regionGuard guard(eTree::fileRegion());
+    eUnifyTermInfo* info = eUnifyTermInfo::_new(f.at(45), mustUnify);
+    info->typeLibraryOpt(mkTerm::typelib(eTermInfo::_new(f.at(45)),
+                                         as<eTypeExpression::typename_>(word()).name, mkList<eTerm>({})));
+    const eTerm* match =
+        mkTerm::literalmatch(info, as<eTerm::location>(argument).where,
+                             mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
+    if (!collected) return match;
+    // A match carries no cut mode of its own: the conjunction around it tells that it fails or
+    // succeeds once.
+    const eTerm* test = f.conj(match, f.succeed());
+    basicTypes::cursor at = f.at(45);
+    eTree::eTools::_tryGetTermInfo(test)->setCutMode({at, std::nullopt, at, std::nullopt, std::nullopt});
+    return test;
+  };
+  struct row {
+    const char* name;
+    bool mustUnify;
+    bool inIfThenElse; // if N = 3 then print(1) else print(0)
+    bool inlineForm;
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"matchFails", false, false, false, {{"3", {"1", "", "fail"}}, {"4", {"fail"}}}},
+      {"matchInCommonIf", false, true, false, {{"3", {"1", "", "fail"}}, {"4", {"0", "", "fail"}}}},
+      {"matchInInlineIf", false, true, true, {{"3", {"1", "", "fail"}}, {"4", {"0", "", "fail"}}}},
+      // Error 333 itself needs the unit's real type libraries (the harness lays none out): only the
+      // matching value runs; the listing shows the error call.
+      {"mustMatch", true, false, false, {{"3", {"1", "", "fail"}}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const eTerm* n = beginWithArgument(widen(r.name), 20);
+    const eTerm* match = literalMatch(n, 3, r.mustUnify, r.inlineForm);
+    const eTerm* body = r.inIfThenElse
+                            ? ifThenElse(match, r.inlineForm ? once(printOf(number(1))) : printOf(number(1)),
+                                         r.inlineForm ? once(printOf(number(0))) : printOf(number(0)))
+                            : conj({match, printOf(number(1))});
+    std::vector<expectedRun> runs;
+    for (const expectedRun& run : r.runs)
+      runs.push_back({std::string(r.name) + ":ravave " + run.call, run.out, run.exit});
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({n}, body)}, runs)) << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("Error_TermsCannotBeMatched") != std::string::npos, r.mustUnify) << text;
+    EXPECT_EQ(countOf("stackback2"), r.inIfThenElse && !r.inlineForm ? 1u : 0u) << text;
+  }
+}
+
+TEST_F(controlSchemas, aFunctorMatchTestsTheFunctorNumber) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  // shape = circle(int32); square(int32); V = square(4), then V matched against each functor.
+  compoundDomain shape =
+      domainOf(f, u"shape", {functorOf(f, u"circle", {word()}), functorOf(f, u"square", {word()})});
+  struct row {
+    const char* name;
+    std::size_t functor;
+    std::vector<std::string> out;
+  } rows[] = {{"isSquare", 1, {"1", "", "fail"}}, {"isCircle", 0, {"fail"}}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    beginWithout(widen(r.name), 20);
+    variableInfo* v = f.variable(u"V", shape.type);
+    const eTerm* build = bind(f.use(v), applyFunctor(f, shape.functors[1], shape.type, {number(4)}));
+    const eTerm* match = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(46));
+      selector->setMemberDeclaration(shape.functors[r.functor]);
+      const eMemberDeclaration* declaration = shape.functors[r.functor];
+      match = mkTerm::functormatch(eUnifyTermInfo::_new(f.at(46), false), as<eTerm::location>(f.use(v)).where,
+                                   mk_eFunctor(selector, mkName(declaration->name->name.text)));
+    }
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({}, conj({build, match, printOf(number(1))}))},
+                          {{std::string(r.name) + ":ravave", r.out}}))
+        << recordedMessageTexts() << lastException;
+    // The functor word at offset 0 is compared with the functor's number.
+    EXPECT_NE(narrow(listing).find("intg(" + std::to_string(r.functor + 1) + ")"), std::string::npos)
+        << narrow(listing);
+  }
+}
+
 TEST_F(controlSchemas, trapsCatchErrorsAlsoAfterBacktrackingIntoTheTryPart) {
   generationFixture::startRun(u"/DEBUG:OFF cvx");
   // try raise(42) catch E do printErrorCode(E), print(1).

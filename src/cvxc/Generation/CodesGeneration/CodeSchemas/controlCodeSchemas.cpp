@@ -3,6 +3,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/ifThenElseCodeSchema.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -35,6 +36,16 @@ public:
     switch (static_cast<K>(term->kind)) {
     case K::termapplication:
       return code_TermApplication(term, parameter);
+    case K::literalmatch: {
+      const auto& match = as<eTerm::literalmatch>(term);
+      matchCodeSchemas::code_LiteralMatch(match.info, match.matched, match.literal, parameter);
+      return cm::cm_continued;
+    }
+    case K::functormatch: {
+      const auto& match = as<eTerm::functormatch>(term);
+      matchCodeSchemas::code_FunctorMatch(match.info, match.matched, match.functor, parameter);
+      return cm::cm_continued;
+    }
     case K::ifthenelseterm: {
       const auto& construct = as<eTerm::ifthenelseterm>(term);
       return ifThenElseCodeSchema::_code_IfThenElse(construct.info, construct.condition, construct.thenPart,
