@@ -46,21 +46,11 @@ const cgen::virType::virCVal* constantOf(const eLiteral* literal, const genTools
   return nullptr;
 }
 
-// The unification's type library; an internal error when it has none.
-void code_TypeLibrary_withCheck(const eUnifyTermInfo* info, schemaParameter& parameter) {
-  const eTerm* library = info->typeLibraryOpt();
-  if (!library || !is<eTerm::typelib>(library))
-    messageMgr::internalErrorf(info->_getCursor(), u"%s: Unexpected type library term '%s'",
-                               u"code_TypeLibraryAndPush_withCheck",
-                               library ? eTools::_term2Message(library) : std::u16string(u"none"));
-  termCodeSchemas::code_TypeLibrary(nullptr, library, parameter);
-}
-
 // Run-time error 333: (type library, the value found, the expected value).
 void code_ErrorTermsCannotBeMatched(const eUnifyTermInfo* info, const std::function<void()>& found,
                                     const std::function<void()>& expected, schemaParameter& parameter) {
-  const std::function<void()> arguments[] = {[&] { code_TypeLibrary_withCheck(info, parameter); }, found,
-                                             expected};
+  const std::function<void()> arguments[] = {
+      [&] { termCodeSchemas::code_TypeLibrary_withCheck(info, parameter); }, found, expected};
   csTools::code_CallRoutine_cursor(runTimeFunctionKind::rtf_errortermscannotbematched, arguments,
                                    info->_getCursor());
 }
@@ -110,7 +100,7 @@ void code_FunctorMatch(eUnifyTermInfo* info, const eLocation* location, const eF
   if (info->isMustUnify()) {
     // The expected side is shown as the functor's text: (type library, the term found, the text).
     const std::function<void()> arguments[] = {
-        [&] { code_TypeLibrary_withCheck(info, parameter); },
+        [&] { termCodeSchemas::code_TypeLibrary_withCheck(info, parameter); },
         [&] {
           basicCodeSchemas::code_Location_WithBasisType(location, genTools::_getBasisType_Address(),
                                                         parameter);

@@ -39,14 +39,7 @@ bool isIntegral4Type(const eTypeExpression* type) {
 void code_Error_TermsCannotBeMatched(eUnifyTermInfo* info, const eTerm* left, const eTerm* right,
                                      const genTools::basisType* basis, schemaParameter& parameter) {
   const std::function<void()> arguments[] = {
-      [&] {
-        const eTerm* library = info->typeLibraryOpt();
-        if (!library || !is<eTerm::typelib>(library))
-          messageMgr::internalErrorf(info->_getCursor(), u"%s: Unexpected type library term '%s'",
-                                     u"code_TypeLibraryAndPush_withCheck",
-                                     library ? eTools::_term2Message(library) : std::u16string(u"none"));
-        termCodeSchemas::code_TypeLibrary(nullptr, library, parameter);
-      },
+      [&] { termCodeSchemas::code_TypeLibrary_withCheck(info, parameter); },
       [&] { basicCodeSchemas::_code_Term_WithUnBoxIfNeed(left, parameter); },
       [&] { basicCodeSchemas::_code_Term_WithUnBoxIfNeed(right, parameter); },
   };

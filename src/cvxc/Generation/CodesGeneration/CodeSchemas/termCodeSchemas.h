@@ -17,6 +17,10 @@ namespace cvx::compiler::Generation {
 class schemaParameter;
 }
 
+namespace cvx::compiler::eTree {
+class eUnifyTermInfo;
+}
+
 namespace cvx::compiler::Generation::termCodeSchemas {
 
 using csTools::targetLocation;
@@ -76,6 +80,9 @@ void mk_BinaryElements(const eTree::eLocation* binary, std::int32_t offset, cons
 // Type libraries and universal-type values (termCodeSchemasTypeLibraries.cpp). `term` is a typelib
 // term: a domain's read-only type library, or a block built at run time.
 void code_TypeLibrary(targetLocation target, const eTree::eTerm* term, schemaParameter& parameter);
+// The unification's type library (the first argument of the errors that show both sides); a
+// unification without one, or with another term, is an internal error.
+void code_TypeLibrary_withCheck(const eTree::eUnifyTermInfo* info, schemaParameter& parameter);
 bool typeLibraryArgumentsCanBeAllocatedInAtomicMemory(eTree::eList<eTree::eTerm> arguments);
 void code_TypeLibrary_Arguments(const eTree::eLocation* block, std::int32_t offset, std::int32_t step,
                                 eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter);

@@ -12,6 +12,7 @@
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
@@ -143,6 +144,15 @@ void code_UniversalTypeValue(targetLocation target, const eTerm* library, const 
   cgen::VI_Code_IndexAssign(genTools::_getBasisType_eTypeExpression(valueType),
                             static_cast<std::int32_t>(addressSize()));
   csTools::code_TargetLocation_maybeWithRelease(target, genTools::_getBasisType_Address(), block);
+}
+
+void code_TypeLibrary_withCheck(const eTree::eUnifyTermInfo* info, schemaParameter& parameter) {
+  const eTree::eTerm* library = info->typeLibraryOpt();
+  if (!library || !eTree::is<eTree::eTerm::typelib>(library))
+    messageMgr::internalErrorf(info->_getCursor(), u"%s: Unexpected type library term '%s'",
+                               u"code_TypeLibraryAndPush_withCheck",
+                               library ? eTree::eTools::_term2Message(library) : std::u16string(u"none"));
+  code_TypeLibrary(nullptr, library, parameter);
 }
 
 } // namespace cvx::compiler::Generation::termCodeSchemas
