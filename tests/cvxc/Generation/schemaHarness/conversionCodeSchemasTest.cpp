@@ -120,7 +120,8 @@ TEST_F(conversionSchemas, tryConversionsFailWhereCheckedOnesRaise) {
   ASSERT_TRUE(writeCase("tryByte", {conversionClause(u"tryByte", conversionKind::ck_try, byte, integer())},
                         {{"tryByte:ravave 256 out", {"fail"}},
                          {"tryByte:ravave -1 out", {"fail"}},
-                         {"tryByte:ravave 255 out", {"255", "fail"}}}))
+                         {"tryByte:ravave 255 out", {"255", "fail"}},
+                         {"tryByte:ravave 0 out", {"0", "fail"}}}))
       << recordedMessageTexts() << lastException;
   // A literal out of range fails; it is never cut to its low bits.
   ASSERT_TRUE(writeCase(
