@@ -29,7 +29,8 @@ void eTreePP_type::pp_eClause(const eClause* clause) {
   } unset{localpp_};
   eTreePP::pp_eClause(clause);
   nl();
-  write(u"{", localpp_->text.text());
+  write(u"{");
+  localpp_->text.forEachPiece([this](std::u16string_view piece) { write(piece); });
   nl();
   write(u"}");
   nl();

@@ -4,8 +4,8 @@
 // typed term of the clause (children before the term that holds them).
 #pragma once
 
+#include "cvxc/PrettyPrint/chunkedTextOutput.h"
 #include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
 
 #include <memory>
 
@@ -43,7 +43,7 @@ public:
 private:
   // Set while one clause is printed: the secondary printer and the text it collects.
   struct typeBlock {
-    stringOutput text;
+    chunkedTextOutput text;
     std::unique_ptr<eTreePP> printer;
   };
   std::unique_ptr<typeBlock> localpp_;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace cvx::compiler::PrettyPrint {
 
@@ -30,9 +31,15 @@ public:
   // Pending indentation, then the values one after the other: texts as they are, numbers in
   // decimal, everything else in generic notation.
   template <class... Values> void write(const Values&... values) {
-    std::u16string text;
-    (appendValue(text, values), ...);
-    writeText(text);
+    // A single text is written as it is; other values are appended into one reused buffer.
+    if constexpr (sizeof...(Values) == 1 &&
+                  (std::is_convertible_v<const Values&, std::u16string_view> && ...)) {
+      writeText(std::u16string_view(values...));
+    } else {
+      text_.clear();
+      (appendValue(text_, values), ...);
+      writeText(text_);
+    }
   }
   // Pending indentation, then the format with its placeholders ("%", "%s", "%d", "%u", widths
   // such as "%-20s") replaced by the values, as the run time's formatter does.
@@ -42,9 +49,9 @@ public:
   // The values with strings and characters quoted, without pending indentation: at the start of
   // a line the indentation still waits for the next write.
   template <class... Values> void writeQuoted(const Values&... values) {
-    std::u16string text;
-    (appendQuotedValue(text, values), ...);
-    emit(text);
+    text_.clear();
+    (appendQuotedValue(text_, values), ...);
+    emit(text_);
   }
   // The line break, after which the next write is indented.
   void nl();
@@ -70,6 +77,8 @@ private:
   std::uint32_t level_;
   bool atLineStart_ = false;
   std::optional<std::size_t> budget_;
+  // The text of one write, kept so that its memory is reused.
+  std::u16string text_;
 };
 
 } // namespace cvx::compiler::PrettyPrint
