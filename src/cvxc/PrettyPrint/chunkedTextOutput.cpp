@@ -16,13 +16,17 @@ bool isHighSurrogate(char16_t c) {
 void chunkedTextOutput::write(std::u16string_view text) {
   while (!text.empty()) {
     if (pieces_.empty() || pieces_.back().size() >= pieceCharacters) {
-      pieces_.emplace_back();
-      pieces_.back().reserve(pieceCharacters + 1);
+      std::u16string next;
+      next.reserve(pieceCharacters);
+      // A pair's high half moves on with its low half, also when the two came in different writes.
+      if (!pieces_.empty() && isHighSurrogate(pieces_.back().back())) {
+        next.push_back(pieces_.back().back());
+        pieces_.back().pop_back();
+      }
+      pieces_.push_back(std::move(next));
     }
     std::u16string& piece = pieces_.back();
-    std::size_t taken = std::min(pieceCharacters - piece.size(), text.size());
-    // The low half of a pair stays with its high half (a piece may hold one character more).
-    if (taken < text.size() && isHighSurrogate(text[taken - 1])) ++taken;
+    const std::size_t taken = std::min(pieceCharacters - piece.size(), text.size());
     piece.append(text.substr(0, taken));
     text.remove_prefix(taken);
   }

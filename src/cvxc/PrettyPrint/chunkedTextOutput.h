@@ -20,8 +20,10 @@ public:
     for (const std::u16string& piece : pieces_) consume(std::u16string_view(piece));
   }
 
-private:
+  // A piece holds at most this many characters.
   static constexpr std::size_t pieceCharacters = 16 * 1024;
+
+private:
   std::vector<std::u16string> pieces_;
 };
 

@@ -1,12 +1,14 @@
 // The indenting output stream: where blanks appear after line breaks, which level counts, and
-// the refused negative level.
+// the refused negative level; the chunked output that collects the typed printer's block.
 #include "cvxc/PrettyPrint/ppOutputStream.h"
 
+#include "cvxc/PrettyPrint/chunkedTextOutput.h"
 #include "cvxc/eTree/entityException.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace cvx::compiler::PrettyPrint {
 namespace {
@@ -120,6 +122,47 @@ TEST(ppOutputStreamTest, aTextBudgetStopsTheWriteThatPassesIt) {
     s.setTextBudget(std::nullopt);
     s.write(u"!");
     EXPECT_EQ(out.text_, r.written + u"!") << r.name;
+  }
+}
+
+// The pieces hold the text in order, none longer than a piece, and no surrogate pair is cut
+// between two of them, whether it came in one write or in two.
+TEST(ppOutputStreamTest, chunkedOutputKeepsTheTextAndItsSurrogatePairs) {
+  constexpr std::size_t piece = chunkedTextOutput::pieceCharacters;
+  const std::u16string pair = u"\U0001F600";
+  struct row {
+    const char* name;
+    std::vector<std::u16string> writes;
+  };
+  const row rows[] = {
+      {"nothing", {}},
+      {"exactly one piece", {std::u16string(piece, u'a')}},
+      {"a pair across the edge in one write", {std::u16string(piece - 1, u'a') + pair + u"b"}},
+      {"a pair across the edge in two writes",
+       {std::u16string(piece - 1, u'a') + pair.substr(0, 1), pair.substr(1)}},
+      {"many pieces in one write", {std::u16string(3 * piece + 5, u'c')}},
+      {"pairs unit by unit after one character",
+       [&] {
+         std::vector<std::u16string> units = {u"a"};
+         for (std::size_t i = 0; i < piece + 4; ++i) units.push_back(pair.substr(i % 2, 1));
+         return units;
+       }()},
+  };
+  for (const row& r : rows) {
+    chunkedTextOutput out;
+    std::u16string expected;
+    for (const std::u16string& text : r.writes) {
+      out.write(text);
+      expected += text;
+    }
+    std::u16string collected;
+    out.forEachPiece([&](std::u16string_view text) {
+      EXPECT_FALSE(text.empty()) << r.name;
+      EXPECT_LE(text.size(), piece) << r.name;
+      EXPECT_FALSE(text.back() >= 0xD800 && text.back() <= 0xDBFF) << r.name;
+      collected += text;
+    });
+    EXPECT_EQ(collected, expected) << r.name;
   }
 }
 
