@@ -1,0 +1,89 @@
+# Unity build of a large library: its units are compiled in batches, each batch one unit that
+# includes a dozen sources, so that the standard headers, the trees' headers and their template
+# instantiations are compiled once per batch instead of once per source.
+#
+# Sources are batched only with others of their own folder that have the same file-level
+# using-directives: a directive must not reach a source written without it (the syntax tree and
+# the semantic tree have names in common). A source that defines a file-level name
+# (a function, type or variable at the start of a line that is not a member) that an earlier
+# source of its folder also defines is compiled on its own: in one batch the second definition
+# would clash with the first or, as an overload, could silently take calls meant for its own.
+#
+# Sources opt out with the source property SKIP_UNITY_BUILD_INCLUSION.
+
+# Sources per batch: larger batches cost less processor time, smaller ones build in parallel.
+set(cvx_unity_batch_size 12)
+
+# The names that <source> defines at the start of a line and that are not members of a class.
+function(cvx_file_level_names source out)
+  file(STRINGS ${source} lines REGEX "^[A-Za-z_]")
+  set(names "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^template *<[^>]*> *([A-Za-z_].*)$")
+      set(line "${CMAKE_MATCH_1}")
+    endif()
+    if(line MATCHES "^(return|else|case|using|namespace|typedef|template|public|private|protected|if|for|while|switch|do|extern)[^A-Za-z0-9_]")
+      continue()
+    endif()
+    if(line MATCHES "^(struct|class|enum|enum class|union) +([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND names ${CMAKE_MATCH_2})
+    elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*) *[(={[]")
+      # A function, or a variable with its initializer (operators are told apart by their types).
+      if(NOT CMAKE_MATCH_1 STREQUAL "operator")
+        list(APPEND names ${CMAKE_MATCH_1})
+      endif()
+    elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*)$")
+      # A variable without one (file(STRINGS) cut the line at its semicolon).
+      list(APPEND names ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Compiles the C++ sources of <target> in batches as described above.
+function(cvx_unity_build target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(SORT sources)
+  set(folders "")
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} OUTPUT_VARIABLE path)
+    cmake_path(GET path PARENT_PATH folder)
+    file(RELATIVE_PATH folder ${base} ${folder})
+    string(MAKE_C_IDENTIFIER "folder_${folder}" folder)
+    file(STRINGS ${path} usings REGEX "^using namespace [A-Za-z_:]+;")
+    if(usings)
+      list(SORT usings)
+      string(MAKE_C_IDENTIFIER "${usings}" usings)
+      string(REPLACE "using_namespace_" "" usings "${usings}")
+      string(APPEND folder "_${usings}")
+    endif()
+    if(NOT folder IN_LIST folders)
+      list(APPEND folders ${folder})
+      set(${folder}_names "")
+      set(${folder}_count 0)
+    endif()
+    cvx_file_level_names(${path} names)
+    set(clash OFF)
+    foreach(name IN LISTS names)
+      if(name IN_LIST ${folder}_names)
+        set(clash ON)
+        break()
+      endif()
+    endforeach()
+    if(clash)
+      continue()
+    endif()
+    list(APPEND ${folder}_names ${names})
+    math(EXPR batch "${${folder}_count} / ${cvx_unity_batch_size}")
+    math(EXPR ${folder}_count "${${folder}_count} + 1")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${folder}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
