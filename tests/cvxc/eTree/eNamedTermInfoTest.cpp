@@ -111,6 +111,28 @@ TEST_F(namedTermInfoTest, ACopyCarriesTheChoiceTheCandidatesAndTheFlags) {
   EXPECT_EQ(copy->variableTypes().size(), 1u);
 }
 
+// The lists are held in one word each, their heads in the region: a copy's lists are its own, a
+// list stored again replaces the one before, and an empty one reads empty.
+TEST_F(namedTermInfoTest, ListsStoredAgainReplaceTheirValueInThisObjectOnly) {
+  const eMemberDeclaration* p = fx.predicate(u"p", fx.predicateType({}));
+  const eMemberDeclaration* q = fx.predicate(u"q", fx.predicateType({}));
+  eNamedTermInfo* source = eNamedTermInfo::_new(fx.at(15));
+  source->declSubstList(candidates({p}));
+  source->variableTypes(mkList<eTypeExpression>({fx.typeName(u"integer")}));
+  eNamedTermInfo* copy = eNamedTermInfo::_new_info(*source);
+  copy->declSubstList(candidates({q, p}));
+  copy->variableTypes({});
+  EXPECT_EQ(kept(*source), (std::vector<const eMemberDeclaration*>{p}));
+  EXPECT_EQ(source->variableTypes().size(), 1u);
+  EXPECT_EQ(kept(*copy), (std::vector<const eMemberDeclaration*>{q, p}));
+  EXPECT_TRUE(copy->variableTypes().empty());
+  source->declSubstList(candidates({q}));
+  EXPECT_EQ(kept(*source), (std::vector<const eMemberDeclaration*>{q}));
+  EXPECT_EQ(kept(*copy), (std::vector<const eMemberDeclaration*>{q, p}));
+  source->declSubstList({});
+  EXPECT_TRUE(source->declSubstList().empty());
+}
+
 TEST_F(namedTermInfoTest, ACallCopyCarriesItsDataAndANoneKeepsTheTargetsReturnType) {
   eApplicationInfo* source = eApplicationInfo::_new(fx.at(15));
   const eFlowPattern* pattern = mkFlowPattern::flowpattern({});

@@ -42,11 +42,11 @@ eNamedTermInfo* eNamedTermInfo::_new_info(const eNamedTermInfo& other) {
 void eNamedTermInfo::set_eNamedTermInfo(eNamedTermInfo& target) const {
   if (const eMemberDeclaration* declaration = _tryGetMemberDeclaration())
     target.setMemberDeclaration(declaration);
-  target.declSubstList(candidates_);
+  target.declSubstList(candidates_.get());
   target.isFactVariableOrPropertyAssign(isFactVariableOrPropertyAssign_);
   target.isCalledViaThunk(isCalledViaThunk_);
   target.isAccessToSubTermWithoutFunctor(isAccessToSubTermWithoutFunctor_);
-  target.variableTypes(variableTypes_);
+  target.variableTypes(variableTypes_.get());
 }
 
 void eNamedTermInfo::declSubstList(eList<declSubst> candidates) {
@@ -54,25 +54,25 @@ void eNamedTermInfo::declSubstList(eList<declSubst> candidates) {
   for (const declSubst* c : candidates)
     hasFactVariable = hasFactVariable || is<eMemberDeclaration::factvariable>(c->declaration);
   if (!hasFactVariable) {
-    candidates_ = candidates;
+    candidates_.set(*this, candidates);
     return;
   }
   std::vector<const declSubst*> kept;
   for (const declSubst* c : candidates)
     if (!is<eMemberDeclaration::property>(c->declaration)) kept.push_back(c);
   regionGuard guard(holderRegion());
-  candidates_ = mkList<declSubst>(std::span<const declSubst* const>(kept));
+  candidates_.set(*this, mkList<declSubst>(std::span<const declSubst* const>(kept)));
 }
 
 eList<eMemberDeclaration> eNamedTermInfo::_getMemberDeclarationList() const {
   std::vector<const eMemberDeclaration*> declarations;
-  for (const declSubst* c : candidates_) declarations.push_back(c->declaration);
+  for (const declSubst* c : candidates_.get()) declarations.push_back(c->declaration);
   regionGuard guard(holderRegion());
   return mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations));
 }
 
 void eNamedTermInfo::memberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
-  instances_ = instances;
+  instances_.set(*this, instances);
   instancesCached_ = true;
   std::vector<const declSubst*> candidates;
   regionGuard guard(holderRegion());
@@ -97,13 +97,13 @@ const memberAndTypeInstance* eNamedTermInfo::mkMemberAndTypeInstance(const declS
 }
 
 eList<memberAndTypeInstance> eNamedTermInfo::memberAndTypeInstanceList() {
-  if (instancesCached_) return instances_;
+  if (instancesCached_) return instances_.get();
   regionGuard guard(holderRegion());
   std::vector<const memberAndTypeInstance*> built;
-  for (const declSubst* c : candidates_) built.push_back(mkMemberAndTypeInstance(c));
-  instances_ = mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(built));
+  for (const declSubst* c : candidates_.get()) built.push_back(mkMemberAndTypeInstance(c));
+  instances_.set(*this, mkList<memberAndTypeInstance>(std::span<const memberAndTypeInstance* const>(built)));
   instancesCached_ = true;
-  return instances_;
+  return instances_.get();
 }
 
 const eMemberDeclaration* eNamedTermInfo::_tryGetMemberDeclaration() const {
@@ -129,7 +129,7 @@ void eNamedTermInfo::setMemberDeclaration_withCheck(const eMemberDeclaration* de
 void eNamedTermInfo::unbindListener(void* object, eUndoSource&) {
   auto* self = static_cast<eNamedTermInfo*>(object);
   self->memberDeclaration_.clear();
-  self->variableTypes_ = {};
+  self->variableTypes_.clear();
 }
 
 void eNamedTermInfo::setMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration) {
@@ -149,7 +149,7 @@ void eNamedTermInfo::resetMemberDeclaration(eUndoSource& source, const eMemberDe
 }
 
 typeSubstitution* eNamedTermInfo::_getTypeSubstitution() const {
-  if (candidates_.size() == 1) return candidates_[0]->substitution;
+  if (candidates_.size() == 1) return candidates_.get()[0]->substitution;
   if (_tryGetMemberDeclaration()) return typeSubstitution::null();
   messageMgr::internalError(_getCursor(), u"Not a unique typeSubst");
 }
@@ -160,10 +160,10 @@ void eNamedTermInfo::dumpFields(eInfoDump& out) const {
   out.flag("isFactVariableOrPropertyAssign", isFactVariableOrPropertyAssign_);
   out.flag("isAccessToSubTermWithoutFunctor", isAccessToSubTermWithoutFunctor_);
   out.beginList("variableTypes", variableTypes_.size());
-  for (const eTypeExpression* t : variableTypes_) out.node("", t);
+  for (const eTypeExpression* t : variableTypes_.get()) out.node("", t);
   out.endList();
   out.beginList("declSubstList", candidates_.size());
-  for (const declSubst* c : candidates_) out.node("", c);
+  for (const declSubst* c : candidates_.get()) out.node("", c);
   out.endList();
   out.node("memberDeclaration", _tryGetMemberDeclaration());
   out.flag("instancesCached", instancesCached_);

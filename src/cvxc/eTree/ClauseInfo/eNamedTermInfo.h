@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eListField.h"
 #include "cvxc/eTree/eUndoSource.h"
 #include "cvxc/eTree/eValidityInfo.h"
 
@@ -24,7 +25,7 @@ public:
   void set_eNamedTermInfo(eNamedTermInfo& target) const;
   // Stores the candidates; with a fact variable among them every property is dropped.
   void declSubstList(eList<declSubst> candidates);
-  eList<declSubst> declSubstList() const { return candidates_; }
+  eList<declSubst> declSubstList() const { return candidates_.get(); }
   eList<eMemberDeclaration> _getMemberDeclarationList() const;
   // Sets the cache to the instances and the candidates to their declarations and substitutions.
   void memberAndTypeInstanceList(eList<memberAndTypeInstance> instances);
@@ -48,8 +49,8 @@ public:
   bool isFactVariableOrPropertyAssign() const { return isFactVariableOrPropertyAssign_; }
   void isAccessToSubTermWithoutFunctor(bool v) { isAccessToSubTermWithoutFunctor_ = v; }
   bool isAccessToSubTermWithoutFunctor() const { return isAccessToSubTermWithoutFunctor_; }
-  void variableTypes(eList<eTypeExpression> types) { variableTypes_ = types; }
-  eList<eTypeExpression> variableTypes() const { return variableTypes_; }
+  void variableTypes(eList<eTypeExpression> types) { variableTypes_.set(*this, types); }
+  eList<eTypeExpression> variableTypes() const { return variableTypes_.get(); }
 
   static constexpr std::u16string_view classNameText = u"eTree/eNamedTermInfo";
   std::u16string_view className() const override { return classNameText; }
@@ -63,10 +64,10 @@ private:
   bool isFactVariableOrPropertyAssign_ = false;
   bool isAccessToSubTermWithoutFunctor_ = false;
   bool instancesCached_ = false;
-  eList<eTypeExpression> variableTypes_;
-  eList<declSubst> candidates_;
+  eListField<eTypeExpression> variableTypes_;
+  eListField<declSubst> candidates_;
   atMostOneField<const eMemberDeclaration*> memberDeclaration_;
-  eList<memberAndTypeInstance> instances_; // the cache, when instancesCached_
+  eListField<memberAndTypeInstance> instances_; // the cache, when instancesCached_
 };
 
 class eApplicationInfo : public eTermInfo {
