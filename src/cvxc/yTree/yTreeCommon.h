@@ -4,15 +4,46 @@
 #pragma once
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/sourceFileNumbers.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 #include "runtimeCore/symbolTable.h"
 
 #include <cassert>
+#include <cstdint>
 #include <string_view>
 
 namespace cvx::compiler::yTree {
 
-using yCursor = basicTypes::cursor;
+// The run-wide number of a node's file, with the last file asked kept at hand: nodes are made file
+// by file, so that the numbering's table is asked once per file (main thread only).
+namespace fileNumberCache {
+inline const basicTypes::sourceFile* lastFile = nullptr;
+inline std::uint32_t lastNumber = 0; // the number of no file
+} // namespace fileNumberCache
+inline std::uint32_t nodeFileNumber(const basicTypes::sourceFile* file) {
+  if (file != fileNumberCache::lastFile) {
+    fileNumberCache::lastNumber = eTree::sourceFileNumber(file);
+    fileNumberCache::lastFile = file;
+  }
+  return fileNumberCache::lastNumber;
+}
+
+// A node's source range kept packed: the file's run-wide number and the two positions. It takes
+// 12 bytes aligned to 4 where a cursor with its file pointer takes 16 aligned to 8, so that it
+// follows a node's kind byte without a gap; nodes are made by the million. It is made from the
+// cursor the parser hands over and reads as one.
+struct yCursor {
+  std::uint32_t fileNumber = 0;
+  basicTypes::packedCursor start = 0;
+  basicTypes::packedCursor end = 0;
+
+  yCursor() = default;
+  yCursor(const basicTypes::cursor& c) : fileNumber(nodeFileNumber(c.file)), start(c.start), end(c.end) {}
+  operator basicTypes::cursor() const {
+    return basicTypes::cursor{eTree::sourceFileOfNumber(fileNumber), start, end};
+  }
+  friend bool operator==(const yCursor&, const yCursor&) = default;
+};
 using yText = std::u16string_view; // a text in the tree's memory, as long-lived as the tree
 using ySymbol = runtime::Symbol;
 

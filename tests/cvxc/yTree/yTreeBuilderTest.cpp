@@ -218,6 +218,26 @@ TEST_F(Builder, NamesKeepSymbolAndText) {
   EXPECT_EQ(narrow(b2->text), "myname");
 }
 
+// Nodes keep their cursors packed (the file's run-wide number and the two positions): each reads
+// back as the cursor it was made with, its file included, for files of their own and for none.
+TEST_F(Builder, NodesGiveBackTheCursorsTheyWereMadeWith) {
+  struct namedFile : basicTypes::sourceFile {
+    std::u16string _getFileName() const override { return u"other.cvx"; }
+    std::u16string _getFileNameForErrorMessage() const override { return u"other.cvx"; }
+  } first, second;
+  const basicTypes::cursor cursors[] = {
+      {&first, runtime::packCursor(3, 4), runtime::packCursor(3, 9)},
+      {&second, runtime::packCursor(1048574, 4095), runtime::packCursor(1048574, 4095)},
+      {&first, runtime::packCursor(7, 1), runtime::packCursor(12, 80)},
+      {nullptr, runtime::packCursor(2, 2), runtime::packCursor(2, 5)},
+      {t.source(), basicTypes::predefinedPosition, basicTypes::predefinedPosition},
+  };
+  for (const basicTypes::cursor& c : cursors) {
+    EXPECT_EQ(yTools::_getCursor_yTerm(b.mk_ErroneousTerm(c)), c);
+    EXPECT_EQ(basicTypes::cursor(b.mk_Name(c, runtime::InsertSymbol(u"n"), u"n")->cursor), c);
+  }
+}
+
 TEST_F(Builder, AnonymousPredicateParameterLists) {
   auto without = b.mk_AnonymousPredicateTerm_withoutArguments(t.at(1, 1), t.none(), t.none());
   auto empty = b.mk_AnonymousPredicateTerm(t.at(1, 1), {}, t.none(), t.none());
