@@ -4,6 +4,7 @@
 #include "cvxc/Support/cvx2c/headerSave.h"
 #include "cvxc/Support/cvx2c/scopeBody.h"
 #include "cvxc/Support/cvx2c/scopeHeader.h"
+#include "cvxc/Support/cvx2c/scopeNameOf.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope.h"
@@ -18,24 +19,6 @@ namespace {
 using eTree::eScope;
 using builtIn = eTree::builtIn::embeddedScopesBuilder;
 
-// The namespace levels of a path, outermost first, without the root marker.
-std::vector<std::u16string> namespaceLevels(eTree::eList<eTree::eNamespaceName> path) {
-  std::vector<std::u16string> levels;
-  for (const eTree::eNamespaceName* level : path)
-    if (level->name.text != u"\\") levels.emplace_back(level->name.text);
-  return levels;
-}
-
-scopeName nameOf(eScope& scope) {
-  return {namespaceLevels(scope.eNamespace()), std::u16string(scope.originalName()), scope.isInterface()};
-}
-
-// The scope a scope expression refers to; as written when it refers to none.
-scopeName nameOf(const eTree::eScopeExpr* expression, bool isInterface) {
-  if (eScope* scope = eTree::eTools::_tryGetScopeFromScopeExpr(expression)) return nameOf(*scope);
-  return {namespaceLevels(expression->namespacePath), std::u16string(expression->name.text), isInterface};
-}
-
 bool isBuiltInOrGlobalClass(eScope* scope) {
   return builtIn::isBuiltInClassDeclaration(scope) || builtIn::isGlobalClassDeclaration(scope) ||
          builtIn::isPredefinedObjectInterface(scope);
@@ -43,7 +26,7 @@ bool isBuiltInOrGlobalClass(eScope* scope) {
 
 scopeHead headOf(eScope& scope) {
   scopeHead head;
-  head.scope = nameOf(scope);
+  head.scope = scopeNameOf(scope);
   for (const eTree::eTypeVariable* parameter : scope.parameterList())
     head.typeParameters.push_back(
         eTree::is<eTree::eTypeVariable::name>(parameter)
@@ -51,19 +34,21 @@ scopeHead headOf(eScope& scope) {
             : u"??");
   if (eTree::eScopeSupport* support = scope._scopeSupport())
     support->_getSupportedInterface_nd([&](const eTree::eScopeExpr* interface) {
-      head.supportedInterfaces.push_back(nameOf(interface, true));
+      head.supportedInterfaces.push_back(scopeNameOf(interface, true));
       return true;
     });
   if (auto* declaration = dynamic_cast<eTree::eClassDeclarationScope*>(scope._isClassDeclaration()))
     if (const eTree::eScopeExpr* construction = declaration->constructionExpr())
-      head.constructionInterface = nameOf(construction, true);
+      head.constructionInterface = scopeNameOf(construction, true);
+  head.predeclarations = gatherPredeclarations(scope);
   return head;
 }
 
 void generateScope(eScope& scope, const compilerOptions& options) {
-  if (isBuiltInOrGlobalClass(&scope) || !canWriteScopeBody(scope)) return;
+  if (isBuiltInOrGlobalClass(&scope)) return;
   headerText out;
-  writeScopeHeader(out, headOf(scope), [&](headerText& body) { writeScopeBody(scope, body); });
+  scopeGenerator gen(scope, out);
+  writeScopeHeader(out, headOf(scope), [&](headerText&) { writeScopeBody(gen); });
   basicTypes::cursor position = scope._getCursor();
   std::u16string sourceName = position.file ? position.file->_getFileName() : std::u16string();
   std::u16string fileName =

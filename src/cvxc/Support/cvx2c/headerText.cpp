@@ -2,6 +2,11 @@
 
 namespace cvx::compiler::cvx2c {
 
+std::u16string decimalText(std::int64_t value) {
+  std::string text = std::to_string(value);
+  return {text.begin(), text.end()};
+}
+
 std::u16string _getIdent(unsigned level) {
   return std::u16string(level, u'\t');
 }

@@ -2,10 +2,14 @@
 // turns them into CR LF. Indentation is made of tabs, one per level.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace cvx::compiler::cvx2c {
+
+// A number in decimal.
+std::u16string decimalText(std::int64_t value);
 
 // The indentation text of a level: that many tab characters.
 std::u16string _getIdent(unsigned level);

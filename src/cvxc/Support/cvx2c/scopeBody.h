@@ -1,17 +1,20 @@
-// The members of a scope inside its header: constants, domains and predicates.
+// The members of a scope inside its header, and the classes they mention, which the header
+// predeclares.
 #pragma once
 
-#include "cvxc/Support/cvx2c/headerText.h"
+#include "cvxc/Support/cvx2c/scopeGenerator.h"
+#include "cvxc/Support/cvx2c/scopeHeader.h"
 
-namespace cvx::compiler::eTree {
-class eScope;
-}
+#include <vector>
 
 namespace cvx::compiler::cvx2c {
 
-// Whether the members of the scope can be written into its header.
-bool canWriteScopeBody(eTree::eScope& scope);
-// Writes the members of the scope at the current indentation.
-void writeScopeBody(eTree::eScope& scope, headerText& out);
+// The classes and interfaces that the types of the scope's predicates, constructors, functors and
+// domains mention, other than the scope itself, in order of first mention (within a predicate
+// type the result before the arguments), each once.
+std::vector<scopeName> gatherPredeclarations(eTree::eScope& scope);
+// Writes the constants, the domains and the predicates of the scope at the current indentation;
+// every predicate is followed by a line of indentation only, also one that gets no declaration.
+void writeScopeBody(scopeGenerator& gen);
 
 } // namespace cvx::compiler::cvx2c

@@ -1,0 +1,215 @@
+// Compound domains as C++ types: an enumeration when no functor has arguments; otherwise a
+// structure with the functor enumeration, the tag field and a union of per-functor fields, held
+// through a pointer typedef named like the domain.
+#include "cvxc/Support/cvx2c/domainWriters.h"
+#include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+
+#include <vector>
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+using namespace eTree;
+using T = eTypeExpression;
+
+const T::arrowtype* functorArrow(const eMemberDeclaration* entry) {
+  if (!is<eMemberDeclaration::functor>(entry)) return nullptr;
+  const T* type = entry->info->_getType();
+  return is<T::arrowtype>(type) ? &as<T::arrowtype>(type) : nullptr;
+}
+
+std::u16string functorName(const eMemberDeclaration* entry) {
+  return std::u16string(entry->name->name.text);
+}
+
+// The enumerators count from 1 in declaration order, as functor numbers do. A list of one
+// functor gets an enumeration only when asked (a functor-less domain of one functor), so that the
+// header never names a type it does not declare.
+void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, const std::u16string& typeName,
+                      bool evenForOne) {
+  if (functors.size() == 1 && !evenForOne) return;
+  out.writeLn(u"typedef enum {");
+  out.incIdent();
+  for (std::uint32_t i = 0; i < functors.size(); ++i) {
+    std::u16string line = avoidCppKeywords(functors[i]->name->name.text);
+    if (i == 0) line += u" = 1";
+    if (i + 1 < functors.size()) line += u",";
+    out.writeLn(line);
+  }
+  out.decIdent();
+  out.writeLn(u"} " + typeName + u";");
+}
+
+void writeField(headerText& out, const T* type, const std::u16string& name, eCallingConvention convention) {
+  out.writeLn(typeText(type) + storageStar(convention, type) + avoidCppKeywords(name) + u";");
+}
+
+// Argument i (from 1): a formally named argument is named by its formal name alone.
+void writeArgumentFields(headerText& out, const std::u16string& functor, eList<T> arguments,
+                         eCallingConvention convention) {
+  for (std::uint32_t i = 0; i < arguments.size(); ++i) {
+    const T* argument = arguments[i];
+    if (is<T::formallynamedtype>(argument)) {
+      const auto& named = as<T::formallynamedtype>(argument);
+      out.writeLn(typeText(named.type) + storageStar(convention, named.type) +
+                  std::u16string(named.formalName) + u";");
+    } else {
+      writeField(out, argument, avoidCppKeywords(functor) + u"_Field_" + decimalText(i + 1), convention);
+    }
+  }
+}
+
+// One alternative inside the union: nothing without arguments, a single field for one argument,
+// a structure of fields for several.
+void writeAlternative(headerText& out, const eMemberDeclaration* entry, eCallingConvention convention) {
+  const T::arrowtype* arrow = functorArrow(entry);
+  if (!arrow) return;
+  eList<T> arguments = argumentTypes(*arrow);
+  std::u16string name = functorName(entry);
+  if (arguments.empty()) return;
+  if (arguments.size() == 1) {
+    const T* argument = arguments[0];
+    if (is<T::formallynamedtype>(argument)) {
+      const auto& named = as<T::formallynamedtype>(argument);
+      writeField(out, named.type, name + u"_" + std::u16string(named.formalName), convention);
+    } else {
+      writeField(out, argument, avoidCppKeywords(name) + u"_Field_1", convention);
+    }
+    return;
+  }
+  out.writeLn(u"struct {");
+  out.incIdent();
+  writeArgumentFields(out, name, arguments, convention);
+  out.decIdent();
+  out.writeLn(u"} _" + avoidCppKeywords(name) + u"_Fields;");
+}
+
+// A single functor with other than one argument holds its fields directly; every other list
+// puts its alternatives into a union.
+void writeFields(headerText& out, eList<eMemberDeclaration> functors, eCallingConvention convention) {
+  if (functors.size() == 1 && is<eMemberDeclaration::functor>(functors[0])) {
+    const T* type = functors[0]->info->_getType();
+    const T::arrowtype* arrow = is<T::arrowtype>(type) ? &as<T::arrowtype>(type) : nullptr;
+    if (!arrow || argumentTypes(*arrow).size() != 1) {
+      if (arrow) writeArgumentFields(out, functorName(functors[0]), argumentTypes(*arrow), convention);
+      return;
+    }
+  }
+  out.writeLn(u"union {");
+  out.incIdent();
+  for (const eMemberDeclaration* entry : functors) writeAlternative(out, entry, convention);
+  out.decIdent();
+  out.writeLn(u"};");
+}
+
+// Values wider than an address are held through pointers in a domain with several alternatives
+// or with type parameters, directly in a single-alternative one.
+eCallingConvention fieldConvention(std::int32_t arity, eList<eMemberDeclaration> functors) {
+  if (arity == 0 && functors.size() == 1) return eCallingConvention::cc_c;
+  return eCallingConvention::cc_ravave;
+}
+
+void preGenerateFunctors(scopeGenerator& gen, eList<eMemberDeclaration> functors) {
+  for (const eMemberDeclaration* entry : functors)
+    if (const T::arrowtype* arrow = functorArrow(entry))
+      for (const T* argument : argumentTypes(*arrow)) preGenerateType(gen, argument);
+}
+
+} // namespace
+
+bool isStructureDomain(eList<eMemberDeclaration> functors) {
+  for (const eMemberDeclaration* entry : functors)
+    if (const T::arrowtype* arrow = functorArrow(entry); arrow && !argumentTypes(*arrow).empty()) return true;
+  return false;
+}
+
+void preDeclareStructure(scopeGenerator& gen, eDomainInfo* domain) {
+  if (!gen.preDeclaredDomains.insert(domain).second) return;
+  if (domain->getOwnScope() != &gen.scope) return;
+  std::u16string name(domain->originalName());
+  std::u16string tag = u"_" + name + u"_struct";
+  gen.out.writeLn(u"struct " + tag + u";");
+  gen.out.writeLn(u"typedef struct " + tag + u" * " + name + u";");
+}
+
+void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view name,
+                         eList<eMemberDeclaration> functors, eList<eTypeVariable> typeVariables) {
+  headerText& out = gen.out;
+  std::u16string safeName = avoidCppKeywords(name);
+  if (!isStructureDomain(functors)) {
+    preGenerateFunctors(gen, functors);
+    writeEnumeration(out, functors, safeName, true);
+    out.writeLn(u"typedef " + safeName + u" _" + safeName + u"_Functors;");
+    return;
+  }
+  if (typeVariables.empty()) {
+    preDeclareStructure(gen, domain);
+    preGenerateFunctors(gen, functors);
+    out.writeLn(u"struct " + templateNewName(gen, u"_" + std::u16string(name) + u"_struct") + u" {");
+  } else {
+    if (!isAllowedPolymorphicDomain(name)) return;
+    out.writeLn(templateHead(typeVariables) + u"struct " + templateNewName(gen, std::u16string(name)) +
+                u" {");
+  }
+  out.incIdent();
+  writeEnumeration(out, functors, u"_" + safeName + u"_Functors", false);
+  if (functors.size() >= 2) out.writeLn(u"_" + safeName + u"_Functors _functor;");
+  writeFields(out, functors, fieldConvention(domain->getArity(), functors));
+  out.decIdent();
+  out.writeLn(u"};");
+}
+
+void preGenerateType(scopeGenerator& gen, const T* root) {
+  std::vector<const T*> pending{root};
+  while (!pending.empty()) {
+    const T* type = pending.back();
+    pending.pop_back();
+    if (is<T::formallynamedtype>(type)) {
+      pending.push_back(as<T::formallynamedtype>(type).type);
+    } else if (is<T::arrowtype>(type)) {
+      eList<T> arguments = argumentTypes(as<T::arrowtype>(type));
+      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push_back(arguments[i]);
+    } else if (is<T::typeapplication>(type)) {
+      for (const T* argument : as<T::typeapplication>(type).parameters)
+        if (eDomainInfo* domain = eTypeTools::_tryGetTypeBaseDomainInfo(argument))
+          preGenerateDomain(gen, domain);
+    } else if (const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type);
+               member && is<eMemberDeclaration::domain>(member)) {
+      preGenerateDomain(gen, static_cast<eDomainInfo*>(member->info));
+    } else if (eDomainInfo* domain = eTypeTools::_tryGetTypeBaseDomainInfo(type)) {
+      preGenerateDomain(gen, domain);
+    }
+  }
+}
+
+bool isAllowedPolymorphicDomain(std::u16string_view name) {
+  return name == u"optional" || name == u"*";
+}
+
+std::u16string templateHead(eList<eTypeVariable> typeVariables) {
+  if (typeVariables.empty()) return {};
+  std::u16string text = u"template < ";
+  for (std::uint32_t i = 0; i < typeVariables.size(); ++i) {
+    if (i > 0) text += u", ";
+    const eTypeVariable* variable = typeVariables[i];
+    if (!is<eTypeVariable::name>(variable)) {
+      text += u"typename_???";
+      continue;
+    }
+    const auto& named = as<eTypeVariable::name>(variable);
+    text += u"typename " + std::u16string(named.variable.text);
+    if (named.isScopeParameter) text += u"_scope";
+  }
+  return text + u" > ";
+}
+
+std::u16string templateNewName(scopeGenerator& gen, const std::u16string& name) {
+  unsigned used = gen.templateNames[name]++;
+  return used == 0 ? name : name + u"__" + decimalText(used);
+}
+
+} // namespace cvx::compiler::cvx2c

@@ -1,0 +1,146 @@
+// The dispatch of domains to their writers, predicate domains as function-pointer types, numeric
+// and named domains as typedefs, and the declaration ahead of domains that others use.
+#include "cvxc/Support/cvx2c/domainWriters.h"
+#include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+
+#include <vector>
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+using namespace eTree;
+using T = eTypeExpression;
+using builtIn::embeddedScopesBuilder;
+
+bool isBuiltInOrGlobalScope(eScope* scope) {
+  return embeddedScopesBuilder::isBuiltInClassDeclaration(scope) ||
+         embeddedScopesBuilder::isGlobalClassDeclaration(scope) ||
+         embeddedScopesBuilder::isPredefinedObjectInterface(scope);
+}
+
+void writeSimpleDomain(headerText& out, std::u16string_view name, const std::u16string& typeText) {
+  out.writeLn(u"typedef " + typeText + u" " + avoidCppKeywords(name) + u";");
+}
+
+std::u16string numericTypeName(const eDomainInfo& domain) {
+  const eDomainInfo::numericProperties& numeric = *domain._tryGetNumericProperties();
+  if (numeric.kind == eDomainInfo::numericProperties::Kind::floatproperties)
+    return numeric.sizeInBytes == 8 ? u"double" : u"float";
+  basicTypes::unifyOperationKind kind = domain.unifyOperationKind();
+  bool isUnsigned = kind == basicTypes::unifyOperationKind::unifyas_unsigned;
+  if (!isUnsigned && kind != basicTypes::unifyOperationKind::unifyas_signed)
+    messageMgr::internalErrorf(domain._getCursor(), u"%s: Unexpected unification kind: %",
+                               u"cvx2c::getNumericDomainName", static_cast<int>(kind));
+  std::u16string sign = isUnsigned ? u"unsigned " : u"";
+  std::uint32_t bits = numeric.bitSize;
+  // A wide unsigned domain keeps its sign, so values above the signed range read right.
+  if (bits > 32) return sign + u"__int64";
+  if (bits > 16) return isUnsigned ? u"unsigned" : u"int";
+  if (bits > 8) return sign + u"short";
+  return sign + u"char";
+}
+
+void writeFunctionTypedef(headerText& out, const std::u16string& name, const T::arrowtype& arrow,
+                          eCallingConvention convention) {
+  out.writeLn(u"typedef " + typeText(arrow.returnType) + u" (" + callingConventionText(convention) + u" * " +
+              name + u") (" + parametersText(argumentTypes(arrow), arrow.flowPattern, convention) + u");");
+}
+
+// A predicate of a foreign convention is a function pointer; a Corvex predicate value pairs the
+// function (called with the C convention) with its object.
+void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T::arrowtype& arrow,
+                          eList<eTypeVariable> typeVariables) {
+  headerText& out = gen.out;
+  std::u16string domainName(name);
+  eCallingConvention convention = arrow.info->_getCallingConvention();
+  if (convention != eCallingConvention::cc_ravave) {
+    writeFunctionTypedef(out, domainName, arrow, convention);
+    return;
+  }
+  std::u16string function = domainName + u"_";
+  std::u16string tag = u"_" + domainName + u"_struct";
+  if (typeVariables.empty()) {
+    writeFunctionTypedef(out, function, arrow, eCallingConvention::cc_c);
+    out.writeLn(u"typedef struct " + tag + u" * " + domainName + u";");
+    out.writeLn(u"struct " + tag + u" {");
+  } else {
+    if (!isAllowedPolymorphicDomain(name)) return;
+    out.writeLn(templateHead(typeVariables) + u"struct " + templateNewName(gen, domainName) + u" {");
+    writeFunctionTypedef(out, function, arrow, eCallingConvention::cc_c);
+  }
+  out.writeLn(out.ident() + function + u" predicate;");
+  out.writeLn(out.ident() + u"object_interface * object;");
+  out.writeLn(u"};");
+}
+
+bool hasNamedTypeVariable(eList<T> types) {
+  for (const T* type : types)
+    if (is<T::typevariable>(type) && is<eTypeVariable::name>(as<T::typevariable>(type).variable)) return true;
+  return false;
+}
+
+// A synonym is written when C++ can name what it stands for.
+bool isWritableSynonym(const T* synonym) {
+  if (is<T::arrowtype>(synonym)) return argumentTypes(as<T::arrowtype>(synonym)).empty();
+  if (is<T::typeapplication>(synonym))
+    return !hasNamedTypeVariable(as<T::typeapplication>(synonym).parameters);
+  return is<T::objecttype>(synonym);
+}
+
+// Declares ahead the domains a base type names; of a generic application, those of its
+// arguments (the applied domain is not visited).
+void preGenerateDomainsOfType(scopeGenerator& gen, const T* root) {
+  std::vector<const T*> pending{root};
+  while (!pending.empty()) {
+    const T* type = pending.back();
+    pending.pop_back();
+    if (is<T::typeapplication>(type)) {
+      eList<T> arguments = as<T::typeapplication>(type).parameters;
+      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push_back(arguments[i]);
+    } else if (const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type)) {
+      preGenerateDomain(gen, eTools::_getDomainInfo(member));
+    }
+  }
+}
+
+} // namespace
+
+void writeDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view name,
+                 eList<eTypeVariable> typeVariables) {
+  if (!gen.generatedDomains.insert(domain).second) return;
+  const T* baseType = domain->_tryGetBaseType();
+  if (baseType) preGenerateDomainsOfType(gen, baseType);
+  const T* type = domain->_getType();
+  if (is<T::compoundtype>(type)) {
+    writeCompoundDomain(gen, domain, name, as<T::compoundtype>(type).functors, typeVariables);
+  } else if (is<T::arrowtype>(type)) {
+    writePredicateDomain(gen, name, as<T::arrowtype>(type), typeVariables);
+  } else if (domain->_tryGetNumericProperties()) {
+    writeSimpleDomain(gen.out, name, numericTypeName(*domain));
+  } else if (baseType && is<T::typename_>(baseType)) {
+    writeSimpleDomain(gen.out, name, typeNameText(as<T::typename_>(baseType).name));
+  } else if (typeVariables.empty() || isAllowedPolymorphicDomain(name)) {
+    const T* synonym = domain->_tryGetSynonymType();
+    if (!synonym || isWritableSynonym(synonym)) writeSimpleDomain(gen.out, name, typeText(type));
+  }
+}
+
+void preGenerateDomain(scopeGenerator& gen, eDomainInfo* domain) {
+  eScope* owner = domain->getOwnScope();
+  if (!owner || isBuiltInOrGlobalScope(owner)) return;
+  if (gen.generatedDomains.contains(domain) || gen.preDeclaredDomains.contains(domain)) return;
+  const T* type = domain->_getType();
+  if (is<T::compoundtype>(type) && isStructureDomain(as<T::compoundtype>(type).functors)) {
+    preDeclareStructure(gen, domain);
+    return;
+  }
+  if (owner == &gen.scope) writeDomain(gen, domain, domain->originalName(), {});
+}
+
+} // namespace cvx::compiler::cvx2c

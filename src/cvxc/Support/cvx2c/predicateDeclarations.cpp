@@ -1,0 +1,177 @@
+#include "cvxc/Support/cvx2c/predicateDeclarations.h"
+
+#include "cvxc/Support/cvx2c/domainWriters.h"
+#include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+using namespace eTree;
+using T = eTypeExpression;
+
+// The predicate type behind a type: itself, the type of the predicate domain a name names, or
+// the type under a formal name.
+const T::arrowtype* predicateTypeOf(const T* type) {
+  for (;;) {
+    if (is<T::arrowtype>(type)) return &as<T::arrowtype>(type);
+    if (is<T::formallynamedtype>(type)) {
+      type = as<T::formallynamedtype>(type).type;
+      continue;
+    }
+    if (is<T::typename_>(type)) {
+      const eTypeName* name = as<T::typename_>(type).name;
+      if (!name->info->isDeclared()) return nullptr;
+      const T* domainType = name->info->domainInfo()->_getType();
+      return is<T::arrowtype>(domainType) ? &as<T::arrowtype>(domainType) : nullptr;
+    }
+    return nullptr;
+  }
+}
+
+// A qualification with type arguments has no C++ form.
+bool isPlainScope(const eScopeExprOpt* scope) {
+  return is<eScopeExprOpt::noscope>(scope) || as<eScopeExprOpt::scope>(scope).expr->parameters.empty();
+}
+
+// The first declaration of a name and arity keeps the name; later ones get "_1", "_2", ...
+std::u16string declaredName(scopeGenerator& gen, std::u16string_view name, std::int32_t arity) {
+  std::u16string key = decimalText(static_cast<unsigned>(arity)) + u" " + std::u16string(name);
+  unsigned before = gen.declaredNames[key]++;
+  std::u16string text(name);
+  if (before > 0) text += u"_" + decimalText(before);
+  return avoidCppKeywords(text);
+}
+
+bool isLeftOut(const ePredicateInfo& predicate) {
+  if (predicate.originalName() == u"classInfo") return true;
+  const T::arrowtype* arrow = predicateTypeOf(predicate._getType());
+  if (!arrow) return false;
+  for (const T* argument : argumentTypes(*arrow))
+    if (isGenericType(argument)) return true;
+  return isGenericType(arrow->returnType);
+}
+
+} // namespace
+
+bool hasCppForm(const T* root) {
+  std::vector<const T*> pending{root};
+  std::unordered_set<const eDomainInfo*> visitedDomains; // a domain reaching itself is checked once
+  while (!pending.empty()) {
+    const T* type = pending.back();
+    pending.pop_back();
+    switch (static_cast<T::Kind>(type->kind)) {
+    case T::Kind::notypeexpression:
+    case T::Kind::typevariable:
+    case T::Kind::typelibtype:
+      return false;
+    case T::Kind::formallynamedtype:
+      pending.push_back(as<T::formallynamedtype>(type).type);
+      break;
+    case T::Kind::boxtype:
+      pending.push_back(as<T::boxtype>(type).type);
+      break;
+    case T::Kind::typename_: {
+      const eTypeName* name = as<T::typename_>(type).name;
+      if (!name->info->isDeclared() || !isPlainScope(name->scope)) return false;
+      const eDomainInfo* base = name->info->domainInfo()->_getInfoOfBaseDomain();
+      if (visitedDomains.insert(base).second) pending.push_back(eTools::_unfoldSynonymType(base->_getType()));
+      break;
+    }
+    case T::Kind::typemetavariable: {
+      const T* bound = as<T::typemetavariable>(type).info->_tryGetType();
+      if (!bound) return false;
+      pending.push_back(bound);
+      break;
+    }
+    case T::Kind::typeapplication: {
+      const eTypeName* name = as<T::typeapplication>(type).name;
+      if (!name->info->isDeclared() || !isAllowedPolymorphicDomain(name->name.text) ||
+          !isPlainScope(name->scope))
+        return false;
+      break;
+    }
+    case T::Kind::arrowtype: {
+      const auto& arrow = as<T::arrowtype>(type);
+      std::optional<eCallingConvention> convention = arrow.info->_tryGetCallingConvention();
+      eList<T> arguments;
+      if (!convention || *convention == eCallingConvention::cc_ravave || !arrow.arguments ||
+          !arrow.arguments->_tryGetList(arguments))
+        return false;
+      if (!is<T::notypeexpression>(arrow.returnType)) pending.push_back(arrow.returnType);
+      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push_back(arguments[i]);
+      break;
+    }
+    case T::Kind::objecttype:
+      if (!as<T::objecttype>(type).parameters.empty()) return false;
+      break;
+    case T::Kind::integraltype:
+    case T::Kind::floattype:
+    case T::Kind::compoundtype:
+    case T::Kind::builtintype:
+      break;
+    }
+  }
+  return true;
+}
+
+bool isGenericType(const T* root) {
+  std::vector<const T*> pending{root};
+  while (!pending.empty()) {
+    const T* type = pending.back();
+    pending.pop_back();
+    if (is<T::formallynamedtype>(type)) {
+      pending.push_back(as<T::formallynamedtype>(type).type);
+    } else if (is<T::typeapplication>(type)) {
+      for (const T* argument : as<T::typeapplication>(type).parameters) pending.push_back(argument);
+    } else if (is<T::typevariable>(type)) {
+      const eTypeVariable* variable = as<T::typevariable>(type).variable;
+      if (!is<eTypeVariable::name>(variable)) continue;
+      eText name = as<eTypeVariable::name>(variable).variable.text;
+      // A leading capital, digit or "_" marks a variable of the declaration.
+      if (!name.empty() && !(name.front() >= u'a' && name.front() <= u'z')) return true;
+    }
+  }
+  return false;
+}
+
+void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
+  if (isLeftOut(predicate)) return;
+  eText name = predicate.originalName();
+  if (name == u"new") return;
+  const T::arrowtype* arrow = predicateTypeOf(predicate._getType());
+  if (!arrow) {
+    messageMgr::warning(predicate._getCursor(),
+                        message::notimplemented(u"cvx2c:do_predicate: unknown predicate type"));
+    return;
+  }
+  headerText& out = gen.out;
+  bool isVirtual = predicate.getOwnScope() && predicate.getOwnScope()->_isInterfaceDefinition();
+  out.write(out.ident());
+  out.write(isVirtual ? u"virtual " : u"static ");
+  eCallingConvention convention = arrow->info->_getCallingConvention();
+  if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType())) {
+    unsigned number = ++gen.placeholders;
+    out.write(u"void RAVAVE_CALL " + declaredName(gen, name, predicate.getArity()) + u"__RAVAVE__" +
+              decimalText(number) + u"();\n");
+    return;
+  }
+  std::u16string head = constIfTailed(arrow->returnType) + typeTextWithoutName(arrow->returnType) + u" " +
+                        callingConventionText(convention) + u" ";
+  std::u16string declared = declaredName(gen, name, predicate.getArity());
+  out.write(head + declared + u"(" + parametersText(argumentTypes(*arrow), arrow->flowPattern, convention) +
+            u")" + (isVirtual ? u" = 0 " : u"") + u";\n");
+}
+
+} // namespace cvx::compiler::cvx2c

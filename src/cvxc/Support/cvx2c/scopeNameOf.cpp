@@ -1,0 +1,32 @@
+#include "cvxc/Support/cvx2c/scopeNameOf.h"
+
+#include "cvxc/Support/cvx2c/headerNames.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
+
+namespace cvx::compiler::cvx2c {
+
+std::vector<std::u16string> namespaceLevels(eTree::eList<eTree::eNamespaceName> path) {
+  std::vector<std::u16string> levels;
+  for (const eTree::eNamespaceName* level : path)
+    if (level->name.text != u"\\") levels.emplace_back(level->name.text);
+  return levels;
+}
+
+scopeName scopeNameOf(eTree::eScope& scope) {
+  return {namespaceLevels(scope.eNamespace()), std::u16string(scope.originalName()), scope.isInterface()};
+}
+
+scopeName scopeNameOf(const eTree::eScopeExpr* expression, bool isInterface) {
+  if (eTree::eScope* scope = eTree::eTools::_tryGetScopeFromScopeExpr(expression)) return scopeNameOf(*scope);
+  return {namespaceLevels(expression->namespacePath), std::u16string(expression->name.text), isInterface};
+}
+
+std::u16string typeScopeName(eTree::eScope& scope) {
+  scopeName name = scopeNameOf(scope);
+  if (scope.isInterface() || scope.isClass())
+    return longScopeName(name.namespaces, name.name, name.isInterface);
+  return namespaceText(name.namespaces, u"::") + name.name;
+}
+
+} // namespace cvx::compiler::cvx2c

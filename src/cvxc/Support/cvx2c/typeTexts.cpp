@@ -1,0 +1,250 @@
+#include "cvxc/Support/cvx2c/typeTexts.h"
+
+#include "cvxc/Support/cvx2c/headerNames.h"
+#include "cvxc/Support/cvx2c/scopeNameOf.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+#include <unordered_set>
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+using namespace eTree;
+using T = eTypeExpression;
+
+const std::unordered_set<std::u16string_view>& cppKeywords() {
+  static const std::unordered_set<std::u16string_view> words{u"bool",         u"break",
+                                                             u"case",         u"catch",
+                                                             u"char",         u"class",
+                                                             u"const",        u"const_cast",
+                                                             u"continue",     u"default",
+                                                             u"delete",       u"deprecated",
+                                                             u"dllexport",    u"dllimport",
+                                                             u"do",           u"double",
+                                                             u"dynamic_cast", u"else",
+                                                             u"enum",         u"explicit",
+                                                             u"extern",       u"false",
+                                                             u"float",        u"for",
+                                                             u"friend",       u"goto",
+                                                             u"if",           u"inline",
+                                                             u"int",          u"size_t",
+                                                             u"long",         u"mutable",
+                                                             u"naked",        u"namespace",
+                                                             u"new",          u"noinline",
+                                                             u"noreturn",     u"nothrow",
+                                                             u"novtable",     u"operator",
+                                                             u"private",      u"property",
+                                                             u"protected",    u"public",
+                                                             u"register",     u"reinterpret_cast",
+                                                             u"return",       u"selectany",
+                                                             u"short",        u"signed",
+                                                             u"sizeof",       u"static",
+                                                             u"static_cast",  u"struct",
+                                                             u"switch",       u"template",
+                                                             u"this",         u"thread",
+                                                             u"throw",        u"true",
+                                                             u"try",          u"typedef",
+                                                             u"typeid",       u"typename",
+                                                             u"union",        u"unsigned",
+                                                             u"using",        u"uuid",
+                                                             u"virtual",      u"void",
+                                                             u"volatile",     u"wchar_t",
+                                                             u"while"};
+  return words;
+}
+
+// The text of an object type: its scope's name and "*". Type arguments have no C++ form.
+std::u16string objectTypeText(const T::objecttype& object) {
+  if (!object.parameters.empty())
+    messageMgr::internalErrorf(object.scope->_getCursor(), u"Type Arguments not expected/handled: %",
+                               object.scope->_message());
+  return typeScopeName(*object.scope) + u"*";
+}
+
+// The generic's name in a type application: the list structure, or the declaring scope's short
+// name and the domain's name.
+std::u16string templateName(const eTypeName* name) {
+  if (!name->name.text.empty() && name->name.text.front() == u'*') return u"__list_struct";
+  eScope* scope = nullptr;
+  if (is<eScopeExprOpt::scope>(name->scope))
+    scope = eTools::_tryGetScopeFromScopeExpr(as<eScopeExprOpt::scope>(name->scope).expr);
+  else if (name->info->isDeclared())
+    scope = name->info->domainInfo()->getOwnScope();
+  std::u16string text = scope ? shortScopeName(scope->originalName(), scope->isInterface()) + u"::" : u"";
+  return text + std::u16string(name->name.text);
+}
+
+} // namespace
+
+bool isCppKeyword(std::u16string_view name) {
+  return cppKeywords().contains(name);
+}
+
+std::u16string avoidCppKeywords(std::u16string_view name) {
+  std::u16string text(name);
+  if (isCppKeyword(name)) text += u'_';
+  return text;
+}
+
+std::u16string callingConventionText(eCallingConvention convention) {
+  switch (convention) {
+  case eCallingConvention::cc_ravave:
+    return u"RAVAVE_CALL";
+  case eCallingConvention::cc_c:
+    return u"__cdecl";
+  case eCallingConvention::cc_stdcall:
+  case eCallingConvention::cc_apicall:
+    return u"__stdcall";
+  case eCallingConvention::cc_nocall:
+    return u"NO_CALL";
+  }
+  return u"NO_CALL";
+}
+
+std::u16string typeNameText(const eTypeName* name) {
+  if (!name->info->isDeclared()) return u"void*";
+  eDomainInfo* domain = name->info->domainInfo();
+  const T* type = domain->_getType();
+  if (is<T::objecttype>(type)) return objectTypeText(as<T::objecttype>(type));
+  eScope* owner = domain->getOwnScope();
+  if (is<eScopeExprOpt::noscope>(name->scope) && owner &&
+      builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner))
+    return u"_builtIn_class::" + avoidCppKeywords(name->name.text);
+  std::u16string scope = owner ? typeScopeName(*owner) + u"::" : u"";
+  return scope + avoidCppKeywords(domain->originalName());
+}
+
+// A type text holds at most one nested type text (the inner type of a formal name, the single
+// argument of an application), so it is built in one loop: what goes before the nested text
+// grows at the end, what goes after it at the front.
+std::u16string typeText(const T* type) {
+  std::u16string before, after;
+  for (;;) {
+    switch (static_cast<T::Kind>(type->kind)) {
+    case T::Kind::formallynamedtype: {
+      const auto& named = as<T::formallynamedtype>(type);
+      after = u" " + std::u16string(named.formalName) + after;
+      type = named.type;
+      continue;
+    }
+    case T::Kind::typeapplication: {
+      const auto& application = as<T::typeapplication>(type);
+      before += templateName(application.name) + u"< ";
+      after = u" > *" + after;
+      if (application.parameters.size() != 1) return before + u"void" + after;
+      type = application.parameters[0];
+      continue;
+    }
+    case T::Kind::notypeexpression:
+      return before + u"void" + after;
+    case T::Kind::typename_:
+      return before + typeNameText(as<T::typename_>(type).name) + after;
+    case T::Kind::typevariable: {
+      const eTypeVariable* variable = as<T::typevariable>(type).variable;
+      if (is<eTypeVariable::name>(variable))
+        return before + std::u16string(as<eTypeVariable::name>(variable).variable.text) + after;
+      return before + u"void*" + after;
+    }
+    case T::Kind::integraltype:
+      return before + u"int" + after;
+    case T::Kind::floattype:
+      return before + u"double" + after;
+    case T::Kind::objecttype:
+      return before + objectTypeText(as<T::objecttype>(type)) + after;
+    default:
+      return before + u"void*" + after;
+    }
+  }
+}
+
+std::u16string typeTextWithoutName(const T* type) {
+  while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+  return typeText(type);
+}
+
+bool isTailedValue(const T* type) {
+  using namespace eTypeTools;
+  return is_StringType(type) || is_SymbolType(type) || is_String8Type(type) || is_BinaryType(type) ||
+         (is_CompoundType(type) && !is_EnumericType(type));
+}
+
+std::u16string constIfTailed(const T* type) {
+  return isTailedValue(type) ? u" const " : u" ";
+}
+
+std::u16string storageStar(eCallingConvention convention, const T* type) {
+  if (eTools::isCallingConventionRequireBoxing(convention) && eTypeTools::is_TypeRepresentedByValue(type) &&
+      eTypeTools::_getTypeSize_InMemory(type) > compilerState::target().addressSizeInBytes())
+    return u" * ";
+  return u" ";
+}
+
+namespace {
+
+std::u16string inputParameter(const T* type, eCallingConvention convention) {
+  std::u16string star = storageStar(convention, type);
+  std::u16string text = constIfTailed(type);
+  if (is<T::typename_>(type)) return text + typeNameText(as<T::typename_>(type).name) + star;
+  if (is<T::formallynamedtype>(type)) {
+    const auto& named = as<T::formallynamedtype>(type);
+    return text + typeText(named.type) + star + std::u16string(named.formalName);
+  }
+  return text + typeText(type);
+}
+
+std::u16string outputParameter(const T* type) {
+  if (is<T::formallynamedtype>(type)) {
+    const auto& named = as<T::formallynamedtype>(type);
+    return typeText(named.type) + u" * " + std::u16string(named.formalName);
+  }
+  return typeText(type) + u" * ";
+}
+
+std::u16string parameterText(const T* type, const eFlow* flow, eCallingConvention convention) {
+  switch (static_cast<eFlow::Kind>(flow->kind)) {
+  case eFlow::Kind::input:
+    return inputParameter(type, convention);
+  case eFlow::Kind::output:
+    return outputParameter(type);
+  case eFlow::Kind::compound:
+    break;
+  }
+  return typeText(type);
+}
+
+eList<eFlow> flowsOf(const eFlowPattern* pattern) {
+  if (is<eFlowPattern::flowpattern>(pattern)) return as<eFlowPattern::flowpattern>(pattern).flows;
+  if (is<eFlowPattern::flowpatternwithellipsis>(pattern))
+    return as<eFlowPattern::flowpatternwithellipsis>(pattern).flows;
+  return {};
+}
+
+} // namespace
+
+std::u16string parametersText(eList<T> types, const eFlowPattern* pattern, eCallingConvention convention) {
+  eList<eFlow> flows = flowsOf(pattern);
+  std::u16string text;
+  for (std::uint32_t i = 0; i < types.size(); ++i) {
+    if (i > 0) text += u", ";
+    text += i < flows.size() ? parameterText(types[i], flows[i], convention) : typeText(types[i]);
+  }
+  return text;
+}
+
+eList<T> argumentTypes(const T::arrowtype& arrow) {
+  eList<T> types;
+  if (arrow.arguments && arrow.arguments->_tryGetList(types)) return types;
+  return {};
+}
+
+} // namespace cvx::compiler::cvx2c

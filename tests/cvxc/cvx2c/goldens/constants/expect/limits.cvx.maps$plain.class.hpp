@@ -1,0 +1,7 @@
+#pragma once
+
+namespace maps{ 
+class plain_class {
+public:
+};
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+class canvas_interface : public object_interface {
+public:
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace geo{ 
+class canvas_interface : public object_interface {
+public:
+};
+}

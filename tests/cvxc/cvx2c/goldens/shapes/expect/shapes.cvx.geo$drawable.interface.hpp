@@ -1,0 +1,7 @@
+#pragma once
+
+namespace geo{ 
+class drawable_interface : public object_interface {
+public:
+};
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class shapeFactory_class {
+public:
+	static  void __stdcall count();
+	
+};
