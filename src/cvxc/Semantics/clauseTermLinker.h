@@ -148,9 +148,6 @@ private:
   std::deque<eTree::eTermReferenceInfo*> pendingTypeOperators_;
 };
 
-// The candidates of a look-up as the list a named term keeps.
-eTree::eList<eTree::declSubst> candidateList(const eTree::declSubstList& candidates);
-
 // Saves a field of the linker and restores it when the scope ends.
 template <class T> class savedField {
 public:

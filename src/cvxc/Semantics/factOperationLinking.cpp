@@ -60,7 +60,7 @@ const eTerm* clauseTermLinker::tryPropertyAssignment(eTermInfo* info, const eTer
   const std::optional<declSubstList> targets =
       assignmentTargets(target.scope, target.selector, implementation);
   if (!targets) return nullptr;
-  target.selector->info->declSubstList(candidateList(*targets));
+  target.selector->info->declSubstList(context_.candidateLists.listOf(*targets));
   const eTerm* value = _visit_Expression(application.arguments[0]);
   const eTerm* assigned =
       mkTerm::termapplication(application.info, application.applied, mkList<eTerm>({value}));

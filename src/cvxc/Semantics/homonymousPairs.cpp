@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::conflictChecker {
@@ -126,29 +127,46 @@ void _getHomonymousPairs(const memberList& first, const memberList& second, pair
   mergeSorted(first, second, wanted, yield);
 }
 
+namespace {
+
+// The members of `members` whose name also names a member of `other`, in their order.
+memberList sharingNames(const memberList& members, const memberList& other) {
+  std::unordered_set<eSymbol> names;
+  names.reserve(other.size());
+  for (const eMemberDeclaration* member : other) names.insert(nameOf(member));
+  memberList kept;
+  for (const eMemberDeclaration* member : members)
+    if (names.contains(nameOf(member))) kept.push_back(member);
+  return kept;
+}
+
+// The homonymous pairs of two unsorted lists. Only the members whose name the other list has too
+// can form a pair, so only they are sorted: two large scopes with few common names cost about
+// their sizes. A stable sort of the kept members keeps the order the full lists would have had.
+bool pairsOfUnsorted(const memberList& first, const memberList& second, pairsWanted wanted, pairYield yield) {
+  if (first.empty() || second.empty()) return true;
+  return mergeSorted(_getSortedMemberList(sharingNames(first, second)),
+                     _getSortedMemberList(sharingNames(second, first)), wanted, yield);
+}
+
+} // namespace
+
 void getHomonymousPairs(eScope* first, eScope* second, pairsWanted wanted, pairYield yield) {
   eScopeSupport* a = first->_scopeSupport();
   eScopeSupport* b = second->_scopeSupport();
   if (!a || !b) return;
   // Non-domain members (the delayed ones among them) with non-domain members.
-  const memberList firstNonDomains =
-      _getSortedMemberList(collectedMembers([&](auto v) { a->_getNonDomain_nd(v); }));
-  const memberList secondNonDomains =
-      _getSortedMemberList(collectedMembers([&](auto v) { b->_getNonDomain_nd(v); }));
-  if (!mergeSorted(firstNonDomains, secondNonDomains, wanted, yield)) return;
+  if (!pairsOfUnsorted(collectedMembers([&](auto v) { a->_getNonDomain_nd(v); }),
+                       collectedMembers([&](auto v) { b->_getNonDomain_nd(v); }), wanted, yield))
+    return;
   // Domains with domains.
-  const memberList firstDomains =
-      _getSortedMemberList(collectedMembers([&](auto v) { a->_getDomain_nd(v); }));
-  const memberList secondDomains =
-      _getSortedMemberList(collectedMembers([&](auto v) { b->_getDomain_nd(v); }));
-  if (!mergeSorted(firstDomains, secondDomains, wanted, yield)) return;
+  const memberList firstDomains = collectedMembers([&](auto v) { a->_getDomain_nd(v); });
+  const memberList secondDomains = collectedMembers([&](auto v) { b->_getDomain_nd(v); });
+  if (!pairsOfUnsorted(firstDomains, secondDomains, wanted, yield)) return;
   // A delayed member's kind is not settled yet: it meets the homonymous domains too.
-  const memberList firstDelayed =
-      _getSortedMemberList(collectedMembers([&](auto v) { a->_getDelayed_nd(v); }));
-  const memberList secondDelayed =
-      _getSortedMemberList(collectedMembers([&](auto v) { b->_getDelayed_nd(v); }));
-  if (!mergeSorted(firstDelayed, secondDomains, wanted, yield)) return;
-  mergeSorted(firstDomains, secondDelayed, wanted, yield);
+  if (!pairsOfUnsorted(collectedMembers([&](auto v) { a->_getDelayed_nd(v); }), secondDomains, wanted, yield))
+    return;
+  pairsOfUnsorted(firstDomains, collectedMembers([&](auto v) { b->_getDelayed_nd(v); }), wanted, yield);
 }
 
 } // namespace cvx::compiler::conflictChecker

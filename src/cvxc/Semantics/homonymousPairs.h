@@ -1,7 +1,7 @@
 // The members of two scopes that share a name, as pairs (member of the first scope, member of the
-// second). Each scope's members are grouped once: sorted by name (ordinal comparison of the UTF-16
-// code units, so that letter case matters and the order does not depend on a locale), then the
-// two sorted lists are merged, so that only members of equal names meet. Domains meet only
+// second). The members whose name the other scope has too are sorted by name (ordinal comparison of
+// the UTF-16 code units, so that letter case matters and the order does not depend on a locale),
+// then the two sorted lists are merged, so that only members of equal names meet. Domains meet only
 // domains and other members only other members; a member that the names table still holds back
 // (delayed until its declaration can be linked) meets every homonymous member of the other scope.
 #pragma once

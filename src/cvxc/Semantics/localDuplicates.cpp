@@ -44,6 +44,30 @@ struct rankedMember {
   std::int32_t arity;
 };
 
+struct nameAndArity {
+  eSymbol name;
+  std::int32_t arity;
+  friend bool operator==(const nameAndArity&, const nameAndArity&) = default;
+};
+
+struct nameAndArityHash {
+  std::size_t operator()(const nameAndArity& key) const {
+    return std::hash<eSymbol>{}(key.name) * 31 + std::hash<std::int32_t>{}(key.arity);
+  }
+};
+
+// The members that share their name and arity with another member of the list, in their order:
+// only those can be duplicates, so a scope whose members all differ sorts nothing.
+std::vector<rankedMember> sharingNameAndArity(std::vector<rankedMember> members) {
+  std::unordered_map<nameAndArity, std::uint32_t, nameAndArityHash> counts;
+  counts.reserve(members.size());
+  const auto keyOf = [](const rankedMember& m) { return nameAndArity{m.member->name->name.symbol, m.arity}; };
+  for (const rankedMember& m : members) ++counts[keyOf(m)];
+  std::erase_if(members, [&](const rankedMember& m) { return counts[keyOf(m)] < 2; });
+  return members;
+}
+
+// The members that may be duplicates, sorted stably by name and arity.
 std::vector<rankedMember> sortedMembers(eScope* scope, auto accept, auto arityOf) {
   std::vector<rankedMember> members;
   eScopeSupport* support = scope->_scopeSupport();
@@ -52,6 +76,7 @@ std::vector<rankedMember> sortedMembers(eScope* scope, auto accept, auto arityOf
     if (accept(member)) members.push_back({member, arityOf(member)});
     return true;
   });
+  members = sharingNameAndArity(std::move(members));
   std::stable_sort(members.begin(), members.end(), [](const rankedMember& a, const rankedMember& b) {
     return byNameAndArity(a.member, a.arity, b.member, b.arity);
   });

@@ -91,14 +91,6 @@ S::reportError reportOf(const basicTypes::cursor& at, eText name, const eClauseI
 
 } // namespace
 
-eList<declSubst> candidateList(const declSubstList& candidates) {
-  std::vector<const declSubst*> items;
-  items.reserve(candidates.size());
-  for (const declSubstEntry& candidate : candidates)
-    items.push_back(mk_declSubst(candidate.declaration, candidate.substitution));
-  return mkList<declSubst>(std::span<const declSubst* const>(items));
-}
-
 S::isObjectKind clauseTermLinker::objectKind() const {
   if (!clauseInfo_) return S::isObjectKind::nomatterisobject;
   const eMemberDeclaration* member = clauseInfo_->_tryGetMemberDeclaration();
@@ -146,7 +138,7 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
     result = filterExtraProperties(values, filter);
     reportEmptiedAssignment(selectorInfo, values, result, scope, selector->name.text);
   }
-  selectorInfo->declSubstList(candidateList(result));
+  selectorInfo->declSubstList(context_.candidateLists.listOf(result));
   return namedTermOrApplication(info, scope, selector);
 }
 
@@ -291,9 +283,9 @@ void clauseTermLinker::reportEmptiedAssignment(const eNamedTermInfo* selector, c
 const eTerm* clauseTermLinker::namedTermOrApplication(eTermInfo* info, const eScopeExprOpt* scope,
                                                       const eSelector* selector) {
   const eTerm* named = mkTerm::namedterm(info, scope, selector);
-  const eList<eMemberDeclaration> members = selector->info->_getMemberDeclarationList();
-  if (currentArity_ != noArity || members.empty()) return named;
-  const eMemberDeclaration* first = members[0];
+  const eList<declSubst> candidates = selector->info->declSubstList();
+  if (currentArity_ != noArity || candidates.empty()) return named;
+  const eMemberDeclaration* first = candidates[0]->declaration;
   const auto applied = [&] {
     return mkTerm::termapplication(eApplicationInfo::_new(info->_getCursor()), named, {});
   };

@@ -5,6 +5,7 @@
 // case. clear() drops the per-run state and keeps what lives across runs.
 #pragma once
 
+#include "cvxc/Semantics/candidateListCache.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 
@@ -28,14 +29,17 @@ struct phase4Context {
   std::uint32_t recursionSearch = 0;
   // Lives for the compiler run: the domain unresolved type names are bound to ("unsigned").
   const eTree::eMemberDeclaration* veryWellDomain = nullptr;
+  // The candidate lists the named terms of this run keep, one per distinct list.
+  scopeLinker::candidateListCache candidateLists;
 
   // The end of a run (and the recovery from an internal error): the unit, the current scope and
-  // the constant calculation's state are dropped.
+  // the constant calculation's state and the candidate lists made in the run are dropped.
   void clear() {
     unit = nullptr;
     currentScope = nullptr;
     constantCalculation = 0;
     constantInProgress = nullptr;
+    candidateLists.clear();
   }
 };
 

@@ -1,0 +1,69 @@
+// Lists are found by a hash of their entries and compared entry by entry; the nodes of one
+// declaration and substitution are shared between the lists of a region too.
+#include "cvxc/Semantics/candidateListCache.h"
+
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace cvx::compiler::scopeLinker {
+
+using namespace eTree;
+
+namespace {
+
+std::size_t mixed(std::size_t seed, const void* pointer) {
+  return seed ^ (std::hash<const void*>{}(pointer) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::size_t hashOf(const eRegion* region, const declSubstList& candidates) {
+  std::size_t seed = mixed(candidates.size(), region);
+  for (const declSubstEntry& candidate : candidates)
+    seed = mixed(mixed(seed, candidate.declaration), candidate.substitution);
+  return seed;
+}
+
+bool holds(eList<declSubst> list, const declSubstList& candidates) {
+  if (list.size() != candidates.size()) return false;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (list[i]->declaration != candidates[i].declaration ||
+        list[i]->substitution != candidates[i].substitution)
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::size_t candidateListCache::nodeKeyHash::operator()(const nodeKey& key) const {
+  return mixed(mixed(std::hash<const void*>{}(key.region), key.entry.declaration), key.entry.substitution);
+}
+
+const declSubst* candidateListCache::nodeOf(const declSubstEntry& entry) {
+  const nodeKey key{&currentRegion(), entry};
+  auto [at, added] = nodes_.try_emplace(key, nullptr);
+  if (added) at->second = mk_declSubst(entry.declaration, entry.substitution);
+  return at->second;
+}
+
+eList<declSubst> candidateListCache::listOf(const declSubstList& candidates) {
+  if (candidates.empty()) return {};
+  const eRegion* region = &currentRegion();
+  std::vector<madeList>& made = lists_[hashOf(region, candidates)];
+  for (const madeList& m : made)
+    if (m.region == region && holds(m.list, candidates)) return m.list;
+  std::vector<const declSubst*> items;
+  items.reserve(candidates.size());
+  for (const declSubstEntry& candidate : candidates) items.push_back(nodeOf(candidate));
+  const eList<declSubst> list = mkList<declSubst>(std::span<const declSubst* const>(items));
+  made.push_back({region, list});
+  return list;
+}
+
+void candidateListCache::clear() {
+  lists_.clear();
+  nodes_.clear();
+}
+
+} // namespace cvx::compiler::scopeLinker
