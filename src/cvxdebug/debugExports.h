@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
-struct TCvxListItem;
+// A cell of a result list, in the language's list layout: {1, element, next} for an element,
+// {2} for the end.
+struct TCvxListItem {
+  std::uint32_t functor;
+  std::uint32_t element; // a word, or the address of an element record
+  TCvxListItem* next;
+};
 struct TObjectFact {
   std::uint32_t object;
   ide::debug::debFactInfo_interface* fact;
@@ -15,14 +21,36 @@ struct TObjectFact {
 namespace CVX::RunTime {
 struct rTypeLibrary;
 }
+namespace CVX::Debugger {
+// Where one class part of an object begins, with a list this library leaves empty.
+struct RObjectRec {
+  std::uint32_t address;
+  TCvxListItem* parts;
+};
+} // namespace CVX::Debugger
 namespace _builtIn_class {
-enum boolean : std::uint32_t { false_ = 0, true_ = 1 };
-}
+// The language's boolean.
+enum boolean : std::uint32_t { false_ = 1, true_ = 2 };
+} // namespace _builtIn_class
 namespace Roz7iruzezu {
+// A value's type as the environment holds it between calls (36 bytes on the collected heap).
 class TLproxy {
 public:
   static int CVX_DEBUG_CALL IsInterface(TLproxy* proxy);
+
+  std::uint32_t debuggeeReference;              // converted on first use
+  ide::debug::debugSession_interface* session;  // the session it was made in
+  ide::debug::memoryProvider_interface* memory; // the session's provider then
+  std::uint32_t localReference;                 // 0 until resolved
+  char16_t* scope;                              // set: resolved by names
+  char16_t* domain;
+  char16_t* displayScope; // shown by the type text when set
+  char16_t* displayDomain;
+  std::uint8_t inlineBlock;   // the value's block lies at the given address itself
+  std::uint8_t inRegister;    // the given word is the value itself
+  std::uint16_t typeMapStamp; // the type map the local reference belongs to
 };
+static_assert(sizeof(TLproxy) == 36);
 } // namespace Roz7iruzezu
 
 namespace cvx::debug::exports {

@@ -14,6 +14,10 @@ char16_t* heapText(std::u16string_view text) {
   return copy;
 }
 
+std::uint8_t* heapBlock(std::uint32_t size) {
+  return kernel::AllocHeapWithContext(size, debuggerContextKind, 0);
+}
+
 std::uint8_t* heapBytes(std::uint32_t size) {
   return kernel::AllocAtomicHeapWithContext(size, debuggerContextKind, 0);
 }

@@ -10,6 +10,8 @@ namespace cvx::debug {
 inline constexpr std::uint32_t debuggerContextKind = 60;
 
 char16_t* heapText(std::u16string_view text);
+// A block that may hold pointers to other heap blocks (zero-filled).
+std::uint8_t* heapBlock(std::uint32_t size);
 // A pointer-free block.
 std::uint8_t* heapBytes(std::uint32_t size);
 

@@ -72,4 +72,53 @@ void environmentBrowse::addLine(std::uint32_t file, std::uint32_t unitOffset, st
     receiver->addLine(line, address);
 }
 
+typeObject* environmentBrowse::lookUpType(const std::u16string& scope, std::uint32_t scopeParameters,
+                                          const std::u16string& domain, std::uint32_t domainParameters) {
+  return objects.wrap(browse->lookUpType(scope.c_str(), scopeParameters, domain.c_str(), domainParameters));
+}
+
+std::uint32_t environmentThread::stackWord(unsigned i) {
+  if (!thread) return 0;
+  const std::uint32_t* information = thread->stackInformation(session ? session->memoryProvider() : nullptr);
+  return information ? information[i] : 0;
+}
+
+std::optional<std::u16string> environmentTypeObject::argumentName(std::uint32_t functor,
+                                                                  std::uint32_t index) {
+  ide::debug::typeAlternative_interface* alternative = object->alternative(functor);
+  const char16_t* name = alternative ? alternative->argumentName(index) : nullptr;
+  if (!name) return {};
+  return std::u16string(name);
+}
+
+const typeExpression* environmentTypeObject::expression() {
+  if (!read) {
+    own = terms.typeExpressionOf(object->expression());
+    read = true;
+  }
+  return own;
+}
+
+typeObject* typeObjectWrappers::wrap(ide::debug::typeObject_interface* object) {
+  if (!object) return nullptr;
+  std::unique_ptr<environmentTypeObject>& entry = wrapped[object];
+  if (!entry) entry = std::make_unique<environmentTypeObject>(object, terms);
+  return entry.get();
+}
+
+ide::debug::typeObject_interface* environmentObjectOf(typeObject* object) {
+  auto* wrapper = dynamic_cast<environmentTypeObject*>(object);
+  return wrapper ? wrapper->object : nullptr;
+}
+
+std::u16string environmentFact::className() {
+  ide::debug::namedObject_interface* owner = fact->factClass();
+  return owner ? textOf(owner->name()) : std::u16string();
+}
+
+std::u16string environmentFact::sectionName() {
+  ide::debug::namedObject_interface* section = fact->section();
+  return section ? textOf(section->name()) : std::u16string();
+}
+
 } // namespace cvx::debug

@@ -11,15 +11,20 @@ namespace cvx::debug {
 
 class typeMapState {
 public:
-  explicit typeMapState(ide::debug::debugSession_interface* session)
-      : host(session), types(host, *host.provider()) {}
+  explicit typeMapState(ide::debug::debugSession_interface* session);
 
   environmentSession host;
   typeMap types;
+  // Tells this map from earlier ones: local references handed out by another map are not used.
+  const std::uint16_t stamp;
 };
 
 // The initialised type map, or null.
 std::unique_ptr<typeMapState>& currentTypeMap();
+
+// The initialised type map; one over the session is initialised when there is none, since the
+// local references handed out must outlive the call.
+typeMapState& persistentTypeMap(ide::debug::debugSession_interface* session);
 
 // The initialised type map when there is one, else a fresh one over the session for one call.
 class typeMapForCall {

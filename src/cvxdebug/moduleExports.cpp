@@ -29,7 +29,8 @@ struct loadRequest {
 void load(void* argument) {
   const auto& request = *static_cast<const loadRequest*>(argument);
   environmentSession host(request.s);
-  environmentBrowse lines(request.b);
+  typeObjectWrappers objects;
+  environmentBrowse lines(request.b, objects);
   loadExecutableInfo(host, request.fileName ? std::u16string(request.fileName) : std::u16string(),
                      request.imageBase, request.codeStart, &lines, platformSymbolHandler());
 }

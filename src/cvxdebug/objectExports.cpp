@@ -1,9 +1,11 @@
-// Class names and display texts of objects in the debugged program.
+// Class names, display texts and class parts of objects in the debugged program.
+#include "cvxdebug/core/objectsAndFacts.h"
 #include "cvxdebug/core/typeNames.h"
 #include "cvxdebug/core/valueFormatter.h"
 #include "cvxdebug/debugExports.h"
 #include "cvxdebug/debugHeap.h"
 #include "cvxdebug/libraryState.h"
+#include "cvxdebug/resultLists.h"
 
 namespace cvx::debug::exports {
 namespace {
@@ -50,6 +52,17 @@ void CVX_DEBUG_CALL dbg_GetObjectNameByObjectEx(session s, std::uint32_t object,
   if (name) *name = heapText(framed(formatter.classNameOfObject(object), object));
   if (nameWithParameters)
     *nameWithParameters = heapText(framed(classNameWithParameters(call.types(), formatter, object), object));
+}
+
+TCvxListItem* CVX_DEBUG_CALL dbg_ObjectGetSubObjects(session s, std::uint32_t object) {
+  typeMapForCall call(s);
+  std::vector<std::uint32_t> parts;
+  try {
+    parts = objectSubObjects(call.types(), object);
+  } catch (const badDebuggeeData&) {
+    parts.clear();
+  }
+  return objectPartList(parts);
 }
 
 char16_t* CVX_DEBUG_CALL dbg_GetGenericClassParameterTypeImage(session s, const char16_t* name,

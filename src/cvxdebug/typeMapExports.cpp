@@ -18,7 +18,9 @@ void* CVX_DEBUG_CALL dbg_LoadModuleTypesEx(session s, std::uint32_t dictionary) 
 }
 
 void CVX_DEBUG_CALL SetCurrentScopeNameMap(void* map) {
-  if (currentTypeMap()) currentTypeMap()->types.setCurrentScopeNameMap(static_cast<scopeNameMap*>(map));
+  // A pointer that names none of the type map's scope-name maps leaves the current one.
+  if (currentTypeMap() && currentTypeMap()->types.ownsScopeNameMap(static_cast<scopeNameMap*>(map)))
+    currentTypeMap()->types.setCurrentScopeNameMap(static_cast<scopeNameMap*>(map));
 }
 
 } // namespace cvx::debug::exports

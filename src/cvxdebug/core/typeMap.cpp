@@ -57,8 +57,15 @@ scopeNameMap::scope& scopeNameMap::add(const std::u16string& lowerName, const lo
   return *entered.back();
 }
 
+bool typeMap::ownsScopeNameMap(const scopeNameMap* map) const {
+  for (const scopeNameMap& own : mapStore)
+    if (&own == map) return true;
+  return false;
+}
+
 localTypeLibrary* typeMap::newLibrary(localDescriptor* descriptor, std::vector<typeRef> arguments) {
   libraryStore.push_back({descriptor, std::move(arguments)});
+  libraries.insert(&libraryStore.back());
   return &libraryStore.back();
 }
 

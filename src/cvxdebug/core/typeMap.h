@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::debug {
@@ -63,6 +64,8 @@ public:
     if (map) current = map;
   }
   scopeNameMap* currentScopeNameMap() const { return current; }
+  // Whether the map is one this type map made (an opaque pointer handed back may be anything).
+  bool ownsScopeNameMap(const scopeNameMap* map) const;
 
   localDescriptor* lookUpTypeDescriptor(std::uint32_t address);
   // The descriptor of the type library at address; null when its first word cannot be read.
@@ -76,6 +79,9 @@ public:
                                         scopeNameMap* map, std::int64_t count);
 
   localTypeLibrary* newLibrary(localDescriptor* descriptor, std::vector<typeRef> arguments = {});
+  // Whether the library is one of this map's (a reference handed out earlier may name a library of
+  // a map that is gone).
+  bool ownsLibrary(const localTypeLibrary* library) const { return libraries.count(library) != 0; }
   memoryProvider& memory() { return provider; }
   debugSession& debugHost() { return session; }
 
@@ -96,6 +102,7 @@ private:
   std::deque<localOwner> ownerStore;
   std::deque<localRecord> recordStore;
   std::deque<localTypeLibrary> libraryStore;
+  std::unordered_set<const localTypeLibrary*> libraries;
   std::deque<scopeNameMap> mapStore;
   scopeNameMap* current = nullptr;
   unsigned nesting = 0;
