@@ -205,11 +205,12 @@ public:
 #define CVX_UNUSED_SLOT(n)                                                                                   \
   virtual void CVX_DEBUG_CALL unused##n() {}
   CVX_UNUSED_SLOT(0)
-  CVX_UNUSED_SLOT(1) CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4) CVX_UNUSED_SLOT(5)
-      CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10)
-          CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14) CVX_UNUSED_SLOT(15)
-              CVX_UNUSED_SLOT(16) CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19)
-                  CVX_UNUSED_SLOT(20) CVX_UNUSED_SLOT(21) CVX_UNUSED_SLOT(22) CVX_UNUSED_SLOT(23)
+  CVX_UNUSED_SLOT(1)
+  CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4) CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6)
+      CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11)
+          CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14) CVX_UNUSED_SLOT(15) CVX_UNUSED_SLOT(16)
+              CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20)
+                  CVX_UNUSED_SLOT(21) CVX_UNUSED_SLOT(22) CVX_UNUSED_SLOT(23)
       // The name of argument index, or null.
       virtual const char16_t* CVX_DEBUG_CALL argumentName(std::uint32_t index) = 0; // 24
 
@@ -221,18 +222,20 @@ protected:
 class typeObject_interface {
 public:
   CVX_UNUSED_SLOT(0)
-  CVX_UNUSED_SLOT(1) CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4) CVX_UNUSED_SLOT(5)
-      CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10)
-          CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14) CVX_UNUSED_SLOT(15)
-              CVX_UNUSED_SLOT(16) CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19)
-                  CVX_UNUSED_SLOT(20) CVX_UNUSED_SLOT(21) virtual std::uint8_t CVX_DEBUG_CALL
-      presentationKind() = 0; // 22
+  CVX_UNUSED_SLOT(1)
+  CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4) CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6)
+      CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11)
+          CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14) CVX_UNUSED_SLOT(15) CVX_UNUSED_SLOT(16)
+              CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20)
+                  CVX_UNUSED_SLOT(21) virtual std::uint8_t CVX_DEBUG_CALL presentationKind() = 0; // 22
   CVX_UNUSED_SLOT(23)
-  CVX_UNUSED_SLOT(24) CVX_UNUSED_SLOT(25) CVX_UNUSED_SLOT(26)
+  CVX_UNUSED_SLOT(24)
+  CVX_UNUSED_SLOT(25) CVX_UNUSED_SLOT(26)
       // The alternative of that functor number, or null.
       virtual typeAlternative_interface* CVX_DEBUG_CALL alternative(std::uint32_t functor) = 0; // 27
   CVX_UNUSED_SLOT(28)
-  CVX_UNUSED_SLOT(29) CVX_UNUSED_SLOT(30)
+  CVX_UNUSED_SLOT(29)
+  CVX_UNUSED_SLOT(30)
       // The type's own expression (a fileInfoStream::typeExpression term), or null.
       virtual const languageTerm* CVX_DEBUG_CALL expression() = 0; // 31
 
@@ -255,13 +258,15 @@ public:
   CVX_UNUSED_SLOT(0)
   CVX_UNUSED_SLOT(1) CVX_UNUSED_SLOT(2) virtual namedObject_interface* CVX_DEBUG_CALL factClass() = 0; // 3
   CVX_UNUSED_SLOT(4)
-  CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9)
-      CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14)
+  CVX_UNUSED_SLOT(5)
+  CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10)
+      CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14)
           CVX_UNUSED_SLOT(15) virtual std::uint32_t CVX_DEBUG_CALL declarationKind() = 0; // 16
   CVX_UNUSED_SLOT(17)
-  CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20)
-      CVX_UNUSED_SLOT(21) virtual namedObject_interface* CVX_DEBUG_CALL section() = 0; // 22
-  virtual std::uint32_t CVX_DEBUG_CALL indexInSection() = 0;                           // 23
+  CVX_UNUSED_SLOT(18)
+  CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20) CVX_UNUSED_SLOT(21) virtual namedObject_interface* CVX_DEBUG_CALL
+      section() = 0;                                         // 22
+  virtual std::uint32_t CVX_DEBUG_CALL indexInSection() = 0; // 23
   CVX_UNUSED_SLOT(24)
   // The declared type of an argument (a fileInfoStream::typeExpression term), or null.
   virtual const languageTerm* CVX_DEBUG_CALL argumentType(std::uint32_t index) = 0;               // 25

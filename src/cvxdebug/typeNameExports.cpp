@@ -32,17 +32,16 @@ char16_t* CVX_DEBUG_CALL dbg_GetTypeName(Roz7iruzezu::TLproxy* proxy) {
   if (!proxy) return heapText(u"");
   typeMapState& state = persistentTypeMap(proxy->session);
   typeProxy p = resolvedProxy(*proxy, state);
-  const bool byNames = (p.displayScope && !p.displayScope->empty()) || (p.scope && !p.scope->empty());
-  if (!byNames && p.local.how == typeRef::form::none) return heapText(u"");
+  if (p.local.how == typeRef::form::none) return heapText(u"");
   return heapText(typeText(state.types, p));
 }
 
 char16_t* CVX_DEBUG_CALL dbg_GetTypeName_byTypeLibraryAccess(session s, thread t, accessWay way,
                                                              std::uint32_t frameBase) {
-  typeMapState& state = persistentTypeMap(s);
+  typeMapForCall call(s);
   termReader terms;
   environmentThread stopped(t, s);
-  return heapText(typeTextByAccessWay(state.types, stopped, terms.accessWayOf(way), frameBase));
+  return heapText(typeTextByAccessWay(call.types(), stopped, terms.accessWayOf(way), frameBase));
 }
 
 _builtIn_class::boolean CVX_DEBUG_CALL dbg_IsValueInRegisterByProxy(Roz7iruzezu::TLproxy* proxy) {

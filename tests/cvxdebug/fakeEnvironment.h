@@ -91,7 +91,14 @@ public:
     char text[64];
     std::snprintf(text, sizeof text, " %X %u %08X", pendingOffset, line, address);
     calls.push_back("line " + files.at(pendingFile) + text);
+    lines.push_back({files.at(pendingFile), line, address});
   }
+  struct lineRow {
+    std::string file;
+    std::uint32_t line, address;
+  };
+  // The lines received, in call order.
+  std::vector<lineRow> lines;
 
   void CVX_DEBUG_CALL unused0() override {}
   void CVX_DEBUG_CALL unused1() override {}

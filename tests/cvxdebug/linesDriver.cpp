@@ -1,9 +1,13 @@
-// cvxdbglines IMAGE CODE_START: maps a linked image into this process as cvxexec maps it, binds the
-// debugger library's exports by decorated name, makes the session's provider over this process
-// and loads the image's lines through it; prints one "file NAME" or "line NAME OFFSET LINE
-// ADDRESS" row per call the browse information received, as cvxdbgtool lines prints them.
+// cvxdbglines IMAGE CODE_START [--kernel]: maps a linked image into this process as cvxexec maps
+// it, binds the debugger library's exports by decorated name, makes the session's provider over
+// this process and loads the image's lines through it; prints one "file NAME" or "line NAME OFFSET
+// LINE ADDRESS" row per call the browse information received, as cvxdbgtool lines prints them.
+// With --kernel it asks the kernel's own line look-up about every address that received a line
+// instead, and prints "kernel ADDRESS LINE FILE" (the last line given for the address is the one
+// the look-up must answer) or "kernel ADDRESS none".
 #include "cvxexec/importBinding.h"
 #include "cvxexec/peImage.h"
+#include "cvxkern/lineLookup.h"
 #include "fakeEnvironment.h"
 #include "platform/processMemory.h"
 
@@ -11,6 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 
 using namespace cvx::debug::testing;
 
@@ -23,8 +29,9 @@ template <class F> F* bound(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: cvxdbglines IMAGE CODE_START\n");
+  const bool kernelLines = argc == 4 && std::string(argv[3]) == "--kernel";
+  if (argc != 3 && !kernelLines) {
+    std::fprintf(stderr, "usage: cvxdbglines IMAGE CODE_START [--kernel]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -56,6 +63,19 @@ int main(int argc, char** argv) {
                             std::uint32_t, browseInfo_interface*)>(
       "?dbg_LoadExecutableInfo@@YGXPAVdebugSession_interface@debug@ide@@PBGPAXKKKPAVbrowseInfo_interface@23@@"
       "Z")(&session, u"image.exe", nullptr, base, codeStart, 0, &browse);
-  for (const std::string& call : browse.calls) std::printf("%s\n", call.c_str());
+  if (!kernelLines) {
+    for (const std::string& call : browse.calls) std::printf("%s\n", call.c_str());
+    return 0;
+  }
+  std::map<std::uint32_t, recordingBrowse::lineRow> lastAt;
+  for (const recordingBrowse::lineRow& row : browse.lines) lastAt[row.address] = row;
+  for (const auto& [address, row] : lastAt) {
+    std::uint32_t line = 0;
+    std::u16string file;
+    if (cvx::kernel::detail::lookUpLine(address, &line, &file))
+      std::printf("kernel %08X %u %s\n", address, line, std::string(file.begin(), file.end()).c_str());
+    else
+      std::printf("kernel %08X none\n", address);
+  }
   return 0;
 }

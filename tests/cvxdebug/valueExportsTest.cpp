@@ -237,7 +237,7 @@ TEST_F(valueExportsTest, proxiesOutliveTheCallButNotTheTypeMap) {
   EXPECT_EQ(dbg_GetTypeName(nullptr)[0], u'\0');
 }
 
-TEST_F(valueExportsTest, anyValuesShowTheirTypeByName) {
+TEST_F(valueExportsTest, anyValuesShowTheirTypeLibraryByName) {
   std::uint32_t pair = f.b.words({f.integerLib, 12});
   f.b.memory.place32(frame - 4, pair);
   value* a = valueOf(u"A", terms.typeName(u"_builtIn", 0, u"any", 0), terms.frameOffset(-4));
@@ -247,8 +247,8 @@ TEST_F(valueExportsTest, anyValuesShowTheirTypeByName) {
   ASSERT_NE(library->proxy, nullptr);
   EXPECT_EQ(std::u16string(library->proxy->scope), u"_builtIn");
   EXPECT_EQ(std::u16string(dbg_GetTypeName(library->proxy)), u"pointer");
-  dbg_TerminateTypeMap(); // a proxy by names needs no map of its own
-  EXPECT_EQ(std::u16string(dbg_GetTypeName(library->proxy)), u"pointer");
+  dbg_TerminateTypeMap(); // by names, it resolves only where a map knows the domain
+  EXPECT_EQ(std::u16string(dbg_GetTypeName(library->proxy)), u"");
   const auto* held = reinterpret_cast<const value*>(parts->next->element);
   EXPECT_EQ(std::u16string(held->display), u"12");
 }
