@@ -6,6 +6,7 @@
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/Normalize/normalizeMatches.h"
 #include "cvxc/Normalize/normalizeSeams.h"
+#include "cvxc/Normalize2/substituteFuncCalls.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -79,8 +80,8 @@ const eTerm* normalize::_norm_Unify_factOperation(eTermInfo* info, const eTerm* 
         contextType,
         eVariableInfo::_new(at, mkBindingState::boundbs(unification), mkBindingState::boundbs(unification)),
         eTools::_mk_boundVariable(at, factVariable.shared), functor, k + 1);
-    const substituteFuncCallsSeam::hoisted h =
-        substituteFuncCallsSeam::substFuncCalls_factArgument(*clauseinfo_, argument);
+    const substituteFuncCalls::hoisted h =
+        substituteFuncCalls::substFuncCalls_factArgument(*clauseinfo_, argument);
     tests.push_back(_norm_Unify_unify(
         unification, mkTerm::location(eTermInfo::_new(at, contextType, contextType), component), h.term));
     preTerms.push_back(h.calls);

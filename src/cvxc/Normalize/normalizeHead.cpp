@@ -4,6 +4,7 @@
 
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/Normalize/normalizeSeams.h"
+#include "cvxc/Normalize2/substituteFuncCalls.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -154,8 +155,7 @@ bodyParts normalize::norm_Argument(const eLocation* location, const eBindingStat
     return {test, noterm(), noterm()};
   }
   case eBindingState::Kind::freebs: {
-    const substituteFuncCallsSeam::hoisted h =
-        substituteFuncCallsSeam::substFuncCall_argument(*clauseinfo_, term);
+    const substituteFuncCalls::hoisted h = substituteFuncCalls::substFuncCall_argument(*clauseinfo_, term);
     return {noterm(), h.calls,
             mkTerm::bind(eBaseInfo::_new(eTools::_getCursor_eTerm(term)), location, h.term)};
   }

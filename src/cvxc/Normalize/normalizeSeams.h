@@ -1,6 +1,6 @@
 // What phase 8 needs of the passes built apart from it: the expression reducer that checks
-// declarations and reduces each normalised clause, the extraction of anonymous predicates, and
-// the hoisting of function calls nested in output terms. Each has a stand-in until its pass lands.
+// declarations and reduces each normalised clause, and the extraction of anonymous predicates.
+// Each has a stand-in until its pass lands.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
@@ -32,15 +32,5 @@ struct extracted {
 extracted extract(eClassImplementation* implementation, eClauseInfo& clause, eList<eTerm> arguments,
                   const eTerm* result, const eTerm* body);
 } // namespace anonymousPredicateSeam
-
-namespace substituteFuncCallsSeam {
-struct hoisted {
-  const eTerm* term;  // the term with its nested function calls replaced by fresh variables
-  const eTerm* calls; // the calls that compute those variables, noterm when none
-};
-hoisted substFuncCall_argument(eClauseInfo& clause, const eTerm* term);
-// The same for an argument of a fact call; functor terms stay in place.
-hoisted substFuncCalls_factArgument(eClauseInfo& clause, const eTerm* argument);
-} // namespace substituteFuncCallsSeam
 
 } // namespace cvx::compiler

@@ -7,6 +7,7 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
@@ -31,6 +32,9 @@ std::string utf8(const std::u16string& text) {
 class normalFormTest : public entityTest {
 protected:
   using printer = PrettyPrint::eTreePP;
+
+  // Generated names start again at "#0" for each test, as they do for each source file.
+  normalFormTest() { eTools::cleanup(); }
 
   // A predicate whose arguments have the given flows ('i' input, 'o' output); with a result type
   // when it is a function.
@@ -136,7 +140,9 @@ TEST_F(normalFormTest, aFunctionClauseBindsItsArgumentAndResultLocations) {
       [&] {
         return fx.call(u"add", {fx.var(u"X"), fx.var(u"X")});
       })});
-  EXPECT_EQ(text, "\ndbl(@1) = @@ :-\n    location bind X to @1,\n    bind @@ to add(X, X).");
+  // The call that computes the result runs first, into a variable of its own.
+  EXPECT_EQ(text,
+            "\ndbl(@1) = @@ :-\n    location bind X to @1,\n    bind A#0 to add(X, X),\n    bind @@ to A#0.");
   EXPECT_TRUE(messages().empty());
   // X shares the place of the argument it was bound to.
   const eLocation* placeOfX = nullptr;

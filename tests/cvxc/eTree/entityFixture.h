@@ -53,7 +53,7 @@ public:
   eClassImplementation* _mustGetClassImplementation() override { return this; }
   void addMember_withCheck(const eMemberDeclaration* member) override { added.push_back(member); }
   typeSubstitution* _getTypeSubstitution(eList<eTypeExpression>) override { return typeSubstitution::null(); }
-  bool isMonitor() const override { return false; }
+  bool isMonitor() const override { return monitor; }
   bool isEmbeddedScopeOrPredefinedObjectInterface() const override { return false; }
   void rewriteClauseFamily(clauseFamilyRewrite, void*) override {}
   void _getClauseFamily_nd(eYield<eClauseFamily>) const override {}
@@ -68,6 +68,7 @@ public:
   // The members added with addMember_withCheck, in order; the type-library terms by variable name.
   std::vector<const eMemberDeclaration*> added;
   std::map<std::u16string, const eTerm*> typeLibraries;
+  bool monitor = false;
 
 private:
   std::u16string_view name_;
