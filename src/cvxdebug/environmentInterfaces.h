@@ -199,20 +199,21 @@ protected:
   ~threadContext_interface() = default;
 };
 
+// Slots the library never calls, declared with empty bodies only to keep the slot order.
+#define CVX_UNUSED_SLOT(n)                                                                                   \
+  virtual void CVX_DEBUG_CALL unused##n() {}
+
+// clang-format off
 // An alternative (functor) of a type object: the names of its arguments.
 class typeAlternative_interface {
 public:
-#define CVX_UNUSED_SLOT(n)                                                                                   \
-  virtual void CVX_DEBUG_CALL unused##n() {}
-  CVX_UNUSED_SLOT(0)
-  CVX_UNUSED_SLOT(1)
-  CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4) CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6)
-      CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11)
-          CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14) CVX_UNUSED_SLOT(15) CVX_UNUSED_SLOT(16)
-              CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20)
-                  CVX_UNUSED_SLOT(21) CVX_UNUSED_SLOT(22) CVX_UNUSED_SLOT(23)
-      // The name of argument index, or null.
-      virtual const char16_t* CVX_DEBUG_CALL argumentName(std::uint32_t index) = 0; // 24
+  CVX_UNUSED_SLOT(0) CVX_UNUSED_SLOT(1) CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4)
+  CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9)
+  CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14)
+  CVX_UNUSED_SLOT(15) CVX_UNUSED_SLOT(16) CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19)
+  CVX_UNUSED_SLOT(20) CVX_UNUSED_SLOT(21) CVX_UNUSED_SLOT(22) CVX_UNUSED_SLOT(23)
+  // The name of argument index, or null.
+  virtual const char16_t* CVX_DEBUG_CALL argumentName(std::uint32_t index) = 0; // 24
 
 protected:
   ~typeAlternative_interface() = default;
@@ -221,27 +222,23 @@ protected:
 // The environment's description of a domain (browse-information slot 30).
 class typeObject_interface {
 public:
-  CVX_UNUSED_SLOT(0)
-  CVX_UNUSED_SLOT(1)
-  CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4) CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6)
-      CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11)
-          CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14) CVX_UNUSED_SLOT(15) CVX_UNUSED_SLOT(16)
-              CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20)
-                  CVX_UNUSED_SLOT(21) virtual std::uint8_t CVX_DEBUG_CALL presentationKind() = 0; // 22
-  CVX_UNUSED_SLOT(23)
-  CVX_UNUSED_SLOT(24)
-  CVX_UNUSED_SLOT(25) CVX_UNUSED_SLOT(26)
-      // The alternative of that functor number, or null.
-      virtual typeAlternative_interface* CVX_DEBUG_CALL alternative(std::uint32_t functor) = 0; // 27
-  CVX_UNUSED_SLOT(28)
-  CVX_UNUSED_SLOT(29)
-  CVX_UNUSED_SLOT(30)
-      // The type's own expression (a fileInfoStream::typeExpression term), or null.
-      virtual const languageTerm* CVX_DEBUG_CALL expression() = 0; // 31
+  CVX_UNUSED_SLOT(0) CVX_UNUSED_SLOT(1) CVX_UNUSED_SLOT(2) CVX_UNUSED_SLOT(3) CVX_UNUSED_SLOT(4)
+  CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9)
+  CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14)
+  CVX_UNUSED_SLOT(15) CVX_UNUSED_SLOT(16) CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19)
+  CVX_UNUSED_SLOT(20) CVX_UNUSED_SLOT(21)
+  virtual std::uint8_t CVX_DEBUG_CALL presentationKind() = 0; // 22
+  CVX_UNUSED_SLOT(23) CVX_UNUSED_SLOT(24) CVX_UNUSED_SLOT(25) CVX_UNUSED_SLOT(26)
+  // The alternative of that functor number, or null.
+  virtual typeAlternative_interface* CVX_DEBUG_CALL alternative(std::uint32_t functor) = 0; // 27
+  CVX_UNUSED_SLOT(28) CVX_UNUSED_SLOT(29) CVX_UNUSED_SLOT(30)
+  // The type's own expression (a fileInfoStream::typeExpression term), or null.
+  virtual const languageTerm* CVX_DEBUG_CALL expression() = 0; // 31
 
 protected:
   ~typeObject_interface() = default;
 };
+// clang-format on
 
 // An object that answers its name in slot 0 (a fact's class and its facts section).
 class namedObject_interface {
@@ -252,30 +249,30 @@ protected:
   ~namedObject_interface() = default;
 };
 
+// clang-format off
 // The environment's description of a fact.
 class debFactInfo_interface {
 public:
-  CVX_UNUSED_SLOT(0)
-  CVX_UNUSED_SLOT(1) CVX_UNUSED_SLOT(2) virtual namedObject_interface* CVX_DEBUG_CALL factClass() = 0; // 3
-  CVX_UNUSED_SLOT(4)
-  CVX_UNUSED_SLOT(5)
-  CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8) CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10)
-      CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13) CVX_UNUSED_SLOT(14)
-          CVX_UNUSED_SLOT(15) virtual std::uint32_t CVX_DEBUG_CALL declarationKind() = 0; // 16
-  CVX_UNUSED_SLOT(17)
-  CVX_UNUSED_SLOT(18)
-  CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20) CVX_UNUSED_SLOT(21) virtual namedObject_interface* CVX_DEBUG_CALL
-      section() = 0;                                         // 22
-  virtual std::uint32_t CVX_DEBUG_CALL indexInSection() = 0; // 23
+  CVX_UNUSED_SLOT(0) CVX_UNUSED_SLOT(1) CVX_UNUSED_SLOT(2)
+  virtual namedObject_interface* CVX_DEBUG_CALL factClass() = 0; // 3
+  CVX_UNUSED_SLOT(4) CVX_UNUSED_SLOT(5) CVX_UNUSED_SLOT(6) CVX_UNUSED_SLOT(7) CVX_UNUSED_SLOT(8)
+  CVX_UNUSED_SLOT(9) CVX_UNUSED_SLOT(10) CVX_UNUSED_SLOT(11) CVX_UNUSED_SLOT(12) CVX_UNUSED_SLOT(13)
+  CVX_UNUSED_SLOT(14) CVX_UNUSED_SLOT(15)
+  virtual std::uint32_t CVX_DEBUG_CALL declarationKind() = 0; // 16
+  CVX_UNUSED_SLOT(17) CVX_UNUSED_SLOT(18) CVX_UNUSED_SLOT(19) CVX_UNUSED_SLOT(20) CVX_UNUSED_SLOT(21)
+  virtual namedObject_interface* CVX_DEBUG_CALL section() = 0; // 22
+  virtual std::uint32_t CVX_DEBUG_CALL indexInSection() = 0;   // 23
   CVX_UNUSED_SLOT(24)
   // The declared type of an argument (a fileInfoStream::typeExpression term), or null.
-  virtual const languageTerm* CVX_DEBUG_CALL argumentType(std::uint32_t index) = 0;               // 25
-  CVX_UNUSED_SLOT(26) CVX_UNUSED_SLOT(27) virtual std::uint32_t CVX_DEBUG_CALL storageMode() = 0; // 28
-#undef CVX_UNUSED_SLOT
+  virtual const languageTerm* CVX_DEBUG_CALL argumentType(std::uint32_t index) = 0; // 25
+  CVX_UNUSED_SLOT(26) CVX_UNUSED_SLOT(27)
+  virtual std::uint32_t CVX_DEBUG_CALL storageMode() = 0; // 28
 
 protected:
   ~debFactInfo_interface() = default;
 };
+// clang-format on
+#undef CVX_UNUSED_SLOT
 
 } // namespace ide::debug
 

@@ -3,6 +3,7 @@
 // proxies kept between calls (and not trusted after the type map is set up again), facts of a
 // class and of an object, class parts, type texts by access way and generic parameters, and the
 // library's roots.
+#include "core/forwardingMemory.h"
 #include "core/typeFixture.h"
 #include "cvxdebug/core/localTypes.h"
 #include "cvxdebug/debugExports.h"
@@ -20,26 +21,6 @@ namespace {
 using namespace exports;
 using value = debClauseInfo_interface::_variableValue_struct;
 using variable = debClauseInfo_interface::_variableInfo_struct;
-
-// The builder's image, read in place by the session's provider.
-class borrowedMemory : public RawMemory {
-public:
-  explicit borrowedMemory(sparseImage& image) : image(image) {}
-  transferStatus rawRead(std::uint32_t a, std::uint8_t* out, std::size_t n) override {
-    return image.rawRead(a, out, n);
-  }
-  transferStatus rawWrite(std::uint32_t a, const std::uint8_t* in, std::size_t n) override {
-    return image.rawWrite(a, in, n);
-  }
-  std::uint32_t readableLength(std::uint32_t a, std::uint32_t n) override {
-    return image.readableLength(a, n);
-  }
-  std::uint32_t lastOsError() override { return image.lastOsError(); }
-  void recordOsError() override { image.recordOsError(); }
-
-private:
-  sparseImage& image;
-};
 
 struct element {
   std::u16string name, display;
@@ -67,7 +48,7 @@ std::vector<std::uint32_t> wordsOf(const TCvxListItem* list) {
 
 struct valueExportsTest : ::testing::Test {
   typeFixture f;
-  exportedProvider provider{std::make_unique<borrowedMemory>(f.b.memory)};
+  exportedProvider provider{std::make_unique<forwardingMemory>(f.b.memory)};
   fakeSession session;
   fakeThread thread;
   recordingBrowse browse;

@@ -4,6 +4,7 @@
 #include "cvxdebug/core/valueFormatter.h"
 
 #include "fakeDebugHost.h"
+#include "forwardingMemory.h"
 #include "typeFixture.h"
 
 #include <cstring>
@@ -14,28 +15,20 @@ namespace cvx::debug {
 namespace {
 
 using testing::fakeSession;
+using testing::forwardingMemory;
 using testing::typeFixture;
 
 // Reads of one address throw, as an access violation inside the debuggee's data would end a read.
-class faultingMemory : public RawMemory {
+class faultingMemory : public forwardingMemory {
 public:
-  faultingMemory(RawMemory& inner, std::uint32_t fault) : inner(inner), fault(fault) {}
+  faultingMemory(RawMemory& inner, std::uint32_t fault) : forwardingMemory(inner), fault(fault) {}
   transferStatus rawRead(std::uint32_t address, std::uint8_t* out, std::size_t count) override {
     if (armed && fault >= address && fault - address < count) throw std::runtime_error("injected fault");
-    return inner.rawRead(address, out, count);
+    return forwardingMemory::rawRead(address, out, count);
   }
-  transferStatus rawWrite(std::uint32_t address, const std::uint8_t* in, std::size_t count) override {
-    return inner.rawWrite(address, in, count);
-  }
-  std::uint32_t readableLength(std::uint32_t address, std::uint32_t count) override {
-    return inner.readableLength(address, count);
-  }
-  std::uint32_t lastOsError() override { return inner.lastOsError(); }
-  void recordOsError() override { inner.recordOsError(); }
   bool armed = false;
 
 private:
-  RawMemory& inner;
   std::uint32_t fault;
 };
 
