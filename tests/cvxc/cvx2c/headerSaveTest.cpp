@@ -118,6 +118,33 @@ TEST_F(HeaderSave, FailuresAreC025AndLeaveNoFile) {
         << c.title;
     EXPECT_FALSE(fs::is_regular_file(dir / c.file)) << c.title;
   }
+  EXPECT_TRUE(fs::is_directory(dir / "taken.hpp")) << "what stands in the header's place is left alone";
+}
+
+// An existing header that cannot be read or replaced is reported and kept as it was.
+TEST_F(HeaderSave, UnreadableOrReadOnlyHeaderIsReportedAndKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the super-user";
+  const std::string old = "// old\r\n";
+  const struct {
+    const char* title;
+    fs::perms permissions;
+  } cases[] = {
+      {"unreadable", fs::perms::owner_write},
+      {"read-only", fs::perms::owner_read},
+  };
+  for (const auto& c : cases) {
+    messageMgr::reset();
+    messageMgr::setSettings(settings);
+    fs::path file = dir / (std::string(c.title) + ".hpp");
+    writeBytes(file, old);
+    fs::permissions(file, c.permissions);
+    saveHeader(nameOf(file.filename().string()), text, {});
+    const auto recorded = messageMgr::recordedMessages();
+    ASSERT_EQ(recorded.size(), 1u) << c.title;
+    EXPECT_EQ(recorded[0].code, 25u) << c.title;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(bytesOf(file), old) << c.title;
+  }
 }
 
 } // namespace

@@ -28,14 +28,16 @@ bool holdsText(const std::string& path, const std::u16string& text) {
   return platform::decodeText(platform::readWholeFile(path)) == text;
 }
 
+// A file that cannot be opened is left as it was (a read-only header, a directory of that
+// name); one that fails while being written is removed, since a partial header is worse than none.
 void writeText(const std::string& path, const std::u16string& text) {
+  platform::textFileWriter file(path, platform::textFileEncoding::ansi);
   try {
-    platform::textFileWriter file(path, platform::textFileEncoding::ansi);
     file.write(text);
     file.close();
   } catch (...) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored); // a partial header is worse than none
+    std::filesystem::remove(path, ignored);
     throw;
   }
 }

@@ -29,7 +29,8 @@ public:
   explicit predeclarationGatherer(eScope& scope) : scope_(scope) {}
 
   void walk(const T* root) {
-    std::vector<const T*> pending{root};
+    pending_.assign(1, root);
+    std::vector<const T*>& pending = pending_;
     auto pushInOrder = [&](eList<T> types) {
       for (std::uint32_t i = types.size(); i-- > 0;) pending.push_back(types[i]);
     };
@@ -93,6 +94,7 @@ private:
   eScope& scope_;
   std::vector<scopeName> names_;
   std::unordered_set<std::u16string> seen_;
+  std::vector<const T*> pending_; // kept from member to member to spare the allocations
 };
 
 bool mentionsTypes(const M* member) {

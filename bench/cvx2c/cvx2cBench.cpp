@@ -1,0 +1,131 @@
+// C++ header generation on a generated unit of 500 classes and 500 interfaces, each with 20
+// predicates and 10 domains: phase 4's processor time on the unit, the first generation of the
+// headers into an empty directory and a second generation over the unchanged headers, which
+// must write nothing, and a generation into the emptied directory again. Printed are the first
+// generation against phase 4 (the goal is at most 0.25) and the second against the first (at
+// most 0.5). Every new header costs the file system's look-up of its name ignoring case, which
+// reads the directory, so the first generation grows with the square of the headers in one
+// directory. Best of three runs each; the headers go
+// to a fresh directory under the system's temporary directory. Pass another number of scopes of
+// each kind on the command line. Not a test: it reports, it does not judge.
+#include "benchCompilerInputs.h"
+#include "cvxc/Semantics/semanticsAnalysis.h"
+#include "cvxc/Support/cvx2c/cvx2c.h"
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/y2eTranslator/y2eTranslator.h"
+#include "cvxc/yTree/yTreeParse.h"
+#include "freshRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace cvx;
+using namespace cvx::compiler;
+namespace fs = std::filesystem;
+
+double secondsOf(const auto& run) {
+  const std::clock_t start = std::clock();
+  run();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+std::u16string text(int n) {
+  std::string s = std::to_string(n);
+  return {s.begin(), s.end()};
+}
+
+// Ten domains (enumerations, structures, numeric domains, predicate domains of both kinds) and
+// twenty predicates (C-callable ones with parameters, placeholders, a string function).
+std::u16string members(int scope) {
+  std::u16string s = u"domains\n";
+  for (int k = 0; k < 2; ++k) {
+    std::u16string id = text(scope) + u"_" + text(k);
+    s += u"    color" + text(k) + u" = red" + id + u"; green" + id + u"; blue" + id + u".\n";
+    s += u"    shape" + text(k) + u" = circle" + id + u"(integer Radius); rect" + id +
+         u"(integer Width, real Height); none" + id + u".\n";
+    s += u"    level" + text(k) + u" = integer [-100 .. 100].\n";
+    s += u"    compare" + text(k) + u" = (integer A, integer B) -> integer language c.\n";
+    s += u"    event" + text(k) + u" = (integer Code, shape" + text(k) + u" S).\n";
+  }
+  s += u"predicates\n";
+  for (int k = 0; k < 10; ++k) {
+    s += u"    call" + text(k) + u" : (integer A, string B, shape0 S [out]) -> integer language c.\n";
+    s += u"    step" + text(k) + u" : (color1 C, level0 L).\n";
+  }
+  return s;
+}
+
+std::u16string unitSource(int scopes) {
+  std::u16string s;
+  for (int i = 0; i < scopes; ++i)
+    s += u"interface face" + text(i) + u"\n" + members(i) + u"end interface face" + text(i) + u"\n\n";
+  for (int i = 0; i < scopes; ++i)
+    s += u"class kind" + text(i) + u"\n" + members(i) + u"end class kind" + text(i) + u"\n\n";
+  return s;
+}
+
+std::map<std::string, fs::file_time_type> stamps(const fs::path& dir) {
+  std::map<std::string, fs::file_time_type> result;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    result[entry.path().filename().string()] = entry.last_write_time();
+  return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int scopes = argc > 1 ? std::atoi(argv[1]) : 500;
+  const fs::path dir = fs::temp_directory_path() / ("cvx2cBench" + std::to_string(::getpid()));
+  fs::create_directories(dir / "hdr");
+  fs::current_path(dir);
+  bench::benchSourceFile file;
+  const yTree::ySyntaxTree* tree = yTree::_parseSourceText(&file, unitSource(scopes));
+  if (!tree) return 1;
+  std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(u"/CVX2C:hdr bench.cvx");
+  semanticsAnalysis::installPhase4Services();
+  double phase4 = 1e100, first = 1e100, second = 1e100, again = 1e100;
+  bool clean = true, untouched = true;
+  std::size_t headers = 0;
+  for (int run = 0; run < 3; ++run) {
+    bench::startFreshRun();
+    fs::remove_all(dir / "hdr");
+    fs::create_directories(dir / "hdr");
+    eTree::eCompilationUnit* unit = y2eTranslator::_y2e_CreateAndTranslate(tree, *options);
+    const std::uint32_t errorsBefore = messageMgr::_getErrorCount();
+    phase4 = std::min(phase4, secondsOf([&] { semanticsAnalysis::semanticAnalyser(unit, false); }));
+    clean = clean && messageMgr::_getErrorCount() == errorsBefore;
+    first = std::min(first, secondsOf([&] { cvx2c::doCvx2c(*unit, *options); }));
+    const auto written = stamps(dir / "hdr");
+    headers = written.size();
+    second = std::min(second, secondsOf([&] { cvx2c::doCvx2c(*unit, *options); }));
+    untouched = untouched && stamps(dir / "hdr") == written;
+    fs::remove_all(dir / "hdr");
+    fs::create_directories(dir / "hdr");
+    again = std::min(again, secondsOf([&] { cvx2c::doCvx2c(*unit, *options); }));
+    clean = clean && messageMgr::_getErrorCount() == errorsBefore;
+    delete unit;
+  }
+  bench::startFreshRun();
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+  std::printf("%d classes and %d interfaces, 20 predicates and 10 domains each%s: %zu headers\n", scopes,
+              scopes, clean ? "" : " (errors reported)", headers);
+  std::printf("  phase 4:             %7.3f s\n", phase4);
+  std::printf("  first generation:    %7.3f s, %.3f of phase 4's time (goal: at most 0.25)\n", first,
+              first / phase4);
+  std::printf("  unchanged headers:   %7.3f s, %.3f of the first generation's time (goal: at most 0.5), %s\n",
+              second, second / first, untouched ? "no header rewritten" : "HEADERS REWRITTEN");
+  std::printf("  into an emptied directory again: %7.3f s (the first generation with its memory warm)\n",
+              again);
+  return 0;
+}
