@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs cvxc /CVX2C:hdr on one golden case and checks the headers it writes byte for byte against
 # the case's expect/ folder (hand-written: CR LF line ends, tabs), then compiles the expected
-# headers, in the order the case's "includes" file gives, with the i386 Linux and the i686
-# Windows C++ compilers after the prelude.
+# headers, in the order the case's "includes" file gives, and the case's uses.cpp if it has one,
+# with the i386 Linux and the i686 Windows C++ compilers after the prelude.
 #   goldenHeaders.sh <cvxc> <prelude> <case directory> <scratch directory>
 # Exit code 77 (skipped) when a compiler is missing.
 set -uo pipefail
@@ -20,7 +20,7 @@ code=$?
 [ "$code" = 0 ] || { fail "cvxc exit code $code"; cat "$work/.stdout"; }
 
 expected=$(cd "$case_dir/expect" && ls | sort)
-written=$(cd "$work/hdr" && ls | sort)
+written=$(cd "$work/hdr" && ls -A | sort)
 [ "$expected" = "$written" ] || { fail "written headers differ"; diff <(echo "$expected") <(echo "$written"); }
 for header in $expected; do
   [ -f "$work/hdr/$header" ] || continue
@@ -36,6 +36,8 @@ unit="$work/allHeaders.cpp"
 while IFS= read -r header; do
   [ -n "$header" ] && printf '#include "%s"\n' "$case_dir/expect/$header" >> "$unit"
 done < "$case_dir/includes"
+# What C++ code does with the declarations, where the case shows it.
+[ -f "$case_dir/uses.cpp" ] && printf '#include "%s"\n' "$case_dir/uses.cpp" >> "$unit"
 skipped=0
 for compiler in "g++ -m32" "i686-w64-mingw32-g++"; do
   if ! command -v ${compiler%% *} > /dev/null; then

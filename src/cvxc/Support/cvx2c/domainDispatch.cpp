@@ -67,6 +67,9 @@ void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T
   std::u16string tag = u"_" + domainName + u"_struct";
   if (typeVariables.empty()) {
     writeFunctionTypedef(out, function, arrow, eCallingConvention::cc_c);
+    // Declared first inside the class, so that the pointer reaches the structure defined below
+    // and not one of the enclosing namespace that is never defined.
+    out.writeLn(u"struct " + tag + u";");
     out.writeLn(u"typedef struct " + tag + u" * " + domainName + u";");
     out.writeLn(u"struct " + tag + u" {");
   } else {

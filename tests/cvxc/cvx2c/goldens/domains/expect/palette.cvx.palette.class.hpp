@@ -28,6 +28,7 @@ public:
 	typedef short count;
 	typedef _builtIn_class::integer (__cdecl * compareFn) ( _builtIn_class::integer A,  _builtIn_class::integer B);
 	typedef void (__cdecl * onEvent_) ( _builtIn_class::integer Code);
+	struct _onEvent_struct;
 	typedef struct _onEvent_struct * onEvent;
 	struct _onEvent_struct {
 		onEvent_ predicate;
