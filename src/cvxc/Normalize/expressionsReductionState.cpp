@@ -6,6 +6,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTreeDump.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
@@ -27,6 +28,8 @@ void expressionsReductionState::clearAll() {
   termReferences_.clear();
   termReferenceSet_.clear();
   maybeReducedCursors_.clear();
+  notCalculated_.clear();
+  mustMatchReported_.clear();
   currentcontextidentifier = 1;
   currentcontextcursoropt.reset();
   currentreducemode = reduceMode::rm_none;
@@ -102,8 +105,32 @@ bool expressionsReductionState::isSpeciallyHandledVariable(variableInfo* variabl
   return speciallyHandled_.count(keyOf(variable)) != 0;
 }
 
-void expressionsReductionState::registerTermReference(eTree::eTermReferenceInfo* reference) {
-  if (termReferenceSet_.insert(reference).second) termReferences_.push_back(reference);
+bool expressionsReductionState::registerTermReference(eTree::eTermReferenceInfo* reference) {
+  if (!termReferenceSet_.insert(reference).second) return false;
+  reference->visitLabel(nullptr);
+  termReferences_.push_back(reference);
+  return true;
+}
+
+std::optional<calculate::termValue>
+expressionsReductionState::_tryGetAlreadyNotCalculatedValue(const eTree::eTerm* term) const {
+  const eTree::eFormulaInfo* info = eTree::eTools::_tryGetTermInfo(term);
+  if (!info) return std::nullopt;
+  const auto found = notCalculated_.find(info);
+  if (found == notCalculated_.end()) return std::nullopt;
+  return found->second;
+}
+
+void expressionsReductionState::registerNotCalculatedTerm_IfAny(const eTree::eTerm* term,
+                                                                const calculate::termValue& value) {
+  if (!isNotCalculatedValue(value)) return;
+  if (const eTree::eFormulaInfo* info = eTree::eTools::_tryGetTermInfo(term))
+    notCalculated_.emplace(info, value);
+}
+
+bool expressionsReductionState::isNotCalculatedValue(const calculate::termValue& value) {
+  return value.kind == calculate::termValue::Kind::nocalculate ||
+         value.kind == calculate::termValue::Kind::fatalerror;
 }
 
 void expressionsReductionState::prepareTermReferenceInfoForNextPass() {

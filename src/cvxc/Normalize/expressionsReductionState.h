@@ -6,11 +6,13 @@
 #pragma once
 
 #include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -52,8 +54,9 @@ public:
   void registerSpeciallyHandledVariable(variableInfo* variable);
   bool isSpeciallyHandledVariable(variableInfo* variable) const;
 
-  // A shared sub-term met in the current walk; its visit mark is cleared for the next walk.
-  void registerTermReference(eTree::eTermReferenceInfo* reference);
+  // A shared sub-term met in the current walk; its visit mark is cleared for the next walk. True
+  // on the first meeting in the clause.
+  bool registerTermReference(eTree::eTermReferenceInfo* reference);
   void prepareTermReferenceInfoForNextPass();
 
   // Reports while diagnostics are enabled; nothing otherwise.
@@ -61,6 +64,14 @@ public:
   void warning_local(const basicTypes::cursor& at, const message::message& m) const;
 
   std::optional<basicTypes::cursor> maybeReducedVariableCursor(variableInfo* variable) const;
+
+  // The result of an earlier calculation of the term (by its information) that gave nothing or an
+  // error, so that the second walk neither calculates it again nor repeats its reports.
+  std::optional<calculate::termValue> _tryGetAlreadyNotCalculatedValue(const eTree::eTerm* term) const;
+  void registerNotCalculatedTerm_IfAny(const eTree::eTerm* term, const calculate::termValue& value);
+  static bool isNotCalculatedValue(const calculate::termValue& value);
+  // True the first time for the information object: a must-match failure is reported once.
+  bool firstMustMatchReport(const eTree::eBaseInfo* info) { return mustMatchReported_.insert(info).second; }
 
   std::uint32_t currentcontextidentifier = 1;
   std::optional<basicTypes::cursor> currentcontextcursoropt;
@@ -89,6 +100,9 @@ private:
   std::vector<eTree::eTermReferenceInfo*> termReferences_;
   std::unordered_set<const eTree::eTermReferenceInfo*> termReferenceSet_; // membership only
   std::map<std::uint32_t, basicTypes::cursor> maybeReducedCursors_;
+  // Looked up by information object only, never walked in order.
+  std::unordered_map<const eTree::eBaseInfo*, calculate::termValue> notCalculated_;
+  std::unordered_set<const eTree::eBaseInfo*> mustMatchReported_;
 };
 
 } // namespace cvx::compiler

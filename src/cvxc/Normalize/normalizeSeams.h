@@ -1,6 +1,6 @@
 // What phase 8 needs of the passes built apart from it: the expression reducer that checks
-// declarations and reduces each normalised clause, and the extraction of anonymous predicates.
-// Each has a stand-in until its pass lands.
+// declarations and reduces each normalised clause, and the extraction of anonymous predicates,
+// which has a stand-in until it lands.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"

@@ -138,7 +138,10 @@ TEST_F(normalFormTest, aFunctionClauseBindsItsArgumentAndResultLocations) {
       dbl, 3, [&] { return std::vector<const eTerm*>{fx.var(u"X")}; },
       [&] { return mkTerm::succeedterm(eSucceedTermInfo::_new(fx.at(3))); },
       [&] {
-        return fx.call(u"add", {fx.var(u"X"), fx.var(u"X")});
+        // Typed, as type analysis leaves every term.
+        const eTerm* sum = fx.call(u"add", {fx.var(u"X"), fx.var(u"X")});
+        as<eTerm::termapplication>(sum).info->setTypeAndContextType(fx.typeVariable(u"R"));
+        return sum;
       })});
   // The call that computes the result runs first, into a variable of its own.
   EXPECT_EQ(text,

@@ -127,6 +127,11 @@ public:
     regionGuard guard(fx.region());
     return mkTypeExpression::typeapplication(typeName(name), mkList<eTypeExpression>(args));
   }
+  // A program domain with the numeric properties, named in the world.
+  eDomainInfo* numericDomain(std::u16string_view name, const props& numeric, U unify = U::unifyas_signed) {
+    regionGuard guard(fx.region());
+    return program(name, integralType(), numeric, unify);
+  }
   // A constant of the program with the given defining term.
   const eMemberDeclaration* constant(std::u16string_view name, const eTerm* value) {
     regionGuard guard(fx.region());

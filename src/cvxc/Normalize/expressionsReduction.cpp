@@ -1,0 +1,252 @@
+// The reducer's clause walks, the seam phase 8 calls, and the terms that open local scopes:
+// disjunctions, if-then-else parts, negations, to-boolean operands, trap and finally parts, cut
+// scopes, loops, findall parts, case branches and the parts of fact operations.
+#include "cvxc/Normalize/expressionsReduction.h"
+
+#include "cvxc/Normalize/normalizeSeams.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <vector>
+
+namespace cvx::compiler {
+
+// --- The seam of phase 8 -------------------------------------------------------------------------
+
+namespace expressionsReductionSeam {
+
+void reduceDeclarationAll(eCompilationUnit&, bool) {}
+
+const eClause* _reduceClause(const eClause* clause, eClassImplementation* implementation) {
+  return expressionsReduction::_reduceClause(clause, implementation);
+}
+
+} // namespace expressionsReductionSeam
+
+// --- Clauses -------------------------------------------------------------------------------------
+
+namespace {
+
+// A property clause is reduced as a clause of the property's predicate.
+void resetPropertyDeclaration_IfAny(eClauseInfo& clause) {
+  const eMemberDeclaration* declared = clause._tryGetMemberDeclaration();
+  if (!declared || !is<eMemberDeclaration::property>(declared)) return;
+  const auto* property = static_cast<const ePropertyInfo*>(declared->info);
+  if (const eMemberDeclaration* predicate = property->_tryGetPredicateDeclaration())
+    clause.resetMemberDeclaration(predicate);
+}
+
+} // namespace
+
+const eClause* expressionsReduction::_reduceClause(const eClause* clause,
+                                                   eClassImplementation* implementation) {
+  resetPropertyDeclaration_IfAny(*clause->info);
+  if (clause->info->errorFlag()) return clause;
+  expressionsReduction reducer(*clause->info, implementation);
+  if (implementation && implementation->isMonitor())
+    reducer.notImplemented(clause->info->_getCursor(), u"entry of a monitor class");
+  const eClause* simplified = reducer._do_VisitClause(clause, reduceMode::rm_simplification);
+  if (!reducer.state_.isAnyVariableBindingInfoPresent()) return simplified;
+  reducer.state_.prepareTermReferenceInfoForNextPass();
+  const bool checkThis = reducer.state_.needscheckthis;
+  reducer.state_.needscheckthis = false;
+  const eClause* reduced = reducer._do_VisitClause(simplified, reduceMode::rm_bindsremoving);
+  reducer.state_.needscheckthis = checkThis;
+  return reduced;
+}
+
+const eClause* expressionsReduction::_do_VisitClause(const eClause* clause, reduceMode mode) {
+  state_.currentreducemode = mode;
+  const eList<eTerm> arguments = _visit_eTerm_list(clause->arguments);
+  const eTerm* body = _visit_eTerm(clause->body);
+  const eTerm* result = _visit_eTerm(clause->result);
+  return mk_eClause(clause->info, clause->name, arguments, result, body);
+}
+
+void expressionsReduction::notImplemented(const cursor& at, std::u16string_view what) {
+  if (notImplementedReported_) return;
+  notImplementedReported_ = true;
+  messageMgr::notImplemented(u"expressionsReduction", u"_reduceClause", at, what);
+}
+
+// --- Local scopes --------------------------------------------------------------------------------
+
+const eTerm* expressionsReduction::_do_VisitLocalScope(const eTerm* term) {
+  const expressionsReductionState::savedScope saved = state_.enterLocalScope(term);
+  const eTerm* rewritten = _visit_eTerm(term);
+  state_.leaveLocalScope(saved);
+  return rewritten;
+}
+
+const eTerm* expressionsReduction::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+  const eTerm* l = _do_VisitLocalScope(left);
+  return mkTerm::orterm(info, l, _do_VisitLocalScope(right));
+}
+
+const eTerm* expressionsReduction::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
+                                                         const eTerm* thenPart, const eTerm* elsePart) {
+  const eTerm* c = _do_VisitLocalScope(condition);
+  const eTerm* t = _do_VisitLocalScope(thenPart);
+  return mkTerm::ifthenelseterm(info, c, t, _do_VisitLocalScope(elsePart));
+}
+
+const eTerm* expressionsReduction::_visit_notTerm(eFormulaInfo* info, const eTerm* goal) {
+  const eTerm* g = _do_VisitLocalScope(goal);
+  if (is<eTerm::succeedterm>(g)) return eTools::_mk_failTerm(*info);
+  if (is<eTerm::failterm>(g)) return eTools::_mk_succeedTerm(*info);
+  return mkTerm::notterm(info, g);
+}
+
+const eTerm* expressionsReduction::_visit_toBooleanOperation(eTermInfo* info, const eTerm* goal) {
+  return mkTerm::tobooleanoperation(info, _do_VisitLocalScope(goal));
+}
+
+const eTerm* expressionsReduction::_visit_trapTerm(eFormulaInfo* info, const eTerm* goal,
+                                                   const eLocation* error, const eTerm* handler) {
+  const eTerm* g = _do_VisitLocalScope(goal);
+  state_.registerSpeciallyHandledVariable(eTools::_getEVariableInfo(error)->_getVariableInfo());
+  return mkTerm::trapterm(info, g, error, _do_VisitLocalScope(handler));
+}
+
+const eTerm* expressionsReduction::_visit_finallyTerm(eFormulaInfo* info, const eTerm* goal,
+                                                      const eTerm* always) {
+  const eTerm* g = _do_VisitLocalScope(goal);
+  return mkTerm::finallyterm(info, g, _do_VisitLocalScope(always));
+}
+
+const eTerm* expressionsReduction::_visit_cutScope(eFormulaInfo* info, const eTerm* goal) {
+  return mkTerm::cutscope(info, _do_VisitLocalScope(goal));
+}
+
+const eTerm* expressionsReduction::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
+                                                  const eTerm* body) {
+  const eTerm* g = _do_VisitLocalScope(generator);
+  return mkTerm::foreachterm(info, g, _do_VisitLocalScope(body));
+}
+
+const eTerm* expressionsReduction::_visit_findallOperation(eTermInfo* info, const eTerm* collected,
+                                                           const eTerm* goal) {
+  const eTerm* c = _do_VisitLocalScope(collected);
+  return mkTerm::findalloperation(info, c, _do_VisitLocalScope(goal));
+}
+
+const eTerm* expressionsReduction::_visit_commonCase(eBaseInfo* info, const eLocation* value,
+                                                     eList<eCaseMatch> cases, const eTerm* otherwise) {
+  if (const eVariableInfo* occurrence = value->info; occurrence && occurrence->isVariableInfoSet())
+    state_.registerSpeciallyHandledVariable(occurrence->_getVariableInfo());
+  const eList<eCaseMatch> walked = _visit_caseMatchList(cases);
+  return mkTerm::commoncase(info, value, walked, _do_VisitLocalScope(otherwise));
+}
+
+eList<eCaseMatch> expressionsReduction::_visit_caseMatchList(eList<eCaseMatch> cases) {
+  std::vector<const eCaseMatch*> walked;
+  walked.reserve(cases.size());
+  for (const eCaseMatch* c : cases) {
+    const eMatch* match = c->match;
+    if (is<eMatch::matchliteral>(match))
+      match = mkMatch::matchliteral(_visit_eLiteral(as<eMatch::matchliteral>(match).literal));
+    walked.push_back(mk_eCaseMatch(match, _do_VisitLocalScope(c->branch)));
+  }
+  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(walked));
+}
+
+// --- Fact operations -----------------------------------------------------------------------------
+
+namespace {
+
+const eMemberDeclaration* selectedDeclaration(const eTerm* term) {
+  const eSelector* selector = eTools::_tryGetSelector_eTerm_full(term);
+  return selector && selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
+}
+
+} // namespace
+
+const eTerm* expressionsReduction::_visit_factOperation(eTermInfo* info, const eTerm* fact,
+                                                        const eFactLocation* where, const eTerm* second,
+                                                        eFactOperationKind operation) {
+  if (state_.currentreducemode == reduceMode::rm_simplification) {
+    const eMemberDeclaration* declared = selectedDeclaration(fact);
+    switch (operation) {
+    case eFactOperationKind::assertionz:
+      if (declared && is<eMemberDeclaration::property>(declared))
+        notImplemented(info->_getCursor(), u"assignment of a property");
+      break;
+    case eFactOperationKind::checkerroneous:
+      if (_checkArgument_isErroneous(fact, false)) return eTools::_mk_failTerm(*info);
+      break;
+    case eFactOperationKind::retraction:
+    case eFactOperationKind::retractionall:
+      if (eFactInfo* facts = declared ? eTools::_tryGetFactInfoFromFactOrFunctor(declared) : nullptr;
+          facts && facts->factMode() == basicTypes::predicateMode::pm_procedure)
+        state_.errorAndContinue_local(
+            info->_getCursor(), message::singlefactcannotberetracted(eTools::_member2Message(declared)));
+      break;
+    default:
+      break;
+    }
+  }
+  const eTerm* f = _do_VisitLocalScope(fact);
+  return mkTerm::factoperation(info, f, where, _do_VisitLocalScope(second), operation);
+}
+
+// The erroneous-value test of a fact variable that can never hold the erroneous value always
+// fails (c207); a test of anything but a fact variable is c200.
+bool expressionsReduction::_checkArgument_isErroneous(const eTerm* fact, bool byDefault) {
+  const eMemberDeclaration* declared = selectedDeclaration(fact);
+  if (!declared) return byDefault;
+  const cursor at = eTools::_getCursor_eTerm(fact);
+  eFactInfo* facts = eTools::_tryGetFactInfoFromFactOrFunctor(declared);
+  if (!facts) {
+    state_.errorAndContinue_local(at, message::factvariableexpected());
+    return byDefault;
+  }
+  if (!facts->isFactVariable()) {
+    state_.errorAndContinue_local(at, message::factvariableexpected());
+    return false;
+  }
+  if (facts->factRepresentationKind() == basicTypes::factRepresentationKind::representfactas_erroneous) {
+    facts->isCheckedForErroneousValue(true);
+    return false;
+  }
+  state_.warning_local(at, message::factcanneverbeerroneous(eTools::_member2Message(declared)));
+  return true;
+}
+
+// --- Shared sub-terms and closures ---------------------------------------------------------------
+
+const eTerm* expressionsReduction::_visit_termReference(eTermReferenceInfo* info) {
+  state_.registerTermReference(info);
+  return eTermRewriterSupport::_visit_termReference(info);
+}
+
+// A closure's generated clause is reduced with its own diagnostics; the parts left in the clause
+// are reduced again silently.
+const eTerm* expressionsReduction::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
+                                                                 const eList<eTerm>* arguments,
+                                                                 const eTerm* result, const eTerm* body) {
+  const eTerm* rewritten = eTermRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body);
+  if (!info->isClosure()) return rewritten;
+  const bool saved = state_.diagnostics_isenabled;
+  state_.diagnostics_isenabled = false;
+  const eList<eTerm>* parameters = nullptr;
+  if (arguments) parameters = currentRegion().make<eList<eTerm>>(_visit_eTerm_list(*arguments));
+  const eTerm* b = _visit_eTerm(body);
+  const eTerm* r = _visit_eTerm(result);
+  state_.diagnostics_isenabled = saved;
+  return mkTerm::anonymouspredicateterm(info, parameters, r, b);
+}
+
+} // namespace cvx::compiler

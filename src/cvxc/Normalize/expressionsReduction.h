@@ -1,0 +1,121 @@
+// The expression reducer of phase 8: a rewriter that takes a normalised clause through two walks.
+// The first ("simplification") evaluates operations on constants at compile time, records the
+// constant values that reducible variables are bound to and puts them in at the uses that see
+// them, decides matches from known values or from the range of the matched domain, and drops
+// conversions that change nothing. The second ("binds removing") runs only when a bind was
+// recorded and turns each bind whose value went everywhere into succeed. Values are visible in
+// the local scope that recorded them and the scopes inside it (each branch of a disjunction,
+// each part of an if-then-else, ...). One reducer object serves one clause.
+#pragma once
+
+#include "cvxc/Normalize/expressionsReductionState.h"
+#include "cvxc/eTree/calculate/termValues.h"
+#include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
+
+namespace cvx::compiler::eTree {
+class eClassImplementation;
+}
+
+namespace cvx::compiler {
+
+using namespace eTree;
+
+class expressionsReduction : public eTermRewriterSupport {
+public:
+  using reduceMode = expressionsReductionState::reduceMode;
+
+  // The clause reduced; a clause in error comes back unchanged.
+  static const eClause* _reduceClause(const eClause* clause, eClassImplementation* implementation);
+
+  // Local scopes.
+  const eTerm* _visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) override;
+  const eTerm* _visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition, const eTerm* thenPart,
+                                     const eTerm* elsePart) override;
+  const eTerm* _visit_notTerm(eFormulaInfo* info, const eTerm* goal) override;
+  const eTerm* _visit_toBooleanOperation(eTermInfo* info, const eTerm* goal) override;
+  const eTerm* _visit_trapTerm(eFormulaInfo* info, const eTerm* goal, const eLocation* error,
+                               const eTerm* handler) override;
+  const eTerm* _visit_finallyTerm(eFormulaInfo* info, const eTerm* goal, const eTerm* always) override;
+  const eTerm* _visit_cutScope(eFormulaInfo* info, const eTerm* goal) override;
+  const eTerm* _visit_forEach(eFormulaInfo* info, const eTerm* generator, const eTerm* body) override;
+  const eTerm* _visit_findallOperation(eTermInfo* info, const eTerm* collected, const eTerm* goal) override;
+  const eTerm* _visit_commonCase(eBaseInfo* info, const eLocation* value, eList<eCaseMatch> cases,
+                                 const eTerm* otherwise) override;
+  eList<eCaseMatch> _visit_caseMatchList(eList<eCaseMatch> cases) override;
+  const eTerm* _visit_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* where,
+                                    const eTerm* second, eFactOperationKind operation) override;
+  const eTerm* _visit_termReference(eTermReferenceInfo* info) override;
+  const eTerm* _visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>* arguments,
+                                             const eTerm* result, const eTerm* body) override;
+
+  // Variables.
+  const eTerm* _visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) override;
+  const eTerm* _visit_location(eTermInfo* info, const eLocation* where) override;
+  const eTerm* _visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
+                                const eSelector* selector) override;
+  const eTerm* _visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
+                                                const eSelector* selector) override;
+
+  // Applications, matches and conversions.
+  const eTerm* _visit_termApplication(eApplicationInfo* info, const eTerm* applied,
+                                      eList<eTerm> arguments) override;
+  const eTerm* _visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched,
+                                   const eLiteral* literal) override;
+  const eTerm* _visit_functorMatch(eUnifyTermInfo* info, const eLocation* matched,
+                                   const eFunctor* functor) override;
+  const eTerm* _visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
+                                          const eTerm* term) override;
+
+  // A named variable without a same-as location.
+  static bool variableCanBeReduced(const eLocation* location);
+  // A constant, or a name of a constant whose value is known.
+  static bool isConstant_eTerm(const eTerm* term);
+
+private:
+  expressionsReduction(eClauseInfo& clause, eClassImplementation* implementation)
+      : clause_(clause), implementation_(implementation) {}
+
+  const eClause* _do_VisitClause(const eClause* clause, reduceMode mode);
+  const eTerm* _do_VisitLocalScope(const eTerm* term);
+  // c998 once per clause for what the reducer does not do yet.
+  void notImplemented(const cursor& at, std::u16string_view what);
+
+  // Binds and uses of variables.
+  void saveBindInfo_IfNeed(const eLocation* where, const eTerm* value);
+  const eTerm* _removeBindTerm_IfNeed(eBaseInfo* info, const eLocation* where, const eTerm* value);
+  void mk_WarningExcessiveCode_IfNeed(const cursor& at, variableInfo* variable);
+  void markVariableBindingAsUnremovable_IfAny(const eLocation* location);
+  static const eTerm* _mk_VariableValueCopy(const cursor& at, const eTerm* value);
+  struct knownValue {
+    eVariableInfo* variable;
+    const eTerm* value;
+  };
+  std::optional<knownValue> tryGetVariableInfoAndValue_forUnification(const eLocation* location) const;
+
+  // Compile-time evaluation.
+  calculate::termValue _calculate_eTerm(const eTerm* term, bool silent);
+  const eTerm* _termValue_2_eTerm(eBaseInfo* info, const eTerm* replaced, const calculate::termValue& value);
+  const eTerm* _visit_termApplication_Calculate2(const eTerm* term, const calculate::termValue& value,
+                                                 calculate::termValue& out);
+  bool _checkArgument_isErroneous(const eTerm* fact, bool byDefault);
+
+  // Matches.
+  const eTerm* _tryCalculateLiteralMatch_ByLocation(eUnifyTermInfo* info, const eLocation* matched,
+                                                    const eLiteral* literal);
+  const eTerm* _tryCalculateLiteral_byRange(eBaseInfo* info, const eTypeExpression* type,
+                                            const eLiteral* literal);
+  const eTerm* _tryCalculateFunctorMatch_ByLocation(eBaseInfo* info, const eLocation* matched,
+                                                    const eFunctor* functor);
+  void errorAndContinue_MustMatchFails(eUnifyTermInfo* info, const eLocation* matched,
+                                       std::u16string_view text);
+
+  // Conversions.
+  const eTerm* _visit_conversionOperation_Calculate(const eTerm* term);
+
+  eClauseInfo& clause_;
+  eClassImplementation* implementation_;
+  expressionsReductionState state_;
+  bool notImplementedReported_ = false;
+};
+
+} // namespace cvx::compiler

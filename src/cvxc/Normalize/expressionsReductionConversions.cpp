@@ -1,0 +1,132 @@
+// Conversions in the reducer. A conversion that changes nothing is dropped: an explicit one that
+// the writer could have left out is c656, once; a typed constant that fits, or a conversion
+// between integer and the native integer of the target when the two are the same there, goes
+// silently. A boxed source is never dropped. An unchecked conversion of an integral constant is
+// evaluated at compile time.
+#include "cvxc/Normalize/expressionsReduction.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/calculate/calculate.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eConversions.h"
+#include "cvxc/eTree/eTools/eLiteralRanges.h"
+#include "cvxc/eTree/eTools/eSharedReports.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeKinds.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+namespace cvx::compiler {
+
+namespace {
+
+using eTypeTools::typeKind;
+using numericProperties = eDomainInfo::numericProperties;
+
+struct noEffect {
+  bool holds;
+  bool report;
+};
+
+// Conversions between the native integers and the fixed-size ones that are the same type on the
+// target: integer and the native integer where those are of one size, integer64 where not.
+bool conversionHasNoEffect_byKind(typeKind target, typeKind source, bool nativeIsInteger) {
+  auto pair = [&](typeKind a, typeKind b) {
+    return (target == a && source == b) || (target == b && source == a);
+  };
+  if (pair(typeKind::integernativekind, typeKind::integerkind) ||
+      pair(typeKind::unsignednativekind, typeKind::unsignedkind))
+    return nativeIsInteger;
+  if (pair(typeKind::integernativekind, typeKind::integer64kind) ||
+      pair(typeKind::unsignednativekind, typeKind::unsigned64kind))
+    return !nativeIsInteger;
+  return false;
+}
+
+bool isBaseRealOrReal32Type(const eTypeExpression* type) {
+  const std::optional<typeKind> kind = eTypeTools::_isBasicType(type);
+  return kind == typeKind::realkind || kind == typeKind::real32kind;
+}
+
+noEffect conversionHasNoEffect_eLiteral(const eTypeExpression* target, const eTypeExpression* source,
+                                        const eLiteral* literal) {
+  const auto numeric = eTypeTools::tryGetNumericTypeProperties(target);
+  if (!numeric) return {false, false};
+  const numericProperties& properties = *numeric->properties;
+  if (!eTypeTools::isInRange_NumericProperties(numeric->unifyKind, properties, literal))
+    return {false, false};
+  if (is<eLiteral::integral>(literal)) {
+    if (properties.kind != numericProperties::Kind::integralproperties) return {false, false};
+    return {true, eTypeTools::is_AnyIntegerUnsignedLiteral(source)};
+  }
+  if (is<eLiteral::float_>(literal)) {
+    if (properties.kind != numericProperties::Kind::floatproperties) return {false, false};
+    if (properties.sizeInBytes == 4 && eTypeTools::isFloatType_withSizeGreaterThanDWORD(source))
+      return {true, false};
+    return {true, isBaseRealOrReal32Type(source)};
+  }
+  return {false, false};
+}
+
+noEffect conversionHasNoEffect_eTerm(const eTypeExpression* target, const eTypeExpression* source,
+                                     const eTerm* operand) {
+  if (eTypeTools::is_BoxedType(source)) return {false, false};
+  if (eTypeTools::isSuperfluousConversion(source, target, operand)) return {true, true};
+  if (is<eTerm::constant>(operand))
+    return conversionHasNoEffect_eLiteral(target, source, as<eTerm::constant>(operand).literal);
+  if (eTypeTools::_getTypeSize_InMemory(source) != eTypeTools::_getTypeSize_InMemory(target))
+    return {false, false};
+  return {conversionHasNoEffect_byKind(eTypeTools::_getTypeKind(target), eTypeTools::_getTypeKind(source),
+                                       compilerState::target().isNativeIntegerSameAsInteger()),
+          false};
+}
+
+} // namespace
+
+const eTerm* expressionsReduction::_visit_conversionOperation(eConversionInfo* info,
+                                                              const eTypeExpression* type,
+                                                              const eTerm* term) {
+  return _visit_conversionOperation_Calculate(
+      eTermRewriterSupport::_visit_conversionOperation(info, type, term));
+}
+
+const eTerm* expressionsReduction::_visit_conversionOperation_Calculate(const eTerm* term) {
+  if (!is<eTerm::conversionoperation>(term)) return term;
+  const auto& conversion = as<eTerm::conversionoperation>(term);
+  const eTypeExpression* context = conversion.info->_tryGetContextType();
+  eFormulaInfo* operandInfo = eTools::_tryGetTermInfo(conversion.term);
+  const eTypeExpression* operandContext = operandInfo ? operandInfo->_tryGetContextType() : nullptr;
+  if (!context || !operandContext) return term;
+  const eTypeExpression* source = eTools::_getEffectiveType(operandContext);
+  const noEffect test = conversionHasNoEffect_eTerm(conversion.type, source, conversion.term);
+  if (test.holds) {
+    operandInfo->resetType(conversion.type);
+    operandInfo->resetContextType(context);
+    if (test.report && !clause_.isCloned() && state_.diagnostics_isenabled)
+      eTools::reportSuperfluousConversion(*conversion.info, conversion.type, source);
+    return conversion.term;
+  }
+  if (conversion.info->getConversionKind() != conversionKind::ck_unchecked) return term;
+  // An unchecked conversion of an integral constant to a type that is not floating-point.
+  if (!is<eTerm::constant>(conversion.term) ||
+      !is<eLiteral::integral>(as<eTerm::constant>(conversion.term).literal) ||
+      !eTypeTools::is_IntegralType(source) || eTypeTools::is_FloatingPointType(conversion.type))
+    return term;
+  const eTerm* result = conversion.term;
+  if (eTypeTools::is_IntegralType(conversion.type)) {
+    const calculate::termValue value = calculate::_calculateTerm_Silent(term);
+    if (value.kind == calculate::termValue::Kind::value && is<eTerm::constant>(value.term))
+      result = value.term;
+  }
+  if (eFormulaInfo* resultInfo = eTools::_tryGetTermInfo(result)) {
+    resultInfo->convertedValueKindOpt(conversionKind::ck_unchecked);
+    resultInfo->resetType(conversion.type);
+    resultInfo->resetContextType(context);
+  }
+  return result;
+}
+
+} // namespace cvx::compiler

@@ -1,0 +1,205 @@
+// Binds and uses of variables in the reducer. The first walk records the constant value a
+// reducible variable is bound to and puts a copy of it in at every use that sees it; any use
+// that does not see a value keeps the variable's bind. The second walk turns a bind into succeed
+// when its variable was bound once, to a constant, and every use took the value; a user variable
+// removed that way without ever being used is c651. Named terms and selector applications of
+// properties are not turned into calls yet (c998).
+#include "cvxc/Normalize/expressionsReduction.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eConstantData.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
+#include "cvxc/eTree/eTools/eCopy.h"
+#include "cvxc/eTree/eTools/eLiteralRanges.h"
+#include "cvxc/eTree/eTools/eScopeTools.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+namespace cvx::compiler {
+
+namespace {
+
+variableInfo* sharedOf(const eLocation* location) {
+  return eTools::_getEVariableInfo(location)->_getVariableInfo();
+}
+
+bool isTypeOK_ForVariableReduction(const eTypeExpression* type) {
+  using namespace eTypeTools;
+  if (is_BoxedType(type)) return false;
+  return is_NumericType(type) || is_StringType(type) || is_SymbolType(type) || is_CharType(type) ||
+         is_PointerType(type) || is_HandleType(type) || is_BinaryType(type) || is_EnumericType(type) ||
+         is_CompoundType(type);
+}
+
+bool isFloatConstant(const eTerm* value) {
+  return is<eTerm::constant>(value) && is<eLiteral::float_>(as<eTerm::constant>(value).literal);
+}
+
+// A recorded value is used in the variable's type, except a real kept by an integral variable.
+void resetValueContextTypeByVariableType_IfNeed(const eTypeExpression* type, const eTerm* value) {
+  if (isFloatConstant(value) && eTypeTools::is_IntegralType(type)) return;
+  eTools::resetContextType(value, type);
+}
+
+// A value that does not fit the variable's domain is c224 once its bind goes.
+void checkVariableValue_OnBindRemoving(const eTypeExpression* type, const eTerm* value) {
+  if (!is<eTerm::constant>(value)) return;
+  const auto& constant = as<eTerm::constant>(value);
+  if (is<eLiteral::float_>(constant.literal) && eTypeTools::is_IntegralType(type)) return;
+  if (constant.info->convertedValueKindOpt() == conversionKind::ck_unchecked) return;
+  eTypeTools::check_eLiteral_IsInRange(constant.info->_getCursor(), type, constant.literal);
+}
+
+} // namespace
+
+bool expressionsReduction::variableCanBeReduced(const eLocation* location) {
+  return is<eLocation::variablename>(location) && location->info && location->info->isVariableInfoSet() &&
+         !location->info->_getVariableInfo()->_tryGetSameAsLocation();
+}
+
+// --- Binds ---------------------------------------------------------------------------------------
+
+const eTerm* expressionsReduction::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) {
+  const eTerm* walked = _visit_eTerm(value);
+  switch (state_.currentreducemode) {
+  case reduceMode::rm_simplification:
+    saveBindInfo_IfNeed(where, walked);
+    return mkTerm::bind(info, where, walked);
+  case reduceMode::rm_bindsremoving:
+    return _removeBindTerm_IfNeed(info, where, walked);
+  case reduceMode::rm_none:
+    break;
+  }
+  return mkTerm::bind(info, where, walked);
+}
+
+void expressionsReduction::saveBindInfo_IfNeed(const eLocation* where, const eTerm* value) {
+  if (!variableCanBeReduced(where)) return;
+  variableInfo* variable = sharedOf(where);
+  const eTypeExpression* type = variable->_getType();
+  if (isTypeOK_ForVariableReduction(type) && eTools::isConstantData_eTerm(value)) {
+    resetValueContextTypeByVariableType_IfNeed(type, value);
+    state_.addUniqueVariableValue_InCurrentContext(variable, value);
+    state_.registerVariableBinding(variable, true);
+    return;
+  }
+  state_.registerVariableBinding(variable, false);
+}
+
+const eTerm* expressionsReduction::_removeBindTerm_IfNeed(eBaseInfo* info, const eLocation* where,
+                                                          const eTerm* value) {
+  if (!variableCanBeReduced(where) || !state_.variableBindingCanBeRemoved(sharedOf(where)))
+    return mkTerm::bind(info, where, value);
+  variableInfo* variable = sharedOf(where);
+  const eTypeExpression* type = variable->_getType();
+  resetValueContextTypeByVariableType_IfNeed(type, value);
+  checkVariableValue_OnBindRemoving(type, value);
+  mk_WarningExcessiveCode_IfNeed(info->_getCursor(), variable);
+  return eTools::_mk_succeedTerm(*info);
+}
+
+void expressionsReduction::mk_WarningExcessiveCode_IfNeed(const cursor& at, variableInfo* variable) {
+  if (variable->isVariableReduced ||
+      variable->getVariableKind() != variableInfo::variableKind::vk_userdefined ||
+      variable->isConverted2FunctorComponent)
+    return;
+  variable->isUnusedVariable = true;
+  if (clause_.isCloned() || eTools::isUndescoredName(std::u16string_view(variable->name()))) return;
+  state_.warning_local(at, message::unreachableorexcessivecode());
+}
+
+// --- Uses ----------------------------------------------------------------------------------------
+
+void expressionsReduction::markVariableBindingAsUnremovable_IfAny(const eLocation* location) {
+  for (;;) {
+    if (location->info && location->info->isVariableInfoSet())
+      state_.markVariableBindingRegistrationAsUnremovable_IfAny(location->info->_getVariableInfo());
+    if (!is<eLocation::functorcomponent>(location)) return;
+    location = as<eLocation::functorcomponent>(location).parent;
+  }
+}
+
+const eTerm* expressionsReduction::_mk_VariableValueCopy(const cursor& at, const eTerm* value) {
+  auto infoFor = [&](eTermInfo* original) {
+    eTermInfo* copy = eTermInfo::_new(at);
+    original->set_eTermInfo(*copy);
+    return copy;
+  };
+  if (is<eTerm::constant>(value)) {
+    const auto& constant = as<eTerm::constant>(value);
+    return mkTerm::constant(infoFor(constant.info), eTools::_copyLiteral(constant.literal));
+  }
+  if (is<eTerm::location>(value)) {
+    const auto& location = as<eTerm::location>(value);
+    return mkTerm::location(infoFor(location.info), eTools::_copyLocation(location.where));
+  }
+  return eTools::_getDereferencedTerm(eTools::_copyTerm(value));
+}
+
+const eTerm* expressionsReduction::_visit_location(eTermInfo* info, const eLocation* where) {
+  if (variableCanBeReduced(where)) {
+    variableInfo* variable = sharedOf(where);
+    if (const eTerm* value = state_._tryGetVariableValue_InCurrentContext(variable)) {
+      variable->isVariableReduced = true;
+      const eTerm* copy = _mk_VariableValueCopy(where->info->_getCursor(), value);
+      eTools::resetContextType(copy, info->_getContextType());
+      return copy;
+    }
+  }
+  markVariableBindingAsUnremovable_IfAny(where);
+  return eTermRewriterSupport::_visit_location(info, where);
+}
+
+std::optional<expressionsReduction::knownValue>
+expressionsReduction::tryGetVariableInfoAndValue_forUnification(const eLocation* location) const {
+  if (variableCanBeReduced(location)) {
+    const eTerm* value = state_._tryGetVariableValue_InCurrentContext(sharedOf(location));
+    if (!value) return std::nullopt;
+    return knownValue{eTools::_getEVariableInfo(location), value};
+  }
+  if (!is<eLocation::functorcomponent>(location)) return std::nullopt;
+  const auto& component = as<eLocation::functorcomponent>(location);
+  if (component.index == 0) return std::nullopt;
+  const std::optional<knownValue> whole = tryGetVariableInfoAndValue_forUnification(component.parent);
+  if (!whole || !is<eTerm::termapplication>(whole->value)) return std::nullopt;
+  const eList<eTerm> arguments = as<eTerm::termapplication>(whole->value).arguments;
+  if (component.index > arguments.size()) return std::nullopt;
+  return knownValue{whole->variable, arguments[component.index - 1]};
+}
+
+// --- Named terms ---------------------------------------------------------------------------------
+
+namespace {
+
+bool namesProperty(const eSelector* selector) {
+  const eMemberDeclaration* declared =
+      selector && selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
+  return declared && is<eMemberDeclaration::property>(declared);
+}
+
+} // namespace
+
+const eTerm* expressionsReduction::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
+                                                    const eSelector* selector) {
+  if (state_.currentreducemode == reduceMode::rm_simplification && namesProperty(selector))
+    notImplemented(info->_getCursor(), u"use of a property");
+  return eTermRewriterSupport::_visit_namedTerm(info, scope, selector);
+}
+
+const eTerm* expressionsReduction::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
+                                                                    const eSelector* selector) {
+  if (state_.currentreducemode == reduceMode::rm_simplification && namesProperty(selector))
+    notImplemented(info->_getCursor(), u"use of a property");
+  return eTermRewriterSupport::_visit_objectSelectorApplication(info, object, selector);
+}
+
+} // namespace cvx::compiler

@@ -1,0 +1,303 @@
+// The expression reducer on hand-built clauses in normal form, with the numeric domains of the
+// type world: operations on constants folded (and their errors reported), constant values put in
+// at their uses and their binds removed, matches decided by known values or domain ranges,
+// conversions that change nothing dropped.
+#include "cvxc/Normalize/expressionsReduction.h"
+
+#include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/PrettyPrint/stringOutput.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/calculate/evaluatorContext.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "eTreeTestSupport.h"
+#include "messageTexts.h"
+#include "typeWorld.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+using B = basicTypes::speciallyHandledPredicates;
+
+std::string utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+class expressionsReductionTest : public entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    calculate::resetEvaluatorContext();
+    eTools::cleanup();
+    world.emplace(fileRegion());
+    world->numericDomain(u"lvl", typeWorld::integral(1, 10, 32));
+    world->numericDomain(u"one", typeWorld::integral(5, 5, 32));
+    fx().beginClause(3);
+  }
+  void TearDown() override {
+    world.reset();
+    entityTest::TearDown();
+  }
+  entityFixture& fx() { return world->fx; }
+  const eTypeExpression* type(std::u16string_view name) { return world->type(name); }
+
+  // The variable's occurrence, the variable typed.
+  const eTerm* var(std::u16string_view name, std::u16string_view typeName = u"integer") {
+    const eTerm* term = fx().var(name);
+    const eTypeExpression* t = type(typeName);
+    as<eTerm::location>(term).where->info->_getVariableInfo()->resetType(t);
+    as<eTerm::location>(term).info->setTypeAndContextType(t);
+    return term;
+  }
+  const eLocation* at(const eTerm* variable) { return as<eTerm::location>(variable).where; }
+  const eTerm* bind(const eTerm* variable, const eTerm* value) {
+    return mkTerm::bind(eBaseInfo::_new(fx().at(5, 3)), at(variable), value);
+  }
+  const eTerm* num(std::int64_t value, std::u16string_view typeName = u"integer") {
+    eTermInfo* info = eTermInfo::_new(fx().at(9));
+    info->setTypeAndContextType(type(typeName));
+    return mkTerm::constant(info, mkLiteral::integral({value, true}));
+  }
+  const eTerm* op(B which, std::u16string_view name, const eTerm* a, const eTerm* b) {
+    ePredicateInfo* info = ePredicateInfo::_new_SpecialPredicate(
+        fx().at(5), 2, fx().region().copyText(name), &fx().scope(), fx().predicateType({}), which);
+    const eMemberDeclaration* declared = mkMemberDeclaration::predicate(
+        info, mk_eMemberName(mkName(name)), eMemberKind::classmember, mkTerm::noterm());
+    const eTerm* callee = fx().name(name);
+    as<eTerm::namedterm>(callee).selector->info->setMemberDeclaration(declared);
+    eApplicationInfo* application = eApplicationInfo::_new(fx().at(6, 7));
+    application->setTypeAndContextType(type(u"integer"));
+    return mkTerm::termapplication(application, callee, mkList<eTerm>({a, b}));
+  }
+  const eTerm* conj(std::initializer_list<const eTerm*> goals) {
+    std::vector<const eTerm*> list(goals);
+    const eTerm* out = list.back();
+    for (std::size_t k = list.size() - 1; k-- > 0;) out = fx().conj(list[k], out);
+    return out;
+  }
+  const eTerm* orTerm(const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx().at(13)), a, b);
+  }
+  const eTerm* literalMatch(const eTerm* variable, const eLiteral* literal, bool mustMatch = false) {
+    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx().at(8, 5), mustMatch), at(variable), literal);
+  }
+  const eTerm* convert(std::u16string_view target, const eTerm* operand, bool isExplicit = true) {
+    eConversionInfo* info = eConversionInfo::_new_Convert(fx().at(10, 4));
+    info->isExplicitConversion(isExplicit);
+    info->setTypeAndContextType(type(target));
+    return mkTerm::conversionoperation(info, type(target), operand);
+  }
+
+  std::string printed(const eTerm* term) {
+    PrettyPrint::stringOutput out;
+    PrettyPrint::eTreePP p(out, 0);
+    p.pp_eTerm(term);
+    return utf8(out.take());
+  }
+  // The body reduced, as printed.
+  std::string reduced(const eTerm* body) {
+    const eClause* c = fx().clause(u"c", {}, nullptr, body);
+    return printed(expressionsReduction::_reduceClause(c, &fx().scope())->body);
+  }
+
+  struct row {
+    const char* what;
+    std::function<const eTerm*()> body;
+    const char* expected;
+    std::vector<std::string> messages;
+  };
+  // Each row a clause of its own, reduced and printed.
+  void runRows(const std::vector<row>& rows) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.what);
+      messageMgr::reset();
+      fx().beginClause(3);
+      EXPECT_EQ(reduced(r.body()), r.expected);
+      EXPECT_EQ(recordedMessageTexts(), r.messages);
+    }
+  }
+
+  regionGuard guard_{fileRegion()};
+  std::optional<typeWorld> world;
+};
+
+TEST_F(expressionsReductionTest, constantsAreFoldedAndPutInAtTheirUses) {
+  const std::vector<row> rows = {
+      {"a product of constants goes to its use, the bind goes",
+       [&] {
+         const eTerm* x = var(u"X");
+         return conj({bind(x, op(B::mulpredicate, u"*", num(2), num(21))), fx().call(u"use", {var(u"X")})});
+       },
+       "succeed,\nuse(42)",
+       {}},
+      {"division of constants by zero",
+       [&] { return bind(var(u"X"), op(B::intdivpredicate, u"div", num(7), num(0))); },
+       "bind X to div(7, 0)",
+       // The evaluator also names the operator it could not apply.
+       {"c225 Division by zero", "c514 The operator 'div' cannot be applied to '7' and '0'"}},
+      {"division of a variable by zero is left to run time",
+       [&] {
+         return conj({bind(var(u"X"), op(B::intdivpredicate, u"div", var(u"Y"), num(0))),
+                      fx().call(u"use", {var(u"X")})});
+       },
+       "bind X to div(Y, 0),\nuse(X)",
+       {}},
+      {"a value bound but never used",
+       [&] {
+         return conj({bind(var(u"X"), num(3)), fx().call(u"q", {})});
+       },
+       "succeed,\nq()",
+       {"c651 Unreachable or excessive code (removed by the optimization)"}},
+      {"an underscore variable never used",
+       [&] {
+         return conj({bind(var(u"_X"), num(3)), fx().call(u"q", {})});
+       },
+       "succeed,\nq()",
+       {}},
+      // Each branch sees its own value; bound twice, both binds stay.
+      {"bound in both branches",
+       [&] {
+         return orTerm(conj({bind(var(u"X"), num(1)), fx().call(u"use", {var(u"X")})}),
+                       conj({bind(var(u"X"), num(2)), fx().call(u"use", {var(u"X")})}));
+       },
+       "bind X to 1,\n    use(1)\nor\n    bind X to 2,\n    use(2)",
+       {}},
+      {"a value bound in a branch is not seen after it",
+       [&] {
+         return conj({orTerm(bind(var(u"X"), num(1)), fx().call(u"q", {})), fx().call(u"use", {var(u"X")})});
+       },
+       "(\n        bind X to 1\n    or\n        q()\n),\nuse(X)",
+       {}},
+  };
+  runRows(rows);
+}
+
+TEST_F(expressionsReductionTest, aLiteralMatchIsDecidedByTheRangeOfItsDomainOrAKnownValue) {
+  const std::string fails = "c666 Due to the range of the involved domain this test always fails";
+  const std::string succeeds = "c666 Due to the range of the involved domain this test always succeeds";
+  auto integral = [](std::int64_t v) { return mkLiteral::integral({v, true}); };
+  const std::vector<row> rows = {
+      {"outside the range", [&] { return literalMatch(var(u"L", u"lvl"), integral(20)); }, "fail", {fails}},
+      {"inside the range", [&] { return literalMatch(var(u"L", u"lvl"), integral(5)); }, "match L to 5", {}},
+      {"a domain of one value",
+       [&] { return literalMatch(var(u"V", u"one"), integral(5)); },
+       "succeed",
+       {succeeds}},
+      {"a negative literal for an unsigned domain",
+       [&] { return literalMatch(var(u"W", u"word16"), integral(-1)); },
+       "fail",
+       {fails}},
+      {"a real literal for an integral domain",
+       [&] { return literalMatch(var(u"L", u"lvl"), mkLiteral::float_(20.5)); },
+       "match L to 20.5",
+       {}},
+      // Reported once, not also by the match's own report.
+      {"a must-match that fails",
+       [&] { return literalMatch(var(u"L", u"lvl"), integral(20), true); },
+       "fail",
+       {fails, "c540 The term 'L' cannot be matched with the term '20'"}},
+      {"a known value decides silently",
+       [&] {
+         return conj({bind(var(u"X"), num(3)), literalMatch(var(u"X"), integral(4)), fx().call(u"q", {})});
+       },
+       "succeed,\nfail,\nq()",
+       {}},
+  };
+  runRows(rows);
+}
+
+TEST_F(expressionsReductionTest, aConversionThatChangesNothingIsDropped) {
+  const std::string superfluous = "c656 Superfluous conversion to the domain 's::lvl' is ignored";
+  auto operand = [&](std::int64_t value, std::u16string_view typeName) { return num(value, typeName); };
+  auto variable = [&](std::u16string_view name, std::u16string_view typeName) {
+    const eTerm* v = var(name, typeName);
+    return v;
+  };
+  const std::vector<row> rows = {
+      {"an untyped literal that fits",
+       [&] { return fx().call(u"use", {convert(u"lvl", operand(3, u"$integerUnsignedLiteral"))}); },
+       "use(3)",
+       {superfluous}},
+      {"a typed constant that fits, silently",
+       [&] { return fx().call(u"use", {convert(u"lvl", operand(3, u"integer"))}); },
+       "use(3)",
+       {}},
+      {"a literal outside the range stays",
+       [&] { return fx().call(u"use", {convert(u"lvl", operand(30, u"$integerUnsignedLiteral"))}); },
+       "use(convert(s::lvl, 30))",
+       {}},
+      {"integer to the native integer of a 32-bit target",
+       [&] { return fx().call(u"use", {convert(u"integerNative", variable(u"I", u"integer"))}); },
+       "use(I)",
+       {}},
+      {"the native integer to integer64 stays on a 32-bit target",
+       [&] { return fx().call(u"use", {convert(u"integer64", variable(u"N", u"integerNative"))}); },
+       "use(convert(::integer64, N))",
+       {}},
+  };
+  runRows(rows);
+}
+
+// What the reducer does not do yet is c998, once per clause, never handed on silently.
+TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) {
+  const std::string reducer = "c998 Not implemented: expressionsReduction::_reduceClause: ";
+  auto propertyUse = [&](std::u16string_view name) {
+    ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), fx().region().copyText(name), &fx().scope(),
+                                              type(u"integer"), mkFlow::input(eBaseInfo::_new(fx().at(6))));
+    const eMemberDeclaration* declared =
+        mkMemberDeclaration::property(info, mk_eMemberName(mkName(name)), eMemberKind::classmember);
+    const eTerm* term = fx().name(name);
+    as<eTerm::namedterm>(term).selector->info->setMemberDeclaration(declared);
+    return term;
+  };
+  struct notReduced {
+    const char* what;
+    std::function<const eTerm*()> body;
+    bool monitor;
+    std::vector<std::string> expected;
+  };
+  const std::vector<notReduced> rows = {
+      {"a property use",
+       [&] { return fx().call(u"use", {propertyUse(u"level")}); },
+       false,
+       {reducer + "use of a property"}},
+      {"an entry of a monitor class",
+       [&] { return fx().call(u"use", {}); },
+       true,
+       {reducer + "entry of a monitor class"}},
+      {"one report per clause",
+       [&] {
+         return conj({fx().call(u"use", {propertyUse(u"a")}), fx().call(u"use", {propertyUse(u"b")})});
+       },
+       false,
+       {reducer + "use of a property"}},
+      {"a plain call", [&] { return fx().call(u"use", {num(1)}); }, false, {}},
+  };
+  for (const notReduced& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    fx().scope().monitor = r.monitor;
+    reduced(r.body());
+    EXPECT_EQ(recordedMessageTexts(), r.expected);
+  }
+  fx().scope().monitor = false;
+}
+
+TEST_F(expressionsReductionTest, aClauseInErrorComesBackAsItWas) {
+  const eClause* c = fx().clause(u"c", {}, nullptr, bind(var(u"X"), num(1)));
+  c->info->errorFlag(true);
+  EXPECT_EQ(expressionsReduction::_reduceClause(c, &fx().scope()), c);
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
