@@ -13,6 +13,7 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 

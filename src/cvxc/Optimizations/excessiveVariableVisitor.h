@@ -1,0 +1,45 @@
+// The counting pass of term optimisation: how often each variable of a clause body is bound and
+// how often it occurs at all, counted once over the body before anything is rewritten.
+#pragma once
+
+#include "cvxc/eTree/eTermWalkers/parametrizedVisitorSupport.h"
+#include "cvxc/eTree/eTermWalkers/phaseParameter.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace cvx::compiler::optimization1 {
+
+using namespace eTree;
+
+// The counts of one clause body, keyed by the shared variable object.
+class optimizeVarsFirstPassParam_c final : public dummyPhaseParameter {
+public:
+  void addVariableInfoBind(variableInfo* variable) override;
+  void addVariableUsed(variableInfo* variable) override;
+  bool isVariableInfoBindedOnce(variableInfo* variable) override;
+  std::uint32_t _getUseNumber(variableInfo* variable) override;
+
+private:
+  struct countInfo {
+    std::uint32_t binds = 0;
+    std::uint32_t uses = 0;
+  };
+  std::unordered_map<const variableInfo*, countInfo> variables_;
+};
+
+class excessiveVariableVisitor final : public parametrizedVisitorSupport {
+public:
+  // The counts of the term.
+  std::unique_ptr<phaseParameter> _markNecessary(const eTerm* term);
+
+  void visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,
+                     phaseParameter& parameter) override;
+  void visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>* arguments,
+                                    const eTerm* result, const eTerm* body,
+                                    phaseParameter& parameter) override;
+  void visit_eLocation(const eLocation* location, phaseParameter& parameter) override;
+};
+
+} // namespace cvx::compiler::optimization1

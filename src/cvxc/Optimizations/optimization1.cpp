@@ -1,0 +1,37 @@
+// Phase 12, term optimisation: each single-clause family's body goes through the counting pass,
+// the excessive-variable pass and the unused-bind pass, in that order; the counts are taken once,
+// before anything is rewritten.
+#include "cvxc/Optimizations/optimization1.h"
+
+#include "cvxc/Optimizations/excessiveVariableRLRewriter.h"
+#include "cvxc/Optimizations/excessiveVariableRewriter.h"
+#include "cvxc/Optimizations/excessiveVariableVisitor.h"
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+namespace cvx::compiler::optimization1 {
+
+using namespace eTree;
+
+const eClause* _rewriter(const eClause* clause) {
+  const std::unique_ptr<phaseParameter> counts = excessiveVariableVisitor()._markNecessary(clause->body);
+  const eTerm* withoutExcessive = excessiveVariableRewriter()._rewriter(clause->body, *counts);
+  const eTerm* withoutUnused = excessiveVariableRLRewriter()._rewriter(withoutExcessive, clause->info);
+  return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, withoutUnused);
+}
+
+namespace {
+eClauseFamily rewriteFamily(void*, eClauseFamily family) {
+  if (family.size() != 1) return family;
+  return mkList<eClause>({_rewriter(family[0])});
+}
+} // namespace
+
+void optimize(eCompilationUnit* unit) {
+  if (!compilerState::options().isOptimizeTerms()) return;
+  unit->rewriteClauseFamily(&rewriteFamily, nullptr);
+}
+
+} // namespace cvx::compiler::optimization1

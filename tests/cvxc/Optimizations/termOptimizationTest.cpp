@@ -1,0 +1,182 @@
+// Term optimisation on hand-built clause bodies in normal form (binding transitions set by hand):
+// the body printed after the passes and the c651 warnings, each case a row.
+#include "cvxc/Optimizations/optimization1.h"
+#include "cvxc/Optimizations/optimizationMisc.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "factsFixture.h"
+
+#include <functional>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class termOptimizationTest : public factsFixture {
+protected:
+  void SetUp() override {
+    factsFixture::SetUp();
+    implementation(false);
+    f_ = functor(u"f", 1);
+    q_ = function(u"q");
+  }
+  const eMemberDeclaration* functor(std::u16string_view name, std::int32_t arity) {
+    eFunctorInfo* info = eFunctorInfo::_new(at(2, 1), arity, fileRegion().copyText(name), implementation_,
+                                            fx().predicateType({}));
+    return mkMemberDeclaration::functor(info, mk_eMemberName(mkName(name)));
+  }
+  const eMemberDeclaration* function(std::u16string_view name) {
+    ePredicateInfo* info =
+        ePredicateInfo::_new(at(2, 1), 1, fileRegion().copyText(name), implementation_,
+                             fx().predicateType({fx().typeName(u"integer")}, fx().typeName(u"integer")));
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), eMemberKind::classmember,
+                                          mkTerm::noterm());
+  }
+
+  // An occurrence of a clause variable at the line; `binding` when this occurrence binds it.
+  const eLocation* occurrence(std::u16string_view name, std::uint32_t line, bool binding) {
+    eVariableInfo* info = eVariableInfo::_new(at(line, 3));
+    auto& shared = variables_[std::u16string(name)];
+    if (!shared) shared = variableInfo::_newUserVariable(runtime::InsertSymbol(name), *fx().clauseInfo());
+    info->setVariableInfo(shared);
+    if (binding) info->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
+    return mkLocation::variablename(info, mkName(name));
+  }
+  const eTerm* use(std::u16string_view name, std::uint32_t line = 50) {
+    return mkTerm::location(eTermInfo::_new(at(line, 3)), occurrence(name, line, false));
+  }
+  const eTerm* bind(std::u16string_view name, const eTerm* value, std::uint32_t line) {
+    return mkTerm::bind(eBaseInfo::_new(at(line, 1)), occurrence(name, line, true), value);
+  }
+  const eTerm* construct(const eMemberDeclaration* functor, std::initializer_list<const eTerm*> arguments) {
+    return mkTerm::termapplication(eApplicationInfo::_new(at(40, 1)), ref(functor, 40),
+                                   mkList<eTerm>(arguments));
+  }
+  const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments) {
+    return fx().call(name, arguments);
+  }
+
+  // The body built by `body`, optimised, as printed, with the diagnostics.
+  std::pair<std::string, std::vector<std::string>> optimised(const std::function<const eTerm*()>& body) {
+    variables_.clear();
+    fx().beginClause(20);
+    const eClause* clause = fx().clause(u"run", {}, nullptr, body());
+    const eClause* rewritten = optimization1::_rewriter(clause);
+    return {printed(rewritten), diagnostics()};
+  }
+
+  const eMemberDeclaration* f_ = nullptr;
+  const eMemberDeclaration* q_ = nullptr;
+  std::map<std::u16string, variableInfo*> variables_;
+};
+
+const std::string warning651 = "c651 Unreachable or excessive code (removed by the optimization)";
+
+TEST_F(termOptimizationTest, unusedBindsAreRemovedFromTheRight) {
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    std::string printed;
+    std::vector<std::string> diagnostics;
+  };
+  const std::vector<row> rows{
+      {"a construction bound to an unused variable",
+       [&] {
+         return conj({bind(u"X", construct(f_, {use(u"A")}), 21), succeed(22)});
+       },
+       "\nrun() :-\n    succeed.",
+       {"21 " + warning651}},
+      {"a variable bound to another",
+       [&] {
+         return conj({bind(u"X", use(u"Y"), 21), succeed(22)});
+       },
+       "\nrun() :-\n    succeed.",
+       {}},
+      {"a constant",
+       [&] {
+         return conj({bind(u"X", fx().integer(5), 21), succeed(22)});
+       },
+       "\nrun() :-\n    succeed.",
+       {"21 " + warning651}},
+      {"a function call stays",
+       [&] {
+         return conj({bind(u"X",
+                           mkTerm::termapplication(eApplicationInfo::_new(at(21, 1)), ref(q_, 21),
+                                                   mkList<eTerm>({use(u"A")})),
+                           21),
+                      succeed(22)});
+       },
+       "\nrun() :-\n    bind X to q(A).",
+       {}},
+      {"a bind read later stays",
+       [&] {
+         return conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")})});
+       },
+       "\nrun() :-\n    bind X to f(A),\n    p(X).",
+       {}},
+      {"the then-part of a condition",
+       [&] {
+         return mkTerm::ifthenelseterm(eFormulaInfo::_new(at(21, 1)), call(u"c", {}),
+                                       bind(u"X", fx().integer(1), 22), succeed(23));
+       },
+       "\nrun() :-\n    if c()\n    then\n        succeed\n    else\n        succeed\n    end if.",
+       {"22 " + warning651}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto [text, reports] = optimised(r.body);
+    EXPECT_EQ(text, r.printed);
+    EXPECT_EQ(reports, r.diagnostics);
+  }
+}
+
+TEST_F(termOptimizationTest, aSecondEqualConstructionRefersToTheFirst) {
+  const auto [text, reports] = optimised([&] {
+    return conj({bind(u"X", construct(f_, {use(u"A")}), 21), bind(u"Y", construct(f_, {use(u"A")}), 22),
+                 call(u"p", {use(u"X")}), call(u"p", {use(u"Y")})});
+  });
+  EXPECT_EQ(text, "\nrun() :-\n    bind X to f(A),\n    succeed,\n    p(X),\n    p(X).");
+  EXPECT_TRUE(reports.empty());
+}
+
+// What a negation, a condition or a case default binds is not known after it.
+TEST_F(termOptimizationTest, bindsInsideANegationAreNotKnownAfterIt) {
+  const auto [text, reports] = optimised([&] {
+    return conj({mkTerm::notterm(eFormulaInfo::_new(at(21, 1)),
+                                 conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")})})),
+                 bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"p", {use(u"Y")})});
+  });
+  EXPECT_EQ(text, "\nrun() :-\n    not((\n        bind X to f(A),\n        p(X)\n    )),\n    bind Y to "
+                  "f(A),\n    p(Y).");
+}
+
+TEST_F(termOptimizationTest, withTermOptimisationOffTheUnitIsLeftAlone) {
+  options(u"/OPTIMIZE:TERMS-");
+  variables_.clear();
+  fx().beginClause(20);
+  const eClause* clause =
+      fx().clause(u"run", {}, nullptr, conj({bind(u"X", fx().integer(5), 21), succeed(22)}));
+  implementation_->addClauseFamily(mkList<eClause>({clause}));
+  eCompilationUnit* unit = eCompilationUnit::_new(at(1, 1));
+  unit->addClassImplementation(implementation_);
+  unit->actualizeImplementationsTable();
+  optimization1::optimize(unit);
+  EXPECT_EQ(clauseNamed(u"run"), clause);
+  EXPECT_TRUE(diagnostics().empty());
+  options(u"");
+  optimization1::optimize(unit);
+  EXPECT_NE(clauseNamed(u"run"), clause);
+  EXPECT_EQ(diagnostics(), std::vector<std::string>{"21 " + warning651});
+}
+
+TEST(termEqualityTest, simpleTermsAreEqualByKindAndValue) {
+  EXPECT_TRUE(
+      optimization1::misc::isEqualLiterals(mkLiteral::integral({1, true}), mkLiteral::integral({1, true})));
+  EXPECT_FALSE(optimization1::misc::isEqualLiterals(mkLiteral::integral({1, true}), mkLiteral::float_(1.0)));
+  EXPECT_FALSE(
+      optimization1::misc::isEqualLiterals(mkLiteral::integral({1, true}), mkLiteral::integral({1, false})));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
