@@ -56,15 +56,18 @@ const eClause* expressionsReduction::_reduceClause(const eClause* clause,
   resetPropertyDeclaration_IfAny(*clause->info);
   if (clause->info->errorFlag()) return clause;
   expressionsReduction reducer(*clause->info, implementation);
+  reducer.initControlData();
   if (implementation && implementation->isMonitor())
     reducer.notImplemented(clause->info->_getCursor(), u"entry of a monitor class");
-  const eClause* simplified = reducer._do_VisitClause(clause, reduceMode::rm_simplification);
-  if (!reducer.state_.isAnyVariableBindingInfoPresent()) return simplified;
-  reducer.state_.prepareTermReferenceInfoForNextPass();
-  const bool checkThis = reducer.state_.needscheckthis;
-  reducer.state_.needscheckthis = false;
-  const eClause* reduced = reducer._do_VisitClause(simplified, reduceMode::rm_bindsremoving);
-  reducer.state_.needscheckthis = checkThis;
+  const eClause* reduced = reducer._do_VisitClause(clause, reduceMode::rm_simplification);
+  if (reducer.state_.isAnyVariableBindingInfoPresent()) {
+    reducer.state_.prepareTermReferenceInfoForNextPass();
+    const bool checkThis = reducer.state_.needscheckthis;
+    reducer.state_.needscheckthis = false;
+    reduced = reducer._do_VisitClause(reduced, reduceMode::rm_bindsremoving);
+    reducer.state_.needscheckthis = checkThis;
+  }
+  reducer.report_IfTHISisNotNeed();
   return reduced;
 }
 
@@ -177,6 +180,7 @@ const eMemberDeclaration* selectedDeclaration(const eTerm* term) {
 const eTerm* expressionsReduction::_visit_factOperation(eTermInfo* info, const eTerm* fact,
                                                         const eFactLocation* where, const eTerm* second,
                                                         eFactOperationKind operation) {
+  checkUsage_THIS_fact(fact);
   if (state_.currentreducemode == reduceMode::rm_simplification) {
     const eMemberDeclaration* declared = selectedDeclaration(fact);
     switch (operation) {

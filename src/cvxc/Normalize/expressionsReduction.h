@@ -65,6 +65,7 @@ public:
                                    const eFunctor* functor) override;
   const eTerm* _visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                           const eTerm* term) override;
+  const eLiteral* _visit_eLiteral(const eLiteral* literal) override;
 
   // A named variable without a same-as location.
   static bool variableCanBeReduced(const eLocation* location);
@@ -76,6 +77,16 @@ private:
       : clause_(clause), implementation_(implementation) {}
 
   const eClause* _do_VisitClause(const eClause* clause, reduceMode mode);
+  void initControlData();
+
+  // Uses of THIS.
+  void checkUsage_THIS_eLocation(const eLocation* location);
+  void checkUsage_THIS_eSelector(const eSelector* selector);
+  void checkUsage_THIS_fact(const eTerm* fact);
+  void checkUsage_THIS_objectSelectorApplication(const eTerm* object, const eSelector* selector);
+  bool needsTHIS_eTerm(const eTerm* term) const;
+  // c667 for a watched clause that did not use THIS.
+  void report_IfTHISisNotNeed();
   const eTerm* _do_VisitLocalScope(const eTerm* term);
   // c998 once per clause for what the reducer does not do yet.
   void notImplemented(const cursor& at, std::u16string_view what);
@@ -114,6 +125,7 @@ private:
 
   eClauseInfo& clause_;
   eClassImplementation* implementation_;
+  const ePredicateInfo* currentpredicateinfo_ = nullptr;
   expressionsReductionState state_;
   bool notImplementedReported_ = false;
 };

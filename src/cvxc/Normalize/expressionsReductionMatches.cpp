@@ -121,6 +121,12 @@ const eTerm* expressionsReduction::_visit_literalMatch(eUnifyTermInfo* info, con
   return walked;
 }
 
+// A member named as a value may use THIS.
+const eLiteral* expressionsReduction::_visit_eLiteral(const eLiteral* literal) {
+  if (is<eLiteral::predicate>(literal)) checkUsage_THIS_eSelector(as<eLiteral::predicate>(literal).selector);
+  return eTermRewriterSupport::_visit_eLiteral(literal);
+}
+
 // --- Functor matches -----------------------------------------------------------------------------
 
 const eTerm* expressionsReduction::_tryCalculateFunctorMatch_ByLocation(eBaseInfo* info,

@@ -146,6 +146,7 @@ const eTerm* expressionsReduction::_mk_VariableValueCopy(const cursor& at, const
 }
 
 const eTerm* expressionsReduction::_visit_location(eTermInfo* info, const eLocation* where) {
+  checkUsage_THIS_eLocation(where);
   if (variableCanBeReduced(where)) {
     variableInfo* variable = sharedOf(where);
     if (const eTerm* value = state_._tryGetVariableValue_InCurrentContext(variable)) {
@@ -190,6 +191,7 @@ bool namesProperty(const eSelector* selector) {
 
 const eTerm* expressionsReduction::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                     const eSelector* selector) {
+  checkUsage_THIS_eSelector(selector);
   if (state_.currentreducemode == reduceMode::rm_simplification && namesProperty(selector))
     notImplemented(info->_getCursor(), u"use of a property");
   return eTermRewriterSupport::_visit_namedTerm(info, scope, selector);
@@ -197,6 +199,7 @@ const eTerm* expressionsReduction::_visit_namedTerm(eTermInfo* info, const eScop
 
 const eTerm* expressionsReduction::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
                                                                     const eSelector* selector) {
+  checkUsage_THIS_objectSelectorApplication(object, selector);
   if (state_.currentreducemode == reduceMode::rm_simplification && namesProperty(selector))
     notImplemented(info->_getCursor(), u"use of a property");
   return eTermRewriterSupport::_visit_objectSelectorApplication(info, object, selector);

@@ -293,6 +293,89 @@ TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) 
   fx().scope().monitor = false;
 }
 
+// A local object predicate whose clause never needs the object is c667 at its declaration.
+TEST_F(expressionsReductionTest, aLocalObjectPredicateThatDoesNotUseThisIsReported) {
+  auto predicate = [&](std::u16string_view name, eMemberKind kind, bool local) {
+    ePredicateInfo* info =
+        ePredicateInfo::_new(fx().at(20, 5), 1, fx().region().copyText(name), &fx().scope(),
+                             fx().predicateType({type(u"integer")}, type(u"integer")));
+    info->isLocal(local);
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), kind, mkTerm::noterm());
+  };
+  auto callOf = [&](const eMemberDeclaration* declared) {
+    const eTerm* callee = fx().name(std::u16string_view(declared->name->name.text));
+    as<eTerm::namedterm>(callee).selector->info->setMemberDeclaration(declared);
+    return fx().apply(callee, {num(1)});
+  };
+  const eMemberDeclaration* other = predicate(u"other", eMemberKind::objectmember, true);
+  struct watched {
+    const char* what;
+    std::u16string_view name;
+    eMemberKind kind;
+    bool local;
+    std::function<const eTerm*(const eMemberDeclaration* self)> body;
+    std::vector<std::string> expected;
+  };
+  const std::string c667 = "c667 Local object predicate 's::helper/1->' does not use THIS and can be "
+                           "declared as a class predicate";
+  const std::vector<watched> rows = {
+      {"uses nothing of the object",
+       u"helper",
+       eMemberKind::objectmember,
+       true,
+       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
+       {c667}},
+      {"calls only itself",
+       u"helper",
+       eMemberKind::objectmember,
+       true,
+       [&](const eMemberDeclaration* self) { return callOf(self); },
+       {c667}},
+      {"calls another object predicate",
+       u"helper",
+       eMemberKind::objectmember,
+       true,
+       [&](const eMemberDeclaration*) { return callOf(other); },
+       {}},
+      {"uses the THIS variable",
+       u"helper",
+       eMemberKind::objectmember,
+       true,
+       [&](const eMemberDeclaration*) {
+         const eTerm* self = var(u"This");
+         fx().clauseInfo()->thisVariableInfoOpt(at(self)->info->_getVariableInfo());
+         return fx().call(u"use", {self});
+       },
+       {}},
+      {"a class predicate",
+       u"helper",
+       eMemberKind::classmember,
+       true,
+       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
+       {}},
+      {"a predicate that is not local",
+       u"helper",
+       eMemberKind::objectmember,
+       false,
+       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
+       {}},
+      {"an internal name",
+       u"_helper",
+       eMemberKind::objectmember,
+       true,
+       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
+       {}},
+  };
+  for (const watched& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    const eMemberDeclaration* self = predicate(r.name, r.kind, r.local);
+    fx().beginClause(3)->setMemberDeclaration(self);
+    reduced(r.body(self));
+    EXPECT_EQ(recordedMessageTexts(), r.expected);
+  }
+}
+
 TEST_F(expressionsReductionTest, aClauseInErrorComesBackAsItWas) {
   const eClause* c = fx().clause(u"c", {}, nullptr, bind(var(u"X"), num(1)));
   c->info->errorFlag(true);
