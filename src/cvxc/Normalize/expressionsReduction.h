@@ -66,6 +66,7 @@ public:
   const eTerm* _visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                           const eTerm* term) override;
   const eLiteral* _visit_eLiteral(const eLiteral* literal) override;
+  const eTerm* _visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) override;
 
   // A named variable without a same-as location.
   static bool variableCanBeReduced(const eLocation* location);
@@ -119,6 +120,10 @@ private:
                                                     const eFunctor* functor);
   void errorAndContinue_MustMatchFails(eUnifyTermInfo* info, const eLocation* matched,
                                        std::u16string_view text);
+
+  // Unifications with a constant decided by the other side's range.
+  const eTerm* _tryPostCalculate_unify(const calculate::termValue& value);
+  const eTerm* _tryCalculate_unifyWithLiteral(eBaseInfo* info, const eLiteral* literal, const eTerm* other);
 
   // Conversions.
   const eTerm* _visit_conversionOperation_Calculate(const eTerm* term);

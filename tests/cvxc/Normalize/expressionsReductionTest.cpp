@@ -248,6 +248,42 @@ TEST_F(expressionsReductionTest, aConversionThatChangesNothingIsDropped) {
   runRows(rows);
 }
 
+TEST_F(expressionsReductionTest, aUnificationIsDecidedByItsValuesOrTheRangeOfTheOtherSide) {
+  const std::string fails = "c666 Due to the range of the involved domain this test always fails";
+  const std::string succeeds = "c666 Due to the range of the involved domain this test always succeeds";
+  auto typedCall = [&](std::u16string_view name, std::u16string_view typeName) {
+    const eTerm* call = fx().call(name, {});
+    as<eTerm::termapplication>(call).info->setTypeAndContextType(type(typeName));
+    return call;
+  };
+  const std::vector<row> rows = {
+      {"equal constants", [&] { return fx().unify(num(1), num(1)); }, "succeed", {}},
+      {"different constants", [&] { return fx().unify(num(1), num(2)); }, "fail", {}},
+      // The call still runs before the outcome.
+      {"a call outside its domain's range",
+       [&] { return fx().unify(typedCall(u"level", u"lvl"), num(20)); },
+       "bind _ to level(),\nfail",
+       {fails}},
+      {"the same with the constant on the left",
+       [&] { return fx().unify(num(20), typedCall(u"level", u"lvl")); },
+       "bind _ to level(),\nfail",
+       {fails}},
+      {"a variable of a one-value domain",
+       [&] { return fx().unify(var(u"V", u"one"), num(5)); },
+       "succeed",
+       {succeeds}},
+      {"a variable inside the range stays",
+       [&] { return fx().unify(var(u"L", u"lvl"), num(5)); },
+       "unify L with 5",
+       {}},
+      {"a must-unify that fails is reported once",
+       [&] { return fx().unify(num(1), num(2), true); },
+       "fail",
+       {"c540 The term '1' cannot be matched with the term '2'"}},
+  };
+  runRows(rows);
+}
+
 // What the reducer does not do yet is c998, once per clause, never handed on silently.
 TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) {
   const std::string reducer = "c998 Not implemented: expressionsReduction::_reduceClause: ";
