@@ -44,6 +44,9 @@ public:
   virtual void pp_boxType(const eTree::eTypeExpression* boxed);
   virtual void pp_eTypeVariable(const eTree::eTypeVariable* variable);
   virtual void pp_eTypeName(const eTree::eTypeName* name);
+  // Whether a compile-time literal type prints by its own name (dumps) or by the name of the
+  // built-in domain it stands for (messages).
+  virtual bool namesLiteralTypesByOwnName() const { return true; }
   // A bound meta-variable as its type; an unbound one as its name, "$" and its print number
   // (none for 1). The number argument is the meta-variable's own, which this printer ignores.
   virtual void pp_eTypeMetaVariable(eTree::eTypeMetaVariableInfo* info, eTree::eText name,
@@ -153,6 +156,7 @@ class eTreePP_noBox : public eTreePP {
 public:
   using eTreePP::eTreePP;
   void pp_boxType(const eTree::eTypeExpression* boxed) override;
+  bool namesLiteralTypesByOwnName() const override { return false; }
   // The type's text: no leading indentation, line breaks only where a compound type asks.
   static std::u16string _format_eTypeExpression(const eTree::eTypeExpression* type);
 };

@@ -19,6 +19,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace cvx::compiler::PrettyPrint {
@@ -51,6 +52,19 @@ std::uint32_t eTreePP::_getPrintNumber(eText name, eTypeMetaVariableInfo* info) 
   info->setPrintNumber(number);
   return number;
 }
+
+namespace {
+
+// Whether a name's text is its symbol written in other letter cases (built-in names are ASCII).
+bool sameNameIgnoringCase(const eName& name) {
+  const std::u16string_view symbol(name.symbol), text(name.text);
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  return symbol.size() == text.size() &&
+         std::equal(symbol.begin(), symbol.end(), text.begin(),
+                    [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
+}
+
+} // namespace
 
 std::u16string eTreePP::_getScopeNamePrefix(eScope* scope) {
   if (builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(scope) ||
@@ -229,8 +243,15 @@ void eTreePP::pp_eTypeName(const eTypeName* name) {
     write(eTools::_scopeExpr2Message(as<eScopeExprOpt::scope>(name->scope).expr), u"::", name->name.text);
     return;
   }
-  if (name->info && name->info->isDeclared())
-    if (eScope* scope = name->info->domainInfo()->getOwnScope()) write(_getScopeNamePrefix(scope));
+  if (name->info && name->info->isDeclared()) {
+    const eDomainInfo* domain = name->info->domainInfo();
+    if (eScope* scope = domain->getOwnScope()) write(_getScopeNamePrefix(scope));
+    // A compile-time literal type's text is the name of the built-in domain it stands for; a dump
+    // names it by its own name, so that a literal's type is not taken for that domain.
+    if (namesLiteralTypesByOwnName() && domain->isCompileTimeType() && name->name.symbol &&
+        !sameNameIgnoringCase(name->name))
+      return write(std::u16string_view(name->name.symbol));
+  }
   write(name->name.text);
 }
 

@@ -231,16 +231,14 @@ void processIntegralTypeDomain(eDomainInfo& domain, const eTypeExpression::integ
     setNumericProperties_NoBaseDom(domain, own);
 }
 
-// Terms that name constants or apply operators need the clause-term linking, which is not there
-// yet: a numeric domain whose bounds, bit size or digits are not literals is left without numeric
-// properties (and without messages), as are the domains based on it.
+// The bounds, bit size and digits of numeric domains were linked with the domains, so terms that
+// name constants or apply operators calculate here like literals.
 void domainSemantic1(eDomainInfo& domain) {
   const eTypeExpression* type = domain._getType();
   if (is<eTypeExpression::compoundtype>(type)) {
     compoundDomainSemantic(domain);
     return;
   }
-  if (!isComputableNumericType(type)) return;
   if (is<eTypeExpression::floattype>(type)) {
     eFloatTypeInfo* info = as<eTypeExpression::floattype>(type).info;
     info->sizeInBytes(_processFloatTypeDomain(domain, type));

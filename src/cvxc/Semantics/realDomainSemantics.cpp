@@ -33,10 +33,6 @@ std::u16string text(double value) {
   return eTools::_compileTimeFloat2Message(value);
 }
 
-bool isLiteralOrAbsent(const eTerm* term) {
-  return is<eTerm::noterm>(term) || is<eTerm::constant>(term);
-}
-
 std::optional<double> calculateFloatBound(const eTerm* term) {
   const basicTypes::cursor at = eTools::_getCursor_eTerm(term);
   const calculate::termValue value = calculate::_calculateTerm(term);
@@ -138,20 +134,6 @@ std::uint32_t withoutBase(eDomainInfo& domain, const eTypeExpression::floattype&
 }
 
 } // namespace
-
-bool isComputableNumericType(const eTypeExpression* type) {
-  if (is<eTypeExpression::integraltype>(type)) {
-    const auto& integral = as<eTypeExpression::integraltype>(type);
-    return isLiteralOrAbsent(integral.range->lower) && isLiteralOrAbsent(integral.range->upper) &&
-           isLiteralOrAbsent(integral.sizeInBits);
-  }
-  if (is<eTypeExpression::floattype>(type)) {
-    const auto& real = as<eTypeExpression::floattype>(type);
-    return isLiteralOrAbsent(real.range->lower) && isLiteralOrAbsent(real.range->upper) &&
-           isLiteralOrAbsent(real.digits);
-  }
-  return false;
-}
 
 std::uint32_t _processFloatTypeDomain(eDomainInfo& domain, const eTypeExpression* typeExpression) {
   const auto& type = as<eTypeExpression::floattype>(typeExpression);

@@ -8,8 +8,5 @@
 namespace cvx::compiler::semanticCalculate {
 
 std::uint32_t _processFloatTypeDomain(eTree::eDomainInfo& domain, const eTree::eTypeExpression* type);
-// Whether the terms of a numeric type can be calculated before clause terms are linked: absent
-// terms and literals only.
-bool isComputableNumericType(const eTree::eTypeExpression* type);
 
 } // namespace cvx::compiler::semanticCalculate

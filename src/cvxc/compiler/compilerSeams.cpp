@@ -1,8 +1,8 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files, phase 4's semantic analysis with the C++ headers, phase 5's
-// box declaration, phase 6's binding analysis); the seams of the subsystems still to come keep
-// the base class's empty behaviour.
+// box declaration, phase 6's binding analysis, phase 7's type analysis); the seams of the subsystems still to
+// come keep the base class's empty behaviour.
 #include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/generation.h"
@@ -11,6 +11,7 @@
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
 #include "cvxc/Support/cvx2c/cvx2c.h"
+#include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeAnalysisServices.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
@@ -121,6 +122,9 @@ public:
   }
   void bindAnalyze(CompilationUnit* unit, bool implementationsRun) override {
     if (unit) bindAnalysis::bindAnalyze(*semanticUnit(unit), implementationsRun);
+  }
+  void typeAnalyze(CompilationUnit* unit, bool implementationsRun) override {
+    if (unit) typeAnalysis::typeAnalyze(*semanticUnit(unit), implementationsRun);
   }
   // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
   // those phases keep the base class's empty steps, it would meet clauses that no analysis has

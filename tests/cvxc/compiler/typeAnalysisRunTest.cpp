@@ -1,10 +1,7 @@
-// Phase 7 end to end, before cvxc runs it: the compiler's own seams with type analysis added
-// after phase 6 compile small programs in a scratch directory; each program gives its type
-// diagnostics (code, line and column, text, see-also lines) and a clean program gives none.
-#include "cvxc/TypeAnalysis/typeAnalysis.h"
-#include "cvxc/compiler/compilationUnit.h"
+// Phase 7 end to end: the compiler's own seams compile small programs in a scratch directory;
+// each program gives its type diagnostics (code, line and column, text, see-also lines) and a
+// clean program gives none.
 #include "cvxc/compiler/phaseSeams.h"
-#include "cvxc/eTree/eCompilationUnit.h"
 #include "scratchRun.h"
 
 #include <cstdio>
@@ -16,102 +13,6 @@
 
 namespace cvx::compiler {
 namespace {
-
-// Every step goes to the compiler's own seams; phase 7 runs the type analysis.
-class typingSeams final : public PhaseSeams {
-public:
-  void resetFileRoutines() override { compilerSeams().resetFileRoutines(); }
-  void refreshCompiledFileList() override { compilerSeams().refreshCompiledFileList(); }
-  void storeRecycleData(CompilationUnit* unit, bool declarationsCompiledWithoutErrors) override {
-    compilerSeams().storeRecycleData(unit, declarationsCompiledWithoutErrors);
-  }
-  bool hasWaitingFiles() override { return compilerSeams().hasWaitingFiles(); }
-  std::optional<std::pair<std::u16string, std::u16string>> tryGetNextFile() override {
-    return compilerSeams().tryGetNextFile();
-  }
-  std::u16string originalFileName(const std::u16string& fullName) override {
-    return compilerSeams().originalFileName(fullName);
-  }
-  bool claimOutputFileNames() override { return compilerSeams().claimOutputFileNames(); }
-  std::uint64_t fileTimeStamp(const std::u16string& fileName) override {
-    return compilerSeams().fileTimeStamp(fileName);
-  }
-  SyntaxTree* parse(const cgen::inputSourceFile_interface& source, std::u16string text) override {
-    return compilerSeams().parse(source, text);
-  }
-  bool maybeHasScopeDeclaration(SyntaxTree* tree) override {
-    return compilerSeams().maybeHasScopeDeclaration(tree);
-  }
-  SyntaxTree* withoutUnits(SyntaxTree* tree) override { return compilerSeams().withoutUnits(tree); }
-  void checkSyntaxTree(SyntaxTree* tree) override { compilerSeams().checkSyntaxTree(tree); }
-  CompilationUnit* createAndTranslate(SyntaxTree* tree) override {
-    return compilerSeams().createAndTranslate(tree);
-  }
-  void translateOnRecycling(SyntaxTree* tree, CompilationUnit* unit) override {
-    compilerSeams().translateOnRecycling(tree, unit);
-  }
-  void translateAddition(SyntaxTree* tree, CompilationUnit* unit) override {
-    compilerSeams().translateAddition(tree, unit);
-  }
-  bool translateOneConditionalBlock(CompilationUnit* unit) override {
-    return compilerSeams().translateOneConditionalBlock(unit);
-  }
-  void cleanupConditionalBlocks() override { compilerSeams().cleanupConditionalBlocks(); }
-  void finishCompile1Source(CompilationUnit* unit) override { compilerSeams().finishCompile1Source(unit); }
-  void cleanupTermTools() override { compilerSeams().cleanupTermTools(); }
-  void actualizeImplementationsTable(CompilationUnit* unit) override {
-    compilerSeams().actualizeImplementationsTable(unit);
-  }
-  bool visibleErroneousScopesArePresent(CompilationUnit* unit) override {
-    return compilerSeams().visibleErroneousScopesArePresent(unit);
-  }
-  void semanticAnalyser(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().semanticAnalyser(unit, implementationsRun);
-  }
-  void doCvx2c(CompilationUnit* unit) override { compilerSeams().doCvx2c(unit); }
-  void boxDeclaration(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().boxDeclaration(unit, implementationsRun);
-  }
-  void bindAnalyze(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().bindAnalyze(unit, implementationsRun);
-  }
-  void normalize(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().normalize(unit, implementationsRun);
-  }
-  void modeAnalyze(CompilationUnit* unit) override { compilerSeams().modeAnalyze(unit); }
-  void bindAnalyze2(CompilationUnit* unit) override { compilerSeams().bindAnalyze2(unit); }
-  void normalize2(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().normalize2(unit, implementationsRun);
-  }
-  void optimize(CompilationUnit* unit) override { compilerSeams().optimize(unit); }
-  void tailCallAnalyze(CompilationUnit* unit) override { compilerSeams().tailCallAnalyze(unit); }
-  void internalCheck(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().internalCheck(unit, implementationsRun);
-  }
-  void preGenerationCheck(CompilationUnit* unit) override { compilerSeams().preGenerationCheck(unit); }
-  void generate(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().generate(unit, implementationsRun);
-  }
-  void generationCleanup() override { compilerSeams().generationCleanup(); }
-  void registerSyntaxTreeForBrowse(SyntaxTree* tree) override {
-    compilerSeams().registerSyntaxTreeForBrowse(tree);
-  }
-  void flushUnitBrowseInfo(CompilationUnit* unit) override { compilerSeams().flushUnitBrowseInfo(unit); }
-  void flushSyntaxTreeBrowseInfo(SyntaxTree* tree) override {
-    compilerSeams().flushSyntaxTreeBrowseInfo(tree);
-  }
-  void clearBrowseInfo() override { compilerSeams().clearBrowseInfo(); }
-  void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
-    compilerSeams().printSyntaxTree(tree, log);
-  }
-  void printUnit(CompilationUnit* unit, UnitPrint kind, platform::textOutput& log) override {
-    compilerSeams().printUnit(unit, kind, log);
-  }
-  std::uint32_t totalLines() override { return compilerSeams().totalLines(); }
-  void typeAnalyze(CompilationUnit* unit, bool implementationsRun) override {
-    if (unit) typeAnalysis::typeAnalyze(*static_cast<eTree::eCompilationUnit*>(unit), implementationsRun);
-  }
-};
 
 // The diagnostic lines of the listing file (errors, warnings and their see-also lines).
 std::vector<std::string> diagnostics() {
@@ -167,6 +68,16 @@ TEST(TypeAnalysisRun, EachProgramGivesItsTypeDiagnostics) {
        "        any(4294967296),\n        wide(-2147483649),\n        S = \"x\",\n        S = \"y\".\n"
        "    wide(_).\n    any(_).\nend implement main\n",
        {}},
+      {"a functorless union's component converted to the union, not taken for it",
+       "class main\ndomains\n    u = align 4 a(integer X); b(real Y) [union].\n"
+       "    v = align 4 e(integer X); f(real Y) [union].\npredicates\n    byConversion : () -> u.\n"
+       "    direct : () -> u.\n    otherUnion : () -> u.\nend class main\n\n"
+       "implement main\nclauses\n    byConversion() = convert(u, a(1)).\n    direct() = b(2.5).\n"
+       "    otherUnion() = convert(u, e(1)).\nend implement main\n",
+       {"t.cvx(14,16) : error c504: The expression has type 'main::u_b', which is incompatible with the type "
+        "'main::u'",
+        "t.cvx(15,31) : error c504: The expression has type 'main::v_e', which is incompatible with the type "
+        "'main::u'"}},
   };
   // A second whole compilation in one process does not start from a clean run state, so each
   // program is compiled in a fresh child process (run from the start, not forked from this one); its listing
@@ -176,8 +87,7 @@ TEST(TypeAnalysisRun, EachProgramGivesItsTypeDiagnostics) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          typingSeams seams;
-          scratchRun r(seams);
+          scratchRun r(compilerSeams());
           std::ofstream("t.cvx") << c.source;
           r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
           const bool same = diagnostics() == c.expected;

@@ -3,12 +3,15 @@
 #include "cvxc/eTree/eTools/eConversions.h"
 
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eSubtypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <algorithm>
@@ -103,8 +106,20 @@ bool sameTerm(const eTypeExpression* a, const eTypeExpression* b) {
 
 } // namespace
 
-bool isComponentOfUnion(const eTypeExpression*, const eTypeExpression*) {
-  return false;
+eDomainInfo* _tryGetUnionDomainInfo_byType(const eTypeExpression* type) {
+  if (std::optional<inlinedTypeInfo> inlined = tryGetInlinedTypeInfo(type))
+    return _tryGetUnionDomainInfo_byType(inlined->elementType);
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type);
+  if (!member || !is<eMemberDeclaration::domain>(member)) return nullptr;
+  auto* domain = dynamic_cast<eDomainInfo*>(member->info);
+  return domain && domain->isFunctorlessUnion() ? domain : nullptr;
+}
+
+bool isComponentOfUnion(const eTypeExpression* source, const eTypeExpression* target) {
+  const eDomainInfo* unionDomain = _tryGetUnionDomainInfo_byType(target);
+  if (!unionDomain) return false;
+  const eDomainInfo* component = _tryGetTypeBaseDomainInfo(source);
+  return component && component->unionSelfDomainLinkOpt() == unionDomain;
 }
 
 void _getConversionClass_nd(eYield<std::span<const typeKind>> yield) {

@@ -33,8 +33,10 @@ bool isBoxNeeded(const eTypeExpression* type);
 bool isSuperfluousConversion(const eTypeExpression* source, const eTypeExpression* target,
                              const eTerm* convertedTerm);
 
-// Is a component of the target functorless union: a narrow interface answered by the union
-// tools (none yet: never).
+// The functorless union domain the type names (through an inline type, its element type);
+// nullptr for any other type.
+eDomainInfo* _tryGetUnionDomainInfo_byType(const eTypeExpression* type);
+// The source's base domain is one of the components the target functorless union was made of.
 bool isComponentOfUnion(const eTypeExpression* source, const eTypeExpression* target);
 
 } // namespace cvx::compiler::eTree::eTypeTools

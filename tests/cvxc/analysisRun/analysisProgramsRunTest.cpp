@@ -1,0 +1,47 @@
+// The analyses after phase 5 through the built compiler: each source of tests/programs/analysis
+// gives its golden listing (NAME.listing, whose last line states the exit code) and, where the
+// folder holds one, the golden text of the last P07 (NAME.p07) or P08 (NAME.p08) log section.
+// CVX_UPDATE_GOLDEN=1 rewrites the goldens after a deliberate change; review the difference
+// before committing it.
+#include "goldenRun.h"
+
+namespace cvx::compiler::testing {
+namespace {
+
+const fs::path programs = CVX_ANALYSIS_PROGRAMS;
+
+// The last time the phase ran (the implementations run), or nothing.
+std::string lastSection(const std::string& log, const std::string& phase) {
+  const std::vector<std::string> found = sections(log, phase);
+  return found.empty() ? std::string() : found.back();
+}
+
+TEST(AnalysisProgramsRun, EachProgramGivesItsGoldenListingAndSections) {
+  const std::vector<fs::path> sources = sourcesIn(programs);
+  ASSERT_FALSE(sources.empty());
+  for (const fs::path& source : sources) {
+    SCOPED_TRACE(source.filename().string());
+    const goldenFiles golden(source);
+    const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+    golden.check(".listing", run.listing);
+    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
+    if (golden.has(".p07")) golden.check(".p07", lastSection(run.log, "P07: Type Analysis"));
+    if (golden.has(".p08")) golden.check(".p08", lastSection(run.log, "P08: Normalize"));
+  }
+}
+
+// The type trace goes to the log only under the type option, and changes no diagnostic.
+TEST(AnalysisProgramsRun, TypeTraceIsLoggedOnlyUnderTheTypeOption) {
+  const fs::path source = programs / "overloadChoice.cvx";
+  const compilerRun plain = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+  const compilerRun traced = compileInCopy(source, "/L:STAT- /DIAG:LOG /DIAG:TYPE");
+  EXPECT_EQ(plain.listing, traced.listing);
+  EXPECT_EQ(plain.exitCode, traced.exitCode);
+  for (const char* line : {"Resolve state", "end state", "Resolve Isle"}) {
+    EXPECT_NE(traced.log.find(line), std::string::npos) << line;
+    EXPECT_EQ(plain.log.find(line), std::string::npos) << line;
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::testing
