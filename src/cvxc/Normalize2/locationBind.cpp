@@ -1,0 +1,100 @@
+#include "cvxc/Normalize2/locationBind.h"
+
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eConversions.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <vector>
+
+namespace cvx::compiler {
+
+const eClause* locationBind::_bindLocations(const eClause* clause) {
+  locationBind pass(*clause->info);
+  const eTerm* body = pass._bindLocations1(clause->body);
+  return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, body);
+}
+
+const eTerm* locationBind::join(const eTerm* first, const eTerm* second) {
+  return eTools::_mk_andTerm_wise(clause_, first, second);
+}
+
+const eTerm* locationBind::_bindLocations1(const eTerm* term) {
+  const split parts = bindLocations_split(term);
+  return join(parts.binds, parts.rest);
+}
+
+locationBind::split locationBind::bindLocations_split(const eTerm* term) {
+  const eTerm* none = mkTerm::noterm();
+  split out{none, term};
+  deepStack::call([&] {
+    switch (static_cast<eTerm::Kind>(term->kind)) {
+    case eTerm::Kind::andterm: {
+      const auto& conjunction = as<eTerm::andterm>(term);
+      const split left = bindLocations_split(conjunction.left);
+      const split right = bindLocations_split(conjunction.right);
+      out = {join(left.binds, right.binds), join(left.rest, right.rest)};
+      return;
+    }
+    case eTerm::Kind::orterm: {
+      const auto& disjunction = as<eTerm::orterm>(term);
+      const eTerm* left = _bindLocations1(disjunction.left);
+      out = {none, mkTerm::orterm(disjunction.info, left, _bindLocations1(disjunction.right))};
+      return;
+    }
+    case eTerm::Kind::commoncase: {
+      const auto& selection = as<eTerm::commoncase>(term);
+      const eList<eCaseMatch> cases = _bindLocations_cases(selection.cases);
+      out = {none, mkTerm::commoncase(selection.info, selection.value, cases,
+                                      _bindLocations1(selection.otherwise))};
+      return;
+    }
+    case eTerm::Kind::termreference: {
+      eTermReferenceInfo* reference = as<eTerm::termreference>(term).info;
+      if (termreference_store_.insert(reference).second) reference->term(_bindLocations1(reference->term()));
+      return;
+    }
+    case eTerm::Kind::bind:
+      if (const eTerm* turned = turnedOutputBind(term)) out = {turned, none};
+      return;
+    default:
+      return;
+    }
+  });
+  return out;
+}
+
+eList<eCaseMatch> locationBind::_bindLocations_cases(eList<eCaseMatch> cases) {
+  std::vector<const eCaseMatch*> walked;
+  walked.reserve(cases.size());
+  for (const eCaseMatch* c : cases) walked.push_back(mk_eCaseMatch(c->match, _bindLocations1(c->branch)));
+  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(walked));
+}
+
+// bind(argument, V) becomes bind(V, argument) in front, and V lives in the argument's place.
+const eTerm* locationBind::turnedOutputBind(const eTerm* term) {
+  const auto& bind = as<eTerm::bind>(term);
+  if (!is<eLocation::argument>(bind.where) || !is<eTerm::location>(bind.value)) return nullptr;
+  variableInfo* argument = bind.where->info->_getVariableInfo();
+  argument->isOutputArgument = true;
+  if (argument->_tryGetSameAsLocation()) return nullptr;
+  const auto& value = as<eTerm::location>(bind.value);
+  if (is<eLocation::resultlocation>(value.where) || is<eLocation::functorcomponent>(value.where))
+    return nullptr;
+  variableInfo* variable = eTools::_getEVariableInfo(value.where)->_getVariableInfo();
+  if (variable->_tryGetSameAsLocation()) return nullptr;
+  const eTypeExpression* type = value.info->_getType();
+  const eTypeExpression* context = value.info->_getContextType();
+  if (eTypeTools::needsBoxConv(type, context)) return nullptr;
+  const eTerm* turned = mkTerm::bind(bind.info, value.where, mkTerm::location(value.info, bind.where));
+  value.info->resetType(context);
+  value.info->resetContextType(type);
+  variable->setSameAsLocation(bind.where);
+  return turned;
+}
+
+} // namespace cvx::compiler
