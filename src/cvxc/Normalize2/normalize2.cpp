@@ -1,0 +1,53 @@
+#include "cvxc/Normalize2/normalize2.h"
+
+#include "cvxc/Normalize2/locationBind.h"
+#include "cvxc/Normalize2/normalize2Seams.h"
+#include "cvxc/Normalize2/substituteFuncCalls.h"
+#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsInitializationCheck.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
+
+namespace cvx::compiler::normalize2 {
+
+namespace {
+
+eClauseFamily rewriteInImplementation(void* implementation, eClauseFamily family) {
+  return _normalize_clauseFamily(static_cast<eClassImplementation*>(implementation), family);
+}
+
+} // namespace
+
+void normalize2(eCompilationUnit& unit, bool implementationsRun) {
+  unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
+    implementation->rewriteClauseFamily(&rewriteInImplementation, implementation);
+    return true;
+  });
+  polymorphismSeam::normalizePolyDeclarations(unit, implementationsRun);
+  factsInitializationCheck::check_eCompilationUnit(&unit, implementationsRun);
+}
+
+eClauseFamily _normalize_clauseFamily(eClassImplementation* implementation, eClauseFamily family) {
+  if (family.empty()) return family;
+  if (family.size() > 1) {
+    const eClauseFamily others{family.items + 1, family.size() - 1};
+    messageMgr::internalError(eTools::_getCursor_eClauseFamily(others),
+                              u"More than one clause in clauseFamily: ",
+                              eTools::_clauseFamily2Message(family));
+  }
+  return mkList<eClause>({_normalize_clause(implementation, family[0])});
+}
+
+const eClause* _normalize_clause(eClassImplementation* implementation, const eClause* clause) {
+  if (clause->info->errorFlag()) return clause;
+  const eClause* typed = polymorphismSeam::_normalize(implementation, clause);
+  const eClause* substituted = substituteFuncCalls::_substituteFuncCalls(typed);
+  const eClause* withObject = objectArgumentSeam::_addObjectArgument(implementation, substituted);
+  const eClause* bound = locationBind::_bindLocations(withObject);
+  return unreachOptimizeSeam::_unreachOptimize(bound);
+}
+
+} // namespace cvx::compiler::normalize2

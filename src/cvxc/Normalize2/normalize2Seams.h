@@ -1,0 +1,33 @@
+// What phase 11 needs of the passes built apart from its driver; each has a stand-in until it
+// lands.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::compiler::eTree {
+class eCompilationUnit;
+class eClassImplementation;
+} // namespace cvx::compiler::eTree
+
+namespace cvx::compiler {
+
+using namespace eTree;
+
+namespace polymorphismSeam {
+// Type-library arguments, box, unbox and conversions, operator calls and unifications by type.
+const eClause* _normalize(eClassImplementation* implementation, const eClause* clause);
+// The normalised types and argument library descriptors of the unit's declarations.
+void normalizePolyDeclarations(eCompilationUnit& unit, bool implementationsRun);
+} // namespace polymorphismSeam
+
+namespace objectArgumentSeam {
+// The object argument of object members, and the result of functions as a last argument.
+const eClause* _addObjectArgument(eClassImplementation* implementation, const eClause* clause);
+} // namespace objectArgumentSeam
+
+namespace unreachOptimizeSeam {
+// Code that can never run or does nothing removed (c651).
+const eClause* _unreachOptimize(const eClause* clause);
+} // namespace unreachOptimizeSeam
+
+} // namespace cvx::compiler

@@ -1,0 +1,138 @@
+// The phase 11 driver on hand-built clauses: one clause per family, the passes in their order,
+// and the passes not built yet reporting what they would change (c998) instead of handing it on.
+#include "cvxc/Normalize2/normalize2.h"
+
+#include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/PrettyPrint/stringOutput.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+#include "messageTexts.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+std::string utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+class normalize2Test : public entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    eTools::cleanup();
+    fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  }
+  std::string printed(const eTerm* term) {
+    PrettyPrint::stringOutput out;
+    PrettyPrint::eTreePP p(out, 0);
+    p.pp_eTerm(term);
+    return utf8(out.take());
+  }
+  const eMemberDeclaration* declared(std::u16string_view name, eMemberKind kind,
+                                     const eTypeExpression* argument,
+                                     const eTypeExpression* result = nullptr) {
+    ePredicateInfo* info = ePredicateInfo::_new(fx.at(20), 1, fx.region().copyText(name), &fx.scope(),
+                                                fx.predicateType({argument}, result));
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), kind, mkTerm::noterm());
+  }
+  const eTerm* typed(const eTerm* term) {
+    eFormulaInfo* info = as<eTerm::location>(term).info;
+    info->setTypeAndContextType(fx.typeName(u"integer"));
+    return term;
+  }
+
+  regionGuard guard_{fileRegion()};
+  entityFixture fx{fileRegion()};
+};
+
+TEST_F(normalize2Test, aFamilyHoldsOneClause) {
+  fx.beginClause(3);
+  const eClause* a = fx.clause(u"c", {}, nullptr, fx.call(u"q", {}));
+  fx.beginClause(4);
+  const eClause* b = fx.clause(u"c", {}, nullptr, fx.call(u"r", {}));
+  EXPECT_EQ(caughtInternalError([&] {
+              normalize2::_normalize_clauseFamily(&fx.scope(), mkList<eClause>({a, b}));
+            }).substr(0, 38),
+            u"More than one clause in clauseFamily: ");
+  EXPECT_TRUE(normalize2::_normalize_clauseFamily(&fx.scope(), {}).empty());
+  a->info->errorFlag(true);
+  EXPECT_EQ(normalize2::_normalize_clause(&fx.scope(), a), a);
+}
+
+TEST_F(normalize2Test, theClausePassesCallSubstitutionAndLocationBinding) {
+  fx.beginClause(3)->setMemberDeclaration(declared(u"p", eMemberKind::classmember, fx.typeName(u"integer")));
+  const eLocation* output =
+      fx.clauseInfo()->_mk_argument(fx.typeName(u"integer"), eVariableInfo::_new(fx.at(4)), 1);
+  const eTerm* body = fx.conj(fx.call(u"show", {fx.call(u"f", {typed(fx.var(u"X"))})}),
+                              mkTerm::bind(eBaseInfo::_new(fx.at(5)), output, typed(fx.var(u"X"))));
+  const eClause* c = fx.clause(u"p", {}, nullptr, body);
+  const eClauseFamily family = normalize2::_normalize_clauseFamily(&fx.scope(), mkList<eClause>({c}));
+  ASSERT_EQ(family.size(), 1u);
+  EXPECT_EQ(printed(family[0]->body), "location bind X to @1,\nbind A#0 to f(X),\nshow(A#0)");
+  EXPECT_TRUE(recordedMessageTexts().empty());
+}
+
+TEST_F(normalize2Test, whatTheMissingPassesWouldChangeIsReportedAsNotImplemented) {
+  struct row {
+    const char* what;
+    std::function<const eClause*()> clause;
+    std::string expected;
+  };
+  const std::vector<row> rows = {
+      {"a function clause",
+       [&] {
+         fx.beginClause(3)->setMemberDeclaration(
+             declared(u"f", eMemberKind::classmember, fx.typeName(u"integer"), fx.typeName(u"integer")));
+         return fx.clause(u"f", {}, typed(fx.var(u"X")), fx.call(u"q", {}));
+       },
+       "c998 Not implemented: addObjectArgument::_addObjectArgument: the result of a function as a last "
+       "argument"},
+      {"an object member",
+       [&] {
+         fx.beginClause(3)->setMemberDeclaration(
+             declared(u"m", eMemberKind::objectmember, fx.typeName(u"integer")));
+         return fx.clause(u"m", {}, nullptr, fx.call(u"q", {}));
+       },
+       "c998 Not implemented: addObjectArgument::_addObjectArgument: the object argument of an object "
+       "member"},
+      {"a generic predicate",
+       [&] {
+         fx.beginClause(3)->setMemberDeclaration(
+             declared(u"g", eMemberKind::classmember, fx.typeVariable(u"A")));
+         return fx.clause(u"g", {}, nullptr, fx.call(u"q", {}));
+       },
+       "c998 Not implemented: normalizePoly_clause::_normalize: type-library arguments of a generic "
+       "predicate"},
+      {"a value of a generic type",
+       [&] {
+         fx.beginClause(3)->setMemberDeclaration(
+             declared(u"h", eMemberKind::classmember, fx.typeName(u"integer")));
+         const eTerm* v = fx.var(u"V");
+         as<eTerm::location>(v).info->setTypeAndContextType(fx.typeVariable(u"T"));
+         return fx.clause(u"h", {}, nullptr, fx.call(u"q", {v}));
+       },
+       "c998 Not implemented: normalizePoly_clause::_normalize: values of generic types"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    const eClause* c = r.clause();
+    normalize2::_normalize_clause(&fx.scope(), c);
+    EXPECT_EQ(recordedMessageTexts(), std::vector<std::string>{r.expected});
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
