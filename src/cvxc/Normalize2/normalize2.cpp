@@ -3,6 +3,7 @@
 #include "cvxc/Normalize2/locationBind.h"
 #include "cvxc/Normalize2/normalize2Seams.h"
 #include "cvxc/Normalize2/substituteFuncCalls.h"
+#include "cvxc/Normalize2/unreachOptimize.h"
 #include "cvxc/PreGenerationCheck/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
@@ -47,7 +48,7 @@ const eClause* _normalize_clause(eClassImplementation* implementation, const eCl
   const eClause* substituted = substituteFuncCalls::_substituteFuncCalls(typed);
   const eClause* withObject = objectArgumentSeam::_addObjectArgument(implementation, substituted);
   const eClause* bound = locationBind::_bindLocations(withObject);
-  return unreachOptimizeSeam::_unreachOptimize(bound);
+  return unreachOptimize::_unreachOptimize(bound);
 }
 
 } // namespace cvx::compiler::normalize2

@@ -25,9 +25,4 @@ namespace objectArgumentSeam {
 const eClause* _addObjectArgument(eClassImplementation* implementation, const eClause* clause);
 } // namespace objectArgumentSeam
 
-namespace unreachOptimizeSeam {
-// Code that can never run or does nothing removed (c651).
-const eClause* _unreachOptimize(const eClause* clause);
-} // namespace unreachOptimizeSeam
-
 } // namespace cvx::compiler

@@ -2,6 +2,7 @@
 // and the passes not built yet reporting what they would change (c998) instead of handing it on.
 #include "cvxc/Normalize2/normalize2.h"
 
+#include "cutModes.h"
 #include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
@@ -53,6 +54,7 @@ protected:
     return term;
   }
 
+  handMadeCutModes modes_;
   regionGuard guard_{fileRegion()};
   entityFixture fx{fileRegion()};
 };

@@ -1,0 +1,372 @@
+#include "cvxc/Normalize2/unreachOptimize.h"
+
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eCopy.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTools/eScopeTools.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <cstdint>
+
+namespace cvx::compiler {
+
+namespace {
+
+bool neverSucceeds(const cutMode::mode& mode) {
+  return !mode.SucceedPreCut && !mode.SucceedPostCut;
+}
+bool neverFails(const cutMode::mode& mode) {
+  return !mode.FailPreCut && !mode.FailPostCut;
+}
+bool neverReturns(const cutMode::mode& mode) {
+  return neverSucceeds(mode) && neverFails(mode) && !mode.Backtrack;
+}
+bool isCodeFreeSucceed(const eTerm* term) {
+  return is<eTerm::succeedterm>(term) && !as<eTerm::succeedterm>(term).info->needsCodesGeneration();
+}
+
+// A removed bind of an anonymous or underscore variable, or of an argument to the variable that
+// lives in an argument, did nothing the writer would miss.
+bool isUnreachableCodeRegistrationRequired_bind(const eLocation* where, const eTerm* value) {
+  if (!is<eTerm::location>(value)) return true;
+  const eLocation* bound = as<eTerm::location>(value).where;
+  if (is<eLocation::anonymous>(bound)) return false;
+  if (is<eLocation::variablename>(bound) &&
+      eTools::isUndescoredName(std::u16string_view(as<eLocation::variablename>(bound).name.text)))
+    return false;
+  const eLocation* place = where->info && where->info->isVariableInfoSet()
+                               ? eTools::_getVariableInfo(where)->_tryGetSameAsLocation()
+                               : nullptr;
+  return !(place && is<eLocation::argument>(place) && is<eLocation::argument>(bound));
+}
+
+bool isUnreachableCodeRegistrationRequired(const eTerm* term) {
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+  case eTerm::Kind::termreference:
+    return true;
+  case eTerm::Kind::succeedterm:
+    return as<eTerm::succeedterm>(term).info->isDiagnosticsEnabled();
+  case eTerm::Kind::failterm:
+    return as<eTerm::failterm>(term).info->isDiagnosticsEnabled();
+  case eTerm::Kind::bind:
+    return isUnreachableCodeRegistrationRequired_bind(as<eTerm::bind>(term).where,
+                                                      as<eTerm::bind>(term).value);
+  default:
+    return true;
+  }
+}
+
+} // namespace
+
+const eClause* unreachOptimize::_unreachOptimize(const eClause* clause) {
+  if (clause->info->errorFlag()) return clause;
+  unreachOptimize pass(!clause->info->isCloned());
+  const eTerm* body = pass._unreach_eTerm(clause->body, false).term;
+  const eClause* result = mk_eClause(clause->info, clause->name, clause->arguments, clause->result, body);
+  pass.reportAll();
+  return result;
+}
+
+// --- The walk ----------------------------------------------------------------------------------
+
+unreachOptimize::walked unreachOptimize::_unreach_eTerm(const eTerm* term, bool cut) {
+  walked out{cut, term};
+  deepStack::call([&] { out = _unreach_kind(term, cut); });
+  return out;
+}
+
+unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool cut) {
+  using K = eTerm::Kind;
+  switch (static_cast<K>(term->kind)) {
+  case K::succeedterm: {
+    eSucceedTermInfo* info = as<eTerm::succeedterm>(term).info;
+    if (needunreachablecodewarning_) ++succeedterm_store_[info];
+    return {cut, term};
+  }
+  case K::cutterm:
+    return {true, term};
+  case K::commoncase: {
+    const auto& t = as<eTerm::commoncase>(term);
+    std::vector<const eCaseMatch*> cases;
+    for (const eCaseMatch* c : t.cases) {
+      const walked w = _unreach_eTerm(c->branch, cut);
+      cut = w.cut;
+      cases.push_back(mk_eCaseMatch(c->match, w.term));
+    }
+    const walked otherwise = _unreach_eTerm(t.otherwise, cut);
+    return {otherwise.cut,
+            mkTerm::commoncase(t.info, t.value, mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases)),
+                               otherwise.term)};
+  }
+  case K::bind: {
+    const auto& t = as<eTerm::bind>(term);
+    const walked value = _unreach_eTerm(t.value, cut);
+    return {value.cut, mkTerm::bind(t.info, t.where, value.term)};
+  }
+  case K::unify: {
+    const auto& t = as<eTerm::unify>(term);
+    const walked left = _unreach_eTerm(t.left, cut);
+    const walked right = _unreach_eTerm(t.right, left.cut);
+    return {right.cut, mkTerm::unify(t.info, left.term, right.term)};
+  }
+  case K::cutscope: {
+    const auto& t = as<eTerm::cutscope>(term);
+    const walked goal = _unreach_eTerm(t.goal, false);
+    // A scope that holds no cut is its body.
+    return {cut, goal.cut ? mkTerm::cutscope(t.info, goal.term) : goal.term};
+  }
+  case K::andterm: {
+    const auto& t = as<eTerm::andterm>(term);
+    const walked left = _unreach_eTerm(t.left, cut);
+    const walked right = _unreach_eTerm(t.right, left.cut);
+    return {right.cut, _unreach_andTerm(t.info, left.term, right.term)};
+  }
+  case K::orterm: {
+    const auto& t = as<eTerm::orterm>(term);
+    const walked left = _unreach_eTerm(t.left, cut);
+    const walked right = _unreach_eTerm(t.right, left.cut);
+    return {right.cut, _unreach_orTerm(t.info, left.term, right.term)};
+  }
+  case K::notterm: {
+    const auto& t = as<eTerm::notterm>(term);
+    const walked goal = _unreach_eTerm(t.goal, cut);
+    return {goal.cut, mkTerm::notterm(t.info, goal.term)};
+  }
+  case K::ifthenelseterm: {
+    const auto& t = as<eTerm::ifthenelseterm>(term);
+    const walked condition = _unreach_eTerm(t.condition, cut);
+    const walked thenPart = _unreach_eTerm(t.thenPart, condition.cut);
+    const walked elsePart = _unreach_eTerm(t.elsePart, thenPart.cut);
+    return {elsePart.cut, _unreach_ifThenElseTerm(t.info, condition.term, thenPart.term, elsePart.term)};
+  }
+  case K::foreachterm: {
+    const auto& t = as<eTerm::foreachterm>(term);
+    const walked generator = _unreach_eTerm(t.generator, cut);
+    const walked body = _unreach_eTerm(t.body, generator.cut);
+    return {body.cut, _unreach_ForEach(t.info, generator.term, body.term)};
+  }
+  case K::trapterm: {
+    const auto& t = as<eTerm::trapterm>(term);
+    const eTerm* goal = _unreach_eTerm(t.goal, false).term;
+    return {cut, mkTerm::trapterm(t.info, goal, t.error, _unreach_eTerm(t.handler, false).term)};
+  }
+  case K::finallyterm: {
+    const auto& t = as<eTerm::finallyterm>(term);
+    const eTerm* goal = _unreach_eTerm(t.goal, false).term;
+    return {cut, mkTerm::finallyterm(t.info, goal, _unreach_eTerm(t.always, false).term)};
+  }
+  case K::objectselectorapplication: {
+    const auto& t = as<eTerm::objectselectorapplication>(term);
+    const walked object = _unreach_eTerm(t.object, cut);
+    return {object.cut, mkTerm::objectselectorapplication(t.info, object.term, t.selector)};
+  }
+  case K::termapplication: {
+    const auto& t = as<eTerm::termapplication>(term);
+    walked callee = _unreach_eTerm(t.applied, cut);
+    cut = callee.cut;
+    std::vector<const eTerm*> arguments;
+    for (const eTerm* argument : t.arguments) {
+      const walked w = _unreach_eTerm(argument, cut);
+      cut = w.cut;
+      arguments.push_back(w.term);
+    }
+    return {cut, mkTerm::termapplication(t.info, callee.term,
+                                         mkList<eTerm>(std::span<const eTerm* const>(arguments)))};
+  }
+  case K::box: {
+    const walked value = _unreach_eTerm(as<eTerm::box>(term).value, cut);
+    return {value.cut, mkTerm::box(as<eTerm::box>(term).info, value.term)};
+  }
+  case K::unbox: {
+    const walked value = _unreach_eTerm(as<eTerm::unbox>(term).value, cut);
+    return {value.cut, mkTerm::unbox(as<eTerm::unbox>(term).info, value.term)};
+  }
+  case K::tobooleanoperation: {
+    const walked goal = _unreach_eTerm(as<eTerm::tobooleanoperation>(term).goal, cut);
+    return {goal.cut, mkTerm::tobooleanoperation(as<eTerm::tobooleanoperation>(term).info, goal.term)};
+  }
+  case K::factoperation: {
+    const auto& t = as<eTerm::factoperation>(term);
+    const walked fact = _unreach_eTerm(t.fact, cut);
+    const walked second = _unreach_eTerm(t.second, fact.cut);
+    return {second.cut, mkTerm::factoperation(t.info, fact.term, t.result, second.term, t.operation)};
+  }
+  case K::findalloperation: {
+    const auto& t = as<eTerm::findalloperation>(term);
+    const walked goal = _unreach_eTerm(t.goal, cut);
+    return {goal.cut, mkTerm::findalloperation(t.info, t.collected, goal.term)};
+  }
+  case K::conversionoperation: {
+    const auto& t = as<eTerm::conversionoperation>(term);
+    const walked converted = _unreach_eTerm(t.term, cut);
+    return {converted.cut, mkTerm::conversionoperation(t.info, t.type, converted.term)};
+  }
+  case K::termreference:
+    return _unreach_termReference(as<eTerm::termreference>(term).info, cut);
+  case K::anonymouspredicateterm: {
+    const auto& t = as<eTerm::anonymouspredicateterm>(term);
+    if (t.info->isClosure()) return {cut, term};
+    return {cut, mkTerm::anonymouspredicateterm(t.info, t.arguments, t.result,
+                                                _unreach_eTerm(t.body, false).term)};
+  }
+  default:
+    return {cut, term};
+  }
+}
+
+// --- Decisions ---------------------------------------------------------------------------------
+
+const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+  if (isCodeFreeSucceed(left)) return right;
+  if (is<eTerm::failterm>(left)) {
+    eBaseTermInfo* failInfo = as<eTerm::failterm>(left).info;
+    if (failInfo->isDiagnosticsEnabled()) {
+      failInfo->isDiagnosticsEnabled(false);
+      registerUnreachableCode_IfNeed(right);
+    }
+    return left;
+  }
+  if (isCodeFreeSucceed(right)) return left;
+  if (neverSucceeds(eTools::_getCutMode_eTerm(left))) {
+    registerUnreachableCode_IfNeed(right);
+    return left;
+  }
+  return mkTerm::andterm(info, left, right);
+}
+
+const eTerm* unreachOptimize::_unreach_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+  if (is<eTerm::failterm>(left)) return right;
+  if (is<eTerm::failterm>(right)) return left;
+  const cutMode::mode mode = eTools::_getCutMode_eTerm(left);
+  if (!mode.SucceedPreCut && !mode.FailPreCut) {
+    registerUnreachableCode_IfNeed(right);
+    return left;
+  }
+  return mkTerm::orterm(info, left, right);
+}
+
+const eTerm* unreachOptimize::_unreach_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
+                                                      const eTerm* thenPart, const eTerm* elsePart) {
+  const cutMode::mode mode = eTools::_getCutMode_eTerm(condition);
+  if (neverReturns(mode)) {
+    registerUnreachableCode_IfNeed(thenPart);
+    registerUnreachableCode_IfNeed(elsePart);
+    return condition;
+  }
+  if (neverFails(mode)) {
+    registerUnreachableCode_IfNeed(elsePart);
+    return _unreach_andTerm(info, condition, thenPart);
+  }
+  if (neverSucceeds(mode)) {
+    registerUnreachableCode_IfNeed(thenPart);
+    return _unreach_orTerm(info, condition, elsePart);
+  }
+  return mkTerm::ifthenelseterm(info, condition, thenPart, elsePart);
+}
+
+const eTerm* unreachOptimize::_unreach_ForEach(eFormulaInfo* info, const eTerm* generator,
+                                               const eTerm* body) {
+  if (neverReturns(eTools::_getCutMode_eTerm(generator))) {
+    registerUnreachableCode_IfNeed(body);
+    return generator;
+  }
+  return mkTerm::foreachterm(info, generator, body);
+}
+
+// --- Shared sub-terms --------------------------------------------------------------------------
+
+unreachOptimize::walked unreachOptimize::_unreach_termReference(eTermReferenceInfo* reference, bool cut) {
+  std::vector<version>& versions = termreference_store_[reference];
+  for (const version& v : versions)
+    if (v.entry == cut) {
+      registerTermReference_AsUsed(v.info);
+      return {v.exit, mkTerm::termreference(v.info)};
+    }
+  if (!versions.empty()) {
+    // A version for the other flag exists: the reference found in the body becomes the second.
+    const version other = versions.front();
+    const eTerm* code = reference->term();
+    if (termreferencewithcopiedterm_store_.insert(reference).second)
+      code = eTools::_copyTerm_withoutTermReferences(code);
+    const walked w = _unreach_eTerm(code, cut);
+    reference->term(w.term);
+    termreference_store_[reference].push_back({reference, cut, w.cut});
+    versions_.insert(reference);
+    registerTermReference_AsUsed(other.info);
+    if (other.exit != w.cut) registerTermReference_AsUsed(reference);
+    return {w.cut, mkTerm::termreference(reference)};
+  }
+  const walked w = _unreach_eTerm(reference->term(), cut);
+  const eTerm* made = eTermReferenceInfo::_mk_termReference(w.term);
+  if (is<eTerm::termreference>(made)) {
+    eTermReferenceInfo* info = as<eTerm::termreference>(made).info;
+    info->originalCursor(reference->originalCursor());
+    termreference_store_[reference].push_back({info, cut, w.cut});
+    versions_.insert(info);
+  }
+  return {w.cut, made};
+}
+
+// --- Reports -----------------------------------------------------------------------------------
+
+void unreachOptimize::registerUnreachableCode_IfNeed(const eTerm* term) {
+  if (!needunreachablecodewarning_) return;
+  // A removed disjunction is reported branch by branch.
+  std::vector<const eTerm*> pending{term};
+  while (!pending.empty()) {
+    const eTerm* t = pending.back();
+    pending.pop_back();
+    if (is<eTerm::orterm>(t)) {
+      pending.push_back(as<eTerm::orterm>(t).right);
+      pending.push_back(as<eTerm::orterm>(t).left);
+      continue;
+    }
+    if (isUnreachableCodeRegistrationRequired(t)) registerUnreachableCode(t);
+  }
+}
+
+void unreachOptimize::registerUnreachableCode(const eTerm* term) {
+  if (!is<eTerm::termreference>(term)) {
+    unreachablecode_.push_back(term);
+    return;
+  }
+  const eTermReferenceInfo* version = as<eTerm::termreference>(term).info;
+  auto [at, added] = unreachableReferenceIndex_.emplace(version, unreachableReferences_.size());
+  if (added)
+    unreachableReferences_.push_back({version, UINT32_MAX});
+  else
+    --unreachableReferences_[at->second].second;
+}
+
+void unreachOptimize::registerTermReference_AsUsed(const eTermReferenceInfo* version) {
+  if (!needunreachablecodewarning_) return;
+  auto [at, added] = unreachableReferenceIndex_.emplace(version, unreachableReferences_.size());
+  if (added)
+    unreachableReferences_.push_back({version, 1});
+  else
+    ++unreachableReferences_[at->second].second;
+}
+
+void unreachOptimize::reportAll() {
+  for (const eTerm* term : unreachablecode_) {
+    if (is<eTerm::succeedterm>(term)) {
+      eSucceedTermInfo* info = as<eTerm::succeedterm>(term).info;
+      const auto count = succeedterm_store_.find(info);
+      if (count != succeedterm_store_.end() && count->second == 1)
+        eTools::reportUnreachableOrExcessiveCode_cursor(info->_getCursor());
+      continue;
+    }
+    eTools::reportUnreachableOrExcessiveCode_eTerm(term);
+  }
+  for (const auto& [version, count] : unreachableReferences_)
+    if (static_cast<std::int32_t>(count) < 0 && versions_.count(version))
+      eTools::reportUnreachableOrExcessiveCode_cursor(version->originalCursor());
+}
+
+} // namespace cvx::compiler

@@ -1,0 +1,39 @@
+// Cut modes for hand-built bodies, as mode analysis would give them: a fail only fails; a call
+// named "never..." never returns, "failing..." only fails, "more..." can do anything; any other
+// call, and any other term, succeeds or fails once.
+#pragma once
+
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <string_view>
+
+namespace cvx::compiler::eTree::testing {
+
+inline cutMode::mode handMadeCutMode(const eTerm* term) {
+  const cursor at = eTools::_getCursor_eTerm(term);
+  if (is<eTerm::failterm>(term)) return {at, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  if (is<eTerm::termapplication>(term) && is<eTerm::namedterm>(as<eTerm::termapplication>(term).applied)) {
+    const std::u16string_view name(
+        as<eTerm::namedterm>(as<eTerm::termapplication>(term).applied).selector->name.text);
+    if (name.starts_with(u"never")) return {};
+    if (name.starts_with(u"failing")) return {at, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    if (name.starts_with(u"more")) return {at, at, at, at, at};
+  }
+  return {at, std::nullopt, at, std::nullopt, std::nullopt};
+}
+
+// Installs the hand-made cut modes for a test's lifetime.
+class handMadeCutModes {
+public:
+  handMadeCutModes() : previous_(eTools::setCutModeCalculation(&handMadeCutMode)) {}
+  ~handMadeCutModes() { eTools::setCutModeCalculation(previous_); }
+  handMadeCutModes(const handMadeCutModes&) = delete;
+  handMadeCutModes& operator=(const handMadeCutModes&) = delete;
+
+private:
+  eTools::cutModeCalculation previous_;
+};
+
+} // namespace cvx::compiler::eTree::testing

@@ -1,0 +1,165 @@
+// Unreachable-code removal on hand-built bodies with hand-made cut modes: what can never run is
+// dropped and reported (c651) at the end of the clause, shared sub-terms only when every place
+// that uses them is unreachable; code-free succeeds and cut scopes without a cut go silently.
+#include "cvxc/Normalize2/unreachOptimize.h"
+
+#include "cutModes.h"
+#include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/PrettyPrint/stringOutput.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "eTreeTestSupport.h"
+#include "entityFixture.h"
+#include "messageTexts.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+std::string utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+class unreachOptimizeTest : public entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    fx.beginClause(3);
+  }
+  std::string printed(const eTerm* term) {
+    PrettyPrint::stringOutput out;
+    PrettyPrint::eTreePP p(out, 0);
+    p.pp_eTerm(term);
+    return utf8(out.take());
+  }
+  const eTerm* call(std::u16string_view name, std::uint32_t line) {
+    return mkTerm::termapplication(eApplicationInfo::_new(fx.at(line)), fx.name(name), {});
+  }
+  const eTerm* fail(std::uint32_t line = 7) { return mkTerm::failterm(eBaseTermInfo::_new(fx.at(line))); }
+  const eTerm* codeFreeSucceed() { return eTools::_mk_succeedTerm(*eBaseInfo::_new(fx.at(8))); }
+  const eTerm* disjunction(const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(13)), a, b);
+  }
+  const eTerm* ifThenElse(const eTerm* c, const eTerm* t, const eTerm* e) {
+    return mkTerm::ifthenelseterm(eFormulaInfo::_new(fx.at(14)), c, t, e);
+  }
+  const eTerm* cutScope(const eTerm* goal) { return mkTerm::cutscope(eFormulaInfo::_new(fx.at(15)), goal); }
+  const eTerm* cut() { return mkTerm::cutterm(eBaseTermInfo::_new(fx.at(16))); }
+  std::string optimised(const eTerm* body, bool cloned = false) {
+    const eClause* c = fx.clause(u"c", {}, nullptr, body);
+    c->info->isCloned(cloned);
+    return printed(unreachOptimize::_unreachOptimize(c)->body);
+  }
+  static std::string c651At(std::uint32_t line) {
+    return "c651 Unreachable or excessive code (removed by the optimization) @" + std::to_string(line);
+  }
+  // The recorded messages, each with the line it is at.
+  static std::vector<std::string> messagesWithLines() {
+    messageMgr::flush();
+    std::vector<std::string> texts;
+    for (const message::msg& m : messageMgr::recordedMessages()) {
+      std::string text = "c" + std::to_string(m.code) + " ";
+      for (char16_t c : m.text) text += static_cast<char>(c);
+      texts.push_back(text + " @" + std::to_string(m.position.start >> 12));
+    }
+    return texts;
+  }
+
+  handMadeCutModes modes_;
+  regionGuard guard_{fileRegion()};
+  entityFixture fx{fileRegion()};
+};
+
+TEST_F(unreachOptimizeTest, codeThatCanNeverRunIsRemovedAndReported) {
+  struct row {
+    const char* what;
+    std::function<const eTerm*()> body;
+    const char* expected;
+    std::vector<std::string> messages;
+  };
+  const std::vector<row> rows = {
+      {"after a fail", [&] { return fx.conj(fail(), call(u"q", 21)); }, "fail", {c651At(21)}},
+      {"after a goal that never succeeds",
+       [&] { return fx.conj(call(u"neverBack", 20), call(u"q", 21)); },
+       "neverBack()",
+       {c651At(21)}},
+      {"a code-free succeed goes silently",
+       [&] { return fx.conj(codeFreeSucceed(), call(u"q", 21)); },
+       "q()",
+       {}},
+      {"a fail branch goes silently", [&] { return disjunction(fail(), call(u"q", 21)); }, "q()", {}},
+      {"the alternative of a goal that cannot fail before a cut",
+       [&] { return disjunction(call(u"neverBack", 20), call(u"q", 21)); },
+       "neverBack()",
+       {c651At(21)}},
+      // if ok() then a() else b() end if with ok a procedure: the else branch is removed.
+      {"the else branch of a condition that cannot fail",
+       [&] {
+         const eTerm* condition = call(u"ok", 20);
+         as<eTerm::termapplication>(condition).info->setCutMode(
+             {std::nullopt, std::nullopt, fx.at(20), std::nullopt, std::nullopt});
+         return ifThenElse(condition, call(u"a", 21), call(u"b", 22));
+       },
+       "ok(),\na()",
+       {c651At(22)}},
+      {"both branches of a condition that never returns",
+       [&] { return ifThenElse(call(u"neverBack", 20), call(u"a", 21), call(u"b", 22)); },
+       "neverBack()",
+       {c651At(21), c651At(22)}},
+      {"the then branch of a condition that cannot succeed",
+       [&] { return ifThenElse(call(u"failingTest", 20), call(u"a", 21), call(u"b", 22)); },
+       "failingTest()\nor\n    b()",
+       {c651At(21)}},
+      {"a cut scope without a cut is its body",
+       [&] { return cutScope(fx.conj(call(u"q", 21), call(u"r", 22))); },
+       "q(),\nr()",
+       {}},
+      {"a cut scope with a cut stays",
+       [&] { return cutScope(fx.conj(call(u"q", 21), cut())); },
+       "cutScope$((\n    q(),\n    !\n))",
+       {}},
+      {"a removed disjunction is reported branch by branch",
+       [&] { return fx.conj(call(u"neverBack", 20), disjunction(call(u"a", 21), call(u"b", 22))); },
+       "neverBack()",
+       {c651At(21), c651At(22)}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    fx.beginClause(3);
+    EXPECT_EQ(optimised(r.body()), r.expected);
+    EXPECT_EQ(messagesWithLines(), r.messages);
+  }
+  // A cloned clause is rewritten the same way, silently.
+  messageMgr::reset();
+  EXPECT_EQ(optimised(fx.conj(fail(), call(u"q", 21)), true), "fail");
+  EXPECT_TRUE(messagesWithLines().empty());
+}
+
+// A shared sub-term is reported once, and only when every place that uses it is unreachable.
+TEST_F(unreachOptimizeTest, aSharedSubTermIsReportedOnlyWhenAllItsPlacesAreUnreachable) {
+  auto shared = [&] {
+    const eTerm* reference = eTermReferenceInfo::_mk_termReference(fx.conj(call(u"q", 30), call(u"r", 31)));
+    as<eTerm::termreference>(reference).info->originalCursor(fx.at(30));
+    return reference;
+  };
+  messageMgr::reset();
+  const eTerm* once = shared();
+  optimised(disjunction(once, fx.conj(call(u"neverBack", 20), once)));
+  EXPECT_TRUE(messagesWithLines().empty());
+  messageMgr::reset();
+  fx.beginClause(4);
+  const eTerm* both = shared();
+  optimised(fx.conj(call(u"neverBack", 20), disjunction(both, both)));
+  EXPECT_EQ(messagesWithLines(), std::vector<std::string>{c651At(30)});
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
