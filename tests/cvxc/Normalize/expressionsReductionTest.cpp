@@ -4,8 +4,6 @@
 // conversions that change nothing dropped.
 #include "cvxc/Normalize/expressionsReduction.h"
 
-#include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -16,6 +14,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "messageTexts.h"
+#include "printedTerms.h"
 #include "typeWorld.h"
 
 #include <functional>
@@ -26,12 +25,6 @@ namespace cvx::compiler::eTree::testing {
 namespace {
 
 using B = basicTypes::speciallyHandledPredicates;
-
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
 
 class expressionsReductionTest : public entityTest {
 protected:
@@ -98,16 +91,10 @@ protected:
     return mkTerm::conversionoperation(info, type(target), operand);
   }
 
-  std::string printed(const eTerm* term) {
-    PrettyPrint::stringOutput out;
-    PrettyPrint::eTreePP p(out, 0);
-    p.pp_eTerm(term);
-    return utf8(out.take());
-  }
   // The body reduced, as printed.
   std::string reduced(const eTerm* body) {
     const eClause* c = fx().clause(u"c", {}, nullptr, body);
-    return printed(expressionsReduction::_reduceClause(c, &fx().scope())->body);
+    return printedTerm(expressionsReduction::_reduceClause(c, &fx().scope())->body);
   }
 
   struct row {

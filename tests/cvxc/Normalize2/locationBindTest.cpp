@@ -3,8 +3,6 @@
 // argument's place; everything else keeps its place.
 #include "cvxc/Normalize2/locationBind.h"
 
-#include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -13,6 +11,7 @@
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "messageTexts.h"
+#include "printedTerms.h"
 
 #include <functional>
 #include <string>
@@ -21,23 +20,11 @@
 namespace cvx::compiler::eTree::testing {
 namespace {
 
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 class locationBindTest : public entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
     fx.beginClause(3);
-  }
-  std::string printed(const eTerm* term) {
-    PrettyPrint::stringOutput out;
-    PrettyPrint::eTreePP p(out, 0);
-    p.pp_eTerm(term);
-    return utf8(out.take());
   }
   const eLocation* argument(std::int32_t index) {
     return fx.clauseInfo()->_mk_argument(fx.typeVariable(u"A"), eVariableInfo::_new(fx.at(4)), index);
@@ -110,7 +97,7 @@ TEST_F(locationBindTest, outputBindsAreTurnedAroundAndGatheredInFront) {
     SCOPED_TRACE(r.what);
     messageMgr::reset();
     fx.beginClause(3);
-    EXPECT_EQ(printed(body(r.body())), r.expected);
+    EXPECT_EQ(printedTerm(body(r.body())), r.expected);
     EXPECT_EQ(recordedMessageTexts(), r.messages);
   }
 }
@@ -131,13 +118,13 @@ TEST_F(locationBindTest, sharedSubTermsAndLongConjunctionsAreWalkedSafely) {
   eTermReferenceInfo* info = as<eTerm::termreference>(shared).info;
   info->term(fx.conj(outputBind(argument(1), fx.var(u"X")), fx.conj(fx.call(u"q", {}), shared)));
   body(fx.conj(shared, shared));
-  EXPECT_EQ(printed(info->term()).substr(0, 24), "location bind X to @1,\nq");
+  EXPECT_EQ(printedTerm(info->term()).substr(0, 24), "location bind X to @1,\nq");
   constexpr int goals = 100000;
   const eTerm* chain = fx.call(u"last", {});
   for (int k = 0; k < goals; ++k) chain = fx.conj(fx.call(u"q", {}), chain);
   const eTerm* walked = body(fx.conj(chain, outputBind(argument(1), fx.var(u"Y"))));
   ASSERT_TRUE(is<eTerm::andterm>(walked));
-  EXPECT_EQ(printed(as<eTerm::andterm>(walked).left), "location bind Y to @1");
+  EXPECT_EQ(printedTerm(as<eTerm::andterm>(walked).left), "location bind Y to @1");
 }
 
 } // namespace

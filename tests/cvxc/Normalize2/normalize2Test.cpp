@@ -3,8 +3,6 @@
 #include "cvxc/Normalize2/normalize2.h"
 
 #include "cutModes.h"
-#include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -14,6 +12,7 @@
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "messageTexts.h"
+#include "printedTerms.h"
 
 #include <functional>
 #include <string>
@@ -22,24 +21,12 @@
 namespace cvx::compiler::eTree::testing {
 namespace {
 
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 class normalize2Test : public entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
     eTools::cleanup();
     fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
-  }
-  std::string printed(const eTerm* term) {
-    PrettyPrint::stringOutput out;
-    PrettyPrint::eTreePP p(out, 0);
-    p.pp_eTerm(term);
-    return utf8(out.take());
   }
   const eMemberDeclaration* declared(std::u16string_view name, eMemberKind kind,
                                      const eTypeExpression* argument,
@@ -82,7 +69,7 @@ TEST_F(normalize2Test, theClausePassesCallSubstitutionAndLocationBinding) {
   const eClause* c = fx.clause(u"p", {}, nullptr, body);
   const eClauseFamily family = normalize2::_normalize_clauseFamily(&fx.scope(), mkList<eClause>({c}));
   ASSERT_EQ(family.size(), 1u);
-  EXPECT_EQ(printed(family[0]->body), "location bind X to @1,\nbind A#0 to f(X),\nshow(A#0)");
+  EXPECT_EQ(printedTerm(family[0]->body), "location bind X to @1,\nbind A#0 to f(X),\nshow(A#0)");
   EXPECT_TRUE(recordedMessageTexts().empty());
 }
 

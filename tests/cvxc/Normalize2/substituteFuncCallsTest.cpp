@@ -3,8 +3,6 @@
 // bound after the goal, foreach loops become fail-driven, findall templates become iterators.
 #include "cvxc/Normalize2/substituteFuncCalls.h"
 
-#include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -15,6 +13,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "printedTerms.h"
 
 #include <functional>
 #include <string>
@@ -22,12 +21,6 @@
 
 namespace cvx::compiler::eTree::testing {
 namespace {
-
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
 
 class substituteFuncCallsTest : public entityTest {
 protected:
@@ -37,24 +30,18 @@ protected:
     fx.beginClause(3);
   }
 
-  std::string printed(const eTerm* term) {
-    PrettyPrint::stringOutput out;
-    PrettyPrint::eTreePP p(out, 0);
-    p.pp_eTerm(term);
-    return utf8(out.take());
-  }
   // The body of a clause after the clause pass.
   std::string clausePass(const eTerm* body) {
     const eClause* c = fx.clause(u"c", {}, nullptr, body);
-    return printed(substituteFuncCalls::_substituteFuncCalls(c)->body);
+    return printedTerm(substituteFuncCalls::_substituteFuncCalls(c)->body);
   }
   std::string argumentEntry(const eTerm* term) {
     const auto h = substituteFuncCalls::substFuncCall_argument(*fx.clauseInfo(), term);
-    return printed(h.calls) + " | " + printed(h.term);
+    return printedTerm(h.calls) + " | " + printedTerm(h.term);
   }
   std::string factArgumentEntry(const eTerm* term) {
     const auto h = substituteFuncCalls::substFuncCalls_factArgument(*fx.clauseInfo(), term);
-    return printed(h.calls) + " | " + printed(h.term);
+    return printedTerm(h.calls) + " | " + printedTerm(h.term);
   }
 
   // An occurrence of the clause variable, free or bound before it.
@@ -282,7 +269,7 @@ TEST_F(substituteFuncCallsTest, aSharedSubTermIsRewrittenOnce) {
   ASSERT_TRUE(is<eTerm::termreference>(shared));
   EXPECT_EQ(clausePass(fx.conj(shared, shared)).find("A#1"), std::string::npos);
   eTermReferenceInfo* info = as<eTerm::termreference>(shared).info;
-  EXPECT_EQ(printed(info->term()), "bind A#0 to f(),\np(A#0)");
+  EXPECT_EQ(printedTerm(info->term()), "bind A#0 to f(),\np(A#0)");
   // The reference inside its own term.
   eTermReferenceInfo* loop =
       as<eTerm::termreference>(eTermReferenceInfo::_mk_termReference(fx.call(u"q", {fx.call(u"g", {})})))
@@ -291,7 +278,7 @@ TEST_F(substituteFuncCallsTest, aSharedSubTermIsRewrittenOnce) {
   loop->term(fx.conj(fx.call(u"q", {fx.call(u"g", {})}), selfReference));
   eTools::cleanup();
   clausePass(selfReference);
-  EXPECT_NE(printed(loop->term()).find("bind A#0 to g()"), std::string::npos);
+  EXPECT_NE(printedTerm(loop->term()).find("bind A#0 to g()"), std::string::npos);
 }
 
 TEST_F(substituteFuncCallsTest, aClauseInErrorComesBackAsItWas) {

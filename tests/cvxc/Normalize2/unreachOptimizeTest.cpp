@@ -4,8 +4,6 @@
 #include "cvxc/Normalize2/unreachOptimize.h"
 
 #include "cutModes.h"
-#include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -13,6 +11,7 @@
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "messageTexts.h"
+#include "printedTerms.h"
 
 #include <functional>
 #include <string>
@@ -21,23 +20,11 @@
 namespace cvx::compiler::eTree::testing {
 namespace {
 
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 class unreachOptimizeTest : public entityTest {
 protected:
   void SetUp() override {
     entityTest::SetUp();
     fx.beginClause(3);
-  }
-  std::string printed(const eTerm* term) {
-    PrettyPrint::stringOutput out;
-    PrettyPrint::eTreePP p(out, 0);
-    p.pp_eTerm(term);
-    return utf8(out.take());
   }
   const eTerm* call(std::u16string_view name, std::uint32_t line) {
     return mkTerm::termapplication(eApplicationInfo::_new(fx.at(line)), fx.name(name), {});
@@ -55,7 +42,7 @@ protected:
   std::string optimised(const eTerm* body, bool cloned = false) {
     const eClause* c = fx.clause(u"c", {}, nullptr, body);
     c->info->isCloned(cloned);
-    return printed(unreachOptimize::_unreachOptimize(c)->body);
+    return printedTerm(unreachOptimize::_unreachOptimize(c)->body);
   }
   static std::string c651At(std::uint32_t line) {
     return "c651 Unreachable or excessive code (removed by the optimization) @" + std::to_string(line);

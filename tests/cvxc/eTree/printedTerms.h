@@ -1,0 +1,24 @@
+// Terms as the semantic-tree printer writes them, in plain characters for comparisons.
+#pragma once
+
+#include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/PrettyPrint/stringOutput.h"
+
+#include <string>
+
+namespace cvx::compiler::eTree::testing {
+
+inline std::string utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+inline std::string printedTerm(const eTerm* term) {
+  PrettyPrint::stringOutput out;
+  PrettyPrint::eTreePP p(out, 0);
+  p.pp_eTerm(term);
+  return utf8(out.take());
+}
+
+} // namespace cvx::compiler::eTree::testing
