@@ -198,8 +198,9 @@ const eTerm* expressionsReduction::_visit_termApplication(eApplicationInfo* info
   }
   const eTerm* rewritten = eTermRewriterSupport::_visit_termApplication(info, applied, arguments);
   termValue value{K::nocalculate, nullptr};
-  _visit_termApplication_Calculate2(rewritten, _calculate_eTerm(rewritten, silentCalculation(rewritten)),
-                                    value);
+  // While a closure's parts are reduced again, the evaluator stays silent too: its clause reports.
+  const bool silent = silentCalculation(rewritten) || !state_.diagnostics_isenabled;
+  _visit_termApplication_Calculate2(rewritten, _calculate_eTerm(rewritten, silent), value);
   const eTerm* result = _termValue_2_eTerm(info, rewritten, value);
   avoidExcessiveImplicitConversion_termApplication(result);
   return result;

@@ -93,7 +93,8 @@ const eTerm* expressionsReduction::_visit_unify(eUnifyTermInfo* info, const eTer
   const eTerm* result = walked;
   if (is<eTerm::unify>(walked)) {
     const auto& unification = as<eTerm::unify>(walked);
-    const bool silent = !(isConstant_eTerm(unification.left) && isConstant_eTerm(unification.right));
+    const bool silent = !(isConstant_eTerm(unification.left) && isConstant_eTerm(unification.right)) ||
+                        !state_.diagnostics_isenabled;
     const termValue value = _calculate_eTerm(walked, silent);
     if (value.kind == termValue::Kind::succeedvalue)
       result = eTools::_mk_succeedTerm(*info);

@@ -4,6 +4,7 @@
 // conversions that change nothing dropped.
 #include "cvxc/Normalize/expressionsReduction.h"
 
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -269,6 +270,19 @@ TEST_F(expressionsReductionTest, aUnificationIsDecidedByItsValuesOrTheRangeOfThe
        {"c540 The term '1' cannot be matched with the term '2'"}},
   };
   runRows(rows);
+}
+
+// The parts of a closure left in the clause are reduced again silently: its own clause reports.
+TEST_F(expressionsReductionTest, aClosureIsReducedAgainWithoutReports) {
+  const eTerm* division = op(B::intdivpredicate, u"div", num(7), num(0));
+  eAnonymousPredicateTermInfo* info = eAnonymousPredicateTermInfo::_new(fx().at(12, 20), u"anonymous");
+  info->predicateDeclaration(fx().predicate(u"anonymous$1", fx().predicateType({})));
+  const eTerm* closure =
+      mkTerm::anonymouspredicateterm(info, nullptr, mkTerm::noterm(),
+                                     fx().conj(bind(var(u"X"), division), fx().unify(num(1), num(2), true)));
+  messageMgr::reset();
+  reduced(fx().call(u"all", {closure}));
+  EXPECT_TRUE(recordedMessageTexts().empty());
 }
 
 // What the reducer does not do yet is c998, once per clause, never handed on silently.
