@@ -57,8 +57,6 @@ const eClause* expressionsReduction::_reduceClause(const eClause* clause,
   if (clause->info->errorFlag()) return clause;
   expressionsReduction reducer(*clause->info, implementation);
   reducer.initControlData();
-  if (implementation && implementation->isMonitor())
-    reducer.notImplemented(clause->info->_getCursor(), u"entry of a monitor class");
   const eClause* reduced = reducer._do_VisitClause(clause, reduceMode::rm_simplification);
   if (reducer.state_.isAnyVariableBindingInfoPresent()) {
     reducer.state_.prepareTermReferenceInfoForNextPass();
@@ -67,6 +65,7 @@ const eClause* expressionsReduction::_reduceClause(const eClause* clause,
     reduced = reducer._do_VisitClause(reduced, reduceMode::rm_bindsremoving);
     reducer.state_.needscheckthis = checkThis;
   }
+  reduced = reducer._updateMonitorClause_IfAny(reduced);
   reducer.report_IfTHISisNotNeed();
   return reduced;
 }

@@ -86,6 +86,8 @@ private:
   void checkUsage_THIS_fact(const eTerm* fact);
   void checkUsage_THIS_objectSelectorApplication(const eTerm* object, const eSelector* selector);
   bool needsTHIS_eTerm(const eTerm* term) const;
+  // Entries, constructors and the finaliser of a monitor class.
+  const eClause* _updateMonitorClause_IfAny(const eClause* clause);
   // c667 for a watched clause that did not use THIS.
   void report_IfTHISisNotNeed();
   const eTerm* _do_VisitLocalScope(const eTerm* term);
