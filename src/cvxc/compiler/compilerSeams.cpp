@@ -1,12 +1,14 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files, phase 4's semantic analysis with the C++ headers, phase 5's
-// box declaration, phase 6's binding analysis, phase 7's type analysis); the seams of the subsystems still to
-// come keep the base class's empty behaviour.
+// box declaration, phases 6 and 7's binding and type analyses, and phases 8 to 10 behind
+// normalFormRuns); the seams of the subsystems still to come keep the base class's empty behaviour.
 #include "cvxc/BindAnalysis/bindAnalysis.h"
+#include "cvxc/BindAnalysis2/bindAnalysis2.h"
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/generation.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
+#include "cvxc/Normalize/normalize.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
@@ -35,6 +37,12 @@ namespace {
 eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
   return static_cast<eTree::eCompilationUnit*>(unit);
 }
+
+// Whether phases 8 to 10 run. The normal form still meets parts of the reduction that report
+// c998 (property reads and assignments, anonymous predicates that are not lifted), so every
+// program that uses them would stop there; and mode analysis needs the families that phase 8
+// joins (one clause per predicate), so it runs with phase 8 or not at all.
+constexpr bool normalFormRuns = false;
 
 // Whether phases 4 to 15 are all wired, so that phase 16 receives checked, normalised clauses.
 constexpr bool analysesReachGeneration = false;
@@ -125,6 +133,17 @@ public:
   }
   void typeAnalyze(CompilationUnit* unit, bool implementationsRun) override {
     if (unit) typeAnalysis::typeAnalyze(*semanticUnit(unit), implementationsRun);
+  }
+  // Phases 8 to 10: the normal form, the mode analysis of its one clause per family and the second
+  // binding analysis. They join the run with normalFormRuns.
+  void normalize(CompilationUnit* unit, bool implementationsRun) override {
+    if (unit && normalFormRuns) normalize::normalizeUnit(*semanticUnit(unit), implementationsRun);
+  }
+  void modeAnalyze(CompilationUnit* unit) override {
+    if (unit && normalFormRuns) modeAnalysis::modeAnalyze(*semanticUnit(unit));
+  }
+  void bindAnalyze2(CompilationUnit* unit) override {
+    if (unit && normalFormRuns) bindAnalysis2::bindAnalyze2(*semanticUnit(unit));
   }
   // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
   // those phases keep the base class's empty steps, it would meet clauses that no analysis has
