@@ -105,6 +105,7 @@ private:
     const eTerm* value;
   };
   std::optional<knownValue> tryGetVariableInfoAndValue_forUnification(const eLocation* location) const;
+  const eTerm* _doVisitTerm_withSelector(const eSelector* selector, const eTerm* term);
 
   // Compile-time evaluation.
   calculate::termValue _calculate_eTerm(const eTerm* term, bool silent);

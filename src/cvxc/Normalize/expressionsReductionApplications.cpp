@@ -190,6 +190,11 @@ const eTerm* expressionsReduction::_visit_termApplication(eApplicationInfo* info
   const eSelector* selector = eTools::_tryGetSelector_eTerm(applied);
   const eMemberDeclaration* declared =
       selector && selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
+  if (declared && is<eMemberDeclaration::property>(declared) &&
+      !selector->info->isFactVariableOrPropertyAssign()) {
+    notImplemented(info->_getCursor(), u"call of a predicate value held by a property");
+    return mkTerm::termapplication(info, applied, _visit_eTerm_list(arguments));
+  }
   if (isReservedIsErroneous(declared)) {
     if (arguments.size() != 1)
       state_.errorAndContinue_local(eTools::_getCursor_eTerm(applied), message::factvariableexpected());

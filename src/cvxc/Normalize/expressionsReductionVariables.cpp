@@ -2,27 +2,33 @@
 // reducible variable is bound to and puts a copy of it in at every use that sees it; any use
 // that does not see a value keeps the variable's bind. The second walk turns a bind into succeed
 // when its variable was bound once, to a constant, and every use took the value; a user variable
-// removed that way without ever being used is c651. Named terms and selector applications of
-// properties are not turned into calls yet (c998).
+// removed that way without ever being used is c651. A read of a property becomes a call of its
+// get predicate or a read of the fact variable that implements it.
 #include "cvxc/Normalize/expressionsReduction.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eConstantData.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
 
 namespace cvx::compiler {
 
@@ -181,28 +187,98 @@ expressionsReduction::tryGetVariableInfoAndValue_forUnification(const eLocation*
 
 namespace {
 
-bool namesProperty(const eSelector* selector) {
+const eMemberDeclaration* propertyOf(const eSelector* selector) {
   const eMemberDeclaration* declared =
       selector && selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
-  return declared && is<eMemberDeclaration::property>(declared);
+  return declared && is<eMemberDeclaration::property>(declared) ? declared : nullptr;
+}
+
+// The read of a property with a get predicate: a call of that predicate without arguments, typed
+// with the property's type as the use sees it.
+const eTerm* _termWithSelector_2_PropertyFunctionCall(const ePropertyInfo* property,
+                                                      const eMemberDeclaration* predicate,
+                                                      eNamedTermInfo* named, eFormulaInfo* termInfo,
+                                                      const eTerm* term) {
+  typeSubstitution* substitution = named->_getTypeSubstitution();
+  const eTypeExpression* arrow = substitution->_substitute(property->_getPredicateArrowType());
+  const eTypeExpression* result = substitution->_substitute(property->_getType());
+  const cursor at = termInfo->_getCursor();
+  eApplicationInfo* application = eApplicationInfo::_new(at, result, named->_getContextType());
+  application->setFlowPattern(eTools::_getFlowPattern_arrowType(arrow));
+  named->resetMemberDeclaration(predicate);
+  named->resetTypeAndContextType(arrow);
+  termInfo->resetTypeAndContextType(arrow);
+  return mkTerm::termapplication(application, term, {});
+}
+
+// The fact variable of the same name and kind that implements the property.
+const eMemberDeclaration* _getFactVariableDeclaration_forPropertyUsage(const ePropertyInfo* property,
+                                                                       const eNamedTermInfo* named,
+                                                                       eSymbol name, eMemberKind kind) {
+  for (const eMemberDeclaration* candidate : named->_getMemberDeclarationList()) {
+    if (!is<eMemberDeclaration::factvariable>(candidate) || candidate->name->name.symbol != name ||
+        as<eMemberDeclaration::factvariable>(candidate).memberKind != kind)
+      continue;
+    if (static_cast<const eFactInfo*>(candidate->info)->isPropertyImplementation(property)) return candidate;
+    break;
+  }
+  messageMgr::internalErrorf(named->_getCursor(), u"%s: No predicate of fact variable for property '%s'",
+                             u"getFactVariableDeclaration_forPropertyUsage",
+                             eTools::_property2Message(property));
 }
 
 } // namespace
 
+// A read of a property becomes a call of its get predicate, or a read of the fact variable that
+// implements it; the term is copied first so that the walked term keeps its information.
+const eTerm* expressionsReduction::_doVisitTerm_withSelector(const eSelector* selector, const eTerm* term) {
+  const eMemberDeclaration* declared = propertyOf(selector);
+  if (!declared) return term;
+  const auto* property = static_cast<const ePropertyInfo*>(declared->info);
+  const eTerm* copy = eTools::_copyTerm(term);
+  const eSelector* copied = eTools::_tryGetSelector_eTerm(copy);
+  eFormulaInfo* termInfo = eTools::_tryGetTermInfo(copy);
+  if (!copied || !copied->info || !termInfo)
+    messageMgr::internalError(eTools::_getCursor_eTerm(copy), u"Unexpected term ",
+                              eTools::_term2Message(copy));
+  if (const eMemberDeclaration* predicate = property->_tryGetPredicateDeclaration())
+    return _termWithSelector_2_PropertyFunctionCall(property, predicate, copied->info, termInfo, copy);
+  copied->info->resetMemberDeclaration(_getFactVariableDeclaration_forPropertyUsage(
+      property, copied->info, copied->name.symbol, as<eMemberDeclaration::property>(declared).memberKind));
+  return copy;
+}
+
 const eTerm* expressionsReduction::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                     const eSelector* selector) {
   checkUsage_THIS_eSelector(selector);
-  if (state_.currentreducemode == reduceMode::rm_simplification && namesProperty(selector))
-    notImplemented(info->_getCursor(), u"use of a property");
-  return eTermRewriterSupport::_visit_namedTerm(info, scope, selector);
+  const eTerm* walked = eTermRewriterSupport::_visit_namedTerm(info, scope, selector);
+  // The property an assignment writes is no read.
+  if (state_.currentreducemode != reduceMode::rm_simplification ||
+      (selector->info && selector->info->isFactVariableOrPropertyAssign()))
+    return walked;
+  return _doVisitTerm_withSelector(selector, walked);
 }
 
 const eTerm* expressionsReduction::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
                                                                     const eSelector* selector) {
   checkUsage_THIS_objectSelectorApplication(object, selector);
-  if (state_.currentreducemode == reduceMode::rm_simplification && namesProperty(selector))
-    notImplemented(info->_getCursor(), u"use of a property");
-  return eTermRewriterSupport::_visit_objectSelectorApplication(info, object, selector);
+  const eTerm* walked = eTermRewriterSupport::_visit_objectSelectorApplication(info, object, selector);
+  if (state_.currentreducemode != reduceMode::rm_simplification ||
+      !is<eTerm::objectselectorapplication>(walked))
+    return walked;
+  const eTerm* result = _doVisitTerm_withSelector(selector, walked);
+  if (is<eTerm::objectselectorapplication>(result)) {
+    const eTerm* target = as<eTerm::objectselectorapplication>(result).object;
+    if (is<eTerm::namedterm>(target)) {
+      const eSelector* targetSelector = as<eTerm::namedterm>(target).selector;
+      const eMemberDeclaration* held =
+          targetSelector->info ? targetSelector->info->_tryGetMemberDeclaration() : nullptr;
+      if (held && is<eMemberDeclaration::factvariable>(held))
+        as<eTerm::namedterm>(target).info->setOptimizationKind(
+            eFormulaInfo::optimizationKind::opk_skiplinenoinfo);
+    }
+  }
+  return result;
 }
 
 } // namespace cvx::compiler

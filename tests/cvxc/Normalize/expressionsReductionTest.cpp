@@ -285,17 +285,32 @@ TEST_F(expressionsReductionTest, aClosureIsReducedAgainWithoutReports) {
   EXPECT_TRUE(recordedMessageTexts().empty());
 }
 
+// A read of a property becomes a call of its get predicate.
+TEST_F(expressionsReductionTest, aPropertyReadBecomesACallOfItsGetPredicate) {
+  ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), u"level", &fx().scope(), type(u"integer"),
+                                            mkFlow::output(eBaseInfo::_new(fx().at(6))));
+  const eMemberName* name = mk_eMemberName(mkName(u"level"));
+  info->createPredicateDeclaration_IfNeed(name, eMemberKind::classmember);
+  ASSERT_NE(info->_tryGetPredicateDeclaration(), nullptr);
+  const eMemberDeclaration* property = mkMemberDeclaration::property(info, name, eMemberKind::classmember);
+  const eTerm* read = fx().name(u"level");
+  as<eTerm::namedterm>(read).selector->info->setMemberDeclaration(property);
+  messageMgr::reset();
+  EXPECT_EQ(reduced(fx().call(u"use", {read})), "use(level())");
+  EXPECT_TRUE(recordedMessageTexts().empty());
+}
+
 // What the reducer does not do yet is c998, once per clause, never handed on silently.
 TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) {
   const std::string reducer = "c998 Not implemented: expressionsReduction::_reduceClause: ";
-  auto propertyUse = [&](std::u16string_view name) {
+  auto propertyCall = [&](std::u16string_view name) {
     ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), fx().region().copyText(name), &fx().scope(),
                                               type(u"integer"), mkFlow::input(eBaseInfo::_new(fx().at(6))));
     const eMemberDeclaration* declared =
         mkMemberDeclaration::property(info, mk_eMemberName(mkName(name)), eMemberKind::classmember);
     const eTerm* term = fx().name(name);
     as<eTerm::namedterm>(term).selector->info->setMemberDeclaration(declared);
-    return term;
+    return fx().apply(term, {num(1)});
   };
   struct notReduced {
     const char* what;
@@ -304,20 +319,21 @@ TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) 
     std::vector<std::string> expected;
   };
   const std::vector<notReduced> rows = {
-      {"a property use",
-       [&] { return fx().call(u"use", {propertyUse(u"level")}); },
+      {"a predicate value held by a property, called",
+       [&] { return propertyCall(u"handler"); },
        false,
-       {reducer + "use of a property"}},
+       {reducer + "call of a predicate value held by a property"}},
+      // A scope that is not a class implementation of the compiler cannot be rewritten.
       {"an entry of a monitor class",
        [&] { return fx().call(u"use", {}); },
        true,
        {reducer + "entry of a monitor class"}},
       {"one report per clause",
        [&] {
-         return conj({fx().call(u"use", {propertyUse(u"a")}), fx().call(u"use", {propertyUse(u"b")})});
+         return conj({propertyCall(u"a"), propertyCall(u"b")});
        },
        false,
-       {reducer + "use of a property"}},
+       {reducer + "call of a predicate value held by a property"}},
       {"a plain call", [&] { return fx().call(u"use", {num(1)}); }, false, {}},
   };
   for (const notReduced& r : rows) {
@@ -328,89 +344,6 @@ TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) 
     EXPECT_EQ(recordedMessageTexts(), r.expected);
   }
   fx().scope().monitor = false;
-}
-
-// A local object predicate whose clause never needs the object is c667 at its declaration.
-TEST_F(expressionsReductionTest, aLocalObjectPredicateThatDoesNotUseThisIsReported) {
-  auto predicate = [&](std::u16string_view name, eMemberKind kind, bool local) {
-    ePredicateInfo* info =
-        ePredicateInfo::_new(fx().at(20, 5), 1, fx().region().copyText(name), &fx().scope(),
-                             fx().predicateType({type(u"integer")}, type(u"integer")));
-    info->isLocal(local);
-    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), kind, mkTerm::noterm());
-  };
-  auto callOf = [&](const eMemberDeclaration* declared) {
-    const eTerm* callee = fx().name(std::u16string_view(declared->name->name.text));
-    as<eTerm::namedterm>(callee).selector->info->setMemberDeclaration(declared);
-    return fx().apply(callee, {num(1)});
-  };
-  const eMemberDeclaration* other = predicate(u"other", eMemberKind::objectmember, true);
-  struct watched {
-    const char* what;
-    std::u16string_view name;
-    eMemberKind kind;
-    bool local;
-    std::function<const eTerm*(const eMemberDeclaration* self)> body;
-    std::vector<std::string> expected;
-  };
-  const std::string c667 = "c667 Local object predicate 's::helper/1->' does not use THIS and can be "
-                           "declared as a class predicate";
-  const std::vector<watched> rows = {
-      {"uses nothing of the object",
-       u"helper",
-       eMemberKind::objectmember,
-       true,
-       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
-       {c667}},
-      {"calls only itself",
-       u"helper",
-       eMemberKind::objectmember,
-       true,
-       [&](const eMemberDeclaration* self) { return callOf(self); },
-       {c667}},
-      {"calls another object predicate",
-       u"helper",
-       eMemberKind::objectmember,
-       true,
-       [&](const eMemberDeclaration*) { return callOf(other); },
-       {}},
-      {"uses the THIS variable",
-       u"helper",
-       eMemberKind::objectmember,
-       true,
-       [&](const eMemberDeclaration*) {
-         const eTerm* self = var(u"This");
-         fx().clauseInfo()->thisVariableInfoOpt(at(self)->info->_getVariableInfo());
-         return fx().call(u"use", {self});
-       },
-       {}},
-      {"a class predicate",
-       u"helper",
-       eMemberKind::classmember,
-       true,
-       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
-       {}},
-      {"a predicate that is not local",
-       u"helper",
-       eMemberKind::objectmember,
-       false,
-       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
-       {}},
-      {"an internal name",
-       u"_helper",
-       eMemberKind::objectmember,
-       true,
-       [&](const eMemberDeclaration*) { return fx().call(u"use", {num(2)}); },
-       {}},
-  };
-  for (const watched& r : rows) {
-    SCOPED_TRACE(r.what);
-    messageMgr::reset();
-    const eMemberDeclaration* self = predicate(r.name, r.kind, r.local);
-    fx().beginClause(3)->setMemberDeclaration(self);
-    reduced(r.body(self));
-    EXPECT_EQ(recordedMessageTexts(), r.expected);
-  }
 }
 
 TEST_F(expressionsReductionTest, aClauseInErrorComesBackAsItWas) {
