@@ -14,6 +14,8 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eDeclarationLookUps.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
@@ -184,8 +186,8 @@ const eTerm* expressionsReduction::_visit_factOperation(eTermInfo* info, const e
     const eMemberDeclaration* declared = selectedDeclaration(fact);
     switch (operation) {
     case eFactOperationKind::assertionz:
-      if (declared && is<eMemberDeclaration::property>(declared))
-        notImplemented(info->_getCursor(), u"assignment of a property");
+      if (is<eTerm::succeedterm>(second) && is<eFactLocation::nolocation>(where))
+        if (const eTerm* call = _tryHandlePropertyAssignment(fact)) return _visit_eTerm(call);
       break;
     case eFactOperationKind::checkerroneous:
       if (_checkArgument_isErroneous(fact, false)) return eTools::_mk_failTerm(*info);
@@ -203,6 +205,44 @@ const eTerm* expressionsReduction::_visit_factOperation(eTermInfo* info, const e
   }
   const eTerm* f = _do_VisitLocalScope(fact);
   return mkTerm::factoperation(info, f, where, _do_VisitLocalScope(second), operation);
+}
+
+// The assignment of a property with a set predicate becomes a call of that predicate with the
+// value; the erroneous value may only be assigned to a property a fact implements (c279). In the
+// generated facts initialisers the assignment stays.
+const eTerm* expressionsReduction::_tryHandlePropertyAssignment(const eTerm* fact) {
+  if (!is<eTerm::termapplication>(fact) || as<eTerm::termapplication>(fact).arguments.size() != 1)
+    return nullptr;
+  const auto& application = as<eTerm::termapplication>(fact);
+  if (const eMemberDeclaration* clauseOf = clause_._tryGetMemberDeclaration();
+      clauseOf && eTools::isInternalFactsInitializer(clauseOf))
+    return nullptr;
+  const eSelector* selector = eTools::_tryGetSelector_eTerm(application.applied);
+  const eMemberDeclaration* declared =
+      selector && selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
+  if (!declared || !is<eMemberDeclaration::property>(declared)) return nullptr;
+  auto* property = static_cast<ePropertyInfo*>(declared->info);
+  const eMemberDeclaration* predicate = property->_tryGetPredicateDeclaration();
+  eFormulaInfo* calleeInfo = eTools::_tryGetTermInfo(application.applied);
+  if (!predicate || !calleeInfo) return nullptr;
+  const eTerm* value = application.arguments[0];
+  if (is<eTerm::erroneousvalue>(value)) {
+    auto* scope = dynamic_cast<eClassImplementationScope*>(implementation_);
+    if (!scope || !scope->isPropertyImplementedByFact(property, predicate->name->name.symbol)) {
+      messageMgr::errorAndContinue(eTools::_getCursor_eTerm(value),
+                                   message::illegaluseoferroneousvalue(u"assignment to the property '" +
+                                                                       eTools::_property2Message(property) +
+                                                                       u"'"));
+      clause_.errorFlag(true);
+    }
+  }
+  const eTypeExpression* arrow = property->_getPredicateArrowType();
+  application.info->resetTypeAndContextType(property->_getType());
+  application.info->setFlowPattern(eTools::_getFlowPattern_arrowType(arrow));
+  selector->info->resetMemberDeclaration(predicate);
+  selector->info->resetTypeAndContextType(arrow);
+  calleeInfo->resetTypeAndContextType(arrow);
+  return fact;
 }
 
 // The erroneous-value test of a fact variable that can never hold the erroneous value always

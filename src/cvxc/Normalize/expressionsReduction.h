@@ -113,6 +113,8 @@ private:
   const eTerm* _visit_termApplication_Calculate2(const eTerm* term, const calculate::termValue& value,
                                                  calculate::termValue& out);
   bool _checkArgument_isErroneous(const eTerm* fact, bool byDefault);
+  // The call of the set predicate that an assignment of a property is; nullptr when it is none.
+  const eTerm* _tryHandlePropertyAssignment(const eTerm* fact);
 
   // Matches.
   const eTerm* _tryCalculateLiteralMatch_ByLocation(eUnifyTermInfo* info, const eLocation* matched,
