@@ -1,5 +1,7 @@
 // Boxing of type expressions. The walk keeps its own stack of frames (each with the flag its
-// node is boxed under), so the deepest type is boxed without machine recursion.
+// node's parts are boxed under) and one stack of answers, so the deepest type is boxed without
+// machine recursion. A node whose parts come back as they were is its own boxed form: most
+// declarations need no box at all and keep their types without a copy.
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -12,6 +14,7 @@
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
+#include <span>
 #include <vector>
 
 namespace cvx::compiler::boxDeclaration {
@@ -73,20 +76,92 @@ const eTypeExpression* typeApplication(const eTypeName* name, std::vector<const 
       name, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments)));
 }
 
+// The number of type parameters of the domain a type name names (none when it names no domain).
+std::size_t domainParameterCount(const eTypeName* name) {
+  eDomainInfo* domain = name->info && name->info->isDeclared() ? name->info->domainInfo() : nullptr;
+  std::size_t count = 0;
+  if (domain)
+    domain->typeParameters_nd([&](const eTypeVariable*) {
+      ++count;
+      return true;
+    });
+  return count;
+}
+
+// A node whose parts are being boxed: its parts' answers are pushed on the walk's one answer stack
+// from `firstAnswer` on, in the order of the parts.
 struct frame {
   const eTypeExpression* type; // synonyms unfolded
-  bool flag;
-  std::vector<const eTypeExpression*> children;
-  std::vector<bool> childFlags;
-  std::size_t next = 0;
-  std::vector<const eTypeExpression*> results;
+  bool partFlag;               // the flag every part of the node is boxed under
+  std::uint32_t parts;
+  std::uint32_t next = 0;
+  std::size_t firstAnswer;
 };
+
+// The number of parts of a node with parts, and its part `i` (an arrow's result comes last).
+std::uint32_t partCount(const eTypeExpression* type) {
+  if (is<eTypeExpression::formallynamedtype>(type)) return 1;
+  if (is<eTypeExpression::typeapplication>(type))
+    return as<eTypeExpression::typeapplication>(type).parameters.size();
+  if (is<eTypeExpression::objecttype>(type)) return as<eTypeExpression::objecttype>(type).parameters.size();
+  return as<eTypeExpression::arrowtype>(type).arguments->list().size() + 1;
+}
+
+const eTypeExpression* partOf(const eTypeExpression* type, std::uint32_t i) {
+  if (is<eTypeExpression::formallynamedtype>(type)) return as<eTypeExpression::formallynamedtype>(type).type;
+  if (is<eTypeExpression::typeapplication>(type))
+    return as<eTypeExpression::typeapplication>(type).parameters[i];
+  if (is<eTypeExpression::objecttype>(type)) return as<eTypeExpression::objecttype>(type).parameters[i];
+  const auto& arrow = as<eTypeExpression::arrowtype>(type);
+  const eList<eTypeExpression> arguments = arrow.arguments->list();
+  return i < arguments.size() ? arguments[i] : arrow.returnType;
+}
+
+bool partFlagOf(const eTypeExpression* type, bool flag) {
+  if (is<eTypeExpression::formallynamedtype>(type)) return flag;
+  if (is<eTypeExpression::arrowtype>(type))
+    return as<eTypeExpression::arrowtype>(type).info->_getCallingConvention() ==
+           eCallingConvention::cc_ravave;
+  return true;
+}
+
+// Whether the boxed parts are the node's own parts, so that the node itself is its boxed form
+// (type nodes are never changed). An arrow qualifies only with a settled argument list: a copy
+// would hold its arguments as they are now.
+bool keepsItsParts(const eTypeExpression* type, std::span<const eTypeExpression* const> boxed) {
+  for (std::uint32_t i = 0; i < boxed.size(); ++i)
+    if (boxed[i] != partOf(type, i)) return false;
+  if (is<eTypeExpression::arrowtype>(type))
+    return as<eTypeExpression::arrowtype>(type).arguments->ownState() == eTypeExpressionList::state::fixed;
+  return true;
+}
+
+// The node `type` with its boxed parts.
+const eTypeExpression* rebuilt(const eTypeExpression* type, std::span<const eTypeExpression* const> boxed) {
+  if (is<eTypeExpression::typeapplication>(type)) {
+    // The domain's further type parameters are added even when the written ones stay.
+    const eTypeName* name = as<eTypeExpression::typeapplication>(type).name;
+    if (domainParameterCount(name) <= boxed.size() && keepsItsParts(type, boxed)) return type;
+    return typeApplication(name, std::vector<const eTypeExpression*>(boxed.begin(), boxed.end()));
+  }
+  if (keepsItsParts(type, boxed)) return type;
+  if (is<eTypeExpression::formallynamedtype>(type))
+    return mkTypeExpression::formallynamedtype(boxed[0],
+                                               as<eTypeExpression::formallynamedtype>(type).formalName);
+  if (is<eTypeExpression::objecttype>(type))
+    return mkTypeExpression::objecttype(as<eTypeExpression::objecttype>(type).scope,
+                                        mkList<eTypeExpression>(boxed));
+  const auto& arrow = as<eTypeExpression::arrowtype>(type);
+  return mkTypeExpression::arrowtype(
+      arrow.info, eTypeExpressionList::_fixed(mkList<eTypeExpression>(boxed.first(boxed.size() - 1))),
+      arrow.ellipsis, boxed.back(), arrow.flowPattern);
+}
 
 } // namespace
 
 const eTypeExpression* _boxType(const eTypeExpression* root, bool rootFlag) {
   std::vector<frame> frames;
-  const eTypeExpression* finished = nullptr;
+  std::vector<const eTypeExpression*> answers;
 
   // Answers a node at once, or pushes a frame for it.
   auto enter = [&](const eTypeExpression* input, bool flag) -> const eTypeExpression* {
@@ -100,7 +175,7 @@ const eTypeExpression* _boxType(const eTypeExpression* root, bool rootFlag) {
       return type;
     case K::typename_:
       if (flag && isNumericWiderThanWord(type)) return mkTypeExpression::boxtype(type);
-      // Type nodes are never changed: a type name that stays as it is is kept, not copied.
+      // A type name that stays as it is is kept, not copied.
       return typeApplication(as<eTypeExpression::typename_>(type).name, {}, type);
     case K::typevariable:
       return mkTypeExpression::boxtype(type);
@@ -113,76 +188,36 @@ const eTypeExpression* _boxType(const eTypeExpression* root, bool rootFlag) {
     case K::compoundtype:
       raiseEntityException(u"boxDeclaration", u"boxType", u"Compound domains cannot be boxed");
     case K::boxtype:
-      return mkTypeExpression::boxtype(as<eTypeExpression::boxtype>(type).type);
+      // Boxed once more it is the same box.
+      return type;
+    case K::formallynamedtype:
+    case K::typeapplication:
+    case K::objecttype:
+    case K::arrowtype:
+      frames.push_back({type, partFlagOf(type, flag), partCount(type), 0, answers.size()});
+      return nullptr;
     default:
-      break;
+      return type;
     }
-    frame f{type, flag, {}, {}, 0, {}};
-    if (is<eTypeExpression::formallynamedtype>(type)) {
-      f.children.push_back(as<eTypeExpression::formallynamedtype>(type).type);
-      f.childFlags.push_back(flag);
-    } else if (is<eTypeExpression::typeapplication>(type)) {
-      for (const eTypeExpression* a : as<eTypeExpression::typeapplication>(type).parameters) {
-        f.children.push_back(a);
-        f.childFlags.push_back(true);
-      }
-    } else if (is<eTypeExpression::objecttype>(type)) {
-      for (const eTypeExpression* a : as<eTypeExpression::objecttype>(type).parameters) {
-        f.children.push_back(a);
-        f.childFlags.push_back(true);
-      }
-    } else if (is<eTypeExpression::arrowtype>(type)) {
-      const auto& arrow = as<eTypeExpression::arrowtype>(type);
-      const bool own = arrow.info->_getCallingConvention() == eCallingConvention::cc_ravave;
-      for (const eTypeExpression* a : arrow.arguments->list()) {
-        f.children.push_back(a);
-        f.childFlags.push_back(own);
-      }
-      f.children.push_back(arrow.returnType);
-      f.childFlags.push_back(own);
-    }
-    frames.push_back(std::move(f));
-    return nullptr;
-  };
-
-  auto deliver = [&](const eTypeExpression* result) {
-    if (frames.empty())
-      finished = result;
-    else
-      frames.back().results.push_back(result);
   };
 
   if (const eTypeExpression* answer = enter(root, rootFlag)) return answer;
-  while (!frames.empty()) {
+  while (true) {
     frame& top = frames.back();
-    if (top.next < top.children.size()) {
-      const std::size_t i = top.next++;
-      const eTypeExpression* child = top.children[i];
-      const bool flag = top.childFlags[i];
-      if (const eTypeExpression* answer = enter(child, flag)) frames.back().results.push_back(answer);
+    if (top.next < top.parts) {
+      const std::uint32_t i = top.next++;
+      const bool flag = top.partFlag;
+      if (const eTypeExpression* answer = enter(partOf(top.type, i), flag)) answers.push_back(answer);
       continue;
     }
-    frame done = std::move(frames.back());
+    const frame done = top;
     frames.pop_back();
-    const eTypeExpression* built = nullptr;
-    std::span<const eTypeExpression* const> r(done.results);
-    if (is<eTypeExpression::formallynamedtype>(done.type)) {
-      built = mkTypeExpression::formallynamedtype(
-          r[0], as<eTypeExpression::formallynamedtype>(done.type).formalName);
-    } else if (is<eTypeExpression::typeapplication>(done.type)) {
-      built = typeApplication(as<eTypeExpression::typeapplication>(done.type).name, done.results);
-    } else if (is<eTypeExpression::objecttype>(done.type)) {
-      built = mkTypeExpression::objecttype(as<eTypeExpression::objecttype>(done.type).scope,
-                                           mkList<eTypeExpression>(r));
-    } else {
-      const auto& arrow = as<eTypeExpression::arrowtype>(done.type);
-      built = mkTypeExpression::arrowtype(
-          arrow.info, eTypeExpressionList::_fixed(mkList<eTypeExpression>(r.first(r.size() - 1))),
-          arrow.ellipsis, r.back(), arrow.flowPattern);
-    }
-    deliver(built);
+    const eTypeExpression* built =
+        rebuilt(done.type, std::span<const eTypeExpression* const>(answers).subspan(done.firstAnswer));
+    answers.resize(done.firstAnswer);
+    if (frames.empty()) return built;
+    answers.push_back(built);
   }
-  return finished;
 }
 
 const eTypeExpression* _boxTypeExpression(const eTypeExpression* type) {
