@@ -1,7 +1,7 @@
 // The link name of a predicate ("as" in its declaration): a decoration keyword and a string
 // literal stand as written; a name, qualified or not, is looked up as a constant from the current
-// scope and its selector keeps what was found (the look-up reports an undeclared constant, an
-// ambiguous one is c217); anything else is c200. The text of a link name is checked with the
+// scope and its selector keeps what was found (an undeclared constant is c283, also when the name
+// is qualified; an ambiguous one is c217); anything else is c200. The text of a link name is checked with the
 // predicate's other checks.
 #include "cvxc/Semantics/scopeLinker.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -38,7 +38,19 @@ declSubstList lookUpConstant(phase4Context& context, const eScopeExprOpt* qualif
   eScope* scope = expr->info->_tryGetScope();
   eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
   if (!support || support->site()->_scopeErrorFlag()) return {};
-  return support->_lookUpDS_qualified(scope->_getTypeSubstitution(expr->parameters), ident);
+  typeSubstitution* substitution = scope->_getTypeSubstitution(expr->parameters);
+  // A qualified look-up would report a missing name as an undeclared identifier of its kind-less
+  // form ("q::n/0"); a link name wants a constant, so the miss is reported as one, under the name
+  // as qualified.
+  const eScope::lookUpIdent silent{ident.name, ident.arity, ident.kind, eScope::reportError::silent()};
+  if (support->_lookUpDS_qualified(substitution, silent).empty()) {
+    if (ident.report.reports())
+      messageMgr::errorAndContinue(
+          ident.report.position,
+          message::undeclaredconstant(scope->_message() + u"::" + std::u16string(ident.report.text)));
+    return {};
+  }
+  return support->_lookUpDS_qualified(substitution, ident);
 }
 
 // An ambiguity the look-up has reported (names from several opened scopes) is not reported twice.
