@@ -81,7 +81,7 @@ void collectList(eList<eTypeExpression> types, variables& found) {
 }
 
 void collect(const eTypeExpression* type, variables& found) {
-  collectList(mkList<eTypeExpression>({type}), found);
+  collectList(eList<eTypeExpression>{&type, 1}, found);
 }
 
 const eTypeVariable::name* scopeParameterNamed(eScope* scope, eSymbol symbol) {

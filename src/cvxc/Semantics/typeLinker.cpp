@@ -196,7 +196,10 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
   // A type shared by several declarations (one per flow pattern) is linked, and reported, once.
   if (name->info->isDeclared()) return;
   link_eScopeExprOpt_toClassOrInterface(context, name->scope, mandatoryArguments);
-  const std::u16string written = eTools::_typeName2Message(name);
+  // The name as written, for a report: a plain name is its own text, only a qualified one is composed.
+  std::u16string qualifiedText;
+  std::u16string_view written = name->name.text;
+  if (is<eScopeExprOpt::scope>(name->scope)) written = qualifiedText = eTools::_typeName2Message(name);
   const eScope::lookUpIdent ident{name->name.symbol, arity, eScope::lookUpKind::domain(),
                                   context.beSilent
                                       ? eScope::reportError::silent()
@@ -225,7 +228,7 @@ void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, b
                           const ignoredAttributes& ignored) {
   // The flows and argument attributes of an arrow type need its argument types linked first.
   std::vector<const eTypeExpression::arrowtype*> arrows;
-  typeWalk().run(mkList<eTypeExpression>({type}), [&](const eTypeExpression* next, typeWalk&) {
+  typeWalk().run(eList<eTypeExpression>{&type, 1}, [&](const eTypeExpression* next, typeWalk&) {
     if (is<eTypeExpression::arrowtype>(next)) {
       arrows.push_back(&as<eTypeExpression::arrowtype>(next));
     } else if (is<eTypeExpression::typename_>(next)) {

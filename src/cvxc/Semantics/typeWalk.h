@@ -13,6 +13,9 @@ namespace cvx::compiler {
 
 class typeWalk {
 public:
+  // Room for the types pending in most declarations, taken at once.
+  typeWalk() { pending_.reserve(32); }
+
   // Adds the types of a list, to be visited in list order before what was pending.
   void inside(eTree::eList<eTree::eTypeExpression> types) {
     for (std::uint32_t i = types.size(); i-- > 0;) pending_.push_back(types[i]);
