@@ -48,6 +48,17 @@ template <class T> eList<T> listOf(const std::vector<const T*>& items) {
   return mkList<T>(std::span<const T* const>(items));
 }
 
+bool sameList(eList<eTerm> a, eList<eTerm> b) {
+  return a.size() == b.size() && (a.items == b.items || std::equal(a.begin(), a.end(), b.begin()));
+}
+
+// A power with two arguments: its application is put into shape by finishPower.
+bool isPowerOfTwoArguments(const eTerm* applied, eList<eTerm> arguments) {
+  if (arguments.size() != 2) return false;
+  const eSelector* selector = eTools::_tryGetSelector_eTerm(applied);
+  return selector && selector->name.text == u"^";
+}
+
 bool isUnsignedOne(const eTerm* term) {
   if (!is<eTerm::constant>(term)) return false;
   const eLiteral* literal = as<eTerm::constant>(term).literal;
@@ -92,12 +103,15 @@ eClauseFamily clauseTermLinker::linkFamily(eClassImplementation* implementation,
     const eTerm* result = _visit_Expression(clause->result);
     isExpression_ = false;
     const eTerm* body = _visit_eTerm(clause->body);
-    linked.push_back(mk_eClause(clause->info, clause->name, arguments, result, body));
+    const bool same =
+        sameList(clause->arguments, arguments) && clause->result == result && clause->body == body;
+    linked.push_back(same ? clause : mk_eClause(clause->info, clause->name, arguments, result, body));
   }
   currentScope_ = nullptr;
   clauseInfo_ = nullptr;
   clauseName_.reset();
   factTerms_.clear();
+  if (std::equal(linked.begin(), linked.end(), family.begin(), family.end())) return family;
   return listOf(linked);
 }
 
@@ -114,11 +128,16 @@ const eTerm* clauseTermLinker::linkDeclarationTerm(eScope* scope, const eTerm* t
 
 const eTerm* clauseTermLinker::_visit_eTerm(const eTerm* term) {
   isExpression_ = false;
-  return eTermRewriterSupport::_visit_eTerm(term);
+  return visitKeepingOriginal(term);
 }
 
 const eTerm* clauseTermLinker::_visit_Expression(const eTerm* term) {
   const savedField expression(isExpression_, true);
+  return visitKeepingOriginal(term);
+}
+
+const eTerm* clauseTermLinker::visitKeepingOriginal(const eTerm* term) {
+  const savedField<const eTerm*> original(visiting_, term);
   return eTermRewriterSupport::_visit_eTerm(term);
 }
 
@@ -126,8 +145,40 @@ eList<eTerm> clauseTermLinker::_visit_Expression_list(eList<eTerm> terms) {
   if (terms.empty()) return terms;
   std::vector<const eTerm*> linked;
   linked.reserve(terms.size());
-  for (const eTerm* term : terms) linked.push_back(_visit_Expression(term));
-  return listOf(linked);
+  bool same = true;
+  for (const eTerm* term : terms) {
+    linked.push_back(_visit_Expression(term));
+    same = same && linked.back() == term;
+  }
+  return same ? terms : listOf(linked);
+}
+
+// --- Terms that stay as they were --------------------------------------------------------------------
+
+const eTerm* clauseTermLinker::_visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+  const eTerm* original = visiting_;
+  const eTerm* l = _visit_eTerm(left);
+  const eTerm* r = _visit_eTerm(right);
+  if (const auto* node = visitedAs<eTerm::andterm>(original, info);
+      node && node->left == l && node->right == r)
+    return original;
+  return mkTerm::andterm(info, l, r);
+}
+
+const eTerm* clauseTermLinker::_visit_location(eTermInfo* info, const eLocation* where) {
+  const eTerm* original = visiting_;
+  const eLocation* w = _visit_eLocation(where);
+  if (const auto* node = visitedAs<eTerm::location>(original, info); node && node->where == w)
+    return original;
+  return mkTerm::location(info, w);
+}
+
+const eTerm* clauseTermLinker::_visit_constant(eTermInfo* info, const eLiteral* literal) {
+  const eTerm* original = visiting_;
+  const eLiteral* l = _visit_eLiteral(literal);
+  if (const auto* node = visitedAs<eTerm::constant>(original, info); node && node->literal == l)
+    return original;
+  return mkTerm::constant(info, l);
 }
 
 eList<eTerm> clauseTermLinker::_visit_argumentList_withoutTE(eList<eTerm> terms) {
@@ -136,12 +187,22 @@ eList<eTerm> clauseTermLinker::_visit_argumentList_withoutTE(eList<eTerm> terms)
 }
 
 const eTerm* clauseTermLinker::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) {
-  return mkTerm::bind(info, where, _visit_Expression(value));
+  const eTerm* original = visiting_;
+  const eTerm* v = _visit_Expression(value);
+  if (const auto* node = visitedAs<eTerm::bind>(original, info);
+      node && node->where == where && node->value == v)
+    return original;
+  return mkTerm::bind(info, where, v);
 }
 
 const eTerm* clauseTermLinker::_visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) {
+  const eTerm* original = visiting_;
   const eTerm* first = _visit_Expression(left);
-  return mkTerm::unify(info, first, _visit_Expression(right));
+  const eTerm* second = _visit_Expression(right);
+  if (const auto* node = visitedAs<eTerm::unify>(original, info);
+      node && node->left == first && node->right == second)
+    return original;
+  return mkTerm::unify(info, first, second);
 }
 
 const eTerm* clauseTermLinker::_visit_findallOperation(eTermInfo* info, const eTerm* collected,
@@ -157,6 +218,7 @@ const eTerm* clauseTermLinker::_visit_termReference(eTermReferenceInfo* info) {
 
 const eTerm* clauseTermLinker::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                       eList<eTerm> arguments) {
+  const eTerm* original = visiting_;
   // Reserved names first: their replacement is linked in place of the application.
   const reservedTermsRewriter::rewriteContext reserved{currentScope_, clauseName_};
   if (const eTerm* rewritten = reservedTermsRewriter::_tryRewriteTermApplication(reserved, info, applied,
@@ -169,10 +231,13 @@ const eTerm* clauseTermLinker::_visit_termApplication(eApplicationInfo* info, co
   {
     const savedField callContext(visitingCallee_, true);
     const savedField calleeArity(currentArity_, arity);
-    callee = is<eTerm::termapplication>(applied) ? _visit_Expression(applied)
-                                                 : eTermRewriterSupport::_visit_eTerm(applied);
+    callee = is<eTerm::termapplication>(applied) ? _visit_Expression(applied) : visitKeepingOriginal(applied);
   }
   const eList<eTerm> linked = _visit_argumentList_withoutTE(arguments);
+  if (const auto* node = visitedAs<eTerm::termapplication>(original, info);
+      node && node->applied == callee && sameList(node->arguments, linked) &&
+      !isPowerOfTwoArguments(callee, linked))
+    return original;
   return finishApplication(info, callee, linked);
 }
 
@@ -186,7 +251,7 @@ const eTerm* clauseTermLinker::finishRewrittenApplication(const eTerm* rewritten
         info->fixedReturnTypeOpt(mkTypeExpression::boxtype(type));
     }
   }
-  return eTermRewriterSupport::_visit_eTerm(rewritten);
+  return visitKeepingOriginal(rewritten);
 }
 
 bool clauseTermLinker::isTypeOperator(const eTerm* applied) {
@@ -300,7 +365,7 @@ const eTerm* clauseTermLinker::toAnyCall(const basicTypes::cursor& at, const eTe
 const eTerm* clauseTermLinker::_visit_hasDomainTerm(eFormulaInfo* info, const eTypeExpression* type,
                                                     const eTerm* term) {
   linkTypeInTerm(type);
-  return mkTerm::hasdomainterm(info, type, eTermRewriterSupport::_visit_eTerm(term));
+  return mkTerm::hasdomainterm(info, type, visitKeepingOriginal(term));
 }
 
 const eLiteral* clauseTermLinker::_visit_eLiteral(const eLiteral* literal) {

@@ -59,6 +59,9 @@ public:
   const eTerm* _visit_eTerm(const eTerm* term) override;
   const eTerm* _visit_bind(eTree::eBaseInfo* info, const eTree::eLocation* where,
                            const eTerm* value) override;
+  const eTerm* _visit_andTerm(eTree::eFormulaInfo* info, const eTerm* left, const eTerm* right) override;
+  const eTerm* _visit_location(eTree::eTermInfo* info, const eTree::eLocation* where) override;
+  const eTerm* _visit_constant(eTree::eTermInfo* info, const eTree::eLiteral* literal) override;
   const eTerm* _visit_unify(eTree::eUnifyTermInfo* info, const eTerm* left, const eTerm* right) override;
   const eTerm* _visit_findallOperation(eTree::eTermInfo* info, const eTerm* collected,
                                        const eTerm* goal) override;
@@ -87,6 +90,9 @@ public:
                                     eTree::eFactOperationKind operation) override;
 
 private:
+  // The identity rewriting of `term` with `term` known as the term being visited.
+  const eTerm* visitKeepingOriginal(const eTerm* term);
+
   // Applications.
   const eTerm* finishRewrittenApplication(const eTerm* rewritten);
   static bool isTypeOperator(const eTerm* applied);
@@ -134,6 +140,9 @@ private:
                                                  eTree::eClassImplementation* implementation);
 
   phase4Context& context_;
+  // The term whose visit runs (the innermost): a kind whose parts come back unchanged hands it back
+  // instead of a copy.
+  const eTerm* visiting_ = nullptr;
   eTree::eScope* currentScope_ = nullptr;
   eTree::eClauseInfo* clauseInfo_ = nullptr;
   // The name of the clause being linked, as its head writes it.
@@ -147,6 +156,15 @@ private:
   // The type-operator applications (sizeofdomain and the others) waiting to be calculated.
   std::deque<eTree::eTermReferenceInfo*> pendingTypeOperators_;
 };
+
+// The term being visited when it is a `Node` with the information object `info`: a node rebuilt
+// from the same parts would equal it, so it is handed back instead (terms are never changed, and
+// most of a clause comes out of the linking as it went in).
+template <class Node> const Node* visitedAs(const eTree::eTerm* visiting, const void* info) {
+  if (!visiting || !eTree::is<Node>(visiting)) return nullptr;
+  const Node& node = eTree::as<Node>(visiting);
+  return static_cast<const void*>(node.info) == info ? &node : nullptr;
+}
 
 // Saves a field of the linker and restores it when the scope ends.
 template <class T> class savedField {

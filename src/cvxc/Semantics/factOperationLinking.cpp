@@ -64,7 +64,7 @@ const eTerm* clauseTermLinker::tryPropertyAssignment(eTermInfo* info, const eTer
   const eTerm* value = _visit_Expression(application.arguments[0]);
   const eTerm* assigned =
       mkTerm::termapplication(application.info, application.applied, mkList<eTerm>({value}));
-  return mkTerm::factoperation(info, assigned, result, eTermRewriterSupport::_visit_eTerm(test), operation);
+  return mkTerm::factoperation(info, assigned, result, visitKeepingOriginal(test), operation);
 }
 
 std::optional<declSubstList> clauseTermLinker::assignmentTargets(const eScopeExprOpt* scope,

@@ -282,7 +282,10 @@ void clauseTermLinker::reportEmptiedAssignment(const eNamedTermInfo* selector, c
 
 const eTerm* clauseTermLinker::namedTermOrApplication(eTermInfo* info, const eScopeExprOpt* scope,
                                                       const eSelector* selector) {
-  const eTerm* named = mkTerm::namedterm(info, scope, selector);
+  const auto* node = visitedAs<eTerm::namedterm>(visiting_, info);
+  const eTerm* named = node && node->scope == scope && node->selector == selector
+                           ? visiting_
+                           : mkTerm::namedterm(info, scope, selector);
   const eList<declSubst> candidates = selector->info->declSubstList();
   if (currentArity_ != noArity || candidates.empty()) return named;
   const eMemberDeclaration* first = candidates[0]->declaration;
