@@ -98,6 +98,7 @@ private:
   void saveBindInfo_IfNeed(const eLocation* where, const eTerm* value);
   const eTerm* _removeBindTerm_IfNeed(eBaseInfo* info, const eLocation* where, const eTerm* value);
   void mk_WarningExcessiveCode_IfNeed(const cursor& at, variableInfo* variable);
+  void saveDebugInfo_IfNeed(eBaseInfo* info, variableInfo* variable, const eTerm* value);
   void markVariableBindingAsUnremovable_IfAny(const eLocation* location);
   static const eTerm* _mk_VariableValueCopy(const cursor& at, const eTerm* value);
   struct knownValue {

@@ -6,6 +6,8 @@
 // get predicate or a read of the fact variable that implements it.
 #include "cvxc/Normalize/expressionsReduction.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -28,6 +30,7 @@
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "cvxc/eTree/variableInfo/variableInfo_deb.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
 namespace cvx::compiler {
@@ -109,8 +112,19 @@ const eTerm* expressionsReduction::_removeBindTerm_IfNeed(eBaseInfo* info, const
   const eTypeExpression* type = variable->_getType();
   resetValueContextTypeByVariableType_IfNeed(type, value);
   checkVariableValue_OnBindRemoving(type, value);
+  saveDebugInfo_IfNeed(info, variable, value);
   mk_WarningExcessiveCode_IfNeed(info->_getCursor(), variable);
   return eTools::_mk_succeedTerm(*info);
+}
+
+// With full debug information a removed variable keeps its value, shown where it holds: in the
+// scope whose end dropped it, or from the bind to the end of the clause.
+void expressionsReduction::saveDebugInfo_IfNeed(eBaseInfo* info, variableInfo* variable, const eTerm* value) {
+  if (!compilerState::isDebugFull()) return;
+  variable->valueOpt = value;
+  const std::optional<cursor> scope = state_.maybeReducedVariableCursor(variable);
+  variable->_getDebugInfo()->forceValueCursor(
+      scope ? *scope : basicTypes::_fromToCursor(info->_getCursor(), clause_._getCursor()));
 }
 
 void expressionsReduction::mk_WarningExcessiveCode_IfNeed(const cursor& at, variableInfo* variable) {

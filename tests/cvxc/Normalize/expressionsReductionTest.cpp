@@ -4,6 +4,8 @@
 // conversions that change nothing dropped.
 #include "cvxc/Normalize/expressionsReduction.h"
 
+#include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -168,6 +170,24 @@ TEST_F(expressionsReductionTest, constantsAreFoldedAndPutInAtTheirUses) {
        {}},
   };
   runRows(rows);
+}
+
+// With full debug information a variable whose bind went keeps its value for the debugger.
+TEST_F(expressionsReductionTest, aRemovedVariableKeepsItsValueUnderFullDebugInformation) {
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full" : "none");
+    compilerState::initiate(compilerOptions::_parseCommandLine(full ? u"/debug:full a.cvx" : u"a.cvx"));
+    fx().beginClause(3);
+    const eTerm* x = var(u"X");
+    EXPECT_EQ(reduced(conj({bind(x, num(3)), fx().call(u"use", {var(u"X")})})), "succeed,\nuse(3)");
+    const variableInfo* variable = at(x)->info->_getVariableInfo();
+    if (full) {
+      ASSERT_NE(variable->valueOpt, nullptr);
+      EXPECT_EQ(printedTerm(variable->valueOpt), "3");
+    } else {
+      EXPECT_EQ(variable->valueOpt, nullptr);
+    }
+  }
 }
 
 TEST_F(expressionsReductionTest, aLiteralMatchIsDecidedByTheRangeOfItsDomainOrAKnownValue) {
