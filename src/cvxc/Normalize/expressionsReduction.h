@@ -66,6 +66,7 @@ public:
   const eTerm* _visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                           const eTerm* term) override;
   const eLiteral* _visit_eLiteral(const eLiteral* literal) override;
+  const eTerm* _visit_constant(eTermInfo* info, const eLiteral* literal) override;
   const eTerm* _visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) override;
 
   // A named variable without a same-as location.

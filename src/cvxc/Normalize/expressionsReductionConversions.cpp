@@ -84,7 +84,33 @@ noEffect conversionHasNoEffect_eTerm(const eTypeExpression* target, const eTypeE
           false};
 }
 
+// The implicit conversion of a literal to its context type is superfluous when the literal fits
+// the numeric context, or when either type is an inline type.
+bool isSuperfluousImplicitConversion_eLiteral(const eLiteral* literal, const eTypeExpression* type,
+                                              const eTypeExpression* context) {
+  if (const auto numeric = eTypeTools::tryGetNumericTypeProperties(context))
+    return eTypeTools::isInRange_IfSameNumericProperties(numeric->unifyKind, *numeric->properties, literal);
+  return eTypeTools::tryGetInlinedTypeInfo(type).has_value() ||
+         eTypeTools::tryGetInlinedTypeInfo(context).has_value();
+}
+
 } // namespace
+
+// A constant that would need an implicit conversion is made in its context type when it fits.
+const eTerm* expressionsReduction::_visit_constant(eTermInfo* info, const eLiteral* literal) {
+  const eTerm* rebuilt = eTermRewriterSupport::_visit_constant(info, literal);
+  if (!is<eTerm::constant>(rebuilt)) return rebuilt;
+  eTermInfo* constantInfo = as<eTerm::constant>(rebuilt).info;
+  const eTypeExpression* type = constantInfo->_tryGetType();
+  const eTypeExpression* context = constantInfo->_tryGetContextType();
+  if (!type || !context || eTypeTools::is_BoxedType(type)) return rebuilt;
+  context = eTools::_getEffectiveType(context);
+  if (const eTypeExpression* unboxed = eTypeTools::_tryGetOriginalBoxedType(context)) context = unboxed;
+  if (eTypeTools::isConversionNeeded(type, context) &&
+      isSuperfluousImplicitConversion_eLiteral(as<eTerm::constant>(rebuilt).literal, type, context))
+    constantInfo->resetType(context);
+  return rebuilt;
+}
 
 const eTerm* expressionsReduction::_visit_conversionOperation(eConversionInfo* info,
                                                               const eTypeExpression* type,

@@ -13,6 +13,7 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
+#include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "eTreeTestSupport.h"
@@ -394,6 +395,19 @@ TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) 
     EXPECT_EQ(recordedMessageTexts(), r.expected);
   }
   fx().scope().monitor = false;
+}
+
+// A constant that would need an implicit conversion to its context type is made in that type when
+// it fits there.
+TEST_F(expressionsReductionTest, aConstantThatFitsItsContextIsMadeInTheContextType) {
+  auto inContext = [&](std::int64_t value) {
+    const eTerm* constant = num(value, u"$integerUnsignedLiteral");
+    as<eTerm::constant>(constant).info->resetContextType(type(u"lvl"));
+    reduced(fx().call(u"use", {constant}));
+    return as<eTerm::constant>(constant).info->_getType();
+  };
+  EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(inContext(5), type(u"lvl")));
+  EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(inContext(30), type(u"$integerUnsignedLiteral")));
 }
 
 TEST_F(expressionsReductionTest, aClauseInErrorComesBackAsItWas) {
