@@ -1,0 +1,150 @@
+// Last-call marking: which calls of a body become final calls, which tail calls and which stay
+// unmarked, for bodies built by hand with the cut modes of their parts set by hand.
+#include "cvxc/TailCallAnalysis/tailCallAnalysis.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/eCompilationUnit.h"
+#include "factsFixture.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class lastCallMarkingTest : public factsFixture {
+protected:
+  void SetUp() override {
+    factsFixture::SetUp();
+    implementation(false);
+    fx().beginClause(20);
+  }
+  // Cut modes: a call that succeeds once, one that may leave a backtrack point, and one whose
+  // every success passes a cut.
+  static cutMode::mode once() { return cutMode::mode{{}, {}, at(90, 1), {}, {}}; }
+  static cutMode::mode nondeterministic() { return cutMode::mode{{}, {}, at(91, 1), {}, at(91, 1)}; }
+  static cutMode::mode afterCut() { return cutMode::mode{{}, {}, {}, at(92, 1), {}}; }
+
+  // A call of a predicate of that name, recorded so that its mark can be read back.
+  const eTerm* call(std::u16string_view name, cutMode::mode mode = once()) {
+    ePredicateInfo* info = ePredicateInfo::_new(at(5, 1), 0, fileRegion().copyText(name), implementation_,
+                                                fx().predicateType({}));
+    const eMemberDeclaration* member = mkMemberDeclaration::predicate(
+        info, mk_eMemberName(mkName(name)), eMemberKind::classmember, mkTerm::noterm());
+    auto* application = eApplicationInfo::_new(at(30, 1));
+    calls_.emplace_back(std::string(name.begin(), name.end()), application);
+    return withMode(mkTerm::termapplication(application, ref(member, 30), {}), mode);
+  }
+  static const eTerm* both(const eTerm* left, const eTerm* right) {
+    return mkTerm::andterm(eFormulaInfo::_new(at(31, 1)), left, right);
+  }
+  // Each recorded call as "name:final", "name:tail" or "name:-", by name.
+  std::string marks() const {
+    auto sorted = calls_;
+    std::sort(sorted.begin(), sorted.end());
+    std::string out;
+    for (const auto& [name, info] : sorted) {
+      const auto m = info->_tryGetLastCallOptimizationMode();
+      out += (out.empty() ? "" : " ") + name + ":" +
+             (!m                                                            ? "-"
+              : *m == eApplicationInfo::lastCallOptimizationMode::finalcall ? "final"
+                                                                            : "tail");
+    }
+    return out;
+  }
+  const eClause* analysed(const eTerm* body) {
+    return tailCallAnalysis::_tca_clause(fx().clause(u"run", {}, nullptr, body));
+  }
+
+  std::vector<std::pair<std::string, eApplicationInfo*>> calls_;
+};
+
+TEST_F(lastCallMarkingTest, callsInLastPositionsAreMarked) {
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    std::string marks;
+  };
+  const std::vector<row> rows{
+      {"a single call", [&] { return call(u"a"); }, "a:final"},
+      {"after a nondeterministic call", [&] { return both(call(u"n", nondeterministic()), call(u"b")); },
+       "b:tail n:-"},
+      {"after a call that passes a cut",
+       [&] { return both(call(u"n", nondeterministic()), both(call(u"c", afterCut()), call(u"b"))); },
+       "b:final c:- n:-"},
+      {"the branches of a disjunction",
+       [&] { return mkTerm::orterm(eFormulaInfo::_new(at(31, 1)), call(u"l"), call(u"r")); },
+       "l:tail r:final"},
+      {"the parts of an if-then-else",
+       [&] {
+         return mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), call(u"c"), call(u"t"), call(u"e"));
+       },
+       "c:- e:final t:final"},
+      {"under a negation, a findall and a trap",
+       [&] {
+         const eTerm* negation = withMode(mkTerm::notterm(eFormulaInfo::_new(at(32, 1)), call(u"x")), once());
+         const eTerm* all = withMode(
+             mkTerm::findalloperation(eTermInfo::_new(at(33, 1)), fx().var(u"X"), call(u"y")), once());
+         const eTerm* trap = mkTerm::trapterm(eFormulaInfo::_new(at(34, 1)), call(u"z"),
+                                              as<eTerm::location>(fx().var(u"E")).where, call(u"h"));
+         return both(negation, both(all, trap));
+       },
+       "h:- x:- y:- z:-"},
+      {"a callee that is a variable", [&] { return fx().apply(fx().var(u"P"), {}); }, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    calls_.clear();
+    const eTerm* body = r.body();
+    EXPECT_EQ(analysed(body)->body, body); // nothing shared: the clause stays
+    EXPECT_EQ(marks(), r.marks);
+  }
+}
+
+TEST_F(lastCallMarkingTest, aSharedTermReachedWithBothFlagsIsCopiedOnce) {
+  const eTerm* shared = mkTerm::termreference(currentRegion().make<eTermReferenceInfo>(call(u"s")));
+  const eTerm* body = mkTerm::ifthenelseterm(
+      eFormulaInfo::_new(at(31, 1)), call(u"c"), shared,
+      both(call(u"n", nondeterministic()), mkTerm::termreference(as<eTerm::termreference>(shared).info)));
+  const eClause* clause = analysed(body);
+  ASSERT_NE(clause->body, body);
+  EXPECT_EQ(marks(), "c:- n:- s:final"); // the shared call keeps the final mark
+  const auto& rewritten = as<eTerm::ifthenelseterm>(clause->body);
+  EXPECT_EQ(as<eTerm::termreference>(rewritten.thenPart).info, as<eTerm::termreference>(shared).info);
+  const eTerm* elseReference = as<eTerm::andterm>(rewritten.elsePart).right;
+  eTermReferenceInfo* copy = as<eTerm::termreference>(elseReference).info;
+  ASSERT_NE(copy, as<eTerm::termreference>(shared).info);
+  EXPECT_EQ(as<eTerm::termapplication>(copy->term()).info->_tryGetLastCallOptimizationMode(),
+            eApplicationInfo::lastCallOptimizationMode::tailcall);
+}
+
+TEST_F(lastCallMarkingTest, aSharedTermReachedTwiceWithOneFlagIsNotCopied) {
+  const eTerm* shared = mkTerm::termreference(currentRegion().make<eTermReferenceInfo>(call(u"s")));
+  const eTerm* body = mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), call(u"c"), shared,
+                                             mkTerm::termreference(as<eTerm::termreference>(shared).info));
+  EXPECT_EQ(analysed(body)->body, body);
+  EXPECT_EQ(marks(), "c:- s:final");
+}
+
+TEST_F(lastCallMarkingTest, withoutFinalCallOptimisationNothingIsMarked) {
+  options(u"/OPTIMIZE:FINAL-");
+  implementation_->addClauseFamily(mkList<eClause>({fx().clause(u"run", {}, nullptr, call(u"a"))}));
+  eCompilationUnit* unit = eCompilationUnit::_new(at(1, 1));
+  unit->addClassImplementation(implementation_);
+  unit->actualizeImplementationsTable();
+  tailCallAnalysis::tailCallAnalyze(unit);
+  EXPECT_EQ(marks(), "a:-");
+  options(u"");
+  tailCallAnalysis::tailCallAnalyze(unit);
+  EXPECT_EQ(marks(), "a:final");
+}
+
+// A conjunction of many calls is walked without deep recursion.
+TEST_F(lastCallMarkingTest, aLongConjunctionMarksItsLastCall) {
+  const eTerm* body = call(u"last");
+  for (int i = 0; i < 100000; ++i) body = both(withMode(fx().integer(i), once()), body);
+  analysed(body);
+  EXPECT_EQ(marks(), "last:final");
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
