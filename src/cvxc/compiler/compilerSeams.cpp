@@ -1,18 +1,21 @@
 // The compiler's own phase seams: the subsystems that exist are wired in here (the parser with
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files, phase 4's semantic analysis with the C++ headers, phase 5's
-// box declaration, phases 6 and 7's binding and type analyses, and phases 8 to 10 behind
-// normalFormRuns); the seams of the subsystems still to come keep the base class's empty behaviour.
+// box declaration, phases 6 and 7's binding and type analyses, phases 8 to 10 behind
+// normalFormRuns and phases 12 to 14 behind normalFormReachesLatePasses); the seams of the
+// subsystems still to come keep the base class's empty behaviour.
 #include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/Generation/generation.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 #include "cvxc/Normalize/normalize.h"
+#include "cvxc/Optimizations/optimization1.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
 #include "cvxc/Support/cvx2c/cvx2c.h"
+#include "cvxc/TailCallAnalysis/tailCallAnalysis.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeAnalysisServices.h"
 #include "cvxc/compiler/compilationUnit.h"
@@ -23,6 +26,7 @@
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/internalCheck/internalCheck.h"
 #include "cvxc/y2eTranslator/conditionalBlocksStorage.h"
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTools.h"
@@ -46,6 +50,10 @@ constexpr bool normalFormRuns = false;
 
 // Whether phases 4 to 15 are all wired, so that phase 16 receives checked, normalised clauses.
 constexpr bool analysesReachGeneration = false;
+
+// Whether phase 11 runs after phases 8 to 10 (normalFormRuns), so that phases 12 to 14 receive
+// clauses in normal form.
+constexpr bool normalFormReachesLatePasses = false;
 
 class wiredSeams final : public PhaseSeams {
 public:
@@ -144,6 +152,22 @@ public:
   }
   void bindAnalyze2(CompilationUnit* unit) override {
     if (unit && normalFormRuns) bindAnalysis2::bindAnalyze2(*semanticUnit(unit));
+  }
+  // Phases 12 to 14 rewrite and check clauses in normal form; they join the run with the
+  // normalisation before them (normalFormReachesLatePasses).
+  void optimize(CompilationUnit* unit) override {
+    if (!unit || !normalFormReachesLatePasses) return;
+    optimization1::optimize(semanticUnit(unit));
+    ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
+  }
+  void tailCallAnalyze(CompilationUnit* unit) override {
+    if (!unit || !normalFormReachesLatePasses) return;
+    tailCallAnalysis::tailCallAnalyze(semanticUnit(unit));
+    ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
+  }
+  void internalCheck(CompilationUnit* unit, bool implementationsRun) override {
+    if (unit && normalFormReachesLatePasses)
+      ::cvx::compiler::internalCheck::check(semanticUnit(unit), implementationsRun);
   }
   // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
   // those phases keep the base class's empty steps, it would meet clauses that no analysis has
