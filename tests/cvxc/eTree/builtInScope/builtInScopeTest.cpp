@@ -376,15 +376,20 @@ TEST_F(builtInScopeTest, BuiltinDomainNames) {
   EXPECT_EQ(accepted, 19u);
 }
 
-TEST_F(builtInScopeTest, ObjectInterfaceIsMadeOnce) {
+// Each new compilation unit gets an object interface of its own (the one an earlier unit got holds
+// that unit's interface domain); the last one made is the current one.
+TEST_F(builtInScopeTest, ObjectInterfaceIsMadePerUnit) {
   EXPECT_EQ(caughtCoreError([] { B::_getObjectInterface(); }).first,
             runtime::ErrorCode::singleFactHasNoValue);
   eInterfaceDefinitionScope* first = B::_mk_ObjectInterfaceDefinition(at(2, 1));
-  EXPECT_EQ(B::_mk_ObjectInterfaceDefinition(at(9, 9)), first);
   EXPECT_EQ(B::_getObjectInterface(), first);
   EXPECT_EQ(first->_getCursor(), at(2, 1));
   EXPECT_TRUE(first->eNamespace().empty());
   EXPECT_TRUE(B::isPredefinedObjectInterface(first));
+  eInterfaceDefinitionScope* second = B::_mk_ObjectInterfaceDefinition(at(9, 9));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(B::_getObjectInterface(), second);
+  EXPECT_TRUE(B::isPredefinedObjectInterface(second));
 }
 
 TEST_F(builtInScopeTest, EmptyTypeLibraryValuesAreFreshAndReferToTheCurrentDomain) {

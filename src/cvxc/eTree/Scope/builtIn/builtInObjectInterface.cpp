@@ -1,4 +1,4 @@
-// The predefined entities beside the built-in members: the interface `object` (once per run), the
+// The predefined entities beside the built-in members: the interface `object` (once per unit), the
 // names of the built-in domains, the hidden empty type library (a domain of `_builtIn` and terms
 // of it), inline domains $inline_N made on demand in the scope that needs them, and the named
 // term through which a unification is compiled to a call of "unify$" or "must_unify$".
@@ -30,8 +30,9 @@ const eTypeName* emptyTypeLibName(const cursor& at) {
 } // namespace
 
 eInterfaceDefinitionScope* embeddedScopesBuilder::_mk_ObjectInterfaceDefinition(const cursor& at) {
+  // A new unit gets an interface of its own: the one an earlier unit (an earlier compilation in
+  // the process, or a unit that was not recycled) was given already holds that unit's domain.
   builderState& s = state();
-  if (s.objectScope) return s.objectScope;
   const eScopeExpr* expr = mk_eScopeExpr(eScopeInfo::_new(at), {}, plainName(u"object"), {});
   s.objectScope = eInterfaceDefinitionScope::_new(expr, at);
   s.objectScope->support().markEmbedded();

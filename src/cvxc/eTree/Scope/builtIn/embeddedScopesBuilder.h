@@ -79,7 +79,7 @@ public:
   static const cursor& thecursor();
 
   // --- Object interface, empty type library, reserved terms, inline domains ----------------------
-  // Made by the first call of the run; later calls answer the same object.
+  // A new object interface for a new compilation unit; _getObjectInterface answers the last made.
   static eInterfaceDefinitionScope* _mk_ObjectInterfaceDefinition(const cursor& at);
   // Before the object interface exists: the run-time error of a single fact without a value.
   static eInterfaceDefinitionScope* _getObjectInterface();
