@@ -14,17 +14,6 @@
 namespace cvx::compiler {
 namespace {
 
-// The diagnostic lines of the listing file (errors, warnings and their see-also lines).
-std::vector<std::string> diagnostics() {
-  std::vector<std::string> lines;
-  std::ifstream listing("out.lst");
-  for (std::string line; std::getline(listing, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find(" : ") != std::string::npos) lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(ModeAnalysisRun, EachProgramGivesItsModeDiagnostics) {
   struct Case {
     const char* program;
@@ -71,7 +60,7 @@ TEST(ModeAnalysisRun, EachProgramGivesItsModeDiagnostics) {
           scratchRun r(seams);
           std::ofstream("t.cvx") << source;
           r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
-          const bool same = diagnostics() == c.expected;
+          const bool same = scratchRun::diagnostics("out.lst") == c.expected;
           if (!same) std::fprintf(stderr, "%s", scratchRun::read("out.lst").c_str());
           std::_Exit(same ? 0 : 1);
         },

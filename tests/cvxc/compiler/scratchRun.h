@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace cvx::compiler {
 
@@ -56,6 +57,16 @@ public:
   static std::string read(const char* name) {
     std::ifstream file(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  // The diagnostic lines of a listing file (errors, warnings and their see-also lines).
+  static std::vector<std::string> diagnostics(const char* listing) {
+    std::vector<std::string> lines;
+    std::ifstream file(listing);
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find(" : ") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
   }
 
 private:
