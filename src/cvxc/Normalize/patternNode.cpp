@@ -219,16 +219,7 @@ const eTerm* patternNode::_patternNormalize(const cursor& at, const eTerm* term)
 }
 
 void patternNode::findBranches(const eTerm* term) {
-  // Alternatives left before right at every depth, without recursion.
-  std::vector<const eTerm*> pending{term};
-  while (!pending.empty()) {
-    const eTerm* t = pending.back();
-    pending.pop_back();
-    if (is<eTerm::orterm>(t)) {
-      pending.push_back(as<eTerm::orterm>(t).right);
-      pending.push_back(as<eTerm::orterm>(t).left);
-      continue;
-    }
+  for (const eTerm* t : eTools::_getDisjuncts(term)) {
     std::vector<locBind> binds;
     scanned s = findMatches(t, binds);
     addBranch(std::move(s.matches), eTermReferenceInfo::_mk_termReference(s.rest));

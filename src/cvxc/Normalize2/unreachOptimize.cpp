@@ -318,17 +318,8 @@ unreachOptimize::walked unreachOptimize::_unreach_termReference(eTermReferenceIn
 void unreachOptimize::registerUnreachableCode_IfNeed(const eTerm* term) {
   if (!needunreachablecodewarning_) return;
   // A removed disjunction is reported branch by branch.
-  std::vector<const eTerm*> pending{term};
-  while (!pending.empty()) {
-    const eTerm* t = pending.back();
-    pending.pop_back();
-    if (is<eTerm::orterm>(t)) {
-      pending.push_back(as<eTerm::orterm>(t).right);
-      pending.push_back(as<eTerm::orterm>(t).left);
-      continue;
-    }
+  for (const eTerm* t : eTools::_getDisjuncts(term))
     if (isUnreachableCodeRegistrationRequired(t)) registerUnreachableCode(t);
-  }
 }
 
 void unreachOptimize::registerUnreachableCode(const eTerm* term) {

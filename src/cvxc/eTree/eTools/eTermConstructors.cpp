@@ -129,6 +129,22 @@ const eTerm* _mk_failTerm(const eCursorInfo& at) {
   return mkTerm::failterm(eBaseTermInfo::_new(at._getCursor()));
 }
 
+std::vector<const eTerm*> _getDisjuncts(const eTerm* term) {
+  std::vector<const eTerm*> alternatives;
+  std::vector<const eTerm*> pending{term};
+  while (!pending.empty()) {
+    const eTerm* t = pending.back();
+    pending.pop_back();
+    if (is<eTerm::orterm>(t)) {
+      pending.push_back(as<eTerm::orterm>(t).right);
+      pending.push_back(as<eTerm::orterm>(t).left);
+      continue;
+    }
+    alternatives.push_back(t);
+  }
+  return alternatives;
+}
+
 eSymbol _nextVarName(std::u16string_view prefix) {
   std::u16string name(prefix);
   name += u'#';

@@ -7,6 +7,7 @@
 #include "cvxc/eTree/eTree.h"
 
 #include <string>
+#include <vector>
 
 namespace cvx::compiler::eTree::eTools {
 
@@ -35,6 +36,10 @@ const eTerm* _mk_StringConstant(const cursor& position, std::u16string_view text
 const eTerm* _mk_succeedTerm(const eCursorInfo& at);
 // A fail term that needs code and may be reported once, at the object's position.
 const eTerm* _mk_failTerm(const eCursorInfo& at);
+
+// The alternatives of nested disjunctions, left before right at every depth (a term that is no
+// disjunction is its own single alternative); deep nests are taken apart without recursion.
+std::vector<const eTerm*> _getDisjuncts(const eTerm* term);
 
 // "<prefix>#<n>" with one counter for all prefixes.
 eSymbol _nextVarName(std::u16string_view prefix);
