@@ -131,6 +131,7 @@ void cleanup() {
   runTimeData().clearReferedEntities();
   runTimeData().clearSegments();
   clauseGeneration::clear();
+  eMemberInfo::gen_ForgetReferedEntities();
   // An object file that was not written is dropped with everything that points into it.
   if (cgen::hasCurrentObjectFile()) cgen::dropCurrentObjectFile();
 }

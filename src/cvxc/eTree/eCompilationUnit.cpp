@@ -4,6 +4,7 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -379,6 +380,9 @@ void eCompilationUnit::removeClassDeclaration(eClassDeclaration* declaration) {
 }
 
 void eCompilationUnit::finish_compile1Source() {
+  // While the file's members still live: a generation that ended without its clean-up leaves none
+  // listed with a symbol.
+  eMemberInfo::gen_ForgetReferedEntities();
   implementation_db_.clear();
   delayedimplementation_.clear();
   delayedbyname_.clear();

@@ -8,6 +8,8 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxcgen/backend/generation.h"
 
+#include <vector>
+
 namespace cvx::compiler::eTree {
 
 eMemberInfo::eMemberInfo(const cursor& position, std::int32_t arity, eText name, eScope* ownScope,
@@ -44,11 +46,26 @@ void eMemberInfo::copyData(const eMemberInfo& other) {
   browseOverloaded_ = other.browse_isOverloadedOrInternalName();
 }
 
+namespace {
+// The members that hold a symbol of the current object file.
+std::vector<eMemberInfo*>& membersWithEntity() {
+  static std::vector<eMemberInfo*> members;
+  return members;
+}
+} // namespace
+
 referedEntity* eMemberInfo::gen_GetReferedEntity() {
-  if (!referedEntity_)
+  if (!referedEntity_) {
     referedEntity_ = hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName())
                                        : cgen::GEN_CreateUmNamedReferedEntity();
+    membersWithEntity().push_back(this);
+  }
   return referedEntity_;
+}
+
+void eMemberInfo::gen_ForgetReferedEntities() {
+  for (eMemberInfo* member : membersWithEntity()) member->referedEntity_ = nullptr;
+  membersWithEntity().clear();
 }
 
 std::u16string eMemberInfo::_gen_GetExternalName() const {

@@ -60,6 +60,22 @@ TEST_F(callSchemas, aClassPredicateReturnsThroughAnOutputArgument) {
   EXPECT_EQ(countOf("varaddr"), 1u) << narrow(listing);
 }
 
+// One member called from two units of the same run: each unit's object names the callee, and
+// each runs.
+TEST_F(callSchemas, aMemberCalledFromTwoUnitsIsNamedInEach) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* printOnce = print();
+  for (const char* name : {"firstUnit", "secondUnit"}) {
+    SCOPED_TRACE(name);
+    beginProcedure(widen(name), 20);
+    ASSERT_TRUE(writeCase(name, {f.clauseOf({}, f.callOf(printOnce, {number(5)}))},
+                          {{std::string(name) + ":ravave", {"5", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    EXPECT_NE(objdump(name, "-t").find("?PrintInteger@Probe@CVX@@YGXH@Z"), std::string::npos)
+        << objdump(name, "-t");
+  }
+}
+
 TEST_F(callSchemas, onlyTheCallerOfACdeclPredicateRemovesItsParameters) {
   generationFixture::startRun(u"/DEBUG:OFF /CHECK:stack t.cvx");
   struct row {

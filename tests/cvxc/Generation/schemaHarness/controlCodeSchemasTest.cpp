@@ -134,10 +134,9 @@ TEST_F(controlSchemas, aCutInsideNotStopsTheGenerator) {
 TEST_F(controlSchemas, findAllListsTheSolutionsInOrder) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eTypeExpression* list = f.integral(u"wordList", 32, false); // an address as the probe takes it
-  // A member keeps the entity of the unit it was first called in: one per unit.
-  auto printList = [&] {
-    return f.predicateOf(u"printList", f.arrow({{list}}, cc::cc_stdcall), u"?PrintList@Probe@CVX@@YGXPBI@Z");
-  };
+  const eMemberDeclaration* printListMember =
+      f.predicateOf(u"printList", f.arrow({{list}}, cc::cc_stdcall), u"?PrintList@Probe@CVX@@YGXPBI@Z");
+  auto printList = [&] { return printListMember; };
   struct row {
     const char* name;
     bool filtered; // [X || gen(X), X > 5]

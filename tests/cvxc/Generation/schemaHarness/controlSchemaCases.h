@@ -127,6 +127,19 @@ protected:
     regionGuard guard(eTree::fileRegion());
     return mkTerm::trapterm(info, goal, where, handler);
   }
+  const eTerm* tryFinally(const eTerm* goal, const eTerm* always) {
+    eFormulaInfo* info = formula(47);
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::finallyterm(info, goal, always);
+  }
+  // The term recorded with the outcomes given (each at the same place).
+  const eTerm* withCutMode(const eTerm* term, bool fails, bool succeedsAfterCut, bool leavesPoints = false) {
+    basicTypes::cursor at = f.at(10);
+    auto when = [&](bool outcome) { return outcome ? std::optional(at) : std::nullopt; };
+    eTree::eTools::_tryGetTermInfo(term)->setCutMode(
+        {when(fails), std::nullopt, when(!succeedsAfterCut), when(succeedsAfterCut), when(leavesPoints)});
+    return term;
+  }
 };
 
 } // namespace cvx::compiler::Generation::testing

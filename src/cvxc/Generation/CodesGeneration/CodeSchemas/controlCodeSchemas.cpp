@@ -2,6 +2,7 @@
 // are built; a kind without a schema records c998 "code schema for '<kind>'" at the term.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/finallyCodeSchema.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/ifThenElseCodeSchema.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
@@ -68,6 +69,10 @@ public:
       const auto& trap = as<eTerm::trapterm>(term);
       return builtinPredicatesCodeSchemas::_code_Trap(trap.info, trap.goal, trap.error, trap.handler,
                                                       parameter);
+    }
+    case K::finallyterm: {
+      const auto& construct = as<eTerm::finallyterm>(term);
+      return finallyCodeSchema::_code_Finally(construct.info, construct.goal, construct.always, parameter);
     }
     default:
       notImplementedSchema(term);
