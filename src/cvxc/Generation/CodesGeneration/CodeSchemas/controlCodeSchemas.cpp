@@ -2,6 +2,7 @@
 // are built; a kind without a schema records c998 "code schema for '<kind>'" at the term.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/caseCodeSchema.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/finallyCodeSchema.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/ifThenElseCodeSchema.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
@@ -69,6 +70,11 @@ public:
       const auto& trap = as<eTerm::trapterm>(term);
       return builtinPredicatesCodeSchemas::_code_Trap(trap.info, trap.goal, trap.error, trap.handler,
                                                       parameter);
+    }
+    case K::commoncase: {
+      const auto& construct = as<eTerm::commoncase>(term);
+      return caseCodeSchema::_code_CommonCase(construct.info, construct.value, construct.cases,
+                                              construct.otherwise, parameter);
     }
     case K::finallyterm: {
       const auto& construct = as<eTerm::finallyterm>(term);

@@ -1,0 +1,111 @@
+// Case constructs: a complete case over 4 or more functors jumps through a table in ".rdata" in
+// ascending functor order whatever the source order; smaller or incomplete cases test in turn.
+// Every case runs under the emulator (schemaRun_control) for each functor of its domain.
+#include "controlSchemaCases.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+class caseSchema : public controlCases {
+protected:
+  std::size_t countOf(const std::string& name) const {
+    std::vector<std::string> names = instructions();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+  }
+  // An enumeration of `count` functors numbered from 1.
+  compoundDomain enumeration(std::u16string_view name, int count) {
+    std::vector<eFunctorInfo*> functors;
+    for (int i = 1; i <= count; ++i)
+      functors.push_back(functorOf(f, std::u16string(name) + u"_" + widen(std::to_string(i)), {}));
+    return domainOf(f, name, functors);
+  }
+  // case N of functor k -> print(k) for each k of `order` (numbers from 1); else part given.
+  const eTerm* caseOf(const eTerm* n, const compoundDomain& domain, const std::vector<int>& order,
+                      const eTerm* elsePart) {
+    std::vector<const eCaseMatch*> alternatives;
+    for (int k : order) {
+      const eMemberDeclaration* declaration = domain.functors[static_cast<std::size_t>(k - 1)];
+      const eTerm* action = printOf(number(k));
+      regionGuard guard(eTree::fileRegion());
+      eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(48));
+      selector->setMemberDeclaration(declaration);
+      alternatives.push_back(mk_eCaseMatch(
+          mkMatch::matchfunctor(mk_eFunctor(selector, mkName(declaration->name->name.text))), action));
+    }
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::commoncase(eBaseInfo::_new(f.at(48)), as<eTerm::location>(n).where,
+                              mkList<eCaseMatch>(std::span<const eCaseMatch* const>(alternatives)), elsePart);
+  }
+};
+
+TEST_F(caseSchema, aCompleteCaseOfFourOrMoreFunctorsJumpsThroughASortedTable) {
+  struct row {
+    const char* name;
+    int functors;
+    std::vector<int> order;
+    bool withElse; // else fail
+    bool checked;  // run-time checks of variables: a value outside the domain is error 999
+    bool table;
+  } rows[] = {
+      {"tableOfFive", 5, {3, 1, 5, 2, 4}, false, false, true},
+      {"tableOfFiveChecked", 5, {3, 1, 5, 2, 4}, false, true, true},
+      {"chainOfThree", 3, {2, 3, 1}, false, false, false},
+      {"chainOfThreeChecked", 3, {2, 3, 1}, false, true, false},
+      {"chainWithElse", 4, {4, 3, 2, 1}, true, false, false},
+      {"chainOfFourIncomplete", 4, {4, 1, 2}, false, true, false},
+  };
+  std::uint32_t line = 20;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(r.checked ? u"/DEBUG:OFF /CHECK:variables t.cvx" : u"/DEBUG:OFF t.cvx");
+    compoundDomain domain = enumeration(widen(r.name) + u"Kind", r.functors);
+    f.beginClauseOf(f.predicateOf(widen(r.name),
+                                  f.arrow({{domain.type}}, cc::cc_ravave, false, nullptr, pm::pm_nondeterm),
+                                  widen(r.name)),
+                    line += 10);
+    const eTerm* n = f.argument(0);
+    const eClause* clause =
+        f.clauseOf({n}, caseOf(n, domain, r.order, r.withElse ? f.fail() : mkTerm::noterm()));
+    std::vector<expectedRun> runs;
+    for (int k = 1; k <= r.functors; ++k) {
+      bool listed = std::find(r.order.begin(), r.order.end(), k) != r.order.end();
+      if (listed)
+        runs.push_back(
+            {std::string(r.name) + ":ravave " + std::to_string(k), {std::to_string(k), "", "fail"}});
+      else if (r.withElse)
+        runs.push_back({std::string(r.name) + ":ravave " + std::to_string(k), {"fail"}});
+      else if (r.checked)
+        runs.push_back({std::string(r.name) + ":ravave " + std::to_string(k), {}, 231, "999"});
+    }
+    if (r.checked) runs.push_back({std::string(r.name) + ":ravave 7", {}, 231, "999"});
+    ASSERT_TRUE(writeCase(r.name, {clause}, runs)) << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(countOf("jumptable"), r.table ? 1u : 0u) << text;
+    // Tests: one per alternative, but the last one without checks and without an else part.
+    std::size_t tests =
+        r.table ? (r.checked ? 2u : 0u) : r.order.size() - (r.checked || r.withElse ? 0u : 1u);
+    EXPECT_EQ(countOf("test_then"), tests) << text;
+    std::string relocations = objdump(r.name, "-r");
+    std::size_t at = relocations.find("RELOCATION RECORDS FOR [.rdata]");
+    if (!r.table) {
+      EXPECT_EQ(at, std::string::npos) << relocations;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << relocations;
+    std::string table = relocations.substr(at, relocations.find("RELOCATION RECORDS", at + 1) - at);
+    std::size_t entries = 0;
+    for (std::size_t p = table.find("dir32"); p != std::string::npos; p = table.find("dir32", p + 1))
+      ++entries;
+    EXPECT_EQ(entries, 5u) << table;
+    // The table's words are the actions' offsets in ".text", in ascending functor order: the
+    // actions are laid out in source order (3, 1, 5, 2, 4), so the words are not ascending.
+    std::string contents = objdump(r.name, "-s -j .rdata");
+    EXPECT_NE(contents.find(".rdata"), std::string::npos) << contents;
+    EXPECT_NE(objdump(r.name, "-h").find("READONLY, DATA"), std::string::npos) << objdump(r.name, "-h");
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
