@@ -1,5 +1,6 @@
 // The runner's probes (see runnerProbes.h), all stdcall:
 //   ?PrintInteger@Probe@CVX@@YGXH@Z                     prints the integer on a line
+//   ?PrintReal@Probe@CVX@@YGXN@Z                        prints the 64-bit real on a line ("%g")
 //   ?PrintErrorCode@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z  prints "code N" of an error object
 //   ?PrintException@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z  prints the description of an error
 //                                                       object ("Exception XXXXXXXX" when it has none)
@@ -24,6 +25,11 @@ namespace cvx::exec {
 namespace {
 void CVX_STDCALL printInteger(int32_t value) {
   std::printf("%d\n", value);
+  std::fflush(stdout);
+}
+
+void CVX_STDCALL printReal(double value) {
+  std::printf("%g\n", value);
   std::fflush(stdout);
 }
 
@@ -87,6 +93,7 @@ struct probe {
 
 const probe probes[] = {
     {"?PrintInteger@Probe@CVX@@YGXH@Z", reinterpret_cast<const void*>(&printInteger)},
+    {"?PrintReal@Probe@CVX@@YGXN@Z", reinterpret_cast<const void*>(&printReal)},
     {"?PrintErrorCode@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z",
      reinterpret_cast<const void*>(&printErrorCode)},
     {"?PrintException@Probe@CVX@@YGXPBVtrapInfo_interface@@@Z",

@@ -1,0 +1,204 @@
+// Tail and final calls: a last call marked by the tail-call analysis reuses the clause's frame
+// (final call), or first tests for backtrack points newer than the frame and keeps the frame when
+// there are some (tail call). The runs (schemaRun_finalcalls) check the arguments the callee
+// receives, the pending points, and a recursion that would overflow the stack without the
+// optimisation; here the listings' shapes.
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "operationSchemasFixture.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+using cc = eCallingConvention;
+using pm = basicTypes::predicateMode;
+using lastCall = eApplicationInfo::lastCallOptimizationMode;
+
+class finalCallSchemas : public operationSchemaHarness {
+protected:
+  std::size_t countOf(const std::string& name) const {
+    std::vector<std::string> names = instructions();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+  }
+  const eTerm* printOf(const eTerm* value) {
+    return f.callOf(
+        f.predicateOf(u"print", f.arrow({{integer()}}, cc::cc_stdcall), u"?PrintInteger@Probe@CVX@@YGXH@Z"),
+        {value});
+  }
+  const eTerm* printRealOf(const eTerm* value) {
+    return f.callOf(
+        f.predicateOf(u"printReal", f.arrow({{real()}}, cc::cc_stdcall), u"?PrintReal@Probe@CVX@@YGXN@Z"),
+        {value});
+  }
+  const eTerm* conj(std::initializer_list<const eTerm*> terms) {
+    std::vector<const eTerm*> list(terms);
+    const eTerm* result = list.back();
+    for (std::size_t i = list.size() - 1; i-- > 0;) result = f.conj(list[i], result);
+    return result;
+  }
+  const eMemberDeclaration* procedure(std::u16string_view name, std::vector<parameter> parameters) {
+    return tested(name, std::move(parameters));
+  }
+  // The call marked as a last call of the mode.
+  const eTerm* last(const eTerm* call, lastCall mode) {
+    as<eTerm::termapplication>(call).info->setLastCallOptimizationMode(mode);
+    return call;
+  }
+  // show(X, Y, Z) :- print(X), print(Y), print(Z).
+  const eMemberDeclaration* show() { return procedure(u"show", {{integer()}, {integer()}, {integer()}}); }
+  const eClause* showClause() {
+    f.beginClauseOf(show(), 90);
+    const eTerm* x = f.argument(0);
+    const eTerm* y = f.argument(1);
+    const eTerm* z = f.argument(2);
+    return f.clauseOf({x, y, z}, conj({printOf(x), printOf(y), printOf(z)}));
+  }
+};
+
+TEST_F(finalCallSchemas, aFinalCallPassesItsArgumentsInTheClausesOwnSlots) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  // rot(A, B, C) :- show(C, A, B): each slot is read before any is written.
+  const eMemberDeclaration* rot = procedure(u"rot", {{integer()}, {integer()}, {integer()}});
+  f.beginClauseOf(rot, 20);
+  const eTerm* a = f.argument(0);
+  const eTerm* b = f.argument(1);
+  const eTerm* c = f.argument(2);
+  const eClause* rotClause = f.clauseOf({a, b, c}, last(f.callOf(show(), {c, a, b}), lastCall::finalcall));
+  ASSERT_TRUE(
+      writeCase("rot", {showClause(), rotClause}, {{"rot:ravave 1 2 3", {"3", "1", "2", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  EXPECT_EQ(countOf("transferparameter"), 3u) << text;
+  EXPECT_EQ(countOf("startcall"), 0u) << text;
+  EXPECT_EQ(countOf("adjustesp"), 1u) << text;
+
+  // A callee whose parameters need more room than the clause's: a normal call.
+  const eMemberDeclaration* widen3 = procedure(u"widen3", {{integer()}});
+  f.beginClauseOf(widen3, 30);
+  const eTerm* n = f.argument(0);
+  const eClause* widenClause = f.clauseOf({n}, last(f.callOf(show(), {n, n, n}), lastCall::finalcall));
+  ASSERT_TRUE(
+      writeCase("widen3", {showClause(), widenClause}, {{"widen3:ravave 4", {"4", "4", "4", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(countOf("transferparameter"), 0u) << narrow(listing);
+  EXPECT_EQ(countOf("startcall"), 1u) << narrow(listing);
+
+  // Without final-call optimisation no call is optimised.
+  generationFixture::startRun(u"/DEBUG:OFF /OPTIMIZE:FINAL- t.cvx");
+  const eClause* showOff = showClause();
+  f.beginClauseOf(procedure(u"rotOff", {{integer()}, {integer()}, {integer()}}), 40);
+  a = f.argument(0);
+  b = f.argument(1);
+  c = f.argument(2);
+  ASSERT_TRUE(writeCase(
+      "rotOff", {showOff, f.clauseOf({a, b, c}, last(f.callOf(show(), {c, a, b}), lastCall::finalcall))},
+      {{"rotOff:ravave 1 2 3", {"3", "1", "2", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(countOf("transferparameter"), 0u) << narrow(listing);
+}
+
+// The slots are counted by the arguments' real sizes: an 8-byte real shifts the later ones by 8.
+TEST_F(finalCallSchemas, eightByteArgumentsTakeEightBytesOfTheArea) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* showR = procedure(u"showR", {{real()}, {real()}, {integer()}});
+  auto showRClause = [&] {
+    f.beginClauseOf(showR, 90);
+    const eTerm* r1 = f.argument(0);
+    const eTerm* r2 = f.argument(1);
+    const eTerm* i = f.argument(2);
+    return f.clauseOf({r1, r2, i}, conj({printRealOf(r1), printRealOf(r2), printOf(i)}));
+  };
+  struct row {
+    const char* name;
+    bool swap; // swapR(R1, R2, I) :- showR(R2, R1, I); else keepR(R1, R2, I) :- showR(R1, R2, 9)
+    std::vector<std::string> out;
+  } rows[] = {{"swapR", true, {"2.5", "1.5", "7", "", "fail"}},
+              {"keepR", false, {"1.5", "2.5", "9", "", "fail"}}};
+  std::uint32_t line = 20;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const eMemberDeclaration* tail = procedure(widen(r.name), {{real()}, {real()}, {integer()}});
+    f.beginClauseOf(tail, line += 10);
+    const eTerm* r1 = f.argument(0);
+    const eTerm* r2 = f.argument(1);
+    const eTerm* i = f.argument(2);
+    const eTerm* call =
+        r.swap ? f.callOf(showR, {r2, r1, i}) : f.callOf(showR, {r1, r2, number(9, integer())});
+    const eClause* tailClause = f.clauseOf({r1, r2, i}, last(call, lastCall::finalcall));
+    std::string driverName = std::string(r.name) + "Driver";
+    f.beginClauseOf(procedure(widen(driverName), {}), line += 5);
+    const eClause* driver = f.clauseOf(
+        {}, f.callOf(tail, {realNumber(1.5, real()), realNumber(2.5, real()), number(7, integer())}));
+    ASSERT_TRUE(writeCase(r.name, {showRClause(), tailClause, driver}, {{driverName + ":ravave", r.out}}))
+        << recordedMessageTexts() << lastException;
+    // keepR leaves both reals in place and writes only the third slot, 16 bytes down.
+    EXPECT_EQ(countOf("transferparameter"), r.swap ? 3u : 1u) << narrow(listing);
+    if (!r.swap) {
+      EXPECT_NE(narrow(listing).find("transferparameter(int32,-20)"), std::string::npos) << narrow(listing);
+    }
+  }
+}
+
+// A tail call keeps the frame while the clause has points of its own, and reuses it otherwise.
+TEST_F(finalCallSchemas, aTailCallKeepsTheFrameOnlyWhileThePointsNeedIt) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  // gen(X) :- X = 1 ; X = 2 ; X = 3.
+  const eMemberDeclaration* gen = procedure(u"gen", {{integer(), true}});
+  f.beginClauseOf(gen, 80);
+  const eTerm* x = f.argument(0);
+  const eClause* genClause = f.clauseOf(
+      {x}, orTerm(f, bindTerm(f, x, number(1, integer())),
+                  orTerm(f, bindTerm(f, x, number(2, integer())), bindTerm(f, x, number(3, integer())))));
+  // withPoints(A, B, C) :- gen(Y), show(Y, A, Y): the frame-preserving call while gen has points.
+  // noPoints(A, B, C) :- show(C, B, A): the final call after the test.
+  struct row {
+    const char* name;
+    bool withGen;
+    std::vector<std::string> out;
+  } rows[] = {{"withPoints", true, {"1", "5", "1", "", "2", "5", "2", "", "3", "5", "3", "", "fail"}},
+              {"noPoints", false, {"7", "6", "5", "", "fail"}}};
+  std::uint32_t line = 20;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const eClause* showC = showClause();
+    f.beginClauseOf(procedure(widen(r.name), {{integer()}, {integer()}, {integer()}}), line += 10);
+    const eTerm* a = f.argument(0);
+    const eTerm* b = f.argument(1);
+    const eTerm* c = f.argument(2);
+    variableInfo* y = r.withGen ? f.variable(u"Y", integer()) : nullptr;
+    const eTerm* body = r.withGen
+                            ? conj({f.callOf(gen, {f.use(y)}),
+                                    last(f.callOf(show(), {f.use(y), a, f.use(y)}), lastCall::tailcall)})
+                            : last(f.callOf(show(), {c, b, a}), lastCall::tailcall);
+    ASSERT_TRUE(writeCase(r.name, {genClause, showC, f.clauseOf({a, b, c}, body)},
+                          {{std::string(r.name) + ":ravave 5 6 7", r.out}}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(countOf("checkbacktrackingpresence"), 1u) << text;
+    EXPECT_EQ(countOf("framevalue"), 2u) << text;
+    EXPECT_EQ(countOf("transferparameter"), 3u) << text;
+  }
+}
+
+// loop(N) :- if N > 0 then loop(N - 1) else print(0): ten million final calls in a constant stack.
+TEST_F(finalCallSchemas, aRecursionOfTenMillionFinalCallsRunsInAConstantStack) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* loop = procedure(u"loop", {{integer()}});
+  const eMemberDeclaration* minus = binary(u"-", shp::minuspredicate, integer());
+  const eMemberDeclaration* greater = relation(u">", shp::gtpredicate, integer());
+  f.beginClauseOf(loop, 20);
+  const eTerm* n = f.argument(0);
+  regionGuard guard(eTree::fileRegion());
+  const eTerm* recurse =
+      last(f.callOf(loop, {apply(minus, {n, number(1, integer())}, integer())}), lastCall::finalcall);
+  const eTerm* body =
+      mkTerm::ifthenelseterm(eFormulaInfo::_new(f.at(21)), apply(greater, {n, number(0, integer())}), recurse,
+                             printOf(number(0, integer())));
+  ASSERT_TRUE(writeCase("loop", {f.clauseOf({n}, body)}, {{"loop:ravave 10000000", {"0", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(countOf("startcall"), 0u) << narrow(listing);
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
