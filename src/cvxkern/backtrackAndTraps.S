@@ -104,7 +104,10 @@ ENTRY(cvxk_CutBackTrack)
 END(cvxk_CutBackTrack)
 
 // LocalCut2(mark): drops the points below the mark, restores the trap head from the oldest
-// dropped point, and returns with the stack pointer at the mark.
+// dropped point, and returns with the stack pointer at the mark. A trap frame below the mark goes
+// with the stack it lies in: the head moves on to the first frame at or above the mark (a trap
+// whose goal left points keeps its frame under them, and the oldest dropped point may name it).
+// The frames below the mark are still intact here, as the stack pointer is below them.
 ENTRY(cvxk_LocalCut2)
         mov ecx, [esp + 4]
         mov eax, POINTS
@@ -118,10 +121,16 @@ ENTRY(cvxk_LocalCut2)
         jmp 1b
 2:      mov POINTS, eax
         test edx, edx
-        jz 3f
+        jz 4f
         mov edx, [edx + 4]
         mov TRAPS, edx
-3:      mov eax, [esp]
+4:      mov edx, TRAPS
+3:      cmp edx, ecx
+        jae 5f
+        mov edx, [edx]
+        jmp 3b
+5:      mov TRAPS, edx
+        mov eax, [esp]
         mov esp, ecx
         jmp eax
 END(cvxk_LocalCut2)

@@ -213,10 +213,11 @@ TEST_F(clauseGenerationTest, termsWithoutASchemaAreReportedAndNoObjectIsWritten)
   const eTerm* unfinished = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    unfinished = mkTerm::finallyterm(eFormulaInfo::_new(f.at(14)), f.succeed(), f.succeed());
+    unfinished = mkTerm::factoperation(eTermInfo::_new(f.at(14)), f.succeed(), mkFactLocation::nolocation(),
+                                       mkTerm::noterm(), eFactOperationKind::assertionz);
   }
   EXPECT_FALSE(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), unfinished))}, f.scope()));
-  EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'finallyterm'"), std::string::npos)
+  EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'factoperation'"), std::string::npos)
       << recordedMessages();
   EXPECT_FALSE(std::filesystem::exists(objectPath()));
 }

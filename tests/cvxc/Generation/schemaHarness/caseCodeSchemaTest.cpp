@@ -107,5 +107,37 @@ TEST_F(caseSchema, aCompleteCaseOfFourOrMoreFunctorsJumpsThroughASortedTable) {
   }
 }
 
+// A table case whose alternative is no functor match breaks the tree's contract: the internal error
+// names the match, and no object is written.
+TEST_F(caseSchema, aLiteralAlternativeInATableCaseIsAnInternalError) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  compoundDomain domain = enumeration(u"broken", 4);
+  f.beginClauseOf(f.predicateOf(u"broken",
+                                f.arrow({{domain.type}}, cc::cc_ravave, false, nullptr, pm::pm_nondeterm),
+                                u"broken"),
+                  20);
+  const eTerm* n = f.argument(0);
+  const eTerm* whole = caseOf(n, domain, {1, 2, 3, 4}, mkTerm::noterm());
+  const auto& construct = as<eTerm::commoncase>(whole);
+  std::vector<const eCaseMatch*> alternatives(construct.cases.begin(), construct.cases.end());
+  {
+    regionGuard guard(eTree::fileRegion());
+    alternatives[2] =
+        mk_eCaseMatch(mkMatch::matchliteral(mkLiteral::integral(basicTypes::compileTimeInt_ex{3, true})),
+                      alternatives[2]->branch);
+  }
+  const eTerm* broken = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    broken = mkTerm::commoncase(construct.info, construct.value,
+                                mkList<eCaseMatch>(std::span<const eCaseMatch* const>(alternatives)),
+                                mkTerm::noterm());
+  }
+  EXPECT_FALSE(writeCase("broken", {f.clauseOf({n}, broken)}));
+  EXPECT_NE((recordedMessageTexts() + lastException).find("code_JumpTableEntry: Functor match expected: '3'"),
+            std::string::npos)
+      << recordedMessageTexts() << lastException;
+}
+
 } // namespace
 } // namespace cvx::compiler::Generation::testing

@@ -190,10 +190,12 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
   const eTerm* unfinished = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    unfinished = mkTerm::finallyterm(eFormulaInfo::_new(f.at(71)), f.fail(), f.succeed());
+    unfinished = mkTerm::factoperation(eTermInfo::_new(f.at(71)), f.succeed(), mkFactLocation::nolocation(),
+                                       mkTerm::noterm(), eFactOperationKind::assertionz);
   }
   EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(unfinished, unification))}));
-  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'finallyterm'"), std::string::npos)
+  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'factoperation'"),
+            std::string::npos)
       << recordedMessageTexts();
   EXPECT_EQ(recordedMessageTexts().find("'unify'"), std::string::npos) << recordedMessageTexts();
 

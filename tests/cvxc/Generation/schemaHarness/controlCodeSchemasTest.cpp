@@ -297,5 +297,26 @@ TEST_F(controlSchemas, trapsCatchErrorsAlsoAfterBacktrackingIntoTheTryPart) {
       << recordedMessageTexts() << lastException;
 }
 
+// try not(((try gen(X) catch _ do succeed), X > 1, !, raise(5))) catch F do printErrorCode(F): the
+// inner try leaves its trap frame under gen's points; the cut inside the negation drops those points
+// and the stack above its mark, so the trap top must not stay at the dropped frame, which the raise
+// overwrites. The raise reaches the outer catch.
+TEST_F(controlSchemas, aLocalCutNeverLeavesTheTrapTopAtADroppedFrame) {
+  generationFixture::startRun(u"/DEBUG:OFF cvx");
+  const eClause* gen = genClause();
+  beginWithout(u"cutPastTrap", 20);
+  variableInfo* x = f.variable(u"X", word());
+  variableInfo* e = f.variable(u"E", word());
+  const eTerm* innerTry = trap(genOf(x), e, f.succeed());
+  const eTerm* negated =
+      conj({innerTry, compare(shp::gtpredicate, use(x), number(1)), cut(), raise(number(5))});
+  variableInfo* outerError = f.variable(u"F", word());
+  const eTerm* body =
+      conj({trap(notOf(negated), outerError, printErrorCode(use(outerError))), printOf(number(2))});
+  ASSERT_TRUE(writeCase("cutPastTrap", {gen, f.clauseOf({}, body)},
+                        {{"cutPastTrap:ravave", {"code 5", "2", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+}
+
 } // namespace
 } // namespace cvx::compiler::Generation::testing
