@@ -10,10 +10,6 @@ namespace {
 
 class caseSchema : public controlCases {
 protected:
-  std::size_t countOf(const std::string& name) const {
-    std::vector<std::string> names = instructions();
-    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
-  }
   // An enumeration of `count` functors numbered from 1.
   compoundDomain enumeration(std::u16string_view name, int count) {
     std::vector<eFunctorInfo*> functors;

@@ -9,13 +9,7 @@
 namespace cvx::compiler::Generation::testing {
 namespace {
 
-class finallySchema : public controlCases {
-protected:
-  std::size_t countOf(const std::string& name) const {
-    std::vector<std::string> names = instructions();
-    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
-  }
-};
+class finallySchema : public controlCases {};
 
 TEST_F(finallySchema, theAlwaysPartRunsOnceForSuccessFailureAndErrorAndTheConstructEndsAlike) {
   generationFixture::startRun(u"/DEBUG:OFF cvx");
