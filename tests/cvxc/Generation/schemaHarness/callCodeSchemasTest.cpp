@@ -37,10 +37,6 @@ protected:
   void beginProcedure(std::u16string_view name, std::uint32_t line) {
     f.beginClauseOf(f.predicateOf(name, f.arrow({}, cc::cc_ravave), name), line);
   }
-  std::size_t countOf(const std::string& name) const {
-    std::vector<std::string> names = instructions();
-    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
-  }
 };
 
 TEST_F(callSchemas, aClassPredicateReturnsThroughAnOutputArgument) {

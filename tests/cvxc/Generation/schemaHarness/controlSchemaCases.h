@@ -22,11 +22,6 @@ using shp = basicTypes::speciallyHandledPredicates;
 
 class controlCases : public schemaHarness {
 protected:
-  // How often the last listing holds the instruction.
-  std::size_t countOf(const std::string& name) const {
-    std::vector<std::string> names = instructions();
-    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
-  }
   const eTypeExpression* word() { return f.integral(u"int32", 32, true); }
   const eTerm* number(std::int64_t value) { return f.constant(value, word()); }
   const eMemberDeclaration* print() {

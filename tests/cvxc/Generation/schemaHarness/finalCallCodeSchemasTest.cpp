@@ -17,10 +17,6 @@ using lastCall = eApplicationInfo::lastCallOptimizationMode;
 
 class finalCallSchemas : public operationSchemaHarness {
 protected:
-  std::size_t countOf(const std::string& name) const {
-    std::vector<std::string> names = instructions();
-    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
-  }
   const eTerm* printOf(const eTerm* value) {
     return f.callOf(
         f.predicateOf(u"print", f.arrow({{integer()}}, cc::cc_stdcall), u"?PrintInteger@Probe@CVX@@YGXH@Z"),

@@ -15,6 +15,7 @@
 #include "generationFixture.h"
 #include "termBuilders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -162,6 +163,11 @@ protected:
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("\t===> ", 0) == 0) names.push_back(line.substr(6, line.find_first_of("(\t", 6) - 6));
     return names;
+  }
+  // How often the last listing holds the instruction.
+  std::size_t countOf(const std::string& name) const {
+    std::vector<std::string> names = instructions();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
   }
   std::string objdump(const std::string& name, const std::string& options) const {
     return commandOutput("i686-w64-mingw32-objdump " + options + " " + pathOf(name, ".obj") + " 2>&1");
