@@ -3,9 +3,7 @@
 // headers into an empty directory and a second generation over the unchanged headers, which
 // must write nothing, and a generation into the emptied directory again. Printed are the first
 // generation against phase 4 (the goal is at most 0.25) and the second against the first (at
-// most 0.5). Every new header costs the file system's look-up of its name ignoring case, which
-// reads the directory, so the first generation grows with the square of the headers in one
-// directory. Best of three runs each; the headers go
+// most 0.5). Best of three runs each; the headers go
 // to a fresh directory under the system's temporary directory. Pass another number of scopes of
 // each kind on the command line. Not a test: it reports, it does not judge.
 #include "benchCompilerInputs.h"

@@ -32,7 +32,10 @@ bool hostEntryExists(const std::string& path) {
 
 // The entries of one folder by their lower-cased names, as listed when the folder last changed:
 // a missing name is looked up here, so that a run that asks for many names that do not exist yet
-// (the outputs of many sources) lists each folder once, not once per name.
+// (the outputs of many sources) lists each folder once, not once per name. The listing stays valid
+// while the folder's modification time is the one recorded; entries this process creates itself
+// are added to it (see newEntryNote), so that creating many files in one folder does not read the
+// folder again for every new file.
 struct folderListing {
   dev_t device = 0;
   ino_t inode = 0;
@@ -45,29 +48,59 @@ bool sameFolderState(const folderListing& listing, const struct stat& info) {
          listing.modified.tv_sec == info.st_mtim.tv_sec && listing.modified.tv_nsec == info.st_mtim.tv_nsec;
 }
 
-// The entry of `directory` whose name equals `component` ignoring case; the alphabetically first
-// of several. Empty when there is none.
-std::string findIgnoringCase(const std::string& directory, std::u16string_view component) {
-  static std::mutex guard;
+void addEntry(folderListing& listing, std::string name) {
+  auto [it, isNew] = listing.byLowerCasedName.try_emplace(toLowerCase(hostBytesToUtf16(name)), name);
+  if (!isNew && name < it->second) it->second = std::move(name);
+}
+
+void readFolder(folderListing& listing, const std::string& folder, const struct stat& info) {
+  listing = folderListing{info.st_dev, info.st_ino, info.st_mtim, {}};
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) addEntry(listing, entry->d_name);
+    ::closedir(dir);
+  }
+}
+
+std::mutex listingsGuard;
+
+std::unordered_map<std::string, folderListing>& folderListings() {
   static std::unordered_map<std::string, folderListing> listings;
+  return listings;
+}
+
+std::string joinedPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// The entry of `directory` whose name equals `component` ignoring case; the alphabetically first
+// of several. Empty when there is none. A name found in a listing that was not read just now is
+// checked to exist still, so that an entry removed since is never returned.
+std::string findIgnoringCase(const std::string& directory, std::u16string_view component) {
   const std::string folder = directory.empty() ? "." : directory;
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return {};
-  std::lock_guard<std::mutex> lock(guard);
-  folderListing& listing = listings[folder];
+  std::lock_guard<std::mutex> lock(listingsGuard);
+  folderListing& listing = folderListings()[folder];
+  bool fresh = false;
   if (!sameFolderState(listing, info)) {
-    listing = folderListing{info.st_dev, info.st_ino, info.st_mtim, {}};
-    if (DIR* dir = ::opendir(folder.c_str())) {
-      while (const dirent* entry = ::readdir(dir)) {
-        std::string name(entry->d_name);
-        auto [it, isNew] = listing.byLowerCasedName.try_emplace(toLowerCase(hostBytesToUtf16(name)), name);
-        if (!isNew && name < it->second) it->second = std::move(name);
-      }
-      ::closedir(dir);
-    }
+    readFolder(listing, folder, info);
+    fresh = true;
   }
-  auto found = listing.byLowerCasedName.find(toLowerCase(component));
+  const std::u16string key = toLowerCase(component);
+  auto found = listing.byLowerCasedName.find(key);
+  if (found != listing.byLowerCasedName.end() && !fresh &&
+      !hostEntryExists(joinedPath(directory, found->second))) {
+    readFolder(listing, folder, info);
+    found = listing.byLowerCasedName.find(key);
+  }
   return found == listing.byLowerCasedName.end() ? std::string() : found->second;
+}
+
+std::string folderOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
 std::string hostCurrentDirectory() {
@@ -101,13 +134,13 @@ std::optional<std::string> hostPath(std::u16string_view name) {
     std::u16string_view component = rest.substr(position, end - position);
     if (!component.empty()) {
       std::string exact = hostBytesFromUtf16(component);
-      std::string joined = path.empty() ? exact : (path.back() == '/' ? path + exact : path + "/" + exact);
+      std::string joined = joinedPath(path, exact);
       if (lookUp && component != u"." && component != u".." && !hostEntryExists(joined)) {
         std::string found = findIgnoringCase(path, component);
         if (found.empty()) {
           lookUp = false; // nothing below a missing component can exist
         } else {
-          joined = path.empty() ? found : (path.back() == '/' ? path + found : path + "/" + found);
+          joined = joinedPath(path, found);
         }
       }
       path = std::move(joined);
@@ -117,6 +150,39 @@ std::optional<std::string> hostPath(std::u16string_view name) {
   // assign(count, char) rather than a literal: g++ 12 at -O3 reports a false overlap for the latter.
   if (path.empty() && !name.empty()) path.assign(1, '.');
   return path;
+}
+
+newEntryNote::newEntryNote(const std::string& hostPath) : hostPath_(hostPath) {
+  const std::size_t slash = hostPath.find_last_of('/');
+  name_ = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  struct stat info {};
+  folderSeen_ = !name_.empty() && ::stat(folderOf(hostPath).c_str(), &info) == 0;
+  if (folderSeen_) {
+    folderDevice_ = static_cast<std::uint64_t>(info.st_dev);
+    folderInode_ = static_cast<std::uint64_t>(info.st_ino);
+    modifiedSeconds_ = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    modifiedNanoseconds_ = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  }
+}
+
+void newEntryNote::created() {
+  if (!folderSeen_) return;
+  const std::string folder = folderOf(hostPath_);
+  struct stat after {};
+  if (::stat(folder.c_str(), &after) != 0) return;
+  std::lock_guard<std::mutex> lock(listingsGuard);
+  auto listing = folderListings().find(folder);
+  if (listing == folderListings().end()) return;
+  folderListing& known = listing->second;
+  // Only a listing that was up to date right before the creation may take the new entry; one
+  // that already missed another change stays stale and is read again at the next look-up.
+  const bool upToDate = static_cast<std::uint64_t>(known.device) == folderDevice_ &&
+                        static_cast<std::uint64_t>(known.inode) == folderInode_ &&
+                        static_cast<std::int64_t>(known.modified.tv_sec) == modifiedSeconds_ &&
+                        static_cast<std::int64_t>(known.modified.tv_nsec) == modifiedNanoseconds_;
+  if (!upToDate || known.device != after.st_dev || known.inode != after.st_ino) return;
+  addEntry(known, name_);
+  known.modified = after.st_mtim;
 }
 
 std::u16string compilerPath(std::string_view hostAbsolutePath) {

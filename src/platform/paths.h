@@ -5,6 +5,7 @@
 // Names are UTF-16 inside the compiler and UTF-8 on the host.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,29 @@ inline constexpr char16_t posixRootDrive = u'Z';
 // result may name a file that does not exist. Empty when the name cannot live on this host (a
 // drive other than Z:, a network name).
 std::optional<std::string> hostPath(std::u16string_view name);
+
+// Keeps hostPath's cached folder listings valid across files this process creates itself.
+// Made right before creating the entry at a host path (as hostPath returned it); created() is
+// called once the entry exists. When the folder's cached listing was up to date before the
+// creation, the new name joins it and the listing stays valid; otherwise nothing changes and the
+// folder is read again at its next look-up. A change by another process between the two calls can
+// go unseen until the folder changes again, as with any change made within the precision of the
+// folder's modification time; a name that no longer exists is never returned, whatever the cache
+// holds.
+class newEntryNote {
+public:
+  explicit newEntryNote(const std::string& hostPath);
+  void created();
+
+private:
+  std::string hostPath_;
+  std::string name_;
+  bool folderSeen_ = false;
+  std::uint64_t folderDevice_ = 0;
+  std::uint64_t folderInode_ = 0;
+  std::int64_t modifiedSeconds_ = 0;
+  std::int64_t modifiedNanoseconds_ = 0;
+};
 
 // The compiler form of an absolute host path: "Z:" followed by the path with backslashes.
 std::u16string compilerPath(std::string_view hostAbsolutePath);

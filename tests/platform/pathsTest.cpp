@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace cvx::platform {
 namespace {
@@ -71,6 +73,71 @@ TEST_F(pathsTest, aFolderThatChangedIsLookedAtAgain) {
   std::ofstream(dir_ / "Sub" / "new.CVX") << "x";
   std::ofstream(dir_ / "Sub" / "New.cvx") << "x";
   EXPECT_EQ(hostPath(wide(root) + u"\\sub\\NEW.CVX"), root + "/Sub/New.cvx");
+}
+
+// The cached listing of a folder against changes made after it was read: by this process through
+// newEntryNote, by someone else (plain file operations), and both in either order.
+TEST_F(pathsTest, cachedListingFollowsChangesByThisProcessAndOthers) {
+  const auto createOwn = [](const fs::path& file) {
+    newEntryNote note(file.string());
+    std::ofstream(file) << "x";
+    note.created();
+  };
+  const auto createOther = [](const fs::path& file) { std::ofstream(file) << "x"; };
+  struct row {
+    const char* what;
+    std::function<void(const fs::path& sub)> change;
+    std::u16string asked;
+    std::string expected;
+  };
+  const std::vector<row> rows = {
+      {"existing file in another case", [](const fs::path&) {}, u"sub\\file.cvx", "Sub/File.CVX"},
+      {"own new file in another case", [&](const fs::path& sub) { createOwn(sub / "Made.txt"); },
+       u"SUB\\made.TXT", "Sub/Made.txt"},
+      {"own new files, the alphabetically first spelling",
+       [&](const fs::path& sub) {
+         createOwn(sub / "made.TXT");
+         createOwn(sub / "Made.txt");
+       },
+       u"sub\\MADE.txt", "Sub/Made.txt"},
+      {"someone else's file after the listing", [&](const fs::path& sub) { createOther(sub / "Other.txt"); },
+       u"sub\\other.TXT", "Sub/Other.txt"},
+      {"someone else's file after an own one",
+       [&](const fs::path& sub) {
+         createOwn(sub / "Made.txt");
+         createOther(sub / "Other.txt");
+       },
+       u"sub\\OTHER.txt", "Sub/Other.txt"},
+      {"someone else's file between the listing and an own one",
+       [&](const fs::path& sub) {
+         createOther(sub / "Other.txt");
+         createOwn(sub / "Made.txt");
+       },
+       u"sub\\OTHER.txt", "Sub/Other.txt"},
+      {"listed file removed and made again in another case",
+       [&](const fs::path& sub) {
+         fs::remove(sub / "File.CVX");
+         createOther(sub / "FILE.cvx");
+       },
+       u"sub\\file.cvx", "Sub/FILE.cvx"},
+      {"own new file removed again",
+       [&](const fs::path& sub) {
+         createOwn(sub / "Made.txt");
+         fs::remove(sub / "Made.txt");
+       },
+       u"sub\\MADE.txt", "Sub/MADE.txt"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path root = dir_ / r.what;
+    fs::create_directories(root / "Sub");
+    std::ofstream(root / "Sub" / "File.CVX") << "x";
+    const std::u16string prefix = wide(root.string()) + u"\\";
+    // A look-up of a missing name reads the folder and keeps its listing.
+    ASSERT_EQ(hostPath(prefix + u"sub\\none.txt"), root.string() + "/Sub/none.txt");
+    r.change(root / "Sub");
+    EXPECT_EQ(hostPath(prefix + r.asked), root.string() + "/" + r.expected);
+  }
 }
 
 TEST_F(pathsTest, relativeNamesResolveAgainstTheCurrentDirectory) {

@@ -31,7 +31,9 @@ bool holdsText(const std::string& path, const std::u16string& text) {
 // A file that cannot be opened is left as it was (a read-only header, a directory of that
 // name); one that fails while being written is removed, since a partial header is worse than none.
 void writeText(const std::string& path, const std::u16string& text) {
+  platform::newEntryNote note(path);
   platform::textFileWriter file(path, platform::textFileEncoding::ansi);
+  note.created();
   try {
     file.write(text);
     file.close();
