@@ -67,20 +67,24 @@ TEST_F(HeaderSave, WritesAnsiWithCrLf) {
 TEST_F(HeaderSave, EqualTextIsNotRewrittenWhateverItsEncoding) {
   const struct {
     const char* title;
+    std::u16string text;
     std::string existing;
   } cases[] = {
-      {"ANSI with CR LF", ansiBytes},
-      {"UTF-16LE with a byte-order mark",
+      {"ANSI with CR LF", text, ansiBytes},
+      {"UTF-16LE with a byte-order mark", text,
        [] {
          std::string bytes = "\xff\xfe";
          for (char c : ansiBytes) bytes += std::string{c, '\0'};
          return bytes;
        }()},
+      // The same bytes would also read as UTF-8 (a different text); what counts is that they are
+      // exactly what would be written.
+      {"ANSI whose bytes also read as UTF-8", u"// \u00c3\u00a9\n", "// \xc3\xa9\r\n"},
   };
   for (const auto& c : cases) {
     writeBytes(dir / "h.hpp", c.existing);
     fs::file_time_type old = ageFile(dir / "h.hpp");
-    saveHeader(nameOf("h.hpp"), text, {});
+    saveHeader(nameOf("h.hpp"), c.text, {});
     EXPECT_EQ(fs::last_write_time(dir / "h.hpp"), old) << c.title;
     EXPECT_EQ(bytesOf(dir / "h.hpp"), c.existing) << c.title;
   }

@@ -2,6 +2,7 @@
 // structure with the functor enumeration, the tag field and a union of per-functor fields, held
 // through a pointer typedef named like the domain.
 #include "cvxc/Support/cvx2c/domainWriters.h"
+#include "cvxc/Support/cvx2c/smallContainers.h"
 #include "cvxc/Support/cvx2c/typeTexts.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
@@ -164,15 +165,14 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
 }
 
 void preGenerateType(scopeGenerator& gen, const T* root) {
-  std::vector<const T*> pending{root};
+  smallStack<const T*> pending(root);
   while (!pending.empty()) {
-    const T* type = pending.back();
-    pending.pop_back();
+    const T* type = pending.pop();
     if (is<T::formallynamedtype>(type)) {
-      pending.push_back(as<T::formallynamedtype>(type).type);
+      pending.push(as<T::formallynamedtype>(type).type);
     } else if (is<T::arrowtype>(type)) {
       eList<T> arguments = argumentTypes(as<T::arrowtype>(type));
-      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push_back(arguments[i]);
+      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push(arguments[i]);
     } else if (is<T::typeapplication>(type)) {
       for (const T* argument : as<T::typeapplication>(type).parameters)
         if (eDomainInfo* domain = eTypeTools::_tryGetTypeBaseDomainInfo(argument))

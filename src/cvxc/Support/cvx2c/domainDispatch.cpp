@@ -1,6 +1,7 @@
 // The dispatch of domains to their writers, predicate domains as function-pointer types, numeric
 // and named domains as typedefs, and the declaration ahead of domains that others use.
 #include "cvxc/Support/cvx2c/domainWriters.h"
+#include "cvxc/Support/cvx2c/smallContainers.h"
 #include "cvxc/Support/cvx2c/typeTexts.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -99,13 +100,12 @@ bool isWritableSynonym(const T* synonym) {
 // Declares ahead the domains a base type names; of a generic application, those of its
 // arguments (the applied domain is not visited).
 void preGenerateDomainsOfType(scopeGenerator& gen, const T* root) {
-  std::vector<const T*> pending{root};
+  smallStack<const T*> pending(root);
   while (!pending.empty()) {
-    const T* type = pending.back();
-    pending.pop_back();
+    const T* type = pending.pop();
     if (is<T::typeapplication>(type)) {
       eList<T> arguments = as<T::typeapplication>(type).parameters;
-      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push_back(arguments[i]);
+      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push(arguments[i]);
     } else if (const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type)) {
       preGenerateDomain(gen, eTools::_getDomainInfo(member));
     }

@@ -6,9 +6,13 @@
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace cvx::compiler::cvx2c {
 namespace {
@@ -21,11 +25,29 @@ void reportFailure(const std::u16string& fileName, const std::u16string& systemM
       position, message::fileerror(fileName, std::u16string(saveOperation), systemMessage));
 }
 
-// Whether the existing file already holds exactly the text; false when there is no such file.
-bool holdsText(const std::string& path, const std::u16string& text) {
+// The bytes the header is saved as: the text in the ANSI code page with CR LF line ends.
+std::string savedBytes(const std::string& ansi) {
+  std::string bytes;
+  bytes.reserve(ansi.size() + ansi.size() / 16);
+  for (const char c : ansi) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(c);
+  }
+  return bytes;
+}
+
+// Whether the existing file already holds exactly the text; false when there is no such file. The
+// bytes that would be written are compared first; a file in another encoding is decoded.
+bool holdsText(const std::string& path, const std::string& ansi, const std::u16string& text) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
-  return platform::decodeText(platform::readWholeFile(path)) == text;
+  const std::vector<std::uint8_t> existing = platform::readWholeFile(path);
+  const std::string bytes = savedBytes(ansi);
+  if (existing.size() == bytes.size() &&
+      std::equal(existing.begin(), existing.end(), bytes.begin(), bytes.end(),
+                 [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+    return true;
+  return platform::decodeText(existing) == text;
 }
 
 // A file that cannot be opened is left as it was (a read-only header, a directory of that
@@ -53,13 +75,14 @@ void saveHeader(const std::u16string& fileName, const std::u16string& text,
     reportFailure(fileName, u"The name cannot be a file of this system.", position);
     return;
   }
-  if (!platform::utf16ToAnsiExact(text)) {
+  const std::optional<std::string> ansi = platform::utf16ToAnsiExact(text);
+  if (!ansi) {
     reportFailure(fileName, u"The header holds characters that the ANSI code page cannot represent.",
                   position);
     return;
   }
   try {
-    if (holdsText(*path, text)) return;
+    if (holdsText(*path, *ansi, text)) return;
     writeText(*path, text);
   } catch (...) {
     reportFailure(fileName, message::_getSystemMessage(std::current_exception()), position);

@@ -16,6 +16,8 @@ std::u16string _getIdent(unsigned level);
 
 class headerText {
 public:
+  // Room for a typical header, so that the text is not copied again and again while it grows.
+  headerText() { text_.reserve(8192); }
   // Appends the text as it is.
   void write(std::u16string_view text) { text_ += text; }
   // Appends the indentation, the text and a line feed; without text, a line of indentation only.

@@ -1,6 +1,7 @@
 #include "cvxc/Support/cvx2c/predicateDeclarations.h"
 
 #include "cvxc/Support/cvx2c/domainWriters.h"
+#include "cvxc/Support/cvx2c/smallContainers.h"
 #include "cvxc/Support/cvx2c/typeTexts.h"
 #include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -66,33 +67,32 @@ bool isLeftOut(const ePredicateInfo& predicate) {
 } // namespace
 
 bool hasCppForm(const T* root) {
-  std::vector<const T*> pending{root};
-  std::unordered_set<const eDomainInfo*> visitedDomains; // a domain reaching itself is checked once
+  smallStack<const T*> pending(root);
+  smallPointerSet<const eDomainInfo*> visitedDomains; // a domain reaching itself is checked once
   while (!pending.empty()) {
-    const T* type = pending.back();
-    pending.pop_back();
+    const T* type = pending.pop();
     switch (static_cast<T::Kind>(type->kind)) {
     case T::Kind::notypeexpression:
     case T::Kind::typevariable:
     case T::Kind::typelibtype:
       return false;
     case T::Kind::formallynamedtype:
-      pending.push_back(as<T::formallynamedtype>(type).type);
+      pending.push(as<T::formallynamedtype>(type).type);
       break;
     case T::Kind::boxtype:
-      pending.push_back(as<T::boxtype>(type).type);
+      pending.push(as<T::boxtype>(type).type);
       break;
     case T::Kind::typename_: {
       const eTypeName* name = as<T::typename_>(type).name;
       if (!name->info->isDeclared() || !isPlainScope(name->scope)) return false;
       const eDomainInfo* base = name->info->domainInfo()->_getInfoOfBaseDomain();
-      if (visitedDomains.insert(base).second) pending.push_back(eTools::_unfoldSynonymType(base->_getType()));
+      if (visitedDomains.insert(base)) pending.push(eTools::_unfoldSynonymType(base->_getType()));
       break;
     }
     case T::Kind::typemetavariable: {
       const T* bound = as<T::typemetavariable>(type).info->_tryGetType();
       if (!bound) return false;
-      pending.push_back(bound);
+      pending.push(bound);
       break;
     }
     case T::Kind::typeapplication: {
@@ -109,8 +109,8 @@ bool hasCppForm(const T* root) {
       if (!convention || *convention == eCallingConvention::cc_ravave || !arrow.arguments ||
           !arrow.arguments->_tryGetList(arguments))
         return false;
-      if (!is<T::notypeexpression>(arrow.returnType)) pending.push_back(arrow.returnType);
-      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push_back(arguments[i]);
+      if (!is<T::notypeexpression>(arrow.returnType)) pending.push(arrow.returnType);
+      for (std::uint32_t i = arguments.size(); i-- > 0;) pending.push(arguments[i]);
       break;
     }
     case T::Kind::objecttype:
@@ -127,14 +127,13 @@ bool hasCppForm(const T* root) {
 }
 
 bool isGenericType(const T* root) {
-  std::vector<const T*> pending{root};
+  smallStack<const T*> pending(root);
   while (!pending.empty()) {
-    const T* type = pending.back();
-    pending.pop_back();
+    const T* type = pending.pop();
     if (is<T::formallynamedtype>(type)) {
-      pending.push_back(as<T::formallynamedtype>(type).type);
+      pending.push(as<T::formallynamedtype>(type).type);
     } else if (is<T::typeapplication>(type)) {
-      for (const T* argument : as<T::typeapplication>(type).parameters) pending.push_back(argument);
+      for (const T* argument : as<T::typeapplication>(type).parameters) pending.push(argument);
     } else if (is<T::typevariable>(type)) {
       const eTypeVariable* variable = as<T::typevariable>(type).variable;
       if (!is<eTypeVariable::name>(variable)) continue;
@@ -163,15 +162,22 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   eCallingConvention convention = arrow->info->_getCallingConvention();
   if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType())) {
     unsigned number = ++gen.placeholders;
-    out.write(u"void RAVAVE_CALL " + declaredName(gen, name, predicate.getArity()) + u"__RAVAVE__" +
-              decimalText(number) + u"();\n");
+    out.write(u"void RAVAVE_CALL ");
+    out.write(declaredName(gen, name, predicate.getArity()));
+    out.write(u"__RAVAVE__");
+    out.write(decimalText(number));
+    out.write(u"();\n");
     return;
   }
-  std::u16string head = constIfTailed(arrow->returnType) + typeTextWithoutName(arrow->returnType) + u" " +
-                        callingConventionText(convention) + u" ";
-  std::u16string declared = declaredName(gen, name, predicate.getArity());
-  out.write(head + declared + u"(" + parametersText(argumentTypes(*arrow), arrow->flowPattern, convention) +
-            u")" + (isVirtual ? u" = 0 " : u"") + u";\n");
+  out.write(constIfTailed(arrow->returnType));
+  out.write(typeTextWithoutName(arrow->returnType));
+  out.write(u" ");
+  out.write(callingConventionText(convention));
+  out.write(u" ");
+  out.write(declaredName(gen, name, predicate.getArity()));
+  out.write(u"(");
+  out.write(parametersText(argumentTypes(*arrow), arrow->flowPattern, convention));
+  out.write(isVirtual ? u") = 0 ;\n" : u");\n");
 }
 
 } // namespace cvx::compiler::cvx2c

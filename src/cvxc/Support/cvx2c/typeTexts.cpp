@@ -191,35 +191,45 @@ std::u16string storageStar(eCallingConvention convention, const T* type) {
 
 namespace {
 
-std::u16string inputParameter(const T* type, eCallingConvention convention) {
-  std::u16string star = storageStar(convention, type);
-  std::u16string text = constIfTailed(type);
-  if (is<T::typename_>(type)) return text + typeNameText(as<T::typename_>(type).name) + star;
-  if (is<T::formallynamedtype>(type)) {
+void appendInputParameter(std::u16string& text, const T* type, eCallingConvention convention) {
+  text += constIfTailed(type);
+  if (is<T::typename_>(type)) {
+    text += typeNameText(as<T::typename_>(type).name);
+    text += storageStar(convention, type);
+  } else if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
-    return text + typeText(named.type) + star + std::u16string(named.formalName);
+    text += typeText(named.type);
+    text += storageStar(convention, type);
+    text += named.formalName;
+  } else {
+    text += typeText(type);
   }
-  return text + typeText(type);
 }
 
-std::u16string outputParameter(const T* type) {
+void appendOutputParameter(std::u16string& text, const T* type) {
   if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
-    return typeText(named.type) + u" * " + std::u16string(named.formalName);
+    text += typeText(named.type);
+    text += u" * ";
+    text += named.formalName;
+  } else {
+    text += typeText(type);
+    text += u" * ";
   }
-  return typeText(type) + u" * ";
 }
 
-std::u16string parameterText(const T* type, const eFlow* flow, eCallingConvention convention) {
+void appendParameter(std::u16string& text, const T* type, const eFlow* flow, eCallingConvention convention) {
   switch (static_cast<eFlow::Kind>(flow->kind)) {
   case eFlow::Kind::input:
-    return inputParameter(type, convention);
+    appendInputParameter(text, type, convention);
+    return;
   case eFlow::Kind::output:
-    return outputParameter(type);
+    appendOutputParameter(text, type);
+    return;
   case eFlow::Kind::compound:
     break;
   }
-  return typeText(type);
+  text += typeText(type);
 }
 
 eList<eFlow> flowsOf(const eFlowPattern* pattern) {
@@ -236,7 +246,10 @@ std::u16string parametersText(eList<T> types, const eFlowPattern* pattern, eCall
   std::u16string text;
   for (std::uint32_t i = 0; i < types.size(); ++i) {
     if (i > 0) text += u", ";
-    text += i < flows.size() ? parameterText(types[i], flows[i], convention) : typeText(types[i]);
+    if (i < flows.size())
+      appendParameter(text, types[i], flows[i], convention);
+    else
+      text += typeText(types[i]);
   }
   return text;
 }

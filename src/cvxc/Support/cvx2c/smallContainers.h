@@ -1,0 +1,56 @@
+// Containers for the walks over type expressions: the first few entries live inside the object,
+// so the common short walk allocates nothing; longer ones spill to the heap and stay linear.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <unordered_set>
+#include <vector>
+
+namespace cvx::compiler::cvx2c {
+
+// A stack of pointers, last in first out.
+template <class Pointer, std::size_t InlineCount = 16> class smallStack {
+public:
+  explicit smallStack(Pointer first) { push(first); }
+  bool empty() const { return size_ == 0; }
+  void push(Pointer entry) {
+    if (size_ < InlineCount)
+      inline_[size_] = entry;
+    else
+      spilled_.push_back(entry);
+    ++size_;
+  }
+  Pointer pop() {
+    --size_;
+    if (size_ < InlineCount) return inline_[size_];
+    Pointer entry = spilled_.back();
+    spilled_.pop_back();
+    return entry;
+  }
+
+private:
+  std::array<Pointer, InlineCount> inline_{};
+  std::vector<Pointer> spilled_;
+  std::size_t size_ = 0;
+};
+
+// A set of pointers: a few are compared one by one, more go to a hash set.
+template <class Pointer, std::size_t InlineCount = 8> class smallPointerSet {
+public:
+  // Whether the pointer was not in the set before; it is in it afterwards.
+  bool insert(Pointer entry) {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (inline_[i] == entry) return false;
+    if (!spilled_.empty() || count_ == InlineCount) return spilled_.insert(entry).second;
+    inline_[count_++] = entry;
+    return true;
+  }
+
+private:
+  std::array<Pointer, InlineCount> inline_{};
+  std::size_t count_ = 0;
+  std::unordered_set<Pointer> spilled_;
+};
+
+} // namespace cvx::compiler::cvx2c
