@@ -1,0 +1,93 @@
+// Functor descriptors and the offsets tables of aligned functorless domains.
+#include "cvxc/Generation/DataGeneration/functorDescriptors.h"
+
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
+#include "cvxc/Generation/DataGeneration/typeReferences.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxcgen/backend/termPool.h"
+
+namespace cvx::compiler::Generation::functorDescriptors {
+
+namespace {
+
+using cgen::ISegment;
+using cgen::readOnlyDataAllocator_interface;
+using eTree::eDomainInfo;
+using eTree::eFunctorInfo;
+using Kind = reflection::typeKind;
+using typeDescriptorParts::to16Bits;
+
+// Half-words to a whole number of words: a 0 after an odd count.
+void padOffsetsTable_IfNeed(std::int64_t halfWords, readOnlyDataAllocator_interface& table) {
+  if (halfWords % 2 != 0) table.putWord(0);
+}
+
+void allocate_OffsetsTable(const eFunctorInfo& functor, readOnlyDataAllocator_interface& table,
+                           const eDomainInfo& domain) {
+  for (std::int32_t i = 1; i <= functor.getArity(); ++i)
+    table.putWord(to16Bits(functor._gen_GetArgumentOffset(i), domain, u"argument offset"));
+}
+
+void generate_OffsetsTableIfAny(const eFunctorInfo& functor, readOnlyDataAllocator_interface& descriptor,
+                                ISegment* section, const eDomainInfo& domain) {
+  if (functor.getArity() <= 0) {
+    descriptor.putDword(0);
+    return;
+  }
+  readOnlyDataAllocator_interface* table =
+      constantTermAllocator::_createROAllocator(section, u"generate_OffsetsTableIfAny");
+  table->setAlign(true);
+  allocate_OffsetsTable(functor, *table, domain);
+  table->putWord(to16Bits(functor.sizeInBytes(), domain, u"block size"));
+  padOffsetsTable_IfNeed(std::int64_t{functor.getArity()} + 1, *table);
+  descriptor.putReference(table->finish());
+}
+
+void finish_FunctorDescriptor(const eFunctorInfo& functor, Kind kind, ISegment* section,
+                              readOnlyDataAllocator_interface& descriptor, const eDomainInfo& domain) {
+  descriptor.putWord(to16Bits(functor.getArity(), domain, u"functor arity"));
+  descriptor.putWord(functor._gen_GetAllocationDescriptor(true));
+  switch (kind) {
+  case Kind::alignedfunctorlesstype:
+    generate_OffsetsTableIfAny(functor, descriptor, section, domain);
+    break;
+  case Kind::classfactsdatabasetype: {
+    eTree::eFactInfo& fact = *functor._getFactInfo();
+    descriptor.putDword(static_cast<std::uint32_t>(fact.factRepresentationKind()));
+    descriptor.putReference(fact.factDataReferedEntity());
+    break;
+  }
+  case Kind::objectfactsdatabasetype: {
+    const eTree::eFactInfo& fact = *functor._getFactInfo();
+    descriptor.putDword(static_cast<std::uint32_t>(fact.factRepresentationKind()));
+    descriptor.putDword(static_cast<std::uint32_t>(fact.factDataOffset()));
+    break;
+  }
+  default:
+    break;
+  }
+  typeReferences::generate_ArgumentLibraryDescriptorsAll(functor, descriptor, section);
+}
+
+} // namespace
+
+cgen::TReferedEntity* _generate_FunctorDescriptor(const eTree::eMemberDeclaration* member, Kind kind,
+                                                  ISegment* section, const eDomainInfo& domain) {
+  eFunctorInfo& functor = *eTree::eTools::_getFunctorInfo(member);
+  readOnlyDataAllocator_interface* descriptor =
+      functor._tryGet_FactInfo()
+          ? constantTermAllocator::_createROAllocatorRE(section, functor.gen_GetReferedEntity(),
+                                                        u"generate_FunctorDescriptor")
+          : constantTermAllocator::_createROAllocator(section, u"generate_FunctorDescriptor");
+  descriptor->setAlign(true);
+  typeDescriptorParts::putPooledText(eTree::eTools::_getMemberNameName(member), *descriptor, section);
+  finish_FunctorDescriptor(functor, kind, section, *descriptor, domain);
+  return descriptor->finish();
+}
+
+} // namespace cvx::compiler::Generation::functorDescriptors

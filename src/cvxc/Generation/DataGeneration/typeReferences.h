@@ -1,0 +1,34 @@
+// typeReferences: the one-word type references that functor descriptors (and view descriptors)
+// hold per argument, telling the run time how to get the argument's type library from the
+// library L of the enclosing term. The low two bits tag the word:
+//   self                 3            L itself
+//   argn N               4N + 3       L's N-th type argument
+//   typelibrary D        -> D's static type library (tag 0)
+//   constructlib D, A    -> a new block {-> D's descriptor, one reference per element of A},
+//                        plus 1 when D has one type parameter, else plus 2
+// Constructed blocks are written (nested ones first) before the block that refers to them.
+#pragma once
+
+namespace cvx::cgen {
+class ISegment;
+class readOnlyDataAllocator_interface;
+} // namespace cvx::cgen
+
+namespace cvx::compiler::eTree {
+struct eArgumentLibraryDescriptor;
+class eFunctorInfo;
+} // namespace cvx::compiler::eTree
+
+namespace cvx::compiler::Generation::typeReferences {
+
+// Puts the descriptor's reference into the block; constructed libraries go into the section.
+void generate_ArgumentLibraryDescriptor(const eTree::eArgumentLibraryDescriptor* descriptor,
+                                        cgen::readOnlyDataAllocator_interface& block,
+                                        cgen::ISegment* section);
+// One reference per argument of the functor, in argument order. A functor that does not have one
+// descriptor per argument is an internal error: the run time would read past the references.
+void generate_ArgumentLibraryDescriptorsAll(const eTree::eFunctorInfo& functor,
+                                            cgen::readOnlyDataAllocator_interface& block,
+                                            cgen::ISegment* section);
+
+} // namespace cvx::compiler::Generation::typeReferences
