@@ -12,9 +12,11 @@
 #include "cvxc/Generation/DataGeneration/classFactsData.h"
 #include "cvxc/Generation/DataGeneration/functorDescriptors.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
+#include "cvxc/Generation/DataGeneration/typeReferences.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxcgen/backend/termPool.h"
 
@@ -142,6 +144,9 @@ cgen::TReferedEntity* _generate_CompoundTypeDescriptor(eDomainInfo& domain, eLis
   const Kind kind = base._gen_GetRunTimeTypeDescriptorKind_compoundType();
   checkKind(base, kind, members);
   checkCount(base, kind, members);
+  if (kind != Kind::enumerictype)
+    for (const eMemberDeclaration* member : members)
+      typeReferences::checkArgumentLibraryDescriptors(*eTree::eTools::_getFunctorInfo(member));
   readOnlyDataAllocator_interface* descriptor =
       typeDescriptorParts::_generate_BaseTypeDescriptor(base, kind, section);
   finish_CompoundTypeDescriptor(base, kind, members, section, *descriptor);

@@ -55,11 +55,6 @@ referenceWord argnWord(std::uint32_t number, const eDomainInfo* context) {
 referenceWord constructedLibrary(const Descriptor::constructlib& node,
                                  std::span<const referenceWord> elements, ISegment* section) {
   eDomainInfo& base = *node.domain->_getInfoOfBaseDomain();
-  if (elements.size() != static_cast<std::size_t>(base.getArity()))
-    messageMgr::internalErrorf(node.domain->_getCursor(),
-                               u"%s: % type arguments for domain '%s' of % type parameters",
-                               u"typeDescriptorGenerator::generate_ArgumentLibraryDescriptor_constructLib",
-                               elements.size(), eTree::eTools::_domain2Message(node.domain), base.getArity());
   readOnlyDataAllocator_interface* block =
       constantTermAllocator::_createROAllocator(section, u"generate_ArgumentLibraryDescriptor_constructLib");
   block->setAlign(true);
@@ -119,18 +114,36 @@ void generate_ArgumentLibraryDescriptor(const Descriptor* descriptor, readOnlyDa
 
 void generate_ArgumentLibraryDescriptorsAll(const eTree::eFunctorInfo& functor,
                                             readOnlyDataAllocator_interface& block, ISegment* section) {
-  std::vector<const Descriptor*> descriptors;
   functor._getArgLibDescriptor_nd([&](std::uint32_t, const Descriptor* descriptor) {
-    descriptors.push_back(descriptor);
+    generate_ArgumentLibraryDescriptor(descriptor, block, section);
     return true;
   });
-  if (descriptors.size() != static_cast<std::size_t>(functor.getArity()))
+}
+
+void checkArgumentLibraryDescriptors(const eTree::eFunctorInfo& functor) {
+  std::vector<const Descriptor*> work;
+  functor._getArgLibDescriptor_nd([&](std::uint32_t, const Descriptor* descriptor) {
+    work.push_back(descriptor);
+    return true;
+  });
+  if (work.size() != static_cast<std::size_t>(functor.getArity()))
     messageMgr::internalErrorf(functor._getCursor(),
                                u"%s: functor '%s' has % type references for % arguments",
                                u"typeDescriptorGenerator::generate_ArgumentLibraryDescriptorsAll",
-                               functor.originalName(), descriptors.size(), functor.getArity());
-  for (const Descriptor* descriptor : descriptors)
-    generate_ArgumentLibraryDescriptor(descriptor, block, section);
+                               functor.originalName(), work.size(), functor.getArity());
+  while (!work.empty()) {
+    const Descriptor* descriptor = work.back();
+    work.pop_back();
+    if (!eTree::is<Descriptor::constructlib>(descriptor)) continue;
+    const auto& construct = eTree::as<Descriptor::constructlib>(descriptor);
+    const std::int32_t parameters = construct.domain->_getInfoOfBaseDomain()->getArity();
+    if (construct.parameters.size() != static_cast<std::uint32_t>(parameters))
+      messageMgr::internalErrorf(
+          construct.domain->_getCursor(), u"%s: % type arguments for domain '%s' of % type parameters",
+          u"typeDescriptorGenerator::generate_ArgumentLibraryDescriptor_constructLib",
+          construct.parameters.size(), eTree::eTools::_domain2Message(construct.domain), parameters);
+    work.insert(work.end(), construct.parameters.begin(), construct.parameters.end());
+  }
 }
 
 } // namespace cvx::compiler::Generation::typeReferences

@@ -25,10 +25,13 @@ namespace cvx::compiler::Generation::typeReferences {
 void generate_ArgumentLibraryDescriptor(const eTree::eArgumentLibraryDescriptor* descriptor,
                                         cgen::readOnlyDataAllocator_interface& block,
                                         cgen::ISegment* section);
-// One reference per argument of the functor, in argument order. A functor that does not have one
-// descriptor per argument is an internal error: the run time would read past the references.
+// One reference per argument of the functor, in argument order.
 void generate_ArgumentLibraryDescriptorsAll(const eTree::eFunctorInfo& functor,
                                             cgen::readOnlyDataAllocator_interface& block,
                                             cgen::ISegment* section);
+// Before anything is laid: a functor without one descriptor per argument, or a constructed library
+// with another number of type arguments than its domain's type parameters, is an internal error,
+// since the run time would read past the references.
+void checkArgumentLibraryDescriptors(const eTree::eFunctorInfo& functor);
 
 } // namespace cvx::compiler::Generation::typeReferences
