@@ -198,17 +198,6 @@ protected:
   eTree::eClassDeclarationScope* owner = nullptr;
 };
 
-// Words of 8 hex digits as objdump shows little-endian bytes; half-word pairs as one word.
-std::string words(std::initializer_list<std::uint32_t> values) {
-  std::string text;
-  char buffer[9];
-  for (std::uint32_t v : values) {
-    std::snprintf(buffer, sizeof buffer, "%02x%02x%02x%02x", v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF,
-                  v >> 24);
-    text += buffer;
-  }
-  return text;
-}
 // A UTF-16 text with its terminating 0, as hex.
 std::string text(std::string_view value) {
   std::string hex;

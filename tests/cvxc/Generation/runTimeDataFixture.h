@@ -15,8 +15,10 @@
 #include "generationFixture.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -31,6 +33,18 @@ struct coffSection {
   std::uint32_t characteristics;
   bool operator==(const coffSection&) const = default;
 };
+
+// Words of 8 hex digits as objdump shows little-endian bytes.
+inline std::string words(std::initializer_list<std::uint32_t> values) {
+  std::string text;
+  char buffer[9];
+  for (std::uint32_t v : values) {
+    std::snprintf(buffer, sizeof buffer, "%02x%02x%02x%02x", v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF,
+                  v >> 24);
+    text += buffer;
+  }
+  return text;
+}
 
 class runTimeDataTest : public eTree::testing::entityTest {
 protected:

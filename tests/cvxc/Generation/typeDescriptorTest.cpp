@@ -93,18 +93,6 @@ protected:
   eTree::eClassDeclarationScope* owner = nullptr;
 };
 
-// Words of 8 hex digits as objdump shows little-endian bytes.
-std::string words(std::initializer_list<std::uint32_t> values) {
-  std::string text;
-  char buffer[9];
-  for (std::uint32_t v : values) {
-    std::snprintf(buffer, sizeof buffer, "%02x%02x%02x%02x", v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF,
-                  v >> 24);
-    text += buffer;
-  }
-  return text;
-}
-
 TEST_F(typeDescriptorTest, simpleKindsAreLaidWithTheirFieldsThenTheirTypeLibrary) {
   struct row {
     const char* what;

@@ -13,14 +13,13 @@
 #include "cvxc/Generation/DataGeneration/functorDescriptors.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 #include "cvxc/Generation/DataGeneration/typeReferences.h"
+#include "cvxc/PrettyPrint/genericNotation.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxcgen/backend/termPool.h"
-
-#include <array>
 
 namespace cvx::compiler::Generation::compoundTypeDescriptors {
 
@@ -32,36 +31,6 @@ using eTree::eDomainInfo;
 using eTree::eList;
 using eTree::eMemberDeclaration;
 using Kind = reflection::typeKind;
-
-std::u16string_view kindName(Kind kind) {
-  static constexpr std::array<std::u16string_view, 25> names = {u"stringtype",
-                                                                u"symboltype",
-                                                                u"string8type",
-                                                                u"charactertype",
-                                                                u"binarytype",
-                                                                u"pointertype",
-                                                                u"signedintegraltype",
-                                                                u"unsignedintegraltype",
-                                                                u"floattype",
-                                                                u"factdbtype",
-                                                                u"compoundtype",
-                                                                u"functorlesstype",
-                                                                u"alignedfunctorlesstype",
-                                                                u"enumerictype",
-                                                                u"classfactsdatabasetype",
-                                                                u"objectfactsdatabasetype",
-                                                                u"ravavearrowtype",
-                                                                u"othersarrowtype",
-                                                                u"interfacetype",
-                                                                u"signed64integraltype",
-                                                                u"unsigned64integraltype",
-                                                                u"handletype",
-                                                                u"inlinetype",
-                                                                u"functorlessuniontype",
-                                                                u"anytype"};
-  const auto index = static_cast<std::size_t>(kind);
-  return index >= 1 && index <= names.size() ? names[index - 1] : u"unknown";
-}
 
 bool isSingleFunctorKind(Kind kind) {
   return kind == Kind::functorlesstype || kind == Kind::alignedfunctorlesstype || kind == Kind::inlinetype;
@@ -78,8 +47,8 @@ void checkKind(const eDomainInfo& base, Kind kind, eList<eMemberDeclaration> mem
   if (isCompoundKind(kind) && (!isSingleFunctorKind(kind) || members.size() == 1)) return;
   messageMgr::internalErrorf(base._getCursor(),
                              u"%s::%s: Illegal kind of type descriptor % for compound domain '%s'",
-                             u"typeDescriptorGenerator", u"finish_CompoundTypeDescriptor", kindName(kind),
-                             eTree::eTools::_domain2Message(&base));
+                             u"typeDescriptorGenerator", u"finish_CompoundTypeDescriptor",
+                             PrettyPrint::enumerationName(kind), eTree::eTools::_domain2Message(&base));
 }
 
 // The count word of a kind with a list comes from the domain, the entries from the member list:
