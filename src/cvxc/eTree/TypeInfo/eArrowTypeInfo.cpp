@@ -24,8 +24,9 @@ eArrowTypeInfo::eArrowTypeInfo(const cursor& position, eCallingConvention conven
 }
 
 eArrowTypeInfo::eArrowTypeInfo(const eArrowTypeInfo& other)
-    : eBaseInfo(static_cast<const eCursorInfo&>(other)), attributes_(other.attributes_),
-      originalArity_(other.originalArity_), originalPredicateDomain_(other.originalPredicateDomain_) {
+    : eBaseInfo(static_cast<const eCursorInfo&>(other)), originalArity_(other.originalArity_),
+      originalPredicateDomain_(other.originalPredicateDomain_) {
+  attributes_.set(*this, other.argumentAttributeList());
   if (auto mode = other._tryGetMode()) mode_.set(*this, *mode, "mode");
   if (auto convention = other._tryGetCallingConvention())
     callingConvention_.set(*this, *convention, "callingconvention");
@@ -209,25 +210,26 @@ void eArrowTypeInfo::originalPredicateDomainOpt(const eMemberDeclaration* domain
 
 void eArrowTypeInfo::onGenerateUse_Arguments(const eTypeExpression* type, eList<eTerm> arguments) {
   if (originalArity_ == 0) return;
-  for (const argumentAttribute* a : attributes_)
+  for (const argumentAttribute* a : attributes_.get())
     const_cast<argumentAttribute*>(a)->onGenerateUse_Arguments(type, arguments);
 }
 
 void eArrowTypeInfo::calculateAttributes(const eMemberDeclaration* declaration) {
   if (originalArity_ == 0) return;
-  for (const argumentAttribute* a : attributes_) const_cast<argumentAttribute*>(a)->onCalculate(declaration);
+  for (const argumentAttribute* a : attributes_.get())
+    const_cast<argumentAttribute*>(a)->onCalculate(declaration);
 }
 
 void eArrowTypeInfo::initialAttributesSemantic(const eMemberDeclaration* declaration) {
   if (originalArity_ == 0) return;
-  for (const argumentAttribute* a : attributes_)
+  for (const argumentAttribute* a : attributes_.get())
     const_cast<argumentAttribute*>(a)->initialSemantic(declaration);
 }
 
 void eArrowTypeInfo::_getArgumentValidAttribute_nd(basicTypes::argumentNumber argument,
                                                    eYield<argumentAttribute*> yield) const {
   if (originalArity_ == 0) return;
-  for (const argumentAttribute* a : attributes_)
+  for (const argumentAttribute* a : attributes_.get())
     if (!a->errorFlag() && a->argumentNumber() == argument)
       if (!yield(const_cast<argumentAttribute*>(a))) return;
 }
@@ -245,7 +247,7 @@ void eArrowTypeInfo::dumpFields(eInfoDump& out) const {
     out.unset("callingConvention");
   out.ref("eqInfo", eqInfo_.tryGet() ? *eqInfo_.tryGet() : nullptr);
   out.beginList("argumentAttributeList", attributes_.size());
-  for (const argumentAttribute* a : attributes_) out.ref("", a);
+  for (const argumentAttribute* a : attributes_.get()) out.ref("", a);
   out.endList();
   out.number("originalArity", originalArity_);
   out.node("originalPredicateDomainOpt", originalPredicateDomain_);

@@ -6,6 +6,7 @@
 
 #include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eListField.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/eUndoSource.h"
 #include "cvxc/eTree/eYield.h"
@@ -43,8 +44,8 @@ public:
   // other's); false, with nothing stored, when they cannot.
   bool tryUnify(eUndoSource& source, eArrowTypeInfo& other);
 
-  void argumentAttributeList(eList<argumentAttribute> attributes) { attributes_ = attributes; }
-  eList<argumentAttribute> argumentAttributeList() const { return attributes_; }
+  void argumentAttributeList(eList<argumentAttribute> attributes) { attributes_.set(*this, attributes); }
+  eList<argumentAttribute> argumentAttributeList() const { return attributes_.get(); }
   void originalArity(std::uint32_t arity) { originalArity_ = arity; }
   std::uint32_t originalArity() const { return originalArity_; }
   void originalPredicateDomainOpt(const eMemberDeclaration* domain);
@@ -73,7 +74,7 @@ private:
   atMostOneField<predicateMode> mode_;
   atMostOneField<eCallingConvention> callingConvention_;
   atMostOneField<eArrowTypeInfo*> eqInfo_;
-  eList<argumentAttribute> attributes_;
+  eListField<argumentAttribute> attributes_;
   std::uint32_t originalArity_ = 0;
   const eMemberDeclaration* originalPredicateDomain_ = nullptr;
 };

@@ -27,8 +27,8 @@ eTypeNameInfo::eTypeNameInfo(const cursor& position)
 
 eTypeNameInfo::eTypeNameInfo(const eTypeNameInfo& other)
     : eBaseInfo(static_cast<const eCursorInfo&>(other)), memberName_(other.memberName_),
-      parameters_(other.parameters_), isByValue_(other.isByValue_),
-      typeSubstitution_(other.typeSubstitution_) {
+      isByValue_(other.isByValue_), typeSubstitution_(other.typeSubstitution_) {
+  parameters_.set(*this, other.parameters());
   // The declaration as the other resolved it, without a second attribute check.
   if (const auto* domain = other.domainInfo_.peekValue()) domainInfo_.set(*this, *domain, "domaininfo");
   checkFieldStore(*this, typeSubstitution_, "typesubstitution");
@@ -55,7 +55,7 @@ void eTypeNameInfo::setDeclaration(const eMemberDeclaration* declaration) {
   domainInfo_.set(*this, static_cast<eDomainInfo*>(domain.info), "domaininfo");
   checkFieldStore(*this, domain.name, "membername");
   memberName_ = domain.name;
-  parameters_ = domain.parameters;
+  parameters_.set(*this, domain.parameters);
 }
 
 void eTypeNameInfo::setDeclaration_withAttributeCheck(const eMemberDeclaration* declaration,
@@ -79,7 +79,7 @@ const eMemberDeclaration* eTypeNameInfo::_tryGetDeclaration() const {
   const auto* domain = domainInfo_.peekValue();
   if (!domain) return nullptr;
   regionGuard guard(holderRegion());
-  return mkMemberDeclaration::domain(*domain, memberName_, parameters_);
+  return mkMemberDeclaration::domain(*domain, memberName_, parameters_.get());
 }
 
 const eTypeExpression* eTypeNameInfo::_tryUnfoldSynonymTypeName(eList<eTypeExpression> arguments) const {
@@ -89,7 +89,7 @@ const eTypeExpression* eTypeNameInfo::_tryUnfoldSynonymTypeName(eList<eTypeExpre
   const eTypeExpression* synonym = domain->_tryGetSynonymType();
   if (!synonym) return nullptr;
   const eTypeExpression* substituted = typeSubstitution_->_substitute(synonym);
-  return eTools::_substituteTypeVariables(arguments, parameters_, substituted);
+  return eTools::_substituteTypeVariables(arguments, parameters_.get(), substituted);
 }
 
 void eTypeNameInfo::dumpFields(eInfoDump& out) const {
@@ -100,7 +100,7 @@ void eTypeNameInfo::dumpFields(eInfoDump& out) const {
     out.unset("domainInfo");
   out.text("memberName", memberName_->name.text);
   out.beginList("parameters", parameters_.size());
-  for (const eTypeVariable* v : parameters_) out.node("", v);
+  for (const eTypeVariable* v : parameters_.get()) out.node("", v);
   out.endList();
   out.flag("isByValue", isByValue_);
   out.ref("typeSubstitution", typeSubstitution_);

@@ -6,6 +6,7 @@
 
 #include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eListField.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <span>
@@ -23,7 +24,7 @@ public:
   // The domain's information; run-time error 329 while the name is undeclared.
   eDomainInfo* domainInfo() const { return domainInfo_.get(*this, "domaininfo"); }
   const eMemberName* memberName() const { return memberName_; }
-  eList<eTypeVariable> parameters() const { return parameters_; }
+  eList<eTypeVariable> parameters() const { return parameters_.get(); }
   void setTypeSubstitution(typeSubstitution* substitution);
   typeSubstitution* getTypeSubstitution() const { return typeSubstitution_; }
   void setDeclSubst(const declSubst* declaration);
@@ -50,7 +51,7 @@ public:
 private:
   requiredField<eDomainInfo*> domainInfo_;
   const eMemberName* memberName_;
-  eList<eTypeVariable> parameters_;
+  eListField<eTypeVariable> parameters_;
   bool isByValue_ = false;
   typeSubstitution* typeSubstitution_;
 };
