@@ -5,8 +5,6 @@
 #pragma once
 
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
-#include "cvxc/PrettyPrint/eTreePP.h"
-#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
@@ -16,6 +14,7 @@
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
+#include "printedTerms.h"
 
 #include <string>
 #include <vector>
@@ -154,17 +153,7 @@ protected:
     return names;
   }
 
-  static std::string utf8(std::u16string_view text) {
-    std::string out;
-    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-  }
-  static std::string printed(const eClause* clause) {
-    PrettyPrint::stringOutput out;
-    PrettyPrint::eTreePP printer(out, 0);
-    printer.pp_eClause(clause);
-    return utf8(out.take());
-  }
+  static std::string printed(const eClause* clause) { return printedClause(clause); }
   // Each diagnostic as "<line> c<code> <text>", followed by " / see <line>" per "See also" line;
   // the record is empty afterwards.
   static std::vector<std::string> diagnostics() {
