@@ -64,39 +64,39 @@ protected:
   }
   eDomainInfo* domainOf(std::u16string_view name) { return eTools::_getDomainInfo(f.typeDeclaration(name)); }
 
-  struct functorSpec {
+  struct functorShape {
     std::u16string_view name;
     std::vector<const eTypeExpression*> types;
     std::vector<const eArgumentLibraryDescriptor*> references;
   };
-  eFunctorInfo* functor(const functorSpec& spec, eFactInfo* fact = nullptr) {
+  eFunctorInfo* functor(const functorShape& shape, eFactInfo* fact = nullptr) {
     eArrowTypeInfo* arrow =
         eArrowTypeInfo::_new(f.at(1), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_c);
     const eTypeExpression* type = mkTypeExpression::arrowtype(
-        arrow, eTypeExpressionList::_fixed(mkList<eTypeExpression>(spec.types)), mkEllipsisType::noellipsis(),
-        mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
-    const auto arity = static_cast<std::int32_t>(spec.types.size());
+        arrow, eTypeExpressionList::_fixed(mkList<eTypeExpression>(shape.types)),
+        mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
+    const auto arity = static_cast<std::int32_t>(shape.types.size());
     eFunctorInfo* info =
-        fact ? eFunctorInfo::_new_FactOrFactVariable(f.at(1), arity, f.region().copyText(spec.name), owner,
+        fact ? eFunctorInfo::_new_FactOrFactVariable(f.at(1), arity, f.region().copyText(shape.name), owner,
                                                      type, fact)
-             : eFunctorInfo::_new(f.at(1), arity, f.region().copyText(spec.name), owner, type);
-    for (std::uint32_t i = 0; i < spec.references.size(); ++i)
-      info->addArgLibDescriptor(i + 1, spec.references[i]);
+             : eFunctorInfo::_new(f.at(1), arity, f.region().copyText(shape.name), owner, type);
+    for (std::uint32_t i = 0; i < shape.references.size(); ++i)
+      info->addArgLibDescriptor(i + 1, shape.references[i]);
     return info;
   }
   // A compound domain of the class "c" with the functors, laid out as the semantic tree does.
   eDomainInfo* compound(std::u16string_view name, std::int32_t typeParameters,
-                        std::vector<functorSpec> specs) {
+                        std::vector<functorShape> shapes) {
     std::vector<eFunctorInfo*> functors;
     std::vector<const eMemberDeclaration*> members;
-    for (const functorSpec& spec : specs) {
-      functors.push_back(functor(spec));
-      members.push_back(mkMemberDeclaration::functor(functors.back(), mk_eMemberName(mkName(spec.name))));
+    for (const functorShape& shape : shapes) {
+      functors.push_back(functor(shape));
+      members.push_back(mkMemberDeclaration::functor(functors.back(), mk_eMemberName(mkName(shape.name))));
     }
     eDomainInfo* d = eDomainInfo::_new_compound(
         f.at(2), typeParameters, f.region().copyText(name), owner,
         mkTypeExpression::compoundtype(mkList<eMemberDeclaration>(members), mkTerm::noterm()),
-        static_cast<std::int32_t>(specs.size()));
+        static_cast<std::int32_t>(shapes.size()));
     const eMemberDeclaration* declaration = f.declareDomain(d, name);
     for (std::size_t i = 0; i < functors.size(); ++i) {
       functors[i]->setDomain(declaration);
