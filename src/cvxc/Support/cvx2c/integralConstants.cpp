@@ -1,5 +1,6 @@
 #include "cvxc/Support/cvx2c/integralConstants.h"
 
+#include "cvxc/Support/cvx2c/typeTexts.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -67,7 +68,8 @@ void writeIntegralConstants(eTree::eScope& scope, headerText& out) {
   support->_getMemberDeclaration_nd([&](const eTree::eMemberDeclaration* member) {
     std::optional<basicTypes::compileTimeInt_ex> value = integralValue(member);
     if (!value) return true;
-    std::u16string_view name = member->name->name.text;
+    // A constant named like a C++ keyword gets the same trailing underscore as other names.
+    const std::u16string name = avoidCppKeywords(member->name->name.text);
     std::optional<std::u16string> text = enumeratorText(*value);
     if (!text) {
       wide.push_back(wideConstantText(name, *value));
@@ -78,7 +80,7 @@ void writeIntegralConstants(eTree::eScope& scope, headerText& out) {
       out.incIdent();
       enumerationOpen = true;
     }
-    out.writeLn(std::u16string(name) + u" = " + *text + u",");
+    out.writeLn(name + u" = " + *text + u",");
     return true;
   });
   if (enumerationOpen) {
