@@ -1,10 +1,10 @@
 #include "cvxc/Normalize2/normalize2.h"
 
+#include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/Normalize2/locationBind.h"
 #include "cvxc/Normalize2/normalize2Seams.h"
 #include "cvxc/Normalize2/substituteFuncCalls.h"
 #include "cvxc/Normalize2/unreachOptimize.h"
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"

@@ -2,7 +2,7 @@
 // variable that no initializer sets must be set by every constructor. Each constructor body is
 // walked along its paths (or, if-then-else and case terms merge what their branches set) and
 // into the local clauses it calls; what is not set at its end is reported (c309).
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsCheck.h"
+#include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"

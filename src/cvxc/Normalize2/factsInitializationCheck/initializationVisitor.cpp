@@ -3,7 +3,7 @@
 // object while an object fact is still missing gives c657 and asks for a run-time check of each
 // missing fact. In the dependency mode (initializer bodies) the walk only records which facts
 // each asserted fact, or each bound variable, reads.
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsCheck.h"
+#include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"

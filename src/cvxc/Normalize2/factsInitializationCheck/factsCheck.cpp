@@ -2,9 +2,9 @@
 // variables, runs the static check of the initializers and the dynamic check of the
 // constructors, and reports the facts that nothing initialises. Each fact is reported at most
 // once per class implementation.
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsCheck.h"
+#include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
 
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsInitializationCheck.h"
+#include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"

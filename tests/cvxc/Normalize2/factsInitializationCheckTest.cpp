@@ -1,9 +1,9 @@
 // The facts initialisation check on hand-built class implementations: which facts are reported
 // as never initialised (c309), read before their initialisation (c310), recursive (c211) or used
 // while the object is unfinished (c657), and how an initializer clause is put into order.
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsInitializationCheck.h"
+#include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsCheck.h"
+#include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "factsFixture.h"

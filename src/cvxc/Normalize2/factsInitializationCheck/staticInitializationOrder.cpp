@@ -3,7 +3,7 @@
 // fact variables that read themselves are reported (c211), reads of facts that no initializer
 // sets are reported (c310), and when an initialisation reads a fact that the clause sets only
 // later, the clause is replaced by one in which every initialisation follows those it reads.
-#include "cvxc/PreGenerationCheck/factsInitializationCheck/factsCheck.h"
+#include "cvxc/Normalize2/factsInitializationCheck/factsCheck.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
