@@ -3,6 +3,7 @@
 #include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/Normalize2/locationBind.h"
 #include "cvxc/Normalize2/normalize2Seams.h"
+#include "cvxc/Normalize2/normalizePoly.h"
 #include "cvxc/Normalize2/substituteFuncCalls.h"
 #include "cvxc/Normalize2/unreachOptimize.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -27,7 +28,7 @@ void normalize2(eCompilationUnit& unit, bool implementationsRun) {
     implementation->rewriteClauseFamily(&rewriteInImplementation, implementation);
     return true;
   });
-  polymorphismSeam::normalizePolyDeclarations(unit, implementationsRun);
+  normalizePoly::normalizePolyDeclarations(unit, implementationsRun);
   factsInitializationCheck::check_eCompilationUnit(&unit, implementationsRun);
 }
 

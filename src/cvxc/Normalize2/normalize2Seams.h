@@ -16,8 +16,6 @@ using namespace eTree;
 namespace polymorphismSeam {
 // Type-library arguments, box, unbox and conversions, operator calls and unifications by type.
 const eClause* _normalize(eClassImplementation* implementation, const eClause* clause);
-// The normalised types and argument library descriptors of the unit's declarations.
-void normalizePolyDeclarations(eCompilationUnit& unit, bool implementationsRun);
 } // namespace polymorphismSeam
 
 namespace objectArgumentSeam {

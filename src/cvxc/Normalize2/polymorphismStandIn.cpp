@@ -122,25 +122,4 @@ const eClause* _normalize(eClassImplementation*, const eClause* clause) {
   return clause;
 }
 
-void normalizePolyDeclarations(eCompilationUnit& unit, bool) {
-  std::unordered_set<const eMemberInfo*> reported;
-  unit._getClassImplementation_nd([&](eClassImplementation* implementation) {
-    implementation->_getClauseFamily_nd([&](eClauseFamily family) {
-      const eMemberDeclaration* declared =
-          family.empty() ? nullptr : family[0]->info->_tryGetMemberDeclaration();
-      if (!declared || !reported.insert(declared->info).second) return true;
-      const eTypeExpression* type = declared->info->_getMayBeNormalizedType();
-      const bool function =
-          is<eTypeExpression::arrowtype>(type) &&
-          !is<eTypeExpression::notypeexpression>(as<eTypeExpression::arrowtype>(type).returnType);
-      if (function || eTools::is_ObjectMember(declared) || mentionsTypeVariable(type))
-        messageMgr::notImplemented(u"normalizePoly", u"normalizePolyDeclarations",
-                                   declared->info->_getCursor(),
-                                   u"normalised type of a function, object member or generic predicate");
-      return true;
-    });
-    return true;
-  });
-}
-
 } // namespace cvx::compiler::polymorphismSeam
