@@ -13,6 +13,6 @@ constexpr std::uint32_t ctrlShift = 3u << 16;
 EditorModule::EditorModule()
     : shortcuts{0,         ctrl | 25, ctrlShift | 18, ctrl | 18,     ctrlShift | 5, ctrlShift | 19,
                 ctrl | 21, ctrl | 12, ctrl | 16,      ctrlShift | 14},
-      regex_(makeRegexStandIn()) {}
+      regex_(makeRegexLibrary()) {}
 
 } // namespace cvx::edit

@@ -23,9 +23,12 @@ public:
   // The replacement for the last match of the compiled pattern; 0 on failure.
   virtual int replace(std::u16string_view text, std::u16string_view replacementTemplate,
                       std::u16string& result) = 0;
+  // Why the last call failed (a malformed pattern, a search that ran out of steps), else empty.
+  virtual std::u16string lastError() const = 0;
 };
 
-// The port used until the library is linked: every call raises 998 (not implemented).
-std::unique_ptr<RegexPort> makeRegexStandIn();
+// The editor's own library (regexProgram.h gives the pattern syntax, regexLibrary.cpp the
+// replacement templates). Searches return -1 when nothing was found and -2 on an error.
+std::unique_ptr<RegexPort> makeRegexLibrary();
 
 } // namespace cvx::edit

@@ -80,11 +80,17 @@ bool startPosition(Editor& e) {
   return true;
 }
 
-int plainStep(Editor& e, std::u16string_view pattern, int& matchLength) {
+// Where a match lies: from its first unit to the place after its last.
+struct Match {
+  Place start;
+  Place end;
+  int length() const { return end.column - start.column; }
+};
+
+int plainStep(Editor& e, std::u16string_view pattern, Match& match) {
   SearchState& s = e.module.search;
   PlainMatcher matcher(pattern, s.options);
   int n = static_cast<int>(pattern.size());
-  matchLength = n;
   if (n == 0) return 0;
   bool forward = s.options.forward != 0;
   bool selected = s.selectedText != 0;
@@ -101,6 +107,7 @@ int plainStep(Editor& e, std::u16string_view pattern, int& matchLength) {
           return 0;
         s.line = line;
         s.column = column + n;
+        match = {{line, column}, {line, column + n}};
         return column;
       }
     }
@@ -115,64 +122,97 @@ int plainStep(Editor& e, std::u16string_view pattern, int& matchLength) {
       if (selected && line == first.row && column < first.column) return 0;
       s.line = line;
       s.column = column - 1;
+      match = {{line, column}, {line, column + n}};
       return column;
     }
   }
   return 0;
 }
 
-int regExpStep(Editor& e, std::u16string_view pattern, int& matchLength) {
-  SearchState& s = e.module.search;
+// The whole text as one string, rows separated by line feeds.
+std::u16string wholeText(Editor& e) {
   std::u16string text;
-  {
-    // The whole text as one string, rows separated by line feeds.
-    for (int row = 1; row <= e.lineCount; ++row) {
-      if (row > 1) text.push_back(u'\n');
-      text += e.readRow(row);
-    }
+  for (int row = 1; row <= e.lineCount; ++row) {
+    if (row > 1) text.push_back(u'\n');
+    text += e.readRow(row);
   }
+  return text;
+}
+
+// A regular-expression step over the whole text. The match may run over several rows; the
+// search position moves behind it going forward and before it going backward.
+int regExpStep(Editor& e, std::u16string_view pattern, Match& match, std::u16string& text) {
+  SearchState& s = e.module.search;
+  s.patternError.clear();
+  text = wholeText(e);
   std::u16string wrapped =
       s.options.wholeWords ? u"\\b" + std::u16string(pattern) + u"\\b" : std::u16string(pattern);
-  long long startOffset = line_PositionOf(e, std::max(s.line, 1), std::max(s.column, 1)) - 1;
-  if (startOffset < 0) return 0;
   bool forward = s.options.forward != 0;
-  int range = forward ? static_cast<int>(text.size() - startOffset) : -static_cast<int>(startOffset);
-  if (range == 0) return 0;
+  // Going backward the search column is the last one a match may cover, so the offset is that
+  // of the column after it.
+  long long startOffset = line_PositionOf(e, std::max(s.line, 1), std::max(s.column, 1)) - 1;
+  if (!forward && s.column >= 1) ++startOffset;
+  if (startOffset < 0 || startOffset > static_cast<long long>(text.size())) return 0;
+  // Going forward matches must end by `limit`; going backward start at or after it.
+  long long limit = forward ? static_cast<long long>(text.size()) : 0;
+  if (s.selectedText && e.selection.active()) {
+    Place last = e.selection.last();
+    limit = forward ? line_PositionOf(e, last.row, last.column + e.module.replace.lengthCorrection) - 1
+                    : line_PositionOf(e, e.selection.first().row, e.selection.first().column) - 1;
+  }
+  int offset = static_cast<int>(startOffset);
+  int range = static_cast<int>(limit - startOffset);
+  if (range == 0 || (forward ? range < 0 : range > 0)) return 0;
   RegexPort& regex = e.module.regex();
-  if (regex.compile(wrapped, s.options.caseSensitive == 0) != 1) return 0;
+  if (regex.compile(wrapped, s.options.caseSensitive == 0) != 1) {
+    s.patternError = regex.lastError();
+    return 0;
+  }
   int start = 0;
   int length = 0;
-  int offset = static_cast<int>(startOffset);
   while (true) {
-    if (regex.searchRange(text, start, length, offset, range) <= 0) return 0;
+    int result = regex.searchRange(text, start, length, offset, range);
+    if (result <= 0) {
+      if (result == -2) s.patternError = regex.lastError();
+      return 0;
+    }
     if (forward && length == 0) {
-      ++offset;
-      if (--range <= 0) return 0;
+      // An empty match is passed over: search again from the unit after it.
+      offset = start + 1;
+      range = static_cast<int>(limit - offset);
+      if (range <= 0) return 0;
       continue;
     }
     if (!forward && (start + length > startOffset || length == 0)) {
-      if (--offset < 0) return 0;
-      ++range;
+      offset = start - 1;
+      range = static_cast<int>(limit - offset);
+      if (offset < 0 || range > 0) return 0;
       continue;
     }
     break;
   }
+  if (forward && start + length > limit) return 0;
   s.lastMatch = text.substr(start, length);
-  Place p;
-  line_PlaceOfPosition(e, start + 1, p);
-  s.line = p.row;
-  s.column = p.column + length;
-  matchLength = length;
-  return p.column;
+  line_PlaceOfPosition(e, start + 1, match.start);
+  line_PlaceOfPosition(e, start + length + 1, match.end);
+  s.line = forward ? match.end.row : match.start.row;
+  s.column = forward ? match.end.column : match.start.column - 1;
+  return match.start.column;
 }
 
-void showMatch(Editor& e, int line, int column, int length) {
+void showMatch(Editor& e, const Match& match) {
   Place before = e.caret();
   Selection selectionBefore = e.selection;
   bool forward = e.module.search.options.forward != 0;
-  e.selection = Selection::between({line, column}, {line, column + length});
-  e.showCaretAt(line, forward ? column + length : column, std::max(1, e.visibleRows / 2));
+  e.selection = Selection::between(match.start, match.end);
+  Place caret = forward ? match.end : match.start;
+  e.showCaretAt(caret.row, caret.column, std::max(1, e.visibleRows / 2));
   undo_PushCaretMove(e, before, selectionBefore);
+}
+
+int searchStep(Editor& e, std::u16string_view pattern, Match& match, std::u16string& text) {
+  return e.module.search.options.regularExpressions ? regExpStep(e, pattern, match, text)
+                                                    : plainStep(e, pattern, match);
 }
 
 } // namespace
@@ -187,10 +227,10 @@ void edit_Set_Search_Pattern(EditorModule& m, std::u16string_view pattern) {
 }
 
 int srch_From(Editor& e, std::u16string_view pattern, bool show) {
-  int length = 0;
-  int column = e.module.search.options.regularExpressions ? regExpStep(e, pattern, length)
-                                                          : plainStep(e, pattern, length);
-  if (column != 0 && show) showMatch(e, e.module.search.line, column, length);
+  Match match;
+  std::u16string text;
+  int column = searchStep(e, pattern, match, text);
+  if (column != 0 && show) showMatch(e, match);
   return column;
 }
 
@@ -208,12 +248,20 @@ int srch_ReplaceAll(Editor& e, std::u16string_view pattern, std::u16string_view 
   m.replace.count = 0;
   bool forward = m.search.options.forward != 0;
   if (startPosition(e)) {
-    int length = 0;
+    Match match;
     int column;
-    while ((column = m.search.options.regularExpressions ? regExpStep(e, pattern, length)
-                                                         : plainStep(e, pattern, length)) != 0) {
-      int line = m.search.line;
+    std::u16string text;
+    bool regExp = m.search.options.regularExpressions != 0;
+    while ((column = searchStep(e, pattern, match, text)) != 0) {
+      // A regular-expression match over several rows is not replaced: replacing works in a row.
+      if (match.start.row != match.end.row) continue;
+      int line = match.start.row;
+      int length = match.length();
       std::u16string replacementText(replacement);
+      if (regExp && !replacement.empty() && m.regex().replace(text, replacement, replacementText) == 0) {
+        m.search.patternError = m.regex().lastError();
+        break;
+      }
       std::u16string old = e.readRow(line);
       std::u16string visible = e.hyperMode ? field_VisibleText(old) : old;
       std::u16string updated =
@@ -270,14 +318,17 @@ std::vector<long long> edit_SearchSubStrRE(EditorModule& m, std::u16string_view 
   while (offset <= static_cast<int>(text.size())) {
     int start = 0;
     int length = 0;
-    if (m.regex().searchRangeCompile(wrapped, text, start, length, offset,
-                                     static_cast<int>(text.size()) - offset, caseSensitive == 0) <= 0)
+    int result = m.regex().searchRangeCompile(wrapped, text, start, length, offset,
+                                              static_cast<int>(text.size()) - offset, caseSensitive == 0);
+    if (result <= 0) {
+      if (result == -2) m.search.patternError = m.regex().lastError();
       break;
+    }
     if (start <= previous) break;
     positions.push_back(start + 1);
     lines.push_back(lineOf(start));
     previous = start;
-    offset = start + std::max(length, 1);
+    offset = start + length; // an empty match is found again there, which ends the search
   }
   return positions;
 }

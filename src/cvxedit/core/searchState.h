@@ -40,6 +40,9 @@ struct SearchState {
   int column = -1;
   TextHistory patterns;
   std::u16string lastMatch;
+  // Why the last regular-expression step found nothing when that was an error (a malformed
+  // pattern, a search that ran out of steps); empty otherwise.
+  std::u16string patternError;
 };
 
 struct ReplaceState {

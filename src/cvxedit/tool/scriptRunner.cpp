@@ -31,6 +31,11 @@ ScriptRunner::ScriptRunner(std::ostream& out, int pageLimit) : out_(out), pageLi
   newEditor(EditorKind::plain, u"t.cvx");
 }
 
+void ScriptRunner::printPatternError() {
+  if (!module_.search.patternError.empty())
+    out_ << "patternerror " << quoteText(module_.search.patternError) << "\n";
+}
+
 void ScriptRunner::newEditor(EditorKind kind, std::u16string_view title) {
   editor_.reset();
   editor_ = std::make_unique<Editor>(module_, kind, title, metrics_, pageLimit_);
@@ -130,9 +135,11 @@ void ScriptRunner::runOne(const Command& c) {
   } else if (n == "search") {
     int found = edit_SearchStr(e, text(c, 0));
     out_ << "found " << found << "\n";
+    printPatternError();
   } else if (n == "replaceall") {
     int replaced = srch_ReplaceAll(e, text(c, 0), text(c, 1));
     out_ << "replaced " << replaced << "\n";
+    printPatternError();
   } else if (n == "text") {
     std::string quoted = quoteText(edit_GetText(e));
     out_ << "text " << quoted << "\n";

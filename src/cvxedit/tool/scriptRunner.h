@@ -21,6 +21,8 @@ public:
 private:
   void runOne(const Command& command);
   void newEditor(EditorKind kind, std::u16string_view title);
+  // After a search: "patternerror TEXT" when the regular expression was refused or gave up.
+  void printPatternError();
 
   std::ostream& out_;
   int pageLimit_;

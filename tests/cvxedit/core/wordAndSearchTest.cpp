@@ -97,12 +97,44 @@ TEST(Search, CaseWholeWordsAndDirection) {
 }
 
 TEST(Search, BackwardFromTheCaretFindsOnlyMatchesEndingBeforeIt) {
-  EditorFixture f(u"abab");
-  f.module.search.entireScope = 0;
-  edit_SetSearchOptions4(f.module, 0, 0, 0, 0);
-  f.editor.placeCaret(1, 4); // after "aba"
-  EXPECT_EQ(edit_SearchStr(f.editor, u"ab"), 1);
-  EXPECT_EQ(f.editor.selection, Selection::between({1, 1}, {1, 3}));
+  for (int regExp : {0, 1}) {
+    SCOPED_TRACE(regExp);
+    EditorFixture f(u"abab\nab");
+    f.module.search.entireScope = 0;
+    edit_SetSearchOptions4(f.module, 0, 0, 0, regExp);
+    f.editor.placeCaret(1, 4); // after "aba"
+    EXPECT_EQ(edit_SearchStr(f.editor, u"ab"), 1);
+    EXPECT_EQ(f.editor.selection, Selection::between({1, 1}, {1, 3}));
+    f.editor.placeCaret(2, 3); // after the second row's "ab": found, then the one before it
+    EXPECT_EQ(edit_SearchStr(f.editor, u"ab"), 1);
+    EXPECT_EQ(f.editor.selection, Selection::between({2, 1}, {2, 3}));
+    EXPECT_EQ(srch_From(f.editor, u"ab", true), 3);
+    EXPECT_EQ(f.editor.selection, Selection::between({1, 3}, {1, 5}));
+    // Forward steps go on after each match and never wrap around.
+    edit_SetSearchOptions4(f.module, 0, 0, 1, regExp);
+    f.editor.placeCaret(1, 2);
+    EXPECT_EQ(edit_SearchStr(f.editor, u"ab"), 1);
+    EXPECT_EQ(f.editor.selection, Selection::between({1, 3}, {1, 5}));
+    EXPECT_EQ(srch_From(f.editor, u"ab", true), 1);
+    EXPECT_EQ(f.editor.selection, Selection::between({2, 1}, {2, 3}));
+    EXPECT_EQ(srch_From(f.editor, u"ab", true), 0);
+  }
+}
+
+TEST(Search, SelectedTextBoundsTheRegularExpressionSearch) {
+  EditorFixture f(u"a1 a2 a3 a4");
+  f.module.search.selectedText = 1;
+  f.editor.selection = Selection::between({1, 4}, {1, 9}); // "a2 a3"
+  for (int forward : {1, 0}) {
+    edit_SetSearchOptions4(f.module, 0, 1, forward, 1);
+    EXPECT_EQ(edit_SearchStr(f.editor, u"a[0-9]"), 1);
+    EXPECT_EQ(f.editor.selection,
+              forward ? Selection::between({1, 4}, {1, 6}) : Selection::between({1, 7}, {1, 9}));
+    f.editor.selection = Selection::between({1, 4}, {1, 9});
+  }
+  f.editor.selection = Selection::between({1, 4}, {1, 5}); // "a": "a2" would end beyond it
+  edit_SetSearchOptions4(f.module, 0, 1, 1, 1);
+  EXPECT_EQ(edit_SearchStr(f.editor, u"a[0-9]"), 0);
 }
 
 TEST(Replace, ChangeAllIsOneUndoAndEmptyReplacementDeletes) {
@@ -136,6 +168,13 @@ TEST(SearchSubStr, PositionsAndLines) {
   auto positions = edit_SearchSubStrRE(m, u"ab", u"ab ab\nxab", lines, 0, 0, 0);
   EXPECT_EQ(positions, (std::vector<long long>{1, 4, 8}));
   EXPECT_EQ(lines, (std::vector<std::u16string>{u"ab ab", u"ab ab", u"xab"}));
+  lines.clear();
+  positions = edit_SearchSubStrRE(m, u"a[b-c]", u"ab ac\nxab", lines, 0, 1, 1);
+  EXPECT_EQ(positions, (std::vector<long long>{1, 4}));
+  lines.clear();
+  EXPECT_EQ(edit_SearchSubStrRE(m, u"x*", u"abc", lines, 0, 0, 1), (std::vector<long long>{1}));
+  EXPECT_EQ(edit_SearchSubStrRE(m, u"(", u"abc", lines, 0, 0, 1), (std::vector<long long>{}));
+  EXPECT_EQ(m.search.patternError, u"regular expression error at column 2: missing )");
 }
 
 } // namespace
