@@ -1,5 +1,6 @@
 #include "cvxc/Normalize2/normalize2.h"
 
+#include "cvxc/Normalize2/addObjectArgument.h"
 #include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/Normalize2/locationBind.h"
 #include "cvxc/Normalize2/normalize2Seams.h"
@@ -47,7 +48,7 @@ const eClause* _normalize_clause(eClassImplementation* implementation, const eCl
   if (clause->info->errorFlag()) return clause;
   const eClause* typed = polymorphismSeam::_normalize(implementation, clause);
   const eClause* substituted = substituteFuncCalls::_substituteFuncCalls(typed);
-  const eClause* withObject = objectArgumentSeam::_addObjectArgument(implementation, substituted);
+  const eClause* withObject = addObjectArgument::_addObjectArgument(implementation, substituted);
   const eClause* bound = locationBind::_bindLocations(withObject);
   return unreachOptimize::_unreachOptimize(bound);
 }

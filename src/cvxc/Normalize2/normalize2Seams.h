@@ -18,9 +18,4 @@ namespace polymorphismSeam {
 const eClause* _normalize(eClassImplementation* implementation, const eClause* clause);
 } // namespace polymorphismSeam
 
-namespace objectArgumentSeam {
-// The object argument of object members, and the result of functions as a last argument.
-const eClause* _addObjectArgument(eClassImplementation* implementation, const eClause* clause);
-} // namespace objectArgumentSeam
-
 } // namespace cvx::compiler

@@ -73,6 +73,20 @@ TEST_F(normalize2Test, theClausePassesCallSubstitutionAndLocationBinding) {
   EXPECT_TRUE(recordedMessageTexts().empty());
 }
 
+TEST_F(normalize2Test, aFunctionClauseReturnsItsResultThroughALastArgumentBeforeLocationBinding) {
+  fx.beginClause(3)->setMemberDeclaration(
+      declared(u"f", eMemberKind::classmember, fx.typeName(u"integer"), fx.typeName(u"integer")));
+  const eLocation* input =
+      fx.clauseInfo()->_mk_argument(fx.typeName(u"integer"), eVariableInfo::_new(fx.at(4)), 1);
+  const eTerm* result =
+      mkTerm::location(eTermInfo::_new(fx.at(6)), mkLocation::resultlocation(eVariableInfo::_new(fx.at(6))));
+  const eTerm* body = fx.call(u"show", {fx.call(u"g", {typed(fx.var(u"X"))})});
+  const eClause* c = fx.clause(u"f", {mkTerm::location(eTermInfo::_new(fx.at(4)), input)}, result, body);
+  EXPECT_EQ(printedClause(normalize2::_normalize_clause(&fx.scope(), c)),
+            "\nf(@1, @2) :-\n    bind A#0 to g(X),\n    show(A#0).");
+  EXPECT_TRUE(recordedMessageTexts().empty());
+}
+
 TEST_F(normalize2Test, whatTheMissingPassesWouldChangeIsReportedAsNotImplemented) {
   struct row {
     const char* what;
@@ -80,22 +94,6 @@ TEST_F(normalize2Test, whatTheMissingPassesWouldChangeIsReportedAsNotImplemented
     std::string expected;
   };
   const std::vector<row> rows = {
-      {"a function clause",
-       [&] {
-         fx.beginClause(3)->setMemberDeclaration(
-             declared(u"f", eMemberKind::classmember, fx.typeName(u"integer"), fx.typeName(u"integer")));
-         return fx.clause(u"f", {}, typed(fx.var(u"X")), fx.call(u"q", {}));
-       },
-       "c998 Not implemented: addObjectArgument::_addObjectArgument: the result of a function as a last "
-       "argument"},
-      {"an object member",
-       [&] {
-         fx.beginClause(3)->setMemberDeclaration(
-             declared(u"m", eMemberKind::objectmember, fx.typeName(u"integer")));
-         return fx.clause(u"m", {}, nullptr, fx.call(u"q", {}));
-       },
-       "c998 Not implemented: addObjectArgument::_addObjectArgument: the object argument of an object "
-       "member"},
       {"a generic predicate",
        [&] {
          fx.beginClause(3)->setMemberDeclaration(
