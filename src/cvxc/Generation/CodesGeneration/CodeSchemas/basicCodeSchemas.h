@@ -9,8 +9,10 @@
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::eTree {
+class eFactInfo;
 class eFunctorInfo;
-}
+class eReservedTermInfo;
+} // namespace cvx::compiler::eTree
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }
@@ -77,6 +79,25 @@ bool tryCodeExpressionValue(const eTree::eLocation* target, const eTree::eTerm* 
 // when one is given.
 void code_TermTE(const eTree::eTerm* term, const eTree::eLocation* target, const eTree::eTypeExpression* type,
                  schemaParameter& parameter);
+// A termapplication (basicCodeSchemasApplications.cpp): calls go to the control family, a functor
+// builds its compound term, `toAny(T, V)` a universal-type value. An application with nothing
+// applied that a correct compiler makes is an internal error naming the schema.
+continuedMode _code_TermApplication(const eTree::eTerm* application, schemaParameter& parameter);
+// Codes `toAny(T, V)` (V not of a type variable) as a universal-type value into the target, or on the
+// stack top without one; false, with nothing emitted, for any other application.
+bool tryCodeCall_toAny(const eTree::eTerm* application, const eTree::eMemberDeclaration* member,
+                       const eTree::eLocation* target, schemaParameter& parameter);
+continuedMode _code_MemberApplication(const eTree::eMemberDeclaration* member,
+                                      const eTree::eTerm* application, schemaParameter& parameter);
+continuedMode _code_ReservedTermApplication(const eTree::eReservedTermInfo* reserved,
+                                            const eTree::eTerm* application, schemaParameter& parameter);
+// The reserved fact-database predicates retractFactDb (any arguments) and isErroneous (one).
+continuedMode _code_CallToReservedPredicate(basicTypes::speciallyHandledPredicates kind,
+                                            std::u16string_view name, const eTree::eTerm* application,
+                                            schemaParameter& parameter);
+// A call of the predicate value a fact variable holds, through a pointer-size temporary.
+continuedMode _code_FactVariableApplication(eTree::eFactInfo* fact, const eTree::eTerm* application,
+                                            schemaParameter& parameter);
 // A term the clause uses from several places, coded where it is referenced.
 continuedMode _code_TermReference(const eTree::eTerm* term, schemaParameter& parameter);
 // A `bind` term: the debugger's bookkeeping of a user's variable, then code_Bind.

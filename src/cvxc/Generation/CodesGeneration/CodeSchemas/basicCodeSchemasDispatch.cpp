@@ -28,16 +28,7 @@ using cm = continuedMode;
 
 continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   auto kind = static_cast<K>(term->kind);
-  if (kind == K::termapplication) {
-    // A functor applied to arguments builds a term; anything else applied is a call.
-    const auto& application = as<eTerm::termapplication>(term);
-    const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
-    if (member && is<eMemberDeclaration::functor>(member)) {
-      termCodeSchemas::code_CompoundTerm(nullptr, static_cast<const eFunctorInfo*>(member->info),
-                                         application.arguments, parameter);
-      return cm::cm_continued;
-    }
-  }
+  if (kind == K::termapplication) return _code_TermApplication(term, parameter);
   schemaFamilyKind family;
   if (isFamilyTermKind(kind, family)) return installedSchemaFamily(family).code_Term(term, parameter);
   switch (kind) {

@@ -5,6 +5,7 @@
 // term's address; an inlined component's value is its address inside the term. A binding to the
 // result location makes the clause's return value.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/browseInfoSupport.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
@@ -184,6 +185,7 @@ void code_BindVariableLocation(const eLocation* location, const eTerm* term, sch
   }
   _code_Expression(location, term, parameter);
   parameter.registerVariableBinding_inCurrentScope(location);
+  browseInfoSupport::setVariableOffsets_eLocation(location, term);
 }
 
 } // namespace
@@ -257,7 +259,8 @@ void code_Bind(const eLocation* location, const eTerm* term, schemaParameter& pa
     return code_OutputClauseArgumentAssignment(location, term, parameter);
   if (is<eLocation::resultlocation>(location)) {
     code_BindResultLocation(location, term, parameter);
-    return parameter.registerVariableBinding_inCurrentScope(location);
+    parameter.registerVariableBinding_inCurrentScope(location);
+    return browseInfoSupport::setVariableOffsets_eLocation(location, term);
   }
   if (bindingHasNoEffect(location, term, parameter)) return;
   if (csTools::isVariableSameAsOutputArgument(location, parameter))

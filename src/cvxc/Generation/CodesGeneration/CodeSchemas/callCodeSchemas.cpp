@@ -7,6 +7,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/browseInfoSupport.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsParameters.h"
@@ -110,6 +111,7 @@ continuedMode _code_PredicateCall(eApplicationInfo* info, const eMemberDeclarati
   if (auto mode = finalCallCodeSchemas::_tryCode_MemberOptimized(info, member, called, attributes, parameter))
     return *mode;
   code_NormalCall(info, member, called, attributes, parameter);
+  browseInfoSupport::browseInfo_startOutputVariables(attributes, parameter);
   if (compilerState::isDebugFull() && is<eMemberDeclaration::predicate>(member) &&
       as<eMemberDeclaration::predicate>(member).name->name.text == u"_object_typelib_initializer")
     if (variableInfo* self = parameter.clauseInfo()->thisVariableInfoOpt())

@@ -3,6 +3,7 @@
 // pushed as the first parameter and the code is entered by a jump. A foreign value is the code
 // address itself, called by a machine call. No stack-pointer check surrounds these calls.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/browseInfoSupport.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsParameters.h"
@@ -36,6 +37,7 @@ continuedMode _code_VariableCall_WithType(const basicTypes::cursor& position, co
   genTools::call_Attributes attributes =
       genTools::_mk_CallAttributes(type, arguments, mkTypeExpression::notypeexpression());
   code_VariableCall_WithAttributes(position, location, attributes, parameter);
+  browseInfoSupport::browseInfo_startOutputVariables(attributes, parameter);
   return csTools::_predicateMode_2_ContinuedMode(attributes.arrowTypeInfo->_getMode());
 }
 
