@@ -2,6 +2,7 @@
 // entities, constants, export directives and the unit's run-time structures.
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
+#include "cvxc/Generation/DataPreparation/dataPreparation.h"
 #include "cvxc/Generation/ObjectFile/cReferedEntitiesManagement.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
@@ -56,7 +57,9 @@ public:
   void clearConstants() override { constantTermAllocator::clear(); }
 
   void initiate() override { runTimeStructureGenerator::initiate(); }
-  void calculate(eTree::eCompilationUnit*, bool) override {}
+  void calculate(eTree::eCompilationUnit* unit, bool implementationsRun) override {
+    dataPreparation::calculate(unit, implementationsRun);
+  }
   void generateCompilationUnitData(eTree::eCompilationUnit* unit) override {
     runTimeStructureGenerator::generateCompilationUnitData(unit);
   }
