@@ -6,6 +6,7 @@
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/lineColumns.h"
 #include "cvxedit/core/wordSteps.h"
+#include "cvxedit/core/wrapCommands.h"
 #include "platform/charClass.h"
 
 #include <algorithm>
@@ -61,7 +62,24 @@ std::u16string cmd_CleanLine(std::u16string_view line, bool hyperMode) {
   return out;
 }
 
+std::vector<std::u16string> cmd_SplitInsertedLines(std::u16string_view text, bool hyper) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == u'\r') {
+      lines.push_back(cmd_CleanLine(text.substr(start, i - start), hyper));
+      if (i < text.size() && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
 void cmd_InsertText(Editor& e, bool recordUndo, bool keepView, std::u16string_view text) {
+  if (e.wrapStore) {
+    cmd_InsertTextWrapped(e, recordUndo, keepView, text);
+    return;
+  }
   Place before = e.caret();
   Selection selectionBefore = e.selection;
   if (e.selection.active()) {
@@ -93,15 +111,7 @@ void cmd_InsertText(Editor& e, bool recordUndo, bool keepView, std::u16string_vi
   mark_BeginBatch(e);
   std::u16string tail = row.substr(index);
   row.resize(index);
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == u'\r') {
-      lines.push_back(cmd_CleanLine(text.substr(start, i - start), hyper));
-      if (i < text.size() && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      start = i + 1;
-    }
-  }
+  std::vector<std::u16string> lines = cmd_SplitInsertedLines(text, hyper);
   int lastLine = line + static_cast<int>(lines.size()) - 1;
   std::u16string lastText = lines.size() == 1 ? row + lines[0] : lines.back();
   int endColumn = line_VisibleLength(lastText, hyper) + 1;
@@ -131,6 +141,7 @@ void cmd_InsertText(Editor& e, bool recordUndo, bool keepView, std::u16string_vi
 
 std::optional<std::u16string> cmd_TakeSelection(Editor& e, bool remove, bool recordUndo, bool recolourOnly,
                                                 bool noCopy) {
+  if (e.wrapStore) return cmd_TakeSelectionWrapped(e, remove, recordUndo, noCopy);
   if (!e.selection.active()) return std::nullopt;
   Place before = e.caret();
   Selection selectionBefore = inTextOrder(e.selection);
@@ -238,6 +249,10 @@ void cmd_ChangeCase(Editor& e, CaseChange how, bool recordUndo) {
 }
 
 void cmd_DeleteChar(Editor& e, bool recordUndo) {
+  if (e.wrapStore) {
+    cmd_DeleteCharWrapped(e, recordUndo);
+    return;
+  }
   if (e.selection.active()) {
     cmd_TakeSelection(e, true, recordUndo, false, false);
     return;
@@ -267,6 +282,10 @@ void cmd_DeleteChar(Editor& e, bool recordUndo) {
 }
 
 void cmd_Backspace(Editor& e, bool recordUndo) {
+  if (e.wrapStore) {
+    cmd_BackspaceWrapped(e, recordUndo);
+    return;
+  }
   if (e.selection.active()) {
     cmd_TakeSelection(e, true, recordUndo, false, false);
     return;
@@ -299,6 +318,10 @@ void cmd_Backspace(Editor& e, bool recordUndo) {
 }
 
 void cmd_Enter(Editor& e, bool insertMode, bool indentMode, bool recordUndo) {
+  if (e.wrapStore) {
+    cmd_EnterWrapped(e, insertMode, indentMode, recordUndo);
+    return;
+  }
   if (e.selection.active()) cmd_TakeSelection(e, true, recordUndo, false, false);
   int line = e.caretLine();
   int column = e.caretColumn;
@@ -337,6 +360,10 @@ void cmd_Enter(Editor& e, bool insertMode, bool indentMode, bool recordUndo) {
 }
 
 void cmd_TypeChar(Editor& e, char16_t character, bool insertMode, bool recordUndo) {
+  if (e.wrapStore) {
+    cmd_TypeCharWrapped(e, character, insertMode, recordUndo);
+    return;
+  }
   if (e.selection.active()) cmd_TakeSelection(e, true, recordUndo, false, false);
   int line = e.caretLine();
   Place before = e.caret();
@@ -359,6 +386,10 @@ void cmd_TypeChar(Editor& e, char16_t character, bool insertMode, bool recordUnd
 }
 
 void cmd_DeleteWord(Editor& e, bool forward) {
+  if (e.wrapStore) {
+    cmd_DeleteWordWrapped(e, forward);
+    return;
+  }
   int line = e.caretLine();
   int column = e.caretColumn;
   std::u16string row = e.readRow(line);
@@ -408,6 +439,10 @@ void cmd_DeleteWord(Editor& e, bool forward) {
 }
 
 void cmd_DeleteToLineEdge(Editor& e, bool toStart) {
+  if (e.wrapStore) {
+    cmd_DeleteToLineEdgeWrapped(e, toStart);
+    return;
+  }
   int line = e.caretLine();
   Place before = e.caret();
   std::u16string row = e.readRow(line);
@@ -431,6 +466,8 @@ void cmd_DeleteToLineEdge(Editor& e, bool toStart) {
 }
 
 void cmd_DeleteLine(Editor& e, bool recordUndo) {
+  // In the word-wrap store a row that is only part of its logical line goes by its own rule.
+  if (e.wrapStore && cmd_DeleteLineWrapped(e, recordUndo)) return;
   int line = e.caretLine();
   std::u16string row = e.readRow(line);
   if (e.lineCount == 1 && row.empty()) return;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cvx::edit {
 
@@ -32,5 +33,7 @@ void cmd_DeleteLine(Editor& editor, bool recordUndo);
 // The insertion form of a text taken in: lines split at CR (a following LF is skipped), tabs
 // kept, other control units (0-31, 127-159) made blanks; in hyperfield mode 11, 14, 15 kept.
 std::u16string cmd_CleanLine(std::u16string_view line, bool hyperMode);
+// The lines of a text to insert (split at CR, a following LF skipped), each in insertion form.
+std::vector<std::u16string> cmd_SplitInsertedLines(std::u16string_view text, bool hyperMode);
 
 } // namespace cvx::edit

@@ -6,6 +6,7 @@
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/lineColumns.h"
 #include "cvxedit/core/tokenizer.h"
+#include "cvxedit/core/wrapLayout.h"
 
 #include <algorithm>
 
@@ -79,6 +80,14 @@ void Editor::writeRow(int row, std::u16string_view text) {
   if (!ok) raiseEditorError(6902, tooBigText);
 }
 
+void Editor::writeScreenRow(int row, std::u16string_view text, bool hardEnd) {
+  ChunkRef head = store.findRow(row);
+  if (head.isNil()) return;
+  reserveChunks(TextStore::chunksForRow(text.size()));
+  rowLocation = head;
+  if (!store.setScreenRowText(head, text, hardEnd)) raiseEditorError(6902, tooBigText);
+}
+
 void Editor::insertRowAfter(int row) {
   reserveChunks(1);
   ChunkRef head = store.findRow(row);
@@ -126,7 +135,17 @@ void Editor::load(std::u16string_view text) {
       ok = store.setRowText(current, line);
       if (ok) store.setRowState(current, static_cast<std::uint16_t>(state));
     } else {
-      ok = store.setScreenRowText(current, line, true);
+      // The row layout of the logical line: soft breaks between its rows, a hard end after it.
+      std::vector<std::u16string> pieces = wrap_Pieces(*this, line);
+      for (std::size_t k = 0; ok && k < pieces.size(); ++k) {
+        bool last = k + 1 == pieces.size();
+        ok = store.setScreenRowText(current, pieces[k], last);
+        if (ok && !last) {
+          current = store.insertRowAfter(current);
+          ok = !current.failed();
+          ++lines;
+        }
+      }
     }
     if (ok && cut != std::u16string_view::npos) {
       current = store.insertRowAfter(current);

@@ -79,6 +79,8 @@ public:
   int rowLength(int row) const;
   // Writes a row's whole text (plain terminator); raises 6902 when the store is full.
   void writeRow(int row, std::u16string_view text);
+  // Word-wrap store: writes a screen row with a hard end or a soft break; 6902 when full.
+  void writeScreenRow(int row, std::u16string_view text, bool hardEnd);
   // Inserts an empty row after `row`; raises 6902 when the store is full.
   void insertRowAfter(int row);
   void removeRow(int row);

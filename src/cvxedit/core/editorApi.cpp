@@ -23,12 +23,6 @@ void checkWritable(Editor& e, std::u16string_view operation) {
   if (e.readOnly) raiseReadOnly(operation);
 }
 
-// The editing commands of the word-wrap store are not built yet: refuse rather than edit the
-// rows without laying them out again.
-void requirePlainStore(Editor& e) {
-  if (e.wrapStore) raiseEditorError(998, u"editing in the word-wrap store is not implemented yet");
-}
-
 void requireLoaded(Editor& e) {
   if (!e.loaded) raiseEditorError(6902, tooBigText);
 }
@@ -36,7 +30,6 @@ void requireLoaded(Editor& e) {
 void editCommand(Editor& e, std::u16string_view operation) {
   requireLoaded(e);
   checkWritable(e, operation);
-  requirePlainStore(e);
 }
 
 // Runs a caret move of an export: an undo record when the caret moved (not for page moves).
@@ -152,7 +145,6 @@ void edit_ReplaceText(Editor& e, std::u16string_view text) {
 
 void edit_AppendStr(Editor& e, std::u16string_view text, int maxRows) {
   requireLoaded(e);
-  requirePlainStore(e);
   if (maxRows != 0 && maxRows < e.visibleRows) maxRows = e.visibleRows;
   caret_Move(e, CaretMove::fileEnd, false);
   if (maxRows > 1) {
@@ -181,7 +173,6 @@ void edit_ExpandTabs(Editor& e) {
     std::u16string text = e.readRow(row);
     if (text.size() <= 1 || text.find(u'\t') == std::u16string::npos) continue;
     checkWritable(e, u"edit_PasteStr");
-    requirePlainStore(e);
     e.placeCaret(row, 1);
     cmd_InsertText(e, true, false, line_ExpandTabs(text, e.module.tabSize, e.hyperMode != 0));
     e.selection.on = 0;
@@ -201,7 +192,6 @@ void edit_TrimTrailingSpaces(Editor& e) {
     std::size_t keep = text.size();
     while (keep > 0 && (text[keep - 1] == u' ' || text[keep - 1] == u'\t')) --keep;
     if (keep == text.size()) continue;
-    requirePlainStore(e);
     e.placeCaret(row, static_cast<int>(keep) + 1);
     cmd_DeleteToLineEdge(e, false);
   }

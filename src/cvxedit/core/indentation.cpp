@@ -104,7 +104,6 @@ void tabWithoutSelection(Editor& e, bool shift) {
 
 void edit_TabKey(Editor& e, bool shift) {
   if (e.readOnly) return;
-  if (e.wrapStore) raiseEditorError(998, u"editing in the word-wrap store is not implemented yet");
   if (!e.selection.active()) {
     tabWithoutSelection(e, shift);
     return;

@@ -131,10 +131,6 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
   bool extend = (flags & keyShift) != 0;
   Place before = e.caret();
   Selection selectionBefore = e.selection;
-  bool plainStoreOnly = e.wrapStore != 0;
-  auto guarded = [&](auto&& command) {
-    if (!plainStoreOnly) command();
-  };
 
   if (auto move = moveOf(code)) {
     caret_Move(e, *move, extend);
@@ -148,41 +144,40 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
     else if (flags == keyCtrl)
       copy(e, clipboard, false);
     else if (flags == keyShift)
-      guarded([&] { paste(e, clipboard); });
+      paste(e, clipboard);
     return;
   case keyBackspace:
     if (e.readOnly || flags == keyShift) return;
-    guarded([&] {
-      if (flags & keyCtrl) {
-        // The word to the left becomes the selection, which the forward delete then removes.
-        if (caret_Move(e, CaretMove::wordLeft, true)) undo_PushCaretMove(e, before, selectionBefore);
-        cmd_DeleteChar(e, true);
-      } else
-        cmd_Backspace(e, true);
-    });
+    if (flags & keyCtrl) {
+      // The word to the left becomes the selection, which the forward delete then removes.
+      if (caret_Move(e, CaretMove::wordLeft, true)) undo_PushCaretMove(e, before, selectionBefore);
+      cmd_DeleteChar(e, true);
+    } else {
+      cmd_Backspace(e, true);
+    }
     return;
   case keyDelete:
     if (flags == keyShift)
-      guarded([&] { copy(e, clipboard, true); });
+      copy(e, clipboard, true);
     else if (!e.readOnly && flags == keyCtrl)
-      guarded([&] { cmd_DeleteWord(e, true); });
+      cmd_DeleteWord(e, true);
     else if (!e.readOnly && flags == 0)
-      guarded([&] { cmd_DeleteChar(e, true); });
+      cmd_DeleteChar(e, true);
     return;
   case 3:
     copy(e, clipboard, false);
     return;
   case 24:
-    guarded([&] { copy(e, clipboard, true); });
+    copy(e, clipboard, true);
     return;
   case 9:
-    if (!e.readOnly) guarded([&] { edit_TabKey(e, extend); });
+    if (!e.readOnly) edit_TabKey(e, extend);
     return;
   case 13:
-    if (!e.readOnly) guarded([&] { cmd_Enter(e, e.insertMode != 0, e.autoIndent != 0, true); });
+    if (!e.readOnly) cmd_Enter(e, e.insertMode != 0, e.autoIndent != 0, true);
     return;
   case 22:
-    guarded([&] { paste(e, clipboard); });
+    paste(e, clipboard);
     return;
   case 127:
     return;
@@ -192,7 +187,7 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
   if (code >= 0x10000 && !runShortcut(e, flags * 0x10000 + code, flags)) return;
   if (code < 0x10000 && runShortcut(e, flags * 0x10000 + code, flags)) return;
   if (code >= 32 && code <= 0xFFFF && !e.readOnly)
-    guarded([&] { cmd_TypeChar(e, static_cast<char16_t>(code), e.insertMode != 0, true); });
+    cmd_TypeChar(e, static_cast<char16_t>(code), e.insertMode != 0, true);
 }
 
 } // namespace cvx::edit

@@ -5,6 +5,8 @@
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorError.h"
 #include "cvxedit/core/undoRing.h"
+#include "cvxedit/core/wrapCommands.h"
+#include "cvxedit/core/wrapLayout.h"
 
 #include <algorithm>
 
@@ -37,6 +39,57 @@ void writeLine(Editor& e, int row, const std::u16string& text) {
   e.recolour(row, row);
 }
 
+// The word-wrap store's replay of the kinds whose carets are logical places (7 to 9, and 10 with
+// a place); false for the kinds that replay as in the plain store (through the commands, which
+// use their word-wrap forms).
+bool replayWrapped(Editor& e, const UndoRecord& r, bool isUndo) {
+  switch (r.kind) {
+  case undoOverwriteChar:
+    wrap_PlaceLogical(e, isUndo ? r.caretAfter : r.caretBefore);
+    if (r.char2 == 0)
+      cmd_DeleteCharWrapped(e, false);
+    else
+      cmd_TypeCharWrapped(e, r.char2, false, false);
+    break;
+  case undoInsertChar:
+    wrap_PlaceLogical(e, r.caretBefore);
+    if (r.char2 == 13)
+      cmd_EnterWrapped(e, true, false, false);
+    else
+      cmd_TypeCharWrapped(e, r.char2, true, false);
+    break;
+  case undoDeleteChar:
+    if (r.char1 == 13 && !r.forwardFlag) {
+      // Undoing a split: the lower line loses the indentation the split gave it and joins the
+      // line above.
+      LogicalLine line = wrap_LineAt(e, r.caretBefore.row);
+      if (r.enterFlag && r.indentCount > 0) {
+        std::u16string text = line.text();
+        text.erase(0, std::min<std::size_t>(static_cast<std::size_t>(r.indentCount), text.size()));
+        wrap_Rewrite(e, line.firstRow, static_cast<int>(line.rows.size()), {text});
+      }
+      e.placeCaret(line.firstRow, 1);
+      cmd_BackspaceWrapped(e, false);
+    } else {
+      wrap_PlaceLogical(e, r.caretBefore);
+      if (r.forwardFlag)
+        cmd_DeleteCharWrapped(e, false);
+      else
+        cmd_BackspaceWrapped(e, false);
+    }
+    break;
+  case undoReplaceLine:
+    if (r.place.row < 1) return false; // a whole-row record of a plain-form command
+    wrap_ReplaceAt(e, r.place, r.text1, r.text2);
+    break;
+  default:
+    return false;
+  }
+  wrap_PlaceLogical(e, r.caretAfter);
+  e.selection = r.selectionAfter;
+  return true;
+}
+
 } // namespace
 
 void undo_PushCaretMove(Editor& e, Place before, const Selection& selectionBefore) {
@@ -53,6 +106,7 @@ void undo_Clear(Editor& e) {
 }
 
 void undo_Replay(Editor& e, const UndoRecord& r, bool isUndo) {
+  if (e.wrapStore && replayWrapped(e, r, isUndo)) return;
   switch (r.kind) {
   case undoCaret:
     place(e, r.caretAfter);
