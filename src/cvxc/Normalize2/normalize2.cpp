@@ -3,8 +3,8 @@
 #include "cvxc/Normalize2/addObjectArgument.h"
 #include "cvxc/Normalize2/factsInitializationCheck/factsInitializationCheck.h"
 #include "cvxc/Normalize2/locationBind.h"
-#include "cvxc/Normalize2/normalize2Seams.h"
 #include "cvxc/Normalize2/normalizePoly.h"
+#include "cvxc/Normalize2/normalizePolyClause.h"
 #include "cvxc/Normalize2/substituteFuncCalls.h"
 #include "cvxc/Normalize2/unreachOptimize.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -46,7 +46,7 @@ eClauseFamily _normalize_clauseFamily(eClassImplementation* implementation, eCla
 
 const eClause* _normalize_clause(eClassImplementation* implementation, const eClause* clause) {
   if (clause->info->errorFlag()) return clause;
-  const eClause* typed = polymorphismSeam::_normalize(implementation, clause);
+  const eClause* typed = normalizePoly_clause::_normalize(implementation, clause);
   const eClause* substituted = substituteFuncCalls::_substituteFuncCalls(typed);
   const eClause* withObject = addObjectArgument::_addObjectArgument(implementation, substituted);
   const eClause* bound = locationBind::_bindLocations(withObject);

@@ -3,6 +3,7 @@
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"

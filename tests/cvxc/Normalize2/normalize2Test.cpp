@@ -1,5 +1,4 @@
-// The phase 11 driver on hand-built clauses: one clause per family, the passes in their order,
-// and the passes not built yet reporting what they would change (c998) instead of handing it on.
+// The phase 11 driver on hand-built clauses: one clause per family, the passes in their order.
 #include "cvxc/Normalize2/normalize2.h"
 
 #include "cutModes.h"
@@ -38,6 +37,10 @@ protected:
   const eTerm* typed(const eTerm* term) {
     eFormulaInfo* info = as<eTerm::location>(term).info;
     info->setTypeAndContextType(fx.typeName(u"integer"));
+    eVariableInfo* occurrence = as<eTerm::location>(term).where->info;
+    eBaseInfo* at = eBaseInfo::_new(fx.at(7));
+    occurrence->setBindingStateBefore(mkBindingState::boundbs(at));
+    occurrence->setBindingStateAfter(mkBindingState::boundbs(at));
     return term;
   }
 
@@ -85,40 +88,6 @@ TEST_F(normalize2Test, aFunctionClauseReturnsItsResultThroughALastArgumentBefore
   EXPECT_EQ(printedClause(normalize2::_normalize_clause(&fx.scope(), c)),
             "\nf(@1, @2) :-\n    bind A#0 to g(X),\n    show(A#0).");
   EXPECT_TRUE(recordedMessageTexts().empty());
-}
-
-TEST_F(normalize2Test, whatTheMissingPassesWouldChangeIsReportedAsNotImplemented) {
-  struct row {
-    const char* what;
-    std::function<const eClause*()> clause;
-    std::string expected;
-  };
-  const std::vector<row> rows = {
-      {"a generic predicate",
-       [&] {
-         fx.beginClause(3)->setMemberDeclaration(
-             declared(u"g", eMemberKind::classmember, fx.typeVariable(u"A")));
-         return fx.clause(u"g", {}, nullptr, fx.call(u"q", {}));
-       },
-       "c998 Not implemented: normalizePoly_clause::_normalize: type-library arguments of a generic "
-       "predicate"},
-      {"a value of a generic type",
-       [&] {
-         fx.beginClause(3)->setMemberDeclaration(
-             declared(u"h", eMemberKind::classmember, fx.typeName(u"integer")));
-         const eTerm* v = fx.var(u"V");
-         as<eTerm::location>(v).info->setTypeAndContextType(fx.typeVariable(u"T"));
-         return fx.clause(u"h", {}, nullptr, fx.call(u"q", {v}));
-       },
-       "c998 Not implemented: normalizePoly_clause::_normalize: values of generic types"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    messageMgr::reset();
-    const eClause* c = r.clause();
-    normalize2::_normalize_clause(&fx.scope(), c);
-    EXPECT_EQ(recordedMessageTexts(), std::vector<std::string>{r.expected});
-  }
 }
 
 } // namespace

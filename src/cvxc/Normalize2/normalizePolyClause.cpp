@@ -1,0 +1,388 @@
+#include "cvxc/Normalize2/normalizePolyClause.h"
+
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eGenericParameters.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxc/eTree/eTreeMake.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
+
+namespace cvx::compiler {
+
+normalizePoly_clause::normalizePoly_clause(eClassImplementation* implementation, const eClause* clause)
+    : clause_(clause), clauseinfo_(*clause->info), classimplementation_(implementation) {}
+
+const eClause* normalizePoly_clause::_normalize(eClassImplementation* implementation, const eClause* clause) {
+  normalizePoly_clause pass(implementation, clause);
+  return pass.normalized();
+}
+
+const eClause* normalizePoly_clause::normalized() {
+  if (clauseinfo_.errorFlag()) return clause_;
+  const eMemberDeclaration* member = clauseinfo_._getMemberDeclaration();
+  auto* predicate = dynamic_cast<ePredicateInfo*>(eTools::_getMemberInfo(member));
+  if (!predicate)
+    messageMgr::internalError(clauseinfo_._getCursor(), u"A clause of a member that is not a predicate: ",
+                              eTools::_term2Message(clause_->body));
+  const eList<eTerm> arguments =
+      _addTypeLibLocations(&clauseinfo_, predicate->typeVariables(), clause_->arguments);
+  setTypeLibLocationsToClauseArguments();
+  const eList<eTypeExpression> saved = constructiontypelibs_;
+  const eTerm* body = _addTypeLibArguments2genericObjectCreationCall(member, _normalizeTerm(clause_->body));
+  constructiontypelibs_ = saved;
+  return mk_eClause(clause_->info, clause_->name, arguments, clause_->result, body);
+}
+
+const eTerm* normalizePoly_clause::_normalizeTerm(const eTerm* term) {
+  const result r = _normalizeTerm1(term, mkTerm::noterm());
+  if (!r.libraries.empty())
+    messageMgr::internalError(eTools::_getCursor_eTypeExpression(r.libraries.front()),
+                              u"Type libs not expected: ",
+                              eTools::_typeExpressionList2Message(mkList<eTypeExpression>(
+                                  std::span<const eTypeExpression* const>(r.libraries))));
+  return eTools::_mk_andTerm(r.term, r.pending);
+}
+
+normalizePoly_clause::result normalizePoly_clause::_normalizeTerm1(const eTerm* term, const eTerm* pending) {
+  const result inner = _normalizeTerm2(term, pending);
+  result boxed = _normalizeTerm_boxConv(inner.term, inner.pending);
+  boxed.libraries = inner.libraries;
+  boxed.ellipsis = inner.ellipsis;
+  return boxed;
+}
+
+normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_list(eList<eTerm> terms,
+                                                                       const eTerm* pending,
+                                                                       std::vector<const eTerm*>& out) {
+  result all;
+  all.pending = pending;
+  for (const eTerm* term : terms) {
+    result one = _normalizeTerm1(term, all.pending);
+    all.libraries.insert(all.libraries.end(), one.libraries.begin(), one.libraries.end());
+    all.pending = one.pending;
+    out.push_back(one.term);
+  }
+  return all;
+}
+
+normalizePoly_clause::typeLibs normalizePoly_clause::_getTypeLibs(eNamedTermInfo* selected) {
+  const eList<memberAndTypeInstance> instances = selected->memberAndTypeInstanceList();
+  if (instances.size() == 1 && is<eMemberDeclaration::constructor>(instances[0]->declaration)) {
+    const memberAndTypeInstance& instance = *instances[0];
+    const eList<eTypeVariable> variables =
+        static_cast<ePredicateInfo*>(instance.declaration->info)->typeVariables();
+    std::vector<const eTypeExpression*> reversed;
+    for (std::size_t i = variables.size(); i-- > 0;)
+      reversed.push_back(mkTypeExpression::typevariable(variables[i]));
+    eList<eTypeExpression> libraries =
+        mkList<eTypeExpression>(std::span<const eTypeExpression* const>(reversed));
+    if (instance.substitution) libraries = instance.substitution->_substitute_list(libraries);
+    constructiontypelibs_ = libraries;
+    typeLibs out(libraries.begin(), libraries.end());
+    out.insert(out.end(), instance.parameters.begin(), instance.parameters.end());
+    return out;
+  }
+  const eList<eTypeExpression> types = selected->variableTypes();
+  return typeLibs(types.begin(), types.end());
+}
+
+const eTerm* normalizePoly_clause::_normalizeTerm_typeExpressionTerm(eBaseInfo* info,
+                                                                     const eTypeExpression* type) {
+  if (is<eTypeExpression::typelibtype>(type)) {
+    const eTypeExpression* inner = as<eTypeExpression::typelibtype>(type).type;
+    if (is<eTypeExpression::typevariable>(inner)) {
+      if (const eTerm* registered =
+              clauseinfo_._tryGetTermByTypeVar(as<eTypeExpression::typevariable>(inner).variable))
+        return registered;
+    } else if (is<eTypeExpression::typeapplication>(inner)) {
+      const auto& application = as<eTypeExpression::typeapplication>(inner);
+      return mkTerm::typelib(eTermInfo::_new(info->_getCursor(), type, type), application.name,
+                             _getTypeLib_list(info->_getCursor(), application.parameters));
+    }
+  }
+  return mkTerm::typeexpressionterm(info, type);
+}
+
+void normalizePoly_clause::saveTargetTypeLibrary_conversionOperation(eConversionInfo* info,
+                                                                     const eTypeExpression* target) {
+  info->targetTypeLibraryOpt(_getTypeLibTerm(info->_getCursor(), target));
+}
+
+const eTerm* normalizePoly_clause::_getSourceTypeLibrary_conversionOperation(const cursor& at,
+                                                                             const eTypeExpression* source,
+                                                                             const eTerm* operand) {
+  if (is<eTerm::location>(operand)) {
+    const eLocation* where = as<eTerm::location>(operand).where;
+    if (const eLocation* library =
+            eTools::_getEVariableInfo(where)->_getVariableInfo()->_tryGetTypeLibLocation()) {
+      const eTypeExpression* type = mkTypeExpression::typelibtype(source);
+      return mkTerm::location(eTermInfo::_new(at, type, type), library);
+    }
+  }
+  return _getTypeLibTerm(at, source);
+}
+
+const eTerm* normalizePoly_clause::_normalize_conversionOperation(eConversionInfo* info,
+                                                                  const eTypeExpression* target,
+                                                                  const eTerm* operand) {
+  const eTerm* normalized = _normalizeTerm(operand);
+  const eTypeExpression* source = eTools::_getType(normalized);
+  if (eTypeTools::isConversionWithPolymorphicType(source, target)) {
+    saveTargetTypeLibrary_conversionOperation(info, target);
+    info->sourceTypeLibraryOpt(
+        _getSourceTypeLibrary_conversionOperation(info->_getCursor(), source, normalized));
+  } else if (eTypeTools::is_UniversalType(source)) {
+    saveTargetTypeLibrary_conversionOperation(info, target);
+  }
+  return mkTerm::conversionoperation(info, target, normalized);
+}
+
+normalizePoly_clause::result normalizePoly_clause::normalize_termReference(eTermReferenceInfo* info,
+                                                                           const eTerm* pending) {
+  result out;
+  if (auto it = termreferenceinfo_store_.find(info); it != termreferenceinfo_store_.end()) {
+    out.libraries = it->second.libraries;
+    out.pending = eTools::_mk_andTerm(it->second.pending, pending);
+    return out;
+  }
+  // Registered before the walk so that a reference inside its own term is not entered again.
+  termreferenceinfo_store_[info] = trInfo{{}, mkTerm::noterm()};
+  const result inner = _normalizeTerm2(info->term(), mkTerm::noterm());
+  info->term(inner.term);
+  termreferenceinfo_store_[info] = trInfo{inner.libraries, inner.pending};
+  out.libraries = inner.libraries;
+  out.ellipsis = inner.ellipsis;
+  out.pending = eTools::_mk_andTerm(inner.pending, pending);
+  return out;
+}
+
+std::int32_t normalizePoly_clause::_ellipsisFrom_eTypeExpression(const eTypeExpression* type) {
+  if (!type || !is<eTypeExpression::arrowtype>(type)) return noEllipsis;
+  const auto& arrow = as<eTypeExpression::arrowtype>(type);
+  if (!is<eEllipsisType::ellipsis>(arrow.ellipsis)) return noEllipsis;
+  switch (arrow.info->_getCallingConvention()) {
+  case eCallingConvention::cc_ravave:
+  case eCallingConvention::cc_stdcall:
+  case eCallingConvention::cc_apicall:
+    return static_cast<std::int32_t>(arrow.arguments->_getArity());
+  default:
+    return noEllipsis;
+  }
+}
+
+std::int32_t normalizePoly_clause::_ellipsisFrom_eTermInfo(eFormulaInfo* info) {
+  return info ? _ellipsisFrom_eTypeExpression(info->_tryGetType()) : noEllipsis;
+}
+
+normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* term, const eTerm* pending) {
+  result out;
+  out.pending = pending;
+  out.term = term;
+  deepStack::call([&] {
+    using K = eTerm::Kind;
+    switch (static_cast<K>(term->kind)) {
+    case K::noterm:
+    case K::failterm:
+    case K::succeedterm:
+    case K::cutterm:
+    case K::erroneousvalue:
+    case K::typelib:
+    case K::childthis:
+    case K::boundnessoperation:
+      return;
+    case K::typeexpressionterm: {
+      const auto& t = as<eTerm::typeexpressionterm>(term);
+      out.term = _normalizeTerm_typeExpressionTerm(t.info, t.type);
+      return;
+    }
+    case K::literalmatch: {
+      const auto& t = as<eTerm::literalmatch>(term);
+      out.term = _normalize_literalMatch_box(t.info, t.matched, t.literal);
+      return;
+    }
+    case K::commoncase: {
+      const auto& t = as<eTerm::commoncase>(term);
+      const eList<eCaseMatch> cases = _normalize_eCaseMatch_list(t.cases);
+      out.term = _normalize_commonCase_box(t.info, t.value, cases, _normalizeTerm(t.otherwise));
+      return;
+    }
+    case K::functormatch: {
+      const auto& t = as<eTerm::functormatch>(term);
+      if (t.info->needsSaveTypeLibraryTerm_mustUnify(true))
+        t.info->typeLibraryOpt(
+            _getTypeLibTerm(t.info->_getCursor(),
+                            eTools::_getEffectiveType(eTools::_getEVariableInfo(t.matched)->_getType())));
+      out.term = mkTerm::functormatch(t.info, t.matched, t.functor);
+      return;
+    }
+    case K::bind: {
+      const auto& t = as<eTerm::bind>(term);
+      const result value = _normalizeTerm1(t.value, pending);
+      out.libraries = value.libraries;
+      out.pending = value.pending;
+      out.term = mkTerm::bind(t.info, t.where, value.term);
+      return;
+    }
+    case K::unify: {
+      const auto& t = as<eTerm::unify>(term);
+      const result left = _normalizeTerm1(t.left, pending);
+      const result right = _normalizeTerm1(t.right, left.pending);
+      out.pending = right.pending;
+      out.term = _mk_unify(t.info, left.term, right.term);
+      return;
+    }
+    case K::cutscope: {
+      const auto& t = as<eTerm::cutscope>(term);
+      out.term = mkTerm::cutscope(t.info, _normalizeTerm(t.goal));
+      return;
+    }
+    case K::andterm: {
+      const auto& t = as<eTerm::andterm>(term);
+      const eTerm* left = _normalizeTerm(t.left);
+      out.term = mkTerm::andterm(t.info, left, _normalizeTerm(t.right));
+      return;
+    }
+    case K::orterm: {
+      const auto& t = as<eTerm::orterm>(term);
+      const eTerm* left = _normalizeTerm(t.left);
+      out.term = mkTerm::orterm(t.info, left, _normalizeTerm(t.right));
+      return;
+    }
+    case K::notterm: {
+      const auto& t = as<eTerm::notterm>(term);
+      out.term = mkTerm::notterm(t.info, _normalizeTerm(t.goal));
+      return;
+    }
+    case K::ifthenelseterm: {
+      const auto& t = as<eTerm::ifthenelseterm>(term);
+      const eTerm* condition = _normalizeTerm(t.condition);
+      const eTerm* thenPart = _normalizeTerm(t.thenPart);
+      out.term = mkTerm::ifthenelseterm(t.info, condition, thenPart, _normalizeTerm(t.elsePart));
+      return;
+    }
+    case K::foreachterm: {
+      const auto& t = as<eTerm::foreachterm>(term);
+      const eTerm* generator = _normalizeTerm(t.generator);
+      out.term = mkTerm::foreachterm(t.info, generator, _normalizeTerm(t.body));
+      return;
+    }
+    case K::hasdomainterm:
+      messageMgr::internalError(as<eTerm::hasdomainterm>(term).info->_getCursor(), u"normalizeTerm2 ",
+                                eTools::_term2Message(term));
+    case K::trapterm: {
+      const auto& t = as<eTerm::trapterm>(term);
+      const eTerm* goal = _normalizeTerm(t.goal);
+      out.term = mkTerm::trapterm(t.info, goal, t.error, _normalizeTerm(t.handler));
+      return;
+    }
+    case K::finallyterm: {
+      const auto& t = as<eTerm::finallyterm>(term);
+      const eTerm* goal = _normalizeTerm(t.goal);
+      out.term = mkTerm::finallyterm(t.info, goal, _normalizeTerm(t.always));
+      return;
+    }
+    case K::location: {
+      const auto& t = as<eTerm::location>(term);
+      eVariableInfo* occurrence = eTools::_getEVariableInfo(t.where);
+      if (const eTerm* library = _tryGetTypeVariableTermFromType(occurrence->_getType()))
+        if (!occurrence->typeLibTermOpt()) occurrence->typeLibTermOpt(library);
+      out.term = mkTerm::location(t.info, t.where);
+      return;
+    }
+    case K::namedterm: {
+      const auto& t = as<eTerm::namedterm>(term);
+      out.libraries = _getTypeLibs(t.selector->info);
+      out.ellipsis = _ellipsisFrom_eTermInfo(t.info);
+      out.term = mkTerm::namedterm(t.info, t.scope, t.selector);
+      return;
+    }
+    case K::objectselectorapplication: {
+      const auto& t = as<eTerm::objectselectorapplication>(term);
+      const eTerm* object = _normalizeTerm(t.object);
+      out.libraries = _getTypeLibs(t.selector->info);
+      out.ellipsis = _ellipsisFrom_eTermInfo(t.info);
+      out.term = mkTerm::objectselectorapplication(t.info, object, t.selector);
+      return;
+    }
+    case K::termapplication: {
+      const auto& t = as<eTerm::termapplication>(term);
+      out = _normalize_termApplication(t.info, t.applied, t.arguments, pending);
+      return;
+    }
+    case K::box:
+    case K::unbox: {
+      const bool boxing = is<eTerm::box>(term);
+      eTermInfo* info = boxing ? as<eTerm::box>(term).info : as<eTerm::unbox>(term).info;
+      const result value =
+          _normalizeTerm1(boxing ? as<eTerm::box>(term).value : as<eTerm::unbox>(term).value, pending);
+      out = value;
+      out.term = boxing ? mkTerm::box(info, value.term) : mkTerm::unbox(info, value.term);
+      return;
+    }
+    case K::factoperation: {
+      const auto& t = as<eTerm::factoperation>(term);
+      const result fact = _normalizeTerm1(t.fact, pending);
+      out.libraries = fact.libraries;
+      out.pending = fact.pending;
+      out.term = mkTerm::factoperation(t.info, fact.term, t.result, _normalizeTerm(t.second), t.operation);
+      return;
+    }
+    case K::findalloperation: {
+      const auto& t = as<eTerm::findalloperation>(term);
+      const eTerm* collected = _normalizeTerm(t.collected);
+      out.term = mkTerm::findalloperation(t.info, collected, _normalizeTerm(t.goal));
+      return;
+    }
+    case K::tobooleanoperation: {
+      const auto& t = as<eTerm::tobooleanoperation>(term);
+      out.term = mkTerm::tobooleanoperation(t.info, _normalizeTerm(t.goal));
+      return;
+    }
+    case K::constant: {
+      const auto& t = as<eTerm::constant>(term);
+      out.term = _normalize_constant(t.info, t.literal);
+      return;
+    }
+    case K::conversionoperation: {
+      const auto& t = as<eTerm::conversionoperation>(term);
+      out.term = _normalize_conversionOperation(t.info, t.type, t.term);
+      return;
+    }
+    case K::termreference: {
+      eTermReferenceInfo* info = as<eTerm::termreference>(term).info;
+      out = normalize_termReference(info, pending);
+      out.term = mkTerm::termreference(info);
+      return;
+    }
+    case K::anonymouspredicateterm: {
+      eAnonymousPredicateTermInfo* info = as<eTerm::anonymouspredicateterm>(term).info;
+      std::vector<const eTerm*> captured;
+      std::vector<const eTerm*> before;
+      for (const eTerm* captured : info->capturedTerms()) before.push_back(captured);
+      const result list =
+          _normalizeTerm_list(mkList<eTerm>(std::span<const eTerm* const>(before)), pending, captured);
+      info->capturedTerms(mkList<eTerm>(std::span<const eTerm* const>(captured)));
+      out.libraries = list.libraries;
+      out.pending = list.pending;
+      return;
+    }
+    }
+  });
+  return out;
+}
+
+} // namespace cvx::compiler

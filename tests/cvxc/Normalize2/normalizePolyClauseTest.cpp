@@ -1,0 +1,260 @@
+// The polymorphism of hand-built clauses: type-library parameters of a generic head, type
+// libraries passed by calls, box and unbox of wide numbers seen through type variables,
+// conversions, constants in the form their context expects, unifications by type, c637, and the
+// type-library terms of the type kinds.
+#include "cvxc/Normalize2/normalizePolyClause.h"
+
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "eTools/typeWorld.h"
+#include "eTreeTestSupport.h"
+#include "messageTexts.h"
+#include "printedTerms.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+class normalizePolyClauseTest : public entityTest {
+protected:
+  void SetUp() override {
+    entityTest::SetUp();
+    guard_.emplace(fileRegion());
+    world_.emplace(fileRegion());
+    eTools::cleanup();
+    a_ = fixture().typeVariable(u"A");
+  }
+  const eTypeExpression* type(std::u16string_view name) { return w().type(name); }
+  const eTypeVariable* variableOf(const eTypeExpression* t) {
+    return as<eTypeExpression::typevariable>(t).variable;
+  }
+
+  // Begins a clause of the predicate `name` with the type variables.
+  void beginClause(std::u16string_view name, std::vector<const eTypeExpression*> variables = {}) {
+    ePredicateInfo* info =
+        ePredicateInfo::_new(fixture().at(20), 1, fixture().region().copyText(name), &fixture().scope(),
+                             fixture().predicateType({type(u"integer")}));
+    std::vector<const eTypeVariable*> vs;
+    for (const eTypeExpression* v : variables) vs.push_back(variableOf(v));
+    info->typeVariables(mkList<eTypeVariable>(std::span<const eTypeVariable* const>(vs)));
+    fixture().beginClause(3)->setMemberDeclaration(mkMemberDeclaration::predicate(
+        info, mk_eMemberName(mkName(name)), eMemberKind::classmember, mkTerm::noterm()));
+  }
+  // A bound (or free) occurrence of a clause variable with its type and context type.
+  const eTerm* var(std::u16string_view name, const eTypeExpression* own,
+                   const eTypeExpression* context = nullptr, bool free = false) {
+    const eTerm* term = fixture().var(name);
+    const auto& location = as<eTerm::location>(term);
+    if (!location.where->info->_getVariableInfo()->_tryGetType()) location.where->info->setType(own);
+    location.info->setType(own);
+    location.info->setContextType(context ? context : own);
+    eBaseInfo* at = eBaseInfo::_new(fixture().at(7));
+    location.where->info->setBindingStateBefore(free ? mkBindingState::freebs(at)
+                                                     : mkBindingState::boundbs(at));
+    location.where->info->setBindingStateAfter(mkBindingState::boundbs(at));
+    return term;
+  }
+  const eTerm* constant(const eTerm* c, const eTypeExpression* own, const eTypeExpression* context) {
+    as<eTerm::constant>(c).info->setType(own);
+    as<eTerm::constant>(c).info->setContextType(context);
+    return c;
+  }
+  // A call of `name` whose selector passes the type libraries of `libraries`.
+  const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments,
+                    std::vector<const eTypeExpression*> libraries = {}) {
+    const eTerm* applied = fixture().name(name);
+    as<eTerm::namedterm>(applied).selector->info->variableTypes(
+        mkList<eTypeExpression>(std::span<const eTypeExpression* const>(libraries)));
+    return fixture().apply(applied, arguments);
+  }
+  std::string normalized(const eClause* clause) {
+    return printedClause(normalizePoly_clause::_normalize(&fixture().scope(), clause));
+  }
+
+  std::optional<regionGuard> guard_;
+  std::optional<typeWorld> world_;
+  typeWorld& w() { return *world_; }
+  entityFixture& fixture() { return world_->fx; }
+  const eTypeExpression* a_ = nullptr;
+};
+
+TEST_F(normalizePolyClauseTest, aGenericHeadTakesTheTypeLibrariesOfItsTypeVariablesLastFirst) {
+  const eTypeExpression* b = fixture().typeVariable(u"B");
+  beginClause(u"p", {a_, b});
+  const eTerm* x = var(u"X", mkTypeExpression::boxtype(a_));
+  const eClause* c =
+      fixture().clause(u"p", {x}, nullptr, call(u"q", {var(u"X", mkTypeExpression::boxtype(a_))}));
+  EXPECT_EQ(normalized(c), "\np(@-1, @0, X) :-\n    q(X).");
+  // The boxed variable of a local type variable learns where its type library lives.
+  const eLocation* library = as<eTerm::location>(x).where->info->_getVariableInfo()->_tryGetTypeLibLocation();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(as<eLocation::argument>(library).index, 0);
+}
+
+TEST_F(normalizePolyClauseTest, termsAreBoxedConvertedAndTypedAsTheirContextExpects) {
+  struct row {
+    const char* what;
+    std::function<const eTerm*()> body;
+    std::string expected;
+    std::vector<std::string> messages = {};
+  };
+  const eTypeExpression* boxed64 = mkTypeExpression::boxtype(type(u"integer64"));
+  const std::vector<row> rows = {
+      {"a call passes the type libraries of a generic callee first",
+       [&] {
+         return call(u"p", {constant(fixture().integer(5), type(u"integer"), type(u"integer"))},
+                     {type(u"integer")});
+       },
+       "\nc() :-\n    p(typeLib<::integer{}>, 5)."},
+      {"a wide number into a boxed slot is boxed",
+       [&] { return call(u"put", {var(u"V", type(u"integer64"), boxed64)}); }, "\nc() :-\n    put(box$(V))."},
+      {"a boxed wide number into a plain slot is unboxed",
+       [&] { return call(u"put", {var(u"V", boxed64, type(u"integer64"))}); },
+       "\nc() :-\n    put(unbox$(V))."},
+      {"a 32-bit number into a boxed slot is not boxed",
+       [&] {
+         return call(u"put", {var(u"V", type(u"integer"), mkTypeExpression::boxtype(type(u"integer")))});
+       },
+       "\nc() :-\n    put(V)."},
+      {"a free variable receiving a boxed value gets a fresh one converted back after the goal",
+       [&] { return call(u"get", {var(u"V", type(u"integer64"), boxed64, true)}); },
+       "\nc() :-\n    get(TT#0),\n    bind V to unbox$(TT#0)."},
+      {"an untyped integer literal that fits its context stays",
+       [&] {
+         return call(u"put",
+                     {constant(fixture().integer(100), type(u"$integerUnsignedLiteral"), type(u"int8"))});
+       },
+       "\nc() :-\n    put(100)."},
+      {"an untyped integer literal that does not fit its context is converted",
+       [&] {
+         return call(u"put",
+                     {constant(fixture().integer(300), type(u"$integerUnsignedLiteral"), type(u"int8"))});
+       },
+       "\nc() :-\n    put(convert(s::int8, 300))."},
+      {"an integral constant where a real is expected becomes a real",
+       [&] { return call(u"put", {constant(fixture().integer(2), type(u"real"), type(u"real"))}); },
+       "\nc() :-\n    put(2)."},
+      {"a generic predicate passed as a value is reported",
+       [&] {
+         const eTerm* value = fixture().name(u"g");
+         as<eTerm::namedterm>(value).selector->info->variableTypes(
+             mkList<eTypeExpression>({type(u"integer")}));
+         return call(u"apply", {value});
+       },
+       "\nc() :-\n    apply(g).",
+       {"c637 Polymorphic predicate cannot be used as parameter (term 'g' should be an instance of the "
+        "function)"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    beginClause(u"c");
+    EXPECT_EQ(normalized(fixture().clause(u"c", {}, nullptr, r.body())), r.expected);
+    EXPECT_EQ(recordedMessageTexts(), r.messages);
+  }
+}
+
+TEST_F(normalizePolyClauseTest, constantsTakeTheFormTheirContextExpects) {
+  beginClause(u"c");
+  const eTerm* two = constant(fixture().integer(2), type(u"integer"), type(u"real"));
+  const eTerm* body = normalizePoly_clause::_normalize(
+                          &fixture().scope(), fixture().clause(u"c", {}, nullptr, call(u"put", {two})))
+                          ->body;
+  const eTerm* argument = as<eTerm::termapplication>(body).arguments[0];
+  ASSERT_TRUE(is<eTerm::constant>(argument));
+  EXPECT_TRUE(is<eLiteral::float_>(as<eTerm::constant>(argument).literal));
+  EXPECT_NE(as<eTerm::constant>(argument).info, as<eTerm::constant>(two).info);
+  // In an integral context it stays an integral constant with its own information.
+  const eTerm* five = constant(fixture().integer(5), type(u"integer"), type(u"integer"));
+  beginClause(u"d");
+  body = normalizePoly_clause::_normalize(&fixture().scope(),
+                                          fixture().clause(u"d", {}, nullptr, call(u"put", {five})))
+             ->body;
+  const eTerm* kept = as<eTerm::termapplication>(body).arguments[0];
+  ASSERT_TRUE(is<eTerm::constant>(kept));
+  EXPECT_TRUE(is<eLiteral::integral>(as<eTerm::constant>(kept).literal));
+  EXPECT_EQ(as<eTerm::constant>(kept).info, as<eTerm::constant>(five).info);
+}
+
+TEST_F(normalizePolyClauseTest, unificationsThatNeedTheTypeAtRunTimeCallTheUnifyPredicate) {
+  struct row {
+    const char* what;
+    const eTypeExpression* type;
+    bool mustUnify;
+    std::string expected;
+  };
+  const std::vector<row> rows = {
+      {"a compound domain", type(u"point"), false, "\nc() :-\n    unify$(typeLib<s::point{}>, X, Y)."},
+      {"a compound domain, must unify", type(u"point"), true,
+       "\nc() :-\n    must_unify$(typeLib<s::point{}>, X, Y)."},
+      {"integers", type(u"integer"), false, "\nc() :-\n    unify X with Y."},
+      {"boxed integers", mkTypeExpression::boxtype(type(u"integer64")), false,
+       "\nc() :-\n    unify X with Y."},
+      {"boxed reals", mkTypeExpression::boxtype(type(u"real")), false,
+       "\nc() :-\n    unify$(typeLib<::real{}>, X, Y)."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    beginClause(u"c");
+    const eTerm* unify = fixture().unify(var(u"X", r.type), var(u"Y", r.type), r.mustUnify);
+    EXPECT_EQ(normalized(fixture().clause(u"c", {}, nullptr, unify)), r.expected);
+  }
+  // A must-unify that stays a unification keeps the type library of its type.
+  beginClause(u"d");
+  const eTerm* unify = fixture().unify(var(u"X", type(u"integer")), var(u"Y", type(u"integer")), true);
+  normalized(fixture().clause(u"d", {}, nullptr, unify));
+  const eTerm* library = as<eTerm::unify>(unify).info->typeLibraryOpt();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(printedTerm(library), "typeLib<::integer{}>");
+}
+
+TEST_F(normalizePolyClauseTest, everyKindOfTypeHasItsTypeLibraryTermOrAnInternalError) {
+  struct row {
+    const char* what;
+    std::function<const eTypeExpression*()> type;
+    std::string expected; // the printed term, or the start of the internal error
+  };
+  const eTypeExpression* b = fixture().typeVariable(u"B");
+  const std::vector<row> rows = {
+      {"a type name", [&] { return type(u"integer"); }, "typeLib<::integer{}>"},
+      {"a synonym is followed", [&] { return type(u"myInt"); }, "typeLib<::integer{}>"},
+      {"an object domain keeps its own name", [&] { return type(u"shape"); }, "typeLib<s::shape{}>"},
+      {"a box has the library of its content", [&] { return mkTypeExpression::boxtype(type(u"real")); },
+       "typeLib<::real{}>"},
+      {"a formal name is seen through",
+       [&] { return mkTypeExpression::formallynamedtype(type(u"point"), u"P"); }, "typeLib<s::point{}>"},
+      {"a type variable of the head reads its parameter", [&] { return a_; }, "@0"},
+      {"a type variable without a library", [&] { return b; }, "getTypeVariableTerm "},
+      {"no type", [] { return mkTypeExpression::notypeexpression(); }, "unknown typelib for type: "},
+      {"a bare integral type", [&] { return w().integralType(); }, "unknown typelib for type: "},
+  };
+  beginClause(u"p", {a_});
+  const eClause* c = fixture().clause(u"p", {}, nullptr, mkTerm::noterm());
+  normalizePoly_clause pass(&fixture().scope(), c);
+  pass.normalized();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const eTypeExpression* t = r.type();
+    std::string printed;
+    try {
+      printed = printedTerm(pass._getTypeLibTerm(fixture().at(9), t));
+    } catch (const messageMgr::fatalException& e) {
+      printed = utf8(e.text()).substr(0, r.expected.size());
+    }
+    EXPECT_EQ(printed, r.expected);
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
