@@ -12,6 +12,7 @@
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
@@ -93,9 +94,15 @@ void createBinary_InPersistentStorage(eList<eTerm> elements, schemaParameter& pa
 void code_BinaryLiteral(const eTerm* term, eList<eTerm> elements, schemaParameter& parameter) {
   bool constant = true;
   for (const eTerm* element : elements) constant = constant && isIntegralLiteral(element);
-  // The read-only binary constants are not laid out yet.
-  if (constant) return notImplementedSchema(term, u"binary in read-only data");
-  createBinary_InPersistentStorage(elements, parameter);
+  if (!constant) return createBinary_InPersistentStorage(elements, parameter);
+  // A binary of constants lies in read-only data; under read-only terms the clause gets a copy of
+  // its own.
+  loadAddressOf(runTimeData()._createTerm(term, eTools::_getContextType(term)),
+                genTools::_getBasisType_Binary());
+  if (!compilerState::isReadOnlyTerm()) return;
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Binary());
+  cgen::VI_Code_CallRunTime(runTimeData()._getRunTimeFunctionRE(rtf::rtf_copybinarytopersistantstorage));
+  cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Binary());
 }
 
 void code_Literal(const eTerm* term, schemaParameter& parameter) {

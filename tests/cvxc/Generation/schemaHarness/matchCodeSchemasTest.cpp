@@ -1,0 +1,212 @@
+// Literal and predicate-value matches of every kind: reals (also against an integral literal),
+// wide integers, strings, symbols, binaries and predicate values of both kinds of convention, each
+// matched against the value it holds and against another; a failed must-unify ends in error 333
+// naming the value found first. The runs are made under the emulator (schemaRun_matches).
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "operationSchemasFixture.h"
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+using R = reflection::typeKind;
+using cc = eCallingConvention;
+using pm = basicTypes::predicateMode;
+
+class matchSchemas : public operationSchemaHarness {
+protected:
+  const eTypeExpression* builtin(std::u16string_view name, R kind) {
+    if (!domains.count(std::u16string(name)))
+      f.builtinDomain(name, 4, kind), domains[std::u16string(name)] = true;
+    return f.typeName(name);
+  }
+  const eTerm* text(std::u16string_view value, const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::constant(eTermInfo::_new(f.at(9), type, type),
+                            mkLiteral::string(eTree::fileRegion().copyText(value)));
+  }
+  const eLiteral* bytes(std::initializer_list<std::int64_t> values) {
+    std::vector<const eTerm*> elements;
+    for (std::int64_t value : values) elements.push_back(number(value, integer()));
+    regionGuard guard(eTree::fileRegion());
+    return mkLiteral::binary(mkList<eTerm>(elements));
+  }
+  const eTerm* binaryValue(const eLiteral* literal) {
+    const eTypeExpression* type = builtin(u"binary", R::binarytype);
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::constant(eTermInfo::_new(f.at(9), type, type), literal);
+  }
+  const eLiteral* integralLiteral(std::int64_t value) {
+    regionGuard guard(eTree::fileRegion());
+    return mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true});
+  }
+  const eLiteral* textLiteral(std::u16string_view value) {
+    regionGuard guard(eTree::fileRegion());
+    return mkLiteral::string(eTree::fileRegion().copyText(value));
+  }
+  const eLiteral* realLiteral(double value) {
+    regionGuard guard(eTree::fileRegion());
+    return mkLiteral::float_(value);
+  }
+  eNamedTermInfo* selectorInfo(const eMemberDeclaration* member) {
+    regionGuard guard(eTree::fileRegion());
+    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(18));
+    selector->setMemberDeclaration(member);
+    return selector;
+  }
+  const eLiteral* predicateLiteral(const eMemberDeclaration* member) {
+    eNamedTermInfo* selector = selectorInfo(member);
+    regionGuard guard(eTree::fileRegion());
+    return mkLiteral::predicate(mkTerm::noterm(), mk_eSelector(selector, mkName(member->name->name.text)));
+  }
+  // The predicate as a value of the type.
+  const eTerm* predicateValue(const eMemberDeclaration* member, const eTypeExpression* type) {
+    eNamedTermInfo* selector = selectorInfo(member);
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::namedterm(eTermInfo::_new(f.at(18), type, type), mkScopeExprOpt::noscope(),
+                             mk_eSelector(selector, mkName(member->name->name.text)));
+  }
+  const eTerm* literalMatch(const eTerm* locationTerm, const eLiteral* literal, bool mustUnify,
+                            const eTypeExpression* libraryType = nullptr) {
+    regionGuard guard(eTree::fileRegion());
+    eUnifyTermInfo* info = eUnifyTermInfo::_new(f.at(45), mustUnify);
+    if (libraryType)
+      info->typeLibraryOpt(mkTerm::typelib(
+          eTermInfo::_new(f.at(45)), as<eTypeExpression::typename_>(libraryType).name, mkList<eTerm>({})));
+    return mkTerm::literalmatch(info, as<eTerm::location>(locationTerm).where, literal);
+  }
+  const eTerm* variableOf(const std::u16string& name, const eTypeExpression* type) {
+    variableInfo* v = f.variable(name, type);
+    regionGuard guard(eTree::fileRegion());
+    eVariableInfo* occurrence = eVariableInfo::_new(f.at(7));
+    occurrence->setVariableInfo(v);
+    return mkTerm::location(eTermInfo::_new(f.at(7), type, type),
+                            mkLocation::variablename(occurrence, mkName(name)));
+  }
+};
+
+// V = value, V matched against a literal: one solution when they are equal, none otherwise.
+TEST_F(matchSchemas, literalsOfEveryKindMatchTheirValueOnly) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    std::function<const eTypeExpression*()> type;
+    std::function<const eTerm*(const eTypeExpression*)> value;
+    std::function<const eLiteral*()> literal;
+    bool matches;
+  };
+  std::vector<row> rows = {
+      {"realEqual", [&] { return real(); }, [&](auto t) { return realNumber(1.5, t); },
+       [&] { return realLiteral(1.5); }, true},
+      {"realDiffers", [&] { return real(); }, [&](auto t) { return realNumber(1.5, t); },
+       [&] { return realLiteral(2.5); }, false},
+      {"integralAgainstReal", [&] { return real(); }, [&](auto t) { return realNumber(2.0, t); },
+       [&] { return integralLiteral(2); }, true},
+      {"wideEqual", [&] { return integer64(); }, [&](auto t) { return number(5000000007, t); },
+       [&] { return integralLiteral(5000000007); }, true},
+      {"wideDiffersInHighWord", [&] { return integer64(); }, [&](auto t) { return number(5000000007, t); },
+       [&] { return integralLiteral(705032711); }, false},
+      {"stringEqual", [&] { return builtin(u"string", R::stringtype); },
+       [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"abc"); }, true},
+      {"stringDiffers", [&] { return builtin(u"string", R::stringtype); },
+       [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"abd"); }, false},
+      {"emptyString", [&] { return builtin(u"string", R::stringtype); }, [&](auto t) { return text(u"", t); },
+       [&] { return textLiteral(u""); }, true},
+      {"symbolEqual", [&] { return builtin(u"symbol", R::symboltype); },
+       [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"abc"); }, true},
+      {"symbolDiffers", [&] { return builtin(u"symbol", R::symboltype); },
+       [&](auto t) { return text(u"abc", t); }, [&] { return textLiteral(u"xyz"); }, false},
+      {"binaryEqual", [&] { return builtin(u"binary", R::binarytype); },
+       [&](auto) {
+         return binaryValue(bytes({1, 2, 3}));
+       },
+       [&] {
+         return bytes({1, 2, 3});
+       },
+       true},
+      {"binaryShorter", [&] { return builtin(u"binary", R::binarytype); },
+       [&](auto) {
+         return binaryValue(bytes({1, 2, 3}));
+       },
+       [&] {
+         return bytes({1, 2});
+       },
+       false},
+      {"binaryDiffers", [&] { return builtin(u"binary", R::binarytype); },
+       [&](auto) {
+         return binaryValue(bytes({1, 2, 3}));
+       },
+       [&] {
+         return bytes({1, 2, 4});
+       },
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.beginClauseOf(tested(widen(r.name), {}), 20);
+    const eTypeExpression* type = r.type();
+    const eTerm* v = variableOf(u"V", type);
+    const eTerm* body = f.conj(bind(v, r.value(type)), literalMatch(v, r.literal(), false));
+    std::vector<std::string> out =
+        r.matches ? std::vector<std::string>{"", "fail"} : std::vector<std::string>{"fail"};
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({}, body)}, {{std::string(r.name) + ":ravave", out}}))
+        << recordedMessageTexts() << lastException;
+  }
+}
+
+// A predicate value of a foreign convention is its code address; one of the own convention is a
+// record {code, object} compared word by word; values of the two kinds never match.
+TEST_F(matchSchemas, predicateLiteralsMatchTheSamePredicateOnly) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* foreign = f.arrow({{integer()}}, cc::cc_stdcall);
+  const eTypeExpression* own = f.arrow({{integer()}}, cc::cc_ravave);
+  const eMemberDeclaration* print = f.predicateOf(u"print", foreign, u"?PrintInteger@Probe@CVX@@YGXH@Z");
+  // Values only compared, never called: any symbol the run resolves serves as their code.
+  const eMemberDeclaration* other = f.predicateOf(u"other", foreign, u"?PrintText@Probe@CVX@@YGXPBG@Z");
+  const eMemberDeclaration* first = f.predicateOf(u"first", own, u"?PrintList@Probe@CVX@@YGXPBI@Z");
+  const eMemberDeclaration* second = f.predicateOf(u"second", own, u"?PrintProfile@Probe@CVX@@YGXXZ");
+  struct row {
+    const char* name;
+    const eTypeExpression* type;
+    const eMemberDeclaration* held;
+    const eMemberDeclaration* literal;
+    bool matches;
+    std::size_t comparisons;
+  } rows[] = {
+      {"foreignSame", foreign, print, print, true, 1},
+      {"foreignOther", foreign, print, other, false, 1},
+      {"ownSame", own, first, first, true, 2},
+      {"ownOther", own, first, second, false, 2},
+      {"ownAgainstForeign", own, first, print, false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.beginClauseOf(tested(widen(r.name), {}), 20);
+    const eTerm* v = variableOf(u"V", r.type);
+    const eTerm* body =
+        f.conj(bind(v, predicateValue(r.held, r.type)), literalMatch(v, predicateLiteral(r.literal), false));
+    std::vector<std::string> out =
+        r.matches ? std::vector<std::string>{"", "fail"} : std::vector<std::string>{"fail"};
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({}, body)}, {{std::string(r.name) + ":ravave", out}}))
+        << recordedMessageTexts() << lastException;
+    std::vector<std::string> names = instructions();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(names.begin(), names.end(), "comp")), r.comparisons)
+        << narrow(listing);
+  }
+}
+
+// A must-unify that fails raises 333 with the value found first and the literal second; a value
+// that matches goes on.
+TEST_F(matchSchemas, aFailedMustUnifyRaises333NamingTheValueFoundFirst) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  f.beginClauseOf(tested(u"mustBeThree", {{integer()}}), 20);
+  const eTerm* a = f.argument(0);
+  ASSERT_TRUE(
+      writeCase("mustBeThree", {f.clauseOf({a}, literalMatch(a, integralLiteral(3), true, integer()))},
+                {{"mustBeThree:ravave 3", {"", "fail"}},
+                 {"mustBeThree:ravave 4", {}, 333 % 256, "The term '4' cannot be matched with the term '3'"}}))
+      << recordedMessageTexts() << lastException;
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
