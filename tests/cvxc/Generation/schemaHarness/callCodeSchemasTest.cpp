@@ -5,7 +5,9 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
 #include "schemaHarness.h"
 
 #include <algorithm>
@@ -186,6 +188,70 @@ TEST_F(callSchemas, aVirtualCallThroughSlot5ReadsOffset20) {
   auto finish = std::find(names.begin(), names.end(), "finishparameters");
   auto call = std::find(names.begin(), names.end(), "virtcall");
   EXPECT_LT(finish, call) << text;
+}
+
+// O:draw(3) with O of an interface type goes through O's table at the entry of draw in the
+// interface's method store (area is 0, draw 1: offset 4); on an object of a class type, in a clause
+// of no class implementation, there is no table to go through: a direct call.
+TEST_F(callSchemas, anInterfacePredicateOnAnObjectGoesThroughItsTableEntry) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    bool interfaceObject;
+  } rows[] = {{"onInterface", true}, {"onClassObject", false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    eScope* scope = nullptr;
+    const eMemberDeclaration* draw = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      const eScopeExpr* name =
+          mk_eScopeExpr(eScopeInfo::_new(f.at(2)), {}, mkName(widen(r.name) + u"Type"), {});
+      eInterfaceDefinitionScope* shape = eInterfaceDefinitionScope::_new(name, f.at(3));
+      scope =
+          r.interfaceObject
+              ? static_cast<eScope*>(shape)
+              : static_cast<eScope*>(eClassDeclarationScope::_new(name, mkScopeExprOpt::noscope(), f.at(3)));
+      // The methods take an object of the interface's type in front.
+      const eTypeExpression* objectType = mkTypeExpression::objecttype(shape, {});
+      for (std::u16string_view method : {u"area", u"draw"}) {
+        const eTypeExpression* type = f.arrow({{objectType}, {word()}}, cc::cc_ravave);
+        ePredicateInfo* info =
+            ePredicateInfo::_new(f.at(4), 2, eTree::fileRegion().copyText(method), shape, type);
+        draw = mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(method)), eMemberKind::objectmember,
+                                              mkTerm::noterm());
+        shape->addMember_withCheck(draw);
+      }
+    }
+    const eTypeExpression* objectType = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      objectType = mkTypeExpression::objecttype(scope, {});
+    }
+    f.beginClauseOf(f.predicateOf(widen(r.name), f.arrow({{objectType}}, cc::cc_ravave)), 20);
+    const eTerm* object = f.argument(0);
+    const eTerm* call = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(10));
+      selector->setMemberDeclaration(draw);
+      const eTerm* applied = mkTerm::objectselectorapplication(eTermInfo::_new(f.at(10)), object,
+                                                               mk_eSelector(selector, mkName(u"draw")));
+      call = mkTerm::termapplication(eApplicationInfo::_new(f.at(10)), applied,
+                                     mkList<eTerm>({object, number(3)}));
+    }
+    bool written = writeCase(r.name, {f.clauseOf({object}, call)});
+    std::string text = narrow(listing);
+    if (r.interfaceObject) {
+      ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+      EXPECT_NE(text.find("indexcontent(uint32,0)"), std::string::npos) << text;
+      EXPECT_NE(text.find("virtcall(4"), std::string::npos) << text;
+      EXPECT_EQ(countOf("call"), 0u) << text;
+    } else {
+      ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+      EXPECT_EQ(countOf("virtcall"), 0u) << text;
+    }
+  }
 }
 
 TEST_F(callSchemas, predicateValuesPassTheirObjectOnlyWhenThereIsOne) {

@@ -1,7 +1,8 @@
 // Literal and predicate-value matches of every kind: reals (also against an integral literal),
 // wide integers, strings, symbols, binaries and predicate values of both kinds of convention, each
 // matched against the value it holds and against another; a failed must-unify ends in error 333
-// naming the value found first. The runs are made under the emulator (schemaRun_matches).
+// naming the value found first; a trapped division by zero reaches its catch. The runs are made
+// under the emulator (schemaRun_matches).
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "operationSchemasFixture.h"
@@ -201,10 +202,35 @@ TEST_F(matchSchemas, aFailedMustUnifyRaises333NamingTheValueFoundFirst) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   f.beginClauseOf(tested(u"mustBeThree", {{integer()}}), 20);
   const eTerm* a = f.argument(0);
+  ASSERT_TRUE(writeCase(
+      "mustBeThree", {f.clauseOf({a}, literalMatch(a, integralLiteral(3), true, integer()))},
+      {{"mustBeThree:ravave 3", {"", "fail"}},
+       {"mustBeThree:ravave 4", {}, 333 % 256, "The term '4' cannot be matched with the term '3'"}}))
+      << recordedMessageTexts() << lastException;
+}
+
+// try Z = A div B, print(Z) catch E do print(-1): the processor's division fault is an error the
+// trap catches.
+TEST_F(matchSchemas, aTrappedDivisionByZeroReachesItsCatch) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* div = binary(u"div", shp::intdivpredicate, integer());
+  const eMemberDeclaration* print =
+      f.predicateOf(u"print", f.arrow({{integer()}}, cc::cc_stdcall), u"?PrintInteger@Probe@CVX@@YGXH@Z");
+  f.beginClauseOf(tested(u"trapDiv", {{integer()}, {integer()}}), 20);
+  const eTerm* a = f.argument(0);
+  const eTerm* b = f.argument(1);
+  const eTerm* z = variableOf(u"Z", integer());
+  const eTerm* e = variableOf(u"E", integer());
+  const eTerm* goal = f.conj(bind(z, apply(div, {a, b}, integer())), f.callOf(print, {z}));
+  const eTerm* trap = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    trap = mkTerm::trapterm(eFormulaInfo::_new(f.at(43)), goal, as<eTerm::location>(e).where,
+                            f.callOf(print, {number(-1, integer())}));
+  }
   ASSERT_TRUE(
-      writeCase("mustBeThree", {f.clauseOf({a}, literalMatch(a, integralLiteral(3), true, integer()))},
-                {{"mustBeThree:ravave 3", {"", "fail"}},
-                 {"mustBeThree:ravave 4", {}, 333 % 256, "The term '4' cannot be matched with the term '3'"}}))
+      writeCase("trapDiv", {f.clauseOf({a, b}, trap)},
+                {{"trapDiv:ravave 7 2", {"3", "", "fail"}}, {"trapDiv:ravave 7 0", {"-1", "", "fail"}}}))
       << recordedMessageTexts() << lastException;
 }
 

@@ -168,8 +168,10 @@ void code_NormalCall(eApplicationInfo* info, const eMemberDeclaration* member, c
 
 void code_NormalCall_Ravave(const eMemberDeclaration* member, const eTree::eTerm* called,
                             schemaParameter& parameter) {
-  // Virtual tables are laid out by the run-time data of object classes; until a call knows its
-  // table entry, object members are reached directly.
+  if (auto attributes = _tryGetVirtCallAttributes(member, called, parameter.implementation())) {
+    code_VirtualCall_NoAdjustESP(called, *attributes, eCallingConvention::cc_ravave, parameter);
+    return checkStackOptimizationAbility_IfNeed_eMemberDeclaration(member);
+  }
   code_DirectRavaveCall(member, called, parameter);
 }
 

@@ -25,6 +25,7 @@
 namespace cvx::compiler::eTree {
 class eApplicationInfo;
 class eBaseInfo;
+class eClassImplementation;
 class ePredicateInfo;
 } // namespace cvx::compiler::eTree
 
@@ -40,6 +41,12 @@ struct virtCall_Attributes {
   std::int32_t tableOffset;   // byte offset in the object of the virtual table's address
   std::uint32_t slot;         // entry in the table, from 0
 };
+
+// The table entry a call of the member goes through; nullopt for a direct call. A call through
+// the class's own table is c998 until the object-class data lays the table out.
+std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eTree::eMemberDeclaration* member,
+                                                             const eTree::eTerm* called,
+                                                             eTree::eClassImplementation* implementation);
 
 // --- Named predicates ------------------------------------------------------------------------
 // A call (`application`, a termapplication) of a member: a specially handled built-in inline,

@@ -75,6 +75,10 @@ std::uint32_t _calculate_ParametersStackSpaceIfNeed(eCallingConvention conventio
 void code_MakeCall_OtherCC(const eMemberDeclaration* member, const eTerm* called,
                            eCallingConvention convention, pm mode, std::uint32_t parametersSize,
                            schemaParameter& parameter) {
+  if (auto attributes = _tryGetVirtCallAttributes(member, called, parameter.implementation())) {
+    code_VirtualCall(called, *attributes, convention, mode, parametersSize, parameter);
+    return checkStackOptimizationAbility_IfNeed_eMemberDeclaration(member);
+  }
   finishParameters_IfNeed(convention);
   cgen::TReferedEntity* callee = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
   basicTypes::cursor position =

@@ -1,0 +1,97 @@
+// Whether a call of an object predicate goes through a virtual table, and through which entry.
+// A predicate of an interface, called on an object whose type is an interface, is the entry of
+// that interface's method store in the object's table at offset 0. A call on THIS (or on an object
+// of a class type) goes through the class's own table only when the class does not implement the
+// predicate itself; that table is laid out by the object-class data, which is not written yet, so
+// such a call is c998 rather than a direct call of the wrong code. Every other call is direct.
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/indexedMethodStore.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+
+namespace cvx::compiler::Generation::callCodeSchemas {
+
+namespace {
+
+using namespace eTree;
+constexpr std::u16string_view className = u"Generation/CodesGeneration/CodeSchemas/callCodeSchemas";
+
+bool virtualCallCanBeUsed(const eMemberDeclaration* member) {
+  if (!is<eMemberDeclaration::predicate>(member) || !eTools::is_ObjectMember(member)) return false;
+  ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+  return !predicate->isLocal() && predicate->_tryGetPredicateOwnerInterface() != nullptr;
+}
+
+bool is_CalledViaThunk(const eTerm* called) {
+  const eSelector* selector = eTools::_tryGetSelector_eTerm(called);
+  return selector && static_cast<const eNamedTermInfo*>(selector->info)->isCalledViaThunk();
+}
+
+// A child object's THIS, which the class reaches through its own table.
+bool is_ChildThisTerm(const eTerm* term) {
+  return is<eTerm::location>(term) && is<eLocation::variablename>(as<eTerm::location>(term).where) &&
+         std::u16string_view(as<eLocation::variablename>(as<eTerm::location>(term).where).name.text) ==
+             u"child$this";
+}
+
+// The class's own table: no virtual call when the class implements the predicate itself.
+std::optional<virtCall_Attributes> _tryGetVirtCallAttributes_ForMainVTBL(const eTerm* object,
+                                                                         ePredicateInfo* predicate,
+                                                                         eClassImplementation* implementation,
+                                                                         const eTerm* called) {
+  // Without a class implementation (a clause of no class) there is no own table either.
+  auto* own = dynamic_cast<eClassImplementationScope*>(implementation);
+  if (!own || own->isSupportedPredicateImplemented(predicate)) return std::nullopt;
+  messageMgr::notImplemented(
+      className, u"tryGetVirtCallAttributes_ForMainVTBL", eTools::_getCursor_eTerm(called),
+      u"call through the class's own virtual table of '" + eTools::_predicate2Message(predicate) + u"'");
+  (void)object;
+  return std::nullopt;
+}
+
+std::optional<virtCall_Attributes>
+_tryGetVirtCallAttributes_ObjectQualifiedCall(ePredicateInfo* predicate, const eTerm* object,
+                                              eClassImplementation* implementation, const eTerm* called) {
+  const eTypeExpression* type = is<eTerm::location>(object)
+                                    ? eTools::_getType_eLocation(as<eTerm::location>(object).where)
+                                    : eTools::_getType(object);
+  eScope* scope = eTypeTools::_tryGetScope_eTypeExpression(type);
+  if (!scope)
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(object), u"%s: Illegal object type: '%s'",
+                               u"genTools::getObjectScope_eTypeExpression", eTools::_term2Message(object));
+  if (!scope->isInterface())
+    return _tryGetVirtCallAttributes_ForMainVTBL(object, predicate, implementation, called);
+  auto* interface = static_cast<eInterfaceDefinitionScope*>(scope->_isInterfaceDefinition());
+  if (!interface->_tryGetIndexedMethodStore()) interface->makeIndexesAll();
+  return virtCall_Attributes{object, 0, interface->_tryGetIndexedMethodStore()->_getIndexByMethod(predicate)};
+}
+
+} // namespace
+
+std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eMemberDeclaration* member,
+                                                             const eTerm* called,
+                                                             eClassImplementation* implementation) {
+  if (!virtualCallCanBeUsed(member) || is_CalledViaThunk(called)) return std::nullopt;
+  ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+  if (is<eTerm::namedterm>(called)) {
+    if (!is<eScopeExprOpt::noscope>(as<eTerm::namedterm>(called).scope)) return std::nullopt;
+    return _tryGetVirtCallAttributes_ForMainVTBL(nullptr, predicate, implementation, called);
+  }
+  if (is<eTerm::objectselectorapplication>(called)) {
+    const auto& selection = as<eTerm::objectselectorapplication>(called);
+    if (selection.info->isImplicitQualificationWithTHIS() && !is_ChildThisTerm(selection.object))
+      return _tryGetVirtCallAttributes_ForMainVTBL(selection.object, predicate, implementation, called);
+    return _tryGetVirtCallAttributes_ObjectQualifiedCall(predicate, selection.object, implementation, called);
+  }
+  return std::nullopt;
+}
+
+} // namespace cvx::compiler::Generation::callCodeSchemas
