@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -15,10 +16,15 @@ using namespace cvx::edit;
 
 namespace {
 
-double seconds(const std::function<void()>& work) {
+// Wall-clock seconds of the work; its processor seconds go to cpu (on a busy machine the wall
+// clock also counts the time other processes held the core).
+double seconds(const std::function<void()>& work, double* cpu = nullptr) {
+  std::clock_t cpuStart = std::clock();
   auto start = std::chrono::steady_clock::now();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (cpu) *cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  return wall;
 }
 
 std::u16string generatedSource(int lines) {
@@ -48,19 +54,23 @@ int main() {
   double megabytes = static_cast<double>(source.size() * sizeof(char16_t)) / 1e6;
 
   std::vector<Run> runs;
-  double loadAndColour = seconds([&] {
-    editor.load(source);
-    std::u16string row;
-    std::uint32_t state = 0;
-    ScanRules rules{editor.coloringType, editor.keywordSet.get(), true};
-    ChunkRef head = editor.store.textHead();
-    while (!head.isNil()) {
-      head = editor.store.getRowText(head, row);
-      tok_ScanLine(module.scan, rules, row, runs, state);
-    }
-  });
-  std::printf("load and colour: %.1f MB in %.3f s = %.1f MB/s (goal >= 20)\n", megabytes, loadAndColour,
-              megabytes / loadAndColour);
+  double loadAndColourCpu = 0;
+  double loadAndColour = seconds(
+      [&] {
+        editor.load(source);
+        std::u16string row;
+        std::uint32_t state = 0;
+        ScanRules rules{editor.coloringType, editor.keywordSet.get(), true};
+        ChunkRef head = editor.store.textHead();
+        while (!head.isNil()) {
+          head = editor.store.getRowText(head, row);
+          tok_ScanLine(module.scan, rules, row, runs, state);
+        }
+      },
+      &loadAndColourCpu);
+  std::printf(
+      "load and colour: %.1f MB in %.3f s = %.1f MB/s (goal >= 20); processor time %.3f s = %.1f MB/s\n",
+      megabytes, loadAndColour, megabytes / loadAndColour, loadAndColourCpu, megabytes / loadAndColourCpu);
 
   auto typeAt = [&](int row) {
     edit_GotoLinePos(editor, row, 5);

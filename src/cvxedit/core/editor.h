@@ -57,6 +57,7 @@ public:
   int topOffset = 0;
   int textLeft = 4;
   int clientWidth = 800;
+  int clientHeight = 400;
   int meanCharWidth = 8;
   int wrapWidth = 32000;
   Selection selection;

@@ -9,6 +9,15 @@ namespace cvx::edit {
 
 namespace {
 
+// A page without zeroing its 66 KB: initPage sets every field that is read before it is written.
+std::unique_ptr<std::array<Chunk, pageChunks>> newPage() {
+  return std::unique_ptr<std::array<Chunk, pageChunks>>(new std::array<Chunk, pageChunks>);
+}
+
+} // namespace
+
+namespace {
+
 std::uint32_t kindOf(const Chunk& c) {
   return c.flags & 0xF;
 }
@@ -27,7 +36,7 @@ void TextStore::releaseAll() {
 
 void TextStore::reset() {
   releaseAll();
-  pages_.push_back(std::make_unique<Page>());
+  pages_.push_back(newPage());
   initPage(0, true);
   textHead_ = {0, 0};
   freeHead_ = {0, 1};
@@ -81,7 +90,7 @@ bool TextStore::allocChunkAfter(ChunkRef after, bool asHead) {
 
   if (followingFree.isNil()) {
     int index = pageCount();
-    pages_.push_back(std::make_unique<Page>());
+    pages_.push_back(newPage());
     initPage(index, false);
     freeHead_ = {index, 0};
     freeCount_ += pageChunks;

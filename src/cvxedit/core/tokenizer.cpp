@@ -19,11 +19,12 @@ bool isAsciiDigit(char16_t c) {
 bool isHexDigit(char16_t c) {
   return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
+// ASCII answered here: the scanner asks for every unit of every row.
 bool isLower(char16_t c) {
-  return platform::isCharLower(c);
+  return c < 128 ? c >= u'a' && c <= u'z' : platform::isCharLower(c);
 }
 bool isUpper(char16_t c) {
-  return platform::isCharUpper(c);
+  return c < 128 ? c >= u'A' && c <= u'Z' : platform::isCharUpper(c);
 }
 bool isLetter(char16_t c) {
   return isLower(c) || isUpper(c);
