@@ -1,11 +1,12 @@
 // Types used as values and term references.
 //
 // A type-expression term naming a domain is the address of its base domain's type library. A term
-// that the clause uses from several places is coded where it is referenced; while a shared term
-// is coded, variables of different branches do not share frame slots (the same code stands in
-// more than one branch).
+// that the clause uses from several places is a call of its local subroutine when it was made one,
+// else coded where it is referenced; while a shared term is coded, variables of different branches
+// do not share frame slots (the same code stands in more than one branch).
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/localSubroutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -41,8 +42,7 @@ void code_TermTE(const eTerm* term, const eLocation* target, const eTypeExpressi
 continuedMode _code_TermReference(const eTerm* term, schemaParameter& parameter) {
   const eTermReferenceInfo* reference = as<eTerm::termreference>(term).info;
   if (reference->isLocalSubroutine()) {
-    // Local subroutines are not made yet, so no reference names one.
-    notImplementedSchema(term, u"local subroutine call");
+    cgen::VI_Code_LocalSubroutine_Call(localSubroutines::_getLocalSubroutineReference(reference));
     return reference->localSubroutineContinueMode();
   }
   if (reference->totalUsages() == 1) return _code_Term(reference->term(), parameter);

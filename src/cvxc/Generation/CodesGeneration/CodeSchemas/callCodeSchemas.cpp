@@ -35,19 +35,18 @@ using namespace eTree;
 using shp = basicTypes::speciallyHandledPredicates;
 using pm = basicTypes::predicateMode;
 
-// The return type of the called term's context type when that is an arrow type.
+basicTypes::cursor cursorIfEnabled(const eTerm* called, const schemaParameter& parameter) {
+  return parameter.cursorOn() ? eTools::_getCursor_eTerm(called) : basicTypes::_createPredefinedCursor();
+}
+
+} // namespace
+
 const eTypeExpression* _getReturnType_fromContext(const eTerm* called) {
   const eTypeExpression* context = eTools::_getContextType(called);
   if (context && is<eTypeExpression::arrowtype>(context))
     return as<eTypeExpression::arrowtype>(context).returnType;
   return mkTypeExpression::notypeexpression();
 }
-
-basicTypes::cursor cursorIfEnabled(const eTerm* called, const schemaParameter& parameter) {
-  return parameter.cursorOn() ? eTools::_getCursor_eTerm(called) : basicTypes::_createPredefinedCursor();
-}
-
-} // namespace
 
 bool isUsualCall2RuntimeRoutine(shp kind) {
   switch (kind) {

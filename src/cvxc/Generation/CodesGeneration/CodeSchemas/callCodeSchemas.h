@@ -61,6 +61,8 @@ std::optional<continuedMode> _tryCallSpecialPredicateIfNeed(basicTypes::speciall
                                                             eTree::ePredicateInfo* predicate,
                                                             schemaParameter& parameter);
 bool isUsualCall2RuntimeRoutine(basicTypes::speciallyHandledPredicates kind);
+// The return type of the called term's context type when that is an arrow type, else notypeexpression.
+const eTree::eTypeExpression* _getReturnType_fromContext(const eTree::eTerm* called);
 continuedMode _code_PredicateCall(eTree::eApplicationInfo* info, const eTree::eMemberDeclaration* member,
                                   const eTree::eTerm* called, const genTools::call_Attributes& attributes,
                                   schemaParameter& parameter);

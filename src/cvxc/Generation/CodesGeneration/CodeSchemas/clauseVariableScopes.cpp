@@ -15,7 +15,7 @@ using namespace eTree;
 using kind = cgen::eAddressRange::startOrEndKind;
 
 void clauseVariableScopes::rangeReport::set(std::uint32_t codeOffset, kind what) {
-  variable_->set(codeOffset, static_cast<std::uint32_t>(what));
+  range_->set(codeOffset, static_cast<std::uint32_t>(what));
 }
 
 void clauseVariableScopes::startClause(eClauseInfo* clause) {
@@ -143,7 +143,11 @@ clauseVariableScopes::scope clauseVariableScopes::currentScope(const char16_t* o
 }
 
 void clauseVariableScopes::mark(variableInfo_deb* variable, kind what) {
-  rangeReport& report = reports_.try_emplace(variable, variable).first->second;
+  markAddressRange(variable, what);
+}
+
+void clauseVariableScopes::markAddressRange(eAddressRange* range, kind what) {
+  rangeReport& report = reports_.try_emplace(range, range).first->second;
   cgen::VI_Code_ProgramCounter(&report, what);
 }
 

@@ -19,8 +19,10 @@
 #include <vector>
 
 namespace cvx::compiler::eTree {
+class eAddressRange;
 class eBaseInfo;
 class eClauseInfo;
+class eCursorInfo;
 class variableInfo_deb;
 } // namespace cvx::compiler::eTree
 
@@ -28,7 +30,7 @@ namespace cvx::compiler::Generation {
 
 class clauseVariableScopes {
 public:
-  using scope = const eTree::eBaseInfo*;
+  using scope = const eTree::eCursorInfo*; // identity only
 
   // A new clause: no records, no scopes; its last lines loaded.
   void startClause(eTree::eClauseInfo* clause);
@@ -42,6 +44,10 @@ public:
   void closeVariableScope() { closeVariableScope_internal(false); }
   // Closes the clause scope: the variables still open are visible at the clause's end.
   void closeClauseVariableScope() { closeVariableScope_internal(true); }
+  // No scope is current (code outside the clause's scopes follows); the records stay.
+  void unsetCurrentScope() { current_ = nullptr; }
+  // A program-counter mark through which the back end reports the offset to the range.
+  void markAddressRange(eTree::eAddressRange* range, cgen::eAddressRange::startOrEndKind kind);
 
   // The variable's binding; `outputAlias`: it stands for an output argument of the clause.
   void registerVariableBinding_inCurrentScope(const eTree::eLocation* location, bool outputAlias);
@@ -72,14 +78,15 @@ private:
     std::uint32_t count;
     bool outputAlias;
   };
-  // The variable's address range as the back end's program-counter instructions report to it.
+  // A variable's or the clause's address range as the back end's program-counter instructions
+  // report to it.
   class rangeReport final : public cgen::eAddressRange_interface {
   public:
-    explicit rangeReport(eTree::variableInfo_deb* variable) : variable_(variable) {}
+    explicit rangeReport(eTree::eAddressRange* range) : range_(range) {}
     void set(std::uint32_t codeOffset, cgen::eAddressRange::startOrEndKind kind) override;
 
   private:
-    eTree::variableInfo_deb* variable_;
+    eTree::eAddressRange* range_;
   };
 
   void closeVariableScope_internal(bool isClauseScope);
@@ -97,7 +104,7 @@ private:
   std::vector<std::uint32_t> codedLastLines_;
   // The reports through which the back end sets each marked variable's address range; they live
   // until the clause is translated. Looked up by identity only: nothing is ordered by them.
-  std::unordered_map<eTree::variableInfo_deb*, rangeReport> reports_;
+  std::unordered_map<eTree::eAddressRange*, rangeReport> reports_;
 };
 
 } // namespace cvx::compiler::Generation

@@ -7,6 +7,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsExcessive.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/localSubroutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -60,6 +61,8 @@ public:
     if (!parameter_) parameter_.emplace();
     parameter_->reset(implementation, clause, properties, argumentsSize);
     variables().startClause(clause->info);
+    localSubroutines::reset();
+    localSubroutines::registerLocalSubroutineAll(clause->info, *parameter_);
     basicTypes::predicateMode predicateMode =
         eTools::_getMode_eMemberDeclaration(clause->info->_getMemberDeclaration());
     if (csTools::needsSuperfluousTermsCollection_ByMode(predicateMode))
@@ -78,13 +81,19 @@ public:
     variables().stopClause();
     return codeSchemas_::_continuedMode_2_clauseReturnKind(mode);
   }
-  bool areLocalSubroutinePresent() override { return false; }
-  void code_LocalSubroutineAll() override {}
+  bool areLocalSubroutinePresent() override { return localSubroutines::areLocalSubroutinePresent(); }
+  void code_LocalSubroutineAll() override {
+    if (parameter_) localSubroutines::code_LocalSubroutineAll(*parameter_);
+  }
   // The clause is translated: the debug marks' reports are no longer needed.
   void reset() override {
+    localSubroutines::reset();
     if (parameter_) parameter_->debugScopes().clauseTranslated();
   }
-  void clear() override { parameter_.reset(); }
+  void clear() override {
+    localSubroutines::reset();
+    parameter_.reset();
+  }
 
 private:
   std::optional<schemaParameter> parameter_;

@@ -25,7 +25,7 @@ variableInfo_deb* _deb_TryGetVariableDebugInfo(const eLocation* location) {
   return variable ? variable->_needs2DebugInfo() : nullptr;
 }
 
-basicTypes::continuedMode _code_NestedScope(const eBaseInfo* owner, const eTerm* term,
+basicTypes::continuedMode _code_NestedScope(const eCursorInfo* owner, const eTerm* term,
                                             schemaParameter& parameter) {
   parameter.debugScopes().openVariableScope(owner);
   basicTypes::continuedMode mode = basicCodeSchemas::_code_Term(term, parameter);

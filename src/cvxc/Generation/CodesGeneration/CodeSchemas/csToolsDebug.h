@@ -14,6 +14,7 @@ class variableInfo;
 }
 namespace cvx::compiler::eTree {
 class eBaseInfo;
+class eCursorInfo;
 class variableInfo_deb;
 } // namespace cvx::compiler::eTree
 
@@ -29,7 +30,7 @@ variableInfo* _deb_TryGetVariableInfo(const eTree::eLocation* location);
 eTree::variableInfo_deb* _deb_TryGetVariableDebugInfo(const eTree::eLocation* location);
 
 // The term coded in a debug variable scope named by the owner (the construct's information).
-basicTypes::continuedMode _code_NestedScope(const eTree::eBaseInfo* owner, const eTree::eTerm* term,
+basicTypes::continuedMode _code_NestedScope(const eTree::eCursorInfo* owner, const eTree::eTerm* term,
                                             schemaParameter& parameter);
 // The same in a code branch of its own (bindings of one operand of a disjunction).
 basicTypes::continuedMode _code_NestedScope_asBranch(const eTree::eBaseInfo* owner, const eTree::eTerm* term,

@@ -70,21 +70,6 @@ bool is_OptimizedCall(const eMemberDeclaration* member, const genTools::call_Att
   return csTools::_getCallParametersSize(attributes, false) <= parameter.argumentsSize();
 }
 
-// The recorded mode when the call may use it, decided once per call site.
-std::optional<lastCall> _tryCalculateOptimizedCallMode(eApplicationInfo* info,
-                                                       const eMemberDeclaration* member,
-                                                       const genTools::call_Attributes& attributes,
-                                                       const schemaParameter& parameter) {
-  if (!info) return std::nullopt;
-  std::optional<lastCall> mode = info->_tryGetLastCallOptimizationMode();
-  if (!mode) return std::nullopt;
-  if (info->gen_IsCalculated()) return mode;
-  info->gen_IsCalculated(true);
-  if (compilerState::isOptimizeFinal() && is_OptimizedCall(member, attributes, parameter)) return mode;
-  info->gen_RemoveLastCallOptimizationMode();
-  return std::nullopt;
-}
-
 std::uint32_t parameterSize(const genTools::parameterDescr& descriptor) {
   return eTypeTools::_getTypeSize_InParameters(descriptor.type, descriptor.flow, false);
 }
@@ -155,6 +140,21 @@ void code_TailCall(const eMemberDeclaration* member, const eTerm* called,
 }
 
 } // namespace
+
+// The recorded mode when the call may use it, decided once per call site.
+std::optional<lastCall> _tryCalculateOptimizedCallMode(eApplicationInfo* info,
+                                                       const eMemberDeclaration* member,
+                                                       const genTools::call_Attributes& attributes,
+                                                       const schemaParameter& parameter) {
+  if (!info) return std::nullopt;
+  std::optional<lastCall> mode = info->_tryGetLastCallOptimizationMode();
+  if (!mode) return std::nullopt;
+  if (info->gen_IsCalculated()) return mode;
+  info->gen_IsCalculated(true);
+  if (compilerState::isOptimizeFinal() && is_OptimizedCall(member, attributes, parameter)) return mode;
+  info->gen_RemoveLastCallOptimizationMode();
+  return std::nullopt;
+}
 
 std::optional<cm> _tryCode_MemberOptimized(eApplicationInfo* info, const eMemberDeclaration* member,
                                            const eTerm* called, const genTools::call_Attributes& attributes,

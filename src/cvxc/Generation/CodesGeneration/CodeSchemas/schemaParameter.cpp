@@ -26,6 +26,14 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   debugScopes_.startClause(clause->info);
 }
 
+void schemaParameter::beginLocalSubroutine() {
+  cutScope_.reset();
+  inlineBackTracking_.reset();
+  nextStatement_ = nullptr;
+  orLevel_ = 0;
+  debugScopes_.unsetCurrentScope();
+}
+
 void schemaParameter::registerVariableBinding_inCurrentScope(const eTree::eLocation* location) {
   debugScopes_.registerVariableBinding_inCurrentScope(
       location, csTools::isVariableSameAsOutputArgument(location, *this));

@@ -51,6 +51,12 @@ public:
   void reset(eTree::eClassImplementation* implementation, const eTree::eClause* clause,
              const genTools::calledTypeProperties& properties, std::uint32_t argumentsSize);
 
+  // A local subroutine of the clause is coded next (after the body): outside every cut scope,
+  // inline backtracking and or, with no next statement and no current variable scope; the clause's
+  // own properties stay.
+  void beginLocalSubroutine();
+  void endLocalSubroutine() {}
+
   eTree::eClassImplementation* implementation() const { return implementation_; }
   const eTree::eClause* clause() const { return clause_; }
   eTree::eClauseInfo* clauseInfo() const;
