@@ -2,7 +2,7 @@
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files, phase 4's semantic analysis with the C++ headers, phase 5's
 // box declaration, phases 6 and 7's binding and type analyses, phases 8 to 10 behind
-// normalFormRuns and phases 12 to 14 behind normalFormReachesLatePasses); the seams of the
+// normalFormRuns and phases 12 to 15 behind normalFormReachesLatePasses); the seams of the
 // subsystems still to come keep the base class's empty behaviour.
 #include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
@@ -11,6 +11,7 @@
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/Optimizations/optimization1.h"
+#include "cvxc/PreGenerationCheck/preGenerationCheck.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
 #include "cvxc/PrettyPrint/yTreePP.h"
 #include "cvxc/Semantics/semanticsAnalysis.h"
@@ -153,7 +154,7 @@ public:
   void bindAnalyze2(CompilationUnit* unit) override {
     if (unit && normalFormRuns) bindAnalysis2::bindAnalyze2(*semanticUnit(unit));
   }
-  // Phases 12 to 14 rewrite and check clauses in normal form; they join the run with the
+  // Phases 12 to 15 rewrite and check clauses in normal form; they join the run with the
   // normalisation before them (normalFormReachesLatePasses).
   void optimize(CompilationUnit* unit) override {
     if (!unit || !normalFormReachesLatePasses) return;
@@ -168,6 +169,11 @@ public:
   void internalCheck(CompilationUnit* unit, bool implementationsRun) override {
     if (unit && normalFormReachesLatePasses)
       ::cvx::compiler::internalCheck::check(semanticUnit(unit), implementationsRun);
+  }
+  void preGenerationCheck(CompilationUnit* unit) override {
+    if (!unit || !normalFormReachesLatePasses) return;
+    preGenerationCheck::check(semanticUnit(unit));
+    ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
   // Phase 16: the unit's object file. It generates clauses as phases 4 to 15 leave them; while
   // those phases keep the base class's empty steps, it would meet clauses that no analysis has

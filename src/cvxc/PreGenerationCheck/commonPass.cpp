@@ -1,0 +1,92 @@
+// The driver of the common pass and its clause scheduling: every one-clause family whose clause
+// is not erroneous is visited once, except that the clause of a local predicate not yet known
+// to be used is deferred; a use queues the predicate, and the queue is drained after the last
+// family, so uses made while draining are taken in their turn.
+#include "cvxc/PreGenerationCheck/commonPass.h"
+
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+namespace cvx::compiler::preGenerationCheck {
+
+void commonPass::doPreGenerationCheck() {
+  processClauseAll();
+  processDelegations();
+  processLocalConstantAll();
+  checkErroneousFacts();
+  analyseFactUsage();
+  analyseLocalPredicatesUsage();
+}
+
+const eMemberDeclaration* commonPass::_tryGetMember_fromContext() const {
+  const visitorContext* context = visitorcontext_;
+  while (context && !context->member) context = context->outer;
+  return context ? context->member : nullptr;
+}
+
+void commonPass::processClauseAll() {
+  std::vector<const eClause*> clauses;
+  currentimplementation_->_getClauseFamily_nd([&](eClauseFamily family) {
+    if (family.size() == 1 && !family[0]->info->errorFlag()) clauses.push_back(family[0]);
+    return true;
+  });
+  for (const eClause* clause : clauses)
+    processObligatoryClause_OrSavePostponedInfo(clause->info, clause->body);
+  while (!usedlocalpredicate_.empty()) {
+    ePredicateInfo* predicate = usedlocalpredicate_.front();
+    usedlocalpredicate_.pop_front();
+    processPostponedLocalPredicate(predicate);
+  }
+}
+
+void commonPass::processObligatoryClause_OrSavePostponedInfo(eClauseInfo* clause, const eTerm* body) {
+  const eMemberDeclaration* member = clause->_tryGetMemberDeclaration();
+  ePredicateInfo* predicate = member ? eTools::_tryGetPredicateInfo(member) : nullptr;
+  if (!predicate || predicate->_getUsed() == eMemberInfo::isUsedState::unusedstate) return;
+  if (isPostponedLocalPredicate(predicate)) {
+    postponedlocalpredicateclause_.push_back({predicate, clause, body});
+    return;
+  }
+  predicate->setUsed(eMemberInfo::isUsedState::usedstate);
+  processClause(member, clause, body);
+}
+
+// Clauses of these predicates run without a visible call.
+static bool isInternalObligatoryPredicate_ByName(std::u16string_view name) {
+  return name == u"_class_facts_initializer" || name == u"_object_facts_initializer" ||
+         name == u"@create_object" || name == u"finalize";
+}
+
+bool commonPass::isPostponedLocalPredicate(ePredicateInfo* predicate) const {
+  if (!predicate->isLocal() || predicate->_getUsed() != eMemberInfo::isUsedState::unknownstate) return false;
+  eScope* scope = predicate->getOwnScope();
+  if (!scope || !scope->_isClassImplementation()) return false;
+  if (predicate->isWrapConstructor() || predicate->isConstructor()) return false;
+  return !isInternalObligatoryPredicate_ByName(predicate->originalName());
+}
+
+void commonPass::processClause(const eMemberDeclaration* member, eClauseInfo* clause, const eTerm* body) {
+  const visitorContext context{member, nullptr, nullptr};
+  const visitorContext* outer = std::exchange(visitorcontext_, &context);
+  currentclause_ = clause;
+  deletedvariables_.clear();
+  clause->_getDeletedVariableInfo_nd([&](variableInfo* variable) {
+    deletedvariables_.insert(variable);
+    return true;
+  });
+  visit_eTerm(body);
+  currentclause_ = nullptr;
+  visitorcontext_ = outer;
+}
+
+void commonPass::processPostponedLocalPredicate(ePredicateInfo* predicate) {
+  for (const postponedClause& postponed : postponedlocalpredicateclause_) {
+    if (postponed.predicate != predicate) continue;
+    markLocalPredicateAsUsed(predicate);
+    processClause(postponed.clause->_getMemberDeclaration(), postponed.clause, postponed.body);
+    return;
+  }
+}
+
+} // namespace cvx::compiler::preGenerationCheck

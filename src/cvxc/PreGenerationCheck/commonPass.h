@@ -1,0 +1,150 @@
+// The common pass of phase 15: one walk over the clause bodies of a class implementation that
+// marks used members, records which facts are set and read, checks calls, literals and
+// conversions, and completes the variable and shared-term information that code generation
+// reads. Clauses of local predicates are deferred until some visited clause uses them, so a
+// local predicate used only by unused ones stays unused. After the walk it reports unused
+// members and facts. One object per class implementation: every implementation starts afresh.
+#pragma once
+
+#include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
+
+#include <deque>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace cvx::compiler::eTree {
+class eClauseInfo;
+class eFactInfo;
+class eFunctorInfo;
+class eDomainInfo;
+class ePredicateInfo;
+} // namespace cvx::compiler::eTree
+
+namespace cvx::compiler::preGenerationCheck {
+
+using namespace eTree;
+
+class commonPass final : public eTermVisitorSupport {
+public:
+  explicit commonPass(eClassImplementationScope* implementation) : currentimplementation_(implementation) {}
+  void doPreGenerationCheck();
+
+  // The term handlers.
+  void visit_constant(eTermInfo* info, const eLiteral* literal) override;
+  void visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope, const eSelector* selector) override;
+  void visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
+                                       const eSelector* selector) override;
+  void visit_termApplication(eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments) override;
+  void visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched, const eLiteral* literal) override;
+  void visit_commonCase(eBaseInfo* info, const eLocation* value, eList<eCaseMatch> cases,
+                        const eTerm* otherwise) override;
+  void visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) override;
+  void visit_typeLib(eBaseInfo* info, const eTypeName* name, eList<eTerm> parameterLibraries) override;
+  void visit_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* result,
+                           const eTerm* second, eFactOperationKind operation) override;
+  void visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
+                                 const eTerm* term) override;
+  void visit_termReference(eTermReferenceInfo* info) override;
+  void visit_eLocation(const eLocation* location) override;
+  void visit_eLiteral(const eLiteral* literal) override;
+  void visit_eTypeName(const eTypeName* name) override;
+
+private:
+  // What the visited term belongs to: no member, a member, or the value bound to a location
+  // inside an outer context (a chain through the enclosing binds).
+  struct visitorContext {
+    const eMemberDeclaration* member = nullptr;
+    const eLocation* boundLocation = nullptr; // set for the value of a bind
+    const visitorContext* outer = nullptr;    // the context around that bind
+  };
+  const eMemberDeclaration* _tryGetMember_fromContext() const;
+
+  // --- Driver and scheduling (commonPass.cpp) -------------------------------------------------
+  void processClauseAll();
+  void processObligatoryClause_OrSavePostponedInfo(eClauseInfo* clause, const eTerm* body);
+  bool isPostponedLocalPredicate(ePredicateInfo* predicate) const;
+  void processClause(const eMemberDeclaration* member, eClauseInfo* clause, const eTerm* body);
+  void processPostponedLocalPredicate(ePredicateInfo* predicate);
+
+  // --- Member usage (memberUsage.cpp) ---------------------------------------------------------
+  void usageOfMember(const eMemberDeclaration* member);
+  void usageOfMember_Predicate(ePredicateInfo* predicate);
+  void usageOfMember_Fact(eFactInfo* fact);
+  void usageOfMember_Functor(eFunctorInfo* functor);
+  void usageOfMember_Domain(eDomainInfo* domain);
+  void markLocalPredicateAsUsed(ePredicateInfo* predicate);
+  void processLocalConstantAll();
+  void processLocalConstant(const eMemberDeclaration* member);
+  void analyseLocalPredicatesUsage();
+  void maybeReport_unusedPredicateOrProperty(ePredicateInfo* predicate, const eClauseInfo* clause);
+  bool needsReport_unusedPredicateOrProperty(ePredicateInfo* predicate) const;
+
+  // --- Fact usage (factUsage.cpp) ---------------------------------------------------------------
+  void factTerm_registerFactUsage(const eTerm* fact, const eTerm* test, eFactOperationKind kind);
+  void registerFactMemberUsage(const eMemberDeclaration* member, eFactOperationKind kind);
+  void registerFactUsage(eFactInfo* fact, eFactOperationKind kind);
+  bool isFactUsed(eFactInfo* fact) const;
+  bool isFactAsserted(eFactInfo* fact) const { return factassert_.contains(fact); }
+  void namedTerm_registerFactUsage_IfAny(const eMemberDeclaration* member);
+  void processDelegations();
+  void checkErroneousFacts();
+  void analyseFactUsage();
+
+  // --- Object-member context (contextCheck.cpp) -----------------------------------------------
+  void checkContext(const eMemberDeclaration* member, const cursor& at);
+  void checkContext_factTerm(const eTerm* callee);
+  bool isClassMember() const;
+
+  // --- Calls, constructors, special predicates (callChecks.cpp) --------------------------------
+  void checkUsage_eTermApplication(eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments);
+  void checkContext_termApp(const eTerm* applied);
+  void checkConstructorCall(const cursor& at, const eMemberDeclaration* constructor, ePredicateInfo* caller);
+  void processSpeciallyHandledPredicateApplication_IfAny(const eTerm* applied, eList<eTerm> arguments);
+  void checkPossibleThunkUsage(const eMemberDeclaration* member, const eScopeExprOpt* scope);
+  void check_ObjectPredicateValue_IfAny(eBaseInfo* info, const eMemberDeclaration* member);
+
+  // --- Literals and conversions (literalChecks.cpp) --------------------------------------------
+  const eTypeExpression* _getType_ForVisitConstant(eTermInfo* info);
+  bool conversionCheckIsNeeded(eConversionInfo* info, const eTypeExpression* target,
+                               const eTypeExpression* source, const eTerm* term);
+  bool checkNumericConversion_Literal_det(eConversionInfo* info, const eTypeExpression* target,
+                                          const eLiteral* value);
+  bool isSuperfluousConversion(eConversionInfo* info, const eTypeExpression* source,
+                               const eTypeExpression* target, const eTerm* term);
+  bool isSuperfluousConversion_notBoxed(const eTypeExpression* source, const eTypeExpression* target,
+                                        const eTerm* term);
+  bool checkSuperfluousConversion_det(eConversionInfo* info, const eTypeExpression* source,
+                                      const eTypeExpression* target, const eTerm* term);
+
+  // --- Binds, locations, shared terms (bindInformation.cpp) ------------------------------------
+  void setExtraInfoForVariableBinding_IfNeed(const eLocation* where, const eTerm* value);
+  void verify_IfBindingCannotBeOmitted(const eLocation* where, const eTerm* value);
+  void updateInformation_eLocation(const eLocation* location);
+  void verify_IfSameAsLinkIsCorrect(const eLocation* location);
+  bool isDeletedClauseVariable(const eLocation* location) const;
+  void tr_CalculatePossibleLocalSubroutine(eTermReferenceInfo* info);
+
+  eClassImplementationScope* currentimplementation_;
+  eClauseInfo* currentclause_ = nullptr;
+  const visitorContext* visitorcontext_ = nullptr;
+  bool needsobjectpredicatevaluecheck_ = true;
+  bool isunderfactoperation_ = false;
+  bool underretractfactdb_ = false;
+  // Facts that some visited operation sets, and facts it reads.
+  std::unordered_set<const eFactInfo*> factassert_;
+  std::unordered_set<const eFactInfo*> factusage_;
+  struct postponedClause {
+    ePredicateInfo* predicate;
+    eClauseInfo* clause;
+    const eTerm* body;
+  };
+  std::vector<postponedClause> postponedlocalpredicateclause_;
+  std::deque<ePredicateInfo*> usedlocalpredicate_;
+  // The deleted variables of the current clause, taken once per clause.
+  std::unordered_set<const variableInfo*> deletedvariables_;
+};
+
+} // namespace cvx::compiler::preGenerationCheck

@@ -1,0 +1,210 @@
+// The common pass on hand-built class implementations: which clauses are visited (local
+// predicates only when used), the unused-member and fact-usage reports, the checks of calls,
+// literals and conversions, and the variable and shared-term marks left for code generation.
+#include "cvxc/PreGenerationCheck/commonPass.h"
+
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "factsFixture.h"
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+using preGenerationCheck::commonPass;
+using strings = std::vector<std::string>;
+constexpr auto classMember = eMemberKind::classmember;
+constexpr auto objectMember = eMemberKind::objectmember;
+
+class commonPassTest : public factsFixture {
+protected:
+  strings checked() {
+    try {
+      commonPass(implementation_).doPreGenerationCheck();
+    } catch (const messageMgr::fatalException& e) {
+      ADD_FAILURE() << utf8(e.text());
+    }
+    return diagnostics();
+  }
+  // A predicate of the class without arguments; a local one unless `local` is false.
+  const eMemberDeclaration* predicate(std::u16string_view name, std::uint32_t line, bool local = true,
+                                      eMemberKind kind = classMember) {
+    ePredicateInfo* info = ePredicateInfo::_new(at(line, 1), 0, fileRegion().copyText(name), implementation_,
+                                                fx().predicateType({}));
+    info->isLocal(local);
+    return declare(
+        mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), kind, mkTerm::noterm()));
+  }
+  // The one clause of the predicate, at the line; a clause of an object predicate has This.
+  template <class Body>
+  const eClause* clause(const eMemberDeclaration* member, std::uint32_t line, Body body) {
+    fx().beginClause(line)->setMemberDeclaration(member);
+    if (eTools::is_ObjectMember(member))
+      fx().clauseInfo()->thisVariableInfoOpt(
+          variableInfo::_newUserVariable(runtime::InsertSymbol(u"This"), *fx().clauseInfo()));
+    const eClause* made = fx().clause(member->name->name.text, {}, nullptr, body());
+    implementation_->addClauseFamily(mkList<eClause>({made}));
+    return made;
+  }
+  const eTerm* call(const eMemberDeclaration* member, std::uint32_t line,
+                    std::initializer_list<const eTerm*> args = {}) {
+    const eTerm* callee = ref(member, line);
+    as<eTerm::namedterm>(callee).info->setType(fx().predicateType({}));
+    return mkTerm::termapplication(eApplicationInfo::_new(at(line, 1)), callee, mkList<eTerm>(args));
+  }
+  const eMemberDeclaration* factWithFunctor(std::u16string_view name, std::uint32_t line) {
+    const eMemberDeclaration* member = fact(name, line, classMember, basicTypes::predicateMode::pm_nondeterm);
+    eFactInfo* info = factInfo(member);
+    info->factFunctor(eFunctorInfo::_new_FactOrFactVariable(at(line, 1), 1, fileRegion().copyText(name),
+                                                            implementation_, info->_getType(), info));
+    return member;
+  }
+  static ePredicateInfo* info(const eMemberDeclaration* member) {
+    return eTools::_tryGetPredicateInfo(member);
+  }
+};
+
+// --- Scheduling and unused local predicates ---------------------------------------------------
+
+TEST_F(commonPassTest, localPredicatesAreVisitedOnlyWhenSomeVisitedClauseUsesThem) {
+  struct row {
+    const char* name;
+    strings expected;
+  };
+  const row rows[] = {
+      {"p used only by the unused q",
+       {"3 c654 Unused local predicate 'counter::p/0' / see 13",
+        "4 c654 Unused local predicate 'counter::q/0' / see 14"}},
+      {"a chain met before its caller", {}},
+      {"a use only in an erroneous clause", {"3 c654 Unused local predicate 'counter::p/0' / see 13"}},
+      {"the class facts initializer calls p", {}},
+      {"p has no clause", {"3 c654 Unused local predicate 'counter::p/0'"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    implementation(false);
+    const std::string name = r.name;
+    const eMemberDeclaration* p = predicate(u"p", 3);
+    const eMemberDeclaration* q = predicate(u"q", 4);
+    const eMemberDeclaration* run = predicate(u"run", 5, false);
+    if (name == "p used only by the unused q") {
+      clause(p, 13, [&] { return succeed(13); });
+      clause(q, 14, [&] { return call(p, 14); });
+      clause(run, 15, [&] { return succeed(15); });
+    } else if (name == "a chain met before its caller") {
+      clause(p, 13, [&] { return succeed(13); });
+      clause(q, 14, [&] { return call(p, 14); });
+      clause(run, 15, [&] { return call(q, 15); });
+    } else if (name == "a use only in an erroneous clause") {
+      clause(p, 13, [&] { return succeed(13); });
+      clause(q, 14, [&] { return succeed(14); });
+      clause(run, 15, [&] { return conj({call(p, 15), call(q, 15)}); })->info->errorFlag(true);
+      clause(predicate(u"other", 6, false), 16, [&] { return call(q, 16); });
+    } else if (name == "the class facts initializer calls p") {
+      clause(p, 13, [&] { return succeed(13); });
+      clause(q, 14, [&] { return succeed(14); });
+      clause(predicate(u"_class_facts_initializer", 6), 16, [&] { return conj({call(p, 16), call(q, 16)}); });
+      clause(run, 15, [&] { return succeed(15); });
+    } else {
+      clause(q, 14, [&] { return succeed(14); });
+      clause(run, 15, [&] { return call(q, 15); });
+    }
+    EXPECT_EQ(checked(), r.expected);
+  }
+}
+
+TEST_F(commonPassTest, aLocalPredicateCalledOnlyFromAnAnonymousPredicateIsUsed) {
+  implementation(false);
+  const eMemberDeclaration* p = predicate(u"p", 3);
+  const eMemberDeclaration* run = predicate(u"run", 5, false);
+  clause(p, 13, [&] { return succeed(13); });
+  clause(run, 15, [&] {
+    const eTerm* lambda = mkTerm::anonymouspredicateterm(
+        eAnonymousPredicateTermInfo::_new(at(15, 1), u"lambda"), nullptr, mkTerm::noterm(), call(p, 15));
+    return fx().unify(fx().var(u"F"), lambda);
+  });
+  EXPECT_EQ(checked(), strings{});
+  EXPECT_EQ(info(p)->_getUsed(), eMemberInfo::isUsedState::usedstate);
+}
+
+// --- Facts ------------------------------------------------------------------------------------
+
+TEST_F(commonPassTest, factsAreReportedByWhetherTheyAreSetAndRead) {
+  implementation(false);
+  const eMemberDeclaration* onlySet = factWithFunctor(u"onlySet", 3);
+  const eMemberDeclaration* onlyRead = factWithFunctor(u"onlyRead", 4);
+  factWithFunctor(u"unused", 5);
+  const eMemberDeclaration* both = factWithFunctor(u"both", 6);
+  const eMemberDeclaration* internal = factWithFunctor(u"internal", 7);
+  factInfo(internal)->isInternal(true);
+  const eMemberDeclaration* unreached = factWithFunctor(u"unreached", 8);
+  const eMemberDeclaration* p = predicate(u"p", 9);
+  clause(p, 19, [&] { return assign(unreached, fx().integer(1), 19); }); // never visited
+  clause(predicate(u"run", 10, false), 20, [&] {
+    return conj({assign(onlySet, fx().integer(1), 21), fx().apply(ref(onlyRead, 22), {fx().var(u"X")}),
+                 assign(both, fx().integer(2), 23), fx().apply(ref(both, 24), {fx().var(u"Y")})});
+  });
+  EXPECT_EQ(
+      checked(),
+      (strings{
+          "3 c662 The fact 'counter::onlySet/1' is only initialized or asserted but is not used (accessed)",
+          "4 c661 The fact 'counter::onlyRead/1' is not initialized or asserted",
+          "5 c654 Unused fact 'counter::unused/1'",
+          "7 c661 The fact 'counter::internal/1' is not initialized or asserted",
+          "8 c654 Unused fact 'counter::unreached/1'",
+          "9 c654 Unused local predicate 'counter::p/0' / see 19",
+      }));
+}
+
+// --- Calls ------------------------------------------------------------------------------------
+
+TEST_F(commonPassTest, anObjectMemberInAClassPredicateIsReportedOnce) {
+  implementation(true);
+  const eMemberDeclaration* work = predicate(u"work", 3, false, objectMember);
+  clause(work, 13, [&] { return succeed(13); });
+  clause(predicate(u"run", 4, false), 14, [&] { return conj({call(work, 14), call(work, 15)}); });
+  EXPECT_EQ(checked(), strings{"14 c530 The object member 'counter::work/0' is used in the class predicate "
+                               "'counter::run/0' / see 3"});
+}
+
+TEST_F(commonPassTest, aDivisionByAConstantZeroIsReportedAtTheDivisor) {
+  implementation(false);
+  ePredicateInfo* divInfo = ePredicateInfo::_new_SpecialPredicate(
+      at(2, 1), 2, fileRegion().copyText(u"div"), implementation_,
+      fx().predicateType({fx().typeName(u"integer"), fx().typeName(u"integer")}, fx().typeName(u"integer")),
+      basicTypes::speciallyHandledPredicates::intdivpredicate);
+  const eMemberDeclaration* div =
+      mkMemberDeclaration::predicate(divInfo, mk_eMemberName(mkName(u"div")), classMember, mkTerm::noterm());
+  clause(predicate(u"run", 4, false), 14, [&] {
+    const eTerm* zero = mkTerm::constant(eTermInfo::_new(at(15, 9)), mkLiteral::integral({0, true}));
+    const eTerm* one = mkTerm::constant(eTermInfo::_new(at(16, 9)), mkLiteral::integral({1, true}));
+    return conj({fx().unify(fx().var(u"X"), call(div, 15, {fx().var(u"A"), zero})),
+                 fx().unify(fx().var(u"Y"), call(div, 16, {fx().var(u"A"), one}))});
+  });
+  EXPECT_EQ(checked(), strings{"15 c225 Division by zero"});
+}
+
+// --- Variables --------------------------------------------------------------------------------
+
+TEST_F(commonPassTest, aVariableBoundToAnArgumentSharesItsStorage) {
+  implementation(false);
+  variableInfo* bound = nullptr;
+  clause(predicate(u"run", 4, false), 14, [&] {
+    const eTerm* x = fx().var(u"X");
+    bound = eTools::_getVariableInfo(as<eTerm::location>(x).where);
+    const eLocation* argument = mkLocation::argument(eVariableInfo::_new(at(14, 1)), 0);
+    as<eLocation::argument>(argument).info->setVariableInfo(
+        variableInfo::_newUserVariable(runtime::InsertSymbol(u"A0"), *fx().clauseInfo()));
+    return mkTerm::bind(eBaseInfo::_new(at(14, 1)), as<eTerm::location>(x).where,
+                        mkTerm::location(eTermInfo::_new(at(14, 1)), argument));
+  });
+  EXPECT_EQ(checked(), strings{});
+  EXPECT_TRUE(bound->isLocationBoundToArgument);
+  EXPECT_FALSE(bound->needsNoAllocation);
+  ASSERT_NE(bound->_tryGetSameAsLocation(), nullptr);
+  EXPECT_TRUE(is<eLocation::argument>(bound->_tryGetSameAsLocation()));
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
