@@ -2,6 +2,7 @@
 #include "cvxedit/core/keyDispatch.h"
 
 #include "cvxedit/core/caretMoves.h"
+#include "cvxedit/core/clipboardCommands.h"
 #include "cvxedit/core/editCommands.h"
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorApi.h"
@@ -59,19 +60,6 @@ std::optional<CaretMove> moveOf(std::uint32_t code) {
   default:
     return std::nullopt;
   }
-}
-
-void copy(Editor& e, Clipboard* clipboard, bool cut) {
-  if (!clipboard || (cut && e.readOnly)) return;
-  auto text = cmd_TakeSelection(e, cut, cut, false, false);
-  if (text) clipboard->put(*text, u"");
-}
-
-void paste(Editor& e, Clipboard* clipboard) {
-  if (!clipboard || e.readOnly) return;
-  auto text = clipboard->text();
-  if (text && !text->empty()) cmd_InsertText(e, true, false, *text);
-  e.selection.on = 0;
 }
 
 // Runs shortcut entry 1-9; false when no entry matches.
@@ -142,9 +130,9 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
     if (flags == 0)
       e.insertMode = !e.insertMode;
     else if (flags == keyCtrl)
-      copy(e, clipboard, false);
+      clip_CopyTo(e, clipboard, false);
     else if (flags == keyShift)
-      paste(e, clipboard);
+      clip_PasteFrom(e, clipboard);
     return;
   case keyBackspace:
     if (e.readOnly || flags == keyShift) return;
@@ -158,17 +146,17 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
     return;
   case keyDelete:
     if (flags == keyShift)
-      copy(e, clipboard, true);
+      clip_CopyTo(e, clipboard, true);
     else if (!e.readOnly && flags == keyCtrl)
       cmd_DeleteWord(e, true);
     else if (!e.readOnly && flags == 0)
       cmd_DeleteChar(e, true);
     return;
   case 3:
-    copy(e, clipboard, false);
+    clip_CopyTo(e, clipboard, false);
     return;
   case 24:
-    copy(e, clipboard, true);
+    clip_CopyTo(e, clipboard, true);
     return;
   case 9:
     if (!e.readOnly) edit_TabKey(e, extend);
@@ -177,7 +165,7 @@ void key_Dispatch(Editor& e, std::uint32_t code, std::uint32_t flags, Clipboard*
     if (!e.readOnly) cmd_Enter(e, e.insertMode != 0, e.autoIndent != 0, true);
     return;
   case 22:
-    paste(e, clipboard);
+    clip_PasteFrom(e, clipboard);
     return;
   case 127:
     return;

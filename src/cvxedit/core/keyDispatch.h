@@ -9,20 +9,13 @@
 
 namespace cvx::edit {
 
+class Clipboard;
 class Editor;
 class EditorModule;
 
 inline constexpr std::uint32_t keyShift = 1;
 inline constexpr std::uint32_t keyCtrl = 2;
 inline constexpr std::uint32_t keyAlt = 4;
-
-// The clipboard as the editor uses it: plain text in, text with its HTML form out.
-class Clipboard {
-public:
-  virtual ~Clipboard() = default;
-  virtual std::optional<std::u16string> text() = 0;
-  virtual void put(const std::u16string& text, const std::u16string& html) = 0;
-};
 
 // Stores flags * 0x10000 + key in the entry of an editing function (1-9) after clearing every
 // entry that holds the same combination.

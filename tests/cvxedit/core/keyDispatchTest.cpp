@@ -1,6 +1,7 @@
 // Key events and the shortcut table.
 #include "cvxedit/core/keyDispatch.h"
 
+#include "cvxedit/core/clipboardCommands.h"
 #include "editorFixture.h"
 
 #include <gtest/gtest.h>
