@@ -58,6 +58,15 @@ public:
   int textLeft = 4;
   int clientWidth = 800;
   int clientHeight = 400;
+  // Painting: suspended by the owner; the font's descent and pitch; the bookmark margin and the
+  // margin arrow (row, colour 0x00BBGGRR, direction).
+  int suspended = 0;
+  int fontDescent = 3;
+  int proportionalFont = 0;
+  int bookmarksShown = 0;
+  int cursorLine = 0;
+  std::int32_t cursorColor = 0xFF0000;
+  int cursorDirection = 0;
   int meanCharWidth = 8;
   int wrapWidth = 32000;
   Selection selection;
