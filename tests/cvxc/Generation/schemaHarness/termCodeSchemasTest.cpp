@@ -342,6 +342,63 @@ TEST_F(termSchemas, aTypeUsedAsAValueIsItsDomainsTypeLibrary) {
   EXPECT_NE(narrow(listing).find("$type_library$"), std::string::npos) << narrow(listing);
 }
 
+// The type library of a type variable is the term the clause holds for it (here its first
+// argument): tv(A) :- printInteger(<library of T>). A variable the clause holds none for is an
+// internal error.
+TEST_F(termSchemas, aTypeVariablesLibraryIsTheTermTheClauseHoldsForIt) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* printInteger = f.predicateOf(
+      u"printInteger", f.arrow({{count()}}, cc::cc_stdcall), u"?PrintInteger@Probe@CVX@@YGXH@Z");
+  for (bool held : {true, false}) {
+    std::u16string name = held ? u"typeVariable" : u"typeVariableMissing";
+    eClauseInfo* clause = f.beginClauseOf(f.predicateOf(name, f.arrow({{count()}}, cc::cc_ravave), name), 20);
+    const eTerm* a = f.argument(0);
+    const eTypeExpression* variable = f.typeVariable(u"T");
+    if (held) clause->addTypeVar2term(as<eTypeExpression::typevariable>(variable).variable, a);
+    const eTerm* library = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      library =
+          mkTerm::typeexpressionterm(eBaseInfo::_new(f.at(18)), mkTypeExpression::typelibtype(variable));
+    }
+    std::vector<expectedRun> runs;
+    if (held) runs.push_back({narrow(name) + ":ravave 5", {"5", "", "fail"}});
+    bool written = writeCase(narrow(name), {f.clauseOf({a}, f.callOf(printInteger, {library}))}, runs);
+    EXPECT_EQ(written, held) << recordedMessageTexts() << lastException;
+    EXPECT_EQ(
+        recordedMessageTexts().find("basicCodeSchemas::code_TermTE_typeVariable: Don't know how to code "
+                                    "term for type variable") != std::string::npos,
+        !held)
+        << recordedMessageTexts();
+  }
+}
+
+// A library of a generic instance is built on the heap: the domain's descriptor, then the
+// parameters' libraries; no read-only copy is made.
+TEST_F(termSchemas, aGenericInstancesLibraryIsBuiltWithItsParameters) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* element = word();
+  const eTypeExpression* list =
+      domainOf(u"genericList", {functorOf(u"[]", {}), functorOf(u"|", {element, element})});
+  const eTerm* elementLibrary = nullptr;
+  const eTerm* library = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    elementLibrary =
+        mkTerm::typelib(eTermInfo::_new(f.at(18)), as<eTypeExpression::typename_>(element).name, {});
+    library = mkTerm::typelib(eTermInfo::_new(f.at(18)), as<eTypeExpression::typename_>(list).name,
+                              mkList<eTerm>({elementLibrary}));
+  }
+  ASSERT_TRUE(
+      writeCase("genericLibrary", {showClause(
+                                      u"genericLibrary", count(), [&](const eTerm*) { return library; }, 2)}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  EXPECT_NE(text.find("constant(intg(8))"), std::string::npos) << text;
+  EXPECT_NE(text.find("AllocAtomicHeap"), std::string::npos) << text;
+  EXPECT_NE(text.find("indexassign(uint32,4)"), std::string::npos) << text;
+}
+
 TEST_F(termSchemas, aListFunctorWithThreeArgumentsIsAnInternalError) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eTypeExpression* list =

@@ -98,6 +98,10 @@ continuedMode _code_CallToReservedPredicate(basicTypes::speciallyHandledPredicat
 // A call of the predicate value a fact variable holds, through a pointer-size temporary.
 continuedMode _code_FactVariableApplication(eTree::eFactInfo* fact, const eTree::eTerm* application,
                                             schemaParameter& parameter);
+// The type library the clause holds for the type variable, into the target when one is given; a
+// variable the clause holds none for is an internal error.
+void code_TermTE_typeVariable(const eTree::eLocation* target, const eTree::eTypeVariable* variable,
+                              schemaParameter& parameter);
 // A term the clause uses from several places, coded where it is referenced.
 continuedMode _code_TermReference(const eTree::eTerm* term, schemaParameter& parameter);
 // A `bind` term: the debugger's bookkeeping of a user's variable, then code_Bind.

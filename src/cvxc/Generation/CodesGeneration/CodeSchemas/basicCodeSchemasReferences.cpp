@@ -21,7 +21,8 @@ namespace cvx::compiler::Generation::basicCodeSchemas {
 
 using namespace eTree;
 
-void code_TermTE(const eTerm* term, const eLocation* target, const eTypeExpression* type, schemaParameter&) {
+void code_TermTE(const eTerm* term, const eLocation* target, const eTypeExpression* type,
+                 schemaParameter& parameter) {
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type);
   if (member && is<eMemberDeclaration::domain>(member)) {
     eDomainInfo* base = eTools::_getDomainInfo(member)->_getInfoOfBaseDomain();
@@ -32,11 +33,23 @@ void code_TermTE(const eTerm* term, const eLocation* target, const eTypeExpressi
   }
   if (is<eTypeExpression::typelibtype>(type) &&
       is<eTypeExpression::typevariable>(as<eTypeExpression::typelibtype>(type).type))
-    // The type libraries a clause receives for its type variables are not kept yet.
-    return notImplementedSchema(term, u"type library of a type variable");
+    return code_TermTE_typeVariable(
+        target, as<eTypeExpression::typevariable>(as<eTypeExpression::typelibtype>(type).type).variable,
+        parameter);
   messageMgr::internalErrorf(eTools::_getCursor_eTypeExpression(type),
                              u"%s: Don't know how to code term for type expression '%s'",
                              u"basicCodeSchemas::code_TermTE", eTools::_typeExpression2Message(type));
+}
+
+void code_TermTE_typeVariable(const eLocation* target, const eTypeVariable* variable,
+                              schemaParameter& parameter) {
+  const eTerm* library = parameter._tryGetTypeVariableTerm(variable);
+  if (!library)
+    messageMgr::internalErrorf(
+        eTools::_getCursor_eTypeVariable(variable), u"%s: Don't know how to code term for type variable '%s'",
+        u"basicCodeSchemas::code_TermTE_typeVariable", eTools::_typeVariable2Message(variable));
+  _code_Term(library, parameter);
+  csTools::stackTop2targetLocation_IfAny(target);
 }
 
 continuedMode _code_TermReference(const eTerm* term, schemaParameter& parameter) {

@@ -6,6 +6,7 @@
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/Scope/eScope.h"
 
 namespace cvx::compiler::Generation {
 
@@ -24,6 +25,14 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   checkESPLocation_ = nullptr;
   if (compilerState::isAnyDebugOn()) lastClauseLineNo_ = clause->info->_getCursor().end >> 12;
   debugScopes_.startClause(clause->info);
+}
+
+const eTree::eTerm* schemaParameter::_tryGetTypeVariableTerm(const eTree::eTypeVariable* variable) const {
+  using namespace eTree;
+  if (!is<eTypeVariable::name>(variable)) return nullptr;
+  if (as<eTypeVariable::name>(variable).isScopeParameter)
+    return implementation_ ? implementation_->_tryGetTypeLibraryTerm(variable) : nullptr;
+  return clauseInfo()->_tryGetTermByTypeVar(variable);
 }
 
 void schemaParameter::beginLocalSubroutine() {

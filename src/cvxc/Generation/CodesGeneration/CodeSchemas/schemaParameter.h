@@ -78,6 +78,9 @@ public:
   // The clause's one slot for the stack pointer saved before a checked call: made on the first
   // request, the same for every later one.
   const eTree::eLocation* _getLocation_forCheckESP();
+  // The term that holds the type library of a named type variable: the class implementation's for
+  // a scope parameter, else the clause's; null when there is none (and for anonymous ones).
+  const eTree::eTerm* _tryGetTypeVariableTerm(const eTree::eTypeVariable* variable) const;
   // A binding of the location opens its variable in the current debug scope (full debug information).
   void registerVariableBinding_inCurrentScope(const eTree::eLocation* location);
 

@@ -73,9 +73,9 @@ void code_TypeLibrary(targetLocation target, const eTerm* term, schemaParameter&
   const auto& library = as<eTerm::typelib>(term);
   eDomainInfo* domain = tryGetDomainOf(library.name);
   if (!domain) return notImplementedSchema(term, u"type library of other than a domain");
-  if (eTypeTools::isStaticallyKnown_TypeLibraryExpression_list(library.parameterLibraries)) {
-    if (library.parameterLibraries.size() != 0)
-      return notImplementedSchema(term, u"type library of a generic instance in read-only data");
+  // A generic instance gets no read-only library of its own: it is built like one whose parameters
+  // are known only at run time (the same layout).
+  if (library.parameterLibraries.size() == 0) {
     eDomainInfo* owner = domain->isFunctorlessUnion() ? domain : domain->_getInfoOfBaseDomain();
     loadAddressOf(owner->_gen_GetTypeLibraryReferedEntity());
     return csTools::stackTop2targetLocation_IfAny(target);
