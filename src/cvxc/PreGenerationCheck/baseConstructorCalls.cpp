@@ -2,8 +2,8 @@
 // has a default constructor gets `B::new(This)` at the start of the body, after the binds of the
 // clause's arguments; the class is then no longer reported as uninitialised. The clause is
 // replaced in its implementation (its family moves to the front).
+#include "cvxc/Normalize2/normalizePolyClause.h"
 #include "cvxc/PreGenerationCheck/constructorsCheck.h"
-#include "cvxc/PreGenerationCheck/typeLibraryArguments.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -89,8 +89,6 @@ void constructorsCheck::createTermForConstructorClause(const eClause* clause,
                                                        const eScopeExpr* base) {
   regionGuard guard(fileRegion());
   const cursor at = eTools::_getScopeInfo(base)->_getCursor();
-  std::optional<std::vector<const eTerm*>> typeLibraries = typeLibraryArguments(at, base->parameters);
-  if (!typeLibraries) return;
   eNamedTermInfo* selectorInfo = eNamedTermInfo::_new(at);
   selectorInfo->setMemberDeclaration(constructor);
   eTermInfo* calleeInfo = eTermInfo::_new(at);
@@ -101,7 +99,10 @@ void constructorsCheck::createTermForConstructorClause(const eClause* clause,
   thisOccurrence->setVariableInfo(clause->info->thisVariableInfoOpt());
   std::vector<const eTerm*> arguments{
       mkTerm::location(eTermInfo::_new(at), mkLocation::variablename(thisOccurrence, mkName(u"This")))};
-  arguments.insert(arguments.end(), typeLibraries->begin(), typeLibraries->end());
+  // A generic inherited class gets one type-library argument per type argument after This.
+  for (const eTerm* library :
+       normalizePoly_clause(implementation_, clause)._getTypeLib_list(at, base->parameters))
+    arguments.push_back(library);
   eApplicationInfo* application = eApplicationInfo::_new(at);
   application->deb_SkipCursorOnCall(true);
   baseconstructorcalls_.emplace_back(mkTerm::termapplication(application, callee, mkList<eTerm>(arguments)),

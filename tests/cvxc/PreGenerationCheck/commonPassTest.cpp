@@ -4,6 +4,7 @@
 #include "cvxc/PreGenerationCheck/commonPass.h"
 
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
@@ -183,6 +184,73 @@ TEST_F(commonPassTest, aDivisionByAConstantZeroIsReportedAtTheDivisor) {
                  fx().unify(fx().var(u"Y"), call(div, 16, {fx().var(u"A"), one}))});
   });
   EXPECT_EQ(checked(), strings{"15 c225 Division by zero"});
+}
+
+// --- Literals and conversions ----------------------------------------------------------------
+
+class literalCheckTest : public commonPassTest {
+protected:
+  // A numeric domain of the given range, with its type.
+  const eTypeExpression* numericDomain(std::u16string_view name, std::int64_t min, std::int64_t max) {
+    const eMemberDeclaration* domain = fx().builtinDomain(name, 4, reflection::typeKind::signedintegraltype);
+    auto* info = static_cast<eDomainInfo*>(domain->info);
+    eDomainInfo::numericProperties properties{};
+    properties.kind = eDomainInfo::numericProperties::Kind::integralproperties;
+    properties.integralMin = {min, true};
+    properties.integralMax = {max, true};
+    properties.bitSize = 32;
+    properties.sizeInBytes = 4;
+    info->setNumericProperties(properties);
+    info->unifyOperationKind(basicTypes::unifyOperationKind::unifyas_signed);
+    return fx().typeName(name);
+  }
+  const eTerm* number(std::int64_t value, std::uint32_t line, const eTypeExpression* context) {
+    eTermInfo* info = eTermInfo::_new(at(line, 9));
+    info->setTypeAndContextType(context);
+    return mkTerm::constant(info, mkLiteral::integral({value, true}));
+  }
+  const eTerm* typedVariable(std::u16string_view name, const eTypeExpression* type) {
+    const eTerm* term = fx().var(name);
+    as<eTerm::location>(term).info->setTypeAndContextType(type);
+    eTools::_getVariableInfo(as<eTerm::location>(term).where)->setType(type);
+    return term;
+  }
+};
+
+TEST_F(literalCheckTest, literalsAreTestedAgainstTheRangeOfTheirType) {
+  implementation(false);
+  const eTypeExpression* byte = numericDomain(u"byte", 0, 255);
+  const eTerm* unchecked = number(300, 17, byte);
+  as<eTerm::constant>(unchecked).info->convertedValueKindOpt(conversionKind::ck_unchecked);
+  clause(predicate(u"run", 4, false), 14, [&] {
+    const eTerm* b = typedVariable(u"B", byte);
+    auto match = [&](std::int64_t value, std::uint32_t line) {
+      return mk_eCaseMatch(mkMatch::matchliteral(mkLiteral::integral({value, true})), succeed(line));
+    };
+    const eTerm* cases = mkTerm::commoncase(eBaseInfo::_new(at(18, 1)), as<eTerm::location>(b).where,
+                                            mkList<eCaseMatch>({match(1, 18), match(2, 18), match(300, 18)}),
+                                            mkTerm::noterm());
+    return conj({fx().unify(fx().var(u"X"), number(300, 15, byte)),
+                 fx().unify(fx().var(u"Y"), number(255, 16, byte)), fx().unify(fx().var(u"Z"), unchecked),
+                 cases});
+  });
+  EXPECT_EQ(
+      checked(),
+      (strings{"15 c224 The value 300 is out of the range [ 0 .. 255 ] for the domain 's::byte' / see 1",
+               "18 c224 The value 300 is out of the range [ 0 .. 255 ] for the domain 's::byte' / see 1"}));
+}
+
+TEST_F(literalCheckTest, aSuperfluousExplicitConversionIsReportedOnce) {
+  implementation(false);
+  const eTypeExpression* integer = numericDomain(u"count", -100, 100);
+  clause(predicate(u"run", 4, false), 14, [&] {
+    eConversionInfo* info = eConversionInfo::_new_Convert(at(15, 1));
+    info->isExplicitConversion(true);
+    const eTerm* conversion = mkTerm::conversionoperation(info, integer, typedVariable(u"I", integer));
+    // The same conversion reached twice.
+    return conj({fx().unify(fx().var(u"X"), conversion), fx().unify(fx().var(u"Y"), conversion)});
+  });
+  EXPECT_EQ(checked(), strings{"15 c656 Superfluous conversion to the domain 's::count' is ignored"});
 }
 
 // --- Variables --------------------------------------------------------------------------------
