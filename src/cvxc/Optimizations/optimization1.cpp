@@ -1,11 +1,12 @@
 // Phase 12, term optimisation: each single-clause family's body goes through the counting pass,
-// the excessive-variable pass and the unused-bind pass, in that order; the counts are taken once,
-// before anything is rewritten.
+// the excessive-variable pass, the unused-bind pass and the term-creation places pass, in that
+// order; the counts are taken once, before anything is rewritten.
 #include "cvxc/Optimizations/optimization1.h"
 
 #include "cvxc/Optimizations/excessiveVariableRLRewriter.h"
 #include "cvxc/Optimizations/excessiveVariableRewriter.h"
 #include "cvxc/Optimizations/excessiveVariableVisitor.h"
+#include "cvxc/Optimizations/termCreationPlacesRewriter.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/eCompilationUnit.h"
@@ -19,7 +20,8 @@ const eClause* _rewriter(const eClause* clause) {
   const std::unique_ptr<phaseParameter> counts = excessiveVariableVisitor()._markNecessary(clause->body);
   const eTerm* withoutExcessive = excessiveVariableRewriter()._rewriter(clause->body, *counts);
   const eTerm* withoutUnused = excessiveVariableRLRewriter()._rewriter(withoutExcessive, clause->info);
-  return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, withoutUnused);
+  const eTerm* moved = termCreationPlacesRewriter()._rewrite(withoutUnused, *counts, clause->info);
+  return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include "cvxc/Optimizations/optimizationMisc.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "factsFixture.h"
@@ -40,21 +42,38 @@ protected:
     auto& shared = variables_[std::u16string(name)];
     if (!shared) shared = variableInfo::_newUserVariable(runtime::InsertSymbol(name), *fx().clauseInfo());
     info->setVariableInfo(shared);
-    if (binding) info->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
+    info->setBindingTransition(binding ? eVariableInfo::bindingTransition::beingbound
+                                       : eVariableInfo::bindingTransition::boundtobound);
     return mkLocation::variablename(info, mkName(name));
   }
   const eTerm* use(std::u16string_view name, std::uint32_t line = 50) {
     return mkTerm::location(eTermInfo::_new(at(line, 3)), occurrence(name, line, false));
   }
+  // The binding occurrence of a variable as a call's output argument.
+  const eTerm* bind0(std::u16string_view name, std::uint32_t line = 50) {
+    return mkTerm::location(eTermInfo::_new(at(line, 3)), occurrence(name, line, true));
+  }
   const eTerm* bind(std::u16string_view name, const eTerm* value, std::uint32_t line) {
     return mkTerm::bind(eBaseInfo::_new(at(line, 1)), occurrence(name, line, true), value);
   }
+  // A name of the member whose term has the member's type, as type analysis leaves it.
+  static const eTerm* typedRef(const eMemberDeclaration* member, std::uint32_t line) {
+    const eTerm* name = ref(member, line);
+    as<eTerm::namedterm>(name).info->setType(member->info->_getType());
+    return name;
+  }
   const eTerm* construct(const eMemberDeclaration* functor, std::initializer_list<const eTerm*> arguments) {
-    return mkTerm::termapplication(eApplicationInfo::_new(at(40, 1)), ref(functor, 40),
+    return mkTerm::termapplication(eApplicationInfo::_new(at(40, 1)), typedRef(functor, 40),
                                    mkList<eTerm>(arguments));
   }
-  const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments) {
-    return fx().call(name, arguments);
+  // A call of a predicate that succeeds once (or, with another mode, as that mode says).
+  const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments,
+                    basicTypes::predicateMode mode = basicTypes::predicateMode::pm_procedure) {
+    eTermInfo* calleeInfo = eTermInfo::_new(at(40, 5));
+    calleeInfo->setType(fx().predicateType({}, nullptr, mode));
+    const eTerm* callee = mkTerm::namedterm(calleeInfo, mkScopeExprOpt::noscope(),
+                                            mk_eSelector(eNamedTermInfo::_new(at(40, 5)), mkName(name)));
+    return mkTerm::termapplication(eApplicationInfo::_new(at(40, 1)), callee, mkList<eTerm>(arguments));
   }
 
   // The body built by `body`, optimised, as printed, with the diagnostics.
@@ -102,7 +121,7 @@ TEST_F(termOptimizationTest, unusedBindsAreRemovedFromTheRight) {
       {"a function call stays",
        [&] {
          return conj({bind(u"X",
-                           mkTerm::termapplication(eApplicationInfo::_new(at(21, 1)), ref(q_, 21),
+                           mkTerm::termapplication(eApplicationInfo::_new(at(21, 1)), typedRef(q_, 21),
                                                    mkList<eTerm>({use(u"A")})),
                            21),
                       succeed(22)});
@@ -136,7 +155,7 @@ TEST_F(termOptimizationTest, aSecondEqualConstructionRefersToTheFirst) {
     return conj({bind(u"X", construct(f_, {use(u"A")}), 21), bind(u"Y", construct(f_, {use(u"A")}), 22),
                  call(u"p", {use(u"X")}), call(u"p", {use(u"Y")})});
   });
-  EXPECT_EQ(text, "\nrun() :-\n    bind X to f(A),\n    succeed,\n    p(X),\n    p(X).");
+  EXPECT_EQ(text, "\nrun() :-\n    bind X to f(A),\n    p(X),\n    p(X).");
   EXPECT_TRUE(reports.empty());
 }
 
@@ -168,6 +187,75 @@ TEST_F(termOptimizationTest, withTermOptimisationOffTheUnitIsLeftAlone) {
   optimization1::optimize(unit);
   EXPECT_NE(clauseNamed(u"run"), clause);
   EXPECT_EQ(diagnostics(), std::vector<std::string>{"21 " + warning651});
+}
+
+// --- Where terms are created --------------------------------------------------------------------
+
+// Constructions move left over goals that may backtrack and right over tests that may fail;
+// nothing moves over a call of another calling convention.
+TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
+  using mode = basicTypes::predicateMode;
+  eArrowTypeInfo* cInfo = eArrowTypeInfo::_new(at(4, 1), mode::pm_determ, eCallingConvention::cc_c);
+  const eTypeExpression* cType =
+      mkTypeExpression::arrowtype(cInfo, eTypeExpressionList::_fixed({}), mkEllipsisType::noellipsis(),
+                                  mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
+  ePredicateInfo* cPredicate =
+      ePredicateInfo::_new(at(2, 1), 0, fileRegion().copyText(u"ctest"), implementation_, cType);
+  const eMemberDeclaration* ctest = mkMemberDeclaration::predicate(
+      cPredicate, mk_eMemberName(mkName(u"ctest")), eMemberKind::classmember, mkTerm::noterm());
+  const eMemberDeclaration* a = functor(u"a", 0);
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    std::string printed;
+  };
+  const std::vector<row> rows{
+      {"hoisted over a goal with several solutions",
+       [&] {
+         return conj({call(u"member", {bind0(u"X"), use(u"L")}, mode::pm_nondeterm),
+                      bind(u"Y", construct(f_, {construct(a, {})}), 22), call(u"q", {use(u"X"), use(u"Y")})});
+       },
+       "\nrun() :-\n    bind Y to f(a()),\n    member(X, L),\n    q(X, Y)."},
+      {"moved after a test that can fail",
+       [&] {
+         return conj({bind(u"Y", construct(f_, {use(u"A")}), 21),
+                      call(u"positive", {use(u"X")}, mode::pm_determ), call(u"q", {use(u"Y")})});
+       },
+       "\nrun() :-\n    positive(X),\n    bind Y to f(A),\n    q(Y)."},
+      {"kept before a call of another convention",
+       [&] {
+         const eTerm* callee = typedRef(ctest, 22);
+         return conj({bind(u"Y", construct(f_, {use(u"A")}), 21),
+                      mkTerm::termapplication(eApplicationInfo::_new(at(22, 1)), callee, {}),
+                      call(u"q", {use(u"Y")})});
+       },
+       "\nrun() :-\n    bind Y to f(A),\n    ctest(),\n    q(Y)."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto [text, reports] = optimised(r.body);
+    EXPECT_EQ(text, r.printed);
+    EXPECT_TRUE(reports.empty());
+  }
+}
+
+// With final-call optimisation the construction after the last call moves in front of it, and
+// the call writes its output into the constructed term's component.
+TEST_F(termOptimizationTest, aConstructionAfterTheLastCallMovesInFrontOfIt) {
+  const auto body = [&] {
+    const eLocation* output = mkLocation::argument(eVariableInfo::_new(at(22, 3)), 1);
+    eVariableInfo* outputInfo = as<eLocation::argument>(output).info;
+    outputInfo->setVariableInfo(
+        variableInfo::_newUserVariable(runtime::InsertSymbol(u"Out"), *fx().clauseInfo()));
+    outputInfo->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
+    return conj({call(u"q", {use(u"X"), bind0(u"Z")}),
+                 mkTerm::bind(eBaseInfo::_new(at(22, 1)), output, construct(f_, {use(u"Z")}))});
+  };
+  const auto [moved, reports] = optimised(body);
+  EXPECT_EQ(moved, "\nrun() :-\n    bind @1 to f(_),\n    q(X, @1.f/1#1).");
+  options(u"/OPTIMIZE:FINAL-");
+  EXPECT_EQ(optimised(body).first, "\nrun() :-\n    q(X, Z),\n    bind @1 to f(Z).");
+  options(u"");
 }
 
 TEST(termEqualityTest, simpleTermsAreEqualByKindAndValue) {

@@ -1,0 +1,285 @@
+// The and-chain moves of the term-creation places pass: a chain is flattened into links (each
+// conjunct rewritten with its own record of what it binds and uses), movable binds move left as
+// far as allowed, the last call is cleaned (tailCallPermutation.cpp), then movable binds move
+// right as far as allowed, and the chain is rebuilt nested to the right. Only binds move; the
+// other links keep their order. When nothing is movable no link is moved.
+#include "cvxc/Optimizations/optimizationMisc.h"
+#include "cvxc/Optimizations/termCreationPlacesRewriter.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
+#include "cvxc/eTree/eTools/eScopeTools.h"
+#include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::optimization1 {
+
+namespace {
+
+using chainLink = termCreationPlacesRewriter::chainLink;
+using chain = termCreationPlacesRewriter::chain;
+
+bool isCutModeWithManySolutions(const cutMode::mode& m) {
+  return !m.FailPostCut && m.SucceedPreCut && !m.SucceedPostCut && m.Backtrack;
+}
+bool isProcedure_cutMode(const cutMode::mode& m) {
+  return !m.FailPreCut && !m.FailPostCut && m.SucceedPreCut && !m.SucceedPostCut && !m.Backtrack;
+}
+bool isSucceedOnly(const cutMode::mode& m) {
+  return !m.FailPreCut && !m.FailPostCut && !m.Backtrack;
+}
+bool isCut(const cutMode::mode& m) {
+  return !m.FailPreCut && !m.FailPostCut && !m.SucceedPreCut && m.SucceedPostCut && !m.Backtrack;
+}
+bool canFailWithoutBackTrack(const cutMode::mode& m) {
+  return eTools::canFail_cutMode(m) && !eTools::canLeaveBackTrackPoint_cutMode(m);
+}
+bool isCallTerm(const eTerm* term) {
+  return is<eTerm::termapplication>(term) || is<eTerm::objectselectorapplication>(term);
+}
+
+const eMemberDeclaration* calledMember(const eTerm* applied) {
+  return is<eTerm::namedterm>(applied)
+             ? as<eTerm::namedterm>(applied).selector->info->_tryGetMemberDeclaration()
+             : nullptr;
+}
+bool isFunctorApplication(const eTerm* term) {
+  if (!is<eTerm::termapplication>(term)) return false;
+  const eMemberDeclaration* member = calledMember(as<eTerm::termapplication>(term).applied);
+  return member && is<eMemberDeclaration::functor>(member);
+}
+bool isBind2FunctorApplication(const eTerm* term) {
+  return is<eTerm::bind>(term) && isFunctorApplication(as<eTerm::bind>(term).value);
+}
+
+bool isMovable_FunctorApplication(const eTerm* term);
+bool isMovable_BindValue(const eTerm* value) {
+  if (is<eTerm::location>(value) || is<eTerm::typelib>(value) || is<eTerm::childthis>(value) ||
+      is<eTerm::constant>(value))
+    return true;
+  if (is<eTerm::conversionoperation>(value))
+    return as<eTerm::conversionoperation>(value).info->getConversionKind() == conversionKind::ck_unchecked &&
+           isMovable_BindValue(as<eTerm::conversionoperation>(value).term);
+  return isMovable_FunctorApplication(value);
+}
+bool isMovable_FunctorApplication(const eTerm* term) {
+  if (!isFunctorApplication(term)) return false;
+  for (const eTerm* argument : as<eTerm::termapplication>(term).arguments)
+    if (!isMovable_BindValue(argument)) return false;
+  return true;
+}
+
+// X = ArgN where X already shares the storage of argument N.
+bool isLocationBindingToInputArgument(const eLocation* where, const eTerm* value) {
+  if (!is<eTerm::location>(value) || !is<eLocation::argument>(as<eTerm::location>(value).where)) return false;
+  const eLocation* sameAs = eTools::_getVariableInfo(where)->_tryGetSameAsLocation();
+  return sameAs && is<eLocation::argument>(sameAs) &&
+         as<eLocation::argument>(sameAs).index ==
+             as<eLocation::argument>(as<eTerm::location>(value).where).index;
+}
+
+bool isPredicateOrFact_member(const eMemberDeclaration* member) {
+  if (is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::fact>(member)) return true;
+  return is<eMemberDeclaration::functor>(member) &&
+         static_cast<eFunctorInfo*>(member->info)->_tryGet_FactInfo();
+}
+bool isPredicateCallOrFactUsageWithBindings(const eTerm* term) {
+  if (is<eTerm::termapplication>(term)) {
+    const eTerm* applied = as<eTerm::termapplication>(term).applied;
+    if (const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(applied))
+      return isPredicateOrFact_member(member);
+    if (!is<eTerm::location>(applied)) return false;
+    const eTypeExpression* type = eTools::_getVariableInfo(as<eTerm::location>(applied).where)->_tryGetType();
+    return type && is<eTypeExpression::arrowtype>(type);
+  }
+  if (!is<eTerm::factoperation>(term)) return false;
+  const eFactOperationKind kind = as<eTerm::factoperation>(term).operation;
+  return kind == eFactOperationKind::factcall || kind == eFactOperationKind::retraction ||
+         kind == eFactOperationKind::retractionall;
+}
+
+bool bindingLocationUsesOutputArguments(const eLocation* location) {
+  for (int depth = 0; depth < 100000; ++depth) {
+    if (is<eLocation::argument>(location) || is<eLocation::resultlocation>(location)) return true;
+    if (is<eLocation::functorcomponent>(location)) {
+      location = as<eLocation::functorcomponent>(location).parent;
+    } else if (is<eLocation::variablename>(location)) {
+      location = eTools::_getVariableInfo(location)->_tryGetSameAsLocation();
+      if (!location) return false;
+    } else {
+      return false;
+    }
+  }
+  return false; // a cycle of same-as links
+}
+
+bool contains(const std::vector<variableInfo*>& list, const variableInfo* variable) {
+  return std::find(list.begin(), list.end(), variable) != list.end();
+}
+bool intersects(const std::vector<variableInfo*>& a, const std::vector<variableInfo*>& b) {
+  for (const variableInfo* variable : a)
+    if (contains(b, variable)) return true;
+  return false;
+}
+
+// Whether a later bind passes the variable, directly or through further binds, into an output
+// argument or the result. `after` holds the later links last first, so the walk goes from its
+// end; a worklist of variables to follow instead of recursion.
+bool isUsedAsOutputFunctorComponent(variableInfo* variable, const chain& after) {
+  std::vector<std::pair<variableInfo*, std::size_t>> pending{{variable, after.size()}};
+  while (!pending.empty()) {
+    auto [current, end] = pending.back();
+    pending.pop_back();
+    for (std::size_t i = end; i-- > 0;) {
+      const chainLink& link = after[i];
+      if (!contains(link.usedVariables, current) || !is<eTerm::bind>(link.term)) continue;
+      const eLocation* where = as<eTerm::bind>(link.term).where;
+      if (bindingLocationUsesOutputArguments(where)) return true;
+      pending.emplace_back(eTools::_getEVariableInfo(where)->_getVariableInfo(), i);
+    }
+  }
+  return false;
+}
+
+bool isResultVariable(const variableInfo* variable) {
+  return variable->name() == runtime::InsertSymbol(u"@@");
+}
+
+bool isMoveRightNeeded(const eTerm* passed, const eTerm* moving, const cutMode::mode& passedMode,
+                       const cutMode::mode& movingMode, const cutMode::mode& chainMode) {
+  if (isProcedure_cutMode(passedMode) && isProcedure_cutMode(movingMode) &&
+      (isBind2FunctorApplication(passed) || is<eTerm::termapplication>(passed)))
+    return !isBind2FunctorApplication(moving) &&
+           (!is<eTerm::termapplication>(moving) || !isProcedure_cutMode(chainMode));
+  return true;
+}
+
+// `moving` passes `passed` to the left: it then runs before it.
+bool isMoveLeftAllowed(const chainLink& moving, const chainLink& passed, const cutMode::mode&) {
+  return passed.isMoveOverAllowed && !intersects(moving.usedVariables, passed.boundVariables) &&
+         !intersects(moving.boundVariables, passed.boundVariables) &&
+         !canFailWithoutBackTrack(passed.termMode);
+}
+
+bool isMoveRightAllowed(const chainLink& moving, const chainLink& passed, const cutMode::mode& chainMode) {
+  if (!passed.isMoveOverAllowed || intersects(moving.boundVariables, passed.usedVariables) ||
+      intersects(moving.boundVariables, passed.boundVariables))
+    return false;
+  for (const variableInfo* variable : passed.boundVariables)
+    if (isResultVariable(variable)) return false;
+  return !eTools::canLeaveBackTrackPoint_cutMode(passed.termMode) && !passed.isTailCall &&
+         isMoveRightNeeded(passed.term, moving.term, passed.termMode, moving.termMode, chainMode);
+}
+
+using moveTest = bool (*)(const chainLink&, const chainLink&, const cutMode::mode&);
+
+// Movable links, from the last, each move through the arranged part after it while the test
+// holds. The arranged part is kept reversed, so that putting a link in front is a push.
+chain _moveRight(chain links, moveTest test, const cutMode::mode& chainMode) {
+  chain arranged; // reversed: back() is the first link
+  arranged.reserve(links.size());
+  for (std::size_t i = links.size(); i-- > 0;) {
+    chainLink& link = links[i];
+    if (!link.isMovable) {
+      arranged.push_back(std::move(link));
+      continue;
+    }
+    std::size_t position = arranged.size(); // from the front of the arranged part
+    while (position > 0 && test(link, arranged[position - 1], chainMode)) --position;
+    arranged.insert(arranged.begin() + static_cast<std::ptrdiff_t>(position), std::move(link));
+  }
+  std::reverse(arranged.begin(), arranged.end());
+  return arranged;
+}
+
+} // namespace
+
+const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
+                                                        const eTerm* right, phaseParameter& parameter) {
+  const eTerm* received = mkTerm::andterm(info, left, right);
+  const cutMode::mode mode = eTools::_getCutMode_eTerm(received);
+  chain links = _visitListAndMakeChain(eTools::_splitAndTerm(received, {}), parameter);
+  links = _optimizeChain(std::move(links), mode);
+  if (links.empty())
+    messageMgr::internalError(info->_getCursor(), u"termCreationPlacesRewriter chain2AndTerm");
+  const eTerm* rebuilt = links.back().term;
+  for (std::size_t i = links.size() - 1; i-- > 0;) rebuilt = eTools::_mk_andTerm(links[i].term, rebuilt);
+  return rebuilt;
+}
+
+// The conjuncts from the last to the first: the last call, the cut-passed flag and the links
+// after a conjunct are known when its own link is made.
+termCreationPlacesRewriter::chain
+termCreationPlacesRewriter::_visitListAndMakeChain(eList<eTerm> conjuncts, phaseParameter& parameter) {
+  std::vector<chainLink> reversed;
+  reversed.reserve(conjuncts.size());
+  std::vector<optimizeTermCreationPlacesParam_c> records(conjuncts.size());
+  bool callSeen = false;
+  bool cutPassed = false;
+  for (std::uint32_t i = conjuncts.size(); i-- > 0;) {
+    const eTerm* conjunct = conjuncts[i];
+    optimizeTermCreationPlacesParam_c& record = records[i];
+    const eTerm* rewritten = parametrizedRewriterSupport::_visit_eTerm(conjunct, record);
+    parameter.absorb(record);
+    const bool lastCall = !callSeen && isCallTerm(conjunct);
+    callSeen = callSeen || lastCall;
+    cutMode::mode mode = eTools::_getCutMode_eTerm(conjunct);
+    const bool nextCutPassed = cutPassed ? !mode.FailPreCut : isCut(mode);
+    if (cutPassed) mode.Backtrack = {};
+    cutPassed = nextCutPassed;
+    chainLink link{rewritten, record.bound(), record.used(), _isMovable(rewritten, mode),
+                   true,      lastCall,       mode};
+    // The links after this one are those made so far (last conjunct first).
+    link.isMoveOverAllowed = _isMoveOverAllowed(record, rewritten, mode, reversed);
+    reversed.push_back(std::move(link));
+  }
+  std::reverse(reversed.begin(), reversed.end());
+  return reversed;
+}
+
+bool termCreationPlacesRewriter::_isMovable(const eTerm* term, const cutMode::mode& mode) const {
+  if (isSucceedOnly(mode)) return _isMovable_eTerm(term);
+  if (isCutModeWithManySolutions(mode) || !is<eTerm::bind>(term)) return false;
+  const eLocation* where = as<eTerm::bind>(term).where;
+  return misc::isVariableOrArgument(where) && !isNotMovableBindingVariable(where) &&
+         isMovable_FunctorApplication(as<eTerm::bind>(term).value);
+}
+
+bool termCreationPlacesRewriter::_isMovable_eTerm(const eTerm* term) const {
+  if (!is<eTerm::bind>(term)) return false;
+  const eLocation* where = as<eTerm::bind>(term).where;
+  const eTerm* value = as<eTerm::bind>(term).value;
+  return misc::isVariableOrArgument(where) && !isNotMovableBindingVariable(where) &&
+         isMovable_BindValue(value) && !isLocationBindingToInputArgument(where, value);
+}
+
+// `after` holds the links after this conjunct in reverse order (last conjunct first).
+bool termCreationPlacesRewriter::_isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter,
+                                                    const eTerm* term, const cutMode::mode& mode,
+                                                    const chain& after) const {
+  if (parameter.wasNonRavaveCCMeet()) return false;
+  if (!isCutModeWithManySolutions(mode) || !isPredicateCallOrFactUsageWithBindings(term) ||
+      parameter.bound().empty())
+    return true;
+  for (variableInfo* variable : parameter.bound())
+    if (isUsedAsOutputFunctorComponent(variable, after)) return false;
+  return true;
+}
+
+termCreationPlacesRewriter::chain
+termCreationPlacesRewriter::_optimizeChain(chain links, const cutMode::mode& mode) const {
+  std::reverse(links.begin(), links.end());
+  links = _moveRight(std::move(links), &isMoveLeftAllowed, mode);
+  links = _cleanTailCall(links);
+  std::reverse(links.begin(), links.end());
+  return _moveRight(std::move(links), &isMoveRightAllowed, mode);
+}
+
+} // namespace cvx::compiler::optimization1

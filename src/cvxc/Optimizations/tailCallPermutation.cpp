@@ -1,0 +1,139 @@
+// The last call of a chain made its last conjunct (with final-call optimisation): every
+// construction after the call moves in front of it; a value that the call produces and the
+// construction consumes becomes a fresh hole in the construction, and the call writes it
+// straight into that component of the constructed term. All or nothing: when one conjunct
+// after the call cannot be carried over it, the chain stays as it was.
+#include "cvxc/Optimizations/termCreationPlacesRewriter.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eVariableConstructors.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::optimization1 {
+
+namespace {
+
+struct newVariableAccess {
+  variableInfo* accessedVariable;
+  const eLocation* newLocation;
+};
+
+const eLocation* _tryFindNewAccess(const std::vector<newVariableAccess>& records, const eLocation* location) {
+  variableInfo* variable = eTools::_getVariableInfo(location);
+  for (auto it = records.rbegin(); it != records.rend(); ++it) // newest first
+    if (it->accessedVariable == variable) return it->newLocation;
+  return nullptr;
+}
+
+bool isAmong(const std::vector<variableInfo*>& list, const variableInfo* variable) {
+  return std::find(list.begin(), list.end(), variable) != list.end();
+}
+
+} // namespace
+
+// `reversed` starts with the last conjunct.
+termCreationPlacesRewriter::chain termCreationPlacesRewriter::_cleanTailCall(const chain& reversed) const {
+  if (!compilerState::isOptimizeFinal() || reversed.size() < 2) return reversed;
+  // The binds after the last call, nearest the call last in `reversed` order before it.
+  std::size_t call = 0;
+  while (call < reversed.size() && !reversed[call].isTailCall) {
+    if (!reversed[call].isMovable) return reversed;
+    ++call;
+  }
+  if (call == 0 || call == reversed.size()) return reversed;
+  // Carry the bind nearest the call first, then the next one over the call as rewritten.
+  chainLink current = reversed[call];
+  std::vector<chainLink> carried;
+  for (std::size_t i = call; i-- > 0;) {
+    chainLink newBind, newCall;
+    if (!tryPermuteTailCallAndBind(reversed[i], current, newBind, newCall)) return reversed;
+    carried.push_back(std::move(newBind));
+    current = std::move(newCall);
+  }
+  // Reversed order: the call first, then the carried binds nearest-last, then the links before.
+  chain result;
+  result.reserve(reversed.size());
+  result.push_back(std::move(current));
+  for (auto it = carried.rbegin(); it != carried.rend(); ++it) result.push_back(std::move(*it));
+  result.insert(result.end(), reversed.begin() + static_cast<std::ptrdiff_t>(call) + 1, reversed.end());
+  return result;
+}
+
+bool termCreationPlacesRewriter::tryPermuteTailCallAndBind(const chainLink& bind, const chainLink& call,
+                                                           chainLink& newBind, chainLink& newCall) const {
+  if (!bind.isMovable || !call.isTailCall || !call.isMoveOverAllowed) return false;
+  std::vector<variableInfo*> produced;
+  for (variableInfo* variable : call.boundVariables)
+    if (isAmong(bind.usedVariables, variable)) produced.push_back(variable);
+  for (variableInfo* variable : call.usedVariables)
+    if (isAmong(call.boundVariables, variable)) return false;
+  for (variableInfo* variable : produced)
+    if (variable->_tryGetSameAsLocation() || visitorresult_->_getUseNumber(variable) != 2) return false;
+  if (!is<eTerm::bind>(bind.term) || !is<eTerm::termapplication>(as<eTerm::bind>(bind.term).value))
+    return false;
+  const auto& bound = as<eTerm::bind>(bind.term);
+  const auto& construction = as<eTerm::termapplication>(bound.value);
+  if (!is<eTerm::termapplication>(call.term)) return false;
+
+  std::vector<newVariableAccess> records;
+  std::vector<const eTerm*> arguments;
+  std::uint32_t position = 0;
+  for (const eTerm* argument : construction.arguments) {
+    ++position;
+    if (is<eTerm::location>(argument)) {
+      variableInfo* variable = eTools::_getVariableInfo(as<eTerm::location>(argument).where);
+      if (isAmong(produced, variable)) {
+        if (!is<eTerm::namedterm>(construction.applied))
+          messageMgr::internalError(eTools::_getCursor_eTerm(construction.applied), u"not implemented");
+        const eSelector* selector = as<eTerm::namedterm>(construction.applied).selector;
+        const eFunctor* functor = mk_eFunctor(selector->info, selector->name);
+        const eLocation* component = clauseinfo_->_mk_functorComponent(
+            variable->_getType(), eVariableInfo::_new(eTools::_getCursor_eTerm(construction.applied)),
+            bound.where, functor, position);
+        records.push_back({variable, component});
+        arguments.push_back(mkTerm::location(as<eTerm::location>(argument).info,
+                                             _mk_Anonymous(construction.applied, variable)));
+        continue;
+      }
+    }
+    arguments.push_back(argument);
+  }
+  if (records.size() != produced.size()) return false;
+  newBind = bind;
+  newBind.term = mkTerm::bind(
+      bound.info, bound.where,
+      mkTerm::termapplication(construction.info, construction.applied, mkList<eTerm>(arguments)));
+
+  const auto& called = as<eTerm::termapplication>(call.term);
+  std::vector<const eTerm*> callArguments;
+  for (const eTerm* argument : called.arguments) {
+    const eLocation* access = is<eTerm::location>(argument)
+                                  ? _tryFindNewAccess(records, as<eTerm::location>(argument).where)
+                                  : nullptr;
+    callArguments.push_back(access ? mkTerm::location(as<eTerm::location>(argument).info, access) : argument);
+  }
+  newCall = call;
+  newCall.term = mkTerm::termapplication(called.info, called.applied, mkList<eTerm>(callArguments));
+  return true;
+}
+
+// A fresh anonymous variable of the variable's type; a hole in a construction needs no storage.
+const eLocation* termCreationPlacesRewriter::_mk_Anonymous(const eTerm* callee,
+                                                           variableInfo* variable) const {
+  const eLocation* hole =
+      eTools::_mk_anonymousVariable(eTools::_getCursor_eTerm(callee), *clauseinfo_, variable->_getType());
+  variableInfo* made = eTools::_getVariableInfo(hole);
+  if (const eLocation* library = variable->_tryGetTypeLibLocation()) made->setTypeLibLocation(library);
+  if (eTools::isFunctorName(callee)) made->needsNoAllocation = true;
+  return hole;
+}
+
+} // namespace cvx::compiler::optimization1

@@ -1,0 +1,198 @@
+// The term handlers of the term-creation places pass: every location records its variable as
+// bound or used in the parameter object of its conjunct, binds of This and findall templates
+// are registered as not movable, and calls of other calling conventions are flagged, since
+// nothing may be moved over them.
+#include "cvxc/Optimizations/termCreationPlacesRewriter.h"
+
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eDeclarationLookUps.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
+namespace cvx::compiler::optimization1 {
+
+namespace {
+
+bool isOtherConvention(const eTypeExpression* type) {
+  return type && is<eTypeExpression::arrowtype>(type) &&
+         eTools::_getCallingConvention_arrowType(type) != eCallingConvention::cc_ravave;
+}
+
+void setNonRavaveCCMeetIfNeed(const eSelector* selector, phaseParameter& parameter) {
+  const eMemberDeclaration* member = selector->info->_tryGetMemberDeclaration();
+  if (member && eTools::is_PredicateOrConstructor(member) &&
+      isOtherConvention(eTools::_getMemberType(member)))
+    parameter.setNonRavaveCCMeet();
+}
+
+bool isBeingBound(const eLocation* location) {
+  const eVariableInfo* occurrence = eTools::_getEVariableInfo(location);
+  if (const auto transition = occurrence->_tryGetBindingTransition())
+    return *transition == eVariableInfo::bindingTransition::beingbound;
+  return is<eBindingState::freebs>(occurrence->_getBindingStateBefore()) &&
+         is<eBindingState::boundbs>(occurrence->_getBindingStateAfter());
+}
+
+bool isBoundBeforeAndAfter(const eLocation* location) {
+  const eVariableInfo* occurrence = eTools::_getEVariableInfo(location);
+  return is<eBindingState::boundbs>(occurrence->_getBindingStateBefore()) &&
+         is<eBindingState::boundbs>(occurrence->_getBindingStateAfter());
+}
+
+void recordLocation(const eLocation* location, phaseParameter& parameter) {
+  variableInfo* variable = eTools::_getVariableInfo(location);
+  if (isBeingBound(location)) {
+    parameter.addVarBind(variable);
+    return;
+  }
+  parameter.addVarUse(variable);
+  if (eTools::_getEVariableInfo(location)->_tryGetBindingTransition()) return;
+  if (is<eLocation::argument>(location) && isBoundBeforeAndAfter(location)) return;
+  parameter.addVarBind(variable);
+}
+
+} // namespace
+
+// --- The parameter object -------------------------------------------------------------------
+
+void optimizeTermCreationPlacesParam_c::addVarBind(variableInfo* variable) {
+  if (bindset_.insert(variable).second) bindorder_.push_back(variable);
+}
+void optimizeTermCreationPlacesParam_c::addVarUse(variableInfo* variable) {
+  if (useset_.insert(variable).second) useorder_.push_back(variable);
+}
+eList<variableInfo> optimizeTermCreationPlacesParam_c::getBindList() {
+  return eList<variableInfo>{bindorder_.data(), static_cast<std::uint32_t>(bindorder_.size())};
+}
+eList<variableInfo> optimizeTermCreationPlacesParam_c::getUseList() {
+  return eList<variableInfo>{useorder_.data(), static_cast<std::uint32_t>(useorder_.size())};
+}
+void optimizeTermCreationPlacesParam_c::_getVarBind_nd(eYield<variableInfo*> yield) {
+  for (variableInfo* variable : bindorder_)
+    if (!yield(variable)) return;
+}
+void optimizeTermCreationPlacesParam_c::_getVarUse_nd(eYield<variableInfo*> yield) {
+  for (variableInfo* variable : useorder_)
+    if (!yield(variable)) return;
+}
+void optimizeTermCreationPlacesParam_c::absorb(optimizeTermCreationPlacesParam& other) {
+  auto& from = static_cast<optimizeTermCreationPlacesParam_c&>(other);
+  for (variableInfo* variable : from.bindorder_) addVarBind(variable);
+  for (variableInfo* variable : from.useorder_) addVarUse(variable);
+  if (from.nonravaveccmeet_) nonravaveccmeet_ = true;
+}
+
+// --- The pass over one body -----------------------------------------------------------------
+
+const eTerm* termCreationPlacesRewriter::_rewrite(const eTerm* body, phaseParameter& counts,
+                                                  eClauseInfo* clause) {
+  clauseinfo_ = clause;
+  visitorresult_ = &counts;
+  notmovablebindingvariable_.clear();
+  optimizeTermCreationPlacesParam_c parameter;
+  return parametrizedRewriterSupport::_visit_eTerm(body, parameter);
+}
+
+void termCreationPlacesRewriter::registerNotMovableBindingVariable_eLocation(const eLocation* location) {
+  notmovablebindingvariable_.insert(eTools::_getEVariableInfo(location)->_getVariableInfo());
+}
+
+bool termCreationPlacesRewriter::isNotMovableBindingVariable(const eLocation* location) const {
+  return notmovablebindingvariable_.contains(eTools::_getEVariableInfo(location)->_getVariableInfo());
+}
+
+// Object facts are reached through This.
+void termCreationPlacesRewriter::registerUseTHIS_IfAny(phaseParameter& parameter) const {
+  if (variableInfo* self = clauseinfo_->thisVariableInfoOpt()) parameter.addVarUse(self);
+}
+
+// --- Term handlers --------------------------------------------------------------------------
+
+const eTerm* termCreationPlacesRewriter::_visit_bind(eBaseInfo* info, const eLocation* where,
+                                                     const eTerm* value, phaseParameter& parameter) {
+  if (clauseinfo_->isThisVariable_eLocation(where)) registerNotMovableBindingVariable_eLocation(where);
+  return parametrizedRewriterSupport::_visit_bind(info, where, value, parameter);
+}
+
+const eTerm* termCreationPlacesRewriter::_visit_findallOperation(eTermInfo* info, const eTerm* collected,
+                                                                 const eTerm* goal,
+                                                                 phaseParameter& parameter) {
+  if (is<eTerm::location>(collected))
+    registerNotMovableBindingVariable_eLocation(as<eTerm::location>(collected).where);
+  const eTerm* newCollected = parametrizedRewriterSupport::_visit_eTerm(collected, parameter);
+  const eTerm* newGoal = parametrizedRewriterSupport::_visit_eTerm(goal, parameter);
+  return mkTerm::findalloperation(info, newCollected, newGoal);
+}
+
+const eTerm* termCreationPlacesRewriter::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
+                                                          const eSelector* selector,
+                                                          phaseParameter& parameter) {
+  setNonRavaveCCMeetIfNeed(selector, parameter);
+  const eMemberDeclaration* member = selector->info->_tryGetMemberDeclaration();
+  if (member && is<eMemberDeclaration::factvariable>(member) &&
+      as<eMemberDeclaration::factvariable>(member).memberKind == eMemberKind::objectmember)
+    registerUseTHIS_IfAny(parameter);
+  return parametrizedRewriterSupport::_visit_namedTerm(info, scope, selector, parameter);
+}
+
+const eTerm* termCreationPlacesRewriter::_visit_objectSelectorApplication(eTermInfo* info,
+                                                                          const eTerm* object,
+                                                                          const eSelector* selector,
+                                                                          phaseParameter& parameter) {
+  setNonRavaveCCMeetIfNeed(selector, parameter);
+  return parametrizedRewriterSupport::_visit_objectSelectorApplication(info, object, selector, parameter);
+}
+
+const eTerm* termCreationPlacesRewriter::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
+                                                                eList<eTerm> arguments,
+                                                                phaseParameter& parameter) {
+  const eTerm* result =
+      parametrizedRewriterSupport::_visit_termApplication(info, applied, arguments, parameter);
+  if (is<eTerm::termapplication>(result) && is<eTerm::location>(as<eTerm::termapplication>(result).applied)) {
+    const eLocation* variable = as<eTerm::location>(as<eTerm::termapplication>(result).applied).where;
+    if (isOtherConvention(eTools::_getVariableInfo(variable)->_tryGetType())) parameter.setNonRavaveCCMeet();
+  }
+  return result;
+}
+
+const eTerm* termCreationPlacesRewriter::_visit_factOperation(eTermInfo* info, const eTerm* fact,
+                                                              const eFactLocation* result,
+                                                              const eTerm* second,
+                                                              eFactOperationKind operation,
+                                                              phaseParameter& parameter) {
+  if (eTools::isObjectFact_eTerm(fact)) registerUseTHIS_IfAny(parameter);
+  return parametrizedRewriterSupport::_visit_factOperation(info, fact, result, second, operation, parameter);
+}
+
+// A closure's body belongs to another predicate: only what it captures counts here.
+const eTerm* termCreationPlacesRewriter::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
+                                                                       const eList<eTerm>* arguments,
+                                                                       const eTerm* result, const eTerm* body,
+                                                                       phaseParameter& parameter) {
+  if (!info->isClosure())
+    return parametrizedRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body,
+                                                                      parameter);
+  for (const eTerm* captured : info->capturedTerms())
+    parametrizedRewriterSupport::_visit_eTerm(captured, parameter);
+  return mkTerm::anonymouspredicateterm(info, arguments, result, body);
+}
+
+// A location being bound records its variable as bound; any other as used, and as bound too
+// when its binding is not known (except an argument that is bound before and after).
+// A component location records the compound's variable first (a loop: components nest deep).
+const eLocation* termCreationPlacesRewriter::_visit_eLocation(const eLocation* location,
+                                                              phaseParameter& parameter) {
+  std::vector<const eLocation*> nested{location};
+  while (is<eLocation::functorcomponent>(nested.back()))
+    nested.push_back(as<eLocation::functorcomponent>(nested.back()).parent);
+  for (auto it = nested.rbegin(); it != nested.rend(); ++it) recordLocation(*it, parameter);
+  return location;
+}
+
+} // namespace cvx::compiler::optimization1

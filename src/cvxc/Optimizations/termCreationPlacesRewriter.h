@@ -1,0 +1,109 @@
+// The last pass of term optimisation: it moves the places where terms are created. In every
+// and-chain of a body, binds of values and constructions of compound terms move left over goals
+// that may backtrack (built once instead of once per solution) and right towards the goals that
+// need them (nothing built when a test fails first); with final-call optimisation the
+// constructions after the last call move in front of it, and the call writes its outputs
+// straight into their components. The order of the other conjuncts never changes.
+#pragma once
+
+#include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
+#include "cvxc/eTree/eTermWalkers/phaseParameter.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace cvx::compiler::optimization1 {
+
+using namespace eTree;
+
+// What a term binds and uses (each variable once, in the order first met) and whether it holds,
+// at any depth, a call of another calling convention.
+class optimizeTermCreationPlacesParam_c final : public dummyPhaseParameter {
+public:
+  void addVarBind(variableInfo* variable) override;
+  eList<variableInfo> getBindList() override;
+  void _getVarBind_nd(eYield<variableInfo*> yield) override;
+  void addVarUse(variableInfo* variable) override;
+  eList<variableInfo> getUseList() override;
+  void _getVarUse_nd(eYield<variableInfo*> yield) override;
+  void absorb(optimizeTermCreationPlacesParam& other) override;
+  bool wasNonRavaveCCMeet() override { return nonravaveccmeet_; }
+  void setNonRavaveCCMeet() override { nonravaveccmeet_ = true; }
+
+  const std::vector<variableInfo*>& bound() const { return bindorder_; }
+  const std::vector<variableInfo*>& used() const { return useorder_; }
+
+private:
+  std::vector<variableInfo*> bindorder_;
+  std::unordered_set<const variableInfo*> bindset_;
+  std::vector<variableInfo*> useorder_;
+  std::unordered_set<const variableInfo*> useset_;
+  bool nonravaveccmeet_ = false;
+};
+
+class termCreationPlacesRewriter final : public parametrizedRewriterSupport {
+public:
+  // The new body of the clause; `counts` is the counting pass's record of the body.
+  const eTerm* _rewrite(const eTerm* body, phaseParameter& counts, eClauseInfo* clause);
+
+  // One conjunct of an and-chain: what it binds and uses, whether it is a bind that may move,
+  // whether others may pass it, whether it is the chain's last call, and its cut mode.
+  struct chainLink {
+    const eTerm* term;
+    std::vector<variableInfo*> boundVariables;
+    std::vector<variableInfo*> usedVariables;
+    bool isMovable;
+    bool isMoveOverAllowed;
+    bool isTailCall;
+    cutMode::mode termMode;
+  };
+  using chain = std::vector<chainLink>;
+
+  const eTerm* _visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,
+                              phaseParameter& parameter) override;
+  const eTerm* _visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value,
+                           phaseParameter& parameter) override;
+  const eTerm* _visit_findallOperation(eTermInfo* info, const eTerm* collected, const eTerm* goal,
+                                       phaseParameter& parameter) override;
+  const eTerm* _visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope, const eSelector* selector,
+                                phaseParameter& parameter) override;
+  const eTerm* _visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
+                                                const eSelector* selector,
+                                                phaseParameter& parameter) override;
+  const eTerm* _visit_termApplication(eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments,
+                                      phaseParameter& parameter) override;
+  const eTerm* _visit_factOperation(eTermInfo* info, const eTerm* fact, const eFactLocation* result,
+                                    const eTerm* second, eFactOperationKind operation,
+                                    phaseParameter& parameter) override;
+  const eTerm* _visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info, const eList<eTerm>* arguments,
+                                             const eTerm* result, const eTerm* body,
+                                             phaseParameter& parameter) override;
+  const eLocation* _visit_eLocation(const eLocation* location, phaseParameter& parameter) override;
+
+private:
+  // --- Not-movable binds and calls of other conventions (termCreationPlacesRewriter.cpp) ------
+  void registerNotMovableBindingVariable_eLocation(const eLocation* location);
+  bool isNotMovableBindingVariable(const eLocation* location) const;
+  void registerUseTHIS_IfAny(phaseParameter& parameter) const;
+
+  // --- The and-chain (andChainOptimization.cpp) -------------------------------------------------
+  chain _visitListAndMakeChain(eList<eTerm> conjuncts, phaseParameter& parameter);
+  bool _isMovable(const eTerm* term, const cutMode::mode& mode) const;
+  bool _isMovable_eTerm(const eTerm* term) const;
+  bool _isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter, const eTerm* term,
+                          const cutMode::mode& mode, const chain& after) const;
+  chain _optimizeChain(chain links, const cutMode::mode& mode) const;
+
+  // --- The last call (tailCallPermutation.cpp) ------------------------------------------------
+  chain _cleanTailCall(const chain& reversed) const;
+  bool tryPermuteTailCallAndBind(const chainLink& bind, const chainLink& call, chainLink& newBind,
+                                 chainLink& newCall) const;
+  const eLocation* _mk_Anonymous(const eTerm* callee, variableInfo* variable) const;
+
+  eClauseInfo* clauseinfo_ = nullptr;
+  phaseParameter* visitorresult_ = nullptr;
+  std::unordered_set<const variableInfo*> notmovablebindingvariable_;
+};
+
+} // namespace cvx::compiler::optimization1
