@@ -6,6 +6,7 @@
 #include "cvxedit/core/colourTables.h"
 #include "cvxedit/core/keywordSet.h"
 #include "cvxedit/core/selection.h"
+#include "cvxedit/core/statusLine.h"
 #include "cvxedit/core/textMetrics.h"
 #include "cvxedit/core/textStore.h"
 #include "cvxedit/core/undoRing.h"
@@ -61,6 +62,7 @@ public:
   // Painting: suspended by the owner; the font's descent and pitch; the bookmark margin and the
   // margin arrow (row, colour 0x00BBGGRR, direction).
   int suspended = 0;
+  StatusLineSettings status;
   int fontDescent = 3;
   int proportionalFont = 0;
   int bookmarksShown = 0;
