@@ -2,7 +2,7 @@
 // the syntax tree and its checker, the file routines, the compiled-file list and the compilation
 // unit's life across source files, phase 4's semantic analysis with the C++ headers, phase 5's
 // box declaration, phases 6 and 7's binding and type analyses, phases 8 to 10 behind
-// normalFormRuns and phases 12 to 15 behind normalFormReachesLatePasses); the seams of the
+// normalFormRuns and phases 11 to 15 behind normalFormReachesLatePasses); the seams of the
 // subsystems still to come keep the base class's empty behaviour.
 #include "cvxc/BindAnalysis/bindAnalysis.h"
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
@@ -10,6 +10,7 @@
 #include "cvxc/Generation/generation.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 #include "cvxc/Normalize/normalize.h"
+#include "cvxc/Normalize2/normalize2.h"
 #include "cvxc/Optimizations/optimization1.h"
 #include "cvxc/PreGenerationCheck/preGenerationCheck.h"
 #include "cvxc/PrettyPrint/unitPrint.h"
@@ -53,7 +54,7 @@ constexpr bool normalFormRuns = false;
 constexpr bool analysesReachGeneration = false;
 
 // Whether phase 11 runs after phases 8 to 10 (normalFormRuns), so that phases 12 to 14 receive
-// clauses in normal form.
+// clauses in its form.
 constexpr bool normalFormReachesLatePasses = false;
 
 class wiredSeams final : public PhaseSeams {
@@ -153,6 +154,12 @@ public:
   }
   void bindAnalyze2(CompilationUnit* unit) override {
     if (unit && normalFormRuns) bindAnalysis2::bindAnalyze2(*semanticUnit(unit));
+  }
+  // Phase 11 brings the normal form into the shape the late passes and generation expect (hidden
+  // arguments, type libraries, hoisted calls); it joins the run with the late passes
+  // (normalFormReachesLatePasses).
+  void normalize2(CompilationUnit* unit, bool implementationsRun) override {
+    if (unit && normalFormReachesLatePasses) normalize2::normalize2(*semanticUnit(unit), implementationsRun);
   }
   // Phases 12 to 15 rewrite and check clauses in normal form; they join the run with the
   // normalisation before them (normalFormReachesLatePasses).

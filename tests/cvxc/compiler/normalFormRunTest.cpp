@@ -1,7 +1,8 @@
 // The normal form end to end: with phases 8 to 10 switched on, the log's P08 section shows the
 // joined clause of each family: head arguments as argument locations, the result location bound to
 // the result (directly or through the variable a call was moved into), and the input literals of
-// a family's heads arranged into a case tree with a default branch.
+// a family's heads arranged into a case tree with a default branch. With phase 11 on as well, its
+// P11 section shows the hidden arguments, the hoisted calls, the foreach loop and the type libraries.
 #include "normalFormSeams.h"
 #include "scratchRun.h"
 
@@ -24,12 +25,12 @@ std::string logText(const std::string& bytes) {
   return text;
 }
 
-// The text of the last P08 section of the log.
-std::string lastNormalForm(const std::string& log) {
-  const std::string started = "==========   Started: P08: Normalize\n";
+// The text of the last section of the phase in the log ("P08: Normalize", "P11: Normalize2").
+std::string lastSection(const std::string& log, const std::string& phase) {
+  const std::string started = "==========   Started: " + phase + "\n";
   const std::size_t at = log.rfind(started);
   if (at == std::string::npos) return {};
-  const std::size_t end = log.find("==========   Ended:   P08: Normalize\n", at);
+  const std::size_t end = log.find("==========   Ended:   " + phase + "\n", at);
   return log.substr(at + started.size(),
                     end == std::string::npos ? std::string::npos : end - at - started.size());
 }
@@ -61,8 +62,62 @@ TEST(NormalFormRun, EachProgramShowsItsNormalForm) {
           scratchRun r(seams);
           std::ofstream("t.cvx") << c.source;
           r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");
-          const std::string section = lastNormalForm(logText(scratchRun::read("t.diaglog")));
+          const std::string section = lastSection(logText(scratchRun::read("t.diaglog")), "P08: Normalize");
           bool all = true;
+          for (const char* line : c.lines) all = all && section.find(line) != std::string::npos;
+          if (!all) std::fprintf(stderr, "%s%s", scratchRun::read("out.lst").c_str(), section.c_str());
+          std::_Exit(all ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+// Phase 11 after them: hidden arguments, hoisted calls, the foreach loop, type libraries and boxes.
+TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {"a function returns through a last argument",
+       "class main\npredicates\n    f : (integer X) -> integer.\nend class main\n\n"
+       "implement main\nclauses\n    f(X) = X + 1.\nend implement main\n",
+       {"f(@1, @2) :-", "location bind X to @1,"}},
+      {"an object member takes THIS first and passes it on",
+       "interface counter\npredicates\n    p : (integer A).\n    q : (integer A).\nend interface counter\n\n"
+       "class tally : counter\nend class tally\n\n"
+       "implement tally\nclauses\n    p(A) :- q(A).\n    q(_).\nend implement tally\n",
+       {"p(@0, @1) :-", "bind This to @0,", "This:q(This, A)."}},
+      {"nested function calls are bound to temporaries left to right",
+       "class main\npredicates\n    p : (integer A, integer B).\n    f : (integer X) -> integer.\n"
+       "    g : (integer X) -> integer.\n    run : (integer X, integer Y).\nend class main\n\n"
+       "implement main\nclauses\n    run(X, Y) :- p(f(X), g(Y)).\n    p(_, _).\n    f(X) = X.\n    g(X) = "
+       "X.\n"
+       "end implement main\n",
+       {"f(X, A#", "g(Y, A#", "p(A#"}},
+      {"foreach becomes a fail-driven loop",
+       "class main\npredicates\n    run : ().\n    gen : (integer I) nondeterm (o).\n    show : (integer "
+       "I).\n"
+       "end class main\n\nimplement main\nclauses\n    run() :- foreach gen(I) do show(I) end foreach.\n"
+       "    gen(1).\n    gen(2).\n    show(_).\nend implement main\n",
+       {"gen(I)", "show(I)", "fail", "succeed"}},
+      {"a generic head takes its type library and a call passes it",
+       "class main\npredicates\n    p : (A X).\n    run : (integer64 V).\nend class main\n\n"
+       "implement main\nclauses\n    p(_).\n    run(V) :- p(V).\nend implement main\n",
+       {"p(@0, @1) :-", "p(typeLib<::integer64{}>, V)"}},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          normalFormSeams seams(true);
+          scratchRun r(seams);
+          std::ofstream("t.cvx") << c.source;
+          r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");
+          const std::string section = lastSection(logText(scratchRun::read("t.diaglog")), "P11: Normalize2");
+          bool all = !section.empty();
           for (const char* line : c.lines) all = all && section.find(line) != std::string::npos;
           if (!all) std::fprintf(stderr, "%s%s", scratchRun::read("out.lst").c_str(), section.c_str());
           std::_Exit(all ? 0 : 1);

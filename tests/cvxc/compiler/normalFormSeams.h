@@ -1,10 +1,12 @@
 // The compiler's own seams with phases 8 to 10 switched on (the normal form, mode analysis and
-// the second binding analysis), for end-to-end tests of those phases while cvxc keeps them off.
+// the second binding analysis), and phase 11 too when asked, for end-to-end tests of those phases
+// while cvxc keeps them off.
 #pragma once
 
 #include "cvxc/BindAnalysis2/bindAnalysis2.h"
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
 #include "cvxc/Normalize/normalize.h"
+#include "cvxc/Normalize2/normalize2.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/phaseSeams.h"
 #include "cvxc/eTree/eCompilationUnit.h"
@@ -13,6 +15,7 @@ namespace cvx::compiler {
 
 class normalFormSeams final : public PhaseSeams {
 public:
+  explicit normalFormSeams(bool withPhase11 = false) : withPhase11_(withPhase11) {}
   void resetFileRoutines() override { compilerSeams().resetFileRoutines(); }
   void refreshCompiledFileList() override { compilerSeams().refreshCompiledFileList(); }
   void storeRecycleData(CompilationUnit* unit, bool declarationsCompiledWithoutErrors) override {
@@ -69,7 +72,8 @@ public:
     compilerSeams().bindAnalyze(unit, implementationsRun);
   }
   void normalize2(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().normalize2(unit, implementationsRun);
+    if (!withPhase11_) return compilerSeams().normalize2(unit, implementationsRun);
+    if (unit) normalize2::normalize2(*semanticUnit(unit), implementationsRun);
   }
   void optimize(CompilationUnit* unit) override { compilerSeams().optimize(unit); }
   void tailCallAnalyze(CompilationUnit* unit) override { compilerSeams().tailCallAnalyze(unit); }
@@ -110,6 +114,7 @@ public:
   }
 
 private:
+  bool withPhase11_;
   static eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
     return static_cast<eTree::eCompilationUnit*>(unit);
   }

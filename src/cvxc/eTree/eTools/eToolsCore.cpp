@@ -276,11 +276,13 @@ ePredicateInfo* _tryGetPredicateInfo(const eMemberDeclaration* member) {
 
 const eTypeExpression* _getMemberType_forInstance(const eNamedTermInfo& user,
                                                   const eMemberDeclaration* member) {
-  if (!is<eMemberDeclaration::property>(member)) return member->info->_getMayBeNormalizedType();
+  // The declared type: the normalised type that phase 11 gives the declarations (THIS, type
+  // libraries and a function's result as arguments) is not what a use in a clause sees.
+  if (!is<eMemberDeclaration::property>(member)) return member->info->_getType();
   // A property is seen through its accessor: the get accessor keeps the declared type; an
   // assignment uses the set accessor's predicate type, a read the native type where there is one.
   const auto* property = static_cast<const ePropertyInfo*>(member->info);
-  if (property->isReadOnly()) return property->_getMayBeNormalizedType();
+  if (property->isReadOnly()) return property->_getType();
   if (user.isFactVariableOrPropertyAssign()) return property->_getPredicateArrowType();
   if (const eTypeExpression* native = property->_tryGetNativeArrowType()) return native;
   return property->_getPredicateArrowType();
