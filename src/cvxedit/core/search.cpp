@@ -2,11 +2,14 @@
 #include "cvxedit/core/search.h"
 
 #include "cvxedit/core/editor.h"
+#include "cvxedit/core/editorApi.h"
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/hyperfields.h"
 #include "cvxedit/core/lineColumns.h"
 #include "cvxedit/core/undoReplay.h"
 #include "cvxedit/core/undoRing.h"
+#include "cvxedit/core/wrapCommands.h"
+#include "cvxedit/core/wrapLayout.h"
 #include "platform/charClass.h"
 
 #include <algorithm>
@@ -129,22 +132,12 @@ int plainStep(Editor& e, std::u16string_view pattern, Match& match) {
   return 0;
 }
 
-// The whole text as one string, rows separated by line feeds.
-std::u16string wholeText(Editor& e) {
-  std::u16string text;
-  for (int row = 1; row <= e.lineCount; ++row) {
-    if (row > 1) text.push_back(u'\n');
-    text += e.readRow(row);
-  }
-  return text;
-}
-
 // A regular-expression step over the whole text. The match may run over several rows; the
 // search position moves behind it going forward and before it going backward.
 int regExpStep(Editor& e, std::u16string_view pattern, Match& match, std::u16string& text) {
   SearchState& s = e.module.search;
   s.patternError.clear();
-  text = wholeText(e);
+  text = edit_GetText(e); // rows joined as the text is: no line feed at a soft break
   std::u16string wrapped =
       s.options.wholeWords ? u"\\b" + std::u16string(pattern) + u"\\b" : std::u16string(pattern);
   bool forward = s.options.forward != 0;
@@ -215,6 +208,37 @@ int searchStep(Editor& e, std::u16string_view pattern, Match& match, std::u16str
                                                     : plainStep(e, pattern, match);
 }
 
+// Change all in the word-wrap store: the match (visible columns of a row) is replaced in its
+// logical line, which is laid out again; the record names the change by its logical place, so
+// that undo and redo stay right while the rows move. False for a match that touches a
+// hyperfield, which is passed over.
+bool replaceInLogicalLine(Editor& e, int line, int column, int length, const std::u16string& replacement) {
+  std::u16string row = e.readRow(line);
+  if (e.hyperMode) {
+    FieldSplit split(row);
+    if (split.hasFields && !field_IsPlainRange(split, column, column + length - 1)) return false;
+  }
+  int raw = line_RawIndex(row, column, e.hyperMode != 0);
+  std::u16string matched = row.substr(static_cast<std::size_t>(raw), static_cast<std::size_t>(length));
+  Place logical = wrap_ToLogical(e, {line, column});
+  Selection selection = e.selection;
+  if (!wrap_ReplaceAt(e, logical, matched, replacement)) return false;
+  bool forward = e.module.search.options.forward != 0;
+  Place after =
+      wrap_ToScreen(e, {logical.row, logical.column + (forward ? static_cast<int>(replacement.size()) : 0)});
+  UndoRecord r;
+  r.kind = undoReplaceAllLine;
+  r.place = logical;
+  r.text1 = matched;
+  r.text2 = replacement;
+  r.selectionBefore = selection;
+  r.selectionAfter = selection;
+  e.pushUndo(std::move(r), after, after);
+  e.module.search.line = after.row;
+  e.module.search.column = forward ? after.column : after.column - 1;
+  return true;
+}
+
 } // namespace
 
 void edit_SetSearchOptions4(EditorModule& m, int wholeWords, int caseSensitive, int forward, int regExp) {
@@ -261,6 +285,11 @@ int srch_ReplaceAll(Editor& e, std::u16string_view pattern, std::u16string_view 
       if (regExp && !replacement.empty() && m.regex().replace(text, replacement, replacementText) == 0) {
         m.search.patternError = m.regex().lastError();
         break;
+      }
+      if (e.wrapStore) {
+        if (!replaceInLogicalLine(e, line, column, length, replacementText)) continue;
+        ++m.replace.count;
+        continue;
       }
       std::u16string old = e.readRow(line);
       std::u16string visible = e.hyperMode ? field_VisibleText(old) : old;

@@ -39,6 +39,15 @@ void writeLine(Editor& e, int row, const std::u16string& text) {
   e.recolour(row, row);
 }
 
+// One line of a replace-all: the whole row, or in the word-wrap store the replacement at its
+// logical place.
+void replayReplaceAllLine(Editor& e, const UndoRecord& r) {
+  if (e.wrapStore && r.place.row >= 1)
+    wrap_ReplaceAt(e, r.place, r.text1, r.text2);
+  else
+    writeLine(e, r.caretAfter.row, r.text2);
+}
+
 // The word-wrap store's replay of the kinds whose carets are logical places (7 to 9, and 10 with
 // a place); false for the kinds that replay as in the plain store (through the commands, which
 // use their word-wrap forms).
@@ -177,7 +186,7 @@ void undo_Replay(Editor& e, const UndoRecord& r, bool isUndo) {
     cmd_DeleteLine(e, false);
     break;
   case undoReplaceAllLine:
-    writeLine(e, r.caretAfter.row, r.text2);
+    replayReplaceAllLine(e, r);
     break;
   case undoReverseCase:
     cmd_ChangeCase(e, CaseChange::reverse, false);
@@ -208,7 +217,7 @@ void undo_Perform(Editor& e, bool redo) {
     // A replace-all is undone as a whole.
     while (kind == undoReplaceAllLine && ring.current() && ring.current()->kind == undoReplaceAllLine) {
       UndoRecord more = undo_Invert(ring.stepBack());
-      writeLine(e, more.caretAfter.row, more.text2);
+      replayReplaceAllLine(e, more);
     }
     if (kind == undoReplaceAllLine) place(e, inverted.caretAfter);
   } else {
@@ -219,7 +228,7 @@ void undo_Perform(Editor& e, bool redo) {
     UndoRecord lastOfGroup = record;
     while (kind == undoReplaceAllLine && ring.next() && ring.next()->kind == undoReplaceAllLine) {
       lastOfGroup = ring.stepForward();
-      writeLine(e, lastOfGroup.caretAfter.row, lastOfGroup.text2);
+      replayReplaceAllLine(e, lastOfGroup);
     }
     if (kind == undoReplaceAllLine) place(e, lastOfGroup.caretAfter);
   }

@@ -2,6 +2,7 @@
 // metrics (8 pixels a unit) and a wrap width of 10 units.
 #include "cvxedit/core/editCommands.h"
 #include "cvxedit/core/hyperfields.h"
+#include "cvxedit/core/search.h"
 #include "cvxedit/core/undoReplay.h"
 #include "cvxedit/core/wrapLayout.h"
 #include "editorFixture.h"
@@ -197,6 +198,33 @@ TEST(WrapCommands, ReverseCaseUndoesAndRedoes) {
   EXPECT_EQ(f.rows(), u"abc DEF |ghi/");
   edit_Redo(f.editor);
   EXPECT_EQ(f.rows(), u"ABC def |Ghi/");
+}
+
+TEST(WrapSearch, MatchesRunOverSoftBreaksAndChangeAllReLaysLines) {
+  WrapFixture f(u"abc def ghi");
+  edit_SetSearchOptions4(f.module, 0, 1, 1, 1);
+  EXPECT_EQ(edit_SearchStr(f.editor, u"def g"), 1); // a soft break is no line feed
+  EXPECT_EQ(f.editor.selection, Selection::between({1, 5}, {2, 2}));
+
+  WrapFixture g(u"aa bb aa bb aa\nbb aa");
+  std::u16string rows = g.rows();
+  edit_SetSearchOptions4(g.module, 0, 1, 1, 0);
+  EXPECT_EQ(srch_ReplaceAll(g.editor, u"aa", u"xxxx"), 4);
+  EXPECT_EQ(g.text(), u"xxxx bb xxxx bb xxxx\nbb xxxx");
+  EXPECT_EQ(g.rows(), u"xxxx bb |xxxx bb |xxxx/bb xxxx/");
+  edit_Undo(g.editor);
+  EXPECT_EQ(g.rows(), rows);
+  edit_Redo(g.editor);
+  EXPECT_EQ(g.text(), u"xxxx bb xxxx bb xxxx\nbb xxxx");
+
+  WrapFixture h(u"a Help a", EditorKind::hyper);
+  h.editor.selection = Selection::between({1, 3}, {1, 7});
+  edit_CreateHyperField(h.editor, u"a");
+  h.editor.selection = {};
+  edit_SetSearchOptions4(h.module, 0, 1, 1, 0);
+  EXPECT_EQ(srch_ReplaceAll(h.editor, u"a", u"b"), 2); // the hidden "a" and the field stay
+  EXPECT_EQ(field_VisibleText(edit_GetText(h.editor)), u"b Help b");
+  EXPECT_NE(edit_GetText(h.editor).find(u"\u000ea\u000f"), std::u16string::npos);
 }
 
 TEST(WrapCommands, NothingHappensAtTheEndOrInsideAHyperfield) {
