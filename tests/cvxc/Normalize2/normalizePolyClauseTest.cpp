@@ -165,6 +165,66 @@ TEST_F(normalizePolyClauseTest, termsAreBoxedConvertedAndTypedAsTheirContextExpe
   }
 }
 
+TEST_F(normalizePolyClauseTest, matchesOnABoxedWideNumberMatchTheUnboxedValue) {
+  struct row {
+    const char* what;
+    const eTypeExpression* type;
+    std::string expected;
+  };
+  const std::vector<row> rows = {
+      {"a boxed 64-bit integer keeps the integral literal", mkTypeExpression::boxtype(type(u"integer64")),
+       "bind Lit#0 to unbox$(V),\nmatch Lit#0 to 5 / integral"},
+      {"a boxed real gets a real literal", mkTypeExpression::boxtype(type(u"real")),
+       "bind Lit#1 to unbox$(V),\nmatch Lit#1 to 5 / real"},
+      {"a real variable gets a real literal", type(u"real"), "match V to 5 / real"},
+      {"a plain integer is matched as it is", type(u"integer"), "match V to 5 / integral"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    beginClause(u"c");
+    const eLocation* where = as<eTerm::location>(var(u"V", r.type)).where;
+    const eTerm* match = mkTerm::literalmatch(eUnifyTermInfo::_new(fixture().at(11), false), where,
+                                              as<eTerm::constant>(fixture().integer(5)).literal);
+    const eTerm* body =
+        normalizePoly_clause::_normalize(&fixture().scope(), fixture().clause(u"c", {}, nullptr, match))
+            ->body;
+    std::string literal = "none";
+    const eTerm* matched = is<eTerm::andterm>(body) ? as<eTerm::andterm>(body).right : body;
+    if (is<eTerm::literalmatch>(matched))
+      literal = is<eLiteral::float_>(as<eTerm::literalmatch>(matched).literal) ? "real" : "integral";
+    EXPECT_EQ(printedTerm(body) + " / " + literal, r.expected);
+  }
+}
+
+TEST_F(normalizePolyClauseTest, variadicArgumentsArePrecededByTheirTypeLibraries) {
+  struct row {
+    const char* what;
+    eCallingConvention convention;
+    std::string expected;
+  };
+  const std::vector<row> rows = {
+      {"a convention that takes them", eCallingConvention::cc_ravave,
+       "\nc() :-\n    write(1, typeLib<::real{}>, X, typeLib<::integer{}>, Y)."},
+      {"the C convention takes none", eCallingConvention::cc_c, "\nc() :-\n    write(1, X, Y)."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    beginClause(u"c");
+    eArrowTypeInfo* info =
+        eArrowTypeInfo::_new(fixture().at(4), basicTypes::predicateMode::pm_procedure, r.convention);
+    const eTypeExpression* variadic = mkTypeExpression::arrowtype(
+        info, eTypeExpressionList::_fixed(mkList<eTypeExpression>({type(u"integer")})),
+        mkEllipsisType::ellipsis(eBaseInfo::_new(fixture().at(4))), mkTypeExpression::notypeexpression(),
+        mkFlowPattern::flowpattern({}));
+    const eTerm* callee = fixture().name(u"write");
+    as<eTerm::namedterm>(callee).info->setType(variadic);
+    const eTerm* body =
+        fixture().apply(callee, {constant(fixture().integer(1), type(u"integer"), type(u"integer")),
+                                 var(u"X", type(u"real")), var(u"Y", type(u"integer"))});
+    EXPECT_EQ(normalized(fixture().clause(u"c", {}, nullptr, body)), r.expected);
+  }
+}
+
 TEST_F(normalizePolyClauseTest, constantsTakeTheFormTheirContextExpects) {
   beginClause(u"c");
   const eTerm* two = constant(fixture().integer(2), type(u"integer"), type(u"real"));
