@@ -36,6 +36,7 @@ public:
 
   SearchState search;
   ReplaceState replace;
+  GotoHistories gotoHistories;
   ColourTables colours;
   KeywordTables keywords;
   ScanVariables scan;

@@ -7,11 +7,13 @@
 
 namespace cvx::edit {
 
-// Patterns of up to 127 units in at most 15 slots; the newest has the highest index.
+// Entries of up to maxLength units (patterns 127, go-to numbers 31) in at most 15 slots; the
+// newest has the highest index.
 class TextHistory {
 public:
   static constexpr int slots = 15;
-  static constexpr int maxLength = 127;
+  explicit TextHistory(int maxLength = 127) : maxLength(maxLength) {}
+  const int maxLength;
   // Moves an equal entry to the newest place or appends the (cut) text, dropping the oldest.
   void add(std::u16string_view text);
   int count() const { return static_cast<int>(entries_.size()); }
@@ -52,6 +54,12 @@ struct ReplaceState {
   int count = 0;
   int lengthCorrection = 0;
   TextHistory replacements;
+};
+
+// The go-to dialogs' histories.
+struct GotoHistories {
+  TextHistory lines{31};
+  TextHistory positions{31};
 };
 
 } // namespace cvx::edit

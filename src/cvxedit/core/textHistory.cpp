@@ -14,7 +14,7 @@ void TextHistory::add(std::u16string_view text) {
     }
   }
   if (count() == slots) entries_.erase(entries_.begin());
-  entries_.emplace_back(text.substr(0, maxLength));
+  entries_.emplace_back(text.substr(0, static_cast<std::size_t>(maxLength)));
   current_ = count() - 1;
 }
 
