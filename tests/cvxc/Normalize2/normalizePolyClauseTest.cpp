@@ -225,6 +225,26 @@ TEST_F(normalizePolyClauseTest, variadicArgumentsArePrecededByTheirTypeLibraries
   }
 }
 
+TEST_F(normalizePolyClauseTest, aSharedSubTermIsNormalisedOnceAndAClosedPlaceTakesNoTypeLibraries) {
+  // A generic call shared by two goals gets its type library once.
+  beginClause(u"c");
+  const eTerm* shared = eTermReferenceInfo::_mk_termReference(
+      call(u"p", {constant(fixture().integer(5), type(u"integer"), type(u"integer"))}, {type(u"integer")}));
+  const eTerm* body = fixture().conj(fixture().call(u"q", {shared}), fixture().call(u"r", {shared}));
+  EXPECT_EQ(normalized(fixture().clause(u"c", {}, nullptr, body)),
+            "\nc() :-\n    q(termReference( >>> 1 <<< )),\n    r(termReference( >>> 1 <<< ))\n"
+            "termReference( <<< 1 >>> ) :- \t% use: 2\np(typeLib<::integer{}>, 5).");
+  // A generic member named where no call passes its type libraries is an internal error.
+  beginClause(u"d");
+  const eTerm* named = fixture().name(u"g");
+  as<eTerm::namedterm>(named).selector->info->variableTypes(mkList<eTypeExpression>({type(u"integer")}));
+  const eClause* closed = fixture().clause(u"d", {}, nullptr, fixture().conj(named, call(u"q", {})));
+  EXPECT_EQ(utf8(caughtInternalError([&] {
+              normalizePoly_clause::_normalize(&fixture().scope(), closed);
+            })).substr(0, 23),
+            "Type libs not expected:");
+}
+
 TEST_F(normalizePolyClauseTest, constantsTakeTheFormTheirContextExpects) {
   beginClause(u"c");
   const eTerm* two = constant(fixture().integer(2), type(u"integer"), type(u"real"));
