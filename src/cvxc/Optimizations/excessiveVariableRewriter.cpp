@@ -22,28 +22,62 @@ namespace cvx::compiler::optimization1 {
 
 // --- What is known ------------------------------------------------------------------------------
 
+namespace {
+// Term and location keys share the binds' index; the salts keep them apart.
+std::size_t termIndexKey(const eTerm* term) {
+  return optimizableTermKey(term) * 2;
+}
+std::size_t locationIndexKey(const eLocation* location) {
+  return locationKey(location) * 2 + 1;
+}
+} // namespace
+
 void optimizeVarsSecondPassParam_c::addVariable(const eLocation* location, const eTerm* term) {
   if (!recording_) return;
-  binds_ = &pool_.binds.emplace_back(bindNode{variableBind{location, term}, binds_});
+  binds_ =
+      pool_.binds.add(binds_, variableBind{location, term}, {termIndexKey(term), locationIndexKey(location)});
 }
 
 void optimizeVarsSecondPassParam_c::addExcessive(const eLocation* superfluous, const eLocation* replacement) {
   excessives_ =
-      &pool_.excessives.emplace_back(excessiveNode{excessivePair{superfluous, replacement}, excessives_});
+      pool_.excessives.add(excessives_, excessivePair{superfluous, replacement}, {locationKey(superfluous)});
 }
 
-// The replacement of a removed variable, or of a component of one (one level deep).
+const optimizeVarsSecondPassParam_c::bindNode*
+optimizeVarsSecondPassParam_c::findBindOfTerm(const eTerm* term) const {
+  return pool_.binds.findNewest(binds_, termIndexKey(term), [&](const bindNode* n) {
+    return misc::isEqualOptimizableTerms(term, n->value.term);
+  });
+}
+
+const optimizeVarsSecondPassParam_c::bindNode*
+optimizeVarsSecondPassParam_c::findBindOfLocation(const eLocation* location) const {
+  return pool_.binds.findNewest(binds_, locationIndexKey(location), [&](const bindNode* n) {
+    return eTools::isEqual_eLocation(n->value.location, location);
+  });
+}
+
+// The replacement of a removed variable, or of a component of one (one level deep): the newest
+// removal of the location itself or of the compound it is a component of.
 const eLocation* optimizeVarsSecondPassParam_c::_isExcessive(const eLocation* location) {
-  for (const excessiveNode* n = excessives_; n; n = n->next) {
-    if (eTools::isEqual_eLocation(location, n->pair.superfluous)) return n->pair.replacement;
-    if (is<eLocation::functorcomponent>(location)) {
-      const auto& component = as<eLocation::functorcomponent>(location);
-      if (eTools::isEqual_eLocation(component.parent, n->pair.superfluous))
-        return mkLocation::functorcomponent(location->info, n->pair.replacement, component.functor,
-                                            component.index);
-    }
+  const excessiveNode* itself =
+      pool_.excessives.findNewest(excessives_, locationKey(location), [&](const excessiveNode* n) {
+        return eTools::isEqual_eLocation(location, n->value.superfluous);
+      });
+  const excessiveNode* compound = nullptr;
+  if (is<eLocation::functorcomponent>(location)) {
+    const auto& component = as<eLocation::functorcomponent>(location);
+    compound =
+        pool_.excessives.findNewest(excessives_, locationKey(component.parent), [&](const excessiveNode* n) {
+          return eTools::isEqual_eLocation(component.parent, n->value.superfluous);
+        });
   }
-  return nullptr;
+  if (compound && (!itself || compound->depth > itself->depth)) {
+    const auto& component = as<eLocation::functorcomponent>(location);
+    return mkLocation::functorcomponent(location->info, compound->value.replacement, component.functor,
+                                        component.index);
+  }
+  return itself ? itself->value.replacement : nullptr;
 }
 
 optimizeVarsSecondPassParam_c optimizeVarsSecondPassParam_c::copy() const {
@@ -149,9 +183,8 @@ const eLocation* excessiveVariableRewriter::_tryFindSameVariable(const eTerm* va
       if (const eLocation* compound = _isAllFunctorComponents(functor, application.arguments, parameter))
         return compound;
   }
-  for (auto* n = known(parameter).binds(); n; n = n->next)
-    if (misc::isEqualOptimizableTerms(value, n->bind.term)) return n->bind.location;
-  return nullptr;
+  const auto* found = known(parameter).findBindOfTerm(value);
+  return found ? found->value.location : nullptr;
 }
 
 // The one location whose components, in order, the arguments are; nothing when there is none.
@@ -174,18 +207,18 @@ const eLocation* excessiveVariableRewriter::_isFunctorComponent(const eMemberDec
                                                                 const eLocation* component,
                                                                 std::uint32_t position,
                                                                 phaseParameter& parameter) const {
-  // Each step follows the newest bind of a location to another location; the binds are finite.
-  for (auto* steps = known(parameter).binds();; steps = steps ? steps->next : nullptr) {
+  // Each step follows the newest bind of a location to another location; there are no more steps
+  // than known binds.
+  const auto* head = known(parameter).binds();
+  for (std::uint32_t steps = head ? head->depth : 0;; --steps) {
     if (is<eLocation::functorcomponent>(component)) {
       const auto& c = as<eLocation::functorcomponent>(component);
       const eMemberDeclaration* own = c.functor->info->_tryGetMemberDeclaration();
       if (c.index == position && own && own->info == functor->info) return c.parent;
     }
-    const optimizeVarsSecondPassParam_c::bindNode* found = nullptr;
-    for (auto* n = known(parameter).binds(); n && !found; n = n->next)
-      if (eTools::isEqual_eLocation(n->bind.location, component)) found = n;
-    if (!found || !is<eTerm::location>(found->bind.term) || !steps) return nullptr;
-    component = as<eTerm::location>(found->bind.term).where;
+    const auto* found = known(parameter).findBindOfLocation(component);
+    if (!found || !is<eTerm::location>(found->value.term) || steps == 0) return nullptr;
+    component = as<eTerm::location>(found->value.term).where;
   }
 }
 

@@ -5,6 +5,7 @@
 // location.
 #pragma once
 
+#include "cvxc/Optimizations/knownChain.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
@@ -21,17 +22,13 @@ using namespace eTree;
 // copy costs nothing and never sees what is added to another.
 class optimizeVarsSecondPassParam_c final : public dummyPhaseParameter {
 public:
-  struct bindNode {
-    variableBind bind;
-    const bindNode* next;
-  };
-  struct excessiveNode {
-    excessivePair pair;
-    const excessiveNode* next;
-  };
+  using bindNode = knownNode<variableBind>;
+  using excessiveNode = knownNode<excessivePair>;
+  // Every node made in one pass, indexed: binds by their term and by their location, removed
+  // variables by their location.
   struct nodePool {
-    std::deque<bindNode> binds;
-    std::deque<excessiveNode> excessives;
+    knownChain<variableBind> binds;
+    knownChain<excessivePair> excessives;
   };
   explicit optimizeVarsSecondPassParam_c(nodePool& pool) : pool_(pool) {}
 
@@ -44,6 +41,9 @@ public:
   // A copy that knows what this one knows now (by value, for walks of sub-terms).
   optimizeVarsSecondPassParam_c copy() const;
   const bindNode* binds() const { return binds_; }
+  // The newest known bind of an equal optimisable term, or of an equal location.
+  const bindNode* findBindOfTerm(const eTerm* term) const;
+  const bindNode* findBindOfLocation(const eLocation* location) const;
 
 private:
   nodePool& pool_;

@@ -157,9 +157,11 @@ public:
   }
   // Phase 11 brings the normal form into the shape the late passes and generation expect (hidden
   // arguments, type libraries, hoisted calls); it joins the run with the late passes
-  // (normalFormReachesLatePasses).
+  // (normalFormReachesLatePasses). The developer's self-check may follow it.
   void normalize2(CompilationUnit* unit, bool implementationsRun) override {
-    if (unit && normalFormReachesLatePasses) normalize2::normalize2(*semanticUnit(unit), implementationsRun);
+    if (!unit || !normalFormReachesLatePasses) return;
+    normalize2::normalize2(*semanticUnit(unit), implementationsRun);
+    ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
   // Phases 12 to 15 rewrite and check clauses in normal form; they join the run with the
   // normalisation before them (normalFormReachesLatePasses).

@@ -1,5 +1,6 @@
 // Term optimisation on hand-built clause bodies in normal form (binding transitions set by hand):
 // the body printed after the passes and the c651 warnings, each case a row.
+#include "cvxc/Optimizations/knownChain.h"
 #include "cvxc/Optimizations/optimization1.h"
 #include "cvxc/Optimizations/optimizationMisc.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -239,6 +240,19 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
   }
 }
 
+// Each construction moves left over the calls that cannot fail, up to the construction it reads.
+TEST_F(termOptimizationTest, constructionsMoveLeftOverCallsThatCannotFail) {
+  const auto [text, reports] = optimised([&] {
+    return conj({bind(u"V1", construct(f_, {use(u"V0")}), 21), call(u"use", {use(u"V1")}),
+                 bind(u"V2", construct(f_, {use(u"V1")}), 22), call(u"use", {use(u"V2")}),
+                 bind(u"V3", construct(f_, {use(u"V2")}), 23), call(u"use", {use(u"V3")})});
+  });
+  EXPECT_EQ(text,
+            "\nrun() :-\n    bind V1 to f(V0),\n    bind V2 to f(V1),\n    bind V3 to f(V2),\n    use(V1),\n"
+            "    use(V2),\n    use(V3).");
+  EXPECT_TRUE(reports.empty());
+}
+
 // With final-call optimisation the construction after the last call moves in front of it, and
 // the call writes its output into the constructed term's component.
 TEST_F(termOptimizationTest, aConstructionAfterTheLastCallMovesInFrontOfIt) {
@@ -256,6 +270,31 @@ TEST_F(termOptimizationTest, aConstructionAfterTheLastCallMovesInFrontOfIt) {
   options(u"/OPTIMIZE:FINAL-");
   EXPECT_EQ(optimised(body).first, "\nrun() :-\n    q(X, Z),\n    bind @1 to f(Z).");
   options(u"");
+}
+
+// The persistent chains of known binds: a node is seen from a head exactly when it lies on the
+// head's chain, also across the branches that copies for sub-terms make.
+TEST(knownChainTest, aNodeIsOnTheChainsOfItsDescendantsOnly) {
+  optimization1::knownChain<int> chain;
+  using node = optimization1::knownNode<int>;
+  std::vector<const node*> trunk{nullptr};
+  for (int i = 1; i <= 100; ++i)
+    trunk.push_back(chain.add(trunk.back(), i, {static_cast<std::size_t>(i % 7)}));
+  std::vector<const node*> branch{trunk[50]};
+  for (int i = 1; i <= 30; ++i)
+    branch.push_back(chain.add(branch.back(), 1000 + i, {static_cast<std::size_t>(i % 7)}));
+  for (int i = 1; i <= 100; ++i) {
+    EXPECT_TRUE(optimization1::knownChain<int>::isOnChain(trunk[i], trunk[100])) << i;
+    EXPECT_EQ(optimization1::knownChain<int>::isOnChain(trunk[i], branch[30]), i <= 50) << i;
+  }
+  for (int i = 1; i <= 30; ++i)
+    EXPECT_FALSE(optimization1::knownChain<int>::isOnChain(branch[i], trunk[100])) << i;
+  EXPECT_FALSE(optimization1::knownChain<int>::isOnChain(trunk[1], nullptr));
+  // The newest match under a key that the head sees: the branch's own nodes hide the trunk's.
+  const auto even = [](const node* n) { return n->value % 2 == 0; };
+  EXPECT_EQ(chain.findNewest(trunk[100], 3, even)->value, 94);
+  EXPECT_EQ(chain.findNewest(branch[30], 3, even)->value, 1024);
+  EXPECT_EQ(chain.findNewest(trunk[40], 3, even)->value, 38);
 }
 
 TEST(termEqualityTest, simpleTermsAreEqualByKindAndValue) {

@@ -1,0 +1,66 @@
+// Persistent lists of what the excessive-variable pass knows, shared between the copies made for
+// sub-terms: a copy is a pointer to the newest node it sees, and nodes are only ever added in
+// front. Each node carries its depth and a jump pointer, so whether a node lies on the chain of
+// a given head is answered in logarithmic time; an index by key (kept in the pool) then finds
+// candidates without walking the chain, which keeps very long clauses of binds linear-time.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
+
+namespace cvx::compiler::optimization1 {
+
+template <class Value> struct knownNode {
+  Value value;
+  const knownNode* next;
+  const knownNode* jump; // an ancestor; jumps of lengths 1, 3, 7, ... let a climb take log steps
+  std::uint32_t depth;   // 1 for the oldest node
+};
+
+template <class Value> class knownChain {
+public:
+  using node = knownNode<Value>;
+  // A node in front of `head`, recorded under the keys.
+  const node* add(const node* head, Value value, std::initializer_list<std::size_t> keys) {
+    const std::uint32_t depth = head ? head->depth + 1 : 1;
+    const node* jump = head;
+    if (head && head->jump &&
+        head->depth - head->jump->depth == head->jump->depth - depthOf(head->jump->jump))
+      jump = head->jump->jump;
+    const node* made = &nodes_.emplace_back(node{value, head, jump, depth});
+    for (std::size_t key : keys) index_[key].push_back(made);
+    return made;
+  }
+  // The nodes recorded under the key that `head` sees, newest first; `visit` returns true to stop.
+  template <class Visit> const node* findNewest(const node* head, std::size_t key, Visit&& accept) const {
+    auto found = index_.find(key);
+    if (found == index_.end()) return nullptr;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+      if (isOnChain(*it, head) && accept(*it)) return *it;
+    return nullptr;
+  }
+  static bool isOnChain(const node* candidate, const node* head) {
+    if (!head || candidate->depth > head->depth) return false;
+    while (head->depth > candidate->depth)
+      head = head->jump && head->jump->depth >= candidate->depth ? head->jump : head->next;
+    return head == candidate;
+  }
+
+private:
+  static std::uint32_t depthOf(const node* n) { return n ? n->depth : 0; }
+  std::deque<node> nodes_;
+  std::unordered_map<std::size_t, std::vector<const node*>> index_;
+};
+
+// Keys consistent with the equalities the pass uses: equal locations (or equal optimisable
+// terms) have equal keys. Keys are hashes, only for finding candidates; the equality decides.
+std::size_t locationKey(const eTree::eLocation* location);
+std::size_t optimizableTermKey(const eTree::eTerm* term);
+
+} // namespace cvx::compiler::optimization1
