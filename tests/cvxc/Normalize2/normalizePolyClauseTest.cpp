@@ -245,6 +245,41 @@ TEST_F(normalizePolyClauseTest, aSharedSubTermIsNormalisedOnceAndAClosedPlaceTak
             "Type libs not expected:");
 }
 
+TEST_F(normalizePolyClauseTest, aSwitchOnABoxedWideNumberSwitchesOnTheUnboxedValue) {
+  beginClause(u"c", {a_});
+  const eLocation* where = as<eTerm::location>(var(u"V", mkTypeExpression::boxtype(type(u"real")))).where;
+  const eTerm* switched = mkTerm::commoncase(
+      eBaseInfo::_new(fixture().at(12)), where,
+      mkList<eCaseMatch>({mk_eCaseMatch(
+          mkMatch::matchliteral(as<eTerm::constant>(fixture().integer(1)).literal), call(u"q", {}))}),
+      call(u"r", {}));
+  const eTerm* body =
+      normalizePoly_clause::_normalize(&fixture().scope(), fixture().clause(u"c", {}, nullptr, switched))
+          ->body;
+  ASSERT_TRUE(is<eTerm::andterm>(body));
+  EXPECT_EQ(printedTerm(as<eTerm::andterm>(body).left), "bind Lit#0 to unbox$(V)");
+  const eTerm* unboxedSwitch = as<eTerm::andterm>(body).right;
+  ASSERT_TRUE(is<eTerm::commoncase>(unboxedSwitch));
+  // At dispatch the case literals stay integral.
+  const eCaseMatch* first = as<eTerm::commoncase>(unboxedSwitch).cases[0];
+  EXPECT_TRUE(is<eLiteral::integral>(as<eMatch::matchliteral>(first->match).literal));
+}
+
+TEST_F(normalizePolyClauseTest, aConversionFromAGenericValueKeepsBothTypeLibraries) {
+  beginClause(u"c", {a_});
+  const eTerm* x = var(u"X", mkTypeExpression::boxtype(a_));
+  eConversionInfo* info = eConversionInfo::_new_Convert(fixture().at(13));
+  info->setType(type(u"integer"));
+  info->setContextType(type(u"integer"));
+  const eTerm* converted = mkTerm::conversionoperation(info, type(u"integer"), x);
+  normalized(fixture().clause(u"c", {}, nullptr, call(u"q", {converted})));
+  ASSERT_NE(info->targetTypeLibraryOpt(), nullptr);
+  ASSERT_NE(info->sourceTypeLibraryOpt(), nullptr);
+  EXPECT_EQ(printedTerm(info->targetTypeLibraryOpt()), "typeLib<::integer{}>");
+  // The source's library is the head parameter of the variable's type variable.
+  EXPECT_EQ(printedTerm(info->sourceTypeLibraryOpt()), "@0");
+}
+
 TEST_F(normalizePolyClauseTest, constantsTakeTheFormTheirContextExpects) {
   beginClause(u"c");
   const eTerm* two = constant(fixture().integer(2), type(u"integer"), type(u"real"));
