@@ -75,6 +75,16 @@ std::vector<std::u16string> cmd_SplitInsertedLines(std::u16string_view text, boo
   return lines;
 }
 
+void cmd_RecordInsertion(Editor& e, std::u16string_view text, const Selection& selectionBefore, Place before,
+                         Place after) {
+  UndoRecord r;
+  r.kind = undoInsertText;
+  r.text3 = std::u16string(text);
+  r.selectionBefore = selectionBefore;
+  r.selectionAfter = e.selection;
+  e.pushUndo(std::move(r), before, after);
+}
+
 void cmd_InsertText(Editor& e, bool recordUndo, bool keepView, std::u16string_view text) {
   if (e.wrapStore) {
     cmd_InsertTextWrapped(e, recordUndo, keepView, text);
@@ -128,14 +138,7 @@ void cmd_InsertText(Editor& e, bool recordUndo, bool keepView, std::u16string_vi
   Place after{lastLine, endColumn};
   if (!keepView) e.placeCaret(after.row, after.column);
   e.selection = Selection::between(before, after);
-  if (recordUndo) {
-    UndoRecord r;
-    r.kind = undoInsertText;
-    r.text3 = std::u16string(text);
-    r.selectionBefore = selectionBefore;
-    r.selectionAfter = e.selection;
-    e.pushUndo(std::move(r), before, after);
-  }
+  if (recordUndo) cmd_RecordInsertion(e, text, selectionBefore, before, after);
   mark_EndBatch(e);
 }
 

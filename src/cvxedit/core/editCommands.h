@@ -1,8 +1,11 @@
 // The editing primitives of an editor without word wrap: insert text at the caret, take the
 // selection, change case, delete forward and backward, split the line, type a character,
 // delete a word, delete to a row edge and delete the line. Each reads the caret's row, edits
-// it, writes it back, recolours, moves the caret and, when asked, pushes one undo record.
+// it, writes it back, recolours, moves the caret and, when asked, pushes one undo record. In the
+// word-wrap store each hands over to its form in wrapCommands.h.
 #pragma once
+
+#include "cvxedit/core/selection.h"
 
 #include <optional>
 #include <string>
@@ -33,6 +36,10 @@ void cmd_DeleteLine(Editor& editor, bool recordUndo);
 // The insertion form of a text taken in: lines split at CR (a following LF is skipped), tabs
 // kept, other control units (0-31, 127-159) made blanks; in hyperfield mode 11, 14, 15 kept.
 std::u16string cmd_CleanLine(std::u16string_view line, bool hyperMode);
+// Records an insertion of `text` (kind 2) that left it selected from `before` to `after`.
+void cmd_RecordInsertion(Editor& editor, std::u16string_view text, const Selection& selectionBefore,
+                         Place before, Place after);
+
 // The lines of a text to insert (split at CR, a following LF skipped), each in insertion form.
 std::vector<std::u16string> cmd_SplitInsertedLines(std::u16string_view text, bool hyperMode);
 

@@ -118,14 +118,7 @@ void cmd_InsertTextWrapped(Editor& e, bool recordUndo, bool keepView, std::u16st
   Place after = wrap_ToScreen(e, {firsts.back(), endColumn});
   if (!keepView) e.placeCaret(after.row, after.column);
   e.selection = Selection::between(before, after);
-  if (recordUndo) {
-    UndoRecord r;
-    r.kind = undoInsertText;
-    r.text3 = std::u16string(text);
-    r.selectionBefore = selectionBefore;
-    r.selectionAfter = e.selection;
-    e.pushUndo(std::move(r), before, after);
-  }
+  if (recordUndo) cmd_RecordInsertion(e, text, selectionBefore, before, after);
 }
 
 std::optional<std::u16string> cmd_TakeSelectionWrapped(Editor& e, bool remove, bool recordUndo, bool noCopy) {
