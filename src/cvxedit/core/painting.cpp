@@ -131,4 +131,16 @@ void edit_SetCursorNone(Editor& e) {
   e.cursorColor = 0x00FF00;
 }
 
+void edit_SetLeftMargin(Editor& e, int width) {
+  e.textLeft = width + 4;
+}
+
+void edit_Suspend(Editor& e) {
+  e.suspended = 1;
+}
+
+void edit_Resume(Editor& e) {
+  e.suspended = 0;
+}
+
 } // namespace cvx::edit

@@ -31,5 +31,10 @@ std::vector<PaintPoint> paint_ArrowPoints(const Editor& editor, int viewRow);
 // and direction (0 right, else left).
 void edit_SetCursorToLine(Editor& editor, int row, std::int32_t colour, int direction = 0);
 void edit_SetCursorNone(Editor& editor);
+// The text starts `width` + 4 pixels from the left.
+void edit_SetLeftMargin(Editor& editor, int width);
+// Paint events paint nothing from Suspend to Resume.
+void edit_Suspend(Editor& editor);
+void edit_Resume(Editor& editor);
 
 } // namespace cvx::edit

@@ -264,6 +264,31 @@ int edit_SearchStr(Editor& e, std::u16string_view pattern) {
   return srch_From(e, pattern, true) != 0 ? 1 : 0;
 }
 
+std::u16string srch_NotFoundNote(std::u16string_view pattern) {
+  return u"Search string not found: '" + std::u16string(pattern) + u"'";
+}
+
+std::optional<std::u16string> edit_SearchAgain(Editor& e, std::u16string_view pattern) {
+  SearchState& s = e.module.search;
+  s.selectedText = 0;
+  s.entireScope = 0;
+  if (edit_SearchStr(e, pattern) == 0) return srch_NotFoundNote(pattern);
+  return std::nullopt;
+}
+
+std::optional<std::u16string> edit_SearchAgain(Editor& e) {
+  const std::u16string* pattern = e.module.search.patterns.current();
+  if (!pattern) return std::nullopt;
+  std::u16string copy = *pattern;
+  return edit_SearchAgain(e, copy);
+}
+
+std::vector<long long> edit_SearchSubStr(EditorModule& m, std::u16string_view pattern,
+                                         std::u16string_view text, std::vector<std::u16string>& lines,
+                                         int caseSensitive, int wholeWords) {
+  return edit_SearchSubStrRE(m, pattern, text, lines, caseSensitive, wholeWords, 0);
+}
+
 int srch_ReplaceAll(Editor& e, std::u16string_view pattern, std::u16string_view replacement) {
   EditorModule& m = e.module;
   m.replace.replacing = 1;

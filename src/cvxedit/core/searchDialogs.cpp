@@ -31,10 +31,6 @@ DialogOutcome closing() {
   return outcome;
 }
 
-std::u16string notFound(std::u16string_view pattern) {
-  return u"Search string not found: '" + std::u16string(pattern) + u"'";
-}
-
 // A text of decimal digits only as a number; nothing for anything else (or a value beyond
 // 32 bits).
 std::optional<long long> digitsOnly(std::u16string_view text) {
@@ -116,7 +112,7 @@ DialogOutcome sdlg_GotoPosition(Editor& e, std::u16string_view text) {
 DialogOutcome sdlg_Find(Editor& e, std::u16string_view text) {
   if (text.empty()) return noteOf(u"No search string specified");
   edit_Set_Search_Pattern(e.module, text);
-  if (edit_SearchStr(e, text) == 0) return noteOf(notFound(text));
+  if (edit_SearchStr(e, text) == 0) return noteOf(srch_NotFoundNote(text));
   return closing();
 }
 
@@ -160,14 +156,14 @@ DialogOutcome sdlg_Replace(Editor& e, int button, std::u16string_view findText, 
     int count = srch_ReplaceAll(e, findText, replacement);
     m.replace.changeAll = 0;
     m.search.entireScope = 0;
-    if (count == 0) return noteOf(notFound(findText));
+    if (count == 0) return noteOf(srch_NotFoundNote(findText));
     outcome.close = true;
     outcome.ownerEvents.push_back({changeAllEvent, count});
     return outcome;
   }
   int found = srch_ReplaceStep(e, findText, newText.empty() ? nullptr : &replacement, findOnly);
   m.search.entireScope = 0;
-  if (!found) outcome.note = notFound(findText);
+  if (!found) outcome.note = srch_NotFoundNote(findText);
   return outcome;
 }
 

@@ -58,10 +58,10 @@ TEST(Painting, SelectedTextAndTheRestOfASelectedRow) {
 TEST(Painting, SuspendedAndSingleRowShortcuts) {
   EditorFixture f(u"a\nb\nc", maxPages, EditorKind::plain, u"notes.txt");
   RecordingPort port;
-  f.editor.suspended = 1;
+  edit_Suspend(f.editor);
   paint_Area(f.editor, port, {0, 0, 800, 400});
   EXPECT_EQ(port.out.str(), "");
-  f.editor.suspended = 0;
+  edit_Resume(f.editor);
   paint_Area(f.editor, port, {0, 0, 800, 16}); // exactly the first view row
   EXPECT_EQ(port.out.str(),
             "fill 0,0-4,16 121\nfill 4,0-13,16 121\ntext 4,13 \"a\" 0/ffffff\nfill 12,0-801,16 121\n");
@@ -77,6 +77,14 @@ TEST(Painting, SuspendedAndSingleRowShortcuts) {
   painted = port.out.str();
   EXPECT_EQ(painted.substr(0, painted.find("fill 0,20-4,36")),
             "line 0,19-800,19 121\nfill 0,68-800,400 121\n");
+}
+
+TEST(Painting, LeftMarginMovesTheText) {
+  EditorFixture f(u"a", maxPages, EditorKind::plain, u"notes.txt");
+  edit_SetLeftMargin(f.editor, 16);
+  RecordingPort port;
+  paint_Rows(f.editor, port, 1, 1);
+  EXPECT_NE(port.out.str().find("text 20,13 \"a\""), std::string::npos);
 }
 
 TEST(Painting, HyperfieldTextIsUnderlined) {

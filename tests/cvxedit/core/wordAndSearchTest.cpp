@@ -149,6 +149,18 @@ TEST(Replace, ChangeAllIsOneUndoAndEmptyReplacementDeletes) {
   EXPECT_EQ(f.text(), u"\nx");
 }
 
+TEST(Search, SearchAgainGoesOnFromTheCaretAndNeverWraps) {
+  EditorFixture f(u"ab x ab");
+  EXPECT_EQ(edit_SearchAgain(f.editor), std::nullopt); // no pattern yet: nothing happens
+  EXPECT_EQ(f.editor.selection.on, 0);
+  edit_Set_Search_Pattern(f.module, u"ab");
+  EXPECT_EQ(edit_SearchAgain(f.editor), std::nullopt);
+  EXPECT_EQ(f.editor.selection, Selection::between({1, 1}, {1, 3}));
+  EXPECT_EQ(edit_SearchAgain(f.editor), std::nullopt);
+  EXPECT_EQ(f.editor.selection, Selection::between({1, 6}, {1, 8}));
+  EXPECT_EQ(edit_SearchAgain(f.editor), u"Search string not found: 'ab'");
+}
+
 TEST(SearchHistory, EqualPatternsMoveAndTheOldestDrops) {
   TextHistory h;
   h.add(u"a");
