@@ -45,6 +45,7 @@ void commonPass::processObligatoryClause_OrSavePostponedInfo(eClauseInfo* clause
   ePredicateInfo* predicate = member ? eTools::_tryGetPredicateInfo(member) : nullptr;
   if (!predicate || predicate->_getUsed() == eMemberInfo::isUsedState::unusedstate) return;
   if (isPostponedLocalPredicate(predicate)) {
+    firstpostponed_.try_emplace(predicate, postponedlocalpredicateclause_.size());
     postponedlocalpredicateclause_.push_back({predicate, clause, body});
     return;
   }
@@ -81,12 +82,11 @@ void commonPass::processClause(const eMemberDeclaration* member, eClauseInfo* cl
 }
 
 void commonPass::processPostponedLocalPredicate(ePredicateInfo* predicate) {
-  for (const postponedClause& postponed : postponedlocalpredicateclause_) {
-    if (postponed.predicate != predicate) continue;
-    markLocalPredicateAsUsed(predicate);
-    processClause(postponed.clause->_getMemberDeclaration(), postponed.clause, postponed.body);
-    return;
-  }
+  const auto found = firstpostponed_.find(predicate);
+  if (found == firstpostponed_.end()) return;
+  const postponedClause& postponed = postponedlocalpredicateclause_[found->second];
+  markLocalPredicateAsUsed(predicate);
+  processClause(postponed.clause->_getMemberDeclaration(), postponed.clause, postponed.body);
 }
 
 } // namespace cvx::compiler::preGenerationCheck

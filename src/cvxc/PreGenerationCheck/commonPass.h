@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -142,6 +143,7 @@ private:
     const eTerm* body;
   };
   std::vector<postponedClause> postponedlocalpredicateclause_;
+  std::unordered_map<const ePredicateInfo*, std::size_t> firstpostponed_; // index of the first entry
   std::deque<ePredicateInfo*> usedlocalpredicate_;
   // The deleted variables of the current clause, taken once per clause.
   std::unordered_set<const variableInfo*> deletedvariables_;

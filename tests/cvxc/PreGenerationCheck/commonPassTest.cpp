@@ -6,9 +6,13 @@
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "factsFixture.h"
+
+#include <cstring>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -169,6 +173,68 @@ TEST_F(commonPassTest, anObjectMemberInAClassPredicateIsReportedOnce) {
                                "'counter::run/0' / see 3"});
 }
 
+// A constructor called as a plain predicate: only by a constructor, and only one of the class
+// itself or of a class it inherits.
+TEST_F(commonPassTest, aConstructorCallWhoseObjectWouldBeIgnoredIsReported) {
+  struct row {
+    const char* name;
+    strings expected;
+  };
+  const row rows[] = {
+      {"the own constructor from a constructor", {}},
+      {"the own constructor from a predicate",
+       {"14 c536 Constructors return constructed objects; it is illegal to "
+        "ignore a returned object / see 4"}},
+      {"another class's constructor from a constructor",
+       {"14 c536 Constructors return constructed objects; it is illegal to ignore a returned object"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    implementation(true);
+    const std::string name = r.name;
+    auto constructorOf = [&](eScope* scope, std::u16string_view text, std::uint32_t line) {
+      ePredicateInfo* info =
+          ePredicateInfo::_new(at(line, 1), 0, fileRegion().copyText(text), scope, fx().predicateType({}));
+      info->isConstructor(true);
+      return mkMemberDeclaration::constructor(info, mk_eMemberName(mkName(text)), mkTerm::noterm());
+    };
+    const eMemberDeclaration* own = declare(constructorOf(implementation_, u"new", 3));
+    eClassDeclarationScope* other =
+        eClassDeclarationScope::_new(scopeExpr(u"other", 2), mkScopeExprOpt::noscope(), at(2, 40));
+    const eMemberDeclaration* foreign = constructorOf(other, u"new", 2);
+    const eMemberDeclaration* caller = name == "the own constructor from a predicate"
+                                           ? predicate(u"run", 4, false, objectMember)
+                                           : declare(constructorOf(implementation_, u"make", 4));
+    clause(own, 13, [&] { return succeed(13); });
+    clause(caller, 14, [&] {
+      return call(name == "another class's constructor from a constructor" ? foreign : own, 14);
+    });
+    EXPECT_EQ(checked(), r.expected);
+  }
+}
+
+TEST_F(commonPassTest, anObjectPredicateOfAnotherConventionIsNoValue) {
+  implementation(true);
+  eArrowTypeInfo* arrow =
+      eArrowTypeInfo::_new(at(4, 1), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_stdcall);
+  const eTypeExpression* type =
+      mkTypeExpression::arrowtype(arrow, eTypeExpressionList::_fixed({}), mkEllipsisType::noellipsis(),
+                                  mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
+  ePredicateInfo* info =
+      ePredicateInfo::_new(at(3, 1), 0, fileRegion().copyText(u"hook"), implementation_, type);
+  const eMemberDeclaration* hook = declare(
+      mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"hook")), objectMember, mkTerm::noterm()));
+  const eMemberDeclaration* install = predicate(u"install", 5, false, objectMember);
+  clause(hook, 13, [&] { return succeed(13); });
+  clause(install, 15, [&] { return succeed(15); });
+  clause(predicate(u"run", 6, false, objectMember), 16, [&] {
+    return conj({call(hook, 16), call(install, 17, {ref(hook, 17)})});
+  });
+  EXPECT_EQ(checked(),
+            strings{"17 c370 Object predicate 'counter::hook/0' with non-Ravave calling convention "
+                    "(i.e. 'language stdcall') cannot be used as a value"});
+}
+
 TEST_F(commonPassTest, aDivisionByAConstantZeroIsReportedAtTheDivisor) {
   implementation(false);
   ePredicateInfo* divInfo = ePredicateInfo::_new_SpecialPredicate(
@@ -253,6 +319,22 @@ TEST_F(literalCheckTest, aSuperfluousExplicitConversionIsReportedOnce) {
   EXPECT_EQ(checked(), strings{"15 c656 Superfluous conversion to the domain 's::count' is ignored"});
 }
 
+// A conversion that the types need leaves the converted constant its own type (code generation
+// converts it); only a superfluous one gives the constant the target type.
+TEST_F(literalCheckTest, aNeededConversionOfAConstantKeepsTheConstantsType) {
+  implementation(false);
+  const eTypeExpression* small = numericDomain(u"small", -100, 100);
+  const eTypeExpression* count = numericDomain(u"count", 0, 1000);
+  const eTerm* three = number(3, 15, small);
+  clause(predicate(u"run", 4, false), 14, [&] {
+    eConversionInfo* info = eConversionInfo::_new_Convert(at(15, 1));
+    info->isExplicitConversion(true);
+    return fx().unify(fx().var(u"X"), mkTerm::conversionoperation(info, count, three));
+  });
+  EXPECT_EQ(checked(), strings{});
+  EXPECT_EQ(as<eTerm::constant>(three).info->_getType(), small);
+}
+
 // --- Variables --------------------------------------------------------------------------------
 
 TEST_F(commonPassTest, aVariableBoundToAnArgumentSharesItsStorage) {
@@ -272,6 +354,35 @@ TEST_F(commonPassTest, aVariableBoundToAnArgumentSharesItsStorage) {
   EXPECT_FALSE(bound->needsNoAllocation);
   ASSERT_NE(bound->_tryGetSameAsLocation(), nullptr);
   EXPECT_TRUE(is<eLocation::argument>(bound->_tryGetSameAsLocation()));
+}
+
+// With size optimisation (the default) a shared term that cannot backtrack and is bigger than one call
+// becomes a local subroutine at its second reference.
+TEST_F(commonPassTest, aSharedTermReferencedTwiceBecomesALocalSubroutineWhenOptimisingForSize) {
+  struct row {
+    const char* options;
+    bool pair;
+    bool expected;
+  };
+  const row rows[] = {{"", true, true}, {"/OPTIMIZE:SIZE-", true, false}, {"", false, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.options) + (r.pair ? " two calls" : " one call"));
+    options(std::u16string(r.options, r.options + std::strlen(r.options)));
+    implementation(false);
+    const eMemberDeclaration* work = predicate(u"work", 3, false);
+    clause(work, 13, [&] { return succeed(13); });
+    eTermReferenceInfo* shared = nullptr;
+    clause(predicate(u"run", 4, false), 14, [&] {
+      const eTerm* body = r.pair ? conj({call(work, 14), call(work, 15)}) : call(work, 14);
+      const eTerm* reference = eTermReferenceInfo::_mk_termReference(body);
+      shared = as<eTerm::termreference>(reference).info;
+      return mkTerm::orterm(eFormulaInfo::_new(at(16, 1)), reference, reference);
+    });
+    EXPECT_EQ(checked(), strings{});
+    EXPECT_EQ(shared->totalUsages(), 2u);
+    EXPECT_EQ(shared->isLocalSubroutine(), r.expected);
+    options(u"");
+  }
 }
 
 } // namespace
