@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-namespace cvxc::browse {
+namespace cvx::compiler::recordStreaming {
 
 // The header of a record stream: its name, two version numbers and the offset of the string
 // table (0 when the stream has none; patched when the table is written).
@@ -17,6 +17,10 @@ struct recordStreamVersion {
   std::uint32_t secondVersion = 1;
   std::uint32_t stringTableOffset = 0;
 };
+
+// String identifiers are 16 bits and 0 stands for the empty string; the identifier after the
+// last one must fit too, so a stream carries at most this many distinct non-empty strings.
+inline constexpr std::size_t maximumDistinctStrings = 65534;
 
 // Misuse of a record stream: names the class, the operation and what went wrong.
 class recordStreamError : public std::runtime_error {
@@ -44,4 +48,4 @@ template <typename Narrow, typename Wide> Narrow checkedNarrow(Wide value, const
   return static_cast<Narrow>(value);
 }
 
-} // namespace cvxc::browse
+} // namespace cvx::compiler::recordStreaming

@@ -2,7 +2,7 @@
 // table, mandatory and defaulted fields at a record's own end, skipping of unread fields, unknown
 // kinds and unwanted nested contents, nested ends reported innermost first, and damaged streams
 // that must raise an error instead of reading past the end.
-#include "cvxc/browse/recordStreamReader.h"
+#include "cvxc/recordStreaming/recordStreamReader.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace cvxc::browse;
+using namespace cvx::compiler::recordStreaming;
 using bytes = std::vector<std::uint8_t>;
 
 bytes head(std::uint32_t length, std::uint16_t kind) {

@@ -4,7 +4,7 @@
 // reads past its end.
 #pragma once
 
-#include "cvxc/browse/recordStreamTypes.h"
+#include "cvxc/recordStreaming/recordStreamTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace cvxc::browse {
+namespace cvx::compiler::recordStreaming {
 
 enum class readSkipResponse { read = 1, skip = 2 };
 
@@ -40,6 +40,8 @@ public:
   std::uint16_t readWordWithDefault(std::uint16_t fallback);
   std::uint8_t readByteWithDefault(std::uint8_t fallback);
   std::u16string readStringWithDefault(const std::u16string& fallback);
+  // A binary: its 2-byte size, then that many bytes; size 0 reads as an empty binary.
+  std::vector<std::uint8_t> readBinaryWithCheck();
 
   void nested(readSkipResponse response, endCallback onEnd);
   // Skips the rest of the current record, children included; returns the bytes skipped.
@@ -78,4 +80,4 @@ private:
   std::optional<std::vector<std::pair<std::uint16_t, std::u16string>>> stringTable_;
 };
 
-} // namespace cvxc::browse
+} // namespace cvx::compiler::recordStreaming

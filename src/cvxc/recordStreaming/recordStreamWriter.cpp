@@ -1,6 +1,6 @@
-#include "cvxc/browse/recordStreamWriter.h"
+#include "cvxc/recordStreaming/recordStreamWriter.h"
 
-namespace cvxc::browse {
+namespace cvx::compiler::recordStreaming {
 
 namespace {
 
@@ -117,4 +117,4 @@ void recordStreamWriter::flushStringTable(std::uint64_t offsetFieldPosition) {
   stream_.writeDword(tableStart);
 }
 
-} // namespace cvxc::browse
+} // namespace cvx::compiler::recordStreaming

@@ -1,6 +1,6 @@
-#include "cvxc/browse/recordLengthCounter.h"
+#include "cvxc/recordStreaming/recordLengthCounter.h"
 
-namespace cvxc::browse {
+namespace cvx::compiler::recordStreaming {
 
 std::uint32_t recordLengthCounter::kind(int) {
   count_ += 6;
@@ -24,6 +24,10 @@ void recordLengthCounter::startNested(std::uint32_t) {
 }
 
 void recordLengthCounter::writeString(const std::u16string& text) {
+  if (withStringTable_ && !text.empty() && distinctStrings_.insert(text).second &&
+      distinctStrings_.size() >= maximumDistinctStrings + 1)
+    throw recordRangeError("value out of range for string identifier: " +
+                           std::to_string(distinctStrings_.size() + 1));
   count_ += withStringTable_ ? 2u : static_cast<std::uint32_t>(2 * (text.size() + 1));
 }
 
@@ -39,4 +43,4 @@ std::uint32_t recordLengthCounter::writeVersion(const recordStreamVersion& versi
   return offsetField;
 }
 
-} // namespace cvxc::browse
+} // namespace cvx::compiler::recordStreaming

@@ -3,15 +3,16 @@
 // lengths it must put in front of each record from here.
 #pragma once
 
-#include "cvxc/browse/recordByteSink.h"
-#include "cvxc/browse/recordStreamTypes.h"
+#include "cvxc/recordStreaming/recordByteSink.h"
+#include "cvxc/recordStreaming/recordStreamTypes.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-namespace cvxc::browse {
+namespace cvx::compiler::recordStreaming {
 
 struct nestedRecordMeasure {
   std::uint64_t startPosition = 0;
@@ -34,6 +35,8 @@ public:
   void writePointer(std::uint32_t) { count_ += 4; }
   void writeByte(std::uint8_t) { count_ += 1; }
   void writeWord(std::uint16_t) { count_ += 2; }
+  // With string table, the 65,535th distinct non-empty string raises recordRangeError, as the
+  // writer would: a stream carries at most 65,534 of them.
   void writeString(const std::u16string& text);
   void writeBinary(const std::optional<std::vector<std::uint8_t>>& data);
   // Returns the position of the header's string-table-offset field.
@@ -51,6 +54,9 @@ private:
   std::uint32_t headEnd_ = 0;
   std::uint64_t nestedStart_ = 0;
   std::uint32_t lastLength_ = 0;
+  // The distinct non-empty strings of a stream with string table, so that a stream that would
+  // need more identifiers than 16 bits hold is refused here, before anything is written.
+  std::set<std::u16string> distinctStrings_;
 };
 
-} // namespace cvxc::browse
+} // namespace cvx::compiler::recordStreaming

@@ -4,9 +4,9 @@
 // nested record is patched into its head when the record ends.
 #pragma once
 
-#include "cvxc/browse/recordByteSink.h"
-#include "cvxc/browse/recordLengthCounter.h"
-#include "cvxc/browse/recordStreamTypes.h"
+#include "cvxc/recordStreaming/recordByteSink.h"
+#include "cvxc/recordStreaming/recordLengthCounter.h"
+#include "cvxc/recordStreaming/recordStreamTypes.h"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace cvxc::browse {
+namespace cvx::compiler::recordStreaming {
 
 class recordStreamWriter {
 public:
@@ -60,4 +60,4 @@ private:
   std::uint16_t nextStringIdentifier_ = 1;
 };
 
-} // namespace cvxc::browse
+} // namespace cvx::compiler::recordStreaming

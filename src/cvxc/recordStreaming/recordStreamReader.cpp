@@ -1,6 +1,8 @@
-#include "cvxc/browse/recordStreamReader.h"
+#include "cvxc/recordStreaming/recordStreamReader.h"
 
-namespace cvxc::browse {
+#include <algorithm>
+
+namespace cvx::compiler::recordStreaming {
 
 namespace {
 
@@ -117,6 +119,17 @@ std::u16string recordStreamReader::readStringWithDefault(const std::u16string& f
   return position_ >= ownEnd_ ? fallback : takeString();
 }
 
+std::vector<std::uint8_t> recordStreamReader::readBinaryWithCheck() {
+  requireField("readBinaryWithCheck");
+  std::uint16_t size = takeWord();
+  if (position_ + size > std::min<std::uint64_t>(ownEnd_, bytes_.size()))
+    throw recordStreamError(className, "readBinaryWithCheck", endedBeforeMandatory);
+  std::vector<std::uint8_t> data(bytes_.begin() + static_cast<std::ptrdiff_t>(position_),
+                                 bytes_.begin() + static_cast<std::ptrdiff_t>(position_ + size));
+  position_ += size;
+  return data;
+}
+
 // The table runs from its position to the end of the stream; an empty table reads as empty.
 void recordStreamReader::loadStringTable() {
   if (stringTable_ || !stringTablePosition_) return;
@@ -170,4 +183,4 @@ bool recordStreamReader::endOfStream() {
   return position_ >= bytes_.size();
 }
 
-} // namespace cvxc::browse
+} // namespace cvx::compiler::recordStreaming

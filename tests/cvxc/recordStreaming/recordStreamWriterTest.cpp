@@ -1,10 +1,10 @@
 // The record-stream writer and its length counter: known byte images of headers, plain and
 // nested records, strings with and without string table, the tail and the string table; the
 // identifier checks and the range errors.
-#include "cvxc/browse/recordStreamWriter.h"
+#include "cvxc/recordStreaming/recordStreamWriter.h"
 
-#include "cvxc/browse/recordByteSink.h"
-#include "cvxc/browse/recordLengthCounter.h"
+#include "cvxc/recordStreaming/recordByteSink.h"
+#include "cvxc/recordStreaming/recordLengthCounter.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace cvxc::browse;
+using namespace cvx::compiler::recordStreaming;
 using bytes = std::vector<std::uint8_t>;
 
 // One stream with its counter and writer; every record goes to the counter first, then to the
@@ -52,7 +52,7 @@ struct streamUnderTest {
     return identifier;
   }
 
-  recordByteSink sink;
+  recordMemorySink sink;
   recordLengthCounter counter;
   recordStreamWriter writer;
 };
@@ -200,8 +200,24 @@ TEST(recordStreamWriter, carriesAtMost65534DistinctStrings) {
   EXPECT_THROW(stream.writer.writeString(u"last"), recordRangeError);
 }
 
+// The counting pass refuses the string that would not fit, so nothing of it reaches the stream;
+// strings seen before, and the empty string, stay free.
+TEST(recordLengthCounter, refusesThe65535thDistinctStringBeforeTheWriterSeesIt) {
+  recordMemorySink sink;
+  recordLengthCounter counter(sink, true);
+  for (char16_t unit = 1; unit < 65535; ++unit) counter.writeString(std::u16string(1, unit));
+  counter.writeString(u"\x0001");
+  counter.writeString(u"");
+  EXPECT_THROW(counter.writeString(u"last"), recordRangeError);
+  EXPECT_TRUE(sink.bytes().empty());
+
+  recordLengthCounter inlineStrings(sink, false);
+  for (char16_t unit = 1; unit < 65535; ++unit) inlineStrings.writeString(std::u16string(1, unit));
+  EXPECT_NO_THROW(inlineStrings.writeString(u"last"));
+}
+
 TEST(recordLengthCounter, measuresHeaderRecordsAndStrings) {
-  recordByteSink sink;
+  recordMemorySink sink;
   recordLengthCounter counter(sink, false);
   EXPECT_EQ(counter.writeVersion({u"Corvex Browse Info", 17, 1, 0}), 46u);
   EXPECT_EQ(counter.count(), 50u);
