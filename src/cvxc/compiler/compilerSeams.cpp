@@ -20,6 +20,7 @@
 #include "cvxc/TailCallAnalysis/tailCallAnalysis.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeAnalysisServices.h"
+#include "cvxc/browse/browse.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/compiledFileList/compiledFileList.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
@@ -192,6 +193,15 @@ public:
       Generation::generation::generate(semanticUnit(unit), implementationsRun);
   }
   void generationCleanup() override { Generation::generation::cleanup(); }
+  // Phase 17: browse information from the unit, or from the syntax tree when there is none.
+  void registerSyntaxTreeForBrowse(SyntaxTree* tree) override { browse::register_YTree(tree); }
+  void flushUnitBrowseInfo(CompilationUnit* unit) override {
+    if (unit) browse::flush_eTree(semanticUnit(unit));
+  }
+  void flushSyntaxTreeBrowseInfo(SyntaxTree* tree) override {
+    if (tree) browse::flush_yTree(tree);
+  }
+  void clearBrowseInfo() override { browse::clear(); }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
     PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
   }

@@ -1,0 +1,18 @@
+// Browse information from the semantic tree of a compilation unit: its class declarations,
+// interfaces and class implementations, each with its start (its source range from its own
+// cursor to its end), the supported interfaces (12) and opened scopes (11), a class
+// declaration's construction interface (14), an implementation's interfaces supported only by
+// delegation (12) and inherited classes (10), and the scope's dependencies; then the registered
+// syntax trees. Each scope is independent: one that is unchanged or fails to start is skipped.
+#pragma once
+
+namespace cvx::compiler::eTree {
+class eCompilationUnit;
+}
+
+namespace cvx::compiler::browse::browseETree {
+
+void flush(eTree::eCompilationUnit* unit);
+void clear();
+
+} // namespace cvx::compiler::browse::browseETree
