@@ -2,6 +2,7 @@
 
 #include "cvxc/browse/browseCommon.h"
 #include "cvxc/browse/browseScopeCodes.h"
+#include "cvxc/browse/browseYTreeDeclarations.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTree.h"
 #include "runtimeCore/symbolTable.h"
@@ -99,9 +100,13 @@ void flushScope(const yUnit::scope& unit) {
       scopeName2message(unit.name), parameters, scopeKindOf(unit.openingKind), _getCursorRange(position));
   if (!checkResult_ReportAndFailOnError(stream, start.trace)) return;
   if (start.response == readSkipResponse::skip) return;
-  for (const yScopeBodyItem* item : unit.body)
+  const std::uint8_t kind = scopeKindOf(unit.openingKind);
+  for (const yScopeBodyItem* item : unit.body) {
     if (item->kind == yScopeBodyItem::Kind::scopequalifiersection)
       flushQualifierSection(as<yScopeBodyItem::scopequalifiersection>(item).section);
+    else if (item->kind == yScopeBodyItem::Kind::usualsection)
+      flushUsualSection(stream, as<yScopeBodyItem::usualsection>(item).section, kind);
+  }
   if (unit.constructionType->kind == yScopeExprOpt::Kind::definedscopeexpr)
     extraInfo(extraKind::constructionInterface,
               as<yScopeExprOpt::definedscopeexpr>(unit.constructionType).scope);

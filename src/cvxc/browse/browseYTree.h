@@ -2,8 +2,9 @@
 // semantic tree (phase 17 after /SYNTAXONLY, or when translation never started), and the
 // registered syntax trees of included files that both walks write after their own unit. Each
 // written scope gets its start, the extra information of its qualifier sections (supported
-// interfaces 12, inherited classes 10, opened scopes 11, interfaces by delegation 12) and of its
-// construction interface (14, after the sections), and its end.
+// interfaces 12, inherited classes 10, opened scopes 11, interfaces by delegation 12), the
+// records of its declarations and clauses (browseYTreeDeclarations.h), the extra information of
+// its construction interface (14, after the sections), and its end.
 #pragma once
 
 #include "cvxc/browse/browseStream.h"

@@ -65,7 +65,8 @@ def compare_golden(name, text):
 
 def golden_cases(cvxc, scratch):
     for name, args in [("t", ["t.cvx"]), ("scopes", ["scopes.cvx"]),
-                       ("syntaxOnly", ["/SYNTAXONLY", "syntaxOnly.cvx"])]:
+                       ("syntaxOnly", ["/SYNTAXONLY", "syntaxOnly.cvx"]),
+                       ("declarations", ["/SYNTAXONLY", "declarations.cvx"])]:
         work = fresh(scratch, name)
         compile(cvxc, work, "/DEBug:FULL", "/DEBUGDir:out", *args)
         compare_golden(name, listing(work))
