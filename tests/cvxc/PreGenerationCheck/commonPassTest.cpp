@@ -162,6 +162,28 @@ TEST_F(commonPassTest, factsAreReportedByWhetherTheyAreSetAndRead) {
       }));
 }
 
+// A fact variable that may hold the erroneous value must be tested for it somewhere.
+TEST_F(commonPassTest, aSemiSingleFactVariableNeverTestedForTheErroneousValueIsWarned) {
+  implementation(false);
+  const auto semiSingle = [&](std::u16string_view name, std::uint32_t line, bool tested) {
+    const eMemberDeclaration* member = factVariable(name, line, classMember);
+    eFactInfo* info = factInfo(member);
+    info->factFunctor(eFunctorInfo::_new_FactOrFactVariable(at(line, 1), 1, fileRegion().copyText(name),
+                                                            implementation_, info->_getType(), info));
+    info->factRepresentationKind(basicTypes::factRepresentationKind::representfactas_erroneous);
+    info->isCheckedForErroneousValue(tested);
+    return member;
+  };
+  const eMemberDeclaration* untested = semiSingle(u"untested", 3, false);
+  const eMemberDeclaration* tested = semiSingle(u"tested", 4, true);
+  clause(predicate(u"run", 10, false), 20, [&] {
+    return conj({assign(untested, fx().integer(1), 21), assign(tested, fx().integer(2), 22),
+                 fx().unify(fx().var(u"X"), ref(untested, 23)), fx().unify(fx().var(u"Y"), ref(tested, 24))});
+  });
+  EXPECT_EQ(checked(),
+            strings{"3 c668 Semi-single fact 'counter::untested/0' is never checked for erroneous value"});
+}
+
 // --- Calls ------------------------------------------------------------------------------------
 
 TEST_F(commonPassTest, anObjectMemberInAClassPredicateIsReportedOnce) {
