@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace cvx::compiler::Generation {
+class objectClassData;
+}
+
 namespace cvx::compiler::eTree {
 
 class indexedMethodStore;
@@ -333,6 +337,9 @@ public:
   void classInitializationPredicateInfo(ePredicateInfo* p) { classInitialization_ = p; }
   std::uint32_t objectSize() const { return objectsize_; }
   void objectSize(std::uint32_t bytes) { objectsize_ = bytes; }
+  // The description of the class's objects that data preparation made; null without objects.
+  Generation::objectClassData* objectClassDataOpt() const { return objectClassData_; }
+  void objectClassDataOpt(Generation::objectClassData* data) { objectClassData_ = data; }
   const eMemberDeclaration* objectTypelibInitalizer_declaration() const { return typelibInitializer_; }
   void objectTypelibInitalizer_declaration(const eMemberDeclaration* d) { typelibInitializer_ = d; }
   const eMemberDeclaration* leaveGuardedMonitorPredicate() const { return leaveGuarded_; }
@@ -402,6 +409,7 @@ private:
   ePredicateInfo* objectInitialization_ = nullptr;
   ePredicateInfo* classInitialization_ = nullptr;
   std::uint32_t objectsize_ = 0;
+  Generation::objectClassData* objectClassData_ = nullptr;
   const eMemberDeclaration* typelibInitializer_ = nullptr;
   const eMemberDeclaration* leaveGuarded_ = nullptr;
   const eMemberDeclaration* closeMonitor_ = nullptr;

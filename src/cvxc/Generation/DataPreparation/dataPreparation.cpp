@@ -1,6 +1,8 @@
 // The unit's data preparation: interface indexes, fact layout, object fact databases in the object.
 #include "cvxc/Generation/DataPreparation/dataPreparation.h"
 
+#include "cvxc/Generation/DataPreparation/thunkMarking.h"
+#include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
@@ -50,9 +52,17 @@ void calculate(eTree::eCompilationUnit* unit, bool implementationsRun) {
   });
 }
 
+// An object: header first, then the object fact databases in order, then the class parameters
+// that lie in them.
 void calculateClassImplementation(eTree::eClassImplementationScope& implementation) {
-  if (implementation.is_objectProvider()) implementation.gen_PrepareInfoForImplementedInterfacePredicates();
+  if (!implementation.is_objectProvider()) return calculateFactDatabaseAll(implementation);
+  implementation.gen_PrepareInfoForImplementedInterfacePredicates();
+  objectClassData* data = objectClassData::_create(implementation);
+  implementation.objectClassDataOpt(data);
+  data->fillViewDescriptorsAll();
+  addPossibleThunks_eClassImplementation(implementation, *data);
   calculateFactDatabaseAll(implementation);
+  data->calculateClassParameters_IfAny();
 }
 
 void calculateFactDatabaseAll(eTree::eClassImplementationScope& implementation) {

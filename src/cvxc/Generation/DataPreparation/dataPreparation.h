@@ -2,7 +2,9 @@
 // generated. On the declarations' run: the virtual-table indexes of the unit's interfaces. On every
 // run, per class implementation: the layout of its fact databases (each fact's data offset, size
 // and argument places; facts back to back in declaration order) and, for a class that constructs
-// objects, where each object fact database lies in the object, after the object header.
+// objects, its object-class data (views, virtual-table images, object header, the thunks its direct
+// calls of inherited predicates need, its class parameters) and where each object fact database
+// lies in the object, after the header.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
