@@ -203,24 +203,88 @@ void showMatch(Editor& e, const Match& match) {
   undo_PushCaretMove(e, before, selectionBefore);
 }
 
+// The plain step in the word-wrap store: over logical lines, so that a match may run over a
+// soft break. Offsets are visible units of the logical line (hyperfields never cross rows).
+int plainStepWrapped(Editor& e, std::u16string_view pattern, Match& match) {
+  SearchState& s = e.module.search;
+  PlainMatcher matcher(pattern, s.options);
+  int n = static_cast<int>(pattern.size());
+  if (n == 0) return 0;
+  bool forward = s.options.forward != 0;
+  int row = std::clamp(s.line, 1, e.lineCount);
+  LogicalLine line = wrap_LineAt(e, row);
+  bool first = true;
+  while (true) {
+    std::u16string visible;
+    std::vector<int> rowStarts;
+    for (const std::u16string& r : line.rows) {
+      rowStarts.push_back(static_cast<int>(visible.size()));
+      visible += e.hyperMode ? field_VisibleText(r) : r;
+    }
+    int size = static_cast<int>(visible.size());
+    int k = row - line.firstRow;
+    int found = -1;
+    if (forward) {
+      int from = first ? rowStarts[k] + std::max(s.column, 1) - 1 : 0;
+      for (int i = from; i + n <= size && found < 0; ++i)
+        if (matcher.at(visible, static_cast<std::size_t>(i))) found = i;
+    } else {
+      int limit = first ? rowStarts[k] + std::max(s.column, 0) : size; // a match ends by it
+      for (int i = std::min(limit, size) - n; i >= 0 && found < 0; --i)
+        if (matcher.at(visible, static_cast<std::size_t>(i))) found = i;
+    }
+    if (found >= 0) {
+      // The start in the row it begins; the end in the row of the match's last unit.
+      auto placeOf = [&](int offset, bool end) {
+        std::size_t j = 0;
+        while (j + 1 < rowStarts.size() && (end ? rowStarts[j + 1] < offset : rowStarts[j + 1] <= offset))
+          ++j;
+        return Place{line.firstRow + static_cast<int>(j), offset - rowStarts[j] + 1};
+      };
+      match = {placeOf(found, false), placeOf(found + n, true)};
+      s.line = forward ? match.end.row : match.start.row;
+      s.column = forward ? match.end.column : match.start.column - 1;
+      return match.start.column;
+    }
+    first = false;
+    if (forward) {
+      if (line.lastRow() >= e.lineCount) return 0;
+      line = wrap_LineAt(e, line.lastRow() + 1);
+    } else {
+      if (line.firstRow <= 1) return 0;
+      line = wrap_LineAt(e, line.firstRow - 1);
+    }
+  }
+}
+
 int searchStep(Editor& e, std::u16string_view pattern, Match& match, std::u16string& text) {
-  return e.module.search.options.regularExpressions ? regExpStep(e, pattern, match, text)
-                                                    : plainStep(e, pattern, match);
+  SearchState& s = e.module.search;
+  if (s.options.regularExpressions) return regExpStep(e, pattern, match, text);
+  // A selected-text search keeps to the rows of the selection.
+  if (e.wrapStore && !s.selectedText) return plainStepWrapped(e, pattern, match);
+  return plainStep(e, pattern, match);
 }
 
 // Change all in the word-wrap store: the match (visible columns of a row) is replaced in its
 // logical line, which is laid out again; the record names the change by its logical place, so
 // that undo and redo stay right while the rows move. False for a match that touches a
 // hyperfield, which is passed over.
-bool replaceInLogicalLine(Editor& e, int line, int column, int length, const std::u16string& replacement) {
-  std::u16string row = e.readRow(line);
-  if (e.hyperMode) {
+bool replaceInLogicalLine(Editor& e, const Match& match, const std::u16string& replacement) {
+  bool hyper = e.hyperMode != 0;
+  std::u16string row = e.readRow(match.start.row);
+  if (hyper) {
+    // Over a soft break only plain text is replaced; in a row, not what touches a hyperfield.
     FieldSplit split(row);
-    if (split.hasFields && !field_IsPlainRange(split, column, column + length - 1)) return false;
+    if (match.start.row != match.end.row) return false;
+    if (split.hasFields && !field_IsPlainRange(split, match.start.column, match.end.column - 1)) return false;
   }
-  int raw = line_RawIndex(row, column, e.hyperMode != 0);
-  std::u16string matched = row.substr(static_cast<std::size_t>(raw), static_cast<std::size_t>(length));
-  Place logical = wrap_ToLogical(e, {line, column});
+  Place logical = wrap_ToLogical(e, match.start);
+  Place logicalEnd = wrap_ToLogical(e, match.end);
+  if (logicalEnd.row != logical.row || logicalEnd.column < logical.column) return false;
+  std::u16string matched = wrap_LineAt(e, logical.row)
+                               .text()
+                               .substr(static_cast<std::size_t>(logical.column - 1),
+                                       static_cast<std::size_t>(logicalEnd.column - logical.column));
   Selection selection = e.selection;
   if (!wrap_ReplaceAt(e, logical, matched, replacement)) return false;
   bool forward = e.module.search.options.forward != 0;
@@ -302,8 +366,9 @@ int srch_ReplaceAll(Editor& e, std::u16string_view pattern, std::u16string_view 
     std::u16string text;
     bool regExp = m.search.options.regularExpressions != 0;
     while ((column = searchStep(e, pattern, match, text)) != 0) {
-      // A regular-expression match over several rows is not replaced: replacing works in a row.
-      if (match.start.row != match.end.row) continue;
+      // Outside the word-wrap store a match over several rows is not replaced: replacing works in
+      // a row there.
+      if (match.start.row != match.end.row && !e.wrapStore) continue;
       int line = match.start.row;
       int length = match.length();
       std::u16string replacementText(replacement);
@@ -312,7 +377,7 @@ int srch_ReplaceAll(Editor& e, std::u16string_view pattern, std::u16string_view 
         break;
       }
       if (e.wrapStore) {
-        if (!replaceInLogicalLine(e, line, column, length, replacementText)) continue;
+        if (!replaceInLogicalLine(e, match, replacementText)) continue;
         ++m.replace.count;
         continue;
       }

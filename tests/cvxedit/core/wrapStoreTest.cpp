@@ -206,6 +206,20 @@ TEST(WrapSearch, MatchesRunOverSoftBreaksAndChangeAllReLaysLines) {
   EXPECT_EQ(edit_SearchStr(f.editor, u"def g"), 1); // a soft break is no line feed
   EXPECT_EQ(f.editor.selection, Selection::between({1, 5}, {2, 2}));
 
+  for (int forward : {1, 0}) { // the plain search sees the logical line too
+    edit_SetSearchOptions4(f.module, 0, 1, forward, 0);
+    EXPECT_EQ(edit_SearchStr(f.editor, u"def g"), 1);
+    EXPECT_EQ(f.editor.selection, Selection::between({1, 5}, {2, 2}));
+  }
+  edit_SetSearchOptions4(f.module, 0, 1, 1, 0);
+  EXPECT_EQ(edit_SearchStr(f.editor, u"ghi"), 1);
+  EXPECT_EQ(f.editor.selection, Selection::between({2, 1}, {2, 4})); // at the start of its row
+  std::u16string before = f.rows();
+  EXPECT_EQ(srch_ReplaceAll(f.editor, u"def g", u"X"), 1);
+  EXPECT_EQ(f.rows(), u"abc Xhi/");
+  edit_Undo(f.editor);
+  EXPECT_EQ(f.rows(), before);
+
   WrapFixture g(u"aa bb aa bb aa\nbb aa");
   std::u16string rows = g.rows();
   edit_SetSearchOptions4(g.module, 0, 1, 1, 0);
