@@ -41,15 +41,6 @@ Selection inTextOrder(const Selection& s) {
   return Selection::between(s.first(), s.last());
 }
 
-// A record of the kind with the present selection before and after.
-UndoRecord recordOf(const Editor& e, int kind) {
-  UndoRecord r;
-  r.kind = kind;
-  r.selectionBefore = e.selection;
-  r.selectionAfter = e.selection;
-  return r;
-}
-
 } // namespace
 
 std::u16string cmd_CleanLine(std::u16string_view line, bool hyperMode) {
@@ -73,6 +64,14 @@ std::vector<std::u16string> cmd_SplitInsertedLines(std::u16string_view text, boo
     }
   }
   return lines;
+}
+
+UndoRecord cmd_RecordOf(const Editor& e, int kind) {
+  UndoRecord r;
+  r.kind = kind;
+  r.selectionBefore = e.selection;
+  r.selectionAfter = e.selection;
+  return r;
 }
 
 void cmd_RecordInsertion(Editor& e, std::u16string_view text, const Selection& selectionBefore, Place before,
@@ -264,7 +263,7 @@ void cmd_DeleteChar(Editor& e, bool recordUndo) {
   Place caret = e.caret();
   std::u16string row = e.readRow(line);
   int length = static_cast<int>(row.size());
-  UndoRecord r = recordOf(e, undoDeleteChar);
+  UndoRecord r = cmd_RecordOf(e, undoDeleteChar);
   if (e.caretColumn <= length) {
     r.char1 = row[e.caretColumn - 1];
     row.erase(e.caretColumn - 1, 1);
@@ -299,7 +298,7 @@ void cmd_Backspace(Editor& e, bool recordUndo) {
   Place before = e.caret();
   std::u16string row = e.readRow(line);
   int length = static_cast<int>(row.size());
-  UndoRecord r = recordOf(e, undoDeleteChar);
+  UndoRecord r = cmd_RecordOf(e, undoDeleteChar);
   if (column >= 2 && column <= length + 1) {
     r.char1 = row[column - 2];
     row.erase(column - 2, 1);
@@ -333,7 +332,7 @@ void cmd_Enter(Editor& e, bool insertMode, bool indentMode, bool recordUndo) {
   int length = static_cast<int>(row.size());
   bool newRow = insertMode || (line == e.lineCount && column > length);
   std::u16string indent;
-  UndoRecord r = recordOf(e, undoCaret);
+  UndoRecord r = cmd_RecordOf(e, undoCaret);
   if (newRow) {
     if (indentMode) {
       std::size_t lead = 0;
@@ -373,7 +372,7 @@ void cmd_TypeChar(Editor& e, char16_t character, bool insertMode, bool recordUnd
   std::u16string row = e.readRow(line);
   int index = std::min(e.caretColumn - 1, static_cast<int>(row.size()));
   e.reserveChunks(2);
-  UndoRecord r = recordOf(e, insertMode ? undoInsertChar : undoOverwriteChar);
+  UndoRecord r = cmd_RecordOf(e, insertMode ? undoInsertChar : undoOverwriteChar);
   r.char1 = index < static_cast<int>(row.size()) ? row[index] : 0;
   r.char2 = character;
   if (insertMode || index >= static_cast<int>(row.size()))
@@ -427,7 +426,7 @@ void cmd_DeleteWord(Editor& e, bool forward) {
   } else {
     if (column > length + 1) {
       e.placeCaret(line, boundary);
-      e.pushUndo(recordOf(e, undoCaret), before, e.caret());
+      e.pushUndo(cmd_RecordOf(e, undoCaret), before, e.caret());
       return;
     }
     int from = std::min(boundary - 1, length);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxedit/core/selection.h"
+#include "cvxedit/core/undoRing.h"
 
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ void cmd_DeleteLine(Editor& editor, bool recordUndo);
 // The insertion form of a text taken in: lines split at CR (a following LF is skipped), tabs
 // kept, other control units (0-31, 127-159) made blanks; in hyperfield mode 11, 14, 15 kept.
 std::u16string cmd_CleanLine(std::u16string_view line, bool hyperMode);
+// A record of the kind with the present selection before and after.
+UndoRecord cmd_RecordOf(const Editor& editor, int kind);
 // Records an insertion of `text` (kind 2) that left it selected from `before` to `after`.
 void cmd_RecordInsertion(Editor& editor, std::u16string_view text, const Selection& selectionBefore,
                          Place before, Place after);

@@ -32,14 +32,6 @@ CaretInLine caretInLine(Editor& e) {
   return c;
 }
 
-UndoRecord recordOf(const Editor& e, int kind) {
-  UndoRecord r;
-  r.kind = kind;
-  r.selectionBefore = e.selection;
-  r.selectionAfter = e.selection;
-  return r;
-}
-
 void rewrite(Editor& e, const LogicalLine& line, std::u16string_view text) {
   wrap_Rewrite(e, line.firstRow, static_cast<int>(line.rows.size()), {std::u16string(text)});
 }
@@ -183,7 +175,7 @@ void cmd_DeleteCharWrapped(Editor& e, bool recordUndo) {
   }
   CaretInLine c = caretInLine(e);
   std::u16string& row = c.line.rows[c.k];
-  UndoRecord r = recordOf(e, undoDeleteChar);
+  UndoRecord r = cmd_RecordOf(e, undoDeleteChar);
   r.forwardFlag = 1;
   Place place = c.logical();
   if (c.raw < static_cast<int>(row.size())) {
@@ -222,7 +214,7 @@ void cmd_BackspaceWrapped(Editor& e, bool recordUndo) {
   if (e.caretLine() == 1 && e.caretColumn == 1) return;
   CaretInLine c = caretInLine(e);
   Place before = c.logical();
-  UndoRecord r = recordOf(e, undoDeleteChar);
+  UndoRecord r = cmd_RecordOf(e, undoDeleteChar);
   Place after;
   if (e.caretColumn >= 2) {
     std::u16string& row = c.line.rows[c.k];
@@ -269,7 +261,7 @@ void cmd_EnterWrapped(Editor& e, bool insertMode, bool indentMode, bool recordUn
   Place before = c.logical();
   bool atEnd = pos >= static_cast<int>(text.size());
   bool newRow = insertMode || (c.line.lastRow() == e.lineCount && atEnd);
-  UndoRecord r = recordOf(e, undoCaret);
+  UndoRecord r = cmd_RecordOf(e, undoCaret);
   e.scrollX = 0;
   if (!newRow) {
     if (e.caretLine() < e.lineCount) e.placeCaret(e.caretLine() + 1, 1);
@@ -312,7 +304,7 @@ bool cmd_DeleteLineWrapped(Editor& e, bool recordUndo) {
   else
     e.placeCaret(after.lastRow(), line_VisibleLength(after.rows.back(), e.hyperMode != 0) + 1);
   if (recordUndo) {
-    UndoRecord r = recordOf(e, undoReplaceLine);
+    UndoRecord r = cmd_RecordOf(e, undoReplaceLine);
     r.text1 = removed;
     r.place = place;
     pushLogical(e, std::move(r), before, wrap_ToLogical(e, e.caret()));
@@ -353,7 +345,7 @@ void cmd_DeleteWordWrapped(Editor& e, bool forward) {
   Place before = wrap_ToLogical(e, e.caret());
   if (!forward && column > length + 1) {
     e.placeCaret(line, boundary);
-    UndoRecord r = recordOf(e, undoCaret);
+    UndoRecord r = cmd_RecordOf(e, undoCaret);
     e.pushUndo(std::move(r), e.caret(), e.caret());
     return;
   }
@@ -365,7 +357,7 @@ void cmd_DeleteWordWrapped(Editor& e, bool forward) {
   std::optional<std::u16string> removed = removeColumns(e, c.line, c.k, first, last);
   if (!removed) return;
   wrap_PlaceLogical(e, place);
-  UndoRecord r = recordOf(e, undoReplaceLine);
+  UndoRecord r = cmd_RecordOf(e, undoReplaceLine);
   r.text1 = *removed;
   r.place = place;
   pushLogical(e, std::move(r), before, place);
@@ -386,7 +378,7 @@ void cmd_DeleteToLineEdgeWrapped(Editor& e, bool toStart) {
   if (!removed) return;
   if (toStart) e.scrollX = 0;
   wrap_PlaceLogical(e, place);
-  UndoRecord r = recordOf(e, undoReplaceLine);
+  UndoRecord r = cmd_RecordOf(e, undoReplaceLine);
   r.text1 = *removed;
   r.place = place;
   pushLogical(e, std::move(r), before, place);
@@ -413,7 +405,7 @@ void cmd_TypeCharWrapped(Editor& e, char16_t character, bool insertMode, bool re
   Place before{c.line.firstRow, pos + 1};
   Place after{c.line.firstRow, pos + 2};
   wrap_PlaceLogical(e, after);
-  UndoRecord r = recordOf(e, insertMode ? undoInsertChar : undoOverwriteChar);
+  UndoRecord r = cmd_RecordOf(e, insertMode ? undoInsertChar : undoOverwriteChar);
   r.char1 = old;
   r.char2 = character;
   if (recordUndo) pushLogical(e, std::move(r), before, after);
