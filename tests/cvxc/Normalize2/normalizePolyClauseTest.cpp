@@ -12,7 +12,9 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "eTools/typeWorld.h"
 #include "eTreeTestSupport.h"
 #include "messageTexts.h"
@@ -278,6 +280,46 @@ TEST_F(normalizePolyClauseTest, aConversionFromAGenericValueKeepsBothTypeLibrari
   EXPECT_EQ(printedTerm(info->targetTypeLibraryOpt()), "typeLib<::integer{}>");
   // The source's library is the head parameter of the variable's type variable.
   EXPECT_EQ(printedTerm(info->sourceTypeLibraryOpt()), "@0");
+}
+
+TEST_F(normalizePolyClauseTest, aGenericWrapConstructorCreatesTheObjectWithTheConstructionTypeLibraries) {
+  const eTypeExpression* t = fixture().typeVariable(u"T", true);
+  eClassImplementationScope* holder = eClassImplementationScope::_new(
+      mk_eScopeExpr(eScopeInfo::_new(fixture().at(1)), {}, mkName(u"holder"), mkList<eTypeExpression>({t})),
+      fixture().at(1, 40));
+  ePredicateInfo* creator =
+      ePredicateInfo::_new(fixture().at(20), 0, u"make", holder, fixture().predicateType({}));
+  creator->isWrapConstructor(true);
+  ePredicateInfo* constructorInfo =
+      ePredicateInfo::_new(fixture().at(21), 0, u"new", holder, fixture().predicateType({}));
+  constructorInfo->typeVariables(mkList<eTypeVariable>({variableOf(t)}));
+  const eMemberDeclaration* constructor =
+      mkMemberDeclaration::constructor(constructorInfo, mk_eMemberName(mkName(u"new")), mkTerm::noterm());
+  // The body: the object is created, then the constructor of holder{integer} is called on it.
+  const auto body = [&](bool referencesConstructor) {
+    const eTerm* created = fixture().var(u"O");
+    const eTerm* create = mkTerm::bind(eBaseInfo::_new(fixture().at(5)), as<eTerm::location>(created).where,
+                                       call(u"@create_object", {}));
+    const eTerm* callee = fixture().name(u"new");
+    typeSubstitution* substitution = typeSubstitution::_new(
+        fixture().at(6), mkList<eTypeVariable>({variableOf(t)}), mkList<eTypeExpression>({type(u"integer")}));
+    as<eTerm::namedterm>(callee).selector->info->memberAndTypeInstanceList(mkList<memberAndTypeInstance>(
+        {mk_memberAndTypeInstance(constructor, constructorInfo->_getType(), {}, substitution)}));
+    return fixture().conj(create, referencesConstructor ? fixture().apply(callee, {}) : call(u"q", {}));
+  };
+  const auto clauseOf = [&](bool referencesConstructor) {
+    fixture().beginClause(3)->setMemberDeclaration(mkMemberDeclaration::predicate(
+        creator, mk_eMemberName(mkName(u"make")), eMemberKind::classmember, mkTerm::noterm()));
+    return fixture().clause(u"make", {}, nullptr, body(referencesConstructor));
+  };
+  EXPECT_EQ(
+      printedClause(normalizePoly_clause::_normalize(holder, clauseOf(true))),
+      "\nmake() :-\n    bind O to @create_object(typeLib<::integer{}>),\n    new(typeLib<::integer{}>).");
+  EXPECT_EQ(utf8(caughtInternalError([&] {
+              normalizePoly_clause::_normalize(holder, clauseOf(false));
+            })).substr(0, 112),
+            "normalizePoly_clause::getGenericConstructionTypeLibArguments_withCheck: Incorrect construction "
+            "type library list");
 }
 
 TEST_F(normalizePolyClauseTest, constantsTakeTheFormTheirContextExpects) {
