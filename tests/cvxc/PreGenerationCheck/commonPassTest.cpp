@@ -235,6 +235,48 @@ TEST_F(commonPassTest, aConstructorCallWhoseObjectWouldBeIgnoredIsReported) {
   }
 }
 
+// An interface predicate that the class only inherits, qualified with the class itself.
+TEST_F(commonPassTest, anInheritedPredicateQualifiedWithTheOwnClassIsReported) {
+  struct row {
+    const char* name;
+    strings expected;
+  };
+  const row rows[] = {
+      {"inherited, qualified",
+       {"16 c286 Illegal qualification of object predicate with own class 'counter' / see 3"}},
+      {"implemented, qualified", {}},
+      {"inherited, unqualified", {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string name = r.name;
+    implementation(true);
+    eInterfaceDefinitionScope* shape = eInterfaceDefinitionScope::_new(scopeExpr(u"shape", 2), at(2, 40));
+    ePredicateInfo* info =
+        ePredicateInfo::_new(at(3, 1), 0, fileRegion().copyText(u"draw"), shape, fx().predicateType({}));
+    const eMemberDeclaration* draw =
+        mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"draw")), objectMember, mkTerm::noterm());
+    eClassDeclarationScope* base =
+        eClassDeclarationScope::_new(scopeExpr(u"base", 4), mkScopeExprOpt::noscope(), at(4, 40));
+    if (name == "implemented, qualified")
+      implementation_->addSupportedPredicate_Implemented(draw);
+    else
+      implementation_->addSupportedPredicate_Inherited(draw, base);
+    clause(predicate(u"run", 6, false, objectMember), 16, [&] {
+      eNamedTermInfo* selector = eNamedTermInfo::_new(at(16, 9));
+      selector->setMemberDeclaration(draw);
+      eTermInfo* calleeInfo = eTermInfo::_new(at(16, 5));
+      calleeInfo->setType(fx().predicateType({}));
+      const eScopeExprOpt* scope = name == "inherited, unqualified"
+                                       ? mkScopeExprOpt::noscope()
+                                       : mkScopeExprOpt::scope(scopeExpr(u"counter", 16));
+      const eTerm* callee = mkTerm::namedterm(calleeInfo, scope, mk_eSelector(selector, mkName(u"draw")));
+      return mkTerm::termapplication(eApplicationInfo::_new(at(16, 1)), callee, {});
+    });
+    EXPECT_EQ(checked(), r.expected);
+  }
+}
+
 TEST_F(commonPassTest, anObjectPredicateOfAnotherConventionIsNoValue) {
   implementation(true);
   eArrowTypeInfo* arrow =
