@@ -158,6 +158,49 @@ bool isDirectlySupportedInterface(const eScopeExpr* expression, eClassImplementa
   return found;
 }
 
+// The library an external resolution names: a name as written, or a string constant.
+std::u16string libraryName(const eTerm* term) {
+  if (is<eTerm::namedterm>(term)) return std::u16string(as<eTerm::namedterm>(term).selector->name.text);
+  if (is<eTerm::constant>(term)) {
+    const eLiteral* literal = as<eTerm::constant>(term).literal;
+    if (is<eLiteral::string>(literal)) return std::u16string(as<eLiteral::string>(literal).value);
+  }
+  return u"";
+}
+
+void flushPredicateResolution(const ePredicateResolution* predicate, std::int32_t external,
+                              std::u16string from) {
+  browseInfoSerialize::scopePredicateResolve record{
+      std::u16string(predicate->name.text), 0, 0, 0, external, std::move(from)};
+  if (is<ePredicateResolutionProperties::predicateresolutionproperties>(predicate->properties)) {
+    const auto& properties =
+        as<ePredicateResolutionProperties::predicateresolutionproperties>(predicate->properties);
+    record.arity = properties.arity; // noArity, 0xFFFFFFFF, when none was written
+    record.ellipsis = properties.ellipsis == eEllipsis::ellipsis ? 1 : 0;
+    record.function = properties.predicateOrFunction == basicTypes::predicateOrFunction::functionkind ? 1 : 0;
+  }
+  state().stream->_plain(record);
+}
+
+void flushResolution(const eResolution* resolution) {
+  if (is<eResolution::interfaceresolution>(resolution)) {
+    const auto& interface = as<eResolution::interfaceresolution>(resolution);
+    state().stream->_plain(browseInfoSerialize::scopeInterfaceResolve{
+        eTools::_scopeExpr2Message(interface.interface), eTools::_scopeExpr2Message(interface.from)});
+  } else if (is<eResolution::externalpredicateresolution>(resolution)) {
+    flushPredicateResolution(as<eResolution::externalpredicateresolution>(resolution).predicate, 1, u"");
+  } else if (is<eResolution::externalfrompredicateresolution>(resolution)) {
+    const auto& external = as<eResolution::externalfrompredicateresolution>(resolution);
+    flushPredicateResolution(external.predicate, 0, libraryName(external.library));
+  } else if (is<eResolution::fromscopepredicateresolution>(resolution)) {
+    const auto& fromScope = as<eResolution::fromscopepredicateresolution>(resolution);
+    flushPredicateResolution(fromScope.predicate, 0, eTools::_scopeExpr2Message(fromScope.from));
+  } else if (is<eResolution::renamepredicateresolution>(resolution)) {
+    const auto& rename = as<eResolution::renamepredicateresolution>(resolution);
+    flushPredicateResolution(rename.predicate, 0, eTools::_scopeExpr2Message(rename.from));
+  }
+}
+
 void flushClassImplementation(eClassImplementation* implementation) {
   std::optional<std::uint32_t> recordId = startScope(implementation, scopeKind::classImplementation);
   if (!recordId) return;
@@ -173,6 +216,10 @@ void flushClassImplementation(eClassImplementation* implementation) {
     });
     scope->_getInheritedClass_nd([](const eScopeExpr* inherited) {
       extraInfo(inherited, extraKind::inheritedClass);
+      return true;
+    });
+    scope->_getResolution_nd([](const eResolution* resolution) {
+      flushResolution(resolution);
       return true;
     });
   }
