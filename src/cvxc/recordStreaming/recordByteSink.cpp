@@ -47,6 +47,12 @@ void recordMemorySink::setPosition(std::uint64_t position) {
 }
 
 void recordMemorySink::writeRaw(const std::uint8_t* data, std::size_t count) {
+  // accelerate appending at the end, the common case
+  if (position_ == bytes_.size()) {
+    bytes_.insert(bytes_.end(), data, data + count);
+    position_ += count;
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i, ++position_) {
     if (position_ == bytes_.size())
       bytes_.push_back(data[i]);

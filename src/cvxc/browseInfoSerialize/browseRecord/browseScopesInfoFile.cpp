@@ -67,7 +67,11 @@ browseScopesInfoFile browseScopesInfoFile::fromBytes(const std::vector<std::uint
 browseScopesInfoFile browseScopesInfoFile::_read(const std::u16string& fileName) {
   std::optional<std::string> path = platform::hostPath(fileName);
   if (!path) throw platform::fileError(fileName, u"Open", u"The file name cannot be used on this system");
-  return fromBytes(platform::readWholeFile(*path));
+  return readHostFile(*path);
+}
+
+browseScopesInfoFile browseScopesInfoFile::readHostFile(const std::string& hostPath) {
+  return fromBytes(platform::readWholeFile(hostPath));
 }
 
 std::vector<std::uint8_t> browseScopesInfoFile::toBytes(const std::vector<entry>& entries) {

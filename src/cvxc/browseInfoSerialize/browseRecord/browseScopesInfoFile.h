@@ -26,6 +26,8 @@ public:
   static browseScopesInfoFile fromBytes(const std::vector<std::uint8_t>& bytes);
   // Reads the table at a file name of the compiler's form; raises when it cannot be read.
   static browseScopesInfoFile _read(const std::u16string& fileName);
+  // The same at a host path.
+  static browseScopesInfoFile readHostFile(const std::string& hostPath);
   // The image of a table with these entries (what the development environment writes).
   static std::vector<std::uint8_t> toBytes(const std::vector<entry>& entries);
 

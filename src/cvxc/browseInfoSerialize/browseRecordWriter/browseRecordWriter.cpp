@@ -137,7 +137,9 @@ void browseRecordWriter::closeScope() {
   if (scope->failure) std::rethrow_exception(scope->failure);
   scope->writer.flushStringTable(scope->tableOffsetField);
   const std::vector<std::uint8_t>& bytes = scope->sink.bytes();
-  guardFileOperation(scope->fileName, [&] { saveScopeFile(scope->fileName, bytes); });
+  guardFileOperation(scope->fileName, [&] {
+    saveScopeFile(scope->fileName, check_.directory().hostPathOf(scope->fileName), bytes);
+  });
 }
 
 void browseRecordWriter::nestedEnd(std::uint32_t recordId) {

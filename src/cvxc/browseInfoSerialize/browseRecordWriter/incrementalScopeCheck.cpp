@@ -15,8 +15,7 @@ namespace {
 // the file is never read.
 constexpr std::size_t headBytes = 512;
 
-std::optional<std::vector<std::uint8_t>> readHead(const std::u16string& fileName) {
-  std::optional<std::string> path = platform::hostPath(fileName);
+std::optional<std::vector<std::uint8_t>> readHead(const std::optional<std::string>& path) {
   if (!path) return std::nullopt;
   std::ifstream file(*path, std::ios::binary);
   if (!file) return std::nullopt;
@@ -50,10 +49,12 @@ browseScopesInfoFile::result incrementalScopeCheck::checkInScopesTable(const std
                                                                        std::uint32_t fingerprint) {
   if (!table_) {
     const std::u16string tableName = _getScopeInfoFileName(outputPath_);
-    if (!platform::fileExists(tableName)) return browseScopesInfoFile::result::noinfo;
+    if (!directory_.isRegularFile(tableName)) return browseScopesInfoFile::result::noinfo;
     guardFileOperation_dt(tableName, [&] {
       try {
-        table_ = browseScopesInfoFile::_read(tableName);
+        std::optional<std::string> path = directory_.hostPathOf(tableName);
+        if (!path) return false;
+        table_ = browseScopesInfoFile::readHostFile(*path);
         return true;
       } catch (const std::exception&) {
         return false;
@@ -68,7 +69,7 @@ bool incrementalScopeCheck::isScopeChanged(const std::u16string& scopeFileName,
                                            const std::u16string& scopeName, std::uint8_t scopeKind,
                                            std::uint64_t timeStamp, std::uint32_t fingerprint) {
   if (scopeKind == classImplementationScope) return true;
-  if (!platform::fileExists(scopeFileName)) return true;
+  if (!directory_.isRegularFile(scopeFileName)) return true;
   switch (checkInScopesTable(scopeName, scopeKind, timeStamp, fingerprint)) {
   case browseScopesInfoFile::result::changedinfo:
     return true;
@@ -79,7 +80,7 @@ bool incrementalScopeCheck::isScopeChanged(const std::u16string& scopeFileName,
   }
   // A file that cannot be opened for reading is written again, so no stale file survives.
   std::optional<std::vector<std::uint8_t>> head;
-  guardFileOperation(scopeFileName, [&] { head = readHead(scopeFileName); });
+  guardFileOperation(scopeFileName, [&] { head = readHead(directory_.hostPathOf(scopeFileName)); });
   return !head || isHeadChanged(*head, timeStamp, fingerprint);
 }
 

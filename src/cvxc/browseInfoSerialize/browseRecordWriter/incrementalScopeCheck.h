@@ -7,6 +7,7 @@
 #pragma once
 
 #include "cvxc/browseInfoSerialize/browseRecord/browseScopesInfoFile.h"
+#include "cvxc/browseInfoSerialize/browseRecord/scopeDirectory.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,10 @@ namespace cvx::compiler::browseInfoSerialize {
 
 class incrementalScopeCheck {
 public:
-  explicit incrementalScopeCheck(std::u16string outputPath) : outputPath_(std::move(outputPath)) {}
+  explicit incrementalScopeCheck(std::u16string outputPath)
+      : outputPath_(std::move(outputPath)), directory_(outputPath_) {}
+
+  const scopeDirectory& directory() const { return directory_; }
 
   bool isScopeChanged(const std::u16string& scopeFileName, const std::u16string& scopeName,
                       std::uint8_t scopeKind, std::uint64_t timeStamp, std::uint32_t fingerprint);
@@ -31,6 +35,7 @@ private:
                                                   std::uint64_t timeStamp, std::uint32_t fingerprint);
 
   std::u16string outputPath_;
+  scopeDirectory directory_;
   std::optional<browseScopesInfoFile> table_;
 };
 

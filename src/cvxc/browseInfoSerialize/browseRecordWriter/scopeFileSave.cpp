@@ -19,8 +19,8 @@ namespace {
 
 } // namespace
 
-void saveScopeFile(const std::u16string& fileName, const std::vector<std::uint8_t>& bytes) {
-  std::optional<std::string> path = platform::hostPath(fileName);
+void saveScopeFile(const std::u16string& fileName, const std::optional<std::string>& path,
+                   const std::vector<std::uint8_t>& bytes) {
   if (!path || path->empty())
     throw platform::fileError(fileName, u"Scope file writing",
                               u"The file name cannot be used on this system");
