@@ -40,9 +40,16 @@ TEST(ModeAnalysisRun, EachProgramGivesItsModeDiagnostics) {
       {"foreachWithoutBacktrackPoint",
        {"t.cvx(13,17) : warning c636: No backtrack point in the condition of 'foreach' (it is actually "
         "'determ', but not 'nondeterm' or 'multi')"}},
+      // The backtrack point is the protected part itself: a see-also at the error's own place is
+      // left out.
       {"finallyWithBacktrackPoint",
        {"t.cvx(15,13) : error c632: Backtrack point in 'finally/2'",
         "t.cvx(15,13) : error c631: The predicate 'main::run/0', which is declared as 'procedure', is "
+        "actually "
+        "'nondeterm'"}},
+      {"finallyBodyWithBacktrackPoint",
+       {"t.cvx(16,13) : error c632: Backtrack point in 'finally/2'", "        t.cvx(17,13) : See also",
+        "t.cvx(17,13) : error c631: The predicate 'main::run/0', which is declared as 'procedure', is "
         "actually "
         "'nondeterm'"}},
   };
