@@ -286,11 +286,11 @@ void constant(translationDriver& driver, virtualInstructionRecord& record) {
     return;
   }
   if (nextOp == viOpcode::indexassign && address && bytesOf(next->basis(1)) == 4 && driver.depth() > 0) {
+    // The entity is the address the value below it goes to: a store straight into the entity.
     driver.consumeThrough(nextIndex);
-    int a = driver.load(0).low;
-    driver.emit8(0xC7);
-    driver.emitMemory(0, {a, next->integer(2), nullptr});
-    driver.emitFixUp(value.content->entity, 0, false);
+    int v = driver.load(0).low;
+    storeInteger(driver, {reg::none, next->integer(2), value.content->entity}, v, 4);
+    driver.storedThroughAddress();
     return driver.pop();
   }
 

@@ -136,7 +136,8 @@ protected:
       std::size_t at = line.rfind(' ');
       if (line.find("(sec  0)") == std::string::npos || at == std::string::npos) continue;
       std::string symbol = line.substr(at + 1);
-      if (endsWith(symbol, "$domain$")) descriptors.insert(symbol);
+      // The scope descriptor a class's domain descriptor names: one zero word.
+      if (endsWith(symbol, "$domain$") || symbol.rfind("class$", 0) == 0) descriptors.insert(symbol);
       if (endsWith(symbol, "$domain$" + library)) {
         libraries.insert(symbol);
         descriptors.insert(symbol.substr(0, symbol.size() - library.size()));

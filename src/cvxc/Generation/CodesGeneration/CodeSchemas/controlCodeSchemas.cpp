@@ -3,6 +3,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/caseCodeSchema.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/finallyCodeSchema.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/ifThenElseCodeSchema.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
@@ -79,6 +80,12 @@ public:
     case K::finallyterm: {
       const auto& construct = as<eTerm::finallyterm>(term);
       return finallyCodeSchema::_code_Finally(construct.info, construct.goal, construct.always, parameter);
+    }
+    case K::factoperation: {
+      const auto& operation = as<eTerm::factoperation>(term);
+      factCodeSchemas::code_FactOperation(operation.operation, operation.info, operation.fact,
+                                          operation.result, operation.second, parameter);
+      return cm::cm_continued;
     }
     default:
       notImplementedSchema(term);

@@ -1,0 +1,273 @@
+// Fact asserts and fact calls over a class fact database of a nondeterm item(int32), a nondeterm
+// pair(int32, int32), a determ last(int32) and a single cfg(int32), laid out by the data
+// preparation and given their initial storage by the run-time data of class facts. Each case runs
+// under the emulator (schemaRun_facts) and prints through the probe.
+#include "controlSchemaCases.h"
+#include "cvxc/Generation/DataGeneration/compoundTypeDescriptors.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
+#include "cvxc/Generation/DataPreparation/dataPreparation.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+
+namespace cvx::compiler::Generation::testing {
+namespace {
+
+using ok = eFactOperationKind;
+
+// The control schemas, with the class's facts laid out, and the database's descriptor and the facts'
+// storage written into the unit before its first term (as the unit's data preparation and run-time
+// data do for a real class: the facts' entities belong to the unit's object file).
+class factStorageFamily final : public schemaFamily {
+public:
+  eClassImplementationScope* owner = nullptr;
+  eDomainInfo* database = nullptr;
+  std::vector<const eMemberDeclaration*> facts;
+  bool laid = false;
+  basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter& parameter) override {
+    if (!laid) {
+      laid = true;
+      dataPreparation::calculateClassImplementation(*owner);
+      regionGuard guard(eTree::fileRegion());
+      compoundTypeDescriptors::_generate_CompoundTypeDescriptor(*database, mkList<eMemberDeclaration>(facts),
+                                                                runTimeData()._getReadOnlyDataSegment());
+      typeDescriptorGenerator::generate_StaticTypeLibrary(
+          *database, typeDescriptorGenerator::segment{runTimeData()._getReadOnlyDataSegment()});
+      cgen::GEN_FlushSymbolsToSegment(runTimeData()._getReadOnlyDataSegment()); // the functors' names
+    }
+    return controlCodeSchemas().code_Term(term, parameter);
+  }
+};
+
+class factSchemas : public controlCases {
+protected:
+  void SetUp() override {
+    controlCases::SetUp();
+    installSchemaFamily(schemaFamilyKind::control, &storage);
+  }
+  void TearDown() override {
+    installSchemaFamily(schemaFamilyKind::control, nullptr);
+    controlCases::TearDown();
+  }
+
+  struct factShape {
+    std::u16string_view name;
+    basicTypes::predicateMode mode;
+    std::size_t arity;
+  };
+  // A class fact database `db` of a class of its own, laid out, with the facts in order.
+  void declareFacts(std::vector<factShape> shapes) {
+    regionGuard guard(eTree::fileRegion());
+    const eScopeExpr* name = mk_eScopeExpr(eScopeInfo::_new(f.at(1)), {}, mkName(u"facts"), {});
+    owner = eClassImplementationScope::_new(name, f.at(1));
+    owner->setClassDeclaration(eClassDeclarationScope::_new(name, mkScopeExprOpt::noscope(), f.at(1)));
+    std::vector<const eMemberDeclaration*> members;
+    for (const factShape& shape : shapes) {
+      std::vector<parameter> parameters(shape.arity, parameter{word()});
+      const eTypeExpression* type = f.arrow({}, cc::cc_c);
+      if (shape.arity == 1) type = f.arrow({parameters[0]}, cc::cc_c);
+      if (shape.arity == 2) type = f.arrow({parameters[0], parameters[1]}, cc::cc_c);
+      const auto arity = static_cast<std::int32_t>(shape.arity);
+      eText text = eTree::fileRegion().copyText(shape.name);
+      eFactInfo* fact =
+          eFactInfo::_new(f.at(3), arity, text, owner, word(), shape.mode, eMemberKind::classmember);
+      eFunctorInfo* functor = eFunctorInfo::_new_FactOrFactVariable(f.at(3), arity, text, owner, type, fact);
+      fact->factFunctor(functor);
+      // Each argument's run-time type is int32's type library.
+      for (std::uint32_t i = 1; i <= shape.arity; ++i)
+        functor->addArgLibDescriptor(
+            i, mkArgumentLibraryDescriptor::typelibrary(eTools::_getDomainInfo(f.typeDeclaration(u"int32"))));
+      members.push_back(mkMemberDeclaration::functor(functor, mk_eMemberName(mkName(shape.name))));
+      facts[std::u16string(shape.name)] = members.back();
+    }
+    eDomainInfo* database = eDomainInfo::_new_FactDB(
+        f.at(2), 0, eTree::fileRegion().copyText(u"db"), owner,
+        mkTypeExpression::compoundtype(mkList<eMemberDeclaration>(members), mkTerm::noterm()),
+        eMemberKind::classmember);
+    const eMemberDeclaration* declaration =
+        mkMemberDeclaration::domain(database, mk_eMemberName(mkName(u"db")), {});
+    database->sem_initialUpdate(declaration);
+    owner->addDomain(declaration);
+    std::int32_t number = 0;
+    for (const eMemberDeclaration* member : members)
+      eTools::_getFunctorInfo(member)->calculateFunctor(*database, ++number);
+    storage.owner = owner;
+    storage.database = database;
+    storage.facts = members;
+    storage.laid = false;
+  }
+  eNamedTermInfo* selectorOf(const eMemberDeclaration* fact, bool withoutFunctor = false) {
+    regionGuard guard(eTree::fileRegion());
+    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(30));
+    selector->setMemberDeclaration(fact);
+    selector->isAccessToSubTermWithoutFunctor(withoutFunctor);
+    return selector;
+  }
+  // name(arguments) as a fact term.
+  const eTerm* factTerm(std::u16string_view name, std::vector<const eTerm*> arguments) {
+    const eMemberDeclaration* fact = facts.at(std::u16string(name));
+    eNamedTermInfo* selector = selectorOf(fact);
+    regionGuard guard(eTree::fileRegion());
+    const eTerm* applied = mkTerm::namedterm(eTermInfo::_new(f.at(30)), mkScopeExprOpt::noscope(),
+                                             mk_eSelector(selector, mkName(fact->name->name.text)));
+    return mkTerm::termapplication(eApplicationInfo::_new(f.at(30)), applied, mkList<eTerm>(arguments));
+  }
+  const eTerm* assertOf(ok kind, std::u16string_view name, std::vector<std::int64_t> values) {
+    std::vector<const eTerm*> arguments;
+    for (std::int64_t value : values) arguments.push_back(number(value));
+    const eTerm* fact = factTerm(name, arguments);
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::factoperation(eTermInfo::_new(f.at(31)), fact, mkFactLocation::nolocation(),
+                                 mkTerm::noterm(), kind);
+  }
+  // name(V1, ..., Vn): the fact location L and the test V1 = L[1], ..., Vn = L[n].
+  const eTerm* callOf(std::u16string_view name, std::vector<variableInfo*> values) {
+    std::vector<const eTerm*> arguments;
+    for (variableInfo* v : values) arguments.push_back(use(v));
+    const eTerm* fact = factTerm(name, arguments);
+    variableInfo* place = f.variable(u"L" + std::u16string(name), word());
+    const eLocation* location = as<eTerm::location>(use(place)).where;
+    const eTerm* test = nullptr;
+    std::uint32_t index = 0;
+    for (variableInfo* v : values) {
+      variableInfo* componentVariable =
+          f.variable(u"C" + std::u16string(name) + char16_t(u'1' + index), word());
+      const eMemberDeclaration* member = facts.at(std::u16string(name));
+      eNamedTermInfo* selector = selectorOf(member, true);
+      const eTerm* component = nullptr;
+      {
+        regionGuard guard(eTree::fileRegion());
+        eVariableInfo* occurrence = eVariableInfo::_new(f.at(32));
+        occurrence->setVariableInfo(componentVariable);
+        const eLocation* where = mkLocation::functorcomponent(
+            occurrence, location, mk_eFunctor(selector, mkName(member->name->name.text)), ++index);
+        component = mkTerm::location(eTermInfo::_new(f.at(32), word(), word()), where);
+      }
+      const eTerm* binding = bind(use(v), component);
+      test = test ? f.conj(test, binding) : binding;
+    }
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::factoperation(eTermInfo::_new(f.at(33)), fact, mkFactLocation::location(location),
+                                 test ? test : mkTerm::noterm(), ok::factcall);
+  }
+  // foreach <goal> do <printed>: the goal's solutions, each printed.
+  const eTerm* forEach(const eTerm* goal, std::vector<variableInfo*> printed) {
+    std::vector<const eTerm*> steps{goal};
+    for (variableInfo* v : printed) steps.push_back(printOf(use(v)));
+    steps.push_back(f.fail());
+    const eTerm* body = steps.back();
+    for (std::size_t i = steps.size() - 1; i-- > 0;) body = f.conj(steps[i], body);
+    return orOf(body, f.succeed());
+  }
+  // The clause of the procedure begun, running the steps in order.
+  const eClause* clauseOf(std::vector<const eTerm*> steps) {
+    const eTerm* body = steps.back();
+    for (std::size_t i = steps.size() - 1; i-- > 0;) body = f.conj(steps[i], body);
+    return f.clauseOf({}, body);
+  }
+
+  factStorageFamily storage;
+  eClassImplementationScope* owner = nullptr;
+  std::map<std::u16string, const eMemberDeclaration*> facts;
+};
+
+TEST_F(factSchemas, assertsAndCallsOfEachRepresentation) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    std::function<std::vector<const eTerm*>()> steps;
+    std::vector<std::string> out;
+    int exit = 0;
+    std::string err = {};
+  };
+  std::vector<row> rows = {
+      // assertz(item(1)), assertz(item(2)), asserta(item(0)), foreach item(X) do print(X).
+      {"itemsInOrder",
+       [&] {
+         variableInfo* x = f.variable(u"X", word());
+         return std::vector<const eTerm*>{
+             assertOf(ok::assertionz, u"item", {1}), assertOf(ok::assertionz, u"item", {2}),
+             assertOf(ok::assertiona, u"item", {0}), forEach(callOf(u"item", {x}), {x})};
+       },
+       {"0", "1", "2", "", "fail"}},
+      {"noItems",
+       [&] {
+         variableInfo* x = f.variable(u"X", word());
+         return std::vector<const eTerm*>{forEach(callOf(u"item", {x}), {x}), printOf(number(9))};
+       },
+       {"9", "", "fail"}},
+      {"pairs",
+       [&] {
+         variableInfo* a = f.variable(u"A", word());
+         variableInfo* b = f.variable(u"B", word());
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"pair", {1, 2}),
+                                          assertOf(ok::assertionz, u"pair", {3, 4}),
+                                          forEach(callOf(u"pair", {a, b}), {a, b})};
+       },
+       {"1", "2", "3", "4", "", "fail"}},
+      // A determ fact: absent, the call fails; asserted, it holds its value.
+      {"determ",
+       [&] {
+         variableInfo* y = f.variable(u"Y", word());
+         variableInfo* z = f.variable(u"Z", word());
+         return std::vector<const eTerm*>{forEach(callOf(u"last", {y}), {y}),
+                                          assertOf(ok::assertionz, u"last", {5}),
+                                          forEach(callOf(u"last", {z}), {z})};
+       },
+       {"5", "", "fail"}},
+      {"determOnce",
+       [&] {
+         variableInfo* z = f.variable(u"Z", word());
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"last", {5}),
+                                          forEach(callOf(u"last", {z}), {z})};
+       },
+       {"5", "", "fail"}},
+      // Under fact checks a second determ fact is error 311, naming the fact and its database.
+      {"determTwice",
+       [&] {
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"last", {5}), printOf(number(1)),
+                                          assertOf(ok::assertionz, u"last", {6}), printOf(number(2))};
+       },
+       {"1"},
+       311 % 256,
+       "Attempt to assert the second instance of the determ fact 'last' in the database"},
+      {"single",
+       [&] {
+         variableInfo* y = f.variable(u"Y", word());
+         variableInfo* a = f.variable(u"A", word());
+         variableInfo* b = f.variable(u"B", word());
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"cfg", {7}),
+                                          callOf(u"cfg", {y}),
+                                          printOf(use(y)),
+                                          assertOf(ok::assertionz, u"couple", {8, 9}),
+                                          callOf(u"couple", {a, b}),
+                                          printOf(use(a)),
+                                          printOf(use(b))};
+       },
+       {"7", "8", "9", "", "fail"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    using pm = basicTypes::predicateMode;
+    // Each case is a unit of its own, with facts of its own.
+    declareFacts({{u"item", pm::pm_nondeterm, 1},
+                  {u"pair", pm::pm_nondeterm, 2},
+                  {u"last", pm::pm_determ, 1},
+                  {u"cfg", pm::pm_procedure, 1},
+                  {u"couple", pm::pm_procedure, 2}});
+    beginWithout(widen(r.name), 20);
+    ASSERT_TRUE(
+        writeCase(r.name, {clauseOf(r.steps())}, {{std::string(r.name) + ":ravave", r.out, r.exit, r.err}}))
+        << recordedMessageTexts() << lastException;
+    // A walk over a chain keeps its item variable as the backtrack point's cursor.
+    if (std::string(r.name) == "itemsInOrder") {
+      EXPECT_EQ(countOf("stackback3"), 1u) << narrow(listing);
+    }
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::Generation::testing
