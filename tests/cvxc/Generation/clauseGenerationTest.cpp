@@ -214,7 +214,7 @@ TEST_F(clauseGenerationTest, termsWithoutASchemaAreReportedAndNoObjectIsWritten)
   {
     regionGuard guard(eTree::fileRegion());
     unfinished = mkTerm::factoperation(eTermInfo::_new(f.at(14)), f.succeed(), mkFactLocation::nolocation(),
-                                       mkTerm::noterm(), eFactOperationKind::assertionz);
+                                       mkTerm::noterm(), eFactOperationKind::retraction);
   }
   EXPECT_FALSE(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), unfinished))}, f.scope()));
   EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'factoperation'"), std::string::npos)

@@ -191,7 +191,7 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
   {
     regionGuard guard(eTree::fileRegion());
     unfinished = mkTerm::factoperation(eTermInfo::_new(f.at(71)), f.succeed(), mkFactLocation::nolocation(),
-                                       mkTerm::noterm(), eFactOperationKind::assertionz);
+                                       mkTerm::noterm(), eFactOperationKind::retraction);
   }
   EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(unfinished, unification))}));
   EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'factoperation'"),

@@ -83,6 +83,10 @@ public:
     }
     case K::factoperation: {
       const auto& operation = as<eTerm::factoperation>(term);
+      if (!factCodeSchemas::isCodedFactOperation(operation.operation)) {
+        notImplementedSchema(term);
+        return cm::cm_continued;
+      }
       factCodeSchemas::code_FactOperation(operation.operation, operation.info, operation.fact,
                                           operation.result, operation.second, parameter);
       return cm::cm_continued;

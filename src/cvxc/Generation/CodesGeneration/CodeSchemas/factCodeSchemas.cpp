@@ -141,6 +141,11 @@ void code_FactTermWithoutFunctor(eFactInfo* fact, const eTerm* factTerm, schemaP
   variables().releaseTempVariable(block);
 }
 
+bool isCodedFactOperation(eFactOperationKind kind) {
+  return kind == eFactOperationKind::assertiona || kind == eFactOperationKind::assertionz ||
+         kind == eFactOperationKind::factcall;
+}
+
 void code_FactOperation(eFactOperationKind kind, eTermInfo* info, const eTerm* fact,
                         const eFactLocation* location, const eTerm* test, schemaParameter& parameter) {
   switch (kind) {

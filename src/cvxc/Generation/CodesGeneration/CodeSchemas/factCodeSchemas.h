@@ -19,6 +19,9 @@ class eTermInfo;
 
 namespace cvx::compiler::Generation::factCodeSchemas {
 
+// The operations coded so far: asserts and fact calls (retract, retractAll and isErroneous come
+// with the chain cursors the run time moves).
+bool isCodedFactOperation(eTree::eFactOperationKind kind);
 // Entry for a `factoperation` term.
 void code_FactOperation(eTree::eFactOperationKind kind, eTree::eTermInfo* info, const eTree::eTerm* fact,
                         const eTree::eFactLocation* location, const eTree::eTerm* test,
