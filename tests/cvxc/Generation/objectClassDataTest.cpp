@@ -6,6 +6,8 @@
 
 #include "Scope/scopeFixture.h"
 #include "cvxc/Generation/DataPreparation/thunkMarking.h"
+#include "cvxc/PrettyPrint/objectClassDataPP.h"
+#include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/indexedMethodStore.h"
@@ -275,6 +277,67 @@ TEST_F(objectClassDataTest, directCallsOfInheritedPredicatesGetAFreeThunkAndAreM
       book << text(t.entry.predicate->originalName()) << int(t.entry.info->kind()) << " ";
   // The image slot of q first, then the free thunks in the order of the calls.
   EXPECT_EQ(book.str(), "q3 q4 p4 ");
+}
+
+TEST_F(objectClassDataTest, theLogReportsIndexesViewsImagesThunksAndInheritedMethods) {
+  auto* b = iface(u"b", {}, {u"p", u"q"});
+  auto* e = iface(u"e", {}, {u"r"});
+  auto* a = iface(u"a", {b}, {});
+  eClassDeclarationScope* base = classDecl(u"base", b);
+  eClassImplementationScope* c = objectClass(u"c", a, {e});
+  c->addInheritedClass(ref(base));
+  b->support()._getNonDomain_nd([&](const eMemberDeclaration* m) {
+    if (m->info->originalName() == u"q") c->addSupportedPredicate_Inherited(m, base);
+    return true;
+  });
+  eClassImplementationScope* plain = implementation(u"plain");
+  unit().addGlobalClassDeclaration(classDecl(u"_global"));
+  for (eInterfaceDefinitionScope* i : {b, e, a}) {
+    i->makeIndexesAll();
+    unit().addInterfaceDefinition(i);
+  }
+  unit().addClassImplementation(c);
+  unit().addClassImplementation(plain);
+  unit().actualizeImplementationsTable();
+  objectClassData& data = prepared(c);
+  c->objectClassDataOpt(&data);
+  c->objectSize(20);
+  const auto printed = [&] {
+    PrettyPrint::stringOutput out;
+    PrettyPrint::objectClassDataPP(out).pp_ObjectClassDataAll(unit());
+    return text(out.text());
+  };
+  EXPECT_EQ(printed(), "\n\n===> Indexed methods for interface 'b'\n"
+                       "\t0\tb::p/0\n"
+                       "\t1\tb::q/0\n"
+                       "\n\n===> Indexed methods for interface 'e'\n"
+                       "\t0\te::r/0\n"
+                       "\n\n===> Indexed methods for interface 'a'\n"
+                       "\t0\tb::p/0\n"
+                       "\t1\tb::q/0\n"
+                       "\n\n===> Data for object class 'c'\n"
+                       "\t+++ Full object size = 20, data size = 12\n"
+                       "\t+++ Local indexed methods for construction interface 'a'\n"
+                       "\t0\tb::p/0\n"
+                       "\t1\tb::q/0\n"
+                       "\t2\te::r/0\n"
+                       "\t+++ Table of view descriptors (total=3)\n"
+                       "\t\toffset: 0\tinterface: 'a'\n"
+                       "\t\toffset: 0\tinterface: 'b'\n"
+                       "\t\toffset: 4\tinterface: 'e'\n"
+                       "\t+++ Table of VTBLs (total = 2)\n"
+                       "\t+++ VTBL for 'a'\n"
+                       "\t\t<b::p/0>    <kind=ordinal, index=0>\n"
+                       "\t\t<b::q/0>    <kind=rtInitThunk, index=1>\n"
+                       "\t\t<e::r/0>    <kind=ordinal, index=2>\n"
+                       "\t+++ VTBL for 'e'\n"
+                       "\t\t<e::r/0>    <kind=vtblThunk(offset=-4)>\n"
+                       "\t+++ All nested class THUNKs\n"
+                       "\t+++ Class 'base' THUNKs\n"
+                       "\t\t*** Nested index = 1\n"
+                       "\t\t    Offset=0\t<b::q/0>    <kind=rtInitThunk, index=1>\n"
+                       "\t+++ Table of inherited methods\n"
+                       "\t\t<b::q/0> from class 'base'\n");
 }
 
 TEST_F(objectClassDataTest, aTypeParameterWrittenTwiceIsNumberedOnce) {

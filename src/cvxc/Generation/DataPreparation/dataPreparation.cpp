@@ -3,6 +3,8 @@
 
 #include "cvxc/Generation/DataPreparation/thunkMarking.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
+#include "cvxc/PrettyPrint/objectClassDataPP.h"
+#include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
@@ -50,6 +52,7 @@ void calculate(eTree::eCompilationUnit* unit, bool implementationsRun) {
       calculateClassImplementation(*scope);
     return true;
   });
+  if (log::isOn()) PrettyPrint::objectClassDataPP(log::_getLogStream()).pp_ObjectClassDataAll(*unit);
 }
 
 // An object: header first, then the object fact databases in order, then the class parameters
