@@ -1,7 +1,8 @@
-// Fact asserts and fact calls over a class fact database of a nondeterm item(int32), a nondeterm
-// pair(int32, int32), a determ last(int32) and a single cfg(int32), laid out by the data
-// preparation and given their initial storage by the run-time data of class facts. Each case runs
-// under the emulator (schemaRun_facts) and prints through the probe.
+// Fact asserts, fact calls and isErroneous over a class fact database of a nondeterm item(int32), a
+// nondeterm pair(int32, int32), a determ last(int32), single cfg(int32) and couple(int32, int32)
+// and a semi-single flag(int32), laid out by the data preparation and given their initial storage
+// by the run-time data of class facts. Each case runs under the emulator (schemaRun_facts) and
+// prints through the probe.
 #include "controlSchemaCases.h"
 #include "cvxc/Generation/DataGeneration/compoundTypeDescriptors.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
@@ -234,6 +235,23 @@ TEST_F(factSchemas, assertsAndCallsOfEachRepresentation) {
        {"1"},
        311 % 256,
        "Attempt to assert the second instance of the determ fact 'last' in the database"},
+      // isErroneous holds while a semi-single fact has no value, and no more once it has one.
+      {"erroneousUntilAsserted",
+       [&] {
+         auto ifErroneous = [&](std::int64_t marker) {
+           const eTerm* fact = factTerm(u"flag", {number(0)});
+           const eTerm* test = nullptr;
+           {
+             regionGuard guard(eTree::fileRegion());
+             test = mkTerm::factoperation(eTermInfo::_new(f.at(34)), fact, mkFactLocation::nolocation(),
+                                          mkTerm::noterm(), ok::checkerroneous);
+           }
+           return orOf(f.conj(test, f.conj(printOf(number(marker)), f.fail())), f.succeed());
+         };
+         return std::vector<const eTerm*>{ifErroneous(1), assertOf(ok::assertionz, u"flag", {3}),
+                                          ifErroneous(2), printOf(number(9))};
+       },
+       {"1", "9", "", "fail"}},
       {"single",
        [&] {
          variableInfo* y = f.variable(u"Y", word());
@@ -257,7 +275,12 @@ TEST_F(factSchemas, assertsAndCallsOfEachRepresentation) {
                   {u"pair", pm::pm_nondeterm, 2},
                   {u"last", pm::pm_determ, 1},
                   {u"cfg", pm::pm_procedure, 1},
-                  {u"couple", pm::pm_procedure, 2}});
+                  {u"couple", pm::pm_procedure, 2},
+                  {u"flag", pm::pm_determ, 1}});
+    // flag is semi-single: one value or none (0xCCCCCCCC).
+    eTools::_getFunctorInfo(facts.at(u"flag"))
+        ->_getFactInfo()
+        ->factRepresentationKind(basicTypes::factRepresentationKind::representfactas_erroneous);
     beginWithout(widen(r.name), 20);
     ASSERT_TRUE(
         writeCase(r.name, {clauseOf(r.steps())}, {{std::string(r.name) + ":ravave", r.out, r.exit, r.err}}))

@@ -1,10 +1,11 @@
 // What the fact schemas share: the dispatch of a fact operation, the fact address, the fact's
 // allocation context, its functor and database type library as routine parameters, and the term
-// without functor. Retracts, retractAll and isErroneous are not coded yet (c998).
+// without functor; isErroneous. Retracts and retractAll are not coded yet (c998).
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -143,7 +144,26 @@ void code_FactTermWithoutFunctor(eFactInfo* fact, const eTerm* factTerm, schemaP
 
 bool isCodedFactOperation(eFactOperationKind kind) {
   return kind == eFactOperationKind::assertiona || kind == eFactOperationKind::assertionz ||
-         kind == eFactOperationKind::factcall;
+         kind == eFactOperationKind::factcall || kind == eFactOperationKind::checkerroneous;
+}
+
+void code_IsErroneousCheck(const basicTypes::cursor& position, const eTerm* factTerm,
+                           schemaParameter& parameter) {
+  eFactInfo* fact = _tryGetKnownDbFact_eTerm(factTerm);
+  if (!fact)
+    messageMgr::internalErrorf(position, u"%s: isErroneous/1 is applied to not semi-single fact '%s'",
+                               u"factCodeSchemas::code_IsErroneousCheck", eTools::_term2Message(factTerm));
+  basicTypes::cursor termPosition = eTools::_getCursor_eTerm(factTerm);
+  code_FactAddress_cursor(&termPosition, fact, parameter);
+  cgen::VI_Code_IndexContent(address(), 0);
+  const eBaseInfo* info = eTools::_tryGetTermInfo(factTerm);
+  if (cgen::LocalLabel* failLabel = info ? csTools::_getFailCallKind(info, parameter) : nullptr)
+    return cgen::VI_Code_TestThen(cgen::VI_MkCVal_ErroneousValue(), failLabel,
+                                  cgen::virType::virCompKind::necomp);
+  cgen::LocalLabel* erroneous = cgen::GEN_CreateLocalLabel();
+  cgen::VI_Code_TestThen(cgen::VI_MkCVal_ErroneousValue(), erroneous, cgen::virType::virCompKind::eqcomp);
+  virType::code_Fail_cursor(position);
+  cgen::VI_Code_LabelDef(erroneous);
 }
 
 void code_FactOperation(eFactOperationKind kind, eTermInfo* info, const eTerm* fact,
@@ -154,10 +174,11 @@ void code_FactOperation(eFactOperationKind kind, eTermInfo* info, const eTerm* f
     return code_Assert(info, kind, fact, parameter);
   case eFactOperationKind::factcall:
     return code_FactCall(fact, location, test, parameter);
+  case eFactOperationKind::checkerroneous:
+    return code_IsErroneousCheck(info->_getCursor(), fact, parameter);
   default:
-    // retract, retractAll and isErroneous come with the chain cursors the run time moves.
-    messageMgr::notImplemented(className, u"code_FactOperation", eTools::_getCursor_eTerm(fact),
-                               kind == eFactOperationKind::checkerroneous ? u"isErroneous" : u"retract");
+    // retract and retractAll come with the chain cursors the run time moves.
+    messageMgr::notImplemented(className, u"code_FactOperation", eTools::_getCursor_eTerm(fact), u"retract");
   }
 }
 

@@ -19,7 +19,7 @@ class eTermInfo;
 
 namespace cvx::compiler::Generation::factCodeSchemas {
 
-// The operations coded so far: asserts and fact calls (retract, retractAll and isErroneous come
+// The operations coded so far: asserts, fact calls and isErroneous (retract and retractAll come
 // with the chain cursors the run time moves).
 bool isCodedFactOperation(eTree::eFactOperationKind kind);
 // Entry for a `factoperation` term.
