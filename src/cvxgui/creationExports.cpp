@@ -1,5 +1,5 @@
-// Start-up without a task window and creation of top-level and child windows ("ZBLChild32").
-// Menus are not built yet: a window asked for with a menu is refused (see winCreateWindow).
+// Creation of top-level and child windows ("ZBLChild32"). Menus are not built yet: a window asked for with a
+// menu is refused (see winCreateWindow).
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/styleFlags.h"
 #include "cvxgui/core/windefTerms.h"
@@ -12,7 +12,6 @@
 namespace cvx::gui {
 namespace {
 
-constexpr std::u16string_view childClass = u"ZBLChild32";
 constexpr std::uint32_t noMenuKind = 3;
 
 // The common creator of top-level and child windows; 0 when nothing is created.
@@ -50,7 +49,7 @@ platform::windowHandle winCreateWindow(std::int32_t type, CVX_XGI::rect_struct r
                                      1,
                                      styles.style};
   platform::windowCreation c;
-  c.className = childClass;
+  c.className = libraryChildClass;
   c.title = title ? title : u"";
   c.style = styles.style;
   c.extendedStyle = styles.extendedStyle;
@@ -67,13 +66,6 @@ platform::windowHandle winCreateWindow(std::int32_t type, CVX_XGI::rect_struct r
 namespace CVX_XGI {
 
 using namespace cvx::gui;
-
-void CVX_XGI_STDCALL xgi_InitNoTaskWindow() {
-  if (state().initialised) return;
-  cvx::platform::nativeUi& ui = windowService();
-  if (!ui.classExists(childClass)) ui.registerClass(childClass, 8, &frameProcedure); // CS_DBLCLKS
-  state().initialised = true;
-}
 
 long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_t* title,
                                 const menu_struct* menu, long parent, const wsflags_struct* flags,

@@ -36,6 +36,8 @@ const std::vector<GuiExport>& table() {
         {XGI("win_GetType", "JJ@Z"), address(&win_GetType)},
         {XGI("win_GetClassName", "PAGJ@Z"), address(&win_GetClassName)},
         {XGI("xgi_InitNoTaskWindow", "XXZ"), address(&xgi_InitNoTaskWindow)},
+        {XGI("xgi_Init", "XPBUwsflags_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@PBUmenu_struct@1@PBG3@Z"),
+         address(&xgi_Init)},
         {XGI("win_SetData", "XJJ@Z"), address(&win_SetData)},
         {XGI("xgi_ProcessEvents", "HHH@Z"), address(&xgi_ProcessEvents)},
         {XGI("win_GetData", "JJ@Z"), address(&win_GetData)},

@@ -39,6 +39,9 @@ _accel_list* CVX_XGI_STDCALL getAccelerators();
 
 // Start-up, window records and creation.
 void CVX_XGI_STDCALL xgi_InitNoTaskWindow();
+// Creates the task window and runs the main message loop; returns once the task window is gone.
+void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER_STRUCT* handler,
+                              const menu_struct* menu, const char16_t* unused, const char16_t* title);
 _win_data* CVX_XGI_STDCALL XZBL_GetWinData(long window);
 long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_t* title,
                                 const menu_struct* menu, long parent, const wsflags_struct* flags,

@@ -5,6 +5,7 @@
 
 #include "cvxgui/core/acceleratorKeys.h"
 #include "cvxgui/core/timerTable.h"
+#include "guiRecords.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct libraryState {
   bool validation = true;
   bool initialised = false; // the timer table exists from initialisation on
   errorFunction errorHandler = nullptr;
+  platform::windowHandle taskWindow = 0; // set by the task window's creation, never cleared
+  CVX_XGI::_task_data taskData{};        // the process's task data; word 0 is the initialised flag
   timerTable timers;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;

@@ -1,9 +1,11 @@
-// xgi_ProcessEvents: the thread's queued messages dispatched without waiting, for programs
-// without a task window and for handlers that pump events while they work. Without `all` only
-// paint and timer messages are dispatched, the others dropped.
+// The main loop of xgi_Init, and xgi_ProcessEvents: the thread's queued messages dispatched
+// without waiting, for programs without a task window and for handlers that pump events while they
+// work. Without `all` only paint and timer messages are dispatched, the others dropped. A quit
+// message that xgi_ProcessEvents meets is posted again, so that the main loop still ends.
 #include "cvxgui/core/nativeConstants.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "messageLoop.h"
 
 namespace cvx::gui {
 namespace {
@@ -17,6 +19,22 @@ bool isPaintOrTimer(std::uint32_t message) {
 }
 
 } // namespace
+
+void runMainLoop() {
+  platform::nativeUi& ui = windowService();
+  platform::nativeMessage m;
+  for (;;) {
+    if (!ui.waitMessage(m)) {
+      const platform::windowHandle task = state().taskWindow;
+      if (!task || !ui.isWindow(task)) return; // nothing left that could post the quit message
+      ui.destroyWindow(task);
+      continue;
+    }
+    if (m.message == platform::quitMessage) return;
+    ui.dispatch(m);
+  }
+}
+
 } // namespace cvx::gui
 
 namespace CVX_XGI {
@@ -29,6 +47,10 @@ int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
   // messages than the program itself, so an empty queue has nothing to wait for.
   (void)wait;
   for (int n = 0; n < mostMessagesPerCall && ui.nextMessage(m); ++n) {
+    if (m.message == cvx::platform::quitMessage) {
+      ui.postQuit(static_cast<std::int32_t>(m.wParam));
+      return 1;
+    }
     if (!all && !isPaintOrTimer(m.message)) continue;
     ui.dispatch(m);
   }

@@ -1,6 +1,7 @@
 // frameProcedure: WM_CREATE fills the record from the creation record and delivers `e_create`,
 // WM_DESTROY delivers `e_destroy` and releases the record, WM_CLOSE destroys the window unless
-// the handler handled `e_closerequest`; every other message goes through the event translation.
+// the handler handled `e_closerequest`; the task window's destruction posts the quit message; every other
+// message goes through the event translation.
 #include "windowProcedures.h"
 
 #include "cvxgui/core/eventTranslation.h"
@@ -56,14 +57,22 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
     if (lParam)
       fillRecord(*record,
                  *reinterpret_cast<const CVX_XGI::wincreate_struct*>(static_cast<std::uintptr_t>(lParam)));
+    if (record->winType == wintype::task) {
+      record->taskData = &state().taskData;
+      state().taskWindow = window;
+    }
     ui.setWindowWord(window, 0, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record)));
     deliverEvent(window, message, {eventKind::create, {static_cast<std::int32_t>(record->data)}});
     return 0;
   }
-  case native::wmDestroy:
+  case native::wmDestroy: {
     deliverEvent(window, message, {eventKind::destroy, {}});
+    const CVX_XGI::_win_data* record = recordOf(window);
+    const bool isTask = record && record->winType == wintype::task;
     releaseWindowRecord(window);
+    if (isTask) ui.postQuit(0); // ends the main loop
     return 0;
+  }
   case native::wmClose:
     if (!deliverEvent(window, message, {eventKind::closeRequest, {}}).handled) ui.destroyWindow(window);
     return 0;

@@ -5,7 +5,12 @@
 
 #include "platform/windowing/nativeUi.h"
 
+#include <string_view>
+
 namespace cvx::gui {
+
+// The classes of the task window and of the library's top-level and child windows.
+inline constexpr std::u16string_view taskWindowClass = u"ZBLFrame32", libraryChildClass = u"ZBLChild32";
 
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam);

@@ -46,6 +46,10 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
     {"?win_GetClassName@CVX_XGI@@YGPAGJ@Z", "unsigned short * __stdcall CVX_XGI::win_GetClassName(long)"},
     {"?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ", "void __stdcall CVX_XGI::xgi_InitNoTaskWindow(void)"},
+    {"?xgi_Init@CVX_XGI@@YGXPBUwsflags_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@PBUmenu_struct@1@PBG3@Z",
+     "void __stdcall CVX_XGI::xgi_Init(struct CVX_XGI::wsflags_struct const *, struct "
+     "CVX_XGI::RAVAVE_EHANDLER_STRUCT const *, struct CVX_XGI::menu_struct const *, unsigned short const *, "
+     "unsigned short const *)"},
     {"?win_SetData@CVX_XGI@@YGXJJ@Z", "void __stdcall CVX_XGI::win_SetData(long, long)"},
     {"?xgi_ProcessEvents@CVX_XGI@@YGHHH@Z", "int __stdcall CVX_XGI::xgi_ProcessEvents(int, int)"},
     {"?win_GetData@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetData(long)"},
@@ -252,6 +256,7 @@ TEST_F(GuiExports, ProcessEventsDispatchesOrDropsTheQueue) {
                    });
   const auto w = ui.createWindow({u"counting", u"", 0, 0, {}, 0, 0, 0});
   auto process = bound<int __attribute__((stdcall)) (int, int)>("?xgi_ProcessEvents@CVX_XGI@@YGHHH@Z");
+  cvx::platform::nativeMessage m;
   ui.post(w, 0xC00F, 0, 0);
   ui.post(w, 275, 900, 0);
   EXPECT_EQ(process(0, 0), 1); // only paint and timer messages: the user message is dropped
@@ -259,6 +264,17 @@ TEST_F(GuiExports, ProcessEventsDispatchesOrDropsTheQueue) {
   ui.post(w, 0xC00F, 0, 0);
   EXPECT_EQ(process(1, 0), 1); // returns although the queue never empties
   EXPECT_EQ(seen, 100 + 65536);
+  while (ui.nextMessage(m)) {
+  }
+  ui.postQuit(3);
+  ui.post(w, 275, 900, 0);
+  EXPECT_EQ(process(1, 0), 1); // stops at the quit message and posts it again for the main loop
+  EXPECT_EQ(seen, 100 + 65536);
+  ASSERT_TRUE(ui.nextMessage(m));
+  EXPECT_EQ(m.message, 275u);
+  ASSERT_TRUE(ui.nextMessage(m));
+  EXPECT_EQ(m.message, cvx::platform::quitMessage);
+  EXPECT_EQ(m.wParam, 3u);
 }
 
 TEST_F(GuiExports, DialogRatioOfTheSystemFont) {

@@ -1,7 +1,8 @@
 // Event handlers in the compiled convention for the handler-call tests: arguments pushed first to
 // last after the continuation and the caller's frame pointer (window, event, result address);
 // they return by restoring the frame pointer from its slot. One stores the event kind times ten,
-// one fails, one raises run-time error 1234.
+// one fails, one raises run-time error 1234, and one hands each event to gui_eventSeen (cdecl:
+// window, event, result address) and fails when that gives 0.
         .intel_syntax noprefix
         .text
         .globl gui_handler_kindTimesTen
@@ -22,4 +23,20 @@ gui_handler_fails:
 gui_handler_raises:
         and esp, -16
         call gui_raiseFromHandler
+        .globl gui_handler_callsBack
+gui_handler_callsBack:                 // window, event, result
+        lea ebp, [esp + 12]
+        and esp, -16
+        sub esp, 4
+        push dword ptr [ebp - 12]
+        push dword ptr [ebp - 8]
+        push dword ptr [ebp - 4]
+        call gui_eventSeen
+        test eax, eax
+        jz 1f
+        mov esp, ebp
+        pop ebp
+        ret
+1:      lea esp, [ebp - 12]
+        jmp cvxk_Run_Fail
         .section .note.GNU-stack,"",@progbits

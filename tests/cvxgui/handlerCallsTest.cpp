@@ -2,6 +2,7 @@
 // that fails or raises is not handled, and the kernel's chains are as before after each call.
 #include "cvxgui/handlerCalls.h"
 
+#include "cvxgui/core/events.h"
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
@@ -13,8 +14,39 @@
 extern "C" void gui_handler_kindTimesTen();
 extern "C" void gui_handler_fails();
 extern "C" void gui_handler_raises();
+extern "C" void gui_handler_callsBack();
 extern "C" [[noreturn]] void gui_raiseFromHandler() {
   cvx::kernel::RunTimeError(1234);
+}
+
+namespace cvx::gui::test {
+namespace {
+
+// What gui_handler_callsBack's events do: the task window's handler records each event with the
+// window's type, and may post a user event at creation and destroy its own window on it, posting
+// to a bystander window once that is done (behind the quit message).
+struct taskScript {
+  bool userEventAtCreation = false;
+  platform::windowHandle bystander = 0;
+  std::vector<std::pair<std::uint32_t, long>> seen; // event kind, win_GetType of the window
+};
+taskScript* script = nullptr;
+
+} // namespace
+} // namespace cvx::gui::test
+
+extern "C" int gui_eventSeen(long window, CVX_XGI::event_struct* event, long* result) {
+  using namespace cvx::gui;
+  test::script->seen.emplace_back(event->kind, CVX_XGI::win_GetType(window));
+  *result = 0;
+  const auto handle = static_cast<cvx::platform::windowHandle>(window);
+  if (test::script->userEventAtCreation && event->kind == static_cast<std::uint32_t>(eventKind::create))
+    windowService().post(handle, 0xC00F, 1, 2);
+  if (event->kind == static_cast<std::uint32_t>(eventKind::user)) {
+    windowService().destroyWindow(handle);
+    windowService().post(test::script->bystander, 0xC00F, 3, 4);
+  }
+  return 1;
 }
 
 namespace cvx::gui::test {
@@ -86,6 +118,101 @@ TEST(HandlerCalls, ACloseRequestThatIsNotHandledClosesTheWindow) {
     if (r.stillOpen) ui.destroyWindow(static_cast<platform::windowHandle>(window));
     EXPECT_EQ(CVX_XGI::XZBL_GetWinData(window)->valid, 0u) << r.what; // the record went with the window
   }
+  useWindowService(nullptr);
+  state() = libraryState{};
+}
+
+struct raisedError {
+  int code;
+  std::u16string text;
+};
+void throwingHandler(int code, const char16_t* text) {
+  throw raisedError{code, text ? text : u""};
+}
+
+TEST(TaskWindow, RunsTheMainLoopUntilTheTaskWindowIsGone) {
+  struct row {
+    const char* what;
+    bool userEventAtCreation;
+    std::vector<std::pair<std::uint32_t, long>> seen;
+    std::vector<std::string> log;
+  };
+  const row rows[] = {
+      {"the handler destroys its own window while it is delivered",
+       true,
+       {{1, 4}, {28, 4}, {2, 4}},
+       {"registerclass bystander 0x0", "create 0x100 bystander", "send 0x100 WM_CREATE",
+        "registerclass ZBLFrame32 0x8", "registerclass ZBLChild32 0x8",
+        "create 0x101 ZBLFrame32 \"Demo\" style 0x90000000 id 0 parent 0x0 rect 100,100,600,500",
+        "send 0x101 WM_CREATE 0x0 0x", "dispatch 0x101 XGI_USER 0x1 0x2", "destroy 0x101",
+        "send 0x101 WM_DESTROY 0x0 0x0", "postquit 0"}},
+      {"no message can come: the loop destroys the task window",
+       false,
+       {{1, 4}, {2, 4}},
+       {"registerclass bystander 0x0", "create 0x100 bystander", "send 0x100 WM_CREATE",
+        "registerclass ZBLFrame32 0x8", "registerclass ZBLChild32 0x8",
+        "create 0x101 ZBLFrame32 \"Demo\" style 0x90000000 id 0 parent 0x0 rect 100,100,600,500",
+        "send 0x101 WM_CREATE 0x0 0x", "destroy 0x101", "send 0x101 WM_DESTROY 0x0 0x0", "postquit 0"}},
+  };
+  for (const auto& r : rows) {
+    platform::headlessUi ui;
+    useWindowService(&ui);
+    state() = libraryState{};
+    ui.registerClass(u"bystander", 0,
+                     [](platform::windowHandle, std::uint32_t, std::uint32_t, std::uint32_t) { return 0; });
+    taskScript seen{r.userEventAtCreation, ui.createWindow({u"bystander", u"", 0, 0, {}, 0, 0, 0}), {}};
+    script = &seen;
+    const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_callsBack),
+                                                  nullptr};
+    const CVX_XGI::menu_struct noMenu{3, 0};
+    const std::uint32_t pointsBefore = kernel::GetBackTrackPoints();
+    CVX_XGI::xgi_Init(nullptr, &handler, &noMenu, nullptr, u"Demo");
+    EXPECT_EQ(seen.seen, r.seen) << r.what;
+    ASSERT_EQ(ui.log().size(), r.log.size()) << r.what;
+    for (std::size_t i = 0; i < r.log.size(); ++i)
+      EXPECT_EQ(ui.log()[i].substr(0, r.log[i].size()), r.log[i])
+          << r.what; // the creation record's address varies
+    EXPECT_EQ(state().taskWindow, 0x101u) << r.what;
+    EXPECT_FALSE(ui.isWindow(0x101)) << r.what;
+    EXPECT_FALSE(state().initialised) << r.what; // shut down: a new start-up is allowed
+    EXPECT_EQ(state().taskData.words[0], 0u) << r.what;
+    EXPECT_EQ(kernel::GetBackTrackPoints(), pointsBefore) << r.what;
+    // The loop ended at the quit message: what was posted after it is still queued.
+    platform::nativeMessage left;
+    EXPECT_EQ(ui.nextMessage(left), r.userEventAtCreation) << r.what;
+    if (r.userEventAtCreation) {
+      EXPECT_EQ(left.window, seen.bystander) << r.what;
+    }
+  }
+  script = nullptr;
+  useWindowService(nullptr);
+  state() = libraryState{};
+}
+
+TEST(TaskWindow, StartUpRefusals) {
+  platform::headlessUi ui;
+  useWindowService(&ui);
+  state() = libraryState{};
+  state().errorHandler = &throwingHandler;
+  const CVX_XGI::RAVAVE_EHANDLER_STRUCT none{nullptr, nullptr};
+  const CVX_XGI::menu_struct resourceMenu{1, 300}, noMenu{3, 0};
+  try {
+    CVX_XGI::xgi_Init(nullptr, &none, &resourceMenu, nullptr, u"Demo");
+    ADD_FAILURE() << "a menu is not refused";
+  } catch (const raisedError& e) {
+    EXPECT_EQ(e.code, 6004);
+  }
+  EXPECT_FALSE(state().initialised); // nothing was started
+  CVX_XGI::xgi_InitNoTaskWindow();
+  EXPECT_EQ(state().taskData.words[0], 1u);
+  try {
+    CVX_XGI::xgi_Init(nullptr, &none, &noMenu, nullptr, u"Demo");
+    ADD_FAILURE() << "a second start-up is not refused";
+  } catch (const raisedError& e) {
+    EXPECT_EQ(e.code, 6012);
+    EXPECT_EQ(e.text.substr(0, 27), u"XGI is already initialized!");
+  }
+  EXPECT_FALSE(ui.isWindow(0x100)); // no task window was made
   useWindowService(nullptr);
   state() = libraryState{};
 }

@@ -1,12 +1,14 @@
 // Plays a script against headlessUi. The task window and dialogs get window procedures that
 // translate each message with the library's event translation and record the events; no program
-// handler runs, so every event counts as not handled and default processing follows.
+// handler runs, so every event counts as not handled and default processing follows. As in the
+// library, the task window's destruction posts the quit message, which ends a pump.
 #include "scriptRunner.h"
 
 #include "cvxgui/core/dialogTemplate.h"
 #include "cvxgui/core/eventTranslation.h"
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/styleFlags.h"
+#include "cvxgui/core/taskWindowPlacement.h"
 #include "platform/textEncoding.h"
 #include "platform/windowing/headlessUi.h"
 #include "probeCommands.h"
@@ -64,11 +66,8 @@ public:
   // One script line; an empty text when it went well, else what was wrong.
   std::string run(const std::vector<std::string>& w) {
     const std::string& verb = w[0];
-    if (verb == "task" && w.size() == 2) {
-      task_ =
-          ui_.createWindow({u"ZBLFrame32", platform::utf8ToUtf16(w[1]), native::wsVisible, 0, {}, 0, 0, 0});
-      return task_ ? "" : "cannot create the task window";
-    }
+    if (verb == "task" && (w.size() == 2 || w.size() == 3))
+      return createTaskWindow(w[1], w.size() == 3 ? w[2] : "[]");
     if (verb == "dialog" && w.size() == 2) return createDialog(w[1]);
     std::uint32_t n[3];
     if (verb == "settext" && w.size() == 3 && parseNumber(w[1], n[0])) {
@@ -99,7 +98,13 @@ public:
     if (verb == "pump" && w.size() == 1) {
       // A bound on the messages of one pump: a window that keeps posting to itself cannot hang it.
       platform::nativeMessage m;
-      for (int i = 0; i < 100000 && ui_.nextMessage(m); ++i) ui_.dispatch(m);
+      for (int i = 0; i < 100000 && ui_.nextMessage(m); ++i) {
+        if (m.message == platform::quitMessage) {
+          ui_.note("quit " + std::to_string(m.wParam));
+          break;
+        }
+        ui_.dispatch(m);
+      }
       return "";
     }
     return "unknown command or wrong arguments";
@@ -108,6 +113,26 @@ public:
   const std::vector<std::string>& log() const { return ui_.log(); }
 
 private:
+  // The task window as the library makes it: placed and styled from its window flags.
+  std::string createTaskWindow(const std::string& title, const std::string& flagsText) {
+    std::vector<std::uint32_t> flags;
+    try {
+      flags = windefTextForms().readFlags(platform::utf8ToUtf16(flagsText));
+    } catch (const runtime::CoreError& e) {
+      return "error " + std::to_string(static_cast<std::uint32_t>(e.code()));
+    }
+    const taskWindowPlacement place = placeTaskWindow(flags);
+    platform::windowCreation c;
+    c.className = u"ZBLFrame32";
+    c.title = platform::utf8ToUtf16(title);
+    c.style = place.creationStyle;
+    c.extendedStyle = place.extendedStyle;
+    c.placedBySystem = place.placedBySystem;
+    c.rect = {place.x, place.y, place.x + place.width, place.y + place.height};
+    task_ = ui_.createWindow(c);
+    return task_ ? "" : "cannot create the task window";
+  }
+
   std::string createDialog(const std::string& listText) {
     windefTextForms forms;
     guiError error;
@@ -151,6 +176,7 @@ private:
 
   std::int32_t frameProcedure(windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
     record(w, eventsForMessage(m, wp, lp, contextFor(w)));
+    if (m == native::wmDestroy && w == task_) ui_.postQuit(0); // ends the main loop
     return ui_.defaultProcedure(w, m, wp, lp);
   }
 

@@ -4,14 +4,14 @@
 // window turned a message into ("event HWND TEXT").
 //
 // Script lines (numbers decimal or 0x hex, texts in '...' or "..."; # starts a comment):
-//   task TITLE            the task window (class ZBLFrame32)
+//   task TITLE [FLAGS]    the task window (class ZBLFrame32) from its window flags, [] if none
 //   dialog LIST           a modeless dialog of the task window from a window-definition list
 //   settext ID TEXT       sets the text of the dialog's control ID
 //   click ID              clicks the dialog's control ID
 //   close                 asks the dialog to close
 //   post MSG WPARAM LPARAM  posts a message to the task window
 //   advance MS            moves the virtual clock on
-//   pump                  dispatches every queued message
+//   pump                  dispatches queued messages up to the quit message ("quit CODE")
 #pragma once
 
 #include <ostream>

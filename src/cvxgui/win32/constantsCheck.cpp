@@ -2,6 +2,7 @@
 // window-system numbers and its record sizes against the system's headers.
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/guiRecords.h"
+#include "platform/windowing/nativeUi.h"
 
 #include <windows.h>
 
@@ -57,6 +58,7 @@ static_assert(n::cbsHasStrings == CBS_HASSTRINGS && n::cbsNoIntegralHeight == CB
 static_assert(n::cbsDisableNoScroll == CBS_DISABLENOSCROLL && n::sbsHorz == SBS_HORZ &&
               n::sbsVert == SBS_VERT);
 
+static_assert(cvx::platform::quitMessage == WM_QUIT);
 static_assert(n::wmCreate == WM_CREATE && n::wmDestroy == WM_DESTROY && n::wmMove == WM_MOVE);
 static_assert(n::wmSize == WM_SIZE && n::wmSetFocus == WM_SETFOCUS && n::wmKillFocus == WM_KILLFOCUS);
 static_assert(n::wmSetText == WM_SETTEXT && n::wmGetText == WM_GETTEXT &&

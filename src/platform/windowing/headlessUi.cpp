@@ -158,15 +158,15 @@ windowHandle headlessUi::createWindow(const windowCreation& c) {
   w.text = c.title;
   w.style = c.style;
   w.extendedStyle = c.extendedStyle;
-  w.rect = c.rect;
+  w.rect = c.placedBySystem ? systemPlacement : c.rect;
   w.parent = c.parent;
   w.id = c.id;
   if (cls) w.procedure = cls->procedure;
   if (c.parent) find(c.parent)->children.push_back(handle);
   note("create " + hex(handle) + " " + utf16ToUtf8(w.className) + " \"" + utf16ToUtf8(c.title) + "\" style " +
        hex(c.style) + " id " + std::to_string(c.id) + " parent " + hex(c.parent) + " rect " +
-       std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," + std::to_string(c.rect.right) +
-       "," + std::to_string(c.rect.bottom));
+       std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) + "," + std::to_string(w.rect.right) +
+       "," + std::to_string(w.rect.bottom));
   if (send(handle, wmCreate, 0, c.createParameter) == -1) {
     destroyWindow(handle);
     return 0;
@@ -271,6 +271,11 @@ bool headlessUi::post(windowHandle window, std::uint32_t message, std::uint32_t 
   if (!find(window)) return false;
   queue_.push_back({window, message, wParam, lParam});
   return true;
+}
+
+void headlessUi::postQuit(std::int32_t exitCode) {
+  note("postquit " + std::to_string(exitCode));
+  queue_.push_back({0, quitMessage, static_cast<std::uint32_t>(exitCode), 0});
 }
 
 bool headlessUi::nextMessage(nativeMessage& message) {

@@ -18,6 +18,8 @@ namespace cvx::platform {
 
 class headlessUi final : public nativeUi {
 public:
+  // Where a window placed by the system goes.
+  static constexpr nativeRect systemPlacement{0, 0, 640, 480};
   // Dialog base units of the system font; 8 x 16 unless a test asks for others.
   explicit headlessUi(std::uint16_t baseX = 8, std::uint16_t baseY = 16);
 
@@ -52,6 +54,10 @@ public:
                     std::uint32_t lParam) override;
   bool post(windowHandle window, std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) override;
   bool nextMessage(nativeMessage& message) override;
+  // Nothing but the callers posts here, so waiting on an empty queue would wait for ever: it
+  // takes the next message like nextMessage (tests move the clock on themselves).
+  bool waitMessage(nativeMessage& message) override { return nextMessage(message); }
+  void postQuit(std::int32_t exitCode) override;
   std::int32_t dispatch(const nativeMessage& message) override;
   std::int32_t defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                 std::uint32_t lParam) override;

@@ -38,7 +38,11 @@ struct windowCreation {
   windowHandle parent = 0;
   std::uint32_t id = 0;
   std::uint32_t createParameter = 0; // handed to WM_CREATE
+  bool placedBySystem = false;       // position and size chosen by the system; `rect` unread
 };
+
+// The message that ends a message loop (window 0, the exit code in wParam).
+inline constexpr std::uint32_t quitMessage = 18;
 
 class nativeUi {
 public:
@@ -73,6 +77,11 @@ public:
   virtual bool post(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                     std::uint32_t lParam) = 0;
   virtual bool nextMessage(nativeMessage& message) = 0;
+  // As nextMessage, but waits for a message to come; false when none can ever come (the headless
+  // model has no source of messages but its callers) or the wait failed.
+  virtual bool waitMessage(nativeMessage& message) = 0;
+  // Queues `quitMessage` for the thread.
+  virtual void postQuit(std::int32_t exitCode) = 0;
   virtual std::int32_t dispatch(const nativeMessage& message) = 0;
   virtual std::int32_t defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                         std::uint32_t lParam) = 0;

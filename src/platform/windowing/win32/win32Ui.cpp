@@ -63,11 +63,14 @@ public:
   }
   windowHandle createWindow(const windowCreation& c) override {
     std::wstring cls(c.className.begin(), c.className.end()), title(c.title.begin(), c.title.end());
-    HWND h =
-        CreateWindowExW(c.extendedStyle, cls.c_str(), title.c_str(), c.style, c.rect.left, c.rect.top,
-                        c.rect.right - c.rect.left, c.rect.bottom - c.rect.top, toHwnd(c.parent),
-                        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(c.id)), GetModuleHandleW(nullptr),
-                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(c.createParameter)));
+    const int x = c.placedBySystem ? CW_USEDEFAULT : c.rect.left,
+              y = c.placedBySystem ? CW_USEDEFAULT : c.rect.top;
+    const int width = c.placedBySystem ? CW_USEDEFAULT : c.rect.right - c.rect.left;
+    const int height = c.placedBySystem ? CW_USEDEFAULT : c.rect.bottom - c.rect.top;
+    HWND h = CreateWindowExW(c.extendedStyle, cls.c_str(), title.c_str(), c.style, x, y, width, height,
+                             toHwnd(c.parent), reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(c.id)),
+                             GetModuleHandleW(nullptr),
+                             reinterpret_cast<void*>(static_cast<std::uintptr_t>(c.createParameter)));
     return fromHwnd(h);
   }
   bool destroyWindow(windowHandle w) override { return DestroyWindow(toHwnd(w)) != 0; }
@@ -121,6 +124,15 @@ public:
                static_cast<std::uint32_t>(m.lParam)};
     return true;
   }
+  bool waitMessage(nativeMessage& message) override {
+    MSG m;
+    const BOOL got = GetMessageW(&m, nullptr, 0, 0); // 0 for the quit message, -1 on failure
+    if (got == -1) return false;
+    message = {fromHwnd(m.hwnd), m.message, static_cast<std::uint32_t>(m.wParam),
+               static_cast<std::uint32_t>(m.lParam)};
+    return true;
+  }
+  void postQuit(std::int32_t exitCode) override { PostQuitMessage(exitCode); }
   std::int32_t dispatch(const nativeMessage& message) override {
     MSG m{};
     m.hwnd = toHwnd(message.window);

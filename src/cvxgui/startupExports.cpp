@@ -1,0 +1,99 @@
+// Start-up: xgi_InitNoTaskWindow, and xgi_Init, which creates the task window ("ZBLFrame32"),
+// runs the main message loop until the task window is gone and then shuts the library down.
+// Menus are not built yet: a task window asked for with a menu is refused (c998 on the error
+// stream, then 6004).
+#include "cvxgui/core/nativeConstants.h"
+#include "cvxgui/core/taskWindowPlacement.h"
+#include "cvxgui/core/windefTerms.h"
+#include "cvxgui/core/windowTypes.h"
+#include "guiExports.h"
+#include "libraryState.h"
+#include "messageLoop.h"
+#include "windowProcedures.h"
+
+#include <cstdio>
+
+namespace cvx::gui {
+namespace {
+
+constexpr std::uint32_t classStyleDoubleClicks = 8;
+constexpr std::uint32_t noMenuKind = 3;
+
+void registerLibraryClass(std::u16string_view name, const char16_t* errorText) {
+  platform::nativeUi& ui = windowService();
+  if (!ui.classExists(name) && !ui.registerClass(name, classStyleDoubleClicks, &frameProcedure))
+    raiseGuiError(6220, errorText);
+}
+
+// The library's state for windows: its classes and the process task data.
+void initState() {
+  if (state().initialised) return;
+  registerLibraryClass(libraryChildClass, u"Cannot register XGI internal class");
+  state().taskData = {};
+  state().taskData.words[0] = 1;
+  state().initialised = true;
+}
+
+// After the main loop: the task data and the tables built since start-up go.
+void shutdownState() {
+  state().taskData = {};
+  state().accelerators.reset();
+  state().timers = timerTable{};
+  state().initialised = false;
+}
+
+} // namespace
+} // namespace cvx::gui
+
+namespace CVX_XGI {
+
+using namespace cvx::gui;
+
+void CVX_XGI_STDCALL xgi_InitNoTaskWindow() {
+  initState();
+}
+
+void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER_STRUCT* handler,
+                              const menu_struct* menu, const char16_t* /*unused*/, const char16_t* title) {
+  if (state().initialised)
+    raiseGuiError(6012,
+                  u"XGI is already initialized! This typically happens if dialogs are shown BEFORE "
+                  u"taskWindow is created, since XGI then will be initialized implicitly by dialogs and "
+                  u"hence cannot be reinitialized when xgiInit is invoked.");
+  registerLibraryClass(taskWindowClass, u"xgi_Init: Cannot register XGI internal class");
+  if (menu && menu->kind != noMenuKind) {
+    // Menus come with the menu functions, which are not built yet.
+    std::fprintf(stderr, "c998 xgi_Init: task window menus are not implemented\n");
+    raiseGuiError(6004, u"xgi_Init: Cannot create menu");
+  }
+  std::vector<std::uint32_t> flagList;
+  if (!flagsFromTerm(cvx::runtime::TermMemory(0),
+                     static_cast<cvx::runtime::TermWord>(reinterpret_cast<std::uintptr_t>(flags)), flagList))
+    raiseGuiError(6004, u"xgi_Init: Invalid window flags");
+  initState();
+  const taskWindowPlacement place = placeTaskWindow(flagList);
+  wincreate_struct creation{32,
+                            handler ? handler->code : nullptr,
+                            handler ? handler->object : nullptr,
+                            0,
+                            wintype::task,
+                            0,
+                            1,
+                            place.fullStyle};
+  cvx::platform::windowCreation c;
+  c.className = taskWindowClass;
+  c.title = title ? title : u"";
+  c.style = place.creationStyle;
+  c.extendedStyle = place.extendedStyle;
+  c.placedBySystem = place.placedBySystem;
+  c.rect = {place.x, place.y, place.x + place.width, place.y + place.height};
+  c.createParameter = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&creation));
+  if (windowService().createWindow(c) == 0) {
+    shutdownState();
+    raiseGuiError(6306, u"xgi_Init: Cannot create task window", title ? title : u"");
+  }
+  runMainLoop();
+  shutdownState();
+}
+
+} // namespace CVX_XGI
