@@ -203,6 +203,15 @@ TEST(TaskWindow, StartUpRefusals) {
     EXPECT_EQ(e.code, 6004);
   }
   EXPECT_FALSE(state().initialised); // nothing was started
+  CVX_XGI::wsflags_struct endless{1, 9, nullptr};
+  endless.next = &endless;
+  try {
+    CVX_XGI::xgi_Init(&endless, &none, &noMenu, nullptr, u"Demo");
+    ADD_FAILURE() << "an endless flag list is not refused";
+  } catch (const raisedError& e) {
+    EXPECT_EQ(e.code, 6004);
+  }
+  EXPECT_FALSE(state().initialised);
   CVX_XGI::xgi_InitNoTaskWindow();
   EXPECT_EQ(state().taskData.words[0], 1u);
   try {
