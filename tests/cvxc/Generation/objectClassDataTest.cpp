@@ -5,11 +5,14 @@
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 
 #include "Scope/scopeFixture.h"
+#include "cvxc/Generation/DataPreparation/dataPreparation.h"
 #include "cvxc/Generation/DataPreparation/thunkMarking.h"
 #include "cvxc/PrettyPrint/objectClassDataPP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/indexedMethodStore.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "platform/textEncoding.h"
@@ -363,6 +366,63 @@ TEST_F(objectClassDataTest, aTypeParameterWrittenTwiceIsNumberedOnce) {
   // A class without type parameters has no class parameters to place.
   data->calculateClassParameters_IfAny();
   EXPECT_TRUE(data->classParameters().empty());
+}
+
+TEST_F(objectClassDataTest, classParametersAreTheTypeLibraryFactVariablesOfTheTypeParameters) {
+  const auto variable = [&](std::u16string_view name, bool scopeParameter) {
+    return mkTypeVariable::name(eTypeVariableInfo::_new(at(3, 1)), mkName(name), scopeParameter);
+  };
+  const eTypeVariable* key = variable(u"Key", true);
+  const eTypeVariable* data = variable(u"Data", true);
+  const eTypeVariable* local = variable(u"T", false);
+  const eTypeExpression* parameters[] = {mkTypeExpression::typevariable(key),
+                                         mkTypeExpression::typevariable(data)};
+  auto* declaration = eClassDeclarationScope::_new(
+      mk_eScopeExpr(eScopeInfo::_new(at(2, 1)), {}, mkName(u"map"), mkList<eTypeExpression>(parameters)),
+      mkScopeExprOpt::scope(ref(iface(u"a", {}, {}))), at(2, 40));
+  eClassImplementationScope* implementation = this->implementation(u"map");
+  implementation->setClassDeclaration(declaration);
+  // The fact variables that hold the type libraries, in one object fact database.
+  std::vector<const eMemberDeclaration*> functors;
+  std::vector<std::pair<const eTypeVariable*, eFactInfo*>> facts;
+  for (const eTypeVariable* v : {key, local, data}) {
+    const std::u16string name = u"@" + std::u16string(as<eTypeVariable::name>(v).variable.text);
+    const eTypeExpression* library = mkTypeExpression::typelibtype(mkTypeExpression::typevariable(v));
+    eFactInfo* fact = eFactInfo::_new_FactVariable(at(4, 1), 0, runRegion().copyText(name), implementation,
+                                                   library, mkTerm::noterm(), eMemberKind::objectmember);
+    fact->isInternal(true);
+    eArrowTypeInfo* arrow = eArrowTypeInfo::_new(at(4, 1), basicTypes::predicateMode::pm_procedure,
+                                                 eCallingConvention::cc_ravave);
+    const eTypeExpression* type = mkTypeExpression::arrowtype(
+        arrow, eTypeExpressionList::_fixed(mkList<eTypeExpression>({library})), mkEllipsisType::noellipsis(),
+        mkTypeExpression::notypeexpression(), mkFlowPattern::flowpattern({}));
+    eFunctorInfo* functor = eFunctorInfo::_new_FactOrFactVariable(at(4, 1), 1, runRegion().copyText(name),
+                                                                  implementation, type, fact);
+    functor->isInternal(true);
+    fact->factFunctor(functor);
+    functors.push_back(mkMemberDeclaration::functor(functor, mk_eMemberName(mkName(name))));
+    facts.emplace_back(v, fact);
+  }
+  eDomainInfo* database = eDomainInfo::_new_FactDB(
+      at(5, 1), 0, u"typeLibraries", implementation,
+      mkTypeExpression::compoundtype(mkList<eMemberDeclaration>(functors), mkTerm::noterm()),
+      eMemberKind::objectmember);
+  database->sem_initialUpdate(
+      mkMemberDeclaration::domain(database, mk_eMemberName(mkName(u"typeLibraries")), {}));
+  for (const auto& [v, fact] : facts)
+    implementation->addTypeLibraryFact(v, fact, mkName(fact->originalName()));
+  objectClassData* object = objectClassData::_create(*implementation);
+  implementation->objectSize(8);
+  dataPreparation::calculateFactDatabase(*database, mkList<eMemberDeclaration>(functors), *implementation);
+  object->calculateClassParameters_IfAny();
+  std::ostringstream table;
+  table << object->_getNumberOfClassParameters();
+  for (const objectClassData::classParameter& p : object->classParameters())
+    table << ", " << text(p.name.text) << " " << p.offset;
+  // The local variable's fact is skipped; the names keep the form the debugger reads.
+  EXPECT_EQ(table.str(), "2, @Key 8, @Data 16");
+  EXPECT_EQ(object->_tryGetTypeLibraryFactOffset(runtime::InsertSymbol(u"@Data")), 16);
+  EXPECT_FALSE(object->_tryGetTypeLibraryFactOffset(runtime::InsertSymbol(u"@T")));
 }
 
 } // namespace
