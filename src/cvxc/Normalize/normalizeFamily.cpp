@@ -2,6 +2,7 @@
 // normalised one by one and joined into one clause whose body is the disjunction of theirs, and
 // that clause is reduced before the next family is taken.
 
+#include "cvxc/Normalize/anonymousPredicateExtractor.h"
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/Normalize/normalizeSeams.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -81,17 +82,19 @@ eClauseFamily normalize::_normalizeFamily(const eClause* first, eClauseFamily ot
 
 const eClause* normalize::_norm_eClause(const eClause* clause) {
   if (clause->info->errorFlag()) return clause;
-  const anonymousPredicateSeam::extracted parts = anonymousPredicateSeam::extract(
-      implementation_, *clause->info, clause->arguments, clause->result, clause->body);
+  anonymousPredicateExtractor extractor(implementation_, clause->info);
+  const eList<eTerm> extractedArguments = extractor._visit_argumentList(clause->arguments);
+  const eTerm* extractedResult = extractor._visit_argument(clause->result);
+  const eTerm* extractedBody = extractor._visit_eTerm(clause->body);
   clauseinfo_->deb_SaveClauseLineNumbers(*clause->info);
-  const eList<eBindingState> flows = _getFlow(*clause->info, parts.arguments);
-  const argumentList arguments = norm_Argument_list(1, flows, parts.arguments);
-  const returnValue result = norm_returnValue(parts.result);
+  const eList<eBindingState> flows = _getFlow(*clause->info, extractedArguments);
+  const argumentList arguments = norm_Argument_list(1, flows, extractedArguments);
+  const returnValue result = norm_returnValue(extractedResult);
   using eTools::_mk_andTerm;
   const eTerm* pre = _mk_andTerm(arguments.parts.preBody, result.parts.preBody);
   const eTerm* calls = _mk_andTerm(arguments.parts.postCalls, result.parts.postCalls);
   const eTerm* binds = _mk_andTerm(arguments.parts.postBinds, result.parts.postBinds);
-  const eTerm* body = _mk_andTerm(pre, _mk_andTerm(parts.body, _mk_andTerm(calls, binds)));
+  const eTerm* body = _mk_andTerm(pre, _mk_andTerm(extractedBody, _mk_andTerm(calls, binds)));
   return mk_eClause(clause->info, clause->name, arguments.arguments, result.result, body);
 }
 

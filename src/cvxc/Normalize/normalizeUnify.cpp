@@ -227,6 +227,8 @@ const eTerm* normalize::_norm_Unify_namedterm(eTermInfo* info, const eScopeExprO
 }
 
 const eTerm* normalize::_norm_Unify_anonymousPredicate(const eTerm::anonymouspredicateterm& term) {
+  // A lifted one only builds its closure here; its parts were normalised in its own clause.
+  if (term.info->isClosure()) return &term;
   const eList<eTerm>* arguments = term.arguments;
   argumentList normalArguments{{}, {mkTerm::noterm(), mkTerm::noterm(), mkTerm::noterm()}};
   if (arguments) {

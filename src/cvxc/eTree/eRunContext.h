@@ -23,6 +23,7 @@ struct eRunContext {
   eBaseInfo* predefined = nullptr;
   std::uint32_t typeMetaVariableCounter = 0;
   std::uint32_t anonymousTypeVariableCounter = 1;
+  std::uint32_t anonymousPredicateCounter = 0;
   typeSubstitution* nullSubstitution = nullptr;
 };
 

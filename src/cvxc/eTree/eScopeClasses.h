@@ -220,7 +220,7 @@ public:
   std::vector<const eDelegation*> _getDelegationList() const;
   void updateDelegationList(const listUpdate<eDelegation>& update);
 
-  void addClauseFamily(eClauseFamily family);
+  void addClauseFamily(eClauseFamily family) override;
   void addClauseFamily_assertA(eClauseFamily family);
   void delClauseFamily(eClauseFamily family);
   // The first non-empty family whose first clause has exactly these properties, or nothing. A

@@ -101,6 +101,7 @@ public:
   eClassDeclaration* _isClassDeclaration() override { return nullptr; }
   eClassImplementation* _isClassImplementation() override { return this; }
   void rewriteClauseFamily(clauseFamilyRewrite, void*) override {}
+  void addClauseFamily(eClauseFamily) override {}
   void _getClauseFamily_nd(eYield<eClauseFamily>) const override {}
   void _getClause_nd(eYield<const eClause*>) const override {}
   eFactInfo* _tryGetFactVariableByName(eSymbol) const override { return nullptr; }

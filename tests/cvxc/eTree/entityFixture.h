@@ -47,7 +47,7 @@ public:
   eClassImplementation* _isClassImplementation() override { return this; }
   void getDependencyFromScope_nd(eYield<eScope*, const cursor&>) const override {}
   void finish_compile1Source() override {}
-  void addDomain(const eMemberDeclaration*) override {}
+  void addDomain(const eMemberDeclaration* domain) override { domainsAdded.push_back(domain); }
   eList<eMemberDeclaration> _lookUp_inScopeOnly(const lookUpIdent&) override { return {}; }
   bool _membersAreLocal() const override { return local_; }
   eClassImplementation* _mustGetClassImplementation() override { return this; }
@@ -56,6 +56,7 @@ public:
   bool isMonitor() const override { return monitor; }
   bool isEmbeddedScopeOrPredefinedObjectInterface() const override { return false; }
   void rewriteClauseFamily(clauseFamilyRewrite, void*) override {}
+  void addClauseFamily(eClauseFamily family) override { families.push_back(family); }
   void _getClauseFamily_nd(eYield<eClauseFamily>) const override {}
   void _getClause_nd(eYield<const eClause*>) const override {}
   eFactInfo* _tryGetFactVariableByName(eSymbol) const override { return nullptr; }
@@ -67,6 +68,9 @@ public:
 
   // The members added with addMember_withCheck, in order; the type-library terms by variable name.
   std::vector<const eMemberDeclaration*> added;
+  // The domains and the clause families added, in order.
+  std::vector<const eMemberDeclaration*> domainsAdded;
+  std::vector<eClauseFamily> families;
   std::map<std::u16string, const eTerm*> typeLibraries;
   bool monitor = false;
 

@@ -148,6 +148,9 @@ public:
   // Replaces each clause family by what the function makes of it.
   using clauseFamilyRewrite = eClauseFamily (*)(void* context, eClauseFamily family);
   virtual void rewriteClauseFamily(clauseFamilyRewrite rewrite, void* context) = 0;
+  // Adds a family made by a later phase (a lifted anonymous predicate); a rewrite under way does
+  // not visit it.
+  virtual void addClauseFamily(eClauseFamily family) = 0;
   virtual void _getClauseFamily_nd(eYield<eClauseFamily> yield) const = 0;
   virtual void _getClause_nd(eYield<const eClause*> yield) const = 0;
   virtual eFactInfo* _tryGetFactVariableByName(eSymbol name) const = 0;

@@ -156,6 +156,14 @@ eSymbol _nextVarName(std::u16string_view prefix) {
   return runtime::InsertSymbol(name);
 }
 
+std::uint32_t _nextAnonymousPredicateNumber() {
+  std::uint32_t& counter = runContext().anonymousPredicateCounter;
+  if (counter == std::numeric_limits<std::uint32_t>::max())
+    messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: Counter overflow",
+                               u"anonymousPredicateRewrite");
+  return ++counter;
+}
+
 void cleanup() {
   generatedNameCounter = 0;
   runContext().typeMetaVariableCounter = 0;

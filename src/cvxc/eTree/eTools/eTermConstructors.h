@@ -43,6 +43,9 @@ std::vector<const eTerm*> _getDisjuncts(const eTerm* term);
 
 // "<prefix>#<n>" with one counter for all prefixes.
 eSymbol _nextVarName(std::u16string_view prefix);
+// The number of the next anonymous predicate lifted in this compiler run, counting from 1 and
+// going on over its source files.
+std::uint32_t _nextAnonymousPredicateNumber();
 
 void reportUnreachableCode_IfNeed(const eClauseInfo& clause, const eTerm* term);
 bool isInternalPostBodyTerm(const eTerm* term);

@@ -106,6 +106,7 @@ public:
   using fakeScope::fakeScope;
   eClassImplementation* _isClassImplementation() override { return this; }
   void rewriteClauseFamily(clauseFamilyRewrite, void*) override { ++rewrites; }
+  void addClauseFamily(eClauseFamily) override {}
   void _getClauseFamily_nd(eYield<eClauseFamily>) const override {}
   void _getClause_nd(eYield<const eClause*>) const override {}
   eFactInfo* _tryGetFactVariableByName(eSymbol) const override { return nullptr; }

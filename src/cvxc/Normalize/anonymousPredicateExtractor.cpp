@@ -1,0 +1,108 @@
+// The extractor's walk over one clause: anonymous predicate terms are lifted bottom-up, and named
+// generic predicates passed as values are eta-lifted into anonymous predicates of their own.
+#include "cvxc/Normalize/anonymousPredicateExtractor.h"
+
+#include "cvxc/Normalize/anonymousPredicateRewrite.h"
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eVariableConstructors.h"
+#include "cvxc/eTree/eTreeMake.h"
+
+#include <vector>
+
+namespace cvx::compiler {
+
+eList<eTerm> anonymousPredicateExtractor::_visit_argumentList(eList<eTerm> arguments) {
+  std::vector<const eTerm*> out;
+  out.reserve(arguments.size());
+  for (const eTerm* argument : arguments) out.push_back(_visit_argument(argument));
+  return mkList<eTerm>(std::span<const eTerm* const>(out));
+}
+
+const eTerm* anonymousPredicateExtractor::_visit_argument(const eTerm* term) {
+  if (const eTerm* lifted = _tryGetAnonymPoly(term)) return lifted;
+  return _visit_eTerm(term);
+}
+
+const eTerm* anonymousPredicateExtractor::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
+                                                                 eList<eTerm> arguments) {
+  const eTerm* callee = _visit_eTerm(applied);
+  return mkTerm::termapplication(info, callee, _visit_argumentList(arguments));
+}
+
+const eTerm* anonymousPredicateExtractor::_visit_unify(eUnifyTermInfo* info, const eTerm* left,
+                                                       const eTerm* right) {
+  const eTerm* l = _visit_argument(left);
+  return mkTerm::unify(info, l, _visit_argument(right));
+}
+
+const eTerm* anonymousPredicateExtractor::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
+                                                                        const eList<eTerm>* arguments,
+                                                                        const eTerm* result,
+                                                                        const eTerm* body) {
+  if (info->isClosure()) return mkTerm::anonymouspredicateterm(info, arguments, result, body);
+  // The nested anonymous predicates are lifted (and become closures) during the default handling.
+  const eTerm* rebuilt = eTermRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body);
+  anonymousPredicateRewrite::rewrite(implementation_, info, arguments, result, body);
+  return rebuilt;
+}
+
+// --- Eta lifting -------------------------------------------------------------------------------------
+
+bool anonymousPredicateExtractor::isAllInFlow(const eFlowPattern* pattern) {
+  if (is<eFlowPattern::allin>(pattern)) return true;
+  if (!is<eFlowPattern::flowpattern>(pattern)) return false;
+  for (const eFlow* flow : as<eFlowPattern::flowpattern>(pattern).flows)
+    if (!is<eFlow::input>(flow)) return false;
+  return true;
+}
+
+// The result type (notypeexpression for a predicate) of a predicate type whose arguments are all
+// input and fixed; nullptr for any other type.
+const eTypeExpression* anonymousPredicateExtractor::tryProjectArrowType(const eTypeExpression* type,
+                                                                        eList<eTypeExpression>& arguments) {
+  if (!type || !is<eTypeExpression::arrowtype>(type)) return nullptr;
+  const auto& arrow = as<eTypeExpression::arrowtype>(type);
+  if (!isAllInFlow(arrow.flowPattern) || !arrow.arguments->_tryGetList(arguments)) return nullptr;
+  return eTools::_getEffectiveType(arrow.returnType);
+}
+
+const eTerm* anonymousPredicateExtractor::_tryGetAnonymPoly(const eTerm* term) {
+  if (!is<eTerm::namedterm>(term)) return nullptr;
+  const auto& named = as<eTerm::namedterm>(term);
+  if (!named.selector->info || named.selector->info->variableTypes().empty()) return nullptr;
+  const eTypeExpression* written = named.info->_tryGetType();
+  if (!written) return nullptr;
+  const eTypeExpression* type = eTools::_getEffectiveType(written);
+  eList<eTypeExpression> argumentTypes;
+  const eTypeExpression* resultType = tryProjectArrowType(type, argumentTypes);
+  if (!resultType) return nullptr;
+
+  const cursor at = named.info->_getCursor();
+  auto* info = eAnonymousPredicateTermInfo::_new(at, named.selector->name.text);
+  info->setType(type);
+  const eTypeExpression* context = named.info->_tryGetContextType();
+  info->setContextType(eTools::_getEffectiveType(context ? context : type));
+  // The wrapper's variables belong to the wrapper's own clause.
+  eClauseInfo& wrapperClause = *info->clauseInfo();
+  std::vector<const eTerm*> heads;
+  std::vector<const eTerm*> calls;
+  for (const eTypeExpression* argumentType : argumentTypes) {
+    const auto [binding, bound] = eTools::mk_newVariablePair(u"Eta", at, argumentType, wrapperClause);
+    eTermInfo* shared = eTermInfo::_new(at, argumentType, argumentType);
+    heads.push_back(mkTerm::location(shared, binding));
+    calls.push_back(mkTerm::location(shared, bound));
+  }
+  const eTerm* call = mkTerm::termapplication(eApplicationInfo::_new(at, resultType, resultType), term,
+                                              mkList<eTerm>(std::span<const eTerm* const>(calls)));
+  const bool isPredicate = is<eTypeExpression::notypeexpression>(resultType);
+  const auto* arguments =
+      currentRegion().make<eList<eTerm>>(mkList<eTerm>(std::span<const eTerm* const>(heads)));
+  return _visit_anonymousPredicateTerm(info, arguments, isPredicate ? mkTerm::noterm() : call,
+                                       isPredicate ? call : mkTerm::noterm());
+}
+
+} // namespace cvx::compiler
