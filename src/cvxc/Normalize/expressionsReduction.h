@@ -115,10 +115,17 @@ private:
   const eTerm* _visit_termApplication_Calculate2(const eTerm* term, const calculate::termValue& value,
                                                  calculate::termValue& out);
   bool _checkArgument_isErroneous(const eTerm* fact, bool byDefault);
+  // A property holding a predicate value, applied: the value is read once into a "Prop" variable
+  // that is called; nullptr when the rule does not apply.
+  const eTerm* _visit_termApplication_tryRewriteProperty(eApplicationInfo* info, const eTerm* applied,
+                                                         eList<eTerm> arguments, const eNamedTermInfo& named,
+                                                         const eMemberDeclaration* declared);
   // The call of the set predicate that an assignment of a property is; nullptr when it is none.
   const eTerm* _tryHandlePropertyAssignment(const eTerm* fact);
 
-  // Matches.
+  // Matches. A match with a property becomes a unification with a read of the property.
+  const eTerm* _tryGetPropertyUsageTerm_literalMatch(const eLocation* matched, const eLiteral* literal);
+  const eTerm* _mk_unifyTerm(eUnifyTermInfo* info, const eLocation* matched, const eTerm* value);
   const eTerm* _tryCalculateLiteralMatch_ByLocation(eUnifyTermInfo* info, const eLocation* matched,
                                                     const eLiteral* literal);
   const eTerm* _tryCalculateLiteral_byRange(eBaseInfo* info, const eTypeExpression* type,

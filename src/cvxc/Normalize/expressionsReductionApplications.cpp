@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
@@ -17,12 +18,14 @@
 #include "cvxc/eTree/eTools/eConstantData.h"
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
+#include "cvxc/eTree/eTools/eSharedReports.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
 
 namespace cvx::compiler {
@@ -183,6 +186,44 @@ const eTerm* expressionsReduction::_visit_termApplication_Calculate2(const eTerm
   return term;
 }
 
+const eTerm* expressionsReduction::_visit_termApplication_tryRewriteProperty(
+    eApplicationInfo* info, const eTerm* applied, eList<eTerm> arguments, const eNamedTermInfo& named,
+    const eMemberDeclaration* declared) {
+  if (named.isFactVariableOrPropertyAssign() || !is<eMemberDeclaration::property>(declared)) return nullptr;
+  const auto* property = static_cast<const ePropertyInfo*>(declared->info);
+  if (!property->_tryGetNativeArrowType() || property->isReadOnly()) return nullptr;
+  // The property's read becomes a call of its get predicate.
+  const eTerm* read = _visit_eTerm(applied);
+  const eList<eTerm> visited = _visit_eTerm_list(arguments);
+  if (!is<eTerm::termapplication>(read)) return mkTerm::termapplication(info, read, visited);
+  const auto& getter = as<eTerm::termapplication>(read);
+  const ePropertyInfo* readable = property->roPropertyOpt();
+  const eMemberDeclaration* predicate = readable ? readable->_tryGetPredicateDeclaration() : nullptr;
+  const eTypeExpression* arrow = readable ? readable->_getPredicateArrowType() : nullptr;
+  const eSelector* selector = eTools::_tryGetSelector_eTerm(getter.applied);
+  eFormulaInfo* getterInfo = eTools::_tryGetTermInfo(getter.applied);
+  if (!predicate || !arrow || !is<eTypeExpression::arrowtype>(arrow) || !selector || !selector->info ||
+      !getterInfo) {
+    // Applied, the property's value would be read; without a readable form it cannot be. Reported
+    // once: a closure's parts reduced again stay silent.
+    if (state_.diagnostics_isenabled)
+      eTools::reportUndeclaredPropertyByFlow(info->_getCursor(), mkScopeExprOpt::noscope(), *property);
+    return mkTerm::termapplication(info, read, visited);
+  }
+  getter.info->setFlowPattern(as<eTypeExpression::arrowtype>(arrow).flowPattern);
+  getterInfo->resetTypeAndContextType(arrow);
+  selector->info->resetTypeAndContextType(arrow);
+  selector->info->resetMemberDeclaration(predicate);
+  const eTypeExpression* value = as<eTypeExpression::arrowtype>(arrow).returnType;
+  const cursor at = selector->info->_getCursor();
+  const auto [binding, bound] = eTools::mk_newVariablePair(u"Prop", at, value, clause_);
+  // The called variable holds the predicate value: it has the value's type.
+  eTermInfo* called = eTermInfo::_new_info(*selector->info);
+  called->resetTypeAndContextType(value);
+  return eTools::_mk_andTerm(*eFormulaInfo::_new(at), mkTerm::bind(eBaseInfo::_new(at), binding, read),
+                             mkTerm::termapplication(info, mkTerm::location(called, bound), visited));
+}
+
 const eTerm* expressionsReduction::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                           eList<eTerm> arguments) {
   if (state_.currentreducemode != reduceMode::rm_simplification)
@@ -190,11 +231,10 @@ const eTerm* expressionsReduction::_visit_termApplication(eApplicationInfo* info
   const eSelector* selector = eTools::_tryGetSelector_eTerm(applied);
   const eMemberDeclaration* declared =
       selector && selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
-  if (declared && is<eMemberDeclaration::property>(declared) &&
-      !selector->info->isFactVariableOrPropertyAssign()) {
-    notImplemented(info->_getCursor(), u"call of a predicate value held by a property");
-    return mkTerm::termapplication(info, applied, _visit_eTerm_list(arguments));
-  }
+  if (declared)
+    if (const eTerm* rewritten =
+            _visit_termApplication_tryRewriteProperty(info, applied, arguments, *selector->info, declared))
+      return rewritten;
   if (isReservedIsErroneous(declared)) {
     if (arguments.size() != 1)
       state_.errorAndContinue_local(eTools::_getCursor_eTerm(applied), message::factvariableexpected());

@@ -104,13 +104,8 @@ const eTerm* expressionsReduction::_visit_literalMatch(eUnifyTermInfo* info, con
   if (!is<eTerm::literalmatch>(walked)) return walked;
   const auto& match = as<eTerm::literalmatch>(walked);
   if (state_.currentreducemode == reduceMode::rm_simplification) {
-    if (is<eLiteral::predicate>(match.literal)) {
-      const eSelector* selector = as<eLiteral::predicate>(match.literal).selector;
-      const eMemberDeclaration* declared =
-          selector->info ? selector->info->_tryGetMemberDeclaration() : nullptr;
-      if (declared && is<eMemberDeclaration::property>(declared))
-        notImplemented(info->_getCursor(), u"match with a property");
-    }
+    if (const eTerm* read = _tryGetPropertyUsageTerm_literalMatch(match.matched, match.literal))
+      return _mk_unifyTerm(info, match.matched, read);
     if (const eTerm* decided = _tryCalculateLiteralMatch_ByLocation(info, match.matched, match.literal)) {
       if (mustMatchFails(info, decided))
         errorAndContinue_MustMatchFails(info, match.matched, eTools::_literal2Message(match.literal));

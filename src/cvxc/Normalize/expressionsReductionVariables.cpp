@@ -295,4 +295,57 @@ const eTerm* expressionsReduction::_visit_objectSelectorApplication(eTermInfo* i
   return result;
 }
 
+// --- Matches with a property ------------------------------------------------------------------------
+
+// The read of the property that a member-reference literal names, in the context of the matched
+// location's type: a call of its get predicate, or the fact variable that implements it.
+const eTerm* expressionsReduction::_tryGetPropertyUsageTerm_literalMatch(const eLocation* matched,
+                                                                         const eLiteral* literal) {
+  if (!is<eLiteral::predicate>(literal)) return nullptr;
+  const auto& reference = as<eLiteral::predicate>(literal);
+  const eSelector* selector = reference.selector;
+  const eMemberDeclaration* declared = propertyOf(selector);
+  if (!declared) return nullptr;
+  const auto* property = static_cast<const ePropertyInfo*>(declared->info);
+  eNamedTermInfo* named = selector->info;
+  const eTypeExpression* context = eTools::_getType_eLocation(matched);
+  if (const eMemberDeclaration* predicate = property->_tryGetPredicateDeclaration()) {
+    typeSubstitution* substitution = named->_getTypeSubstitution();
+    const eTypeExpression* arrow = substitution->_substitute(property->_getPredicateArrowType());
+    named->resetMemberDeclaration(predicate);
+    named->resetTypeAndContextType(arrow);
+    const cursor at = named->_getCursor();
+    eApplicationInfo* application =
+        eApplicationInfo::_new(at, substitution->_substitute(property->_getType()), context);
+    application->setFlowPattern(eTools::_getFlowPattern_arrowType(arrow));
+    eTermInfo* calleeInfo = eTermInfo::_new(at);
+    calleeInfo->setTypeAndContextType(arrow);
+    const eTerm* callee = mkTerm::namedterm(calleeInfo, mkScopeExprOpt::noscope(), selector);
+    if (!is<eTerm::noterm>(reference.object)) {
+      callee = mkTerm::objectselectorapplication(calleeInfo, reference.object, selector);
+      if (is<eTerm::location>(reference.object))
+        markVariableBindingAsUnremovable_IfAny(as<eTerm::location>(reference.object).where);
+    }
+    return mkTerm::termapplication(application, callee, {});
+  }
+  // The qualifier is dropped: the fact variable is read as it is.
+  named->resetMemberDeclaration(_getFactVariableDeclaration_forPropertyUsage(
+      property, named, selector->name.symbol, as<eMemberDeclaration::property>(declared).memberKind));
+  named->resetType(property->_getType());
+  named->resetContextType(context);
+  eTermInfo* info = eTermInfo::_new(named->_getCursor());
+  info->setType(property->_getType());
+  info->setContextType(context);
+  return mkTerm::namedterm(info, mkScopeExprOpt::noscope(), selector);
+}
+
+const eTerm* expressionsReduction::_mk_unifyTerm(eUnifyTermInfo* info, const eLocation* matched,
+                                                 const eTerm* value) {
+  eVariableInfo* occurrence = eTools::_getEVariableInfo(matched);
+  const eTypeExpression* type = occurrence->_getVariableInfo()->_getType();
+  eTermInfo* location = eTermInfo::_new(occurrence->_getCursor());
+  location->setTypeAndContextType(type);
+  return mkTerm::unify(eUnifyTermInfo::_new_info(*info), mkTerm::location(location, matched), value);
+}
+
 } // namespace cvx::compiler

@@ -354,47 +354,84 @@ TEST_F(expressionsReductionTest, aPropertyAssignmentBecomesACallOfItsSetPredicat
 // What the reducer does not do yet is c998, once per clause, never handed on silently.
 TEST_F(expressionsReductionTest, whatIsNotReducedYetIsReportedAsNotImplemented) {
   const std::string reducer = "c998 Not implemented: expressionsReduction::_reduceClause: ";
-  auto propertyCall = [&](std::u16string_view name) {
-    ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), fx().region().copyText(name), &fx().scope(),
-                                              type(u"integer"), mkFlow::input(eBaseInfo::_new(fx().at(6))));
-    const eMemberDeclaration* declared =
-        mkMemberDeclaration::property(info, mk_eMemberName(mkName(name)), eMemberKind::classmember);
-    const eTerm* term = fx().name(name);
-    as<eTerm::namedterm>(term).selector->info->setMemberDeclaration(declared);
-    return fx().apply(term, {num(1)});
-  };
   struct notReduced {
     const char* what;
-    std::function<const eTerm*()> body;
     bool monitor;
     std::vector<std::string> expected;
   };
+  // A scope that is not a class implementation of the compiler cannot be rewritten.
   const std::vector<notReduced> rows = {
-      {"a predicate value held by a property, called",
-       [&] { return propertyCall(u"handler"); },
-       false,
-       {reducer + "call of a predicate value held by a property"}},
-      // A scope that is not a class implementation of the compiler cannot be rewritten.
-      {"an entry of a monitor class",
-       [&] { return fx().call(u"use", {}); },
-       true,
-       {reducer + "entry of a monitor class"}},
-      {"one report per clause",
-       [&] {
-         return conj({propertyCall(u"a"), propertyCall(u"b")});
-       },
-       false,
-       {reducer + "call of a predicate value held by a property"}},
-      {"a plain call", [&] { return fx().call(u"use", {num(1)}); }, false, {}},
+      {"an entry of a monitor class", true, {reducer + "entry of a monitor class"}},
+      {"a plain call", false, {}},
   };
   for (const notReduced& r : rows) {
     SCOPED_TRACE(r.what);
     messageMgr::reset();
     fx().scope().monitor = r.monitor;
-    reduced(r.body());
+    reduced(fx().call(u"use", {num(1)}));
     EXPECT_EQ(recordedMessageTexts(), r.expected);
   }
   fx().scope().monitor = false;
+}
+
+// A property that holds a predicate value, applied: the value is read once through the readable
+// form's get predicate into a "Prop" variable, which is called; without a readable form c283.
+TEST_F(expressionsReductionTest, aPredicateValueHeldByAPropertyIsReadOnceAndCalled) {
+  const eTypeExpression* handlerType = fx().predicateType({type(u"integer")});
+  // The property "handler" that can be written; `readable`: it also has a readable form.
+  auto applied = [&](bool readable) {
+    ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), u"handler", &fx().scope(), handlerType,
+                                              mkFlow::input(eBaseInfo::_new(fx().at(6))));
+    const eMemberName* name = mk_eMemberName(mkName(u"handler"));
+    info->createPredicateDeclaration_IfNeed(name, eMemberKind::classmember);
+    info->setNativeArrowType(handlerType);
+    if (readable) {
+      ePropertyInfo* getter = ePropertyInfo::_new(fx().at(6), u"handler", &fx().scope(), handlerType,
+                                                  mkFlow::output(eBaseInfo::_new(fx().at(6))));
+      getter->createPredicateDeclaration_IfNeed(name, eMemberKind::classmember);
+      info->roPropertyOpt(getter);
+    }
+    const eTerm* term = fx().name(u"handler");
+    as<eTerm::namedterm>(term).selector->info->setMemberDeclaration(
+        mkMemberDeclaration::property(info, name, eMemberKind::classmember));
+    return fx().apply(term, {num(1)});
+  };
+  const std::vector<row> rows = {
+      {"with a readable form", [&] { return applied(true); }, "bind Prop#0 to handler(),\nProp#0(1)", {}},
+      {"without a readable form",
+       [&] { return applied(false); },
+       "handler()(1)",
+       {"c283 The property 's::handler' is write-only"}},
+      // Once per application.
+      {"twice without",
+       [&] {
+         return conj({applied(false), applied(false)});
+       },
+       "handler()(1),\nhandler()(1)",
+       {"c283 The property 's::handler' is write-only", "c283 The property 's::handler' is write-only"}},
+  };
+  runRows(rows);
+}
+
+// A match of a variable with a property names the property's value: a unification with its read.
+TEST_F(expressionsReductionTest, aMatchWithAPropertyUnifiesWithItsRead) {
+  ePropertyInfo* info = ePropertyInfo::_new(fx().at(6), u"level", &fx().scope(), type(u"integer"),
+                                            mkFlow::output(eBaseInfo::_new(fx().at(6))));
+  const eMemberName* name = mk_eMemberName(mkName(u"level"));
+  info->createPredicateDeclaration_IfNeed(name, eMemberKind::classmember);
+  const eMemberDeclaration* property = mkMemberDeclaration::property(info, name, eMemberKind::classmember);
+  auto reference = [&] {
+    const eSelector* selector = mk_eSelector(eNamedTermInfo::_new(fx().at(8)), mkName(u"level"));
+    selector->info->setMemberDeclaration(property);
+    return mkLiteral::predicate(mkTerm::noterm(), selector);
+  };
+  const std::vector<row> rows = {
+      {"a property with a get predicate",
+       [&] { return literalMatch(var(u"L"), reference()); },
+       "unify L with level()",
+       {}},
+  };
+  runRows(rows);
 }
 
 // A constant that would need an implicit conversion to its context type is made in that type when
