@@ -10,9 +10,12 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
+#include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -116,10 +119,28 @@ const eTerm* expressionsReduction::_visit_literalMatch(eUnifyTermInfo* info, con
   return walked;
 }
 
-// A member named as a value may use THIS.
+// A member named as a value may use THIS; a constant whose value names a member stands for that
+// member, with the qualifier as written.
 const eLiteral* expressionsReduction::_visit_eLiteral(const eLiteral* literal) {
-  if (is<eLiteral::predicate>(literal)) checkUsage_THIS_eSelector(as<eLiteral::predicate>(literal).selector);
-  return eTermRewriterSupport::_visit_eLiteral(literal);
+  const eLiteral* walked = eTermRewriterSupport::_visit_eLiteral(literal);
+  if (!is<eLiteral::predicate>(walked)) return walked;
+  const auto& reference = as<eLiteral::predicate>(walked);
+  checkUsage_THIS_eSelector(reference.selector);
+  const eMemberDeclaration* declared =
+      reference.selector->info ? reference.selector->info->_tryGetMemberDeclaration() : nullptr;
+  if (!declared || !is<eMemberDeclaration::constant>(declared)) return walked;
+  eConstantInfo* constant = eTools::_getConstantInfo(declared);
+  const eTerm* value = constant->_tryGetValueTerm();
+  const eSelector* named = value ? eTools::_tryGetSelector_eTerm(value) : nullptr;
+  if (!named) return walked;
+  constant->setUsed(eMemberInfo::isUsedState::usedstate);
+  eTools::addScopeDependency_eScope(implementation_, constant->_getCursor(), constant->getOwnScope());
+  if (named->info) {
+    named->info->constantSubstitutionOpt(constant);
+    if (const eMemberDeclaration* member = named->info->_tryGetMemberDeclaration())
+      eTools::addScopeDependency_eMemberDeclaration(implementation_, member);
+  }
+  return mkLiteral::predicate(reference.object, named);
 }
 
 // --- Functor matches -----------------------------------------------------------------------------

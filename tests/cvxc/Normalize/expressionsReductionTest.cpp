@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
@@ -411,6 +412,34 @@ TEST_F(expressionsReductionTest, aPredicateValueHeldByAPropertyIsReadOnceAndCall
        {"c283 The property 's::handler' is write-only", "c283 The property 's::handler' is write-only"}},
   };
   runRows(rows);
+}
+
+// A constant whose value names a predicate stands for that predicate where a literal names it.
+TEST_F(expressionsReductionTest, aConstantNamingAPredicateStandsForIt) {
+  const eTerm* value = fx().name(u"onTick");
+  const eMemberDeclaration* handler = fx().predicate(u"onTick", fx().predicateType({}));
+  as<eTerm::namedterm>(value).selector->info->setMemberDeclaration(handler);
+  eConstantInfo* info =
+      eConstantInfo::_new(fx().at(6), u"tickHandler", &fx().scope(), fx().predicateType({}), value);
+  const eMemberDeclaration* constant =
+      mkMemberDeclaration::constant(info, mk_eMemberName(mkName(u"tickHandler")));
+  auto reference = [&](const eMemberDeclaration* named, std::u16string_view text) {
+    const eSelector* selector = mk_eSelector(eNamedTermInfo::_new(fx().at(8)), mkName(text));
+    selector->info->setMemberDeclaration(named);
+    return mkLiteral::predicate(mkTerm::noterm(), selector);
+  };
+  const std::vector<row> rows = {
+      {"the constant",
+       [&] { return literalMatch(var(u"H"), reference(constant, u"tickHandler")); },
+       "match H to onTick",
+       {}},
+      {"the predicate itself",
+       [&] { return literalMatch(var(u"H"), reference(handler, u"onTick")); },
+       "match H to onTick",
+       {}},
+  };
+  runRows(rows);
+  EXPECT_EQ(as<eTerm::namedterm>(value).selector->info->constantSubstitutionOpt(), info);
 }
 
 // A match of a variable with a property names the property's value: a unification with its read.
