@@ -45,9 +45,9 @@ eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
   return static_cast<eTree::eCompilationUnit*>(unit);
 }
 
-// Whether phases 8 to 10 run. The normal form still meets parts of the reduction that report
-// c998 (property reads and assignments, anonymous predicates that are not lifted), so every
-// program that uses them would stop there; and mode analysis needs the families that phase 8
+// Whether phases 8 to 10 run. Several valid programs still get mode diagnostics (c631) or
+// warnings (c651) from them, and the delegation of an interface property reaches an internal
+// error in the reduction; and mode analysis needs the families that phase 8
 // joins (one clause per predicate), so it runs with phase 8 or not at all.
 constexpr bool normalFormRuns = false;
 
