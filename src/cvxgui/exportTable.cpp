@@ -36,6 +36,8 @@ const std::vector<GuiExport>& table() {
         {XGI("win_GetType", "JJ@Z"), address(&win_GetType)},
         {XGI("win_GetClassName", "PAGJ@Z"), address(&win_GetClassName)},
         {XGI("xgi_InitNoTaskWindow", "XXZ"), address(&xgi_InitNoTaskWindow)},
+        {XGI("win_CreateDynDialog", "JJPBUwindef_list_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@J@Z"),
+         address(&win_CreateDynDialog)},
         {XGI("xgi_Init", "XPBUwsflags_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@PBUmenu_struct@1@PBG3@Z"),
          address(&xgi_Init)},
         {XGI("win_SetData", "XJJ@Z"), address(&win_SetData)},

@@ -47,6 +47,10 @@ long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_
                                 const menu_struct* menu, long parent, const wsflags_struct* flags,
                                 const RAVAVE_EHANDLER_STRUCT* handler, long data);
 
+// A dialog from a window-definition list (modeless; modal dialogs and resource dialogs: 6305).
+long CVX_XGI_STDCALL win_CreateDynDialog(long parent, const windef_list_struct* list,
+                                         const RAVAVE_EHANDLER_STRUCT* handler, long data);
+
 // Message processing.
 int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait);
 

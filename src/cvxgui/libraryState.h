@@ -9,6 +9,7 @@
 #include "platform/windowing/nativeUi.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,17 @@ struct libraryState {
   errorFunction errorHandler = nullptr;
   platform::windowHandle taskWindow = 0; // set by the task window's creation, never cleared
   CVX_XGI::_task_data taskData{};        // the process's task data; word 0 is the initialised flag
+  // The dialog being created, taken over by its initialisation: handler, kind (6 modal, 7
+  // modeless), data word and owner. While it is set no `e_control` events are made.
+  struct pendingDialog {
+    CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{};
+    std::int32_t kind = 0;
+    std::uint32_t data = 0;
+    platform::windowHandle owner = 0;
+  } pending;
+  bool dialogBeingCreated = false;
+  // The records of the library's dialogs (dialog windows have no window word of their own for it).
+  std::map<platform::windowHandle, CVX_XGI::_win_data*> dialogRecords;
   timerTable timers;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;

@@ -33,7 +33,9 @@ void fillRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struct& cre
   record.valid = 1;
 }
 
-translationContext contextFor(platform::windowHandle window) {
+} // namespace
+
+translationContext translationContextFor(platform::windowHandle window) {
   translationContext c;
   c.window = window;
   c.controlWintype = [](std::uint32_t control) {
@@ -45,8 +47,6 @@ translationContext contextFor(platform::windowHandle window) {
   };
   return c;
 }
-
-} // namespace
 
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam) {
@@ -79,7 +79,7 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
   default:
     break;
   }
-  const std::vector<event> events = eventsForMessage(message, wParam, lParam, contextFor(window));
+  const std::vector<event> events = eventsForMessage(message, wParam, lParam, translationContextFor(window));
   if (events.empty()) return ui.defaultProcedure(window, message, wParam, lParam);
   deliveryResult first;
   for (std::size_t i = 0; i < events.size(); ++i) {

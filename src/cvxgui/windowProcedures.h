@@ -3,6 +3,7 @@
 // decides what default processing follows.
 #pragma once
 
+#include "cvxgui/core/eventTranslation.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <string_view>
@@ -11,6 +12,9 @@ namespace cvx::gui {
 
 // The classes of the task window and of the library's top-level and child windows.
 inline constexpr std::u16string_view taskWindowClass = u"ZBLFrame32", libraryChildClass = u"ZBLChild32";
+
+// The translation context of a library window: control wintypes and ids from the window service.
+translationContext translationContextFor(platform::windowHandle window);
 
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam);

@@ -31,7 +31,10 @@ CVX_XGI::_win_data* newWindowRecord() {
 }
 
 CVX_XGI::_win_data* recordOf(platform::windowHandle window) {
-  if (!windowService().isWindow(window) || !hasRecordClass(window)) return nullptr;
+  if (!windowService().isWindow(window)) return nullptr;
+  if (auto dialog = state().dialogRecords.find(window); dialog != state().dialogRecords.end())
+    return dialog->second;
+  if (!hasRecordClass(window)) return nullptr;
   return reinterpret_cast<CVX_XGI::_win_data*>(
       static_cast<std::uintptr_t>(windowService().windowWord(window, 0)));
 }
@@ -39,7 +42,7 @@ CVX_XGI::_win_data* recordOf(platform::windowHandle window) {
 void releaseWindowRecord(platform::windowHandle window) {
   CVX_XGI::_win_data* record = recordOf(window);
   if (!record) return;
-  windowService().setWindowWord(window, 0, 0);
+  if (state().dialogRecords.erase(window) == 0) windowService().setWindowWord(window, 0, 0);
   std::memset(record, 0, sizeof *record); // no reference outlives the record
   kernel::ReleaseHeap(record);
 }

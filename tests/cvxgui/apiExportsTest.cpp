@@ -46,6 +46,9 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?win_GetType@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetType(long)"},
     {"?win_GetClassName@CVX_XGI@@YGPAGJ@Z", "unsigned short * __stdcall CVX_XGI::win_GetClassName(long)"},
     {"?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ", "void __stdcall CVX_XGI::xgi_InitNoTaskWindow(void)"},
+    {"?win_CreateDynDialog@CVX_XGI@@YGJJPBUwindef_list_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@J@Z",
+     "long __stdcall CVX_XGI::win_CreateDynDialog(long, struct CVX_XGI::windef_list_struct const *, struct "
+     "CVX_XGI::RAVAVE_EHANDLER_STRUCT const *, long)"},
     {"?xgi_Init@CVX_XGI@@YGXPBUwsflags_struct@1@PBURAVAVE_EHANDLER_STRUCT@1@PBUmenu_struct@1@PBG3@Z",
      "void __stdcall CVX_XGI::xgi_Init(struct CVX_XGI::wsflags_struct const *, struct "
      "CVX_XGI::RAVAVE_EHANDLER_STRUCT const *, struct CVX_XGI::menu_struct const *, unsigned short const *, "

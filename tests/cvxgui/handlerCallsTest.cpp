@@ -28,6 +28,7 @@ namespace {
 struct taskScript {
   bool userEventAtCreation = false;
   platform::windowHandle bystander = 0;
+  bool closeRequestFails = false;
   std::vector<std::pair<std::uint32_t, long>> seen; // event kind, win_GetType of the window
 };
 taskScript* script = nullptr;
@@ -42,6 +43,8 @@ extern "C" int gui_eventSeen(long window, CVX_XGI::event_struct* event, long* re
   const auto handle = static_cast<cvx::platform::windowHandle>(window);
   if (test::script->userEventAtCreation && event->kind == static_cast<std::uint32_t>(eventKind::create))
     windowService().post(handle, 0xC00F, 1, 2);
+  if (test::script->closeRequestFails && event->kind == static_cast<std::uint32_t>(eventKind::closeRequest))
+    return 0;
   if (event->kind == static_cast<std::uint32_t>(eventKind::user)) {
     windowService().destroyWindow(handle);
     windowService().post(test::script->bystander, 0xC00F, 3, 4);
@@ -160,7 +163,8 @@ TEST(TaskWindow, RunsTheMainLoopUntilTheTaskWindowIsGone) {
     state() = libraryState{};
     ui.registerClass(u"bystander", 0,
                      [](platform::windowHandle, std::uint32_t, std::uint32_t, std::uint32_t) { return 0; });
-    taskScript seen{r.userEventAtCreation, ui.createWindow({u"bystander", u"", 0, 0, {}, 0, 0, 0}), {}};
+    taskScript seen{
+        r.userEventAtCreation, ui.createWindow({u"bystander", u"", 0, 0, {}, 0, 0, 0}), false, {}};
     script = &seen;
     const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_callsBack),
                                                   nullptr};
@@ -222,6 +226,87 @@ TEST(TaskWindow, StartUpRefusals) {
     EXPECT_EQ(e.text.substr(0, 27), u"XGI is already initialized!");
   }
   EXPECT_FALSE(ui.isWindow(0x100)); // no task window was made
+  useWindowService(nullptr);
+  state() = libraryState{};
+}
+
+TEST(Dialogs, ModelessDialogFromAWindowDefinitionList) {
+  // dlg "Ab" (wintype 7, modeless) with one edit (id 100, text "x"), written by hand.
+  alignas(4) const std::uint8_t bytes[] = {
+      0x00, 0x00, 0xC0, 0x90, 0,    0,    0,    0,    0x01, 0x00, 0xFC, 0xFF, 0x02, 0x00,
+      0x64, 0x00, 0x28, 0x00, 0,    0,    0,    0,    0x41, 0x00, 0x62, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x81, 0x54, 0,    0,    0,    0,    0x05, 0x00, 0x05, 0x00, 0x28, 0x00,
+      0x0C, 0x00, 0x64, 0x00, 0xFF, 0xFF, 0x81, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00};
+  struct row {
+    const char* what;
+    bool closeRequestFails;
+    std::vector<std::pair<std::uint32_t, long>> seen;
+  };
+  const row rows[] = {
+      {"a handled close request keeps the dialog", false, {{1, 7}, {21, 7}, {9, 7}, {2, 7}}},
+      {"a failed close request destroys it", true, {{1, 7}, {21, 7}, {9, 7}, {2, 7}}},
+  };
+  for (const auto& r : rows) {
+    platform::headlessUi ui;
+    useWindowService(&ui);
+    state() = libraryState{};
+    CVX_XGI::xgi_InitNoTaskWindow();
+    taskScript seen{false, 0, r.closeRequestFails, {}};
+    script = &seen;
+    const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_callsBack),
+                                                  nullptr};
+    const std::uint32_t pointsBefore = kernel::GetBackTrackPoints();
+    const long dialog =
+        CVX_XGI::win_CreateDynDialog(0, CVX_XGI::XZBL_GetWindefFromTemplate(bytes), &handler, 42);
+    const auto handle = static_cast<platform::windowHandle>(dialog);
+    ASSERT_TRUE(ui.isWindow(handle)) << r.what;
+    EXPECT_EQ(CVX_XGI::XZBL_GetWinData(dialog)->data, 42u) << r.what;
+    EXPECT_FALSE(state().dialogBeingCreated) << r.what;
+    ui.setWindowText(ui.childWithId(handle, 100), u"needle"); // the edit tells its dialog
+    ui.send(handle, 16, 0, 0);
+    EXPECT_EQ(ui.isWindow(handle), !r.closeRequestFails) << r.what;
+    if (ui.isWindow(handle)) ui.destroyWindow(handle);
+    EXPECT_EQ(seen.seen, r.seen) << r.what;
+    EXPECT_EQ(CVX_XGI::XZBL_GetWinData(dialog)->valid, 0u) << r.what; // the record went with the dialog
+    EXPECT_TRUE(state().dialogRecords.empty()) << r.what;
+    EXPECT_EQ(kernel::GetBackTrackPoints(), pointsBefore) << r.what;
+  }
+  script = nullptr;
+  useWindowService(nullptr);
+  state() = libraryState{};
+}
+
+TEST(Dialogs, CreationRefusals) {
+  platform::headlessUi ui;
+  useWindowService(&ui);
+  state() = libraryState{};
+  state().errorHandler = &throwingHandler;
+  CVX_XGI::xgi_InitNoTaskWindow();
+  // dlg "" as a modal dialog (DS_MODALFRAME), and as a modeless one whose title overflows nothing.
+  alignas(4) const std::uint8_t modal[] = {0x80, 0x00, 0xC0, 0x90, 0,    0, 0, 0, 0x00, 0x00, 0, 0, 0,
+                                           0,    0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0,    0,    0, 0, 0};
+  const CVX_XGI::RAVAVE_EHANDLER_STRUCT none{nullptr, nullptr};
+  const long edit = static_cast<long>(ui.createWindow({u"EDIT", u"", 0x50000000, 0, {}, 0, 0, 0}));
+  struct row {
+    const char* what;
+    long parent;
+    const CVX_XGI::windef_list_struct* list;
+    int code;
+  };
+  const row rows[] = {
+      {"a modal dialog is not built yet", 0, CVX_XGI::XZBL_GetWindefFromTemplate(modal), 6305},
+      {"an empty list", 0, nullptr, 6003},
+      {"a control as parent", edit, CVX_XGI::XZBL_GetWindefFromTemplate(modal), 6001},
+  };
+  for (const auto& r : rows) {
+    try {
+      CVX_XGI::win_CreateDynDialog(r.parent, r.list, &none, 0);
+      ADD_FAILURE() << r.what << ": not refused";
+    } catch (const raisedError& e) {
+      EXPECT_EQ(e.code, r.code) << r.what;
+    }
+    EXPECT_FALSE(state().dialogBeingCreated) << r.what;
+  }
   useWindowService(nullptr);
   state() = libraryState{};
 }

@@ -1,0 +1,135 @@
+// Dialogs from window-definition lists (win_CreateDynDialog) and the procedure of every dialog
+// the library creates: the initialisation takes over the pending dialog's handler, kind and data
+// word into a new window record and delivers `e_create`; control notifications become
+// `e_control` events (none while the dialog is being created); a close request that is not
+// handled destroys a modeless dialog; destruction delivers `e_destroy` and releases the record.
+// Modal dialogs and dialogs from resources are not built yet (c998 on the error stream, 6305).
+#include "cvxgui/core/dialogTemplate.h"
+#include "cvxgui/core/eventTranslation.h"
+#include "cvxgui/core/nativeConstants.h"
+#include "cvxgui/core/styleFlags.h"
+#include "cvxgui/core/windefTerms.h"
+#include "cvxgui/core/windowTypes.h"
+#include "eventDelivery.h"
+#include "guiExports.h"
+#include "libraryState.h"
+#include "windowProcedures.h"
+#include "windowRecords.h"
+
+#include <cstdio>
+
+namespace cvx::gui {
+namespace {
+
+void takeOverPendingDialog(platform::windowHandle dialog) {
+  CVX_XGI::_win_data* record = newWindowRecord();
+  const libraryState::pendingDialog pending = state().pending;
+  record->winType = pending.kind;
+  record->handler = pending.handler;
+  record->data = pending.data;
+  record->noOwnMenu = 1;
+  record->cursorId = 1;
+  record->viewportExt[0] = record->viewportExt[1] = 1;
+  record->windowExt[0] = record->windowExt[1] = 1;
+  record->valid = 1;
+  state().dialogRecords[dialog] = record;
+  state().pending = {};
+  state().dialogBeingCreated = false;
+}
+
+translationContext dialogContext(platform::windowHandle dialog) {
+  translationContext c = translationContextFor(dialog);
+  c.dialogBeingCreated = state().dialogBeingCreated;
+  return c;
+}
+
+std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t message, std::uint32_t wParam,
+                             std::uint32_t lParam) {
+  platform::nativeUi& ui = windowService();
+  switch (message) {
+  case native::wmInitDialog: {
+    takeOverPendingDialog(dialog);
+    const CVX_XGI::_win_data* record = recordOf(dialog);
+    deliverEvent(dialog, message, {eventKind::create, {static_cast<std::int32_t>(record->data)}});
+    return 0;
+  }
+  case native::wmClose: {
+    const CVX_XGI::_win_data* record = recordOf(dialog);
+    if (!deliverEvent(dialog, message, {eventKind::closeRequest, {}}).handled && record &&
+        record->winType == wintype::modelessDialog)
+      ui.destroyWindow(dialog);
+    return 1;
+  }
+  case native::wmDestroy:
+    state().dialogBeingCreated = false;
+    deliverEvent(dialog, message, {eventKind::destroy, {}});
+    releaseWindowRecord(dialog);
+    return 1;
+  default:
+    break;
+  }
+  const std::vector<event> events = eventsForMessage(message, wParam, lParam, dialogContext(dialog));
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i > 0 && !ui.isWindow(dialog)) break; // a handler destroyed its own dialog
+    deliverEvent(dialog, message, events[i]);
+  }
+  return message == native::wmCommand ? 1 : 0;
+}
+
+} // namespace
+} // namespace cvx::gui
+
+namespace CVX_XGI {
+
+using namespace cvx::gui;
+
+long CVX_XGI_STDCALL win_CreateDynDialog(long parent, const windef_list_struct* list,
+                                         const RAVAVE_EHANDLER_STRUCT* handler, long data) {
+  constexpr const char16_t* cannotCreate = u"win_CreateDynDialog: Cannot create dialog";
+  if (state().validation) {
+    const std::int32_t parentType = parent == 0 ? wintype::screen : win_GetType(parent);
+    if (parentType >= 8 && parentType <= 19)
+      raiseGuiError(6001, u"win_CreateDynDialog: Unsupported window type");
+    if (list == nullptr || list->tag != 1)
+      raiseGuiError(6003, u"win_CreateDynDialog: Windef List cannot be empty");
+  }
+  const windefsFromTerm read =
+      windefListFromTerm(cvx::runtime::TermMemory(0),
+                         static_cast<cvx::runtime::TermWord>(reinterpret_cast<std::uintptr_t>(list)));
+  if (read.error) raiseGuiError(read.error.code, cannotCreate);
+  if (read.list.empty()) raiseGuiError(6003, u"win_CreateDynDialog: Windef List cannot be empty");
+  cvx::platform::nativeUi& ui = windowService();
+  const windowDefinition& first = read.list.front();
+  if (first.kind == windefKind::resdlg) {
+    std::fprintf(stderr, "c998 win_CreateDynDialog: dialogs from resources are not implemented\n");
+    raiseGuiError(6305, cannotCreate);
+  }
+  templateOptions options;
+  options.validation = state().validation;
+  options.classCheck = true;
+  const std::uint32_t units = ui.dialogBaseUnits();
+  options.units = {static_cast<std::int32_t>(units & 0xFFFF), static_cast<std::int32_t>(units >> 16)};
+  options.isClassRegistered = [&ui](std::u16string_view name) { return ui.classExists(name); };
+  const writtenTemplate written = writeDialogTemplate(read.list, options);
+  if (written.error)
+    raiseGuiError(written.error.code, written.error.text.empty() ? cannotCreate : written.error.text.c_str());
+  const std::int32_t kind = first.shape.wintype;
+  if (kind == wintype::modalDialog) {
+    std::fprintf(stderr, "c998 win_CreateDynDialog: modal dialogs are not implemented\n");
+    raiseGuiError(6305, cannotCreate);
+  }
+  if (kind != wintype::modelessDialog) raiseGuiError(6001, u"win_CreateDynDialog: Unsupported window type");
+  state().pending = {handler ? *handler : RAVAVE_EHANDLER_STRUCT{}, kind, static_cast<std::uint32_t>(data),
+                     static_cast<cvx::platform::windowHandle>(parent)};
+  state().dialogBeingCreated = true;
+  const cvx::platform::windowHandle dialog =
+      ui.createDialog(written.bytes, static_cast<cvx::platform::windowHandle>(parent), &dialogProcedure, 0);
+  if (dialog == 0) {
+    state().pending = {};
+    state().dialogBeingCreated = false;
+    raiseGuiError(6305, cannotCreate);
+  }
+  return static_cast<long>(dialog);
+}
+
+} // namespace CVX_XGI
