@@ -175,14 +175,17 @@ bool isSubjectOfGeneration(const eMemberDeclaration* member) {
 void generateClause(const eClause* clause, eClassImplementation* implementation) {
   const eMemberDeclaration* member = clause->info->_getMemberDeclaration();
   if (!isSubjectOfGeneration(member)) return;
+  std::size_t labels = cgen::GEN_LocalLabelMark();
   bool usesFramePointer = code_Clause(clause, member, implementation);
   toTarget(eTools::_getPredicateInfo(member), *clause->info, usesFramePointer);
+  cgen::GEN_RecycleLocalLabels(labels); // translated: every label is defined, no jump pending
   generateDirectiveExport_IfNeed(member, implementation);
   reset();
 }
 
 void reset() {
   cgen::VI_Clear();
+  cgen::VI_ReleaseConstants(); // the predicate is translated: nothing refers to its constants
   variables().clear();
   codeSchemas().reset();
   rangeReports.clear();

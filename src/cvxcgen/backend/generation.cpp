@@ -133,6 +133,12 @@ void GEN_FlushSymbolsToSegment(ISegment* segment) {
 LocalLabel* GEN_CreateLocalLabel() {
   return currentObjectFile().createLocalLabel();
 }
+std::size_t GEN_LocalLabelMark() {
+  return currentObjectFile().localLabelMark();
+}
+void GEN_RecycleLocalLabels(std::size_t mark) {
+  currentObjectFile().recycleLocalLabels(mark);
+}
 
 void GEN_Terminate() {}
 

@@ -10,6 +10,7 @@
 #include "cvxcgen/backend/referedEntity.h"
 #include "cvxcgen/backend/segment.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -44,6 +45,10 @@ TReferedEntity* GEN_GetSymbolReferedEntityInSegment(ISegment* segment, std::u16s
 // Writes the segment's pooled symbols, in ascending order, each at its entity.
 void GEN_FlushSymbolsToSegment(ISegment* segment);
 LocalLabel* GEN_CreateLocalLabel();
+// Labels made after the mark go back to the current object file for reuse: call it only once the
+// code that uses them is translated.
+std::size_t GEN_LocalLabelMark();
+void GEN_RecycleLocalLabels(std::size_t mark);
 // Does nothing: the object file is dropped by GEN_WriteAndClose.
 void GEN_Terminate();
 

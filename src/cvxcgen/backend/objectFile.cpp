@@ -43,7 +43,28 @@ LineNumberRecord* ObjectFile::createLineNumberRecord() {
 }
 
 LocalLabel* ObjectFile::createLocalLabel() {
-  return make<LocalLabel>(&pool_);
+  LocalLabel* label = nullptr;
+  if (freeLabels_.empty()) {
+    label = make<LocalLabel>(&pool_);
+  } else {
+    label = freeLabels_.back();
+    freeLabels_.pop_back();
+  }
+  labelsInUse_.push_back(label);
+  return label;
+}
+
+void ObjectFile::recycleLocalLabels(std::size_t mark) {
+  for (std::size_t i = mark; i < labelsInUse_.size(); ++i) {
+    LocalLabel* label = labelsInUse_[i];
+    label->defined = false;
+    label->offset = 0;
+    label->segment = nullptr;
+    label->pending.clear();  // keeps its capacity in the pool
+    label->entity = nullptr; // a label's address lives on in its entity
+    freeLabels_.push_back(label);
+  }
+  if (mark < labelsInUse_.size()) labelsInUse_.resize(mark);
 }
 
 } // namespace cvx::cgen

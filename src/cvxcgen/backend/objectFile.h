@@ -27,7 +27,12 @@ public:
   TReferedEntity* createNamedEntity(std::u16string_view name);
   TReferedEntity* createUnnamedEntity();
   LineNumberRecord* createLineNumberRecord();
+  // A recycled label when one is free (reset to its new state), else a new one.
   LocalLabel* createLocalLabel();
+  // How many labels are in use; the labels made after a mark are recycled together once the code
+  // that uses them is translated (all of them defined, no jump pending).
+  std::size_t localLabelMark() const { return labelsInUse_.size(); }
+  void recycleLocalLabels(std::size_t mark);
   std::u16string_view copyText(std::u16string_view text);
 
   // Segments and named entities in creation order; the file lists both newest first.
@@ -42,6 +47,8 @@ private:
   std::pmr::monotonic_buffer_resource pool_{0x4000};
   std::vector<std::unique_ptr<TSegment>> segments_;
   std::vector<TReferedEntity*> namedEntities_;
+  std::vector<LocalLabel*> labelsInUse_; // in creation order
+  std::vector<LocalLabel*> freeLabels_;
   bool coffExtension_;
 };
 

@@ -15,8 +15,12 @@ namespace cvx::cgen {
 namespace {
 using namespace virType;
 
+// The constants of one predicate fit the first block, which every release keeps, so coding one
+// predicate after another reuses the same memory; a predicate that needs more borrows blocks that
+// its release gives back.
 std::pmr::monotonic_buffer_resource& constantPool() {
-  static std::pmr::monotonic_buffer_resource pool{0x4000};
+  static auto* first = new std::byte[0x40000];
+  static std::pmr::monotonic_buffer_resource pool{first, 0x40000};
   return pool;
 }
 

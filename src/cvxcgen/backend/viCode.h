@@ -93,7 +93,8 @@ void VI_Code_MachineInstruction(std::span<const uint8_t> bytes);
 void VI_Code_UpdateFrameSize(int32_t bytes);
 void VI_Code_NumericConvert(const basisType_interface* from, const basisType_interface* to);
 
-// Constant operands; they live until VI_ReleaseConstants (GEN_Initiate calls it for a new unit).
+// Constant operands; they live until VI_ReleaseConstants (GEN_Initiate calls it for a new unit,
+// clause generation after each translated predicate).
 const virType::virCVal* VI_MkCVal_DWord(uint32_t value);
 const virType::virCVal* VI_MkCVal_DWordWithBasisType(uint32_t value, const basisType_interface* type);
 const virType::virCVal* VI_MkCVal_Integer(int32_t value);

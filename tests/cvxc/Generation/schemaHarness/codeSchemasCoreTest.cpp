@@ -9,9 +9,11 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/viBuffer.h"
 #include "schemaHarness.h"
 
 #include <algorithm>
@@ -160,6 +162,45 @@ TEST_F(codeSchemasCore, termsThatBreakAContractAreInternalErrors) {
     EXPECT_FALSE(writeCase("broken", {f.clauseOf({}, body)})) << r.what;
     EXPECT_NE(recordedMessageTexts().find(r.text), std::string::npos) << r.what << "\n"
                                                                       << recordedMessageTexts();
+  }
+}
+
+// A function of a monitor entry in a foreign convention keeps its result in a temporary while the
+// body runs (the monitor's exit code runs after it) and makes the return value of it at the end;
+// in the language's own convention the result is returned as usual.
+TEST_F(codeSchemasCore, aForeignMonitorFunctionReturnsItsResultAfterTheBody) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  for (cc convention : {cc::cc_stdcall, cc::cc_ravave}) {
+    const eTypeExpression* type = word();
+    const eTypeExpression* function = f.arrow({}, convention, false, type, pm::pm_procedure);
+    const eMemberDeclaration* member = f.predicateOf(u"guarded", function, u"guarded");
+    eClauseInfo* clause = f.beginClauseOf(member, 20);
+    eClassImplementationScope* monitor = nullptr;
+    const eTerm* body = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      monitor = eClassImplementationScope::_new(
+          mk_eScopeExpr(eScopeInfo::_new(f.at(1)), {}, mkName(u"monitored"), {}), f.at(40));
+      monitor->_registerMonitorEntry(eTools::_tryGetPredicateInfo(member), member);
+      const eLocation* result = clause->_mk_resultLocation(type, eVariableInfo::_new(f.at(21)));
+      body = mkTerm::location(eTermInfo::_new(f.at(21), type, type), result);
+    }
+    const eClause* coded = f.clauseOf({}, bind(body, number(5)));
+    cgen::VI_Clear();
+    realCodeSchemas()._code_ClauseBody(coded, genTools::_getCalledTypeProperties(function), 0, monitor);
+    std::vector<cgen::viOpcode> opcodes;
+    cgen::VI_DumpAll([&](const cgen::virtualInstructionRecord& record, std::uint32_t) {
+      opcodes.push_back(record.opcode);
+    });
+    cgen::VI_Clear();
+    variables().clear();
+    realCodeSchemas().reset();
+    using op = cgen::viOpcode;
+    if (convention == cc::cc_stdcall) {
+      EXPECT_EQ(opcodes, (std::vector<op>{op::constant, op::assignvar, op::variable, op::mkreturnval}));
+    } else {
+      EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), op::variable), 0) << "no delayed temporary";
+    }
   }
 }
 
