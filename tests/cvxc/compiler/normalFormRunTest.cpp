@@ -102,10 +102,10 @@ TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
        "end class main\n\nimplement main\nclauses\n    run() :- foreach gen(I) do show(I) end foreach.\n"
        "    gen(1).\n    gen(2).\n    show(_).\nend implement main\n",
        {"gen(I)", "show(I)", "fail", "succeed"}},
-      {"a generic head takes its type library and a call passes it",
+      {"a generic head takes its type library and a call passes it, a 64-bit value boxed",
        "class main\npredicates\n    p : (A X).\n    run : (integer64 V).\nend class main\n\n"
        "implement main\nclauses\n    p(_).\n    run(V) :- p(V).\nend implement main\n",
-       {"p(@0, @1) :-", "p(typeLib<::integer64{}>, V)"}},
+       {"p(@0, @1) :-", "bind A#0 to box$(V),", "p(typeLib<::integer64{}>, A#0)"}},
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {

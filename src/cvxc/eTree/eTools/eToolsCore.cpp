@@ -241,10 +241,23 @@ const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
 }
 
 const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
-  // Each step unfolds one synonym; a domain met twice ends the walk (a cyclic synonym is
-  // reported by the domain checks, not here).
+  // Each step follows a bound meta-variable or unfolds one synonym; a domain
+  // met twice ends the walk (a cyclic synonym is reported by the domain checks, not here). A box
+  // keeps its box around the unfolded content, so a context that a meta-variable bound to a box
+  // stands for reads as that box.
   std::vector<const eDomainInfo*> seen;
   for (;;) {
+    if (is<eTypeExpression::typemetavariable>(type)) {
+      const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+      if (!bound) return type;
+      type = bound;
+      continue;
+    }
+    if (is<eTypeExpression::boxtype>(type)) {
+      const eTypeExpression* content = as<eTypeExpression::boxtype>(type).type;
+      const eTypeExpression* unfolded = _unfoldSynonymType(content);
+      return unfolded == content ? type : mkTypeExpression::boxtype(unfolded);
+    }
     const eTypeName* name = nullptr;
     eList<eTypeExpression> arguments;
     if (is<eTypeExpression::typename_>(type))
