@@ -35,6 +35,10 @@ using basicTypes::continuedMode;
 using basicTypes::predicateMode;
 using eTree::eCallingConvention;
 
+// A predicate value of the own convention is the record {code address, object}: the offset of
+// its object word (0 for none).
+inline constexpr std::int32_t predicateValueObjectFieldOffset = 4;
+
 // The object a virtual call goes through and the table entry it uses.
 struct virtCall_Attributes {
   const eTree::eTerm* object; // null: This of the clause

@@ -17,7 +17,6 @@ namespace cvx::compiler::Generation::callCodeSchemas {
 
 namespace {
 using namespace eTree;
-constexpr std::int32_t predicateValueObjectFieldOffset = 4;
 
 void codeAddressOfValue(const eLocation* location, const schemaParameter& parameter) {
   basicCodeSchemas::code_Location_WithBasisType(location, genTools::_getBasisType_Address(), parameter);

@@ -9,6 +9,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
@@ -43,8 +44,7 @@ namespace {
 using namespace eTree;
 using rtf = runTimeFunctionKind;
 constexpr std::u16string_view className = u"Generation/CodesGeneration/CodeSchemas/matchCodeSchemas";
-// The object word of a predicate value of the own convention: {code address, object}.
-constexpr std::int32_t predicateValueObjectFieldOffset = 4;
+using callCodeSchemas::predicateValueObjectFieldOffset;
 
 const genTools::basisType* address() {
   return genTools::_getBasisType_Address();
