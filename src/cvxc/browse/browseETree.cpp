@@ -1,6 +1,8 @@
 #include "cvxc/browse/browseETree.h"
 
 #include "cvxc/browse/browseCommon.h"
+#include "cvxc/browse/browseETreeMembers.h"
+#include "cvxc/browse/browseETreeState.h"
 #include "cvxc/browse/browseScopeCodes.h"
 #include "cvxc/browse/browseYTree.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
@@ -23,16 +25,6 @@ namespace {
 using namespace eTree;
 using builtIn::embeddedScopesBuilder;
 using recordStreaming::readSkipResponse;
-
-struct walkState {
-  browseStream* stream = nullptr;
-  eCompilationUnit* unit = nullptr;
-};
-
-walkState& state() {
-  static walkState instance;
-  return instance;
-}
 
 // The global class declaration and the interface "object" are never written; other embedded
 // scopes take the goal's range, and are not written without a goal.
@@ -76,11 +68,15 @@ void extraInfo(const eScopeExpr* expression, std::uint8_t kind) {
   state().stream->_plain(browseInfoSerialize::scopeExtraInfo{kind, scopeExprText(expression)});
 }
 
-// The scope's body: its members (not written yet, see the walk's header), the supported
-// interfaces and the opened scopes.
+// The scope's members, then the supported interfaces and the opened scopes. A member that fails
+// (a record that cannot start has been reported already) ends the members, not the scope.
 void flushScopeBody(eScope* scope) {
   eScopeSupport* support = scope->_scopeSupport();
   if (!support) return;
+  try {
+    flush_ScopeMemberDeclarations(scope);
+  } catch (...) {
+  }
   support->_getSupportedInterface_nd([](const eScopeExpr* expression) {
     extraInfo(expression, extraKind::supportedInterface);
     return true;
@@ -202,6 +198,7 @@ void flushResolution(const eResolution* resolution) {
 }
 
 void flushClassImplementation(eClassImplementation* implementation) {
+  state().implementation = implementation;
   std::optional<std::uint32_t> recordId = startScope(implementation, scopeKind::classImplementation);
   if (!recordId) return;
   flushScopeBody(implementation);
@@ -243,11 +240,17 @@ void flushCompilationUnit(eCompilationUnit* unit) {
     flushClassImplementation(implementation);
     return true;
   });
+  state().implementation = nullptr;
   stream.file_End();
   state().unit = nullptr;
 }
 
 } // namespace
+
+walkState& state() {
+  static walkState instance;
+  return instance;
+}
 
 void flush(eCompilationUnit* unit) {
   std::unique_ptr<browseStream> stream = _tryOpenDebFileStream();

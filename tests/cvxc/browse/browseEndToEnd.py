@@ -64,7 +64,7 @@ def compare_golden(name, text):
 
 
 def golden_cases(cvxc, scratch):
-    for name, args in [("t", ["t.cvx"]), ("scopes", ["scopes.cvx"]),
+    for name, args in [("t", ["t.cvx"]), ("scopes", ["scopes.cvx"]), ("members", ["members.cvx"]),
                        ("syntaxOnly", ["/SYNTAXONLY", "syntaxOnly.cvx"]),
                        ("declarations", ["/SYNTAXONLY", "declarations.cvx"])]:
         work = fresh(scratch, name)
