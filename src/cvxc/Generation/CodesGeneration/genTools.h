@@ -9,12 +9,15 @@
 #include "cvxcgen/backend/basisType.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace cvx::compiler::eTree {
 class eArrowTypeInfo;
+class eClassImplementation;
+class eFactInfo;
 class ePredicateInfo;
 class eTermInfo;
 } // namespace cvx::compiler::eTree
@@ -134,5 +137,28 @@ bool is_UsingOfEllipsisBlock(eTree::eCallingConvention convention,
                              std::span<const eTree::eTerm* const> varying);
 // Exactly one of the two is cc_ravave.
 bool is_IncomparableCallingConventionsForMatch(eTree::eCallingConvention a, eTree::eCallingConvention b);
+
+// --- Predicate values and virtual calls --------------------------------------------------------
+// A predicate value named by a literal: a predicate or constructor, or a fact variable that holds
+// a predicate value; `object` is the literal's object part (noterm when none).
+struct ppDescr {
+  eTree::eTermInfo* info = nullptr;
+  const eTree::eTerm* object = nullptr;
+  const eTree::eMemberDeclaration* predicate = nullptr; // a predicate or constructor, or null
+  eTree::eFactInfo* factVariable = nullptr;             // when the value is a fact variable's
+};
+
+// The object a virtual call goes through and the table entry it uses.
+struct virtCall_Attributes {
+  const eTree::eTerm* object; // null: This of the clause
+  std::int32_t tableOffset;   // byte offset in the object of the virtual table's address
+  std::uint32_t slot;         // entry in the table, from 0
+};
+
+// The table entry a call of the member goes through; nullopt for a direct call. A call through
+// the class's own table is c998 until the object-class data lays the table out.
+std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eTree::eMemberDeclaration* member,
+                                                             const eTree::eTerm* called,
+                                                             eTree::eClassImplementation* implementation);
 
 } // namespace cvx::compiler::Generation::genTools

@@ -65,6 +65,9 @@ bool tryCode_FunctorComponentLocation_WithBasisType(const eTree::eLocation* loca
                                                     const schemaParameter& parameter);
 // Replaces the compound term on the stack top by its functor value (an enumeration's term is one).
 void code_FunctorValue2StackTop(const eTree::eFunctorInfo* functor);
+// Pushes the predicate value the descriptor names (a predicate literal with its object part, or
+// the value of a fact variable).
+void code_ppValue2StackTop(const genTools::ppDescr& value, schemaParameter& parameter);
 // The term's value is the address of a box: replaced by the value inside.
 continuedMode _code_UnBox(const eTree::eTerm* term, schemaParameter& parameter);
 // The term's value into the variable: built in place when tryCodeExpressionValue takes the term,

@@ -167,7 +167,7 @@ void code_NormalCall(eApplicationInfo* info, const eMemberDeclaration* member, c
 
 void code_NormalCall_Ravave(const eMemberDeclaration* member, const eTree::eTerm* called,
                             schemaParameter& parameter) {
-  if (auto attributes = _tryGetVirtCallAttributes(member, called, parameter.implementation())) {
+  if (auto attributes = genTools::_tryGetVirtCallAttributes(member, called, parameter.implementation())) {
     code_VirtualCall_NoAdjustESP(called, *attributes, eCallingConvention::cc_ravave, parameter);
     return checkStackOptimizationAbility_IfNeed_eMemberDeclaration(member);
   }
@@ -181,7 +181,7 @@ void code_DirectRavaveCall(const eMemberDeclaration* member, const eTerm* called
   checkStackOptimizationAbility_IfNeed_eMemberDeclaration(member);
 }
 
-void code_VirtualCall_NoAdjustESP(const eTerm* called, const virtCall_Attributes& attributes,
+void code_VirtualCall_NoAdjustESP(const eTerm* called, const genTools::virtCall_Attributes& attributes,
                                   eCallingConvention convention, schemaParameter& parameter) {
   finishParameters_IfNeed(convention);
   if (attributes.object) {
@@ -199,7 +199,7 @@ void code_VirtualCall_NoAdjustESP(const eTerm* called, const virtCall_Attributes
                             cursorIfEnabled(called, parameter));
 }
 
-void code_VirtualCall(const eTerm* called, const virtCall_Attributes& attributes,
+void code_VirtualCall(const eTerm* called, const genTools::virtCall_Attributes& attributes,
                       eCallingConvention convention, pm mode, std::uint32_t parametersSize,
                       schemaParameter& parameter) {
   code_VirtualCall_NoAdjustESP(called, attributes, convention, parameter);

@@ -39,19 +39,6 @@ using eTree::eCallingConvention;
 // its object word (0 for none).
 inline constexpr std::int32_t predicateValueObjectFieldOffset = 4;
 
-// The object a virtual call goes through and the table entry it uses.
-struct virtCall_Attributes {
-  const eTree::eTerm* object; // null: This of the clause
-  std::int32_t tableOffset;   // byte offset in the object of the virtual table's address
-  std::uint32_t slot;         // entry in the table, from 0
-};
-
-// The table entry a call of the member goes through; nullopt for a direct call. A call through
-// the class's own table is c998 until the object-class data lays the table out.
-std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eTree::eMemberDeclaration* member,
-                                                             const eTree::eTerm* called,
-                                                             eTree::eClassImplementation* implementation);
-
 // --- Named predicates ------------------------------------------------------------------------
 // A call (`application`, a termapplication) of a member: a specially handled built-in inline,
 // else the call in its convention.
@@ -79,9 +66,9 @@ void code_NormalCall_Ravave(const eTree::eMemberDeclaration* member, const eTree
 void code_DirectRavaveCall(const eTree::eMemberDeclaration* member, const eTree::eTerm* called,
                            schemaParameter& parameter);
 // Through the table the object holds at the attributes' offset: the entry at slot * 4.
-void code_VirtualCall_NoAdjustESP(const eTree::eTerm* called, const virtCall_Attributes& attributes,
+void code_VirtualCall_NoAdjustESP(const eTree::eTerm* called, const genTools::virtCall_Attributes& attributes,
                                   eCallingConvention convention, schemaParameter& parameter);
-void code_VirtualCall(const eTree::eTerm* called, const virtCall_Attributes& attributes,
+void code_VirtualCall(const eTree::eTerm* called, const genTools::virtCall_Attributes& attributes,
                       eCallingConvention convention, predicateMode mode, std::uint32_t parametersSize,
                       schemaParameter& parameter);
 void finishParameters_IfNeed(eCallingConvention convention);

@@ -75,7 +75,7 @@ std::uint32_t _calculate_ParametersStackSpaceIfNeed(eCallingConvention conventio
 void code_MakeCall_OtherCC(const eMemberDeclaration* member, const eTerm* called,
                            eCallingConvention convention, pm mode, std::uint32_t parametersSize,
                            schemaParameter& parameter) {
-  if (auto attributes = _tryGetVirtCallAttributes(member, called, parameter.implementation())) {
+  if (auto attributes = genTools::_tryGetVirtCallAttributes(member, called, parameter.implementation())) {
     code_VirtualCall(called, *attributes, convention, mode, parametersSize, parameter);
     return checkStackOptimizationAbility_IfNeed_eMemberDeclaration(member);
   }

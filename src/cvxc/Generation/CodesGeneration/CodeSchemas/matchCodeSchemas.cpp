@@ -146,25 +146,25 @@ void code_NotMatched(const eUnifyTermInfo* info, const eLocation* location, cgen
     csTools::code_DoFail(failLabel);
 }
 
-eCallingConvention conventionOf(const ppDescr& value) {
+eCallingConvention conventionOf(const genTools::ppDescr& value) {
   if (value.predicate) return eTools::_getCallingConvention_eMemberDeclaration(value.predicate);
   return eTools::_getCallingConvention_arrowType(value.factVariable->_getMayBeNormalizedType());
 }
 
-void code_PredicateLiteralMatch(eUnifyTermInfo* info, const eLocation* location, const ppDescr& value,
-                                schemaParameter& parameter) {
+void code_PredicateLiteralMatch(eUnifyTermInfo* info, const eLocation* location,
+                                const genTools::ppDescr& value, schemaParameter& parameter) {
   basicTypes::cursor position = value.info->_getCursor();
   if (value.factVariable)
     return messageMgr::notImplemented(className, u"code_PredicateLiteralMatch", position,
                                       u"value of a fact variable");
-  auto expected = [&] { code_ppValue2StackTop(value, parameter); };
+  auto expected = [&] { basicCodeSchemas::code_ppValue2StackTop(value, parameter); };
   if (is_IncomparablePredicateValuesForMatch(location, value))
     return code_NotMatched(info, location, nullptr, expected, address(), parameter);
   if (eTools::_getCallingConvention_arrowType(eTools::_getType_eLocation(location)) ==
       eCallingConvention::cc_ravave) {
     // Two records {code, object}: equal when both words are.
     const eLocation* literal = variables()._createAddressTempVariable();
-    code_ppValue2StackTop(value, parameter);
+    basicCodeSchemas::code_ppValue2StackTop(value, parameter);
     virType::code_AssignVar_withoutCursor(address(), literal);
     cgen::LocalLabel* different = cgen::GEN_CreateLocalLabel();
     cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
@@ -187,7 +187,7 @@ void code_PredicateLiteralMatch(eUnifyTermInfo* info, const eLocation* location,
     return;
   }
   basicCodeSchemas::code_Location(location, parameter);
-  code_ppValue2StackTop(value, parameter);
+  basicCodeSchemas::code_ppValue2StackTop(value, parameter);
   cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
   cgen::VI_Code_Comp(cgen::virType::virCompKind::necomp, address(), equal, virType::viCursorOf(position));
   code_NotMatched(info, location, nullptr, expected, address(), parameter);
@@ -280,9 +280,9 @@ const cgen::virType::virCVal* _mk_CVal_eLiteral(const eLiteral* literal, const g
   return nullptr;
 }
 
-ppDescr _mk_ppDescr(eNamedTermInfo* selector, const eTerm* object) {
+genTools::ppDescr _mk_ppDescr(eNamedTermInfo* selector, const eTerm* object) {
   const eMemberDeclaration* member = selector->_getMemberDeclaration();
-  ppDescr value{selector, object, nullptr, nullptr};
+  genTools::ppDescr value{selector, object, nullptr, nullptr};
   if (eTools::is_PredicateOrConstructor(member))
     value.predicate = member;
   else if (is<eMemberDeclaration::factvariable>(member))
@@ -293,30 +293,11 @@ ppDescr _mk_ppDescr(eNamedTermInfo* selector, const eTerm* object) {
   return value;
 }
 
-bool is_IncomparablePredicateValuesForMatch(const eLocation* location, const ppDescr& value) {
+bool is_IncomparablePredicateValuesForMatch(const eLocation* location, const genTools::ppDescr& value) {
   bool locationIsRecord = eTools::_getCallingConvention_arrowType(eTools::_getType_eLocation(location)) ==
                           eCallingConvention::cc_ravave;
   bool literalIsRecord = conventionOf(value) == eCallingConvention::cc_ravave;
   return locationIsRecord != literalIsRecord;
-}
-
-void code_ppValue2StackTop(const ppDescr& value, schemaParameter& parameter) {
-  const eMemberDeclaration* member = value.predicate;
-  bool classPredicate = member && is<eMemberDeclaration::predicate>(member) &&
-                        !eTools::is_ObjectMember(member) &&
-                        (!value.object || is<eTerm::noterm>(value.object));
-  if (!classPredicate) {
-    // Object predicates, constructors and fact variables as values come with the object and fact
-    // schemas; the value stack stays balanced.
-    messageMgr::notImplemented(className, u"code_ppValue2StackTop", value.info->_getCursor(),
-                               u"predicate value of an object or fact variable");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
-  }
-  (void)parameter;
-  cgen::TReferedEntity* entry = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
-  if (eTools::_getCallingConvention_eMemberDeclaration(member) == eCallingConvention::cc_ravave)
-    return namedTermCodeSchemas::code_RavaveClassPredicateValue(entry);
-  namedTermCodeSchemas::code_DirectPredicateAddress(entry);
 }
 
 void code_LiteralMatch(eUnifyTermInfo* info, const eLocation* location, const eLiteral* literal,

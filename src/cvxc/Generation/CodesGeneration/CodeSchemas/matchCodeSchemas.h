@@ -10,20 +10,10 @@
 
 namespace cvx::compiler::eTree {
 class eUnifyTermInfo;
-class eFactInfo;
 class eTermInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::matchCodeSchemas {
-
-// A predicate value named by a literal: a predicate or constructor, or a fact variable that holds
-// a predicate value; `object` is the literal's object part (noterm when none).
-struct ppDescr {
-  eTree::eTermInfo* info = nullptr;
-  const eTree::eTerm* object = nullptr;
-  const eTree::eMemberDeclaration* predicate = nullptr; // a predicate or constructor, or null
-  eTree::eFactInfo* factVariable = nullptr;             // when the value is a fact variable's
-};
 
 void code_LiteralMatch(eTree::eUnifyTermInfo* info, const eTree::eLocation* location,
                        const eTree::eLiteral* literal, schemaParameter& parameter);
@@ -31,12 +21,10 @@ void code_FunctorMatch(eTree::eUnifyTermInfo* info, const eTree::eLocation* loca
                        const eTree::eFunctor* functor, schemaParameter& parameter);
 
 // Describes a predicate literal (internal error for a member that names no predicate value).
-ppDescr _mk_ppDescr(eTree::eNamedTermInfo* selector, const eTree::eTerm* object);
-// Loads the predicate value the descriptor names.
-void code_ppValue2StackTop(const ppDescr& value, schemaParameter& parameter);
+genTools::ppDescr _mk_ppDescr(eTree::eNamedTermInfo* selector, const eTree::eTerm* object);
 // True when the location and the value differ in being of the own calling convention: one is a
 // two-word record, the other a code address, and they never match.
-bool is_IncomparablePredicateValuesForMatch(const eTree::eLocation* location, const ppDescr& value);
+bool is_IncomparablePredicateValuesForMatch(const eTree::eLocation* location, const genTools::ppDescr& value);
 // The literal as a constant of the basis type; null for literals that are not constants
 // (binaries, predicate values).
 const cgen::virType::virCVal* _mk_CVal_eLiteral(const eTree::eLiteral* literal,

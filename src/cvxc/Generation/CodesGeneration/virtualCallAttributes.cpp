@@ -4,7 +4,7 @@
 // of a class type) goes through the class's own table only when the class does not implement the
 // predicate itself; that table is laid out by the object-class data, which is not written yet, so
 // such a call is c998 rather than a direct call of the wrong code. Every other call is direct.
-#include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -17,12 +17,12 @@
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 
-namespace cvx::compiler::Generation::callCodeSchemas {
+namespace cvx::compiler::Generation::genTools {
 
 namespace {
 
 using namespace eTree;
-constexpr std::u16string_view className = u"Generation/CodesGeneration/CodeSchemas/callCodeSchemas";
+constexpr std::u16string_view className = u"Generation/CodesGeneration/genTools";
 
 bool virtualCallCanBeUsed(const eMemberDeclaration* member) {
   if (!is<eMemberDeclaration::predicate>(member) || !eTools::is_ObjectMember(member)) return false;
@@ -94,4 +94,4 @@ std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eMemberDeclar
   return std::nullopt;
 }
 
-} // namespace cvx::compiler::Generation::callCodeSchemas
+} // namespace cvx::compiler::Generation::genTools
