@@ -1,6 +1,7 @@
 #include "cvxc/browse/browseETree.h"
 
 #include "cvxc/browse/browseCommon.h"
+#include "cvxc/browse/browseETreeClauses.h"
 #include "cvxc/browse/browseETreeMembers.h"
 #include "cvxc/browse/browseETreeState.h"
 #include "cvxc/browse/browseScopeCodes.h"
@@ -220,6 +221,7 @@ void flushClassImplementation(eClassImplementation* implementation) {
       return true;
     });
   }
+  flush_clauses(implementation);
   flushUsedScopes(implementation);
   endScope(*recordId);
 }

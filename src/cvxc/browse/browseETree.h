@@ -5,7 +5,7 @@
 // declaration's construction interface (14), an implementation's interfaces supported only by
 // delegation (12), inherited classes (10) and resolutions, and the scope's dependencies; then
 // the registered syntax trees. Each scope is independent: one that is unchanged or fails to
-// start is skipped. Clause and variable records are not written from the semantic tree.
+// start is skipped. An implementation's clauses follow its resolutions (browseETreeClauses).
 #pragma once
 
 namespace cvx::compiler::eTree {

@@ -150,12 +150,6 @@ void flush_predicateArguments(eList<eTypeExpression> types, const eFlowPattern* 
     flush_FormalArgument(types[i], _eFlow_2_flowKind((*flows)[i]));
 }
 
-// The return value (when there is one with a browse form), then the arguments with their flows.
-void flush_arrowArguments(const eTypeExpression::arrowtype& arrow) {
-  flush_FormalArgument(arrow.returnType, flowKind::returnValue);
-  flush_predicateArguments(arrow.arguments->list(), arrow.flowPattern);
-}
-
 // --- Domains ----------------------------------------------------------------------------------
 
 void flush_fact(const eFactInfo& fact, const eMemberName* name) {
@@ -298,15 +292,6 @@ void flush_constant(const eConstantInfo& constant, const eMemberName* name) {
   flush_MemberAttributes(constant);
 }
 
-// A predicate declared by a generic predicate domain applied to types is described by its
-// instantiated type.
-const eTypeExpression* _tryGetPredicateArrowType(const ePredicateInfo& predicate) {
-  const eTypeExpression* declared = predicate.originalType();
-  if (declared && is<eTypeExpression::typeapplication>(declared))
-    return _tryGetArrowType(predicate._getType());
-  return _tryGetArrowType(declared);
-}
-
 void flush_predicate(const ePredicateInfo& predicate, const eMemberName* name, std::uint8_t bits) {
   const eTypeExpression* arrow = _tryGetPredicateArrowType(predicate);
   if (!arrow) return;
@@ -351,6 +336,18 @@ void flush_eMemberDeclaration(const eMemberDeclaration* member) {
 }
 
 } // namespace
+
+const eTypeExpression* _tryGetPredicateArrowType(const ePredicateInfo& predicate) {
+  const eTypeExpression* declared = predicate.originalType();
+  if (declared && is<eTypeExpression::typeapplication>(declared))
+    return _tryGetArrowType(predicate._getType());
+  return _tryGetArrowType(declared);
+}
+
+void flush_arrowArguments(const eTypeExpression::arrowtype& arrow) {
+  flush_FormalArgument(arrow.returnType, flowKind::returnValue);
+  flush_predicateArguments(arrow.arguments->list(), arrow.flowPattern);
+}
 
 bool isMemberDeclNeedToBrowse(const eMemberDeclaration* member) {
   if (isInternalOrRetiredMember(member)) return false;

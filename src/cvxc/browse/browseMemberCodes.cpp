@@ -2,6 +2,7 @@
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
@@ -67,6 +68,13 @@ std::uint8_t _predicate_2_predBits(const eMemberDeclaration* member) {
   std::uint8_t bits = predicateBitsInner(member);
   if (const ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(member))
     if (predicate->isLocal() && localEntityHasClause(*predicate)) bits |= predicateBit::localWithClauses;
+  return bits;
+}
+
+std::uint8_t _clause_2_predBits(const eClauseInfo& clause, const eMemberDeclaration* member) {
+  std::uint8_t bits = predicateBitsInner(member);
+  if (clause.isDelegate()) bits |= predicateBit::delegated;
+  if (eTools::_getMemberInfo(member)->isLocal()) bits |= predicateBit::localWithClauses;
   return bits;
 }
 

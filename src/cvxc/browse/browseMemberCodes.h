@@ -34,6 +34,9 @@ inline constexpr std::uint8_t compound = 5;
 
 // The bits of a predicate or constructor member.
 std::uint8_t _predicate_2_predBits(const eTree::eMemberDeclaration* member);
+// The bits of a clause of `member`: the member's own bits but the local one, 0x20 for a
+// delegating clause and 0x04 when the member is local.
+std::uint8_t _clause_2_predBits(const eTree::eClauseInfo& clause, const eTree::eMemberDeclaration* member);
 // The bits of a property's own record.
 std::uint8_t _property_2_predBits(const eTree::eMemberDeclaration* member);
 std::uint8_t _fact_2_factBits(const eTree::eFactInfo& fact);
