@@ -73,18 +73,12 @@ recordFileSink::~recordFileSink() {
 
 void recordFileSink::setPosition(std::uint64_t position) {
   if (!file_) throw std::logic_error("recordFileSink: the file is closed");
-  if (position > end_) throw std::out_of_range("recordFileSink: position past the end of the stream");
-  errno = 0;
-  if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) raiseSystemError("seek");
-  position_ = position;
+  buffer_.setPosition(position);
 }
 
 void recordFileSink::writeRaw(const std::uint8_t* data, std::size_t count) {
   if (!file_) throw std::logic_error("recordFileSink: the file is closed");
-  errno = 0;
-  if (std::fwrite(data, 1, count, file_) != count) raiseSystemError("write");
-  position_ += count;
-  if (position_ > end_) end_ = position_;
+  buffer_.writeBytes(data, count);
 }
 
 void recordFileSink::close() {
@@ -92,7 +86,9 @@ void recordFileSink::close() {
   std::FILE* file = file_;
   file_ = nullptr;
   errno = 0;
-  bool flushed = std::fflush(file) == 0;
+  const std::vector<std::uint8_t>& bytes = buffer_.bytes();
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool flushed = written && std::fflush(file) == 0;
   bool closed = std::fclose(file) == 0;
   if (!flushed || !closed) raiseSystemError("close");
 }

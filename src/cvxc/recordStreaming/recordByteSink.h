@@ -1,7 +1,8 @@
 // The byte streams a record stream is written to: a position that can be set back, so that a
 // record stream can patch lengths it wrote earlier, and little-endian numbers. recordMemorySink
-// grows a buffer in memory (a scope file is built there and saved whole); recordFileSink writes
-// a file directly (the browse file of a source).
+// grows a buffer in memory (a scope file is built there and saved whole); recordFileSink creates
+// a file at once and writes it whole when it is closed (the browse file of a source: its lengths
+// are patched in memory, not by seeking in the file).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ public:
   // UTF-16 code units followed by one code unit 0.
   void writeTextZ(const std::u16string& text);
   void writeBytes(const std::vector<std::uint8_t>& bytes) { writeRaw(bytes.data(), bytes.size()); }
+  void writeBytes(const std::uint8_t* data, std::size_t count) { writeRaw(data, count); }
 
 protected:
   virtual void writeRaw(const std::uint8_t* data, std::size_t count) = 0;
@@ -53,8 +55,9 @@ public:
   recordFileSink(const recordFileSink&) = delete;
   recordFileSink& operator=(const recordFileSink&) = delete;
 
-  std::uint64_t position() const override { return position_; }
+  std::uint64_t position() const override { return buffer_.position(); }
   void setPosition(std::uint64_t position) override;
+  // Writes the buffered bytes and closes the file.
   void close();
 
 protected:
@@ -62,8 +65,7 @@ protected:
 
 private:
   std::FILE* file_ = nullptr;
-  std::uint64_t position_ = 0;
-  std::uint64_t end_ = 0;
+  recordMemorySink buffer_;
 };
 
 } // namespace cvx::compiler::recordStreaming
