@@ -64,12 +64,31 @@ def compare_golden(name, text):
 
 
 def golden_cases(cvxc, scratch):
-    for name, args in [("t", ["t.cvx"]), ("scopes", ["scopes.cvx"]), ("members", ["members.cvx"]),
+    for name, args in [("t", ["t.cvx"]), ("scopes", ["scopes.cvx"]), ("members", ["members.cvx"]), ("generic", ["generic.cvx"]),
                        ("syntaxOnly", ["/SYNTAXONLY", "syntaxOnly.cvx"]),
                        ("declarations", ["/SYNTAXONLY", "declarations.cvx"])]:
         work = fresh(scratch, name)
         compile(cvxc, work, "/DEBug:FULL", "/DEBUGDir:out", *args)
         compare_golden(name, listing(work))
+
+
+def debugger_parameter_names(cvxc, scratch):
+    """The debugger finds the type of a value whose declared type is a class parameter by looking the
+    type variable's text up in the object's parameter table, whose names are the parameters as the
+    class declares them ("@Value"). So every fact or clause argument typed by a type variable of a
+    generic implementation must name one of the parameters of its scope start."""
+    work = fresh(scratch, "debuggerNames")
+    compile(cvxc, work, "/DEBug:FULL", "/DEBUGDir:out", "generic.cvx")
+    text = listing(work)
+    parameters = re.search(r'scopestart "store\{@Value\}" params=\[(.*)\] kind=2', text)
+    check(parameters is not None, "generic: no implementation scope start")
+    names = set(re.findall(r'"([^"]*)"', parameters.group(1))) if parameters else set()
+    section = text.split("store_$1_cvx.Scope:")[1] if "store_$1_cvx.Scope:" in text else ""
+    variables = re.findall(r'argumentinfo "[^"]*" type=var "([^"]*)"', section)
+    check(len(variables) >= 3, "generic: the facts' and clauses' parameter-typed arguments are missing")
+    for variable in variables:
+        check(variable.startswith("@") and variable in names,
+              "generic: type variable %r is no parameter %s the debugger can look up" % (variable, sorted(names)))
 
 
 def utf16z(text):
@@ -165,6 +184,7 @@ def main():
     os.environ["CVX_LOCK_DIR"] = os.path.join(os.path.abspath(scratch), "locks")
     os.makedirs(scratch, exist_ok=True)
     golden_cases(cvxc, scratch)
+    debugger_parameter_names(cvxc, scratch)
     known_bytes(cvxc, scratch)
     incremental(cvxc, scratch)
     failing_browse_file(cvxc, scratch)
