@@ -55,6 +55,7 @@ std::unique_ptr<browseStream> _tryOpenDebFileStream() {
 bool checkResult_ReportAndFailOnError(const browseInfoSerialize::browseRecordWriter& stream,
                                       browseInfoSerialize::traceId trace) {
   if (trace == 0) return true;
+  if (!stream.isFirstReport(trace)) return false;
   messageMgr::errorAndContinue(compilerState::programTreeCursor(),
                                message::browsedebuginfoerror(exceptionText(stream.caught(trace))));
   return false;

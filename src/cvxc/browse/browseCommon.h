@@ -15,7 +15,7 @@ namespace cvx::compiler::browse {
 std::unique_ptr<browseStream> _tryOpenDebFileStream();
 
 // True when the trace id reports no error; otherwise reports c090 with the caught exception's
-// text at the program's cursor and answers false.
+// text at the program's cursor (once per failure) and answers false.
 bool checkResult_ReportAndFailOnError(const browseInfoSerialize::browseRecordWriter& stream,
                                       browseInfoSerialize::traceId trace);
 

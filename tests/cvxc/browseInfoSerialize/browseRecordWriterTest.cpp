@@ -138,7 +138,11 @@ TEST_F(browseWriterTest, aScopeWithTooManyStringsWritesNothingAndKeepsTheOldFile
   for (std::uint32_t unit = 1; unit <= 65535; ++unit)
     failures += writer._plain(scopeFromInfo{std::u16string(1, static_cast<char16_t>(unit))}) != 0;
   EXPECT_EQ(failures, 1u); // the 65,535th distinct string
-  EXPECT_NE(writer._nestedEndStdCall(scope.recordId), 0u);
+  const traceId failure = writer.lastTraceId();
+  // The scope's end fails with the record's failure, under the same trace id: reported once.
+  EXPECT_TRUE(writer.isFirstReport(failure));
+  EXPECT_EQ(writer._nestedEndStdCall(scope.recordId), failure);
+  EXPECT_FALSE(writer.isFirstReport(failure));
   EXPECT_EQ(fileBytes("big_cvx.Scope"), (bytes{1, 2, 3}));
   EXPECT_FALSE(writer.isScopeOpen());
 }

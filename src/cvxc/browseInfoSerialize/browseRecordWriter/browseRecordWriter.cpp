@@ -41,10 +41,22 @@ browseRecordWriter::browseRecordWriter(recordStreaming::recordByteSink& mainStre
 
 browseRecordWriter::~browseRecordWriter() = default;
 
+// One failure keeps one trace id: a record that failed in a scope fails the scope's end with the
+// same exception, and is reported once.
 traceId browseRecordWriter::remember(std::exception_ptr failure) {
+  for (std::size_t i = caught_.size(); i > 0; --i)
+    if (caught_[i - 1] == failure) return lastTraceId_ = static_cast<traceId>(i);
   caught_.push_back(std::move(failure));
   lastTraceId_ = static_cast<traceId>(caught_.size());
   return lastTraceId_;
+}
+
+bool browseRecordWriter::isFirstReport(traceId trace) const {
+  if (trace == 0 || trace > caught_.size()) return true;
+  if (reported_.size() < caught_.size()) reported_.resize(caught_.size(), false);
+  if (reported_[trace - 1]) return false;
+  reported_[trace - 1] = true;
+  return true;
 }
 
 std::exception_ptr browseRecordWriter::caught(traceId trace) const {

@@ -60,6 +60,8 @@ public:
   // The exception behind a trace id (null for 0 or an unknown id).
   std::exception_ptr caught(traceId trace) const;
   traceId lastTraceId() const { return lastTraceId_; }
+  // True the first time it is asked for a trace id: the failure is to be reported then.
+  bool isFirstReport(traceId trace) const;
   bool isScopeOpen() const { return recordIdOfCurrentScope_ != 0; }
 
 private:
@@ -81,6 +83,7 @@ private:
   std::uint32_t currentFingerprint_ = 0;
   incrementalScopeCheck check_;
   std::vector<std::exception_ptr> caught_;
+  mutable std::vector<bool> reported_;
   traceId lastTraceId_ = 0;
 };
 
