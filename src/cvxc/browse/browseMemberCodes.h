@@ -4,6 +4,7 @@
 // scope a member or type name is written with.
 #pragma once
 
+#include "cvxc/browse/browseScopeCodes.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
@@ -12,25 +13,6 @@
 #include <utility>
 
 namespace cvx::compiler::browse {
-
-namespace predicateBit {
-inline constexpr std::uint8_t objectMember = 0x01;
-inline constexpr std::uint8_t constructor = 0x02;
-inline constexpr std::uint8_t localWithClauses = 0x04;
-inline constexpr std::uint8_t ellipsis = 0x08;
-inline constexpr std::uint8_t overloadedOrInternal = 0x10;
-inline constexpr std::uint8_t delegated = 0x20;
-inline constexpr std::uint8_t implementsProperty = 0x40;
-inline constexpr std::uint8_t inverseFlowProperty = 0x80;
-} // namespace predicateBit
-
-namespace flowKind {
-inline constexpr std::uint8_t unknown = 1;
-inline constexpr std::uint8_t input = 2;
-inline constexpr std::uint8_t output = 3;
-inline constexpr std::uint8_t returnValue = 4;
-inline constexpr std::uint8_t compound = 5;
-} // namespace flowKind
 
 // The bits of a predicate or constructor member.
 std::uint8_t _predicate_2_predBits(const eTree::eMemberDeclaration* member);

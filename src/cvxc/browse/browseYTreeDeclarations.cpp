@@ -1,6 +1,7 @@
 #include "cvxc/browse/browseYTreeDeclarations.h"
 
 #include "cvxc/browse/browseCommon.h"
+#include "cvxc/browse/browseScopeCodes.h"
 #include "cvxc/browse/browseYTree.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
@@ -15,11 +16,6 @@ namespace {
 using namespace yTree;
 using namespace yTools;
 using namespace browseInfoSerialize;
-
-// Flow kinds of arguments and properties.
-constexpr std::uint8_t flowUnknown = 1, flowInput = 2, flowOutput = 3, flowReturn = 4;
-// Predicate bits.
-constexpr std::uint8_t objectMemberBit = 1, constructorBit = 2, ellipsisBit = 8;
 
 typeExpression placeholderType() {
   return typeExpression::typeName(u"", 0, u"", 0);
@@ -208,7 +204,7 @@ private:
   }
   void returnValue(const yReturnValue* value) {
     if (value->kind == yReturnValue::Kind::returnvalue)
-      argument(as<yReturnValue::returnvalue>(value).argument, flowReturn);
+      argument(as<yReturnValue::returnvalue>(value).argument, flowKind::returnValue);
   }
   void attributes(yList<yTerm> terms) {
     for (const yTerm* term : terms)
@@ -236,7 +232,7 @@ private:
       if (type->kind == yTypeExpression::Kind::arrowtype) {
         const auto& arrow = as<yTypeExpression::arrowtype>(type);
         returnValue(arrow.returnValue);
-        arguments(arrow.arguments, flowUnknown);
+        arguments(arrow.arguments, flowKind::unknown);
       }
     } else {
       for (const yFunctorDeclaration* functor :
@@ -244,7 +240,7 @@ private:
         std::optional<std::uint32_t> functorId =
             start(domainFunctorAlternativeStart2{nameText(functor->name), _getCursorRange(functor->cursor)});
         if (!functorId) continue;
-        arguments(functor->arguments, flowUnknown);
+        arguments(functor->arguments, flowKind::unknown);
         end(*functorId);
       }
     }
@@ -280,7 +276,7 @@ private:
           start(factInfoStart{nameText(variable.name), 1, 0, _getCursorRange(variable.cursor), 0});
       if (!recordId) return;
       if (std::optional<typeExpression> type = convertType(variable.type))
-        stream_._plain(argumentInfo{u"", std::move(*type), flowUnknown});
+        stream_._plain(argumentInfo{u"", std::move(*type), flowKind::unknown});
       end(*recordId);
       return;
     }
@@ -288,7 +284,7 @@ private:
     std::optional<std::uint32_t> recordId =
         start(factInfoStart{nameText(fact.name), factMode(fact.mode), 0, _getCursorRange(fact.cursor), 0});
     if (!recordId) return;
-    arguments(fact.arguments, flowUnknown);
+    arguments(fact.arguments, flowKind::unknown);
     end(*recordId);
   }
 
@@ -305,15 +301,16 @@ private:
   void predicateRecord(const yName* name, yList<yFormalArgument> formal, const yReturnValue* result,
                        const yFlowPatternItem* pattern, bool classQualified, bool constructor,
                        yList<yTerm> attributeTerms) {
-    std::uint8_t bits = static_cast<std::uint8_t>((isObjectMember(classQualified) ? objectMemberBit : 0) |
-                                                  (constructor ? constructorBit : 0) |
-                                                  (hasTopLevelEllipsis(pattern) ? ellipsisBit : 0));
+    std::uint8_t bits =
+        static_cast<std::uint8_t>((isObjectMember(classQualified) ? predicateBit::objectMember : 0) |
+                                  (constructor ? predicateBit::constructor : 0) |
+                                  (hasTopLevelEllipsis(pattern) ? predicateBit::ellipsis : 0));
     std::optional<std::uint32_t> recordId =
         start(predicateInfoStart{nameText(name), bits, static_cast<std::uint32_t>(formal.size()),
                                  _getCursorRange(_getCursor_yName(name))});
     if (!recordId) return;
     if (result) returnValue(result);
-    arguments(formal, pattern ? flowUnknown : flowInput);
+    arguments(formal, pattern ? flowKind::unknown : flowKind::input);
     attributes(attributeTerms);
     end(*recordId);
   }
@@ -345,18 +342,18 @@ private:
   void property(const yPropertyDeclaration* declaration, bool classQualified) {
     std::optional<typeExpression> type = convertType(declaration->type);
     if (!type) return;
-    std::uint8_t flow = flowInput;
+    std::uint8_t flow = flowKind::input;
     if (!declaration->flowPatterns.empty() &&
         declaration->flowPatterns.front()->kind == yFlowPatternItem::Kind::flowpattern) {
       const auto& flows = as<yFlowPatternItem::flowpattern>(declaration->flowPatterns.front()).flows;
       if (flows.size() == 1 && flows.front()->kind == yFlow::Kind::simple &&
           as<yFlow::simple>(flows.front()).text == u"o")
-        flow = flowOutput;
+        flow = flowKind::output;
     }
-    std::optional<std::uint32_t> recordId =
-        start(propertyInfo{nameText(declaration->name), std::move(*type), flow,
-                           static_cast<std::uint8_t>(isObjectMember(classQualified) ? objectMemberBit : 0),
-                           _getCursorRange(declaration->cursor)});
+    std::optional<std::uint32_t> recordId = start(propertyInfo{
+        nameText(declaration->name), std::move(*type), flow,
+        static_cast<std::uint8_t>(isObjectMember(classQualified) ? predicateBit::objectMember : 0),
+        _getCursorRange(declaration->cursor)});
     if (recordId) end(*recordId);
   }
 
@@ -390,8 +387,8 @@ private:
     std::optional<std::uint32_t> recordId = start(record);
     if (!recordId) return;
     for (const yTerm* argument : headArguments)
-      stream_._plain(argumentInfo{argumentName(argument), placeholderType(), flowInput});
-    stream_._plain(argumentInfo{argumentName(clause->result), placeholderType(), flowReturn});
+      stream_._plain(argumentInfo{argumentName(argument), placeholderType(), flowKind::input});
+    stream_._plain(argumentInfo{argumentName(clause->result), placeholderType(), flowKind::returnValue});
     end(*recordId);
   }
 
