@@ -46,7 +46,8 @@ inline std::string words(std::initializer_list<std::uint32_t> values) {
   return text;
 }
 
-class runTimeDataTest : public eTree::testing::entityTest {
+// Over the entity fixture, or over another fixture built on it (the scope fixture).
+template <class fixture = eTree::testing::entityTest> class runTimeDataTestOn : public fixture {
 protected:
   // Starts a unit with the command line's options.
   void startUnit(std::u16string_view commandLine) {
@@ -60,13 +61,13 @@ protected:
     runTimeData().initiate();
   }
   void SetUp() override {
-    entityTest::SetUp();
+    fixture::SetUp();
     startUnit(u"/DEBUG:OFF t.cvx");
   }
   void TearDown() override {
     generation::cleanup();
     std::filesystem::remove_all(directory);
-    entityTest::TearDown();
+    fixture::TearDown();
   }
 
   std::string path() const { return (directory / "t.obj").string(); }
@@ -120,5 +121,6 @@ protected:
   std::filesystem::path directory;
   bool written = false;
 };
+using runTimeDataTest = runTimeDataTestOn<>;
 
 } // namespace cvx::compiler::Generation::testing

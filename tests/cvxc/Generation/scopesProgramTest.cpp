@@ -4,13 +4,9 @@
 // 7. With CVX_GENERATION_OUTPUT set, the object is left there as scopes7.obj, which the i386
 // tree's program test links and runs: the run time walks the dictionaries (refusing a scope
 // descriptor of an unknown kind) before the goal runs.
-#include "cvxc/Generation/DataGeneration/classStructures.h"
-#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
-#include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
-#include "cvxc/Generation/runTimeDataSeam.h"
-#include "cvxc/eTree/eScopeClasses.h"
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
+#include "withScopesSeam.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,70 +17,6 @@ namespace {
 
 using cc = eCallingConvention;
 constexpr char16_t setExitName[] = u"?SetApplicationExitCode@Kernel@CVX@@YGXI@Z";
-
-// The compiler's run-time data generation, which also writes the given scopes' structures and the
-// dictionary entries when the goal unit's framing is written (the phase writes them from the
-// compilation unit, which a clause fixture has not).
-class withScopes final : public runTimeDataSeam {
-public:
-  withScopes(std::vector<eTree::eInterfaceDefinitionScope*> interfaces,
-             std::vector<eTree::eClassImplementationScope*> classes)
-      : interfaces_(std::move(interfaces)), classes_(std::move(classes)) {}
-  cgen::ISegment* _getCommonCodeSegment() override { return real()._getCommonCodeSegment(); }
-  cgen::ISegment* _getPredicateCodeSegment() override { return real()._getPredicateCodeSegment(); }
-  cgen::ISegment* _getReadOnlyDataSegment() override { return real()._getReadOnlyDataSegment(); }
-  cgen::ISegment* _getReadWriteDataSegment() override { return real()._getReadWriteDataSegment(); }
-  void emit_Pad0() override { real().emit_Pad0(); }
-  void clearSegments() override { real().clearSegments(); }
-  void generateSpecialSegments() override {
-    for (auto* interface : interfaces_) classStructures::generate_InterfaceStructures(*interface);
-    for (auto* implementation : classes_) classStructures::generate_ClassStructures(*implementation);
-    constantTermAllocator::_createSymbol(u"registeredAtStart");
-    runTimeStructureGenerator::generate_ScopesDictionary();
-    runTimeStructureGenerator::generate_SymbolsDictionary();
-    real().generateSpecialSegments();
-  }
-  cgen::TReferedEntity* _getRunTimeFunctionRE(runTimeFunctionKind kind) override {
-    return real()._getRunTimeFunctionRE(kind);
-  }
-  std::optional<std::u16string> _tryGetReferedEntityName(cgen::TReferedEntity* entity) override {
-    return real()._tryGetReferedEntityName(entity);
-  }
-  void fixUpDirect(cgen::TReferedEntity* entity) override { real().fixUpDirect(entity); }
-  void clearReferedEntities() override { real().clearReferedEntities(); }
-  cgen::readOnlyDataAllocator_interface* _createROAllocatorRE(cgen::ISegment* segment,
-                                                              cgen::TReferedEntity* entity) override {
-    return real()._createROAllocatorRE(segment, entity);
-  }
-  cgen::TReferedEntity* _createString(std::u16string_view text) override {
-    return real()._createString(text);
-  }
-  cgen::TReferedEntity* _createString8(std::u16string_view text) override {
-    return real()._createString8(text);
-  }
-  cgen::TReferedEntity* _createSymbol(std::u16string_view text) override {
-    return real()._createSymbol(text);
-  }
-  cgen::TReferedEntity* _createTerm(const eTerm* term, const eTypeExpression* type) override {
-    return real()._createTerm(term, type);
-  }
-  void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) override {
-    real().addLinkerExportDirective(externalName, memberName);
-  }
-  void clearConstants() override { real().clearConstants(); }
-  void initiate() override { real().initiate(); }
-  void calculate(eCompilationUnit* unit, bool run) override { real().calculate(unit, run); }
-  void generateCompilationUnitData(eCompilationUnit* unit) override {
-    real().generateCompilationUnitData(unit);
-  }
-  void generateExtraDebugInfo() override { real().generateExtraDebugInfo(); }
-  void clearStructures() override { real().clearStructures(); }
-
-private:
-  static runTimeDataSeam& real() { return runTimeDataGenerator(); }
-  std::vector<eTree::eInterfaceDefinitionScope*> interfaces_;
-  std::vector<eTree::eClassImplementationScope*> classes_;
-};
 
 class scopesProgram : public eTree::testing::entityTest {
 protected:

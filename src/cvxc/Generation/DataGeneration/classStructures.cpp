@@ -1,13 +1,15 @@
 // The scope structures of a unit: each new interface's descriptor in a "CVXInter" section of its
 // own, followed by the type descriptors of its object type and its domains, each in a section of
 // its own; each class implementation's descriptor and the type descriptors of the domains of its
-// declaration and implementation in the unit's "CVXClass" section for it, the texts of each
-// section pooled after its descriptors.
+// declaration and implementation in the unit's "CVXClass" section for it, followed by the
+// object-class data of a class with objects (whose generated predicates go to the code section),
+// the texts of each section pooled after its descriptors.
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 
 #include "cvxc/Generation/DataGeneration/objectClassDataGenerator.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
 #include "cvxc/Generation/DataGeneration/scopeDescriptorGenerator.h"
+#include "cvxc/Generation/DataGeneration/specialClassPredicates.h"
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
@@ -32,9 +34,6 @@ void generate_InterfaceStructures(eTree::eInterfaceDefinitionScope& interface) {
 void generate_ClassStructures(eTree::eClassImplementationScope& implementation) {
   eTree::eClassDeclarationScope* declaration = implementation._tryGetClassDeclaration();
   if (!declaration) return;
-  // A class with objects needs its object-class data, which stands in for now.
-  if (declaration->is_objectProvider())
-    return objectClassDataGenerator::generate_ObjectClassDataIfAny(implementation);
   cgen::ISegment* section = objectSegment::_mk_ClassDescriptorAndDomainsSegment();
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
   runTimeStructureGenerator::save_ScopeDescriptorRE(
@@ -47,6 +46,8 @@ void generate_ClassStructures(eTree::eClassImplementationScope& implementation) 
       typeDescriptorGenerator::generate_ScopeTypeDescriptors(implementation,
                                                              typeDescriptorGenerator::segment{section});
   }
+  objectClassDataGenerator::generate_ObjectClassDataIfAny(implementation, section);
+  specialClassPredicates::generate_SpecialClassPredicatesIfAny(implementation);
   cgen::GEN_FlushSymbolsToSegment(section);
   cgen::GEN_SetCurrentSegment(previous);
 }

@@ -5,8 +5,10 @@
 #include "cvxc/Generation/DataGeneration/typeDescriptorParts.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
 
@@ -72,11 +74,26 @@ TReferedEntity* _generate_ClassDescriptor(eTree::eClassImplementationScope& impl
     block->putReference(initialization->gen_GetReferedEntity());
   else
     block->putDword(0);
-  if (declaration->is_objectProvider())
-    messageMgr::internalErrorf(
-        implementation._getCursor(), u"%s: the object fields of class '%s' are not laid here",
-        u"scopeDescriptorGenerator::generate_ClassDescriptor", implementation._message());
+  if (declaration->is_objectProvider()) {
+    generate_LinkToConstructionInterfaceTypeDescriptor(*declaration, *block);
+    block->putReference(implementation._gen_ThunkInitializationInfoReferedEntity());
+    block->putReference(implementation._gen_GetFunctionGetObjectClassDescriptorInfoReferedEntity());
+  }
   return block->finish();
+}
+
+void generate_LinkToConstructionInterfaceTypeDescriptor(eTree::eClassDeclarationScope& declaration,
+                                                        readOnlyDataAllocator_interface& block) {
+  eTree::eInterfaceDefinition* interface = declaration._tryGetConstructionInterfaceDefinition();
+  if (!interface)
+    messageMgr::internalErrorf(
+        declaration._getCursor(), u"%s: class '%s' does not match '%s'",
+        u"scopeDescriptorGenerator::generate_LinkToConstructionInterfaceTypeDescriptor",
+        declaration._message(), u"objectType(ObjScope, _)");
+  // An interface without an object domain has no type descriptor either (nothing reads one then).
+  const eTree::eMemberDeclaration* domain = interface->_tryGetInterfaceDomain();
+  if (!domain) return block.putDword(0);
+  block.putReference(eTree::eTools::_getBaseDomainInfo(domain)->_gen_GetTypeDescriptorReferedEntity());
 }
 
 } // namespace cvx::compiler::Generation::scopeDescriptorGenerator

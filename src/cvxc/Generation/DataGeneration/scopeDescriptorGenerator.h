@@ -22,6 +22,7 @@ struct TReferedEntity;
 namespace cvx::compiler::eTree {
 class eInterfaceDefinitionScope;
 class eClassImplementationScope;
+class eClassDeclarationScope;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::scopeDescriptorGenerator {
@@ -34,6 +35,10 @@ cgen::TReferedEntity* _generate_InterfaceDescriptor(eTree::eInterfaceDefinitionS
 // The descriptor of a class implementation's declaration (which it must have).
 cgen::TReferedEntity* _generate_ClassDescriptor(eTree::eClassImplementationScope& implementation,
                                                 cgen::ISegment* segment);
+// The reference to the type descriptor of the class's construction interface (0 when the
+// interface has no object domain); an internal error for a class without one.
+void generate_LinkToConstructionInterfaceTypeDescriptor(eTree::eClassDeclarationScope& declaration,
+                                                        cgen::readOnlyDataAllocator_interface& block);
 // The position word and a reference to the file name (0xFFFFFFFF and 0 for no position).
 void generate_Cursor(const basicTypes::cursor& position, cgen::readOnlyDataAllocator_interface& block,
                      cgen::ISegment* segment);

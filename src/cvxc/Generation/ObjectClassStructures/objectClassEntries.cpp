@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t addressSize = 4;
 }
 
-cgen::TReferedEntity* unnamedReferedEntity::_getReferedEntity() {
+cgen::TReferedEntity* unnamedReferedEntity::_getReferedEntity() const {
   if (!entity_) entity_ = cgen::GEN_CreateUmNamedReferedEntity();
   return entity_;
 }

@@ -31,10 +31,11 @@ inline constexpr vTableIndex constructorVTableIndex = -1;
 // An unnamed object-file symbol, made on first request; the emission or the thunk code defines it.
 class unnamedReferedEntity {
 public:
-  cgen::TReferedEntity* _getReferedEntity();
+  // Made on the first request: a cache, so asking does not change the object.
+  cgen::TReferedEntity* _getReferedEntity() const;
 
 private:
-  cgen::TReferedEntity* entity_ = nullptr;
+  mutable cgen::TReferedEntity* entity_ = nullptr;
 };
 
 // How an entry reaches its method: directly, through a thunk made at compile time that adds a

@@ -1,0 +1,79 @@
+// Classes with objects for the object-class data tests: interfaces whose object predicates take no
+// argument but the object reference (stdcall, so thunks find it at [esp+4]), and classes making
+// objects of one of them that implement the predicates made so far, or inherit some.
+#pragma once
+
+#include "Scope/scopeFixture.h"
+#include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace cvx::compiler::Generation::testing {
+
+using namespace eTree;
+
+class objectClassScopes : public eTree::testing::scopeTest {
+protected:
+  // A procedure without arguments in the stdcall convention.
+  static const eTypeExpression* stdcallProcedure() {
+    eArrowTypeInfo* info = eArrowTypeInfo::_new(
+        eTree::testing::at(3, 3), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_stdcall);
+    info->originalArity(0);
+    return mkTypeExpression::arrowtype(info, eTypeExpressionList::_fixed(mkList<eTypeExpression>({})),
+                                       mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(),
+                                       mkFlowPattern::flowpattern({}));
+  }
+  // An object predicate of the scope of that type, implemented by the classes made after it.
+  const eMemberDeclaration* method(eScope* scope, std::u16string_view name) {
+    ePredicateInfo* p = ePredicateInfo::_new(eTree::testing::at(++line_, 5), 0,
+                                             currentRegion().copyText(name), scope, stdcallProcedure());
+    const eMemberDeclaration* d = mkMemberDeclaration::predicate(p, mk_eMemberName(mkName(name)),
+                                                                 eMemberKind::objectmember, mkTerm::noterm());
+    scope->addMember_withCheck(d);
+    methods_.push_back(d);
+    return d;
+  }
+  eInterfaceDefinitionScope* iface(std::u16string_view name,
+                                   std::initializer_list<eInterfaceDefinitionScope*> supports,
+                                   std::initializer_list<std::u16string_view> methods) {
+    eInterfaceDefinitionScope* i = interface(name);
+    for (eInterfaceDefinitionScope* s : supports) i->support().addSupportedInterface(ref(s));
+    for (std::u16string_view m : methods) method(i, m);
+    return i;
+  }
+  // A class making objects of the construction interface, implementing every method made so far
+  // but those it inherits; its implementation also supports the others.
+  struct inherited {
+    const eMemberDeclaration* method;
+    eClassDeclarationScope* from;
+  };
+  eClassImplementationScope* objectClass(std::u16string_view name, eInterfaceDefinitionScope* construction,
+                                         std::initializer_list<eInterfaceDefinitionScope*> alsoSupports = {},
+                                         std::initializer_list<inherited> inheritedMethods = {}) {
+    eClassDeclarationScope* declaration = classDecl(name, construction);
+    eClassImplementationScope* implementation = this->implementation(name);
+    implementation->setClassDeclaration(declaration);
+    implementation->support().addSupportedInterface(ref(construction));
+    for (eInterfaceDefinitionScope* s : alsoSupports) implementation->support().addSupportedInterface(ref(s));
+    for (const inherited& i : inheritedMethods) {
+      implementation->addInheritedClass(ref(i.from));
+      implementation->addSupportedPredicate_Inherited(i.method, i.from);
+    }
+    for (const eMemberDeclaration* m : methods_) implementation->addSupportedPredicate_Implemented(m);
+    implementation->createObjectPredicateInfo(static_cast<ePredicateInfo*>(
+        predicate(implementation, u"create", 0, false, eMemberKind::objectmember)->info));
+    return implementation;
+  }
+  // The class's object-class data, stored on it, with its views and images.
+  static objectClassData& prepare(eClassImplementationScope* implementation) {
+    objectClassData* data = objectClassData::_create(*implementation);
+    implementation->objectClassDataOpt(data);
+    data->fillViewDescriptorsAll();
+    return *data;
+  }
+
+  std::vector<const eMemberDeclaration*> methods_;
+};
+
+} // namespace cvx::compiler::Generation::testing
