@@ -61,7 +61,7 @@ objectClassData::objectClassData(eTree::eClassImplementationScope& implementatio
     for (const eTree::eScopeExpr* supported : private_)
       if (auto* interface = interfaceScope(eTree::eTools::_scopeExpr2Interface(supported)))
         interfaces.push_back(interface);
-    store_ = eTree::indexedMethodStore::_createFromInterfaceList(interfaces);
+    store_ = eTree::indexedMethodStore::_createFromInterfaceList(interfaces, memory_);
   }
   numberTypeVariables();
 }

@@ -75,8 +75,9 @@ indexedMethodStore* indexedMethodStore::_create(eInterfaceDefinitionScope* inter
 }
 
 indexedMethodStore*
-indexedMethodStore::_createFromInterfaceList(std::span<eInterfaceDefinitionScope* const> interfaces) {
-  auto* store = currentRegion().make<indexedMethodStore>(std::pmr::get_default_resource());
+indexedMethodStore::_createFromInterfaceList(std::span<eInterfaceDefinitionScope* const> interfaces,
+                                             std::pmr::memory_resource* memory) {
+  auto* store = currentRegion().make<indexedMethodStore>(memory);
   std::size_t count = 0;
   for (eInterfaceDefinitionScope* i : interfaces) {
     i->makeIndexesAll();

@@ -27,8 +27,10 @@ public:
   // The store of the interface: the stores of the interfaces it supports are made first (without
   // the machine stack; an interface met again inside a supports cycle adds nothing).
   static indexedMethodStore* _create(eInterfaceDefinitionScope* interface);
-  // One store for a list of interfaces, in list order.
-  static indexedMethodStore* _createFromInterfaceList(std::span<eInterfaceDefinitionScope* const> interfaces);
+  // One store for a list of interfaces, in list order, made in the current region with its tables
+  // in `memory` (the memory of the region that holds its user, which frees nothing one by one).
+  static indexedMethodStore* _createFromInterfaceList(std::span<eInterfaceDefinitionScope* const> interfaces,
+                                                      std::pmr::memory_resource* memory);
 
   // The index of the method; the internal error "No VTBL index for method '<method>'" when it has
   // none (does not return).

@@ -51,7 +51,20 @@ TEST_F(methodStoreTest, AListStoreAndLocalCopiesShareIndexes) {
   b->support().addSupportedInterface(ref(a));
   predicate(b, u"t", 0, false, eMemberKind::objectmember);
   eInterfaceDefinitionScope* both[] = {a, b};
-  const indexedMethodStore* store = indexedMethodStore::_createFromInterfaceList(both);
+  // Its tables come from the memory given: here the current region's, counted.
+  struct countingMemory final : std::pmr::memory_resource {
+    std::size_t allocations = 0;
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+      ++allocations;
+      return currentRegion().allocate(bytes, alignment > 16 ? 16 : alignment);
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+  } memory;
+  const indexedMethodStore* store = indexedMethodStore::_createFromInterfaceList(both, &memory);
+  EXPECT_GT(memory.allocations, 0u);
   EXPECT_EQ(indexes(store), (table{{0, u"p"}, {1, u"q"}, {2, u"t"}}));
   auto* c = implementation(u"c");
   ePredicateInfo* copy = static_cast<ePredicateInfo*>(qa->info)->_mk_LocalCopyForInterfacePredicate(c);
