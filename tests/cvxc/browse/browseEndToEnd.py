@@ -91,6 +91,23 @@ def debugger_parameter_names(cvxc, scratch):
               "generic: type variable %r is no parameter %s the debugger can look up" % (variable, sorted(names)))
 
 
+def failing_member(cvxc, scratch):
+    """A member record that cannot be written (a domain with 256 type parameters: a list holds at
+    most 255) is reported once as c090; its scope's file is not written, the next scope's is."""
+    work = fresh(scratch, "failingMember")
+    parameters = ",".join("A%d" % i for i in range(256))
+    with open(os.path.join(work, "wide.cvx"), "w") as f:
+        f.write("interface wide\n  domains\n    first = integer.\n    big{%s} = big(A1 X).\n"
+                "    last = integer.\nend interface wide\n\n"
+                "interface narrow\n  domains\n    only = integer.\nend interface narrow\n" % parameters)
+    code, output = compile(cvxc, work, "/DEBug:FULL", "/DEBUGDir:out", "wide.cvx")
+    check(output.count("error c090: Browse/debug information error: 'value out of range for list length: 256'")
+          == 1 and output.count("c090") == 1, "failing member: expected one c090:\n" + output[-600:])
+    files = os.listdir(os.path.join(work, "out"))
+    check("wide_i.Scope" not in files and "narrow_i.Scope" in files,
+          "failing member: scope files %s" % sorted(files))
+
+
 def utf16z(text):
     return (text + "\0").encode("utf-16-le")
 
@@ -185,6 +202,7 @@ def main():
     os.makedirs(scratch, exist_ok=True)
     golden_cases(cvxc, scratch)
     debugger_parameter_names(cvxc, scratch)
+    failing_member(cvxc, scratch)
     known_bytes(cvxc, scratch)
     incremental(cvxc, scratch)
     failing_browse_file(cvxc, scratch)
