@@ -199,7 +199,7 @@ TEST_F(typeDescriptorTest, anInterfaceTypeCarriesTheBareNameItsScopeAndItsParame
       << relocations;
 }
 
-TEST_F(typeDescriptorTest, theDictionaryListsTheDescriptorsOnlyWithFullDebugInformation) {
+TEST_F(typeDescriptorTest, theDictionaryListsTheDescriptorsWhateverTheDebugInformation) {
   for (const char16_t* line : {u"/DEBUG:FULL t.cvx", u"/DEBUG:OFF t.cvx"}) {
     startUnit(line);
     written = false;
@@ -209,18 +209,14 @@ TEST_F(typeDescriptorTest, theDictionaryListsTheDescriptorsOnlyWithFullDebugInfo
                                              generator::segment{section});
     generator::generate_TypeDescriptorIfNeed(*builtin(u"second", R::symboltype), generator::segment{section});
     cgen::GEN_FlushSymbolsToSegment(section);
-    generator::generate_TypeDescriptorsDictionary_IfNeed();
-    if (compilerState::isDebugFull()) {
-      ASSERT_EQ(sectionsNamed("CVXtpl$C").size(), 1u);
-      EXPECT_EQ(sectionsNamed("CVXtpl$C")[0].rawSize, 8u);
-      std::string relocations = objdump("-r -j 'CVXtpl$C'");
-      EXPECT_NE(relocations.find("00000000 dir32             $first$c$0$domain$"), std::string::npos)
-          << relocations;
-      EXPECT_NE(relocations.find("00000004 dir32             $second$c$0$domain$"), std::string::npos)
-          << relocations;
-    } else {
-      EXPECT_TRUE(sectionsNamed("CVXtpl$C").empty());
-    }
+    generator::generate_TypeDescriptorsDictionary();
+    ASSERT_EQ(sectionsNamed("CVXtpl$C").size(), 1u);
+    EXPECT_EQ(sectionsNamed("CVXtpl$C")[0].rawSize, 8u);
+    std::string relocations = objdump("-r -j 'CVXtpl$C'");
+    EXPECT_NE(relocations.find("00000000 dir32             $first$c$0$domain$"), std::string::npos)
+        << relocations;
+    EXPECT_NE(relocations.find("00000004 dir32             $second$c$0$domain$"), std::string::npos)
+        << relocations;
     generator::clear();
     generation::cleanup();
   }

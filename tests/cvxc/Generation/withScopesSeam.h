@@ -1,11 +1,12 @@
 // A run-time data generation for program tests: the compiler's own, which also writes the given
-// scopes' structures and the scope and symbol dictionary entries when the goal unit's framing is
-// written (the phase writes them from the compilation unit, which a clause fixture has not).
+// scopes' structures and the scope, symbol and type-descriptor dictionary entries when the goal unit's
+// framing is written (the phase writes them from the compilation unit, which a clause fixture has not).
 #pragma once
 
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/eTree/eScopeClasses.h"
 
@@ -35,6 +36,7 @@ public:
     constantTermAllocator::_createSymbol(u"registeredAtStart");
     runTimeStructureGenerator::generate_ScopesDictionary();
     runTimeStructureGenerator::generate_SymbolsDictionary();
+    typeDescriptorGenerator::generate_TypeDescriptorsDictionary();
     real().generateSpecialSegments();
   }
   cgen::TReferedEntity* _getRunTimeFunctionRE(runTimeFunctionKind kind) override {

@@ -43,7 +43,7 @@ void generateCompilationUnitData(eTree::eCompilationUnit* unit) {
   classStructures::generate_ScopeStructures(unit);
   generate_ScopesDictionary();
   generate_SymbolsDictionary();
-  typeDescriptorGenerator::generate_TypeDescriptorsDictionary_IfNeed();
+  typeDescriptorGenerator::generate_TypeDescriptorsDictionary();
 }
 
 void save_ScopeDescriptorRE(TReferedEntity* descriptor) {

@@ -10,7 +10,6 @@
 #include "cvxc/Generation/ObjectFile/cReferedEntitiesManagement.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
-#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -223,7 +222,7 @@ void generate_ScopeTypeDescriptors(eTree::eScope& scope, typeDescriptorSegment p
 
 void generate_TypeDescriptorIfNeed(eDomainInfo& domain, typeDescriptorSegment placement) {
   if (!needs2ObjectFile_Domain(domain)) return;
-  saveTypeDescriptorRE_IfNeed(_generate_TypeDescriptor(domain, typeOf(domain), placement));
+  saveTypeDescriptorRE(_generate_TypeDescriptor(domain, typeOf(domain), placement));
   if (eDomainInfo* owner = domain._gen_NeedsStaticTypeLibraryCreation())
     generate_StaticTypeLibrary(*owner, placement);
 }
@@ -232,7 +231,7 @@ void generate_InterfaceTypeDescriptor(eTree::eInterfaceDefinitionScope& interfac
   const eTree::eMemberDeclaration* interfaceDomain = interface._tryGetInterfaceDomain();
   if (!interfaceDomain) return;
   eDomainInfo& base = *eTree::eTools::_getBaseDomainInfo(interfaceDomain);
-  saveTypeDescriptorRE_IfNeed(inSeparateSection(otherChunkSize, [&](ISegment* section) {
+  saveTypeDescriptorRE(inSeparateSection(otherChunkSize, [&](ISegment* section) {
     readOnlyDataAllocator_interface* block = typeDescriptorParts::_generate_BaseTypeDescriptor(
         base, Kind::interfacetype, section, eTree::eTools::_deParameterizeName(base.originalName()));
     block->putReference(interface.support().gen_getReferedEntity());
@@ -251,12 +250,11 @@ void generate_StaticTypeLibrary(eDomainInfo& domain, typeDescriptorSegment place
   });
 }
 
-void saveTypeDescriptorRE_IfNeed(TReferedEntity* descriptor) {
-  if (compilerState::isDebugFull()) typedescriptorre_db().push_back(descriptor);
+void saveTypeDescriptorRE(TReferedEntity* descriptor) {
+  typedescriptorre_db().push_back(descriptor);
 }
 
-void generate_TypeDescriptorsDictionary_IfNeed() {
-  if (!compilerState::isDebugFull()) return;
+void generate_TypeDescriptorsDictionary() {
   ISegment* previous = cgen::GEN_SetCurrentSegment(objectSegment::_getTypeDescriptorsDictionarySegment());
   for (TReferedEntity* descriptor : typedescriptorre_db())
     cReferedEntitiesManagement::fixUpDirect(descriptor);

@@ -9,8 +9,9 @@
 //   17, 18 predicate types            16-bit parameter size, 16-bit flags (16 bytes)
 //   19 interface                      -> the interface's scope descriptor, type parameters (20)
 // A domain without type parameters (and any predicate type) also gets its static type library,
-// the one-word block {-> descriptor}. With full debug information the descriptors written are
-// listed in the unit's type-descriptor dictionary ("CVXtpl$C").
+// the one-word block {-> descriptor}. The descriptors written are listed in the unit's
+// type-descriptor dictionary ("CVXtpl$C") whatever the debug information: the run time accepts a
+// descriptor read from outside (the type of an `any` value) only when a dictionary lists it.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +51,10 @@ bool needs2ObjectFile_Domain(const eTree::eDomainInfo& domain);
 void generate_InterfaceTypeDescriptor(eTree::eInterfaceDefinitionScope& interface);
 // The one-word static type library of the domain.
 void generate_StaticTypeLibrary(eTree::eDomainInfo& domain, typeDescriptorSegment placement);
-// With full debug information, remembers the descriptor for the dictionary.
-void saveTypeDescriptorRE_IfNeed(cgen::TReferedEntity* descriptor);
-// With full debug information, one word per remembered descriptor in "CVXtpl$C".
-void generate_TypeDescriptorsDictionary_IfNeed();
+// Remembers the descriptor for the dictionary.
+void saveTypeDescriptorRE(cgen::TReferedEntity* descriptor);
+// One word per remembered descriptor in "CVXtpl$C".
+void generate_TypeDescriptorsDictionary();
 void clear();
 
 } // namespace cvx::compiler::Generation::typeDescriptorGenerator

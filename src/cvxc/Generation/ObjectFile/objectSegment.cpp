@@ -213,10 +213,10 @@ void generateSpecialSegments() {
   generateEndDictionarySegment(u"CVXini$E");
   starts[count++] = _generateStartDictionarySegment(u"CVXsym$A", u"_CVXStartOfSymbols", 0);
   generateEndDictionarySegment(u"CVXsym$E");
-  if (compilerState::isDebugFull()) {
-    starts[count++] = _generateStartDictionarySegment(u"CVXtpl$A", u"_CVXStartOfTypeLibraries", 0);
-    generateEndDictionarySegment(u"CVXtpl$E");
-  }
+  // Whatever the debug information: the run time accepts a type descriptor from outside (in an
+  // `any` value read back) only when a type-descriptor dictionary lists it.
+  starts[count++] = _generateStartDictionarySegment(u"CVXtpl$A", u"_CVXStartOfTypeLibraries", 0);
+  generateEndDictionarySegment(u"CVXtpl$E");
   generateDictionaryOfDictionaries(std::span<TReferedEntity* const>(starts.data(), count));
 }
 
