@@ -18,6 +18,12 @@ void* commitPages(std::size_t bytes);
 constexpr std::size_t largePageSize = std::size_t{2} << 20;
 void* commitLargePages(std::size_t bytes);
 
+// Makes the whole pages inside [address, address + bytes) present and writable in one request:
+// for memory from the general heap that is about to be filled from start to end (a decoded
+// text, a file's bytes), where one fault per page on first touch costs more than the filling.
+// Large blocks are also offered large pages. A hint: the memory is good whatever the system does.
+void commitRange(void* address, std::size_t bytes);
+
 // Returns pages that commitPages or commitLargePages gave (the same address and size).
 void releasePages(void* address, std::size_t bytes);
 

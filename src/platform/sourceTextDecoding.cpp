@@ -1,7 +1,8 @@
 // Source-text decoding: file bytes to the compiler's UTF-16 text in one pass into a text whose
 // memory is reserved up front (no form takes more code units than the file has bytes) and written
-// once, with CR LF folded and trailing NULs dropped on the way. UTF-8 is decoded and checked in the same pass; text that proves not to
-// be well-formed UTF-8 is decoded again as Windows-1252.
+// once, with CR LF folded and trailing NULs dropped on the way. UTF-8 is decoded and checked in the same
+// pass; text that proves not to be well-formed UTF-8 is decoded again as Windows-1252.
+#include "platform/committedPages.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
 
@@ -10,6 +11,10 @@
 namespace cvx::platform {
 
 namespace {
+
+// Texts of at least this many units get their memory committed in one request before it is
+// written (see commitRange); smaller ones take the few page faults.
+constexpr std::size_t largeText = 32768;
 
 constexpr std::uint64_t highBits = 0x8080808080808080ull;
 constexpr std::uint64_t lowBits = 0x0101010101010101ull;
@@ -92,6 +97,7 @@ bool decodeInPieces(const std::uint8_t* p, const std::uint8_t* end, decodingStep
   constexpr std::size_t pieceBytes = 16384;
   char16_t piece[pieceBytes + 4]; // a character that begins in the piece has at most 4 bytes
   text.reserve(static_cast<std::size_t>(end - p));
+  if (text.capacity() >= largeText) commitRange(text.data(), text.capacity() * sizeof(char16_t));
   while (p < end) {
     const std::uint8_t* stop = std::size_t(end - p) > pieceBytes ? p + pieceBytes : end;
     char16_t* out = piece;

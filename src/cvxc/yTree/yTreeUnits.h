@@ -9,12 +9,55 @@
 
 namespace cvx::compiler::yTree {
 
+// A name's text as written: where its units lie (in the tree's memory or the symbol's) and how
+// many there are, in 12 bytes aligned to 4, so that it follows the name's cursor without a gap
+// and a name takes 32 bytes (names are the most frequent nodes). It reads as a text view.
+struct [[gnu::packed, gnu::aligned(4)]] yNameText {
+  const char16_t* units = nullptr;
+  std::uint32_t length = 0;
+
+  yNameText() = default;
+  yNameText(std::u16string_view text) : units(text.data()), length(static_cast<std::uint32_t>(text.size())) {}
+  operator std::u16string_view() const {
+    return {units, length};
+  }
+  std::u16string_view view() const {
+    return {units, length};
+  }
+  const char16_t* data() const {
+    return units;
+  }
+  std::size_t size() const {
+    return length;
+  }
+  bool empty() const {
+    return length == 0;
+  }
+  char16_t operator[](std::size_t i) const {
+    return units[i];
+  }
+  const char16_t* begin() const {
+    return units;
+  }
+  const char16_t* end() const {
+    return units + length;
+  }
+  friend bool operator==(const yNameText& a, std::u16string_view b) {
+    return a.view() == b;
+  }
+};
+
 // An identifier: its range, the interned lower-case form (its identity) and the text as written.
 struct yName {
+  yName() = default;
+  yName(const yCursor& position, ySymbol interned, std::u16string_view written)
+      : cursor(position), text(written), symbol(interned) {}
+
   yCursor cursor;
-  ySymbol symbol;
-  yText text;
+  yNameText text;
+  ySymbol symbol = nullptr;
 };
+static_assert(sizeof(yName) == 32, "a name is meant to take four words");
 
 struct ySyntaxTree {
   yCursor cursor;

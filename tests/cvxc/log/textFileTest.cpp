@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
 
 namespace cvx::platform {
@@ -225,6 +226,18 @@ TEST_F(TextFileTest, ReadTextFileDecodesTheWholeFile) {
   std::ofstream(path("empty.cvx"), std::ios::binary).close();
   EXPECT_EQ(readTextFile(path("empty.cvx")), u"");
   EXPECT_THROW(readTextFile(path("missing.cvx")), fileError);
+
+  // A file of several megabytes (its buffers committed in one request, across large pages): every
+  // line comes out, in order, a multi-byte character and a CR LF in each.
+  std::string large;
+  std::u16string expected;
+  for (int line = 0; large.size() < (std::size_t{3} << 20); ++line) {
+    const std::string number = std::to_string(line);
+    large += "line " + number + " \xC3\xA9\r\n";
+    expected += u"line " + std::u16string(number.begin(), number.end()) + u" \u00e9\n";
+  }
+  std::ofstream(path("large.cvx"), std::ios::binary) << large;
+  EXPECT_TRUE(readTextFile(path("large.cvx")) == expected);
 }
 
 TEST_F(TextFileTest, FailuresAreReported) {

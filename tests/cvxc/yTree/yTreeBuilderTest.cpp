@@ -216,6 +216,18 @@ TEST_F(Builder, NamesKeepSymbolAndText) {
   EXPECT_EQ(a->symbol, b2->symbol);
   EXPECT_EQ(narrow(a->text), "MyName");
   EXPECT_EQ(narrow(b2->text), "myname");
+  // A copied or moved name keeps its cursor, symbol and text (its own copy or the symbol's).
+  for (const yName* name : {a, b2}) {
+    const yName copy = *name;
+    yName source = copy;
+    const yName moved = std::move(source);
+    for (const yName& other : {copy, moved}) {
+      EXPECT_EQ(basicTypes::cursor(other.cursor), basicTypes::cursor(name->cursor));
+      EXPECT_EQ(other.symbol, name->symbol);
+      EXPECT_EQ(other.text.data(), name->text.data());
+      EXPECT_EQ(std::u16string_view(other.text), std::u16string_view(name->text));
+    }
+  }
 }
 
 // Nodes keep their cursors packed (the file's run-wide number and the two positions): each reads
