@@ -1,0 +1,167 @@
+// Benchmark of the run-time data of a unit (a host tool, never a test). A unit of interfaces each
+// with one object predicate and four domains, as many classes making objects of them, and distinct
+// strings gets its run-time data (object-class data prepared and written, descriptors, string
+// sections, dictionaries); then the object writer writes it. Prints the run-time data's processor
+// time as a share of the writer's (goal at most 0.5) and the memory the string table takes per
+// text beyond the text itself (goal at most 40 bytes).
+//   bench_runtime_data [interfaces=500] [strings=25000]
+// (50,000 distinct strings need more COMDAT sections than an object file may hold: the writer
+// refuses them with its section limit, which this program then prints.)
+#include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/Generation/DataGeneration/classStructures.h"
+#include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
+#include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
+#include "cvxc/Generation/DataGeneration/stringTable.h"
+#include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
+#include "cvxc/Generation/generation.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
+#include "cvxcgen/backend/objectFileWriter.h"
+#include "cvxcgen/backend/referedEntity.h"
+#include "generationFixture.h"
+#include "objectClassFixture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// Bytes handed out by operator new, for the memory figure.
+std::atomic<std::size_t> allocatedBytes{0};
+
+} // namespace
+
+void* operator new(std::size_t bytes) {
+  allocatedBytes += bytes;
+  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace cgen = cvx::cgen;
+using namespace cvx::compiler;
+using namespace cvx::compiler::Generation;
+using namespace cvx::compiler::Generation::testing;
+
+namespace {
+
+double seconds(std::clock_t from) {
+  return double(std::clock() - from) / CLOCKS_PER_SEC;
+}
+
+// The scope fixture outside a test run: its scopes, helpers and regions.
+class benchUnit final : public objectClassScopes {
+public:
+  void TestBody() override {}
+  void start() { SetUp(); }
+  void stop() { TearDown(); }
+
+  // Interfaces i<k> with the object predicate m<k> and four domains, classes c<k> making objects
+  // of i<k>.
+  void build(std::uint32_t count) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::u16string n = number(k);
+      methods_.clear();
+      eInterfaceDefinitionScope* i = iface(u"i" + n, {}, {u"m" + n});
+      for (char16_t d : std::u16string_view(u"abcd")) domain(i, std::u16string(1, d) + n);
+      interfaces.push_back(i);
+      classes.push_back(objectClass(u"c" + n, i));
+    }
+  }
+  static std::u16string number(std::uint32_t k) {
+    const std::string text = std::to_string(k);
+    return std::u16string(text.begin(), text.end());
+  }
+
+  std::vector<eInterfaceDefinitionScope*> interfaces;
+  std::vector<eClassImplementationScope*> classes;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::uint32_t interfaceCount = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 500;
+  const std::uint32_t stringCount = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 25000;
+
+  benchUnit unit;
+  unit.start();
+  generationFixture::startRun(u"/DEBUG:OFF bench.cvx");
+  compilerState::mainSourceName(u"bench.cvx");
+  cCodesGenerator::gen_CreateObjectFile();
+  runTimeData().clearSegments();
+  cCodesGenerator::initiatePhysicalCodesGenerator();
+  genTools::initiate();
+  runTimeData().initiate();
+  unit.build(interfaceCount);
+  std::vector<std::u16string> texts;
+  std::size_t textBytes = 0;
+  for (std::uint32_t k = 0; k < stringCount; ++k) {
+    texts.push_back(u"text number " + benchUnit::number(k));
+    textBytes += 2 * (texts.back().size() + 1);
+  }
+
+  std::clock_t start = std::clock();
+  for (eClassImplementationScope* c : unit.classes) {
+    objectClassData* data = objectClassData::_create(*c);
+    c->objectClassDataOpt(data);
+    data->fillViewDescriptorsAll();
+  }
+  for (eInterfaceDefinitionScope* i : unit.interfaces) classStructures::generate_InterfaceStructures(*i);
+  for (eClassImplementationScope* c : unit.classes) classStructures::generate_ClassStructures(*c);
+  const double structureSeconds = seconds(start);
+
+  // The string table alone: its entries with the texts' interned copies, without the sections and
+  // names the texts are laid under.
+  struct tableOnly final : stringTable {
+    cgen::TReferedEntity entity{};
+    cgen::TReferedEntity* _string2Segment(std::u16string_view) override { return &entity; }
+  };
+  std::size_t before = allocatedBytes;
+  {
+    tableOnly table;
+    for (const std::u16string& text : texts) table._addString(text);
+    std::printf("string table: %.1f bytes per text beyond the text (goal at most 40)\n",
+                (double(allocatedBytes - before) - double(textBytes)) / stringCount);
+  }
+  before = allocatedBytes;
+  start = std::clock();
+  for (const std::u16string& text : texts) constantTermAllocator::_createString(text);
+  runTimeStructureGenerator::generate_ScopesDictionary();
+  runTimeStructureGenerator::generate_SymbolsDictionary();
+  typeDescriptorGenerator::generate_TypeDescriptorsDictionary();
+  const double stringSeconds = seconds(start);
+  std::printf("strings laid with their sections: %.1f bytes per text beyond the text\n",
+              double(allocatedBytes - before - textBytes) / stringCount);
+
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("cvxRuntimeDataBench" + std::to_string(::getpid()) + ".obj");
+  backendMessageSink messages;
+  start = std::clock();
+  const std::string name = file.string();
+  if (!cgen::writeObjectFile(std::u16string(name.begin(), name.end()), messages)) {
+    std::fprintf(stderr, "the object file was not written: %s\n", recordedMessageTexts().c_str());
+    return 1;
+  }
+  const double writeSeconds = seconds(start);
+  std::printf("%u interfaces, %u classes with objects, %u domains, %u strings: object %ju bytes\n",
+              interfaceCount, interfaceCount, 4 * interfaceCount, stringCount,
+              static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
+  std::printf(
+      "run-time data %.3f s (structures %.3f s, strings and dictionaries %.3f s), object writer %.3f s\n",
+      structureSeconds + stringSeconds, structureSeconds, stringSeconds, writeSeconds);
+  std::printf("ratio %.2f (goal at most 0.5)\n", (structureSeconds + stringSeconds) / writeSeconds);
+  std::filesystem::remove(file);
+  generation::cleanup();
+  unit.stop();
+  return 0;
+}
