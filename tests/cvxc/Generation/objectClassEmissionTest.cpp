@@ -151,5 +151,25 @@ TEST_F(objectClassEmissionTest, aClassWithObjectsNeedsItsDataAndItsConstructor) 
       "specialPredicatesGenerator: class 'k' does not match 'core::some(CreateObjectPredicateInfo)'");
 }
 
+TEST_F(objectClassEmissionTest, aGenericClassNeedsATypeLibraryFactVariablePerTypeParameter) {
+  // The run time reads one class-parameter entry per type parameter: none recorded is refused
+  // rather than written as a record too short for its count.
+  auto* a = iface(u"a", {}, {u"p"});
+  const eTypeExpression* parameters[] = {mkTypeExpression::typevariable(
+      mkTypeVariable::name(eTypeVariableInfo::_new(at(3, 1)), mkName(u"Key"), true))};
+  auto* declaration = eClassDeclarationScope::_new(
+      mk_eScopeExpr(eScopeInfo::_new(at(2, 1)), {}, mkName(u"map"), mkList<eTypeExpression>(parameters)),
+      mkScopeExprOpt::scope(ref(a)), at(2, 40));
+  eClassImplementationScope* map = implementation(u"map");
+  map->setClassDeclaration(declaration);
+  map->support().addSupportedInterface(ref(a));
+  for (const eMemberDeclaration* m : methods_) map->addSupportedPredicate_Implemented(m);
+  prepare(map);
+  EXPECT_EQ(
+      text(caughtInternalError([&] { classStructures::generate_ClassStructures(*map); })),
+      "objectClassDataGenerator::generate_ClassParameterInfoAll: class 'map' has 1 type parameters but 0 "
+      "type-library fact variables");
+}
+
 } // namespace
 } // namespace cvx::compiler::Generation::testing

@@ -206,7 +206,15 @@ void _generate_ViewDescriptor(const objectClassData& data, viewDescriptor& view,
   record->finish();
 }
 
+// The run time reads as many entries as the class has type parameters: a parameter without its
+// type-library fact variable would leave it reading past the record.
 TReferedEntity* _generate_ClassParameterInfoAll(const objectClassData& data, ISegment* section) {
+  if (data.classParameters().size() != data._getNumberOfClassParameters())
+    messageMgr::internalErrorf(data.ownClassImplementation()._getCursor(),
+                               u"%s: class '%s' has %d type parameters but %d type-library fact variables",
+                               u"objectClassDataGenerator::generate_ClassParameterInfoAll",
+                               data.ownClassImplementation()._message(), data._getNumberOfClassParameters(),
+                               static_cast<std::uint32_t>(data.classParameters().size()));
   readOnlyDataAllocator_interface* info = block(section, u"generate_ClassParameterInfoAll");
   info->putDword(data._getNumberOfClassParameters());
   for (const objectClassData::classParameter& parameter : data.classParameters()) {
