@@ -36,14 +36,6 @@ readOnlyDataAllocator_interface* blockAt(ISegment* section, TReferedEntity* enti
   return constantTermAllocator::_createROAllocatorRE(section, entity, label);
 }
 
-eTree::eClassDeclarationScope& declarationScope(eTree::eClassDeclaration* declaration) {
-  auto* scope = dynamic_cast<eTree::eClassDeclarationScope*>(declaration);
-  if (!scope)
-    messageMgr::internalErrorf(declaration->_getCursor(), u"%s: class '%s' is not a class declaration scope",
-                               u"objectClassDataGenerator", declaration->_message());
-  return *scope;
-}
-
 TReferedEntity* descriptorOf(eTree::eScope* scope) {
   eTree::eScopeSupport* support = scope->_scopeSupport();
   if (!support)
@@ -112,7 +104,7 @@ TReferedEntity* _generate_NestedPredicate(const nestedPredicate& predicate,
 }
 
 TReferedEntity* _generate_NestedClassThunks(const nestedClassThunks& thunks, ISegment* section) {
-  eTree::eClassDeclarationScope& nested = declarationScope(thunks.nestedClass());
+  eTree::eClassDeclarationScope& nested = thunks.nestedClassScope();
   std::vector<TReferedEntity*> predicates;
   for (const nestedPredicate* predicate : thunks.nestedPredicates())
     predicates.push_back(_generate_NestedPredicate(*predicate, nested, section));

@@ -91,14 +91,6 @@ void childThisOf(const objectClassData& data, eTree::eClassDeclarationScope& nes
   }
 }
 
-eTree::eClassDeclarationScope& declarationScope(eTree::eClassDeclaration* declaration) {
-  auto* scope = dynamic_cast<eTree::eClassDeclarationScope*>(declaration);
-  if (!scope)
-    messageMgr::internalErrorf(declaration->_getCursor(), u"%s: class '%s' is not a class declaration scope",
-                               u"specialPredicatesGenerator", declaration->_message());
-  return *scope;
-}
-
 } // namespace
 
 std::optional<objectClassLayout> _tryMk_ObjectClassLayout(eClassImplementationScope& implementation) {
@@ -130,7 +122,7 @@ std::optional<objectClassLayout> _tryMk_ObjectClassLayout(eClassImplementationSc
   if (auto finalize = implementation.finalizePredicateInfo())
     c.finalize = finalize->first->gen_GetReferedEntity();
   for (const nestedClassThunks* thunks : data->nestedClassThunksList()) {
-    eTree::eClassDeclarationScope& nested = declarationScope(thunks->nestedClass());
+    eTree::eClassDeclarationScope& nested = thunks->nestedClassScope();
     layout::nestedClass n{};
     n.initObject = nested._gen_GetInitObjectPredicateReferedEntity();
     n.internalFinalizer = nested._gen_GetInternalFinalizerReferedEntity();

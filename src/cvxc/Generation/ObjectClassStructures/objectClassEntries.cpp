@@ -4,6 +4,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxcgen/backend/generation.h"
@@ -52,6 +53,14 @@ const thunkEntry& nestedPredicate::_getExistedThunkEntry(const eTree::ePredicate
   messageMgr::internalError(predicate->_getCursor(),
                             constructor ? u"No thunk for constructor " : u"No free thunk for predicate ",
                             eTree::eTools::_predicate2Message(predicate));
+}
+
+eTree::eClassDeclarationScope& nestedClassThunks::nestedClassScope() const {
+  auto* scope = dynamic_cast<eTree::eClassDeclarationScope*>(class_);
+  if (!scope)
+    messageMgr::internalErrorf(class_->_getCursor(), u"%s: class '%s' is not a class declaration scope",
+                               u"nestedClassThunks::nestedClass", class_->_message());
+  return *scope;
 }
 
 nestedPredicate* nestedClassThunks::_getNestedPredicateAndAddIfNone(vTableIndex index) {

@@ -20,6 +20,7 @@ class eRegion;
 class ePredicateInfo;
 class eInterfaceDefinition;
 class eClassDeclaration;
+class eClassDeclarationScope;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation {
@@ -151,6 +152,9 @@ public:
   const std::pmr::vector<nestedPredicate*>& nestedPredicates() const { return predicates_; }
   std::uint32_t _getTotalNestedPredicates() const { return static_cast<std::uint32_t>(predicates_.size()); }
   eTree::eClassDeclaration* nestedClass() const { return class_; }
+  // The inherited class as the scope class that knows its object-file symbols; an internal error
+  // for a class declaration of another kind.
+  eTree::eClassDeclarationScope& nestedClassScope() const;
 
 private:
   eTree::eClassDeclaration* class_;
