@@ -30,8 +30,6 @@ namespace cvx::compiler {
 
 namespace expressionsReductionSeam {
 
-void reduceDeclarationAll(eCompilationUnit&, bool) {}
-
 const eClause* _reduceClause(const eClause* clause, eClassImplementation* implementation) {
   return expressionsReduction::_reduceClause(clause, implementation);
 }

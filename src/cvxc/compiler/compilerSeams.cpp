@@ -45,11 +45,9 @@ eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
   return static_cast<eTree::eCompilationUnit*>(unit);
 }
 
-// Whether phases 8 to 10 run. Several valid programs still get mode diagnostics (c631) or
-// warnings (c651) from them, and the delegation of an interface property reaches an internal
-// error in the reduction; and mode analysis needs the families that phase 8
-// joins (one clause per predicate), so it runs with phase 8 or not at all.
-constexpr bool normalFormRuns = false;
+// Whether phases 8 to 10 run. Mode analysis needs the families that phase 8 joins (one clause
+// per predicate), so it runs with phase 8 or not at all.
+constexpr bool normalFormRuns = true;
 
 // Whether phases 4 to 15 are all wired, so that phase 16 receives checked, normalised clauses.
 constexpr bool analysesReachGeneration = false;

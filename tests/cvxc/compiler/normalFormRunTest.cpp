@@ -52,6 +52,12 @@ TEST(NormalFormRun, EachProgramShowsItsNormalForm) {
        "implement main\nclauses\n    p(\"a\") :- q().\n    p(\"b\") :- r().\n    p(S) :- s(S).\n"
        "    q().\n    r().\n    s(_).\nend implement main\n",
        {"case @1 of", "\"a\" -->>", "\"b\" -->>", "_ -->>"}},
+      {"an interface property delegated to a fact: read and assigned through its predicates",
+       "interface store\nproperties\n    level : integer.\nend interface store\n\n"
+       "class shop : store\nend class shop\n\n"
+       "implement shop\ndelegate\n    interface store to helper\n"
+       "facts\n    helper : store := erroneous.\nend implement shop\n",
+       {"level() = @@ :-", ":level(),", "level(@1) :-", "helper:level(#P)."}},
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {

@@ -54,7 +54,7 @@ TEST(TypeAnalysisRun, EachProgramGivesItsTypeDiagnostics) {
        "class main\npredicates\n    run : (integer A, integer B) procedure (i,i).\n"
        "    wide : (integer64 X) procedure (i).\n    any : (unsigned64 X) procedure (i).\nend class main\n\n"
        "implement main\nclauses\n    run(A, B) :-\n        wide(A * B + A),\n        any(2147483647),\n"
-       "        any(4294967296),\n        wide(-2147483649),\n        S = \"x\",\n        S = \"y\".\n"
+       "        any(4294967296),\n        wide(-2147483649),\n        S = \"x\",\n        S <> \"y\".\n"
        "    wide(_).\n    any(_).\nend implement main\n",
        {}},
       {"a functorless union's component converted to the union, not taken for it",

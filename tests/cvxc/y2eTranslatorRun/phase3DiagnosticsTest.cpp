@@ -22,15 +22,28 @@ TEST(Phase3Diagnostics, Literals) {
        "",
        "t.cvx(3,14) : error c302: Numeric overflow for the value '18446744073709551616'\n",
        1},
-      {"the largest unsigned 64-bit value", {{"t.cvx", clause("_ = 18446744073709551615")}}, "", "", 0},
+      {"the largest unsigned 64-bit value",
+       {{"t.cvx", clause("_ = 18446744073709551615")}},
+       "",
+       "t.cvx(3,10) : warning c651: Unreachable or excessive code (removed by the optimization)\n",
+       0},
       {"c300: seventeen significant digits",
        {{"t.cvx", clause("_ = 1.2345678901234567")}},
        "",
        "t.cvx(3,14) : warning c300: Too many significant digits (17). It is truncated to maximal supported "
-       "(16)\n",
+       "(16)\n"
+       "t.cvx(3,10) : warning c651: Unreachable or excessive code (removed by the optimization)\n",
        0},
-      {"sixteen significant digits", {{"t.cvx", clause("_ = 1.234567890123456")}}, "", "", 0},
-      {"leading zeros are not significant", {{"t.cvx", clause("_ = 0.00000000000000001")}}, "", "", 0},
+      {"sixteen significant digits",
+       {{"t.cvx", clause("_ = 1.234567890123456")}},
+       "",
+       "t.cvx(3,10) : warning c651: Unreachable or excessive code (removed by the optimization)\n",
+       0},
+      {"leading zeros are not significant",
+       {{"t.cvx", clause("_ = 0.00000000000000001")}},
+       "",
+       "t.cvx(3,10) : warning c651: Unreachable or excessive code (removed by the optimization)\n",
+       0},
       {"c224: a byte above 255",
        {{"t.cvx", clause("X = $[1, 256]")}},
        "",
@@ -280,7 +293,9 @@ TEST(Phase3Diagnostics, BinaryInclusion) {
        {{"t.cvx", clause("_ = #bininclude(\"data.bin\"), _ = #bininclude(\"data.bin\")")},
         {"data.bin", "ab"}},
        "-L:NO,I",
-       "t.cvx(3,26) : information c175: Include the file '<dir>\\data.bin'\n",
+       "t.cvx(3,26) : information c175: Include the file '<dir>\\data.bin'\n"
+       "t.cvx(3,10) : warning c651: Unreachable or excessive code (removed by the optimization)\n"
+       "t.cvx(3,39) : warning c651: Unreachable or excessive code (removed by the optimization)\n",
        0},
   });
 }
