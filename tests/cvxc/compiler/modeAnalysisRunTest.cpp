@@ -1,7 +1,7 @@
-// Mode analysis end to end: the programs of tests/programs/modes compile with phases 8 to 10
-// switched on, and each gives its determinism diagnostics (c631, c632, c634, c636) at the
-// places the rules name, with the see-also lines.
-#include "normalFormSeams.h"
+// Mode analysis end to end: the programs of tests/programs/modes compile through the compiler's
+// own seams, and each gives its determinism diagnostics (c631, c632, c634, c636) at the places
+// the rules name, with the see-also lines.
+#include "cvxc/compiler/phaseSeams.h"
 #include "scratchRun.h"
 
 #include <cstdio>
@@ -63,8 +63,7 @@ TEST(ModeAnalysisRun, EachProgramGivesItsModeDiagnostics) {
     ASSERT_FALSE(source.empty());
     EXPECT_EXIT(
         {
-          normalFormSeams seams;
-          scratchRun r(seams);
+          scratchRun r(compilerSeams());
           std::ofstream("t.cvx") << source;
           r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
           const bool same = scratchRun::diagnostics("out.lst") == c.expected;

@@ -77,7 +77,7 @@ TEST(NormalForm2Fuzz, MutatedProgramsEndInDiagnostics) {
     SCOPED_TRACE(source);
     EXPECT_EXIT(
         {
-          normalFormSeams seams(true);
+          normalFormSeams seams;
           scratchRun r(seams);
           std::ofstream("t.cvx") << source;
           const std::uint32_t code = r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");

@@ -1,4 +1,4 @@
-// The normal form end to end: with phases 8 to 10 switched on, the log's P08 section shows the
+// The normal form end to end: through the compiler's own seams, the log's P08 section shows the
 // joined clause of each family: head arguments as argument locations, the result location bound to
 // the result (directly or through the variable a call was moved into), and the input literals of
 // a family's heads arranged into a case tree with a default branch. With phase 11 on as well, its
@@ -64,8 +64,7 @@ TEST(NormalFormRun, EachProgramShowsItsNormalForm) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          normalFormSeams seams;
-          scratchRun r(seams);
+          scratchRun r(compilerSeams());
           std::ofstream("t.cvx") << c.source;
           r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");
           const std::string section = lastSection(logText(scratchRun::read("t.diaglog")), "P08: Normalize");
@@ -118,7 +117,7 @@ TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          normalFormSeams seams(true);
+          normalFormSeams seams;
           scratchRun r(seams);
           std::ofstream("t.cvx") << c.source;
           r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");

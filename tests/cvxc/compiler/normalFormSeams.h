@@ -1,11 +1,7 @@
-// The compiler's own seams with phases 8 to 10 switched on (the normal form, mode analysis and
-// the second binding analysis), and phase 11 too when asked, for end-to-end tests of those phases
-// while cvxc keeps them off.
+// The compiler's own seams with phase 11 switched on, for end-to-end tests of the second
+// normalisation while cvxc keeps it off.
 #pragma once
 
-#include "cvxc/BindAnalysis2/bindAnalysis2.h"
-#include "cvxc/ModeAnalysis/modeAnalysis.h"
-#include "cvxc/Normalize/normalize.h"
 #include "cvxc/Normalize2/normalize2.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/phaseSeams.h"
@@ -15,7 +11,6 @@ namespace cvx::compiler {
 
 class normalFormSeams final : public PhaseSeams {
 public:
-  explicit normalFormSeams(bool withPhase11 = false) : withPhase11_(withPhase11) {}
   void resetFileRoutines() override { compilerSeams().resetFileRoutines(); }
   void refreshCompiledFileList() override { compilerSeams().refreshCompiledFileList(); }
   void storeRecycleData(CompilationUnit* unit, bool declarationsCompiledWithoutErrors) override {
@@ -72,7 +67,6 @@ public:
     compilerSeams().bindAnalyze(unit, implementationsRun);
   }
   void normalize2(CompilationUnit* unit, bool implementationsRun) override {
-    if (!withPhase11_) return compilerSeams().normalize2(unit, implementationsRun);
     if (unit) normalize2::normalize2(*semanticUnit(unit), implementationsRun);
   }
   void optimize(CompilationUnit* unit) override { compilerSeams().optimize(unit); }
@@ -104,17 +98,12 @@ public:
     compilerSeams().typeAnalyze(unit, implementationsRun);
   }
   void normalize(CompilationUnit* unit, bool implementationsRun) override {
-    if (unit) normalize::normalizeUnit(*semanticUnit(unit), implementationsRun);
+    compilerSeams().normalize(unit, implementationsRun);
   }
-  void modeAnalyze(CompilationUnit* unit) override {
-    if (unit) modeAnalysis::modeAnalyze(*semanticUnit(unit));
-  }
-  void bindAnalyze2(CompilationUnit* unit) override {
-    if (unit) bindAnalysis2::bindAnalyze2(*semanticUnit(unit));
-  }
+  void modeAnalyze(CompilationUnit* unit) override { compilerSeams().modeAnalyze(unit); }
+  void bindAnalyze2(CompilationUnit* unit) override { compilerSeams().bindAnalyze2(unit); }
 
 private:
-  bool withPhase11_;
   static eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
     return static_cast<eTree::eCompilationUnit*>(unit);
   }
