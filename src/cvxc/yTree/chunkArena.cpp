@@ -42,7 +42,10 @@ void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fr
 
 void* ChunkArena::newBlock(std::size_t bytes) {
   blocks_.reserve(blocks_.size() + 1); // before the pages, so that a failure here leaks none
-  void* address = platform::commitPages(bytes);
+  // Whole large pages where the size allows: fewer faults and address-translation misses while
+  // the tree is filled and walked.
+  void* address =
+      bytes % platform::largePageSize == 0 ? platform::commitLargePages(bytes) : platform::commitPages(bytes);
   if (!address) throw std::bad_alloc();
   blocks_.push_back(Block{address, bytes});
   committedBytes_ += bytes;

@@ -3,14 +3,15 @@
 #include "cvxc/yTree/yTreeMemory.h"
 
 #include "cvxc/yTree/chunkArena.h"
+#include "platform/committedPages.h"
 
 namespace cvx::compiler::yTree {
 
 namespace {
 ChunkArena& runWideArena() {
-  // Never destroyed: trees may be referred to until the very end of the run. A chunk holds the
-  // tree of a few thousand lines.
-  static auto* arena = new ChunkArena(std::size_t{1} << 20);
+  // Never destroyed: trees may be referred to until the very end of the run. A chunk (one large
+  // page) holds the tree of a few thousand lines.
+  static auto* arena = new ChunkArena(platform::largePageSize);
   return *arena;
 }
 } // namespace

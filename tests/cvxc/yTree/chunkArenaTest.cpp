@@ -4,6 +4,8 @@
 // between the nodes taken from its start.
 #include "cvxc/yTree/chunkArena.h"
 
+#include "platform/committedPages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -34,31 +36,34 @@ TEST(ChunkArena, RequestsAreAlignedDisjointAndWritable) {
       {5000, 8192},
       {20000, 8},
       {20000, 2, true},
-      {300000, 8}, // more than a quarter of a chunk: a block
-                   // of its own
+      {300000, 8}, // more than a quarter of a small chunk: a block of its own
       {300000, 2, true},
       {1, 1},
       {48, 8},
       {0, 2, true},
+      {std::size_t{2} << 20, 8}, // a block of whole large pages
   };
-  ChunkArena arena(64 * 1024);
-  std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
-  // Enough rounds that the small requests run over several chunks.
-  for (int round = 0; round < 40; ++round) {
-    for (const Request& r : requests) {
-      void* p =
-          r.fromEnd ? arena.allocateFromEnd(r.bytes, r.alignment) : arena.allocate(r.bytes, r.alignment);
-      ASSERT_NE(p, nullptr);
-      const auto at = reinterpret_cast<std::uintptr_t>(p);
-      EXPECT_EQ(at % r.alignment, 0u) << r.bytes << " bytes aligned to " << r.alignment;
-      std::memset(p, 0xA5, r.bytes);
-      if (r.bytes) taken.emplace_back(at, r.bytes);
+  // Small chunks, and chunks of one large page each (as the run-wide arena has them).
+  for (const std::size_t chunkBytes : {std::size_t{64} * 1024, cvx::platform::largePageSize}) {
+    ChunkArena arena(chunkBytes);
+    std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
+    // Enough rounds that the requests run over several chunks.
+    for (int round = 0; round < 12; ++round) {
+      for (const Request& r : requests) {
+        void* p =
+            r.fromEnd ? arena.allocateFromEnd(r.bytes, r.alignment) : arena.allocate(r.bytes, r.alignment);
+        ASSERT_NE(p, nullptr);
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        EXPECT_EQ(at % r.alignment, 0u) << r.bytes << " bytes aligned to " << r.alignment;
+        std::memset(p, 0xA5, r.bytes);
+        if (r.bytes) taken.emplace_back(at, r.bytes);
+      }
     }
+    std::sort(taken.begin(), taken.end());
+    for (std::size_t i = 1; i < taken.size(); ++i)
+      ASSERT_LE(taken[i - 1].first + taken[i - 1].second, taken[i].first)
+          << "requests " << i - 1 << " and " << i << " with chunks of " << chunkBytes << " bytes";
   }
-  std::sort(taken.begin(), taken.end());
-  for (std::size_t i = 1; i < taken.size(); ++i)
-    ASSERT_LE(taken[i - 1].first + taken[i - 1].second, taken[i].first)
-        << "requests " << i - 1 << " and " << i;
 }
 
 TEST(ChunkArena, TextsFromTheEndLeaveNoPaddingBetweenNodes) {
