@@ -48,6 +48,8 @@ std::uint8_t callingConvention(const ePredicateInfo& predicate) {
       eTools::_getCallingConvention_arrowType(predicate._getMayBeNormalizedType()));
 }
 
+} // namespace
+
 void flush_clause(const eClause* clause) {
   eClauseInfo* info = clause->info;
   const eMemberDeclaration* member = info->_tryGetMemberDeclaration();
@@ -87,8 +89,6 @@ void flush_clause(const eClause* clause) {
   }
   stream._nestedEndStdCall(start.recordId);
 }
-
-} // namespace
 
 brw::addressRange _getClauseActualCodeInterval(std::uint32_t start, std::uint32_t end) {
   return {start, end > start ? end - 1 : end};

@@ -19,6 +19,8 @@ class eClassImplementation;
 namespace cvx::compiler::browse::browseETree {
 
 void flush_clauses(eTree::eClassImplementation* implementation);
+// One clause's record, or nothing for a clause of no browsed predicate or constructor.
+void flush_clause(const eTree::eClause* clause);
 
 // The first and last offset of a clause's code from the interval generation reported (its end
 // is the offset after the last instruction).
