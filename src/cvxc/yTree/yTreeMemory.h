@@ -13,4 +13,8 @@ std::pmr::memory_resource& runWideTreeMemory();
 // The bytes of memory that the run-wide arena has taken so far (for statistics and benchmarks).
 std::size_t runWideTreeMemoryBytes();
 
+// Makes the symbol table take the texts of new symbols from an arena of large pages instead of
+// one heap block each (phase 1 interns every distinct spelling of a run). Once per process.
+void takeSymbolTextsFromArena();
+
 } // namespace cvx::compiler::yTree
