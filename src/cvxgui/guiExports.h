@@ -72,4 +72,31 @@ long CVX_XGI_STDCALL xgi_GetAttrVal(int attribute);
 long CVX_XGI_STDCALL win_GetType(long window);
 char16_t* CVX_XGI_STDCALL win_GetClassName(long window);
 
+// Clipboard. The availability tests fail (the kernel's failure) when the clipboard lacks the data.
+void CVX_XGI_STDCALL cb_PutString(const char16_t* text);
+void CVX_XGI_STDCALL cb_PutHtmlString(const char16_t* plainText, const char16_t* fragment);
+void CVX_XGI_STDCALL cb_PutBin(const char16_t* formatName, const unsigned char* binary);
+void CVX_XGI_STDCALL cb_PutPicture(long picture);
+char16_t* CVX_XGI_STDCALL cb_GetString();
+unsigned int CVX_XGI_STDCALL cb_GetSize();
+unsigned char* CVX_XGI_STDCALL cb_GetBin(const char16_t* formatName);
+long CVX_XGI_STDCALL cb_GetPicture();
+void CVX_XGI_STDCALL cb_StringAvailable();
+void CVX_XGI_STDCALL cb_PictureAvailable();
+void CVX_XGI_STDCALL cb_BinAvailable(const char16_t* formatName);
+
+// Fonts: font binaries (size word 96 and a logical-font record).
+unsigned char* CVX_XGI_STDCALL font_Create(int family, const fontstyle_struct* styles, int size);
+unsigned char* CVX_XGI_STDCALL font_SetAttrs(const unsigned char* font, const fontstyle_struct* styles, int size);
+char16_t* CVX_XGI_STDCALL font_GetAttrs(const unsigned char* font, fontstyle_struct** styles, int* size);
+
+// Pictures as values: binaries holding a packed device-independent bitmap.
+void CVX_XGI_STDCALL pict_Destroy(long picture);
+unsigned char* CVX_XGI_STDCALL pict_ToBin(long picture);
+long CVX_XGI_STDCALL pict_FromBin(const unsigned char* binary);
+long CVX_XGI_STDCALL pict_Rotate(long picture, int mode);
+void CVX_XGI_STDCALL pict_GetSize(long picture, int* width, int* height, long* size);
+void CVX_XGI_STDCALL pict_Save(long picture, const char16_t* fileName);
+long CVX_XGI_STDCALL pict_Load(const char16_t* fileName);
+
 } // namespace CVX_XGI

@@ -53,6 +53,11 @@ struct slist_struct {
   const char16_t* value;
   const slist_struct* next;
 };
+struct fontstyle_struct {
+  std::uint32_t tag;
+  std::int32_t value;
+  const fontstyle_struct* next;
+};
 struct menu_item_list_struct {
   std::uint32_t tag;
   const void* value;

@@ -3,6 +3,7 @@
 
 #include "cvxkern/errors.h"
 #include "cvxkern/heap.h"
+#include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace cvx::gui {
 
 namespace {
 platform::nativeUi* replacement = nullptr;
+platform::nativeClipboard* clipboardReplacement = nullptr;
 } // namespace
 
 libraryState& state() {
@@ -30,6 +32,15 @@ platform::nativeUi& windowService() {
 
 void useWindowService(platform::nativeUi* service) {
   replacement = service;
+}
+
+platform::nativeClipboard& clipboardService() {
+  static platform::headlessClipboard own;
+  return clipboardReplacement ? *clipboardReplacement : own;
+}
+
+void useClipboardService(platform::nativeClipboard* service) {
+  clipboardReplacement = service;
 }
 
 void raiseGuiError(std::int32_t code, const char16_t* text) {

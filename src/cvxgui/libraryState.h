@@ -6,6 +6,7 @@
 #include "cvxgui/core/acceleratorKeys.h"
 #include "cvxgui/core/timerTable.h"
 #include "guiRecords.h"
+#include "platform/windowing/nativeClipboard.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <cstdint>
@@ -43,6 +44,9 @@ libraryState& state();
 platform::nativeUi& windowService();
 // Replaces the window service (tests give their own model); null restores the library's own.
 void useWindowService(platform::nativeUi* service);
+platform::nativeClipboard& clipboardService();
+// Replaces the clipboard (tests give their own); null restores the library's own.
+void useClipboardService(platform::nativeClipboard* service);
 
 // Raises a GUI error: to the registered error function, else as the kernel's run-time error with
 // the code alone. Does not return.

@@ -68,6 +68,8 @@ public:
   windowHandle createDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
                             windowProcedure procedure, std::uint32_t parameter) override;
   std::uint32_t dialogBaseUnits() const override { return baseX_ | (std::uint32_t(baseY_) << 16); }
+  // A screen of 96 pixels per inch.
+  std::int32_t screenPixelsPerInch() const override { return 96; }
   // Dialogs here use the system font.
   bool mapDialogRect(windowHandle dialog, nativeRect& rect) const override;
 

@@ -99,6 +99,8 @@ public:
                                     windowProcedure procedure, std::uint32_t parameter) = 0;
   // The dialog base units of the system font (horizontal, vertical).
   virtual std::uint32_t dialogBaseUnits() const = 0;
+  // The screen's logical pixels per inch vertically (fonts convert points with it).
+  virtual std::int32_t screenPixelsPerInch() const = 0;
   // A rectangle in a dialog's units converted to pixels with the dialog's own font; false when
   // the window is no dialog.
   virtual bool mapDialogRect(windowHandle dialog, nativeRect& rect) const = 0;

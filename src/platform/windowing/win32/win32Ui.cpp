@@ -161,6 +161,13 @@ public:
     return fromHwnd(h);
   }
   std::uint32_t dialogBaseUnits() const override { return static_cast<std::uint32_t>(GetDialogBaseUnits()); }
+  std::int32_t screenPixelsPerInch() const override {
+    HDC screen = GetDC(nullptr);
+    const int pixels = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+      ReleaseDC(nullptr, screen);
+    return pixels;
+  }
   bool mapDialogRect(windowHandle dialog, nativeRect& rect) const override {
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
     if (!MapDialogRect(toHwnd(dialog), &r)) return false;
