@@ -99,4 +99,11 @@ void CVX_XGI_STDCALL pict_GetSize(long picture, int* width, int* height, long* s
 void CVX_XGI_STDCALL pict_Save(long picture, const char16_t* fileName);
 long CVX_XGI_STDCALL pict_Load(const char16_t* fileName);
 
+// Processes: running another program and waiting for it, or starting it with a watcher.
+int CVX_XGI_STDCALL xgi_RunProcess(const char16_t* program, const char16_t* arguments);
+long CVX_XGI_STDCALL xgi_CreateProcess(long parent, const char16_t* program, const char16_t* arguments,
+                                       int viewState);
+void CVX_XGI_STDCALL xgi_CloseProcess(long process);
+long CVX_XGI_STDCALL xgi_GetProcessWindow(long process);
+
 } // namespace CVX_XGI

@@ -9,6 +9,7 @@
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/styleFlags.h"
 #include "cvxgui/core/taskWindowPlacement.h"
+#include "dataCommands.h"
 #include "platform/textEncoding.h"
 #include "platform/windowing/headlessUi.h"
 #include "probeCommands.h"
@@ -66,6 +67,7 @@ public:
   // One script line; an empty text when it went well, else what was wrong.
   std::string run(const std::vector<std::string>& w) {
     const std::string& verb = w[0];
+    if (dataCommands::handles(verb)) return data_.run(w);
     if (verb == "task" && (w.size() == 2 || w.size() == 3))
       return createTaskWindow(w[1], w.size() == 3 ? w[2] : "[]");
     if (verb == "dialog" && w.size() == 2) return createDialog(w[1]);
@@ -192,6 +194,7 @@ private:
   }
 
   platform::headlessUi ui_;
+  dataCommands data_{[this](std::string line) { ui_.note(std::move(line)); }};
   windowHandle task_ = 0, dialog_ = 0;
   bool dialogBeingCreated_ = false;
 };

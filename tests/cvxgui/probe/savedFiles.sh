@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Pictures saved by the probe, checked by outside readers: `file` must call them PC bitmaps of the
+# right size and depth, and Python's struct reads the BMP header's file size and pixel offset.
+# usage: savedFiles.sh EMULATOR PROBE WORKDIR
+set -euo pipefail
+emulator=$1 probe=$2 WORK=$3
+rm -rf "$WORK" && mkdir -p "$WORK"
+cat >"$WORK/save.script" <<SCRIPT
+picture new 3 2 24
+picture pixel 0 0 0xFF0000
+picture pixel 2 1 0x0000FF
+picture save $WORK/rgb.bmp
+picture new 5 3 8
+picture save $WORK/grey.bmp
+picture rotate 1
+picture save $WORK/turned.bmp
+picture load $WORK/rgb.bmp
+SCRIPT
+"$emulator" "$probe" run "$WORK/save.script" >"$WORK/log"
+grep -q "picture loaded 3 x 2 x 24, 64 bytes" "$WORK/log"
+check() { # file, expected description part, expected file size, expected pixel offset
+  local described
+  described=$(file -b "$1")
+  [[ $described == *"PC bitmap"* && $described == *"$2"* ]] || { echo "file says: $described"; exit 1; }
+  python3 - "$1" "$3" "$4" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+magic, size, r1, r2, offset = struct.unpack_from("<2sIHHI", data, 0)
+assert magic == b"BM" and r1 == 0 and r2 == 0, (magic, r1, r2)
+assert size == len(data) == int(sys.argv[2]), (size, len(data))
+assert offset == int(sys.argv[3]), offset
+PY
+}
+check "$WORK/rgb.bmp" "3 x 2 x 24" $((14 + 64)) 54
+check "$WORK/grey.bmp" "5 x 3 x 8" $((14 + 40 + 1024 + 8 * 3)) $((14 + 40 + 1024))
+check "$WORK/turned.bmp" "3 x 5 x 8" $((14 + 40 + 1024 + 4 * 5)) $((14 + 40 + 1024))
+echo "saved pictures checked"
