@@ -106,4 +106,28 @@ long CVX_XGI_STDCALL xgi_CreateProcess(long parent, const char16_t* program, con
 void CVX_XGI_STDCALL xgi_CloseProcess(long process);
 long CVX_XGI_STDCALL xgi_GetProcessWindow(long process);
 
+// Drawing state of a window.
+void CVX_XGI_STDCALL win_SetPen(long window, const pen_struct* pen);
+pen_struct* CVX_XGI_STDCALL win_GetPen(long window);
+void CVX_XGI_STDCALL win_SetBrush(long window, const brush_struct* brush);
+brush_struct* CVX_XGI_STDCALL win_GetBrush(long window);
+void CVX_XGI_STDCALL win_SetDrawMode(long window, int mode);
+int CVX_XGI_STDCALL win_GetDrawMode(long window);
+void CVX_XGI_STDCALL win_SetForeColor(long window, unsigned long colour);
+void CVX_XGI_STDCALL win_SetBackColor(long window, unsigned long colour);
+void CVX_XGI_STDCALL win_SetBackMode(long window, int mode);
+void CVX_XGI_STDCALL win_SetClip(long window, const rect_struct* rect);
+rect_struct* CVX_XGI_STDCALL win_GetClip(long window);
+void CVX_XGI_STDCALL win_SetMapMode(long window, int mode);
+int CVX_XGI_STDCALL win_GetMapMode(long window);
+
+// Drawing.
+void CVX_XGI_STDCALL draw_Rect(long window, const rect_struct* rect);
+void CVX_XGI_STDCALL draw_Ellipse(long window, const rect_struct* rect);
+void CVX_XGI_STDCALL draw_Line(long window, const pnt_struct* from, const pnt_struct* to);
+void CVX_XGI_STDCALL draw_Text(long window, int x, int y, const char16_t* text, int length);
+void CVX_XGI_STDCALL draw_TextInRect(long window, const rect_struct* rect, const char16_t* text, int length,
+                                     const ilist_struct* format);
+void CVX_XGI_STDCALL win_GetTextExtent(long window, const char16_t* text, int length, int* width, int* height);
+
 } // namespace CVX_XGI

@@ -16,6 +16,14 @@ struct rect_struct {
 struct pnt_struct {
   std::int32_t x, y;
 };
+struct pen_struct {
+  std::int32_t width, style;
+  std::uint32_t colour;
+};
+struct brush_struct {
+  std::int32_t style;
+  std::uint32_t colour;
+};
 
 // A list cell {1, value, next}; a cell whose tag is 2 ends the list.
 struct wsflags_struct {

@@ -4,6 +4,7 @@
 #include "cvxkern/errors.h"
 #include "cvxkern/heap.h"
 #include "platform/windowing/headlessClipboard.h"
+#include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace cvx::gui {
 namespace {
 platform::nativeUi* replacement = nullptr;
 platform::nativeClipboard* clipboardReplacement = nullptr;
+platform::nativeGraphics* graphicsReplacement = nullptr;
 } // namespace
 
 libraryState& state() {
@@ -41,6 +43,15 @@ platform::nativeClipboard& clipboardService() {
 
 void useClipboardService(platform::nativeClipboard* service) {
   clipboardReplacement = service;
+}
+
+platform::nativeGraphics& graphicsService() {
+  static platform::headlessGraphics own;
+  return graphicsReplacement ? *graphicsReplacement : own;
+}
+
+void useGraphicsService(platform::nativeGraphics* service) {
+  graphicsReplacement = service;
 }
 
 void raiseGuiError(std::int32_t code, const char16_t* text) {

@@ -7,6 +7,7 @@
 #include "cvxgui/core/timerTable.h"
 #include "guiRecords.h"
 #include "platform/windowing/nativeClipboard.h"
+#include "platform/windowing/nativeGraphics.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <cstdint>
@@ -47,6 +48,9 @@ void useWindowService(platform::nativeUi* service);
 platform::nativeClipboard& clipboardService();
 // Replaces the clipboard (tests give their own); null restores the library's own.
 void useClipboardService(platform::nativeClipboard* service);
+platform::nativeGraphics& graphicsService();
+// Replaces the graphics service (tests give their own); null restores the library's own.
+void useGraphicsService(platform::nativeGraphics* service);
 
 // Raises a GUI error: to the registered error function, else as the kernel's run-time error with
 // the code alone. Does not return.

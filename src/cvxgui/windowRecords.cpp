@@ -27,6 +27,16 @@ CVX_XGI::_win_data* newWindowRecord() {
   auto* record =
       reinterpret_cast<CVX_XGI::_win_data*>(kernel::AllocUncollectableHeap(sizeof(CVX_XGI::_win_data)));
   std::memset(record, 0, sizeof *record);
+  // The default drawing state: no pen, brush or font of its own (the defaults are answered for
+  // them), copy-pen drawing, pixel mapping with unit extents, black on white, transparent text.
+  record->drawMode = 12;
+  record->mapMode = 1;
+  record->viewportExt[0] = record->viewportExt[1] = 1;
+  record->windowExt[0] = record->windowExt[1] = 1;
+  record->backColor = 0xFFFFFF;
+  record->foreColor = 0;
+  record->backMode = 1;
+  record->drawToolsReady = 1;
   return record;
 }
 
@@ -43,6 +53,9 @@ void releaseWindowRecord(platform::windowHandle window) {
   CVX_XGI::_win_data* record = recordOf(window);
   if (!record) return;
   if (state().dialogRecords.erase(window) == 0) windowService().setWindowWord(window, 0, 0);
+  // The drawing objects the record holds go with it.
+  for (const std::uint32_t object : {record->pen, record->brush, record->font, record->clipRegion})
+    if (object) graphicsService().deleteObject(object);
   std::memset(record, 0, sizeof *record); // no reference outlives the record
   kernel::ReleaseHeap(record);
 }

@@ -1,0 +1,71 @@
+// The graphics service that the GUI library draws through: pens, brushes, fonts and rectangular
+// regions as objects, device contexts of windows with the state the library selects into them
+// (objects, draw mode, map mode, colours, background mode, clip), and the drawing calls. Objects
+// are described by the native logical records (the font by its 92-byte logical-font record).
+#pragma once
+
+#include "nativeUi.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace cvx::platform {
+
+using gdiHandle = std::uint32_t;
+
+struct logicalPen {
+  std::int32_t style = 0, width = 1;
+  std::uint32_t colour = 0;
+  bool operator==(const logicalPen&) const = default;
+};
+struct logicalBrush {
+  std::uint32_t style = 0, colour = 0;
+  std::int32_t hatch = 0;
+  bool operator==(const logicalBrush&) const = default;
+};
+using logicalFontRecord = std::array<std::uint8_t, 92>;
+
+class nativeGraphics {
+public:
+  virtual ~nativeGraphics() = default;
+
+  // Objects: 0 when refused. Deleting an object selected into a context is refused.
+  virtual gdiHandle createPen(const logicalPen& pen) = 0;
+  virtual gdiHandle createBrush(const logicalBrush& brush) = 0;
+  virtual gdiHandle createFont(const logicalFontRecord& font) = 0;
+  virtual gdiHandle createRectRegion(const nativeRect& rect) = 0;
+  virtual bool deleteObject(gdiHandle object) = 0;
+  virtual std::optional<logicalPen> penOf(gdiHandle pen) const = 0;
+  virtual std::optional<logicalBrush> brushOf(gdiHandle brush) const = 0;
+  virtual std::optional<logicalFontRecord> fontOf(gdiHandle font) const = 0;
+
+  // Device contexts of windows: a fresh context per call, released after use.
+  virtual gdiHandle windowDC(windowHandle window) = 0;
+  virtual bool releaseDC(windowHandle window, gdiHandle dc) = 0;
+  // Selects a pen, brush or font and gives the one it replaced (0 when refused).
+  virtual gdiHandle select(gdiHandle dc, gdiHandle object) = 0;
+  // A copy of the region becomes the clip (0: no clip).
+  virtual bool selectClip(gdiHandle dc, gdiHandle region) = 0;
+  virtual std::int32_t setDrawMode(gdiHandle dc, std::int32_t rop2) = 0;
+  virtual std::int32_t setMapMode(gdiHandle dc, std::int32_t mode) = 0;
+  virtual std::int32_t setBackMode(gdiHandle dc, std::int32_t mode) = 0;
+  virtual std::uint32_t setBackColor(gdiHandle dc, std::uint32_t colour) = 0;
+  virtual std::uint32_t setTextColor(gdiHandle dc, std::uint32_t colour) = 0;
+  virtual std::uint32_t setTextAlign(gdiHandle dc, std::uint32_t align) = 0;
+
+  // Drawing.
+  virtual bool rectangle(gdiHandle dc, const nativeRect& rect) = 0;
+  virtual bool ellipse(gdiHandle dc, const nativeRect& rect) = 0;
+  virtual bool moveTo(gdiHandle dc, std::int32_t x, std::int32_t y) = 0;
+  virtual bool lineTo(gdiHandle dc, std::int32_t x, std::int32_t y) = 0;
+  virtual bool textOut(gdiHandle dc, std::int32_t x, std::int32_t y, std::u16string_view text) = 0;
+  virtual std::int32_t drawText(gdiHandle dc, std::u16string_view text, const nativeRect& rect,
+                                std::uint32_t flags) = 0;
+  // The size of the text in the context's font; false when it cannot be measured.
+  virtual bool textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width,
+                          std::int32_t& height) = 0;
+};
+
+} // namespace cvx::platform
