@@ -119,40 +119,78 @@ protected:
   const eTerm* assertOf(ok kind, std::u16string_view name, std::vector<std::int64_t> values) {
     std::vector<const eTerm*> arguments;
     for (std::int64_t value : values) arguments.push_back(number(value));
+    return assertOfTerm(kind, name, arguments);
+  }
+  const eTerm* assertOfTerm(ok kind, std::u16string_view name, std::vector<const eTerm*> arguments) {
     const eTerm* fact = factTerm(name, arguments);
     regionGuard guard(eTree::fileRegion());
     return mkTerm::factoperation(eTermInfo::_new(f.at(31)), fact, mkFactLocation::nolocation(),
                                  mkTerm::noterm(), kind);
   }
-  // name(V1, ..., Vn): the fact location L and the test V1 = L[1], ..., Vn = L[n].
-  const eTerm* callOf(std::u16string_view name, std::vector<variableInfo*> values) {
+  // One argument of a fact pattern: a variable bound to the fact's argument, a literal the
+  // argument must equal, or anonymous.
+  struct patternArgument {
+    variableInfo* variable = nullptr;
+    std::optional<std::int64_t> literal = {};
+  };
+  const eTerm* anonymousTerm() {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::location(eTermInfo::_new(f.at(32), word(), word()),
+                            mkLocation::anonymous(eVariableInfo::_new(f.at(32))));
+  }
+  // name(V1, ..., Vn) as the fact operation `kind`: the fact location L and the test V1 = L[1], ...
+  // (a literal k: L[i] matches k; anonymous: nothing).
+  const eTerm* patternOf(ok kind, std::u16string_view name, std::vector<patternArgument> pattern) {
     std::vector<const eTerm*> arguments;
-    for (variableInfo* v : values) arguments.push_back(use(v));
+    for (const patternArgument& a : pattern)
+      arguments.push_back(a.variable ? use(a.variable) : a.literal ? number(*a.literal) : anonymousTerm());
     const eTerm* fact = factTerm(name, arguments);
-    variableInfo* place = f.variable(u"L" + std::u16string(name), word());
+    variableInfo* place = f.variable(u"L" + std::u16string(name) + char16_t(u'a' + places++), word());
     const eLocation* location = as<eTerm::location>(use(place)).where;
     const eTerm* test = nullptr;
     std::uint32_t index = 0;
-    for (variableInfo* v : values) {
-      variableInfo* componentVariable =
-          f.variable(u"C" + std::u16string(name) + char16_t(u'1' + index), word());
+    for (const patternArgument& a : pattern) {
+      ++index;
+      if (!a.variable && !a.literal) continue;
+      variableInfo* componentVariable = f.variable(
+          u"C" + std::u16string(name) + char16_t(u'a' + places++) + char16_t(u'0' + index), word());
       const eMemberDeclaration* member = facts.at(std::u16string(name));
       eNamedTermInfo* selector = selectorOf(member, true);
+      const eLocation* where = nullptr;
       const eTerm* component = nullptr;
       {
         regionGuard guard(eTree::fileRegion());
         eVariableInfo* occurrence = eVariableInfo::_new(f.at(32));
         occurrence->setVariableInfo(componentVariable);
-        const eLocation* where = mkLocation::functorcomponent(
-            occurrence, location, mk_eFunctor(selector, mkName(member->name->name.text)), ++index);
+        where = mkLocation::functorcomponent(occurrence, location,
+                                             mk_eFunctor(selector, mkName(member->name->name.text)), index);
         component = mkTerm::location(eTermInfo::_new(f.at(32), word(), word()), where);
       }
-      const eTerm* binding = bind(use(v), component);
-      test = test ? f.conj(test, binding) : binding;
+      const eTerm* step = nullptr;
+      if (a.variable) {
+        step = bind(use(a.variable), component);
+      } else {
+        regionGuard guard(eTree::fileRegion());
+        step = mkTerm::literalmatch(eUnifyTermInfo::_new(f.at(32), false), where,
+                                    mkLiteral::integral(basicTypes::compileTimeInt_ex{*a.literal, true}));
+      }
+      test = test ? f.conj(test, step) : step;
     }
     regionGuard guard(eTree::fileRegion());
     return mkTerm::factoperation(eTermInfo::_new(f.at(33)), fact, mkFactLocation::location(location),
-                                 test ? test : mkTerm::noterm(), ok::factcall);
+                                 test ? test : mkTerm::noterm(), kind);
+  }
+  // V = k, as the match of a bound variable against a literal.
+  const eTerm* equals(variableInfo* v, std::int64_t value) {
+    const eTerm* term = use(v);
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::literalmatch(eUnifyTermInfo::_new(f.at(35), false), as<eTerm::location>(term).where,
+                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
+  }
+  const eTerm* callOf(std::u16string_view name, std::vector<variableInfo*> values) {
+    std::vector<patternArgument> pattern;
+    for (variableInfo* v : values) pattern.push_back({v});
+    return patternOf(ok::factcall, name, pattern);
   }
   // foreach <goal> do <printed>: the goal's solutions, each printed.
   const eTerm* forEach(const eTerm* goal, std::vector<variableInfo*> printed) {
@@ -171,6 +209,7 @@ protected:
   }
 
   factStorageFamily storage;
+  char16_t places = 0;
   eClassImplementationScope* owner = nullptr;
   std::map<std::u16string, const eMemberDeclaration*> facts;
 };
@@ -289,6 +328,141 @@ TEST_F(factSchemas, assertsAndCallsOfEachRepresentation) {
     if (std::string(r.name) == "itemsInOrder") {
       EXPECT_EQ(countOf("stackback3"), 1u) << narrow(listing);
     }
+  }
+}
+
+// retract and retractAll of each representation: what each removes, what the walks standing on
+// the chain go on with, and that a chain's tail stays right for a later assertz.
+TEST_F(factSchemas, retractsRemoveWhatMatchesAndKeepTheChainsWhole) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  using pa = patternArgument;
+  struct row {
+    const char* name;
+    std::function<std::vector<const eTerm*>()> steps;
+    std::vector<std::string> out;
+    bool withGenerator = false;
+  };
+  auto listItems = [&](std::u16string_view name) {
+    variableInfo* x = f.variable(u"X" + std::u16string(name) + char16_t(u'a' + places++), word());
+    if (name == u"pair") return forEach(patternOf(ok::factcall, u"pair", {pa{x}, pa{}}), {x});
+    return forEach(callOf(name, {x}), {x});
+  };
+  auto assertItems = [&](std::vector<std::int64_t> values) {
+    std::vector<const eTerm*> steps;
+    for (std::int64_t v : values) steps.push_back(assertOf(ok::assertionz, u"item", {v}));
+    return steps;
+  };
+  auto join = [](std::vector<std::vector<const eTerm*>> parts) {
+    std::vector<const eTerm*> all;
+    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  std::vector<row> rows = {
+      // foreach retract(item(N)) do print(N): every item once, in order, and the chain empty after.
+      {"retractEach",
+       [&] {
+         variableInfo* n = f.variable(u"N", word());
+         return join({{assertOf(ok::assertionz, u"item", {1}), assertOf(ok::assertionz, u"item", {2}),
+                       assertOf(ok::assertiona, u"item", {0}),
+                       forEach(patternOf(ok::retraction, u"item", {pa{n}}), {n}), listItems(u"item"),
+                       printOf(number(9))}});
+       },
+       {"0", "1", "2", "9", "", "fail"}},
+      // Items 1-5; a walk standing on 2 (its cursor on 3) while retract(item(3)) runs goes on with 4.
+      {"retractUnderAWalk",
+       [&] {
+         variableInfo* x = f.variable(u"X", word());
+         return join(
+             {assertItems({1, 2, 3, 4, 5}),
+              {forEach(f.conj(callOf(u"item", {x}),
+                              f.conj(printOf(use(x)),
+                                     f.conj(equals(x, 2), patternOf(ok::retraction, u"item", {pa{{}, 3}})))),
+                       {}),
+               listItems(u"item")}});
+       },
+       {"1", "2", "4", "5", "1", "2", "4", "5", "", "fail"}},
+      // pair(1,0) pair(2,0) pair(3,1) pair(4,1): a retract over the 1s removes 3, a second retract
+      // removes pair 2 (the item the walk passed last), the walk goes on and removes the tail 4; the
+      // new tail is pair 1, so assertz(pair(5,1)) follows it.
+      {"retractedTailComesFromTheLink",
+       [&] {
+         variableInfo* k = f.variable(u"K", word());
+         return join(
+             {{assertOf(ok::assertionz, u"pair", {1, 0}), assertOf(ok::assertionz, u"pair", {2, 0}),
+               assertOf(ok::assertionz, u"pair", {3, 1}), assertOf(ok::assertionz, u"pair", {4, 1}),
+               forEach(f.conj(patternOf(ok::retraction, u"pair", {pa{k}, pa{{}, 1}}),
+                              f.conj(printOf(use(k)), patternOf(ok::retraction, u"pair", {pa{{}, 2}, pa{}}))),
+                       {}),
+               assertOf(ok::assertionz, u"pair", {5, 1}), listItems(u"pair")}});
+       },
+       {"3", "4", "1", "5", "", "fail"}},
+      // retractAll(item(_)) unlinks every item; an assertz after it starts a new chain.
+      {"retractAllItems",
+       [&] {
+         return join({assertItems({1, 2, 3}),
+                      {patternOf(ok::retractionall, u"item", {pa{}}), listItems(u"item"),
+                       assertOf(ok::assertionz, u"item", {7}), listItems(u"item")}});
+       },
+       {"7", "", "fail"}},
+      // retractAll(pair(_, 1)) keeps the others in order and leaves the tail on the last kept one.
+      {"retractAllMatching",
+       [&] {
+         return join({{assertOf(ok::assertionz, u"pair", {1, 1}), assertOf(ok::assertionz, u"pair", {2, 0}),
+                       assertOf(ok::assertionz, u"pair", {3, 1}), assertOf(ok::assertionz, u"pair", {4, 0}),
+                       assertOf(ok::assertionz, u"pair", {5, 1}),
+                       patternOf(ok::retractionall, u"pair", {pa{}, pa{{}, 1}}),
+                       assertOf(ok::assertionz, u"pair", {6, 0}), listItems(u"pair")}});
+       },
+       {"2", "4", "6", "", "fail"}},
+      // A determ fact: retract takes its value once; the second retract fails.
+      {"retractDeterm",
+       [&] {
+         variableInfo* y = f.variable(u"Y", word());
+         variableInfo* z = f.variable(u"Z", word());
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"last", {5}),
+                                          forEach(patternOf(ok::retraction, u"last", {pa{y}}), {y}),
+                                          forEach(patternOf(ok::retraction, u"last", {pa{z}}), {z}),
+                                          printOf(number(9))};
+       },
+       {"5", "9", "", "fail"}},
+      // retractAll(last(_)), assertz(last(X)) for each X of gen under fact checks: never 311.
+      {"retractAllBeforeAssert",
+       [&] {
+         variableInfo* x = f.variable(u"X", word());
+         variableInfo* y = f.variable(u"Y", word());
+         return std::vector<const eTerm*>{
+             forEach(f.conj(genOf(x), f.conj(patternOf(ok::retractionall, u"last", {pa{}}),
+                                             assertOfTerm(ok::assertionz, u"last", {use(x)}))),
+                     {}),
+             callOf(u"last", {y}), printOf(use(y))};
+       },
+       {"3", "", "fail"},
+       true},
+      // The same with a step between them, and a test that keeps a non-matching fact.
+      {"retractAllDetermWithTest",
+       [&] {
+         variableInfo* y = f.variable(u"Y", word());
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"last", {5}),
+                                          patternOf(ok::retractionall, u"last", {pa{{}, 4}}),
+                                          callOf(u"last", {y}),
+                                          printOf(use(y)),
+                                          patternOf(ok::retractionall, u"last", {pa{{}, 5}}),
+                                          forEach(callOf(u"last", {y}), {y}),
+                                          printOf(number(9))};
+       },
+       {"5", "9", "", "fail"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    using pm = basicTypes::predicateMode;
+    declareFacts(
+        {{u"item", pm::pm_nondeterm, 1}, {u"pair", pm::pm_nondeterm, 2}, {u"last", pm::pm_determ, 1}});
+    const eClause* gen = r.withGenerator ? genClause() : nullptr;
+    beginWithout(widen(r.name), 20);
+    const eClause* clause = clauseOf(r.steps());
+    std::vector<expectedRun> runs{{std::string(r.name) + ":ravave", r.out}};
+    bool written = gen ? writeCase(r.name, {gen, clause}, runs) : writeCase(r.name, {clause}, runs);
+    ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
   }
 }
 

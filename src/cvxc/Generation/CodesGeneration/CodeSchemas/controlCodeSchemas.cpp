@@ -9,6 +9,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
@@ -29,6 +30,19 @@ cm code_TermApplication(const eTerm* term, schemaParameter& parameter) {
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
   if (member && is<eMemberDeclaration::predicate>(member))
     return callCodeSchemas::_code_MemberCall(term, member, parameter);
+  if (member && is<eMemberDeclaration::reservedterm>(member)) {
+    auto kind = static_cast<const eReservedTermInfo*>(member->info)->_tryGetSpeciallyHandledPredicates();
+    if (kind == basicTypes::speciallyHandledPredicates::retractfactdbpredicate) {
+      factCodeSchemas::code_RetractFactDB(application.info->_getCursor(), application.arguments, parameter);
+      return cm::cm_continued;
+    }
+    if (kind == basicTypes::speciallyHandledPredicates::iserroneouspredicate &&
+        application.arguments.size() == 1) {
+      factCodeSchemas::code_IsErroneousCheck(application.info->_getCursor(), application.arguments[0],
+                                             parameter);
+      return cm::cm_continued;
+    }
+  }
   notImplementedSchema(term, u"call of other than a predicate");
   return cm::cm_continued;
 }
@@ -83,10 +97,6 @@ public:
     }
     case K::factoperation: {
       const auto& operation = as<eTerm::factoperation>(term);
-      if (!factCodeSchemas::isCodedFactOperation(operation.operation)) {
-        notImplementedSchema(term);
-        return cm::cm_continued;
-      }
       factCodeSchemas::code_FactOperation(operation.operation, operation.info, operation.fact,
                                           operation.result, operation.second, parameter);
       return cm::cm_continued;

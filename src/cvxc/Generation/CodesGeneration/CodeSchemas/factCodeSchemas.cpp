@@ -1,6 +1,6 @@
 // What the fact schemas share: the dispatch of a fact operation, the fact address, the fact's
 // allocation context, its functor and database type library as routine parameters, and the term
-// without functor; isErroneous. Retracts and retractAll are not coded yet (c998).
+// without functor; isErroneous.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
@@ -142,9 +142,34 @@ void code_FactTermWithoutFunctor(eFactInfo* fact, const eTerm* factTerm, schemaP
   variables().releaseTempVariable(block);
 }
 
-bool isCodedFactOperation(eFactOperationKind kind) {
-  return kind == eFactOperationKind::assertiona || kind == eFactOperationKind::assertionz ||
-         kind == eFactOperationKind::factcall || kind == eFactOperationKind::checkerroneous;
+eDomainInfo* _getDbDomainInfo_eTerm(const basicTypes::cursor& position, const eTerm* factTerm) {
+  const eTypeExpression* type = eTools::_getType(factTerm);
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type);
+  if (!member || !is<eMemberDeclaration::domain>(member))
+    messageMgr::internalErrorf(position, u"%s: Unexpected fact term '%s'", u"getDbDomainInfo_eTerm",
+                               eTools::_term2Message(factTerm));
+  return eTools::_getDomainInfo(member)->_getInfoOfBaseDomain();
+}
+
+void code_OptionalObjectParameter(const basicTypes::cursor& position, eDomainInfo* database,
+                                  schemaParameter& parameter) {
+  if (database->isClassFactDB()) return;
+  variableInfo* self = parameter.clauseInfo()->thisVariableInfoOpt();
+  if (!self) messageMgr::internalError(position, u"code_OptionalObjectParameter", u": This expected");
+  virType::code_Variable_ByInfo(address(), *self, nullptr);
+  cgen::VI_Code_PusParm(address());
+}
+
+void code_CallRunTimeRoutine_FullTerm(const basicTypes::cursor& position, eDomainInfo* database,
+                                      runTimeFunctionKind routine, const eTerm* factTerm,
+                                      schemaParameter& parameter) {
+  code_OptionalObjectParameter(position, database, parameter);
+  basicCodeSchemas::_code_Term(factTerm, parameter);
+  cgen::VI_Code_PusParm(address());
+  load(database->_gen_GetTypeLibraryReferedEntity());
+  cgen::VI_Code_PusParm(address());
+  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(routine),
+                                   virType::viCursorOf(position));
 }
 
 void code_IsErroneousCheck(const basicTypes::cursor& position, const eTerm* factTerm,
@@ -176,9 +201,10 @@ void code_FactOperation(eFactOperationKind kind, eTermInfo* info, const eTerm* f
     return code_FactCall(fact, location, test, parameter);
   case eFactOperationKind::checkerroneous:
     return code_IsErroneousCheck(info->_getCursor(), fact, parameter);
-  default:
-    // retract and retractAll come with the chain cursors the run time moves.
-    messageMgr::notImplemented(className, u"code_FactOperation", eTools::_getCursor_eTerm(fact), u"retract");
+  case eFactOperationKind::retraction:
+    return code_Retract(info, fact, location, test, parameter);
+  case eFactOperationKind::retractionall:
+    return code_RetractAll(info, fact, location, test, parameter);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
 #include "cvxc/eTree/eTree.h"
+#include "cvxcgen/backend/localLabel.h"
 
 namespace cvx::compiler::eTree {
 class eFactInfo;
@@ -19,9 +20,6 @@ class eTermInfo;
 
 namespace cvx::compiler::Generation::factCodeSchemas {
 
-// The operations coded so far: asserts, fact calls and isErroneous (retract and retractAll come
-// with the chain cursors the run time moves).
-bool isCodedFactOperation(eTree::eFactOperationKind kind);
 // Entry for a `factoperation` term.
 void code_FactOperation(eTree::eFactOperationKind kind, eTree::eTermInfo* info, const eTree::eTerm* fact,
                         const eTree::eFactLocation* location, const eTree::eTerm* test,
@@ -47,10 +45,58 @@ void code_Error_withFactFunctorAndDbTypeLibrary(const basicTypes::cursor& positi
 void code_FactTermWithoutFunctor(eTree::eFactInfo* fact, const eTree::eTerm* factTerm,
                                  schemaParameter& parameter);
 
-// --- Asserts and fact calls ------------------------------------------------------------------
+// The database of a fact term the compiler does not know (a variable): its type's base domain.
+eTree::eDomainInfo* _getDbDomainInfo_eTerm(const basicTypes::cursor& position, const eTree::eTerm* factTerm);
+// This, pushed as a routine's parameter, for an object fact database.
+void code_OptionalObjectParameter(const basicTypes::cursor& position, eTree::eDomainInfo* database,
+                                  schemaParameter& parameter);
+// (type library, term[, object]) to a full-term routine.
+void code_CallRunTimeRoutine_FullTerm(const basicTypes::cursor& position, eTree::eDomainInfo* database,
+                                      runTimeFunctionKind routine, const eTree::eTerm* factTerm,
+                                      schemaParameter& parameter);
+
+// --- Shared by fact calls and retracts -------------------------------------------------------
+bool isTestAbsent(const eTree::eTerm* test);
+void executeTest_IfPresent(const eTree::eTerm* test, schemaParameter& parameter);
+// The variable of a fact location; null for none.
+const eTree::eLocation* locationOf(const eTree::eFactLocation* location);
+// The place of a determ or data fact's arguments, as a term without functor, on the value stack.
+void code_KnownNotNondetermFactTermAddress(const basicTypes::cursor& position, eTree::eFactInfo* fact,
+                                           schemaParameter& parameter);
+// Fails while the determ fact is absent, then binds the location and runs the test.
+void code_Call_KnownFact_AsDeterm(const eTree::eTerm* factTerm, eTree::eFactInfo* fact,
+                                  const eTree::eLocation* location, const eTree::eTerm* test,
+                                  schemaParameter& parameter);
+// The location (if any) of a chain item: the item for arity 0 and 1, else its term without functor.
+void code_BindFactLocationIfAny_KnownNondetermFact(const eTree::eLocation* location,
+                                                   const eTree::eFactInfo* fact,
+                                                   const eTree::eLocation* item);
+// The test's leading inline-comparable unifications, jumping to the label when one does not hold;
+// they are marked as generated so that the test codes them no more.
+void code_LeadingInlineUnificationsInTest_IfAny(const eTree::eTerm* test, cgen::LocalLabel* label,
+                                                schemaParameter& parameter);
+// A fact term whose arguments are all anonymous (or none).
+bool allArgumentsAnonymous(const eTree::eTerm* factTerm);
+
+// --- Asserts, fact calls, retracts, fact variables --------------------------------------------
 void code_Assert(eTree::eTermInfo* info, eTree::eFactOperationKind kind, const eTree::eTerm* fact,
                  schemaParameter& parameter);
 void code_FactCall(const eTree::eTerm* fact, const eTree::eFactLocation* location, const eTree::eTerm* test,
                    schemaParameter& parameter);
+// retract: one matching fact removed per solution.
+void code_Retract(eTree::eTermInfo* info, const eTree::eTerm* fact, const eTree::eFactLocation* location,
+                  const eTree::eTerm* test, schemaParameter& parameter);
+// retractAll: every matching fact removed; never fails, leaves no backtrack point.
+void code_RetractAll(eTree::eTermInfo* info, const eTree::eTerm* fact, const eTree::eFactLocation* location,
+                     const eTree::eTerm* test, schemaParameter& parameter);
+// isErroneous(F): holds while the semi-single fact has no value.
+void code_IsErroneousCheck(const basicTypes::cursor& position, const eTree::eTerm* factTerm,
+                           schemaParameter& parameter);
+// retractFactDb(D): every fact of the database value D emptied by the run time.
+void code_RetractFactDB(const basicTypes::cursor& position, eTree::eList<eTree::eTerm> arguments,
+                        schemaParameter& parameter);
+// The value of a fact variable, into the target when one is given, else onto the value stack.
+void code_FactVariable(const eTree::eLocation* target, eTree::eTermInfo* info, eTree::eFactInfo* fact,
+                       schemaParameter& parameter);
 
 } // namespace cvx::compiler::Generation::factCodeSchemas

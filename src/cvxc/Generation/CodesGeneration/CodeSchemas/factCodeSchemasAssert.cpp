@@ -175,30 +175,13 @@ void code_AssertKnownFact_AsNonDeterm(const basicTypes::cursor& position, eFactI
 // The whole term to the run time: (type library, term[, object]).
 void code_AssertFullTerm(eTermInfo* info, eFactOperationKind kind, const eTerm* factTerm,
                          schemaParameter& parameter) {
-  const eTypeExpression* type = eTools::_getType(factTerm);
-  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type);
-  if (!member || !is<eMemberDeclaration::domain>(member))
-    messageMgr::internalErrorf(info->_getCursor(), u"%s: Unexpected fact term '%s'", u"code_Assert",
-                               eTools::_term2Message(factTerm));
-  eDomainInfo* database = eTools::_getDomainInfo(member)->_getInfoOfBaseDomain();
+  basicTypes::cursor position = info->_getCursor();
+  eDomainInfo* database = _getDbDomainInfo_eTerm(position, factTerm);
   bool isClass = database->isClassFactDB();
   rtf routine = kind == eFactOperationKind::assertiona
                     ? (isClass ? rtf::rtf_assertafulltermclasswcts : rtf::rtf_assertafulltermobjectwcts)
                     : (isClass ? rtf::rtf_assertzfulltermclasswcts : rtf::rtf_assertzfulltermobjectwcts);
-  if (!isClass) {
-    variableInfo* self = parameter.clauseInfo()->thisVariableInfoOpt();
-    if (!self)
-      messageMgr::internalError(info->_getCursor(), u"code_OptionalObjectParameter", u": This expected");
-    virType::code_Variable_ByInfo(address(), *self, nullptr);
-    cgen::VI_Code_PusParm(address());
-  }
-  basicCodeSchemas::_code_Term(factTerm, parameter);
-  cgen::VI_Code_PusParm(address());
-  cgen::VI_Code_Constant(
-      cgen::VI_MkCVal_ReferedEntityWithBasisType(database->_gen_GetTypeLibraryReferedEntity(), address()));
-  cgen::VI_Code_PusParm(address());
-  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(routine),
-                                   virType::viCursorOf(info->_getCursor()));
+  code_CallRunTimeRoutine_FullTerm(position, database, routine, factTerm, parameter);
 }
 
 } // namespace

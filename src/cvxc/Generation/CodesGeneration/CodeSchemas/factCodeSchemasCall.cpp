@@ -33,6 +33,8 @@ const genTools::basisType* address() {
   return genTools::_getBasisType_Address();
 }
 
+} // namespace
+
 bool isTestAbsent(const eTerm* test) {
   return !test || is<eTerm::noterm>(test) || is<eTerm::succeedterm>(test);
 }
@@ -132,6 +134,8 @@ bool allArgumentsAnonymous(const eTerm* factTerm) {
       return false;
   return true;
 }
+
+namespace {
 
 void code_Call_KnownFact_AsNonDeterm(const eTerm* factTerm, eFactInfo* fact, const eLocation* location,
                                      const eTerm* test, schemaParameter& parameter) {

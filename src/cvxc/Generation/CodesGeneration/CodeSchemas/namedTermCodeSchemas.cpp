@@ -7,6 +7,7 @@
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
@@ -91,6 +92,9 @@ void code_NamedTerm(const eTerm* term, schemaParameter& parameter) {
     basicCodeSchemas::_code_Term(eTools::_getActualConstantValue(*constant), parameter);
     return;
   }
+  if (is<eMemberDeclaration::factvariable>(member) && is<eTerm::namedterm>(term))
+    return factCodeSchemas::code_FactVariable(nullptr, as<eTerm::namedterm>(term).info,
+                                              eTools::_getFactInfo(member), parameter);
   if (is<eMemberDeclaration::constructor>(member) || is<eMemberDeclaration::factvariable>(member)) {
     notImplementedSchema(term, is<eMemberDeclaration::constructor>(member) ? u"constructor as a value"
                                                                            : u"fact variable");
