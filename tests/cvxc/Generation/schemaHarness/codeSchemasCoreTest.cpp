@@ -227,16 +227,19 @@ TEST_F(codeSchemasCore, familyKindsGoToTheInstalledFamilyOrItsStandIn) {
     negation = mkTerm::notterm(eFormulaInfo::_new(f.at(71)), f.fail());
   }
   unification = f.unify(number(1), number(1));
-  // Kinds without a schema yet: c998 at the term, no object.
+  // A form without a schema yet (findAll of a template that is not a variable): c998 at the term,
+  // no object.
   const eTerm* unfinished = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    unfinished = mkTerm::factoperation(eTermInfo::_new(f.at(71)), f.succeed(), mkFactLocation::nolocation(),
-                                       mkTerm::noterm(), eFactOperationKind::retraction);
+    unfinished = mkTerm::findalloperation(eTermInfo::_new(f.at(71)), number(4), f.succeed());
   }
   EXPECT_FALSE(writeCase("family", {f.clauseOf({}, f.conj(unfinished, unification))}));
-  EXPECT_NE(recordedMessageTexts().find("Not implemented: code schema for 'factoperation'"),
-            std::string::npos)
+  EXPECT_NE(
+      recordedMessageTexts().find("Not implemented: "
+                                  "Generation/CodesGeneration/CodeSchemas/builtinPredicatesCodeSchemas::"
+                                  "code_FindAll: not variable"),
+      std::string::npos)
       << recordedMessageTexts();
   EXPECT_EQ(recordedMessageTexts().find("'unify'"), std::string::npos) << recordedMessageTexts();
 

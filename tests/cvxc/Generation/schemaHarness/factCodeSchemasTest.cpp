@@ -180,6 +180,17 @@ protected:
     return mkTerm::factoperation(eTermInfo::_new(f.at(33)), fact, mkFactLocation::location(location),
                                  test ? test : mkTerm::noterm(), kind);
   }
+  // The fact `name` read as a fact variable.
+  const eTerm* factVariableOf(std::u16string_view name) {
+    eFactInfo* fact = eTools::_getFunctorInfo(facts.at(std::u16string(name)))->_getFactInfo();
+    regionGuard guard(eTree::fileRegion());
+    const eMemberDeclaration* variable =
+        mkMemberDeclaration::factvariable(fact, mk_eMemberName(mkName(name)), eMemberKind::classmember);
+    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(36));
+    selector->setMemberDeclaration(variable);
+    return mkTerm::namedterm(eTermInfo::_new(f.at(36), word(), word()), mkScopeExprOpt::noscope(),
+                             mk_eSelector(selector, mkName(name)));
+  }
   // V = k, as the match of a bound variable against a literal.
   const eTerm* equals(variableInfo* v, std::int64_t value) {
     const eTerm* term = use(v);
@@ -291,6 +302,21 @@ TEST_F(factSchemas, assertsAndCallsOfEachRepresentation) {
                                           ifErroneous(2), printOf(number(9))};
        },
        {"1", "9", "", "fail"}},
+      // A semi-single fact read as a variable: its value once asserted; without one, under fact
+      // checks, error 329 naming the fact.
+      {"factVariable",
+       [&] {
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"flag", {3}),
+                                          printOf(factVariableOf(u"flag"))};
+       },
+       {"3", "", "fail"}},
+      {"factVariableWithoutValue",
+       [&] {
+         return std::vector<const eTerm*>{printOf(number(1)), printOf(factVariableOf(u"flag"))};
+       },
+       {"1"},
+       329 % 256,
+       "Single fact 'flag' from internal database"},
       {"single",
        [&] {
          variableInfo* y = f.variable(u"Y", word());

@@ -57,6 +57,8 @@ void code_FactVariableHasValue(const basicTypes::cursor& position, eFactInfo* fa
   csTools::code_StartCursor(position);
   cgen::LocalLabel* hasValue = cgen::GEN_CreateLocalLabel();
   cgen::VI_Code_TestThenFull(noValue, hasValue, cgen::virType::virCompKind::necomp, true);
+  // The error does not return: the kept value is not needed on its way.
+  cgen::VI_Code_ClearTop();
   code_Error_withFactFunctorAndDbTypeLibrary(position, fact, rtf::rtf_errorsinglefacthasnovalue);
   cgen::VI_Code_LabelDef(hasValue);
 }
