@@ -213,12 +213,13 @@ TEST_F(clauseGenerationTest, termsWithoutASchemaAreReportedAndNoObjectIsWritten)
   const eTerm* unfinished = nullptr;
   {
     regionGuard guard(eTree::fileRegion());
-    unfinished = mkTerm::factoperation(eTermInfo::_new(f.at(14)), f.succeed(), mkFactLocation::nolocation(),
-                                       mkTerm::noterm(), eFactOperationKind::retraction);
+    // findAll of a template that is not a variable has no schema yet.
+    unfinished = mkTerm::findalloperation(eTermInfo::_new(f.at(14)),
+                                          f.constant(4, f.integral(u"int32", 32, true)), f.succeed());
   }
   EXPECT_FALSE(generateUnit(objectPath(), {f.clauseOf({}, f.conj(f.succeed(), unfinished))}, f.scope()));
-  EXPECT_NE(recordedMessages().find("Not implemented: code schema for 'factoperation'"), std::string::npos)
-      << recordedMessages();
+  EXPECT_NE(recordedMessages().find("Not implemented: "), std::string::npos) << recordedMessages();
+  EXPECT_NE(recordedMessages().find("code_FindAll: not variable"), std::string::npos) << recordedMessages();
   EXPECT_FALSE(std::filesystem::exists(objectPath()));
 }
 
