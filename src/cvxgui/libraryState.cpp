@@ -46,7 +46,11 @@ void useClipboardService(platform::nativeClipboard* service) {
 }
 
 platform::nativeGraphics& graphicsService() {
-  static platform::headlessGraphics own;
+  static platform::headlessGraphics own = [] {
+    platform::headlessGraphics graphics;
+    graphics.keepLog(false);
+    return graphics;
+  }();
   return graphicsReplacement ? *graphicsReplacement : own;
 }
 

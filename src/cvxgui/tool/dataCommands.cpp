@@ -5,6 +5,7 @@
 #include "cvxgui/core/dibFormat.h"
 #include "cvxgui/core/fontBinary.h"
 #include "cvxgui/core/pictureRotation.h"
+#include "cvxgui/core/placeableMetafile.h"
 #include "platform/textEncoding.h"
 #include "probeCommands.h"
 #include "windefTextForms.h"
@@ -44,6 +45,22 @@ std::string visibleText(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
+std::string callName(metafileCall call) {
+  switch (call) {
+  case metafileCall::rectangle:
+    return "rectangle";
+  case metafileCall::ellipse:
+    return "ellipse";
+  case metafileCall::moveTo:
+    return "moveto";
+  case metafileCall::lineTo:
+    return "lineto";
+  case metafileCall::textOut:
+    return "textout";
+  }
+  return "?";
+}
+
 bool parseBytes(const std::string& text, std::vector<std::uint8_t>& bytes) {
   for (std::size_t at = 0; at < text.size(); at += 2) {
     std::uint32_t value = 0;
@@ -56,7 +73,7 @@ bool parseBytes(const std::string& text, std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 bool dataCommands::handles(const std::string& verb) {
-  return verb == "clipboard" || verb == "picture" || verb == "font" || verb == "dde";
+  return verb == "clipboard" || verb == "picture" || verb == "font" || verb == "dde" || verb == "metafile";
 }
 
 std::string dataCommands::run(const std::vector<std::string>& w) {
@@ -64,6 +81,7 @@ std::string dataCommands::run(const std::vector<std::string>& w) {
   if (w[0] == "clipboard") return clipboardVerb(w);
   if (w[0] == "picture") return pictureVerb(w);
   if (w[0] == "font") return fontVerb(w);
+  if (w[0] == "metafile") return metafileVerb(w);
   return ddeVerb(w);
 }
 
@@ -247,6 +265,67 @@ std::string dataCommands::ddeVerb(const std::vector<std::string>& w) {
     return "";
   }
   return "unknown command or wrong arguments";
+}
+
+std::string dataCommands::metafileVerb(const std::vector<std::string>& w) {
+  std::uint32_t n[4];
+  const std::string& what = w[1];
+  const auto numbers = [&](std::size_t from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (w.size() <= from + i || !parseNumber(w[from + i], n[i])) return false;
+    return true;
+  };
+  const auto coordinates = [&](std::size_t count) {
+    std::vector<std::int16_t> values;
+    for (std::size_t i = 0; i < count; ++i) values.push_back(static_cast<std::int16_t>(n[i]));
+    return values;
+  };
+  if (what == "rect" && w.size() == 6 && numbers(2, 4)) {
+    recording_.push_back({metafileCall::rectangle, coordinates(4), ""});
+  } else if (what == "line" && w.size() == 6 && numbers(2, 4)) {
+    recording_.push_back(
+        {metafileCall::moveTo, {static_cast<std::int16_t>(n[0]), static_cast<std::int16_t>(n[1])}, ""});
+    recording_.push_back(
+        {metafileCall::lineTo, {static_cast<std::int16_t>(n[2]), static_cast<std::int16_t>(n[3])}, ""});
+  } else if (what == "text" && w.size() == 5 && numbers(2, 2)) {
+    recording_.push_back(
+        {metafileCall::textOut, coordinates(2), platform::utf16ToAnsi(platform::utf8ToUtf16(w[4]))});
+  } else if (what == "save" && w.size() == 7 && numbers(3, 4)) {
+    const metafileBounds bounds{static_cast<std::int32_t>(n[0]), static_cast<std::int32_t>(n[1]),
+                                static_cast<std::int32_t>(n[2]), static_cast<std::int32_t>(n[3])};
+    const auto header = writePlaceableHeader(bounds, 96);
+    const std::vector<std::uint8_t> body = writeWindowsMetafile(recording_);
+    std::ofstream file(w[2], std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    file.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+    if (!file.flush()) return "error 6006 mf_Save: Cannot save metafile";
+    note_("metafile saved " + std::to_string(header.size() + body.size()) + " bytes");
+    recording_.clear();
+  } else if (what == "load" && w.size() == 3) {
+    std::ifstream file(w[2], std::ios::binary);
+    if (!file) return "error 6005 mf_Load: Cannot open file";
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const auto placeable = readPlaceableHeader(bytes);
+    const metafileBounds bounds = placeable ? placeable->bounds : unplacedMetafileBounds;
+    const auto calls = readWindowsMetafile(byteView(bytes).subspan(placeable ? placeableHeaderSize : 0));
+    if (!calls) return "error 6006 mf_Load: Cannot read metafile";
+    note_("metafile bounds " + std::to_string(bounds.left) + "," + std::to_string(bounds.top) + "," +
+          std::to_string(bounds.right) + "," + std::to_string(bounds.bottom) + " units " +
+          std::to_string(placeable ? placeable->unitsPerInch : 0));
+    recording_ = *calls;
+  } else if (what == "play" && w.size() == 2) {
+    for (const recordedCall& call : recording_) {
+      std::string line = "metafile play " + callName(call.call);
+      for (std::size_t i = 0; i < call.coordinates.size(); ++i)
+        line += (i ? "," : " ") + std::to_string(call.coordinates[i]);
+      if (call.call == metafileCall::textOut)
+        line += " \"" + platform::utf16ToUtf8(platform::ansiToUtf16(call.text)) + "\"";
+      note_(line);
+    }
+  } else {
+    return "unknown command or wrong arguments";
+  }
+  return "";
 }
 
 } // namespace cvx::gui::probe

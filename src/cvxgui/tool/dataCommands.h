@@ -1,10 +1,11 @@
 // The probe script's data verbs over the library's core and the headless clipboard: the
 // clipboard (text, the HTML Format text, named binaries), pictures drawn pixel by pixel, turned,
-// saved and loaded as BMP files, font binaries and the DDE string-handle table. Each verb writes
-// what it did to the session's log.
+// saved and loaded as BMP files, metafiles recorded, saved with their placeable header, loaded and played,
+// font binaries and the DDE string-handle table. Each verb writes what it did to the session's log.
 #pragma once
 
 #include "cvxgui/core/ddeStringTable.h"
+#include "cvxgui/core/windowsMetafile.h"
 #include "platform/windowing/headlessClipboard.h"
 
 #include <functional>
@@ -28,11 +29,13 @@ private:
   std::string pictureVerb(const std::vector<std::string>& w);
   std::string fontVerb(const std::vector<std::string>& w);
   std::string ddeVerb(const std::vector<std::string>& w);
+  std::string metafileVerb(const std::vector<std::string>& w);
   void notePicture(const char* what);
 
   noteFunction note_;
   platform::headlessClipboard clipboard_;
-  std::vector<std::uint8_t> picture_; // packed bitmap of the current picture
+  std::vector<std::uint8_t> picture_;   // packed bitmap of the current picture
+  std::vector<recordedCall> recording_; // calls of the metafile being recorded or loaded
   ddeStringTable dde_;
   std::uint32_t nextStringHandle_ = 1;
 };

@@ -1,10 +1,17 @@
 // Compiled only by the Windows cross compiler (never linked or run): the library's own table of
 // window-system numbers and its record sizes against the system's headers.
+#include "cvxgui/core/drawingTables.h"
+#include "cvxgui/core/fontBinary.h"
 #include "cvxgui/core/nativeConstants.h"
+#include "cvxgui/core/printerConfig.h"
+#include "cvxgui/core/windowsMetafile.h"
 #include "cvxgui/guiRecords.h"
+#include "platform/windowing/nativeClipboard.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <windows.h>
+// The common-dialog header needs the window system header first.
+#include <commdlg.h>
 
 namespace n = cvx::gui::native;
 
@@ -101,3 +108,19 @@ static_assert(n::fVirtKey == FVIRTKEY && n::fShift == FSHIFT && n::fControl == F
 static_assert(sizeof(CVX_XGI::rect_struct) == sizeof(RECT) && sizeof(CVX_XGI::pnt_struct) == sizeof(POINT));
 static_assert(sizeof(ACCEL) == 6);
 static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
+
+// The records and numbers of drawing, printing, the common dialogs, metafiles and the clipboard.
+static_assert(sizeof(LOGFONTW) == cvx::gui::logicalFontSize);
+static_assert(sizeof(PRINTDLGW) == cvx::gui::printDialogRecordSize);
+static_assert(sizeof(CHOOSEFONTW) == 60 && sizeof(OPENFILENAMEW) == 88 && sizeof(METAFILEPICT) == 16);
+static_assert(sizeof(CHOOSECOLORW) == 36 && sizeof(PAGESETUPDLGW) == 84);
+static_assert(cvx::gui::bsSolid == BS_SOLID && cvx::gui::bsNull == BS_NULL &&
+              cvx::gui::bsHatched == BS_HATCHED);
+static_assert(static_cast<int>(cvx::gui::metafileCall::rectangle) == META_RECTANGLE &&
+              static_cast<int>(cvx::gui::metafileCall::ellipse) == META_ELLIPSE);
+static_assert(static_cast<int>(cvx::gui::metafileCall::moveTo) == META_MOVETO &&
+              static_cast<int>(cvx::gui::metafileCall::lineTo) == META_LINETO &&
+              static_cast<int>(cvx::gui::metafileCall::textOut) == META_TEXTOUT);
+namespace clip = cvx::platform::clipboardFormat;
+static_assert(clip::text == CF_TEXT && clip::metafilePicture == CF_METAFILEPICT && clip::dib == CF_DIB);
+static_assert(clip::unicodeText == CF_UNICODETEXT && clip::enhancedMetafile == CF_ENHMETAFILE);

@@ -79,7 +79,7 @@ headlessGraphics::context* headlessGraphics::find(gdiHandle dc) {
 }
 
 void headlessGraphics::note(gdiHandle dc, const std::string& what) {
-  log_.push_back("dc " + hex(dc) + " " + what);
+  if (keepLog_) log_.push_back("dc " + hex(dc) + " " + what);
 }
 
 gdiHandle headlessGraphics::windowDC(windowHandle window) {

@@ -46,6 +46,9 @@ public:
   bool textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width, std::int32_t& height) override;
 
   const std::vector<std::string>& log() const { return log_; }
+  // Whether calls are logged (the library's own model logs nothing: its log would grow for the
+  // program's life).
+  void keepLog(bool keep) { keepLog_ = keep; }
   void clearLog() { log_.clear(); }
   std::size_t liveObjects() const { return objects_.size(); }
   std::size_t liveContexts() const { return contexts_.size(); }
@@ -66,6 +69,7 @@ private:
   std::map<gdiHandle, context> contexts_;
   gdiHandle nextObject_ = 0x40000, nextContext_ = 0x50000;
   std::vector<std::string> log_;
+  bool keepLog_ = true;
 };
 
 } // namespace cvx::platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pictures saved by the probe, checked by outside readers: `file` must call them PC bitmaps of the
-# right size and depth, and Python's struct reads the BMP header's file size and pixel offset.
+# Pictures and metafiles saved by the probe, checked by outside readers: `file` must call the
+# pictures PC bitmaps of the right size and depth, and Python's struct reads the BMP header's file
+# size and pixel offset and recomputes the placeable metafile header's checksum.
 # usage: savedFiles.sh EMULATOR PROBE WORKDIR
 set -euo pipefail
 emulator=$1 probe=$2 WORK=$3
@@ -15,6 +16,10 @@ picture save $WORK/grey.bmp
 picture rotate 1
 picture save $WORK/turned.bmp
 picture load $WORK/rgb.bmp
+metafile rect 10 20 30 40
+metafile save $WORK/rect.wmf 0xFFFFFF9C 0 100 50
+metafile load $WORK/rect.wmf
+metafile play
 SCRIPT
 "$emulator" "$probe" run "$WORK/save.script" >"$WORK/log"
 grep -q "picture loaded 3 x 2 x 24, 64 bytes" "$WORK/log"
@@ -34,4 +39,20 @@ PY
 check "$WORK/rgb.bmp" "3 x 2 x 24" $((14 + 64)) 54
 check "$WORK/grey.bmp" "5 x 3 x 8" $((14 + 40 + 1024 + 8 * 3)) $((14 + 40 + 1024))
 check "$WORK/turned.bmp" "3 x 5 x 8" $((14 + 40 + 1024 + 4 * 5)) $((14 + 40 + 1024))
-echo "saved pictures checked"
+# The metafile: key, box and checksum (the XOR of the ten words before it); loaded, its left
+# reads -100 and the rectangle plays back.
+python3 - "$WORK/rect.wmf" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+key, handle, left, top, right, bottom, units, reserved, checksum = struct.unpack_from("<IHhhhhHIH", data, 0)
+assert key == 0x9AC6CDD7 and handle == 0 and reserved == 0, (hex(key), handle, reserved)
+assert (left, top, right, bottom, units) == (-100, 0, 100, 50, 96), (left, top, right, bottom, units)
+words = struct.unpack_from("<10H", data, 0)
+expected = 0
+for word in words:
+    expected ^= word
+assert checksum == expected, (hex(checksum), hex(expected))
+PY
+grep -q "metafile bounds -100,0,100,50 units 96" "$WORK/log"
+grep -q "metafile play rectangle 10,20,30,40" "$WORK/log"
+echo "saved pictures and metafile checked"
