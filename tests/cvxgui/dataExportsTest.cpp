@@ -1,11 +1,11 @@
 // The exports that exchange data: the clipboard (text both ways, the "HTML Format" text, named
 // binaries, pictures), font binaries and picture values, called through the loader's resolver as
 // programs bind them, over the headless window service and clipboard.
-#include "cvxexec/importBinding.h"
 #include "cvxgui/core/byteFields.h"
 #include "cvxgui/core/dibFormat.h"
 #include "cvxgui/guiRecords.h"
 #include "cvxgui/libraryState.h"
+#include "exportCalls.h"
 #include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -20,22 +20,6 @@ namespace cvx::gui::test {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
-#define STDCALL __attribute__((stdcall))
-
-template <class F> F* bound(const char* name) {
-  const void* address = exec::libraryImportResolver(nullptr, nullptr)(name);
-  EXPECT_NE(address, nullptr) << name;
-  return reinterpret_cast<F*>(const_cast<void*>(address));
-}
-
-struct raisedError {
-  int code;
-  std::u16string text;
-};
-void throwingHandler(int code, const char16_t* text) {
-  throw raisedError{code, text ? text : u""};
-}
-
 // A binary of the run time: the data with its size word before it.
 struct binary {
   explicit binary(const bytes& data) : block(data.size() + 4) {
@@ -56,8 +40,7 @@ protected:
     useWindowService(&ui);
     useClipboardService(&clipboard);
     state() = libraryState{};
-    bound<void STDCALL(void (*)(int, const char16_t*))>("?registerExceptionHandler@CVX_XGI@@YGXP6AXHPBG@Z@Z")(
-        &throwingHandler);
+    raiseByThrowing();
   }
   void TearDown() override {
     useWindowService(nullptr);

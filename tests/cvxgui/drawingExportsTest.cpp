@@ -1,9 +1,9 @@
 // A window's drawing state and drawing through call device contexts, over the headless window and
 // graphics services: the defaults a new window answers, the clip that stays set when empty, the
 // tools a drawing selects and gives back, formatted text flags, and text measured within its text.
-#include "cvxexec/importBinding.h"
 #include "cvxgui/guiRecords.h"
 #include "cvxgui/libraryState.h"
+#include "exportCalls.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -16,30 +16,13 @@ namespace cvx::gui::test {
 namespace {
 
 using namespace CVX_XGI;
-#define STDCALL __attribute__((stdcall))
-
-template <class F> F* bound(const char* name) {
-  const void* address = exec::libraryImportResolver(nullptr, nullptr)(name);
-  EXPECT_NE(address, nullptr) << name;
-  return reinterpret_cast<F*>(const_cast<void*>(address));
-}
-
-struct raisedError {
-  int code;
-  std::u16string text;
-};
-void throwingHandler(int code, const char16_t* text) {
-  throw raisedError{code, text ? text : u""};
-}
-
 class DrawingExports : public ::testing::Test {
 protected:
   void SetUp() override {
     useWindowService(&ui);
     useGraphicsService(&graphics);
     state() = libraryState{};
-    bound<void STDCALL(void (*)(int, const char16_t*))>("?registerExceptionHandler@CVX_XGI@@YGXP6AXHPBG@Z@Z")(
-        &throwingHandler);
+    raiseByThrowing();
     bound<void STDCALL()>("?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ")();
     auto create = bound<long STDCALL(int, const rect_struct*, const char16_t*, const menu_struct*, long,
                                      const wsflags_struct*, const RAVAVE_EHANDLER_STRUCT*, long)>(

@@ -1,7 +1,7 @@
 // Starting other programs: a real child's exit code, the watcher's single end message, and the
 // refusal of handles whose program has ended.
-#include "cvxexec/importBinding.h"
 #include "cvxgui/libraryState.h"
+#include "exportCalls.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <chrono>
@@ -12,29 +12,12 @@
 namespace cvx::gui::test {
 namespace {
 
-#define STDCALL __attribute__((stdcall))
-
-template <class F> F* bound(const char* name) {
-  const void* address = exec::libraryImportResolver(nullptr, nullptr)(name);
-  EXPECT_NE(address, nullptr) << name;
-  return reinterpret_cast<F*>(const_cast<void*>(address));
-}
-
-struct raisedError {
-  int code;
-  std::u16string text;
-};
-void throwingHandler(int code, const char16_t* text) {
-  throw raisedError{code, text ? text : u""};
-}
-
 class ProcessExports : public ::testing::Test {
 protected:
   void SetUp() override {
     useWindowService(&ui);
     state() = libraryState{};
-    bound<void STDCALL(void (*)(int, const char16_t*))>("?registerExceptionHandler@CVX_XGI@@YGXP6AXHPBG@Z@Z")(
-        &throwingHandler);
+    raiseByThrowing();
   }
   void TearDown() override {
     useWindowService(nullptr);
