@@ -1,5 +1,6 @@
 // Phases 8 and 11 against phase 3 on a generated implementation: predicates that call a generic
-// predicate, nest function calls in arguments and loop with foreach. The text is translated (phase
+// predicate, nest function calls in arguments, loop with foreach and pass anonymous predicates
+// that capture a variable of their clause. The text is translated (phase
 // 3), analysed by phases 4 to 7, normalised (phase 8), given its cut modes and bound again (phases
 // 9 and 10) and normalised a second time (phase 11); phases 3, 8 and 11 are timed in processor
 // seconds, best of two runs. Sizes in lines on the command line (default 100,000 and 1,000,000);
@@ -28,12 +29,15 @@ std::u16string normalize2Source(int wanted, int& lines) {
     clauses += u"    " + name + u"(X, R) :-\n";
     const int goals = 3 + n % 8;
     for (int g = 0; g < goals; ++g) {
-      switch (g % 3) {
+      switch (g % 4) {
       case 0:
         clauses += u"        keep(f(g(X), " + decimalText(g) + u")),\n";
         break;
       case 1:
         clauses += u"        keep(X),\n";
+        break;
+      case 2:
+        clauses += u"        apply({(V) = V + X}, " + decimalText(g) + u"),\n";
         break;
       default:
         clauses += u"        foreach gen(I) do keep(f(I, X)) end foreach,\n";
@@ -43,16 +47,18 @@ std::u16string normalize2Source(int wanted, int& lines) {
     clauses += u"        R = f(X, g(X)).\n";
     lines += goals + 3;
   }
-  std::u16string s =
-      u"class gen\n  predicates\n    run : ().\nend class gen\n\nimplement gen\n  class predicates\n"
-      u"    keep : (A X).\n    gen : (integer I) nondeterm (o).\n"
-      u"    f : (integer X, integer Y) -> integer.\n    g : (integer X) -> integer.\n";
+  std::u16string s = u"class gen\n  predicates\n    run : ().\nend class gen\n\nimplement gen\n  domains\n"
+                     u"    adder = (integer V) -> integer.\n  class predicates\n"
+                     u"    keep : (A X).\n    gen : (integer I) nondeterm (o).\n"
+                     u"    f : (integer X, integer Y) -> integer.\n    g : (integer X) -> integer.\n"
+                     u"    apply : (adder F, integer V).\n";
   s += declarations;
   s += u"  clauses\n    keep(_).\n    gen(1).\n    gen(2).\n    f(X, Y) = X + Y.\n    g(X) = X * 2.\n"
+       u"    apply(F, V) :- keep(F(V)).\n"
        u"    run() :- p0(0, _).\n";
   s += clauses;
   s += u"end implement gen\n";
-  lines += 18;
+  lines += 22;
   return s;
 }
 
