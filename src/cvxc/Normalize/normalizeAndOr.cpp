@@ -7,6 +7,7 @@
 #include "cvxc/Normalize/patternNode.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
@@ -26,10 +27,7 @@ template <class Step> const eTerm* deep(Step&& step) {
 }
 
 template <class Pass> eList<eTerm> eachOf(eList<eTerm> terms, Pass&& pass) {
-  std::vector<const eTerm*> result;
-  result.reserve(terms.size());
-  for (const eTerm* term : terms) result.push_back(deep([&] { return pass(term); }));
-  return mkList<eTerm>(std::span<const eTerm* const>(result));
+  return mkListOf<eTerm>(terms.size(), [&](std::uint32_t i) { return deep([&] { return pass(terms[i]); }); });
 }
 
 template <class Pass> eList<eCaseMatch> eachCase(eList<eCaseMatch> cases, Pass&& pass) {

@@ -4,6 +4,7 @@
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eCopy.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
@@ -171,14 +172,12 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
     const auto& t = as<eTerm::termapplication>(term);
     walked callee = _unreach_eTerm(t.applied, cut);
     cut = callee.cut;
-    std::vector<const eTerm*> arguments;
-    for (const eTerm* argument : t.arguments) {
-      const walked w = _unreach_eTerm(argument, cut);
+    const eList<eTerm> arguments = mkListOf<eTerm>(t.arguments.size(), [&](std::uint32_t i) {
+      const walked w = _unreach_eTerm(t.arguments[i], cut);
       cut = w.cut;
-      arguments.push_back(w.term);
-    }
-    return {cut, mkTerm::termapplication(t.info, callee.term,
-                                         mkList<eTerm>(std::span<const eTerm* const>(arguments)))};
+      return w.term;
+    });
+    return {cut, mkTerm::termapplication(t.info, callee.term, arguments)};
   }
   case K::box: {
     const walked value = _unreach_eTerm(as<eTerm::box>(term).value, cut);

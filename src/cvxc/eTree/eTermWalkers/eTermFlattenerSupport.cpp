@@ -220,13 +220,15 @@ eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_eTerm(const e
 
 eTermFlattener::result<eList<eTerm>> eTermFlattenerSupport::_visit_eTerm_list(eList<eTerm> terms, state s) {
   if (terms.empty()) return {s, terms};
-  std::vector<const eTerm*> flattened(terms.size());
+  // Filled in place in the current region, last element first: no temporary array.
+  auto** flattened = static_cast<const eTerm**>(
+      currentRegion().allocate(terms.size() * sizeof(const eTerm*), alignof(const eTerm*)));
   for (std::uint32_t i = terms.size(); i-- > 0;) {
     auto [next, t] = _visit_CallArgument(terms[i], s);
     s = next;
     flattened[i] = t;
   }
-  return {s, mkList<eTerm>(std::span<const eTerm* const>(flattened))};
+  return {s, eList<eTerm>{flattened, terms.size()}};
 }
 
 eTermFlattener::result<const eTerm*> eTermFlattenerSupport::_visit_CallArgument(const eTerm* term, state s) {

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTermWalkers/typeExpressionRebuild.h"
 
@@ -26,11 +27,7 @@ template <class T> eList<T> listOf(const std::vector<const T*>& items) {
 } // namespace
 
 eList<eTerm> eTermRewriterSupport::_visit_eTerm_list(eList<eTerm> terms) {
-  if (terms.empty()) return terms;
-  std::vector<const eTerm*> rewritten;
-  rewritten.reserve(terms.size());
-  for (const eTerm* t : terms) rewritten.push_back(_visit_eTerm(t));
-  return listOf(rewritten);
+  return mkListOf<eTerm>(terms.size(), [&](std::uint32_t i) { return _visit_eTerm(terms[i]); });
 }
 
 const eTerm* eTermRewriterSupport::_visit_eTerm(const eTerm* term) {

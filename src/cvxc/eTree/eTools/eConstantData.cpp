@@ -143,9 +143,11 @@ private:
 } // namespace
 
 std::optional<speciallyHandledPredicates> _tryGetSpeciallyHandledPredicates_eTerm(const eTerm* term) {
-  // Applications and references are followed in a loop; a loop of references gives nothing.
+  // Applications and references are followed in a loop; a loop of references gives nothing. The
+  // chain is nearly always a step or two long: the set of passed terms is made only for a long one.
   std::unordered_set<const eTerm*> passed;
-  while (passed.insert(term).second) {
+  constexpr int stepsWithoutSet = 16;
+  for (int step = 0; step < stepsWithoutSet || passed.insert(term).second; ++step) {
     if (is<eTerm::termapplication>(term)) {
       term = as<eTerm::termapplication>(term).applied;
     } else if (is<eTerm::termreference>(term)) {

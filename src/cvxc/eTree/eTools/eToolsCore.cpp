@@ -7,6 +7,7 @@
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -245,7 +246,7 @@ const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
   // met twice ends the walk (a cyclic synonym is reported by the domain checks, not here). A box
   // keeps its box around the unfolded content, so a context that a meta-variable bound to a box
   // stands for reads as that box.
-  std::vector<const eDomainInfo*> seen;
+  smallVector<const eDomainInfo*, 8> seen;
   for (;;) {
     if (is<eTypeExpression::typemetavariable>(type)) {
       const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();

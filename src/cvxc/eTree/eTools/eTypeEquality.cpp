@@ -201,6 +201,13 @@ bool isEqual_eEllipsisType(const eEllipsisType* a, const eEllipsisType* b) {
 }
 
 bool isStaticallyKnown_TypeLibraryExpression_list(eList<eTerm> libraries) {
+  // Accelerate the common case: type libraries without type-library parameters.
+  bool nested = false;
+  for (const eTerm* term : libraries) {
+    if (!is<eTerm::typelib>(term)) return false;
+    nested = nested || !as<eTerm::typelib>(term).parameterLibraries.empty();
+  }
+  if (!nested) return true;
   std::vector<eList<eTerm>> pending{libraries};
   while (!pending.empty()) {
     const eList<eTerm> list = pending.back();
