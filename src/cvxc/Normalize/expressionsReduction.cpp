@@ -12,9 +12,11 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eDeclarationLookUps.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
@@ -112,8 +114,42 @@ const eTerm* expressionsReduction::_visit_notTerm(eFormulaInfo* info, const eTer
   return mkTerm::notterm(info, g);
 }
 
+namespace {
+
+// The functor `true` or `false` of the boolean domain, whose functors are declared false first.
+const eMemberDeclaration* _getBooleanFunctorDecl(bool value) {
+  const eMemberDeclaration* boolean = builtIn::embeddedScopesBuilder::declarations().booleanDeclaration;
+  const eTypeExpression* type =
+      boolean ? eTools::_getDomainInfo(boolean)->_getMayBeNormalizedType() : nullptr;
+  if (!type || !is<eTypeExpression::compoundtype>(type) ||
+      as<eTypeExpression::compoundtype>(type).functors.size() != 2)
+    messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: match error: %s",
+                               u"expressionsReduction::_getBooleanFunctorDecl",
+                               u"compoundType([FalseFunctor,TrueFunctor], _)");
+  return as<eTypeExpression::compoundtype>(type).functors[value ? 1 : 0];
+}
+
+// The call of the functor `true` or `false` without arguments.
+const eTerm* _mk_BooleanFunctorApplication(const cursor& at, bool value) {
+  const eMemberDeclaration* functor = _getBooleanFunctorDecl(value);
+  const eTypeExpression* functorType = eTools::_getFunctorInfo(functor)->_getMayBeNormalizedType();
+  const eTypeExpression* result = eTools::_getReturnType_arrowType(functorType);
+  const eText name = eTools::_getMemberNameName(functor);
+  const eSelector* selector = mk_eSelector(eNamedTermInfo::_new(at, functorType, functorType, functor),
+                                           eName{eTools::_getMemberNameSymbol(functor), name});
+  const eTerm* callee =
+      mkTerm::namedterm(eTermInfo::_new(at, functorType, functorType), mkScopeExprOpt::noscope(), selector);
+  return mkTerm::termapplication(eApplicationInfo::_new(at, result, result), callee, eList<eTerm>{});
+}
+
+} // namespace
+
+// A goal that became succeed or fail is the boolean it gives.
 const eTerm* expressionsReduction::_visit_toBooleanOperation(eTermInfo* info, const eTerm* goal) {
-  return mkTerm::tobooleanoperation(info, _do_VisitLocalScope(goal));
+  const eTerm* g = _do_VisitLocalScope(goal);
+  if (is<eTerm::succeedterm>(g)) return _mk_BooleanFunctorApplication(info->_getCursor(), true);
+  if (is<eTerm::failterm>(g)) return _mk_BooleanFunctorApplication(info->_getCursor(), false);
+  return mkTerm::tobooleanoperation(info, g);
 }
 
 const eTerm* expressionsReduction::_visit_trapTerm(eFormulaInfo* info, const eTerm* goal,

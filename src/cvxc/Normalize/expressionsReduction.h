@@ -9,8 +9,12 @@
 #pragma once
 
 #include "cvxc/Normalize/expressionsReductionState.h"
+#include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
+
+#include <unordered_map>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 class eClassImplementation;
@@ -65,6 +69,9 @@ public:
                                    const eFunctor* functor) override;
   const eTerm* _visit_conversionOperation(eConversionInfo* info, const eTypeExpression* type,
                                           const eTerm* term) override;
+  const eTerm* _visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type) override;
+  const eTerm* _visit_hasDomainTerm(eFormulaInfo* info, const eTypeExpression* type,
+                                    const eTerm* term) override;
   const eLiteral* _visit_eLiteral(const eLiteral* literal) override;
   const eTerm* _visit_constant(eTermInfo* info, const eLiteral* literal) override;
   const eTerm* _visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) override;
@@ -141,12 +148,25 @@ private:
 
   // Conversions.
   const eTerm* _visit_conversionOperation_Calculate(const eTerm* term);
+  // c527 for an unchecked conversion between a platform-dependent type and one that is not.
+  void checkSuspiciousConversion(eConversionInfo& info, const eTypeExpression* target, const eTerm* source);
+
+  // Uses of members and of the domains that types name: announced to the member's attributes
+  // (with the kinds the clause ignores) and recorded as dependencies of the implementation.
+  void onUse(eTermInfo* info, const eSelector* selector);
+  void onUse_eSelector(const eSelector* selector);
+  void onUse_eMemberDeclaration(const eMemberDeclaration* declared, const eCursorInfo& user);
+  void checkOnUse_typeExpression(const eTypeExpression* type);
+  const eCursorInfo& useSiteOfScope(eScope* scope);
 
   eClauseInfo& clause_;
   eClassImplementation* implementation_;
   const ePredicateInfo* currentpredicateinfo_ = nullptr;
   expressionsReductionState state_;
   bool notImplementedReported_ = false;
+  // Inside a deprecated predicate its uses of deprecated members are not reported.
+  std::vector<attribute::attributeKind> ignoredattributes_inclause_;
+  std::unordered_map<eScope*, eBaseInfo*> scopeUseSites_;
 };
 
 } // namespace cvx::compiler

@@ -2,16 +2,18 @@
 // the writer could have left out is c656, once; a typed constant that fits, or a conversion
 // between integer and the native integer of the target when the two are the same there, goes
 // silently. A boxed source is never dropped. An unchecked conversion of an integral constant is
-// evaluated at compile time.
+// evaluated at compile time; one of a boxed variable of a functorless domain is the variable.
 #include "cvxc/Normalize/expressionsReduction.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eConversions.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eSharedReports.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
@@ -94,6 +96,23 @@ bool isSuperfluousImplicitConversion_eLiteral(const eLiteral* literal, const eTy
          eTypeTools::tryGetInlinedTypeInfo(context).has_value();
 }
 
+// The variable that an unchecked conversion can stand for: the operand is an application to one
+// argument, a boxed variable read in an unboxed context, and the source is a functorless domain
+// (its values are their own representation). nullptr when the rule does not apply.
+const eTerm* unboxedVariableOfFunctorlessDomain(const eTypeExpression* source, const eTerm* operand) {
+  const eDomainInfo* domain = eTypeTools::_tryGetTypeBaseDomainInfo(source);
+  if (!domain || !domain->isFunctorless() || !is<eTerm::termapplication>(operand)) return nullptr;
+  const eList<eTerm> arguments = as<eTerm::termapplication>(operand).arguments;
+  if (arguments.size() != 1 || !is<eTerm::location>(arguments[0])) return nullptr;
+  const auto& argument = as<eTerm::location>(arguments[0]);
+  const eTypeExpression* type = argument.info->_tryGetType();
+  const eTypeExpression* context = argument.info->_tryGetContextType();
+  if (!type || !eTypeTools::is_BoxedType(type) || (context && eTypeTools::is_BoxedType(context)) ||
+      !eTools::is_VariableLocation(argument.where))
+    return nullptr;
+  return arguments[0];
+}
+
 } // namespace
 
 // A constant that would need an implicit conversion is made in its context type when it fits.
@@ -115,6 +134,7 @@ const eTerm* expressionsReduction::_visit_constant(eTermInfo* info, const eLiter
 const eTerm* expressionsReduction::_visit_conversionOperation(eConversionInfo* info,
                                                               const eTypeExpression* type,
                                                               const eTerm* term) {
+  checkOnUse_typeExpression(type);
   return _visit_conversionOperation_Calculate(
       eTermRewriterSupport::_visit_conversionOperation(info, type, term));
 }
@@ -122,6 +142,8 @@ const eTerm* expressionsReduction::_visit_conversionOperation(eConversionInfo* i
 const eTerm* expressionsReduction::_visit_conversionOperation_Calculate(const eTerm* term) {
   if (!is<eTerm::conversionoperation>(term)) return term;
   const auto& conversion = as<eTerm::conversionoperation>(term);
+  if (state_.currentreducemode == reduceMode::rm_simplification && !clause_.isCloned())
+    checkSuspiciousConversion(*conversion.info, conversion.type, conversion.term);
   const eTypeExpression* context = conversion.info->_tryGetContextType();
   eFormulaInfo* operandInfo = eTools::_tryGetTermInfo(conversion.term);
   const eTypeExpression* operandContext = operandInfo ? operandInfo->_tryGetContextType() : nullptr;
@@ -136,6 +158,12 @@ const eTerm* expressionsReduction::_visit_conversionOperation_Calculate(const eT
     return conversion.term;
   }
   if (conversion.info->getConversionKind() != conversionKind::ck_unchecked) return term;
+  if (const eTerm* variable = unboxedVariableOfFunctorlessDomain(source, conversion.term)) {
+    eFormulaInfo* variableInfo = eTools::_tryGetTermInfo(variable);
+    variableInfo->resetType(conversion.type);
+    variableInfo->resetContextType(context);
+    return variable;
+  }
   // An unchecked conversion of an integral constant to a type that is not floating-point.
   if (!is<eTerm::constant>(conversion.term) ||
       !is<eLiteral::integral>(as<eTerm::constant>(conversion.term).literal) ||

@@ -125,6 +125,7 @@ const eLiteral* expressionsReduction::_visit_eLiteral(const eLiteral* literal) {
   const eLiteral* walked = eTermRewriterSupport::_visit_eLiteral(literal);
   if (!is<eLiteral::predicate>(walked)) return walked;
   const auto& reference = as<eLiteral::predicate>(walked);
+  onUse_eSelector(reference.selector);
   checkUsage_THIS_eSelector(reference.selector);
   const eMemberDeclaration* declared =
       reference.selector->info ? reference.selector->info->_tryGetMemberDeclaration() : nullptr;

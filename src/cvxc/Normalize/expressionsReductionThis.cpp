@@ -90,6 +90,8 @@ void expressionsReduction::initControlData() {
   const eMemberDeclaration* declared = clause_._tryGetMemberDeclaration();
   if (!declared) return;
   currentpredicateinfo_ = eTools::_getPredicateOrPropertyPredicateInfo(declared);
+  if (currentpredicateinfo_->isDeprecated())
+    ignoredattributes_inclause_.assign(1, attribute::attributeKind::ak_deprecated);
   if (currentpredicateinfo_->isDeprecated() || clause_.isCloned() || !currentpredicateinfo_->isLocal() ||
       currentpredicateinfo_->isAnonymous())
     return;

@@ -264,6 +264,7 @@ const eTerm* expressionsReduction::_doVisitTerm_withSelector(const eSelector* se
 
 const eTerm* expressionsReduction::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                     const eSelector* selector) {
+  onUse(info, selector);
   checkUsage_THIS_eSelector(selector);
   const eTerm* walked = eTermRewriterSupport::_visit_namedTerm(info, scope, selector);
   // The property an assignment writes is no read.
@@ -275,6 +276,7 @@ const eTerm* expressionsReduction::_visit_namedTerm(eTermInfo* info, const eScop
 
 const eTerm* expressionsReduction::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
                                                                     const eSelector* selector) {
+  onUse(info, selector);
   checkUsage_THIS_objectSelectorApplication(object, selector);
   const eTerm* walked = eTermRewriterSupport::_visit_objectSelectorApplication(info, object, selector);
   if (state_.currentreducemode != reduceMode::rm_simplification ||

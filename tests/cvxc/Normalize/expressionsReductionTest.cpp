@@ -13,6 +13,8 @@
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/attribute/declarationAttributes.h"
 #include "cvxc/eTree/calculate/evaluatorContext.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
@@ -258,6 +260,52 @@ TEST_F(expressionsReductionTest, aConversionThatChangesNothingIsDropped) {
   runRows(rows);
 }
 
+// An unchecked conversion of a boxed variable of a functorless domain, read through a one-argument
+// application in an unboxed context, is the variable itself, typed as the target.
+TEST_F(expressionsReductionTest, anUncheckedConversionOfAFunctorlessBoxedVariableIsTheVariable) {
+  // A compound domain of `functors` functors, named by a type name bound to it.
+  auto compound = [&](std::u16string_view name, std::int32_t functors) {
+    regionGuard guard(fx().region());
+    const eTypeExpression* type = mkTypeExpression::compoundtype({}, mkTerm::noterm());
+    eDomainInfo* info = eDomainInfo::_new_compound(fx().at(30), 0, name, &fx().scope(), type, functors, {});
+    eTypeNameInfo* nameInfo = eTypeNameInfo::_new(fx().at(31));
+    nameInfo->setDeclaration(mkMemberDeclaration::domain(info, mk_eMemberName(mkName(name)), {}));
+    return mkTypeExpression::typename_(mk_eTypeName(nameInfo, mkScopeExprOpt::noscope(), mkName(name)));
+  };
+  const eTypeExpression* single = compound(u"single", 1);
+  const eTypeExpression* pair = compound(u"pair", 2);
+  struct shape {
+    const char* what;
+    bool unchecked, boxed;
+    const eTypeExpression* source;
+    const char* expected;
+  };
+  const std::vector<shape> rows = {
+      {"the variable", true, true, single, "use(V)"},
+      {"a checked conversion stays", false, true, single, "use(convert(s::int32, read(V)))"},
+      {"an unboxed variable stays", true, false, single, "use(uncheckedConvert(s::int32, read(V)))"},
+      {"a domain with functors stays", true, true, pair, "use(uncheckedConvert(s::int32, read(V)))"},
+  };
+  for (const shape& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    fx().beginClause(3);
+    const eTerm* v = var(u"V");
+    eTermInfo* vInfo = as<eTerm::location>(v).info;
+    vInfo->resetType(r.boxed ? world->box(r.source) : r.source);
+    vInfo->resetContextType(r.source);
+    const eTerm* read = fx().call(u"read", {v});
+    as<eTerm::termapplication>(read).info->setTypeAndContextType(r.source);
+    eConversionInfo* info = r.unchecked ? eConversionInfo::_new_UncheckedConvert(fx().at(10, 4))
+                                        : eConversionInfo::_new_Convert(fx().at(10, 4));
+    info->setTypeAndContextType(type(u"int32"));
+    const eTerm* conversion = mkTerm::conversionoperation(info, type(u"int32"), read);
+    EXPECT_EQ(reduced(fx().call(u"use", {conversion})), r.expected);
+    const bool replaced = std::string(r.expected) == "use(V)";
+    EXPECT_EQ(eTypeTools::isEqual_eTypeExpression(vInfo->_getType(), type(u"int32")), replaced);
+  }
+}
+
 TEST_F(expressionsReductionTest, aUnificationIsDecidedByItsValuesOrTheRangeOfTheOtherSide) {
   const std::string fails = "c666 Due to the range of the involved domain this test always fails";
   const std::string succeeds = "c666 Due to the range of the involved domain this test always succeeds";
@@ -474,6 +522,126 @@ TEST_F(expressionsReductionTest, aConstantThatFitsItsContextIsMadeInTheContextTy
   };
   EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(inContext(5), type(u"lvl")));
   EXPECT_TRUE(eTypeTools::isEqual_eTypeExpression(inContext(30), type(u"$integerUnsignedLiteral")));
+}
+
+// A member that a clause names is announced to its attributes once per place of use; a deprecated
+// predicate may use deprecated members without a report, a retired one is still an error.
+TEST_F(expressionsReductionTest, aUseOfADeprecatedOrRetiredMemberIsReportedAtTheUse) {
+  auto marked = [&](std::u16string_view name, bool retired) {
+    regionGuard guard(fx().region());
+    const eTerm* reason =
+        fx().call(retired ? u"retired" : u"deprecated",
+                  {mkTerm::constant(eTermInfo::_new(fx().at(40)), mkLiteral::string(u"use fresh"))});
+    attribute* mark = retired ? static_cast<attribute*>(deprecateAttribute::_new_retired(reason))
+                              : deprecateAttribute::_new_deprecated(reason);
+    ePredicateInfo* info = ePredicateInfo::_new(fx().at(41), 0, fx().region().copyText(name), &fx().scope(),
+                                                fx().predicateType({}), mkList<attribute>({mark}));
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), eMemberKind::classmember,
+                                          mkTerm::noterm());
+  };
+  const eMemberDeclaration* old = marked(u"old", false);
+  const eMemberDeclaration* gone = marked(u"gone", true);
+  const eMemberDeclaration* legacy = marked(u"legacy", false);
+  auto callOf = [&](const eMemberDeclaration* declared) {
+    const eTerm* call = fx().call(std::u16string_view(declared->name->name.text), {});
+    as<eTerm::namedterm>(as<eTerm::termapplication>(call).applied)
+        .selector->info->setMemberDeclaration(declared);
+    return call;
+  };
+  struct use {
+    const char* what;
+    const eMemberDeclaration* clauseOf; // the predicate the clause implements; nullptr: none
+    const eMemberDeclaration* called;
+    std::vector<std::string> expected;
+  };
+  const std::vector<use> rows = {
+      {"a deprecated predicate", nullptr, old, {"c304 Deprecated entity 's::old/0': use fresh"}},
+      {"a retired predicate", nullptr, gone, {"c304 Retired entity 's::gone/0': use fresh"}},
+      {"a deprecated predicate inside a deprecated one", legacy, old, {}},
+      {"a retired predicate inside a deprecated one",
+       legacy,
+       gone,
+       {"c304 Retired entity 's::gone/0': use fresh"}},
+  };
+  for (const use& r : rows) {
+    SCOPED_TRACE(r.what);
+    messageMgr::reset();
+    fx().beginClause(3);
+    if (r.clauseOf) fx().clauseInfo()->setMemberDeclaration(r.clauseOf);
+    reduced(conj({callOf(r.called), fx().call(u"q", {})}));
+    EXPECT_EQ(recordedMessageTexts(), r.expected);
+  }
+}
+
+// An unchecked conversion between a platform-dependent type and one that is not is suspicious.
+TEST_F(expressionsReductionTest, anUncheckedConversionAcrossPlatformDependenceIsSuspicious) {
+  auto conversion = [&](bool unchecked, std::u16string_view from, std::u16string_view to) {
+    eConversionInfo* info = unchecked ? eConversionInfo::_new_UncheckedConvert(fx().at(10, 4))
+                                      : eConversionInfo::_new_Convert(fx().at(10, 4));
+    info->setTypeAndContextType(type(to));
+    return fx().call(u"use", {mkTerm::conversionoperation(info, type(to), var(u"P", from))});
+  };
+  const std::string suspicious = "c527 Suspicious conversion from type '::pointer' to type '::integer'";
+  const std::vector<row> rows = {
+      {"pointer to integer, unchecked",
+       [&] { return conversion(true, u"pointer", u"integer"); },
+       "use(uncheckedConvert(::integer, P))",
+       {suspicious}},
+      {"pointer to integer, checked",
+       [&] { return conversion(false, u"pointer", u"integer"); },
+       "use(convert(::integer, P))",
+       {}},
+      {"integer to a domain of integers, unchecked",
+       [&] { return conversion(true, u"integer", u"int32"); },
+       "use(uncheckedConvert(s::int32, P))",
+       {}},
+      {"a constant converts silently",
+       [&] {
+         eConversionInfo* info = eConversionInfo::_new_UncheckedConvert(fx().at(10, 4));
+         info->setTypeAndContextType(type(u"pointer"));
+         return fx().call(u"use", {mkTerm::conversionoperation(info, type(u"pointer"), num(0))});
+       },
+       "use(0)",
+       {}},
+  };
+  runRows(rows);
+}
+
+// A toBoolean whose goal is decided becomes the boolean functor it gives; `not` of a decided goal
+// the opposite goal.
+TEST_F(expressionsReductionTest, aDecidedGoalFoldsToBooleanAndNot) {
+  using builtInScopes = builtIn::embeddedScopesBuilder;
+  builtInScopes::_class_facts_initializer();
+  builtInScopes::_mk_BuiltinClassDeclaration(basicTypes::_createPredefinedCursor());
+  const std::string fails = "c666 Due to the range of the involved domain this test always fails";
+  const std::string succeeds = "c666 Due to the range of the involved domain this test always succeeds";
+  auto integral = [](std::int64_t v) { return mkLiteral::integral({v, true}); };
+  auto toBoolean = [&](const eTerm* goal) {
+    eTermInfo* info = eTermInfo::_new(fx().at(11, 2));
+    info->setTypeAndContextType(type(u"integer"));
+    return mkTerm::tobooleanoperation(info, goal);
+  };
+  auto notTerm = [&](const eTerm* goal) { return mkTerm::notterm(eFormulaInfo::_new(fx().at(12)), goal); };
+  const std::vector<row> rows = {
+      {"toBoolean of a goal that always succeeds",
+       [&] { return toBoolean(literalMatch(var(u"V", u"one"), integral(5))); },
+       "true()",
+       {succeeds}},
+      {"toBoolean of a goal that always fails",
+       [&] { return toBoolean(literalMatch(var(u"L", u"lvl"), integral(20))); },
+       "false()",
+       {fails}},
+      {"toBoolean of an undecided goal",
+       [&] { return toBoolean(literalMatch(var(u"L", u"lvl"), integral(5))); },
+       "toBoolean(match L to 5)",
+       {}},
+      {"not of a goal that always fails",
+       [&] { return notTerm(literalMatch(var(u"L", u"lvl"), integral(20))); },
+       "succeed",
+       {fails}},
+  };
+  runRows(rows);
+  builtInScopes::_class_facts_initializer();
 }
 
 TEST_F(expressionsReductionTest, aClauseInErrorComesBackAsItWas) {

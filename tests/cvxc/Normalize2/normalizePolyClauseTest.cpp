@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eScopeClasses.h"
@@ -245,6 +246,40 @@ TEST_F(normalizePolyClauseTest, aSharedSubTermIsNormalisedOnceAndAClosedPlaceTak
               normalizePoly_clause::_normalize(&fixture().scope(), closed);
             })).substr(0, 23),
             "Type libs not expected:");
+}
+
+// A call of a built-in arithmetic operator is bound to the operator's own declaration and each
+// operand whose type is not the result type is converted to it; the callee takes no type libraries.
+TEST_F(normalizePolyClauseTest, anArithmeticOperatorIsBoundToTheBuiltInOperatorWithItsOperandsConverted) {
+  using builtInScopes = builtIn::embeddedScopesBuilder;
+  builtInScopes::_class_facts_initializer();
+  builtInScopes::_mk_BuiltinClassDeclaration(basicTypes::_createPredefinedCursor());
+  beginClause(u"c");
+  const eTerm* plus = call(u"+", {var(u"R", type(u"real")), var(u"I", type(u"integer"))});
+  eNamedTermInfo* operatorInfo =
+      as<eTerm::namedterm>(as<eTerm::termapplication>(plus).applied).selector->info;
+  operatorInfo->setType(fixture().predicateType({type(u"real"), type(u"integer")}, type(u"real")));
+  as<eTerm::termapplication>(plus).info->setTypeAndContextType(type(u"real"));
+  EXPECT_EQ(normalized(fixture().clause(u"c", {}, nullptr, call(u"use", {plus}))),
+            "\nc() :-\n    use(+(R, convert(::real, I))).");
+  const auto builtInPlus = builtInScopes::operatorRecords().tryGet(u"+", 2, u"real");
+  ASSERT_TRUE(builtInPlus.has_value());
+  EXPECT_EQ(operatorInfo->_tryGetMemberDeclaration(), *builtInPlus);
+  builtInScopes::_class_facts_initializer();
+}
+
+// A clause of 100,000 conjuncts goes through the pass without deep recursion, every goal kept.
+TEST_F(normalizePolyClauseTest, aLongConjunctionIsNormalisedWithoutDeepRecursion) {
+  beginClause(u"c");
+  constexpr int goals = 100000;
+  const eTerm* chain = call(u"last", {});
+  for (int k = 0; k < goals; ++k) chain = fixture().conj(call(u"q", {}), chain);
+  const eTerm* body =
+      normalizePoly_clause::_normalize(&fixture().scope(), fixture().clause(u"c", {}, nullptr, chain))->body;
+  int conjuncts = 0;
+  for (; is<eTerm::andterm>(body); body = as<eTerm::andterm>(body).right) ++conjuncts;
+  EXPECT_EQ(conjuncts, goals);
+  EXPECT_EQ(printedTerm(body), "last()");
 }
 
 TEST_F(normalizePolyClauseTest, aSwitchOnABoxedWideNumberSwitchesOnTheUnboxedValue) {
