@@ -2,13 +2,17 @@
 // predicates as their entry addresses (compared by address), enumeration functors as their
 // numbers and constants as their values. The runs are made under the emulator by the i386 tree
 // (schemaRun_namedTerms); here the read-only data is checked with objdump.
+#include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "operationSchemasFixture.h"
 
 namespace cvx::compiler::Generation::testing {
 namespace {
 
 using cc = eCallingConvention;
+
+constexpr char16_t printWordsName[] = u"?PrintWords@Probe@CVX@@YGXPBXI@Z";
 
 class namedTermSchemas : public operationSchemaHarness {
 protected:
@@ -19,6 +23,31 @@ protected:
     return mkTerm::namedterm(eTermInfo::_new(f.at(line), type, type), mkScopeExprOpt::noscope(),
                              mk_eSelector(selector, mkName(member->name->name.text)));
   }
+  // An anonymous predicate that became `declaration`, capturing the terms, typed as `type`.
+  const eTerm* anonymous(const eMemberDeclaration* declaration, std::initializer_list<const eTerm*> captured,
+                         const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    eAnonymousPredicateTermInfo* info = eAnonymousPredicateTermInfo::_new(f.at(19), u"anonymous");
+    info->setTypeAndContextType(type);
+    info->predicateDeclaration(declaration);
+    info->capturedTerms(mkList<eTerm>(captured));
+    return mkTerm::anonymouspredicateterm(info, nullptr, mkTerm::noterm(), f.succeed());
+  }
+  // A call of the value the term gives, through a variable of the value's type.
+  const eTerm* callValue(const eTerm* value, const eTypeExpression* type) {
+    variableInfo* v = f.variable(u"V", type);
+    const eTerm* call = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      call = mkTerm::termapplication(eApplicationInfo::_new(f.at(21)), f.use(v), mkList<eTerm>({}));
+    }
+    return conjunction(bind(f.use(v), value), call);
+  }
+  const eTerm* conjunction(const eTerm* left, const eTerm* right) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::andterm(eFormulaInfo::_new(f.at(22)), left, right);
+  }
+  const eTypeExpression* count() { return numeric(u"count", 32, false); }
 };
 
 TEST_F(namedTermSchemas, aClassPredicateValueIsTwoReadOnlyWords) {
@@ -81,6 +110,110 @@ TEST_F(namedTermSchemas, functorsOfEnumerationsAndConstantsAreTheirValues) {
   ASSERT_TRUE(writeCase("answerValue", {f.clauseOf({out}, bind(out, named(answer, integer())))},
                         {{"answerValue:ravave out", {"42", "fail"}}}))
       << recordedMessageTexts() << lastException;
+}
+
+// makeAndCall(A) :- V = {A, 7 captured}, V().  The anonymous predicate receives the captured record
+// as its first argument and prints its two words: the block's second word is the record's address.
+TEST_F(namedTermSchemas, aClosureCarriesItsCapturedValuesToTheAnonymousPredicate) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  compoundDomain record = domainOf(f, u"captured", {functorOf(f, u"captured", {integer(), integer()})});
+  const eMemberDeclaration* printWords =
+      f.predicateOf(u"printWords", f.arrow({{record.type}, {count()}}, cc::cc_stdcall), printWordsName);
+  const eMemberDeclaration* body = f.predicateOf(u"anonymous$1", f.arrow({{record.type}}, cc::cc_ravave));
+  f.beginClauseOf(body, 30);
+  const eTerm* captured = f.argument(0);
+  const eClause* anonymousClause =
+      f.clauseOf({captured}, f.callOf(printWords, {captured, number(2, count())}));
+  const eTypeExpression* valueType = f.arrow({}, cc::cc_ravave);
+  f.beginClauseOf(tested(u"makeAndCall", {{integer()}}), 20);
+  const eTerm* a = f.argument(0);
+  const eClause* caller =
+      f.clauseOf({a}, callValue(anonymous(body, {a, number(7, integer())}, valueType), valueType));
+  ASSERT_TRUE(writeCase("closure", {anonymousClause, caller},
+                        {{"makeAndCall:ravave 5", {"00000005 00000007", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  // A block of 8 + 8 bytes whose second word is its own address + 8; the values at 8 and 12.
+  EXPECT_NE(text.find("constant(intg(16))"), std::string::npos) << text;
+  EXPECT_NE(text.find("effaddr(8)"), std::string::npos) << text;
+  for (const char* store :
+       {"indexassign(uint32,0)", "indexassign(uint32,4)", "indexassign(int32,8)", "indexassign(int32,12)"})
+    EXPECT_NE(text.find(store), std::string::npos) << store << "\n" << text;
+}
+
+// An anonymous predicate that captures nothing is a read-only class predicate value: nothing is
+// allocated, and the call through it reaches the predicate with no object.
+TEST_F(namedTermSchemas, anAnonymousPredicateWithoutCapturesIsAReadOnlyValue) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* printWords =
+      f.predicateOf(u"printWords", f.arrow({{integer()}, {count()}}, cc::cc_stdcall), printWordsName);
+  const eMemberDeclaration* body = f.predicateOf(u"anonymous$2", f.arrow({}, cc::cc_ravave));
+  f.beginClauseOf(body, 30);
+  const eClause* anonymousClause =
+      f.clauseOf({}, f.callOf(printWords, {number(0, integer()), number(0, count())}));
+  const eTypeExpression* valueType = f.arrow({}, cc::cc_ravave);
+  f.beginClauseOf(tested(u"callPlain", {}), 20);
+  const eClause* caller = f.clauseOf({}, callValue(anonymous(body, {}, valueType), valueType));
+  ASSERT_TRUE(
+      writeCase("plainAnonymous", {anonymousClause, caller}, {{"callPlain:ravave", {"", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  EXPECT_EQ(text.find("AllocHeap"), std::string::npos) << text;
+  std::string data = objdump("plainAnonymous", "-s -j .rdata");
+  EXPECT_NE(data.find("00000000 00000000"), std::string::npos) << data;
+}
+
+// A nullary functor of a domain with arguments named as a term is the address of a read-only word
+// holding its number; a run prints that word.
+TEST_F(namedTermSchemas, aFunctorOfADomainWithArgumentsIsAReadOnlyTerm) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  compoundDomain shapes =
+      domainOf(f, u"shape", {functorOf(f, u"dot", {}), functorOf(f, u"box", {integer()})});
+  const eMemberDeclaration* printWords =
+      f.predicateOf(u"printWords", f.arrow({{shapes.type}, {count()}}, cc::cc_stdcall), printWordsName);
+  f.beginClauseOf(tested(u"showDot", {}), 20);
+  ASSERT_TRUE(writeCase(
+      "functorTerm",
+      {f.clauseOf({}, f.callOf(printWords, {named(shapes.functors[0], shapes.type), number(1, count())}))},
+      {{"showDot:ravave", {"00000001", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_TRUE(recordedMessageTexts().empty()) << recordedMessageTexts();
+}
+
+// Object predicates and constructors named as values: a heap block {code, This}; a convention
+// other than the own one is refused before anything is emitted for it.
+TEST_F(namedTermSchemas, objectPredicateValuesAreBuiltAroundThis) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* valueType = f.arrow({}, cc::cc_ravave);
+  auto objectPredicate = [&](std::u16string_view name, cc convention) {
+    regionGuard guard(eTree::fileRegion());
+    const eTypeExpression* type = f.arrow({}, convention);
+    ePredicateInfo* info =
+        ePredicateInfo::_new(f.at(5), 0, eTree::fileRegion().copyText(name), &f.scope(), type);
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), eMemberKind::objectmember,
+                                          mkTerm::noterm());
+  };
+  const eMemberDeclaration* draw = objectPredicate(u"draw", cc::cc_ravave);
+  f.beginClauseOf(tested(u"drawValue", {{valueType, true}}), 20);
+  {
+    regionGuard guard(eTree::fileRegion());
+    f.clauseInfo()->thisVariableInfoOpt(f.variable(u"This", integer()));
+  }
+  const eTerm* out = f.argument(0);
+  ASSERT_TRUE(writeCase("objectValue", {f.clauseOf({out}, bind(out, named(draw, valueType)))}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  EXPECT_NE(text.find("AllocHeap"), std::string::npos) << text;
+  std::size_t code = text.find("indexassign(uint32,0)"), object = text.find("indexassign(uint32,4)");
+  EXPECT_TRUE(code < object && object != std::string::npos) << text;
+
+  const eMemberDeclaration* foreign = objectPredicate(u"foreignDraw", cc::cc_stdcall);
+  f.beginClauseOf(tested(u"foreignValue", {{valueType, true}}), 20);
+  out = f.argument(0);
+  EXPECT_FALSE(writeCase("foreignObjectValue", {f.clauseOf({out}, bind(out, named(foreign, valueType)))}));
+  EXPECT_NE(lastException.find("Not Ravave calling convention for object predicate value 's::foreignDraw/0'"),
+            std::string::npos)
+      << lastException;
 }
 
 } // namespace

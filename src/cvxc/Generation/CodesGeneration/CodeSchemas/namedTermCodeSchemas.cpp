@@ -1,8 +1,9 @@
 // Named terms, by their declaration: a class predicate of the compiled convention is the address
 // of a read-only value {entry, 0}; one of a foreign convention is its bare entry address; a
 // functor of an enumeration is its number; a domain is its base domain's type library; a constant
-// is its value. Object predicates and constructors as values, fact variables, functors of other
-// domains and anonymous predicates are not coded yet (c998).
+// is its value; a nullary functor of another domain is the address of a read-only term of its
+// number. Object predicates and constructors are values built around This
+// (namedTermCodeSchemasValues.cpp); a fact variable is read by the fact schemas.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
@@ -33,7 +34,8 @@ namespace {
 
 using namespace eTree;
 
-void code_NamedTerm_Predicate(const eTerm* term, const eMemberDeclaration* member) {
+void code_NamedTerm_Predicate(const eTerm* term, const eMemberDeclaration* member,
+                              schemaParameter& parameter) {
   ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
   genTools::calledTypeProperties properties =
       genTools::_getCalledTypeProperties(predicate->_getMayBeNormalizedType());
@@ -42,10 +44,9 @@ void code_NamedTerm_Predicate(const eTerm* term, const eMemberDeclaration* membe
     messageMgr::internalErrorf(
         eTools::_getCursor_eMemberDeclaration(member), u"%s: Illegal usage of predicate '%s'",
         u"namedTermCodeSchemas::validatePredicateAsNamedTerm", eTools::_member2Message(member));
-  if (eTools::is_ObjectMember(member)) {
-    notImplementedSchema(term, u"object predicate value");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
-  }
+  if (eTools::is_ObjectMember(member))
+    return code_ObjectPredicateValue_This(
+        term, member, is<eScopeExprOpt::noscope>(as<eTerm::namedterm>(term).scope), parameter);
   if (convention == eCallingConvention::cc_ravave)
     return code_RavaveClassPredicateValue(predicate->gen_GetReferedEntity());
   code_DirectPredicateAddress(predicate->gen_GetReferedEntity());
@@ -74,13 +75,17 @@ void code_NamedTerm(const eTerm* term, schemaParameter& parameter) {
   if (!member)
     messageMgr::internalError(position, u"code_NamedTerm", u": Illegal usage of term '",
                               eTools::_term2Message(term), u"'");
-  if (is<eMemberDeclaration::predicate>(member)) return code_NamedTerm_Predicate(term, member);
+  if (is<eMemberDeclaration::predicate>(member)) return code_NamedTerm_Predicate(term, member, parameter);
   if (is<eMemberDeclaration::functor>(member)) {
     const eFunctorInfo* functor = eTools::_getFunctorInfo(member);
     if (eTools::_getDomainInfo(functor->_getDomain())->isEnumeric())
       return csTools::code_ConstantValue(cgen::VI_MkCVal_DWord(functor->functorValue()), position, parameter);
-    notImplementedSchema(term, u"functor of a domain with arguments as a value");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
+    // A nullary functor of a domain with arguments: a read-only term of the functor's number.
+    cgen::readOnlyDataAllocator_interface* value = runTimeData()._createROAllocatorRE(
+        runTimeData()._getReadOnlyDataSegment(), cgen::GEN_CreateUmNamedReferedEntity());
+    value->setAlign(true);
+    value->putDword(functor->functorValue());
+    return csTools::code_ConstantValue(cgen::VI_MkCVal_ReferedEntity(value->finish()), position, parameter);
   }
   if (is<eMemberDeclaration::domain>(member)) {
     eDomainInfo* domain = eTools::_getDomainInfo(member)->_getInfoOfBaseDomain();
@@ -92,13 +97,15 @@ void code_NamedTerm(const eTerm* term, schemaParameter& parameter) {
     basicCodeSchemas::_code_Term(eTools::_getActualConstantValue(*constant), parameter);
     return;
   }
+  // A constructor's value is built around This whatever scope it was written with.
+  if (is<eMemberDeclaration::constructor>(member))
+    return code_ObjectPredicateValue_This(term, member, false, parameter);
   if (is<eMemberDeclaration::factvariable>(member) && is<eTerm::namedterm>(term))
     return factCodeSchemas::code_FactVariable(nullptr, as<eTerm::namedterm>(term).info,
                                               eTools::_getFactInfo(member), parameter);
-  if (is<eMemberDeclaration::constructor>(member) || is<eMemberDeclaration::factvariable>(member)) {
-    notImplementedSchema(term, is<eMemberDeclaration::constructor>(member) ? u"constructor as a value"
-                                                                           : u"fact variable");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
+  if (is<eMemberDeclaration::factvariable>(member)) {
+    notImplementedSchema(term, u"fact variable");
+    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
   }
   messageMgr::internalError(position, u"code_NamedTerm", u": Illegal usage of term '",
                             eTools::_member2Message(member), u"'");

@@ -77,8 +77,10 @@ public:
     case eTerm::Kind::namedterm:
       namedTermCodeSchemas::code_NamedTerm(term, parameter);
       break;
+    case eTerm::Kind::anonymouspredicateterm:
+      namedTermCodeSchemas::code_anonymousPredicate(term, parameter);
+      break;
     default:
-      // Anonymous predicates (closures) are not coded yet.
       notImplementedSchema(term);
       cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
       break;
