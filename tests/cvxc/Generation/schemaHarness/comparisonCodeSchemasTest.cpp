@@ -50,6 +50,14 @@ protected:
     return mkTerm::location(eTermInfo::_new(f.at(7), type, type),
                             mkLocation::variablename(occurrence, mkName(v->name())));
   }
+  // left == right, must-unify, with the type library the error shows the values with.
+  const eTerm* mustUnify(const eTerm* left, const eTerm* right, const eTypeExpression* type) {
+    const eTerm* unification = f.unify(left, right, true);
+    regionGuard guard(eTree::fileRegion());
+    const eTypeName* name = as<eTypeExpression::typename_>(type).name;
+    as<eTerm::unify>(unification).info->typeLibraryOpt(mkTerm::typelib(eTermInfo::_new(f.at(11)), name, {}));
+    return unification;
+  }
   // name :- <left> <relation> <right>: one solution when it holds, none otherwise.
   void relationCase(const std::string& name, const eMemberDeclaration* relation, const eTerm* left,
                     const eTerm* right, bool holds) {
@@ -218,20 +226,57 @@ TEST_F(comparisonSchemas, aMustUnifyCallsTheErrorOnlyWhenTheValuesDiffer) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   f.beginClauseOf(tested(u"mustBeTwo", {{integer()}}), 20);
   const eTerm* a = f.argument(0);
-  const eTerm* unification = f.unify(a, number(2, integer()), true);
-  {
-    regionGuard guard(eTree::fileRegion());
-    const eTypeName* name = as<eTypeExpression::typename_>(integer()).name;
-    as<eTerm::unify>(unification).info->typeLibraryOpt(mkTerm::typelib(eTermInfo::_new(f.at(11)), name, {}));
-  }
-  ASSERT_TRUE(writeCase("mustBeTwo", {f.clauseOf({a}, unification)}))
+  ASSERT_TRUE(writeCase(
+      "mustBeTwo", {f.clauseOf({a}, mustUnify(a, number(2, integer()), integer()))},
+      {{"mustBeTwo:ravave 2", {"", "fail"}},
+       {"mustBeTwo:ravave 1", {}, 77, "error r333: The term '1' cannot be matched with the term '2'"}}))
       << recordedMessageTexts() << lastException;
-  std::vector<std::string> names = instructions();
   EXPECT_EQ(count("comp"), 1u) << narrow(listing);
   EXPECT_NE(narrow(listing).find("'!='"), std::string::npos) << narrow(listing);
   EXPECT_NE(narrow(listing).find("?Error_TermsCannotBeMatched@RunTime@CVX@@"), std::string::npos)
       << narrow(listing);
   EXPECT_EQ(count("fail"), 0u) << narrow(listing);
+}
+
+// Values wider than a word are compared from copies, and reach the error by the copies' addresses
+// (the run time reads a wide term through its address): the message shows both values.
+TEST_F(comparisonSchemas, aMustUnifyOfWideValuesShowsBothValues) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    const eTerm* left;
+    const eTerm* right;
+    const eTypeExpression* type;
+    std::vector<std::string> out;
+    int exit;
+    const char* err;
+  } rows[] = {
+      {"wideDiffer",
+       number(4294967296, integer64()),
+       number(4294967297, integer64()),
+       integer64(),
+       {},
+       77,
+       "error r333: The term '4294967296' cannot be matched with the term '4294967297'"},
+      {"wideSame",
+       number(-4294967296, integer64()),
+       number(-4294967296, integer64()),
+       integer64(),
+       {"", "fail"},
+       0,
+       ""},
+      {"realDiffer", realNumber(2.5, real()), realNumber(-3.5, real()), real(), {}, 77, "-3.5'"},
+      {"realSame", realNumber(2.5, real()), realNumber(2.5, real()), real(), {"", "fail"}, 0, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.beginClauseOf(tested(widen(r.name), {}), 20);
+    std::string name = r.name;
+    ASSERT_TRUE(writeCase(name, {f.clauseOf({}, mustUnify(r.left, r.right, r.type))},
+                          {{name + ":ravave", r.out, r.exit, r.err}}))
+        << recordedMessageTexts() << lastException;
+    EXPECT_EQ(count("varaddr"), 2u) << narrow(listing);
+  }
 }
 
 // sizeof: literals and enumerations at compile time, a string variable at run time.

@@ -8,6 +8,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemasRoutineTables.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "operationSchemasFixture.h"
+#include "smallStack.h"
 
 #include <algorithm>
 
@@ -33,6 +34,13 @@ protected:
     const eTerm* b = f.argument(1);
     const eTerm* r = f.argument(2);
     return f.clauseOf({a, b, r}, bind(r, apply(operation, {a, b}, type)));
+  }
+  void deeplyNestedExpression();
+  // An integral literal of the type with the signedness mark given (false: read as unsigned).
+  const eTerm* marked(std::int64_t value, bool isSigned, const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::constant(eTermInfo::_new(f.at(9), type, type),
+                            mkLiteral::integral(basicTypes::compileTimeInt_ex{value, isSigned}));
   }
   // name(R) :- R = <left> <op> <right>, with literals.
   const eClause* literalClause(std::u16string_view name, const eMemberDeclaration* operation,
@@ -386,8 +394,12 @@ TEST_F(operationSchemas, operatorsWithTheWrongNumberOfOperandsAreInternalErrors)
   }
 }
 
-// ((A + 1) + 1) + ... 50,000 deep is coded without exhausting the stack.
+// ((A + 1) + 1) + ... 50,000 deep is coded without exhausting a small stack.
 TEST_F(operationSchemas, aDeeplyNestedExpressionIsCoded) {
+  eTree::testing::onSmallStack([&] { deeplyNestedExpression(); });
+}
+
+void operationSchemas::deeplyNestedExpression() {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eMemberDeclaration* plus = binary(u"+", shp::pluspredicate, integer());
   f.beginClauseOf(tested(u"deepSum", {{integer()}, {integer(), true}}), 20);
@@ -397,6 +409,66 @@ TEST_F(operationSchemas, aDeeplyNestedExpressionIsCoded) {
   for (int i = 0; i < 50000; ++i) sum = apply(plus, {sum, number(1, integer())}, integer());
   ASSERT_TRUE(writeCase("deepSum", {f.clauseOf({a, out}, bind(out, sum))},
                         {{"deepSum:ravave 5 out", {"50005", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+}
+
+// Literals at the edges of 64 bits (2^63 - 1, -2^63, and 2^63 and 2^64 - 1 marked unsigned) in every
+// operation and conversion: the compiler codes them (or reports them) without trapping, and what
+// it codes computes what the run time does.
+TEST_F(operationSchemas, literalsAtTheEdgesOf64BitsNeverTrapTheCompiler) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const std::int64_t minimum = std::numeric_limits<std::int64_t>::min();
+  struct edge {
+    std::int64_t value;
+    bool isSigned;
+  } edges[] = {
+      {std::numeric_limits<std::int64_t>::max(), true}, {minimum, true}, {minimum, false}, {-1, false}};
+  const std::pair<const char16_t*, shp> operations[] = {
+      {u"+", shp::pluspredicate},     {u"-", shp::minuspredicate},   {u"*", shp::mulpredicate},
+      {u"div", shp::intdivpredicate}, {u"quot", shp::quotpredicate}, {u"mod", shp::modpredicate},
+      {u"rem", shp::rempredicate},    {u"^", shp::powpredicate}};
+  int n = 0;
+  for (const eTypeExpression* type : {integer64(), unsigned64(), integer(), unsignedType()})
+    for (const auto& [name, special] : operations)
+      for (const edge& left : edges)
+        for (const edge& right :
+             {edges[0], edges[1], edges[3], edge{1, true}, edge{0, true}, edge{-1, true}}) {
+          messageMgr::reset();
+          const eMemberDeclaration* operation = binary(name, special, type);
+          std::string caseName = "edge" + std::to_string(n++);
+          f.beginClauseOf(tested(widen(caseName), {{type, true}}), 20);
+          const eTerm* r = f.argument(0);
+          bool written =
+              writeCase(caseName, {f.clauseOf({r}, bind(r, apply(operation,
+                                                                 {marked(left.value, left.isSigned, type),
+                                                                  marked(right.value, right.isSigned, type)},
+                                                                 type)))});
+          // Coded, or reported: never a crash of the compiler.
+          EXPECT_TRUE(written || !recordedMessageTexts().empty() || !lastException.empty()) << caseName;
+        }
+  // Known answers: the edges stay whole through the 64-bit routines and the folded conversions.
+  const eMemberDeclaration* minus64 = binary(u"-", shp::minuspredicate, integer64());
+  f.beginClauseOf(tested(u"belowMinimum", {{integer64(), true}, {integer(), true}}), 20);
+  // The 64-bit result fills the output and the pad after it.
+  const eTerm* r = f.argument(0);
+  const eTerm* pad = f.argument(1);
+  ASSERT_TRUE(writeCase(
+      "belowMinimum",
+      {f.clauseOf({r, pad},
+                  bind(r, apply(minus64, {marked(minimum, true, integer64()), marked(1, true, integer64())},
+                                integer64())))},
+      {{"belowMinimum:ravave out out", {}, 1, "Integral overflow"}}))
+      << recordedMessageTexts() << lastException;
+  const eMemberDeclaration* plusU64 = binary(u"+", shp::pluspredicate, unsigned64());
+  f.beginClauseOf(tested(u"topUnsigned", {{unsigned64(), true}, {integer(), true}}), 20);
+  r = f.argument(0);
+  pad = f.argument(1);
+  ASSERT_TRUE(writeCase(
+      "topUnsigned",
+      {f.clauseOf({r, pad},
+                  bind(r, apply(plusU64, {marked(-1, false, unsigned64()), marked(0, true, unsigned64())},
+                                unsigned64())))},
+      {{"topUnsigned:ravave out out", {"-1 -1", "fail"}}}))
       << recordedMessageTexts() << lastException;
 }
 

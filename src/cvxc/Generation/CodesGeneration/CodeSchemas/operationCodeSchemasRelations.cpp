@@ -12,6 +12,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -48,14 +49,57 @@ void code_Error_TermsCannotBeMatched(eUnifyTermInfo* info, const eTerm* left, co
                                    info->_getCursor());
 }
 
+// A must-unify of values wider than a word (64-bit numbers, reals): each operand is evaluated once
+// into a copy; 64-bit numbers compare through the run time's routine, reals inline; the error
+// routine gets the copies' addresses, as it reads a wide term through its address.
+void code_WideMustUnify(eUnifyTermInfo* info, const eTypeExpression* type, const genTools::basisType* basis,
+                        const eTerm* left, const eTerm* right, schemaParameter& parameter) {
+  if (basis->getSize() != cgen::basisType::size::bit_64_size)
+    messageMgr::internalErrorf(info->_getCursor(), u"%s: Illegal width of must-unify operands: '%s'",
+                               u"operationCodeSchemas::code_WideMustUnify", eTypeTools::_format(type));
+  constexpr std::uint32_t wideBytes = 8;
+  csTools::code_StartCursor_eBaseInfo(info);
+  const eLocation* copies[2] = {nullptr, nullptr};
+  const eTerm* terms[2] = {left, right};
+  for (int side = 0; side < 2; ++side) {
+    basicCodeSchemas::_code_Term_WithUnBoxIfNeed(terms[side], parameter);
+    copies[side] = variables()._createTempVariable(wideBytes);
+    virType::code_AssignVar_withoutCursor(basis, copies[side]);
+  }
+  cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
+  if (eTypeTools::isIntegralType_withSizeGreaterThanDWORD(type)) {
+    const std::function<void()> values[] = {
+        [&] { virType::code_Variable(basis, copies[0]); },
+        [&] { virType::code_Variable(basis, copies[1]); },
+    };
+    bool isUnsigned =
+        basis->getUnifyOperationKind() == cgen::basicTypes::unifyOperationKind::unifyas_unsigned;
+    csTools::code_CallRoutine_cursor(isUnsigned ? runTimeFunctionKind::rtf_cmpunsigned64
+                                                : runTimeFunctionKind::rtf_cmpinteger64,
+                                     values, info->_getCursor());
+    cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Functor());
+    virType::code_TestThen_extended(cgen::VI_MkCVal_DWord(2), equal, compKind::eqcomp);
+  } else {
+    virType::code_Variable(basis, copies[0]);
+    virType::code_Variable(basis, copies[1]);
+    cgen::VI_Code_Comp(compKind::necomp, basis, equal, virType::viCursorOf(info->_getCursor()));
+  }
+  const std::function<void()> arguments[] = {
+      [&] { termCodeSchemas::code_TypeLibrary_withCheck(info, parameter); },
+      [&] { virType::code_VarAddr(copies[0]); },
+      [&] { virType::code_VarAddr(copies[1]); },
+  };
+  csTools::code_CallRoutine_cursor(runTimeFunctionKind::rtf_errortermscannotbematched, arguments,
+                                   info->_getCursor());
+  cgen::VI_Code_LabelDef(equal);
+  for (const eLocation* copy : copies) variables().releaseTempVariable(copy);
+}
+
 void code_InlineMustUnify(eUnifyTermInfo* info, const eTypeExpression* type, const eTerm* left,
                           const eTerm* right, schemaParameter& parameter) {
   const genTools::basisType* basis = _getActualBasisTypeForInlineComparison(type);
-  if (basis->getSize() > cgen::basisType::size::bit_32_size) {
-    // The run time reads a value of one word; wider values would unbalance its stack.
-    notImplementedSchema(left, u"must-unify of values wider than a word");
-    return;
-  }
+  if (basis->getSize() > cgen::basisType::size::bit_32_size)
+    return code_WideMustUnify(info, type, basis, left, right, parameter);
   csTools::code_StartCursor_eBaseInfo(info);
   cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
   if (eTypeTools::_tryGetInterface_eTypeExpression(type)) {
