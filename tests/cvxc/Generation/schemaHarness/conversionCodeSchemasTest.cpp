@@ -195,5 +195,119 @@ TEST_F(conversionSchemas, aSignedExponentIsConvertedToUnsignedFirst) {
   EXPECT_NE(narrow(listing).find("?ConvertIU@RunTime@CVX@@"), std::string::npos) << narrow(listing);
 }
 
+// convert(T, toAny(integer, V)): the run time converts the universal value by its type library,
+// checking the value against T's range.
+TEST_F(conversionSchemas, universalValuesConvertToNumbersThroughTheirTypeLibraries) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  f.builtinDomain(u"any", 4, reflection::typeKind::anytype);
+  const eTypeExpression* any = f.typeName(u"any");
+  const eMemberDeclaration* toAny = nullptr;
+  {
+    regionGuard guard(eTree::fileRegion());
+    auto* info = ePredicateInfo::_new_SpecialPredicate(
+        f.at(5), 2, u"toAny", &f.scope(),
+        f.arrow({{integer()}, {integer()}}, eCallingConvention::cc_c, false, any), shp::toanypredicate);
+    toAny = mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(u"toAny")), eMemberKind::classmember,
+                                           mkTerm::noterm());
+  }
+  struct row {
+    const char* name;
+    const eTypeExpression* target;
+    expectedRun run;
+  } rows[] = {
+      {"fromAny", integer(), {"fromAny:ravave 5 out", {"5", "fail"}}},
+      {"fromAnyNegative",
+       unsignedType(),
+       {"fromAnyNegative:ravave -1 out", {}, 46, "error r302: The value '-1' is not in range"}},
+      {"fromAnyUnsigned", unsignedType(), {"fromAnyUnsigned:ravave 7 out", {"7", "fail"}}},
+  };
+  for (const row& r : rows) {
+    f.beginClauseOf(tested(widen(r.name), {{integer()}, {r.target, true}}), 20);
+    const eTerm* v = f.argument(0);
+    const eTerm* out = f.argument(1);
+    const eTerm* library = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      library =
+          mkTerm::typelib(eTermInfo::_new(f.at(11)), as<eTypeExpression::typename_>(integer()).name, {});
+    }
+    ASSERT_TRUE(writeCase(r.name,
+                          {f.clauseOf({v, out}, bind(out, convert(conversionKind::ck_checked, r.target,
+                                                                  apply(toAny, {library, v}, any))))},
+                          {r.run}))
+        << recordedMessageTexts() << lastException;
+  }
+}
+
+// Conversions with a type variable go through the run time's general conversion with both type
+// libraries. A value converted to T stays a word (an integer) or becomes a reference to its bytes
+// (a real, passed by the address of a copy); T converted back to a number is range-checked.
+TEST_F(conversionSchemas, conversionsWithATypeVariableUseTheGeneralConversion) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* t = f.typeVariable(u"T");
+  const eTypeExpression* byte = numeric(u"byte", 8, false);
+  auto library = [&](const eTypeExpression* type) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::typelib(eTermInfo::_new(f.at(11)), as<eTypeExpression::typename_>(type).name, {});
+  };
+  auto general = [&](conversionKind kind, const eTypeExpression* target, const eTypeExpression* known,
+                     const eTerm* operand) {
+    const eTerm* conversion = convert(kind, target, operand);
+    eConversionInfo* info = as<eTerm::conversionoperation>(conversion).info;
+    regionGuard guard(eTree::fileRegion());
+    info->targetTypeLibraryOpt(library(known));
+    info->sourceTypeLibraryOpt(library(known));
+    return conversion;
+  };
+  const eMemberDeclaration* printInteger = f.predicateOf(
+      u"printInteger", f.arrow({{t}}, eCallingConvention::cc_stdcall), u"?PrintInteger@Probe@CVX@@YGXH@Z");
+  const eMemberDeclaration* printWords =
+      f.predicateOf(u"printWords", f.arrow({{t}, {integer()}}, eCallingConvention::cc_stdcall),
+                    u"?PrintWords@Probe@CVX@@YGXPBXI@Z");
+  sharedMembers = {printInteger, printWords};
+  // toT(A) :- printInteger(convert(T, A)).
+  f.beginClauseOf(tested(u"integerToT", {{integer()}}), 20);
+  const eTerm* a = f.argument(0);
+  ASSERT_TRUE(writeCase(
+      "integerToT",
+      {f.clauseOf({a}, f.callOf(printInteger, {general(conversionKind::ck_checked, t, integer(), a)}))},
+      {{"integerToT:ravave 5", {"5", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_NE(narrow(listing).find("?generalConversion@RunTime@CVX@@"), std::string::npos) << narrow(listing);
+  EXPECT_NE(narrow(listing).find("constant(intg(1))"), std::string::npos) << narrow(listing); // mode 1
+  // realToT :- printWords(convert(T, 2.5), 2): the real's 8 bytes reach the routine by address.
+  f.beginClauseOf(tested(u"realToT", {}), 20);
+  ASSERT_TRUE(writeCase("realToT",
+                        {f.clauseOf({}, f.callOf(printWords, {general(conversionKind::ck_checked, t, real(),
+                                                                      realNumber(2.5, real())),
+                                                              number(2, integer())}))},
+                        {{"realToT:ravave", {"00000000 40040000", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_NE(narrow(listing).find("varaddr"), std::string::npos) << narrow(listing);
+  // fromT(A, R) :- R = convert(byte, A) with A of T; tryConvert fails where convert raises.
+  for (conversionKind kind : {conversionKind::ck_checked, conversionKind::ck_try}) {
+    std::string name = kind == conversionKind::ck_checked ? "tToByte" : "tryTToByte";
+    f.beginClauseOf(tested(widen(name), {{t}, {byte, true}}), 20);
+    const eTerm* v = f.argument(0);
+    const eTerm* out = f.argument(1);
+    std::vector<expectedRun> runs = {{name + ":ravave 200 out", {"200", "fail"}}};
+    runs.push_back(kind == conversionKind::ck_try
+                       ? expectedRun{name + ":ravave 300 out", {"fail"}}
+                       : expectedRun{name + ":ravave 300 out", {}, 46, "error r302"});
+    ASSERT_TRUE(writeCase(name, {f.clauseOf({v, out}, bind(out, general(kind, byte, byte, v)))}, runs))
+        << recordedMessageTexts() << lastException;
+  }
+  // An unchecked conversion is the operand alone.
+  f.beginClauseOf(tested(u"uncheckedT", {{t}, {integer(), true}}), 20);
+  const eTerm* v = f.argument(0);
+  const eTerm* out = f.argument(1);
+  ASSERT_TRUE(writeCase(
+      "uncheckedT",
+      {f.clauseOf({v, out}, bind(out, general(conversionKind::ck_unchecked, integer(), integer(), v)))},
+      {{"uncheckedT:ravave 9 out", {"9", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(count("callruntime"), 0u) << narrow(listing);
+}
+
 } // namespace
 } // namespace cvx::compiler::Generation::testing

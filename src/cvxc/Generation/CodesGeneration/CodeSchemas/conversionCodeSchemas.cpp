@@ -1,6 +1,6 @@
 // Conversion terms, by the first row that holds:
 //   1 a superfluous conversion: the operand alone;
-//   2 a polymorphic source or target: not coded yet (c998);
+//   2 a polymorphic source or target: the run time's general conversion (conversionCodeSchemasGeneral.cpp);
 //   3 unchecked: the same bits, read in the target's size where the sizes differ;
 //   4 from the universal type: the run time's conversion from `any`, checked or trying;
 //   5 to an interface: not coded yet (c998);
@@ -90,12 +90,11 @@ void code_ConversionOperation_ex(eConversionInfo* info, const eTypeExpression* t
                                  const eTypeExpression* source, const eTerm* operand,
                                  schemaParameter& parameter) {
   conversionKind kind = info->getConversionKind();
-  if (eTypeTools::isConversionWithPolymorphicType(source, target) ||
-      (kind != conversionKind::ck_unchecked && !eTypeTools::is_UniversalType(source) &&
-       eTypeTools::_tryGetInterface_eTypeExpression(target))) {
-    notImplementedSchema(operand, eTypeTools::isConversionWithPolymorphicType(source, target)
-                                      ? u"conversion with a polymorphic type"
-                                      : u"conversion to an interface");
+  if (eTypeTools::isConversionWithPolymorphicType(source, target))
+    return code_ConversionOperation_polymorphicTypes(info, target, source, operand, parameter);
+  if (kind != conversionKind::ck_unchecked && !eTypeTools::is_UniversalType(source) &&
+      eTypeTools::_tryGetInterface_eTypeExpression(target)) {
+    notImplementedSchema(operand, u"conversion to an interface");
     return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
   }
   if (kind == conversionKind::ck_unchecked)

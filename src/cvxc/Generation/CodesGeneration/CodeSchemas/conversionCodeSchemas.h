@@ -49,6 +49,21 @@ void code_Convert(const eTree::eConversionInfo* info, const eTree::eTypeExpressi
                   const eTree::eTypeExpression* source, const eTree::eTerm* operand,
                   schemaParameter& parameter);
 
+// --- Polymorphic types (conversionCodeSchemasGeneral.cpp) -----------------------------------------
+void code_ConversionOperation_polymorphicTypes(const eTree::eConversionInfo* info,
+                                               const eTree::eTypeExpression* target,
+                                               const eTree::eTypeExpression* source,
+                                               const eTree::eTerm* operand, schemaParameter& parameter);
+// One call of the run time's general conversion with both type libraries; an unboxed source wider
+// than a word is passed by the address of a copy.
+void code_GeneralConvert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
+                         const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                         schemaParameter& parameter);
+// A type variable or a box: its values are references.
+bool _get_isBoxedType(const eTree::eTypeExpression* type);
+// 1: the result is a reference; 2: the result is a value; 3: both the value and the result are references.
+std::uint32_t _getBoxingMode_generalConvert(bool targetBoxed, bool sourceBoxed);
+
 // --- Try, unchecked and the rest ------------------------------------------------------------------
 // A try-conversion: fails where the checked conversion would raise its error.
 void code_TryConvert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
