@@ -169,9 +169,12 @@ void convertNumber(const void* targetDescriptor, const void* source, std::uint32
   std::uint8_t result[8] = {};
   const auto* from4 = reinterpret_cast<const NumericDescriptor*>(from.descriptor());
   const auto* to = static_cast<const NumericDescriptor*>(targetDescriptor);
+  std::uint64_t wide = value;
+  if (sourceIsWide) std::memcpy(&wide, pointer(value), 8);
+  // The failing form fails where the raising form raises its range error.
+  if (raise != languageTrue && !universalNumericConversionFits(from4, to, wide, sourceIsWide))
+    kernel::Run_Fail();
   if (sourceIsWide) {
-    std::uint64_t wide;
-    std::memcpy(&wide, pointer(value), 8);
     UniversalNumericConvert8_ravave(from4, to, wide, result);
   } else {
     UniversalNumericConvert4_ravave(from4, to, value, result);

@@ -171,23 +171,38 @@ void CVX_STDCALL UniversalNumericConvert4_ravave(const rNumericTypeDescriptor* f
   callCore([&] { universalConvert(from, to, readNumericWord(domainOf(from), value), result); });
 }
 
+// The value the 8-byte form reads from its argument.
+NumericValue wideNumericValue(const NumericDomain& source, std::uint64_t value) {
+  if (source.isReal()) {
+    double x;
+    std::memcpy(&x, &value, 8);
+    return x;
+  }
+  if (source.size == 8)
+    return source.isSigned() ? NumericValue(static_cast<std::int64_t>(value)) : NumericValue(value);
+  return readNumericWord(source, static_cast<std::uint32_t>(value));
+}
+
 void CVX_STDCALL UniversalNumericConvert8_ravave(const rNumericTypeDescriptor* from,
                                                  const rNumericTypeDescriptor* to, std::uint64_t value,
                                                  void* result) {
-  callCore([&] {
+  callCore([&] { universalConvert(from, to, wideNumericValue(domainOf(from), value), result); });
+}
+
+bool universalNumericConversionFits(const rNumericTypeDescriptor* from, const rNumericTypeDescriptor* to,
+                                    std::uint64_t value, bool wide) {
+  try {
     const NumericDomain source = domainOf(from);
-    NumericValue v;
-    if (source.isReal()) {
-      double x;
-      std::memcpy(&x, &value, 8);
-      v = x;
-    } else if (source.size == 8) {
-      v = source.isSigned() ? NumericValue(static_cast<std::int64_t>(value)) : NumericValue(value);
-    } else {
-      v = readNumericWord(source, static_cast<std::uint32_t>(value));
-    }
-    universalConvert(from, to, v, result);
-  });
+    const NumericDomain target = domainOf(to);
+    if (!isNumeric(source.kind) || !isNumeric(target.kind)) return false;
+    convertNumeric(source,
+                   wide ? wideNumericValue(source, value)
+                        : readNumericWord(source, static_cast<std::uint32_t>(value)),
+                   target);
+    return true;
+  } catch (const CoreError&) {
+    return false;
+  }
 }
 
 } // namespace cvx::runtime::api

@@ -40,5 +40,9 @@ void CVX_STDCALL UniversalNumericConvert4_ravave(const rNumericTypeDescriptor* f
 void CVX_STDCALL UniversalNumericConvert8_ravave(const rNumericTypeDescriptor* from,
                                                  const rNumericTypeDescriptor* to, std::uint64_t value,
                                                  void* result);
+// Whether the universal conversion of the value (as the 4-byte form, or the 8-byte form when
+// `wide`) fits the destination; raises nothing. The failing forms of the conversions ask first.
+bool universalNumericConversionFits(const rNumericTypeDescriptor* from, const rNumericTypeDescriptor* to,
+                                    std::uint64_t value, bool wide);
 
 } // namespace cvx::runtime::api

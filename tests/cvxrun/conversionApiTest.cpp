@@ -90,6 +90,11 @@ TEST_F(ConversionApiFixture, UniversalValues) {
   EXPECT_EQ(byte[1], 0xEE) << "only the target's size is written";
   EXPECT_EQ(trapped([&] { fromAnyToNumber(memory.word(small), anyOf(integer, 1000), raise, byte); }).code,
             302u);
+  // The failing form fails where the raising form raises its range error, and writes nothing.
+  EXPECT_TRUE(fails([&] { fromAnyToNumber(memory.word(small), anyOf(integer, 1000), fail, byte); }));
+  EXPECT_EQ(byte[0], 42);
+  fromAnyToNumber(memory.word(small), anyOf(integer, -100), fail, byte);
+  EXPECT_EQ(byte[0], 0x9C) << "a value in range still converts";
 }
 
 TEST_F(ConversionApiFixture, NumbersAndTheTable) {
@@ -107,6 +112,8 @@ TEST_F(ConversionApiFixture, NumbersAndTheTable) {
   ASSERT_TRUE(asReal);
   EXPECT_EQ(realAt(*asReal), 7.0);
   EXPECT_EQ(convert(small, integer, 9), std::optional<std::uint32_t>(0xDEADBE09)) << "one byte written";
+  EXPECT_FALSE(convert(small, integer, 101)) << "out of range: the failing form fails";
+  EXPECT_FALSE(convert(real32, real, arena.real(1e300))) << "a real out of range fails too";
   EXPECT_EQ(convert(integer, integer, 42, 3), 42u) << "one descriptor: the word itself, no block for 4 bytes";
   EXPECT_EQ(convert(small, small, 0x1FF, 3), std::optional<std::uint32_t>(0xDEADBEFF)) << "one byte copied";
   // Simple kinds by the table.

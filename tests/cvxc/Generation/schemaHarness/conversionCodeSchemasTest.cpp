@@ -250,13 +250,14 @@ TEST_F(conversionSchemas, conversionsWithATypeVariableUseTheGeneralConversion) {
     regionGuard guard(eTree::fileRegion());
     return mkTerm::typelib(eTermInfo::_new(f.at(11)), as<eTypeExpression::typename_>(type).name, {});
   };
+  // The conversion with the type libraries of the actual target and source types.
   auto general = [&](conversionKind kind, const eTypeExpression* target, const eTypeExpression* known,
-                     const eTerm* operand) {
+                     const eTerm* operand, const eTypeExpression* knownSource = nullptr) {
     const eTerm* conversion = convert(kind, target, operand);
     eConversionInfo* info = as<eTerm::conversionoperation>(conversion).info;
     regionGuard guard(eTree::fileRegion());
     info->targetTypeLibraryOpt(library(known));
-    info->sourceTypeLibraryOpt(library(known));
+    info->sourceTypeLibraryOpt(library(knownSource ? knownSource : known));
     return conversion;
   };
   const eMemberDeclaration* printInteger = f.predicateOf(
@@ -284,7 +285,8 @@ TEST_F(conversionSchemas, conversionsWithATypeVariableUseTheGeneralConversion) {
                         {{"realToT:ravave", {"00000000 40040000", "", "fail"}}}))
       << recordedMessageTexts() << lastException;
   EXPECT_NE(narrow(listing).find("varaddr"), std::string::npos) << narrow(listing);
-  // fromT(A, R) :- R = convert(byte, A) with A of T; tryConvert fails where convert raises.
+  // fromT(A, R) :- R = convert(byte, A) with A of T holding an integer; tryConvert fails where convert
+  // raises.
   for (conversionKind kind : {conversionKind::ck_checked, conversionKind::ck_try}) {
     std::string name = kind == conversionKind::ck_checked ? "tToByte" : "tryTToByte";
     f.beginClauseOf(tested(widen(name), {{t}, {byte, true}}), 20);
@@ -294,7 +296,8 @@ TEST_F(conversionSchemas, conversionsWithATypeVariableUseTheGeneralConversion) {
     runs.push_back(kind == conversionKind::ck_try
                        ? expectedRun{name + ":ravave 300 out", {"fail"}}
                        : expectedRun{name + ":ravave 300 out", {}, 46, "error r302"});
-    ASSERT_TRUE(writeCase(name, {f.clauseOf({v, out}, bind(out, general(kind, byte, byte, v)))}, runs))
+    ASSERT_TRUE(
+        writeCase(name, {f.clauseOf({v, out}, bind(out, general(kind, byte, byte, v, integer())))}, runs))
         << recordedMessageTexts() << lastException;
   }
   // An unchecked conversion is the operand alone.
