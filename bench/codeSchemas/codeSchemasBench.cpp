@@ -3,11 +3,10 @@
 // through the whole phase into an object file. Prints the schemas' processor time for the bodies
 // as a share of the back end's translation of the instructions they emit, goal at most 0.5.
 //   bench_code_schemas [clauses=20000]
-#include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
-#include "cvxc/Generation/codeSchemaSeam.h"
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
 #include "termBuilders.h"
+#include "timedCodeSchemas.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,34 +17,7 @@
 using namespace cvx::compiler;
 using namespace cvx::compiler::Generation;
 using namespace cvx::compiler::Generation::testing;
-
-namespace {
-
-double seconds(std::clock_t from) {
-  return double(std::clock() - from) / CLOCKS_PER_SEC;
-}
-
-// The real schemas, timed.
-class timedSchemas final : public codeSchemaSeam {
-public:
-  double bodySeconds = 0;
-  clauseReturnKind _code_ClauseBody(const eTree::eClause* clause,
-                                    const genTools::calledTypeProperties& properties,
-                                    std::uint32_t argumentsSize,
-                                    eTree::eClassImplementation* implementation) override {
-    std::clock_t start = std::clock();
-    clauseReturnKind kind =
-        realCodeSchemas()._code_ClauseBody(clause, properties, argumentsSize, implementation);
-    bodySeconds += seconds(start);
-    return kind;
-  }
-  bool areLocalSubroutinePresent() override { return realCodeSchemas().areLocalSubroutinePresent(); }
-  void code_LocalSubroutineAll() override { realCodeSchemas().code_LocalSubroutineAll(); }
-  void reset() override { realCodeSchemas().reset(); }
-  void clear() override { realCodeSchemas().clear(); }
-};
-
-} // namespace
+using cvx::compiler::Generation::bench::timedSchemas;
 
 int main(int argc, char** argv) {
   std::uint32_t count = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 20000;

@@ -312,5 +312,46 @@ TEST_F(conversionSchemas, conversionsWithATypeVariableUseTheGeneralConversion) {
   EXPECT_EQ(count("callruntime"), 0u) << narrow(listing);
 }
 
+// A boxed numeric target is a heap block holding the converted value, checked by the run time.
+TEST_F(conversionSchemas, boxedTargetsHoldTheConvertedValueInABlock) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    const eTypeExpression* inner;
+    std::uint32_t words;
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"boxedWide",
+       integer64(),
+       2,
+       {{"boxedWide:ravave -1", {"ffffffff ffffffff", "", "fail"}},
+        {"boxedWide:ravave 7", {"00000007 00000000", "", "fail"}}}},
+      {"boxedUnsigned",
+       unsignedType(),
+       1,
+       {{"boxedUnsigned:ravave 7", {"00000007", "", "fail"}},
+        {"boxedUnsigned:ravave -1", {}, 46, "error r302: The value '-1' is not in range"}}},
+  };
+  for (const row& r : rows) {
+    const eTypeExpression* boxed = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      boxed = mkTypeExpression::boxtype(r.inner);
+    }
+    const eMemberDeclaration* printWords =
+        f.predicateOf(u"printWords", f.arrow({{boxed}, {integer()}}, eCallingConvention::cc_stdcall),
+                      u"?PrintWords@Probe@CVX@@YGXPBXI@Z");
+    f.beginClauseOf(tested(widen(r.name), {{integer()}}), 20);
+    const eTerm* a = f.argument(0);
+    ASSERT_TRUE(
+        writeCase(r.name,
+                  {f.clauseOf({a}, f.callOf(printWords, {convert(conversionKind::ck_checked, boxed, a),
+                                                         number(r.words, integer())}))},
+                  r.runs))
+        << recordedMessageTexts() << lastException;
+    EXPECT_NE(narrow(listing).find("AllocAtomicHeap"), std::string::npos) << narrow(listing);
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::Generation::testing

@@ -1,5 +1,5 @@
-// Numeric conversions. A boxed target is not coded yet (c998). A source or target of 64 bits or a
-// real32 goes through the run time's universal conversion, which writes the result through an
+// Numeric conversions. A boxed target is a heap block that receives the converted value. A source or target
+// of 64 bits or a real32 goes through the run time's universal conversion, which writes the result through an
 // address (an integral constant in range is folded). Between integral types of at most 32 bits
 // whose source range lies within the target's no check is needed. Everything else calls one of
 // the nine typed routines (signed, unsigned or real on each side), which raise the range error
@@ -10,6 +10,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
@@ -63,12 +64,17 @@ const genTools::basisType* basisOf(const eTypeExpression* type) {
   return genTools::_getBasisType_eTypeExpression(type);
 }
 
-// The universal conversion: (source descriptor, target descriptor, value, result address).
+// The universal conversion: (source descriptor, target descriptor, value, result address). The
+// result goes into a new temporary, or, with `block`, into the heap block that location holds.
 void code_RuntimeNumericConvert_universal(const eConversionInfo* info, const eTypeExpression* target,
                                           const eTypeExpression* source, const eTerm* operand,
-                                          schemaParameter& parameter) {
-  const eLocation* result = variables()._createTempVariable(_getTempVariableAlignedSize(target));
-  virType::code_VarAddr(result);
+                                          schemaParameter& parameter, const eLocation* block = nullptr) {
+  const eLocation* result =
+      block ? block : variables()._createTempVariable(_getTempVariableAlignedSize(target));
+  if (block)
+    virType::code_Variable(genTools::_getBasisType_Address(), block);
+  else
+    virType::code_VarAddr(result);
   cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
   basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter);
   cgen::VI_Code_PusParm(basisOf(source));
@@ -80,7 +86,33 @@ void code_RuntimeNumericConvert_universal(const eConversionInfo* info, const eTy
                                                                : rtf::rtf_universalnumericconvert_8;
   cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(routine),
                                    virType::viCursorOf(info->_getCursor()));
-  csTools::code_TargetLocation_maybeWithRelease(nullptr, basisOf(target), result);
+  if (!block) csTools::code_TargetLocation_maybeWithRelease(nullptr, basisOf(target), result);
+}
+
+// A boxed target: a pointer-free block of the inner type's size, allocated before the operand is
+// evaluated, receives the converted value (always from a run-time routine, which checks the
+// range); the block's address is the value.
+void code_NumericConvert_boxed(const eConversionInfo* info, const eTypeExpression* target,
+                               const eTypeExpression* source, const eTerm* operand,
+                               schemaParameter& parameter) {
+  const eTypeExpression* inner = eTypeTools::_tryGetOriginalBoxedType(target);
+  const eTypeExpression* innerSource =
+      eTypeTools::is_BoxedType(source) ? eTypeTools::_tryGetOriginalBoxedType(source) : source;
+  if (!inner || !innerSource || !eTypeTools::is_NumericType(inner) ||
+      !eTypeTools::is_NumericType(innerSource))
+    messageMgr::internalErrorf(info->_getCursor(), u"%s: Illegal boxed numeric conversion",
+                               u"conversionCodeSchemas::code_NumericConvert_boxed");
+  const eLocation* block =
+      termCodeSchemas::_code_AllocateAtomicMemory(nullptr, _getTempVariableAlignedSize(inner),
+                                                  termCodeSchemas::termContextKind, cgen::VI_MkCVal_DWord(0));
+  if (isUniversal(inner) || isUniversal(innerSource)) {
+    code_RuntimeNumericConvert_universal(info, inner, innerSource, operand, parameter, block);
+  } else {
+    code_RunTimeNumericConversionCall(info->_getCursor(), inner, innerSource, operand, parameter);
+    virType::code_Variable(genTools::_getBasisType_Address(), block);
+    cgen::VI_Code_IndexAssign(basisOf(inner), 0);
+  }
+  csTools::code_TargetLocation_maybeWithRelease(nullptr, genTools::_getBasisType_Address(), block);
 }
 
 // An integral constant that lies in an integral target's range, as a constant of the target.
@@ -151,10 +183,8 @@ void code_RunTimeNumericConversionCall(const basicTypes::cursor& position, const
 
 void code_NumericConvert(const eConversionInfo* info, const eTypeExpression* target,
                          const eTypeExpression* source, const eTerm* operand, schemaParameter& parameter) {
-  if (eTypeTools::is_BoxedType(target)) {
-    notImplementedSchema(operand, u"conversion to a boxed number");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
-  }
+  if (eTypeTools::is_BoxedType(target))
+    return code_NumericConvert_boxed(info, target, source, operand, parameter);
   if (tryFoldIntegralConstant(target, source, operand)) return;
   if (isUniversal(target) || isUniversal(source))
     return code_RuntimeNumericConvert_universal(info, target, source, operand, parameter);
