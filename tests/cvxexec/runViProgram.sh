@@ -55,7 +55,7 @@ while IFS= read -r line; do
   "; err: "*) expectedErr=${line#; err: } ;;
   "; exit: "*) expectedExit=${line#; exit: } ;;
   esac
-done < "$program"
+done < <(grep -a -E '^[;#] (run|out|err|exit)' "$program") # the listing's other lines are skipped unread
 check
 echo "$name: $runs runs, $failures failed"
 [ "$runs" -gt 0 ] && [ "$failures" = 0 ]

@@ -435,14 +435,15 @@ TEST_F(operationSchemas, literalsAtTheEdgesOf64BitsNeverTrapTheCompiler) {
              {edges[0], edges[1], edges[3], edge{1, true}, edge{0, true}, edge{-1, true}}) {
           messageMgr::reset();
           const eMemberDeclaration* operation = binary(name, special, type);
+          // One object file for all: none of them is run.
           std::string caseName = "edge" + std::to_string(n++);
           f.beginClauseOf(tested(widen(caseName), {{type, true}}), 20);
           const eTerm* r = f.argument(0);
           bool written =
-              writeCase(caseName, {f.clauseOf({r}, bind(r, apply(operation,
-                                                                 {marked(left.value, left.isSigned, type),
-                                                                  marked(right.value, right.isSigned, type)},
-                                                                 type)))});
+              writeCase("edge", {f.clauseOf({r}, bind(r, apply(operation,
+                                                               {marked(left.value, left.isSigned, type),
+                                                                marked(right.value, right.isSigned, type)},
+                                                               type)))});
           // Coded, or reported: never a crash of the compiler.
           EXPECT_TRUE(written || !recordedMessageTexts().empty() || !lastException.empty()) << caseName;
         }
