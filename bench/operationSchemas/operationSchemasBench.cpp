@@ -29,26 +29,6 @@ class operationBuilder {
 public:
   explicit operationBuilder(generationFixture& f) : f_(f) {}
 
-  // An 8-byte real domain.
-  const eTypeExpression* real() {
-    regionGuard guard(eTree::fileRegion());
-    eFloatTypeInfo* floatInfo = eFloatTypeInfo::_new(f_.at(1));
-    floatInfo->sizeInBytes(8);
-    const eTypeExpression* type = mkTypeExpression::floattype(
-        floatInfo, nullptr, mk_eRange(mkTerm::noterm(), mkTerm::noterm()), mkTerm::noterm());
-    eDomainInfo* info =
-        eDomainInfo::_new(f_.at(1), 0, eTree::fileRegion().copyText(u"real"), &f_.scope(), type);
-    eDomainInfo::numericProperties properties{};
-    properties.kind = eDomainInfo::numericProperties::Kind::floatproperties;
-    properties.floatMax = 1.7976931348623157e308;
-    properties.floatMin = -properties.floatMax;
-    properties.digits = 15;
-    properties.sizeInBytes = 8;
-    info->setNumericProperties(properties);
-    info->unifyOperationKind(basicTypes::unifyOperationKind::unifyas_real);
-    f_.declareDomain(info, u"real");
-    return f_.typeName(u"real");
-  }
   // A built-in operator over two operands of `type` with a result (none for a relation).
   const eMemberDeclaration* op(std::u16string_view name, shp special, const eTypeExpression* type,
                                const eTypeExpression* result) {
@@ -105,7 +85,8 @@ int main(int argc, char** argv) {
   const eTypeExpression* word = f.integral(u"int32", 32, true);
   const eTypeExpression* small = f.integral(u"int16", 16, true);
   const eTypeExpression* wide = f.integral(u"int64", 64, true);
-  const eTypeExpression* real = b.real();
+  declareRealDomain(f);
+  const eTypeExpression* real = f.typeName(u"real");
   const eMemberDeclaration* plus = b.op(u"+", shp::pluspredicate, word, word);
   const eMemberDeclaration* times = b.op(u"*", shp::mulpredicate, word, word);
   const eMemberDeclaration* div = b.op(u"div", shp::intdivpredicate, word, word);

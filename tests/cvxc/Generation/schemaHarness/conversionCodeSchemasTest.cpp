@@ -5,6 +5,8 @@
 // under the emulator by the i386 tree (schemaRun_conversion).
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
 
+#include "cvxc/eTree/Scope/eScopeInfo.h"
+#include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "operationSchemasFixture.h"
 
@@ -350,6 +352,56 @@ TEST_F(conversionSchemas, boxedTargetsHoldTheConvertedValueInABlock) {
                   r.runs))
         << recordedMessageTexts() << lastException;
     EXPECT_NE(narrow(listing).find("AllocAtomicHeap"), std::string::npos) << narrow(listing);
+  }
+}
+
+// Object references converted to interfaces: interface A supports B first and C second. A to A is
+// the operand alone; A to B goes through the first-branch routine (also in a try-conversion); A to
+// C through the checked routine, or the try routine in a try-conversion.
+TEST_F(conversionSchemas, objectConversionsChooseTheirRoutineAtCompileTime) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  eInterfaceDefinitionScope* interfaces[3] = {};
+  const eTypeExpression* types[3] = {};
+  {
+    regionGuard guard(eTree::fileRegion());
+    const char16_t* names[] = {u"shapeA", u"shapeB", u"shapeC"};
+    for (int i = 0; i < 3; ++i) {
+      interfaces[i] = eInterfaceDefinitionScope::_new(
+          mk_eScopeExpr(eScopeInfo::_new(f.at(2)), {}, mkName(names[i]), {}), f.at(3));
+      types[i] = mkTypeExpression::objecttype(interfaces[i], {});
+    }
+    for (int i : {1, 2}) {
+      eScopeInfo* info = eScopeInfo::_new(f.at(2));
+      info->setScope(interfaces[i]);
+      interfaces[0]->_scopeSupport()->addSupportedInterface(mk_eScopeExpr(info, {}, mkName(names[i]), {}));
+    }
+  }
+  struct row {
+    const char* name;
+    conversionKind kind;
+    int target;
+    const char* routine; // null: no call
+  } rows[] = {
+      {"sameInterface", conversionKind::ck_checked, 0, nullptr},
+      {"firstBranch", conversionKind::ck_checked, 1, "?FirstBranchConvertObject@RunTime@CVX@@"},
+      {"tryFirstBranch", conversionKind::ck_try, 1, "?FirstBranchConvertObject@RunTime@CVX@@"},
+      {"secondBranch", conversionKind::ck_checked, 2, "?ConvertObject@RunTime@CVX@@"},
+      {"trySecondBranch", conversionKind::ck_try, 2, "?TryConvertObject@RunTime@CVX@@"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.beginClauseOf(tested(widen(r.name), {{types[0]}, {types[r.target], true}}), 20);
+    const eTerm* o = f.argument(0);
+    const eTerm* out = f.argument(1);
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({o, out}, bind(out, convert(r.kind, types[r.target], o)))}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    if (!r.routine) {
+      EXPECT_EQ(count("callruntime"), 0u) << text;
+      continue;
+    }
+    EXPECT_EQ(count("callruntime"), 1u) << text;
+    EXPECT_NE(text.find(r.routine), std::string::npos) << text;
   }
 }
 

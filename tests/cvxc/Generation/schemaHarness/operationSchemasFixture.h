@@ -60,22 +60,7 @@ protected:
   const eTypeExpression* real() {
     if (!domains.count(u"real")) {
       domains.emplace(u"real", true);
-      regionGuard guard(eTree::fileRegion());
-      eFloatTypeInfo* floatInfo = eFloatTypeInfo::_new(f.at(1));
-      floatInfo->sizeInBytes(8);
-      const eTypeExpression* type = mkTypeExpression::floattype(
-          floatInfo, nullptr, mk_eRange(mkTerm::noterm(), mkTerm::noterm()), mkTerm::noterm());
-      eDomainInfo* info =
-          eDomainInfo::_new(f.at(1), 0, eTree::fileRegion().copyText(u"real"), &f.scope(), type);
-      eDomainInfo::numericProperties properties{};
-      properties.kind = eDomainInfo::numericProperties::Kind::floatproperties;
-      properties.floatMax = 1.7976931348623157e308;
-      properties.floatMin = -properties.floatMax;
-      properties.digits = 15;
-      properties.sizeInBytes = 8;
-      info->setNumericProperties(properties);
-      info->unifyOperationKind(basicTypes::unifyOperationKind::unifyas_real);
-      declarations[u"real"] = f.declareDomain(info, u"real");
+      declarations[u"real"] = declareRealDomain(f);
       descriptorWords["real"] = describedDomain(
           "9", "real", 8, ".double -1.7976931348623157e308, 1.7976931348623157e308\n.long 15");
     }

@@ -1,6 +1,6 @@
 // Builders of the terms that phases 8 to 15 leave for the code schemas, over the generation
 // fixture: bindings, disjunctions, cuts, cut scopes, compound domains laid out with their
-// functors, and functor applications. Shared by the schema tests and the benchmark.
+// functors, functor applications and the real domain. Shared by the schema tests and the benchmark.
 #pragma once
 
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -10,6 +10,26 @@
 #include <vector>
 
 namespace cvx::compiler::Generation::testing {
+
+// Declares the 8-byte real domain `real` (the whole range of a double, 15 digits); gives its
+// declaration.
+inline const eMemberDeclaration* declareRealDomain(generationFixture& f) {
+  regionGuard guard(eTree::fileRegion());
+  eFloatTypeInfo* floatInfo = eFloatTypeInfo::_new(f.at(1));
+  floatInfo->sizeInBytes(8);
+  const eTypeExpression* type = mkTypeExpression::floattype(
+      floatInfo, nullptr, mk_eRange(mkTerm::noterm(), mkTerm::noterm()), mkTerm::noterm());
+  eDomainInfo* info = eDomainInfo::_new(f.at(1), 0, eTree::fileRegion().copyText(u"real"), &f.scope(), type);
+  eDomainInfo::numericProperties properties{};
+  properties.kind = eDomainInfo::numericProperties::Kind::floatproperties;
+  properties.floatMax = 1.7976931348623157e308;
+  properties.floatMin = -properties.floatMax;
+  properties.digits = 15;
+  properties.sizeInBytes = 8;
+  info->setNumericProperties(properties);
+  info->unifyOperationKind(basicTypes::unifyOperationKind::unifyas_real);
+  return f.declareDomain(info, u"real");
+}
 
 inline const eTerm* bindTerm(generationFixture& f, const eTerm* locationTerm, const eTerm* value,
                              std::uint32_t line = 13) {

@@ -3,7 +3,7 @@
 //   2 a polymorphic source or target: the run time's general conversion (conversionCodeSchemasGeneral.cpp);
 //   3 unchecked: the same bits, read in the target's size where the sizes differ;
 //   4 from the universal type: the run time's conversion from `any`, checked or trying;
-//   5 to an interface: not coded yet (c998);
+//   5 to an interface: the object conversions (conversionCodeSchemasObjects.cpp);
 //   6 try: a numeric conversion that fails where the checked one raises its range error;
 //   7 checked: numbers through the run time's range-checking conversions, symbols interned,
 //     inline types not coded yet (c998), any other the operand unchanged.
@@ -92,11 +92,15 @@ void code_ConversionOperation_ex(eConversionInfo* info, const eTypeExpression* t
   conversionKind kind = info->getConversionKind();
   if (eTypeTools::isConversionWithPolymorphicType(source, target))
     return code_ConversionOperation_polymorphicTypes(info, target, source, operand, parameter);
-  if (kind != conversionKind::ck_unchecked && !eTypeTools::is_UniversalType(source) &&
-      eTypeTools::_tryGetInterface_eTypeExpression(target)) {
-    notImplementedSchema(operand, u"conversion to an interface");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
-  }
+  if (kind != conversionKind::ck_unchecked && !eTypeTools::is_UniversalType(source))
+    if (eInterfaceDefinition* interface = eTypeTools::_tryGetInterface_eTypeExpression(target)) {
+      eScope* sourceScope = eTypeTools::_tryGetScope_eTypeExpression(source);
+      if (!sourceScope)
+        messageMgr::internalErrorf(info->_getCursor(), u"%s: Illegal object type: '%s'",
+                                   u"genTools::getObjectScope_eTypeExpression",
+                                   eTools::_term2Message(operand));
+      return code_ObjectConvert(info, interface, sourceScope, operand, parameter);
+    }
   if (kind == conversionKind::ck_unchecked)
     return code_UncheckedConvert(info, target, source, operand, parameter);
   if (eTypeTools::is_UniversalType(source))

@@ -13,7 +13,9 @@
 
 namespace cvx::compiler::eTree {
 class eConversionInfo;
-}
+class eInterfaceDefinition;
+class eScope;
+} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation {
 class schemaParameter;
@@ -48,6 +50,25 @@ std::optional<runTimeFunctionKind> numericConversionRoutineOf(bool sourceIsReal,
 void code_Convert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
                   const eTree::eTypeExpression* source, const eTree::eTerm* operand,
                   schemaParameter& parameter);
+
+// --- Objects (conversionCodeSchemasObjects.cpp) ---------------------------------------------------
+// An object reference of the source scope's object type converted to the target interface.
+void code_ObjectConvert(const eTree::eConversionInfo* info, eTree::eInterfaceDefinition* target,
+                        eTree::eScope* source, const eTree::eTerm* operand, schemaParameter& parameter);
+// Through the run time: the first-branch, checked or try routine.
+void code_ConvertInterface2Interface(const eTree::eConversionInfo* info, eTree::eInterfaceDefinition* target,
+                                     eTree::eInterfaceDefinition* source, const eTree::eTerm* operand,
+                                     schemaParameter& parameter);
+runTimeFunctionKind _getObjectConversionRoutineKind(eTree::eInterfaceDefinition* target,
+                                                    eTree::eInterfaceDefinition* source,
+                                                    const eTree::eConversionInfo* info);
+// An object conversion of a polymorphic type whose outcome does not depend on its type arguments;
+// false, with nothing emitted, for one that does.
+bool tryCodeObjectConversion_asNotPolymorphic(const eTree::eConversionInfo* info,
+                                              eTree::eInterfaceDefinition* target,
+                                              const eTree::eTypeExpression* targetType, eTree::eScope* source,
+                                              const eTree::eTypeExpression* sourceType,
+                                              const eTree::eTerm* operand, schemaParameter& parameter);
 
 // --- Polymorphic types (conversionCodeSchemasGeneral.cpp) -----------------------------------------
 void code_ConversionOperation_polymorphicTypes(const eTree::eConversionInfo* info,

@@ -5,7 +5,8 @@
 // The boxing mode tells which sides are references: bit 0 the result (a target of a type variable
 // or a box), bit 1 the value (a source of such a type). An unboxed source wider than a word is
 // passed by the address of a copy, so the routine's single value word is always one word. An
-// unchecked conversion is the operand alone; conversions to interfaces are not coded yet (c998).
+// unchecked conversion is the operand alone; an object conversion that does not depend on the type
+// arguments is an ordinary object conversion.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
@@ -119,11 +120,11 @@ void code_ConversionOperation_polymorphicTypes(const eConversionInfo* info, cons
                                                const eTypeExpression* source, const eTerm* operand,
                                                schemaParameter& parameter) {
   if (info->getConversionKind() == conversionKind::ck_unchecked) return code_NoConversion(operand, parameter);
-  if (eTypeTools::_tryGetInterface_eTypeExpression(target) &&
-      eTypeTools::_tryGetScope_eTypeExpression(source)) {
-    notImplementedSchema(operand, u"conversion of an object with type arguments to an interface");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
-  }
+  if (eInterfaceDefinition* interface = eTypeTools::_tryGetInterface_eTypeExpression(target))
+    if (eScope* scope = eTypeTools::_tryGetScope_eTypeExpression(source))
+      if (tryCodeObjectConversion_asNotPolymorphic(info, interface, target, scope, source, operand,
+                                                   parameter))
+        return;
   code_GeneralConvert(info, target, source, operand, parameter);
 }
 
