@@ -1,10 +1,10 @@
 // Whether a call of an object predicate goes through a virtual table, and through which entry.
 // A predicate of an interface, called on an object whose type is an interface, is the entry of
 // that interface's method store in the object's table at offset 0. A call on THIS (or on an object
-// of a class type) goes through the class's own table only when the class does not implement the
-// predicate itself; that table is laid out by the object-class data, which is not written yet, so
-// such a call is c998 rather than a direct call of the wrong code. Every other call is direct.
+// of a class type) goes through the class's own table, at offset 0 and numbered by the object-class
+// data, only when the class does not implement the predicate itself. Every other call is direct.
 #include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -42,19 +42,34 @@ bool is_ChildThisTerm(const eTerm* term) {
              u"child$this";
 }
 
-// The class's own table: no virtual call when the class implements the predicate itself.
+// The class's own (main) table, numbered by its construction interface's method store: used when
+// the class makes objects of the predicate's interface and does not implement the predicate itself
+// (it inherits it). A class whose object data is not made is c998 rather than a direct call.
 std::optional<virtCall_Attributes> _tryGetVirtCallAttributes_ForMainVTBL(const eTerm* object,
                                                                          ePredicateInfo* predicate,
                                                                          eClassImplementation* implementation,
                                                                          const eTerm* called) {
   // Without a class implementation (a clause of no class) there is no own table either.
   auto* own = dynamic_cast<eClassImplementationScope*>(implementation);
-  if (!own || own->isSupportedPredicateImplemented(predicate)) return std::nullopt;
-  messageMgr::notImplemented(
-      className, u"tryGetVirtCallAttributes_ForMainVTBL", eTools::_getCursor_eTerm(called),
-      u"call through the class's own virtual table of '" + eTools::_predicate2Message(predicate) + u"'");
-  (void)object;
-  return std::nullopt;
+  if (!own) return std::nullopt;
+  eInterfaceDefinition* interface = predicate->_tryGetPredicateOwnerInterface();
+  if (!interface)
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(called), u"%s: Predicate '%s' has no own interface",
+                               u"genTools::getPredicateOwnInterface", eTools::_predicate2Message(predicate));
+  if (own->isSupportedPredicateImplemented(predicate)) return std::nullopt;
+  Generation::objectClassData* data = own->objectClassDataOpt();
+  if (!data) {
+    messageMgr::notImplemented(className, u"tryGetVirtCallAttributes_ForMainVTBL",
+                               eTools::_getCursor_eTerm(called),
+                               u"call through the virtual table of a class without object data: '" +
+                                   eTools::_predicate2Message(predicate) + u"'");
+    return std::nullopt;
+  }
+  auto* interfaceScope = dynamic_cast<eScope*>(interface);
+  if (!interfaceScope || !data->ownClassDeclaration().isSupportedInterface(interfaceScope))
+    return std::nullopt;
+  return virtCall_Attributes{object, 0,
+                             data->constructionInterfaceIndexedMethod()->_getIndexByMethod(predicate)};
 }
 
 std::optional<virtCall_Attributes>
