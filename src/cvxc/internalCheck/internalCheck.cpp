@@ -317,7 +317,11 @@ void check_term1(const eTerm* t) {
   case K::objectselectorapplication: {
     const auto& o = as<eTerm::objectselectorapplication>(t);
     const eFormulaInfo* objectInfo = eTools::_tryGetTermInfo(o.object);
-    const eTypeExpression* type = objectInfo ? objectInfo->_tryGetType() : nullptr;
+    // The object's type as a use sees it: an interface or class name stands for its object type
+    // (its synonym), a formal name or a bound meta-variable for the type inside. Read only.
+    const eTypeExpression* stored = objectInfo ? objectInfo->_tryGetType() : nullptr;
+    const eTypeExpression* type =
+        stored ? eTools::_getEffectiveType(eTools::_unfoldSynonymType(stored)) : nullptr;
     if (type && !is<eTypeExpression::objecttype>(type))
       finding(eTools::_getCursor_eTerm(o.object),
               u"unexpected objecttypr: " + eTools::_typeExpression2Message(type));

@@ -29,7 +29,8 @@ protected:
     return predicateClause(u"_class_facts_initializer", classMember, line, [&] { return conj(body); });
   }
   const eClause* objectInitializer(std::uint32_t line, std::initializer_list<const eTerm*> body) {
-    return predicateClause(u"_object_facts_initializer", objectMember, line, [&] { return conj(body); });
+    return predicateClause(
+        u"_object_facts_initializer", objectMember, line, [&] { return conj(body); }, false, true);
   }
   template <class Body> const eClause* constructor(std::uint32_t line, Body body) {
     return predicateClause(u"new", objectMember, line, body, true);

@@ -118,7 +118,7 @@ protected:
   // A predicate of the class with one clause whose body the function builds.
   template <class Body>
   const eClause* predicateClause(std::u16string_view name, eMemberKind kind, std::uint32_t line, Body body,
-                                 bool isConstructor = false) {
+                                 bool isConstructor = false, bool thisArgument = false) {
     ePredicateInfo* info = ePredicateInfo::_new(at(line, 1), 0, fileRegion().copyText(name), implementation_,
                                                 fx().predicateType({}));
     const eMemberDeclaration* member =
@@ -130,7 +130,9 @@ protected:
     if (kind == eMemberKind::objectmember || isConstructor)
       fx().clauseInfo()->thisVariableInfoOpt(
           variableInfo::_newUserVariable(runtime::InsertSymbol(u"This"), *fx().clauseInfo()));
-    const eClause* clause = fx().clause(name, {}, nullptr, body());
+    // After the second normalisation an object member takes its object as the first argument.
+    const eClause* clause = thisArgument ? fx().clause(name, {fx().var(u"@0")}, nullptr, body())
+                                         : fx().clause(name, {}, nullptr, body());
     implementation_->addClauseFamily(mkList<eClause>({clause}));
     return clause;
   }

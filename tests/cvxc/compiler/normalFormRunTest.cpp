@@ -131,5 +131,57 @@ TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
   }
 }
 
+// Phases 11 to 15 with the developer's self-check after each: constructors run on an object like
+// object members (THIS first, object members used without complaint, object facts initialised by
+// their declarations already set), and a call on an object typed by its class or interface name
+// passes the check. Each program compiles without an error.
+TEST(NormalFormRun, ObjectsAndConstructorsPassTheLatePassesAndTheSelfCheck) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::vector<const char*> lines; // in the P11 section
+  };
+  const char* counter = "interface counter\npredicates\n    get : () -> integer.\nend interface counter\n\n";
+  const Case cases[] = {
+      {"a constructor sets one object fact, the other is set by its declaration",
+       "class tally : counter\nconstructors\n    new : ().\nend class tally\n\n"
+       "implement tally\nfacts\n    total : integer := 0.\n    last : integer.\nclauses\n"
+       "    new() :- last := 1.\n    get() = total + last.\nend implement tally\n",
+       {"new(@0) :-", "bind This to @0,", "#ThisObject:new(#ThisObject)"}},
+      {"a constructor calls an object predicate and reads an object fact after setting it",
+       "class tally : counter\nconstructors\n    new : (integer Start).\nend class tally\n\n"
+       "implement tally\nfacts\n    last : integer.\nclauses\n"
+       "    new(S) :- last := S, _ = get().\n    get() = last.\nend implement tally\n",
+       {"new(@0, @1) :-", "This:get(This, "}},
+      {"a class predicate makes an object and calls it through a variable of its class's type",
+       "class tally : counter\nconstructors\n    new : ().\npredicates\n    run : () -> integer.\n"
+       "end class tally\n\n"
+       "implement tally\nclauses\n    new().\n    get() = 1.\n    run() = T:get() :- T = new().\n"
+       "end implement tally\n",
+       {"new(@0) :-", ":get("}},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          setenv("CVXC_SELFCHECK", "1", 1);
+          normalFormSeams seams(true);
+          scratchRun r(seams);
+          std::ofstream("t.cvx") << counter << c.source;
+          const std::uint32_t code = r.run(u"/L:STAT- /DIAG:LOG /LISTINGFILE:out.lst t.cvx");
+          const std::string section = lastSection(logText(scratchRun::read("t.diaglog")), "P11: Normalize2");
+          bool all = code == 0 && !section.empty();
+          for (const char* line : c.lines) all = all && section.find(line) != std::string::npos;
+          for (const std::string& line : scratchRun::diagnostics("out.lst"))
+            all =
+                all && line.find(" error ") == std::string::npos && line.find(" fatal ") == std::string::npos;
+          if (!all) std::fprintf(stderr, "%s%s", scratchRun::read("out.lst").c_str(), section.c_str());
+          std::_Exit(all ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler

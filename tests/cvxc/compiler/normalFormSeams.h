@@ -1,16 +1,22 @@
 // The compiler's own seams with phase 11 switched on, for end-to-end tests of the second
-// normalisation while cvxc keeps it off.
+// normalisation while cvxc keeps it off; with `latePasses`, phases 12 to 15 follow it, each one
+// followed by the developer's self-check when CVXC_SELFCHECK is 1.
 #pragma once
 
 #include "cvxc/Normalize2/normalize2.h"
+#include "cvxc/Optimizations/optimization1.h"
+#include "cvxc/PreGenerationCheck/preGenerationCheck.h"
+#include "cvxc/TailCallAnalysis/tailCallAnalysis.h"
 #include "cvxc/compiler/compilationUnit.h"
 #include "cvxc/compiler/phaseSeams.h"
 #include "cvxc/eTree/eCompilationUnit.h"
+#include "cvxc/internalCheck/internalCheck.h"
 
 namespace cvx::compiler {
 
 class normalFormSeams final : public PhaseSeams {
 public:
+  explicit normalFormSeams(bool latePasses = false) : latePasses_(latePasses) {}
   void resetFileRoutines() override { compilerSeams().resetFileRoutines(); }
   void refreshCompiledFileList() override { compilerSeams().refreshCompiledFileList(); }
   void storeRecycleData(CompilationUnit* unit, bool declarationsCompiledWithoutErrors) override {
@@ -67,14 +73,29 @@ public:
     compilerSeams().bindAnalyze(unit, implementationsRun);
   }
   void normalize2(CompilationUnit* unit, bool implementationsRun) override {
-    if (unit) normalize2::normalize2(*semanticUnit(unit), implementationsRun);
+    if (!unit) return;
+    normalize2::normalize2(*semanticUnit(unit), implementationsRun);
+    if (latePasses_) internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
-  void optimize(CompilationUnit* unit) override { compilerSeams().optimize(unit); }
-  void tailCallAnalyze(CompilationUnit* unit) override { compilerSeams().tailCallAnalyze(unit); }
+  void optimize(CompilationUnit* unit) override {
+    if (!unit || !latePasses_) return compilerSeams().optimize(unit);
+    optimization1::optimize(semanticUnit(unit));
+    internalCheck::selfCheckIfRequested(semanticUnit(unit));
+  }
+  void tailCallAnalyze(CompilationUnit* unit) override {
+    if (!unit || !latePasses_) return compilerSeams().tailCallAnalyze(unit);
+    tailCallAnalysis::tailCallAnalyze(semanticUnit(unit));
+    internalCheck::selfCheckIfRequested(semanticUnit(unit));
+  }
   void internalCheck(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().internalCheck(unit, implementationsRun);
+    if (!unit || !latePasses_) return compilerSeams().internalCheck(unit, implementationsRun);
+    internalCheck::check(semanticUnit(unit), implementationsRun);
   }
-  void preGenerationCheck(CompilationUnit* unit) override { compilerSeams().preGenerationCheck(unit); }
+  void preGenerationCheck(CompilationUnit* unit) override {
+    if (!unit || !latePasses_) return compilerSeams().preGenerationCheck(unit);
+    preGenerationCheck::check(semanticUnit(unit));
+    internalCheck::selfCheckIfRequested(semanticUnit(unit));
+  }
   void generate(CompilationUnit* unit, bool implementationsRun) override {
     compilerSeams().generate(unit, implementationsRun);
   }
@@ -104,6 +125,7 @@ public:
   void bindAnalyze2(CompilationUnit* unit) override { compilerSeams().bindAnalyze2(unit); }
 
 private:
+  bool latePasses_;
   static eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
     return static_cast<eTree::eCompilationUnit*>(unit);
   }

@@ -83,9 +83,10 @@ void factsCheck::gatherSingleFacts() {
 // --- Initializers -----------------------------------------------------------------------------
 
 namespace {
-// Object predicates keep their object out of the head, so both initializers have no arguments.
+// The check runs after the object argument was added: the object facts initializer takes its
+// object as its only argument, the class facts initializer has none.
 constexpr std::uint32_t classInitializerArity = 0;
-constexpr std::uint32_t objectInitializerArity = 0;
+constexpr std::uint32_t objectInitializerArity = 1;
 } // namespace
 
 const eClause* factsCheck::_lookUp_FactInitializerClause(eSymbol name, std::uint32_t arity) const {

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
@@ -146,9 +147,11 @@ void eClauseInfo::_getDeletedVariableInfo_nd(eYield<variableInfo*> yield) const 
     if (!yield(v)) return;
 }
 
+// A constructor's clause runs on an object, like an object member's: it gets THIS although a
+// constructor declaration carries no member kind of its own.
 bool eClauseInfo::isObjectMember() const {
   const eMemberDeclaration* declaration = _tryGetMemberDeclaration();
-  return declaration && eTools::is_ObjectMember(declaration);
+  return declaration && !eTools::is_ClassMember(declaration);
 }
 
 bool eClauseInfo::isFact() const {
