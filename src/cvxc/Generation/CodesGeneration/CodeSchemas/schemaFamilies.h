@@ -1,11 +1,10 @@
 // The seam between the term dispatcher and the two families of schemas that plug into it: the
 // operation schemas (unification, named terms, conversions, anonymous predicates) and the control
 // and call schemas (matches, cases, not, if-then-else, trap, finally, facts, findall, to-boolean
-// and calls). The dispatcher reaches them only through the family installed here. Until a family
-// is installed, its stand-in records error c998 "code schema for '<term kind>'" at the term's
-// position, so that no object file is written and never wrong code; the control stand-in codes
-// the calls of the first programs (standIns/codeSchemaStandIn.cpp). The control family's own schemas
-// (controlCodeSchemas) are installed from the start.
+// and calls). The dispatcher reaches them only through the family installed here; both families'
+// own schemas are installed from the start, and tests may install others. A term a schema cannot
+// code yet gets error c998 "code schema for '<term kind>'" at its position
+// (`notImplementedSchema`), so that no object file is written and never wrong code.
 #pragma once
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
@@ -28,7 +27,7 @@ enum class schemaFamilyKind { operations, control };
 bool isFamilyTermKind(eTree::eTerm::Kind kind, schemaFamilyKind& family);
 // The installed family: its default unless another was installed.
 schemaFamily& installedSchemaFamily(schemaFamilyKind family);
-// Installs `schemas` for the family (not owned; null restores the stand-in).
+// Installs `schemas` for the family (not owned; null restores the family's own schemas).
 void installSchemaFamily(schemaFamilyKind family, schemaFamily* schemas);
 // The operation schemas (operationCodeSchemasDispatch.cpp) and the control schemas
 // (controlCodeSchemas.cpp).
