@@ -279,6 +279,109 @@ TEST_F(comparisonSchemas, aMustUnifyOfWideValuesShowsBothValues) {
   }
 }
 
+// Boxed numbers compare, unify and must-unify by the values in their boxes, never by the boxes'
+// addresses: two boxes of one value are equal, and the error shows the values.
+TEST_F(comparisonSchemas, boxedNumbersCompareByTheirValues) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  auto boxOf = [&](const eTerm* value, const eTypeExpression* inner) {
+    regionGuard guard(eTree::fileRegion());
+    const eTypeExpression* boxed = mkTypeExpression::boxtype(inner);
+    return mkTerm::box(eTermInfo::_new(f.at(18), boxed, boxed), value);
+  };
+  enum class goal { mustUnify, unify, less };
+  struct row {
+    const char* name;
+    goal kind;
+    const eTypeExpression* inner;
+    const eTerm* left;
+    const eTerm* right;
+    std::vector<std::string> out;
+    int exit;
+    const char* err;
+  } rows[] = {
+      {"boxWideSame",
+       goal::mustUnify,
+       integer64(),
+       number(4294967296, integer64()),
+       number(4294967296, integer64()),
+       {"", "fail"},
+       0,
+       ""},
+      {"boxWideDiffer",
+       goal::mustUnify,
+       integer64(),
+       number(4294967296, integer64()),
+       number(4294967297, integer64()),
+       {},
+       77,
+       "error r333: The term '4294967296' cannot be matched with the term '4294967297'"},
+      {"boxRealSame",
+       goal::mustUnify,
+       real(),
+       realNumber(2.5, real()),
+       realNumber(2.5, real()),
+       {"", "fail"},
+       0,
+       ""},
+      {"boxIntSame",
+       goal::mustUnify,
+       integer(),
+       number(7, integer()),
+       number(7, integer()),
+       {"", "fail"},
+       0,
+       ""},
+      {"boxIntDiffer",
+       goal::mustUnify,
+       integer(),
+       number(7, integer()),
+       number(-8, integer()),
+       {},
+       77,
+       "error r333: The term '7' cannot be matched with the term '-8'"},
+      {"boxWideEqual",
+       goal::unify,
+       integer64(),
+       number(-4294967296, integer64()),
+       number(-4294967296, integer64()),
+       {"", "fail"},
+       0,
+       ""},
+      {"boxRealLess",
+       goal::less,
+       real(),
+       realNumber(2.5, real()),
+       realNumber(3.5, real()),
+       {"", "fail"},
+       0,
+       ""},
+      {"boxRealNotLess",
+       goal::less,
+       real(),
+       realNumber(3.5, real()),
+       realNumber(2.5, real()),
+       {"fail"},
+       0,
+       ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.beginClauseOf(tested(widen(r.name), {}), 20);
+    const eTerm* left = boxOf(r.left, r.inner);
+    const eTerm* right = boxOf(r.right, r.inner);
+    const eTerm* body = nullptr;
+    if (r.kind == goal::mustUnify) body = mustUnify(left, right, r.inner);
+    if (r.kind == goal::unify) body = f.unify(left, right);
+    if (r.kind == goal::less) {
+      regionGuard guard(eTree::fileRegion());
+      body = apply(relation(u"<", shp::ltpredicate, mkTypeExpression::boxtype(r.inner)), {left, right});
+    }
+    std::string name = r.name;
+    ASSERT_TRUE(writeCase(name, {f.clauseOf({}, body)}, {{name + ":ravave", r.out, r.exit, r.err}}))
+        << recordedMessageTexts() << lastException;
+  }
+}
+
 // sizeof: literals and enumerations at compile time, a string variable at run time.
 TEST_F(comparisonSchemas, sizesOfTextsBinariesAndEnumerations) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");

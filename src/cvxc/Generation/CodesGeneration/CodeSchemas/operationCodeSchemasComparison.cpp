@@ -239,7 +239,9 @@ compKind _getActualCompKindForInlineTestThen_IfLeftConstant(compKind kind) {
 const genTools::basisType* _getActualBasisTypeForInlineComparison(const eTypeExpression* type) {
   if (eTypeTools::is_SymbolType(type) && compilerState::isReadOnlyTerm())
     return genTools::_createBasisType__String();
-  return genTools::_getBasisType_eTypeExpression(type);
+  // Boxed operands are unboxed first: their values are compared, never the boxes' addresses.
+  const eTypeExpression* boxed = eTypeTools::_tryGetOriginalBoxedType(type);
+  return genTools::_getBasisType_eTypeExpression(boxed ? boxed : type);
 }
 
 void code_CompOp(compKind kind, const genTools::basisType* basis, const eBaseInfo* info,
