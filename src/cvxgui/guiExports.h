@@ -12,6 +12,12 @@ void CVX_XGI_STDCALL registerExceptionHandler(void (*handler)(int, const char16_
 void CVX_XGI_STDCALL XZBL_runXgiException(int code, const char16_t* text);
 void CVX_XGI_STDCALL XZBL_runXgiException2(int code, const char16_t* text, const char16_t* argument);
 void CVX_XGI_STDCALL xgi_ArgValidation(int on);
+// The program's error handler for errors its event handlers raise (before initialisation: the
+// default that initialisation takes over), and the library's own report of such an error.
+void CVX_XGI_STDCALL xgi_SetErrorHandler(const RAVAVE_ERRHANDLER_STRUCT* handler);
+void CVX_XGI_STDCALL xgi_ErrorMsg();
+// The system sound of kind 0 information, 1 question, 2 error, 3 warning.
+void CVX_XGI_STDCALL xgi_Alarm(int kind);
 
 // Units, flags and templates.
 void CVX_XGI_STDCALL XZBL_ConvertPixels2Dlg(rect_struct* rect);
@@ -67,6 +73,9 @@ menu_item_list_struct* CVX_XGI_STDCALL xZBL_Create_MENU_list(long menu, int dept
 
 // System attributes by number.
 long CVX_XGI_STDCALL xgi_GetAttrVal(int attribute);
+void CVX_XGI_STDCALL xgi_SetAttrVal(int attribute, long value);
+// The modifier keys held now: 1 shift, 2 control, 4 alt.
+int CVX_XGI_STDCALL xgi_GetPressedKey();
 
 // Windows.
 long CVX_XGI_STDCALL win_GetType(long window);
@@ -87,7 +96,8 @@ void CVX_XGI_STDCALL cb_BinAvailable(const char16_t* formatName);
 
 // Fonts: font binaries (size word 96 and a logical-font record).
 unsigned char* CVX_XGI_STDCALL font_Create(int family, const fontstyle_struct* styles, int size);
-unsigned char* CVX_XGI_STDCALL font_SetAttrs(const unsigned char* font, const fontstyle_struct* styles, int size);
+unsigned char* CVX_XGI_STDCALL font_SetAttrs(const unsigned char* font, const fontstyle_struct* styles,
+                                             int size);
 char16_t* CVX_XGI_STDCALL font_GetAttrs(const unsigned char* font, fontstyle_struct** styles, int* size);
 
 // Pictures as values: binaries holding a packed device-independent bitmap.
@@ -128,6 +138,7 @@ void CVX_XGI_STDCALL draw_Line(long window, const pnt_struct* from, const pnt_st
 void CVX_XGI_STDCALL draw_Text(long window, int x, int y, const char16_t* text, int length);
 void CVX_XGI_STDCALL draw_TextInRect(long window, const rect_struct* rect, const char16_t* text, int length,
                                      const ilist_struct* format);
-void CVX_XGI_STDCALL win_GetTextExtent(long window, const char16_t* text, int length, int* width, int* height);
+void CVX_XGI_STDCALL win_GetTextExtent(long window, const char16_t* text, int length, int* width,
+                                       int* height);
 
 } // namespace CVX_XGI

@@ -112,6 +112,12 @@ struct RAVAVE_EHANDLER_STRUCT {
   void* object;
 };
 
+// The program's error handler: a predicate (object, task window, error).
+struct RAVAVE_ERRHANDLER_STRUCT {
+  const void* code;
+  void* object;
+};
+
 // The window record: 50 words, all zero in a new record.
 struct _win_data {
   std::uint32_t font, menu, clipRegion, cursorHandle, brush, pen;

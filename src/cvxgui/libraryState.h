@@ -23,6 +23,16 @@ struct libraryState {
   bool validation = true;
   bool initialised = false; // the timer table exists from initialisation on
   errorFunction errorHandler = nullptr;
+  // Settings of the library that a program sets through attributes, before initialisation copies
+  // some of them into the task data (those then live there until shutdown).
+  struct librarySettings {
+    std::uint32_t mdiMode = 0;
+    std::int32_t topMargin = 0, bottomMargin = 0, rightMargin = 0, leftMargin = 0;
+    std::uint32_t eraseBackgroundEvents = 1, editChangeSuppression = 0;
+    std::uint32_t storedFlag408 = 0, storedFlag10009 = 1, closeWithoutAsking = 0;
+  } settings;
+  // The program's error handler until initialisation copies it into task-data words 10-11.
+  CVX_XGI::RAVAVE_ERRHANDLER_STRUCT defaultErrorHandler{};
   platform::windowHandle taskWindow = 0; // set by the task window's creation, never cleared
   CVX_XGI::_task_data taskData{};        // the process's task data; word 0 is the initialised flag
   // The dialog being created, taken over by its initialisation: handler, kind (6 modal, 7

@@ -9,6 +9,7 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "messageLoop.h"
+#include "systemAttributes.h"
 #include "windowProcedures.h"
 
 #include <cstdio>
@@ -31,6 +32,11 @@ void initState() {
   registerLibraryClass(libraryChildClass, u"Cannot register XGI internal class");
   state().taskData = {};
   state().taskData.words[0] = 1;
+  copySettingsIntoTaskData();
+  state().taskData.words[10] =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(state().defaultErrorHandler.code));
+  state().taskData.words[11] =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(state().defaultErrorHandler.object));
   state().initialised = true;
 }
 

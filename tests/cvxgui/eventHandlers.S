@@ -39,4 +39,34 @@ gui_handler_callsBack:                 // window, event, result
         ret
 1:      lea esp, [ebp - 12]
         jmp cvxk_Run_Fail
+// Error handlers (window, error) and (object, window, error): each hands its arguments to
+// gui_errorSeen (cdecl: object or 0, window, error) and returns; one raises run-time error 1234.
+        .globl gui_errorHandler_records
+gui_errorHandler_records:              // window, error
+        lea ebp, [esp + 8]
+        and esp, -16
+        sub esp, 4
+        push dword ptr [ebp - 8]
+        push dword ptr [ebp - 4]
+        push 0
+        call gui_errorSeen
+        mov esp, ebp
+        pop ebp
+        ret
+        .globl gui_errorHandler_recordsWithObject
+gui_errorHandler_recordsWithObject:    // object, window, error
+        lea ebp, [esp + 12]
+        and esp, -16
+        sub esp, 4
+        push dword ptr [ebp - 12]
+        push dword ptr [ebp - 8]
+        push dword ptr [ebp - 4]
+        call gui_errorSeen
+        mov esp, ebp
+        pop ebp
+        ret
+        .globl gui_errorHandler_raises
+gui_errorHandler_raises:
+        and esp, -16
+        call gui_raiseFromHandler
         .section .note.GNU-stack,"",@progbits

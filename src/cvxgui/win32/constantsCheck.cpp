@@ -4,6 +4,7 @@
 #include "cvxgui/core/fontBinary.h"
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/printerConfig.h"
+#include "cvxgui/core/systemAttributeTables.h"
 #include "cvxgui/core/windowsMetafile.h"
 #include "cvxgui/guiRecords.h"
 #include "platform/windowing/nativeClipboard.h"
@@ -124,3 +125,40 @@ static_assert(static_cast<int>(cvx::gui::metafileCall::moveTo) == META_MOVETO &&
 namespace clip = cvx::platform::clipboardFormat;
 static_assert(clip::text == CF_TEXT && clip::metafilePicture == CF_METAFILEPICT && clip::dib == CF_DIB);
 static_assert(clip::unicodeText == CF_UNICODETEXT && clip::enhancedMetafile == CF_ENHMETAFILE);
+
+namespace a = cvx::gui::attributeIndexes;
+static_assert(a::colours == std::array<std::int32_t, 26>{COLOR_ACTIVEBORDER,
+                                                         COLOR_ACTIVECAPTION,
+                                                         COLOR_APPWORKSPACE,
+                                                         COLOR_BACKGROUND,
+                                                         COLOR_BTNFACE,
+                                                         COLOR_BTNSHADOW,
+                                                         COLOR_BTNTEXT,
+                                                         COLOR_CAPTIONTEXT,
+                                                         COLOR_GRAYTEXT,
+                                                         COLOR_HIGHLIGHT,
+                                                         COLOR_HIGHLIGHTTEXT,
+                                                         COLOR_INACTIVEBORDER,
+                                                         COLOR_INACTIVECAPTION,
+                                                         COLOR_INACTIVECAPTIONTEXT,
+                                                         COLOR_MENU,
+                                                         COLOR_MENUTEXT,
+                                                         COLOR_SCROLLBAR,
+                                                         COLOR_WINDOW,
+                                                         COLOR_WINDOWFRAME,
+                                                         COLOR_WINDOWTEXT,
+                                                         COLOR_INFOTEXT,
+                                                         COLOR_INFOBK,
+                                                         COLOR_BTNTEXT,
+                                                         COLOR_BTNHIGHLIGHT,
+                                                         COLOR_3DDKSHADOW,
+                                                         COLOR_3DLIGHT});
+static_assert(a::frameMetrics == std::array<std::int32_t, 8>{SM_CXFRAME, SM_CYFRAME, SM_CXBORDER, SM_CYBORDER,
+                                                             SM_CXDLGFRAME, SM_CYDLGFRAME, SM_CYMENU,
+                                                             SM_CYCAPTION});
+static_assert(a::mousePresent == SM_MOUSEPRESENT && a::horizontalScrollHeight == SM_CYHSCROLL &&
+              a::verticalScrollWidth == SM_CXVSCROLL && a::iconWidth == SM_CXICON &&
+              a::iconHeight == SM_CYICON);
+static_assert(a::horizontalResolution == HORZRES && a::verticalResolution == VERTRES &&
+              a::bitsPerPixel == BITSPIXEL && a::planes == PLANES && a::pixelsPerInchX == LOGPIXELSX &&
+              a::pixelsPerInchY == LOGPIXELSY);

@@ -442,4 +442,42 @@ bool headlessUi::destroyCursor(cursorHandle cursor) {
   return cursors_.destroy(cursor);
 }
 
+std::uint32_t headlessUi::systemColour(std::int32_t index) const {
+  auto it = system_.colours.find(index);
+  return it == system_.colours.end() ? 0 : it->second;
+}
+
+std::int32_t headlessUi::systemMetric(std::int32_t index) const {
+  auto it = system_.metrics.find(index);
+  return it == system_.metrics.end() ? 0 : it->second;
+}
+
+std::int32_t headlessUi::screenCapability(std::int32_t index) const {
+  auto it = system_.screen.find(index);
+  return it == system_.screen.end() ? 0 : it->second;
+}
+
+std::int32_t headlessUi::printerCapability(std::int32_t index) {
+  auto it = system_.printer.find(index);
+  return it == system_.printer.end() ? 0 : it->second;
+}
+
+std::int32_t headlessUi::messageBox(windowHandle owner, std::u16string_view text, std::u16string_view caption,
+                                    std::uint32_t flags) {
+  note("messagebox " + hex(owner) + " " + hex(flags) + " \"" + utf16ToUtf8(caption) + "\" \"" +
+       utf16ToUtf8(text) + "\"");
+  if (system_.messageBoxAnswer != 0) return system_.messageBoxAnswer;
+  // The buttons of each MB_ button set in order, as the native answers they give.
+  static constexpr std::int32_t buttonSets[6][3] = {{1, 0, 0}, {1, 2, 0}, {3, 4, 5},
+                                                    {6, 7, 2}, {6, 7, 0}, {4, 2, 0}};
+  const std::uint32_t set = flags & 0xF, defaultButton = (flags >> 8) & 0xF;
+  if (set >= 6 || defaultButton >= 3) return 0;
+  const std::int32_t answer = buttonSets[set][defaultButton];
+  return answer ? answer : buttonSets[set][0];
+}
+
+void headlessUi::beep(std::uint32_t soundType) {
+  note("beep " + hex(soundType));
+}
+
 } // namespace cvx::platform

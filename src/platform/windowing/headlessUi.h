@@ -6,6 +6,7 @@
 #pragma once
 
 #include "headlessMenus.h"
+#include "headlessSystem.h"
 #include "nativeUi.h"
 
 #include <cstdint>
@@ -98,6 +99,22 @@ public:
   bool destroyCursor(cursorHandle cursor) override;
   const headlessCursors& cursors() const { return cursors_; }
 
+  // What the model answers about the system (tests change it).
+  headlessSystem& system() { return system_; }
+  std::uint32_t systemColour(std::int32_t index) const override;
+  std::int32_t systemMetric(std::int32_t index) const override;
+  std::int32_t screenCapability(std::int32_t index) const override;
+  std::int32_t printerCapability(std::int32_t index) override;
+  // A window of its own that is never destroyed and has no procedure.
+  windowHandle desktopWindow() const override { return desktopHandle; }
+  bool keyHeld(std::int32_t virtualKey) const override { return system_.keysHeld.count(virtualKey) != 0; }
+  // Logged as "messagebox OWNER FLAGS \"CAPTION\" \"TEXT\""; answers with the system's answer, or
+  // else with the button the flags make the default.
+  std::int32_t messageBox(windowHandle owner, std::u16string_view text, std::u16string_view caption,
+                          std::uint32_t flags) override;
+  void beep(std::uint32_t soundType) override;
+  static constexpr windowHandle desktopHandle = 0x10;
+
 private:
   struct windowClassRecord {
     std::u16string name;
@@ -143,6 +160,7 @@ private:
   bool keepLog_ = true;
   headlessMenus menus_;
   headlessCursors cursors_;
+  headlessSystem system_;
 };
 
 } // namespace cvx::platform

@@ -131,6 +131,24 @@ public:
                                     std::span<const std::uint8_t> xorPlane) = 0;
   virtual cursorHandle setCursor(cursorHandle cursor) = 0;
   virtual bool destroyCursor(cursorHandle cursor) = 0;
+
+  // The system's look and devices: a system colour (0x00BBGGRR) by its COLOR_ index, a metric by
+  // its SM_ index, a capability of the screen by its device-capability index (HORZRES 8, VERTRES
+  // 10, BITSPIXEL 12, PLANES 14, NUMCOLORS 24, LOGPIXELSX 88, LOGPIXELSY 90) and of the default
+  // printer (0 when there is no printer or it cannot be asked), and the screen's own window.
+  virtual std::uint32_t systemColour(std::int32_t index) const = 0;
+  virtual std::int32_t systemMetric(std::int32_t index) const = 0;
+  virtual std::int32_t screenCapability(std::int32_t index) const = 0;
+  virtual std::int32_t printerCapability(std::int32_t index) = 0;
+  virtual windowHandle desktopWindow() const = 0;
+  // Whether the key (a virtual-key code) is held down now.
+  virtual bool keyHeld(std::int32_t virtualKey) const = 0;
+
+  // A message box with MB_ flags: the native answer (IDOK 1 .. IDNO 7), 0 when none was shown.
+  virtual std::int32_t messageBox(windowHandle owner, std::u16string_view text, std::u16string_view caption,
+                                  std::uint32_t flags) = 0;
+  // The system sound of a message-box icon (MB_ICON flags; 0 the simple beep).
+  virtual void beep(std::uint32_t soundType) = 0;
 };
 
 } // namespace cvx::platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 #include <windows.h>
+// The common-dialog header needs the window system header first.
+#include <commdlg.h>
 
 namespace cvx::platform {
 namespace {
@@ -164,8 +166,7 @@ public:
   std::int32_t screenPixelsPerInch() const override {
     HDC screen = GetDC(nullptr);
     const int pixels = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-      ReleaseDC(nullptr, screen);
+    if (screen) ReleaseDC(nullptr, screen);
     return pixels;
   }
   bool mapDialogRect(windowHandle dialog, nativeRect& rect) const override {
@@ -212,6 +213,36 @@ public:
   }
   cursorHandle setCursor(cursorHandle c) override { return fromHcursor(SetCursor(toHcursor(c))); }
   bool destroyCursor(cursorHandle c) override { return DestroyCursor(toHcursor(c)) != 0; }
+
+  std::uint32_t systemColour(std::int32_t index) const override { return GetSysColor(index); }
+  std::int32_t systemMetric(std::int32_t index) const override { return GetSystemMetrics(index); }
+  std::int32_t screenCapability(std::int32_t index) const override {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return 0;
+    const int value = GetDeviceCaps(screen, index);
+    ReleaseDC(nullptr, screen);
+    return value;
+  }
+  std::int32_t printerCapability(std::int32_t index) override {
+    // The default printer, asked without showing a dialog.
+    PRINTDLGW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+    if (!PrintDlgW(&dialog) || !dialog.hDC) return 0;
+    const int value = GetDeviceCaps(dialog.hDC, index);
+    DeleteDC(dialog.hDC);
+    if (dialog.hDevMode) GlobalFree(dialog.hDevMode);
+    if (dialog.hDevNames) GlobalFree(dialog.hDevNames);
+    return value;
+  }
+  windowHandle desktopWindow() const override { return fromHwnd(GetDesktopWindow()); }
+  bool keyHeld(std::int32_t virtualKey) const override { return GetAsyncKeyState(virtualKey) != 0; }
+  std::int32_t messageBox(windowHandle owner, std::u16string_view text, std::u16string_view caption,
+                          std::uint32_t flags) override {
+    std::wstring wideText(text.begin(), text.end()), wideCaption(caption.begin(), caption.end());
+    return MessageBoxW(toHwnd(owner), wideText.c_str(), wideCaption.c_str(), flags);
+  }
+  void beep(std::uint32_t soundType) override { MessageBeep(soundType); }
 
 private:
   static std::map<std::wstring, windowProcedure>& classProcedures() {

@@ -1,0 +1,11 @@
+// The settings a program reads and sets through numbered attributes that initialisation copies
+// into the task data.
+#pragma once
+
+namespace cvx::gui {
+
+// Copies MDI mode, the erase-background and edit-change settings and the four MDI margins into
+// task-data words 1-7.
+void copySettingsIntoTaskData();
+
+} // namespace cvx::gui
