@@ -2,6 +2,7 @@
 #include "cvxexec/imageRunner.h"
 
 #include "cvxdebug/exportTable.h"
+#include "cvxedit/exportTable.h"
 #include "cvxexec/peImage.h"
 #include "cvxexec/runner.h"
 #include "cvxexec/threadLocalStorage.h"
@@ -84,7 +85,13 @@ int printDefinitionFile(const char* library) {
     for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
     return 0;
   }
-  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun, cvxgui, cvxdebug or cvxrtool\n");
+  if (std::strcmp(library, "cvxedit") == 0) {
+    const edit::EditExport* exports = edit::editExports(&count);
+    std::printf("LIBRARY cvxedit\nEXPORTS\n");
+    for (std::uint32_t i = 0; i < count; ++i) std::printf("  %s\n", exports[i].decoratedName);
+    return 0;
+  }
+  std::fprintf(stderr, "cvxexec: --print-def takes cvxkern, cvxrun, cvxgui, cvxdebug, cvxrtool or cvxedit\n");
   return usageExitCode;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cvxchain/exportTable.h"
 #include "cvxdebug/exportTable.h"
+#include "cvxedit/exportTable.h"
 #include "cvxgui/exportTable.h"
 #include "cvxkern/exportTable.h"
 #include "cvxrtool/exportTable.h"
@@ -20,6 +21,7 @@ importResolver libraryImportResolver(importResolver otherModules, importResolver
     if (const void* address = gui::findGuiExport(name)) return address;
     if (const void* address = debug::findDebugExport(name)) return address;
     if (const void* address = rtool::findResourceExport(name)) return address;
+    if (const void* address = edit::findEditExport(name)) return address;
     if (otherModules)
       if (const void* address = otherModules(name)) return address;
     if (probes)

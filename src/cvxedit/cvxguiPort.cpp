@@ -1,0 +1,130 @@
+// The window services over the GUI library's exports and its window service (see cvxguiPort.h);
+// what the library cannot do yet is in cvxguiPortStandIn.cpp.
+#include "cvxedit/cvxguiPort.h"
+
+#include "cvxgui/guiExports.h"
+#include "cvxgui/libraryState.h"
+#include "cvxgui/windowRecords.h"
+#include "cvxkern/engine.h"
+
+namespace cvx::edit {
+namespace {
+
+platform::windowHandle handleOf(long window) {
+  return static_cast<platform::windowHandle>(window);
+}
+
+GuiPort* installed = nullptr;
+
+} // namespace
+
+GuiPort& guiPort() {
+  static CvxguiPort library;
+  return installed ? *installed : library;
+}
+
+void useGuiPort(GuiPort* port) {
+  installed = port;
+}
+
+long CvxguiPort::createWindow(int type, const CVX_XGI::rect_struct* rect, const char16_t* title,
+                              const CVX_XGI::menu_struct* menu, long parent,
+                              const CVX_XGI::wsflags_struct* flags,
+                              const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) {
+  return CVX_XGI::win_Create(type, rect, title, menu, parent, flags, handler, data);
+}
+
+long CvxguiPort::dataWord(long window) {
+  if (!gui::windowService().isWindow(handleOf(window))) return 0;
+  const CVX_XGI::_win_data* record = gui::recordOf(handleOf(window));
+  return record ? static_cast<long>(record->data) : 0;
+}
+
+void CvxguiPort::setDataWord(long window, long value) {
+  if (CVX_XGI::_win_data* record = gui::recordOf(handleOf(window)))
+    record->data = static_cast<std::uint32_t>(value);
+}
+
+void CvxguiPort::setHandler(long window, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) {
+  CVX_XGI::win_SetHandler(window, handler);
+}
+
+int CvxguiPort::windowType(long window) {
+  return static_cast<int>(CVX_XGI::win_GetType(window));
+}
+
+CVX_XGI::rect_struct CvxguiPort::clientRect(long window) {
+  const platform::nativeRect r = gui::windowService().windowRect(handleOf(window));
+  return {0, 0, r.right - r.left, r.bottom - r.top};
+}
+
+void CvxguiPort::setTitle(long window, const char16_t* title) {
+  gui::windowService().setWindowText(handleOf(window), title);
+}
+
+long CvxguiPort::callOwner(long window, CVX_XGI::event_struct* event,
+                           const CVX_XGI::RAVAVE_EHANDLER_STRUCT* owner, int* failed) {
+  return CVX_XGI::XZBL_DirectCallHandler(window, event, owner, failed);
+}
+
+unsigned CvxguiPort::timerSet(long window, unsigned milliseconds) {
+  return CVX_XGI::timer_Set(window, milliseconds);
+}
+
+void CvxguiPort::timerKill(unsigned id) {
+  CVX_XGI::timer_Kill(id);
+}
+
+long CvxguiPort::systemValue(int attribute) {
+  return CVX_XGI::xgi_GetAttrVal(attribute);
+}
+
+void CvxguiPort::textExtent(long window, std::u16string_view text, int& width, int& height) {
+  const std::u16string units(text);
+  CVX_XGI::win_GetTextExtent(window, units.c_str(), static_cast<int>(units.size()), &width, &height);
+}
+
+void CvxguiPort::fillRect(long window, const CVX_XGI::rect_struct& rect, std::int32_t colour) {
+  const CVX_XGI::brush_struct brush{2, static_cast<std::uint32_t>(colour)};
+  const CVX_XGI::pen_struct noPen{1, 5, 0};
+  CVX_XGI::win_SetBrush(window, &brush);
+  CVX_XGI::win_SetPen(window, &noPen);
+  CVX_XGI::draw_Rect(window, &rect);
+}
+
+void CvxguiPort::drawLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
+                          std::int32_t colour) {
+  const CVX_XGI::pen_struct pen{1, 0, static_cast<std::uint32_t>(colour)};
+  CVX_XGI::win_SetPen(window, &pen);
+  CVX_XGI::draw_Line(window, &from, &to);
+}
+
+void CvxguiPort::drawText(long window, int x, int y, std::u16string_view text, std::int32_t fore,
+                          std::int32_t back) {
+  const std::u16string units(text);
+  CVX_XGI::win_SetForeColor(window, static_cast<unsigned long>(fore));
+  CVX_XGI::win_SetBackColor(window, static_cast<unsigned long>(back));
+  CVX_XGI::win_SetBackMode(window, 2);
+  CVX_XGI::draw_Text(window, x, y, units.c_str(), static_cast<int>(units.size()));
+}
+
+std::optional<std::u16string> CvxguiPort::clipboardText() {
+  if (CVX_XGI::cb_GetSize() == 0) return std::nullopt;
+  const char16_t* text = CVX_XGI::cb_GetString();
+  return std::u16string(text ? text : u"");
+}
+
+void CvxguiPort::clipboardPut(const std::u16string& text, const std::u16string& html) {
+  CVX_XGI::cb_PutHtmlString(text.c_str(), html.c_str());
+}
+
+void CvxguiPort::raise(int code, const char16_t* text) {
+  CVX_XGI::XZBL_runXgiException(code, text);
+  __builtin_unreachable();
+}
+
+void CvxguiPort::fail() {
+  kernel::Run_Fail();
+}
+
+} // namespace cvx::edit

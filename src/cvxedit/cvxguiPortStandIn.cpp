@@ -1,0 +1,27 @@
+// Stand-in for the window services the GUI library does not have yet: setting a window's font,
+// invalidating, the caret, scroll bars and the mouse position. They change nothing on the screen
+// model (the editor's own state is kept right, so nothing wrong is shown once they exist); a
+// font that cannot be set writes "c998" (not implemented) to the error output.
+#include "cvxedit/cvxguiPort.h"
+
+#include <cstdio>
+
+namespace cvx::edit {
+
+void CvxguiPort::setFont(long, const unsigned char*) {
+  std::fprintf(stderr, "c998 win_SetFont: not implemented; the editor keeps the window's font\n");
+}
+
+void CvxguiPort::invalidate(long) {}
+void CvxguiPort::invalidateRect(long, const CVX_XGI::rect_struct&) {}
+void CvxguiPort::caretSet(long, int, int, int, int) {}
+void CvxguiPort::caretSize(long, int, int) {}
+void CvxguiPort::caretOff(long) {}
+void CvxguiPort::setScrollRange(long, int, int, int) {}
+void CvxguiPort::setScrollPos(long, int, int) {}
+
+std::optional<CVX_XGI::pnt_struct> CvxguiPort::cursorPos(long) {
+  return std::nullopt;
+}
+
+} // namespace cvx::edit

@@ -1,0 +1,74 @@
+// The window services the editor control calls (the GUI library's window, event, caret, scroll,
+// drawing and clipboard functions, reduced to what the control needs). The library binds them to
+// the GUI library (cvxguiPort.cpp); the control's tests install a recording fake.
+#pragma once
+
+#include "cvxgui/guiRecords.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cvx::edit {
+
+class GuiPort {
+public:
+  virtual ~GuiPort() = default;
+
+  // Windows and their records. dataWord answers 0 for a window without a library record.
+  virtual long createWindow(int type, const CVX_XGI::rect_struct* rect, const char16_t* title,
+                            const CVX_XGI::menu_struct* menu, long parent,
+                            const CVX_XGI::wsflags_struct* flags,
+                            const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) = 0;
+  virtual long dataWord(long window) = 0;
+  virtual void setDataWord(long window, long value) = 0;
+  virtual void setHandler(long window, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) = 0;
+  virtual int windowType(long window) = 0;
+  virtual CVX_XGI::rect_struct clientRect(long window) = 0;
+  virtual void setTitle(long window, const char16_t* title) = 0;
+  virtual void setFont(long window, const unsigned char* font) = 0;
+
+  // The owner's handler inside the library's trap: its result; failed set when it did not
+  // handle the event.
+  virtual long callOwner(long window, CVX_XGI::event_struct* event,
+                         const CVX_XGI::RAVAVE_EHANDLER_STRUCT* owner, int* failed) = 0;
+
+  virtual unsigned timerSet(long window, unsigned milliseconds) = 0;
+  virtual void timerKill(unsigned id) = 0;
+  virtual long systemValue(int attribute) = 0;
+
+  // Repainting, caret, scroll bars and the mouse.
+  virtual void invalidate(long window) = 0;
+  virtual void invalidateRect(long window, const CVX_XGI::rect_struct& rect) = 0;
+  virtual void caretSet(long window, int x, int y, int width, int height) = 0;
+  virtual void caretSize(long window, int width, int height) = 0;
+  virtual void caretOff(long window) = 0;
+  virtual void setScrollRange(long window, int bar, int minimum, int maximum) = 0;
+  virtual void setScrollPos(long window, int bar, int position) = 0;
+  // The mouse in client coordinates; none when the window service cannot tell.
+  virtual std::optional<CVX_XGI::pnt_struct> cursorPos(long window) = 0;
+
+  // Text measure in the window's font.
+  virtual void textExtent(long window, std::u16string_view text, int& width, int& height) = 0;
+
+  // Drawing with explicit colours.
+  virtual void fillRect(long window, const CVX_XGI::rect_struct& rect, std::int32_t colour) = 0;
+  virtual void drawLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
+                        std::int32_t colour) = 0;
+  virtual void drawText(long window, int x, int y, std::u16string_view text, std::int32_t fore,
+                        std::int32_t back) = 0;
+
+  // The clipboard's text (none when it holds none) and putting text with its HTML form.
+  virtual std::optional<std::u16string> clipboardText() = 0;
+  virtual void clipboardPut(const std::u16string& text, const std::u16string& html) = 0;
+
+  // Raising an editor error and failing an export; neither returns.
+  [[noreturn]] virtual void raise(int code, const char16_t* text) = 0;
+  [[noreturn]] virtual void fail() = 0;
+};
+
+// The port the control uses: the GUI library's unless a test installed another (null restores it).
+GuiPort& guiPort();
+void useGuiPort(GuiPort* port);
+
+} // namespace cvx::edit

@@ -1,0 +1,307 @@
+// The editor control against a recording fake of the window services: creation and its
+// set-up, the owner-first event table, the creation guard, close requests and e_User results,
+// keys, the context menu's commands, scrolling, the mouse, painting and the window check of
+// the exports.
+#include "cvxedit/editExports.h"
+#include "cvxedit/editorContext.h"
+#include "cvxedit/editorEvents.h"
+#include "recordingGuiPort.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::edit::test {
+namespace {
+
+using CVX_XGI::event_struct;
+
+constexpr std::uint32_t eCreate = 1, eDestroy = 2, eFocusGained = 3, eSize = 5, ePaint = 7, eErase = 8,
+                        eClose = 9, eMouseDown = 10, eMouseUp = 11, eMouseMove = 13, eChar = 14,
+                        eVScroll = 17, eMenu = 19, eTimer = 22, eUser = 28;
+
+// A non-null owner code pointer: the fake calls `owner` for it.
+const CVX_XGI::RAVAVE_EHANDLER_STRUCT withOwner{reinterpret_cast<const void*>(0x1000), nullptr};
+const CVX_XGI::RAVAVE_EHANDLER_STRUCT noOwner{nullptr, nullptr};
+
+class Control : public ::testing::Test {
+protected:
+  void SetUp() override { useGuiPort(&port); }
+  void TearDown() override {
+    for (auto& [window, w] : port.windows)
+      if (findEditor(window)) CVX_EDIT::edit_DestroySubClass(window);
+    controlLibrary().creating = false;
+    controlLibrary().dragTimer = 0;
+    useGuiPort(nullptr);
+  }
+
+  long create(const char16_t* text, unsigned caretPos = 1,
+              const CVX_XGI::RAVAVE_EHANDLER_STRUCT& owner = noOwner, int wintype = 1,
+              const char16_t* title = u"t.cvx") {
+    const CVX_XGI::rect_struct rect{0, 0, 400, 100};
+    const CVX_XGI::menu_struct noMenu{3, 0};
+    return CVX_EDIT::edit_Create(wintype, &rect, title, &noMenu, 0, nullptr, nullptr, 0, 0, text, caretPos,
+                                 &owner);
+  }
+
+  // Sends an event to the editor's handler: the result, or nullopt when it failed.
+  std::optional<std::int32_t> send(long window, event_struct event) {
+    std::int32_t result = -1;
+    if (!handleEditorEvent(window, &event, &result)) return std::nullopt;
+    return result;
+  }
+  std::optional<std::int32_t> key(long window, std::uint32_t code, std::uint32_t flags = 0) {
+    return send(window, {eChar, {code, flags}});
+  }
+  std::u16string text(long window) { return CVX_EDIT::edit_GetText_0(window); }
+  std::pair<int, int> caret(long window) {
+    int row = 0, column = 0;
+    CVX_EDIT::edit_GetPos_1(window, &row, &column);
+    return {row, column};
+  }
+
+  RecordingGuiPort port;
+};
+
+TEST_F(Control, CreationLoadsTheTextAndPlacesTheCaret) {
+  struct Row {
+    const char16_t* text;
+    unsigned caretPos;
+    std::pair<int, int> caret;
+  } rows[] = {
+      {u"ab\ncd", 4, {2, 1}}, // position 4 is row 2, column 1
+      {u"ab\ncd", 0, {1, 1}}, // 0 means 1
+      {u"ab\ncd", 7, {1, 1}}, // beyond the text's end + 1
+      {u"ab\ncd", 6, {2, 3}}, // the end itself
+  };
+  for (const Row& row : rows) {
+    const long w = create(row.text, row.caretPos);
+    EXPECT_EQ(text(w), u"ab\ncd");
+    EXPECT_EQ(caret(w), row.caret) << row.caretPos;
+    CVX_EDIT::WIN_CONTEXT* context = findEditor(w);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->window, w);
+    EXPECT_EQ(context->editor.topOffset, 20); // window type 1 has a status line
+    EXPECT_EQ(context->editor.rowHeight, 16);
+    EXPECT_EQ(context->editor.visibleRows, 5);
+    EXPECT_FALSE(context->createInfo);
+  }
+  EXPECT_EQ(findEditor(create(u"", 1, noOwner, 2))->editor.topOffset, 0); // a child window has none
+}
+
+TEST_F(Control, TheOwnerGetsCreateAfterTheSetUpAndNothingDuringIt) {
+  std::vector<std::u16string> textAtCreate;
+  long created = 0;
+  port.owner = [&](const event_struct& e) {
+    if (e.kind == eCreate) {
+      textAtCreate.push_back(CVX_EDIT::edit_GetText_0(created = port.nextWindow - 1));
+      // While the editor handles its e_Create nothing else reaches it; here it is over.
+      EXPECT_FALSE(controlLibrary().creating);
+    }
+    return OwnerAnswer{true, 0};
+  };
+  create(u"xyz", 1, withOwner);
+  EXPECT_EQ(textAtCreate, std::vector<std::u16string>{u"xyz"});
+
+  port.ownerSaw.clear();
+  controlLibrary().creating = true;
+  EXPECT_EQ(key(created, 'q'), std::nullopt);
+  EXPECT_TRUE(port.ownerSaw.empty());
+  controlLibrary().creating = false;
+}
+
+TEST_F(Control, EventsReachTheOwnerFirst) {
+  struct Row {
+    const char* what;
+    event_struct event;
+    OwnerAnswer owner;
+    bool ownerCalled;
+    std::optional<std::int32_t> result;
+    std::u16string textAfter;
+  } rows[] = {
+      {"typed character, owner handles it", {eChar, {'x'}}, {true, 5}, true, 0, u"ab"},
+      {"typed character, owner fails", {eChar, {'x'}}, {false, 0}, true, 0, u"xab"},
+      {"menu 9150 never reaches the owner", {eMenu, {9150}}, {true, 3}, false, 0, u"ab"},
+      {"context menu cut reaches the owner first", {eMenu, {9063}}, {true, 3}, true, 0, u"ab"},
+      {"close request, owner agrees", {eClose, {}}, {true, 0}, true, 1, u"ab"},
+      {"close request, owner fails", {eClose, {}}, {false, 0}, true, std::nullopt, u"ab"},
+      {"user event gives the owner's result", {eUser, {10006, 2}}, {true, 7}, true, 7, u"ab"},
+      {"user event the owner fails", {eUser, {10006, 2}}, {false, 0}, true, std::nullopt, u"ab"},
+      {"erase background", {eErase, {}}, {true, 9}, false, 0, u"ab"},
+      {"paint goes on whatever the owner did", {ePaint, {}}, {true, 4}, true, std::nullopt, u"ab"},
+      {"focus gained, owner handles it", {eFocusGained, {}}, {true, 2}, true, 0, u"ab"},
+  };
+  for (const Row& row : rows) {
+    const long w = create(u"ab", 1, withOwner);
+    port.owner = [&](const event_struct&) { return row.owner; };
+    port.ownerSaw.clear();
+    EXPECT_EQ(send(w, row.event), row.result) << row.what;
+    EXPECT_EQ(!port.ownerSaw.empty(), row.ownerCalled) << row.what;
+    EXPECT_EQ(text(w), row.textAfter) << row.what;
+  }
+}
+
+TEST_F(Control, WithoutAnOwnerCloseAndUserEventsFail) {
+  const long w = create(u"ab");
+  EXPECT_EQ(send(w, {eClose, {}}), std::nullopt);
+  EXPECT_EQ(send(w, {eUser, {10006, 1}}), std::nullopt);
+  EXPECT_EQ(key(w, 'z'), 0);
+  EXPECT_EQ(text(w), u"zab");
+  EXPECT_TRUE(port.ownerSaw.empty());
+}
+
+TEST_F(Control, DestroyReleasesTheRecord) {
+  const long w = create(u"ab", 1, withOwner);
+  EXPECT_EQ(send(w, {eDestroy, {}}), std::nullopt);
+  EXPECT_EQ(port.ownerSaw.back(), eDestroy);
+  EXPECT_EQ(port.windows[w].data, 0);
+  EXPECT_EQ(findEditor(w), nullptr);
+  EXPECT_EQ(send(w, {eChar, {'a'}}), 0); // no record: handled with 0, nothing done
+}
+
+TEST_F(Control, ExportsRefuseWindowsThatAreNoEditor) {
+  port.windows[7] = {};
+  port.windows[8] = {12345, noOwner, 2, u""}; // a data word that names no editor
+  for (long window : {7L, 8L, 999L}) {
+    try {
+      CVX_EDIT::edit_GetText_0(window);
+      ADD_FAILURE() << window;
+    } catch (const RaisedError& e) {
+      EXPECT_EQ(e.code, 6900);
+      EXPECT_EQ(e.text, u"window is not XGI Editor window");
+    }
+    CVX_EDIT::edit_DestroySubClass(window); // does nothing
+    EXPECT_EQ(port.windows[window].data, window == 8 ? 12345 : 0);
+  }
+}
+
+TEST_F(Control, EngineErrorsReachTheErrorCall) {
+  const long w = create(u"ab");
+  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  try {
+    CVX_EDIT::edit_Enter(w);
+    ADD_FAILURE();
+  } catch (const RaisedError& e) {
+    EXPECT_EQ(e.code, 6910);
+    EXPECT_EQ(e.text, u"edit_Enter: Editor is read-only");
+  }
+  try {
+    CVX_EDIT::edit_Undo(w);
+    ADD_FAILURE();
+  } catch (const RaisedError& e) {
+    EXPECT_EQ(e.code, 6904);
+  }
+  EXPECT_EQ(text(w), u"ab");
+}
+
+TEST_F(Control, KeysEditAndTheShortcutTableRebinds) {
+  const long w = create(u"one\ntwo");
+  key(w, 'A');
+  key(w, 318); // Delete
+  EXPECT_EQ(text(w), u"Ane\ntwo");
+  const CVX_XGI::accelerator_struct ctrlY{25, 2, 0};
+  CVX_EDIT::edit_SetShortCut(&ctrlY, 6); // Ctrl+Y now upper-cases the selection
+  CVX_EDIT::edit_SetSelection(w, 1, 4);
+  key(w, 25, 2);
+  EXPECT_EQ(text(w), u"ANE\ntwo");
+  const CVX_XGI::accelerator_struct deleteLine{25, 2, 0};
+  CVX_EDIT::edit_SetShortCut(&deleteLine, 1);
+}
+
+TEST_F(Control, ContextMenuCommands) {
+  const long w = create(u"hello world");
+  CVX_EDIT::edit_SetSelection(w, 1, 6);
+  EXPECT_EQ(send(w, {eMenu, {9064}}), 0); // copy
+  EXPECT_EQ(port.clipboard, u"hello");
+  EXPECT_NE(port.clipboardHtml.find(u"hello"), std::u16string::npos);
+  CVX_EDIT::edit_SetSelection(w, 1, 6);
+  EXPECT_EQ(send(w, {eMenu, {9063}}), 0); // cut
+  EXPECT_EQ(text(w), u" world");
+  CVX_EDIT::edit_FileEnd(w);
+  EXPECT_EQ(send(w, {eMenu, {9065}}), 0); // paste
+  EXPECT_EQ(text(w), u" worldhello");
+  EXPECT_EQ(send(w, {eMenu, {9060}}), 0); // undo
+  EXPECT_EQ(text(w), u" world");
+  EXPECT_EQ(send(w, {eMenu, {9061}}), 0); // redo
+  EXPECT_EQ(text(w), u" worldhello");
+  EXPECT_EQ(send(w, {eMenu, {9999}}), 0); // an id without a command is handled too
+}
+
+TEST_F(Control, ThumbScrollKeepsTheCaretOnItsRowUntilTheNextCommand) {
+  std::u16string many;
+  for (int i = 1; i <= 30; ++i) many += u"line\n";
+  const long w = create(many.c_str());
+  CVX_EDIT::WIN_CONTEXT& context = *findEditor(w);
+  port.calls.clear();
+  EXPECT_EQ(send(w, {eVScroll, {5, 10}}), std::nullopt); // thumb released at position 10
+  EXPECT_EQ(context.editor.topLine, 11);
+  EXPECT_EQ(caret(w), std::make_pair(1, 1)); // the caret keeps its text row
+  EXPECT_EQ(port.calls.back(), "caretOff");  // and is hidden while out of view
+  key(w, 303);                               // Right: the view comes back to the caret
+  EXPECT_EQ(caret(w), std::make_pair(1, 2));
+  EXPECT_LE(context.editor.topLine, 1);
+  send(w, {eVScroll, {2, 0}}); // one line down: the caret's row stays in view at row 1 - 1
+  EXPECT_EQ(context.editor.topLine, 2);
+  EXPECT_EQ(caret(w), std::make_pair(1, 2));
+}
+
+TEST_F(Control, MousePressDragAndTheDragTimer) {
+  const long w = create(u"abcdef\nghij");
+  const CVX_XGI::pnt_struct at{4 + 2 * 8 + 1, 20 + 3}, to{4 + 4 * 8 + 1, 20 + 16 + 3};
+  send(w, {eMouseDown, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&at)), 0, 0}});
+  EXPECT_EQ(caret(w), std::make_pair(1, 3));
+  EXPECT_TRUE(port.saw("timerSet 40"));
+  send(w, {eMouseMove, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&to)), 0, 0}});
+  int a = 0, b = 0, c = 0, d = 0;
+  CVX_EDIT::edit_GetSelection(w, &a, &b, &c, &d);
+  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{1, 3, 2, 5}));
+  port.mouse = CVX_XGI::pnt_struct{4 + 1 * 8 + 1, 20 + 16 + 3};
+  send(w, {eTimer, {901}}); // the drag timer follows the mouse
+  CVX_EDIT::edit_GetSelection(w, &a, &b, &c, &d);
+  EXPECT_EQ(d, 2);
+  send(w, {eMouseUp, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&to)), 0, 0}});
+  EXPECT_TRUE(port.saw("timerKill 901"));
+  EXPECT_EQ(controlLibrary().dragTimer, 0u);
+}
+
+TEST_F(Control, PaintDrawsTheStatusLineAndTheRows) {
+  const long w = create(u"ab");
+  port.calls.clear();
+  const CVX_XGI::rect_struct area{0, 0, 400, 100};
+  EXPECT_EQ(send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&area))}}),
+            std::nullopt);
+  // The status line (button face, "line:column" centred in field 1, the mode captions, the edge),
+  // the space below the text, the margin, then the row: its text's top is the row's baseline
+  // (bottom - descent) less the ascent.
+  const std::vector<std::string> expected{
+      "fill 0,0,400,20 C0C0C0",
+      "text 52,2 \"1:1\" 000000/C0C0C0",
+      "text 124,2 \"Insert\" 000000/C0C0C0",
+      "text 244,2 \"NoIndent\" 000000/C0C0C0",
+      "line 0,19-400,19 FFFFFF",
+      "fill 0,36,400,100 FFFFFF",
+      "fill 0,20,4,36 FFFFFF",
+      "fill 4,20,21,36 FFFFFF",
+      "text 4,21 \"ab\" 000000/FFFFFF",
+      "fill 20,20,401,36 FFFFFF",
+  };
+  EXPECT_EQ(port.calls, expected);
+  CVX_EDIT::edit_Suspend(w);
+  port.calls.clear();
+  send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&area))}});
+  EXPECT_TRUE(port.calls.empty());
+}
+
+TEST_F(Control, SubClassedWindowsGetNoCreateAndGiveTheHandlerBack) {
+  port.windows[50] = {0, withOwner, 2, u""};
+  port.ownerSaw.clear();
+  CVX_EDIT::edit_CreateSubClass(50, u"x.cvx", nullptr, 0, 0, 0, u"text", 2, &withOwner);
+  EXPECT_TRUE(port.ownerSaw.empty());
+  EXPECT_EQ(port.windows[50].handler.code, editorHandler().code);
+  EXPECT_EQ(caret(50), std::make_pair(1, 2));
+  EXPECT_EQ(text(50), u"text");
+  CVX_EDIT::edit_DestroySubClass(50);
+  EXPECT_EQ(port.windows[50].handler.code, withOwner.code);
+  EXPECT_EQ(port.windows[50].data, 0);
+}
+
+} // namespace
+} // namespace cvx::edit::test

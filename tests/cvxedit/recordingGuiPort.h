@@ -1,0 +1,155 @@
+// A recording fake of the window services for the control's tests: windows are numbers with a
+// data word and handler each, e_Create is delivered inside createWindow as the GUI library does,
+// text is 8 pixels per unit and 15 high, and every call that draws, places the caret, scrolls or
+// repaints is written to `calls` as one line of text. The owner is a function of the event.
+#pragma once
+
+#include "cvxedit/editorEvents.h"
+#include "cvxedit/guiPort.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cvx::edit::test {
+
+struct RaisedError {
+  int code = 0;
+  std::u16string text;
+};
+struct Failed {};
+
+// What the owner did with an event: handled with a result, or failed.
+struct OwnerAnswer {
+  bool handled = false;
+  long result = 0;
+};
+
+class RecordingGuiPort : public GuiPort {
+public:
+  struct Window {
+    long data = 0;
+    CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{nullptr, nullptr};
+    int type = 2;
+    std::u16string title;
+  };
+  std::map<long, Window> windows;
+  std::vector<std::string> calls;
+  std::vector<std::uint32_t> ownerSaw; // event kinds offered to the owner
+  std::function<OwnerAnswer(const CVX_XGI::event_struct&)> owner = [](const CVX_XGI::event_struct&) {
+    return OwnerAnswer{};
+  };
+  std::optional<std::u16string> clipboard;
+  std::u16string clipboardHtml;
+  long nextWindow = 100;
+  int clientWidth = 400, clientHeight = 20 + 5 * 16;
+  bool recordDrawing = true;
+
+  long createWindow(int type, const CVX_XGI::rect_struct*, const char16_t* title, const CVX_XGI::menu_struct*,
+                    long, const CVX_XGI::wsflags_struct*, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler,
+                    long data) override {
+    const long w = nextWindow++;
+    windows[w] = {data, *handler, type, title ? title : u""};
+    CVX_XGI::event_struct create{1, {}};
+    std::int32_t result = 0;
+    handleEditorEvent(w, &create, &result);
+    return w;
+  }
+  long dataWord(long window) override { return windows.count(window) ? windows[window].data : 0; }
+  void setDataWord(long window, long value) override { windows[window].data = value; }
+  void setHandler(long window, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) override {
+    windows[window].handler = handler ? *handler : CVX_XGI::RAVAVE_EHANDLER_STRUCT{nullptr, nullptr};
+  }
+  int windowType(long window) override { return windows[window].type; }
+  CVX_XGI::rect_struct clientRect(long) override { return {0, 0, clientWidth, clientHeight}; }
+  void setTitle(long window, const char16_t* title) override { windows[window].title = title; }
+  void setFont(long, const unsigned char*) override { calls.push_back("setFont"); }
+  long callOwner(long, CVX_XGI::event_struct* event, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler,
+                 int* failed) override {
+    ownerSaw.push_back(event->kind);
+    const OwnerAnswer answer = handler && handler->code ? owner(*event) : OwnerAnswer{};
+    *failed = answer.handled ? 0 : 1;
+    return answer.handled ? answer.result : 0;
+  }
+  unsigned timerSet(long, unsigned ms) override {
+    calls.push_back("timerSet " + std::to_string(ms));
+    return 901;
+  }
+  void timerKill(unsigned id) override { calls.push_back("timerKill " + std::to_string(id)); }
+  long systemValue(int attribute) override {
+    switch (attribute) {
+    case 204:
+      return 16;
+    case 121:
+      return 0xFFFFFF;
+    case 113:
+      return 0x800000;
+    default:
+      return 0xC0C0C0;
+    }
+  }
+  void invalidate(long) override { record("invalidate"); }
+  void invalidateRect(long, const CVX_XGI::rect_struct& r) override { record("invalidateRect " + rect(r)); }
+  void caretSet(long, int x, int y, int width, int height) override {
+    record("caretSet " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+           std::to_string(height));
+  }
+  void caretSize(long, int width, int height) override {
+    record("caretSize " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void caretOff(long) override { record("caretOff"); }
+  void setScrollRange(long, int bar, int minimum, int maximum) override {
+    record("scrollRange " + std::to_string(bar) + " " + std::to_string(minimum) + "-" +
+           std::to_string(maximum));
+  }
+  void setScrollPos(long, int bar, int position) override {
+    record("scrollPos " + std::to_string(bar) + " " + std::to_string(position));
+  }
+  std::optional<CVX_XGI::pnt_struct> cursorPos(long) override { return mouse; }
+  std::optional<CVX_XGI::pnt_struct> mouse;
+  void textExtent(long, std::u16string_view text, int& width, int& height) override {
+    width = 8 * static_cast<int>(text.size());
+    height = 15;
+  }
+  void fillRect(long, const CVX_XGI::rect_struct& r, std::int32_t colour) override {
+    if (recordDrawing) record("fill " + rect(r) + " " + hex(colour));
+  }
+  void drawLine(long, CVX_XGI::pnt_struct a, CVX_XGI::pnt_struct b, std::int32_t colour) override {
+    if (recordDrawing)
+      record("line " + std::to_string(a.x) + "," + std::to_string(a.y) + "-" + std::to_string(b.x) + "," +
+             std::to_string(b.y) + " " + hex(colour));
+  }
+  void drawText(long, int x, int y, std::u16string_view text, std::int32_t fore, std::int32_t back) override {
+    if (recordDrawing)
+      record("text " + std::to_string(x) + "," + std::to_string(y) + " \"" +
+             std::string(text.begin(), text.end()) + "\" " + hex(fore) + "/" + hex(back));
+  }
+  std::optional<std::u16string> clipboardText() override { return clipboard; }
+  void clipboardPut(const std::u16string& text, const std::u16string& html) override {
+    clipboard = text;
+    clipboardHtml = html;
+  }
+  [[noreturn]] void raise(int code, const char16_t* text) override { throw RaisedError{code, text}; }
+  [[noreturn]] void fail() override { throw Failed{}; }
+
+  bool saw(const std::string& call) const {
+    for (const auto& c : calls)
+      if (c == call) return true;
+    return false;
+  }
+
+private:
+  void record(std::string call) { calls.push_back(std::move(call)); }
+  static std::string rect(const CVX_XGI::rect_struct& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  }
+  static std::string hex(std::int32_t colour) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%06X", static_cast<unsigned>(colour));
+    return buffer;
+  }
+};
+
+} // namespace cvx::edit::test

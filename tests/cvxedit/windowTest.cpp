@@ -1,0 +1,47 @@
+// One editor in a window of the headless window model, through the GUI library: created with
+// edit_Create (its e_Create reaches the handler entry in the compiled convention), typed to
+// with posted character messages pumped by xgi_ProcessEvents, read back, and released when
+// its window goes.
+#include "cvxedit/editExports.h"
+#include "cvxedit/editorContext.h"
+#include "cvxgui/guiExports.h"
+#include "cvxgui/libraryState.h"
+#include "platform/windowing/headlessUi.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::edit::test {
+namespace {
+
+constexpr std::uint32_t nativeCharMessage = 0x102;
+
+TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
+  platform::headlessUi ui{7, 16};
+  gui::useWindowService(&ui);
+  gui::state() = gui::libraryState{};
+  CVX_XGI::xgi_InitNoTaskWindow();
+  const CVX_XGI::rect_struct rect{0, 0, 300, 100};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  const CVX_XGI::RAVAVE_EHANDLER_STRUCT noOwner{nullptr, nullptr};
+  const long window =
+      CVX_EDIT::edit_Create(1, &rect, u"t.cvx", &noMenu, 0, nullptr, nullptr, 0, 0, u"ab\ncd", 3, &noOwner);
+  ASSERT_NE(window, 0);
+  ASSERT_NE(findEditor(window), nullptr);
+  EXPECT_EQ(CVX_XGI::win_GetData(window),
+            static_cast<long>(reinterpret_cast<std::uintptr_t>(findEditor(window))));
+
+  const auto handle = static_cast<platform::windowHandle>(window);
+  for (char16_t c : std::u16string(u"xy")) ui.post(handle, nativeCharMessage, c, 0);
+  ui.post(handle, nativeCharMessage, 13, 0); // Enter
+  CVX_XGI::xgi_ProcessEvents(1, 0);
+  EXPECT_EQ(std::u16string(CVX_EDIT::edit_GetText_0(window)), u"abxy\n\ncd");
+  EXPECT_EQ(CVX_EDIT::edit_GetNumberOfLines(window), 3);
+
+  ui.destroyWindow(handle);
+  EXPECT_EQ(findEditor(window), nullptr);
+  gui::useWindowService(nullptr);
+  gui::state() = gui::libraryState{};
+}
+
+} // namespace
+} // namespace cvx::edit::test
