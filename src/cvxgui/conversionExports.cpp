@@ -33,11 +33,6 @@ private:
   }
 };
 
-baseUnits systemBaseUnits() {
-  const std::uint32_t units = windowService().dialogBaseUnits();
-  return {static_cast<std::int32_t>(units & 0xFFFF), static_cast<std::int32_t>(units >> 16)};
-}
-
 std::vector<std::uint32_t> flagList(const CVX_XGI::wsflags_struct* flags) {
   std::vector<std::uint32_t> list;
   flagsFromTerm(runtime::TermMemory(0),

@@ -1,9 +1,10 @@
-// Dialogs from window-definition lists (win_CreateDynDialog) and the procedure of every dialog
-// the library creates: the initialisation takes over the pending dialog's handler, kind and data
-// word into a new window record and delivers `e_create`; control notifications become
-// `e_control` events (none while the dialog is being created); a close request that is not
-// handled destroys a modeless dialog; destruction delivers `e_destroy` and releases the record.
-// Modal dialogs and dialogs from resources are not built yet (c998 on the error stream, 6305).
+// Dialogs from window-definition lists (win_CreateDynDialog), modal or modeless, and the procedure
+// of every dialog the library creates: the initialisation takes over the pending dialog's handler,
+// kind and data word into a new window record and delivers `e_create`; control notifications
+// become `e_control` events (none while the dialog is being created); a close request that is not
+// handled ends a modal dialog with its own handle and destroys a modeless one; destruction
+// delivers `e_destroy` and releases the record. A modal dialog runs inside the creating call.
+// Dialogs from resources are not built yet (c998 on the error stream, 6305).
 #include "cvxgui/core/dialogTemplate.h"
 #include "cvxgui/core/eventTranslation.h"
 #include "cvxgui/core/nativeConstants.h"
@@ -55,9 +56,13 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
   }
   case native::wmClose: {
     const CVX_XGI::_win_data* record = recordOf(dialog);
-    if (!deliverEvent(dialog, message, {eventKind::closeRequest, {}}).handled && record &&
-        record->winType == wintype::modelessDialog)
-      ui.destroyWindow(dialog);
+    if (!deliverEvent(dialog, message, {eventKind::closeRequest, {}}).handled && record) {
+      // Not handled: a modal dialog ends with its own handle, a modeless one is destroyed.
+      if (record->winType == wintype::modalDialog)
+        ui.endDialog(dialog, static_cast<std::int32_t>(dialog));
+      else
+        ui.destroyWindow(dialog);
+    }
     return 1;
   }
   case native::wmDestroy:
@@ -114,22 +119,24 @@ long CVX_XGI_STDCALL win_CreateDynDialog(long parent, const windef_list_struct* 
   if (written.error)
     raiseGuiError(written.error.code, written.error.text.empty() ? cannotCreate : written.error.text.c_str());
   const std::int32_t kind = first.shape.wintype;
-  if (kind == wintype::modalDialog) {
-    std::fprintf(stderr, "c998 win_CreateDynDialog: modal dialogs are not implemented\n");
-    raiseGuiError(6305, cannotCreate);
-  }
-  if (kind != wintype::modelessDialog) raiseGuiError(6001, u"win_CreateDynDialog: Unsupported window type");
+  if (kind != wintype::modalDialog && kind != wintype::modelessDialog)
+    raiseGuiError(6001, u"win_CreateDynDialog: Unsupported window type");
   state().pending = {handler ? *handler : RAVAVE_EHANDLER_STRUCT{}, kind, static_cast<std::uint32_t>(data),
                      static_cast<cvx::platform::windowHandle>(parent)};
   state().dialogBeingCreated = true;
-  const cvx::platform::windowHandle dialog =
-      ui.createDialog(written.bytes, static_cast<cvx::platform::windowHandle>(parent), &dialogProcedure, 0);
-  if (dialog == 0) {
+  const auto owner = static_cast<cvx::platform::windowHandle>(parent);
+  // A modal dialog runs here and gives the value it ended with: its own handle, as the library
+  // ends it. -1 (it could not be made) and 0 are both failures, never a dialog handle.
+  const std::int32_t result =
+      kind == wintype::modalDialog
+          ? ui.runModalDialog(written.bytes, owner, &dialogProcedure, 0)
+          : static_cast<std::int32_t>(ui.createDialog(written.bytes, owner, &dialogProcedure, 0));
+  if (result == 0 || result == -1) {
     state().pending = {};
     state().dialogBeingCreated = false;
     raiseGuiError(6305, cannotCreate);
   }
-  return static_cast<long>(dialog);
+  return static_cast<long>(result);
 }
 
 } // namespace CVX_XGI

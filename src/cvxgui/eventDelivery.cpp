@@ -61,12 +61,19 @@ bool handledByRule(std::uint32_t message) {
 } // namespace
 
 deliveryResult deliverEvent(platform::windowHandle window, std::uint32_t message, const event& e) {
-  CVX_XGI::_win_data* record = recordOf(window);
+  const CVX_XGI::_win_data* record = recordOf(window);
   if (!record || !record->handler.code) return {};
   CVX_XGI::event_struct record9{};
   record9.kind = static_cast<std::uint32_t>(e.kind);
   for (std::size_t i = 0; i < e.payload.size() && i < 8; ++i)
     record9.payload[i] = std::visit(payloadWriter{}, e.payload[i]);
+  return deliverRecord(window, message, record9);
+}
+
+deliveryResult deliverRecord(platform::windowHandle window, std::uint32_t message,
+                             CVX_XGI::event_struct record9) {
+  const CVX_XGI::_win_data* record = recordOf(window);
+  if (!record || !record->handler.code) return {};
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler = record->handler; // the record may go while the handler runs
   const handlerOutcome outcome = callHandlerContained(static_cast<long>(window), &record9, &handler);
   const bool handled = outcome.end == handlerEnd::handled;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxgui/core/events.h"
+#include "guiRecords.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <cstdint>
@@ -17,5 +18,8 @@ struct deliveryResult {
 
 // Delivers one event for `message` to the window's handler.
 deliveryResult deliverEvent(platform::windowHandle window, std::uint32_t message, const event& e);
+// Delivers an event record as the program laid it out.
+deliveryResult deliverRecord(platform::windowHandle window, std::uint32_t message,
+                             CVX_XGI::event_struct record);
 
 } // namespace cvx::gui

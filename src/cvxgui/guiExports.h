@@ -53,6 +53,18 @@ long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_
                                 const menu_struct* menu, long parent, const wsflags_struct* flags,
                                 const RAVAVE_EHANDLER_STRUCT* handler, long data);
 
+// A window from a window-definition list: a `topwin` or `childwin` item, then controls.
+long CVX_XGI_STDCALL win_CreateDyn(const windef_list_struct* list, long parent,
+                                   const RAVAVE_EHANDLER_STRUCT* handler, long data);
+// Single standard controls (wintype 8-18) and the controls of a window-definition list; the
+// forms without `rescale` rescale to the font of the dialog they go into.
+long CVX_XGI_STDCALL win_CreateControl(int type, const rect_struct* rect, const char16_t* text, long parent,
+                                       const wsflags_struct* flags, int id);
+long CVX_XGI_STDCALL winCreateControl(int type, const rect_struct* rect, const char16_t* text, long parent,
+                                      const wsflags_struct* flags, int id, int rescale);
+long CVX_XGI_STDCALL win_CreateDynControl(const windef_list_struct* list, long parent);
+long CVX_XGI_STDCALL winCreateDynControl(const windef_list_struct* list, long parent, int rescale);
+
 // A dialog from a window-definition list (modeless; modal dialogs and resource dialogs: 6305).
 long CVX_XGI_STDCALL win_CreateDynDialog(long parent, const windef_list_struct* list,
                                          const RAVAVE_EHANDLER_STRUCT* handler, long data);
@@ -66,6 +78,10 @@ long CVX_XGI_STDCALL win_GetData(long window);
 void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* handler);
 RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window);
 void CVX_XGI_STDCALL win_PostEvent(long window, const event_struct* event);
+// Sends an event synchronously: to the handler of a library window (delivery 0: nothing), or as
+// its native message for `e_native` (delivery 0: with every library handler failing meanwhile).
+long CVX_XGI_STDCALL win_SendEvent(long window, const event_struct* event, int deliver);
+long CVX_XGI_STDCALL win_SendEvent(long window, const event_struct* event);
 
 // Menus: a native menu read back into an item list (null when the handle is no menu); the
 // skipped-item counter, when given, counts the items left out for having no text.
@@ -140,5 +156,26 @@ void CVX_XGI_STDCALL draw_TextInRect(long window, const rect_struct* rect, const
                                      const ilist_struct* format);
 void CVX_XGI_STDCALL win_GetTextExtent(long window, const char16_t* text, int length, int* width,
                                        int* height);
+
+// List boxes and combo boxes. lbox_GetSelIndex and lbox_IsSel fail (the kernel's failure) when
+// there is no selection or the item is not selected.
+void CVX_XGI_STDCALL lbox_Add_0(long window, int index, const char16_t* text);
+void CVX_XGI_STDCALL lbox_Add_1(long window, int index, const slist_struct* texts);
+void CVX_XGI_STDCALL lbox_Add_2(long window, const char16_t* text);
+void CVX_XGI_STDCALL lbox_Add_3(long window, const slist_struct* texts);
+void CVX_XGI_STDCALL lbox_Clear(long window);
+void CVX_XGI_STDCALL lbox_Delete(long window, int index);
+int CVX_XGI_STDCALL lbox_CountAll(long window);
+slist_struct* CVX_XGI_STDCALL lbox_GetAll(long window);
+char16_t* CVX_XGI_STDCALL lbox_GetItem(long window, int index);
+void CVX_XGI_STDCALL lbox_GetSel(long window, slist_struct** texts, ilist_struct** indexes);
+int CVX_XGI_STDCALL lbox_GetSelIndex(long window);
+void CVX_XGI_STDCALL lbox_IsSel(long window, int index);
+void CVX_XGI_STDCALL lbox_SetSel(long window, int index, int select);
+void CVX_XGI_STDCALL lbox_Suspend(long window);
+void CVX_XGI_STDCALL lbox_Resume(long window);
+void CVX_XGI_STDCALL lbox_SetColumnWidth(long window, int width);
+void CVX_XGI_STDCALL lbox_SetTabStops(long window, const ilist_struct* stops);
+void CVX_XGI_STDCALL lbox_SetTopIndex(long window, int index);
 
 } // namespace CVX_XGI

@@ -58,6 +58,11 @@ void useGraphicsService(platform::nativeGraphics* service) {
   graphicsReplacement = service;
 }
 
+baseUnits systemBaseUnits() {
+  const std::uint32_t units = windowService().dialogBaseUnits();
+  return {static_cast<std::int32_t>(units & 0xFFFF), static_cast<std::int32_t>(units >> 16)};
+}
+
 void raiseGuiError(std::int32_t code, const char16_t* text) {
   if (errorFunction f = state().errorHandler) {
     f(code, text);

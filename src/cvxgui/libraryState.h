@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxgui/core/acceleratorKeys.h"
+#include "cvxgui/core/dialogUnits.h"
 #include "cvxgui/core/timerTable.h"
 #include "guiRecords.h"
 #include "platform/windowing/nativeClipboard.h"
@@ -53,6 +54,8 @@ struct libraryState {
 
 libraryState& state();
 platform::nativeUi& windowService();
+// The dialog base units of the system font, as the window service gives them.
+baseUnits systemBaseUnits();
 // Replaces the window service (tests give their own model); null restores the library's own.
 void useWindowService(platform::nativeUi* service);
 platform::nativeClipboard& clipboardService();

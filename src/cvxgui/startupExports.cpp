@@ -20,9 +20,10 @@ namespace {
 constexpr std::uint32_t classStyleDoubleClicks = 8;
 constexpr std::uint32_t noMenuKind = 3;
 
-void registerLibraryClass(std::u16string_view name, const char16_t* errorText) {
+void registerLibraryClass(std::u16string_view name, const char16_t* errorText,
+                          platform::windowProcedure procedure = &frameProcedure) {
   platform::nativeUi& ui = windowService();
-  if (!ui.classExists(name) && !ui.registerClass(name, classStyleDoubleClicks, &frameProcedure))
+  if (!ui.classExists(name) && !ui.registerClass(name, classStyleDoubleClicks, std::move(procedure)))
     raiseGuiError(6220, errorText);
 }
 
@@ -30,6 +31,7 @@ void registerLibraryClass(std::u16string_view name, const char16_t* errorText) {
 void initState() {
   if (state().initialised) return;
   registerLibraryClass(libraryChildClass, u"Cannot register XGI internal class");
+  registerLibraryClass(iconClass, u"Cannot register XGI internal class", &iconProcedure);
   state().taskData = {};
   state().taskData.words[0] = 1;
   copySettingsIntoTaskData();

@@ -21,11 +21,10 @@ struct libraryClass {
   std::u16string_view name;
   std::int32_t wintype;
 };
-constexpr libraryClass libraryClasses[] = {{u"ZBLFrame32", wintype::task},
-                                           {u"ZBLToplevel32", wintype::topLevel},
-                                           {u"ZBLChild32", wintype::child},
-                                           {u"ZBLMDI32", wintype::none},
-                                           {u"ZBLPrintWindow32", wintype::none}};
+constexpr libraryClass libraryClasses[] = {
+    {u"ZBLFrame32", wintype::task},   {u"ZBLToplevel32", wintype::topLevel},
+    {u"ZBLChild32", wintype::child},  {u"ZBLMDI32", wintype::none},
+    {u"ZBLDynIcon32", wintype::icon}, {u"ZBLPrintWindow32", wintype::none}};
 
 std::int32_t classify(platform::windowHandle window) {
   cvx::platform::nativeUi& ui = windowService();

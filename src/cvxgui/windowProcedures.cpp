@@ -91,4 +91,9 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
   return ui.isWindow(window) ? ui.defaultProcedure(window, message, wParam, lParam) : 0;
 }
 
+std::int32_t iconProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                           std::uint32_t lParam) {
+  return windowService().defaultProcedure(window, message, wParam, lParam);
+}
+
 } // namespace cvx::gui

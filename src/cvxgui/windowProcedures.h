@@ -11,10 +11,16 @@
 namespace cvx::gui {
 
 // The classes of the task window and of the library's top-level and child windows.
-inline constexpr std::u16string_view taskWindowClass = u"ZBLFrame32", libraryChildClass = u"ZBLChild32";
+inline constexpr std::u16string_view taskWindowClass = u"ZBLFrame32", libraryChildClass = u"ZBLChild32",
+                                     iconClass = u"ZBLDynIcon32";
 
 // The translation context of a library window: control wintypes and ids from the window service.
 translationContext translationContextFor(platform::windowHandle window);
+
+// The procedure of the icon windows of dialogs and windows ("ZBLDynIcon32"; window word 0 the
+// icon's resource id): nothing is painted here, so everything gets default processing.
+std::int32_t iconProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                           std::uint32_t lParam);
 
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam);

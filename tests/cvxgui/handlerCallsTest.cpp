@@ -145,7 +145,7 @@ TEST(TaskWindow, RunsTheMainLoopUntilTheTaskWindowIsGone) {
        true,
        {{1, 4}, {28, 4}, {2, 4}},
        {"registerclass bystander 0x0", "create 0x100 bystander", "send 0x100 WM_CREATE",
-        "registerclass ZBLFrame32 0x8", "registerclass ZBLChild32 0x8",
+        "registerclass ZBLFrame32 0x8", "registerclass ZBLChild32 0x8", "registerclass ZBLDynIcon32 0x8",
         "create 0x101 ZBLFrame32 \"Demo\" style 0x90000000 id 0 parent 0x0 rect 100,100,600,500",
         "send 0x101 WM_CREATE 0x0 0x", "dispatch 0x101 XGI_USER 0x1 0x2", "destroy 0x101",
         "send 0x101 WM_DESTROY 0x0 0x0", "postquit 0"}},
@@ -153,7 +153,7 @@ TEST(TaskWindow, RunsTheMainLoopUntilTheTaskWindowIsGone) {
        false,
        {{1, 4}, {2, 4}},
        {"registerclass bystander 0x0", "create 0x100 bystander", "send 0x100 WM_CREATE",
-        "registerclass ZBLFrame32 0x8", "registerclass ZBLChild32 0x8",
+        "registerclass ZBLFrame32 0x8", "registerclass ZBLChild32 0x8", "registerclass ZBLDynIcon32 0x8",
         "create 0x101 ZBLFrame32 \"Demo\" style 0x90000000 id 0 parent 0x0 rect 100,100,600,500",
         "send 0x101 WM_CREATE 0x0 0x", "destroy 0x101", "send 0x101 WM_DESTROY 0x0 0x0", "postquit 0"}},
   };
@@ -294,7 +294,6 @@ TEST(Dialogs, CreationRefusals) {
     int code;
   };
   const row rows[] = {
-      {"a modal dialog is not built yet", 0, CVX_XGI::XZBL_GetWindefFromTemplate(modal), 6305},
       {"an empty list", 0, nullptr, 6003},
       {"a control as parent", edit, CVX_XGI::XZBL_GetWindefFromTemplate(modal), 6001},
   };
@@ -307,6 +306,120 @@ TEST(Dialogs, CreationRefusals) {
     }
     EXPECT_FALSE(state().dialogBeingCreated) << r.what;
   }
+  useWindowService(nullptr);
+  state() = libraryState{};
+}
+
+} // namespace
+} // namespace cvx::gui::test
+
+namespace cvx::gui::test {
+namespace {
+
+TEST(Dialogs, AModalDialogRunsInsideTheCreatingCall) {
+  // dlg "" of 16 x 16 units, modal (DS_MODALFRAME), without items.
+  alignas(4) const std::uint8_t modal[] = {0x80, 0x00, 0xC0, 0x90, 0,    0, 0, 0, 0x00, 0x00, 0, 0, 0,
+                                           0,    0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0,    0,    0, 0, 0};
+  struct row {
+    const char* what;
+    bool closeRequestFails, userEventAtCreation;
+    int code; // 0: the call returns the dialog's handle
+    std::vector<std::pair<std::uint32_t, long>> seen;
+  };
+  const row rows[] = {
+      {"a close request it does not handle ends it with its own handle",
+       true,
+       false,
+       0,
+       {{1, 6}, {9, 6}, {2, 6}}},
+      {"destroyed by its handler without being ended: no dialog to give",
+       false,
+       true,
+       6305,
+       {{1, 6}, {28, 6}, {2, 6}}},
+  };
+  for (const auto& r : rows) {
+    platform::headlessUi ui;
+    useWindowService(&ui);
+    state() = libraryState{};
+    state().errorHandler = &throwingHandler;
+    CVX_XGI::xgi_InitNoTaskWindow();
+    taskScript seen{r.userEventAtCreation, 0, r.closeRequestFails, {}};
+    script = &seen;
+    const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_callsBack),
+                                                  nullptr};
+    const std::uint32_t pointsBefore = kernel::GetBackTrackPoints();
+    long result = 0;
+    int code = 0;
+    try {
+      result = CVX_XGI::win_CreateDynDialog(0, CVX_XGI::XZBL_GetWindefFromTemplate(modal), &handler, 5);
+    } catch (const raisedError& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, r.code) << r.what;
+    EXPECT_EQ(seen.seen, r.seen) << r.what;
+    if (r.code == 0) {
+      EXPECT_EQ(result, 0x100) << r.what; // the dialog's handle, which names no window any more
+      EXPECT_FALSE(ui.isWindow(static_cast<platform::windowHandle>(result))) << r.what;
+    }
+    EXPECT_TRUE(state().dialogRecords.empty()) << r.what;
+    EXPECT_FALSE(state().dialogBeingCreated) << r.what;
+    EXPECT_EQ(kernel::GetBackTrackPoints(), pointsBefore) << r.what;
+  }
+  script = nullptr;
+  useWindowService(nullptr);
+  state() = libraryState{};
+}
+
+TEST(SendEvent, DeliveredToTheWindowOrSentNatively) {
+  platform::headlessUi ui;
+  useWindowService(&ui);
+  state() = libraryState{};
+  state().errorHandler = &throwingHandler;
+  CVX_XGI::xgi_InitNoTaskWindow();
+  ui.registerClass(u"foreign", 0,
+                   [](platform::windowHandle, std::uint32_t, std::uint32_t, std::uint32_t) { return 7; });
+  const long foreign = static_cast<long>(ui.createWindow({u"foreign", u"", 0, 0, {}, 0, 0, 0}));
+  const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_kindTimesTen),
+                                                nullptr};
+  const CVX_XGI::rect_struct rect{0, 0, 10, 10};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  const long window = CVX_XGI::win_Create(2, &rect, u"w", &noMenu, 0, nullptr, &handler, 0);
+  const long button = static_cast<long>(ui.createWindow(
+      {u"BUTTON", u"", 0x50000000, 0, {}, static_cast<platform::windowHandle>(window), 4, 0}));
+  const CVX_XGI::event_struct user{28, {1, 2}}, native{27, {0xC00F, 1, 2}},
+      nativeToForeign{27, {0x400, 0, 0}};
+  struct row {
+    const char* what;
+    long target;
+    const CVX_XGI::event_struct* event;
+    int deliver;
+    long result;
+    int code;
+  };
+  const row rows[] = {
+      {"an event to the window's handler", window, &user, 1, 280, 0},
+      {"with delivery off nothing happens", window, &user, 0, 0, 0},
+      {"a control of a library window has no handler", button, &user, 1, 0, 0},
+      {"e_native is the native message, delivered as e_user", window, &native, 1, 280, 0},
+      {"e_native with delivery off: no handler runs", window, &native, 0, 0, 0},
+      {"e_native to a foreign window", foreign, &nativeToForeign, 1, 7, 0},
+      {"any other event to a foreign window", foreign, &user, 1, 0, 6311},
+  };
+  for (const auto& r : rows) {
+    long result = -1;
+    int code = 0;
+    try {
+      result = CVX_XGI::win_SendEvent(r.target, r.event, r.deliver);
+    } catch (const raisedError& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, r.code) << r.what;
+    if (code == 0) {
+      EXPECT_EQ(result, r.result) << r.what;
+    }
+  }
+  EXPECT_EQ(CVX_XGI::win_SendEvent(window, &user), 280); // delivery on
   useWindowService(nullptr);
   state() = libraryState{};
 }

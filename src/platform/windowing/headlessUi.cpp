@@ -14,7 +14,8 @@ namespace {
 // Message numbers the model itself sends or answers.
 constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmSetFocus = 7, wmKillFocus = 8, wmClose = 16,
                         wmInitDialog = 272, wmCommand = 273, wmTimer = 275, bmGetCheck = 0xF0,
-                        bmSetCheck = 0xF1, bmClick = 0xF5, enChange = 0x300, bnClicked = 0;
+                        bmSetCheck = 0xF1, bmClick = 0xF5, enChange = 0x300, bnClicked = 0,
+                        emSetReadOnly = 0xCF, wmGetFont = 0x31, esReadOnly = 0x800, idCancel = 2;
 constexpr std::uint32_t dsSetFont = 0x40;
 
 struct messageName {
@@ -22,24 +23,81 @@ struct messageName {
   const char* name;
 };
 constexpr messageName messageNames[] = {
-    {1, "WM_CREATE"},      {2, "WM_DESTROY"},       {3, "WM_MOVE"},        {5, "WM_SIZE"},
-    {7, "WM_SETFOCUS"},    {8, "WM_KILLFOCUS"},     {15, "WM_PAINT"},      {16, "WM_CLOSE"},
-    {256, "WM_KEYDOWN"},   {257, "WM_KEYUP"},       {258, "WM_CHAR"},      {272, "WM_INITDIALOG"},
-    {273, "WM_COMMAND"},   {275, "WM_TIMER"},       {276, "WM_HSCROLL"},   {277, "WM_VSCROLL"},
-    {512, "WM_MOUSEMOVE"}, {513, "WM_LBUTTONDOWN"}, {514, "WM_LBUTTONUP"}, {0xF0, "BM_GETCHECK"},
-    {0xF1, "BM_SETCHECK"}, {0xF5, "BM_CLICK"},      {0xC00F, "XGI_USER"},
+    {1, "WM_CREATE"},
+    {2, "WM_DESTROY"},
+    {3, "WM_MOVE"},
+    {5, "WM_SIZE"},
+    {7, "WM_SETFOCUS"},
+    {8, "WM_KILLFOCUS"},
+    {15, "WM_PAINT"},
+    {16, "WM_CLOSE"},
+    {256, "WM_KEYDOWN"},
+    {257, "WM_KEYUP"},
+    {258, "WM_CHAR"},
+    {272, "WM_INITDIALOG"},
+    {273, "WM_COMMAND"},
+    {275, "WM_TIMER"},
+    {276, "WM_HSCROLL"},
+    {277, "WM_VSCROLL"},
+    {512, "WM_MOUSEMOVE"},
+    {513, "WM_LBUTTONDOWN"},
+    {514, "WM_LBUTTONUP"},
+    {0xF0, "BM_GETCHECK"},
+    {0xF1, "BM_SETCHECK"},
+    {0xF5, "BM_CLICK"},
+    {0xC00F, "XGI_USER"},
+    {0xB, "WM_SETREDRAW"},
+    {0x30, "WM_SETFONT"},
+    {0x31, "WM_GETFONT"},
+    {0xCF, "EM_SETREADONLY"},
+    {0x180, "LB_ADDSTRING"},
+    {0x181, "LB_INSERTSTRING"},
+    {0x182, "LB_DELETESTRING"},
+    {0x184, "LB_RESETCONTENT"},
+    {0x185, "LB_SETSEL"},
+    {0x186, "LB_SETCURSEL"},
+    {0x187, "LB_GETSEL"},
+    {0x188, "LB_GETCURSEL"},
+    {0x189, "LB_GETTEXT"},
+    {0x18A, "LB_GETTEXTLEN"},
+    {0x18B, "LB_GETCOUNT"},
+    {0x190, "LB_GETSELCOUNT"},
+    {0x191, "LB_GETSELITEMS"},
+    {0x192, "LB_SETTABSTOPS"},
+    {0x195, "LB_SETCOLUMNWIDTH"},
+    {0x197, "LB_SETTOPINDEX"},
+    {0x143, "CB_ADDSTRING"},
+    {0x144, "CB_DELETESTRING"},
+    {0x146, "CB_GETCOUNT"},
+    {0x147, "CB_GETCURSEL"},
+    {0x148, "CB_GETLBTEXT"},
+    {0x149, "CB_GETLBTEXTLEN"},
+    {0x14A, "CB_INSERTSTRING"},
+    {0x14B, "CB_RESETCONTENT"},
+    {0x14E, "CB_SETCURSEL"},
 };
 
-std::string hex(std::uint32_t v) {
+} // namespace
+
+std::string headlessHex(std::uint32_t v) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", v);
   return text;
 }
 
-std::string nameOf(std::uint32_t message) {
+std::string headlessMessageName(std::uint32_t message) {
   for (const auto& m : messageNames)
     if (m.message == message) return m.name;
-  return hex(message);
+  return headlessHex(message);
+}
+
+namespace {
+
+std::string hex(std::uint32_t v) {
+  return headlessHex(v);
+}
+std::string nameOf(std::uint32_t message) {
+  return headlessMessageName(message);
 }
 
 constexpr std::u16string_view standardClasses[] = {u"BUTTON",  u"EDIT",      u"STATIC",
@@ -298,12 +356,19 @@ std::int32_t headlessUi::defaultProcedure(windowHandle window, std::uint32_t mes
 std::int32_t headlessUi::controlProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                           std::uint32_t lParam) {
   windowRecord* w = find(window);
+  if (!w) return 0;
   switch (message) {
   case bmGetCheck:
     return static_cast<std::int32_t>(w->checkState);
   case bmSetCheck:
     w->checkState = wParam;
     return 0;
+  case emSetReadOnly:
+    if (equalIgnoringCase(w->className, u"EDIT"))
+      w->style = wParam ? (w->style | esReadOnly) : (w->style & ~esReadOnly);
+    return 1;
+  case wmGetFont:
+    return 0; // controls here have the system font
   case bmClick: {
     const std::uint32_t kind = w->style & 15;
     if (kind == 3 || kind == 6) w->checkState = w->checkState == 0 ? 1 : 0; // auto check box, auto 3-state
@@ -312,6 +377,8 @@ std::int32_t headlessUi::controlProcedure(windowHandle window, std::uint32_t mes
     return 0;
   }
   default:
+    if (equalIgnoringCase(w->className, u"LISTBOX") || equalIgnoringCase(w->className, u"COMBOBOX"))
+      return listControlProcedure(*w, message, wParam, lParam);
     return defaultProcedure(window, message, wParam, lParam);
   }
 }
@@ -400,6 +467,59 @@ windowHandle headlessUi::createDialog(std::span<const std::uint8_t> bytes, windo
   }
   send(dialog, wmInitDialog, firstChild, parameter);
   return isWindow(dialog) ? dialog : 0;
+}
+
+std::int32_t headlessUi::runModalDialog(std::span<const std::uint8_t> bytes, windowHandle owner,
+                                        windowProcedure procedure, std::uint32_t parameter) {
+  const windowHandle dialog = createDialog(bytes, owner, std::move(procedure), parameter);
+  if (!dialog) return -1;
+  note("modal " + hex(dialog));
+  bool closeSent = false;
+  while (const windowRecord* w = find(dialog)) {
+    if (w->ended) break;
+    nativeMessage m;
+    if (nextMessage(m)) {
+      if (m.message != quitMessage) {
+        dispatch(m);
+        continue;
+      }
+      queue_.push_front(m); // the loop that owns the quit message sees it
+    } else if (!closeSent) {
+      closeSent = true;
+      send(dialog, wmClose, 0, 0);
+      continue;
+    }
+    endDialog(dialog, idCancel);
+  }
+  const windowRecord* w = find(dialog);
+  const std::int32_t result = w ? w->endResult : 0;
+  if (w) destroyWindow(dialog);
+  note("modal end " + hex(dialog) + " " + std::to_string(result));
+  return result;
+}
+
+bool headlessUi::endDialog(windowHandle dialog, std::int32_t result) {
+  windowRecord* w = find(dialog);
+  if (!w || w->className != dialogClass) return false;
+  note("enddialog " + hex(dialog) + " " + std::to_string(result));
+  w->ended = true;
+  w->endResult = result;
+  return true;
+}
+
+windowProcedure headlessUi::subclassWindow(windowHandle window, windowProcedure procedure) {
+  windowRecord* w = find(window);
+  if (!w) return {};
+  note("subclass " + hex(window));
+  windowProcedure previous = w->procedure;
+  if (!previous) {
+    const bool standard = isStandardClass(w->className);
+    previous = [this, standard](windowHandle h, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+      return standard ? controlProcedure(h, m, wp, lp) : defaultProcedure(h, m, wp, lp);
+    };
+  }
+  w->procedure = std::move(procedure);
+  return previous;
 }
 
 bool headlessUi::mapDialogRect(windowHandle dialog, nativeRect& rect) const {

@@ -68,6 +68,19 @@ public:
   windowHandle setFocus(windowHandle window) override;
   windowHandle createDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
                             windowProcedure procedure, std::uint32_t parameter) override;
+  // Runs the dialog on the model's queue. When the queue runs dry the model closes the dialog as
+  // its user would (WM_CLOSE); a dialog that still stays open is ended with IDCANCEL (2), since
+  // no other message can ever come. A quit message ends the dialog the same way and stays queued.
+  // A dialog destroyed without being ended gives 0.
+  std::int32_t runModalDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
+                              windowProcedure procedure, std::uint32_t parameter) override;
+  bool endDialog(windowHandle dialog, std::int32_t result) override;
+  windowProcedure subclassWindow(windowHandle window, windowProcedure procedure) override;
+  // List boxes and combo boxes keep their items, selection and tab stops here.
+  std::int32_t sendText(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                        std::u16string& text) override;
+  std::int32_t sendValues(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                          std::vector<std::int32_t>& values) override;
   std::uint32_t dialogBaseUnits() const override { return baseX_ | (std::uint32_t(baseY_) << 16); }
   // A screen of 96 pixels per inch.
   std::int32_t screenPixelsPerInch() const override { return 96; }
@@ -131,6 +144,14 @@ private:
     std::uint32_t words[4] = {};
     std::uint32_t checkState = 0;
     windowProcedure procedure; // a dialog's own procedure; else the class's
+    // List boxes and combo boxes: items, the selected ones, the current one, tab stops.
+    std::vector<std::u16string> items;
+    std::vector<bool> selected;
+    std::int32_t current = -1;
+    std::vector<std::int32_t> tabStops;
+    // A modal dialog that was ended, with its result.
+    bool ended = false;
+    std::int32_t endResult = 0;
   };
   struct timerRecord {
     windowHandle window;
@@ -145,6 +166,8 @@ private:
                        std::uint32_t lParam);
   std::int32_t controlProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                 std::uint32_t lParam);
+  std::int32_t listControlProcedure(windowRecord& w, std::uint32_t message, std::uint32_t wParam,
+                                    std::uint32_t lParam);
   void notifyParent(windowHandle control, std::uint32_t code);
   void destroyTree(windowHandle window);
 

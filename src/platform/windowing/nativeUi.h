@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cvx::platform {
 
@@ -97,6 +98,24 @@ public:
   // WM_INITDIALOG to `procedure` with `parameter`. 0 when the template cannot be used.
   virtual windowHandle createDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
                                     windowProcedure procedure, std::uint32_t parameter) = 0;
+  // A modal dialog: made as createDialog makes it, then its own message loop runs until
+  // endDialog, after which the dialog is destroyed. The value it ended with; -1 when it could not
+  // be made.
+  virtual std::int32_t runModalDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
+                                      windowProcedure procedure, std::uint32_t parameter) = 0;
+  virtual bool endDialog(windowHandle dialog, std::int32_t result) = 0;
+  // Puts `procedure` in front of the window's own procedure and gives the one it replaced, which
+  // passes a message on (an empty procedure when the window is none).
+  virtual windowProcedure subclassWindow(windowHandle window, windowProcedure procedure) = 0;
+  // Messages whose lParam points at a text: the text is read by LB_ADDSTRING, LB_INSERTSTRING,
+  // CB_ADDSTRING and CB_INSERTSTRING, and replaced by the item's text for LB_GETTEXT and
+  // CB_GETLBTEXT (`text` then needs room for the item's length first).
+  virtual std::int32_t sendText(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                std::u16string& text) = 0;
+  // Messages whose lParam points at 32-bit values: read by LB_SETTABSTOPS (wParam their count),
+  // filled by LB_GETSELITEMS (wParam the room, `values` that long).
+  virtual std::int32_t sendValues(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                  std::vector<std::int32_t>& values) = 0;
   // The dialog base units of the system font (horizontal, vertical).
   virtual std::uint32_t dialogBaseUnits() const = 0;
   // The screen's logical pixels per inch vertically (fonts convert points with it).

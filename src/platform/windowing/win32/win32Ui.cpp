@@ -162,6 +162,54 @@ public:
     pendingDialog() = nullptr;
     return fromHwnd(h);
   }
+  std::int32_t runModalDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
+                              windowProcedure procedure, std::uint32_t parameter) override {
+    pendingDialog() = std::move(procedure);
+    const INT_PTR result = DialogBoxIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()), toHwnd(owner),
+        &forwardingDialogProcedure, static_cast<LPARAM>(parameter));
+    pendingDialog() = nullptr;
+    return static_cast<std::int32_t>(result);
+  }
+  bool endDialog(windowHandle dialog, std::int32_t result) override {
+    return EndDialog(toHwnd(dialog), static_cast<INT_PTR>(result)) != 0;
+  }
+  windowProcedure subclassWindow(windowHandle window, windowProcedure procedure) override {
+    HWND h = toHwnd(window);
+    if (!IsWindow(h)) return {};
+    auto& procedures = windowProcedures();
+    auto known = procedures.find(h);
+    windowProcedure previous;
+    if (known != procedures.end()) {
+      previous = known->second; // a window of ours: its procedure is called as it is
+    } else {
+      const auto native = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
+      previous = [native](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+        return static_cast<std::int32_t>(CallWindowProcW(native, toHwnd(w), m, wp, static_cast<LPARAM>(lp)));
+      };
+      SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&forwardingProcedure));
+    }
+    procedures[h] = std::move(procedure);
+    return previous;
+  }
+  std::int32_t sendText(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                        std::u16string& text) override {
+    std::wstring buffer(text.begin(), text.end());
+    buffer.push_back(L'\0');
+    const LRESULT result =
+        SendMessageW(toHwnd(window), message, wParam, reinterpret_cast<LPARAM>(buffer.data()));
+    text.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(wcslen(buffer.c_str())));
+    return static_cast<std::int32_t>(result);
+  }
+  std::int32_t sendValues(windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                          std::vector<std::int32_t>& values) override {
+    values.resize(std::max<std::size_t>(values.size(), wParam));
+    const LRESULT result =
+        SendMessageW(toHwnd(window), message, wParam, reinterpret_cast<LPARAM>(values.data()));
+    if (message == LB_GETSELITEMS && result >= 0 && static_cast<std::size_t>(result) <= values.size())
+      values.resize(static_cast<std::size_t>(result));
+    return static_cast<std::int32_t>(result);
+  }
   std::uint32_t dialogBaseUnits() const override { return static_cast<std::uint32_t>(GetDialogBaseUnits()); }
   std::int32_t screenPixelsPerInch() const override {
     HDC screen = GetDC(nullptr);
