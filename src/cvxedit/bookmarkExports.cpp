@@ -14,13 +14,6 @@ namespace {
 
 namespace bm = bookmarks;
 
-// The owner's answer to an e_User event the editor sends itself (0 without an owner).
-std::int32_t sendUser(long window, std::uint32_t code, std::uint32_t data) {
-  CVX_XGI::event_struct event{static_cast<std::uint32_t>(gui::eventKind::user), {code, data}};
-  std::int32_t result = 0;
-  return handleEditorEvent(window, &event, &result) ? result : 0;
-}
-
 // Unwraps the hyperfield at the caret unless the owner objects (a non-zero answer).
 void field_Delete(CVX_EDIT::WIN_CONTEXT& context) {
   Editor& e = context.editor;
@@ -54,9 +47,6 @@ template <class F> auto onBookmarks(long window, F&& body) -> decltype(body(std:
 void updateMargin(long window) {
   CVX_EDIT::edit_UpdateLeftMargin(window);
 }
-
-CVX_EDIT::Bookmarks::RECT_Handler perTypeHandler = nullptr;
-CVX_EDIT::Bookmarks::TypeList_Handler typeListHandler = nullptr;
 
 } // namespace
 } // namespace cvx::edit
@@ -185,8 +175,8 @@ void CVX_EDIT_STDCALL ClearUnderlines(long window) {
 }
 
 void CVX_EDIT_STDCALL SetHandlers(RECT_Handler perType, TypeList_Handler typeList) {
-  perTypeHandler = perType;
-  typeListHandler = typeList;
+  controlLibrary().markOneType = perType;
+  controlLibrary().markTypeList = typeList;
 }
 
 } // namespace Bookmarks

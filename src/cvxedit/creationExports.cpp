@@ -18,6 +18,12 @@ long createEditor(EditorKind kind, int wintype, const CVX_XGI::rect_struct* rect
                   const CVX_XGI::menu_struct* menu, long parent, const CVX_XGI::wsflags_struct* flags,
                   const unsigned char* font, int readOnly, int autoIndent, int wrapOn, const char16_t* text,
                   std::uint32_t caretPos, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) {
+  // A creation that was left by an error (which does not return) left its record behind.
+  ControlLibrary& library = controlLibrary();
+  if (library.pendingCreation && isLiveEditor(library.pendingCreation) &&
+      library.pendingCreation->window == 0)
+    releaseEditorContext(library.pendingCreation);
+  library.pendingCreation = nullptr;
   CVX_EDIT::WIN_CONTEXT* context = exportCall([&] {
     return newEditorContext(kind, wintype, textOrEmpty(title), readOnly, autoIndent, wrapOn,
                             rect ? rect->right : 0, handler);
@@ -27,8 +33,10 @@ long createEditor(EditorKind kind, int wintype, const CVX_XGI::rect_struct* rect
   info->text = std::u16string(textOrEmpty(text));
   info->caretPos = caretPos;
   context->createInfo = std::move(info);
+  library.pendingCreation = context;
   const long window = guiPort().createWindow(wintype, rect, title, menu, parent, flags, &editorHandler(),
                                              static_cast<long>(reinterpret_cast<std::uintptr_t>(context)));
+  library.pendingCreation = nullptr;
   if (isLiveEditor(context) && context->window == 0) {
     // The window did not take the record through its e_Create: it is no editor.
     releaseEditorContext(context);

@@ -108,6 +108,23 @@ void CvxguiPort::drawText(long window, int x, int y, std::u16string_view text, s
   CVX_XGI::draw_Text(window, x, y, units.c_str(), static_cast<int>(units.size()));
 }
 
+void CvxguiPort::drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
+                                std::int32_t colour) {
+  const CVX_XGI::pen_struct* before = CVX_XGI::win_GetPen(window);
+  const CVX_XGI::pen_struct saved = *before;
+  const CVX_XGI::pen_struct dotted{1, 2, static_cast<std::uint32_t>(colour)};
+  CVX_XGI::win_SetPen(window, &dotted);
+  CVX_XGI::draw_Line(window, &from, &to);
+  CVX_XGI::win_SetPen(window, &saved);
+}
+
+PaintPort::OwnerColours CvxguiPort::windowColours(long window) {
+  const CVX_XGI::_win_data* record = CVX_XGI::XZBL_GetWinData(window);
+  const CVX_XGI::brush_struct* brush = CVX_XGI::win_GetBrush(window);
+  return {static_cast<std::int32_t>(record->foreColor), static_cast<std::int32_t>(record->backColor),
+          static_cast<std::int32_t>(brush->colour)};
+}
+
 std::optional<std::u16string> CvxguiPort::clipboardText() {
   if (CVX_XGI::cb_GetSize() == 0) return std::nullopt;
   const char16_t* text = CVX_XGI::cb_GetString();

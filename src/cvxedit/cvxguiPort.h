@@ -35,6 +35,9 @@ public:
   void drawLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to, std::int32_t colour) override;
   void drawText(long window, int x, int y, std::u16string_view text, std::int32_t fore,
                 std::int32_t back) override;
+  void drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
+                      std::int32_t colour) override;
+  PaintPort::OwnerColours windowColours(long window) override;
   std::optional<std::u16string> clipboardText() override;
   void clipboardPut(const std::u16string& text, const std::u16string& html) override;
   [[noreturn]] void raise(int code, const char16_t* text) override;

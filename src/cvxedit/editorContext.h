@@ -63,6 +63,11 @@ struct ControlLibrary {
   EditorModule module;
   bool creating = false;
   unsigned dragTimer = 0;
+  // The owner's bookmark-mark callbacks (either may be null).
+  CVX_EDIT::Bookmarks::RECT_Handler markOneType = nullptr;
+  CVX_EDIT::Bookmarks::TypeList_Handler markTypeList = nullptr;
+  // An editor whose window creation has not come back yet (released if it never does).
+  CVX_EDIT::WIN_CONTEXT* pendingCreation = nullptr;
 };
 ControlLibrary& controlLibrary();
 

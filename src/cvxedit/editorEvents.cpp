@@ -242,6 +242,12 @@ bool handleEditorEvent(long window, CVX_XGI::event_struct* event, std::int32_t* 
   return exportCall([&] { return handle(window, event, result); });
 }
 
+std::int32_t sendUser(long window, std::uint32_t code, std::uint32_t data) {
+  CVX_XGI::event_struct event{static_cast<std::uint32_t>(ek::user), {code, data}};
+  std::int32_t result = 0;
+  return handleEditorEvent(window, &event, &result) ? result : 0;
+}
+
 const CVX_XGI::RAVAVE_EHANDLER_STRUCT& editorHandler() {
   static const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&cvxedit_handlerEntry),
                                                        nullptr};

@@ -13,6 +13,10 @@ namespace cvx::edit {
 // event fails (counts as not handled).
 bool handleEditorEvent(long window, CVX_XGI::event_struct* event, std::int32_t* result);
 
+// The owner's answer to an e_User event the editor sends its own window (0 without an owner or
+// when the owner fails).
+std::int32_t sendUser(long window, std::uint32_t code, std::uint32_t data);
+
 // The handler the editor installs on its windows: {entry, no object}.
 const CVX_XGI::RAVAVE_EHANDLER_STRUCT& editorHandler();
 

@@ -3,6 +3,7 @@
 // the GUI library (cvxguiPort.cpp); the control's tests install a recording fake.
 #pragma once
 
+#include "cvxedit/core/paintPort.h"
 #include "cvxgui/guiRecords.h"
 
 #include <cstdint>
@@ -57,6 +58,10 @@ public:
                         std::int32_t colour) = 0;
   virtual void drawText(long window, int x, int y, std::u16string_view text, std::int32_t fore,
                         std::int32_t back) = 0;
+  virtual void drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
+                              std::int32_t colour) = 0;
+  // The colours the owner set on the window: fore and back colour and the brush's colour.
+  virtual PaintPort::OwnerColours windowColours(long window) = 0;
 
   // The clipboard's text (none when it holds none) and putting text with its HTML form.
   virtual std::optional<std::u16string> clipboardText() = 0;

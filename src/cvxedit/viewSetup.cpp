@@ -94,7 +94,7 @@ void view_Paint(CVX_EDIT::WIN_CONTEXT& context, const CVX_XGI::event_struct* eve
   const auto* rect = reinterpret_cast<const CVX_XGI::rect_struct*>(
       static_cast<std::uintptr_t>(event ? event->payload[0] : 0));
   const CVX_XGI::rect_struct area = rect ? *rect : guiPort().clientRect(context.window);
-  WindowPaintPort port(context.window, context.metrics.ascent());
+  WindowPaintPort port(context);
   if (e.topOffset > 0 && area.top < e.topOffset)
     status_Paint(e, port, context.metrics, area.left, area.right);
   paint_Area(e, port, {area.left, area.top, area.right, area.bottom});

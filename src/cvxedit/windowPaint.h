@@ -1,13 +1,16 @@
-// The painter's drawing calls on an editor window, through the window services.
+// The painter's drawing calls on an editor window, through the window services; while the owner
+// colours rows (edit_EnableSetLineColor) it is asked through e_User 10005 and 10004, and
+// bookmark marks go to the owner's mark callbacks.
 #pragma once
 
 #include "cvxedit/core/paintPort.h"
+#include "cvxedit/editorContext.h"
 
 namespace cvx::edit {
 
 class WindowPaintPort : public PaintPort {
 public:
-  WindowPaintPort(long window, int ascent) : window_(window), ascent_(ascent) {}
+  explicit WindowPaintPort(CVX_EDIT::WIN_CONTEXT& context) : context_(context), window_(context.window) {}
   std::int32_t systemColour(int attribute) override;
   void fillRect(int left, int top, int right, int bottom, std::int32_t colour) override;
   void drawLine(int x1, int y1, int x2, int y2, std::int32_t colour) override;
@@ -15,10 +18,14 @@ public:
                 bool bold) override;
   // The outline through the points (the filled polygon waits for the library's polygon call).
   void drawPolygon(const std::vector<PaintPoint>& points, std::int32_t fill, std::int32_t outline) override;
+  void drawDottedLine(int x1, int y1, int x2, int y2, std::int32_t colour) override;
+  void rowBackgroundPainted(int row, int top, int xOffset) override;
+  std::optional<OwnerColours> ownerRunColours(int row) override;
+  void bookmarkMark(int left, int top, int right, int bottom, const std::vector<int>& types) override;
 
 private:
+  CVX_EDIT::WIN_CONTEXT& context_;
   long window_;
-  int ascent_;
 };
 
 } // namespace cvx::edit

@@ -290,6 +290,67 @@ TEST_F(Control, PaintDrawsTheStatusLineAndTheRows) {
   EXPECT_TRUE(port.calls.empty());
 }
 
+TEST_F(Control, TheOwnerColoursRowsWhileLineColoursAreOn) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> userEvents; // code, data
+  port.owner = [&](const event_struct& e) {
+    if (e.kind != eUser) return OwnerAnswer{};
+    userEvents.emplace_back(e.payload[0], e.payload[1]);
+    return OwnerAnswer{true, e.payload[0] == 10004 && e.payload[1] == 2 ? 1 : 0};
+  };
+  const long w = create(u"ab\ncd", 1, withOwner);
+  CVX_EDIT::edit_EnableSetLineColor(w, 1);
+  port.calls.clear();
+  const CVX_XGI::rect_struct rows{0, 20, 400, 52};
+  send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&rows))}});
+  std::vector<std::uint32_t> codes;
+  for (const auto& [code, data] : userEvents) codes.push_back(code);
+  // Per row: the background strip, then one question per run (the text run and the row's end).
+  EXPECT_EQ(codes, (std::vector<std::uint32_t>{10005, 10004, 10004, 10005, 10004, 10004}));
+  const auto* strip =
+      reinterpret_cast<const std::int32_t*>(static_cast<std::uintptr_t>(userEvents[3].second));
+  EXPECT_EQ((std::vector<std::int32_t>{strip[0], strip[1], strip[2], strip[3]}),
+            (std::vector<std::int32_t>{1, 36, 0, 2}));
+  EXPECT_TRUE(port.saw("text 4,21 \"ab\" 000000/FFFFFF"));
+  EXPECT_TRUE(port.saw("text 4,37 \"cd\" 0000FF/00FFFF")); // row 2 in the owner's colours
+  EXPECT_TRUE(port.saw("fill 20,36,401,52 00FF00"));
+
+  CVX_EDIT::edit_EnableSetLineColor(w, 0);
+  userEvents.clear();
+  send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&rows))}});
+  EXPECT_TRUE(userEvents.empty());
+}
+
+std::vector<std::string> marksDrawn;
+void __attribute__((stdcall)) markOne(long, CVX_EDIT::Bookmarks::RECT* r, int type) {
+  marksDrawn.push_back(std::to_string(r->top) + "-" + std::to_string(r->bottom) + ": " +
+                       std::to_string(type));
+}
+void __attribute__((stdcall))
+markList(long, CVX_EDIT::Bookmarks::RECT* r, CVX_EDIT::Bookmarks::TypeList* types) {
+  std::string text = std::to_string(r->top) + "-" + std::to_string(r->bottom) + ":";
+  for (const CVX_EDIT::Bookmarks::TypeList* t = types; t && t->tag == 1; t = t->next)
+    text += " " + std::to_string(t->value);
+  marksDrawn.push_back(text);
+}
+
+TEST_F(Control, BookmarkMarksGoToTheOwnersCallbacks) {
+  const long w = create(u"a\nb\nc");
+  CVX_EDIT::Bookmarks::SetHandlers(&markOne, &markList);
+  CVX_EDIT::edit_BookmarkShow(w);
+  EXPECT_EQ(findEditor(w)->editor.textLeft, 20);
+  const int first = CVX_EDIT::Bookmarks::SetBookmark(w, 1, 4);
+  EXPECT_EQ(CVX_EDIT::Bookmarks::SetBookmark(w, 1, 4), first);
+  CVX_EDIT::Bookmarks::SetBookmark(w, 3, 2);
+  CVX_EDIT::Bookmarks::SetBookmark(w, 3, 9);
+  EXPECT_EQ(CVX_EDIT::Bookmarks::CheckBookmark(w, 1, 4), first);
+  EXPECT_THROW(CVX_EDIT::Bookmarks::CheckBookmark(w, 2, 4), Failed);
+  marksDrawn.clear();
+  const CVX_XGI::rect_struct area{0, 20, 400, 68};
+  send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&area))}});
+  EXPECT_EQ(marksDrawn, (std::vector<std::string>{"20-36: 4", "52-68: 2 9"}));
+  CVX_EDIT::Bookmarks::SetHandlers(nullptr, nullptr);
+}
+
 TEST_F(Control, SubClassedWindowsGetNoCreateAndGiveTheHandlerBack) {
   port.windows[50] = {0, withOwner, 2, u""};
   port.ownerSaw.clear();

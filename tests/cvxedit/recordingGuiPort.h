@@ -125,6 +125,14 @@ public:
       record("text " + std::to_string(x) + "," + std::to_string(y) + " \"" +
              std::string(text.begin(), text.end()) + "\" " + hex(fore) + "/" + hex(back));
   }
+  void drawDottedLine(long, CVX_XGI::pnt_struct a, CVX_XGI::pnt_struct b, std::int32_t colour) override {
+    if (recordDrawing)
+      record("dotted " + std::to_string(a.x) + "," + std::to_string(a.y) + "-" + std::to_string(b.x) + "," +
+             std::to_string(b.y) + " " + hex(colour));
+  }
+  // What the owner "set" on the window when it colours a run.
+  PaintPort::OwnerColours ownerSet{0x0000FF, 0x00FFFF, 0x00FF00};
+  PaintPort::OwnerColours windowColours(long) override { return ownerSet; }
   std::optional<std::u16string> clipboardText() override { return clipboard; }
   void clipboardPut(const std::u16string& text, const std::u16string& html) override {
     clipboard = text;

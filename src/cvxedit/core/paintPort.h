@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,24 @@ public:
                         bool bold) = 0;
   virtual void drawPolygon(const std::vector<PaintPoint>& points, std::int32_t fill,
                            std::int32_t outline) = 0;
+  // A dotted line (underlines of the bookmark store).
+  virtual void drawDottedLine(int x1, int y1, int x2, int y2, std::int32_t colour) {
+    drawLine(x1, y1, x2, y2, colour);
+  }
+
+  // The owner's part while it colours rows itself: told when a row's left strip was painted,
+  // and asked for each run's colours (none: the run's own colours).
+  struct OwnerColours {
+    std::int32_t fore = 0;
+    std::int32_t back = 0;
+    std::int32_t fill = 0;
+  };
+  virtual void rowBackgroundPainted(int /*row*/, int /*top*/, int /*xOffset*/) {}
+  virtual std::optional<OwnerColours> ownerRunColours(int /*row*/) { return std::nullopt; }
+
+  // A line's bookmark mark: its rectangle in the margin and the types it carries (ascending).
+  virtual void bookmarkMark(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/,
+                            const std::vector<int>& /*types*/) {}
 };
 
 inline constexpr int windowColourAttribute = 121;

@@ -2,6 +2,7 @@
 // v x rowHeight + topOffset; a row's text starts at x = textLeft - scrollX.
 #include "cvxedit/core/painting.h"
 
+#include "cvxedit/core/bookmarks.h"
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorModule.h"
 #include "cvxedit/core/rowRuns.h"
@@ -28,13 +29,16 @@ void paintRow(Editor& e, PaintPort& port, const RowLook& look, int viewRow) {
   int bottom = top + e.rowHeight;
   int x = e.textLeft - e.scrollX;
   std::size_t offset = 0;
+  const int row = e.topLine + viewRow - 1;
   port.fillRect(e.bookmarksShown ? marginWidth : 0, top, e.textLeft, bottom, window);
+  port.rowBackgroundPainted(row, top, x - e.textLeft);
   for (const Run& run : look.runs) {
     if (run.length == 0) break;
+    const std::optional<PaintPort::OwnerColours> owner = port.ownerRunColours(row);
     if (run.attribute == endOfRow || run.attribute == endOfRowSelected) {
       x = std::max(x, e.textLeft);
-      port.fillRect(x, top, e.clientWidth + 1, bottom,
-                    run.attribute == endOfRowSelected ? selection : window);
+      const bool selected = run.attribute == endOfRowSelected;
+      port.fillRect(x, top, e.clientWidth + 1, bottom, selected ? selection : owner ? owner->fill : window);
       break;
     }
     std::u16string_view text =
@@ -44,9 +48,12 @@ void paintRow(Editor& e, PaintPort& port, const RowLook& look, int viewRow) {
       int type = look.coloringType;
       // A proportional font paints bold attributes in the regular weight.
       bool bold = e.module.colours.bold(type, run.attribute) && !e.proportionalFont;
-      std::int32_t fore = e.module.colours.foreColour(type, run.attribute);
-      std::int32_t back = e.module.colours.backColour(type, run.attribute);
-      port.fillRect(x, top, x + w + 1, bottom, run.attribute == selectedText ? selection : window);
+      const bool selected = run.attribute == selectedText;
+      // The owner's colours hold for every run but the selected text.
+      const bool ownerColours = owner && !selected;
+      std::int32_t fore = ownerColours ? owner->fore : e.module.colours.foreColour(type, run.attribute);
+      std::int32_t back = ownerColours ? owner->back : e.module.colours.backColour(type, run.attribute);
+      port.fillRect(x, top, x + w + 1, bottom, selected ? selection : ownerColours ? owner->fill : window);
       port.drawText(x, bottom - e.fontDescent, text, fore, back, bold);
       if (run.attribute == fieldText) port.drawLine(x, bottom - 1, x + w, bottom - 1, fore);
     }
@@ -56,7 +63,47 @@ void paintRow(Editor& e, PaintPort& port, const RowLook& look, int viewRow) {
   }
 }
 
+// The y of a line's middle in the view.
+int lineMiddle(const Editor& e, int line) {
+  return (line - e.topLine + 1) * e.rowHeight + e.topOffset - e.rowHeight / 2;
+}
+
+void drawUnderlines(Editor& e, PaintPort& port, int line, LineMarks& marks) {
+  const std::u16string text = e.readRow(line);
+  const int length = static_cast<int>(text.size());
+  const int y = (line - e.topLine + 1) * e.rowHeight + e.topOffset - 1;
+  for (Underline& u : marks.underlines) {
+    if (u.start - 1 >= length) continue;
+    if (u.end >= length) u.end = -1;
+    const int end = u.end == -1 ? length : u.end;
+    int x1 = e.metrics.width(std::u16string_view(text).substr(0, std::max(u.start - 1, 0))) - e.scrollX;
+    const int x2 = e.metrics.width(std::u16string_view(text).substr(0, std::max(end, 0))) - e.scrollX;
+    if (x2 < 1) continue;
+    x1 = std::max(x1, 0);
+    port.drawDottedLine(x1 + 19, y, x2 + 19, y, u.colour);
+    port.drawDottedLine(x1 + 22, y - 1, x2 + 22, y - 1, u.colour);
+  }
+}
+
 } // namespace
+
+void mark_DrawLines(Editor& e, PaintPort& port, int from, int to) {
+  if (!e.bookmarks) return;
+  auto& lines = e.bookmarks->lines;
+  for (auto at = lines.lower_bound(static_cast<std::uint32_t>(std::max(from, 1)));
+       at != lines.end() && static_cast<int>(at->first) <= to; ++at) {
+    const int line = static_cast<int>(at->first);
+    LineMarks& marks = at->second;
+    std::vector<int> types;
+    for (int type = 0; type < 10; ++type)
+      if (marks.ids[type]) types.push_back(type);
+    if (!types.empty()) {
+      const int y = lineMiddle(e, line);
+      port.bookmarkMark(-1, y - 8, marginWidth, y + 8, types);
+    }
+    drawUnderlines(e, port, line, marks);
+  }
+}
 
 void paint_Area(Editor& e, PaintPort& port, PaintRect area) {
   if (e.suspended || e.rowHeight == 0) return;
@@ -113,6 +160,7 @@ void paint_Margin(Editor& e, PaintPort& port, int first, int count) {
   port.fillRect(-1, 0, marginWidth, e.clientHeight + 1, margin);
   int firstRow = e.topLine + first - 1;
   int lastRow = e.topLine + first + count - 2;
+  mark_DrawLines(e, port, firstRow, lastRow);
   if (e.cursorLine < firstRow || e.cursorLine > lastRow || e.cursorLine == 0) return;
   std::int32_t c = e.cursorColor;
   int brightness = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);

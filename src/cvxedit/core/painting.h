@@ -24,6 +24,9 @@ void paint_Area(Editor& editor, PaintPort& port, PaintRect area);
 void paint_Rows(Editor& editor, PaintPort& port, int firstViewRow, int count);
 // The margin (when the bookmark margin is shown) of the view rows, with the margin arrow.
 void paint_Margin(Editor& editor, PaintPort& port, int firstViewRow, int count);
+// The bookmark marks and the underlines of the lines from..to (underline ends beyond a line's
+// end become "to the end").
+void mark_DrawLines(Editor& editor, PaintPort& port, int from, int to);
 // The seven points of the margin arrow on a view row.
 std::vector<PaintPoint> paint_ArrowPoints(const Editor& editor, int viewRow);
 

@@ -2,6 +2,7 @@
 // the suspension, the margin and its arrow.
 #include "cvxedit/core/painting.h"
 
+#include "cvxedit/core/bookmarks.h"
 #include "cvxedit/core/hyperfields.h"
 #include "editorFixture.h"
 
@@ -123,6 +124,71 @@ TEST(Painting, MarginArrowPointsAndOutline) {
   EXPECT_NE(port.out.str().find("ffffff/0"), std::string::npos); // bright: black outline
   edit_SetCursorNone(f.editor);
   EXPECT_EQ(f.editor.cursorLine, 0);
+}
+
+} // namespace
+} // namespace cvx::edit
+
+namespace cvx::edit {
+namespace {
+
+// The owner's hooks recorded too: it colours row 2 itself.
+class OwnerColouringPort : public RecordingPort {
+public:
+  void rowBackgroundPainted(int row, int top, int xOffset) override {
+    out << "background " << row << " " << top << " " << xOffset << "\n";
+  }
+  std::optional<OwnerColours> ownerRunColours(int row) override {
+    if (row != 2) return std::nullopt;
+    return OwnerColours{0x11, 0x22, 0x33};
+  }
+  void bookmarkMark(int left, int top, int right, int bottom, const std::vector<int>& types) override {
+    out << "mark " << left << "," << top << "-" << right << "," << bottom;
+    for (int t : types) out << " " << t;
+    out << "\n";
+  }
+  void drawDottedLine(int x1, int y1, int x2, int y2, std::int32_t colour) override {
+    out << "dotted " << x1 << "," << y1 << "-" << x2 << "," << y2 << " " << colour << "\n";
+  }
+};
+
+TEST(Painting, TheOwnerColoursItsRowsButNotTheSelection) {
+  EditorFixture f(u"ab\ncd", maxPages, EditorKind::plain, u"notes.txt");
+  f.editor.selection = Selection::between({2, 2}, {2, 3});
+  OwnerColouringPort port;
+  paint_Rows(f.editor, port, 1, 2);
+  EXPECT_EQ(port.out.str(), "fill 0,0-4,16 121\n"
+                            "background 1 0 0\n"
+                            "fill 4,0-21,16 121\n"
+                            "text 4,13 \"ab\" 0/ffffff\n"
+                            "fill 20,0-801,16 121\n"
+                            "fill 0,16-4,32 121\n"
+                            "background 2 16 0\n"
+                            "fill 4,16-13,32 51\n" // the owner's fill
+                            "text 4,29 \"c\" 11/22\n"
+                            "fill 12,16-21,32 113\n"
+                            "text 12,29 \"d\" ffffff/800000\n"
+                            "fill 20,16-801,32 51\n");
+}
+
+TEST(Painting, BookmarkMarksAndUnderlinesInTheMargin) {
+  EditorFixture f(u"abcdef\nxy\nlast", maxPages, EditorKind::plain, u"notes.txt");
+  f.editor.bookmarksShown = 1;
+  bookmarks::SetBookmark(f.editor, 1, 3);
+  bookmarks::SetBookmark(f.editor, 3, 0);
+  bookmarks::SetBookmark(f.editor, 3, 7);
+  bookmarks::SetUnderline(f.editor, 1, 2, 2, 9, 0x44);  // ends beyond row 2: to its end
+  bookmarks::SetUnderline(f.editor, 3, 9, 3, 10, 0x55); // starts beyond the row: not drawn
+  OwnerColouringPort port;
+  paint_Margin(f.editor, port, 1, 3);
+  EXPECT_EQ(port.out.str(), "fill -1,0-16,401 127\n"
+                            "mark -1,0-16,16 3\n"
+                            "dotted 27,15-67,15 68\n"
+                            "dotted 30,14-70,14 68\n"
+                            "dotted 19,31-35,31 68\n"
+                            "dotted 22,30-38,30 68\n"
+                            "mark -1,32-16,48 0 7\n");
+  EXPECT_EQ(f.editor.bookmarks->lines[2].underlines[0].end, -1);
 }
 
 } // namespace
