@@ -125,6 +125,33 @@ PaintPort::OwnerColours CvxguiPort::windowColours(long window) {
           static_cast<std::int32_t>(brush->colour)};
 }
 
+long CvxguiPort::createDialog(long parent, const CVX_XGI::windef_list_struct* list,
+                              const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) {
+  return CVX_XGI::win_CreateDynDialog(parent, list, handler, data);
+}
+
+void CvxguiPort::endDialog(long dialog) {
+  if (CVX_XGI::win_GetType(dialog) == 6)
+    gui::windowService().endDialog(handleOf(dialog), 0);
+  else
+    gui::windowService().destroyWindow(handleOf(dialog));
+}
+
+std::u16string CvxguiPort::controlText(long dialog, int id) {
+  const platform::windowHandle control =
+      gui::windowService().childWithId(handleOf(dialog), static_cast<std::uint32_t>(id));
+  return control ? gui::windowService().windowText(control) : std::u16string();
+}
+
+void CvxguiPort::setComboItems(long dialog, int id, const std::vector<std::u16string>& items) {
+  const platform::windowHandle control =
+      gui::windowService().childWithId(handleOf(dialog), static_cast<std::uint32_t>(id));
+  if (!control) return;
+  const long combo = static_cast<long>(control);
+  CVX_XGI::lbox_Clear(combo);
+  for (auto at = items.rbegin(); at != items.rend(); ++at) CVX_XGI::lbox_Add_0(combo, 0, at->c_str());
+}
+
 std::optional<std::u16string> CvxguiPort::clipboardText() {
   if (CVX_XGI::cb_GetSize() == 0) return std::nullopt;
   const char16_t* text = CVX_XGI::cb_GetString();

@@ -38,6 +38,12 @@ public:
   void drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
                       std::int32_t colour) override;
   PaintPort::OwnerColours windowColours(long window) override;
+  long createDialog(long parent, const CVX_XGI::windef_list_struct* list,
+                    const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override;
+  void endDialog(long dialog) override;
+  std::u16string controlText(long dialog, int id) override;
+  void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) override;
+  void note(const std::u16string& text) override;
   std::optional<std::u16string> clipboardText() override;
   void clipboardPut(const std::u16string& text, const std::u16string& html) override;
   [[noreturn]] void raise(int code, const char16_t* text) override;

@@ -1,7 +1,8 @@
 // Stand-in for the window services the GUI library does not have yet: setting a window's font,
-// invalidating, the caret, scroll bars and the mouse position. They change nothing on the screen
-// model (the editor's own state is kept right, so nothing wrong is shown once they exist); a
-// font that cannot be set writes "c998" (not implemented) to the error output.
+// invalidating, the caret, scroll bars, the mouse position and the note box. They change nothing on the
+// screen model (the editor's own state is kept right, so nothing wrong is shown once they exist); a font that
+// cannot be set and a note that cannot be shown write "c998" (not implemented) and what was asked to the
+// error output.
 #include "cvxedit/cvxguiPort.h"
 
 #include <cstdio>
@@ -19,6 +20,12 @@ void CvxguiPort::caretSize(long, int, int) {}
 void CvxguiPort::caretOff(long) {}
 void CvxguiPort::setScrollRange(long, int, int, int) {}
 void CvxguiPort::setScrollPos(long, int, int) {}
+
+void CvxguiPort::note(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t c : text) bytes.push_back(c < 128 ? static_cast<char>(c) : '?');
+  std::fprintf(stderr, "c998 dlg_Note: not implemented; the note was: %s\n", bytes.c_str());
+}
 
 std::optional<CVX_XGI::pnt_struct> CvxguiPort::cursorPos(long) {
   return std::nullopt;

@@ -11,6 +11,7 @@
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/mouseEvents.h"
 #include "cvxedit/scrollEvents.h"
+#include "cvxedit/searchDialogWindows.h"
 #include "cvxedit/viewSetup.h"
 #include "cvxedit/windowClipboard.h"
 #include "cvxedit/windowPaint.h"
@@ -53,6 +54,7 @@ OwnerStep offerToOwner(CVX_EDIT::WIN_CONTEXT& context, long window, CVX_XGI::eve
   const int kind = static_cast<int>(e->kind);
   if (kind == ek::create) return OwnerStep::goOn;
   if (kind == ek::menu && word(e, 0) >= 9100 && word(e, 0) <= 9200) return OwnerStep::goOn;
+  if (kind == ek::destroy) sdlg_CloseFor(window);
   int failed = 1;
   const long answer = guiPort().callOwner(window, e, &context.ownerHandler, &failed);
   if (kind == ek::closeRequest) {
@@ -105,6 +107,7 @@ bool react(CVX_EDIT::WIN_CONTEXT& context, long window, CVX_XGI::event_struct* e
     }
     return false;
   case ek::destroy:
+    sdlg_CloseFor(window);
     view_Release(context);
     return false;
   case ek::getFocus:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cvx::edit {
 
@@ -62,6 +63,15 @@ public:
                               std::int32_t colour) = 0;
   // The colours the owner set on the window: fore and back colour and the brush's colour.
   virtual PaintPort::OwnerColours windowColours(long window) = 0;
+
+  // Dialogs: created from a window-definition list (modal ones return when they end), ended,
+  // their controls' texts, a combo box's items (first item at the top) and a note box.
+  virtual long createDialog(long parent, const CVX_XGI::windef_list_struct* list,
+                            const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) = 0;
+  virtual void endDialog(long dialog) = 0;
+  virtual std::u16string controlText(long dialog, int id) = 0;
+  virtual void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) = 0;
+  virtual void note(const std::u16string& text) = 0;
 
   // The clipboard's text (none when it holds none) and putting text with its HTML form.
   virtual std::optional<std::u16string> clipboardText() = 0;

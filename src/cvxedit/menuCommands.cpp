@@ -1,10 +1,10 @@
-// The context menu's commands by item id. The dialogs (Find, Replace, Go To) and the font dialog
-// wait for the GUI library's dialog and font-dialog calls: their ids are handled and do nothing.
+// The context menu's commands by item id. The font dialog waits for the GUI library's font
+// dialog: its id is handled and does nothing.
 #include "cvxedit/core/clipboardCommands.h"
-#include "cvxedit/core/search.h"
 #include "cvxedit/core/undoReplay.h"
 #include "cvxedit/editorEvents.h"
 #include "cvxedit/exportCalls.h"
+#include "cvxedit/searchDialogWindows.h"
 #include "cvxedit/windowClipboard.h"
 
 namespace cvx::edit {
@@ -35,11 +35,14 @@ void menu_Command(long window, int id) {
       if (!e.readOnly) edit_Delete(e);
     });
     break;
+  case 9077:
+  case 9081:
+  case 9082:
+    editorCommand(window, nullptr, [&](Editor&) { sdlg_Command(window, id); });
+    break;
+  case 9078:
   case 9079:
-    onEditor(window, [](Editor& e) {
-      edit_SearchAgain(e);
-      return 0;
-    });
+    sdlg_Command(window, id);
     break;
   default:
     break;

@@ -366,3 +366,83 @@ TEST_F(Control, SubClassedWindowsGetNoCreateAndGiveTheHandlerBack) {
 
 } // namespace
 } // namespace cvx::edit::test
+
+namespace cvx::edit::test {
+namespace {
+
+constexpr std::uint32_t eControl = 21;
+
+TEST_F(Control, TheReplaceDialogReplacesAndTellsTheOwner) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> userEvents;
+  port.owner = [&](const event_struct& e) {
+    if (e.kind == eUser) userEvents.emplace_back(e.payload[0], e.payload[1]);
+    return OwnerAnswer{true, 0};
+  };
+  const long w = create(u"aaa\nxa", 1, withOwner);
+  CVX_EDIT::edit_Set_Search_Pattern(u"old");
+  CVX_EDIT::edit_ReplaceDlg(w);
+  long dialog = sdlg_OpenReplace();
+  ASSERT_NE(dialog, 0);
+  EXPECT_EQ((port.comboItems[{dialog, 4}].front()), u"old"); // the newest pattern on top
+  ASSERT_FALSE(userEvents.empty());
+  EXPECT_EQ(userEvents[0], std::make_pair(9101u, static_cast<std::uint32_t>(dialog)));
+  CVX_EDIT::edit_ReplaceDlg(w); // one Replace dialog at most
+  EXPECT_EQ(sdlg_OpenReplace(), dialog);
+
+  port.controlTexts[{dialog, 4}] = u"a";
+  port.controlTexts[{dialog, 6}] = u"bb";
+  std::int32_t result = -1;
+  event_struct changeAll{eControl, {17, 8, 0, 0}};
+  EXPECT_TRUE(handleDialogEvent(dialog, &changeAll, &result));
+  EXPECT_EQ(text(w), u"bbbbbb\nxbb");
+  ASSERT_GE(userEvents.size(), 2u); // the count, then the dialog closes
+  EXPECT_EQ(userEvents[userEvents.size() - 2], std::make_pair(10006u, 4u));
+  EXPECT_EQ(userEvents.back(), std::make_pair(0u, static_cast<std::uint32_t>(dialog)));
+  EXPECT_EQ(sdlg_OpenReplace(), 0);
+  CVX_EDIT::edit_Undo(w); // one undo for the whole change
+  EXPECT_EQ(text(w), u"aaa\nxa");
+
+  CVX_EDIT::edit_ReplaceDlg(w);
+  dialog = sdlg_OpenReplace();
+  EXPECT_EQ((port.comboItems[{dialog, 6}].front()), u"bb");
+
+  event_struct help{eControl, {3, 8, 0, 0}};
+  handleDialogEvent(dialog, &help, &result);
+  EXPECT_EQ(userEvents.back(), std::make_pair(3u, 5u));
+  event_struct close{eControl, {2, 8, 0, 0}};
+  handleDialogEvent(dialog, &close, &result);
+  EXPECT_EQ(userEvents.back(), std::make_pair(0u, static_cast<std::uint32_t>(dialog)));
+  EXPECT_EQ(sdlg_OpenReplace(), 0);
+
+  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  EXPECT_THROW(CVX_EDIT::edit_ReplaceDlg(w), RaisedError);
+  EXPECT_EQ(sdlg_OpenReplace(), 0);
+}
+
+TEST_F(Control, GoToLineAndFindThroughTheirDialogs) {
+  const long w = create(u"one\ntwo\nthree");
+  CVX_EDIT::edit_GotoLineDlg(w);
+  long dialog = port.nextWindow - 1;
+  port.controlTexts[{dialog, 4}] = u"3";
+  std::int32_t result = -1;
+  event_struct go{eControl, {1, 8, 0, 0}};
+  EXPECT_TRUE(handleDialogEvent(dialog, &go, &result));
+  EXPECT_EQ(caret(w), std::make_pair(3, 1));
+  EXPECT_TRUE(port.saw("endDialog " + std::to_string(dialog))); // a good line closes it
+  EXPECT_TRUE(port.saw("caretSize 4x16"));                      // the go-to dialogs widen the caret
+
+  CVX_EDIT::edit_SearchDlg(w);
+  dialog = port.nextWindow - 1;
+  port.controlTexts[{dialog, 4}] = u"zzz";
+  handleDialogEvent(dialog, &go, &result);
+  ASSERT_EQ(port.notes.size(), 1u);
+  EXPECT_EQ(port.notes[0], u"Search string not found: 'zzz'");
+  CVX_EDIT::edit_FileHome(w);
+  port.controlTexts[{dialog, 4}] = u"two";
+  handleDialogEvent(dialog, &go, &result);
+  EXPECT_EQ(caret(w).first, 2);
+  send(w, {eDestroy, {}}); // the editor goes: its dialogs end first
+}
+
+} // namespace
+} // namespace cvx::edit::test

@@ -6,6 +6,7 @@
 
 #include "cvxedit/editorEvents.h"
 #include "cvxedit/guiPort.h"
+#include "cvxedit/searchDialogWindows.h"
 
 #include <functional>
 #include <map>
@@ -133,6 +134,33 @@ public:
   // What the owner "set" on the window when it colours a run.
   PaintPort::OwnerColours ownerSet{0x0000FF, 0x00FFFF, 0x00FF00};
   PaintPort::OwnerColours windowColours(long) override { return ownerSet; }
+  long createDialog(long, const CVX_XGI::windef_list_struct* list,
+                    const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override {
+    const long d = nextWindow++;
+    windows[d] = {data, *handler, 7, u""};
+    dialogLists[d] = list;
+    calls.push_back("dialog " + std::to_string(d));
+    CVX_XGI::event_struct create{1, {}};
+    std::int32_t result = 0;
+    handleDialogEvent(d, &create, &result);
+    return d;
+  }
+  void endDialog(long dialog) override {
+    calls.push_back("endDialog " + std::to_string(dialog));
+    CVX_XGI::event_struct destroy{2, {}};
+    std::int32_t result = 0;
+    handleDialogEvent(dialog, &destroy, &result);
+    windows.erase(dialog);
+  }
+  std::map<std::pair<long, int>, std::u16string> controlTexts;
+  std::map<long, const CVX_XGI::windef_list_struct*> dialogLists;
+  std::u16string controlText(long dialog, int id) override { return controlTexts[{dialog, id}]; }
+  std::map<std::pair<long, int>, std::vector<std::u16string>> comboItems;
+  void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) override {
+    comboItems[{dialog, id}] = items;
+  }
+  std::vector<std::u16string> notes;
+  void note(const std::u16string& text) override { notes.push_back(text); }
   std::optional<std::u16string> clipboardText() override { return clipboard; }
   void clipboardPut(const std::u16string& text, const std::u16string& html) override {
     clipboard = text;

@@ -4,6 +4,7 @@
 // its window goes.
 #include "cvxedit/editExports.h"
 #include "cvxedit/editorContext.h"
+#include "cvxedit/searchDialogWindows.h"
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "platform/windowing/headlessUi.h"
@@ -13,7 +14,7 @@
 namespace cvx::edit::test {
 namespace {
 
-constexpr std::uint32_t nativeCharMessage = 0x102;
+constexpr std::uint32_t nativeCharMessage = 0x102, nativeCommandMessage = 0x111;
 
 TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
   platform::headlessUi ui{7, 16};
@@ -36,6 +37,24 @@ TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
   CVX_XGI::xgi_ProcessEvents(1, 0);
   EXPECT_EQ(std::u16string(CVX_EDIT::edit_GetText_0(window)), u"abxy\n\ncd");
   EXPECT_EQ(CVX_EDIT::edit_GetNumberOfLines(window), 3);
+
+  // The Replace dialog as a window of the model: its layout through the library's dialog
+  // creation, a click on "Change &All" through the dialogs' handler entry.
+  CVX_EDIT::edit_ReplaceDlg(window);
+  const long dialog = sdlg_OpenReplace();
+  ASSERT_NE(dialog, 0);
+  const auto dialogHandle = static_cast<platform::windowHandle>(dialog);
+  EXPECT_EQ(ui.windowText(dialogHandle), u"Replace Text");
+  const platform::windowHandle changeAll = ui.childWithId(dialogHandle, 17);
+  ASSERT_NE(changeAll, 0u);
+  EXPECT_EQ(ui.windowText(changeAll), u"Change &All");
+  ui.setWindowText(ui.childWithId(dialogHandle, 4), u"y");
+  ui.setWindowText(ui.childWithId(dialogHandle, 6), u"Y");
+  ui.send(dialogHandle, nativeCommandMessage, 17, changeAll);
+  CVX_XGI::xgi_ProcessEvents(1, 0);
+  EXPECT_EQ(std::u16string(CVX_EDIT::edit_GetText_0(window)), u"abxY\n\ncd");
+  EXPECT_EQ(sdlg_OpenReplace(), 0); // change all closes it
+  EXPECT_FALSE(ui.isWindow(dialogHandle));
 
   ui.destroyWindow(handle);
   EXPECT_EQ(findEditor(window), nullptr);

@@ -1,0 +1,231 @@
+// The dialogs as windows (see searchDialogWindows.h). Which dialog a window is comes from the
+// opening command: it is noted before the dialog is created and taken by its e_Create.
+#include "cvxedit/searchDialogWindows.h"
+
+#include "cvxedit/core/search.h"
+#include "cvxedit/core/searchDialogs.h"
+#include "cvxedit/dialogLayouts.h"
+#include "cvxedit/editorEvents.h"
+#include "cvxedit/exportCalls.h"
+#include "cvxgui/core/events.h"
+
+#include <map>
+
+extern "C" void cvxedit_dialogEntry();
+
+namespace cvx::edit {
+namespace {
+
+namespace ek = gui::eventKind;
+
+enum DialogKind { gotoLine = 0, gotoPosition = 1, findText = 2, replaceText = 3 };
+
+struct OpenDialog {
+  int kind = findText;
+  long editorWindow = 0;
+};
+
+struct DialogState {
+  std::map<long, OpenDialog> open;
+  OpenDialog opening;
+  long replaceDialog = 0;
+};
+
+DialogState& dialogs() {
+  static DialogState state;
+  return state;
+}
+
+constexpr int comboFind = 4, comboNew = 6, buttonClose = 2, buttonHelp = 3;
+
+// e_User codes for the owner: at creation, and the Help topics.
+int createdCode(int kind) {
+  static const int codes[] = {9103, 9102, 9100, 9101};
+  return codes[kind];
+}
+int helpTopic(int kind) {
+  static const int topics[] = {6, 7, 4, 5};
+  return topics[kind];
+}
+
+std::vector<std::u16string> newestFirst(const TextHistory& history) {
+  std::vector<std::u16string> items;
+  for (int k = history.count() - 1; k >= 0; --k) items.push_back(history.entry(k));
+  return items;
+}
+
+void openDialog(long window, int kind) {
+  dialogs().opening = {kind, window};
+  guiPort().createDialog(window, sdlg_DialogDef(kind), &dialogHandler(), window);
+}
+
+void onCreate(long dialog) {
+  DialogState& state = dialogs();
+  const OpenDialog opened = state.opening;
+  state.open[dialog] = opened;
+  EditorModule& module = controlLibrary().module;
+  switch (opened.kind) {
+  case gotoLine:
+    guiPort().setComboItems(dialog, comboFind, newestFirst(module.gotoHistories.lines));
+    break;
+  case gotoPosition:
+    guiPort().setComboItems(dialog, comboFind, newestFirst(module.gotoHistories.positions));
+    break;
+  default:
+    guiPort().setComboItems(dialog, comboFind, newestFirst(module.search.patterns));
+    if (opened.kind == replaceText) {
+      guiPort().setComboItems(dialog, comboNew, newestFirst(module.replace.replacements));
+      sdlg_ReplaceOpened(module);
+      state.replaceDialog = dialog;
+    }
+  }
+  sendUser(opened.editorWindow, static_cast<std::uint32_t>(createdCode(opened.kind)),
+           static_cast<std::uint32_t>(dialog));
+}
+
+void onDestroy(long dialog) {
+  DialogState& state = dialogs();
+  const auto at = state.open.find(dialog);
+  if (at == state.open.end()) return;
+  const OpenDialog opened = at->second;
+  state.open.erase(at);
+  if (opened.kind == replaceText) {
+    sdlg_ReplaceOpened(controlLibrary().module);
+    state.replaceDialog = 0;
+  }
+  if (findEditor(opened.editorWindow)) sendUser(opened.editorWindow, 0, static_cast<std::uint32_t>(dialog));
+}
+
+// A button's work on the editor, with the caret hidden and placed again around it.
+DialogOutcome press(const OpenDialog& opened, long dialog, int id) {
+  CVX_EDIT::WIN_CONTEXT& context = getEditor(opened.editorWindow);
+  Editor& e = context.editor;
+  const std::u16string text = guiPort().controlText(dialog, comboFind);
+  caret_Hide(context);
+  DialogOutcome outcome;
+  switch (opened.kind) {
+  case gotoLine:
+    outcome = sdlg_GotoLine(e, text);
+    break;
+  case gotoPosition:
+    outcome = sdlg_GotoPosition(e, text);
+    break;
+  case findText:
+    outcome = sdlg_Find(e, text);
+    break;
+  default:
+    outcome = sdlg_Replace(e, id, text, guiPort().controlText(dialog, comboNew));
+  }
+  guiPort().invalidate(opened.editorWindow);
+  status_Refresh(context);
+  view_SyncScrollBars(context);
+  caret_Place(context);
+  return outcome;
+}
+
+void onControl(long dialog, int id) {
+  const auto at = dialogs().open.find(dialog);
+  if (at == dialogs().open.end()) return;
+  const OpenDialog opened = at->second;
+  const bool buttonOfKind =
+      id == controlOk || (opened.kind == replaceText && (id == controlFindNext || id == controlChangeAll));
+  if (buttonOfKind) {
+    const DialogOutcome outcome = press(opened, dialog, id);
+    for (const auto& [code, data] : outcome.ownerEvents)
+      sendUser(opened.editorWindow, static_cast<std::uint32_t>(code), static_cast<std::uint32_t>(data));
+    if (outcome.note) guiPort().note(*outcome.note);
+    if (outcome.close) guiPort().endDialog(dialog);
+    return;
+  }
+  switch (id) {
+  case buttonClose:
+    guiPort().endDialog(dialog);
+    return;
+  case buttonHelp:
+    sendUser(opened.editorWindow, 3, static_cast<std::uint32_t>(helpTopic(opened.kind)));
+    return;
+  case controlCaseSensitive:
+  case controlWholeWords:
+  case controlRegularExpressions:
+  case controlForward:
+  case controlBackward:
+  case controlFromCursor:
+  case controlEntireScope:
+  case controlSelectedText:
+    if (opened.kind >= findText) sdlg_Option(controlLibrary().module, id, opened.kind == replaceText);
+    return;
+  default:
+    return;
+  }
+}
+
+bool handle(long dialog, CVX_XGI::event_struct* e, std::int32_t* result) {
+  *result = 0;
+  switch (static_cast<int>(e->kind)) {
+  case ek::create:
+    onCreate(dialog);
+    return true;
+  case ek::destroy:
+    onDestroy(dialog);
+    return false;
+  case ek::closeRequest:
+    guiPort().endDialog(dialog);
+    return true;
+  case ek::control:
+    onControl(dialog, static_cast<std::int32_t>(e->payload[0]));
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+void sdlg_Command(long window, int command) {
+  switch (command) {
+  case 9077:
+    openDialog(window, findText);
+    break;
+  case 9078:
+    if (!dialogs().replaceDialog) openDialog(window, replaceText);
+    break;
+  case 9079:
+    editorCommand(window, nullptr, [](Editor& e) { edit_SearchAgain(e); });
+    break;
+  case 9081:
+    openDialog(window, gotoLine);
+    break;
+  case 9082:
+    openDialog(window, gotoPosition);
+    break;
+  default:
+    break;
+  }
+}
+
+void sdlg_CloseFor(long window) {
+  std::vector<long> ofWindow;
+  for (const auto& [dialog, opened] : dialogs().open)
+    if (opened.editorWindow == window) ofWindow.push_back(dialog);
+  for (long dialog : ofWindow) guiPort().endDialog(dialog);
+}
+
+long sdlg_OpenReplace() {
+  return dialogs().replaceDialog;
+}
+
+bool handleDialogEvent(long dialog, CVX_XGI::event_struct* event, std::int32_t* result) {
+  return exportCall([&] { return handle(dialog, event, result); });
+}
+
+const CVX_XGI::RAVAVE_EHANDLER_STRUCT& dialogHandler() {
+  static const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&cvxedit_dialogEntry),
+                                                       nullptr};
+  return handler;
+}
+
+} // namespace cvx::edit
+
+extern "C" int cvxedit_handleDialogEvent(long dialog, CVX_XGI::event_struct* event, std::int32_t* result) {
+  return cvx::edit::handleDialogEvent(dialog, event, result) ? 1 : 0;
+}
