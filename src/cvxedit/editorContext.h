@@ -45,8 +45,13 @@ public:
   int caretShown = 1;
   int lineColorEnabled = 0;
   int sized = 0;
-  // A left-button drag is selecting.
+  // The left button is held; a drag of the selection (1 move, 2 copy); where the button went
+  // down, whether with Shift, and the caret before the press.
   int dragging = 0;
+  int dragState = 0;
+  cvx::edit::Place pressPlace;
+  bool shiftPress = false;
+  cvx::edit::Place caretBeforePress;
   std::unique_ptr<CreateInfo> createInfo;
   cvx::edit::WindowMetrics metrics;
   cvx::edit::Editor editor;

@@ -24,6 +24,8 @@ namespace {
 
 namespace ek = gui::eventKind;
 
+constexpr int controlKey = 17;
+
 // What the owner step decided.
 enum class OwnerStep { goOn, giveResult, fail };
 
@@ -134,7 +136,7 @@ bool react(CVX_EDIT::WIN_CONTEXT& context, long window, CVX_XGI::event_struct* e
   case ek::mouseUp:
     if (leftButton(e)) {
       caret_Hide(context);
-      mouse_Release(context);
+      mouse_Release(context, pointOf(e), word(e, 1));
       caret_Place(context);
     }
     return false;
@@ -150,6 +152,7 @@ bool react(CVX_EDIT::WIN_CONTEXT& context, long window, CVX_XGI::event_struct* e
     return false;
   case ek::character: {
     caret_Hide(context);
+    mouse_CancelDrag(context);
     WindowClipboard clipboard;
     key_Dispatch(editor, static_cast<std::uint32_t>(word(e, 0)), static_cast<std::uint32_t>(word(e, 1)),
                  &clipboard);

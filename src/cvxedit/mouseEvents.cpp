@@ -1,9 +1,12 @@
-// Mouse presses, drags and double clicks (see mouseEvents.h). Points above the text area or
-// below its last row are held to the text.
+// Mouse presses, drags, drops and double clicks (see mouseEvents.h). Points below the view's last
+// row count for that row; a press on the status line does nothing.
 #include "cvxedit/mouseEvents.h"
 
+#include "cvxedit/core/editCommands.h"
 #include "cvxedit/core/editorApi.h"
 #include "cvxedit/core/keyDispatch.h"
+#include "cvxedit/core/undoReplay.h"
+#include "cvxedit/core/wrapCommands.h"
 #include "cvxedit/exportCalls.h"
 
 #include <algorithm>
@@ -11,10 +14,21 @@
 namespace cvx::edit {
 namespace {
 
+enum DragState { noDrag = 0, dragMove = 1, dragCopy = 2 };
+
 Point insideText(const Editor& e, Point point) {
   const int top = e.topOffset;
   const int bottom = top + std::max(e.visibleRows, 1) * std::max(e.rowHeight, 1) - 1;
   return {point.x, std::clamp(point.y, top, bottom)};
+}
+
+Place caretAt(Editor& e, Point point) {
+  point_ToCaret(e, insideText(e, point));
+  return e.caret();
+}
+
+bool inside(Place p, Place first, Place last) {
+  return sel_IsAtOrAfter(p, first) && sel_IsAtOrAfter(last, p);
 }
 
 void changed(CVX_EDIT::WIN_CONTEXT& context) {
@@ -23,19 +37,60 @@ void changed(CVX_EDIT::WIN_CONTEXT& context) {
   caret_Place(context);
 }
 
+std::optional<std::u16string> takeSelection(Editor& e, bool remove) {
+  return e.wrapStore ? cmd_TakeSelectionWrapped(e, remove, remove, false)
+                     : cmd_TakeSelection(e, remove, remove, false, false);
+}
+
+// Drops the dragged selection at the release place: moved text comes out first, so a drop
+// after it on its last row or below it moves up with the text.
+void drop(Editor& e, Place release, bool copy) {
+  const Place first = e.selection.first(), last = e.selection.last();
+  const std::optional<std::u16string> text = takeSelection(e, !copy);
+  e.selection.on = 0;
+  if (!text) return;
+  if (!copy) {
+    if (release.row == last.row && release.column > last.column)
+      release = {first.row, first.column + (release.column - last.column)};
+    else if (release.row > last.row)
+      release.row -= last.row - first.row;
+  }
+  e.showCaretAt(release.row, release.column, std::min(2, std::max(e.visibleRows, 1)));
+  if (e.wrapStore)
+    cmd_InsertTextWrapped(e, true, true, *text);
+  else
+    cmd_InsertText(e, true, true, *text);
+  e.selection.on = 0;
+}
+
 } // namespace
 
 void mouse_Press(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers) {
   Editor& e = context.editor;
+  if (point.y < e.topOffset) return;
   const Place before = e.caret();
   const Selection selectionBefore = e.selection;
-  point_ToCaret(e, insideText(e, point));
-  if (modifiers & keyShift) {
-    const Place anchor = selectionBefore.on ? selectionBefore.anchor() : before;
-    e.selection = Selection::between(anchor, e.caret());
-  } else {
-    e.selection = Selection::between(e.caret(), e.caret());
+  const Place press = caretAt(e, point);
+  context.pressPlace = press;
+  context.dragState = noDrag;
+  context.shiftPress = (modifiers & keyShift) != 0;
+  if (selectionBefore.active()) {
+    if (inside(press, selectionBefore.first(), selectionBefore.last()) && !e.readOnly) {
+      context.dragState = (modifiers & keyCtrl) ? dragCopy : dragMove;
+      e.selection = selectionBefore;
+    } else if (context.shiftPress) {
+      e.selection = Selection::between(selectionBefore.anchor(), press);
+    } else {
+      e.selection.on = 0;
+    }
+  } else if (context.shiftPress) {
+    e.selection = Selection::between(before, press);
   }
+  if (!context.dragState && !context.shiftPress) {
+    undo_PushCaretMove(e, before, selectionBefore);
+    e.selection = Selection::between(press, press);
+  }
+  context.caretBeforePress = before;
   context.dragging = 1;
   changed(context);
 }
@@ -43,21 +98,59 @@ void mouse_Press(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers) {
 void mouse_Move(CVX_EDIT::WIN_CONTEXT& context, Point point) {
   if (!context.dragging) return;
   Editor& e = context.editor;
-  const Place anchor = e.selection.on ? e.selection.anchor() : e.caret();
   caret_Hide(context);
-  point_ToCaret(e, insideText(e, point));
-  e.selection = Selection::between(anchor, e.caret());
+  const Place anchor = e.selection.on ? e.selection.anchor() : e.caret();
+  const Place at = caretAt(e, point);
+  if (!context.dragState) e.selection = Selection::between(anchor, at);
   changed(context);
 }
 
-void mouse_Release(CVX_EDIT::WIN_CONTEXT& context) {
+void mouse_Release(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers) {
+  if (!context.dragging) return;
+  Editor& e = context.editor;
   context.dragging = 0;
-  if (!context.editor.selection.active()) context.editor.selection.on = 0;
+  const Place release = caretAt(e, point);
+  if (context.dragState) {
+    const bool copy = (modifiers & keyCtrl) != 0;
+    context.dragState = noDrag;
+    if (inside(release, e.selection.first(), e.selection.last())) {
+      e.selection.on = 0;
+      undo_PushCaretMove(e, context.pressPlace, e.selection);
+    } else {
+      drop(e, release, copy);
+    }
+  } else if (context.shiftPress) {
+    e.selection.on = 1;
+    e.selection.endRow = release.row;
+    e.selection.endColumn = release.column;
+    undo_PushCaretMove(e, context.caretBeforePress, e.selection);
+  } else if (release == context.pressPlace) {
+    e.selection.on = 0;
+  } else {
+    e.selection = Selection::between(context.pressPlace, release);
+    undo_PushCaretMove(e, context.pressPlace, e.selection);
+  }
+  context.shiftPress = false;
+  changed(context);
+}
+
+void mouse_DragMode(CVX_EDIT::WIN_CONTEXT& context, int modifiers) {
+  if (context.dragState) context.dragState = (modifiers & keyCtrl) ? dragCopy : dragMove;
+}
+
+void mouse_CancelDrag(CVX_EDIT::WIN_CONTEXT& context) {
+  if (!context.dragging) return;
+  context.dragging = 0;
+  context.dragState = noDrag;
+  context.shiftPress = false;
+  changed(context);
 }
 
 void mouse_SelectWord(CVX_EDIT::WIN_CONTEXT& context, Point point) {
   Editor& e = context.editor;
-  point_ToCaret(e, insideText(e, point));
+  if (point.y < e.topOffset) return;
+  caretAt(e, point);
+  e.selection.on = 0;
   edit_SelectWord(e);
   context.dragging = 0;
   changed(context);

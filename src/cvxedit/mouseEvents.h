@@ -1,6 +1,8 @@
 // The left mouse button in an editor: a press puts the caret under the point (with Shift the
-// selection grows from where the caret was), a drag extends the selection, a double click
-// selects the word under the point.
+// selection grows from where the caret was); a press inside the selection starts a drag that
+// moves the selected text (or copies it while Control is held) to where the button is released;
+// otherwise moving with the button held extends the selection. A double click selects the word
+// under the point.
 #pragma once
 
 #include "cvxedit/core/pointPlaces.h"
@@ -10,7 +12,11 @@ namespace cvx::edit {
 
 void mouse_Press(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers);
 void mouse_Move(CVX_EDIT::WIN_CONTEXT& context, Point point);
-void mouse_Release(CVX_EDIT::WIN_CONTEXT& context);
+void mouse_Release(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers);
 void mouse_SelectWord(CVX_EDIT::WIN_CONTEXT& context, Point point);
+// The Control key went down or up during a drag: moving or copying.
+void mouse_DragMode(CVX_EDIT::WIN_CONTEXT& context, int modifiers);
+// A key ends a drag without dropping.
+void mouse_CancelDrag(CVX_EDIT::WIN_CONTEXT& context);
 
 } // namespace cvx::edit

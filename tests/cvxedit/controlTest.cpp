@@ -446,3 +446,58 @@ TEST_F(Control, GoToLineAndFindThroughTheirDialogs) {
 
 } // namespace
 } // namespace cvx::edit::test
+
+namespace cvx::edit::test {
+namespace {
+
+// The point in the left half of a column's character on a view row (status line 20 high).
+CVX_XGI::pnt_struct at(int row, int column) {
+  return {4 + (column - 1) * 8 + 1, 20 + (row - 1) * 16 + 3};
+}
+std::uint32_t wordOf(const CVX_XGI::pnt_struct& p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&p));
+}
+
+TEST_F(Control, DragAndDropMovesOrCopiesTheSelection) {
+  struct Row {
+    const char* what;
+    std::uint32_t modifiers; // at the press and at the release
+    int pressColumn, releaseRow, releaseColumn;
+    int readOnly;
+    std::u16string after;
+  } rows[] = {
+      {"move to the row's end: the drop point moves with the text", 0, 2, 1, 12, 0, u" worldhello\nnext"},
+      {"copy with Control", 2, 3, 1, 12, 0, u"hello worldhello\nnext"},
+      {"move to the next row", 0, 2, 2, 3, 0, u" world\nnehelloxt"},
+      {"release inside the selection", 0, 2, 1, 4, 0, u"hello world\nnext"},
+      {"a read-only editor starts no drag", 0, 2, 1, 12, 1, u"hello world\nnext"},
+  };
+  for (const Row& row : rows) {
+    const long w = create(u"hello world\nnext");
+    CVX_EDIT::edit_SetSelection(w, 1, 6); // "hello"
+    CVX_EDIT::edit_SetReadOnly_0(w, row.readOnly);
+    const auto press = at(1, row.pressColumn), release = at(row.releaseRow, row.releaseColumn);
+    send(w, {eMouseDown, {wordOf(press), row.modifiers, 0}});
+    send(w, {eMouseMove, {wordOf(release), row.modifiers, 0}});
+    send(w, {eMouseUp, {wordOf(release), row.modifiers, 0}});
+    EXPECT_EQ(text(w), row.after) << row.what;
+    int a = 0, b = 0, c = 0, d = 0;
+    CVX_EDIT::edit_GetSelection(w, &a, &b, &c, &d);
+    if (row.readOnly) {
+      EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{1, 2, 1, 12})) << row.what;
+    }
+  }
+}
+
+TEST_F(Control, AKeyEndsADragWithoutDropping) {
+  const long w = create(u"hello world");
+  CVX_EDIT::edit_SetSelection(w, 1, 6);
+  const auto press = at(1, 2), release = at(1, 12);
+  send(w, {eMouseDown, {wordOf(press), 0, 0}});
+  key(w, 304); // Left
+  send(w, {eMouseUp, {wordOf(release), 0, 0}});
+  EXPECT_EQ(text(w), u"hello world");
+}
+
+} // namespace
+} // namespace cvx::edit::test
