@@ -153,6 +153,17 @@ void toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
   cgen::GEN_SetCurrentSegment(previous);
 }
 
+// The predicate whose code the clause is: the class's own copy of an interface predicate it
+// implements (named after the class, the name its virtual tables refer to), otherwise the member's.
+ePredicateInfo* codedPredicateInfo(const eMemberDeclaration* member, eClassImplementation* implementation) {
+  ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
+  if (scope && predicate->_tryGetPredicateOwnerInterface() &&
+      scope->isSupportedPredicateImplemented(predicate))
+    return scope->_getInfoForImplementedInterfacePredicate(member);
+  return predicate;
+}
+
 // Exported class predicates of an exported class get a linker export directive.
 void generateDirectiveExport_IfNeed(const eMemberDeclaration* member, eClassImplementation* implementation) {
   if (!is<eMemberDeclaration::predicate>(member)) return;
@@ -177,7 +188,7 @@ void generateClause(const eClause* clause, eClassImplementation* implementation)
   if (!isSubjectOfGeneration(member)) return;
   std::size_t labels = cgen::GEN_LocalLabelMark();
   bool usesFramePointer = code_Clause(clause, member, implementation);
-  toTarget(eTools::_getPredicateInfo(member), *clause->info, usesFramePointer);
+  toTarget(codedPredicateInfo(member, implementation), *clause->info, usesFramePointer);
   cgen::GEN_RecycleLocalLabels(labels); // translated: every label is defined, no jump pending
   generateDirectiveExport_IfNeed(member, implementation);
   reset();

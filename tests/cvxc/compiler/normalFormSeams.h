@@ -1,8 +1,10 @@
 // The compiler's own seams with phase 11 switched on, for end-to-end tests of the second
 // normalisation while cvxc keeps it off; with `latePasses`, phases 12 to 15 follow it, each one
-// followed by the developer's self-check when CVXC_SELFCHECK is 1.
+// followed by the developer's self-check when CVXC_SELFCHECK is 1; with `generation` as well,
+// phase 16 writes the unit's object file.
 #pragma once
 
+#include "cvxc/Generation/generation.h"
 #include "cvxc/Normalize2/normalize2.h"
 #include "cvxc/Optimizations/optimization1.h"
 #include "cvxc/PreGenerationCheck/preGenerationCheck.h"
@@ -16,7 +18,8 @@ namespace cvx::compiler {
 
 class normalFormSeams final : public PhaseSeams {
 public:
-  explicit normalFormSeams(bool latePasses = false) : latePasses_(latePasses) {}
+  explicit normalFormSeams(bool latePasses = false, bool generation = false)
+      : latePasses_(latePasses), generation_(latePasses && generation) {}
   void resetFileRoutines() override { compilerSeams().resetFileRoutines(); }
   void refreshCompiledFileList() override { compilerSeams().refreshCompiledFileList(); }
   void storeRecycleData(CompilationUnit* unit, bool declarationsCompiledWithoutErrors) override {
@@ -97,7 +100,8 @@ public:
     internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
   void generate(CompilationUnit* unit, bool implementationsRun) override {
-    compilerSeams().generate(unit, implementationsRun);
+    if (!unit || !generation_) return compilerSeams().generate(unit, implementationsRun);
+    Generation::generation::generate(semanticUnit(unit), implementationsRun);
   }
   void generationCleanup() override { compilerSeams().generationCleanup(); }
   void registerSyntaxTreeForBrowse(SyntaxTree* tree) override {
@@ -126,6 +130,7 @@ public:
 
 private:
   bool latePasses_;
+  bool generation_;
   static eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
     return static_cast<eTree::eCompilationUnit*>(unit);
   }

@@ -28,7 +28,9 @@ cm code_TermApplication(const eTerm* term, schemaParameter& parameter) {
                                                as<eTerm::location>(application.applied).where,
                                                application.arguments, parameter);
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
-  if (member && is<eMemberDeclaration::predicate>(member))
+  // A constructor called on an object (the class's creation function calls it on the new object)
+  // is called as the object predicate it is.
+  if (member && (is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::constructor>(member)))
     return callCodeSchemas::_code_MemberCall(term, member, parameter);
   if (member && is<eMemberDeclaration::reservedterm>(member)) {
     auto kind = static_cast<const eReservedTermInfo*>(member->info)->_tryGetSpeciallyHandledPredicates();

@@ -5,6 +5,8 @@
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/eTree.h"
 
+#include <optional>
+
 namespace cvx::compiler::Generation {
 class schemaParameter;
 }
@@ -49,6 +51,11 @@ inline continuedMode _predicateMode_2_ContinuedMode(basicTypes::predicateMode mo
 // word less when the term is reached without its functor word.
 std::int32_t _getFunctorArgumentActualOffset(const eTree::eFunctor* functor, std::uint32_t number);
 
+// The position in the clause head of the argument location's parameter. Argument numbers are not
+// positions: the parameters count from 1 and the type-library arguments in front of them from 0
+// downwards. Nothing for another location or an argument the head does not have.
+std::optional<std::size_t> headPosition(const eTree::eLocation* location,
+                                        eTree::eList<eTree::eTerm> headArguments);
 // An argument location whose flow in the clause's predicate is output: it holds the address where
 // the caller wants the value.
 bool isOutputArgumentLocation(const eTree::eLocation* location, const schemaParameter& parameter);

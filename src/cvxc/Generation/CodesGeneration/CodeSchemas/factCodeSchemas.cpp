@@ -73,8 +73,10 @@ eFactInfo* _tryGetKnownDbFact_eTerm(const eTerm* fact) {
   if (is<eTerm::location>(fact)) return nullptr;
   const eTerm* named = is<eTerm::termapplication>(fact) ? as<eTerm::termapplication>(fact).applied : fact;
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(named);
-  if (!member || !is<eMemberDeclaration::functor>(member)) return nullptr;
-  return eTools::_getFunctorInfo(member)->_getFactInfo();
+  // Calls name the fact itself, assertions and retractions its functor.
+  if (!member || !(is<eMemberDeclaration::functor>(member) || is<eMemberDeclaration::fact>(member)))
+    return nullptr;
+  return eTools::_tryGetFactInfoFromFactOrFunctor(member);
 }
 
 eDomainInfo* _getDbDomainInfo(const eFactInfo* fact) {

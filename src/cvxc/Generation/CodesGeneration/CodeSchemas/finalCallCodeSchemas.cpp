@@ -44,11 +44,13 @@ using namespace eTree;
 using cm = basicTypes::continuedMode;
 using lastCall = eApplicationInfo::lastCallOptimizationMode;
 
-bool isArgumentAt(const eTerm* term, std::size_t index) {
-  if (!is<eTerm::location>(term)) return false;
-  const eLocation* where = as<eTerm::location>(term).where;
-  return is<eLocation::argument>(where) &&
-         static_cast<std::size_t>(as<eLocation::argument>(where).index) == index;
+// Whether the call passes the clause's head argument `head` at its own position.
+bool isSameArgument(const eTerm* passed, const eTerm* head) {
+  if (!is<eTerm::location>(passed) || !is<eTerm::location>(head)) return false;
+  const eLocation* a = as<eTerm::location>(passed).where;
+  const eLocation* b = as<eTerm::location>(head).where;
+  return is<eLocation::argument>(a) && is<eLocation::argument>(b) &&
+         as<eLocation::argument>(a).index == as<eLocation::argument>(b).index;
 }
 
 bool isNoType(const eTypeExpression* type) {
@@ -79,8 +81,7 @@ std::size_t inPlaceArguments(const genTools::call_Attributes& attributes, const 
   eList<eTerm> clauseArguments = parameter.clause()->arguments;
   std::size_t count = 0;
   while (count < attributes.fixedParameters.size() && count < clauseArguments.size() &&
-         isArgumentAt(clauseArguments[count], count) &&
-         isArgumentAt(attributes.fixedParameters[count].argument, count) &&
+         isSameArgument(attributes.fixedParameters[count].argument, clauseArguments[count]) &&
          is<eFlow::input>(parameter.properties().flows[count]))
     ++count;
   return count;

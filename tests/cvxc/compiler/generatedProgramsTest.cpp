@@ -1,0 +1,72 @@
+// Programs compiled from source through every phase: the compiler's own seams with the late passes
+// and code generation switched on compile each program of tests/programs/run without a diagnostic
+// and write its object file, in which the goal is defined. With CVX_GENERATION_OUTPUT set, each
+// object is also left there (NAME.obj), which the i386 tree's program tests link and run (the
+// number at the end of a program's name is the exit code it sets).
+#include "normalFormSeams.h"
+#include "scratchRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+
+namespace cvx::compiler {
+namespace {
+
+std::string shellOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+TEST(generatedPrograms, eachProgramCompilesToAnObjectWithItsGoal) {
+  namespace fs = std::filesystem;
+  const char* keep = std::getenv("CVX_GENERATION_OUTPUT");
+  std::size_t programs = 0;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const fs::directory_entry& entry : fs::directory_iterator(CVX_RUN_PROGRAMS)) {
+    if (entry.path().extension() != ".cvx") continue;
+    ++programs;
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    // Each program in a process of its own: a compiler run leaves run-wide state behind.
+    EXPECT_EXIT(
+        {
+          normalFormSeams seams(true, true);
+          scratchRun r(seams);
+          fs::copy_file(entry.path(), name + ".cvx");
+          std::u16string command = u"/L:STAT- /LISTINGFILE:out.lst ";
+          for (char c : name) command += char16_t(c);
+          command += u".cvx";
+          const std::uint32_t code = r.run(command);
+          const std::string symbols = shellOutput("i686-w64-mingw32-objdump -t " + name + ".obj 2>&1");
+          // Defined in a section (not 0, undefined) as a function (type 0x20), external.
+          const bool goal = std::regex_search(
+              symbols,
+              std::regex(
+                  R"(\(sec +[1-9][0-9]*\)\(fl 0x00\)\(ty   20\)\(scl   2\) \(nx 1\) 0x[0-9a-f]{8} _RAVAVE_Goal\n)"));
+          if (code != 0 || !goal) {
+            std::fprintf(stderr, "exit code %u\n%s%s", code, scratchRun::read("out.lst").c_str(),
+                         symbols.c_str());
+            std::_Exit(1);
+          }
+          if (keep)
+            fs::copy_file(name + ".obj", fs::path(keep) / (name + ".obj"),
+                          fs::copy_options::overwrite_existing);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+  EXPECT_GT(programs, 0u) << CVX_RUN_PROGRAMS;
+}
+
+} // namespace
+} // namespace cvx::compiler
