@@ -228,9 +228,10 @@ declSubstList clauseTermLinker::filterObjectMembers(const declSubstList& candida
   if (eClassImplementation* implementation =
           currentScope_ ? currentScope_->_isClassImplementation() : nullptr) {
     const auto* concrete = static_cast<eClassImplementationScope*>(implementation);
+    // A scope name that did not resolve (reported already) names neither.
     eScope* named = eTools::_tryGetScopeFromScopeExpr(scope);
     eScope* ownClass = concrete->_tryGetClassDeclaration();
-    if (concrete->is_InheritedClass(scope) || (named && named == ownClass))
+    if (named && (concrete->isInheritedClass(named) || named == ownClass))
       return filterExtraProperties(candidates, filter);
   }
   return kept(candidates, [&](const eMemberDeclaration* member) {
