@@ -242,6 +242,12 @@ int plainStepWrapped(Editor& e, std::u16string_view pattern, Match& match) {
         return Place{line.firstRow + static_cast<int>(j), offset - rowStarts[j] + 1};
       };
       match = {placeOf(found, false), placeOf(found + n, true)};
+      if (s.selectedText) {
+        // A selected-text search keeps to the selection (its end moved by earlier replacements).
+        const Place first = e.selection.first(), last = e.selection.last();
+        const Place end{last.row, last.column + e.module.replace.lengthCorrection};
+        if (forward ? sel_IsAtOrAfter(match.start, end) : !sel_IsAtOrAfter(match.start, first)) return 0;
+      }
       s.line = forward ? match.end.row : match.start.row;
       s.column = forward ? match.end.column : match.start.column - 1;
       return match.start.column;
@@ -260,8 +266,7 @@ int plainStepWrapped(Editor& e, std::u16string_view pattern, Match& match) {
 int searchStep(Editor& e, std::u16string_view pattern, Match& match, std::u16string& text) {
   SearchState& s = e.module.search;
   if (s.options.regularExpressions) return regExpStep(e, pattern, match, text);
-  // A selected-text search keeps to the rows of the selection.
-  if (e.wrapStore && !s.selectedText) return plainStepWrapped(e, pattern, match);
+  if (e.wrapStore) return plainStepWrapped(e, pattern, match);
   return plainStep(e, pattern, match);
 }
 

@@ -211,6 +211,28 @@ TEST(WrapSearch, MatchesRunOverSoftBreaksAndChangeAllReLaysLines) {
     EXPECT_EQ(edit_SearchStr(f.editor, u"def g"), 1);
     EXPECT_EQ(f.editor.selection, Selection::between({1, 5}, {2, 2}));
   }
+  // In the selected text too: a match over the soft break inside the selection is found, one
+  // beyond its end (or before its start going backward) is not.
+  f.module.search.selectedText = 1;
+  struct Row {
+    Selection selection;
+    int forward;
+    int found;
+  } selectedRows[] = {
+      {Selection::between({1, 1}, {2, 4}), 1, 1},
+      {Selection::between({1, 1}, {2, 4}), 0, 1},
+      {Selection::between({1, 1}, {1, 5}), 1, 0},
+      {Selection::between({2, 1}, {2, 4}), 0, 0},
+  };
+  for (const Row& row : selectedRows) {
+    edit_SetSearchOptions4(f.module, 0, 1, row.forward, 0);
+    f.editor.selection = row.selection;
+    EXPECT_EQ(edit_SearchStr(f.editor, u"def g"), row.found);
+    if (row.found) {
+      EXPECT_EQ(f.editor.selection, Selection::between({1, 5}, {2, 2}));
+    }
+  }
+  f.module.search.selectedText = 0;
   edit_SetSearchOptions4(f.module, 0, 1, 1, 0);
   EXPECT_EQ(edit_SearchStr(f.editor, u"ghi"), 1);
   EXPECT_EQ(f.editor.selection, Selection::between({2, 1}, {2, 4})); // at the start of its row
