@@ -38,6 +38,7 @@ public:
   void drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
                       std::int32_t colour) override;
   PaintPort::OwnerColours windowColours(long window) override;
+  void popUpMenu(long window, const CVX_XGI::menu_struct& menu, CVX_XGI::pnt_struct point) override;
   long createDialog(long parent, const CVX_XGI::windef_list_struct* list,
                     const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override;
   void endDialog(long dialog) override;

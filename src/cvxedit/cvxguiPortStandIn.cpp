@@ -1,8 +1,8 @@
 // Stand-in for the window services the GUI library does not have yet: setting a window's font,
-// invalidating, the caret, scroll bars, the mouse position and the note box. They change nothing on the
-// screen model (the editor's own state is kept right, so nothing wrong is shown once they exist); a font that
-// cannot be set and a note that cannot be shown write "c998" (not implemented) and what was asked to the
-// error output.
+// invalidating, the caret, scroll bars, the mouse position, the note box and pop-up menus. They change
+// nothing on the screen model (the editor's own state is kept right, so nothing wrong is shown once they
+// exist); a font that cannot be set and a note that cannot be shown write "c998" (not implemented) and what
+// was asked to the error output.
 #include "cvxedit/cvxguiPort.h"
 
 #include <cstdio>
@@ -25,6 +25,10 @@ void CvxguiPort::note(const std::u16string& text) {
   std::string bytes;
   for (char16_t c : text) bytes.push_back(c < 128 ? static_cast<char>(c) : '?');
   std::fprintf(stderr, "c998 dlg_Note: not implemented; the note was: %s\n", bytes.c_str());
+}
+
+void CvxguiPort::popUpMenu(long, const CVX_XGI::menu_struct&, CVX_XGI::pnt_struct) {
+  std::fprintf(stderr, "c998 menu_PopUp: not implemented; the editor's context menu is not shown\n");
 }
 
 std::optional<CVX_XGI::pnt_struct> CvxguiPort::cursorPos(long) {

@@ -2,6 +2,7 @@
 // drag timer, the owner-first table and the editor's reaction by event kind.
 #include "cvxedit/editorEvents.h"
 
+#include "cvxedit/contextMenu.h"
 #include "cvxedit/core/editorApi.h"
 #include "cvxedit/core/keyDispatch.h"
 #include "cvxedit/core/lineColumns.h"
@@ -138,6 +139,9 @@ bool react(CVX_EDIT::WIN_CONTEXT& context, long window, CVX_XGI::event_struct* e
       caret_Hide(context);
       mouse_Release(context, pointOf(e), word(e, 1));
       caret_Place(context);
+    } else {
+      const Point at = pointOf(e);
+      menu_ContextMenu(context, {at.x, at.y});
     }
     return false;
   case ek::mouseDouble:

@@ -64,6 +64,9 @@ public:
   // The colours the owner set on the window: fore and back colour and the brush's colour.
   virtual PaintPort::OwnerColours windowColours(long window) = 0;
 
+  // Shows a pop-up menu at a point of the window; the chosen item comes as e_Menu.
+  virtual void popUpMenu(long window, const CVX_XGI::menu_struct& menu, CVX_XGI::pnt_struct point) = 0;
+
   // Dialogs: created from a window-definition list (modal ones return when they end), ended,
   // their controls' texts, a combo box's items (first item at the top) and a note box.
   virtual long createDialog(long parent, const CVX_XGI::windef_list_struct* list,

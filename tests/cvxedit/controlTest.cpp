@@ -2,6 +2,7 @@
 // set-up, the owner-first event table, the creation guard, close requests and e_User results,
 // keys, the context menu's commands, scrolling, the mouse, painting and the window check of
 // the exports.
+#include "cvxedit/contextMenu.h"
 #include "cvxedit/editExports.h"
 #include "cvxedit/editorContext.h"
 #include "cvxedit/editorEvents.h"
@@ -497,6 +498,59 @@ TEST_F(Control, AKeyEndsADragWithoutDropping) {
   key(w, 304); // Left
   send(w, {eMouseUp, {wordOf(release), 0, 0}});
   EXPECT_EQ(text(w), u"hello world");
+}
+
+} // namespace
+} // namespace cvx::edit::test
+
+namespace cvx::edit::test {
+namespace {
+
+TEST_F(Control, TheRightButtonShowsTheContextMenu) {
+  const long w = create(u"hello");
+  CVX_EDIT::edit_SetSelection(w, 1, 3);
+  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  const auto point = at(1, 2);
+  send(w, {eMouseUp, {wordOf(point), 0, 1}}); // right button
+  ASSERT_EQ(port.menusShown.size(), 1u);
+  EXPECT_TRUE(port.saw("popUp " + std::to_string(point.x) + "," + std::to_string(point.y)));
+  const CVX_XGI::menu_struct menu = port.menusShown[0];
+  EXPECT_EQ(menu.kind, 2u);
+  // The heap list: id, text and enabled flag of each text item, separators as functor 3.
+  std::vector<std::string> items;
+  for (auto* cell = reinterpret_cast<const CVX_XGI::menu_item_list_struct*>(
+           static_cast<std::uintptr_t>(menu.argument));
+       cell->tag == 1; cell = cell->next) {
+    const auto* item = static_cast<const CVX_XGI::menu_txt_item*>(cell->value);
+    if (item->functor == 3) {
+      items.push_back("-");
+      continue;
+    }
+    const std::u16string text = item->text;
+    items.push_back(std::to_string(item->id) + " " + std::string(text.begin(), text.end()) +
+                    (item->enabled ? "" : " (grey)"));
+    EXPECT_EQ(*item->accelerator, 1u);
+    EXPECT_EQ(item->subItems->tag, 2u);
+  }
+  // Read-only with a selection and nothing on the clipboard: no undo, redo, cut, paste, delete or
+  // replace.
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"9060 &Undo (grey)", "9061 Re&do (grey)", "-", "9063 Cu&t (grey)",
+                                      "9064 &Copy", "9065 &Paste (grey)", "9066 D&elete (grey)", "-",
+                                      "9077 Find", "9079 Find next", "9078 &Replace (grey)", "-",
+                                      "9081 &Go to line number", "9082 G&o to position", "-", "9085 &Font"}));
+  CVX_EDIT::edit_SetReadOnly_0(w, 0);
+  port.clipboard = u"x";
+  key(w, 'Z');
+  const auto enabled = [](const std::vector<ContextMenuItem>& all, int id) {
+    for (const auto& item : all)
+      if (item.id == id) return item.enabled;
+    return false;
+  };
+  const std::vector<ContextMenuItem> now = menu_Items(findEditor(w)->editor, true);
+  EXPECT_TRUE(enabled(now, 9060));
+  EXPECT_TRUE(enabled(now, 9065));
+  EXPECT_FALSE(enabled(now, 9063)); // typing replaced the selection
 }
 
 } // namespace

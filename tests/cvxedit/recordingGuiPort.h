@@ -134,6 +134,11 @@ public:
   // What the owner "set" on the window when it colours a run.
   PaintPort::OwnerColours ownerSet{0x0000FF, 0x00FFFF, 0x00FF00};
   PaintPort::OwnerColours windowColours(long) override { return ownerSet; }
+  std::vector<CVX_XGI::menu_struct> menusShown;
+  void popUpMenu(long, const CVX_XGI::menu_struct& menu, CVX_XGI::pnt_struct point) override {
+    menusShown.push_back(menu);
+    calls.push_back("popUp " + std::to_string(point.x) + "," + std::to_string(point.y));
+  }
   long createDialog(long, const CVX_XGI::windef_list_struct* list,
                     const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override {
     const long d = nextWindow++;
