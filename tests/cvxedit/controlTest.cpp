@@ -555,3 +555,76 @@ TEST_F(Control, TheRightButtonShowsTheContextMenu) {
 
 } // namespace
 } // namespace cvx::edit::test
+
+namespace cvx::edit::test {
+namespace {
+
+TEST_F(Control, ErrorCodesAndTextsThroughTheExports) {
+  const long w = create(u"one\ntwo");
+  struct Row {
+    const char* what;
+    std::function<void()> call;
+    int code;
+    std::u16string text;
+  } rows[] = {
+      {"no editor", [] { CVX_EDIT::edit_Left(4242); }, 6900, u"window is not XGI Editor window"},
+      {"hyperfield markers out of order",
+       [&] {
+         const CVX_XGI::rect_struct rect{0, 0, 400, 100};
+         const CVX_XGI::menu_struct noMenu{3, 0};
+         CVX_EDIT::edit_CreateHyper(1, &rect, u"h", &noMenu, 0, nullptr, nullptr, 0, 0, 1, u"a\x0f", 1,
+                                    &noOwner);
+       },
+       6901, u"wrong sequence of hyperfields"},
+      {"a point on the status line",
+       [&] {
+         const CVX_XGI::pnt_struct point{10, 5};
+         int column = 0, row = 0;
+         CVX_EDIT::edit_GetPointPos(w, &point, &column, &row);
+       },
+       6903, u"edit_GetPointPos: There is no point position in window status bar"},
+      {"undo", [&] { CVX_EDIT::edit_Undo(w); }, 6904, u"Cannot perform Undo"},
+      {"redo", [&] { CVX_EDIT::edit_Redo(w); }, 6905, u"Cannot perform Redo"},
+      {"a row past the end", [&] { CVX_EDIT::edit_GetLine(w, 5); }, 6909,
+       u"edit_GetLine: Row is out of range. Line  : ' 5 of 2'"},
+      {"tab size", [] { CVX_EDIT::edit_SetTabSize_0(0); }, 6911,
+       u"edit_SetTabSize: Tab size should be positive"},
+      {"indent size", [] { CVX_EDIT::edit_IndentSize_0(-1); }, 6911,
+       u"edit_IndentSize: Indent size should be positive"},
+      {"colouring type", [&] { CVX_EDIT::edit_SetColoring(w, 6); }, 6912,
+       u"edit_SetColoring: Unsupported coloring type"},
+      {"colour settings", [] { CVX_EDIT::edit_GetColorSettings(23, 0); }, 6912,
+       u"edit_GetColorSettings: Unsupported coloring type"},
+  };
+  for (const Row& row : rows) {
+    try {
+      row.call();
+      ADD_FAILURE() << row.what;
+    } catch (const RaisedError& e) {
+      EXPECT_EQ(e.code, row.code) << row.what;
+      EXPECT_EQ(e.text, row.text) << row.what;
+    }
+  }
+  CVX_EDIT::edit_SetReadOnly_0(w, 1);
+  const std::pair<void(CVX_EDIT_STDCALL*)(long), std::u16string> readOnly[] = {
+      {&CVX_EDIT::edit_Del, u"edit_Del: Editor is read-only"},
+      {&CVX_EDIT::edit_DeleteLine, u"edit_DeleteLine: Editor is read-only"},
+      {&CVX_EDIT::edit_Cut, u"edit_Cut: Editor is read-only"},
+      {&CVX_EDIT::edit_ReplaceDlg, u"edit_ReplaceDlg: Editor is read-only"},
+      {&CVX_EDIT::edit_DeleteHyperField, u"edit_DeleteHyperField: Editor is read-only"},
+  };
+  for (const auto& [call, text] : readOnly) {
+    try {
+      call(w);
+      ADD_FAILURE() << std::string(text.begin(), text.end());
+    } catch (const RaisedError& e) {
+      EXPECT_EQ(e.code, 6910);
+      EXPECT_EQ(e.text, text);
+    }
+  }
+  EXPECT_EQ(text(w), u"one\ntwo");
+  EXPECT_EQ(CVX_EDIT::edit_GetTabSize(), 4);
+}
+
+} // namespace
+} // namespace cvx::edit::test
