@@ -1,6 +1,7 @@
 // The bookmark and underline exports, the hyperfield exports (deleting one asks the owner
 // first through e_User 10002), and the earlier bookmark interface whose operations do nothing.
 #include "cvxedit/core/bookmarks.h"
+#include "cvxedit/core/editCommands.h"
 #include "cvxedit/core/hyperfields.h"
 #include "cvxedit/editExports.h"
 #include "cvxedit/editorEvents.h"
@@ -31,12 +32,9 @@ void field_Delete(CVX_EDIT::WIN_CONTEXT& context) {
   std::u16string line = old;
   if (!field_Unwrap(line, e.caretColumn)) return;
   e.writeRow(row, line);
-  UndoRecord r;
-  r.kind = undoReplaceLine;
+  UndoRecord r = cmd_RecordOf(e, undoReplaceLine);
   r.text1 = old;
   r.text2 = line;
-  r.selectionBefore = e.selection;
-  r.selectionAfter = e.selection;
   e.pushUndo(std::move(r), e.caret(), e.caret());
 }
 

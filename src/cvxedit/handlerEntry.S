@@ -1,37 +1,21 @@
-// The editor windows' event handler in the compiled-program convention: the caller pushed the
+// The editor's event handlers in the compiled-program convention: the caller pushed the
 // continuation, its frame pointer, then window, event and the address of the result word, and
-// jumped here. The entry calls cvxedit_handleEvent (cdecl) and returns by restoring the frame
-// pointer from its slot, or fails through the kernel when the event was not handled. The
-// dialogs' entry below does the same for their handler.
+// jumped here. Each entry calls its cdecl target (window, event, result address) and returns by
+// restoring the frame pointer from its slot, or fails through the kernel when the target reports
+// the event as not handled (0).
         .intel_syntax noprefix
         .text
-        .globl cvxedit_handlerEntry
-cvxedit_handlerEntry:                   // [esp] result address, [esp+4] event, [esp+8] window
-        lea ebp, [esp + 12]
-        and esp, -16
-        sub esp, 4
-        push dword ptr [ebp - 12]
-        push dword ptr [ebp - 8]
-        push dword ptr [ebp - 4]
-        call cvxedit_handleEvent
-        test eax, eax
-        jz 1f
-        mov esp, ebp
-        pop ebp
-        ret
-1:      lea esp, [ebp - 12]
-        jmp cvxk_Run_Fail
 
-// The dialogs' handler: the same adapter for cvxedit_handleDialogEvent.
-        .globl cvxedit_dialogEntry
-cvxedit_dialogEntry:
+.macro HANDLER_ENTRY name, target
+        .globl \name
+\name:                                  // [esp] result address, [esp+4] event, [esp+8] window
         lea ebp, [esp + 12]
         and esp, -16
         sub esp, 4
         push dword ptr [ebp - 12]
         push dword ptr [ebp - 8]
         push dword ptr [ebp - 4]
-        call cvxedit_handleDialogEvent
+        call \target
         test eax, eax
         jz 1f
         mov esp, ebp
@@ -39,4 +23,9 @@ cvxedit_dialogEntry:
         ret
 1:      lea esp, [ebp - 12]
         jmp cvxk_Run_Fail
+.endm
+
+        // The editor windows' handler and the dialogs' handler.
+        HANDLER_ENTRY cvxedit_handlerEntry, cvxedit_handleEvent
+        HANDLER_ENTRY cvxedit_dialogEntry, cvxedit_handleDialogEvent
         .section .note.GNU-stack,"",@progbits
