@@ -34,6 +34,7 @@ void takeOverPendingDialog(platform::windowHandle dialog) {
   record->windowExt[0] = record->windowExt[1] = 1;
   record->valid = 1;
   state().dialogRecords[dialog] = record;
+  state().dialogOwners.emplace_back(dialog, pending.owner);
   state().pending = {};
   state().dialogBeingCreated = false;
 }
@@ -65,11 +66,25 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
     }
     return 1;
   }
-  case native::wmDestroy:
+  case native::wmDestroy: {
     state().dialogBeingCreated = false;
+    std::uint32_t* words = state().taskData.words;
+    if (words[currentDialogWord] == dialog) {
+      // The current dialog passes to the dialog's owner when that is a dialog too.
+      const long owner = CVX_XGI::win_GetParent(static_cast<long>(dialog));
+      const std::int32_t ownerType = owner ? CVX_XGI::win_GetType(owner) : wintype::none;
+      words[currentDialogWord] = ownerType == wintype::modalDialog || ownerType == wintype::modelessDialog
+                                     ? static_cast<std::uint32_t>(owner)
+                                     : 0;
+    }
+    const std::uint32_t outerDestroying = words[destroyingWord];
+    words[destroyingWord] = dialog;
     deliverEvent(dialog, message, {eventKind::destroy, {}});
+    words[destroyingWord] = outerDestroying;
     releaseWindowRecord(dialog);
+    std::erase_if(state().dialogOwners, [dialog](const auto& entry) { return entry.first == dialog; });
     return 1;
+  }
   default:
     break;
   }

@@ -178,4 +178,36 @@ void CVX_XGI_STDCALL lbox_SetColumnWidth(long window, int width);
 void CVX_XGI_STDCALL lbox_SetTabStops(long window, const ilist_struct* stops);
 void CVX_XGI_STDCALL lbox_SetTopIndex(long window, int index);
 
+// Rectangle arithmetic; rect_PntInside and rect_IsEmpty fail for no.
+rect_struct* CVX_XGI_STDCALL rect_Offset(const rect_struct* rect, int dx, int dy);
+rect_struct* CVX_XGI_STDCALL rect_Inflate(const rect_struct* rect, int dx, int dy);
+rect_struct* CVX_XGI_STDCALL rect_Union(const rect_struct* a, const rect_struct* b);
+rect_struct* CVX_XGI_STDCALL rect_Intersect(const rect_struct* a, const rect_struct* b);
+void CVX_XGI_STDCALL rect_PntInside(const rect_struct* rect, const pnt_struct* point);
+void CVX_XGI_STDCALL rect_IsEmpty(const rect_struct* rect);
+rect_struct* CVX_XGI_STDCALL rect_GetClient(const wsflags_struct* flags, int hasMenu,
+                                            const rect_struct* outer);
+
+// Existing windows: queries and simple actions. tryGetWindowObject and win_GetFocus fail when
+// there is nothing to give.
+rect_struct* CVX_XGI_STDCALL win_GetClientRect(long window);
+long CVX_XGI_STDCALL win_GetParent(long window);
+char16_t* CVX_XGI_STDCALL win_GetText(long window);
+void CVX_XGI_STDCALL win_SetText(long window, const char16_t* text);
+long CVX_XGI_STDCALL win_GetCtlHandle(long window, int id);
+int CVX_XGI_STDCALL win_GetCtlId(long control);
+winlist_struct* CVX_XGI_STDCALL win_GetChildWindows(long window);
+winlist_struct* CVX_XGI_STDCALL win_GetListDialogs(long window);
+long CVX_XGI_STDCALL xgi_GetTaskWin();
+void* CVX_XGI_STDCALL tryGetWindowObject(long window);
+long CVX_XGI_STDCALL win_GetFocus();
+void CVX_XGI_STDCALL win_SetFocus(long window);
+void CVX_XGI_STDCALL win_CaptureMouse(long window);
+void CVX_XGI_STDCALL win_ReleaseMouse();
+void CVX_XGI_STDCALL win_Invalidate_0(long window);
+void CVX_XGI_STDCALL win_Invalidate_1(long window, const rect_struct* rect);
+void CVX_XGI_STDCALL win_Move(long window, const rect_struct* rect);
+// Destroys a window; a dialog ends with its own handle as its result.
+void CVX_XGI_STDCALL win_Destroy(long window);
+
 } // namespace CVX_XGI

@@ -56,6 +56,11 @@ struct ilist_struct {
   std::int32_t value;
   const ilist_struct* next;
 };
+struct winlist_struct {
+  std::uint32_t tag;
+  long value;
+  const winlist_struct* next;
+};
 struct slist_struct {
   std::uint32_t tag;
   const char16_t* value;

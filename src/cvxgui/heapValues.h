@@ -4,6 +4,8 @@
 #pragma once
 
 #include "cvxgui/core/byteFields.h"
+#include "cvxgui/core/windowTypes.h"
+#include "guiRecords.h"
 
 #include <cstdint>
 #include <string_view>
@@ -14,6 +16,8 @@ namespace cvx::gui {
 inline constexpr std::uint32_t guiProfileContext = 14;
 
 char16_t* heapString(std::u16string_view text);
+// A new rectangle (pointer-free).
+CVX_XGI::rect_struct* heapRect(rectangle r);
 // A binary holding the data.
 unsigned char* heapBinary(byteView data);
 // A binary from a sized block (size word first): the data after the word.

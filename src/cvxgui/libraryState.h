@@ -20,6 +20,10 @@ namespace cvx::gui {
 
 using errorFunction = void (*)(int code, const char16_t* text); // must not return
 
+// Task-data words the library keeps up to date: the window whose `e_destroy` is being delivered,
+// and the current dialog (the one the loops give the dialog keyboard handling).
+inline constexpr int destroyingWord = 8, currentDialogWord = 47;
+
 struct libraryState {
   bool validation = true;
   bool initialised = false; // the timer table exists from initialisation on
@@ -47,6 +51,8 @@ struct libraryState {
   bool dialogBeingCreated = false;
   // The records of the library's dialogs (dialog windows have no window word of their own for it).
   std::map<platform::windowHandle, CVX_XGI::_win_data*> dialogRecords;
+  // The library's dialogs in the order they were made, each with the owner given at creation.
+  std::vector<std::pair<platform::windowHandle, platform::windowHandle>> dialogOwners;
   timerTable timers;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;

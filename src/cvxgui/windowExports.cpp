@@ -28,6 +28,7 @@ constexpr libraryClass libraryClasses[] = {
 
 std::int32_t classify(platform::windowHandle window) {
   cvx::platform::nativeUi& ui = windowService();
+  if (window != 0 && window == ui.desktopWindow()) return wintype::screen;
   if (!state().initialised || !ui.isWindow(window)) return wintype::none;
   const std::u16string name = ui.className(window);
   for (const auto& c : libraryClasses) {

@@ -30,6 +30,9 @@ struct taskScript {
   platform::windowHandle bystander = 0;
   bool closeRequestFails = false;
   std::vector<std::pair<std::uint32_t, long>> seen; // event kind, win_GetType of the window
+  // The user event destroys through win_Destroy (and e_destroy asks for it once more) instead of
+  // destroying the native window directly.
+  bool destroyThroughLibrary = false;
 };
 taskScript* script = nullptr;
 
@@ -45,8 +48,13 @@ extern "C" int gui_eventSeen(long window, CVX_XGI::event_struct* event, long* re
     windowService().post(handle, 0xC00F, 1, 2);
   if (test::script->closeRequestFails && event->kind == static_cast<std::uint32_t>(eventKind::closeRequest))
     return 0;
+  if (test::script->destroyThroughLibrary && event->kind == static_cast<std::uint32_t>(eventKind::destroy))
+    CVX_XGI::win_Destroy(window); // nothing while its own e_destroy is delivered
   if (event->kind == static_cast<std::uint32_t>(eventKind::user)) {
-    windowService().destroyWindow(handle);
+    if (test::script->destroyThroughLibrary)
+      CVX_XGI::win_Destroy(window);
+    else
+      windowService().destroyWindow(handle);
     windowService().post(test::script->bystander, 0xC00F, 3, 4);
   }
   return 1;
@@ -322,7 +330,7 @@ TEST(Dialogs, AModalDialogRunsInsideTheCreatingCall) {
                                            0,    0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0,    0,    0, 0, 0};
   struct row {
     const char* what;
-    bool closeRequestFails, userEventAtCreation;
+    bool closeRequestFails, userEventAtCreation, destroyThroughLibrary;
     int code; // 0: the call returns the dialog's handle
     std::vector<std::pair<std::uint32_t, long>> seen;
   };
@@ -330,11 +338,14 @@ TEST(Dialogs, AModalDialogRunsInsideTheCreatingCall) {
       {"a close request it does not handle ends it with its own handle",
        true,
        false,
+       false,
        0,
        {{1, 6}, {9, 6}, {2, 6}}},
-      {"destroyed by its handler without being ended: no dialog to give",
+      {"win_Destroy ends it with its own handle", false, true, true, 0, {{1, 6}, {28, 6}, {2, 6}}},
+      {"destroyed natively without being ended: no dialog to give",
        false,
        true,
+       false,
        6305,
        {{1, 6}, {28, 6}, {2, 6}}},
   };
@@ -344,7 +355,7 @@ TEST(Dialogs, AModalDialogRunsInsideTheCreatingCall) {
     state() = libraryState{};
     state().errorHandler = &throwingHandler;
     CVX_XGI::xgi_InitNoTaskWindow();
-    taskScript seen{r.userEventAtCreation, 0, r.closeRequestFails, {}};
+    taskScript seen{r.userEventAtCreation, 0, r.closeRequestFails, {}, r.destroyThroughLibrary};
     script = &seen;
     const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_callsBack),
                                                   nullptr};
@@ -420,6 +431,33 @@ TEST(SendEvent, DeliveredToTheWindowOrSentNatively) {
     }
   }
   EXPECT_EQ(CVX_XGI::win_SendEvent(window, &user), 280); // delivery on
+  useWindowService(nullptr);
+  state() = libraryState{};
+}
+
+} // namespace
+} // namespace cvx::gui::test
+
+namespace cvx::gui::test {
+namespace {
+
+TEST(HandlerCalls, DestroyingAWindowFromItsOwnDestroyEventDoesNothing) {
+  platform::headlessUi ui;
+  useWindowService(&ui);
+  state() = libraryState{};
+  CVX_XGI::xgi_InitNoTaskWindow();
+  taskScript seen{false, 0, false, {}, true};
+  script = &seen;
+  const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_callsBack),
+                                                nullptr};
+  const CVX_XGI::rect_struct rect{0, 0, 10, 10};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  const long window = CVX_XGI::win_Create(2, &rect, u"w", &noMenu, 0, nullptr, &handler, 0);
+  ui.send(static_cast<platform::windowHandle>(window), 0xC00F, 1, 2); // its handler calls win_Destroy
+  EXPECT_FALSE(ui.isWindow(static_cast<platform::windowHandle>(window)));
+  EXPECT_EQ(seen.seen, (std::vector<std::pair<std::uint32_t, long>>{{1, 2}, {28, 2}, {2, 2}}));
+  EXPECT_EQ(state().taskData.words[destroyingWord], 0u);
+  script = nullptr;
   useWindowService(nullptr);
   state() = libraryState{};
 }

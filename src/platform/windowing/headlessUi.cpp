@@ -241,6 +241,7 @@ void headlessUi::destroyTree(windowHandle window) {
   for (windowHandle child : children)
     if (find(child)) destroyTree(child);
   if (focus_ == window) focus_ = 0;
+  if (capture_ == window) capture_ = 0;
   std::erase_if(timers_, [&](const timerRecord& t) { return t.window == window; });
   std::erase_if(queue_, [&](const nativeMessage& m) { return m.window == window; });
   windows_.erase(window);
@@ -256,7 +257,7 @@ bool headlessUi::destroyWindow(windowHandle window) {
 }
 
 bool headlessUi::isWindow(windowHandle window) const {
-  return find(window) != nullptr;
+  return find(window) != nullptr || window == desktopHandle;
 }
 std::u16string headlessUi::className(windowHandle window) const {
   const windowRecord* w = find(window);
@@ -285,6 +286,53 @@ nativeRect headlessUi::windowRect(windowHandle window) const {
   const windowRecord* w = find(window);
   return w ? w->rect : nativeRect{};
 }
+nativeRect headlessUi::clientRect(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? nativeRect{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top} : nativeRect{};
+}
+
+std::vector<windowHandle> headlessUi::descendants(windowHandle window) const {
+  std::vector<windowHandle> found;
+  const windowRecord* w = find(window);
+  if (!w) return found;
+  for (windowHandle child : w->children) {
+    found.push_back(child);
+    const std::vector<windowHandle> below = descendants(child);
+    found.insert(found.end(), below.begin(), below.end());
+  }
+  return found;
+}
+
+bool headlessUi::moveWindow(windowHandle window, const nativeRect& rect) {
+  windowRecord* w = find(window);
+  if (!w) return false;
+  w->rect = rect;
+  note("move " + hex(window) + " " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+       std::to_string(rect.right) + "," + std::to_string(rect.bottom));
+  return true;
+}
+
+windowHandle headlessUi::setCapture(windowHandle window) {
+  const windowHandle old = capture_;
+  capture_ = find(window) ? window : 0;
+  return old;
+}
+
+bool headlessUi::releaseCapture() {
+  capture_ = 0;
+  return true;
+}
+
+bool headlessUi::invalidate(windowHandle window, const nativeRect* rect, bool erase) {
+  if (!find(window)) return false;
+  note("invalidate " + hex(window) + " " +
+       (rect ? std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
+                   std::to_string(rect->right) + "," + std::to_string(rect->bottom)
+             : std::string("all")) +
+       (erase ? " erase" : " noerase"));
+  return true;
+}
+
 std::uint32_t headlessUi::windowWord(windowHandle window, int index) const {
   const windowRecord* w = find(window);
   return w && index >= 0 && index < 4 ? w->words[index] : 0;

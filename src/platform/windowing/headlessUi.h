@@ -47,6 +47,15 @@ public:
   std::uint32_t controlId(windowHandle window) const override;
   windowHandle childWithId(windowHandle parent, std::uint32_t id) const override;
   nativeRect windowRect(windowHandle window) const override;
+  // Windows here have no frame: the client area is the window's own size.
+  nativeRect clientRect(windowHandle window) const override;
+  std::vector<windowHandle> descendants(windowHandle window) const override;
+  bool moveWindow(windowHandle window, const nativeRect& rect) override;
+  windowHandle setCapture(windowHandle window) override;
+  bool releaseCapture() override;
+  windowHandle capture() const { return capture_; }
+  // Logged as "invalidate HWND all|L,T,R,B erase|noerase"; nothing is painted.
+  bool invalidate(windowHandle window, const nativeRect* rect, bool erase) override;
   std::uint32_t windowWord(windowHandle window, int index) const override;
   void setWindowWord(windowHandle window, int index, std::uint32_t value) override;
   std::u16string windowText(windowHandle window) const override;
@@ -118,7 +127,8 @@ public:
   std::int32_t systemMetric(std::int32_t index) const override;
   std::int32_t screenCapability(std::int32_t index) const override;
   std::int32_t printerCapability(std::int32_t index) override;
-  // A window of its own that is never destroyed and has no procedure.
+  // A window of its own (isWindow answers yes) that is never destroyed, has no procedure and
+  // answers every query with empty values.
   windowHandle desktopWindow() const override { return desktopHandle; }
   bool keyHeld(std::int32_t virtualKey) const override { return system_.keysHeld.count(virtualKey) != 0; }
   // Logged as "messagebox OWNER FLAGS \"CAPTION\" \"TEXT\""; answers with the system's answer, or
@@ -179,6 +189,7 @@ private:
   std::uint64_t clock_ = 0;
   windowHandle nextHandle_ = 0x100;
   windowHandle focus_ = 0;
+  windowHandle capture_ = 0;
   std::vector<std::string> log_;
   bool keepLog_ = true;
   headlessMenus menus_;

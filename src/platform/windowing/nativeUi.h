@@ -66,6 +66,16 @@ public:
   virtual std::uint32_t controlId(windowHandle window) const = 0;
   virtual windowHandle childWithId(windowHandle parent, std::uint32_t id) const = 0;
   virtual nativeRect windowRect(windowHandle window) const = 0;
+  // The client area: {0, 0, width, height}.
+  virtual nativeRect clientRect(windowHandle window) const = 0;
+  // Every window below `window`: each child, then the windows below it, in creation order.
+  virtual std::vector<windowHandle> descendants(windowHandle window) const = 0;
+  // Moves a window (its outer rectangle, in its parent's client coordinates).
+  virtual bool moveWindow(windowHandle window, const nativeRect& rect) = 0;
+  // The mouse capture and the invalid area of a window (erase: whether the background is erased).
+  virtual windowHandle setCapture(windowHandle window) = 0;
+  virtual bool releaseCapture() = 0;
+  virtual bool invalidate(windowHandle window, const nativeRect* rect, bool erase) = 0;
   virtual std::uint32_t windowWord(windowHandle window, int index) const = 0;
   virtual void setWindowWord(windowHandle window, int index, std::uint32_t value) = 0;
   virtual std::u16string windowText(windowHandle window) const = 0;

@@ -97,6 +97,26 @@ public:
     GetWindowRect(toHwnd(w), &r);
     return {r.left, r.top, r.right, r.bottom};
   }
+  nativeRect clientRect(windowHandle window) const override {
+    RECT r{};
+    GetClientRect(toHwnd(window), &r);
+    return {r.left, r.top, r.right, r.bottom};
+  }
+  std::vector<windowHandle> descendants(windowHandle window) const override {
+    std::vector<windowHandle> found;
+    EnumChildWindows(toHwnd(window), &collectWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+  bool moveWindow(windowHandle window, const nativeRect& r) override {
+    return MoveWindow(toHwnd(window), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE) != 0;
+  }
+  windowHandle setCapture(windowHandle window) override { return fromHwnd(SetCapture(toHwnd(window))); }
+  bool releaseCapture() override { return ReleaseCapture() != 0; }
+  bool invalidate(windowHandle window, const nativeRect* rect, bool erase) override {
+    if (!rect) return InvalidateRect(toHwnd(window), nullptr, erase) != 0;
+    const RECT r{rect->left, rect->top, rect->right, rect->bottom};
+    return InvalidateRect(toHwnd(window), &r, erase) != 0;
+  }
   std::uint32_t windowWord(windowHandle w, int index) const override {
     return static_cast<std::uint32_t>(GetWindowLongW(toHwnd(w), index * 4));
   }
@@ -304,6 +324,11 @@ private:
   static windowProcedure& pendingDialog() {
     static windowProcedure pending;
     return pending;
+  }
+
+  static BOOL CALLBACK collectWindow(HWND h, LPARAM list) {
+    reinterpret_cast<std::vector<windowHandle>*>(list)->push_back(fromHwnd(h));
+    return TRUE;
   }
 
   static LRESULT CALLBACK forwardingProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
