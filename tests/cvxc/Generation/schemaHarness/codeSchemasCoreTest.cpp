@@ -204,6 +204,42 @@ TEST_F(codeSchemasCore, aForeignMonitorFunctionReturnsItsResultAfterTheBody) {
   }
 }
 
+// A foreign monitor function whose result the body does not bind (`guardedConstant() = 5 :- true`):
+// the result is made after the body and must reach the caller, as must one bound in the body.
+TEST_F(codeSchemasCore, aForeignMonitorFunctionReturnsAResultMadeAfterTheBody) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* type = word();
+  const eTypeExpression* function = f.arrow({}, cc::cc_stdcall, false, type, pm::pm_procedure);
+  {
+    regionGuard guard(eTree::fileRegion());
+    implementation = eClassImplementationScope::_new(
+        mk_eScopeExpr(eScopeInfo::_new(f.at(1)), {}, mkName(u"monitored"), {}), f.at(40));
+  }
+  auto* monitor = static_cast<eClassImplementationScope*>(implementation);
+  struct row {
+    const char16_t* name;
+    bool boundInBody;
+  } rows[] = {{u"guardedConstant", false}, {u"guardedBound", true}};
+  for (const row& r : rows) {
+    const eMemberDeclaration* member = f.predicateOf(r.name, function, r.name);
+    eClauseInfo* clause = f.beginClauseOf(member, 20);
+    const eTerm* resultTerm = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      monitor->_registerMonitorEntry(eTools::_tryGetPredicateInfo(member), member);
+      const eLocation* result = clause->_mk_resultLocation(type, eVariableInfo::_new(f.at(21)));
+      resultTerm = mkTerm::location(eTermInfo::_new(f.at(21), type, type), result);
+    }
+    const eClause* coded = r.boundInBody ? f.clauseOf({}, bind(resultTerm, number(5)), resultTerm)
+                                         : f.clauseOf({}, f.succeed(), number(5));
+    std::string name = narrow(r.name);
+    ASSERT_TRUE(writeCase(name, {coded}, {{name + ":stdcall", {"5"}}}))
+        << recordedMessageTexts() << lastException;
+    EXPECT_EQ(countOf("mkreturnval"), 1u) << narrow(listing);
+  }
+  implementation = nullptr;
+}
+
 // A recording stand-in for a schema family: remembers the kinds it was given and ends each term
 // in a chosen mode.
 class recordingFamily final : public schemaFamily {

@@ -91,7 +91,7 @@ protected:
     bool written = false;
     lastException.clear();
     try {
-      written = generateUnit(pathOf(name, ".obj"), clauses, f.scope());
+      written = generateUnit(pathOf(name, ".obj"), clauses, implementation ? *implementation : f.scope());
     } catch (const std::exception& e) { // an internal error ends the phase
       lastException = describe(e);
     }
@@ -196,6 +196,8 @@ protected:
   bool keepOutput = false;
   std::u16string listing;
   std::string lastException; // the exception that ended the last case's phase, if any
+  // The class the cases are generated in; the fixture's scope when not set.
+  eClassImplementation* implementation = nullptr;
   // Assembly data of the descriptor of a domain by the domain's name, for the descriptors a case's
   // run reads.
   std::map<std::string, std::string> descriptorWords;

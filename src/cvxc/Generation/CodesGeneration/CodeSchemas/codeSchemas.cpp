@@ -17,6 +17,7 @@
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <optional>
 
@@ -53,6 +54,18 @@ void code_ResultAfterBody(const eTerm* result, cm mode, schemaParameter& paramet
   basicCodeSchemas::_code_Term(result, parameter);
 }
 
+// Whether clause generation's epilogue makes the return value itself: of a result loaded after the
+// body, or of the location a result variable is linked to (both already hold the value when the body
+// ends). A delayed return value must then not make a second one.
+bool epilogueMakesReturnValue(const eTerm* result) {
+  if (is<eTerm::noterm>(result)) return false;
+  if (!is<eTerm::location>(result)) return true;
+  const eLocation* where = as<eTerm::location>(result).where;
+  if (!is<eLocation::resultlocation>(where)) return true;
+  const variableInfo* variable = eTools::_getVariableInfo(where);
+  return variable && variable->_tryGetSameAsLocation();
+}
+
 class codeSchemasImpl final : public codeSchemaSeam {
 public:
   clauseReturnKind _code_ClauseBody(const eClause* clause, const genTools::calledTypeProperties& properties,
@@ -72,7 +85,8 @@ public:
     maybeInitReturnValueOpt(*parameter_);
     cm mode = basicCodeSchemas::_code_Term(clause->body, *parameter_);
     code_ResultAfterBody(clause->result, mode, *parameter_);
-    if (const auto& delayed = parameter_->delayedReturnValueOpt()) {
+    if (const auto& delayed = parameter_->delayedReturnValueOpt();
+        delayed && !epilogueMakesReturnValue(clause->result)) {
       virType::code_Variable(delayed->basis, delayed->temporary);
       cgen::VI_Code_MkReturnVal(delayed->basis, virType::viCursorOf(basicTypes::_createPredefinedCursor()));
     }
