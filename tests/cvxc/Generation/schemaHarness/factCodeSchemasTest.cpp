@@ -191,6 +191,12 @@ protected:
     return mkTerm::namedterm(eTermInfo::_new(f.at(36), word(), word()), mkScopeExprOpt::noscope(),
                              mk_eSelector(selector, mkName(name)));
   }
+  // The named term selected on the object instead (object:name).
+  const eTerm* selectedOn(const eTerm* object, const eTerm* named) {
+    const auto& name = as<eTerm::namedterm>(named);
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::objectselectorapplication(name.info, object, name.selector);
+  }
   // V = k, as the match of a bound variable against a literal.
   const eTerm* equals(variableInfo* v, std::int64_t value) {
     const eTerm* term = use(v);
@@ -310,6 +316,15 @@ TEST_F(factSchemas, assertsAndCallsOfEachRepresentation) {
                                           printOf(factVariableOf(u"flag"))};
        },
        {"3", "", "fail"}},
+      // The same selected on the clause's own This is the plain fact variable.
+      {"factVariableOnThis",
+       [&] {
+         variableInfo* self = f.variable(u"This", word());
+         f.clauseInfo()->thisVariableInfoOpt(self);
+         return std::vector<const eTerm*>{assertOf(ok::assertionz, u"flag", {4}),
+                                          printOf(selectedOn(use(self), factVariableOf(u"flag")))};
+       },
+       {"4", "", "fail"}},
       {"factVariableWithoutValue",
        [&] {
          return std::vector<const eTerm*>{printOf(number(1)), printOf(factVariableOf(u"flag"))};

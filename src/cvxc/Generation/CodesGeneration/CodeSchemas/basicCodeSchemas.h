@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTree.h"
 
 namespace cvx::compiler::eTree {
+class eClauseInfo;
 class eFactInfo;
 class eFunctorInfo;
 class eReservedTermInfo;
@@ -105,6 +106,17 @@ continuedMode _code_FactVariableApplication(eTree::eFactInfo* fact, const eTree:
 // variable the clause holds none for is an internal error.
 void code_TermTE_typeVariable(const eTree::eLocation* target, const eTree::eTypeVariable* variable,
                               schemaParameter& parameter);
+// The child-This reference of the object the location holds (basicCodeSchemasObjects.cpp): the word
+// after the object's virtual-table pointers of the class being compiled; a class without object data
+// is an internal error.
+void code_ChildThis(const eTree::eTerm* term, const eTree::eLocation* location, schemaParameter& parameter);
+// A member selected on an object: a predicate or constructor is an object predicate value around the
+// object; a fact variable selected on the clause's own This is that fact variable; anything else is
+// an internal error.
+void code_ObjectSelectorApplication(const eTree::eTerm* term, schemaParameter& parameter);
+// Whether the object term is the clause's own This (the only object a fact variable is selected on).
+bool isObjectExpressionOk_ForQualifiedFactVariable(const eTree::eTerm* object,
+                                                   const eTree::eClauseInfo* clause);
 // A term the clause uses from several places, coded where it is referenced.
 continuedMode _code_TermReference(const eTree::eTerm* term, schemaParameter& parameter);
 // A `bind` term: the debugger's bookkeeping of a user's variable, then code_Bind.

@@ -83,8 +83,13 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
     return cm::cm_continued;
   case K::unbox:
     return _code_UnBox(as<eTerm::unbox>(term).value, parameter);
+  case K::childthis:
+    code_ChildThis(term, as<eTerm::childthis>(term).where, parameter);
+    return cm::cm_continued;
+  case K::objectselectorapplication:
+    code_ObjectSelectorApplication(term, parameter);
+    return cm::cm_continued;
   default:
-    // Object selectors and child this are not coded yet.
     notImplementedSchema(term);
     return cm::cm_continued;
   }

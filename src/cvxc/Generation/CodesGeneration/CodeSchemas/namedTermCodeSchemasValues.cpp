@@ -35,6 +35,7 @@
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -90,33 +91,70 @@ void check_CallingConventionForObjectPredicateValue(const eMemberDeclaration* me
       narrowMemberText(eTools::_member2Message(member)) + "'");
 }
 
-void code_ObjectPredicateValue_This(const eTerm* term, const eMemberDeclaration* member, bool unqualified,
-                                    schemaParameter& parameter) {
-  check_CallingConventionForObjectPredicateValue(member);
-  // The code address first: the allocation below is a run-time call.
+namespace {
+
+// The value {code, object} on the heap, its address on the stack top. The code address is kept in
+// a temporary first: the allocation is a run-time call.
+void code_ObjectPredicateValueBlock(const std::function<void()>& codeAddress,
+                                    const std::function<void()>& codeObject) {
   const eLocation* code = variables()._createAddressTempVariable();
-  if (std::optional<indexedMethodStore::vTableIndex> slot = thisTableIndex(member, unqualified, parameter)) {
-    code_ThisObject(term, parameter);
-    cgen::VI_Code_IndexContent(valueAddressBasis(), 0);
-    std::uint64_t offset = static_cast<std::uint64_t>(*slot) * addressSize;
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-      throw generationOverflow("virtual-table slot offset");
-    cgen::VI_Code_IndexContent(valueAddressBasis(), static_cast<std::int32_t>(offset));
-  } else {
-    code_DirectPredicateAddress(eTools::_getPredicateInfo(member)->gen_GetReferedEntity());
-  }
+  codeAddress();
   virType::code_AssignVar_withoutCursor(valueAddressBasis(), code);
   const eLocation* value = termCodeSchemas::_code_AllocateMemory(
       nullptr, 2 * addressSize, termCodeSchemas::termContextKind, cgen::VI_MkCVal_DWord(0));
   virType::code_Variable(valueAddressBasis(), code);
   virType::code_Variable(valueAddressBasis(), value);
   cgen::VI_Code_IndexAssign(valueAddressBasis(), 0);
-  code_ThisObject(term, parameter);
+  codeObject();
   virType::code_Variable(valueAddressBasis(), value);
   cgen::VI_Code_IndexAssign(valueAddressBasis(), callCodeSchemas::predicateValueObjectFieldOffset);
   variables().releaseTempVariable(code);
   virType::code_Variable(valueAddressBasis(), value);
   variables().releaseTempVariable(value);
+}
+
+// Replaces the object on the stack top by the code address in its table at the slot.
+void code_TableEntry(std::int32_t tableOffset, std::uint64_t slot) {
+  cgen::VI_Code_IndexContent(valueAddressBasis(), tableOffset);
+  std::uint64_t offset = slot * addressSize;
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    throw generationOverflow("virtual-table slot offset");
+  cgen::VI_Code_IndexContent(valueAddressBasis(), static_cast<std::int32_t>(offset));
+}
+
+} // namespace
+
+void code_ObjectPredicateValue_This(const eTerm* term, const eMemberDeclaration* member, bool unqualified,
+                                    schemaParameter& parameter) {
+  check_CallingConventionForObjectPredicateValue(member);
+  std::optional<indexedMethodStore::vTableIndex> slot = thisTableIndex(member, unqualified, parameter);
+  code_ObjectPredicateValueBlock(
+      [&] {
+        if (!slot)
+          return code_DirectPredicateAddress(eTools::_getPredicateInfo(member)->gen_GetReferedEntity());
+        code_ThisObject(term, parameter);
+        code_TableEntry(0, *slot);
+      },
+      [&] { code_ThisObject(term, parameter); });
+}
+
+void code_ObjectPredicateValue_Selected(const eTerm* selection, const eMemberDeclaration* member,
+                                        schemaParameter& parameter) {
+  check_CallingConventionForObjectPredicateValue(member);
+  const eTerm* object = as<eTerm::objectselectorapplication>(selection).object;
+  std::optional<genTools::virtCall_Attributes> entry =
+      genTools::_tryGetVirtCallAttributes(member, selection, parameter.implementation());
+  code_ObjectPredicateValueBlock(
+      [&] {
+        if (!entry)
+          return code_DirectPredicateAddress(eTools::_getPredicateInfo(member)->gen_GetReferedEntity());
+        if (entry->object)
+          basicCodeSchemas::_code_Term(entry->object, parameter);
+        else
+          code_ThisObject(selection, parameter);
+        code_TableEntry(entry->tableOffset, entry->slot);
+      },
+      [&] { basicCodeSchemas::_code_Term(object, parameter); });
 }
 
 eFunctorInfo* _getClosureFunctor(const eAnonymousPredicateTermInfo* info) {
