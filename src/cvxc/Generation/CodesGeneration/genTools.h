@@ -160,5 +160,9 @@ struct virtCall_Attributes {
 std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eTree::eMemberDeclaration* member,
                                                              const eTree::eTerm* called,
                                                              eTree::eClassImplementation* implementation);
+// The same for the member selected on the object term (`info` is the selection's).
+std::optional<virtCall_Attributes>
+_tryGetVirtCallAttributes_OnObject(const eTree::eMemberDeclaration* member, const eTree::eTermInfo* info,
+                                   const eTree::eTerm* object, eTree::eClassImplementation* implementation);
 
 } // namespace cvx::compiler::Generation::genTools

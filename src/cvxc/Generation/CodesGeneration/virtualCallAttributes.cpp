@@ -102,11 +102,20 @@ std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eMemberDeclar
   }
   if (is<eTerm::objectselectorapplication>(called)) {
     const auto& selection = as<eTerm::objectselectorapplication>(called);
-    if (selection.info->isImplicitQualificationWithTHIS() && !is_ChildThisTerm(selection.object))
-      return _tryGetVirtCallAttributes_ForMainVTBL(selection.object, predicate, implementation, called);
-    return _tryGetVirtCallAttributes_ObjectQualifiedCall(predicate, selection.object, implementation, called);
+    return _tryGetVirtCallAttributes_OnObject(member, selection.info, selection.object, implementation);
   }
   return std::nullopt;
+}
+
+std::optional<virtCall_Attributes> _tryGetVirtCallAttributes_OnObject(const eMemberDeclaration* member,
+                                                                      const eTermInfo* info,
+                                                                      const eTerm* object,
+                                                                      eClassImplementation* implementation) {
+  if (!virtualCallCanBeUsed(member)) return std::nullopt;
+  ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+  if (info->isImplicitQualificationWithTHIS() && !is_ChildThisTerm(object))
+    return _tryGetVirtCallAttributes_ForMainVTBL(object, predicate, implementation, object);
+  return _tryGetVirtCallAttributes_ObjectQualifiedCall(predicate, object, implementation, object);
 }
 
 } // namespace cvx::compiler::Generation::genTools

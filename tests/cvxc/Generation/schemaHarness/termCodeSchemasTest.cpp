@@ -6,6 +6,7 @@
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "schemaHarness.h"
 
@@ -228,6 +229,87 @@ TEST_F(termSchemas, aComputedBinaryFollowsItsSizeWord) {
     // Four byte stores at 0..3 through the binary's pointer.
     for (int offset = 0; offset < 4; ++offset)
       EXPECT_NE(text.find("indexassign(uint8," + std::to_string(offset) + ")"), std::string::npos) << text;
+  }
+}
+
+// A native binary is a read-only constant: its size word (bytes + 4), then the bytes; copied to the
+// heap only under READONLYTERM. Shown from the size word.
+TEST_F(termSchemas, aNativeBinaryIsReadOnlyAfterItsSizeWord) {
+  static const std::uint8_t bytes[] = {7, 2, 3, 4};
+  for (const char* options : {"/DEBUG:OFF t.cvx", "/DEBUG:OFF /READONLYTERM t.cvx"}) {
+    generationFixture::startRun(std::u16string(options, options + std::strlen(options)));
+    f.builtinDomain(u"binary", 4, R::binarytype);
+    const eTypeExpression* binary = f.typeName(u"binary");
+    bool copied = std::strstr(options, "READONLY") != nullptr;
+    std::string name = copied ? "nativeBinaryReadOnlyTerm" : "nativeBinary";
+    const eTerm* literal = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      literal = mkTerm::constant(eTermInfo::_new(f.at(18), binary, binary),
+                                 mkLiteral::nativebinary(eBinary{bytes, sizeof bytes}));
+    }
+    scriptFamily family;
+    family.script = [&](schemaParameter& parameter) {
+      basicCodeSchemas::_code_Term(literal, parameter);
+      cgen::VI_Code_EffAddr(-4);
+    };
+    installSchemaFamily(schemaFamilyKind::operations, &family);
+    bool written = writeCase(name,
+                             {showClause(
+                                 std::u16string(name.begin(), name.end()), count(),
+                                 [&](const eTerm*) {
+                                   const eTerm* one = number(1);
+                                   return f.unify(one, one);
+                                 },
+                                 2)},
+                             {{name + ":ravave 0", {"00000008 04030207", "", "fail"}}});
+    installSchemaFamily(schemaFamilyKind::operations, nullptr);
+    ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("AllocAtomicHeap"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CopyBinaryToHeap") != std::string::npos, copied) << text;
+  }
+}
+
+// A predicate literal of a class predicate of the compiled convention is its read-only value: a
+// clause binds it to a variable and calls it. One of a foreign convention is its entry address.
+TEST_F(termSchemas, aClassPredicateLiteralIsItsValue) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* print =
+      f.predicateOf(u"print", f.arrow({{word()}}, cc::cc_stdcall), u"?PrintInteger@Probe@CVX@@YGXH@Z");
+  struct row {
+    const char* name;
+    cc convention;
+  } rows[] = {{"literalRavave", cc::cc_ravave}, {"literalStdcall", cc::cc_stdcall}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const eTypeExpression* valueType = f.arrow({}, r.convention, false, nullptr, pm::pm_procedure);
+    std::u16string calleeName = widen(r.name) + u"Callee";
+    const eMemberDeclaration* callee = f.predicateOf(calleeName, valueType, calleeName);
+    f.beginClauseOf(callee, 10);
+    const eClause* calleeClause = f.clauseOf({}, f.callOf(print, {number(5)}));
+    f.beginClauseOf(f.predicateOf(widen(r.name), f.arrow({}, cc::cc_ravave), widen(r.name)), 20);
+    variableInfo* v = f.variable(u"V", valueType);
+    const eTerm* literal = nullptr;
+    const eTerm* call = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(21));
+      selector->setMemberDeclaration(callee);
+      literal = mkTerm::constant(
+          eTermInfo::_new(f.at(21), valueType, valueType),
+          mkLiteral::predicate(mkTerm::noterm(), mk_eSelector(selector, mkName(calleeName))));
+      call = mkTerm::termapplication(eApplicationInfo::_new(f.at(22)), f.use(v), mkList<eTerm>({}));
+    }
+    std::vector<expectedRun> runs;
+    if (r.convention == cc::cc_ravave) runs.push_back({std::string(r.name) + ":ravave", {"5", "", "fail"}});
+    ASSERT_TRUE(
+        writeCase(r.name, {calleeClause, f.clauseOf({}, f.conj(bind(f.use(v), literal), call))}, runs))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    // The compiled convention's value is a read-only record called with its object word; the foreign
+    // value is the bare entry.
+    EXPECT_EQ(countOf("startcall"), r.convention == cc::cc_ravave ? 1u : 0u) << text;
   }
 }
 

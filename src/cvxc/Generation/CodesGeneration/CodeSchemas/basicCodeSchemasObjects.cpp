@@ -51,7 +51,8 @@ void code_ObjectSelectorApplication(const eTerm* term, schemaParameter& paramete
   const auto& selection = as<eTerm::objectselectorapplication>(term);
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eSelector(selection.selector);
   if (member && eTools::is_PredicateOrConstructor(member))
-    return namedTermCodeSchemas::code_ObjectPredicateValue_Selected(term, member, parameter);
+    return namedTermCodeSchemas::code_ObjectPredicateValue_OnObject(selection.info, member, selection.object,
+                                                                    parameter);
   if (member && is<eMemberDeclaration::factvariable>(member) &&
       isObjectExpressionOk_ForQualifiedFactVariable(selection.object, parameter.clauseInfo()))
     return factCodeSchemas::code_FactVariable(nullptr, selection.info, eTools::_getFactInfo(member),

@@ -30,11 +30,11 @@ void code_DirectPredicateAddress(cgen::TReferedEntity* entry);
 // unqualified name of a predicate of a publicly supported interface), else the predicate's entry.
 void code_ObjectPredicateValue_This(const eTree::eTerm* term, const eTree::eMemberDeclaration* member,
                                     bool unqualified, schemaParameter& parameter);
-// The same for a predicate selected on an object (an objectselectorapplication term): the object
-// is the selection's; the code address is the entry of the object's table when a call of the
-// selection goes through one, else the predicate's entry.
-void code_ObjectPredicateValue_Selected(const eTree::eTerm* selection,
-                                        const eTree::eMemberDeclaration* member, schemaParameter& parameter);
+// The same around the object term (a predicate selected on it; `info` is the selection's): the code
+// address is the entry of the object's table when a call of the selection goes through one, else
+// the predicate's entry.
+void code_ObjectPredicateValue_OnObject(const eTree::eTermInfo* info, const eTree::eMemberDeclaration* member,
+                                        const eTree::eTerm* object, schemaParameter& parameter);
 // Raises an exception of the code-generation phase unless the member is of the cc_ravave convention.
 void check_CallingConventionForObjectPredicateValue(const eTree::eMemberDeclaration* member);
 // An anonymous predicate: a read-only class predicate value when it captures nothing, else a closure.

@@ -138,20 +138,16 @@ void code_ObjectPredicateValue_This(const eTerm* term, const eMemberDeclaration*
       [&] { code_ThisObject(term, parameter); });
 }
 
-void code_ObjectPredicateValue_Selected(const eTerm* selection, const eMemberDeclaration* member,
-                                        schemaParameter& parameter) {
+void code_ObjectPredicateValue_OnObject(const eTermInfo* info, const eMemberDeclaration* member,
+                                        const eTerm* object, schemaParameter& parameter) {
   check_CallingConventionForObjectPredicateValue(member);
-  const eTerm* object = as<eTerm::objectselectorapplication>(selection).object;
   std::optional<genTools::virtCall_Attributes> entry =
-      genTools::_tryGetVirtCallAttributes(member, selection, parameter.implementation());
+      genTools::_tryGetVirtCallAttributes_OnObject(member, info, object, parameter.implementation());
   code_ObjectPredicateValueBlock(
       [&] {
         if (!entry)
           return code_DirectPredicateAddress(eTools::_getPredicateInfo(member)->gen_GetReferedEntity());
-        if (entry->object)
-          basicCodeSchemas::_code_Term(entry->object, parameter);
-        else
-          code_ThisObject(selection, parameter);
+        basicCodeSchemas::_code_Term(entry->object, parameter);
         code_TableEntry(entry->tableOffset, entry->slot);
       },
       [&] { basicCodeSchemas::_code_Term(object, parameter); });

@@ -3,19 +3,30 @@
 // evaluated under READONLYTERM), and binaries with computed elements built on the heap:
 //   an atomic block of n + 4 bytes; word 0 = n + 4; the binary is the block's address + 4;
 //   element i stored as one byte at offset i.
+// Native binaries are read-only constants; a predicate literal is a read-only class predicate value,
+// a foreign predicate's entry address, or an object predicate value around its object (This when it
+// names none).
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
-#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/termPool.h"
+
+#include <span>
 
 namespace cvx::compiler::Generation::termCodeSchemas {
 
@@ -91,18 +102,53 @@ void createBinary_InPersistentStorage(eList<eTerm> elements, schemaParameter& pa
   virType::code_Variable(genTools::_getBasisType_Binary(), binary);
 }
 
-void code_BinaryLiteral(const eTerm* term, eList<eTerm> elements, schemaParameter& parameter) {
-  bool constant = true;
-  for (const eTerm* element : elements) constant = constant && isIntegralLiteral(element);
-  if (!constant) return createBinary_InPersistentStorage(elements, parameter);
-  // A binary of constants lies in read-only data; under read-only terms the clause gets a copy of
-  // its own.
-  loadAddressOf(runTimeData()._createTerm(term, eTools::_getContextType(term)),
-                genTools::_getBasisType_Binary());
+// A binary in read-only data (the entity is at its data); under read-only terms the clause gets a
+// copy of its own.
+void createBinary_InReadOnlyData_internal(cgen::TReferedEntity* binary) {
+  loadAddressOf(binary, genTools::_getBasisType_Binary());
   if (!compilerState::isReadOnlyTerm()) return;
   cgen::VI_Code_PusParm(genTools::_getBasisType_Binary());
   cgen::VI_Code_CallRunTime(runTimeData()._getRunTimeFunctionRE(rtf::rtf_copybinarytopersistantstorage));
   cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Binary());
+}
+
+void code_BinaryLiteral(const eTerm* term, eList<eTerm> elements, schemaParameter& parameter) {
+  bool constant = true;
+  for (const eTerm* element : elements) constant = constant && isIntegralLiteral(element);
+  if (!constant) return createBinary_InPersistentStorage(elements, parameter);
+  createBinary_InReadOnlyData_internal(runTimeData()._createTerm(term, eTools::_getContextType(term)));
+}
+
+// The bytes as a read-only binary: the size word (data size + 4), then the data.
+void code_NativeBinaryLiteral(eBinary binary) {
+  cgen::readOnlyDataAllocator_interface* block = runTimeData()._createROAllocatorRE(
+      runTimeData()._getReadOnlyDataSegment(), cgen::GEN_CreateUmNamedReferedEntity());
+  block->setAlign(true);
+  block->putDword(binary.size + 4);
+  block->putBinary(std::as_bytes(std::span(binary.bytes, binary.size)));
+  createBinary_InReadOnlyData_internal(cgen::GEN_CreateReferedEntityBasedFromRE(block->finish(), 4));
+}
+
+void code_ClassPredicateLiteral(const eMemberDeclaration* member) {
+  cgen::TReferedEntity* entry = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
+  if (eTools::_getCallingConvention_eMemberDeclaration(member) == eCallingConvention::cc_ravave)
+    return namedTermCodeSchemas::code_RavaveClassPredicateValue(entry);
+  namedTermCodeSchemas::code_DirectPredicateAddress(entry);
+}
+
+void code_PredicateLiteral(const eTerm* term, schemaParameter& parameter) {
+  const auto& literal = as<eLiteral::predicate>(as<eTerm::constant>(term).literal);
+  eTermInfo* info = as<eTerm::constant>(term).info;
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eSelector(literal.selector);
+  if (!member || !eTools::is_PredicateOrConstructor(member))
+    messageMgr::internalError(info->_getCursor(), u"code_PredicateLiteral", u": Illegal predicate literal '",
+                              std::u16string_view(literal.selector->name.text), u"'");
+  if (!is<eTerm::noterm>(literal.object))
+    return namedTermCodeSchemas::code_ObjectPredicateValue_OnObject(info, member, literal.object, parameter);
+  if (is<eMemberDeclaration::predicate>(member) &&
+      as<eMemberDeclaration::predicate>(member).memberKind == eMemberKind::classmember)
+    return code_ClassPredicateLiteral(member);
+  namedTermCodeSchemas::code_ObjectPredicateValue_This(term, member, true, parameter);
 }
 
 void code_Literal(const eTerm* term, schemaParameter& parameter) {
@@ -130,10 +176,12 @@ void code_Literal(const eTerm* term, schemaParameter& parameter) {
     return code_String(as<eLiteral::string>(literal).value, isSymbolLiteral(info));
   case eLiteral::Kind::binary:
     return code_BinaryLiteral(term, as<eLiteral::binary>(literal).bytes, parameter);
-  default:
-    // Predicate values and native binaries are not coded yet.
-    return notImplementedSchema(term, u"constant of this kind");
+  case eLiteral::Kind::nativebinary:
+    return code_NativeBinaryLiteral(as<eLiteral::nativebinary>(literal).value);
+  case eLiteral::Kind::predicate:
+    return code_PredicateLiteral(term, parameter);
   }
+  messageMgr::internalError(position, u"code_Literal", u": Unknown literal kind");
 }
 
 } // namespace cvx::compiler::Generation::termCodeSchemas
