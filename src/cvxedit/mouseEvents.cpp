@@ -38,14 +38,26 @@ void changed(CVX_EDIT::WIN_CONTEXT& context) {
 }
 
 std::optional<std::u16string> takeSelection(Editor& e, bool remove) {
-  return e.wrapStore ? cmd_TakeSelectionWrapped(e, remove, remove, false)
-                     : cmd_TakeSelection(e, remove, remove, false, false);
+  return e.wrapStore ? cmd_TakeSelectionWrapped(e, remove, false, false)
+                     : cmd_TakeSelection(e, remove, false, false, false);
 }
 
-// Drops the dragged selection at the release place: moved text comes out first, so a drop
-// after it on its last row or below it moves up with the text.
+// Where a text inserted at a place ends (rows of the taken text are separated by CR LF).
+Place endOf(Place at, std::u16string_view text) {
+  const std::size_t lastBreak = text.rfind(u'\n');
+  if (lastBreak == std::u16string_view::npos) return {at.row, at.column + static_cast<int>(text.size())};
+  const int breaks = static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
+  return {at.row + breaks, static_cast<int>(text.size() - lastBreak)};
+}
+
+// Drops the dragged selection at the release place as one undo step (a moved or copied block):
+// moved text comes out first, so a drop after it on its last row or below it moves up with the
+// text. The dropped text is selected afterwards.
 void drop(Editor& e, Place release, bool copy) {
   const Place first = e.selection.first(), last = e.selection.last();
+  const Place caretBefore = e.caret();
+  const Selection source = Selection::between(first, last);
+  e.selection = source;
   const std::optional<std::u16string> text = takeSelection(e, !copy);
   e.selection.on = 0;
   if (!text) return;
@@ -56,11 +68,16 @@ void drop(Editor& e, Place release, bool copy) {
       release.row -= last.row - first.row;
   }
   e.showCaretAt(release.row, release.column, std::min(2, std::max(e.visibleRows, 1)));
+  release = e.caret();
   if (e.wrapStore)
-    cmd_InsertTextWrapped(e, true, true, *text);
+    cmd_InsertTextWrapped(e, false, true, *text);
   else
-    cmd_InsertText(e, true, true, *text);
-  e.selection.on = 0;
+    cmd_InsertText(e, false, true, *text);
+  e.selection = Selection::between(release, endOf(release, *text));
+  UndoRecord r = cmd_RecordOf(e, copy ? undoCopyBlock : undoMoveBlock);
+  r.selectionBefore = source;
+  e.pushUndo(std::move(r), copy ? caretBefore : first, release);
+  e.showCaretAt(release.row, release.column, e.caretRow);
 }
 
 } // namespace

@@ -470,6 +470,7 @@ TEST_F(Control, DragAndDropMovesOrCopiesTheSelection) {
       {"move to the row's end: the drop point moves with the text", 0, 2, 1, 12, 0, u" worldhello\nnext"},
       {"copy with Control", 2, 3, 1, 12, 0, u"hello worldhello\nnext"},
       {"move to the next row", 0, 2, 2, 3, 0, u" world\nnehelloxt"},
+      {"copy to the next row's start", 2, 3, 2, 1, 0, u"hello world\nhellonext"},
       {"release inside the selection", 0, 2, 1, 4, 0, u"hello world\nnext"},
       {"a read-only editor starts no drag", 0, 2, 1, 12, 1, u"hello world\nnext"},
   };
@@ -482,6 +483,15 @@ TEST_F(Control, DragAndDropMovesOrCopiesTheSelection) {
     send(w, {eMouseMove, {wordOf(release), row.modifiers, 0}});
     send(w, {eMouseUp, {wordOf(release), row.modifiers, 0}});
     EXPECT_EQ(text(w), row.after) << row.what;
+    if (row.after != u"hello world\nnext") { // one undo step takes the drop back, one redo makes it again
+      CVX_EDIT::edit_Undo(w);
+      EXPECT_EQ(text(w), u"hello world\nnext") << row.what;
+      CVX_EDIT::edit_Redo(w);
+      EXPECT_EQ(text(w), row.after) << row.what;
+      CVX_EDIT::edit_Undo(w);
+      CVX_EDIT::edit_Undo(w); // the press's caret record
+      EXPECT_EQ(text(w), u"hello world\nnext") << row.what;
+    }
     int a = 0, b = 0, c = 0, d = 0;
     CVX_EDIT::edit_GetSelection(w, &a, &b, &c, &d);
     if (row.readOnly) {
@@ -624,6 +634,28 @@ TEST_F(Control, ErrorCodesAndTextsThroughTheExports) {
   }
   EXPECT_EQ(text(w), u"one\ntwo");
   EXPECT_EQ(CVX_EDIT::edit_GetTabSize(), 4);
+}
+
+} // namespace
+} // namespace cvx::edit::test
+
+namespace cvx::edit::test {
+namespace {
+
+TEST_F(Control, AMovedBlockOfTwoRowsIsOneUndoStep) {
+  const long w = create(u"ab\ncd\nef");
+  CVX_EDIT::edit_SetSelection(w, 2, 5); // "b", the row end, "c"
+  const auto press = at(1, 2), release = at(3, 2);
+  send(w, {eMouseDown, {wordOf(press), 0, 0}});
+  send(w, {eMouseUp, {wordOf(release), 0, 0}});
+  EXPECT_EQ(text(w), u"ad\neb\ncf"); // the drop row moved up with the removed row end
+  int a = 0, b = 0, c = 0, d = 0;
+  CVX_EDIT::edit_GetSelection(w, &a, &b, &c, &d);
+  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{2, 2, 3, 2})); // the dropped text
+  CVX_EDIT::edit_Undo(w);
+  EXPECT_EQ(text(w), u"ab\ncd\nef");
+  CVX_EDIT::edit_Redo(w);
+  EXPECT_EQ(text(w), u"ad\neb\ncf");
 }
 
 } // namespace

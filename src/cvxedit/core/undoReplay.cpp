@@ -134,6 +134,27 @@ void undo_Replay(Editor& e, const UndoRecord& r, bool isUndo) {
     e.selection = r.selectionAfter;
     place(e, r.caretAfter);
     break;
+  case undoMoveBlock:
+  case undoCopyBlock: {
+    // A dragged block: its text is the selection before; a move takes it out first. It goes in
+    // at the anchor of the selection after, which it then is.
+    e.selection = r.selectionBefore;
+    e.selection.on = 1;
+    const bool move = r.kind == undoMoveBlock;
+    const std::optional<std::u16string> text = e.wrapStore ? cmd_TakeSelectionWrapped(e, move, false, false)
+                                                           : cmd_TakeSelection(e, move, false, false, false);
+    e.selection.on = 0;
+    place(e, r.selectionAfter.anchor());
+    if (text) {
+      if (e.wrapStore)
+        cmd_InsertTextWrapped(e, false, true, *text);
+      else
+        cmd_InsertText(e, false, true, *text);
+    }
+    e.selection = r.selectionAfter;
+    place(e, r.caretAfter);
+    break;
+  }
   case undoOverwriteChar:
     place(e, isUndo ? r.caretAfter : r.caretBefore);
     if (r.char2 == 0)
