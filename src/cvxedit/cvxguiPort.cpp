@@ -54,12 +54,27 @@ int CvxguiPort::windowType(long window) {
 }
 
 CVX_XGI::rect_struct CvxguiPort::clientRect(long window) {
-  const platform::nativeRect r = gui::windowService().windowRect(handleOf(window));
-  return {0, 0, r.right - r.left, r.bottom - r.top};
+  return *CVX_XGI::win_GetClientRect(window);
 }
 
 void CvxguiPort::setTitle(long window, const char16_t* title) {
-  gui::windowService().setWindowText(handleOf(window), title);
+  CVX_XGI::win_SetText(window, title);
+}
+
+void CvxguiPort::invalidate(long window) {
+  CVX_XGI::win_Invalidate_0(window);
+}
+
+void CvxguiPort::invalidateRect(long window, const CVX_XGI::rect_struct& rect) {
+  CVX_XGI::win_Invalidate_1(window, &rect);
+}
+
+void CvxguiPort::captureMouse(long window) {
+  CVX_XGI::win_CaptureMouse(window);
+}
+
+void CvxguiPort::releaseMouse() {
+  CVX_XGI::win_ReleaseMouse();
 }
 
 long CvxguiPort::callOwner(long window, CVX_XGI::event_struct* event,
@@ -131,23 +146,16 @@ long CvxguiPort::createDialog(long parent, const CVX_XGI::windef_list_struct* li
 }
 
 void CvxguiPort::endDialog(long dialog) {
-  if (CVX_XGI::win_GetType(dialog) == 6)
-    gui::windowService().endDialog(handleOf(dialog), 0);
-  else
-    gui::windowService().destroyWindow(handleOf(dialog));
+  CVX_XGI::win_Destroy(dialog);
 }
 
 std::u16string CvxguiPort::controlText(long dialog, int id) {
-  const platform::windowHandle control =
-      gui::windowService().childWithId(handleOf(dialog), static_cast<std::uint32_t>(id));
-  return control ? gui::windowService().windowText(control) : std::u16string();
+  const char16_t* text = CVX_XGI::win_GetText(CVX_XGI::win_GetCtlHandle(dialog, id));
+  return text ? std::u16string(text) : std::u16string();
 }
 
 void CvxguiPort::setComboItems(long dialog, int id, const std::vector<std::u16string>& items) {
-  const platform::windowHandle control =
-      gui::windowService().childWithId(handleOf(dialog), static_cast<std::uint32_t>(id));
-  if (!control) return;
-  const long combo = static_cast<long>(control);
+  const long combo = CVX_XGI::win_GetCtlHandle(dialog, id);
   CVX_XGI::lbox_Clear(combo);
   for (auto at = items.rbegin(); at != items.rend(); ++at) CVX_XGI::lbox_Add_0(combo, 0, at->c_str());
 }

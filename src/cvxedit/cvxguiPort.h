@@ -23,6 +23,8 @@ public:
   void timerKill(unsigned id) override;
   long systemValue(int attribute) override;
   void invalidate(long window) override;
+  void captureMouse(long window) override;
+  void releaseMouse() override;
   void invalidateRect(long window, const CVX_XGI::rect_struct& rect) override;
   void caretSet(long window, int x, int y, int width, int height) override;
   void caretSize(long window, int width, int height) override;

@@ -1,8 +1,8 @@
 // Stand-in for the window services the GUI library does not have yet: setting a window's font,
-// invalidating, the caret, scroll bars, the mouse position, the note box and pop-up menus. They change
-// nothing on the screen model (the editor's own state is kept right, so nothing wrong is shown once they
-// exist); a font that cannot be set and a note that cannot be shown write "c998" (not implemented) and what
-// was asked to the error output.
+// the caret, scroll bars, the mouse position, the note box and pop-up menus. They change nothing
+// on the screen model (the editor's own state stays right, so nothing wrong is shown once they
+// exist); a font that cannot be set, and a note or a menu that cannot be shown, write "c998" (not
+// implemented) and what was asked to the error output.
 #include "cvxedit/cvxguiPort.h"
 
 #include <cstdio>
@@ -13,8 +13,6 @@ void CvxguiPort::setFont(long, const unsigned char*) {
   std::fprintf(stderr, "c998 win_SetFont: not implemented; the editor keeps the window's font\n");
 }
 
-void CvxguiPort::invalidate(long) {}
-void CvxguiPort::invalidateRect(long, const CVX_XGI::rect_struct&) {}
 void CvxguiPort::caretSet(long, int, int, int, int) {}
 void CvxguiPort::caretSize(long, int, int) {}
 void CvxguiPort::caretOff(long) {}

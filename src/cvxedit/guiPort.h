@@ -41,6 +41,8 @@ public:
 
   // Repainting, caret, scroll bars and the mouse.
   virtual void invalidate(long window) = 0;
+  virtual void captureMouse(long window) = 0;
+  virtual void releaseMouse() = 0;
   virtual void invalidateRect(long window, const CVX_XGI::rect_struct& rect) = 0;
   virtual void caretSet(long window, int x, int y, int width, int height) = 0;
   virtual void caretSize(long window, int width, int height) = 0;

@@ -109,6 +109,7 @@ void mouse_Press(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers) {
   }
   context.caretBeforePress = before;
   context.dragging = 1;
+  guiPort().captureMouse(context.window);
   changed(context);
 }
 
@@ -126,6 +127,7 @@ void mouse_Release(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers) {
   if (!context.dragging) return;
   Editor& e = context.editor;
   context.dragging = 0;
+  guiPort().releaseMouse();
   const Place release = caretAt(e, point);
   if (context.dragState) {
     const bool copy = (modifiers & keyCtrl) != 0;
@@ -158,6 +160,7 @@ void mouse_DragMode(CVX_EDIT::WIN_CONTEXT& context, int modifiers) {
 void mouse_CancelDrag(CVX_EDIT::WIN_CONTEXT& context) {
   if (!context.dragging) return;
   context.dragging = 0;
+  guiPort().releaseMouse();
   context.dragState = noDrag;
   context.shiftPress = false;
   changed(context);

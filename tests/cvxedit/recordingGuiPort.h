@@ -91,6 +91,8 @@ public:
     }
   }
   void invalidate(long) override { record("invalidate"); }
+  void captureMouse(long) override { record("capture"); }
+  void releaseMouse() override { record("release"); }
   void invalidateRect(long, const CVX_XGI::rect_struct& r) override { record("invalidateRect " + rect(r)); }
   void caretSet(long, int x, int y, int width, int height) override {
     record("caretSet " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
