@@ -13,8 +13,8 @@ namespace CVX_EDIT {
 
 WIN_CONTEXT::WIN_CONTEXT(cvx::edit::EditorModule& module, cvx::edit::EditorKind kind, int windowType,
                          std::u16string_view title, int readOnly, int autoIndent, int wrapOn, int rightEdge,
-                         const CVX_XGI::RAVAVE_EHANDLER_STRUCT* owner)
-    : editor(module, kind, title, metrics) {
+                         const CVX_XGI::RAVAVE_EHANDLER_STRUCT* owner, int pageLimit)
+    : editor(module, kind, title, metrics, pageLimit) {
   if (owner) ownerHandler = *owner;
   editor.readOnly = readOnly ? 1 : 0;
   editor.autoIndent = autoIndent ? 1 : 0;
@@ -50,8 +50,9 @@ CVX_EDIT::WIN_CONTEXT* newEditorContext(EditorKind kind, int windowType, std::u1
   void* block = kernel::AllocUncollectableHeap(sizeof(CVX_EDIT::WIN_CONTEXT));
   CVX_EDIT::WIN_CONTEXT* context = nullptr;
   try {
-    context = new (block) CVX_EDIT::WIN_CONTEXT(controlLibrary().module, kind, windowType, title, readOnly,
-                                                autoIndent, wrapOn, rightEdge, owner);
+    context =
+        new (block) CVX_EDIT::WIN_CONTEXT(controlLibrary().module, kind, windowType, title, readOnly,
+                                          autoIndent, wrapOn, rightEdge, owner, controlLibrary().pageLimit);
   } catch (...) {
     kernel::ReleaseHeap(block);
     throw;

@@ -25,7 +25,7 @@ class WIN_CONTEXT {
 public:
   WIN_CONTEXT(cvx::edit::EditorModule& module, cvx::edit::EditorKind kind, int windowType,
               std::u16string_view title, int readOnly, int autoIndent, int wrapOn, int rightEdge,
-              const CVX_XGI::RAVAVE_EHANDLER_STRUCT* owner);
+              const CVX_XGI::RAVAVE_EHANDLER_STRUCT* owner, int pageLimit);
   virtual ~WIN_CONTEXT() = default;
   WIN_CONTEXT(const WIN_CONTEXT&) = delete;
   WIN_CONTEXT& operator=(const WIN_CONTEXT&) = delete;
@@ -71,6 +71,8 @@ struct ControlLibrary {
   // The owner's bookmark-mark callbacks (either may be null).
   CVX_EDIT::Bookmarks::RECT_Handler markOneType = nullptr;
   CVX_EDIT::Bookmarks::TypeList_Handler markTypeList = nullptr;
+  // How many text pages an editor's store may take (tests lower it).
+  int pageLimit = maxPages;
   // An editor whose window creation has not come back yet (released if it never does).
   CVX_EDIT::WIN_CONTEXT* pendingCreation = nullptr;
 };

@@ -77,9 +77,16 @@ OwnerStep offerToOwner(CVX_EDIT::WIN_CONTEXT& context, long window, CVX_XGI::eve
   return OwnerStep::giveResult;
 }
 
+// Clears the creation flag however the creation ends (a load beyond the store's limit raises).
+struct CreatingFlag {
+  CreatingFlag() { controlLibrary().creating = true; }
+  ~CreatingFlag() { controlLibrary().creating = false; }
+  CreatingFlag(const CreatingFlag&) = delete;
+  CreatingFlag& operator=(const CreatingFlag&) = delete;
+};
+
 void onCreate(CVX_EDIT::WIN_CONTEXT& context, long window) {
-  ControlLibrary& library = controlLibrary();
-  library.creating = true;
+  CreatingFlag creating;
   std::u16string text;
   std::uint32_t caretPos = 1;
   if (context.createInfo) {
@@ -93,7 +100,6 @@ void onCreate(CVX_EDIT::WIN_CONTEXT& context, long window) {
   context.window = window;
   view_LoadText(context, text);
   caret_SetInitial(context, caretPos);
-  library.creating = false;
 }
 
 bool stateSubKind(const CVX_XGI::event_struct* e, int subKind);

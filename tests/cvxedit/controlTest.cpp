@@ -660,3 +660,32 @@ TEST_F(Control, AMovedBlockOfTwoRowsIsOneUndoStep) {
 
 } // namespace
 } // namespace cvx::edit::test
+
+namespace cvx::edit::test {
+namespace {
+
+TEST_F(Control, ATextTooBigForTheStoreLeavesNoCreationHalfDone) {
+  controlLibrary().pageLimit = 1;
+  const std::u16string big(40000, u'x'); // more than one page of chunks
+  try {
+    create(big.c_str());
+    ADD_FAILURE();
+  } catch (const RaisedError& e) {
+    EXPECT_EQ(e.code, 6902);
+    EXPECT_EQ(e.text, u"Editor is too big");
+  }
+  controlLibrary().pageLimit = maxPages;
+  EXPECT_FALSE(controlLibrary().creating);
+  const long failed = port.nextWindow - 1;
+  ASSERT_NE(findEditor(failed), nullptr);
+  EXPECT_EQ(findEditor(failed)->editor.loaded, 0);
+  EXPECT_EQ(key(failed, 'a'), 0); // ignored while no store exists
+  const long w = create(u"ok");   // the next editor works
+  key(w, 'A');
+  EXPECT_EQ(text(w), u"Aok");
+  send(failed, {eDestroy, {}});
+  EXPECT_EQ(findEditor(failed), nullptr);
+}
+
+} // namespace
+} // namespace cvx::edit::test
