@@ -13,6 +13,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -24,6 +25,8 @@
 namespace cvx::compiler::normalizePoly {
 
 namespace {
+
+const eTypeExpression* functionToPredicateLevel(const eTypeExpression* type);
 
 using K = eTypeExpression::Kind;
 
@@ -198,7 +201,17 @@ const eTypeExpression* _tryFunctionToPredicate(const eTypeExpression* type) {
       mkFlowPattern::flowpattern(mkList<eFlow>(std::span<const eFlow* const>(flows))));
 }
 
+// Types nest as deep as the parser allows (a list type of 100,000 stars): each level runs on
+// deep-stack room.
 const eTypeExpression* _functionToPredicate(const eTypeExpression* type) {
+  const eTypeExpression* out = nullptr;
+  deepStack::call([&] { out = functionToPredicateLevel(type); });
+  return out;
+}
+
+namespace {
+
+const eTypeExpression* functionToPredicateLevel(const eTypeExpression* type) {
   if (const eTypeExpression* predicate = _tryFunctionToPredicate(type)) return predicate;
   switch (static_cast<K>(type->kind)) {
   case K::arrowtype: {
@@ -221,6 +234,8 @@ const eTypeExpression* _functionToPredicate(const eTypeExpression* type) {
     return type;
   }
 }
+
+} // namespace
 
 void normalizeMemberDeclaration(const eMemberDeclaration* member) {
   if (is<eMemberDeclaration::predicate>(member)) {

@@ -3,6 +3,8 @@
 #include "cvxc/Semantics/domainSemantics.h"
 #include "cvxc/Semantics/typeWalk.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -64,6 +66,8 @@ void check_DomainDeclaration(eDomainInfo& domain, eList<eTypeVariable> parameter
     domain.addParameter(parameter);
   }
 
+  eScopeSupport* scope = domain.getOwnScope() ? domain.getOwnScope()->_scopeSupport() : nullptr;
+  std::vector<const eTypeVariable*> globals;
   std::unordered_set<const void*> reported;
   typeWalk().run(mkList<eTypeExpression>({type}), [&](const eTypeExpression* next, typeWalk& walk) {
     if (is<eTypeExpression::compoundtype>(next)) {
@@ -82,7 +86,16 @@ void check_DomainDeclaration(eDomainInfo& domain, eList<eTypeVariable> parameter
     if (name)
       for (parameterRecord& record : records)
         if (sameVariable(*record.variable, *name)) record.used = known = true;
-    if (known || (name && name->isScopeParameter)) return;
+    if (known) return;
+    if (name && name->isScopeParameter) {
+      // A parameter of the declaring scope that the type uses becomes a further parameter of the
+      // domain (after the declared ones), so its type library travels with the domain's.
+      const bool seen = std::any_of(globals.begin(), globals.end(), [&](const eTypeVariable* g) {
+        return as<eTypeVariable::name>(g).variable.symbol == name->variable.symbol;
+      });
+      if (!seen && scope && scope->isParameterFromDeclaration(variable)) globals.push_back(variable);
+      return;
+    }
     const void* info = name ? static_cast<const void*>(name->info)
                             : static_cast<const void*>(as<eTypeVariable::anonymous>(variable).info);
     if (reported.insert(info).second)
@@ -90,6 +103,7 @@ void check_DomainDeclaration(eDomainInfo& domain, eList<eTypeVariable> parameter
           eTools::_getCursor_eTypeVariable(variable),
           message::notdeclaredpolymorpicparameters(eTools::_typeVariable2Message(variable)));
   });
+  for (const eTypeVariable* global : globals) domain.addParameter(global);
 
   if (is<eTypeExpression::objecttype>(type)) return;
   for (const parameterRecord& record : records)

@@ -54,7 +54,7 @@ constexpr bool analysesReachGeneration = false;
 
 // Whether phase 11 runs after phases 8 to 10 (normalFormRuns), so that phases 12 to 14 receive
 // clauses in its form.
-constexpr bool normalFormReachesLatePasses = false;
+constexpr bool normalFormReachesLatePasses = true;
 
 class wiredSeams final : public PhaseSeams {
 public:

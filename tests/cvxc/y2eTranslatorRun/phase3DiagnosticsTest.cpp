@@ -236,8 +236,9 @@ TEST(Phase3Diagnostics, Declarations) {
        {{"t.cvx", "implement c\nclass facts\n  f : () single.\n  g : () determ.\nend implement c\nclass "
                   "c\nend class c\n"}},
        "",
-       "t.cvx(3,3) : warning c288: The single fact 'f' does not have arguments\n",
-       0},
+       "t.cvx(3,3) : warning c288: The single fact 'f' does not have arguments\n"
+       "t.cvx(3,3) : error c309: Cannot find initialization of the single fact (fact variable) 'c::f/0'\n",
+       1},
       {"c226: an alignment on a domain of two functors",
        {{"t.cvx", "class c\ndomains\n  d = align 4 a(); b().\n  e = align 4 a().\nend class c\n"}},
        "",
