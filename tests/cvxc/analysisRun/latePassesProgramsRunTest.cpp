@@ -1,0 +1,87 @@
+// Phases 11 to 15 through the built compiler: each source of tests/programs/late gives its golden
+// listing (NAME.listing, whose last line states the exit code) and, where the folder holds one,
+// the golden tree of the last P15 log section (NAME.p15). Every compilation here runs with the
+// developer's self-check after phases 11, 12, 13 and 15 (CVXC_SELFCHECK=1), so a tree that a
+// late pass leaves inconsistent fails as an internal error. CVX_UPDATE_GOLDEN=1 rewrites the
+// goldens after a deliberate change; review the difference before committing it.
+#include "goldenRun.h"
+
+#include <cstdlib>
+
+namespace cvx::compiler::testing {
+namespace {
+
+const fs::path programs = CVX_LATE_PROGRAMS;
+
+std::string lastSection(const std::string& log, const std::string& phase) {
+  const std::vector<std::string> found = sections(log, phase);
+  return found.empty() ? std::string() : found.back();
+}
+
+const char* const preGeneration = "P15: Pre-Generation Check";
+
+class latePassesRun : public ::testing::Test {
+protected:
+  void SetUp() override { ::setenv("CVXC_SELFCHECK", "1", 1); }
+  void TearDown() override { ::unsetenv("CVXC_SELFCHECK"); }
+};
+
+TEST_F(latePassesRun, EachProgramGivesItsGoldenListingAndTree) {
+  const std::vector<fs::path> sources = sourcesIn(programs);
+  ASSERT_FALSE(sources.empty());
+  for (const fs::path& source : sources) {
+    SCOPED_TRACE(source.filename().string());
+    const goldenFiles golden(source);
+    const compilerRun run = compileInCopy(source, "/L:STAT- /DIAG:LOG");
+    golden.check(".listing", run.listing);
+    EXPECT_EQ(run.exitCode, statedExitCode(run.listing));
+    if (golden.has(".p15")) golden.check(".p15", lastSection(run.log, preGeneration));
+  }
+}
+
+// Without term optimisation the unused bind of a constructed term stays (no c651 from phase 12;
+// phase 8 still removes the literal binds), and the clause keeps its bind.
+TEST_F(latePassesRun, TermOptimisationOffKeepsTheUnusedConstruction) {
+  const compilerRun on = compileInCopy(programs / "unusedBinds.cvx", "/L:STAT- /DIAG:LOG");
+  const compilerRun off = compileInCopy(programs / "unusedBinds.cvx", "/L:STAT- /DIAG:LOG /OPTIMIZE:TERMS-");
+  const std::string removed = "unusedBinds.cvx(23,9) : warning c651:";
+  EXPECT_NE(on.listing.find(removed), std::string::npos) << on.listing;
+  EXPECT_EQ(off.listing.find(removed), std::string::npos) << off.listing;
+  EXPECT_NE(off.listing.find("unusedBinds.cvx(29,9) : warning c651:"), std::string::npos);
+  EXPECT_EQ(lastSection(on.log, preGeneration).find("bind X to f(A)"), std::string::npos);
+  EXPECT_NE(lastSection(off.log, preGeneration).find("bind X to f(A)"), std::string::npos);
+}
+
+// Without final-call optimisation no call is marked and the construction after the last call
+// stays after it.
+TEST_F(latePassesRun, FinalCallOptimisationOffMarksAndMovesNothing) {
+  for (const char* name : {"lastCalls.cvx", "moves.cvx"}) {
+    SCOPED_TRACE(name);
+    const compilerRun run = compileInCopy(programs / name, "/L:STAT- /DIAG:LOG /OPTIMIZE:FINAL-");
+    EXPECT_EQ(run.exitCode, 0) << run.listing;
+    const std::string tree = lastSection(run.log, preGeneration);
+    EXPECT_EQ(tree.find("[FinalCall]"), std::string::npos);
+    EXPECT_EQ(tree.find("[TailCall]"), std::string::npos);
+  }
+  const compilerRun run = compileInCopy(programs / "moves.cvx", "/L:STAT- /DIAG:LOG /OPTIMIZE:FINAL-");
+  const std::string tree = lastSection(run.log, preGeneration);
+  const std::size_t call = tree.find("give(X, Z)");
+  ASSERT_NE(call, std::string::npos) << tree;
+  EXPECT_NE(tree.find("bind Y to f(Z)", call), std::string::npos) << tree;
+}
+
+// Every valid program of the semantics corpus passes the self-check after each late pass.
+TEST_F(latePassesRun, ValidProgramsPassTheSelfCheck) {
+  const std::vector<fs::path> sources = sourcesIn(fs::path(CVX_VALID_PROGRAMS));
+  ASSERT_FALSE(sources.empty());
+  for (const fs::path& source : sources) {
+    SCOPED_TRACE(source.filename().string());
+    const compilerRun run = compileInCopy(source, "/L:STAT-");
+    EXPECT_EQ(run.listing,
+              "Compiling file '" + source.filename().string() + "'\nCompilation terminated with code 0\n");
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::testing
