@@ -210,4 +210,27 @@ void CVX_XGI_STDCALL win_Move(long window, const rect_struct* rect);
 // Destroys a window; a dialog ends with its own handle as its result.
 void CVX_XGI_STDCALL win_Destroy(long window);
 
+// Scroll bars (bar 0 horizontal, 1 vertical, 2 the window as a scroll-bar control), check states,
+// edit selections and read-only state, MDI arrangement (nothing outside MDI mode) and help.
+void CVX_XGI_STDCALL win_SetScrollPos(long window, int bar, int position);
+void CVX_XGI_STDCALL win_SetScrollRange(long window, int bar, int minimum, int maximum);
+int CVX_XGI_STDCALL win_GetScrollPos(long window, int bar);
+void CVX_XGI_STDCALL win_GetScrollRange(long window, int bar, int* minimum, int* maximum);
+void CVX_XGI_STDCALL win_SetScrollProportion(long window, int bar, unsigned page);
+unsigned CVX_XGI_STDCALL win_GetScrollProportion(long window, int bar);
+int CVX_XGI_STDCALL win_IsChecked(long button);
+void CVX_XGI_STDCALL win_Check(long button, int checkState);
+void CVX_XGI_STDCALL win_CheckRadioButton(long window, const winlist_struct* buttons);
+void CVX_XGI_STDCALL win_GetTextSelection(long control, int* first, int* last);
+void CVX_XGI_STDCALL win_SelectText(long control, int first, int last);
+int CVX_XGI_STDCALL win_GetEditCtlReadOnly(long control);
+void CVX_XGI_STDCALL win_SetEditCtlReadOnly(long control, int readOnly);
+void CVX_XGI_STDCALL xgi_MoveMDIWindowsTile(const ilist_struct* options);
+void CVX_XGI_STDCALL xgi_MoveMDIWindowsCascade(const ilist_struct* options);
+void CVX_XGI_STDCALL xgi_ArrangeMDIIcons();
+void CVX_XGI_STDCALL xgi_ShowHelp(const char16_t* file);
+void CVX_XGI_STDCALL xgi_ShowHelpContext(const char16_t* file, unsigned long context);
+void CVX_XGI_STDCALL xgi_ShowHelpKeyWord(const char16_t* file, const char16_t* keyword);
+void CVX_XGI_STDCALL xgi_HelpClose();
+
 } // namespace CVX_XGI

@@ -15,7 +15,8 @@ namespace {
 constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmSetFocus = 7, wmKillFocus = 8, wmClose = 16,
                         wmInitDialog = 272, wmCommand = 273, wmTimer = 275, bmGetCheck = 0xF0,
                         bmSetCheck = 0xF1, bmClick = 0xF5, enChange = 0x300, bnClicked = 0,
-                        emSetReadOnly = 0xCF, wmGetFont = 0x31, esReadOnly = 0x800, idCancel = 2;
+                        emSetReadOnly = 0xCF, wmGetFont = 0x31, esReadOnly = 0x800, idCancel = 2,
+                        emSetSel = 0xB1, cbSetEditSel = 0x142;
 constexpr std::uint32_t dsSetFont = 0x40;
 
 struct messageName {
@@ -411,6 +412,14 @@ std::int32_t headlessUi::controlProcedure(windowHandle window, std::uint32_t mes
   case bmSetCheck:
     w->checkState = wParam;
     return 0;
+  case emSetSel:
+    w->selectionFirst = static_cast<std::int32_t>(wParam),
+    w->selectionLast = static_cast<std::int32_t>(lParam);
+    return 1;
+  case cbSetEditSel:
+    w->selectionFirst = static_cast<std::int16_t>(lParam & 0xFFFF);
+    w->selectionLast = static_cast<std::int16_t>(lParam >> 16);
+    return 1;
   case emSetReadOnly:
     if (equalIgnoringCase(w->className, u"EDIT"))
       w->style = wParam ? (w->style | esReadOnly) : (w->style & ~esReadOnly);

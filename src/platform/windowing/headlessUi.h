@@ -90,6 +90,16 @@ public:
                         std::u16string& text) override;
   std::int32_t sendValues(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                           std::vector<std::int32_t>& values) override;
+  bool setScrollRange(windowHandle window, int bar, std::int32_t minimum, std::int32_t maximum) override;
+  std::int32_t setScrollPosition(windowHandle window, int bar, std::int32_t position) override;
+  bool setScrollPage(windowHandle window, int bar, std::uint32_t page) override;
+  scrollState scrollBar(windowHandle window, int bar) const override;
+  // Edit controls keep a selection that EM_SETSEL and CB_SETEDITSEL set.
+  bool textSelection(windowHandle control, std::uint32_t message, std::int32_t& first,
+                     std::int32_t& last) override;
+  // Logged as "help HWND FILE COMMAND DATA KEYWORD".
+  bool showHelp(windowHandle window, std::u16string_view file, std::uint32_t command, std::uint32_t data,
+                std::u16string_view keyword) override;
   std::uint32_t dialogBaseUnits() const override { return baseX_ | (std::uint32_t(baseY_) << 16); }
   // A screen of 96 pixels per inch.
   std::int32_t screenPixelsPerInch() const override { return 96; }
@@ -159,6 +169,8 @@ private:
     std::vector<bool> selected;
     std::int32_t current = -1;
     std::vector<std::int32_t> tabStops;
+    scrollState bars[3];
+    std::int32_t selectionFirst = 0, selectionLast = 0;
     // A modal dialog that was ended, with its result.
     bool ended = false;
     std::int32_t endResult = 0;

@@ -126,6 +126,24 @@ public:
   // filled by LB_GETSELITEMS (wParam the room, `values` that long).
   virtual std::int32_t sendValues(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                   std::vector<std::int32_t>& values) = 0;
+  // Scroll bars: bar 0 the window's horizontal one, 1 its vertical one, 2 the window itself as a
+  // scroll-bar control. The position is kept within the range; `page` is the proportion's page.
+  struct scrollState {
+    std::int32_t minimum = 0, maximum = 0, position = 0;
+    std::uint32_t page = 0;
+  };
+  virtual bool setScrollRange(windowHandle window, int bar, std::int32_t minimum, std::int32_t maximum) = 0;
+  virtual std::int32_t setScrollPosition(windowHandle window, int bar, std::int32_t position) = 0;
+  virtual bool setScrollPage(windowHandle window, int bar, std::uint32_t page) = 0;
+  virtual scrollState scrollBar(windowHandle window, int bar) const = 0;
+  // The selection of an edit control (EM_GETSEL) or of a combo box's edit field (CB_GETEDITSEL),
+  // read through the message's two out cells.
+  virtual bool textSelection(windowHandle control, std::uint32_t message, std::int32_t& first,
+                             std::int32_t& last) = 0;
+  // The help engine: the file with a command (HELP_CONTENTS 3, HELP_CONTEXT 1, HELP_KEY 0x101,
+  // HELP_QUIT 2) and its data word or keyword.
+  virtual bool showHelp(windowHandle window, std::u16string_view file, std::uint32_t command,
+                        std::uint32_t data, std::u16string_view keyword) = 0;
   // The dialog base units of the system font (horizontal, vertical).
   virtual std::uint32_t dialogBaseUnits() const = 0;
   // The screen's logical pixels per inch vertically (fonts convert points with it).

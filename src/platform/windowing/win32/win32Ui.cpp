@@ -230,6 +230,40 @@ public:
       values.resize(static_cast<std::size_t>(result));
     return static_cast<std::int32_t>(result);
   }
+  bool setScrollRange(windowHandle window, int bar, std::int32_t minimum, std::int32_t maximum) override {
+    return SetScrollRange(toHwnd(window), bar, minimum, maximum, TRUE) != 0;
+  }
+  std::int32_t setScrollPosition(windowHandle window, int bar, std::int32_t position) override {
+    return SetScrollPos(toHwnd(window), bar, position, TRUE);
+  }
+  bool setScrollPage(windowHandle window, int bar, std::uint32_t page) override {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_PAGE;
+    info.nPage = page;
+    SetScrollInfo(toHwnd(window), bar, &info, TRUE);
+    return true;
+  }
+  scrollState scrollBar(windowHandle window, int bar) const override {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    if (!GetScrollInfo(toHwnd(window), bar, &info)) return {};
+    return {info.nMin, info.nMax, info.nPos, info.nPage};
+  }
+  bool textSelection(windowHandle control, std::uint32_t message, std::int32_t& first,
+                     std::int32_t& last) override {
+    DWORD from = 0, to = 0;
+    SendMessageW(toHwnd(control), message, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    first = static_cast<std::int32_t>(from), last = static_cast<std::int32_t>(to);
+    return true;
+  }
+  bool showHelp(windowHandle window, std::u16string_view file, std::uint32_t command, std::uint32_t data,
+                std::u16string_view keyword) override {
+    std::wstring wideFile(file.begin(), file.end()), wideKeyword(keyword.begin(), keyword.end());
+    const ULONG_PTR argument = command == HELP_KEY ? reinterpret_cast<ULONG_PTR>(wideKeyword.c_str()) : data;
+    return WinHelpW(toHwnd(window), file.empty() ? nullptr : wideFile.c_str(), command, argument) != 0;
+  }
   std::uint32_t dialogBaseUnits() const override { return static_cast<std::uint32_t>(GetDialogBaseUnits()); }
   std::int32_t screenPixelsPerInch() const override {
     HDC screen = GetDC(nullptr);
