@@ -25,8 +25,7 @@ void caret_Place(CVX_EDIT::WIN_CONTEXT& context) {
 }
 
 void status_Refresh(CVX_EDIT::WIN_CONTEXT& context) {
-  if (context.editor.topOffset > 0)
-    guiPort().invalidateRect(context.window, {0, 0, 2000, context.editor.topOffset});
+  if (context.statusLine && context.editor.topOffset > 0) guiPort().invalidate(context.statusLine);
 }
 
 void view_SyncScrollBars(CVX_EDIT::WIN_CONTEXT& context) {

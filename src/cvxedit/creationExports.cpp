@@ -115,6 +115,7 @@ void CVX_EDIT_STDCALL edit_DestroySubClass(long window) {
   if (!context) return;
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT owner = context->ownerHandler;
   guiPort().setHandler(window, &owner);
+  if (context->statusLine) guiPort().destroyWindow(context->statusLine);
   view_Release(*context);
 }
 

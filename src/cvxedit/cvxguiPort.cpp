@@ -61,6 +61,14 @@ void CvxguiPort::setTitle(long window, const char16_t* title) {
   CVX_XGI::win_SetText(window, title);
 }
 
+void CvxguiPort::moveWindow(long window, const CVX_XGI::rect_struct& rect) {
+  CVX_XGI::win_Move(window, &rect);
+}
+
+void CvxguiPort::destroyWindow(long window) {
+  CVX_XGI::win_Destroy(window);
+}
+
 void CvxguiPort::invalidate(long window) {
   CVX_XGI::win_Invalidate_0(window);
 }

@@ -17,6 +17,8 @@ public:
   CVX_XGI::rect_struct clientRect(long window) override;
   void setTitle(long window, const char16_t* title) override;
   void setFont(long window, const unsigned char* font) override;
+  void moveWindow(long window, const CVX_XGI::rect_struct& rect) override;
+  void destroyWindow(long window) override;
   long callOwner(long window, CVX_XGI::event_struct* event, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* owner,
                  int* failed) override;
   unsigned timerSet(long window, unsigned milliseconds) override;

@@ -29,6 +29,8 @@ public:
   virtual CVX_XGI::rect_struct clientRect(long window) = 0;
   virtual void setTitle(long window, const char16_t* title) = 0;
   virtual void setFont(long window, const unsigned char* font) = 0;
+  virtual void moveWindow(long window, const CVX_XGI::rect_struct& rect) = 0;
+  virtual void destroyWindow(long window) = 0;
 
   // The owner's handler inside the library's trap: its result; failed set when it did not
   // handle the event.

@@ -25,7 +25,8 @@
         jmp cvxk_Run_Fail
 .endm
 
-        // The editor windows' handler and the dialogs' handler.
+        // The editor windows', the dialogs' and the status lines' handlers.
         HANDLER_ENTRY cvxedit_handlerEntry, cvxedit_handleEvent
         HANDLER_ENTRY cvxedit_dialogEntry, cvxedit_handleDialogEvent
+        HANDLER_ENTRY cvxedit_statusLineEntry, cvxedit_handleStatusLineEvent
         .section .note.GNU-stack,"",@progbits

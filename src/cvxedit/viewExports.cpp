@@ -66,6 +66,10 @@ void CVX_EDIT_STDCALL edit_StatusLineShow(long window, int flag) {
     if ((e.topOffset == statusLineHeight && !flag) || (e.topOffset == 0 && flag)) {
       caret_Hide(context);
       e.topOffset = flag ? statusLineHeight : 0;
+      if (context.statusLine)
+        guiPort().moveWindow(context.statusLine, {0, 0, 2000, e.topOffset});
+      else
+        status_CreateWindow(context);
       view_FollowSize(context);
       caret_Place(context);
     }

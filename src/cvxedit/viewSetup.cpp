@@ -7,6 +7,7 @@
 #include "cvxedit/core/statusLine.h"
 #include "cvxedit/core/wrapLayout.h"
 #include "cvxedit/exportCalls.h"
+#include "cvxedit/statusWindow.h"
 #include "cvxedit/windowPaint.h"
 
 namespace cvx::edit {
@@ -49,6 +50,7 @@ void view_LoadText(CVX_EDIT::WIN_CONTEXT& context, std::u16string_view text) {
   e.visibleRows = std::max(view_VisibleRows(e), 1);
   e.load(text);
   view_SyncScrollBars(context);
+  status_CreateWindow(context);
 }
 
 void caret_SetInitial(CVX_EDIT::WIN_CONTEXT& context, std::uint32_t position) {
@@ -95,9 +97,15 @@ void view_Paint(CVX_EDIT::WIN_CONTEXT& context, const CVX_XGI::event_struct* eve
       static_cast<std::uintptr_t>(event ? event->payload[0] : 0));
   const CVX_XGI::rect_struct area = rect ? *rect : guiPort().clientRect(context.window);
   WindowPaintPort port(context);
-  if (e.topOffset > 0 && area.top < e.topOffset)
-    status_Paint(e, port, context.metrics, area.left, area.right);
   paint_Area(e, port, {area.left, area.top, area.right, area.bottom});
+}
+
+void status_CreateWindow(CVX_EDIT::WIN_CONTEXT& context) {
+  if (context.statusLine || context.editor.topOffset <= 0) return;
+  const CVX_XGI::rect_struct rect{0, 0, 2000, context.editor.topOffset};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  context.statusLine = guiPort().createWindow(2, &rect, u"", &noMenu, context.window, nullptr,
+                                              &statusLineHandler(), context.window);
 }
 
 void view_Release(CVX_EDIT::WIN_CONTEXT& context) {

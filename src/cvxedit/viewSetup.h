@@ -20,6 +20,8 @@ bool view_FollowSize(CVX_EDIT::WIN_CONTEXT& context);
 void view_FontChanged(CVX_EDIT::WIN_CONTEXT& context);
 // Paints the area of a paint event (its rectangle record; the whole client area without one).
 void view_Paint(CVX_EDIT::WIN_CONTEXT& context, const CVX_XGI::event_struct* event);
+// The status line's own child window along the top, when the editor has a status line.
+void status_CreateWindow(CVX_EDIT::WIN_CONTEXT& context);
 // Releases the editor: bookmarks cleared, the window's data word 0, the record freed.
 void view_Release(CVX_EDIT::WIN_CONTEXT& context);
 

@@ -11,6 +11,8 @@ namespace cvx::edit {
 class WindowPaintPort : public PaintPort {
 public:
   explicit WindowPaintPort(CVX_EDIT::WIN_CONTEXT& context) : context_(context), window_(context.window) {}
+  // Drawing on another window of the editor (its status line).
+  WindowPaintPort(CVX_EDIT::WIN_CONTEXT& context, long window) : context_(context), window_(window) {}
   std::int32_t systemColour(int attribute) override;
   void fillRect(int left, int top, int right, int bottom, std::int32_t colour) override;
   void drawLine(int x1, int y1, int x2, int y2, std::int32_t colour) override;

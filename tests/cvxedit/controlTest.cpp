@@ -93,7 +93,7 @@ TEST_F(Control, TheOwnerGetsCreateAfterTheSetUpAndNothingDuringIt) {
   long created = 0;
   port.owner = [&](const event_struct& e) {
     if (e.kind == eCreate) {
-      textAtCreate.push_back(CVX_EDIT::edit_GetText_0(created = port.nextWindow - 1));
+      textAtCreate.push_back(CVX_EDIT::edit_GetText_0(created = port.ownerWindow));
       // While the editor handles its e_Create nothing else reaches it; here it is over.
       EXPECT_FALSE(controlLibrary().creating);
     }
@@ -265,30 +265,44 @@ TEST_F(Control, MousePressDragAndTheDragTimer) {
 
 TEST_F(Control, PaintDrawsTheStatusLineAndTheRows) {
   const long w = create(u"ab");
+  const long status = findEditor(w)->statusLine;
+  ASSERT_NE(status, 0);
+  EXPECT_TRUE(port.saw("statusLine " + std::to_string(status)));
   port.calls.clear();
   const CVX_XGI::rect_struct area{0, 0, 400, 100};
   EXPECT_EQ(send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&area))}}),
             std::nullopt);
-  // The status line (button face, "line:column" centred in field 1, the mode captions, the edge),
-  // the space below the text, the margin, then the row: its text's top is the row's baseline
-  // (bottom - descent) less the ascent.
-  const std::vector<std::string> expected{
+  // The edge under the status line, the space below the text, the margin, then the row: its
+  // text's top is the row's baseline (bottom - descent) less the ascent.
+  const std::vector<std::string> rows{
+      "line 0,19-400,19 FFFFFF", "fill 0,36,400,100 FFFFFF",       "fill 0,20,4,36 FFFFFF",
+      "fill 4,20,21,36 FFFFFF",  "text 4,21 \"ab\" 000000/FFFFFF", "fill 20,20,401,36 FFFFFF",
+  };
+  EXPECT_EQ(port.calls, rows);
+  // The status line's window: the button face, "line:column" centred in field 1, the captions.
+  port.calls.clear();
+  event_struct paint{ePaint, {}};
+  std::int32_t result = 0;
+  // Painted, but without a read-only or modified mark the event counts as not handled.
+  EXPECT_FALSE(handleStatusLineEvent(status, &paint, &result));
+  const std::vector<std::string> fields{
       "fill 0,0,400,20 C0C0C0",
       "text 52,2 \"1:1\" 000000/C0C0C0",
       "text 124,2 \"Insert\" 000000/C0C0C0",
       "text 244,2 \"NoIndent\" 000000/C0C0C0",
-      "line 0,19-400,19 FFFFFF",
-      "fill 0,36,400,100 FFFFFF",
-      "fill 0,20,4,36 FFFFFF",
-      "fill 4,20,21,36 FFFFFF",
-      "text 4,21 \"ab\" 000000/FFFFFF",
-      "fill 20,20,401,36 FFFFFF",
   };
-  EXPECT_EQ(port.calls, expected);
+  EXPECT_EQ(port.calls, fields);
+  key(w, 'x'); // a command refreshes the status line's window
+  EXPECT_TRUE(port.saw("invalidate"));
+
   CVX_EDIT::edit_Suspend(w);
   port.calls.clear();
   send(w, {ePaint, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&area))}});
   EXPECT_TRUE(port.calls.empty());
+  CVX_EDIT::edit_Resume(w);
+  CVX_EDIT::edit_StatusLineShow(w, 0);
+  EXPECT_TRUE(port.saw("move " + std::to_string(status) + " 0,0,2000,0"));
+  EXPECT_EQ(findEditor(w)->editor.topOffset, 0);
 }
 
 TEST_F(Control, TheOwnerColoursRowsWhileLineColoursAreOn) {

@@ -7,6 +7,7 @@
 #include "cvxedit/editorEvents.h"
 #include "cvxedit/guiPort.h"
 #include "cvxedit/searchDialogWindows.h"
+#include "cvxedit/statusWindow.h"
 
 #include <functional>
 #include <map>
@@ -54,8 +55,20 @@ public:
     windows[w] = {data, *handler, type, title ? title : u""};
     CVX_XGI::event_struct create{1, {}};
     std::int32_t result = 0;
-    handleEditorEvent(w, &create, &result);
+    if (handler->code == statusLineHandler().code) {
+      calls.push_back("statusLine " + std::to_string(w));
+      handleStatusLineEvent(w, &create, &result);
+    } else {
+      handleEditorEvent(w, &create, &result);
+    }
     return w;
+  }
+  void moveWindow(long window, const CVX_XGI::rect_struct& r) override {
+    calls.push_back("move " + std::to_string(window) + " " + rect(r));
+  }
+  void destroyWindow(long window) override {
+    calls.push_back("destroy " + std::to_string(window));
+    windows.erase(window);
   }
   long dataWord(long window) override { return windows.count(window) ? windows[window].data : 0; }
   void setDataWord(long window, long value) override { windows[window].data = value; }
@@ -66,8 +79,10 @@ public:
   CVX_XGI::rect_struct clientRect(long) override { return {0, 0, clientWidth, clientHeight}; }
   void setTitle(long window, const char16_t* title) override { windows[window].title = title; }
   void setFont(long, const unsigned char*) override { calls.push_back("setFont"); }
-  long callOwner(long, CVX_XGI::event_struct* event, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler,
+  long ownerWindow = 0; // the window of the last event offered to the owner
+  long callOwner(long window, CVX_XGI::event_struct* event, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler,
                  int* failed) override {
+    ownerWindow = window;
     ownerSaw.push_back(event->kind);
     const OwnerAnswer answer = handler && handler->code ? owner(*event) : OwnerAnswer{};
     *failed = answer.handled ? 0 : 1;

@@ -32,6 +32,10 @@ TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
             static_cast<long>(reinterpret_cast<std::uintptr_t>(findEditor(window))));
 
   const auto handle = static_cast<platform::windowHandle>(window);
+  // The status line is a child window along the top.
+  const long status = findEditor(window)->statusLine;
+  ASSERT_NE(status, 0);
+  EXPECT_EQ(ui.parent(static_cast<platform::windowHandle>(status)), handle);
   for (char16_t c : std::u16string(u"xy")) ui.post(handle, nativeCharMessage, c, 0);
   ui.post(handle, nativeCharMessage, 13, 0); // Enter
   CVX_XGI::xgi_ProcessEvents(1, 0);
