@@ -77,6 +77,14 @@ void CvxguiPort::invalidateRect(long window, const CVX_XGI::rect_struct& rect) {
   CVX_XGI::win_Invalidate_1(window, &rect);
 }
 
+void CvxguiPort::setScrollRange(long window, int bar, int minimum, int maximum) {
+  CVX_XGI::win_SetScrollRange(window, bar, minimum, maximum);
+}
+
+void CvxguiPort::setScrollPos(long window, int bar, int position) {
+  CVX_XGI::win_SetScrollPos(window, bar, position);
+}
+
 void CvxguiPort::captureMouse(long window) {
   CVX_XGI::win_CaptureMouse(window);
 }

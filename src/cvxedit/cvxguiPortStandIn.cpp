@@ -1,5 +1,5 @@
 // Stand-in for the window services the GUI library does not have yet: setting a window's font,
-// the caret, scroll bars, the mouse position, the note box and pop-up menus. They change nothing
+// the caret, the mouse position, the note box and pop-up menus. They change nothing
 // on the screen model (the editor's own state stays right, so nothing wrong is shown once they
 // exist); a font that cannot be set, and a note or a menu that cannot be shown, write "c998" (not
 // implemented) and what was asked to the error output.
@@ -16,8 +16,6 @@ void CvxguiPort::setFont(long, const unsigned char*) {
 void CvxguiPort::caretSet(long, int, int, int, int) {}
 void CvxguiPort::caretSize(long, int, int) {}
 void CvxguiPort::caretOff(long) {}
-void CvxguiPort::setScrollRange(long, int, int, int) {}
-void CvxguiPort::setScrollPos(long, int, int) {}
 
 void CvxguiPort::note(const std::u16string& text) {
   std::string bytes;
