@@ -170,6 +170,18 @@ std::u16string CvxguiPort::controlText(long dialog, int id) {
   return text ? std::u16string(text) : std::u16string();
 }
 
+void CvxguiPort::setControlText(long dialog, int id, const std::u16string& text) {
+  CVX_XGI::win_SetText(CVX_XGI::win_GetCtlHandle(dialog, id), text.c_str());
+}
+
+void CvxguiPort::setChecked(long dialog, int id, bool checked) {
+  CVX_XGI::win_Check(CVX_XGI::win_GetCtlHandle(dialog, id), checked ? 1 : 0);
+}
+
+void CvxguiPort::focus(long window) {
+  CVX_XGI::win_SetFocus(window);
+}
+
 void CvxguiPort::setComboItems(long dialog, int id, const std::vector<std::u16string>& items) {
   const long combo = CVX_XGI::win_GetCtlHandle(dialog, id);
   CVX_XGI::lbox_Clear(combo);

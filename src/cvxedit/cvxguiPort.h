@@ -47,6 +47,9 @@ public:
                     const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override;
   void endDialog(long dialog) override;
   std::u16string controlText(long dialog, int id) override;
+  void setControlText(long dialog, int id, const std::u16string& text) override;
+  void setChecked(long dialog, int id, bool checked) override;
+  void focus(long window) override;
   void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) override;
   void note(const std::u16string& text) override;
   std::optional<std::u16string> clipboardText() override;

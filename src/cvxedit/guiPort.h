@@ -77,6 +77,9 @@ public:
                             const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) = 0;
   virtual void endDialog(long dialog) = 0;
   virtual std::u16string controlText(long dialog, int id) = 0;
+  virtual void setControlText(long dialog, int id, const std::u16string& text) = 0;
+  virtual void setChecked(long dialog, int id, bool checked) = 0;
+  virtual void focus(long window) = 0;
   virtual void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) = 0;
   virtual void note(const std::u16string& text) = 0;
 

@@ -54,33 +54,57 @@ std::vector<std::u16string> newestFirst(const TextHistory& history) {
   return items;
 }
 
+// The option controls from the search options: check boxes 8, 9, 21; direction 11 or 12;
+// origin 19 (selected text), else 15 (entire scope), else 14 (from the cursor).
+void showOptions(long dialog) {
+  const SearchState& s = controlLibrary().module.search;
+  const std::pair<int, bool> states[] = {
+      {controlCaseSensitive, s.options.caseSensitive != 0},
+      {controlWholeWords, s.options.wholeWords != 0},
+      {controlRegularExpressions, s.options.regularExpressions != 0},
+      {controlForward, s.options.forward != 0},
+      {controlBackward, s.options.forward == 0},
+      {controlSelectedText, s.selectedText != 0},
+      {controlEntireScope, !s.selectedText && s.entireScope},
+      {controlFromCursor, !s.selectedText && !s.entireScope},
+  };
+  for (const auto& [id, on] : states) guiPort().setChecked(dialog, id, on);
+}
+
 void openDialog(long window, int kind) {
   dialogs().opening = {kind, window};
   guiPort().createDialog(window, sdlg_DialogDef(kind), &dialogHandler(), window);
+}
+
+// The combo box 4 lists a history, newest first, and shows its current entry.
+void showHistory(long dialog, const TextHistory& history) {
+  guiPort().setComboItems(dialog, comboFind, newestFirst(history));
+  if (const std::u16string* current = history.current())
+    guiPort().setControlText(dialog, comboFind, *current);
 }
 
 void onCreate(long dialog) {
   DialogState& state = dialogs();
   const OpenDialog opened = state.opening;
   state.open[dialog] = opened;
-  EditorModule& module = controlLibrary().module;
-  switch (opened.kind) {
-  case gotoLine:
-    guiPort().setComboItems(dialog, comboFind, newestFirst(module.gotoHistories.lines));
-    break;
-  case gotoPosition:
-    guiPort().setComboItems(dialog, comboFind, newestFirst(module.gotoHistories.positions));
-    break;
-  default:
-    guiPort().setComboItems(dialog, comboFind, newestFirst(module.search.patterns));
-    if (opened.kind == replaceText) {
-      guiPort().setComboItems(dialog, comboNew, newestFirst(module.replace.replacements));
-      sdlg_ReplaceOpened(module);
-      state.replaceDialog = dialog;
-    }
-  }
   sendUser(opened.editorWindow, static_cast<std::uint32_t>(createdCode(opened.kind)),
            static_cast<std::uint32_t>(dialog));
+  EditorModule& module = controlLibrary().module;
+  if (opened.kind == gotoLine || opened.kind == gotoPosition) {
+    showHistory(dialog,
+                opened.kind == gotoLine ? module.gotoHistories.lines : module.gotoHistories.positions);
+    return;
+  }
+  showHistory(dialog, module.search.patterns);
+  // A selection over several lines makes the search keep to it.
+  const Selection& selection = getEditor(opened.editorWindow).editor.selection;
+  module.search.selectedText = selection.active() && selection.first().row != selection.last().row ? 1 : 0;
+  showOptions(dialog);
+  if (opened.kind == replaceText) {
+    guiPort().setComboItems(dialog, comboNew, newestFirst(module.replace.replacements));
+    sdlg_ReplaceOpened(module);
+    state.replaceDialog = dialog;
+  }
 }
 
 void onDestroy(long dialog) {
@@ -152,7 +176,10 @@ void onControl(long dialog, int id) {
   case controlFromCursor:
   case controlEntireScope:
   case controlSelectedText:
-    if (opened.kind >= findText) sdlg_Option(controlLibrary().module, id, opened.kind == replaceText);
+    if (opened.kind >= findText) {
+      sdlg_Option(controlLibrary().module, id, opened.kind == replaceText);
+      showOptions(dialog);
+    }
     return;
   default:
     return;
@@ -184,6 +211,12 @@ bool handle(long dialog, CVX_XGI::event_struct* e, std::int32_t* result) {
 void sdlg_Command(long window, int command) {
   switch (command) {
   case 9077:
+    // With the Replace dialog open, Find only gives it the focus.
+    if (dialogs().replaceDialog) {
+      guiPort().focus(dialogs().replaceDialog);
+      break;
+    }
+    controlLibrary().module.search.entireScope = controlLibrary().module.search.entireScopeChoice;
     openDialog(window, findText);
     break;
   case 9078:

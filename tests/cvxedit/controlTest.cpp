@@ -703,3 +703,33 @@ TEST_F(Control, ATextTooBigForTheStoreLeavesNoCreationHalfDone) {
 
 } // namespace
 } // namespace cvx::edit::test
+
+namespace cvx::edit::test {
+namespace {
+
+TEST_F(Control, TheSearchDialogsShowTheOptionsAndTheCurrentPattern) {
+  const long w = create(u"one\ntwo\nthree");
+  CVX_EDIT::edit_SetSearchOptions4(1, 0, 0, 1); // whole words, backward, regular expressions
+  CVX_EDIT::edit_Set_Search_Pattern(u"tw");
+  CVX_EDIT::edit_SetSelection(w, 2, 7); // over two lines: the search keeps to the selection
+  CVX_EDIT::edit_ReplaceDlg(w);
+  const long dialog = sdlg_OpenReplace();
+  EXPECT_EQ((port.controlTexts[{dialog, 4}]), u"tw");
+  const std::pair<int, bool> expected[] = {{8, false}, {9, true},  {21, true},  {11, false},
+                                           {12, true}, {19, true}, {15, false}, {14, false}};
+  for (const auto& [id, on] : expected) EXPECT_EQ((port.checked[{dialog, id}]), on) << id;
+  std::int32_t result = 0;
+  event_struct fromCursor{eControl, {14, 9, 0, 0}};
+  handleDialogEvent(dialog, &fromCursor, &result);
+  EXPECT_FALSE((port.checked[{dialog, 19}]));
+  EXPECT_TRUE((port.checked[{dialog, 14}]));
+  CVX_EDIT::edit_SearchDlg(w); // with Replace open, Find only focuses it
+  EXPECT_TRUE(port.saw("focus " + std::to_string(dialog)));
+  EXPECT_EQ(sdlg_OpenReplace(), dialog);
+  event_struct close{eControl, {2, 8, 0, 0}};
+  handleDialogEvent(dialog, &close, &result);
+  CVX_EDIT::edit_SetSearchOptions4(0, 0, 1, 0);
+}
+
+} // namespace
+} // namespace cvx::edit::test

@@ -177,6 +177,12 @@ public:
   std::map<std::pair<long, int>, std::u16string> controlTexts;
   std::map<long, const CVX_XGI::windef_list_struct*> dialogLists;
   std::u16string controlText(long dialog, int id) override { return controlTexts[{dialog, id}]; }
+  void setControlText(long dialog, int id, const std::u16string& text) override {
+    controlTexts[{dialog, id}] = text;
+  }
+  std::map<std::pair<long, int>, bool> checked;
+  void setChecked(long dialog, int id, bool on) override { checked[{dialog, id}] = on; }
+  void focus(long window) override { calls.push_back("focus " + std::to_string(window)); }
   std::map<std::pair<long, int>, std::vector<std::u16string>> comboItems;
   void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) override {
     comboItems[{dialog, id}] = items;
