@@ -8,6 +8,7 @@
 #include "cvxc/Generation/generation.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/log/log.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -20,6 +21,7 @@
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/externalName/predicateInfoNameSource.h"
+#include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/translation.h"
 #include "cvxcgen/backend/viBuffer.h"
@@ -138,7 +140,10 @@ std::u16string fileNameOf(const cursor& position) {
   return position.file->_getFileName();
 }
 
-void toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointer) {
+// Translates the clause's instructions into the code segment. Instructions that the back end cannot
+// translate yet (a limit such as values kept across a cut after a call) are error c998 at the
+// clause: the translation stops there, and the unit writes no object. Returns whether it translated.
+bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointer) {
   std::uint32_t staticSize = variables()._getLocalStaticSize();
   virType::dumpPredicateVirtualInstructionAll(predicate, staticSize);
   cgen::TReferedEntity* entity = predicate->gen_GetReferedEntity();
@@ -146,11 +151,21 @@ void toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(runTimeData()._getPredicateCodeSegment());
   std::clock_t start = std::clock();
   cgen::GEN_beginPredicate(entity, staticSize, fileName, usesFramePointer);
-  cgen::GEN_Trans6X();
-  cgen::GEN_endPredicate(fileName);
+  bool translated = true;
+  try {
+    cgen::GEN_Trans6X();
+    cgen::GEN_endPredicate(fileName);
+  } catch (const cgen::backendError& refused) {
+    std::u16string what;
+    for (const char* c = refused.what(); *c; ++c)
+      what += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    messageMgr::errorAndContinue(info._getCursor(), message::notimplemented(u"translation of " + what));
+    translated = false;
+  }
   generation::backEndTime().translationSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
   cgen::VI_ClearIndex();
   cgen::GEN_SetCurrentSegment(previous);
+  return translated;
 }
 
 // The predicate whose code the clause is: the class's own copy of an interface predicate it
@@ -187,8 +202,12 @@ void generateClause(const eClause* clause, eClassImplementation* implementation)
   const eMemberDeclaration* member = clause->info->_getMemberDeclaration();
   if (!isSubjectOfGeneration(member)) return;
   std::size_t labels = cgen::GEN_LocalLabelMark();
+  std::uint32_t errorsBefore = messageMgr::_getErrorCount();
   bool usesFramePointer = code_Clause(clause, member, implementation);
-  toTarget(codedPredicateInfo(member, implementation), *clause->info, usesFramePointer);
+  // A schema that refused a term (c998) left the clause's instructions incomplete: they are not
+  // translated (nor their labels recycled), and the unit writes no object.
+  if (messageMgr::_getErrorCount() != errorsBefore) return reset();
+  if (!toTarget(codedPredicateInfo(member, implementation), *clause->info, usesFramePointer)) return reset();
   cgen::GEN_RecycleLocalLabels(labels); // translated: every label is defined, no jump pending
   generateDirectiveExport_IfNeed(member, implementation);
   reset();

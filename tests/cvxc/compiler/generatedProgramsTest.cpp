@@ -2,7 +2,8 @@
 // and code generation switched on compile each program of tests/programs/run without a diagnostic
 // and write its object file, in which the goal is defined. With CVX_GENERATION_OUTPUT set, each
 // object is also left there (NAME.obj), which the i386 tree's program tests link and run (the
-// number at the end of a program's name is the exit code it sets).
+// number at the end of a program's name is the exit code it sets). What generation cannot do yet
+// is error c998 at the clause, and no object is written.
 #include "normalFormSeams.h"
 #include "scratchRun.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace cvx::compiler {
 namespace {
@@ -66,6 +68,48 @@ TEST(generatedPrograms, eachProgramCompilesToAnObjectWithItsGoal) {
         testing::ExitedWithCode(0), "");
   }
   EXPECT_GT(programs, 0u) << CVX_RUN_PROGRAMS;
+}
+
+// A term no schema codes yet, followed by a use of its value, and instructions the back end
+// cannot translate yet: each is c998 at its clause (never an internal error or a crash), the
+// other clauses still generate, and the unit writes no object.
+TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
+  struct refusal {
+    const char* name;
+    const char* source;
+    std::vector<std::string> diagnostics;
+  };
+  const refusal refusals[] = {
+      {"a fact database passed as a value",
+       "class c\npredicates\n    run : ().\n    use : (factDB D).\n    fill : ().\nend class c\n\n"
+       "implement c\nclass facts - store\n    p : (integer).\nclauses\n    run() :- use(store).\n"
+       "    use(_).\n    fill() :- assert(p(1)), p(1), !.\n    fill().\nend implement c\n",
+       {"t.cvx(9,15) : error c998: Not implemented: code schema for 'fact database value'"}},
+      {"a value kept across a cut after a call",
+       "class c\npredicates\n    name : () -> string.\n    fill : ().\nend class c\n\n"
+       "implement c\nclass facts\n    p : (integer).\nclauses\n"
+       "    name() = predicate_fullname() :- retractall(p(_)), p(5), !.\n    name() = \"none\".\n"
+       "    fill() :- assert(p(5)).\n"
+       "end implement c\n",
+       {"t.cvx(11,5) : error c998: Not implemented: translation of predicate ?_name@c@@SAXPAPB_W@Z: "
+        "operand-stack entries spilled before a call cannot be kept across a cut"}},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const refusal& c : refusals) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          normalFormSeams seams(true, true);
+          scratchRun r(seams);
+          std::ofstream("t.cvx") << c.source;
+          const std::uint32_t code = r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
+          const bool same = code == 1 && scratchRun::diagnostics("out.lst") == c.diagnostics &&
+                            !std::filesystem::exists("t.obj");
+          if (!same) std::fprintf(stderr, "exit code %u\n%s", code, scratchRun::read("out.lst").c_str());
+          std::_Exit(same ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 } // namespace
