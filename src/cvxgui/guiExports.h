@@ -233,4 +233,16 @@ void CVX_XGI_STDCALL xgi_ShowHelpContext(const char16_t* file, unsigned long con
 void CVX_XGI_STDCALL xgi_ShowHelpKeyWord(const char16_t* file, const char16_t* keyword);
 void CVX_XGI_STDCALL xgi_HelpClose();
 
+// The mouse cursor (numbers 1-11 the system cursors), its position, and the caret.
+void CVX_XGI_STDCALL cursor_SetWait();
+void CVX_XGI_STDCALL cursor_SetArrow();
+int CVX_XGI_STDCALL cursor_Get(long window);
+void CVX_XGI_STDCALL cursor_Set(long window, int number, int setNow);
+void CVX_XGI_STDCALL cursorSet(long window, long module, int number, int setNow);
+void CVX_XGI_STDCALL cursor_Hide();
+pnt_struct* CVX_XGI_STDCALL cursor_GetPos(long window);
+void CVX_XGI_STDCALL caret_Off(long window);
+void CVX_XGI_STDCALL caret_Set(long window, int x, int y, int width, int height);
+void CVX_XGI_STDCALL caret_Size(long window, int width, int height);
+
 } // namespace CVX_XGI

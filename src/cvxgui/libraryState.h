@@ -36,6 +36,8 @@ struct libraryState {
     std::uint32_t eraseBackgroundEvents = 1, editChangeSuppression = 0;
     std::uint32_t storedFlag408 = 0, storedFlag10009 = 1, closeWithoutAsking = 0;
   } settings;
+  // -1 while the mouse cursor is shown, 1 while cursor_Hide keeps it hidden until the mouse moves.
+  std::int32_t cursorHidden = -1;
   // The program's error handler until initialisation copies it into task-data words 10-11.
   CVX_XGI::RAVAVE_ERRHANDLER_STRUCT defaultErrorHandler{};
   platform::windowHandle taskWindow = 0; // set by the task window's creation, never cleared

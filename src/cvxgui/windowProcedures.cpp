@@ -79,6 +79,14 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
   case native::wmClose:
     if (!deliverEvent(window, message, {eventKind::closeRequest, {}}).handled) ui.destroyWindow(window);
     return 0;
+  case native::wmMouseMove:
+    if (state().cursorHidden == 1) {
+      // The mouse moved: the cursor that cursor_Hide hid comes back.
+      state().cursorHidden = -1;
+      ui.showCursor(true);
+      ui.releaseCapture();
+    }
+    break;
   default:
     break;
   }

@@ -131,7 +131,8 @@ cursorHandle headlessCursors::create(const headlessCursor& cursor) {
 
 cursorHandle headlessCursors::show(cursorHandle cursor) {
   const cursorHandle before = shown_;
-  shown_ = cursors_.count(cursor) ? cursor : 0;
+  const bool systemCursor = cursor >= 32512 && cursor <= 32651;
+  shown_ = cursors_.count(cursor) || systemCursor ? cursor : 0;
   return before;
 }
 

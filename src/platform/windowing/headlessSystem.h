@@ -4,6 +4,8 @@
 // screen at 96 pixels per inch, without a printer.
 #pragma once
 
+#include "nativeUi.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -17,7 +19,8 @@ struct headlessSystem {
   std::map<std::int32_t, std::int32_t> screen;   // device-capability index -> value
   std::map<std::int32_t, std::int32_t> printer;  // empty: no printer
   std::set<std::int32_t> keysHeld;               // virtual-key codes
-  std::int32_t messageBoxAnswer = 0;             // 0: the box's default button answers
+  std::int32_t messageBoxAnswer = 0;
+  nativePoint mouse; // on the screen             // 0: the box's default button answers
 };
 
 } // namespace cvx::platform

@@ -130,6 +130,19 @@ public:
   cursorHandle setCursor(cursorHandle cursor) override;
   bool destroyCursor(cursorHandle cursor) override;
   const headlessCursors& cursors() const { return cursors_; }
+  // System cursors are their IDC_ numbers (32512-32651) as handles.
+  cursorHandle systemCursor(std::uint32_t id) override;
+  std::int32_t showCursor(bool show) override;
+  std::int32_t cursorCounter() const { return cursorCounter_; }
+  nativePoint cursorPosition() const override { return system_.mouse; }
+  // Client coordinates: the screen point less the window's and its ancestors' left and top.
+  nativePoint screenToClient(windowHandle window, nativePoint point) const override;
+  // Logged as "caret HWND W H", "caretpos X Y", "showcaret HWND" and "destroycaret".
+  bool createCaret(windowHandle window, std::int32_t width, std::int32_t height) override;
+  bool setCaretPosition(std::int32_t x, std::int32_t y) override;
+  bool showCaret(windowHandle window) override;
+  bool destroyCaret() override;
+  bool caretPosition(nativePoint& at) const override;
 
   // What the model answers about the system (tests change it).
   headlessSystem& system() { return system_; }
@@ -202,6 +215,11 @@ private:
   windowHandle nextHandle_ = 0x100;
   windowHandle focus_ = 0;
   windowHandle capture_ = 0;
+  std::int32_t cursorCounter_ = 0;
+  struct caretState {
+    windowHandle owner = 0;
+    std::int32_t width = 0, height = 0, x = 0, y = 0;
+  } caret_;
   std::vector<std::string> log_;
   bool keepLog_ = true;
   headlessMenus menus_;

@@ -31,6 +31,10 @@ struct nativeRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+struct nativePoint {
+  std::int32_t x = 0, y = 0;
+};
+
 struct windowCreation {
   std::u16string className;
   std::u16string title;
@@ -178,6 +182,21 @@ public:
                                     std::span<const std::uint8_t> xorPlane) = 0;
   virtual cursorHandle setCursor(cursorHandle cursor) = 0;
   virtual bool destroyCursor(cursorHandle cursor) = 0;
+  // The system's own cursors by their IDC_ number (never destroyed); 0 for an unknown number.
+  virtual cursorHandle systemCursor(std::uint32_t id) = 0;
+  // Shows or hides the mouse cursor; the display counter afterwards (shown while 0 or more).
+  virtual std::int32_t showCursor(bool show) = 0;
+  // The mouse position on the screen, and a screen point in a window's client coordinates.
+  virtual nativePoint cursorPosition() const = 0;
+  virtual nativePoint screenToClient(windowHandle window, nativePoint point) const = 0;
+
+  // The thread's one caret: made for a window (solid, of a size), placed by its top-left corner,
+  // shown, destroyed; `caretPosition` is false when there is none.
+  virtual bool createCaret(windowHandle window, std::int32_t width, std::int32_t height) = 0;
+  virtual bool setCaretPosition(std::int32_t x, std::int32_t y) = 0;
+  virtual bool showCaret(windowHandle window) = 0;
+  virtual bool destroyCaret() = 0;
+  virtual bool caretPosition(nativePoint& at) const = 0;
 
   // The system's look and devices: a system colour (0x00BBGGRR) by its COLOR_ index, a metric by
   // its SM_ index, a capability of the screen by its device-capability index (HORZRES 8, VERTRES

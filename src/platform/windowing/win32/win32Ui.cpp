@@ -315,6 +315,32 @@ public:
   }
   cursorHandle setCursor(cursorHandle c) override { return fromHcursor(SetCursor(toHcursor(c))); }
   bool destroyCursor(cursorHandle c) override { return DestroyCursor(toHcursor(c)) != 0; }
+  cursorHandle systemCursor(std::uint32_t id) override {
+    return fromHcursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)));
+  }
+  std::int32_t showCursor(bool show) override { return ShowCursor(show); }
+  nativePoint cursorPosition() const override {
+    POINT p{};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+  }
+  nativePoint screenToClient(windowHandle window, nativePoint point) const override {
+    POINT p{point.x, point.y};
+    ScreenToClient(toHwnd(window), &p);
+    return {p.x, p.y};
+  }
+  bool createCaret(windowHandle window, std::int32_t width, std::int32_t height) override {
+    return CreateCaret(toHwnd(window), nullptr, width, height) != 0;
+  }
+  bool setCaretPosition(std::int32_t x, std::int32_t y) override { return SetCaretPos(x, y) != 0; }
+  bool showCaret(windowHandle window) override { return ShowCaret(toHwnd(window)) != 0; }
+  bool destroyCaret() override { return DestroyCaret() != 0; }
+  bool caretPosition(nativePoint& at) const override {
+    POINT p{};
+    if (!GetCaretPos(&p)) return false;
+    at = {p.x, p.y};
+    return true;
+  }
 
   std::uint32_t systemColour(std::int32_t index) const override { return GetSysColor(index); }
   std::int32_t systemMetric(std::int32_t index) const override { return GetSystemMetrics(index); }
