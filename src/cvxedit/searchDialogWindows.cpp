@@ -2,6 +2,7 @@
 // opening command: it is noted before the dialog is created and taken by its e_Create.
 #include "cvxedit/searchDialogWindows.h"
 
+#include "cvxedit/core/editorApi.h"
 #include "cvxedit/core/search.h"
 #include "cvxedit/core/searchDialogs.h"
 #include "cvxedit/dialogLayouts.h"
@@ -69,6 +70,17 @@ void showOptions(long dialog) {
       {controlFromCursor, !s.selectedText && !s.entireScope},
   };
   for (const auto& [id, on] : states) guiPort().setChecked(dialog, id, on);
+}
+
+// A selection inside one line, shorter than 128 units, becomes the newest search pattern.
+void srch_SelectionAsPattern(long window) {
+  Editor& e = getEditor(window).editor;
+  const Selection& selection = e.selection;
+  if (!selection.active() || selection.first().row != selection.last().row) return;
+  const std::u16string text = edit_GetLine(e, selection.first().row);
+  const int from = selection.first().column - 1, to = selection.last().column - 1;
+  if (to - from >= 128 || to > static_cast<int>(text.size())) return;
+  edit_Set_Search_Pattern(controlLibrary().module, std::u16string_view(text).substr(from, to - from));
 }
 
 void openDialog(long window, int kind) {
@@ -217,10 +229,17 @@ void sdlg_Command(long window, int command) {
       break;
     }
     controlLibrary().module.search.entireScope = controlLibrary().module.search.entireScopeChoice;
+    srch_SelectionAsPattern(window);
     openDialog(window, findText);
     break;
   case 9078:
-    if (!dialogs().replaceDialog) openDialog(window, replaceText);
+    if (dialogs().replaceDialog) {
+      guiPort().focus(dialogs().replaceDialog);
+      break;
+    }
+    controlLibrary().module.search.entireScope = 1;
+    srch_SelectionAsPattern(window);
+    openDialog(window, replaceText);
     break;
   case 9079:
     editorCommand(window, nullptr, [](Editor& e) { edit_SearchAgain(e); });

@@ -723,11 +723,15 @@ TEST_F(Control, TheSearchDialogsShowTheOptionsAndTheCurrentPattern) {
   handleDialogEvent(dialog, &fromCursor, &result);
   EXPECT_FALSE((port.checked[{dialog, 19}]));
   EXPECT_TRUE((port.checked[{dialog, 14}]));
-  CVX_EDIT::edit_SearchDlg(w); // with Replace open, Find only focuses it
+  CVX_EDIT::edit_SearchDlg(w);  // with Replace open, Find only focuses it
+  CVX_EDIT::edit_ReplaceDlg(w); // and so does Replace
   EXPECT_TRUE(port.saw("focus " + std::to_string(dialog)));
   EXPECT_EQ(sdlg_OpenReplace(), dialog);
   event_struct close{eControl, {2, 8, 0, 0}};
   handleDialogEvent(dialog, &close, &result);
+  CVX_EDIT::edit_SetSelection(w, 5, 8); // "two", inside one line: the new pattern
+  CVX_EDIT::edit_SearchDlg(w);
+  EXPECT_EQ((port.controlTexts[{port.nextWindow - 1, 4}]), u"two");
   CVX_EDIT::edit_SetSearchOptions4(0, 0, 1, 0);
 }
 
