@@ -405,5 +405,181 @@ TEST_F(conversionSchemas, objectConversionsChooseTheirRoutineAtCompileTime) {
   }
 }
 
+// Between integral types of one size and signedness, only the bounds of the target that the
+// source's values can pass are tested inline; the range error is called only when one is passed.
+// With the range check off the operand is taken as it stands.
+TEST_F(conversionSchemas, inlineRangeChecksTestOnlyTheBoundsTheSourceCanPass) {
+  constexpr std::int64_t minimum = INT32_MIN, maximum = INT32_MAX;
+  struct row {
+    const char* name;
+    const char16_t* options;
+    bool isSigned;
+    std::int64_t low, high;
+    std::size_t tests;
+    const char* routine; // null: no call
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"toSmall",
+       u"/DEBUG:OFF t.cvx",
+       true,
+       -100,
+       100,
+       2,
+       "?ErrorRangeSigned@RunTime@CVX@@",
+       {{"toSmall:ravave 100 out", {"100", "fail"}},
+        {"toSmall:ravave -100 out", {"-100", "fail"}},
+        {"toSmall:ravave 101 out", {}, 46, "error r302: The value '101' is not in range"},
+        {"toSmall:ravave -101 out", {}, 46, "error r302: The value '-101' is not in range"}}},
+      {"toAtMostHundred",
+       u"/DEBUG:OFF t.cvx",
+       true,
+       minimum,
+       100,
+       1,
+       "?ErrorRangeSigned@RunTime@CVX@@",
+       {{"toAtMostHundred:ravave -2147483648 out", {"-2147483648", "fail"}},
+        {"toAtMostHundred:ravave 101 out", {}, 46, "error r302: The value '101' is not in range"}}},
+      {"toAtLeastMinusHundred",
+       u"/DEBUG:OFF t.cvx",
+       true,
+       -100,
+       maximum,
+       1,
+       "?ErrorRangeSigned@RunTime@CVX@@",
+       {{"toAtLeastMinusHundred:ravave 2147483647 out", {"2147483647", "fail"}},
+        {"toAtLeastMinusHundred:ravave -101 out", {}, 46, "error r302: The value '-101' is not in range"}}},
+      {"toThousand",
+       u"/DEBUG:OFF t.cvx",
+       false,
+       0,
+       1000,
+       1,
+       "?ErrorRangeUnsigned@RunTime@CVX@@",
+       {{"toThousand:ravave 1000 out", {"1000", "fail"}},
+        {"toThousand:ravave -1 out", {}, 46, "error r302: The value '4294967295' is not in range"}}},
+      {"toSmallUnchecked",
+       u"/DEBUG:OFF /CHECK:range- t.cvx",
+       true,
+       -100,
+       100,
+       0,
+       nullptr,
+       {{"toSmallUnchecked:ravave 101 out", {"101", "fail"}}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(r.options);
+    domains.clear();
+    declarations.clear();
+    const eTypeExpression* source = r.isSigned ? integer() : unsignedType();
+    const eTypeExpression* target = subrange(widen(r.name) + u"Domain", 32, r.isSigned, r.low, r.high);
+    ASSERT_TRUE(writeCase(
+        r.name, {conversionClause(widen(r.name), conversionKind::ck_checked, target, source)}, r.runs))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(count("test_then"), r.tests) << text;
+    EXPECT_EQ(count("callruntime"), r.routine ? 1u : 0u) << text;
+    if (r.routine) {
+      EXPECT_NE(text.find(r.routine), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.find("?Convert"), std::string::npos) << text;
+  }
+}
+
+// V = X + 1 narrows V's range for a conversion in the goals after the binding: where X's range
+// makes every sum fit the target, no test is made. A binding in one branch of an or is not known
+// after the or (V may come from the other branch), and a sum that can wrap around (overflow check
+// off) narrows nothing.
+TEST_F(conversionSchemas, savedBindingsNarrowTheSourceOnlyWhereTheyHold) {
+  struct row {
+    const char* name;
+    const char16_t* options;
+    bool inOr, isSigned;
+    std::int64_t sourceLow, sourceHigh, targetLow, targetHigh;
+    std::size_t tests;
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"narrowedSum",
+       u"/DEBUG:OFF t.cvx",
+       false,
+       false,
+       0,
+       1000,
+       0,
+       5000,
+       0,
+       {{"narrowedSum:ravave 1000 out", {"1001", "fail"}}}},
+      {"sumInOneBranch",
+       u"/DEBUG:OFF t.cvx",
+       true,
+       false,
+       0,
+       1000,
+       0,
+       5000,
+       1,
+       {{"sumInOneBranch:ravave 1000 out", {"1001"}, 46, "error r302: The value '1000000' is not in range"}}},
+      {"sumThatTraps",
+       u"/DEBUG:OFF t.cvx",
+       false,
+       true,
+       INT32_MIN,
+       INT32_MAX,
+       -INT64_C(2147483647),
+       INT32_MAX,
+       0,
+       {{"sumThatTraps:ravave 5 out", {"6", "fail"}},
+        {"sumThatTraps:ravave 2147483647 out", {}, 1, "Integral overflow"}}},
+      {"sumThatWraps",
+       u"/DEBUG:OFF /CHECK:integralOverflow- t.cvx",
+       false,
+       true,
+       INT32_MIN,
+       INT32_MAX,
+       -INT64_C(2147483647),
+       INT32_MAX,
+       1,
+       {{"sumThatWraps:ravave 2147483647 out",
+         {},
+         46,
+         "error r302: The value '-2147483648' is not in range"}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(r.options);
+    domains.clear();
+    declarations.clear();
+    const eTypeExpression* word = r.isSigned ? integer() : unsignedType();
+    const eTypeExpression* source =
+        subrange(widen(r.name) + u"Source", 32, r.isSigned, r.sourceLow, r.sourceHigh);
+    const eTypeExpression* target =
+        subrange(widen(r.name) + u"Target", 32, r.isSigned, r.targetLow, r.targetHigh);
+    const eMemberDeclaration* plus = binary(u"+", shp::pluspredicate, word);
+    const eMemberDeclaration* times = binary(u"*", shp::mulpredicate, word);
+    f.beginClauseOf(tested(widen(r.name), {{source}, {target, true}}), 20);
+    const eTerm* x = f.argument(0);
+    const eTerm* out = f.argument(1);
+    variableInfo* v = f.variable(u"V", word);
+    auto typedUse = [&] {
+      regionGuard guard(eTree::fileRegion());
+      eVariableInfo* occurrence = eVariableInfo::_new(f.at(7));
+      occurrence->setVariableInfo(v);
+      return mkTerm::location(eTermInfo::_new(f.at(7), word, word),
+                              mkLocation::variablename(occurrence, mkName(v->name())));
+    };
+    const eTerm* sum = bind(typedUse(), apply(plus, {x, number(1, word)}, word));
+    // In the or, the sum is a goal of the left branch's conjunction, followed by a test.
+    const eTerm* binding = r.inOr ? orOf(f.conj(sum, f.unify(x, x)),
+                                         bind(typedUse(), apply(times, {x, number(1000, word)}, word)))
+                                  : sum;
+    const eTerm* body = f.conj(binding, bind(out, convert(conversionKind::ck_checked, target, typedUse())));
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({x, out}, body)}, r.runs))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(count("test_then"), r.tests) << text;
+    EXPECT_EQ(text.find("?Convert"), std::string::npos) << text;
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::Generation::testing

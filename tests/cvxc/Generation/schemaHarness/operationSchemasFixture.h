@@ -25,6 +25,14 @@ protected:
   }
   // The numeric domains, made once per test, with their whole bounds and descriptors for the runs.
   const eTypeExpression* numeric(std::u16string_view name, std::uint32_t bits, bool isSigned) {
+    std::int64_t low = isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
+    std::int64_t high =
+        bits == 64 ? (isSigned ? INT64_MAX : -1) : (std::int64_t(1) << (bits - (isSigned ? 1 : 0))) - 1;
+    return subrange(name, bits, isSigned, low, high);
+  }
+  // A numeric domain of the size whose values are those from low to high.
+  const eTypeExpression* subrange(std::u16string_view name, std::uint32_t bits, bool isSigned,
+                                  std::int64_t low, std::int64_t high) {
     if (!domains.count(std::u16string(name))) {
       domains.emplace(std::u16string(name), true);
       regionGuard guard(eTree::fileRegion());
@@ -38,9 +46,6 @@ protected:
           eDomainInfo::_new(f.at(1), 0, eTree::fileRegion().copyText(name), &f.scope(), native);
       eDomainInfo::numericProperties properties{};
       properties.kind = eDomainInfo::numericProperties::Kind::integralproperties;
-      std::int64_t low = isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
-      std::int64_t high =
-          bits == 64 ? (isSigned ? INT64_MAX : -1) : (std::int64_t(1) << (bits - (isSigned ? 1 : 0))) - 1;
       properties.integralMin = {low, true};
       properties.integralMax = {high, isSigned || bits < 64};
       properties.bitSize = bits;

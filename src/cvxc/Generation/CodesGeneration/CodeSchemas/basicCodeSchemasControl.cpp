@@ -78,6 +78,7 @@ void code_SucceedTerm(eSucceedTermInfo* info) {
 continuedMode _code_And(const eTerm* left, const eTerm* right, schemaParameter& parameter) {
   // The first mode that does not continue decides; the operands after it are still coded.
   std::optional<continuedMode> stopped;
+  schemaParameter::conjunctionGuard bindings(parameter);
   for (;;) {
     continuedMode leftMode;
     // A goal followed by a cut that needs no code gets its start line and the cut's last line.
@@ -87,6 +88,8 @@ continuedMode _code_And(const eTerm* left, const eTerm* right, schemaParameter& 
       leftMode = _code_Term(left, parameter);
     }
     if (!stopped && !csTools::isContinuedCodes(leftMode)) stopped = leftMode;
+    // The goals after it run only once it has: its binding holds for them.
+    parameter.maybeSaveBinding_forOptimization(left);
     if (!is<eTerm::andterm>(right)) break;
     left = as<eTerm::andterm>(right).left;
     right = as<eTerm::andterm>(right).right;

@@ -31,6 +31,11 @@ void code_NumericConvert(const eTree::eConversionInfo* info, const eTree::eTypeE
                          const eTree::eTypeExpression* source, const eTree::eTerm* operand,
                          schemaParameter& parameter);
 // The operand and a call of the typed run-time conversion of the two numeric types.
+// A checked integral conversion coded inline (no check, or inline range tests); false with
+// nothing emitted where it needs the run time's conversion.
+bool tryCodeInlineNumericConvert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
+                                 const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                                 schemaParameter& parameter);
 void code_RunTimeNumericConversionCall(const basicTypes::cursor& position,
                                        const eTree::eTypeExpression* target,
                                        const eTree::eTypeExpression* source, const eTree::eTerm* operand,

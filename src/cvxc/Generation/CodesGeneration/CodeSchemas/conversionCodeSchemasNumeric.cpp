@@ -186,13 +186,9 @@ void code_NumericConvert(const eConversionInfo* info, const eTypeExpression* tar
   if (eTypeTools::is_BoxedType(target))
     return code_NumericConvert_boxed(info, target, source, operand, parameter);
   if (tryFoldIntegralConstant(target, source, operand)) return;
+  if (tryCodeInlineNumericConvert(info, target, source, operand, parameter)) return;
   if (isUniversal(target) || isUniversal(source))
     return code_RuntimeNumericConvert_universal(info, target, source, operand, parameter);
-  if (isWithinIntegralWord(source, target)) {
-    basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter);
-    if (basisOf(source) != basisOf(target)) cgen::VI_Code_NumericConvert(basisOf(source), basisOf(target));
-    return;
-  }
   code_RunTimeNumericConversionCall(info->_getCursor(), target, source, operand, parameter);
 }
 

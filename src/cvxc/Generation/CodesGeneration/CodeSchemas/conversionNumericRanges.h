@@ -5,6 +5,7 @@
 #include "cvxc/compiler/basicTypes/compileTimeInt.h"
 #include "cvxc/eTree/eTree.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace cvx::compiler::Generation::conversionCodeSchemas {
@@ -23,9 +24,23 @@ struct integralRange {
   bool within(const integralRange& other) const { return other.low <= low && high <= other.high; }
 };
 
+// Which bounds of a target a value of a source range can violate (counted from 1).
+enum class rangeCheckKind : std::uint8_t {
+  rck_nocheck = 1,                  // none
+  rck_lessorequalupperbound = 2,    // only the maximum: test value <= target maximum
+  rck_greaterorequallowerbound = 3, // only the minimum: test value >= target minimum
+  rck_fullcheck = 4,                // both
+};
+rangeCheckKind _getIntegralRangeCheckKind(const integralRange& target, const integralRange& source);
+
+// The operations a saved binding can narrow a range by.
+enum class rangeOperation : std::uint8_t { plus, minus, times };
+// The range of `first op second` over every pair of values of the two ranges (the operations are
+// monotone in each argument, so the corners bound it).
+integralRange rangeOfOperation(rangeOperation operation, const integralRange& first,
+                               const integralRange& second);
+
 // The bounds of an integral type's domain; none for another type.
 std::optional<integralRange> integralRangeOf(const eTree::eTypeExpression* type);
-// Both types are integral of at most 32 bits and every source value lies in the target's range.
-bool isWithinIntegralWord(const eTree::eTypeExpression* source, const eTree::eTypeExpression* target);
 
 } // namespace cvx::compiler::Generation::conversionCodeSchemas

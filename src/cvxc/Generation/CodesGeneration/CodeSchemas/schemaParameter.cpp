@@ -7,6 +7,8 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/eTools/eSideEffects.h"
+#include "cvxc/eTree/eTools/eTools.h"
 
 namespace cvx::compiler::Generation {
 
@@ -25,6 +27,7 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   checkESPLocation_ = nullptr;
   if (compilerState::isAnyDebugOn()) lastClauseLineNo_ = clause->info->_getCursor().end >> 12;
   debugScopes_.startClause(clause->info);
+  savedBindings_.clear();
 }
 
 const eTree::eTerm* schemaParameter::_tryGetTypeVariableTerm(const eTree::eTypeVariable* variable) const {
@@ -41,6 +44,24 @@ void schemaParameter::beginLocalSubroutine() {
   nextStatement_ = nullptr;
   orLevel_ = 0;
   debugScopes_.unsetCurrentScope();
+  // A subroutine is reached from several places: no binding is known to hold in it.
+  savedBindings_.clear();
+}
+
+void schemaParameter::maybeSaveBinding_forOptimization(const eTree::eTerm* goal) {
+  using namespace eTree;
+  if (!is<eTerm::bind>(goal)) return;
+  const auto& binding = as<eTerm::bind>(goal);
+  if (!is<eTerm::termapplication>(binding.value) || !eTools::is_VariableLocation(binding.where)) return;
+  const variableInfo* variable = eTools::_getVariableInfo(binding.where);
+  if (!variable || tryGetSavedBinding(variable)) return;
+  savedBindings_.emplace_back(variable, binding.value);
+}
+
+const eTree::eTerm* schemaParameter::tryGetSavedBinding(const variableInfo* variable) const {
+  for (const auto& [saved, value] : savedBindings_)
+    if (saved == variable) return value;
+  return nullptr;
 }
 
 void schemaParameter::registerVariableBinding_inCurrentScope(const eTree::eLocation* location) {

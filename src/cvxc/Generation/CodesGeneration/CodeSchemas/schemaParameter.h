@@ -84,8 +84,17 @@ public:
   // A binding of the location opens its variable in the current debug scope (full debug information).
   void registerVariableBinding_inCurrentScope(const eTree::eLocation* location);
 
+  // Saved bindings: a variable bound to a term application by a goal of a conjunction, known to
+  // hold while the goals after that goal in the same conjunction are coded (and nowhere else: a
+  // binding in one branch never reaches a join or another branch). The conjunction's guard drops
+  // the bindings its goals saved; the first binding of a variable is kept.
+  void maybeSaveBinding_forOptimization(const eTree::eTerm* goal);
+  // The application the variable was bound to, where that binding is known to hold; null elsewhere.
+  const eTree::eTerm* tryGetSavedBinding(const variableInfo* variable) const;
+
   // Guards: each sets one property for its lifetime and restores the previous value.
   class cutScopeGuard;
+  class conjunctionGuard;
   class inlineBackTrackingGuard;
   class nextStatementGuard;
   class orLevelGuard;
@@ -106,6 +115,23 @@ private:
   const eTree::eLocation* checkESPLocation_ = nullptr;
   std::uint32_t lastClauseLineNo_ = 0xFFFFF000u;
   clauseVariableScopes debugScopes_;
+  std::vector<std::pair<const variableInfo*, const eTree::eTerm*>> savedBindings_;
+};
+
+// Codes the goals of one conjunction: the bindings they save are dropped when it ends.
+class schemaParameter::conjunctionGuard {
+public:
+  explicit conjunctionGuard(schemaParameter& parameter)
+      : parameter_(parameter), mark_(parameter.savedBindings_.size()) {}
+  ~conjunctionGuard() {
+    if (parameter_.savedBindings_.size() > mark_) parameter_.savedBindings_.resize(mark_);
+  }
+  conjunctionGuard(const conjunctionGuard&) = delete;
+  conjunctionGuard& operator=(const conjunctionGuard&) = delete;
+
+private:
+  schemaParameter& parameter_;
+  std::size_t mark_;
 };
 
 // Enters a cut scope: a new pointer-size temporary receives the stack pointer (VI saveesp); the
