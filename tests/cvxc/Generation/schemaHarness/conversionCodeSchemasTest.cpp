@@ -581,5 +581,66 @@ TEST_F(conversionSchemas, savedBindingsNarrowTheSourceOnlyWhereTheyHold) {
   }
 }
 
+// Inline texts: a checked conversion measures the text against the target's count (error 330
+// quoting the text's length with its zero) and copies exactly its characters into a zeroed block;
+// an unchecked one between inline types copies no more than the source holds, and one to a number
+// wider than the source's data reads it through a zeroed temporary. Nothing is read past a source.
+TEST_F(conversionSchemas, inlineTextsAreCopiedWithinBothSizes) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  f.builtinDomain(u"string", 4, reflection::typeKind::stringtype);
+  const eTypeExpression* string = f.typeName(u"string");
+  f.inlineDomain(u"inline4", 4);
+  f.inlineDomain(u"inline2", 2);
+  const eTypeExpression* text4 = f.inlineType(u"inline4", string);
+  const eTypeExpression* text2 = f.inlineType(u"inline2", string);
+  auto text = [&](std::u16string_view value) {
+    regionGuard guard(eTree::fileRegion());
+    return mkTerm::constant(eTermInfo::_new(f.at(9), string, string),
+                            mkLiteral::string(eTree::fileRegion().copyText(value)));
+  };
+  const eMemberDeclaration* printWords =
+      f.predicateOf(u"printWords", f.arrow({{text4}, {integer()}}, eCallingConvention::cc_stdcall),
+                    u"?PrintWords@Probe@CVX@@YGXPBXI@Z");
+  struct row {
+    const char* name;
+    const eTerm* converted; // into text4, printed as two words; null: `wide` into an output
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"textToInline",
+       convert(conversionKind::ck_checked, text4, text(u"abc")),
+       {{"textToInline:ravave", {"00620061 00000063", "", "fail"}}}},
+      {"textTooLong",
+       convert(conversionKind::ck_checked, text4, text(u"abcd")),
+       {{"textTooLong:ravave", {}, 74, "Size '5' of inline term overruns the maximal allowed size '4'"}}},
+      {"shorterInline",
+       convert(conversionKind::ck_unchecked, text4, convert(conversionKind::ck_checked, text2, text(u"a"))),
+       {{"shorterInline:ravave", {"00000061 00000000", "", "fail"}}}},
+      {"inlineToWide", nullptr, {{"inlineToWide:ravave out out", {"97 0", "fail"}}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.converted) {
+      f.beginClauseOf(tested(widen(r.name), {}), 20);
+      ASSERT_TRUE(writeCase(
+          r.name, {f.clauseOf({}, f.callOf(printWords, {r.converted, number(2, integer())}))}, r.runs))
+          << recordedMessageTexts() << lastException;
+    } else {
+      f.beginClauseOf(tested(widen(r.name), {{integer64(), true}, {integer(), true}}), 20);
+      const eTerm* out = f.argument(0);
+      const eTerm* pad = f.argument(1);
+      const eTerm* wide = convert(conversionKind::ck_unchecked, integer64(),
+                                  convert(conversionKind::ck_checked, text2, text(u"a")));
+      ASSERT_TRUE(writeCase(r.name, {f.clauseOf({out, pad}, bind(out, wide))}, r.runs))
+          << recordedMessageTexts() << lastException;
+    }
+    std::string listed = narrow(listing);
+    EXPECT_EQ(listed.find("c998"), std::string::npos) << listed;
+    // Every copy lands in zeroed memory; a checked one copies the text's measured length.
+    EXPECT_NE(listed.find("?OSZeroMemory@Kernel@CVX@@"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("?OSMoveMemory@Kernel@CVX@@"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("?OSlstrlen@Kernel@CVX@@"), std::string::npos) << listed;
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::Generation::testing

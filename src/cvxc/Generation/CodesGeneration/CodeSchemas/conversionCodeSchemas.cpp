@@ -5,8 +5,8 @@
 //   4 from the universal type: the run time's conversion from `any`, checked or trying;
 //   5 to an interface: the object conversions (conversionCodeSchemasObjects.cpp);
 //   6 try: a numeric conversion that fails where the checked one raises its range error;
-//   7 checked: numbers through the run time's range-checking conversions, symbols interned,
-//     inline types not coded yet (c998), any other the operand unchanged.
+//   7 checked: numbers inline or through the run time's range-checking conversions, symbols
+//     interned, inline types (conversionCodeSchemasInlineTypes.cpp), any other the operand unchanged.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
@@ -79,10 +79,8 @@ void code_CheckedConvert(const eConversionInfo* info, const eTypeExpression* tar
   if (eTypeTools::is_NumericType(target))
     return code_NumericConvert(info, target, source, operand, parameter);
   if (eTypeTools::is_SymbolType(target)) return code_SymbolConvert(info, operand, parameter);
-  if (eTypeTools::tryGetInlinedTypeInfo(target) || eTypeTools::tryGetInlinedTypeInfo(source)) {
-    notImplementedSchema(operand, u"conversion to or from an inline type");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0)); // keeps the value stack balanced
-  }
+  if (eTypeTools::tryGetInlinedTypeInfo(target) || eTypeTools::tryGetInlinedTypeInfo(source))
+    return code_ConvertToOrFromInlineType(target, source, operand, parameter);
   code_NoConversion(operand, parameter);
 }
 

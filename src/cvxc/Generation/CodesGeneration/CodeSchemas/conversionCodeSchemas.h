@@ -36,6 +36,13 @@ void code_NumericConvert(const eTree::eConversionInfo* info, const eTree::eTypeE
 bool tryCodeInlineNumericConvert(const eTree::eConversionInfo* info, const eTree::eTypeExpression* target,
                                  const eTree::eTypeExpression* source, const eTree::eTerm* operand,
                                  schemaParameter& parameter);
+// Checked and unchecked conversions with an inline type on either side.
+void code_ConvertToOrFromInlineType(const eTree::eTypeExpression* target,
+                                    const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                                    schemaParameter& parameter);
+void code_UncheckedConvertInlineType(const eTree::eTypeExpression* target,
+                                     const eTree::eTypeExpression* source, const eTree::eTerm* operand,
+                                     schemaParameter& parameter);
 void code_RunTimeNumericConversionCall(const basicTypes::cursor& position,
                                        const eTree::eTypeExpression* target,
                                        const eTree::eTypeExpression* source, const eTree::eTerm* operand,

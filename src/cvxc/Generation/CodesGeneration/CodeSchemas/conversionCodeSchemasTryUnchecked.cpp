@@ -99,10 +99,8 @@ void code_TryConvert(const eConversionInfo* info, const eTypeExpression* target,
 
 void code_UncheckedConvert(const eConversionInfo*, const eTypeExpression* target,
                            const eTypeExpression* source, const eTerm* operand, schemaParameter& parameter) {
-  if (eTypeTools::tryGetInlinedTypeInfo(target) || eTypeTools::tryGetInlinedTypeInfo(source)) {
-    notImplementedSchema(operand, u"unchecked conversion to or from an inline type");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
-  }
+  if (eTypeTools::tryGetInlinedTypeInfo(target) || eTypeTools::tryGetInlinedTypeInfo(source))
+    return code_UncheckedConvertInlineType(target, source, operand, parameter);
   const eTypeExpression* boxed = eTypeTools::_tryGetOriginalBoxedType(source);
   const eTypeExpression* effective =
       boxed && eTypeTools::isNumericType_withSizeGreaterThanDWORD(boxed) ? boxed : source;
