@@ -5,6 +5,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/codeSchemas.h"
 #include "cvxc/Generation/codeSchemaSeam.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace cvx::compiler::Generation::bench {
@@ -13,10 +14,21 @@ inline double seconds(std::clock_t from) {
   return double(std::clock() - from) / CLOCKS_PER_SEC;
 }
 
+// The processor time one reading of the clock costs (a system call): each timed stretch holds about
+// one reading's worth, which for stretches of a few microseconds is a sizeable share of both
+// figures, so the benchmarks take it off both.
+inline double clockReadingSeconds() {
+  constexpr int readings = 20000;
+  std::clock_t start = std::clock();
+  for (int i = 0; i < readings; ++i) (void)std::clock();
+  return seconds(start) / readings;
+}
+
 // The real schemas, timed.
 class timedSchemas final : public codeSchemaSeam {
 public:
   double bodySeconds = 0;
+  std::uint64_t bodies = 0; // clause bodies coded, each timed by one pair of clock readings
   clauseReturnKind _code_ClauseBody(const eTree::eClause* clause,
                                     const genTools::calledTypeProperties& properties,
                                     std::uint32_t argumentsSize,
@@ -25,6 +37,7 @@ public:
     clauseReturnKind kind =
         realCodeSchemas()._code_ClauseBody(clause, properties, argumentsSize, implementation);
     bodySeconds += seconds(start);
+    ++bodies;
     return kind;
   }
   bool areLocalSubroutinePresent() override { return realCodeSchemas().areLocalSubroutinePresent(); }

@@ -163,6 +163,7 @@ bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
     translated = false;
   }
   generation::backEndTime().translationSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+  ++generation::backEndTime().translations;
   cgen::VI_ClearIndex();
   cgen::GEN_SetCurrentSegment(previous);
   return translated;

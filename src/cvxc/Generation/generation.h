@@ -39,6 +39,7 @@ bool generateClauses(std::span<const eTree::eClause* const> clauses,
 // the last reset; the rest of the phase's time is its own work (read by the benchmark).
 struct backEndTimes {
   double translationSeconds = 0;
+  std::uint64_t translations = 0; // clauses translated (each timed by one pair of clock readings)
   double writingSeconds = 0;
 };
 backEndTimes& backEndTime();

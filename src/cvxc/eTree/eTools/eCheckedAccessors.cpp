@@ -18,11 +18,13 @@
 namespace cvx::compiler::eTree::eTools {
 
 namespace {
+// The texts stay plain pointers until they are needed: these accessors run for every member a
+// schema reads, and measuring the texts each time cost more than the rest of the accessor.
 template <class Info>
-Info* memberOf(const eMemberDeclaration* member, bool right, std::u16string_view format,
-               std::u16string_view name) {
+Info* memberOf(const eMemberDeclaration* member, bool right, const char16_t* format, const char16_t* name) {
   if (!right)
-    messageMgr::internalErrorf(_getCursor_eMemberDeclaration(member), format, name, _member2Message(member));
+    messageMgr::internalErrorf(_getCursor_eMemberDeclaration(member), std::u16string_view(format),
+                               std::u16string_view(name), _member2Message(member));
   return static_cast<Info*>(member->info);
 }
 } // namespace
