@@ -7,7 +7,9 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eTools.h"
 #include "schemaHarness.h"
 
 #include <algorithm>
@@ -422,6 +424,55 @@ TEST_F(termSchemas, aTypeUsedAsAValueIsItsDomainsTypeLibrary) {
                                          1)}))
       << recordedMessageTexts() << lastException;
   EXPECT_NE(narrow(listing).find("$type_library$"), std::string::npos) << narrow(listing);
+}
+
+// A fact database as a value is {its type library, its object or 0}: a read-only constant for a
+// class database; a new heap block around This (here the clause's argument) for an object's. Shown
+// from the object word.
+TEST_F(termSchemas, aFactDatabaseValueNamesItsObject) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    eMemberKind kind;
+    const char* shown;
+  } rows[] = {{"classDb", eMemberKind::classmember, "00000000"},
+              {"objectDb", eMemberKind::objectmember, "00000007"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::u16string name = widen(r.name);
+    {
+      regionGuard guard(eTree::fileRegion());
+      eDomainInfo* database = eDomainInfo::_new_FactDB(
+          f.at(2), 0, eTree::fileRegion().copyText(name + u"Facts"), &f.scope(),
+          mkTypeExpression::compoundtype(mkList<eMemberDeclaration>({}), mkTerm::noterm()), r.kind);
+      database->sem_initialUpdate(f.declareDomain(database, name + u"Facts"));
+    }
+    const eTypeExpression* type = f.typeName(name + u"Facts");
+    const eTerm* value = nullptr;
+    scriptFamily family;
+    family.script = [&](schemaParameter& parameter) {
+      basicCodeSchemas::_code_Term(value, parameter);
+      cgen::VI_Code_EffAddr(4);
+    };
+    installSchemaFamily(schemaFamilyKind::operations, &family);
+    bool written = writeCase(r.name,
+                             {showClause(
+                                 name, count(),
+                                 [&](const eTerm* a) {
+                                   f.clauseInfo()->thisVariableInfoOpt(
+                                       eTools::_getVariableInfo(as<eTerm::location>(a).where));
+                                   regionGuard guard(eTree::fileRegion());
+                                   value = mkTerm::typeexpressionterm(eBaseInfo::_new(f.at(18)), type);
+                                   const eTerm* one = number(1);
+                                   return f.unify(one, one);
+                                 },
+                                 1)},
+                             {{std::string(r.name) + ":ravave 7", {r.shown, "", "fail"}}});
+    installSchemaFamily(schemaFamilyKind::operations, nullptr);
+    ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+    EXPECT_EQ(narrow(listing).find("AllocHeap") != std::string::npos, r.kind == eMemberKind::objectmember)
+        << narrow(listing);
+  }
 }
 
 // The type library of a type variable is the term the clause holds for it (here its first

@@ -8,6 +8,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/localSubroutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -26,8 +27,8 @@ void code_TermTE(const eTerm* term, const eLocation* target, const eTypeExpressi
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(type);
   if (member && is<eMemberDeclaration::domain>(member)) {
     eDomainInfo* base = eTools::_getDomainInfo(member)->_getInfoOfBaseDomain();
-    // The value of a fact database is not built yet.
-    if (base->isFactDB()) return notImplementedSchema(term, u"fact database value");
+    if (base->isFactDB())
+      return termCodeSchemas::code_FactDbValue(eTools::_getCursor_eTerm(term), target, base, parameter);
     cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntity(base->_gen_GetTypeLibraryReferedEntity()));
     return csTools::stackTop2targetLocation_IfAny(target);
   }

@@ -18,8 +18,9 @@ class schemaParameter;
 }
 
 namespace cvx::compiler::eTree {
+class eDomainInfo;
 class eUnifyTermInfo;
-}
+} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation::termCodeSchemas {
 
@@ -29,6 +30,13 @@ using csTools::targetLocation;
 inline constexpr std::uint32_t termContextKind = 3;
 
 // Each returns the location that holds the block's address (the target's, or a new temporary).
+// The value of a fact database, {type library, object or 0}, into the target or onto the stack
+// top: a read-only constant for a class database, a heap block around This for an object's.
+void code_FactDbValue(const basicTypes::cursor& position, targetLocation target, eTree::eDomainInfo* domain,
+                      schemaParameter& parameter);
+void createFactDbValue_InPersistentStorage(const basicTypes::cursor& position, targetLocation target,
+                                           eTree::eDomainInfo* domain, schemaParameter& parameter);
+
 const eTree::eLocation* _code_AllocateMemory(targetLocation target, std::uint32_t size,
                                              std::uint32_t contextKind,
                                              const cgen::virType::virCVal* contextValue);
