@@ -6,6 +6,7 @@
 #include "cvxgui/core/windowTypes.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "windowChecks.h"
 
 #include <string>
 
@@ -16,14 +17,6 @@ constexpr std::uint32_t bmGetCheck = 0xF0, bmSetCheck = 0xF1, emGetSel = 0xB0, e
                         emSetReadOnly = 0xCF, cbGetEditSel = 0x140, cbSetEditSel = 0x142, esReadOnly = 0x800;
 constexpr std::uint32_t comboEditId = 1001;
 constexpr std::uint32_t helpContents = 3, helpContext = 1, helpKey = 0x101, helpQuit = 2;
-
-platform::windowHandle handleOf(long window) {
-  return static_cast<platform::windowHandle>(window);
-}
-
-void requireWindow(long window, const char16_t* text) {
-  if (state().validation && !windowService().isWindow(handleOf(window))) raiseGuiError(6000, text);
-}
 
 // The checks of every scroll-bar call: the handle and the bar (0-2).
 void checkScrollCall(long window, int bar, const char16_t* invalidHandle, const char16_t* unsupportedBar) {

@@ -9,6 +9,7 @@
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "windowChecks.h"
 #include "windowRecords.h"
 
 namespace cvx::gui {
@@ -16,32 +17,12 @@ namespace {
 
 constexpr std::uint32_t arrowCursor = 32512, waitCursor = 32514;
 
-platform::windowHandle handleOf(long window) {
-  return static_cast<platform::windowHandle>(window);
-}
-
 // Windows with a record of the library: top-level and child windows, the task window, dialogs and
 // program-class windows (with `drawable` also print jobs, pictures and metafiles).
 bool libraryWindow(long window, bool drawable) {
-  switch (CVX_XGI::win_GetType(window)) {
-  case wintype::topLevel:
-  case wintype::child:
-  case wintype::task:
-  case wintype::modalDialog:
-  case wintype::modelessDialog:
-  case wintype::programClass:
-    return true;
-  case wintype::printJob:
-  case wintype::picture:
-  case wintype::metafile:
-    return drawable;
-  default:
-    return false;
-  }
-}
-
-void requireWindow(long window, const char16_t* text) {
-  if (state().validation && !windowService().isWindow(handleOf(window))) raiseGuiError(6000, text);
+  const std::int32_t type = CVX_XGI::win_GetType(window);
+  return wintype::isLibraryWindow(type) ||
+         (drawable && (type == wintype::printJob || type == wintype::picture || type == wintype::metafile));
 }
 
 std::uint32_t systemCursorOf(std::int32_t number) {

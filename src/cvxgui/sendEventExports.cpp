@@ -14,20 +14,10 @@ namespace {
 
 bool belongsToLibrary(platform::windowHandle window) {
   platform::nativeUi& ui = windowService();
-  for (platform::windowHandle w = window; w != 0;) {
-    switch (CVX_XGI::win_GetType(static_cast<long>(w))) {
-    case wintype::screen:
-      return false;
-    case wintype::topLevel:
-    case wintype::child:
-    case wintype::task:
-    case wintype::modalDialog:
-    case wintype::modelessDialog:
-    case wintype::programClass:
-      return true;
-    default:
-      w = ui.parent(w);
-    }
+  for (platform::windowHandle w = window; w != 0; w = ui.parent(w)) {
+    const std::int32_t type = CVX_XGI::win_GetType(static_cast<long>(w));
+    if (type == wintype::screen) return false;
+    if (wintype::isLibraryWindow(type)) return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "windowChecks.h"
 #include "windowRecords.h"
 
 #include <algorithm>
@@ -18,15 +19,6 @@ namespace {
 
 constexpr std::uint32_t wmNcActivate = 0x86;
 constexpr std::int32_t stateText = 2;
-
-platform::windowHandle handleOf(long window) {
-  return static_cast<platform::windowHandle>(window);
-}
-
-// Raises 6000 with `text` when validation is on and the handle names no window.
-void requireWindow(long window, const char16_t* text) {
-  if (state().validation && !windowService().isWindow(handleOf(window))) raiseGuiError(6000, text);
-}
 
 bool isDialog(std::int32_t type) {
   return type == wintype::modalDialog || type == wintype::modelessDialog;

@@ -15,6 +15,12 @@ inline constexpr std::int32_t none = 0, topLevel = 1, child = 2, screen = 3, tas
 inline constexpr bool isControl(std::int32_t t) {
   return t >= pushButton && t <= programClass;
 }
+// The library's own windows with records: top-level, child and task windows, dialogs and
+// program-class windows.
+inline constexpr bool isLibraryWindow(std::int32_t t) {
+  return t == topLevel || t == child || t == task || t == modalDialog || t == modelessDialog ||
+         t == programClass;
+}
 } // namespace wintype
 
 namespace keyModifier {
