@@ -13,6 +13,7 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
@@ -80,13 +81,13 @@ mode cutModeOf(const eTerm* term) {
 // A right-nested chain of conjunctions (or of disjunctions) in a loop: the left parts in source
 // order, then the combination from the innermost pair outwards, storing every inner link's mode.
 template <class Link> mode chainMode(const eTerm* term, mode (*combine)(const mode&, const mode&)) {
-  std::vector<const Link*> links;
+  eTree::smallVector<const Link*, 16> links;
   const eTerm* rest = term;
   do {
     links.push_back(&as<Link>(rest));
     rest = links.back()->right;
   } while (is<Link>(rest) && !cachedMode(rest));
-  std::vector<mode> lefts;
+  eTree::smallVector<mode, 4> lefts;
   lefts.reserve(links.size());
   for (const Link* link : links) lefts.push_back(cutModeOf(link->left));
   mode combined = cutModeOf(rest);

@@ -6,6 +6,7 @@
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
@@ -16,10 +17,10 @@
 namespace cvx::compiler {
 
 eList<eTerm> anonymousPredicateExtractor::_visit_argumentList(eList<eTerm> arguments) {
-  std::vector<const eTerm*> out;
+  eTree::smallVector<const eTerm*, 8> out;
   out.reserve(arguments.size());
   for (const eTerm* argument : arguments) out.push_back(_visit_argument(argument));
-  return mkList<eTerm>(std::span<const eTerm* const>(out));
+  return mkList<eTerm>(std::span<const eTerm* const>(out.begin(), out.size()));
 }
 
 const eTerm* anonymousPredicateExtractor::_visit_argument(const eTerm* term) {

@@ -7,6 +7,7 @@
 #include "cvxc/Normalize/patternNode.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
@@ -31,20 +32,21 @@ template <class Pass> eList<eTerm> eachOf(eList<eTerm> terms, Pass&& pass) {
 }
 
 template <class Pass> eList<eCaseMatch> eachCase(eList<eCaseMatch> cases, Pass&& pass) {
-  std::vector<const eCaseMatch*> result;
+  eTree::smallVector<const eCaseMatch*, 8> result;
   for (const eCaseMatch* c : cases)
     result.push_back(mk_eCaseMatch(c->match, deep([&] { return pass(c->branch); })));
-  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(result));
+  return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(result.begin(), result.size()));
 }
 
 // A conjunction spine in a loop: every left part and the last right part through the pass, then
 // the spine rebuilt from its end by `make`.
 template <class Pass, class Make> const eTerm* eachOfSpine(const eTerm* term, Pass&& pass, Make&& make) {
-  std::vector<const eTerm::andterm*> spine;
+  eTree::smallVector<const eTerm::andterm*, 16> spine;
   const eTerm* rest = term;
   for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right)
     spine.push_back(&as<eTerm::andterm>(rest));
-  std::vector<const eTerm*> lefts;
+  eTree::smallVector<const eTerm*, 16> lefts;
+  lefts.reserve(spine.size());
   for (const eTerm::andterm* node : spine) lefts.push_back(pass(node->left));
   const eTerm* result = pass(rest);
   for (std::size_t k = spine.size(); k-- > 0;) result = make(*spine[k], lefts[k], result);
@@ -145,7 +147,7 @@ const eTerm* normalize::_norm_AndOr(const eTerm* term) {
 const eTerm* normalize::_norm_AndOr_or(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   // (A1 ; A2) ; B is A1 ; (A2 ; B), until the left alternative is no disjunction; the chain on
   // the right is normalised alternative by alternative in a loop.
-  std::vector<std::pair<eFormulaInfo*, const eTerm*>> alternatives;
+  eTree::smallVector<std::pair<eFormulaInfo*, const eTerm*>, 8> alternatives;
   const eTerm* rest = nullptr;
   for (;;) {
     while (is<eTerm::orterm>(left)) {

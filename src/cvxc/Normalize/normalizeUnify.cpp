@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eRegion.h"
@@ -55,13 +56,13 @@ bool isFactCall(const eTerm* applied) {
 } // namespace
 
 eList<eTerm> normalize::_norm_Unify_list(eList<eTerm> terms) {
-  std::vector<const eTerm*> normal;
+  eTree::smallVector<const eTerm*, 8> normal;
   normal.reserve(terms.size());
   for (const eTerm* term : terms) {
     checkThatTermProducesValue(term);
     normal.push_back(_norm_Unify(term));
   }
-  return mkList<eTerm>(std::span<const eTerm* const>(normal));
+  return mkList<eTerm>(std::span<const eTerm* const>(normal.begin(), normal.size()));
 }
 
 const eTerm* normalize::_norm_Unify(const eTerm* term) {
@@ -69,11 +70,12 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
   switch (static_cast<K>(term->kind)) {
   case K::commoncase: {
     const auto& t = as<eTerm::commoncase>(term);
-    std::vector<const eCaseMatch*> cases;
+    eTree::smallVector<const eCaseMatch*, 8> cases;
     for (const eCaseMatch* c : t.cases)
       cases.push_back(mk_eCaseMatch(c->match, deep([&] { return _norm_Unify(c->branch); })));
-    return mkTerm::commoncase(t.info, t.value, mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases)),
-                              deep([&] { return _norm_Unify(t.otherwise); }));
+    return mkTerm::commoncase(
+        t.info, t.value, mkList<eCaseMatch>(std::span<const eCaseMatch* const>(cases.begin(), cases.size())),
+        deep([&] { return _norm_Unify(t.otherwise); }));
   }
   case K::bind: {
     const auto& t = as<eTerm::bind>(term);
@@ -100,14 +102,15 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
   case K::andterm:
   case K::orterm: {
     // Conjunction spines and disjunction chains are walked in a loop along their right side.
-    std::vector<const eTerm*> spine;
+    eTree::smallVector<const eTerm*, 16> spine;
     const eTerm* rest = term;
     while (rest->kind == term->kind) {
       spine.push_back(rest);
       rest = term->kind == static_cast<std::uint8_t>(K::andterm) ? as<eTerm::andterm>(rest).right
                                                                  : as<eTerm::orterm>(rest).right;
     }
-    std::vector<const eTerm*> lefts;
+    eTree::smallVector<const eTerm*, 16> lefts;
+    lefts.reserve(spine.size());
     for (const eTerm* node : spine)
       lefts.push_back(deep([&] {
         return _norm_Unify(is<eTerm::andterm>(node) ? as<eTerm::andterm>(node).left

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
@@ -187,18 +188,18 @@ const eTypeExpression* _tryFunctionToPredicate(const eTypeExpression* type) {
   if (!needsFunctionToPredicate(unfolded) || !is<eTypeExpression::arrowtype>(unfolded)) return nullptr;
   const auto& arrow = as<eTypeExpression::arrowtype>(unfolded);
   if (!is<eFlowPattern::flowpattern>(arrow.flowPattern)) return nullptr;
-  std::vector<const eFlow*> flows;
+  eTree::smallVector<const eFlow*, 8> flows;
   for (const eFlow* flow : as<eFlowPattern::flowpattern>(arrow.flowPattern).flows) flows.push_back(flow);
   flows.push_back(mkFlow::output(eBaseInfo::_getPredefined()));
-  std::vector<const eTypeExpression*> arguments;
+  eTree::smallVector<const eTypeExpression*, 8> arguments;
   for (const eTypeExpression* argument : typesOf(arrow)) arguments.push_back(_functionToPredicate(argument));
   arguments.push_back(_functionToPredicate(arrow.returnType));
   return mkTypeExpression::arrowtype(
       arrow.info,
-      eTypeExpressionList::_fixed(
-          mkList<eTypeExpression>(std::span<const eTypeExpression* const>(arguments))),
+      eTypeExpressionList::_fixed(mkList<eTypeExpression>(
+          std::span<const eTypeExpression* const>(arguments.begin(), arguments.size()))),
       mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(),
-      mkFlowPattern::flowpattern(mkList<eFlow>(std::span<const eFlow* const>(flows))));
+      mkFlowPattern::flowpattern(mkList<eFlow>(std::span<const eFlow* const>(flows.begin(), flows.size()))));
 }
 
 // Types nest as deep as the parser allows (a list type of 100,000 stars): each level runs on
