@@ -146,14 +146,30 @@ std::vector<const eTerm*> _getDisjuncts(const eTerm* term) {
 }
 
 eSymbol _nextVarName(std::u16string_view prefix) {
-  std::u16string name(prefix);
-  name += u'#';
-  for (char c : std::to_string(generatedNameCounter)) name += char16_t(c);
+  // prefix#counter, composed on the stack when the prefix is short (the prefixes are the passes'
+  // own few letters), so that only the symbol table copies the text.
+  char16_t digits[16];
+  std::size_t digitCount = 0;
+  for (std::uint32_t n = static_cast<std::uint32_t>(generatedNameCounter);; n /= 10) {
+    digits[digitCount++] = static_cast<char16_t>(u'0' + n % 10);
+    if (n < 10) break;
+  }
   if (generatedNameCounter == std::numeric_limits<std::int32_t>::max())
     messageMgr::internalErrorf(basicTypes::_createPredefinedCursor(), u"%s: Counter overflow",
                                u"nextVarName");
   ++generatedNameCounter;
-  return runtime::InsertSymbol(name);
+  constexpr std::size_t shortName = 48;
+  char16_t onStack[shortName + 16];
+  std::u16string onHeap;
+  char16_t* name = onStack;
+  if (prefix.size() > shortName) {
+    onHeap.resize(prefix.size() + 1 + digitCount);
+    name = onHeap.data();
+  }
+  std::size_t length = prefix.copy(name, prefix.size());
+  name[length++] = u'#';
+  while (digitCount > 0) name[length++] = digits[--digitCount];
+  return runtime::InsertSymbolWithLength(name, length);
 }
 
 std::uint32_t _nextAnonymousPredicateNumber() {
