@@ -1,11 +1,14 @@
 // The conversion distributor: after a clause's constraints are resolved, an arithmetic call whose
 // context asks for a 64-bit integer or a real while it was resolved for a narrower kind is moved
 // to the operator of the context's kind, and its operands get that kind as their context type.
-// Calls are handled before their operands, so the wider kind travels down nested arithmetic.
+// Calls are handled before their operands, so the wider kind travels down nested arithmetic. A
+// unification that binds a variable of such a type to arithmetic is an assignment: the variable's
+// type becomes the arithmetic's context type, so `W = A * B + C` with a 64-bit W computes in 64 bits.
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
@@ -140,8 +143,28 @@ void maybeDistributeTypes(eTree::eApplicationInfo& info, const eTerm* applied,
   resetContextType_list(chosen->arguments, arguments);
 }
 
+// The value that a unification binds to a named variable of a 64-bit or real type gets that type
+// as its context type where it is arithmetic that the kind merges; the walk then distributes it.
+void widenAssignedArithmetic(const eTerm* variableSide, const eTerm* valueSide) {
+  if (!is<eTerm::location>(variableSide) || !is<eTerm::termapplication>(valueSide)) return;
+  const eTree::eLocation* where = as<eTerm::location>(variableSide).where;
+  if (static_cast<eTree::eLocation::Kind>(where->kind) != eTree::eLocation::Kind::variablename) return;
+  const eTree::eVariableInfo* variable = eTree::eTools::_getEVariableInfo(where);
+  if (variable->_getBindingTransition() == eTree::eVariableInfo::bindingTransition::boundtobound) return;
+  const eTypeExpression* variableType = variable->_getType();
+  const std::optional<kind> k = _isHighPrecisionNumericType(variableType);
+  if (!k || !isMergable(*k, as<eTerm::termapplication>(valueSide).applied)) return;
+  resetContextType(eTree::eTools::_getEffectiveType(variableType), valueSide);
+}
+
 class convertDistributor final : public eTree::eTermVisitorSupport {
 public:
+  void visit_unify(eTree::eUnifyTermInfo* info, const eTerm* left, const eTerm* right) override {
+    widenAssignedArithmetic(left, right);
+    widenAssignedArithmetic(right, left);
+    eTermVisitorSupport::visit_unify(info, left, right);
+  }
+
   void visit_termApplication(eTree::eApplicationInfo* info, const eTerm* applied,
                              eTree::eList<eTerm> arguments) override {
     maybeDistributeTypes(*info, applied, arguments);
