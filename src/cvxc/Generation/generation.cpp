@@ -15,6 +15,7 @@
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFileWriter.h"
 
@@ -131,7 +132,7 @@ void cleanup() {
   runTimeData().clearReferedEntities();
   runTimeData().clearSegments();
   clauseGeneration::clear();
-  eMemberInfo::gen_ForgetReferedEntities();
+  eTree::forgetObjectFileSymbols();
   // An object file that was not written is dropped with everything that points into it.
   if (cgen::hasCurrentObjectFile()) cgen::dropCurrentObjectFile();
 }

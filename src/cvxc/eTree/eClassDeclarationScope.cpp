@@ -3,6 +3,7 @@
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
@@ -117,17 +118,26 @@ bool eClassDeclarationScope::isSupportedInterface(eScope* interface) {
 }
 
 cgen::TReferedEntity* eClassDeclarationScope::_gen_GetMainVTableReferedEntity() {
-  if (!mainVTable_) mainVTable_ = cgen::GEN_CreateNamedReferedEntity(mainVTableName());
+  if (!mainVTable_) {
+    mainVTable_ = cgen::GEN_CreateNamedReferedEntity(mainVTableName());
+    forgetWithObjectFile([this] { mainVTable_ = nullptr; });
+  }
   return mainVTable_;
 }
 
 cgen::TReferedEntity* eClassDeclarationScope::_gen_GetInitObjectPredicateReferedEntity() {
-  if (!initObjectPredicate_) initObjectPredicate_ = cgen::GEN_CreateNamedReferedEntity(initObjectName());
+  if (!initObjectPredicate_) {
+    initObjectPredicate_ = cgen::GEN_CreateNamedReferedEntity(initObjectName());
+    forgetWithObjectFile([this] { initObjectPredicate_ = nullptr; });
+  }
   return initObjectPredicate_;
 }
 
 cgen::TReferedEntity* eClassDeclarationScope::_gen_GetInternalFinalizerReferedEntity() {
-  if (!internalFinalizer_) internalFinalizer_ = cgen::GEN_CreateNamedReferedEntity(internalFinalizerName());
+  if (!internalFinalizer_) {
+    internalFinalizer_ = cgen::GEN_CreateNamedReferedEntity(internalFinalizerName());
+    forgetWithObjectFile([this] { internalFinalizer_ = nullptr; });
+  }
   return internalFinalizer_;
 }
 

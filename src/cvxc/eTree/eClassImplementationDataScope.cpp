@@ -12,6 +12,7 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 
 namespace cvx::compiler::eTree {
@@ -189,18 +190,26 @@ void eClassImplementationScope::_getMonitorEntry_nd(eYield<eMonitorEntry*> yield
 }
 
 cgen::TReferedEntity* eClassImplementationScope::_gen_GetObjectClassDescriptorInfoReferedEntity() {
-  if (!objectClassDescriptorInfo_) objectClassDescriptorInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
+  if (!objectClassDescriptorInfo_) {
+    objectClassDescriptorInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
+    forgetWithObjectFile([this] { objectClassDescriptorInfo_ = nullptr; });
+  }
   return objectClassDescriptorInfo_;
 }
 
 cgen::TReferedEntity* eClassImplementationScope::_gen_GetFunctionGetObjectClassDescriptorInfoReferedEntity() {
-  if (!functionGetObjectClassDescriptorInfo_)
+  if (!functionGetObjectClassDescriptorInfo_) {
     functionGetObjectClassDescriptorInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
+    forgetWithObjectFile([this] { functionGetObjectClassDescriptorInfo_ = nullptr; });
+  }
   return functionGetObjectClassDescriptorInfo_;
 }
 
 cgen::TReferedEntity* eClassImplementationScope::_gen_ThunkInitializationInfoReferedEntity() {
-  if (!thunkInitializationInfo_) thunkInitializationInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
+  if (!thunkInitializationInfo_) {
+    thunkInitializationInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
+    forgetWithObjectFile([this] { thunkInitializationInfo_ = nullptr; });
+  }
   return thunkInitializationInfo_;
 }
 

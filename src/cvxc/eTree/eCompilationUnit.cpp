@@ -8,6 +8,7 @@
 #include "cvxc/eTree/Scope/declarationWatch.h"
 #include "cvxc/eTree/eInfoFields.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -382,7 +383,7 @@ void eCompilationUnit::removeClassDeclaration(eClassDeclaration* declaration) {
 void eCompilationUnit::finish_compile1Source() {
   // While the file's members still live: a generation that ended without its clean-up leaves none
   // listed with a symbol.
-  eMemberInfo::gen_ForgetReferedEntities();
+  forgetObjectFileSymbols();
   implementation_db_.clear();
   delayedimplementation_.clear();
   delayedbyname_.clear();

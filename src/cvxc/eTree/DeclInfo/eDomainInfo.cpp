@@ -14,6 +14,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 
 #include <algorithm>
@@ -180,10 +181,12 @@ eFunctorInfo* eDomainInfo::_getStructureFunctorInfo() const {
 }
 
 referedEntity* eDomainInfo::_gen_GetTypeLibraryReferedEntity() {
-  if (!typeLibraryEntity_)
+  if (!typeLibraryEntity_) {
     typeLibraryEntity_ = hasExternalName()
                              ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName() + u"$type_library$")
                              : cgen::GEN_CreateUmNamedReferedEntity();
+    forgetWithObjectFile([this] { typeLibraryEntity_ = nullptr; });
+  }
   return typeLibraryEntity_;
 }
 

@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 
 namespace cvx::compiler::eTree {
@@ -61,7 +62,14 @@ void eFactInfo::factFunctor(eFunctorInfo* functor) {
 }
 
 referedEntity* eFactInfo::factDataReferedEntity() {
-  if (!dataEntity_) dataEntity_ = cgen::GEN_CreateUmNamedReferedEntity();
+  if (!dataEntity_) {
+    dataEntity_ = cgen::GEN_CreateUmNamedReferedEntity();
+    // The argument places name the data symbol: both belong to the object file.
+    forgetWithObjectFile([this] {
+      dataEntity_ = nullptr;
+      places_.clear();
+    });
+  }
   return dataEntity_;
 }
 

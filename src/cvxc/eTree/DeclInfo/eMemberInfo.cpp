@@ -6,6 +6,7 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 
 #include <vector>
@@ -46,26 +47,16 @@ void eMemberInfo::copyData(const eMemberInfo& other) {
   browseOverloaded_ = other.browse_isOverloadedOrInternalName();
 }
 
-namespace {
-// The members that hold a symbol of the current object file.
-std::vector<eMemberInfo*>& membersWithEntity() {
-  static std::vector<eMemberInfo*> members;
-  return members;
-}
-} // namespace
-
 referedEntity* eMemberInfo::gen_GetReferedEntity() {
-  if (!referedEntity_) {
-    referedEntity_ = hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName())
-                                       : cgen::GEN_CreateUmNamedReferedEntity();
-    membersWithEntity().push_back(this);
-  }
+  if (!referedEntity_)
+    gen_ResetReferedEntity(hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName())
+                                             : cgen::GEN_CreateUmNamedReferedEntity());
   return referedEntity_;
 }
 
-void eMemberInfo::gen_ForgetReferedEntities() {
-  for (eMemberInfo* member : membersWithEntity()) member->referedEntity_ = nullptr;
-  membersWithEntity().clear();
+void eMemberInfo::gen_ResetReferedEntity(referedEntity* entity) {
+  referedEntity_ = entity;
+  forgetWithObjectFile([this] { referedEntity_ = nullptr; });
 }
 
 std::u16string eMemberInfo::_gen_GetExternalName() const {

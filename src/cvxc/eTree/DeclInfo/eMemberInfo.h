@@ -42,10 +42,8 @@ public:
   // The symbol of the current object file, made on first request (named when the member has an
   // external name).
   referedEntity* gen_GetReferedEntity();
-  // Every member forgets its symbol: called when the object file that holds the symbols is
-  // dropped, so that the next object file makes its own (one file may generate several).
-  static void gen_ForgetReferedEntities();
-  void gen_ResetReferedEntity(referedEntity* entity) { referedEntity_ = entity; }
+  // The symbol is forgotten with the object file (objectFileSymbols.h).
+  void gen_ResetReferedEntity(referedEntity* entity);
   // "$<name>$<scope>" in this base.
   virtual std::u16string _gen_GetExternalName() const;
   virtual bool hasExternalName() const { return !isLocal_; }

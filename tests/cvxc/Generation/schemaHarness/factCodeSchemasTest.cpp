@@ -372,6 +372,28 @@ TEST_F(factSchemas, assertsAndCallsOfEachRepresentation) {
   }
 }
 
+// One source file may write several object files (one per unit here): the second unit of the
+// same facts makes its own storage and symbols and never names the first one's.
+TEST_F(factSchemas, aSecondUnitOfTheSameFactsHasItsOwnStorage) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  using pm = basicTypes::predicateMode;
+  declareFacts({{u"item", pm::pm_nondeterm, 1}, {u"cfg", pm::pm_procedure, 1}});
+  for (std::int64_t unit : {1, 2}) {
+    SCOPED_TRACE(unit);
+    storage.laid = false; // each unit lays out its class's data, as the unit's generation does
+    std::string name = "secondUnit" + std::to_string(unit);
+    beginWithout(widen(name), 20);
+    variableInfo* x = f.variable(u"X" + std::u16string(1, char16_t(u'0' + unit)), word());
+    variableInfo* y = f.variable(u"Y" + std::u16string(1, char16_t(u'0' + unit)), word());
+    const eClause* clause =
+        clauseOf({assertOf(ok::assertionz, u"item", {unit}), assertOf(ok::assertionz, u"cfg", {10 * unit}),
+                  callOf(u"cfg", {y}), printOf(use(y)), forEach(callOf(u"item", {x}), {x})});
+    ASSERT_TRUE(writeCase(
+        name, {clause}, {{name + ":ravave", {std::to_string(10 * unit), std::to_string(unit), "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+  }
+}
+
 // retract and retractAll of each representation: what each removes, what the walks standing on
 // the chain go on with, and that a chain's tail stays right for a later assertz.
 TEST_F(factSchemas, retractsRemoveWhatMatchesAndKeepTheChainsWhole) {

@@ -10,6 +10,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
@@ -154,7 +155,10 @@ const eTypeExpression* eScopeSupport::_mkObjectType(eList<eTypeExpression> argum
 }
 
 cgen::TReferedEntity* eScopeSupport::gen_getReferedEntity() {
-  if (!referedentity_) referedentity_ = cgen::GEN_CreateNamedReferedEntity(site_->_gen_getExternalName());
+  if (!referedentity_) {
+    referedentity_ = cgen::GEN_CreateNamedReferedEntity(site_->_gen_getExternalName());
+    forgetWithObjectFile([this] { referedentity_ = nullptr; });
+  }
   return referedentity_;
 }
 
