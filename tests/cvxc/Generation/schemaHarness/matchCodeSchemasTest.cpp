@@ -196,6 +196,162 @@ TEST_F(matchSchemas, predicateLiteralsMatchTheSamePredicateOnly) {
   }
 }
 
+// case V of L1 -> print(1); L2 -> print(2); L3 -> print(3) else print(0), with V holding the
+// value each row gives: the alternative whose literal equals it runs, whatever its kind (a text,
+// a symbol, a binary, a predicate value of either convention, a real, a wide integer).
+TEST_F(matchSchemas, caseAlternativesOfEveryLiteralKindSelectTheirValue) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* foreign = f.arrow({{integer()}}, cc::cc_stdcall);
+  const eTypeExpression* own = f.arrow({{integer()}}, cc::cc_ravave);
+  const eMemberDeclaration* print = f.predicateOf(u"print", foreign, u"?PrintInteger@Probe@CVX@@YGXH@Z");
+  const eMemberDeclaration* other = f.predicateOf(u"other", foreign, u"?PrintText@Probe@CVX@@YGXPBG@Z");
+  const eMemberDeclaration* first = f.predicateOf(u"first", own, u"?PrintList@Probe@CVX@@YGXPBI@Z");
+  const eMemberDeclaration* second = f.predicateOf(u"second", own, u"?PrintProfile@Probe@CVX@@YGXXZ");
+  auto string = [&] { return builtin(u"string", R::stringtype); };
+  auto symbol = [&] { return builtin(u"symbol", R::symboltype); };
+  auto binaryType = [&] { return builtin(u"binary", R::binarytype); };
+  struct row {
+    const char* name;
+    std::function<const eTypeExpression*()> type;
+    std::function<const eTerm*(const eTypeExpression*)> value;
+    std::function<std::vector<const eLiteral*>()> literals;
+    const char* printed;
+  };
+  std::vector<row> rows = {
+      {"caseText", string, [&](auto t) { return text(u"bc", t); },
+       [&] {
+         return std::vector{textLiteral(u"b"), textLiteral(u"bc"), textLiteral(u"bcd")};
+       },
+       "2"},
+      {"caseTextNone", string, [&](auto t) { return text(u"x", t); },
+       [&] {
+         return std::vector{textLiteral(u"b"), textLiteral(u"bc"), textLiteral(u"bcd")};
+       },
+       "0"},
+      {"caseSymbol", symbol, [&](auto t) { return text(u"bcd", t); },
+       [&] {
+         return std::vector{textLiteral(u"b"), textLiteral(u"bc"), textLiteral(u"bcd")};
+       },
+       "3"},
+      {"caseBinary", binaryType,
+       [&](auto) {
+         return binaryValue(bytes({1, 2}));
+       },
+       [&] {
+         return std::vector{bytes({1}), bytes({1, 2}), bytes({1, 3})};
+       },
+       "2"},
+      {"caseForeignPredicate", [&] { return foreign; }, [&](auto t) { return predicateValue(print, t); },
+       [&] {
+         return std::vector{predicateLiteral(other), predicateLiteral(first), predicateLiteral(print)};
+       },
+       "3"},
+      {"caseOwnPredicate", [&] { return own; }, [&](auto t) { return predicateValue(second, t); },
+       [&] {
+         return std::vector{predicateLiteral(print), predicateLiteral(first), predicateLiteral(second)};
+       },
+       "3"},
+      {"caseReal", [&] { return real(); }, [&](auto t) { return realNumber(2.5, t); },
+       [&] {
+         return std::vector{realLiteral(1.5), realLiteral(2.5), integralLiteral(3)};
+       },
+       "2"},
+      {"caseWide", [&] { return integer64(); }, [&](auto t) { return number(5000000007, t); },
+       [&] {
+         return std::vector{integralLiteral(705032711), integralLiteral(5000000007), integralLiteral(7)};
+       },
+       "2"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.beginClauseOf(tested(widen(r.name), {}), 20);
+    const eTypeExpression* type = r.type();
+    const eTerm* v = variableOf(u"V", type);
+    std::vector<const eCaseMatch*> alternatives;
+    std::int64_t k = 0;
+    for (const eLiteral* literal : r.literals()) {
+      const eTerm* action = f.callOf(print, {number(++k, integer())});
+      regionGuard guard(eTree::fileRegion());
+      alternatives.push_back(mk_eCaseMatch(mkMatch::matchliteral(literal), action));
+    }
+    const eTerm* elsePart = f.callOf(print, {number(0, integer())});
+    const eTerm* construct = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      construct =
+          mkTerm::commoncase(eBaseInfo::_new(f.at(48)), as<eTerm::location>(v).where,
+                             mkList<eCaseMatch>(std::span<const eCaseMatch* const>(alternatives)), elsePart);
+    }
+    const eTerm* body = f.conj(bind(v, r.value(type)), construct);
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({}, body)},
+                          {{std::string(r.name) + ":ravave", {r.printed, "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+  }
+}
+
+// An object predicate named without an object is the value {code, This}: a literal of it matches
+// the value built for the same name in the same clause, and selects its case alternative.
+TEST_F(matchSchemas, objectPredicateLiteralsAreTheValuesAroundThis) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* own = f.arrow({}, cc::cc_ravave);
+  // Values only compared, never called: any symbol the run resolves serves as their code.
+  auto objectPredicate = [&](std::u16string_view name, std::u16string_view link) {
+    regionGuard guard(eTree::fileRegion());
+    ePredicateInfo* info =
+        ePredicateInfo::_new(f.at(5), 0, eTree::fileRegion().copyText(name), &f.scope(), own);
+    info->setLinkName(f.string(link));
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), eMemberKind::objectmember,
+                                          mkTerm::noterm());
+  };
+  const eMemberDeclaration* draw = objectPredicate(u"draw", u"?PrintProfile@Probe@CVX@@YGXXZ");
+  const eMemberDeclaration* erase = objectPredicate(u"erase", u"?PrintList@Probe@CVX@@YGXPBI@Z");
+  const eMemberDeclaration* print =
+      f.predicateOf(u"print", f.arrow({{integer()}}, cc::cc_stdcall), u"?PrintInteger@Probe@CVX@@YGXH@Z");
+  struct row {
+    const char* name;
+    const eMemberDeclaration* literal;
+    bool asCase;
+    std::vector<std::string> out;
+  } rows[] = {
+      {"objectSame", draw, false, {"", "fail"}},
+      {"objectOther", erase, false, {"fail"}},
+      {"objectCase", draw, true, {"1", "", "fail"}},
+      {"objectCaseNone", erase, true, {"0", "", "fail"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    f.beginClauseOf(tested(widen(r.name), {}), 20);
+    variableInfo* self = f.variable(u"This", integer());
+    {
+      regionGuard guard(eTree::fileRegion());
+      f.clauseInfo()->thisVariableInfoOpt(self);
+    }
+    const eTerm* v = variableOf(u"V", own);
+    const eTerm* test = nullptr;
+    if (r.asCase) {
+      // case V of <literal> -> print(1) else print(0).
+      std::vector<const eCaseMatch*> alternatives;
+      {
+        const eTerm* action = f.callOf(print, {number(1, integer())});
+        const eLiteral* literal = predicateLiteral(r.literal);
+        regionGuard guard(eTree::fileRegion());
+        alternatives.push_back(mk_eCaseMatch(mkMatch::matchliteral(literal), action));
+      }
+      const eTerm* elsePart = f.callOf(print, {number(0, integer())});
+      regionGuard guard(eTree::fileRegion());
+      test =
+          mkTerm::commoncase(eBaseInfo::_new(f.at(48)), as<eTerm::location>(v).where,
+                             mkList<eCaseMatch>(std::span<const eCaseMatch* const>(alternatives)), elsePart);
+    } else {
+      test = literalMatch(v, predicateLiteral(r.literal), false);
+    }
+    const eTerm* body =
+        f.conj(bind(f.use(self), number(5, integer())), f.conj(bind(v, predicateValue(draw, own)), test));
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({}, body)}, {{std::string(r.name) + ":ravave", r.out}}))
+        << recordedMessageTexts() << lastException;
+  }
+}
+
 // A must-unify that fails raises 333 with the value found first and the literal second; a value
 // that matches goes on.
 TEST_F(matchSchemas, aFailedMustUnifyRaises333NamingTheValueFoundFirst) {

@@ -1,11 +1,14 @@
 // The value of a predicate literal or of a fact variable that holds a predicate value, pushed for
 // the match and case schemas: a foreign-convention predicate is its code address; an own-convention
-// one is the record {code, object} (no object for a class predicate).
+// one is the record {code, object} (no object for a class predicate; This for an object predicate
+// or a constructor named without an object).
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
@@ -21,15 +24,26 @@ void code_ppValue2StackTop(const genTools::ppDescr& value, schemaParameter& para
   if (value.factVariable)
     return factCodeSchemas::code_FactVariable(nullptr, static_cast<eTermInfo*>(value.info),
                                               value.factVariable, parameter);
-  bool classPredicate = member && is<eMemberDeclaration::predicate>(member) &&
-                        !eTools::is_ObjectMember(member) &&
-                        (!value.object || is<eTerm::noterm>(value.object));
-  if (!classPredicate) {
-    // Object predicates, constructors and fact variables as values come with the object and fact
-    // schemas; the value stack stays balanced.
+  bool onThis = !value.object || is<eTerm::noterm>(value.object);
+  if (member && onThis && (is<eMemberDeclaration::constructor>(member) || eTools::is_ObjectMember(member))) {
+    // An object predicate or a constructor named without an object: the value {code, This} the
+    // named-term schemas build for the same name (a constructor's whatever scope it names).
+    const eTerm* named = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      named = mkTerm::namedterm(
+          value.info, mkScopeExprOpt::noscope(),
+          mk_eSelector(static_cast<eNamedTermInfo*>(value.info), mkName(member->name->name.text)));
+    }
+    return namedTermCodeSchemas::code_ObjectPredicateValue_This(
+        named, member, !is<eMemberDeclaration::constructor>(member), parameter);
+  }
+  if (!member || !is<eMemberDeclaration::predicate>(member) || !onThis) {
+    // A predicate value of another object is built by the object schemas; the value stack stays
+    // balanced.
     messageMgr::notImplemented(u"Generation/CodesGeneration/CodeSchemas/basicCodeSchemas",
                                u"code_ppValue2StackTop", value.info->_getCursor(),
-                               u"predicate value of an object or fact variable");
+                               u"predicate value of an object other than This");
     return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
   }
   cgen::TReferedEntity* entry = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();

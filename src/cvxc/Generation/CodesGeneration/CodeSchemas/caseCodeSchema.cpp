@@ -8,6 +8,8 @@
 //   <value> test_then = c1 L1; ...; <value> test_then = cn Ln; <default>; L1: <action 1>; jmp End;
 //   ...; Ln: <action n>; End:
 // Without run-time checks and without an else part the last alternative is the default, untested.
+// A binary, a symbol, a predicate value or a constant wider than a word is compared with `comp`
+// against the value loaded (predicate values as the matches compare them).
 // A compound term's functor number is read once into a temporary that every test reloads.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/caseCodeSchema.h"
 
@@ -15,6 +17,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -136,27 +139,46 @@ cm _code_FunctorCase_JumpTable(eBaseInfo* info, const eLocation* location, std::
   return mode;
 }
 
-// The test of one alternative: a jump to its label when the value equals the match's constant.
+// The test of one alternative: a jump to its label when the value equals the match's.
 cgen::LocalLabel* _code_Case_TestOne(const eMatch* match, const genTools::basisType* basis,
                                      const eLocation* location, schemaParameter& parameter) {
+  cgen::LocalLabel* label = cgen::GEN_CreateLocalLabel();
   const cgen::virType::virCVal* constant = nullptr;
   if (is<eMatch::matchfunctor>(match)) {
     constant = cgen::VI_MkCVal_DWord(
         static_cast<std::uint32_t>(functorValueOf(as<eMatch::matchfunctor>(match).functor)));
   } else {
     const eLiteral* literal = as<eMatch::matchliteral>(match).literal;
-    if (is<eLiteral::integral>(literal))
-      constant = virType::_mk_CVal_CompileTimeInt(as<eLiteral::integral>(literal).value.value, basis);
-    else if (is<eLiteral::character>(literal))
-      constant = cgen::VI_MkCVal_Char(static_cast<char16_t>(as<eLiteral::character>(literal).value), basis);
-    if (!constant || basis->getSize() > cgen::basisType::size::bit_32_size) {
-      messageMgr::notImplemented(className, u"_code_Case_TestOne", eTools::_getCursor_eLocation(location),
-                                 u"literal '" + eTools::_literal2Message(literal) + u"'");
-      return cgen::GEN_CreateLocalLabel();
+    basicTypes::cursor position = eTools::_getCursor_eLocation(location);
+    if (is<eLiteral::predicate>(literal)) {
+      const auto& predicate = as<eLiteral::predicate>(literal);
+      auto* selector = static_cast<eNamedTermInfo*>(predicate.selector->info);
+      matchCodeSchemas::code_PredicateValueTest(
+          location, matchCodeSchemas::_mk_ppDescr(selector, predicate.object), label, parameter);
+      return label;
+    }
+    // A binary, a symbol, or a constant wider than a word: both values loaded and compared.
+    matchCodeSchemas::runTimeLiteral value =
+        matchCodeSchemas::_tryGetRunTimeLiteralValue(location, literal, position, parameter);
+    if (!value.load) {
+      constant = matchCodeSchemas::_mk_CVal_eLiteral(literal, basis);
+      if (!constant) {
+        messageMgr::notImplemented(className, u"_code_Case_TestOne", position,
+                                   u"literal '" + eTools::_literal2Message(literal) + u"'");
+        return label;
+      }
+      if (basis->getSize() > cgen::basisType::size::bit_32_size)
+        value = {[constant] { cgen::VI_Code_Constant(constant); }, basis};
+    }
+    if (value.load) {
+      value.load();
+      basicCodeSchemas::code_Location_WithBasisType(location, value.basis, parameter);
+      cgen::VI_Code_Comp(cgen::virType::virCompKind::necomp, value.basis, label,
+                         virType::viCursorOf(position));
+      return label;
     }
   }
   basicCodeSchemas::code_Location_WithBasisType(location, basis, parameter);
-  cgen::LocalLabel* label = cgen::GEN_CreateLocalLabel();
   virType::code_TestThen(constant, label);
   return label;
 }

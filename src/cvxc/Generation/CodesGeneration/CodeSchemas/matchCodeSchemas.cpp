@@ -153,43 +153,12 @@ eCallingConvention conventionOf(const genTools::ppDescr& value) {
 
 void code_PredicateLiteralMatch(eUnifyTermInfo* info, const eLocation* location,
                                 const genTools::ppDescr& value, schemaParameter& parameter) {
-  basicTypes::cursor position = value.info->_getCursor();
   if (value.factVariable)
-    return messageMgr::notImplemented(className, u"code_PredicateLiteralMatch", position,
+    return messageMgr::notImplemented(className, u"code_PredicateLiteralMatch", value.info->_getCursor(),
                                       u"value of a fact variable");
   auto expected = [&] { basicCodeSchemas::code_ppValue2StackTop(value, parameter); };
-  if (is_IncomparablePredicateValuesForMatch(location, value))
-    return code_NotMatched(info, location, nullptr, expected, address(), parameter);
-  if (eTools::_getCallingConvention_arrowType(eTools::_getType_eLocation(location)) ==
-      eCallingConvention::cc_ravave) {
-    // Two records {code, object}: equal when both words are.
-    const eLocation* literal = variables()._createAddressTempVariable();
-    basicCodeSchemas::code_ppValue2StackTop(value, parameter);
-    virType::code_AssignVar_withoutCursor(address(), literal);
-    cgen::LocalLabel* different = cgen::GEN_CreateLocalLabel();
-    cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
-    for (std::int32_t offset : {0, predicateValueObjectFieldOffset}) {
-      virType::code_Variable(address(), literal);
-      cgen::VI_Code_IndexContent(address(), offset);
-      basicCodeSchemas::code_Location_WithBasisType(location, address(), parameter);
-      cgen::VI_Code_IndexContent(address(), offset);
-      if (offset == 0)
-        cgen::VI_Code_Comp(cgen::virType::virCompKind::eqcomp, address(), different,
-                           virType::viCursorOf(position));
-      else
-        cgen::VI_Code_Comp(cgen::virType::virCompKind::necomp, address(), equal,
-                           virType::viCursorOf(position));
-    }
-    cgen::VI_Code_LabelDef(different);
-    code_NotMatched(info, location, nullptr, expected, address(), parameter);
-    cgen::VI_Code_LabelDef(equal);
-    variables().releaseTempVariable(literal);
-    return;
-  }
-  basicCodeSchemas::code_Location(location, parameter);
-  basicCodeSchemas::code_ppValue2StackTop(value, parameter);
   cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
-  cgen::VI_Code_Comp(cgen::virType::virCompKind::necomp, address(), equal, virType::viCursorOf(position));
+  code_PredicateValueTest(location, value, equal, parameter);
   code_NotMatched(info, location, nullptr, expected, address(), parameter);
   cgen::VI_Code_LabelDef(equal);
 }
@@ -224,28 +193,11 @@ void code_OthersLiteralMatch_commonCase(eUnifyTermInfo* info, const eLocation* l
 void code_OthersLiteralMatch(eUnifyTermInfo* info, const eLocation* location, const eLiteral* literal,
                              cgen::LocalLabel* failLabel, schemaParameter& parameter) {
   const genTools::basisType* basis = genTools::_getBasisType_eLocation(location);
-  if (is<eLiteral::binary>(literal)) {
-    // The binary is built, or found in read-only data, by the term schemas from a term of it.
-    const eTerm* binary = nullptr;
-    {
-      regionGuard guard(eTree::fileRegion());
-      const eTypeExpression* type = eTools::_getType_eLocation(location);
-      binary = mkTerm::constant(eTermInfo::_new(info->_getCursor(), type, type), literal);
-    }
-    auto value = [&] {
-      termCodeSchemas::code_BinaryLiteral(binary, as<eLiteral::binary>(literal).bytes, parameter);
-    };
-    value();
-    return code_OthersLiteralMatch_valueIsOnStackTop(info, location, value, failLabel,
-                                                     genTools::_getBasisType_Binary(), parameter);
-  }
-  if (is<eLiteral::string>(literal) && !isUnifiedAsText(basis)) {
-    // A symbol compares by address: the pooled constant, or the one interned at run time under
-    // read-only terms.
-    std::u16string text(as<eLiteral::string>(literal).value);
-    auto value = [text] { termCodeSchemas::code_String(text, true); };
-    value();
-    return code_OthersLiteralMatch_valueIsOnStackTop(info, location, value, failLabel, address(), parameter);
+  if (runTimeLiteral value = _tryGetRunTimeLiteralValue(location, literal, info->_getCursor(), parameter);
+      value.load) {
+    value.load();
+    return code_OthersLiteralMatch_valueIsOnStackTop(info, location, value.load, failLabel, value.basis,
+                                                     parameter);
   }
   const cgen::virType::virCVal* constant = _mk_CVal_eLiteral(literal, basis);
   if (!constant)
@@ -298,6 +250,61 @@ bool is_IncomparablePredicateValuesForMatch(const eLocation* location, const gen
                           eCallingConvention::cc_ravave;
   bool literalIsRecord = conventionOf(value) == eCallingConvention::cc_ravave;
   return locationIsRecord != literalIsRecord;
+}
+
+void code_PredicateValueTest(const eLocation* location, const genTools::ppDescr& value,
+                             cgen::LocalLabel* equal, schemaParameter& parameter) {
+  if (is_IncomparablePredicateValuesForMatch(location, value)) return;
+  basicTypes::cursor position = value.info->_getCursor();
+  if (eTools::_getCallingConvention_arrowType(eTools::_getType_eLocation(location)) ==
+      eCallingConvention::cc_ravave) {
+    // Two records {code, object}: equal when both words are.
+    const eLocation* literal = variables()._createAddressTempVariable();
+    basicCodeSchemas::code_ppValue2StackTop(value, parameter);
+    virType::code_AssignVar_withoutCursor(address(), literal);
+    cgen::LocalLabel* different = cgen::GEN_CreateLocalLabel();
+    for (std::int32_t offset : {0, predicateValueObjectFieldOffset}) {
+      virType::code_Variable(address(), literal);
+      cgen::VI_Code_IndexContent(address(), offset);
+      basicCodeSchemas::code_Location_WithBasisType(location, address(), parameter);
+      cgen::VI_Code_IndexContent(address(), offset);
+      if (offset == 0)
+        cgen::VI_Code_Comp(cgen::virType::virCompKind::eqcomp, address(), different,
+                           virType::viCursorOf(position));
+      else
+        cgen::VI_Code_Comp(cgen::virType::virCompKind::necomp, address(), equal,
+                           virType::viCursorOf(position));
+    }
+    cgen::VI_Code_LabelDef(different);
+    variables().releaseTempVariable(literal);
+    return;
+  }
+  basicCodeSchemas::code_Location(location, parameter);
+  basicCodeSchemas::code_ppValue2StackTop(value, parameter);
+  cgen::VI_Code_Comp(cgen::virType::virCompKind::necomp, address(), equal, virType::viCursorOf(position));
+}
+
+runTimeLiteral _tryGetRunTimeLiteralValue(const eLocation* location, const eLiteral* literal,
+                                          const basicTypes::cursor& position, schemaParameter& parameter) {
+  if (is<eLiteral::binary>(literal)) {
+    // The binary is built, or found in read-only data, by the term schemas from a term of it.
+    const eTerm* binary = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      const eTypeExpression* type = eTools::_getType_eLocation(location);
+      binary = mkTerm::constant(eTermInfo::_new(position, type, type), literal);
+    }
+    eList<eTerm> bytes = as<eLiteral::binary>(literal).bytes;
+    return {[binary, bytes, &parameter] { termCodeSchemas::code_BinaryLiteral(binary, bytes, parameter); },
+            genTools::_getBasisType_Binary()};
+  }
+  if (is<eLiteral::string>(literal) && !isUnifiedAsText(genTools::_getBasisType_eLocation(location))) {
+    // A symbol compares by address: the pooled constant, or the one interned at run time under
+    // read-only terms.
+    std::u16string text(as<eLiteral::string>(literal).value);
+    return {[text] { termCodeSchemas::code_String(text, true); }, address()};
+  }
+  return {};
 }
 
 void code_LiteralMatch(eUnifyTermInfo* info, const eLocation* location, const eLiteral* literal,
