@@ -3,6 +3,7 @@
 // probe; the runner fails into each clause after its solution, so a backtrack point left behind by
 // a construct shows as a second solution. Here the listings' shapes are checked.
 #include "controlSchemaCases.h"
+#include "smallStack.h"
 
 #include <algorithm>
 
@@ -310,6 +311,39 @@ TEST_F(controlSchemas, aLocalCutNeverLeavesTheTrapTopAtADroppedFrame) {
   ASSERT_TRUE(writeCase("cutPastTrap", {gen, f.clauseOf({}, body)},
                         {{"cutPastTrap:ravave", {"code 5", "2", "", "fail"}}}))
       << recordedMessageTexts() << lastException;
+}
+
+// Bad input: if-then-else and try-catch nested 10,000 deep are coded on a small stack, and run.
+TEST_F(controlSchemas, constructsNestedTenThousandDeepAreCodedOnASmallStack) {
+  eTree::testing::onSmallStack([&] {
+    generationFixture::startRun(u"/DEBUG:OFF cvx");
+    constexpr int depth = 10000;
+    // if N > 1 then (if N > 2 then (... if N > depth then print(depth + 1) else print(depth) ...)
+    // else print(2)) else print(1): the first level whose test fails prints its number.
+    const eTerm* n = beginWithArgument(u"deepIf", 20);
+    variableInfo* v = f.variable(u"V", word());
+    const eTerm* chain = once(printOf(number(depth + 1)));
+    for (int k = depth; k >= 1; --k)
+      chain = once(
+          ifThenElse(compare(shp::gtpredicate, use(v), number(k), true), chain, once(printOf(number(k)))));
+    ASSERT_TRUE(
+        writeCase("deepIf", {f.clauseOf({n}, conj({bind(use(v), n), chain}))},
+                  {{"deepIf:ravave 9999", {"9999", "", "fail"}}, {"deepIf:ravave 0", {"1", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+
+    // try (try ... (try raise(42) catch E do printErrorCode(E)) ... catch E do print(-1)) ...
+    beginWithout(u"deepTry", 30);
+    variableInfo* innermost = f.variable(u"E", word());
+    const eTerm* nested = trap(raise(number(42)), innermost, printErrorCode(use(innermost)));
+    for (int k = 1; k < depth; ++k) {
+      variableInfo* e = f.variable(u"E" + widen(std::to_string(k)), word());
+      nested = trap(nested, e, printOf(number(-1)));
+    }
+    ASSERT_TRUE(writeCase("deepTry", {f.clauseOf({}, conj({nested, printOf(number(1))}))},
+                          {{"deepTry:ravave", {"code 42", "1", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    EXPECT_EQ(countOf("stacktrap"), static_cast<std::size_t>(depth));
+  });
 }
 
 } // namespace
