@@ -8,6 +8,7 @@
 #include "cvxc/Generation/DataGeneration/typeDescriptorGenerator.h"
 #include "cvxc/Generation/DataPreparation/dataPreparation.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -91,6 +92,7 @@ protected:
     const eMemberDeclaration* declaration =
         mkMemberDeclaration::domain(database, mk_eMemberName(mkName(u"db")), {});
     database->sem_initialUpdate(declaration);
+    dbDeclaration = declaration;
     owner->addDomain(declaration);
     std::int32_t number = 0;
     for (const eMemberDeclaration* member : members)
@@ -225,7 +227,40 @@ protected:
     return f.clauseOf({}, body);
   }
 
+  // retractFactDb(dbValue): the reserved predicate applied to a constant of the factDB type whose
+  // value names the database, as the front end leaves `retractFactDb(db)`.
+  const eTerm* retractFactDbOf() {
+    f.builtinDomain(u"factDB", 8, reflection::typeKind::factdbtype);
+    const eTypeExpression* valueType = f.typeName(u"factDB");
+    regionGuard guard(eTree::fileRegion());
+    eTypeNameInfo* name = eTypeNameInfo::_new(f.at(37));
+    name->setDeclaration(dbDeclaration);
+    const eTerm* names = mkTerm::typeexpressionterm(
+        eBaseInfo::_new(f.at(37)),
+        mkTypeExpression::typename_(mk_eTypeName(name, mkScopeExprOpt::noscope(), mkName(u"db"))));
+    eConstantInfo* constant =
+        eConstantInfo::_new(f.at(37), eTree::fileRegion().copyText(u"dbValue"), &f.scope(), valueType, names);
+    eNamedTermInfo* constantSelector = eNamedTermInfo::_new(f.at(37));
+    constantSelector->setMemberDeclaration(
+        mkMemberDeclaration::constant(constant, mk_eMemberName(mkName(u"dbValue"))));
+    const eTerm* value =
+        mkTerm::namedterm(eTermInfo::_new(f.at(37), valueType, valueType), mkScopeExprOpt::noscope(),
+                          mk_eSelector(constantSelector, mkName(u"dbValue")));
+    eReservedTermInfo* reserved =
+        eReservedTermInfo::_new(f.at(37), 1, eTree::fileRegion().copyText(u"retractFactDb"), &f.scope(),
+                                f.arrow({{valueType}}, cc::cc_ravave));
+    reserved->setSpeciallyHandledPredicates(basicTypes::speciallyHandledPredicates::retractfactdbpredicate);
+    const eMemberDeclaration* member =
+        mkMemberDeclaration::reservedterm(reserved, mk_eMemberName(mkName(u"retractFactDb")));
+    eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(37));
+    selector->setMemberDeclaration(member);
+    const eTerm* applied = mkTerm::namedterm(eTermInfo::_new(f.at(37)), mkScopeExprOpt::noscope(),
+                                             mk_eSelector(selector, mkName(u"retractFactDb")));
+    return mkTerm::termapplication(eApplicationInfo::_new(f.at(37)), applied, mkList<eTerm>({value}));
+  }
+
   factStorageFamily storage;
+  const eMemberDeclaration* dbDeclaration = nullptr;
   char16_t places = 0;
   eClassImplementationScope* owner = nullptr;
   std::map<std::u16string, const eMemberDeclaration*> facts;
@@ -488,6 +523,17 @@ TEST_F(factSchemas, retractsRemoveWhatMatchesAndKeepTheChainsWhole) {
                                           printOf(number(9))};
        },
        {"5", "9", "", "fail"}},
+      // retractFactDb(db) empties every chain and determ fact; a later assertz starts a new chain.
+      {"retractFactDb",
+       [&] {
+         variableInfo* y = f.variable(u"Y", word());
+         return join(
+             {assertItems({1, 2, 3}),
+              {assertOf(ok::assertionz, u"pair", {1, 2}), assertOf(ok::assertionz, u"last", {5}),
+               retractFactDbOf(), listItems(u"item"), listItems(u"pair"), forEach(callOf(u"last", {y}), {y}),
+               assertOf(ok::assertionz, u"item", {7}), listItems(u"item"), printOf(number(9))}});
+       },
+       {"7", "9", "", "fail"}},
       // retractAll(last(_)), assertz(last(X)) for each X of gen under fact checks: never 311.
       {"retractAllBeforeAssert",
        [&] {

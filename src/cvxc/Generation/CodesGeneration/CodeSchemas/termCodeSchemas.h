@@ -10,8 +10,9 @@
 #include <string_view>
 
 namespace cvx::compiler::eTree {
+class eDomainInfo;
 class eFunctorInfo;
-}
+} // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation {
 class schemaParameter;
@@ -63,6 +64,9 @@ const eTree::eLocation* _code_AllocateFunctorTerm_internal(targetLocation target
 void code_BoxedTerm_WithCheck(targetLocation target, const eTree::eTerm* term, schemaParameter& parameter);
 void code_BoxedTerm(targetLocation target, const eTree::eTerm* term, const eTree::eTypeExpression* type,
                     schemaParameter& parameter);
+
+// The value of a fact database (termCodeSchemasFactDbValues.cpp).
+void code_FactDbValue(targetLocation target, eTree::eDomainInfo* database, schemaParameter& parameter);
 
 // A functor applied to arguments (none for a nullary functor).
 void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor,
