@@ -3,7 +3,6 @@
 #include "cvxc/eTree/Scope/scopeException.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
-#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
@@ -104,7 +103,9 @@ std::optional<eMemberKind> eClassDeclarationScope::_tryGetMonitorKind() const {
 
 void eClassDeclarationScope::finish_compile1Source() {
   support().finish_compile1Source();
-  mainVTable_ = initObjectPredicate_ = internalFinalizer_ = nullptr;
+  mainVTable_.forget();
+  initObjectPredicate_.forget();
+  internalFinalizer_.forget();
 }
 
 bool eClassDeclarationScope::isSupportedInterface(eScope* interface) {
@@ -118,27 +119,16 @@ bool eClassDeclarationScope::isSupportedInterface(eScope* interface) {
 }
 
 cgen::TReferedEntity* eClassDeclarationScope::_gen_GetMainVTableReferedEntity() {
-  if (!mainVTable_) {
-    mainVTable_ = cgen::GEN_CreateNamedReferedEntity(mainVTableName());
-    forgetWithObjectFile([this] { mainVTable_ = nullptr; });
-  }
-  return mainVTable_;
+  return mainVTable_.get([this] { return cgen::GEN_CreateNamedReferedEntity(mainVTableName()); });
 }
 
 cgen::TReferedEntity* eClassDeclarationScope::_gen_GetInitObjectPredicateReferedEntity() {
-  if (!initObjectPredicate_) {
-    initObjectPredicate_ = cgen::GEN_CreateNamedReferedEntity(initObjectName());
-    forgetWithObjectFile([this] { initObjectPredicate_ = nullptr; });
-  }
-  return initObjectPredicate_;
+  return initObjectPredicate_.get([this] { return cgen::GEN_CreateNamedReferedEntity(initObjectName()); });
 }
 
 cgen::TReferedEntity* eClassDeclarationScope::_gen_GetInternalFinalizerReferedEntity() {
-  if (!internalFinalizer_) {
-    internalFinalizer_ = cgen::GEN_CreateNamedReferedEntity(internalFinalizerName());
-    forgetWithObjectFile([this] { internalFinalizer_ = nullptr; });
-  }
-  return internalFinalizer_;
+  return internalFinalizer_.get(
+      [this] { return cgen::GEN_CreateNamedReferedEntity(internalFinalizerName()); });
 }
 
 // --- Look-up through the construction interface ------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 
 namespace cvx::compiler::eTree {
@@ -190,27 +189,15 @@ void eClassImplementationScope::_getMonitorEntry_nd(eYield<eMonitorEntry*> yield
 }
 
 cgen::TReferedEntity* eClassImplementationScope::_gen_GetObjectClassDescriptorInfoReferedEntity() {
-  if (!objectClassDescriptorInfo_) {
-    objectClassDescriptorInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
-    forgetWithObjectFile([this] { objectClassDescriptorInfo_ = nullptr; });
-  }
-  return objectClassDescriptorInfo_;
+  return objectClassDescriptorInfo_.get([] { return cgen::GEN_CreateUmNamedReferedEntity(); });
 }
 
 cgen::TReferedEntity* eClassImplementationScope::_gen_GetFunctionGetObjectClassDescriptorInfoReferedEntity() {
-  if (!functionGetObjectClassDescriptorInfo_) {
-    functionGetObjectClassDescriptorInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
-    forgetWithObjectFile([this] { functionGetObjectClassDescriptorInfo_ = nullptr; });
-  }
-  return functionGetObjectClassDescriptorInfo_;
+  return functionGetObjectClassDescriptorInfo_.get([] { return cgen::GEN_CreateUmNamedReferedEntity(); });
 }
 
 cgen::TReferedEntity* eClassImplementationScope::_gen_ThunkInitializationInfoReferedEntity() {
-  if (!thunkInitializationInfo_) {
-    thunkInitializationInfo_ = cgen::GEN_CreateUmNamedReferedEntity();
-    forgetWithObjectFile([this] { thunkInitializationInfo_ = nullptr; });
-  }
-  return thunkInitializationInfo_;
+  return thunkInitializationInfo_.get([] { return cgen::GEN_CreateUmNamedReferedEntity(); });
 }
 
 } // namespace cvx::compiler::eTree

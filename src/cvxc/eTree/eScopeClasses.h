@@ -8,6 +8,7 @@
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope/eScopeBase.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 
 #include <functional>
 #include <optional>
@@ -157,9 +158,9 @@ public:
 private:
   const eScopeExprOpt* constructionInterface_;
   exportImport exportImportFlag_ = exportImport::none;
-  cgen::TReferedEntity* mainVTable_ = nullptr;          // per file
-  cgen::TReferedEntity* initObjectPredicate_ = nullptr; // per file
-  cgen::TReferedEntity* internalFinalizer_ = nullptr;   // per file
+  objectFileSymbol mainVTable_;
+  objectFileSymbol initObjectPredicate_;
+  objectFileSymbol internalFinalizer_;
 };
 
 class eClassImplementationScope final : public eScopeBase<eClassImplementation> {
@@ -400,9 +401,9 @@ private:
   };
   std::pmr::vector<typeLibraryFact> typelibraryfact_;
   std::pmr::vector<std::pair<ePredicateInfo*, eMonitorEntry*>> monitorentries_; // in registration order
-  cgen::TReferedEntity* objectClassDescriptorInfo_ = nullptr;
-  cgen::TReferedEntity* functionGetObjectClassDescriptorInfo_ = nullptr;
-  cgen::TReferedEntity* thunkInitializationInfo_ = nullptr;
+  objectFileSymbol objectClassDescriptorInfo_;
+  objectFileSymbol functionGetObjectClassDescriptorInfo_;
+  objectFileSymbol thunkInitializationInfo_;
   std::pair<bool, bool> complexFactInitializers_{false, false};
   ePredicateInfo* createObjectPredicate_ = nullptr;
   std::optional<std::pair<ePredicateInfo*, bool>> finalizePredicate_;

@@ -1,26 +1,21 @@
-// The holders of the current object file's symbols, forgotten together.
+// The number of the current object file, which forgets every kept symbol when it changes.
 #include "cvxc/eTree/objectFileSymbols.h"
-
-#include <utility>
-#include <vector>
 
 namespace cvx::compiler::eTree {
 
 namespace {
-std::vector<std::function<void()>>& holders() {
-  static std::vector<std::function<void()>> forgets;
-  return forgets;
+std::uint32_t& objectFileNumber() {
+  static std::uint32_t number = 1;
+  return number;
 }
 } // namespace
 
-void forgetWithObjectFile(std::function<void()> forget) {
-  holders().push_back(std::move(forget));
+std::uint32_t currentObjectFileNumber() {
+  return objectFileNumber();
 }
 
 void forgetObjectFileSymbols() {
-  std::vector<std::function<void()>> forgets = std::move(holders());
-  holders().clear();
-  for (const std::function<void()>& forget : forgets) forget();
+  ++objectFileNumber();
 }
 
 } // namespace cvx::compiler::eTree

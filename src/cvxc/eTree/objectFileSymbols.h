@@ -1,17 +1,42 @@
 // The symbols of the current object file that tree objects keep (a member's symbol, a domain's
-// type library, a fact's data and argument places, a class's tables and descriptors). Each holder
-// registers how to forget its symbol when it makes one; every registered holder forgets together
-// when the object file is dropped, since one source file may write several object files and a
-// symbol of a dropped file must never reach the next one.
+// type library, a fact's data, a class's tables and descriptors). One source file may write
+// several object files, and a symbol of a dropped file must never reach the next one: each kept
+// symbol remembers the number of the object file it was made for and counts as absent in any
+// other. Nothing is registered, so a tree object freed before its file is dropped leaves nothing
+// behind.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+
+namespace cvx::cgen {
+struct TReferedEntity;
+}
 
 namespace cvx::compiler::eTree {
 
-// Remembers `forget`, run once when the current object file's symbols are dropped.
-void forgetWithObjectFile(std::function<void()> forget);
-// Runs every remembered `forget` and clears the list.
+// The number of the current object file (from 1).
+std::uint32_t currentObjectFileNumber();
+// The current object file is dropped: every kept symbol is forgotten.
 void forgetObjectFileSymbols();
+
+class objectFileSymbol {
+public:
+  // The symbol when it was made for the current object file; null otherwise.
+  cgen::TReferedEntity* peek() const { return file_ == currentObjectFileNumber() ? entity_ : nullptr; }
+  // The symbol, made by `make` unless the current object file has one.
+  template <class Make> cgen::TReferedEntity* get(Make&& make) {
+    if (!peek()) set(make());
+    return entity_;
+  }
+  void set(cgen::TReferedEntity* entity) {
+    entity_ = entity;
+    file_ = currentObjectFileNumber();
+  }
+  void forget() { entity_ = nullptr; }
+
+private:
+  cgen::TReferedEntity* entity_ = nullptr;
+  std::uint32_t file_ = 0;
+};
 
 } // namespace cvx::compiler::eTree

@@ -84,6 +84,11 @@ public:
   const eTypeExpression* arrow(std::initializer_list<parameter> parameters, eCallingConvention convention,
                                bool ellipsis = false, const eTypeExpression* result = nullptr,
                                basicTypes::predicateMode mode = basicTypes::predicateMode::pm_procedure) {
+    return arrow(std::vector<parameter>(parameters), convention, ellipsis, result, mode);
+  }
+  const eTypeExpression* arrow(const std::vector<parameter>& parameters, eCallingConvention convention,
+                               bool ellipsis = false, const eTypeExpression* result = nullptr,
+                               basicTypes::predicateMode mode = basicTypes::predicateMode::pm_procedure) {
     regionGuard guard(region());
     eArrowTypeInfo* info = eArrowTypeInfo::_new(at(4), mode, convention);
     std::vector<const eTypeExpression*> types;
@@ -154,12 +159,17 @@ public:
   // A call of a member with arguments, at a line.
   const eTerm* callOf(const eMemberDeclaration* member, std::initializer_list<const eTerm*> arguments,
                       std::uint32_t line = 10) {
+    return callOf(member, std::vector<const eTerm*>(arguments), line);
+  }
+  const eTerm* callOf(const eMemberDeclaration* member, const std::vector<const eTerm*>& arguments,
+                      std::uint32_t line = 10) {
     regionGuard guard(region());
     eNamedTermInfo* selector = eNamedTermInfo::_new(at(line));
     selector->setMemberDeclaration(member);
     const eTerm* applied = mkTerm::namedterm(eTermInfo::_new(at(line)), mkScopeExprOpt::noscope(),
                                              mk_eSelector(selector, mkName(member->name->name.text)));
-    return mkTerm::termapplication(eApplicationInfo::_new(at(line)), applied, mkList<eTerm>(arguments));
+    return mkTerm::termapplication(eApplicationInfo::_new(at(line)), applied,
+                                   mkList<eTerm>(std::span<const eTerm* const>(arguments)));
   }
   const eTerm* succeed() {
     regionGuard guard(region());
@@ -171,6 +181,10 @@ public:
   }
   // The clause of the current member with the head arguments, result and body.
   const eClause* clauseOf(std::initializer_list<const eTerm*> arguments, const eTerm* body,
+                          const eTerm* result = nullptr) {
+    return clause(member_->name->name.text, arguments, result, body);
+  }
+  const eClause* clauseOf(const std::vector<const eTerm*>& arguments, const eTerm* body,
                           const eTerm* result = nullptr) {
     return clause(member_->name->name.text, arguments, result, body);
   }

@@ -224,6 +224,13 @@ public:
     return mk_eClause(clause_, mk_eClauseName(eBaseInfo::_new(clause_->_getCursor()), mkName(name)),
                       mkList<eTerm>(arguments), result ? result : mkTerm::noterm(), body);
   }
+  const eClause* clause(std::u16string_view name, const std::vector<const eTerm*>& arguments,
+                        const eTerm* result, const eTerm* body) {
+    regionGuard guard(region_);
+    return mk_eClause(clause_, mk_eClauseName(eBaseInfo::_new(clause_->_getCursor()), mkName(name)),
+                      mkList<eTerm>(std::span<const eTerm* const>(arguments)),
+                      result ? result : mkTerm::noterm(), body);
+  }
 
 private:
   eRegion& region_;

@@ -14,7 +14,6 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
-#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 
 #include <algorithm>
@@ -181,13 +180,10 @@ eFunctorInfo* eDomainInfo::_getStructureFunctorInfo() const {
 }
 
 referedEntity* eDomainInfo::_gen_GetTypeLibraryReferedEntity() {
-  if (!typeLibraryEntity_) {
-    typeLibraryEntity_ = hasExternalName()
-                             ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName() + u"$type_library$")
+  return typeLibraryEntity_.get([this] {
+    return hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName() + u"$type_library$")
                              : cgen::GEN_CreateUmNamedReferedEntity();
-    forgetWithObjectFile([this] { typeLibraryEntity_ = nullptr; });
-  }
-  return typeLibraryEntity_;
+  });
 }
 
 eDomainInfo* eDomainInfo::_gen_GetTypeLibraryOwner() {
@@ -349,7 +345,7 @@ std::u16string eDomainInfo::_gen_GetExternalName() const {
 
 void eDomainInfo::finish_compile1Source() {
   eMemberInfo::finish_compile1Source();
-  typeLibraryEntity_ = nullptr;
+  typeLibraryEntity_.forget();
 }
 
 void eDomainInfo::dumpFields(eInfoDump& out) const {

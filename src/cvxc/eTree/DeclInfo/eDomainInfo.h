@@ -177,7 +177,7 @@ private:
   atMostOneField<numericProperties> numeric_;
   mutable eText externalName_; // computed once, in the holder's region
   bool isNotifiedAboutUnsafety_ = false;
-  referedEntity* typeLibraryEntity_ = nullptr; // per file
+  objectFileSymbol typeLibraryEntity_;
   listField<parameterEntry> parameters_;
   std::uint32_t nextIndex_ = 1;
   std::optional<kindAndType> kindAndType_;

@@ -62,15 +62,7 @@ void eFactInfo::factFunctor(eFunctorInfo* functor) {
 }
 
 referedEntity* eFactInfo::factDataReferedEntity() {
-  if (!dataEntity_) {
-    dataEntity_ = cgen::GEN_CreateUmNamedReferedEntity();
-    // The argument places name the data symbol: both belong to the object file.
-    forgetWithObjectFile([this] {
-      dataEntity_ = nullptr;
-      places_.clear();
-    });
-  }
-  return dataEntity_;
+  return dataEntity_.get([] { return cgen::GEN_CreateUmNamedReferedEntity(); });
 }
 
 bool eFactInfo::isPlacesUsedForArguments() const {
@@ -87,26 +79,29 @@ std::uint32_t eFactInfo::_calculate_Fact(std::int32_t offset) {
   std::uint32_t size = 4;
   if (representation_ == R::representfactas_data) size = 4 * static_cast<std::uint32_t>(functor->getArity());
   if (representation_ == R::representfactas_nondeterm) size = 8;
-  if (isPlacesUsedForArguments()) {
-    places_.clear();
-    referedEntity* data = factDataReferedEntity();
-    if (isFactVariable_ || functor->getArity() == 0) {
-      places_.add(
-          *this,
-          holderRegion().make<placeKeeper>(placeKeeper::_new_place(cgen::placeKeeper::memory{data, 0})),
-          "factargumentplaces_fv");
-    } else {
-      for (const std::int32_t* o : functor->argumentOffsets())
-        places_.add(*this,
-                    holderRegion().make<placeKeeper>(
-                        placeKeeper::_new_place(cgen::placeKeeper::memory{data, *o - 4})),
-                    "factargumentplaces_fv");
-    }
-  }
+  if (isPlacesUsedForArguments()) makeArgumentPlaces();
   const eList<eTypeExpression> types = functor->_getArgumentTypes();
   if (compilerState::isCheckFacts() && isSingleUserObjectFact()) storePointerChecks(types);
   if (!isInternal()) storeArgumentTypeLibraries(types);
   return size;
+}
+
+void eFactInfo::makeArgumentPlaces() {
+  places_.clear();
+  placesFile_ = currentObjectFileNumber();
+  referedEntity* data = factDataReferedEntity();
+  eFunctorInfo* functor = factFunctor();
+  if (isFactVariable_ || functor->getArity() == 0) {
+    places_.add(*this,
+                holderRegion().make<placeKeeper>(placeKeeper::_new_place(cgen::placeKeeper::memory{data, 0})),
+                "factargumentplaces_fv");
+    return;
+  }
+  for (const std::int32_t* o : functor->argumentOffsets())
+    places_.add(
+        *this,
+        holderRegion().make<placeKeeper>(placeKeeper::_new_place(cgen::placeKeeper::memory{data, *o - 4})),
+        "factargumentplaces_fv");
 }
 
 void eFactInfo::storePointerChecks(eList<eTypeExpression> types) {
@@ -202,6 +197,9 @@ const eTerm* eFactInfo::_gen_TryGetArgumentTypeLibrary(basicTypes::argumentNumbe
 }
 
 const placeKeeper* eFactInfo::_gen_GetFactArgumentPlaceKeeper(basicTypes::argumentNumber argument) const {
+  // Places made for an object file that was dropped name its data symbol: this file gets its own.
+  if (placesFile_ != currentObjectFileNumber() && places_.size() != 0)
+    const_cast<eFactInfo*>(this)->makeArgumentPlaces();
   const std::size_t index = factFunctor()->getArity() == 0 ? 0 : static_cast<std::size_t>(argument - 1);
   std::size_t i = 0;
   for (const placeKeeper* p : places_)
@@ -221,7 +219,7 @@ bool eFactInfo::isSingleUserObjectFact() const {
 
 void eFactInfo::finish_compile1Source() {
   ePredicateInfo::finish_compile1Source();
-  dataEntity_ = nullptr;
+  dataEntity_.forget();
   places_.clear(); // the places name this file's data symbol
 }
 

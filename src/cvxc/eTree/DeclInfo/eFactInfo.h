@@ -80,6 +80,8 @@ private:
     basicTypes::argumentNumber argument;
     const eTerm* term;
   };
+  // The places of the arguments in this object file's fact data.
+  void makeArgumentPlaces();
   void storePointerChecks(eList<eTypeExpression> types);
   void storeArgumentTypeLibraries(eList<eTypeExpression> types);
 
@@ -90,8 +92,9 @@ private:
   bool isFactVariable_;
   std::int32_t dataOffset_ = 0;
   eMemberKind kind_;
-  referedEntity* dataEntity_ = nullptr; // per file
-  listField<placeKeeper*> places_;
+  objectFileSymbol dataEntity_;
+  listField<placeKeeper*> places_; // name the data symbol of the object file `placesFile_`
+  std::uint32_t placesFile_ = 0;
   bool isCheckedForErroneousValue_ = false;
   listField<propertyImplementation> properties_;
   bool checkInAllClauses_ = false;

@@ -6,7 +6,6 @@
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/eInfoDump.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 
 #include <vector>
@@ -48,15 +47,10 @@ void eMemberInfo::copyData(const eMemberInfo& other) {
 }
 
 referedEntity* eMemberInfo::gen_GetReferedEntity() {
-  if (!referedEntity_)
-    gen_ResetReferedEntity(hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName())
-                                             : cgen::GEN_CreateUmNamedReferedEntity());
-  return referedEntity_;
-}
-
-void eMemberInfo::gen_ResetReferedEntity(referedEntity* entity) {
-  referedEntity_ = entity;
-  forgetWithObjectFile([this] { referedEntity_ = nullptr; });
+  return referedEntity_.get([this] {
+    return hasExternalName() ? cgen::GEN_CreateNamedReferedEntity(_gen_GetExternalName())
+                             : cgen::GEN_CreateUmNamedReferedEntity();
+  });
 }
 
 std::u16string eMemberInfo::_gen_GetExternalName() const {
@@ -140,7 +134,7 @@ void eMemberInfo::initialAttributesSemantic(const eMemberDeclaration* declaratio
 }
 
 void eMemberInfo::finish_compile1Source() {
-  referedEntity_ = nullptr;
+  referedEntity_.forget();
   localMemberFirstClause_ = nullptr;
 }
 
@@ -157,7 +151,7 @@ void eMemberInfo::dumpFields(eInfoDump& out) const {
   out.ref("localMemberFirstClause", localMemberFirstClause_);
   out.flag("isInternal", isInternal_);
   out.flag("browse_isOverloadedOrInternalName", browseOverloaded_);
-  out.flag("referedEntity", referedEntity_ != nullptr);
+  out.flag("referedEntity", referedEntity_.peek() != nullptr);
   out.number("arity", arity_);
   if (ownScope_)
     out.text("ownScope", ownScope_->_message());

@@ -8,6 +8,7 @@
 #include "cvxc/eTree/attribute/attribute.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/eValidityInfo.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 
 #include <span>
 #include <string>
@@ -43,7 +44,7 @@ public:
   // external name).
   referedEntity* gen_GetReferedEntity();
   // The symbol is forgotten with the object file (objectFileSymbols.h).
-  void gen_ResetReferedEntity(referedEntity* entity);
+  void gen_ResetReferedEntity(referedEntity* entity) { referedEntity_.set(entity); }
   // "$<name>$<scope>" in this base.
   virtual std::u16string _gen_GetExternalName() const;
   virtual bool hasExternalName() const { return !isLocal_; }
@@ -99,7 +100,7 @@ private:
   const eTypeExpression* originalType_ = nullptr;
   eList<attribute> attributes_;
   eClauseInfo* localMemberFirstClause_ = nullptr; // per file
-  referedEntity* referedEntity_ = nullptr;        // per file
+  objectFileSymbol referedEntity_;
   std::int32_t arity_ = 0;
   bool browseOverloaded_ = false;
   isUsedState usage_ = isUsedState::unknownstate;

@@ -2,6 +2,7 @@
 // ascending functor order whatever the source order; smaller or incomplete cases test in turn.
 // Every case runs under the emulator (schemaRun_control) for each functor of its domain.
 #include "controlSchemaCases.h"
+#include "smallStack.h"
 
 #include <algorithm>
 
@@ -133,6 +134,29 @@ TEST_F(caseSchema, aLiteralAlternativeInATableCaseIsAnInternalError) {
   EXPECT_NE((recordedMessageTexts() + lastException).find("code_JumpTableEntry: Functor match expected: '3'"),
             std::string::npos)
       << recordedMessageTexts() << lastException;
+}
+
+// Bad input: a complete case over 10,000 functors is one table of 10,000 entries, coded on a small
+// stack, and every functor reaches its own action.
+TEST_F(caseSchema, aCaseOverTenThousandFunctorsIsOneTable) {
+  eTree::testing::onSmallStack([&] {
+    generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+    constexpr int functors = 10000;
+    compoundDomain domain = enumeration(u"wide", functors);
+    f.beginClauseOf(f.predicateOf(u"wide",
+                                  f.arrow({{domain.type}}, cc::cc_ravave, false, nullptr, pm::pm_nondeterm),
+                                  u"wide"),
+                    20);
+    const eTerm* n = f.argument(0);
+    std::vector<int> order(functors);
+    for (int k = 0; k < functors; ++k) order[static_cast<std::size_t>(k)] = functors - k;
+    std::vector<expectedRun> runs;
+    for (int k : {1, 4321, functors})
+      runs.push_back({"wide:ravave " + std::to_string(k), {std::to_string(k), "", "fail"}});
+    ASSERT_TRUE(writeCase("wide", {f.clauseOf({n}, caseOf(n, domain, order, mkTerm::noterm()))}, runs))
+        << recordedMessageTexts() << lastException;
+    EXPECT_EQ(countOf("jumptable"), 1u);
+  });
 }
 
 } // namespace

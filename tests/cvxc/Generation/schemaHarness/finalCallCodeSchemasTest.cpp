@@ -5,6 +5,7 @@
 // optimisation; here the listings' shapes.
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "operationSchemasFixture.h"
+#include "smallStack.h"
 
 #include <algorithm>
 
@@ -194,6 +195,33 @@ TEST_F(finalCallSchemas, aRecursionOfTenMillionFinalCallsRunsInAConstantStack) {
   ASSERT_TRUE(writeCase("loop", {f.clauseOf({n}, body)}, {{"loop:ravave 10000000", {"0", "", "fail"}}}))
       << recordedMessageTexts() << lastException;
   EXPECT_EQ(countOf("startcall"), 0u) << narrow(listing);
+}
+
+// Bad input: spin(A1, ..., A1000) :- ends(A1000, A2, ..., A999, A1) passes 1,000 arguments on by a
+// final call (coded on a small stack); ends prints its first and last.
+TEST_F(finalCallSchemas, aThousandArgumentsArePassedOnByAFinalCall) {
+  eTree::testing::onSmallStack([&] {
+    generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+    constexpr std::size_t count = 1000;
+    std::vector<parameter> parameters(count, parameter{integer()});
+    const eMemberDeclaration* ends = procedure(u"ends", parameters);
+    f.beginClauseOf(ends, 90);
+    std::vector<const eTerm*> heads;
+    for (std::size_t i = 0; i < count; ++i) heads.push_back(f.argument(static_cast<std::int32_t>(i)));
+    const eClause* endsClause = f.clauseOf(heads, conj({printOf(heads.front()), printOf(heads.back())}));
+    f.beginClauseOf(procedure(u"spin", parameters), 20);
+    std::vector<const eTerm*> arguments;
+    for (std::size_t i = 0; i < count; ++i) arguments.push_back(f.argument(static_cast<std::int32_t>(i)));
+    std::vector<const eTerm*> passed(arguments);
+    std::swap(passed.front(), passed.back());
+    const eClause* spin = f.clauseOf(arguments, last(f.callOf(ends, passed), lastCall::finalcall));
+    std::string call = "spin:ravave";
+    for (std::size_t i = 1; i <= count; ++i) call += " " + std::to_string(i);
+    ASSERT_TRUE(writeCase("spin", {endsClause, spin}, {{call, {"1000", "1", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    // The first argument moves, so no leading argument stays in place: every slot is written.
+    EXPECT_EQ(countOf("transferparameter"), count);
+  });
 }
 
 } // namespace

@@ -132,22 +132,8 @@ protected:
   // A nondeterministic predicate of the compiled convention over the parameters.
   const eMemberDeclaration* tested(std::u16string_view name, std::vector<parameter> parameters) {
     using pm = basicTypes::predicateMode;
-    const eTypeExpression* type = nullptr;
-    auto cc = eCallingConvention::cc_ravave;
-    switch (parameters.size()) {
-    case 0:
-      type = f.arrow({}, cc, false, nullptr, pm::pm_nondeterm);
-      break;
-    case 1:
-      type = f.arrow({parameters[0]}, cc, false, nullptr, pm::pm_nondeterm);
-      break;
-    case 2:
-      type = f.arrow({parameters[0], parameters[1]}, cc, false, nullptr, pm::pm_nondeterm);
-      break;
-    default:
-      type = f.arrow({parameters[0], parameters[1], parameters[2]}, cc, false, nullptr, pm::pm_nondeterm);
-      break;
-    }
+    const eTypeExpression* type =
+        f.arrow(parameters, eCallingConvention::cc_ravave, false, nullptr, pm::pm_nondeterm);
     return f.predicateOf(name, type, name);
   }
 

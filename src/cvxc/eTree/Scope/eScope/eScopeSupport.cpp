@@ -10,7 +10,6 @@
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTools.h"
-#include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "cvxcgen/backend/generation.h"
 
@@ -112,7 +111,7 @@ bool eScopeSupport::isGlobal() const {
 
 void eScopeSupport::finish_compile1Source() {
   isVisible_ = false;
-  referedentity_ = nullptr;
+  referedentity_.forget();
   _getMemberDeclaration_nd([](const eMemberDeclaration* member) {
     member->info->finish_compile1Source();
     return true;
@@ -155,11 +154,8 @@ const eTypeExpression* eScopeSupport::_mkObjectType(eList<eTypeExpression> argum
 }
 
 cgen::TReferedEntity* eScopeSupport::gen_getReferedEntity() {
-  if (!referedentity_) {
-    referedentity_ = cgen::GEN_CreateNamedReferedEntity(site_->_gen_getExternalName());
-    forgetWithObjectFile([this] { referedentity_ = nullptr; });
-  }
-  return referedentity_;
+  return referedentity_.get(
+      [this] { return cgen::GEN_CreateNamedReferedEntity(site_->_gen_getExternalName()); });
 }
 
 void eScopeSupport::addDependencyFromScope(eScope* scope, const cursor& at) {

@@ -11,6 +11,7 @@
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/attribute/attribute.h"
+#include "cvxc/eTree/objectFileSymbols.h"
 
 #include <functional>
 #include <memory_resource>
@@ -210,7 +211,7 @@ private:
   eList<eNamespaceName> eNamespace_;
   eName name_;
   eList<eTypeVariable> parameterList_;
-  cgen::TReferedEntity* referedentity_ = nullptr; // per file
+  objectFileSymbol referedentity_;
   std::pmr::vector<const eScopeExpr*> openedscope_;
   std::pmr::vector<eList<eNamespaceName>> openednamespaces_; // most recent first
   std::pmr::vector<const eScopeExpr*> supportedinterface_;
