@@ -65,9 +65,6 @@ void code_BoxedTerm_WithCheck(targetLocation target, const eTree::eTerm* term, s
 void code_BoxedTerm(targetLocation target, const eTree::eTerm* term, const eTree::eTypeExpression* type,
                     schemaParameter& parameter);
 
-// The value of a fact database (termCodeSchemasFactDbValues.cpp).
-void code_FactDbValue(targetLocation target, eTree::eDomainInfo* database, schemaParameter& parameter);
-
 // A functor applied to arguments (none for a nullary functor).
 void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor,
                        eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter);
