@@ -15,6 +15,8 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
+#include <algorithm>
+
 namespace cvx::compiler::optimization1 {
 
 namespace {
@@ -61,30 +63,41 @@ void recordLocation(const eLocation* location, phaseParameter& parameter) {
 
 // --- The parameter object -------------------------------------------------------------------
 
+bool optimizeTermCreationPlacesParam_c::orderedVariables::add(variableInfo* variable) {
+  if (order_.size() < linearLimit) {
+    if (std::find(order_.begin(), order_.end(), variable) != order_.end()) return false;
+  } else {
+    if (set_.empty()) set_.insert(order_.begin(), order_.end());
+    if (!set_.insert(variable).second) return false;
+  }
+  order_.push_back(variable);
+  return true;
+}
+
 void optimizeTermCreationPlacesParam_c::addVarBind(variableInfo* variable) {
-  if (bindset_.insert(variable).second) bindorder_.push_back(variable);
+  bound_.add(variable);
 }
 void optimizeTermCreationPlacesParam_c::addVarUse(variableInfo* variable) {
-  if (useset_.insert(variable).second) useorder_.push_back(variable);
+  used_.add(variable);
 }
 eList<variableInfo> optimizeTermCreationPlacesParam_c::getBindList() {
-  return eList<variableInfo>{bindorder_.data(), static_cast<std::uint32_t>(bindorder_.size())};
+  return eList<variableInfo>{bound_.order().data(), static_cast<std::uint32_t>(bound_.order().size())};
 }
 eList<variableInfo> optimizeTermCreationPlacesParam_c::getUseList() {
-  return eList<variableInfo>{useorder_.data(), static_cast<std::uint32_t>(useorder_.size())};
+  return eList<variableInfo>{used_.order().data(), static_cast<std::uint32_t>(used_.order().size())};
 }
 void optimizeTermCreationPlacesParam_c::_getVarBind_nd(eYield<variableInfo*> yield) {
-  for (variableInfo* variable : bindorder_)
+  for (variableInfo* variable : bound_.order())
     if (!yield(variable)) return;
 }
 void optimizeTermCreationPlacesParam_c::_getVarUse_nd(eYield<variableInfo*> yield) {
-  for (variableInfo* variable : useorder_)
+  for (variableInfo* variable : used_.order())
     if (!yield(variable)) return;
 }
 void optimizeTermCreationPlacesParam_c::absorb(optimizeTermCreationPlacesParam& other) {
   auto& from = static_cast<optimizeTermCreationPlacesParam_c&>(other);
-  for (variableInfo* variable : from.bindorder_) addVarBind(variable);
-  for (variableInfo* variable : from.useorder_) addVarUse(variable);
+  for (variableInfo* variable : from.bound_.order()) bound_.add(variable);
+  for (variableInfo* variable : from.used_.order()) used_.add(variable);
   if (from.nonravaveccmeet_) nonravaveccmeet_ = true;
 }
 

@@ -31,14 +31,25 @@ public:
   bool wasNonRavaveCCMeet() override { return nonravaveccmeet_; }
   void setNonRavaveCCMeet() override { nonravaveccmeet_ = true; }
 
-  const std::vector<variableInfo*>& bound() const { return bindorder_; }
-  const std::vector<variableInfo*>& used() const { return useorder_; }
+  const std::vector<variableInfo*>& bound() const { return bound_.order(); }
+  const std::vector<variableInfo*>& used() const { return used_.order(); }
 
 private:
-  std::vector<variableInfo*> bindorder_;
-  std::unordered_set<const variableInfo*> bindset_;
-  std::vector<variableInfo*> useorder_;
-  std::unordered_set<const variableInfo*> useset_;
+  // Each variable once, in the order first met. Most conjuncts meet a handful of variables: up to
+  // `linearLimit` the list itself is searched, and only a longer list gets a hash set, so the
+  // record of a small conjunct allocates no more than its list.
+  class orderedVariables {
+  public:
+    bool add(variableInfo* variable);
+    const std::vector<variableInfo*>& order() const { return order_; }
+
+  private:
+    static constexpr std::size_t linearLimit = 16;
+    std::vector<variableInfo*> order_;
+    std::unordered_set<const variableInfo*> set_;
+  };
+  orderedVariables bound_;
+  orderedVariables used_;
   bool nonravaveccmeet_ = false;
 };
 
