@@ -50,7 +50,7 @@ eTree::eCompilationUnit* semanticUnit(CompilationUnit* unit) {
 constexpr bool normalFormRuns = true;
 
 // Whether phases 4 to 15 are all wired, so that phase 16 receives checked, normalised clauses.
-constexpr bool analysesReachGeneration = false;
+constexpr bool analysesReachGeneration = true;
 
 // Whether phase 11 runs after phases 8 to 10 (normalFormRuns), so that phases 12 to 14 receive
 // clauses in its form.

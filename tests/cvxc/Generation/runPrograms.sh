@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs each program of a folder with the program-build command (runProgram.sh): a
-# program's expected exit code is the number that ends its name (functions13.cvx exits 13). Objects
-# already in the work folder (NAME.obj, written by an in-process compiler run) are taken as they are;
-# otherwise cvxc compiles the source.
+# program's expected exit code is the number that ends its name (functions13.cvx exits 13); cvxc
+# compiles each source.
 # usage: runPrograms.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR PROGRAM.cvx...
 set -u
 here=$(dirname "$0")
@@ -12,7 +11,6 @@ failed=0
 for program in "$@"; do
   name=$(basename "${program%.cvx}")
   expected=${name##*[a-zA-Z]}
-  [ -f "$work/$name.obj" ] && program=$work/$name.obj
   bash "$here/runProgram.sh" "${tools[@]}" "$work/$name" "$program" "$expected" || failed=1
 done
 exit $failed

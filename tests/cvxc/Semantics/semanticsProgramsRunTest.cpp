@@ -1,6 +1,7 @@
 // Phase 4 through the built compiler: each source of tests/programs/semantics holds one fault (an
 // error or a warning) and must give its golden listing (NAME.listing, whose last line states the exit code);
-// each source of tests/programs/semantics/valid must pass silently with exit code 0. CVX_UPDATE_GOLDEN=1
+// each source of tests/programs/semantics/valid must pass silently with exit code 0 (or give its
+// golden NAME.generation of what code generation does not do yet). CVX_UPDATE_GOLDEN=1
 // rewrites the goldens after a deliberate change; review the difference before committing it.
 #ifdef CVXC_PROGRAM
 #include "goldenRun.h"
@@ -25,9 +26,7 @@ TEST(SemanticsProgramsRun, EachValidProgramPassesSilently) {
   for (const fs::path& source : sources) {
     SCOPED_TRACE(source.filename().string());
     const compilerRun run = compileInCopy(source, "/L:STAT-");
-    EXPECT_EQ(run.listing,
-              "Compiling file '" + source.filename().string() + "'\nCompilation terminated with code 0\n");
-    EXPECT_EQ(run.exitCode, 0);
+    expectValidProgramListing(source, run.listing, run.exitCode);
   }
 }
 

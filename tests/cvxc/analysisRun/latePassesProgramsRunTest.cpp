@@ -77,9 +77,7 @@ TEST_F(latePassesRun, ValidProgramsPassTheSelfCheck) {
   for (const fs::path& source : sources) {
     SCOPED_TRACE(source.filename().string());
     const compilerRun run = compileInCopy(source, "/L:STAT-");
-    EXPECT_EQ(run.listing,
-              "Compiling file '" + source.filename().string() + "'\nCompilation terminated with code 0\n");
-    EXPECT_EQ(run.exitCode, 0);
+    expectValidProgramListing(source, run.listing, run.exitCode);
   }
 }
 

@@ -192,7 +192,8 @@ def failing_browse_file(cvxc, scratch):
 
     work = fresh(scratch, "debugDirNul")
     before = set(os.listdir(work))
-    compile(cvxc, work, "/DEBug:FULL", "/DEBUGDir:nul", "t.cvx")
+    # The object file goes to a "nul" folder as well, so that nothing at all may appear.
+    compile(cvxc, work, "/DEBug:FULL", "/DEBUGDir:nul", "/OBJECTDIR:nul", "t.cvx")
     check(set(os.listdir(work)) == before, "/DEBUGDir:nul must write nothing")
 
 

@@ -1,8 +1,7 @@
-// Programs compiled from source through every phase: the compiler's own seams with the late passes
-// and code generation switched on compile each program of tests/programs/run without a diagnostic
-// and write its object file, in which the goal is defined. With CVX_GENERATION_OUTPUT set, each
-// object is also left there (NAME.obj), which the i386 tree's program tests link and run (the
-// number at the end of a program's name is the exit code it sets). What generation cannot do yet
+// Programs compiled from source through every phase, in-process: each program of
+// tests/programs/run compiles without a diagnostic and writes its object file, in which the goal is
+// defined (with CVX_GENERATION_OUTPUT set, the objects are also left there). The i386 tree's
+// generation_source_programs links and runs them, compiled by cvxc. What generation cannot do yet
 // is error c998 at the clause, and no object is written.
 #include "normalFormSeams.h"
 #include "scratchRun.h"
@@ -80,11 +79,13 @@ TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
     std::vector<std::string> diagnostics;
   };
   const refusal refusals[] = {
-      {"a fact database passed as a value",
-       "class c\npredicates\n    run : ().\n    use : (factDB D).\n    fill : ().\nend class c\n\n"
-       "implement c\nclass facts - store\n    p : (integer).\nclauses\n    run() :- use(store).\n"
-       "    use(_).\n    fill() :- assert(p(1)), p(1), !.\n    fill().\nend implement c\n",
-       {"t.cvx(9,15) : error c998: Not implemented: code schema for 'fact database value'"}},
+      {"a fact variable of a type parameter",
+       "interface store{@Value}\npredicates\n    get : () -> @Value Current.\nend interface store\n\n"
+       "class store{@Value} : store{@Value}\nconstructors\n    new : (@Value First).\nend class store\n\n"
+       "implement store{@Value}\nfacts\n    current : @Value.\nclauses\n    new(V) :- current := V.\n"
+       "    get() = current.\nend implement store\n",
+       {"t.cvx(16,13) : error c998: Not implemented: Generation/CodesGeneration/CodeSchemas/factCodeSchemas::"
+        "code_FactVariable: fact variable of a generic argument type"}},
       {"a value kept across a cut after a call",
        "class c\npredicates\n    name : () -> string.\n    fill : ().\nend class c\n\n"
        "implement c\nclass facts\n    p : (integer).\nclauses\n"

@@ -117,6 +117,26 @@ private:
   bool update_ = std::getenv("CVX_UPDATE_GOLDEN") != nullptr;
 };
 
+// A valid program passes silently with exit code 0. Where code generation does not do all of it
+// yet, its golden NAME.generation holds the listing, whose diagnostics may only be c998 errors
+// ("Not implemented"), so that no diagnostic of the phases before generation can hide there.
+inline void expectValidProgramListing(const fs::path& source, const std::string& listing, int exitCode) {
+  const goldenFiles goldens(source);
+  if (!goldens.has(".generation")) {
+    EXPECT_EQ(listing,
+              "Compiling file '" + source.filename().string() + "'\nCompilation terminated with code 0\n");
+    EXPECT_EQ(exitCode, 0);
+    return;
+  }
+  goldens.check(".generation", listing);
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" : ") == std::string::npos) continue;
+    EXPECT_NE(line.find(" : error c998: Not implemented: "), std::string::npos) << line;
+  }
+  EXPECT_EQ(exitCode, 1);
+}
+
 // The .cvx files of a folder, in name order.
 inline std::vector<fs::path> sourcesIn(const fs::path& folder) {
   std::vector<fs::path> sources;
