@@ -1,7 +1,7 @@
-// The compiler's own seams with phase 11 switched on, for end-to-end tests of the second
-// normalisation while cvxc keeps it off; with `latePasses`, phases 12 to 15 follow it, each one
-// followed by the developer's self-check when CVXC_SELFCHECK is 1; with `generation` as well,
-// phase 16 writes the unit's object file.
+// The compiler's own seams with phase 11 switched on, for in-process tests of the second
+// normalisation alone; with `latePasses`, phases 12 to 15 follow it, each one followed by the
+// developer's self-check when CVXC_SELFCHECK is 1; with `generation` as well, phase 16 writes the
+// unit's object file (cvxc itself runs all of them).
 #pragma once
 
 #include "cvxc/Generation/generation.h"
