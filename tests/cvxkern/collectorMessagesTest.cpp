@@ -61,9 +61,16 @@ TEST_P(CollectorMessages, ReachTheErrorPathOrTheLog) {
   currentCase = &c;
   trapInfo_interface* error = nullptr;
   if (c.insideHeapCall) {
-    allocateMessengers();
-    scrubStack();
-    error = RunInTrap([](void*) { GarbageCollector(); }, nullptr);
+    // The collector scans conservatively: a stale word may keep every messenger of one round
+    // alive, so a case that expects an error gives it a few rounds (each with fresh messengers).
+    const int rounds = c.raisedDescription ? 4 : 1;
+    for (int round = 0; round < rounds && !error; ++round) {
+      currentCase = nullptr; // a collection during the allocations gives nothing
+      allocateMessengers();
+      currentCase = &c;
+      scrubStack();
+      error = RunInTrap([](void*) { GarbageCollector(); }, nullptr);
+    }
   } else {
     error = RunInTrap([](void*) { giveMessage(); }, nullptr);
   }
