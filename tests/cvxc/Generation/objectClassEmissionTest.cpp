@@ -90,16 +90,9 @@ TEST_F(objectClassEmissionTest, aClassWithThreeImagesWritesItsRecordsInOrder) {
 }
 
 TEST_F(objectClassEmissionTest, thunksIntoAnInheritedClassAreBookedPerPredicateBeforeTheImages) {
-  // c makes objects of a, which supports b (p, q) and d (supporting b; r); q comes from class base:
-  // images [0: p q~ r] [4: p-4 q~ r-4]. The code also calls q and a constructor of base directly.
-  auto* b = iface(u"b", {}, {u"p"});
-  const eMemberDeclaration* q = method(b, u"q");
-  methods_.pop_back();
-  auto* d = iface(u"d", {b}, {u"r"});
-  auto* a = iface(u"a", {b, d}, {});
-  eClassDeclarationScope* base = classDecl(u"base", b);
-  eClassImplementationScope* c = objectClass(u"c", a, {}, {{q, base}});
-  objectClassData& data = prepare(c);
+  // Images [0: p q~ r] [4: p-4 q~ r-4]; q comes from class base. The code also calls q and a
+  // constructor of base directly.
+  auto [p, q, base, c, data] = makeClassInheritingOnePredicate();
   data.addFreeThunk(base, static_cast<ePredicateInfo*>(q->info));
   ePredicateInfo* make =
       ePredicateInfo::_new(at(70, 1), 0, runRegion().copyText(u"make"), base, stdcallProcedure());

@@ -65,6 +65,25 @@ protected:
         predicate(implementation, u"create", 0, false, eMemberKind::objectmember)->info));
     return implementation;
   }
+  // c makes objects of a, which supports b (p, q) and d (supporting b; r); q comes from class base:
+  // the main table is [p q r], the images [0: p q~ r] [4: p-4 q~ r-4].
+  struct classInheritingOnePredicate {
+    const eMemberDeclaration* p;
+    const eMemberDeclaration* q;
+    eClassDeclarationScope* base;
+    eClassImplementationScope* c;
+    objectClassData& data;
+  };
+  classInheritingOnePredicate makeClassInheritingOnePredicate() {
+    auto* b = iface(u"b", {}, {u"p"});
+    const eMemberDeclaration* q = method(b, u"q");
+    methods_.pop_back();
+    auto* d = iface(u"d", {b}, {u"r"});
+    auto* a = iface(u"a", {b, d}, {});
+    eClassDeclarationScope* base = classDecl(u"base", b);
+    eClassImplementationScope* c = objectClass(u"c", a, {}, {{q, base}});
+    return {methods_[0], q, base, c, prepare(c)};
+  }
   // The class's object-class data, stored on it, with its views and images.
   static objectClassData& prepare(eClassImplementationScope* implementation) {
     objectClassData* data = objectClassData::_create(*implementation);

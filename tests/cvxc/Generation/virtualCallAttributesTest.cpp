@@ -25,16 +25,8 @@ protected:
 };
 
 TEST_F(virtualCallAttributesTest, anInheritedPredicateOnThisTakesItsMainTableEntry) {
-  // c makes objects of a, which supports b (p, q) and d (supporting b; r); q comes from class base:
-  // the main table is [p q r].
-  auto* b = iface(u"b", {}, {u"p"});
-  const eMemberDeclaration* q = method(b, u"q");
-  methods_.pop_back();
-  auto* d = iface(u"d", {b}, {u"r"});
-  auto* a = iface(u"a", {b, d}, {});
-  eClassDeclarationScope* base = classDecl(u"base", b);
-  eClassImplementationScope* c = objectClass(u"c", a, {}, {{q, base}});
-  objectClassData& data = prepare(c);
+  // The main table is [p q r]; q comes from class base.
+  auto [p, q, base, c, data] = makeClassInheritingOnePredicate();
 
   std::optional<genTools::virtCall_Attributes> inherited =
       genTools::_tryGetVirtCallAttributes(q, calledOnThis(q), c);
@@ -45,7 +37,6 @@ TEST_F(virtualCallAttributesTest, anInheritedPredicateOnThisTakesItsMainTableEnt
   EXPECT_EQ(inherited->slot, data.constructionInterfaceIndexedMethod()->_getIndexByMethod(
                                  static_cast<ePredicateInfo*>(q->info)));
 
-  const eMemberDeclaration* p = methods_[0];
   EXPECT_FALSE(genTools::_tryGetVirtCallAttributes(p, calledOnThis(p), c).has_value())
       << "implemented: direct";
 }
