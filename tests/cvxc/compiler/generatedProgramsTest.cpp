@@ -69,9 +69,8 @@ TEST(generatedPrograms, eachProgramCompilesToAnObjectWithItsGoal) {
   EXPECT_GT(programs, 0u) << CVX_RUN_PROGRAMS;
 }
 
-// A term no schema codes yet, followed by a use of its value, and instructions the back end
-// cannot translate yet: each is c998 at its clause (never an internal error or a crash), the
-// other clauses still generate, and the unit writes no object.
+// A term no schema codes yet, followed by a use of its value: c998 at its clause (never an
+// internal error or a crash), the other clauses still generate, and the unit writes no object.
 TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
   struct refusal {
     const char* name;
@@ -86,14 +85,6 @@ TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
        "    get() = current.\nend implement store\n",
        {"t.cvx(16,13) : error c998: Not implemented: Generation/CodesGeneration/CodeSchemas/factCodeSchemas::"
         "code_FactVariable: fact variable of a generic argument type"}},
-      {"a value kept across a cut after a call",
-       "class c\npredicates\n    name : () -> string.\n    fill : ().\nend class c\n\n"
-       "implement c\nclass facts\n    p : (integer).\nclauses\n"
-       "    name() = predicate_fullname() :- retractall(p(_)), p(5), !.\n    name() = \"none\".\n"
-       "    fill() :- assert(p(5)).\n"
-       "end implement c\n",
-       {"t.cvx(11,5) : error c998: Not implemented: translation of predicate ?_name@c@@SAXPAPB_W@Z: "
-        "operand-stack entries spilled before a call cannot be kept across a cut"}},
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const refusal& c : refusals) {

@@ -225,6 +225,15 @@ eList<eMemberDeclaration> _get_FactFunctors(eDomainInfo* database) {
   return as<eTypeExpression::compoundtype>(type).functors;
 }
 
+// The fact's first `words` storage words become 0. The fill leaves the address on the operand
+// stack, which is dropped: nothing may stay there across the calls and cuts that follow.
+void code_ClearFactStorage(const basicTypes::cursor& position, eFactInfo* fact, std::uint32_t words,
+                           schemaParameter& parameter) {
+  code_FactAddress_cursor(&position, fact, parameter);
+  cgen::VI_Code_FillMemory(cgen::VI_MkCVal_DWord(0), words);
+  cgen::VI_Code_ClearTop();
+}
+
 // Determ words and chains become empty; single and semi-single facts keep their values. No
 // cursor is moved: the whole database is gone, so no walk over it has anything left to visit.
 void code_RetractAll_FullDatabase(const basicTypes::cursor& position, eDomainInfo* database,
@@ -235,8 +244,7 @@ void code_RetractAll_FullDatabase(const basicTypes::cursor& position, eDomainInf
                           : fact->factRepresentationKind() == R::representfactas_nondeterm ? 2
                                                                                            : 0;
     if (words == 0) continue;
-    code_FactAddress_cursor(&position, fact, parameter);
-    cgen::VI_Code_FillMemory(cgen::VI_MkCVal_DWord(0), words);
+    code_ClearFactStorage(position, fact, words, parameter);
   }
 }
 
@@ -305,8 +313,7 @@ void code_RetractAll_NonDetermKnownFact_optimizedCase(const basicTypes::cursor& 
   code_FinishRetract(position, item, oldPtr);
   cgen::VI_Code_Jmp(loop);
   cgen::VI_Code_LabelDef(end);
-  code_FactAddress_cursor(&position, fact, parameter);
-  cgen::VI_Code_FillMemory(cgen::VI_MkCVal_DWord(0), 2);
+  code_ClearFactStorage(position, fact, 2, parameter);
   variables().releaseTempVariable(item);
   variables().releaseTempVariable(oldPtr);
 }

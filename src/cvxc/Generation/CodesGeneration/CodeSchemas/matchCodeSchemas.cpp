@@ -298,6 +298,10 @@ runTimeLiteral _tryGetRunTimeLiteralValue(const eLocation* location, const eLite
     return {[binary, bytes, &parameter] { termCodeSchemas::code_BinaryLiteral(binary, bytes, parameter); },
             genTools::_getBasisType_Binary()};
   }
+  if (is<eLiteral::nativebinary>(literal)) {
+    eBinary bytes = as<eLiteral::nativebinary>(literal).value;
+    return {[bytes] { termCodeSchemas::code_NativeBinaryLiteral(bytes); }, genTools::_getBasisType_Binary()};
+  }
   if (is<eLiteral::string>(literal) && !isUnifiedAsText(genTools::_getBasisType_eLocation(location))) {
     // A symbol compares by address: the pooled constant, or the one interned at run time under
     // read-only terms.

@@ -80,6 +80,8 @@ void stringInReadOnlyDataRE_2_StackTop(std::u16string_view text);
 void code_BinaryLiteral(const eTree::eTerm* term, eTree::eList<eTree::eTerm> elements,
                         schemaParameter& parameter);
 void createBinary_InPersistentStorage(eTree::eList<eTree::eTerm> elements, schemaParameter& parameter);
+// A binary whose bytes are known (a folded constant): read-only, copied under READONLYTERM.
+void code_NativeBinaryLiteral(eTree::eBinary binary);
 // A new temporary holding a heap binary of `bytes` bytes (its size word set).
 const eTree::eLocation* _mk_Binary(std::uint32_t bytes);
 // Stores each element's value at offset, offset + 1, ... of the binary the location holds.
