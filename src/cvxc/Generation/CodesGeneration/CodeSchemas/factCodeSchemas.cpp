@@ -43,17 +43,6 @@ void load(cgen::TReferedEntity* entity) {
   cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(entity, address()));
 }
 
-void code_PushDbTypeLibrary(const eFactInfo* fact) {
-  load(_getDbDomainInfo(fact)->_gen_GetTypeLibraryReferedEntity());
-  cgen::VI_Code_PusParm(address());
-}
-
-void code_PushFactFunctor(const eFactInfo* fact) {
-  cgen::VI_Code_Constant(
-      cgen::VI_MkCVal_DWord(static_cast<std::uint32_t>(fact->factFunctor()->functorValue())));
-  cgen::VI_Code_PusParm(genTools::_getBasisType_Functor());
-}
-
 // The term without functor's block, in the fact's allocation context, by the functor's allocation
 // descriptor without the functor word.
 const eLocation* _code_AllocateFactTermWithoutFunctor(eFactInfo* fact) {
@@ -68,6 +57,17 @@ const eLocation* _code_AllocateFactTermWithoutFunctor(eFactInfo* fact) {
 }
 
 } // namespace
+
+void code_PushDbTypeLibrary(const eFactInfo* fact) {
+  load(_getDbDomainInfo(fact)->_gen_GetTypeLibraryReferedEntity());
+  cgen::VI_Code_PusParm(address());
+}
+
+void code_PushFactFunctor(const eFactInfo* fact) {
+  cgen::VI_Code_Constant(
+      cgen::VI_MkCVal_DWord(static_cast<std::uint32_t>(fact->factFunctor()->functorValue())));
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Functor());
+}
 
 eFactInfo* _tryGetKnownDbFact_eTerm(const eTerm* fact) {
   if (is<eTerm::location>(fact)) return nullptr;

@@ -37,6 +37,17 @@ void code_FactAddress_cursor(const basicTypes::cursor* position, eTree::eFactInf
 // The argument of a determ or semi-single fact of arity 1 is boxed in the fact's word.
 bool is_DetermOrErroneousFactOfArity1_ByValue(const eTree::eFactInfo* fact);
 void code_PushFactContext(eTree::eFactInfo* fact);
+// (database type library, functor value) pushed as a routine's first two parameters.
+void code_PushDbTypeLibrary(const eTree::eFactInfo* fact);
+void code_PushFactFunctor(const eTree::eFactInfo* fact);
+// The value of a determ or semi-single fact of a generic single argument, read by the run time
+// (the word itself or the block it points to, as the type library says), on the value stack. The
+// run time fails while the word is `noValue` 0, and raises error 329 for any other `noValue`.
+void code_GetSemiSingleOrDetermArityOneGenericFactValue(const basicTypes::cursor& position,
+                                                        eTree::eFactInfo* fact,
+                                                        const eTree::eTerm* typeLibrary,
+                                                        const cgen::virType::virCVal* noValue,
+                                                        schemaParameter& parameter);
 // Calls an error routine with (database type library, functor value); it does not return.
 void code_Error_withFactFunctorAndDbTypeLibrary(const basicTypes::cursor& position, eTree::eFactInfo* fact,
                                                 runTimeFunctionKind routine);

@@ -85,6 +85,24 @@ void code_AssertKnownFact_AsData(eFactInfo* fact, const eTerm* factTerm, schemaP
   variables().releaseTempVariable(storage);
 }
 
+// A generic argument is stored by the run time, which knows from the type library whether the
+// word holds the value or a block with it: (functor descriptor, type library, value, fact address).
+void code_AssertDetermOrErroneousKnownFact_Arity1_byTypeLibrary(const basicTypes::cursor& position,
+                                                                eFactInfo* fact, const eTerm* argument,
+                                                                const eTerm* typeLibrary,
+                                                                schemaParameter& parameter) {
+  code_FactAddress_cursor(&position, fact, parameter);
+  cgen::VI_Code_PusParm(address());
+  basicCodeSchemas::_code_Term(argument, parameter);
+  cgen::VI_Code_PusParm(address());
+  basicCodeSchemas::_code_Term(typeLibrary, parameter);
+  cgen::VI_Code_PusParm(address());
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntity(fact->factFunctor()->gen_GetReferedEntity()));
+  cgen::VI_Code_PusParm(address());
+  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(rtf::rtf_setgenericfactarity1value),
+                                   virType::viCursorOf(position));
+}
+
 // The word of a determ or semi-single fact: the functor value, the argument (or its box), or a
 // term without functor.
 void code_AssertDetermOrErroneousKnownFact(const basicTypes::cursor& position, eFactInfo* fact,
@@ -100,10 +118,9 @@ void code_AssertDetermOrErroneousKnownFact(const basicTypes::cursor& position, e
       code_FactAddress_cursor(&position, fact, parameter);
       return cgen::VI_Code_IndexAssign(genTools::_getBasisType_ErroneousValue(), 0);
     }
-    if (fact->_gen_TryGetArgumentTypeLibrary(1))
-      return messageMgr::notImplemented(u"Generation/CodesGeneration/CodeSchemas/factCodeSchemas",
-                                        u"code_AssertDetermOrErroneousKnownFact_Arity1_byTypeLibrary",
-                                        position, u"fact of a generic argument type");
+    if (const eTerm* typeLibrary = fact->_gen_TryGetArgumentTypeLibrary(1))
+      return code_AssertDetermOrErroneousKnownFact_Arity1_byTypeLibrary(position, fact, argument, typeLibrary,
+                                                                        parameter);
     if (is_DetermOrErroneousFactOfArity1_ByValue(fact))
       code_FactTermWithoutFunctor(fact, factTerm, parameter);
     else

@@ -12,6 +12,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
@@ -34,6 +35,24 @@ const genTools::basisType* address() {
 }
 
 } // namespace
+
+void code_GetSemiSingleOrDetermArityOneGenericFactValue(const basicTypes::cursor& position, eFactInfo* fact,
+                                                        const eTerm* typeLibrary,
+                                                        const cgen::virType::virCVal* noValue,
+                                                        schemaParameter& parameter) {
+  cgen::VI_Code_Constant(noValue);
+  cgen::VI_Code_PusParm(address());
+  code_FactAddress_cursor(&position, fact, parameter);
+  cgen::VI_Code_PusParm(address());
+  basicCodeSchemas::_code_Term(typeLibrary, parameter);
+  cgen::VI_Code_PusParm(address());
+  code_PushFactFunctor(fact);
+  code_PushDbTypeLibrary(fact);
+  cgen::VI_Code_CallRunTimeExtended_cursor(
+      runTimeData()._getRunTimeFunctionRE(runTimeFunctionKind::rtf_getsemisingleordetermarityonefactvalue),
+      cgen::virType::saveRegistersMode::srm_exceptsavedbyc, virType::viCursorOf(position));
+  cgen::VI_Code_GetReturnVal(address());
+}
 
 bool isTestAbsent(const eTerm* test) {
   return !test || is<eTerm::noterm>(test) || is<eTerm::succeedterm>(test);
@@ -67,12 +86,33 @@ void code_Call_KnownFact_AsData(const basicTypes::cursor& position, eFactInfo* f
   executeTest_IfPresent(test, parameter);
 }
 
+namespace {
+
+// A generic argument is read by the run time, which fails while the fact is absent. The fact
+// location is a temporary holding the value, so that the test reads the argument at offset 0.
+void code_Call_KnownDetermFact_genericArity1(const eTerm* typeLibrary, const eTerm* factTerm, eFactInfo* fact,
+                                             const eLocation* location, const eTerm* test,
+                                             schemaParameter& parameter) {
+  code_GetSemiSingleOrDetermArityOneGenericFactValue(eTools::_getCursor_eTerm(factTerm), fact, typeLibrary,
+                                                     cgen::VI_MkCVal_DWord(0), parameter);
+  if (!location) {
+    cgen::VI_Code_ClearTop();
+    return executeTest_IfPresent(test, parameter);
+  }
+  const eLocation* value = variables()._createAddressTempVariable();
+  virType::code_AssignVar_withoutCursor(address(), value);
+  virType::code_VarAddr(value);
+  virType::code_AssignVar_withoutCursor(address(), location);
+  executeTest_IfPresent(test, parameter);
+  variables().releaseTempVariable(value);
+}
+
+} // namespace
+
 void code_Call_KnownFact_AsDeterm(const eTerm* factTerm, eFactInfo* fact, const eLocation* location,
                                   const eTerm* test, schemaParameter& parameter) {
-  if (fact->_gen_TryGetArgumentTypeLibrary(1))
-    return messageMgr::notImplemented(u"Generation/CodesGeneration/CodeSchemas/factCodeSchemas",
-                                      u"code_Call_KnownDetermFact_genericArity1",
-                                      eTools::_getCursor_eTerm(factTerm), u"fact of a generic argument type");
+  if (const eTerm* typeLibrary = fact->_gen_TryGetArgumentTypeLibrary(1))
+    return code_Call_KnownDetermFact_genericArity1(typeLibrary, factTerm, fact, location, test, parameter);
   basicTypes::cursor position = eTools::_getCursor_eTerm(factTerm);
   code_FactAddress_cursor(&position, fact, parameter);
   cgen::VI_Code_IndexContent(address(), 0);
