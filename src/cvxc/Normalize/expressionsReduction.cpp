@@ -237,7 +237,18 @@ const eTerm* expressionsReduction::_visit_factOperation(eTermInfo* info, const e
       break;
     }
   }
-  const eTerm* f = _do_VisitLocalScope(fact);
+  const eTerm* f = nullptr;
+  if (is<eTerm::location>(fact) && operation != eFactOperationKind::assertiona &&
+      operation != eFactOperationKind::assertionz) {
+    // A retract or call of the term a variable holds compares whole terms: the variable keeps its
+    // bind, since its value put in as a pattern would read as a fact with anonymous arguments.
+    const auto& pattern = as<eTerm::location>(fact);
+    checkUsage_THIS_eLocation(pattern.where);
+    markVariableBindingAsUnremovable_IfAny(pattern.where);
+    f = eTermRewriterSupport::_visit_location(pattern.info, pattern.where);
+  } else {
+    f = _do_VisitLocalScope(fact);
+  }
   return mkTerm::factoperation(info, f, where, _do_VisitLocalScope(second), operation);
 }
 
