@@ -49,12 +49,6 @@ void help(const char16_t* file, std::uint32_t command, std::uint32_t data, std::
   windowService().showHelp(handleOf(CVX_XGI::xgi_GetTaskWin()), file ? file : u"", command, data, keyword);
 }
 
-// The task window's MDI client in MDI mode; 0 otherwise (the arrangement calls then do nothing).
-platform::windowHandle mdiClient() {
-  const CVX_XGI::_task_data& task = state().taskData;
-  return task.words[0] != 0 && task.words[1] != 0 ? task.words[44] : 0;
-}
-
 std::uint32_t mdiOptions(const CVX_XGI::ilist_struct* options) {
   std::uint32_t flags = 0;
   for (std::size_t n = 0; options && options->tag == 1 && n < (1u << 16); options = options->next, ++n) {
@@ -170,17 +164,17 @@ void CVX_XGI_STDCALL win_SetEditCtlReadOnly(long control, int readOnly) {
 }
 
 void CVX_XGI_STDCALL xgi_MoveMDIWindowsTile(const ilist_struct* options) {
-  if (const cvx::platform::windowHandle client = mdiClient())
+  if (const cvx::platform::windowHandle client = mdiClientWindow())
     windowService().send(client, 0x226, mdiOptions(options), 0); // WM_MDITILE
 }
 
 void CVX_XGI_STDCALL xgi_MoveMDIWindowsCascade(const ilist_struct* options) {
-  if (const cvx::platform::windowHandle client = mdiClient())
+  if (const cvx::platform::windowHandle client = mdiClientWindow())
     windowService().send(client, 0x227, mdiOptions(options), 0); // WM_MDICASCADE
 }
 
 void CVX_XGI_STDCALL xgi_ArrangeMDIIcons() {
-  if (const cvx::platform::windowHandle client = mdiClient())
+  if (const cvx::platform::windowHandle client = mdiClientWindow())
     windowService().send(client, 0x228, 0, 0); // WM_MDIICONARRANGE
 }
 

@@ -22,6 +22,8 @@
 namespace cvx::gui {
 namespace {
 
+constexpr std::uint32_t helpButtonId = 3;
+
 void takeOverPendingDialog(platform::windowHandle dialog) {
   CVX_XGI::_win_data* record = newWindowRecord();
   const libraryState::pendingDialog pending = state().pending;
@@ -53,6 +55,29 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
     takeOverPendingDialog(dialog);
     const CVX_XGI::_win_data* record = recordOf(dialog);
     deliverEvent(dialog, message, {eventKind::create, {static_cast<std::int32_t>(record->data)}});
+    return 0;
+  }
+  case native::wmPaint:
+    paintWindow(dialog);
+    return 1;
+  case native::wmCommand:
+    state().commandSeen = true;
+    break;
+  case native::wmActivate:
+    // The active dialog gets the loops' dialog keyboard handling.
+    state().taskData.words[currentDialogWord] = (wParam & 0xFFFF) != 0 ? dialog : 0;
+    break;
+  case native::wmSetFocus:
+  case native::wmDialogRecord:
+    state().taskData.words[currentDialogWord] = dialog;
+    break;
+  case native::wmHelp: {
+    // Help asked for: the dialog hears of its help button (identifier 3) as activated.
+    const platform::windowHandle helpButton = ui.childWithId(dialog, helpButtonId);
+    deliverEvent(dialog, message,
+                 {eventKind::control,
+                  {static_cast<std::int32_t>(helpButtonId), wintype::pushButton,
+                   static_cast<std::int32_t>(helpButton), controlInfo{6, 0, 0}}});
     return 0;
   }
   case native::wmClose: {

@@ -209,6 +209,21 @@ void CVX_XGI_STDCALL win_Invalidate_1(long window, const rect_struct* rect);
 void CVX_XGI_STDCALL win_Move(long window, const rect_struct* rect);
 // Destroys a window; a dialog ends with its own handle as its result.
 void CVX_XGI_STDCALL win_Destroy(long window);
+// Window state as flag numbers, the program's own windows, the active window.
+void CVX_XGI_STDCALL win_SetState(long window, const wsflags_struct* flags);
+wsflags_struct* CVX_XGI_STDCALL win_GetState(long window);
+void CVX_XGI_STDCALL win_IsOwn(long window); // fails for a window of another thread or module
+void CVX_XGI_STDCALL win_SetActiveWindow(long window);
+long CVX_XGI_STDCALL win_GetActiveWindow();
+void CVX_XGI_STDCALL win_BringToTop(long window);
+// Geometry and repainting. win_NeedsUpdate fails unless the paint in progress meets the rectangle.
+rect_struct* CVX_XGI_STDCALL win_GetOuterRect(long window);
+pntlist_struct* CVX_XGI_STDCALL win_MapPoints(long from, long to, const pntlist_struct* points);
+void CVX_XGI_STDCALL win_Scroll(long window, const rect_struct* rect, int dx, int dy);
+void CVX_XGI_STDCALL win_ValidateRect(long window, const rect_struct* rect);
+rect_struct* CVX_XGI_STDCALL win_GetInvalidRect(long window);
+void CVX_XGI_STDCALL win_NeedsUpdate(long window, const rect_struct* rect);
+void CVX_XGI_STDCALL win_Update(long window);
 
 // Scroll bars (bar 0 horizontal, 1 vertical, 2 the window as a scroll-bar control), check states,
 // edit selections and read-only state, MDI arrangement (nothing outside MDI mode) and help.

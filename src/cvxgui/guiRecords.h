@@ -61,6 +61,11 @@ struct winlist_struct {
   long value;
   const winlist_struct* next;
 };
+struct pntlist_struct {
+  std::uint32_t tag;
+  const pnt_struct* value;
+  const pntlist_struct* next;
+};
 struct slist_struct {
   std::uint32_t tag;
   const char16_t* value;

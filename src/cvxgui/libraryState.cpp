@@ -23,6 +23,11 @@ libraryState& state() {
   return s;
 }
 
+platform::windowHandle mdiClientWindow() {
+  const CVX_XGI::_task_data& task = state().taskData;
+  return task.words[0] != 0 && task.words[1] != 0 ? task.words[44] : 0;
+}
+
 platform::nativeUi& windowService() {
   static platform::headlessUi own = [] {
     platform::headlessUi ui;

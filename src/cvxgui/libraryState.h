@@ -56,11 +56,16 @@ struct libraryState {
   // The library's dialogs in the order they were made, each with the owner given at creation.
   std::vector<std::pair<platform::windowHandle, platform::windowHandle>> dialogOwners;
   timerTable timers;
+  // Set by the window procedures when a WM_COMMAND reaches one: the loops learn from it whether
+  // an accelerator's command was seen.
+  bool commandSeen = false;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;
 };
 
 libraryState& state();
+// The task window's MDI client in MDI mode; 0 otherwise.
+platform::windowHandle mdiClientWindow();
 platform::nativeUi& windowService();
 // The dialog base units of the system font, as the window service gives them.
 baseUnits systemBaseUnits();

@@ -1,7 +1,10 @@
 // The main loop of xgi_Init, and xgi_ProcessEvents: the thread's queued messages dispatched
 // without waiting, for programs without a task window and for handlers that pump events while they
 // work. Without `all` only paint and timer messages are dispatched, the others dropped. A quit
-// message that xgi_ProcessEvents meets is posted again, so that the main loop still ends.
+// message that xgi_ProcessEvents meets is posted again, so that the main loop still ends. Before a
+// message is dispatched, the accelerator table may turn it into a command for the task window and
+// the current dialog's dialog manager may take it.
+#include "cvxgui/core/acceleratorKeys.h"
 #include "cvxgui/core/nativeConstants.h"
 #include "guiExports.h"
 #include "libraryState.h"
@@ -18,6 +21,33 @@ bool isPaintOrTimer(std::uint32_t message) {
   return message == native::wmPaint || message == native::wmTimer;
 }
 
+constexpr std::int32_t vkShift = 0x10, vkControl = 0x11, vkMenu = 0x12;
+
+// Whether the message is done before dispatching: an accelerator's command that a window procedure
+// saw, or a message the current dialog's dialog manager took. A key that an accelerator translated
+// is never dispatched as a key, even when no procedure saw its command.
+bool takenBeforeDispatch(const platform::nativeMessage& m) {
+  platform::nativeUi& ui = windowService();
+  libraryState& s = state();
+  s.commandSeen = false;
+  bool translated = false;
+  const platform::windowHandle task = s.taskWindow;
+  if (s.accelerators && task != 0 && ui.isWindow(task)) {
+    std::uint8_t held = 0;
+    if (ui.keyHeld(vkShift)) held |= native::fShift;
+    if (ui.keyHeld(vkControl)) held |= native::fControl;
+    if (ui.keyHeld(vkMenu)) held |= native::fAlt;
+    if (const auto command = acceleratorCommand(*s.accelerators, m.message, m.wParam, held)) {
+      ui.send(task, native::wmCommand, 0x10000u | *command, 0); // high word 1: from an accelerator
+      if (s.commandSeen) return true;
+      translated = true;
+    }
+  }
+  const platform::windowHandle dialog = s.taskData.words[currentDialogWord];
+  if (dialog != 0 && ui.isWindow(dialog) && ui.isDialogMessage(dialog, m)) return true;
+  return translated;
+}
+
 } // namespace
 
 void runMainLoop() {
@@ -31,7 +61,7 @@ void runMainLoop() {
       continue;
     }
     if (m.message == platform::quitMessage) return;
-    ui.dispatch(m);
+    if (!takenBeforeDispatch(m)) ui.dispatch(m);
   }
 }
 
@@ -52,7 +82,7 @@ int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
       return 1;
     }
     if (!all && !isPaintOrTimer(m.message)) continue;
-    ui.dispatch(m);
+    if (!takenBeforeDispatch(m)) ui.dispatch(m);
   }
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "cvxgui/core/styleFlags.h"
 #include "eventDelivery.h"
 #include "guiRecords.h"
+#include "heapValues.h"
 #include "libraryState.h"
 #include "windowRecords.h"
 
@@ -48,10 +49,42 @@ translationContext translationContextFor(platform::windowHandle window) {
   return c;
 }
 
+void paintWindow(platform::windowHandle window) {
+  platform::nativeUi& ui = windowService();
+  CVX_XGI::_win_data* record = recordOf(window);
+  bool erase = false;
+  const platform::nativeRect area = ui.beginPaint(window, erase);
+  if (record && record->paintWindow == window) {
+    ui.endPaint(window);
+    ui.invalidate(window, &area, false);
+    return;
+  }
+  if (!record) {
+    ui.endPaint(window);
+    return;
+  }
+  const rectangle painted{area.left, area.top, area.right, area.bottom};
+  record->paintWindow = window;
+  record->updateRect = heapRect(painted);
+  deliverEvent(window, native::wmPaint, {eventKind::update, {painted}});
+  // The handler may have destroyed the window, and its record with it.
+  if (CVX_XGI::_win_data* still = recordOf(window); still == record) {
+    record->updateRect = nullptr;
+    record->paintWindow = 0;
+  }
+  ui.endPaint(window);
+}
+
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam) {
   platform::nativeUi& ui = windowService();
   switch (message) {
+  case native::wmPaint:
+    paintWindow(window);
+    return 0;
+  case native::wmCommand:
+    state().commandSeen = true;
+    break;
   case native::wmCreate: {
     CVX_XGI::_win_data* record = newWindowRecord();
     if (lParam)

@@ -22,6 +22,12 @@ translationContext translationContextFor(platform::windowHandle window);
 std::int32_t iconProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                            std::uint32_t lParam);
 
+// A paint request of a library window or dialog: the window service's paint is begun, the
+// program's handler gets `e_update` with the area (recorded in the window record while it is
+// delivered), and the paint ends. A request that comes while the same window's paint is being
+// delivered only invalidates its area again, for a later paint.
+void paintWindow(platform::windowHandle window);
+
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam);
 

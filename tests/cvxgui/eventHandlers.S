@@ -39,6 +39,23 @@ gui_handler_callsBack:                 // window, event, result
         ret
 1:      lea esp, [ebp - 12]
         jmp cvxk_Run_Fail
+// The same for gui_eventRecorded (the window-state tests' recorder).
+        .globl gui_handler_records
+gui_handler_records:                   // window, event, result
+        lea ebp, [esp + 12]
+        and esp, -16
+        sub esp, 4
+        push dword ptr [ebp - 12]
+        push dword ptr [ebp - 8]
+        push dword ptr [ebp - 4]
+        call gui_eventRecorded
+        test eax, eax
+        jz 1f
+        mov esp, ebp
+        pop ebp
+        ret
+1:      lea esp, [ebp - 12]
+        jmp cvxk_Run_Fail
 // Error handlers (window, error) and (object, window, error): each hands its arguments to
 // gui_errorSeen (cdecl: object or 0, window, error) and returns; one raises run-time error 1234.
         .globl gui_errorHandler_records

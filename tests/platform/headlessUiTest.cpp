@@ -197,3 +197,59 @@ TEST(HeadlessUi, CursorsFromPlanes) {
 
 } // namespace
 } // namespace cvx::platform
+
+namespace cvx::platform {
+namespace {
+
+TEST(HeadlessUi, UpdateRegionsComeBackAsOnePaintPerInvalidation) {
+  headlessUi ui;
+  int paints = 0;
+  ui.registerClass(u"lazy", 0, [&](windowHandle, std::uint32_t m, std::uint32_t, std::uint32_t) {
+    if (m == 15) ++paints; // never begins a paint: its region stays invalid
+    return 0;
+  });
+  const windowHandle w = ui.createWindow({u"lazy", u"", 0, 0, {0, 0, 50, 40}, 0, 0, 0});
+  const nativeRect corner{40, 30, 60, 60}, hole{0, 0, 10, 10};
+  ui.invalidate(w, &corner, true);
+  ui.invalidate(w, &hole, false);
+  ui.validate(w, &hole);
+  nativeRect r;
+  ASSERT_TRUE(ui.updateRect(w, r));
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+            (std::vector<int>{40, 30, 50, 40})); // clipped
+  nativeMessage m;
+  while (ui.nextMessage(m)) ui.dispatch(m);
+  EXPECT_EQ(paints, 1); // asked once, although the region is still there
+  EXPECT_TRUE(ui.updateRect(w, r));
+  ui.invalidate(w, nullptr, false);
+  while (ui.nextMessage(m)) ui.dispatch(m);
+  EXPECT_EQ(paints, 2);
+  bool erase = false;
+  ui.beginPaint(w, erase);
+  ui.endPaint(w);
+  EXPECT_FALSE(ui.updateRect(w, r));
+  EXPECT_TRUE(erase); // the class has no erasing of its own
+}
+
+TEST(HeadlessUi, ShowingEnablingAndVisibilityThroughParents) {
+  headlessUi ui;
+  ui.registerClass(u"plain", 0, [&](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+    return ui.defaultProcedure(w, m, wp, lp);
+  });
+  const windowHandle outer = ui.createWindow({u"plain", u"", 0x10000000u, 0, {}, 0, 0, 0});
+  const windowHandle inner = ui.createWindow({u"plain", u"", 0x50000000u, 0, {}, outer, 1, 0});
+  EXPECT_TRUE(ui.isVisible(inner));
+  EXPECT_TRUE(ui.showWindow(outer, 0)); // was visible
+  EXPECT_FALSE(ui.isVisible(inner));    // its parent is hidden
+  ui.showWindow(outer, 3);
+  EXPECT_EQ(ui.style(outer) & 0x31000000u, 0x11000000u); // visible and maximised
+  ui.showWindow(outer, 2);
+  EXPECT_EQ(ui.style(outer) & 0x31000000u, 0x30000000u); // minimised
+  ui.setFocus(inner);
+  EXPECT_FALSE(ui.enableWindow(inner, false));
+  EXPECT_FALSE(ui.isEnabled(inner));
+  EXPECT_EQ(ui.focus(), 0u); // a disabled window keeps no focus
+}
+
+} // namespace
+} // namespace cvx::platform

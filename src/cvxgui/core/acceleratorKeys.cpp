@@ -76,4 +76,16 @@ accelerator fromNativeAccelerator(const nativeAccelerator& n) {
   return a;
 }
 
+std::optional<std::uint16_t> acceleratorCommand(std::span<const nativeAccelerator> table,
+                                                std::uint32_t message, std::uint32_t virtualKey,
+                                                std::uint8_t held) {
+  if (message != wmKeyDown && message != wmSysKeyDown) return std::nullopt;
+  constexpr std::uint8_t modifiers = fShift | fControl | fAlt;
+  for (const nativeAccelerator& entry : table)
+    if ((entry.flags & fVirtKey) && entry.key != 0 && entry.key == virtualKey &&
+        (entry.flags & modifiers) == (held & modifiers))
+      return entry.command;
+  return std::nullopt;
+}
+
 } // namespace cvx::gui

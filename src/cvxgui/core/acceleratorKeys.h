@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace cvx::gui {
 
@@ -24,5 +26,12 @@ struct nativeAccelerator {
 
 nativeAccelerator toNativeAccelerator(const accelerator& a);
 accelerator fromNativeAccelerator(const nativeAccelerator& n);
+
+// The command that a key message gives through a table: a WM_KEYDOWN or WM_SYSKEYDOWN of the
+// entry's virtual key while exactly the entry's Shift, Control and Alt are held (`held` in the
+// entries' flag bits); the first such entry counts. None for every other message.
+std::optional<std::uint16_t> acceleratorCommand(std::span<const nativeAccelerator> table,
+                                                std::uint32_t message, std::uint32_t virtualKey,
+                                                std::uint8_t held);
 
 } // namespace cvx::gui

@@ -86,16 +86,20 @@ inline constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmMove = 3, wmSize =
                                wmRButtonDblClk = 518, wmMButtonDown = 519, wmMButtonUp = 520,
                                wmMButtonDblClk = 521, wmMouseWheel = 522, wmXButtonDown = 523,
                                wmXButtonUp = 524, wmXButtonDblClk = 525, wmParentNotify = 528,
-                               wmMdiActivate = 546;
+                               wmMdiActivate = 546, wmMdiGetActive = 553, wmMdiRefreshMenu = 564,
+                               wmActivate = 6, wmHelp = 83;
 // The library's private messages.
-inline constexpr std::uint32_t wmEndApplication = 0xC000, wmUserEvent = 0xC00F, wmFirstNative = 0xC010;
+inline constexpr std::uint32_t wmEndApplication = 0xC000, wmDialogRecord = 0xC00D, wmUserEvent = 0xC00F,
+                               wmFirstNative = 0xC010;
 
 // Mouse key state bits of mouse messages.
 inline constexpr std::uint32_t mkLButton = 0x1, mkRButton = 0x2, mkShift = 0x4, mkControl = 0x8,
                                mkMButton = 0x10;
 
 // Button and check-box messages and states.
-inline constexpr std::uint32_t bmGetCheck = 0xF0, bmSetCheck = 0xF1, bmClick = 0xF5;
+inline constexpr std::uint32_t bmGetCheck = 0xF0, bmSetCheck = 0xF1, bmSetStyle = 0xF4, bmClick = 0xF5;
+// Dialog messages.
+inline constexpr std::uint32_t dmSetDefId = 0x401;
 inline constexpr std::uint32_t bnClicked = 0;
 // Edit notifications.
 inline constexpr std::uint32_t enSetFocus = 0x100, enKillFocus = 0x200, enChange = 0x300;

@@ -87,11 +87,14 @@ static_assert(n::wmMButtonDown == WM_MBUTTONDOWN && n::wmMButtonUp == WM_MBUTTON
 static_assert(n::wmMButtonDblClk == WM_MBUTTONDBLCLK && n::wmMouseWheel == WM_MOUSEWHEEL);
 static_assert(n::wmXButtonDown == WM_XBUTTONDOWN && n::wmXButtonUp == WM_XBUTTONUP);
 static_assert(n::wmXButtonDblClk == WM_XBUTTONDBLCLK && n::wmParentNotify == WM_PARENTNOTIFY);
-static_assert(n::wmMdiActivate == WM_MDIACTIVATE);
+static_assert(n::wmMdiActivate == WM_MDIACTIVATE && n::wmMdiGetActive == WM_MDIGETACTIVE &&
+              n::wmMdiRefreshMenu == WM_MDIREFRESHMENU);
 
 static_assert(n::mkLButton == MK_LBUTTON && n::mkRButton == MK_RBUTTON && n::mkShift == MK_SHIFT);
 static_assert(n::mkControl == MK_CONTROL && n::mkMButton == MK_MBUTTON);
 static_assert(n::bmGetCheck == BM_GETCHECK && n::bmSetCheck == BM_SETCHECK && n::bmClick == BM_CLICK);
+static_assert(n::bmSetStyle == BM_SETSTYLE && n::dmSetDefId == DM_SETDEFID);
+static_assert(n::wmActivate == WM_ACTIVATE && n::wmHelp == WM_HELP);
 static_assert(n::bnClicked == BN_CLICKED && n::enSetFocus == EN_SETFOCUS && n::enKillFocus == EN_KILLFOCUS);
 static_assert(n::enChange == EN_CHANGE);
 

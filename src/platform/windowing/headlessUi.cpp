@@ -12,11 +12,11 @@ namespace cvx::platform {
 namespace {
 
 // Message numbers the model itself sends or answers.
-constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmSetFocus = 7, wmKillFocus = 8, wmClose = 16,
-                        wmInitDialog = 272, wmCommand = 273, wmTimer = 275, bmGetCheck = 0xF0,
-                        bmSetCheck = 0xF1, bmClick = 0xF5, enChange = 0x300, bnClicked = 0,
-                        emSetReadOnly = 0xCF, wmGetFont = 0x31, esReadOnly = 0x800, idCancel = 2,
-                        emSetSel = 0xB1, cbSetEditSel = 0x142;
+constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmSetFocus = 7, wmPaint = 15, wmEraseBkgnd = 20,
+                        wmKillFocus = 8, wmClose = 16, wmInitDialog = 272, wmCommand = 273, wmTimer = 275,
+                        bmGetCheck = 0xF0, bmSetCheck = 0xF1, bmSetStyle = 0xF4, bmClick = 0xF5,
+                        enChange = 0x300, bnClicked = 0, emSetReadOnly = 0xCF, wmGetFont = 0x31,
+                        esReadOnly = 0x800, idCancel = 2, emSetSel = 0xB1, cbSetEditSel = 0x142;
 constexpr std::uint32_t dsSetFont = 0x40;
 
 struct messageName {
@@ -31,6 +31,7 @@ constexpr messageName messageNames[] = {
     {7, "WM_SETFOCUS"},
     {8, "WM_KILLFOCUS"},
     {15, "WM_PAINT"},
+    {20, "WM_ERASEBKGND"},
     {16, "WM_CLOSE"},
     {256, "WM_KEYDOWN"},
     {257, "WM_KEYUP"},
@@ -45,7 +46,9 @@ constexpr messageName messageNames[] = {
     {514, "WM_LBUTTONUP"},
     {0xF0, "BM_GETCHECK"},
     {0xF1, "BM_SETCHECK"},
+    {0xF4, "BM_SETSTYLE"},
     {0xF5, "BM_CLICK"},
+    {0x401, "DM_SETDEFID"},
     {0xC00F, "XGI_USER"},
     {0xB, "WM_SETREDRAW"},
     {0x30, "WM_SETFONT"},
@@ -206,7 +209,10 @@ bool headlessUi::unregisterClass(std::u16string_view name) {
   return true;
 }
 
-windowHandle headlessUi::createWindow(const windowCreation& c) {
+windowHandle headlessUi::createWindow(const windowCreation& creation) {
+  // A window made on the screen's own window is a window without a parent.
+  windowCreation c = creation;
+  if (c.parent == desktopHandle) c.parent = 0;
   const bool standard = isStandardClass(c.className) || c.className == dialogClass;
   const windowClassRecord* cls = findClass(c.className);
   if (!standard && !cls) return 0;
@@ -243,6 +249,7 @@ void headlessUi::destroyTree(windowHandle window) {
     if (find(child)) destroyTree(child);
   if (focus_ == window) focus_ = 0;
   if (capture_ == window) capture_ = 0;
+  if (foreground_ == window) foreground_ = 0;
   std::erase_if(timers_, [&](const timerRecord& t) { return t.window == window; });
   std::erase_if(queue_, [&](const nativeMessage& m) { return m.window == window; });
   windows_.erase(window);
@@ -325,7 +332,9 @@ bool headlessUi::releaseCapture() {
 }
 
 bool headlessUi::invalidate(windowHandle window, const nativeRect* rect, bool erase) {
-  if (!find(window)) return false;
+  windowRecord* w = find(window);
+  if (!w) return false;
+  addToUpdateRegion(*w, rect, erase);
   note("invalidate " + hex(window) + " " +
        (rect ? std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
                    std::to_string(rect->right) + "," + std::to_string(rect->bottom)
@@ -386,7 +395,7 @@ void headlessUi::postQuit(std::int32_t exitCode) {
 }
 
 bool headlessUi::nextMessage(nativeMessage& message) {
-  if (queue_.empty()) return false;
+  if (queue_.empty()) return nextPaint(message);
   message = queue_.front();
   queue_.pop_front();
   return true;
@@ -399,6 +408,13 @@ std::int32_t headlessUi::dispatch(const nativeMessage& m) {
 std::int32_t headlessUi::defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t,
                                           std::uint32_t) {
   if (message == wmClose) destroyWindow(window);
+  if (message == wmPaint) {
+    // Paints nothing, but the region is then valid.
+    bool erase = false;
+    beginPaint(window, erase);
+    endPaint(window);
+  }
+  if (message == wmEraseBkgnd) return 1;
   return 0;
 }
 
@@ -411,6 +427,9 @@ std::int32_t headlessUi::controlProcedure(windowHandle window, std::uint32_t mes
     return static_cast<std::int32_t>(w->checkState);
   case bmSetCheck:
     w->checkState = wParam;
+    return 0;
+  case bmSetStyle:
+    if (equalIgnoringCase(w->className, u"BUTTON")) w->style = (w->style & ~0xFFFFu) | (wParam & 0xFFFF);
     return 0;
   case emSetSel:
     w->selectionFirst = static_cast<std::int32_t>(wParam),

@@ -47,6 +47,7 @@ public:
   std::uint32_t controlId(windowHandle window) const override;
   windowHandle childWithId(windowHandle parent, std::uint32_t id) const override;
   nativeRect windowRect(windowHandle window) const override;
+  nativeRect screenRect(windowHandle window) const override;
   // Windows here have no frame: the client area is the window's own size.
   nativeRect clientRect(windowHandle window) const override;
   std::vector<windowHandle> descendants(windowHandle window) const override;
@@ -56,6 +57,31 @@ public:
   windowHandle capture() const { return capture_; }
   // Logged as "invalidate HWND all|L,T,R,B erase|noerase"; nothing is painted.
   bool invalidate(windowHandle window, const nativeRect* rect, bool erase) override;
+  // The update region is kept as rectangles; nothing is painted. Logged as "validate HWND
+  // all|L,T,R,B", "beginpaint HWND L,T,R,B erase|noerase", "endpaint HWND" and "scroll HWND DX DY
+  // L,T,R,B". When the queue is empty, nextMessage gives WM_PAINT for the first window with an
+  // update region that was invalidated since its last WM_PAINT (a procedure that never paints is
+  // not asked again until the next invalidation). beginPaint sends WM_ERASEBKGND when the
+  // background is to be erased; `erase` is then whether that message left it undone (0).
+  bool validate(windowHandle window, const nativeRect* rect) override;
+  bool updateRect(windowHandle window, nativeRect& rect) const override;
+  bool updateWindow(windowHandle window) override;
+  nativeRect beginPaint(windowHandle window, bool& erase) override;
+  void endPaint(windowHandle window) override;
+  bool scrollWindow(windowHandle window, std::int32_t dx, std::int32_t dy, const nativeRect& area,
+                    nativeRect& uncovered) override;
+  // Logged as "show HWND COMMAND" and "enable HWND 0|1"; no message is sent.
+  bool showWindow(windowHandle window, int command) override;
+  bool enableWindow(windowHandle window, bool enable) override;
+  bool isVisible(windowHandle window) const override;
+  bool isEnabled(windowHandle window) const override;
+  // Logged as "foreground HWND" and "bringtotop HWND"; the order of siblings does not change.
+  windowHandle foregroundWindow() const override { return foreground_; }
+  bool setForegroundWindow(windowHandle window) override;
+  bool bringToTop(windowHandle window) override;
+  // Every window but the screen's is the program's own, unless a test marks it foreign.
+  bool isOwnWindow(windowHandle window) const override;
+  void markForeign(windowHandle window);
   std::uint32_t windowWord(windowHandle window, int index) const override;
   void setWindowWord(windowHandle window, int index, std::uint32_t value) override;
   std::u16string windowText(windowHandle window) const override;
@@ -84,6 +110,8 @@ public:
   std::int32_t runModalDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
                               windowProcedure procedure, std::uint32_t parameter) override;
   bool endDialog(windowHandle dialog, std::int32_t result) override;
+  // Keys held while the message is handled are the system's (keyHeld): Shift turns Tab back.
+  bool isDialogMessage(windowHandle dialog, const nativeMessage& message) override;
   windowProcedure subclassWindow(windowHandle window, windowProcedure procedure) override;
   // List boxes and combo boxes keep their items, selection and tab stops here.
   std::int32_t sendText(windowHandle window, std::uint32_t message, std::uint32_t wParam,
@@ -137,6 +165,7 @@ public:
   nativePoint cursorPosition() const override { return system_.mouse; }
   // Client coordinates: the screen point less the window's and its ancestors' left and top.
   nativePoint screenToClient(windowHandle window, nativePoint point) const override;
+  nativePoint clientToScreen(windowHandle window, nativePoint point) const override;
   // Logged as "caret HWND W H", "caretpos X Y", "showcaret HWND" and "destroycaret".
   bool createCaret(windowHandle window, std::int32_t width, std::int32_t height) override;
   bool setCaretPosition(std::int32_t x, std::int32_t y) override;
@@ -184,6 +213,9 @@ private:
     std::vector<std::int32_t> tabStops;
     scrollState bars[3];
     std::int32_t selectionFirst = 0, selectionLast = 0;
+    // The update region, whether its background is to be erased, and whether WM_PAINT is due.
+    std::vector<nativeRect> updateRegion;
+    bool eraseNeeded = false, paintDue = false, foreign = false;
     // A modal dialog that was ended, with its result.
     bool ended = false;
     std::int32_t endResult = 0;
@@ -205,6 +237,9 @@ private:
                                     std::uint32_t lParam);
   void notifyParent(windowHandle control, std::uint32_t code);
   void destroyTree(windowHandle window);
+  void addToUpdateRegion(windowRecord& w, const nativeRect* rect, bool erase);
+  // WM_PAINT for the first window whose paint is due.
+  bool nextPaint(nativeMessage& message);
 
   std::uint16_t baseX_, baseY_;
   std::vector<windowClassRecord> classes_;
@@ -215,6 +250,7 @@ private:
   windowHandle nextHandle_ = 0x100;
   windowHandle focus_ = 0;
   windowHandle capture_ = 0;
+  windowHandle foreground_ = 0;
   std::int32_t cursorCounter_ = 0;
   struct caretState {
     windowHandle owner = 0;

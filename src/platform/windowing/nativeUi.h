@@ -69,7 +69,10 @@ public:
   virtual windowHandle parent(windowHandle window) const = 0;
   virtual std::uint32_t controlId(windowHandle window) const = 0;
   virtual windowHandle childWithId(windowHandle parent, std::uint32_t id) const = 0;
+  // The outer rectangle in the parent's client coordinates (a window without a parent: on the
+  // screen), as moveWindow takes it, and on the screen.
   virtual nativeRect windowRect(windowHandle window) const = 0;
+  virtual nativeRect screenRect(windowHandle window) const = 0;
   // The client area: {0, 0, width, height}.
   virtual nativeRect clientRect(windowHandle window) const = 0;
   // Every window below `window`: each child, then the windows below it, in creation order.
@@ -80,6 +83,35 @@ public:
   virtual windowHandle setCapture(windowHandle window) = 0;
   virtual bool releaseCapture() = 0;
   virtual bool invalidate(windowHandle window, const nativeRect* rect, bool erase) = 0;
+  // The update region: `validate` takes a rectangle out of it (null: all of it), `updateRect`
+  // gives the rectangle around it (false when it is empty), `updateWindow` sends WM_PAINT at once
+  // when it is not empty. `beginPaint` takes the whole region for a paint (its rectangle, and
+  // whether the background is to be erased) and leaves it empty; `endPaint` ends that paint.
+  virtual bool validate(windowHandle window, const nativeRect* rect) = 0;
+  virtual bool updateRect(windowHandle window, nativeRect& rect) const = 0;
+  virtual bool updateWindow(windowHandle window) = 0;
+  virtual nativeRect beginPaint(windowHandle window, bool& erase) = 0;
+  virtual void endPaint(windowHandle window) = 0;
+  // Scrolls the client area inside `area` by dx, dy and invalidates (with erasing) what the move
+  // uncovers, which `uncovered` gives.
+  virtual bool scrollWindow(windowHandle window, std::int32_t dx, std::int32_t dy, const nativeRect& area,
+                            nativeRect& uncovered) = 0;
+  // Showing (SW_ commands: 0 hide, 1 normal, 2 minimised, 3 maximised, 5 show; the answer is
+  // whether the window was visible) and enabling (the answer is whether it was disabled). A
+  // window is visible when it and every window above it are; minimised and maximised windows
+  // carry WS_MINIMIZE and WS_MAXIMIZE in their style.
+  virtual bool showWindow(windowHandle window, int command) = 0;
+  virtual bool enableWindow(windowHandle window, bool enable) = 0;
+  virtual bool isVisible(windowHandle window) const = 0;
+  virtual bool isEnabled(windowHandle window) const = 0;
+  // The foreground window (0 when there is none), making a window the foreground one, and
+  // bringing a window to the top of its siblings (a top-level window is activated too).
+  virtual windowHandle foregroundWindow() const = 0;
+  virtual bool setForegroundWindow(windowHandle window) = 0;
+  virtual bool bringToTop(windowHandle window) = 0;
+  // Whether the window belongs to the calling thread and was made with the program's module
+  // instance (the instance its classes and resources come from).
+  virtual bool isOwnWindow(windowHandle window) const = 0;
   virtual std::uint32_t windowWord(windowHandle window, int index) const = 0;
   virtual void setWindowWord(windowHandle window, int index, std::uint32_t value) = 0;
   virtual std::u16string windowText(windowHandle window) const = 0;
@@ -118,6 +150,11 @@ public:
   virtual std::int32_t runModalDialog(std::span<const std::uint8_t> dialogTemplate, windowHandle owner,
                                       windowProcedure procedure, std::uint32_t parameter) = 0;
   virtual bool endDialog(windowHandle dialog, std::int32_t result) = 0;
+  // The dialog manager's keyboard handling for a message taken from the queue: false when the
+  // message is not for the dialog or a window inside it; otherwise Tab and Shift+Tab move the
+  // focus between the dialog's visible, enabled tab stops, Enter sends the default push button's
+  // command (IDOK without one), Escape sends IDCANCEL, and any other message is dispatched.
+  virtual bool isDialogMessage(windowHandle dialog, const nativeMessage& message) = 0;
   // Puts `procedure` in front of the window's own procedure and gives the one it replaced, which
   // passes a message on (an empty procedure when the window is none).
   virtual windowProcedure subclassWindow(windowHandle window, windowProcedure procedure) = 0;
@@ -189,6 +226,7 @@ public:
   // The mouse position on the screen, and a screen point in a window's client coordinates.
   virtual nativePoint cursorPosition() const = 0;
   virtual nativePoint screenToClient(windowHandle window, nativePoint point) const = 0;
+  virtual nativePoint clientToScreen(windowHandle window, nativePoint point) const = 0;
 
   // The thread's one caret: made for a window (solid, of a size), placed by its top-left corner,
   // shown, destroyed; `caretPosition` is false when there is none.

@@ -76,5 +76,22 @@ TEST(Accelerators, KeysBothWays) {
   }
 }
 
+TEST(Accelerators, KeyMessagesTranslateOnlyWithExactlyTheirModifiers) {
+  const nativeAccelerator table[] = {{9, 0x70, 100}, {1, 0x70, 101}, {17, 0x41, 102}, {1, 0, 103}};
+  struct row {
+    std::uint32_t message, key;
+    std::uint8_t held;
+    std::optional<std::uint16_t> command;
+  };
+  const row rows[] = {
+      {0x100, 0x70, 8, 100},          {0x100, 0x70, 0, 101},          {0x100, 0x70, 12, std::nullopt},
+      {0x104, 0x41, 16, 102},         {0x100, 0x41, 0, std::nullopt}, {0x101, 0x70, 8, std::nullopt},
+      {0x102, 0x70, 8, std::nullopt}, {0x100, 0, 0, std::nullopt}, // an entry without a key never matches
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(acceleratorCommand(table, r.message, r.key, r.held), r.command)
+        << r.message << " " << r.key << " " << int(r.held);
+}
+
 } // namespace
 } // namespace cvx::gui

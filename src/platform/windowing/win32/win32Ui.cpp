@@ -95,7 +95,67 @@ public:
   nativeRect windowRect(windowHandle w) const override {
     RECT r{};
     GetWindowRect(toHwnd(w), &r);
+    // A child window is placed in its parent's client area.
+    if (GetWindowLongW(toHwnd(w), GWL_STYLE) & WS_CHILD)
+      MapWindowPoints(nullptr, GetParent(toHwnd(w)), reinterpret_cast<POINT*>(&r), 2);
     return {r.left, r.top, r.right, r.bottom};
+  }
+  nativeRect screenRect(windowHandle w) const override {
+    RECT r{};
+    GetWindowRect(toHwnd(w), &r);
+    return {r.left, r.top, r.right, r.bottom};
+  }
+  bool validate(windowHandle window, const nativeRect* rect) override {
+    if (!rect) return ValidateRect(toHwnd(window), nullptr) != 0;
+    const RECT r{rect->left, rect->top, rect->right, rect->bottom};
+    return ValidateRect(toHwnd(window), &r) != 0;
+  }
+  bool updateRect(windowHandle window, nativeRect& rect) const override {
+    RECT r{};
+    const bool any = GetUpdateRect(toHwnd(window), &r, FALSE) != 0;
+    rect = any ? nativeRect{r.left, r.top, r.right, r.bottom} : nativeRect{};
+    return any;
+  }
+  bool updateWindow(windowHandle window) override { return UpdateWindow(toHwnd(window)) != 0; }
+  bool isDialogMessage(windowHandle dialog, const nativeMessage& m) override {
+    MSG msg{toHwnd(m.window), m.message, m.wParam, static_cast<LPARAM>(m.lParam), 0, {0, 0}};
+    return IsDialogMessageW(toHwnd(dialog), &msg) != 0;
+  }
+  nativeRect beginPaint(windowHandle window, bool& erase) override {
+    PAINTSTRUCT& paint = paints_[window];
+    BeginPaint(toHwnd(window), &paint);
+    erase = paint.fErase != 0;
+    return {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom};
+  }
+  void endPaint(windowHandle window) override {
+    auto it = paints_.find(window);
+    if (it == paints_.end()) return;
+    EndPaint(toHwnd(window), &it->second);
+    paints_.erase(it);
+  }
+  bool scrollWindow(windowHandle window, std::int32_t dx, std::int32_t dy, const nativeRect& area,
+                    nativeRect& uncovered) override {
+    const RECT r{area.left, area.top, area.right, area.bottom};
+    RECT u{};
+    const int done = ScrollWindowEx(toHwnd(window), dx, dy, &r, &r, nullptr, &u, SW_INVALIDATE | SW_ERASE);
+    uncovered = {u.left, u.top, u.right, u.bottom};
+    return done != ERROR;
+  }
+  bool showWindow(windowHandle window, int command) override {
+    return ShowWindow(toHwnd(window), command) != 0;
+  }
+  bool enableWindow(windowHandle window, bool enable) override {
+    return EnableWindow(toHwnd(window), enable ? TRUE : FALSE) != 0;
+  }
+  bool isVisible(windowHandle window) const override { return IsWindowVisible(toHwnd(window)) != 0; }
+  bool isEnabled(windowHandle window) const override { return IsWindowEnabled(toHwnd(window)) != 0; }
+  windowHandle foregroundWindow() const override { return fromHwnd(GetForegroundWindow()); }
+  bool setForegroundWindow(windowHandle window) override { return SetForegroundWindow(toHwnd(window)) != 0; }
+  bool bringToTop(windowHandle window) override { return BringWindowToTop(toHwnd(window)) != 0; }
+  bool isOwnWindow(windowHandle window) const override {
+    return GetWindowThreadProcessId(toHwnd(window), nullptr) == GetCurrentThreadId() &&
+           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(toHwnd(window), GWLP_HINSTANCE)) ==
+               GetModuleHandleW(nullptr);
   }
   nativeRect clientRect(windowHandle window) const override {
     RECT r{};
@@ -329,6 +389,11 @@ public:
     ScreenToClient(toHwnd(window), &p);
     return {p.x, p.y};
   }
+  nativePoint clientToScreen(windowHandle window, nativePoint point) const override {
+    POINT p{point.x, point.y};
+    ClientToScreen(toHwnd(window), &p);
+    return {p.x, p.y};
+  }
   bool createCaret(windowHandle window, std::int32_t width, std::int32_t height) override {
     return CreateCaret(toHwnd(window), nullptr, width, height) != 0;
   }
@@ -373,6 +438,8 @@ public:
   void beep(std::uint32_t soundType) override { MessageBeep(soundType); }
 
 private:
+  // The paints begun and not yet ended, by window.
+  std::map<windowHandle, PAINTSTRUCT> paints_;
   static std::map<std::wstring, windowProcedure>& classProcedures() {
     static std::map<std::wstring, windowProcedure> procedures;
     return procedures;
