@@ -53,6 +53,14 @@ int CvxguiPort::windowType(long window) {
   return static_cast<int>(CVX_XGI::win_GetType(window));
 }
 
+std::vector<std::uint32_t> CvxguiPort::windowState(long window) {
+  std::vector<std::uint32_t> flags;
+  for (const CVX_XGI::wsflags_struct* cell = CVX_XGI::win_GetState(window); cell && cell->tag == 1;
+       cell = cell->next)
+    flags.push_back(cell->value);
+  return flags;
+}
+
 CVX_XGI::rect_struct CvxguiPort::clientRect(long window) {
   return *CVX_XGI::win_GetClientRect(window);
 }

@@ -10,11 +10,15 @@
 #include "cvxedit/statusWindow.h"
 #include "cvxedit/windowPaint.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace cvx::edit {
 namespace {
 
 constexpr int scrollBarAttribute = 204;
 constexpr int buttonFaceAttribute = 108;
+constexpr std::uint32_t horizontalScrollBarState = 7;
 
 void measureFont(CVX_EDIT::WIN_CONTEXT& context) {
   Editor& e = context.editor;
@@ -49,6 +53,9 @@ void view_LoadText(CVX_EDIT::WIN_CONTEXT& context, std::u16string_view text) {
   if (e.wrapOn) e.wrapWidth = e.clientWidth - static_cast<int>(guiPort().systemValue(scrollBarAttribute));
   e.visibleRows = std::max(view_VisibleRows(e), 1);
   e.load(text);
+  const std::vector<std::uint32_t> flags = guiPort().windowState(context.window);
+  if (std::find(flags.begin(), flags.end(), horizontalScrollBarState) != flags.end())
+    guiPort().setScrollRange(context.window, 0, 0, 256);
   view_SyncScrollBars(context);
   status_CreateWindow(context);
 }

@@ -76,6 +76,7 @@ public:
     windows[window].handler = handler ? *handler : CVX_XGI::RAVAVE_EHANDLER_STRUCT{nullptr, nullptr};
   }
   int windowType(long window) override { return windows[window].type; }
+  std::vector<std::uint32_t> windowState(long) override { return {}; }
   CVX_XGI::rect_struct clientRect(long) override { return {0, 0, clientWidth, clientHeight}; }
   void setTitle(long window, const char16_t* title) override { windows[window].title = title; }
   void setFont(long, const unsigned char*) override { calls.push_back("setFont"); }

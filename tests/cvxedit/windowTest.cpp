@@ -66,5 +66,25 @@ TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
   gui::state() = gui::libraryState{};
 }
 
+TEST(EditorWindow, AHorizontalScrollBarGetsItsRangeWhenTheTextLoads) {
+  platform::headlessUi ui{7, 16};
+  gui::useWindowService(&ui);
+  gui::state() = gui::libraryState{};
+  CVX_XGI::xgi_InitNoTaskWindow();
+  const CVX_XGI::rect_struct rect{0, 0, 300, 100};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  const CVX_XGI::RAVAVE_EHANDLER_STRUCT noOwner{nullptr, nullptr};
+  CVX_XGI::wsflags_struct flags[2] = {{1, 7, &flags[1]}, {2, 0, nullptr}}; // a horizontal scroll bar
+  for (const bool withBar : {false, true}) {
+    const long window = CVX_EDIT::edit_Create(1, &rect, u"t.cvx", &noMenu, 0, withBar ? flags : nullptr,
+                                              nullptr, 0, 0, u"ab", 1, &noOwner);
+    ASSERT_NE(window, 0);
+    EXPECT_EQ(ui.scrollBar(static_cast<platform::windowHandle>(window), 0).maximum, withBar ? 256 : 0);
+    ui.destroyWindow(static_cast<platform::windowHandle>(window));
+  }
+  gui::useWindowService(nullptr);
+  gui::state() = gui::libraryState{};
+}
+
 } // namespace
 } // namespace cvx::edit::test
