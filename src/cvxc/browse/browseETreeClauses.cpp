@@ -3,6 +3,7 @@
 #include "cvxc/browse/browseCommon.h"
 #include "cvxc/browse/browseETreeMembers.h"
 #include "cvxc/browse/browseETreeState.h"
+#include "cvxc/browse/browseETreeVariables.h"
 #include "cvxc/browse/browseMemberCodes.h"
 #include "cvxc/eTree/ClauseInfo/eAddressRange.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
@@ -48,6 +49,22 @@ std::uint8_t callingConvention(const ePredicateInfo& predicate) {
       eTools::_getCallingConvention_arrowType(predicate._getMayBeNormalizedType()));
 }
 
+// The clause being written, known to the variable and type writers until its record is closed.
+class currentClause {
+public:
+  currentClause(eClauseInfo* clause, const ePredicateInfo* predicate) {
+    state().clause = clause;
+    state().clausePredicate = predicate;
+  }
+  currentClause(const currentClause&) = delete;
+  currentClause& operator=(const currentClause&) = delete;
+  ~currentClause() {
+    state().clause = nullptr;
+    state().clausePredicate = nullptr;
+    state().thisAccessWay.reset();
+  }
+};
+
 } // namespace
 
 void flush_clause(const eClause* clause) {
@@ -68,8 +85,10 @@ void flush_clause(const eClause* clause) {
                               {0, 0},
                               _getCursorRange(info->_getCursor()),
                               {}};
+  currentClause current(info, predicate);
   eAddressRange* addresses = info->deb_AddressRange();
-  if (std::optional<eAddressRange::codeInterval> interval = addresses->_tryGetLastCodeInterval()) {
+  const std::optional<eAddressRange::codeInterval> interval = addresses->_tryGetLastCodeInterval();
+  if (interval) {
     record.code = _getClauseActualCodeInterval(interval->start, interval->end);
     record.lines =
         _getBodyLineList(addresses->_getPreliminaryEndOffset(), addresses->_getLocalSubroutinesStartOffset(),
@@ -82,6 +101,7 @@ void flush_clause(const eClause* clause) {
   brw::startAnswer start = stream._start(record);
   if (!checkResult_ReportAndFailOnError(stream, start.trace)) return;
   try {
+    if (interval) flush_clauseVariableAll(record.code, clause->arguments);
     flush_clauseArguments(*predicate);
   } catch (...) {
     stream._nestedEndStdCall(start.recordId);

@@ -1,8 +1,8 @@
 // The clause records of a class implementation written from the semantic tree: one per clause of
 // a browsed predicate or constructor (a property's clauses under its predicate), with the code
-// range generation reported for it, the offsets of its epilogue, its head lines and the argument
-// records of its predicate. A clause without a complete code range is written with range (0, 0).
-// Variable records are not written yet.
+// range generation reported for it, the offsets of its epilogue, its head lines, the records of its
+// variables and the argument records of its predicate. A clause without a complete code range is written with
+// range (0, 0) and without variable records.
 #pragma once
 
 #include "cvxc/browseInfoSerialize/browseRecord/fileInfoTypes.h"

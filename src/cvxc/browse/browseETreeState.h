@@ -1,15 +1,19 @@
 // The state of one semantic-tree walk of phase 17, shared by the scope walk and the member
 // writers: the browse stream every record goes to, the unit and the class implementation being
-// written. Reset by browseETree::clear.
+// written, and while a clause is written its information, its predicate and the way to THIS.
+// Reset by browseETree::clear.
 #pragma once
 
 #include "cvxc/browse/browseStream.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
 class eClassImplementation;
+class eClauseInfo;
+class ePredicateInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::browse::browseETree {
@@ -18,6 +22,10 @@ struct walkState {
   browseStream* stream = nullptr;
   eTree::eCompilationUnit* unit = nullptr;
   eTree::eClassImplementation* implementation = nullptr;
+  // Set only while one clause is written.
+  eTree::eClauseInfo* clause = nullptr;
+  const eTree::ePredicateInfo* clausePredicate = nullptr;
+  std::optional<browseInfoSerialize::varAccessWay> thisAccessWay;
 };
 
 walkState& state();

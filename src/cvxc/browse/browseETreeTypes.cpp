@@ -1,5 +1,6 @@
 #include "cvxc/browse/browseETreeTypes.h"
 
+#include "cvxc/browse/browseETreeVariableTypes.h"
 #include "cvxc/browse/browseMemberCodes.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
@@ -55,9 +56,17 @@ std::optional<typeExpression> application(std::optional<typeExpression> applied,
   return result;
 }
 
-// Outside a clause no type library of a scope's parameter can be reached: every type variable is
-// written by its text.
+// A parameter of the scope whose type library a clause being written can reach is written as the
+// way to that library; any other type variable (and every one outside a clause) by its text.
 typeExpression convertTypeVariable(const eTypeVariable* variable) {
+  if (is<eTypeVariable::name>(variable) && as<eTypeVariable::name>(variable).isScopeParameter) {
+    if (auto way = _tryGetTypeLibraryAccessWay_byTV(variable, nullptr)) {
+      typeExpression library;
+      library.how = typeExpression::kind::typeLibrary;
+      library.library = std::move(*way);
+      return library;
+    }
+  }
   return typeExpression::typeVariable(eTools::_typeVariable2Message(variable));
 }
 
@@ -155,6 +164,10 @@ void addDependencyAt(eScope* scope, const eTypeExpression* type, unsigned depth)
 
 std::optional<typeExpression> _eTypeExpression_2_brwTypeExpression(const eTypeExpression* type) {
   return convertAt(type, 0);
+}
+
+std::optional<typeExpression> _eTypeExpression_2_brwTypeExpression_eTypeName(const eTypeName* name) {
+  return convertTypeName(name);
 }
 
 typeExpression _domainInfo2fisTypeName(const eDomainInfo& domain) {

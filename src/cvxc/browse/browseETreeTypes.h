@@ -15,6 +15,9 @@ namespace cvx::compiler::browse::browseETree {
 // built-in types, and types nested deeper than the files allow.
 std::optional<browseInfoSerialize::typeExpression>
 _eTypeExpression_2_brwTypeExpression(const eTree::eTypeExpression* type);
+// A named type alone (no application); none without a declaration.
+std::optional<browseInfoSerialize::typeExpression>
+_eTypeExpression_2_brwTypeExpression_eTypeName(const eTree::eTypeName* name);
 // The domain as a type name: its own scope's text and arity, its declared name and arity.
 browseInfoSerialize::typeExpression _domainInfo2fisTypeName(const eTree::eDomainInfo& domain);
 // The texts of a domain's own type variables: named ones that are not the scope's parameters.

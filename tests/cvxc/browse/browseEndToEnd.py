@@ -65,6 +65,7 @@ def compare_golden(name, text):
 
 def golden_cases(cvxc, scratch):
     for name, args in [("t", ["t.cvx"]), ("scopes", ["scopes.cvx"]), ("members", ["members.cvx"]), ("generic", ["generic.cvx"]),
+                       ("variables", ["variables.cvx"]),
                        ("syntaxOnly", ["/SYNTAXONLY", "syntaxOnly.cvx"]),
                        ("declarations", ["/SYNTAXONLY", "declarations.cvx"])]:
         work = fresh(scratch, name)
@@ -89,6 +90,64 @@ def debugger_parameter_names(cvxc, scratch):
     for variable in variables:
         check(variable.startswith("@") and variable in names,
               "generic: type variable %r is no parameter %s the debugger can look up" % (variable, sorted(names)))
+
+
+REGISTER_NAMES = {5: "%eax", 4: "%ecx", 3: "%edx", 2: "%ebx", 1: "%esi", 0: "%edi"}
+
+
+def disassembly(obj):
+    """Instruction offset -> (length, text) of the object's code, by the mingw-w64 objdump."""
+    text = subprocess.run(["i686-w64-mingw32-objdump", "-d", "--no-show-raw-insn", obj], stdout=subprocess.PIPE,
+                          check=True).stdout.decode()
+    offsets = [(int(m.group(1), 16), m.group(2).strip())
+               for m in re.finditer(r"^ *([0-9a-f]+):\t(.*)$", text, re.MULTILINE)]
+    return {offset: (following - offset, instruction)
+            for (offset, instruction), (following, _) in zip(offsets, offsets[1:] + [(offsets[-1][0] + 1, "")])}
+
+
+def written_place(instruction):
+    """The destination operand of an instruction that writes one (AT&T: the last operand)."""
+    match = re.match(r"(mov|add|sub|imul|lea|xor|and|or|pop)\w*\s+(?:.*,)?([^,]+)$", instruction)
+    return match.group(2) if match else None
+
+
+def variables_against_disassembly(cvxc, scratch):
+    """Each variable record's ranges lie in its clause's code and start at instructions; a variable
+    bound in the clause body (its range starts after the frame set-up instruction) has its frame
+    slot or register written by an instruction of the clause before the range starts."""
+    work = fresh(scratch, "variablesCode")
+    compile(cvxc, work, "/DEBug:FULL", "/DEBUGDir:out", "variables.cvx")
+    code = disassembly(os.path.join(work, "variables.obj"))
+    clause = None
+    checked = 0
+    for line in listing(work, mask=False).splitlines():
+        match = re.search(r"clauseinfostart \S+ .*code=\((\d+),(\d+)\)", line)
+        if match:
+            clause = (int(match.group(1)), int(match.group(2)))
+            continue
+        match = re.search(r'variableinfo "([^"]*)" .*code=\[(.*)\] way=(.*)$', line)
+        if not match or clause is None:
+            continue
+        name, way = match.group(1), match.group(3)
+        ranges = [(int(a), int(b)) for a, b in re.findall(r"\((\d+),(\d+)\)", match.group(2))]
+        for first, last in ranges:
+            check(clause[0] <= first <= last <= clause[1], "%s: range (%d,%d) outside its clause %s" % (name, first, last, clause))
+            check(first in code, "%s: range (%d,%d) starts inside an instruction" % (name, first, last))
+        start = min(first for first, _ in ranges)
+        slot = re.fullmatch(r"regbase\(6,bin\(([0-9a-f]{8})\)\)|ebp([+-]\d+)", way)
+        register = re.fullmatch(r"reg\((\d+)\)", way)
+        # Alive from the clause's entry (after its frame is set up): arguments and THIS.
+        if start <= clause[0] + code[clause[0]][0] or not (slot or register):
+            continue
+        if register:
+            place = REGISTER_NAMES[int(register.group(1))]
+        else:
+            offset = struct.unpack("<i", bytes.fromhex(slot.group(1)))[0] if slot.group(1) else int(slot.group(2))
+            place = ("-0x%x" % -offset if offset < 0 else "0x%x" % offset) + "(%ebp)"
+        writes = [code[o][1] for o in code if clause[0] <= o < start and written_place(code[o][1]) == place]
+        check(writes, "%s: no instruction before offset %d writes %s" % (name, start, place))
+        checked += 1
+    check(checked >= 4, "variables: only %d body variables checked against the code" % checked)
 
 
 def failing_member(cvxc, scratch):
@@ -203,6 +262,7 @@ def main():
     os.makedirs(scratch, exist_ok=True)
     golden_cases(cvxc, scratch)
     debugger_parameter_names(cvxc, scratch)
+    variables_against_disassembly(cvxc, scratch)
     failing_member(cvxc, scratch)
     known_bytes(cvxc, scratch)
     incremental(cvxc, scratch)
