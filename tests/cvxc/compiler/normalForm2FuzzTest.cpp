@@ -1,6 +1,7 @@
-// A bounded, deterministic mutation run through phase 11: small valid programs with lines
-// dropped, repeated or swapped and words cut go through the compiler in-process with phases 8 to
-// 11 switched on. Every run must end with exit code 0 or 1 and without an internal error (c098).
+// A bounded, deterministic mutation run through every phase: small valid programs (modes, type
+// analysis, late passes and programs that run) with lines dropped, repeated or swapped and words
+// cut go through the compiler in-process. Every run must end with exit code 0 or 1 and without an
+// internal error (c098).
 #include "normalFormSeams.h"
 #include "scratchRun.h"
 
@@ -21,8 +22,11 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> corpus() {
   std::vector<fs::path> paths;
-  for (const auto& entry : fs::directory_iterator(CVX_MODE_PROGRAMS))
-    if (entry.path().extension() == ".cvx") paths.push_back(entry.path());
+  const fs::path modes = CVX_MODE_PROGRAMS;
+  for (const fs::path& folder :
+       {modes, modes.parent_path() / "analysis", modes.parent_path() / "late", modes.parent_path() / "run"})
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".cvx") paths.push_back(entry.path());
   std::sort(paths.begin(), paths.end());
   std::vector<std::string> texts;
   for (const fs::path& path : paths) {
@@ -72,7 +76,7 @@ TEST(NormalForm2Fuzz, MutatedProgramsEndInDiagnostics) {
   const std::vector<std::string> texts = corpus();
   std::mt19937 random(20261214);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int run = 0; run < 80; ++run) {
+  for (int run = 0; run < 240; ++run) {
     const std::string source = mutate(texts[random() % texts.size()], random);
     SCOPED_TRACE(source);
     EXPECT_EXIT(
