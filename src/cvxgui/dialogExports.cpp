@@ -22,7 +22,7 @@
 namespace cvx::gui {
 namespace {
 
-constexpr std::uint32_t helpButtonId = 3;
+constexpr std::uint32_t helpButtonId = 3, wmNcDestroy = 0x82;
 
 void takeOverPendingDialog(platform::windowHandle dialog) {
   CVX_XGI::_win_data* record = newWindowRecord();
@@ -50,6 +50,9 @@ translationContext dialogContext(platform::windowHandle dialog) {
 std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t message, std::uint32_t wParam,
                              std::uint32_t lParam) {
   platform::nativeUi& ui = windowService();
+  if (std::int32_t hooked = 0;
+      message != wmNcDestroy && nativeHookTook(dialog, message, wParam, lParam, hooked))
+    return hooked;
   switch (message) {
   case native::wmInitDialog: {
     takeOverPendingDialog(dialog);
@@ -113,6 +116,7 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
   default:
     break;
   }
+  if (message >= native::wmFirstNative && nativeHookActive(dialog)) return 0; // heard through the hook
   const std::vector<event> events = eventsForMessage(message, wParam, lParam, dialogContext(dialog));
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i > 0 && !ui.isWindow(dialog)) break; // a handler destroyed its own dialog

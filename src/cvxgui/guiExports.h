@@ -77,6 +77,8 @@ void CVX_XGI_STDCALL win_SetData(long window, long value);
 long CVX_XGI_STDCALL win_GetData(long window);
 void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* handler);
 RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window);
+// While on, every native message of the window goes first to its handler as e_native.
+void CVX_XGI_STDCALL win_EnableHook(long window, int on);
 void CVX_XGI_STDCALL win_PostEvent(long window, const event_struct* event);
 // Sends an event synchronously: to the handler of a library window (delivery 0: nothing), or as
 // its native message for `e_native` (delivery 0: with every library handler failing meanwhile).

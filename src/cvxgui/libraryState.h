@@ -21,8 +21,9 @@ namespace cvx::gui {
 using errorFunction = void (*)(int code, const char16_t* text); // must not return
 
 // Task-data words the library keeps up to date: the window whose `e_destroy` is being delivered,
-// and the current dialog (the one the loops give the dialog keyboard handling).
-inline constexpr int destroyingWord = 8, currentDialogWord = 47;
+// whether a native hook's `e_native` is being delivered, and the current dialog (the one the loops
+// give the dialog keyboard handling).
+inline constexpr int destroyingWord = 8, nativeHookWord = 9, currentDialogWord = 47;
 
 struct libraryState {
   bool validation = true;

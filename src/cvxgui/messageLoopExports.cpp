@@ -73,6 +73,8 @@ int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
   using namespace cvx::gui;
   cvx::platform::nativeUi& ui = windowService();
   cvx::platform::nativeMessage m;
+  // Nothing is pumped while a native hook's event is delivered.
+  if (state().taskData.words[nativeHookWord] != 0) return 0;
   // With `wait` the first message is waited for; the window service here has no other source of
   // messages than the program itself, so an empty queue has nothing to wait for.
   (void)wait;

@@ -67,6 +67,13 @@ void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* h
   if (_win_data* record = recordFor(window)) record->handler = handler ? *handler : RAVAVE_EHANDLER_STRUCT{};
 }
 
+void CVX_XGI_STDCALL win_EnableHook(long window, int on) {
+  if (state().validation && !windowService().isWindow(static_cast<cvx::platform::windowHandle>(window)))
+    raiseGuiError(6000, u"win_EnableHook: Window handle is invalid");
+  if (!hasProgramRecord(win_GetType(window))) raiseGuiError(6001, u"win_EnableHook: Unsupported window type");
+  if (_win_data* record = recordFor(window)) record->nativeHook = on ? 1u : 0u;
+}
+
 RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window) {
   if (state().validation && !hasProgramRecord(win_GetType(window)))
     raiseGuiError(6001, u"win_GetHandler: Invalid window type");

@@ -49,6 +49,28 @@ translationContext translationContextFor(platform::windowHandle window) {
   return c;
 }
 
+bool nativeHookActive(platform::windowHandle window) {
+  const CVX_XGI::_win_data* record = recordOf(window);
+  return record && record->valid && record->nativeHook;
+}
+
+bool nativeHookTook(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                    std::uint32_t lParam, std::int32_t& result) {
+  if (!nativeHookActive(window)) return false;
+  std::uint32_t* words = state().taskData.words;
+  const std::uint32_t outer = words[nativeHookWord];
+  words[nativeHookWord] = 1; // the loops pump nothing meanwhile
+  const deliveryResult r =
+      deliverEvent(window, 0,
+                   {eventKind::native,
+                    {static_cast<std::int32_t>(message), static_cast<std::int32_t>(wParam),
+                     static_cast<std::int32_t>(lParam)}});
+  words[nativeHookWord] = outer;
+  if (!r.handled) return false;
+  result = r.value;
+  return true;
+}
+
 void paintWindow(platform::windowHandle window) {
   platform::nativeUi& ui = windowService();
   CVX_XGI::_win_data* record = recordOf(window);
@@ -78,6 +100,7 @@ void paintWindow(platform::windowHandle window) {
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam) {
   platform::nativeUi& ui = windowService();
+  if (std::int32_t hooked = 0; nativeHookTook(window, message, wParam, lParam, hooked)) return hooked;
   switch (message) {
   case native::wmPaint:
     paintWindow(window);
@@ -123,6 +146,9 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
   default:
     break;
   }
+  // A window with a native hook heard of the library's native messages through it already.
+  if (message >= native::wmFirstNative && nativeHookActive(window))
+    return ui.defaultProcedure(window, message, wParam, lParam);
   const std::vector<event> events = eventsForMessage(message, wParam, lParam, translationContextFor(window));
   if (events.empty()) return ui.defaultProcedure(window, message, wParam, lParam);
   deliveryResult first;

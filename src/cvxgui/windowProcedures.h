@@ -22,6 +22,14 @@ translationContext translationContextFor(platform::windowHandle window);
 std::int32_t iconProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                            std::uint32_t lParam);
 
+// The native hook of a window whose record asks for it: the message goes first to the handler as
+// `e_native` {message, wParam, lParam}; true when the handler took it (its result in `result`),
+// false when the window has no hook or the handler failed (normal processing follows).
+bool nativeHookTook(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                    std::uint32_t lParam, std::int32_t& result);
+// Whether the window's record asks for the native hook.
+bool nativeHookActive(platform::windowHandle window);
+
 // A paint request of a library window or dialog: the window service's paint is begun, the
 // program's handler gets `e_update` with the area (recorded in the window record while it is
 // delivered), and the paint ends. A request that comes while the same window's paint is being

@@ -196,6 +196,7 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?win_NeedsUpdate@CVX_XGI@@YGXJPBUrect_struct@1@@Z",
      "void __stdcall CVX_XGI::win_NeedsUpdate(long, struct CVX_XGI::rect_struct const *)"},
     {"?win_Update@CVX_XGI@@YGXJ@Z", "void __stdcall CVX_XGI::win_Update(long)"},
+    {"?win_EnableHook@CVX_XGI@@YGXJH@Z", "void __stdcall CVX_XGI::win_EnableHook(long, int)"},
     {"?lbox_Add_0@CVX_XGI@@YGXJHPBG@Z",
      "void __stdcall CVX_XGI::lbox_Add_0(long, int, unsigned short const *)"},
     {"?lbox_Add_1@CVX_XGI@@YGXJHPBUslist_struct@1@@Z",

@@ -30,6 +30,7 @@ struct seenEvent {
 struct recorder {
   std::vector<seenEvent> seen;
   std::function<void(long window, const CVX_XGI::event_struct&)> action;
+  std::vector<std::uint32_t> failing; // kinds the handler fails on
 };
 recorder* current = nullptr;
 
@@ -47,6 +48,9 @@ extern "C" int gui_eventRecorded(long window, CVX_XGI::event_struct* event, long
     for (int i = 0; i < 4; ++i) e.rect.push_back(static_cast<std::int32_t>(words[i]));
   test::current->seen.push_back(e);
   if (test::current->action) test::current->action(window, *event);
+  for (std::uint32_t kind : test::current->failing)
+    if (kind == event->kind) return 0;
+  *result = 77;
   return 1;
 }
 
@@ -411,6 +415,40 @@ TEST_F(WindowState, TheCurrentDialogsManagerTakesItsKeys) {
   // Deactivated, the dialog is no longer the current one.
   ui.send(static_cast<windowHandle>(dialog), 6, 0, 0);
   EXPECT_EQ(state().taskData.words[47], 0u);
+}
+
+TEST_F(WindowState, ANativeHookHearsEveryMessageFirst) {
+  const long w = window(2, 0, {0, 0, 40, 30});
+  const auto handle = static_cast<windowHandle>(w);
+  CVX_XGI::win_EnableHook(w, 1);
+  events.seen.clear();
+  int pumped = -1;
+  events.action = [&](long, const CVX_XGI::event_struct& e) {
+    if (e.kind == static_cast<std::uint32_t>(eventKind::native)) pumped = CVX_XGI::xgi_ProcessEvents(1, 0);
+  };
+  const std::uint32_t nativeKind = static_cast<std::uint32_t>(eventKind::native),
+                      sizeKind = static_cast<std::uint32_t>(eventKind::size);
+  EXPECT_EQ(ui.send(handle, 5, 0, 0x00100020), 77); // the handler's result, nothing else
+  EXPECT_EQ(kindsOf(events.seen), (std::vector<std::uint32_t>{nativeKind}));
+  EXPECT_EQ(pumped, 0); // no pumping inside the hook
+  EXPECT_EQ(state().taskData.words[9], 0u);
+  // A failing hook handler leaves the message to the normal processing; a native message of the
+  // library's own range is then not heard a second time.
+  events.seen.clear();
+  events.failing = {nativeKind};
+  ui.send(handle, 5, 0, 0x00100020);
+  ui.send(handle, 0xC010, 1, 2);
+  EXPECT_EQ(kindsOf(events.seen), (std::vector<std::uint32_t>{nativeKind, sizeKind, nativeKind}));
+  CVX_XGI::win_EnableHook(w, 0);
+  events.seen.clear();
+  ui.send(handle, 5, 0, 0x00100020);
+  EXPECT_EQ(kindsOf(events.seen), (std::vector<std::uint32_t>{sizeKind}));
+  const long button = control(8, w, {}, 3);
+  CVX_XGI::xgi_ArgValidation(0);
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_EnableHook(button, 1); }).text,
+            u"win_EnableHook: Unsupported window type");
+  CVX_XGI::xgi_ArgValidation(1);
+  EXPECT_EQ(raisedBy([] { CVX_XGI::win_EnableHook(0x7777, 1); }).code, 6000);
 }
 
 } // namespace
