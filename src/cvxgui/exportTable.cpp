@@ -49,6 +49,8 @@ const std::vector<GuiExport>& table() {
         {XGI("win_SetHandler", "XJPBURAVAVE_EHANDLER_STRUCT@1@@Z"), address(&win_SetHandler)},
         {XGI("win_GetHandler", "PAURAVAVE_EHANDLER_STRUCT@1@J@Z"), address(&win_GetHandler)},
         {XGI("win_EnableHook", "XJH@Z"), address(&win_EnableHook)},
+        {XGI("class_Create", "XPBGPBURAVAVE_EHANDLER_STRUCT@1@@Z"), address(&class_Create)},
+        {XGI("class_Destroy", "XPBG@Z"), address(&class_Destroy)},
         {XGI("win_PostEvent", "XJPBUevent_struct@1@@Z"), address(&win_PostEvent)},
         {XGI("win_SendEvent", "JJPBUevent_struct@1@@Z"),
          address(static_cast<long CVX_XGI_STDCALL (*)(long, const event_struct*)>(&win_SendEvent))},

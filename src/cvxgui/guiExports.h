@@ -211,6 +211,10 @@ void CVX_XGI_STDCALL win_Invalidate_1(long window, const rect_struct* rect);
 void CVX_XGI_STDCALL win_Move(long window, const rect_struct* rect);
 // Destroys a window; a dialog ends with its own handle as its result.
 void CVX_XGI_STDCALL win_Destroy(long window);
+// Window classes of the program's own: windows of wintype 20 that deliver their events to the
+// class's handler.
+void CVX_XGI_STDCALL class_Create(const char16_t* name, const RAVAVE_EHANDLER_STRUCT* handler);
+void CVX_XGI_STDCALL class_Destroy(const char16_t* name);
 // Window state as flag numbers, the program's own windows, the active window.
 void CVX_XGI_STDCALL win_SetState(long window, const wsflags_struct* flags);
 wsflags_struct* CVX_XGI_STDCALL win_GetState(long window);

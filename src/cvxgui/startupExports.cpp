@@ -9,6 +9,7 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "messageLoop.h"
+#include "programClasses.h"
 #include "systemAttributes.h"
 #include "windowProcedures.h"
 
@@ -44,6 +45,7 @@ void initState() {
 
 // After the main loop: the task data and the tables built since start-up go.
 void shutdownState() {
+  releaseProgramClasses();
   state().taskData = {};
   state().accelerators.reset();
   state().timers = timerTable{};

@@ -6,6 +6,7 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "platform/textCase.h"
+#include "programClasses.h"
 #include "windowRecords.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::int32_t classify(platform::windowHandle window) {
   }
   if (platform::equalIgnoringCase(name, u"#32770"))
     return (ui.style(window) & dsModalFrame) ? wintype::modalDialog : wintype::modelessDialog;
-  return classToWintype(name, ui.style(window), false);
+  return classToWintype(name, ui.style(window), isProgramClass(name));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "programClasses.h"
 
 #include <cstring>
 
@@ -44,7 +45,7 @@ CVX_XGI::_win_data* recordOf(platform::windowHandle window) {
   if (!windowService().isWindow(window)) return nullptr;
   if (auto dialog = state().dialogRecords.find(window); dialog != state().dialogRecords.end())
     return dialog->second;
-  if (!hasRecordClass(window)) return nullptr;
+  if (!hasRecordClass(window) && !isProgramClass(windowService().className(window))) return nullptr;
   return reinterpret_cast<CVX_XGI::_win_data*>(
       static_cast<std::uintptr_t>(windowService().windowWord(window, 0)));
 }

@@ -197,6 +197,10 @@ const std::map<std::string, std::string> expectedSignatures{
      "void __stdcall CVX_XGI::win_NeedsUpdate(long, struct CVX_XGI::rect_struct const *)"},
     {"?win_Update@CVX_XGI@@YGXJ@Z", "void __stdcall CVX_XGI::win_Update(long)"},
     {"?win_EnableHook@CVX_XGI@@YGXJH@Z", "void __stdcall CVX_XGI::win_EnableHook(long, int)"},
+    {"?class_Create@CVX_XGI@@YGXPBGPBURAVAVE_EHANDLER_STRUCT@1@@Z",
+     "void __stdcall CVX_XGI::class_Create(unsigned short const *, struct CVX_XGI::RAVAVE_EHANDLER_STRUCT "
+     "const *)"},
+    {"?class_Destroy@CVX_XGI@@YGXPBG@Z", "void __stdcall CVX_XGI::class_Destroy(unsigned short const *)"},
     {"?lbox_Add_0@CVX_XGI@@YGXJHPBG@Z",
      "void __stdcall CVX_XGI::lbox_Add_0(long, int, unsigned short const *)"},
     {"?lbox_Add_1@CVX_XGI@@YGXJHPBUslist_struct@1@@Z",

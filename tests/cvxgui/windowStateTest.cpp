@@ -451,5 +451,34 @@ TEST_F(WindowState, ANativeHookHearsEveryMessageFirst) {
   EXPECT_EQ(raisedBy([] { CVX_XGI::win_EnableHook(0x7777, 1); }).code, 6000);
 }
 
+TEST_F(WindowState, ProgramClassWindowsDeliverToTheClassHandler) {
+  CVX_XGI::class_Create(u"gauge", &handler);
+  CVX_XGI::class_Create(u"gauge", nullptr); // registered once, its handler kept
+  EXPECT_EQ(std::count(ui.log().begin(), ui.log().end(), "registerclass gauge 0x4008"), 1);
+  CVX_XGI::class_Destroy(u"nothing"); // an unknown name changes nothing
+  const long parent = window(2, 0, {0, 0, 50, 50});
+  events.seen.clear();
+  const auto gauge = ui.createWindow(
+      {u"gauge", u"", 0x50000000u, 0, {1, 1, 20, 20}, static_cast<windowHandle>(parent), 9, 0});
+  ASSERT_NE(gauge, 0u);
+  EXPECT_EQ(CVX_XGI::win_GetType(static_cast<long>(gauge)), 20);
+  EXPECT_EQ(kindsOf(events.seen),
+            (std::vector<std::uint32_t>{static_cast<std::uint32_t>(eventKind::create)}));
+  EXPECT_EQ(valuesOf(CVX_XGI::win_GetState(static_cast<long>(gauge))).back(), 13u); // enabled
+  // Without a dialog frame its close request goes to its parent.
+  events.seen.clear();
+  ui.send(gauge, 16, 0, 0);
+  EXPECT_TRUE(ui.isWindow(gauge));
+  platform::nativeMessage posted;
+  ASSERT_TRUE(ui.nextMessage(posted));
+  EXPECT_EQ(posted.window, static_cast<windowHandle>(parent));
+  EXPECT_EQ(posted.message, 16u);
+  ui.destroyWindow(gauge);
+  EXPECT_EQ(kindsOf(events.seen),
+            (std::vector<std::uint32_t>{static_cast<std::uint32_t>(eventKind::destroy)}));
+  CVX_XGI::class_Destroy(u"gauge");
+  EXPECT_FALSE(ui.classExists(u"gauge"));
+}
+
 } // namespace
 } // namespace cvx::gui::test
