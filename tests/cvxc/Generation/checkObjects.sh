@@ -9,6 +9,8 @@
 #   bytes: SYMBOL HEX...  the bytes at the symbol, in groups of four as objdump -s shows them;
 #                   "." in HEX stands for any digit (a word that a relocation fills, for example)
 #   listing: TEXT   TEXT occurs in cvxc's listing
+#   log: TEXT       a line of the diagnostic log NAME.diaglog (read as UTF-8, CR LF ends dropped)
+#                   is exactly TEXT, tabs included
 # The dump holds a line "section NAME flags=0xCHARACTERISTICS size=SIZE" for each section header,
 # read from the file's bytes here, then what i686-w64-mingw32-objdump -t -r -s prints, with each
 # relocation and contents line prefixed by its section's name ("CVXDBG: 0000 1000bc1b ...").
@@ -96,6 +98,9 @@ for program in "$@"; do
         { fail "no symbol $symbol"; continue; }
       [[ "$got" =~ ^${pattern}$ ]] || fail "$symbol holds $got, expected $pattern" ;;
     lacks:\ *) ! grep -qF -- "${line#lacks: }" "$dir/dump.txt" || fail "present: ${line#lacks: }" ;;
+    log:\ *)
+      iconv -f UTF-16LE -t UTF-8 "$dir/$name.diaglog" 2> /dev/null | tr -d '\r' | grep -qxF -- "${line#log: }" ||
+        fail "not a line of the log: ${line#log: }" ;;
     listing:\ *) grep -qF -- "${line#listing: }" "$dir/listing.txt" || fail "not in the listing: ${line#listing: }" ;;
     esac
   done < "$expect"
