@@ -3,7 +3,8 @@
 // strings gets its run-time data (object-class data prepared and written, descriptors, string
 // sections, dictionaries); then the object writer writes it. Prints the run-time data's processor
 // time as a share of the writer's (goal at most 0.5) and the memory the string table takes per
-// text beyond the text itself (goal at most 40 bytes).
+// text beyond the text itself (goal at most 40 bytes): the bytes it holds once built, and all it
+// allocated on the way (growing included).
 //   bench_runtime_data [interfaces=500] [strings=25000]
 // (50,000 distinct strings need more COMDAT sections than an object file may hold: the writer
 // refuses them with its section limit, which this program then prints.)
@@ -22,30 +23,37 @@
 #include "objectClassFixture.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <malloc.h>
 #include <new>
 #include <unistd.h>
 
 namespace {
 
-// Bytes handed out by operator new, for the memory figure.
+// Bytes handed out by operator new (all of them as asked for), and the bytes the blocks not yet
+// given back take (their usable sizes), for the memory figures.
 std::atomic<std::size_t> allocatedBytes{0};
+std::atomic<std::size_t> heldBytes{0};
 
 } // namespace
 
 void* operator new(std::size_t bytes) {
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) throw std::bad_alloc();
   allocatedBytes += bytes;
-  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
-  throw std::bad_alloc();
+  heldBytes += ::malloc_usable_size(p);
+  return p;
 }
 void operator delete(void* p) noexcept {
+  if (p) heldBytes -= ::malloc_usable_size(p);
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+  operator delete(p);
 }
 
 namespace cgen = cvx::cgen;
@@ -126,22 +134,25 @@ int main(int argc, char** argv) {
     cgen::TReferedEntity entity{};
     cgen::TReferedEntity* _string2Segment(std::u16string_view) override { return &entity; }
   };
-  std::size_t before = allocatedBytes;
+  std::size_t before = allocatedBytes, heldBefore = heldBytes;
   {
     tableOnly table;
     for (const std::u16string& text : texts) table._addString(text);
-    std::printf("string table: %.1f bytes per text beyond the text (goal at most 40)\n",
+    std::printf("string table: %.1f bytes per text beyond the text held (goal at most 40), %.1f allocated\n",
+                (double(heldBytes - heldBefore) - double(textBytes)) / stringCount,
                 (double(allocatedBytes - before) - double(textBytes)) / stringCount);
   }
   before = allocatedBytes;
+  heldBefore = heldBytes;
   start = std::clock();
   for (const std::u16string& text : texts) constantTermAllocator::_createString(text);
   runTimeStructureGenerator::generate_ScopesDictionary();
   runTimeStructureGenerator::generate_SymbolsDictionary();
   typeDescriptorGenerator::generate_TypeDescriptorsDictionary();
   const double stringSeconds = seconds(start);
-  std::printf("strings laid with their sections: %.1f bytes per text beyond the text\n",
-              double(allocatedBytes - before - textBytes) / stringCount);
+  std::printf("strings laid with their sections: %.1f bytes per text beyond the text held, %.1f allocated\n",
+              (double(heldBytes - heldBefore) - double(textBytes)) / stringCount,
+              (double(allocatedBytes - before) - double(textBytes)) / stringCount);
 
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("cvxRuntimeDataBench" + std::to_string(::getpid()) + ".obj");

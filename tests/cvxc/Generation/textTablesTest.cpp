@@ -1,13 +1,15 @@
 // The unit's string and symbol tables read back with the mingw-w64 objdump: one COMDAT section
 // per text under its hash name (known answers for "abc" and ""), its section symbol first and its
 // name second, one section however often a text is asked, and the symbol dictionary in code-unit
-// order.
+// order; the table itself over thousands of texts.
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/Generation/DataGeneration/runTimeStructureGenerator.h"
 #include "cvxc/Generation/DataGeneration/stringTable.h"
 #include "eTreeTestSupport.h"
 #include "runTimeDataFixture.h"
 
+#include <algorithm>
+#include <deque>
 #include <sstream>
 
 namespace cvx::compiler::Generation::testing {
@@ -111,6 +113,58 @@ TEST_F(textTablesTest, theSymbolDictionaryListsSymbolsInCodeUnitOrder) {
   EXPECT_EQ(relocations.substr(a + 41, 5), "$A$$\n");
   EXPECT_EQ(relocations.substr(underscore + 41, 5), "$_$$\n");
   EXPECT_EQ(relocations.substr(b + 41, 5), "$b$$\n");
+}
+
+// The table alone, its texts laid nowhere: each new text gets the next of a run of entities.
+class tableOnly final : public stringTable {
+public:
+  std::vector<cgen::TReferedEntity*> handedOut;
+
+private:
+  std::deque<cgen::TReferedEntity> entities_;
+  cgen::TReferedEntity* _string2Segment(std::u16string_view) override {
+    handedOut.push_back(&entities_.emplace_back());
+    return handedOut.back();
+  }
+};
+
+TEST(textTable, thousandsOfTextsOfEveryLengthAreFoundAgainAndListedInCodeUnitOrder) {
+  // Many short texts (the index grows many times), texts that differ only after a NUL unit or in
+  // their last unit, the empty text and texts longer than the table's blocks of text.
+  std::vector<std::u16string> texts = {u"",
+                                       std::u16string(u"a\0b", 3),
+                                       u"a",
+                                       std::u16string(u"a\0", 2),
+                                       u"\uFFFF",
+                                       std::u16string(20000, u'x'),
+                                       std::u16string(20000, u'x') + u"y"};
+  for (int k = 0; k < 3000; ++k) {
+    const std::string digits = std::to_string(k * 7919 % 3001);
+    texts.push_back(u"t" + std::u16string(digits.begin(), digits.end()) + std::u16string(k % 50, u'-'));
+  }
+  tableOnly table;
+  for (const std::u16string& text : texts) table._addString(text);
+  ASSERT_EQ(table.handedOut.size(), texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    EXPECT_EQ(table._addString(std::u16string(texts[k])), table.handedOut[k]) << k;
+    EXPECT_EQ(table._tryGetStringRE(texts[k]), table.handedOut[k]) << k;
+  }
+  EXPECT_EQ(table.handedOut.size(), texts.size());
+  EXPECT_EQ(table._tryGetStringRE(u"t"), nullptr);
+  EXPECT_EQ(table._tryGetStringRE(std::u16string(20001, u'x')), nullptr);
+
+  std::vector<std::u16string> listed;
+  table.getStringInfo_nd([&](std::u16string_view text, cgen::TReferedEntity* entity) {
+    const auto at = std::find(texts.begin(), texts.end(), text);
+    EXPECT_EQ(entity, table.handedOut.at(at - texts.begin()));
+    listed.emplace_back(text);
+    return true;
+  });
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(listed, texts);
+  std::size_t visited = 0;
+  table.getStringInfo_nd([&](std::u16string_view, cgen::TReferedEntity*) { return ++visited < 2; });
+  EXPECT_EQ(visited, 2u);
 }
 
 TEST_F(textTablesTest, theTablesAreUsableOnlyWhileAUnitIsGenerated) {

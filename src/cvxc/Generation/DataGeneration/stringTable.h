@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cvx::cgen {
 struct TReferedEntity;
@@ -28,7 +29,7 @@ public:
   cgen::TReferedEntity* _tryGetStringRE(std::u16string_view text) const;
   // Every entry, in ascending code-unit order of its text; `visit` returns false to stop.
   void getStringInfo_nd(const std::function<bool(std::u16string_view, cgen::TReferedEntity*)>& visit) const;
-  std::size_t size() const { return tree_.size(); }
+  std::size_t size() const { return entries_.size(); }
 
   // "$$<prefix>$<hash as %08X>$<text>$$".
   static std::u16string _getMangledNameRE(std::u16string_view prefix, std::u16string_view text);
@@ -40,9 +41,25 @@ protected:
   cgen::TReferedEntity* layText(std::u16string_view prefix, std::u16string_view text, bool isSymbol);
 
 private:
-  // Keys are interned texts (they live for the run); names are kept while the object file lives.
-  std::map<std::u16string_view, cgen::TReferedEntity*> tree_;
-  std::deque<std::u16string> names_;
+  // A table holds tens of thousands of texts, so an entry is two pointers: its text (a copy kept
+  // in the table's chunks, its length in the two code units before it) and its entity. The index
+  // is open addressing over entry numbers; entries are sorted only when they are enumerated.
+  struct entry {
+    const char16_t* text;
+    cgen::TReferedEntity* entity;
+  };
+  static std::u16string_view textOf(const entry& e);
+  // The slot holding the text's entry number, or the empty slot where it belongs.
+  std::size_t slotOf(std::u16string_view text, std::size_t hash) const;
+  void growIndex();
+  // A copy of the units in the table's chunks, with `prefix` free units before it.
+  char16_t* keep(std::u16string_view units, std::size_t prefix);
+
+  std::deque<entry> entries_;
+  std::vector<std::uint32_t> index_; // entry number + 1, 0 for an empty slot; at most 3/4 full
+  std::vector<std::unique_ptr<char16_t[]>> chunks_;
+  std::size_t chunkFree_ = 0; // units left at the end of the last chunk
+  char16_t* chunkNext_ = nullptr;
 };
 
 class symbolTable final : public stringTable {
