@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace cvx::cgen {
+struct TReferedEntity;
+}
+
 namespace cvx::compiler::eTree {
 class eArrowTypeInfo;
 class eClassImplementation;
@@ -154,6 +158,13 @@ struct virtCall_Attributes {
   std::int32_t tableOffset;   // byte offset in the object of the virtual table's address
   std::uint32_t slot;         // entry in the table, from 0
 };
+
+// The code a direct call of the member reaches from a clause of `implementation`: an interface
+// predicate's implementation in the class, or the free thunk into the inherited class that
+// provides it (also for a constructor of an inherited class); otherwise the member's own entry.
+cgen::TReferedEntity* _getCalledEntityActualRE(const eTree::eMemberDeclaration* member,
+                                               const eTree::eTerm* called,
+                                               eTree::eClassImplementation* implementation);
 
 // The table entry a call of the member goes through; nullopt for a direct call. A call through
 // the class's own table is c998 until the object-class data lays the table out.

@@ -176,7 +176,8 @@ void code_NormalCall_Ravave(const eMemberDeclaration* member, const eTree::eTerm
 
 void code_DirectRavaveCall(const eMemberDeclaration* member, const eTerm* called,
                            schemaParameter& parameter) {
-  cgen::TReferedEntity* callee = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
+  cgen::TReferedEntity* callee =
+      genTools::_getCalledEntityActualRE(member, called, parameter.implementation());
   csTools::code_Call(callee, cursorIfEnabled(called, parameter));
   checkStackOptimizationAbility_IfNeed_eMemberDeclaration(member);
 }
