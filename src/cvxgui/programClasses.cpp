@@ -8,6 +8,7 @@
 #include "eventDelivery.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "platform/textCase.h"
 #include "windowProcedures.h"
 #include "windowRecords.h"
 
@@ -41,6 +42,94 @@ classRecord* findClass(std::u16string_view name) {
   for (classRecord* r : classRecords())
     if (std::u16string_view(r->name) == keptName(name)) return r;
   return nullptr;
+}
+
+constexpr std::uint32_t wmNextDlgCtl = 0x28, tabKey = 9, enterKey = 13;
+constexpr std::int32_t vkShift = 0x10;
+
+std::vector<platform::windowHandle> siblingsOf(platform::windowHandle window) {
+  platform::nativeUi& ui = windowService();
+  const platform::windowHandle parent = ui.parent(window);
+  std::vector<platform::windowHandle> siblings;
+  for (platform::windowHandle w : ui.descendants(parent))
+    if (ui.parent(w) == parent) siblings.push_back(w);
+  return siblings;
+}
+
+bool takesTabFocus(platform::windowHandle window) {
+  platform::nativeUi& ui = windowService();
+  return ui.isVisible(window) && ui.isEnabled(window) && (ui.style(window) & native::wsTabStop);
+}
+
+// Moves the focus from `window` to the next visible, enabled tab stop among its siblings (the
+// previous one while Shift is held), wrapping around; with `tryThis` the window itself comes
+// first. Whether the focus moved.
+bool focusNext(platform::windowHandle window, bool tryThis) {
+  platform::nativeUi& ui = windowService();
+  if (tryThis && takesTabFocus(window)) {
+    ui.setFocus(window);
+    return true;
+  }
+  const std::vector<platform::windowHandle> siblings = siblingsOf(window);
+  const auto at = std::find(siblings.begin(), siblings.end(), window);
+  if (at == siblings.end()) return false;
+  const std::size_t n = siblings.size(), from = static_cast<std::size_t>(at - siblings.begin());
+  const bool back = ui.keyHeld(vkShift);
+  for (std::size_t step = 1; step < n; ++step) {
+    const platform::windowHandle next = siblings[back ? (from + n - step) % n : (from + step) % n];
+    if (takesTabFocus(next)) {
+      ui.setFocus(next);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Tab from a program-class window: into its first tab stop when it holds controls of its own
+// (WS_EX_CONTROLPARENT), else to the next tab stop, climbing to the parents up to the current
+// dialog when its own siblings have none.
+void tabFrom(platform::windowHandle window) {
+  platform::nativeUi& ui = windowService();
+  if (ui.extendedStyle(window) & native::wsExControlParent) {
+    for (platform::windowHandle child : ui.descendants(window))
+      if (ui.parent(child) == window && takesTabFocus(child)) {
+        ui.setFocus(child);
+        return;
+      }
+  }
+  if (focusNext(window, false)) return;
+  const platform::windowHandle dialog = state().taskData.words[currentDialogWord];
+  for (platform::windowHandle p = ui.parent(window); p != 0 && p != dialog; p = ui.parent(p))
+    if (focusNext(p, true)) return;
+}
+
+// Enter in a program-class window: the command of the first visible, enabled default push button
+// among its siblings goes to the parent.
+void enterFrom(platform::windowHandle window) {
+  platform::nativeUi& ui = windowService();
+  for (platform::windowHandle w : siblingsOf(window)) {
+    if (!platform::equalIgnoringCase(ui.className(w), u"BUTTON") || !ui.isVisible(w) || !ui.isEnabled(w) ||
+        (ui.style(w) & 15) != native::bsDefPushButton)
+      continue;
+    ui.post(ui.parent(window), native::wmCommand, ui.controlId(w) & 0xFFFF, w);
+    return;
+  }
+}
+
+// WM_NEXTDLGCTL: the focus window's next tab stop when it is not the last (the first, going back)
+// of its siblings; else this window's; else each parent's in turn up to the current dialog.
+void nextControl(platform::windowHandle window, bool back) {
+  platform::nativeUi& ui = windowService();
+  const platform::windowHandle focus = ui.focus();
+  if (focus != 0) {
+    const std::vector<platform::windowHandle> siblings = siblingsOf(focus);
+    const bool atEnd = !siblings.empty() && (back ? siblings.front() : siblings.back()) == focus;
+    if (!atEnd && focusNext(focus, false)) return;
+  }
+  if (ui.focus() != focus || focusNext(window, false)) return;
+  const platform::windowHandle dialog = state().taskData.words[currentDialogWord];
+  for (platform::windowHandle p = ui.parent(window); p != 0 && p != dialog; p = ui.parent(p))
+    if (focusNext(p, true)) return;
 }
 
 } // namespace
@@ -107,6 +196,26 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
     return 0;
   case native::wmCommand:
     state().commandSeen = true;
+    break;
+  case wmNextDlgCtl:
+    if (lParam != 0)
+      ui.setFocus(static_cast<platform::windowHandle>(wParam));
+    else
+      nextControl(window, wParam != 0);
+    return 0;
+  case native::wmChar:
+    if (wParam == tabKey || wParam == enterKey) {
+      bool handled = false;
+      for (const event& e : eventsForMessage(message, wParam, lParam, translationContextFor(window)))
+        handled = deliverEvent(window, message, e).handled || handled;
+      if (!handled && ui.isWindow(window)) {
+        if (wParam == tabKey)
+          tabFrom(window);
+        else
+          enterFrom(window);
+      }
+      return ui.isWindow(window) ? ui.defaultProcedure(window, message, wParam, lParam) : 0;
+    }
     break;
   default:
     break;

@@ -480,5 +480,47 @@ TEST_F(WindowState, ProgramClassWindowsDeliverToTheClassHandler) {
   EXPECT_FALSE(ui.classExists(u"gauge"));
 }
 
+TEST_F(WindowState, TabAndEnterInAProgramClassWindow) {
+  CVX_XGI::class_Create(u"gauge", &handler);
+  const long parent = window(2, 0, {0, 0, 80, 80});
+  const auto panel = static_cast<windowHandle>(parent);
+  const windowHandle gauge = ui.createWindow({u"gauge", u"", 0x50010000u, 0, {0, 0, 9, 9}, panel, 1, 0});
+  const auto edit = static_cast<windowHandle>(control(13, parent, {26}, 2));
+  control(8, parent, {}, 3); // no tab stop
+  const auto button = static_cast<windowHandle>(control(8, parent, {26, 23}, 4));
+  events.failing = {static_cast<std::uint32_t>(eventKind::character)}; // the handler leaves Tab and Enter
+  struct row {
+    bool shift;
+    windowHandle focusAfter;
+  };
+  for (const row& r : {row{false, edit}, row{true, button}}) {
+    ui.setFocus(gauge);
+    ui.system().keysHeld.clear();
+    if (r.shift) ui.system().keysHeld.insert(0x10);
+    ui.send(gauge, 0x102, 9, 0);
+    EXPECT_EQ(ui.focus(), r.focusAfter) << r.shift;
+  }
+  // A handler that takes Tab keeps the focus where it is.
+  events.failing.clear();
+  ui.setFocus(gauge);
+  ui.send(gauge, 0x102, 9, 0);
+  EXPECT_EQ(ui.focus(), gauge);
+  // Enter not taken: the default push button's command goes to the parent.
+  events.failing = {static_cast<std::uint32_t>(eventKind::character)};
+  ui.send(gauge, 0x102, 13, 0);
+  platform::nativeMessage posted;
+  ASSERT_TRUE(ui.nextMessage(posted));
+  EXPECT_EQ(posted.window, panel);
+  EXPECT_EQ(posted.message, 0x111u);
+  EXPECT_EQ(posted.wParam, 4u);
+  EXPECT_EQ(posted.lParam, button);
+  // The next control asked for by handle, or the next tab stop after the focus.
+  ui.send(gauge, 0x28, edit, 1);
+  EXPECT_EQ(ui.focus(), edit);
+  ui.system().keysHeld.clear();
+  ui.send(gauge, 0x28, 0, 0);
+  EXPECT_EQ(ui.focus(), button);
+}
+
 } // namespace
 } // namespace cvx::gui::test

@@ -275,6 +275,10 @@ std::uint32_t headlessUi::style(windowHandle window) const {
   const windowRecord* w = find(window);
   return w ? w->style : 0;
 }
+std::uint32_t headlessUi::extendedStyle(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->extendedStyle : 0;
+}
 windowHandle headlessUi::parent(windowHandle window) const {
   const windowRecord* w = find(window);
   return w ? w->parent : 0;

@@ -43,6 +43,7 @@ public:
   bool isWindow(windowHandle window) const override;
   std::u16string className(windowHandle window) const override;
   std::uint32_t style(windowHandle window) const override;
+  std::uint32_t extendedStyle(windowHandle window) const override;
   windowHandle parent(windowHandle window) const override;
   std::uint32_t controlId(windowHandle window) const override;
   windowHandle childWithId(windowHandle parent, std::uint32_t id) const override;

@@ -66,6 +66,7 @@ public:
   virtual bool isWindow(windowHandle window) const = 0;
   virtual std::u16string className(windowHandle window) const = 0;
   virtual std::uint32_t style(windowHandle window) const = 0;
+  virtual std::uint32_t extendedStyle(windowHandle window) const = 0;
   virtual windowHandle parent(windowHandle window) const = 0;
   virtual std::uint32_t controlId(windowHandle window) const = 0;
   virtual windowHandle childWithId(windowHandle parent, std::uint32_t id) const = 0;

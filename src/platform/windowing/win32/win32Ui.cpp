@@ -85,6 +85,9 @@ public:
   std::uint32_t style(windowHandle w) const override {
     return static_cast<std::uint32_t>(GetWindowLongW(toHwnd(w), GWL_STYLE));
   }
+  std::uint32_t extendedStyle(windowHandle w) const override {
+    return static_cast<std::uint32_t>(GetWindowLongW(toHwnd(w), GWL_EXSTYLE));
+  }
   windowHandle parent(windowHandle w) const override { return fromHwnd(GetParent(toHwnd(w))); }
   std::uint32_t controlId(windowHandle w) const override {
     return static_cast<std::uint32_t>(GetDlgCtrlID(toHwnd(w)));
