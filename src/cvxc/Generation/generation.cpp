@@ -18,9 +18,12 @@
 #include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFileWriter.h"
+#include "platform/paths.h"
 
 #include <ctime>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace cvx::compiler::Generation::generation {
 
@@ -75,12 +78,21 @@ void generate_Code(eCompilationUnit* unit) {
 }
 
 // A "nul" object directory writes nothing and says nothing; a file that cannot be written is
-// error c025 and the run goes on with the next source file.
+// error c025 and the run goes on with the next source file. The name has the compiler's form
+// (backslashes, drive letters); the file is written at its path on this host.
 bool safeWriteObjectFile(std::u16string_view objectFileName) {
   if (!compilerState::options().isGoodObjectDirectory()) return false;
   backendMessageSink messages;
+  const std::optional<std::string> hostPath = platform::hostPath(objectFileName);
+  if (!hostPath || hostPath->empty()) {
+    cgen::dropCurrentObjectFile();
+    messages.fileError(objectFileName, u"writeObjFile", u"The file name cannot be used on this system");
+    return false;
+  }
+  platform::newEntryNote note(*hostPath);
   std::clock_t start = std::clock();
-  bool written = cgen::writeObjectFile(objectFileName, messages);
+  bool written = cgen::writeObjectFile(objectFileName, *hostPath, messages);
+  if (written) note.created();
   backEndTime().writingSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
   return written;
 }

@@ -51,7 +51,12 @@ std::filesystem::path createTemporaryFile(const std::filesystem::path& finalPath
 
 bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& messages,
                      const openOutputFile_t& open) {
-  std::filesystem::path finalPath(utf8FileName(objectFileName));
+  return writeObjectFile(objectFileName, utf8FileName(objectFileName), messages, open);
+}
+
+bool writeObjectFile(std::u16string_view objectFileName, const std::string& hostPath,
+                     messageSink_interface& messages, const openOutputFile_t& open) {
+  std::filesystem::path finalPath(hostPath);
   std::filesystem::path temporaryPath;
 
   // An exceeded limit goes to the unit's limit callback, or to the message sink when the unit has
@@ -80,8 +85,8 @@ bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& 
   std::unique_ptr<fastOutputStream_file> stream;
   try {
     if (!special) temporaryPath = createTemporaryFile(finalPath);
-    stream = fastOutputStream_file::_create(
-        special ? std::u16string(objectFileName) : utf16Text(temporaryPath.string()), open);
+    stream = fastOutputStream_file::_create(utf16Text(special ? finalPath.string() : temporaryPath.string()),
+                                            open);
     outcome = GEN_WriteAndClose(objectFileName, objectFileName, stream.get());
   } catch (const std::exception& error) {
     failure = describe(error);

@@ -8,6 +8,7 @@
 #include "cvxcgen/backend/messageSink_interface.h"
 #include "cvxcgen/backend/outputFile.h"
 
+#include <string>
 #include <string_view>
 
 namespace cvx::cgen {
@@ -16,5 +17,9 @@ namespace cvx::cgen {
 // in every outcome.
 bool writeObjectFile(std::u16string_view objectFileName, messageSink_interface& messages,
                      const openOutputFile_t& open = createOutputFile);
+// The same, for a file whose path on this host (hostPath) differs from the name that the object
+// file records and that messages report (objectFileName).
+bool writeObjectFile(std::u16string_view objectFileName, const std::string& hostPath,
+                     messageSink_interface& messages, const openOutputFile_t& open = createOutputFile);
 
 } // namespace cvx::cgen

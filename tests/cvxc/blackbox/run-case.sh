@@ -15,6 +15,9 @@
 #               the log must be UTF-16LE with a byte-order mark and CR LF line ends (what the
 #               tree printers write between those lines is theirs to test)
 #   absent      optional: names, one per line, that must not exist afterwards
+#   check       optional: shell commands run in the working directory afterwards (an outside
+#               reader of what cvxc wrote, such as objdump); what they print (standard output
+#               and error) must be check.stdout byte for byte
 set -uo pipefail
 cvxc=$1 case_dir=$2 scratch=$3
 name=$(basename "$case_dir")
@@ -80,6 +83,11 @@ if [ -f "$case_dir/absent" ]; then
   while IFS= read -r rel; do
     [ -z "$rel" ] || [ ! -e "$work/$rel" ] || fail "$rel should not exist"
   done < "$case_dir/absent"
+fi
+if [ -f "$case_dir/check" ]; then
+  (cd "$work" && bash "$case_dir/check") > "$work/.check" 2>&1
+  cmp -s "$work/.check" "$case_dir/check.stdout" ||
+    { fail "check output differs"; diff "$case_dir/check.stdout" "$work/.check" | head -40; }
 fi
 if [ "$failed" -ne 0 ]; then
   echo "--- listing:"; head -60 "$work/.stdout"; echo "--- standard error:"; head -20 "$work/.stderr"
