@@ -64,7 +64,15 @@ const eArgumentLibraryDescriptor* predicateDomainLibrary(eScope* scope, const eT
   return mkArgumentLibraryDescriptor::typelibrary(eTools::_getDomainInfo(domain));
 }
 
+// A class declaration lives for the run: a later source file that lists it again finds its
+// functors' descriptors recorded already and adds none.
 void set_argLibDescriptorForArguments(eScope* scope, eFunctorInfo* functor) {
+  bool recorded = false;
+  functor->_getArgLibDescriptor_nd([&](std::uint32_t, const eArgumentLibraryDescriptor*) {
+    recorded = true;
+    return false;
+  });
+  if (recorded) return;
   const eTypeExpression* normalized = functor->_tryGetNormalizedType();
   if (!normalized || !is<eTypeExpression::arrowtype>(normalized))
     messageMgr::internalError(functor->_getCursor(), u"Functor type must be normalized here");
