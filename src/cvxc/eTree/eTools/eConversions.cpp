@@ -240,7 +240,20 @@ bool isConversionNeeded(const eTypeExpression* source, const eTypeExpression* ta
   return !isNotConversionNeeded_kind(_getTypeKind(source), _getTypeKind(target));
 }
 
+// A formal name (a result's or argument's name around its type) does not change the type: a box
+// named "Distance" is still a box, and a value moved between it and an unnamed box of the same
+// content stays boxed.
+namespace {
+const eTypeExpression* withoutFormalName(const eTypeExpression* type) {
+  while (is<eTypeExpression::formallynamedtype>(type))
+    type = as<eTypeExpression::formallynamedtype>(type).type;
+  return type;
+}
+} // namespace
+
 const eTypeExpression* isBoxChild(const eTypeExpression* source, const eTypeExpression* target) {
+  source = withoutFormalName(source);
+  target = withoutFormalName(target);
   if (!is<eTypeExpression::boxtype>(target) || is<eTypeExpression::boxtype>(source)) return nullptr;
   const eTypeExpression* inner = eTools::_getEffectiveType(as<eTypeExpression::boxtype>(target).type);
   return isNumericType_withSizeGreaterThanDWORD(inner) ? inner : nullptr;
