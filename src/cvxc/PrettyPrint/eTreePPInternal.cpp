@@ -111,10 +111,12 @@ void eTreePP_internal::saveVarInfo_eLocation(const eLocation* location) {
     saveVarInfo(occurrence, std::u16string(c.functor->name.text) + u" # " + decimal(c.index));
     return;
   }
-  case eLocation::Kind::argument:
-    saveVarInfo(occurrence, u"@" + std::u16string(decimal(
-                                       static_cast<std::uint64_t>(as<eLocation::argument>(location).index))));
+  case eLocation::Kind::argument: {
+    // Arguments in front of the first declared one (THIS, type libraries) have numbers below 1.
+    const std::string number = std::to_string(as<eLocation::argument>(location).index);
+    saveVarInfo(occurrence, u"@" + std::u16string(number.begin(), number.end()));
     return;
+  }
   case eLocation::Kind::resultlocation:
     saveVarInfo(occurrence, u"@@");
     return;

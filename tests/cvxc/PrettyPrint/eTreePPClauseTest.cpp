@@ -314,6 +314,26 @@ TEST_F(clausePrintTest, TheInternalPrinterAnnotatesCallsAndListsTheVariables) {
       << "the plain printer shows no annotation";
 }
 
+// THIS and type libraries stand in front of the declared arguments, numbered below 1: the table
+// names them with their sign, as the head does.
+TEST_F(clausePrintTest, TheTableNamesArgumentsInFrontOfTheDeclaredOnesWithTheirSign) {
+  fx.beginClause(90);
+  eVariableInfo* occurrence = eVariableInfo::_new(fx.at(14, 1));
+  variableInfo* self = variableInfo::_newUserVariable(runtime::InsertSymbol(u"This"), *fx.clauseInfo());
+  occurrence->setVariableInfo(self);
+  self->setType(fx.typeName(u"tt"));
+  const eTerm* argument =
+      mkTerm::location(eTermInfo::_new(fx.at(14, 1)), mkLocation::argument(occurrence, -1));
+  fx.clauseInfo()->setMemberDeclaration(predicateWithFlow(fx, u"d", u"i"));
+  const eClause* clause = fx.clause(u"d", {argument}, nullptr, fx.call(u"v", {}));
+  EXPECT_EQ(printed<eTreePP_internal>([&](eTreePP_internal& p) { p.pp_eClause(clause); }),
+            "\nd(@-1) :-\n"
+            "    v().\n"
+            ">>>>>>>>>>> Table of variables for clause: d - (i)\n"
+            "@-1                 : tt\n"
+            "<<<<<<<<<<< end of table of variables\n");
+}
+
 TEST_F(clausePrintTest, TheInternalPrinterShowsMetaVariablesByTheirOwnNumbers) {
   eTypeMetaVariableInfo* info = eTypeMetaVariableInfo::_new(u"T", 17);
   const eTypeExpression* meta = mkTypeExpression::typemetavariable(info, u"T", 17);
