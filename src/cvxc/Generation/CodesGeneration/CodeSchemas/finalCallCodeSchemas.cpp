@@ -9,7 +9,7 @@
 // stack, and gives the callee the clause's continuation and saved frame pointer.
 //
 // Only calls that can be coded safely this way are: both sides in the own convention, no return
-// value, no varying arguments, input arguments only, a direct callee, and a parameter area of the
+// value, no varying arguments, input arguments only, and a parameter area of the
 // callee no larger than the clause's, so that the slots written never reach the clause's
 // temporaries. Every other call is a normal call, which is always correct. The leading arguments
 // that are the clause's own parameters at the same positions stay where they are; the slots are
@@ -57,6 +57,10 @@ bool isNoType(const eTypeExpression* type) {
   return !type || is<eTypeExpression::notypeexpression>(type);
 }
 
+std::uint32_t parameterSize(const genTools::parameterDescr& descriptor) {
+  return eTypeTools::_getTypeSize_InParameters(descriptor.type, descriptor.flow, false);
+}
+
 bool is_OptimizedCall(const eMemberDeclaration* member, const genTools::call_Attributes& attributes,
                       const schemaParameter& parameter) {
   const genTools::calledTypeProperties& clause = parameter.properties();
@@ -66,14 +70,14 @@ bool is_OptimizedCall(const eMemberDeclaration* member, const genTools::call_Att
     return false;
   if (attributes.varyingParameters.present || clause.hasEllipsis()) return false;
   if (!isNoType(clause.returnType) || !isNoType(attributes.returnType)) return false;
-  if (eTools::is_ObjectMember(member)) return false;
+  // An object predicate's object is its first argument, which a virtual final call reads back from
+  // the callee's first slot to find the table.
+  if (eTools::is_ObjectMember(member) &&
+      (attributes.fixedParameters.empty() || parameterSize(attributes.fixedParameters[0]) != 4))
+    return false;
   for (const genTools::parameterDescr& descriptor : attributes.fixedParameters)
     if (!is<eFlow::input>(descriptor.flow)) return false;
   return csTools::_getCallParametersSize(attributes, false) <= parameter.argumentsSize();
-}
-
-std::uint32_t parameterSize(const genTools::parameterDescr& descriptor) {
-  return eTypeTools::_getTypeSize_InParameters(descriptor.type, descriptor.flow, false);
 }
 
 // The number of leading arguments that are the clause's own parameters at the same positions.
@@ -120,7 +124,17 @@ cm _code_FinalCall(lastCall mode, const eMemberDeclaration* member, const eTerm*
     cgen::VI_Code_TransferParameter(p.basis, p.offset);
   }
   cgen::VI_Code_AdjustESP_FrameOffset(-static_cast<std::int32_t>(size));
-  callCodeSchemas::code_DirectRavaveCall(member, called, parameter);
+  if (auto virtualCall = genTools::_tryGetVirtCallAttributes(member, called, parameter.implementation())) {
+    // The object is the callee's first argument, already in the first slot: its table gives the
+    // entry, and the jump through it keeps the clause's continuation.
+    const genTools::basisType* address = genTools::_getBasisType_Address();
+    cgen::VI_Code_FrameValue(address, -4, true);
+    cgen::VI_Code_IndexContent(address, virtualCall->tableOffset);
+    csTools::code_VirtualCall(static_cast<std::int32_t>(virtualCall->slot * 4), eCallingConvention::cc_ravave,
+                              eTools::_getCursor_eTerm(called));
+  } else {
+    callCodeSchemas::code_DirectRavaveCall(member, called, parameter);
+  }
   for (const place& p : places) variables().releaseTempVariable(p.temporary);
   return mode == lastCall::tailcall ? cm::cm_tailcall : cm::cm_finalcall;
 }
