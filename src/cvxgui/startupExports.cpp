@@ -43,6 +43,20 @@ void initState() {
   state().initialised = true;
 }
 
+// The task window is made without maximise and minimise; they are shown once it exists. Maximised
+// it stays hidden unless it was asked to be visible; minimised it is activated only then.
+void showInitialState(platform::windowHandle task, std::uint32_t fullStyle) {
+  constexpr int swHide = 0, swShowMinimized = 2, swShowMaximized = 3, swShowMinNoActive = 7;
+  platform::nativeUi& ui = windowService();
+  const bool visible = (fullStyle & native::wsVisible) != 0;
+  if (fullStyle & native::wsMaximize) {
+    ui.showWindow(task, swShowMaximized);
+    if (!visible) ui.showWindow(task, swHide);
+  } else if (fullStyle & native::wsMinimize) {
+    ui.showWindow(task, visible ? swShowMinimized : swShowMinNoActive);
+  }
+}
+
 // After the main loop: the task data and the tables built since start-up go.
 void shutdownState() {
   releaseProgramClasses();
@@ -98,10 +112,13 @@ void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER
   c.placedBySystem = place.placedBySystem;
   c.rect = {place.x, place.y, place.x + place.width, place.y + place.height};
   c.createParameter = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&creation));
-  if (windowService().createWindow(c) == 0) {
+  const cvx::platform::windowHandle task = windowService().createWindow(c);
+  if (task == 0) {
     shutdownState();
     raiseGuiError(6306, u"xgi_Init: Cannot create task window", title ? title : u"");
   }
+  showInitialState(task, place.fullStyle);
+  windowService().updateWindow(task);
   runMainLoop();
   shutdownState();
 }

@@ -522,5 +522,27 @@ TEST_F(WindowState, TabAndEnterInAProgramClassWindow) {
   EXPECT_EQ(ui.focus(), button);
 }
 
+TEST_F(WindowState, TheTaskWindowShowsItsInitialState) {
+  struct row {
+    std::vector<std::uint32_t> flags;
+    std::vector<std::string> shows; // the window service's show calls, in order
+  };
+  const row rows[] = {
+      {{9, 14}, {"3"}}, {{9, 14, 11}, {"3", "0"}}, {{9, 15}, {"2"}}, {{9, 15, 11}, {"7"}}, {{9}, {}}};
+  for (const row& r : rows) {
+    platform::headlessUi fresh;
+    useWindowService(&fresh);
+    state() = libraryState{};
+    state().errorHandler = &throwRaised;
+    const flagList flags(r.flags);
+    const CVX_XGI::menu_struct noMenu{3, 0};
+    CVX_XGI::xgi_Init(flags.list(), &handler, &noMenu, nullptr, u"Demo");
+    std::vector<std::string> shows;
+    for (const std::string& line : fresh.log())
+      if (line.rfind("show ", 0) == 0) shows.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(shows, r.shows) << r.flags.back();
+  }
+}
+
 } // namespace
 } // namespace cvx::gui::test

@@ -13,7 +13,8 @@ namespace {
 constexpr std::uint32_t wmPaint = 15, wmEraseBkgnd = 20;
 constexpr std::uint32_t wsVisible = 0x10000000u, wsDisabled = 0x08000000u, wsMinimize = 0x20000000u,
                         wsMaximize = 0x01000000u, wsPopup = 0x80000000u;
-constexpr int swHide = 0, swShowNormal = 1, swShowMinimized = 2, swShowMaximized = 3, swShow = 5;
+constexpr int swHide = 0, swShowNormal = 1, swShowMinimized = 2, swShowMaximized = 3, swShow = 5,
+              swShowMinNoActive = 7;
 
 std::string rectText(const nativeRect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -169,6 +170,7 @@ bool headlessUi::showWindow(windowHandle window, int command) {
     w->style = (w->style | wsVisible) & ~(wsMinimize | wsMaximize);
     break;
   case swShowMinimized:
+  case swShowMinNoActive:
     w->style = (w->style | wsVisible | wsMinimize) & ~wsMaximize;
     break;
   case swShowMaximized:

@@ -97,7 +97,8 @@ public:
   // uncovers, which `uncovered` gives.
   virtual bool scrollWindow(windowHandle window, std::int32_t dx, std::int32_t dy, const nativeRect& area,
                             nativeRect& uncovered) = 0;
-  // Showing (SW_ commands: 0 hide, 1 normal, 2 minimised, 3 maximised, 5 show; the answer is
+  // Showing (SW_ commands: 0 hide, 1 normal, 2 minimised, 3 maximised, 5 show, 7 minimised
+  // without activation; the answer is
   // whether the window was visible) and enabling (the answer is whether it was disabled). A
   // window is visible when it and every window above it are; minimised and maximised windows
   // carry WS_MINIMIZE and WS_MAXIMIZE in their style.
