@@ -31,9 +31,11 @@ const genTools::basisType* word = nullptr;
 // A location of each variable, made with the clauses so that the timed phase allocates no tree.
 std::unordered_map<const variableInfo*, const eTree::eLocation*> locations;
 
-// Binds every variable: a first part at the clause's level, the rest spread over the alternatives.
+// Binds every variable: 8 of every 15 spread evenly over the 16 alternatives (16 of 30, 32 of 60),
+// the rest at the clause's level, so that doubling the variables doubles each part and keeps the
+// clause's shape (a share rounded per alternative would put three times as many into the branches).
 void bindAll(const std::vector<variableInfo*>& all) {
-  std::size_t perAlternative = all.size() / (2 * disjunctions + 1);
+  std::size_t perAlternative = all.size() * 8 / 15 / (2 * disjunctions);
   std::size_t next = 0;
   auto bind = [&](variableInfo* v) {
     const eTree::eLocation* where = locations.at(v);
