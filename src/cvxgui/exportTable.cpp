@@ -213,6 +213,27 @@ const std::vector<GuiExport>& table() {
         {XGI("pict_GetSize", "XJPAH0PAJ@Z"), address(&pict_GetSize)},
         {XGI("pict_Save", "XJPBG@Z"), address(&pict_Save)},
         {XGI("pict_Load", "JPBG@Z"), address(&pict_Load)},
+        {XGI("win_SetFont", "XJPBE@Z"), address(&win_SetFont)},
+        {XGI("win_GetFont", "PAEJ@Z"), address(&win_GetFont)},
+        {XGI("win_GetFontMetrics", "XJPAH00@Z"), address(&win_GetFontMetrics)},
+        {XGI("dlg_ChooseFont", "PAEJPBEPAPAGPAH@Z"),
+         address(
+             static_cast<unsigned char * CVX_XGI_STDCALL (*)(long, const unsigned char*, char16_t**, int*)>(
+                 &dlg_ChooseFont))},
+        {XGI("dlg_ChooseFont", "PAEPBEPAPAGPAH@Z"),
+         address(static_cast<unsigned char * CVX_XGI_STDCALL (*)(const unsigned char*, char16_t**, int*)>(
+             &dlg_ChooseFont))},
+        {XGI("dlg_MessageBox", "HJPBG0HHHH@Z"),
+         address(
+             static_cast<int CVX_XGI_STDCALL (*)(long, const char16_t*, const char16_t*, int, int, int, int)>(
+                 &dlg_MessageBox))},
+        {XGI("dlg_MessageBox", "HPBG0HHHH@Z"),
+         address(static_cast<int CVX_XGI_STDCALL (*)(const char16_t*, const char16_t*, int, int, int, int)>(
+             &dlg_MessageBox))},
+        {XGI("dlg_Note", "XPBG0@Z"), address(&dlg_Note)},
+        {XGI("dlg_Error", "XPBG0@Z"), address(&dlg_Error)},
+        {XGI("menuPopUp", "HJPBUmenu_struct@1@PBUpnt_struct@1@H@Z"), address(&menuPopUp)},
+        {XGI("menu_PopUp", "XJPBUmenu_struct@1@PBUpnt_struct@1@H@Z"), address(&menu_PopUp)},
     };
     std::sort(entries.begin(), entries.end(), [](const GuiExport& a, const GuiExport& b) {
       return std::strcmp(a.decoratedName, b.decoratedName) < 0;

@@ -88,6 +88,10 @@ long CVX_XGI_STDCALL win_SendEvent(long window, const event_struct* event);
 // Menus: a native menu read back into an item list (null when the handle is no menu); the
 // skipped-item counter, when given, counts the items left out for having no text.
 menu_item_list_struct* CVX_XGI_STDCALL xZBL_Create_MENU_list(long menu, int depth, int* skipped);
+// Pop-up menus at a point of the window's client area (alignment 0 left, 1 centred, else right);
+// the chosen command comes as e_menu. menuPopUp answers 1 when a command was chosen.
+int CVX_XGI_STDCALL menuPopUp(long window, const menu_struct* menu, const pnt_struct* point, int alignment);
+void CVX_XGI_STDCALL menu_PopUp(long window, const menu_struct* menu, const pnt_struct* point, int alignment);
 
 // System attributes by number.
 long CVX_XGI_STDCALL xgi_GetAttrVal(int attribute);
@@ -117,6 +121,25 @@ unsigned char* CVX_XGI_STDCALL font_Create(int family, const fontstyle_struct* s
 unsigned char* CVX_XGI_STDCALL font_SetAttrs(const unsigned char* font, const fontstyle_struct* styles,
                                              int size);
 char16_t* CVX_XGI_STDCALL font_GetAttrs(const unsigned char* font, fontstyle_struct** styles, int* size);
+// Fonts of windows: library windows keep theirs in their record (and hear of a new one as e_state
+// {font}), standard controls keep theirs themselves; a window without a font answers the default.
+void CVX_XGI_STDCALL win_SetFont(long window, const unsigned char* font);
+unsigned char* CVX_XGI_STDCALL win_GetFont(long window);
+void CVX_XGI_STDCALL win_GetFontMetrics(long window, int* leading, int* ascent, int* descent);
+// The common font dialog from a font binary: the chosen font, its face and size in points; fails
+// (the kernel's failure) when cancelled. Without an owner, the owner comes from the focus.
+unsigned char* CVX_XGI_STDCALL dlg_ChooseFont(long owner, const unsigned char* font, char16_t** faceName,
+                                              int* size);
+unsigned char* CVX_XGI_STDCALL dlg_ChooseFont(const unsigned char* font, char16_t** faceName, int* size);
+
+// Message boxes: the position (1-3) of the pressed button; without an owner, the owner comes from
+// the focus. The note and error boxes show OK alone.
+int CVX_XGI_STDCALL dlg_MessageBox(long owner, const char16_t* caption, const char16_t* text, int icon,
+                                   int buttons, int defaultButton, int suspendKind);
+int CVX_XGI_STDCALL dlg_MessageBox(const char16_t* caption, const char16_t* text, int icon, int buttons,
+                                   int defaultButton, int suspendKind);
+void CVX_XGI_STDCALL dlg_Note(const char16_t* caption, const char16_t* text);
+void CVX_XGI_STDCALL dlg_Error(const char16_t* caption, const char16_t* text);
 
 // Pictures as values: binaries holding a packed device-independent bitmap.
 void CVX_XGI_STDCALL pict_Destroy(long picture);

@@ -4,6 +4,7 @@
 #include "cvxkern/errors.h"
 #include "cvxkern/heap.h"
 #include "platform/windowing/headlessClipboard.h"
+#include "platform/windowing/headlessCommonDialogs.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -16,6 +17,7 @@ namespace {
 platform::nativeUi* replacement = nullptr;
 platform::nativeClipboard* clipboardReplacement = nullptr;
 platform::nativeGraphics* graphicsReplacement = nullptr;
+platform::nativeCommonDialogs* dialogReplacement = nullptr;
 } // namespace
 
 libraryState& state() {
@@ -61,6 +63,15 @@ platform::nativeGraphics& graphicsService() {
 
 void useGraphicsService(platform::nativeGraphics* service) {
   graphicsReplacement = service;
+}
+
+platform::nativeCommonDialogs& commonDialogService() {
+  static platform::headlessCommonDialogs own;
+  return dialogReplacement ? *dialogReplacement : own;
+}
+
+void useCommonDialogService(platform::nativeCommonDialogs* service) {
+  dialogReplacement = service;
 }
 
 baseUnits systemBaseUnits() {

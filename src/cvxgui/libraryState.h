@@ -8,6 +8,7 @@
 #include "cvxgui/core/timerTable.h"
 #include "guiRecords.h"
 #include "platform/windowing/nativeClipboard.h"
+#include "platform/windowing/nativeCommonDialogs.h"
 #include "platform/windowing/nativeGraphics.h"
 #include "platform/windowing/nativeUi.h"
 
@@ -78,6 +79,9 @@ void useClipboardService(platform::nativeClipboard* service);
 platform::nativeGraphics& graphicsService();
 // Replaces the graphics service (tests give their own); null restores the library's own.
 void useGraphicsService(platform::nativeGraphics* service);
+platform::nativeCommonDialogs& commonDialogService();
+// Replaces the common dialogs (tests give their own); null restores the library's own.
+void useCommonDialogService(platform::nativeCommonDialogs* service);
 
 // Raises a GUI error: to the registered error function, else as the kernel's run-time error with
 // the code alone. Does not return.

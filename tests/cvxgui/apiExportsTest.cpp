@@ -317,6 +317,31 @@ const std::map<std::string, std::string> expectedSignatures{
      "void __stdcall CVX_XGI::pict_GetSize(long, int *, int *, long *)"},
     {"?pict_Save@CVX_XGI@@YGXJPBG@Z", "void __stdcall CVX_XGI::pict_Save(long, unsigned short const *)"},
     {"?pict_Load@CVX_XGI@@YGJPBG@Z", "long __stdcall CVX_XGI::pict_Load(unsigned short const *)"},
+    {"?win_SetFont@CVX_XGI@@YGXJPBE@Z", "void __stdcall CVX_XGI::win_SetFont(long, unsigned char const *)"},
+    {"?win_GetFont@CVX_XGI@@YGPAEJ@Z", "unsigned char * __stdcall CVX_XGI::win_GetFont(long)"},
+    {"?win_GetFontMetrics@CVX_XGI@@YGXJPAH00@Z",
+     "void __stdcall CVX_XGI::win_GetFontMetrics(long, int *, int *, int *)"},
+    {"?dlg_ChooseFont@CVX_XGI@@YGPAEJPBEPAPAGPAH@Z",
+     "unsigned char * __stdcall CVX_XGI::dlg_ChooseFont(long, unsigned char const *, unsigned short **, int "
+     "*)"},
+    {"?dlg_ChooseFont@CVX_XGI@@YGPAEPBEPAPAGPAH@Z",
+     "unsigned char * __stdcall CVX_XGI::dlg_ChooseFont(unsigned char const *, unsigned short **, int *)"},
+    {"?dlg_MessageBox@CVX_XGI@@YGHJPBG0HHHH@Z",
+     "int __stdcall CVX_XGI::dlg_MessageBox(long, unsigned short const *, unsigned short const *, int, int, "
+     "int, int)"},
+    {"?dlg_MessageBox@CVX_XGI@@YGHPBG0HHHH@Z",
+     "int __stdcall CVX_XGI::dlg_MessageBox(unsigned short const *, unsigned short const *, int, int, int, "
+     "int)"},
+    {"?dlg_Note@CVX_XGI@@YGXPBG0@Z",
+     "void __stdcall CVX_XGI::dlg_Note(unsigned short const *, unsigned short const *)"},
+    {"?dlg_Error@CVX_XGI@@YGXPBG0@Z",
+     "void __stdcall CVX_XGI::dlg_Error(unsigned short const *, unsigned short const *)"},
+    {"?menuPopUp@CVX_XGI@@YGHJPBUmenu_struct@1@PBUpnt_struct@1@H@Z",
+     "int __stdcall CVX_XGI::menuPopUp(long, struct CVX_XGI::menu_struct const *, struct "
+     "CVX_XGI::pnt_struct const *, int)"},
+    {"?menu_PopUp@CVX_XGI@@YGXJPBUmenu_struct@1@PBUpnt_struct@1@H@Z",
+     "void __stdcall CVX_XGI::menu_PopUp(long, struct CVX_XGI::menu_struct const *, struct "
+     "CVX_XGI::pnt_struct const *, int)"},
 };
 
 std::map<std::string, std::string> decoded(const std::vector<std::string>& names) {

@@ -202,18 +202,28 @@ std::int32_t headlessGraphics::drawText(gdiHandle dc, std::u16string_view text, 
   return 16;
 }
 
+std::int32_t headlessGraphics::cellHeight(const context& c) const {
+  const auto font = fontOf(c.font);
+  if (!font) return 16;
+  const std::int32_t fontHeight = static_cast<std::int32_t>((*font)[0] | (*font)[1] << 8 | (*font)[2] << 16 |
+                                                            static_cast<std::uint32_t>((*font)[3]) << 24);
+  return fontHeight < 0 ? -fontHeight : fontHeight != 0 ? fontHeight : 16;
+}
+
 bool headlessGraphics::textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width,
                                   std::int32_t& height) {
   const context* c = find(dc);
   if (!c) return false;
-  std::int32_t cell = 16;
-  if (const auto font = fontOf(c->font)) {
-    const std::int32_t fontHeight = static_cast<std::int32_t>(
-        (*font)[0] | (*font)[1] << 8 | (*font)[2] << 16 | static_cast<std::uint32_t>((*font)[3]) << 24);
-    cell = fontHeight < 0 ? -fontHeight : fontHeight != 0 ? fontHeight : 16;
-  }
   width = 8 * static_cast<std::int32_t>(text.size());
-  height = cell;
+  height = cellHeight(*c);
+  return true;
+}
+
+bool headlessGraphics::textMetrics(gdiHandle dc, textMetricsRecord& metrics) {
+  const context* c = find(dc);
+  if (!c) return false;
+  const std::int32_t height = cellHeight(*c);
+  metrics = {height, height - height / 4, height / 4, height / 8, 0};
   return true;
 }
 

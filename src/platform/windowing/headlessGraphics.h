@@ -2,7 +2,7 @@
 // contexts keep what is selected into them, and every call that changes a context or draws is
 // written to a log ("dc 0x… rectangle 1,2,3,4"), which tests read. Nothing is rasterised. Text is
 // measured at a fixed cell: 8 pixels wide, and as high as the selected font's height (16 without
-// a font).
+// a font); of that height a quarter (rounded down) is the descent, an eighth the internal leading.
 #pragma once
 
 #include "nativeGraphics.h"
@@ -44,6 +44,7 @@ public:
   std::int32_t drawText(gdiHandle dc, std::u16string_view text, const nativeRect& rect,
                         std::uint32_t flags) override;
   bool textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width, std::int32_t& height) override;
+  bool textMetrics(gdiHandle dc, textMetricsRecord& metrics) override;
 
   const std::vector<std::string>& log() const { return log_; }
   // Whether calls are logged (the library's own model logs nothing: its log would grow for the
@@ -64,6 +65,7 @@ private:
   context* find(gdiHandle dc);
   void note(gdiHandle dc, const std::string& what);
   bool selectedAnywhere(gdiHandle object) const;
+  std::int32_t cellHeight(const context& c) const;
 
   std::map<gdiHandle, object> objects_;
   std::map<gdiHandle, context> contexts_;

@@ -67,6 +67,108 @@ bool headlessMenus::readLevel(std::span<const std::uint8_t> bytes, std::size_t& 
   }
 }
 
+menuHandle headlessMenus::create() {
+  menus_[nextHandle_];
+  return nextHandle_++;
+}
+
+headlessMenus::item headlessMenus::makeItem(std::uint32_t flags, std::uint32_t idOrSubMenu,
+                                            std::u16string_view text) {
+  item entry;
+  entry.flags = flags & ~(menuFlag::popup | menuFlag::byPosition | menuFlag::end);
+  if (flags & menuFlag::popup)
+    entry.popup = idOrSubMenu;
+  else
+    entry.id = idOrSubMenu;
+  if (!(flags & (menuFlag::separator | menuFlag::ownerDraw))) entry.text = text;
+  return entry;
+}
+
+bool headlessMenus::insert(menuHandle menu, std::uint32_t position, std::uint32_t flags,
+                           std::uint32_t idOrSubMenu, std::u16string_view text) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end()) return false;
+  if ((flags & menuFlag::popup) && (idOrSubMenu == menu || !menus_.count(idOrSubMenu))) return false;
+  std::vector<item>& items = it->second;
+  const auto at = std::min<std::size_t>(position, items.size());
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), makeItem(flags, idOrSubMenu, text));
+  return true;
+}
+
+bool headlessMenus::remove(menuHandle menu, std::uint32_t position) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end() || position >= it->second.size()) return false;
+  it->second.erase(it->second.begin() + position);
+  return true;
+}
+
+headlessMenus::item* headlessMenus::findItem(menuHandle menu, std::uint32_t wanted, std::uint32_t flags,
+                                             std::size_t depth) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end() || depth >= deepestLevel) return nullptr;
+  if (flags & menuFlag::byPosition) return wanted < it->second.size() ? &it->second[wanted] : nullptr;
+  for (item& entry : it->second) {
+    if (!entry.popup && !(entry.flags & menuFlag::separator) && entry.id == wanted) return &entry;
+    if (entry.popup)
+      if (item* inside = findItem(entry.popup, wanted, flags, depth + 1)) return inside;
+  }
+  return nullptr;
+}
+
+bool headlessMenus::modify(menuHandle menu, std::uint32_t wanted, std::uint32_t flags,
+                           std::uint32_t idOrSubMenu, std::u16string_view text) {
+  item* entry = findItem(menu, wanted, flags);
+  if (!entry) return false;
+  if ((flags & menuFlag::popup) && !menus_.count(idOrSubMenu)) return false;
+  *entry = makeItem(flags, idOrSubMenu, text);
+  return true;
+}
+
+std::int32_t headlessMenus::check(menuHandle menu, std::uint32_t wanted, std::uint32_t flags) {
+  item* entry = findItem(menu, wanted, flags);
+  if (!entry) return -1;
+  const std::uint32_t before = entry->flags & menuFlag::checked;
+  entry->flags = (entry->flags & ~menuFlag::checked) | (flags & menuFlag::checked);
+  return static_cast<std::int32_t>(before);
+}
+
+std::int32_t headlessMenus::enable(menuHandle menu, std::uint32_t wanted, std::uint32_t flags) {
+  constexpr std::uint32_t off = menuFlag::grayed | menuFlag::disabled;
+  item* entry = findItem(menu, wanted, flags);
+  if (!entry) return -1;
+  const std::uint32_t before = entry->flags & off;
+  entry->flags = (entry->flags & ~off) | (flags & off);
+  return static_cast<std::int32_t>(before);
+}
+
+bool headlessMenus::setSubMenu(menuHandle menu, std::uint32_t position, menuHandle subMenu) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end() || position >= it->second.size() || subMenu == menu || !menus_.count(subMenu))
+    return false;
+  it->second[position].popup = subMenu;
+  return true;
+}
+
+bool headlessMenus::offersCommand(menuHandle menu, std::uint32_t id) const {
+  std::vector<std::pair<menuHandle, std::size_t>> open{{menu, 0}};
+  while (!open.empty()) {
+    const auto [current, depth] = open.back();
+    open.pop_back();
+    auto it = menus_.find(current);
+    if (it == menus_.end() || depth >= deepestLevel) continue;
+    for (const item& entry : it->second) {
+      if (entry.popup) {
+        if (!(entry.flags & (menuFlag::grayed | menuFlag::disabled)))
+          open.push_back({entry.popup, depth + 1});
+      } else if (entry.id == id &&
+                 !(entry.flags & (menuFlag::separator | menuFlag::grayed | menuFlag::disabled))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool headlessMenus::destroy(menuHandle menu) {
   auto it = menus_.find(menu);
   if (it == menus_.end()) return false;

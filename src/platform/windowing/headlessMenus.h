@@ -16,7 +16,8 @@ namespace cvx::platform {
 // Native menu flags that the model keeps in an item's state.
 namespace menuFlag {
 constexpr std::uint32_t grayed = 0x1, disabled = 0x2, checked = 0x8, popup = 0x10, menuBarBreak = 0x20,
-                        menuBreak = 0x40, end = 0x80, ownerDraw = 0x100, separator = 0x800, help = 0x4000;
+                        menuBreak = 0x40, end = 0x80, ownerDraw = 0x100, byPosition = 0x400,
+                        separator = 0x800, help = 0x4000;
 }
 
 class headlessMenus {
@@ -33,6 +34,20 @@ public:
   std::int32_t itemId(menuHandle menu, std::uint32_t position) const;
   std::int32_t itemText(menuHandle menu, std::uint32_t position, std::u16string& text,
                         std::uint32_t capacity) const;
+  // Menus built item by item, as the native calls build them (see nativeUi). Items addressed by
+  // command search the menu and its pop-ups; MF_BYPOSITION addresses the menu's own position.
+  menuHandle create();
+  bool insert(menuHandle menu, std::uint32_t position, std::uint32_t flags, std::uint32_t idOrSubMenu,
+              std::u16string_view text);
+  bool remove(menuHandle menu, std::uint32_t position);
+  bool modify(menuHandle menu, std::uint32_t item, std::uint32_t flags, std::uint32_t idOrSubMenu,
+              std::u16string_view text);
+  // The previous MF_CHECKED (check) or MF_GRAYED | MF_DISABLED (enable) state; -1 for no such item.
+  std::int32_t check(menuHandle menu, std::uint32_t item, std::uint32_t flags);
+  std::int32_t enable(menuHandle menu, std::uint32_t item, std::uint32_t flags);
+  bool setSubMenu(menuHandle menu, std::uint32_t position, menuHandle subMenu);
+  // Whether an enabled command item with the id is in the menu or its pop-ups.
+  bool offersCommand(menuHandle menu, std::uint32_t id) const;
   // Menus alive (pop-ups included), for tests that check nothing was left behind.
   std::size_t liveMenus() const { return menus_.size(); }
 
@@ -46,6 +61,8 @@ private:
     menuHandle popup = 0;
   };
   const item* find(menuHandle menu, std::uint32_t position) const;
+  item* findItem(menuHandle menu, std::uint32_t item, std::uint32_t flags, std::size_t depth = 0);
+  static item makeItem(std::uint32_t flags, std::uint32_t idOrSubMenu, std::u16string_view text);
   bool readLevel(std::span<const std::uint8_t> bytes, std::size_t& at, std::size_t depth, menuHandle menu);
 
   std::map<menuHandle, std::vector<item>> menus_;

@@ -19,8 +19,10 @@ struct headlessSystem {
   std::map<std::int32_t, std::int32_t> screen;   // device-capability index -> value
   std::map<std::int32_t, std::int32_t> printer;  // empty: no printer
   std::set<std::int32_t> keysHeld;               // virtual-key codes
-  std::int32_t messageBoxAnswer = 0;
-  nativePoint mouse; // on the screen             // 0: the box's default button answers
+  std::int32_t messageBoxAnswer = 0;             // 0: the box's default button answers
+  // The command a pop-up menu's user chooses; 0, or one the menu does not offer enabled: none.
+  std::int32_t popupMenuAnswer = 0;
+  nativePoint mouse; // on the screen
 };
 
 } // namespace cvx::platform

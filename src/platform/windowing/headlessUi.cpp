@@ -15,8 +15,9 @@ namespace {
 constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmSetFocus = 7, wmPaint = 15, wmEraseBkgnd = 20,
                         wmKillFocus = 8, wmClose = 16, wmInitDialog = 272, wmCommand = 273, wmTimer = 275,
                         bmGetCheck = 0xF0, bmSetCheck = 0xF1, bmSetStyle = 0xF4, bmClick = 0xF5,
-                        enChange = 0x300, bnClicked = 0, emSetReadOnly = 0xCF, wmGetFont = 0x31,
-                        esReadOnly = 0x800, idCancel = 2, emSetSel = 0xB1, cbSetEditSel = 0x142;
+                        enChange = 0x300, bnClicked = 0, emSetReadOnly = 0xCF, wmSetFont = 0x30,
+                        wmGetFont = 0x31, esReadOnly = 0x800, idCancel = 2, emSetSel = 0xB1,
+                        cbSetEditSel = 0x142;
 constexpr std::uint32_t dsSetFont = 0x40;
 
 struct messageName {
@@ -252,6 +253,11 @@ void headlessUi::destroyTree(windowHandle window) {
   if (foreground_ == window) foreground_ = 0;
   std::erase_if(timers_, [&](const timerRecord& t) { return t.window == window; });
   std::erase_if(queue_, [&](const nativeMessage& m) { return m.window == window; });
+  // A window's menu bar goes with it.
+  if (const auto menu = windowMenus_.find(window); menu != windowMenus_.end()) {
+    menus_.destroy(menu->second);
+    windowMenus_.erase(menu);
+  }
   windows_.erase(window);
 }
 
@@ -447,8 +453,11 @@ std::int32_t headlessUi::controlProcedure(windowHandle window, std::uint32_t mes
     if (equalIgnoringCase(w->className, u"EDIT"))
       w->style = wParam ? (w->style | esReadOnly) : (w->style & ~esReadOnly);
     return 1;
+  case wmSetFont:
+    w->font = wParam;
+    return 0;
   case wmGetFont:
-    return 0; // controls here have the system font
+    return static_cast<std::int32_t>(w->font); // 0: the system font
   case bmClick: {
     const std::uint32_t kind = w->style & 15;
     if (kind == 3 || kind == 6) w->checkState = w->checkState == 0 ? 1 : 0; // auto check box, auto 3-state

@@ -151,6 +151,47 @@ public:
                             std::uint32_t capacity) const override {
     return menus_.itemText(menu, position, text, capacity);
   }
+  menuHandle createMenu(bool popup) override;
+  bool insertMenuItem(menuHandle menu, std::uint32_t position, std::uint32_t flags, std::uint32_t idOrSubMenu,
+                      std::u16string_view text) override;
+  bool appendMenuItem(menuHandle menu, std::uint32_t flags, std::uint32_t idOrSubMenu,
+                      std::u16string_view text) override;
+  bool removeMenuItem(menuHandle menu, std::uint32_t position) override {
+    return menus_.remove(menu, position);
+  }
+  bool modifyMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags, std::uint32_t idOrSubMenu,
+                      std::u16string_view text) override {
+    return menus_.modify(menu, item, flags, idOrSubMenu, text);
+  }
+  std::int32_t checkMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags) override {
+    return menus_.check(menu, item, flags);
+  }
+  std::int32_t enableMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags) override {
+    return menus_.enable(menu, item, flags);
+  }
+  bool setSubMenu(menuHandle menu, std::uint32_t position, menuHandle subMenu) override {
+    return menus_.setSubMenu(menu, position, subMenu);
+  }
+  // Logged as "setmenu HWND MENU" and "drawmenubar HWND"; the menu a window shows is `windowMenu`.
+  bool setWindowMenu(windowHandle window, menuHandle menu) override;
+  bool drawMenuBar(windowHandle window) override;
+  menuHandle windowMenu(windowHandle window) const;
+  // Logged as "trackpopup MENU FLAGS X,Y OWNER"; answers the system's pop-up menu answer when the
+  // menu offers it enabled, else 0. Each pop-up shown is kept with its top-level items.
+  std::int32_t trackPopupMenu(menuHandle menu, std::uint32_t flags, nativePoint at,
+                              windowHandle owner) override;
+  struct shownPopup {
+    std::uint32_t flags = 0;
+    nativePoint at;
+    windowHandle owner = 0;
+    struct entry {
+      std::uint32_t state = 0; // menuState's flags
+      std::int32_t id = -1;
+      std::u16string text;
+    };
+    std::vector<entry> items;
+  };
+  const std::vector<shownPopup>& popupsShown() const { return popupsShown_; }
   const headlessMenus& menus() const { return menus_; }
 
   cursorHandle createCursor(std::uint32_t instance, std::int32_t hotSpotX, std::int32_t hotSpotY,
@@ -206,6 +247,7 @@ private:
     std::vector<windowHandle> children;
     std::uint32_t words[4] = {};
     std::uint32_t checkState = 0;
+    std::uint32_t font = 0;    // a standard control's font (WM_SETFONT); 0 the system font
     windowProcedure procedure; // a dialog's own procedure; else the class's
     // List boxes and combo boxes: items, the selected ones, the current one, tab stops.
     std::vector<std::u16string> items;
@@ -260,6 +302,8 @@ private:
   std::vector<std::string> log_;
   bool keepLog_ = true;
   headlessMenus menus_;
+  std::map<windowHandle, menuHandle> windowMenus_;
+  std::vector<shownPopup> popupsShown_;
   headlessCursors cursors_;
   headlessSystem system_;
 };

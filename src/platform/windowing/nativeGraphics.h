@@ -26,6 +26,10 @@ struct logicalBrush {
   bool operator==(const logicalBrush&) const = default;
 };
 using logicalFontRecord = std::array<std::uint8_t, 92>;
+// The metrics of a context's font (the native text-metric record's first fields), in pixels.
+struct textMetricsRecord {
+  std::int32_t height = 0, ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
+};
 
 class nativeGraphics {
 public:
@@ -66,6 +70,8 @@ public:
   // The size of the text in the context's font; false when it cannot be measured.
   virtual bool textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width,
                           std::int32_t& height) = 0;
+  // The metrics of the context's font; false when they cannot be read.
+  virtual bool textMetrics(gdiHandle dc, textMetricsRecord& metrics) = 0;
 };
 
 } // namespace cvx::platform

@@ -210,6 +210,29 @@ public:
   virtual std::int32_t menuItemId(menuHandle menu, std::uint32_t position) const = 0;
   virtual std::int32_t menuItemText(menuHandle menu, std::uint32_t position, std::u16string& text,
                                     std::uint32_t capacity) const = 0;
+  // Menus built item by item: an empty menu bar or pop-up menu (0 when refused); an item appended
+  // or inserted before a position with MF_ flags, a command id (with MF_POPUP a sub-menu's handle)
+  // and a text (empty: none); an item taken out by position (its pop-up stays alive); an item
+  // rewritten, checked or enabled by command id, or by position with MF_BYPOSITION (check and
+  // enable answer the previous state, -1 for no such item); an item's pop-up replaced by position.
+  virtual menuHandle createMenu(bool popup) = 0;
+  virtual bool insertMenuItem(menuHandle menu, std::uint32_t position, std::uint32_t flags,
+                              std::uint32_t idOrSubMenu, std::u16string_view text) = 0;
+  virtual bool appendMenuItem(menuHandle menu, std::uint32_t flags, std::uint32_t idOrSubMenu,
+                              std::u16string_view text) = 0;
+  virtual bool removeMenuItem(menuHandle menu, std::uint32_t position) = 0;
+  virtual bool modifyMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags,
+                              std::uint32_t idOrSubMenu, std::u16string_view text) = 0;
+  virtual std::int32_t checkMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags) = 0;
+  virtual std::int32_t enableMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags) = 0;
+  virtual bool setSubMenu(menuHandle menu, std::uint32_t position, menuHandle subMenu) = 0;
+  // A window's menu bar: attached (0: none) and redrawn.
+  virtual bool setWindowMenu(windowHandle window, menuHandle menu) = 0;
+  virtual bool drawMenuBar(windowHandle window) = 0;
+  // Shows a pop-up menu at a screen point with TPM_ flags, owned by `owner`: with TPM_RETURNCMD
+  // the chosen command id, 0 when none was chosen.
+  virtual std::int32_t trackPopupMenu(menuHandle menu, std::uint32_t flags, nativePoint at,
+                                      windowHandle owner) = 0;
 
   // Cursors from monochrome planes (rows top to bottom, each padded to 16 bits): the AND plane
   // (the mask) and the XOR plane (the colour). 0 when the planes are too short for the size.

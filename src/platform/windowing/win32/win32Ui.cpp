@@ -366,6 +366,47 @@ public:
     text.assign(wide.begin(), wide.begin() + (n > 0 ? n : 0));
     return n;
   }
+  menuHandle createMenu(bool popup) override { return fromHmenu(popup ? CreatePopupMenu() : CreateMenu()); }
+  bool insertMenuItem(menuHandle m, std::uint32_t position, std::uint32_t flags, std::uint32_t idOrSubMenu,
+                      std::u16string_view text) override {
+    const std::wstring wide(text.begin(), text.end());
+    return InsertMenuW(toHmenu(m), position, flags | MF_BYPOSITION, idOrSubMenu,
+                       text.empty() ? nullptr : wide.c_str()) != 0;
+  }
+  bool appendMenuItem(menuHandle m, std::uint32_t flags, std::uint32_t idOrSubMenu,
+                      std::u16string_view text) override {
+    const std::wstring wide(text.begin(), text.end());
+    return AppendMenuW(toHmenu(m), flags, idOrSubMenu, text.empty() ? nullptr : wide.c_str()) != 0;
+  }
+  bool removeMenuItem(menuHandle m, std::uint32_t position) override {
+    return RemoveMenu(toHmenu(m), position, MF_BYPOSITION) != 0;
+  }
+  bool modifyMenuItem(menuHandle m, std::uint32_t item, std::uint32_t flags, std::uint32_t idOrSubMenu,
+                      std::u16string_view text) override {
+    const std::wstring wide(text.begin(), text.end());
+    return ModifyMenuW(toHmenu(m), item, flags, idOrSubMenu, text.empty() ? nullptr : wide.c_str()) != 0;
+  }
+  std::int32_t checkMenuItem(menuHandle m, std::uint32_t item, std::uint32_t flags) override {
+    return static_cast<std::int32_t>(CheckMenuItem(toHmenu(m), item, flags));
+  }
+  std::int32_t enableMenuItem(menuHandle m, std::uint32_t item, std::uint32_t flags) override {
+    return EnableMenuItem(toHmenu(m), item, flags);
+  }
+  bool setSubMenu(menuHandle m, std::uint32_t position, menuHandle subMenu) override {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_SUBMENU;
+    info.hSubMenu = toHmenu(subMenu);
+    return SetMenuItemInfoW(toHmenu(m), position, TRUE, &info) != 0;
+  }
+  bool setWindowMenu(windowHandle window, menuHandle m) override {
+    return SetMenu(toHwnd(window), toHmenu(m)) != 0;
+  }
+  bool drawMenuBar(windowHandle window) override { return DrawMenuBar(toHwnd(window)) != 0; }
+  std::int32_t trackPopupMenu(menuHandle m, std::uint32_t flags, nativePoint at,
+                              windowHandle owner) override {
+    return TrackPopupMenu(toHmenu(m), flags, at.x, at.y, 0, toHwnd(owner), nullptr);
+  }
 
   cursorHandle createCursor(std::uint32_t instance, std::int32_t hotSpotX, std::int32_t hotSpotY,
                             std::int32_t width, std::int32_t height, std::span<const std::uint8_t> andPlane,

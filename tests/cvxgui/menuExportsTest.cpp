@@ -1,0 +1,187 @@
+// Menus from the program's terms over the headless window service: a term becomes the model's item
+// tree and reads back as the same term; a pop-up menu is shown at the window's point with the
+// alignment asked for, posts the command its user chose, and leaves no menu behind; bad terms are
+// refused without a menu left over.
+#include "cvxgui/guiExports.h"
+#include "cvxgui/libraryState.h"
+#include "cvxgui/menuBuilding.h"
+#include "exportCalls.h"
+#include "platform/windowing/headlessUi.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace cvx::gui::test {
+namespace {
+
+using namespace CVX_XGI;
+
+// Menu terms laid out as a compiled program lays them out; every record lives as long as the
+// builder.
+struct menuTerms {
+  std::deque<menu_txt_item> items;
+  std::deque<std::vector<menu_item_list_struct>> lists;
+  const std::uint32_t noAccelerator = 1;
+  const std::uint32_t separatorRecord = menuItemFunctor::separator;
+  const std::uint32_t menubreakRecord = 4;
+
+  const void* txt(std::uint32_t id, const char16_t* text, bool enabled = true, std::uint32_t state = 0,
+                  const menu_item_list_struct* sub = nullptr) {
+    items.push_back(
+        {menuItemFunctor::txt, id, text, &noAccelerator, enabled ? 1u : 0u, state, sub ? sub : list({})});
+    return &items.back();
+  }
+  const menu_item_list_struct* list(const std::vector<const void*>& elements) {
+    auto& cells = lists.emplace_back(elements.size() + 1, menu_item_list_struct{2, nullptr, nullptr});
+    for (std::size_t i = 0; i < elements.size(); ++i) cells[i] = {1, elements[i], &cells[i + 1]};
+    return cells.data();
+  }
+};
+
+// A term list as text: "id:text[:off][:on]" per item, "-" for a separator, sub-menus in braces.
+std::string describe(const menu_item_list_struct* list) {
+  std::string out;
+  for (const menu_item_list_struct* cell = list; cell && cell->tag == 1; cell = cell->next) {
+    if (!out.empty()) out += " ";
+    const auto* item = static_cast<const menu_txt_item*>(cell->value);
+    if (item->functor == menuItemFunctor::separator) {
+      out += "-";
+      continue;
+    }
+    out += std::to_string(item->id) + ":";
+    for (const char16_t* c = item->text; c && *c; ++c) out.push_back(static_cast<char>(*c));
+    if (!item->enabled) out += ":off";
+    if (item->state & 1) out += ":on";
+    if (item->subItems && item->subItems->tag == 1) out += "{" + describe(item->subItems) + "}";
+  }
+  return out;
+}
+
+class MenuExports : public ::testing::Test {
+protected:
+  void SetUp() override {
+    useWindowService(&ui);
+    state() = libraryState{};
+    raiseByThrowing();
+    xgi_InitNoTaskWindow();
+    const rect_struct rect{30, 40, 330, 240};
+    const menu_struct noMenu{3, 0};
+    window = win_Create(1, &rect, u"menus", &noMenu, 0, nullptr, nullptr, 0);
+  }
+  void TearDown() override {
+    useWindowService(nullptr);
+    state() = libraryState{};
+  }
+  // The commands posted to the window since the last call.
+  std::vector<std::uint32_t> postedCommands() {
+    std::vector<std::uint32_t> commands;
+    for (platform::nativeMessage m; ui.nextMessage(m);)
+      if (m.message == 0x111) commands.push_back(m.wParam);
+    return commands;
+  }
+  platform::headlessUi ui;
+  long window = 0;
+  menuTerms terms;
+};
+
+TEST_F(MenuExports, ATermBecomesTheModelsTreeAndReadsBackTheSame) {
+  const menu_item_list_struct* list =
+      terms.list({terms.txt(1, u"&File", true, 0,
+                            terms.list({terms.txt(11, u"&Open"), &terms.separatorRecord,
+                                        terms.txt(12, u"Save", false), terms.txt(13, u"|Wrap", true, 1)})),
+                  terms.txt(20, u"Help", true, 2), terms.txt(21, nullptr)});
+  std::uint32_t windowMenuPosition = 0;
+  const platform::menuHandle menu = buildNativeMenu(list, false, &windowMenuPosition);
+  ASSERT_NE(menu, 0u);
+  EXPECT_EQ(windowMenuPosition, 1u);
+  const platform::menuHandle file = ui.subMenu(menu, 0);
+  ASSERT_NE(file, 0u);
+  EXPECT_EQ(ui.menuState(file, 1), 0x800);      // the separator
+  EXPECT_EQ(ui.menuState(file, 2), 0x1);        // greyed
+  EXPECT_EQ(ui.menuState(file, 3), 0x20 | 0x8); // a new column, checked
+  int skipped = -1;
+  // The item without text is built as a blank, which reads back as the empty text.
+  EXPECT_EQ(describe(xZBL_Create_MENU_list(static_cast<long>(menu), 0, &skipped)),
+            "1:&File{11:&Open - 12:Save:off 13:|Wrap:on} 20:Help 21:");
+  EXPECT_EQ(skipped, 0);
+  ui.destroyMenu(menu);
+  EXPECT_EQ(ui.menus().liveMenus(), 0u);
+  // No item marked for the window menu, or only the first: it goes at the end.
+  buildNativeMenu(terms.list({terms.txt(1, u"a", true, 2), terms.txt(2, u"b")}), false, &windowMenuPosition);
+  EXPECT_EQ(windowMenuPosition, 2u);
+}
+
+TEST_F(MenuExports, APopUpMenuPostsTheChosenCommand) {
+  const menu_item_list_struct* list =
+      terms.list({terms.txt(9060, u"&Undo"), &terms.separatorRecord,
+                  terms.txt(1, u"More", true, 0, terms.list({terms.txt(9070, u"Deep")})),
+                  terms.txt(9061, u"Paste", false), &terms.menubreakRecord, terms.txt(9062, u"Next")});
+  const menu_struct menu{2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(list))};
+  const pnt_struct point{5, 7};
+  struct row {
+    int alignment;
+    std::int32_t answer;
+    std::uint32_t flags;
+    std::vector<std::uint32_t> posted;
+  };
+  for (const row& r : std::vector<row>{{0, 9070, 0x102, {9070}},
+                                       {1, 9061, 0x106, {}}, // greyed: cannot be chosen
+                                       {5, 0, 0x10A, {}},
+                                       {0, 9062, 0x102, {9062}}}) {
+    ui.system().popupMenuAnswer = r.answer;
+    EXPECT_EQ(menuPopUp(window, &menu, &point, r.alignment), r.posted.empty() ? 0 : 1);
+    const platform::headlessUi::shownPopup& shown = ui.popupsShown().back();
+    EXPECT_EQ(shown.flags, r.flags);
+    EXPECT_EQ(shown.at.x, 35); // the window's client point on the screen
+    EXPECT_EQ(shown.at.y, 47);
+    EXPECT_EQ(shown.owner, static_cast<platform::windowHandle>(window));
+    EXPECT_EQ(postedCommands(), r.posted) << r.answer;
+    EXPECT_EQ(ui.menus().liveMenus(), 0u);
+  }
+  const auto& items = ui.popupsShown().back().items;
+  ASSERT_EQ(items.size(), 5u); // the break is no item of its own
+  EXPECT_EQ(items[0].text, u"&Undo");
+  EXPECT_EQ(items[1].state, 0x800u);
+  EXPECT_EQ(items[3].state, 0x1u);
+  EXPECT_EQ(items[4].state, 0x20u); // the next item starts a new column
+  EXPECT_EQ(items[4].id, 9062);
+  // menu_PopUp is menuPopUp without its answer.
+  ui.system().popupMenuAnswer = 9060;
+  menu_PopUp(window, &menu, &point, 0);
+  EXPECT_EQ(postedCommands(), std::vector<std::uint32_t>{9060});
+}
+
+TEST_F(MenuExports, BadPopUpMenusAreRefusedAndLeaveNoMenu) {
+  const pnt_struct point{0, 0};
+  const menu_struct none{3, 0}, zero{0, 0};
+  const menu_struct empty{2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(terms.list({})))};
+  const menu_ownerdraw_item drawn{menuItemFunctor::ownerdraw,       7, 0, 1, 0,
+                                  terms.list({terms.txt(8, u"x")}), 0};
+  const menu_item_list_struct* withDrawn =
+      terms.list({terms.txt(6, u"a"), terms.txt(1, u"b", true, 0, terms.list({&drawn}))});
+  const menu_struct drawnMenu{2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(withDrawn))};
+  struct row {
+    long target;
+    const menu_struct* menu;
+    int code;
+    std::u16string text;
+  };
+  // None of these depends on argument validation.
+  xgi_ArgValidation(0);
+  for (const row& r : std::vector<row>{{0x7777, &none, 6000, u"menu_PopUp: Window handle is invalid"},
+                                       {window, &none, 6004, u"menuPopUp: Cannot set no menu"},
+                                       {window, &zero, 6004, u"menuPopUp: Cannot set no menu"},
+                                       {window, &empty, 6003, u"menuPopUp: menu item list cannot be empty"},
+                                       {window, &drawnMenu, 6404, u"Ownerdraw item is not supported here"}}) {
+    const raisedError e = raisedBy([&] { menuPopUp(r.target, r.menu, &point, 0); });
+    EXPECT_EQ(e.code, r.code) << std::string(r.text.begin(), r.text.end());
+    EXPECT_EQ(e.text, r.text);
+  }
+  EXPECT_EQ(ui.menus().liveMenus(), 0u);
+  EXPECT_TRUE(ui.popupsShown().empty());
+}
+
+} // namespace
+} // namespace cvx::gui::test
