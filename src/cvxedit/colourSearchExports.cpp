@@ -6,6 +6,9 @@
 #include "cvxedit/heapResults.h"
 #include "cvxkern/heap.h"
 
+#include <optional>
+#include <string>
+
 namespace CVX_EDIT {
 
 using namespace cvx::edit;
@@ -84,12 +87,17 @@ void CVX_EDIT_STDCALL edit_Set_Search_Pattern(const char16_t* pattern) {
   cvx::edit::edit_Set_Search_Pattern(module(), textOf(pattern));
 }
 
+// A search that finds nothing tells the user so in a note box.
 void CVX_EDIT_STDCALL edit_SearchAgain(long window) {
-  editorCommand(window, nullptr, [](Editor& e) { cvx::edit::edit_SearchAgain(e); });
+  std::optional<std::u16string> note;
+  editorCommand(window, nullptr, [&](Editor& e) { note = cvx::edit::edit_SearchAgain(e); });
+  if (note) guiPort().note(*note);
 }
 
 void CVX_EDIT_STDCALL edit_SearchAgain(long window, const char16_t* pattern) {
-  editorCommand(window, nullptr, [&](Editor& e) { cvx::edit::edit_SearchAgain(e, textOf(pattern)); });
+  std::optional<std::u16string> note;
+  editorCommand(window, nullptr, [&](Editor& e) { note = cvx::edit::edit_SearchAgain(e, textOf(pattern)); });
+  if (note) guiPort().note(*note);
 }
 
 int CVX_EDIT_STDCALL edit_SearchStr(long window, const char16_t* text) {

@@ -1,11 +1,12 @@
-// The window services over the GUI library's exports and its window service (see cvxguiPort.h);
-// what the library cannot do yet is in cvxguiPortStandIn.cpp.
+// The window services over the GUI library's exports and its window service (see cvxguiPort.h).
 #include "cvxedit/cvxguiPort.h"
 
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "cvxgui/windowRecords.h"
 #include "cvxkern/engine.h"
+
+#include <cstdint>
 
 namespace cvx::edit {
 namespace {
@@ -69,6 +70,10 @@ void CvxguiPort::setTitle(long window, const char16_t* title) {
   CVX_XGI::win_SetText(window, title);
 }
 
+void CvxguiPort::setFont(long window, const unsigned char* font) {
+  CVX_XGI::win_SetFont(window, font);
+}
+
 void CvxguiPort::moveWindow(long window, const CVX_XGI::rect_struct& rect) {
   CVX_XGI::win_Move(window, &rect);
 }
@@ -83,6 +88,22 @@ void CvxguiPort::invalidate(long window) {
 
 void CvxguiPort::invalidateRect(long window, const CVX_XGI::rect_struct& rect) {
   CVX_XGI::win_Invalidate_1(window, &rect);
+}
+
+void CvxguiPort::caretSet(long window, int x, int y, int width, int height) {
+  CVX_XGI::caret_Set(window, x, y, width, height);
+}
+
+void CvxguiPort::caretSize(long window, int width, int height) {
+  CVX_XGI::caret_Size(window, width, height);
+}
+
+void CvxguiPort::caretOff(long window) {
+  CVX_XGI::caret_Off(window);
+}
+
+std::optional<CVX_XGI::pnt_struct> CvxguiPort::cursorPos(long window) {
+  return *CVX_XGI::cursor_GetPos(window);
 }
 
 void CvxguiPort::setScrollRange(long window, int bar, int minimum, int maximum) {
@@ -194,6 +215,38 @@ void CvxguiPort::setComboItems(long dialog, int id, const std::vector<std::u16st
   const long combo = CVX_XGI::win_GetCtlHandle(dialog, id);
   CVX_XGI::lbox_Clear(combo);
   for (auto at = items.rbegin(); at != items.rend(); ++at) CVX_XGI::lbox_Add_0(combo, 0, at->c_str());
+}
+
+void CvxguiPort::popUpMenu(long window, const CVX_XGI::menu_struct& menu, CVX_XGI::pnt_struct point) {
+  CVX_XGI::menu_PopUp(window, &menu, &point, 0);
+}
+
+void CvxguiPort::note(const std::u16string& text) {
+  CVX_XGI::dlg_Note(u"Note", text.c_str());
+}
+
+namespace {
+
+struct fontDialogCall {
+  long window = 0;
+  const unsigned char* chosen = nullptr;
+};
+
+// Runs inside the kernel's containment: a cancelled dialog fails, which ends the call there. It
+// holds nothing that needs destruction.
+void runFontDialog(void* argument) {
+  auto* call = static_cast<fontDialogCall*>(argument);
+  char16_t* face = nullptr;
+  int size = 0;
+  call->chosen = CVX_XGI::dlg_ChooseFont(CVX_XGI::win_GetFont(call->window), &face, &size);
+}
+
+} // namespace
+
+const unsigned char* CvxguiPort::chooseFont(long window) {
+  fontDialogCall call{window, nullptr};
+  if (kernel::RunContained(&runFontDialog, &call) != 0) return nullptr;
+  return call.chosen;
 }
 
 std::optional<std::u16string> CvxguiPort::clipboardText() {

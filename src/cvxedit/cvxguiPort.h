@@ -53,6 +53,7 @@ public:
   void focus(long window) override;
   void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) override;
   void note(const std::u16string& text) override;
+  const unsigned char* chooseFont(long window) override;
   std::optional<std::u16string> clipboardText() override;
   void clipboardPut(const std::u16string& text, const std::u16string& html) override;
   [[noreturn]] void raise(int code, const char16_t* text) override;

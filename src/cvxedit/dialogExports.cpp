@@ -1,5 +1,6 @@
 // The dialog exports: each hides the caret, opens its dialog, refreshes the status line and
-// places the caret; the go-to dialogs then widen the caret.
+// places the caret; the go-to dialogs then widen the caret. The font dialog gives the window the
+// chosen font, which reaches the editor as a font change.
 #include "cvxedit/editExports.h"
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/searchDialogWindows.h"
@@ -43,6 +44,14 @@ void CVX_EDIT_STDCALL edit_GotoLineDlg(long window) {
 
 void CVX_EDIT_STDCALL edit_GotoPosDlg(long window) {
   dialogCommand(window, 9082, true);
+}
+
+void CVX_EDIT_STDCALL edit_SetFontDlg(long window) {
+  exportCall([&] {
+    getEditor(window);
+    if (const unsigned char* chosen = guiPort().chooseFont(window)) guiPort().setFont(window, chosen);
+    return 0;
+  });
 }
 
 } // namespace CVX_EDIT

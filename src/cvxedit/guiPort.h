@@ -84,6 +84,9 @@ public:
   virtual void focus(long window) = 0;
   virtual void setComboItems(long dialog, int id, const std::vector<std::u16string>& items) = 0;
   virtual void note(const std::u16string& text) = 0;
+  // The common font dialog opened at the window's font: the chosen font binary, null when the
+  // user cancelled.
+  virtual const unsigned char* chooseFont(long window) = 0;
 
   // The clipboard's text (none when it holds none) and putting text with its HTML form.
   virtual std::optional<std::u16string> clipboardText() = 0;

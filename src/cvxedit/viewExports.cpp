@@ -77,6 +77,14 @@ void CVX_EDIT_STDCALL edit_StatusLineShow(long window, int flag) {
   });
 }
 
+void CVX_EDIT_STDCALL edit_SetStatusLineFont(long window, const unsigned char* font) {
+  onContext(window, [&](WIN_CONTEXT& context) {
+    if (!context.statusLine) return;
+    guiPort().setFont(context.statusLine, font);
+    guiPort().invalidate(context.statusLine);
+  });
+}
+
 int CVX_EDIT_STDCALL edit_GetLineHeight(long window) {
   return onEditor(window, [](Editor& e) { return cvx::edit::edit_GetLineHeight(e); });
 }

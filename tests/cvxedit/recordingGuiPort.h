@@ -190,6 +190,12 @@ public:
   }
   std::vector<std::u16string> notes;
   void note(const std::u16string& text) override { notes.push_back(text); }
+  // The font the font dialog answers (null: cancelled).
+  const unsigned char* chosenFont = nullptr;
+  const unsigned char* chooseFont(long) override {
+    calls.push_back("chooseFont");
+    return chosenFont;
+  }
   std::optional<std::u16string> clipboardText() override { return clipboard; }
   void clipboardPut(const std::u16string& text, const std::u16string& html) override {
     clipboard = text;

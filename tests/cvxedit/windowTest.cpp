@@ -1,20 +1,25 @@
 // One editor in a window of the headless window model, through the GUI library: created with
 // edit_Create (its e_Create reaches the handler entry in the compiled convention), typed to
 // with posted character messages pumped by xgi_ProcessEvents, read back, and released when
-// its window goes.
+// its window goes; its caret, fonts, note box and context menu are the library's.
 #include "cvxedit/editExports.h"
 #include "cvxedit/editorContext.h"
 #include "cvxedit/searchDialogWindows.h"
+#include "cvxgui/core/fontBinary.h"
 #include "cvxgui/guiExports.h"
+#include "cvxgui/heapValues.h"
 #include "cvxgui/libraryState.h"
+#include "platform/windowing/headlessCommonDialogs.h"
+#include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace cvx::edit::test {
 namespace {
 
-constexpr std::uint32_t nativeCharMessage = 0x102, nativeCommandMessage = 0x111;
+constexpr std::uint32_t nativeCharMessage = 0x102, nativeCommandMessage = 0x111, nativeRightButtonUp = 0x205;
 
 TEST(EditorWindow, PostedKeysEditTheTextThroughTheLibrary) {
   platform::headlessUi ui{7, 16};
@@ -84,6 +89,139 @@ TEST(EditorWindow, AHorizontalScrollBarGetsItsRangeWhenTheTextLoads) {
   }
   gui::useWindowService(nullptr);
   gui::state() = gui::libraryState{};
+}
+
+// An editor in a top-level window of the headless services, with the window focused.
+class EditorInTheLibrary : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gui::useWindowService(&ui);
+    gui::useGraphicsService(&graphics);
+    gui::useCommonDialogService(&dialogs);
+    gui::state() = gui::libraryState{};
+    CVX_XGI::xgi_InitNoTaskWindow();
+    const CVX_XGI::rect_struct rect{0, 0, 300, 100};
+    const CVX_XGI::menu_struct noMenu{3, 0};
+    const CVX_XGI::RAVAVE_EHANDLER_STRUCT noOwner{nullptr, nullptr};
+    window =
+        CVX_EDIT::edit_Create(1, &rect, u"t.cvx", &noMenu, 0, nullptr, nullptr, 0, 0, u"ab\ncd", 3, &noOwner);
+    ASSERT_NE(findEditor(window), nullptr);
+    handle = static_cast<platform::windowHandle>(window);
+    CVX_XGI::win_SetFocus(window);
+  }
+  void TearDown() override {
+    if (ui.isWindow(handle)) ui.destroyWindow(handle);
+    gui::useWindowService(nullptr);
+    gui::useGraphicsService(nullptr);
+    gui::useCommonDialogService(nullptr);
+    gui::state() = gui::libraryState{};
+  }
+  void type(std::u16string_view text) {
+    for (char16_t c : text) ui.post(handle, nativeCharMessage, c, 0);
+    CVX_XGI::xgi_ProcessEvents(1, 0);
+  }
+  std::u16string text() { return CVX_EDIT::edit_GetText_0(window); }
+  platform::nativePoint caret() {
+    platform::nativePoint at{-1, -1};
+    EXPECT_TRUE(ui.caretPosition(at));
+    return at;
+  }
+  platform::headlessUi ui{7, 16};
+  platform::headlessGraphics graphics;
+  platform::headlessCommonDialogs dialogs;
+  long window = 0;
+  platform::windowHandle handle = 0;
+};
+
+TEST_F(EditorInTheLibrary, TheCaretFollowsTheTyping) {
+  const platform::nativePoint before = caret();
+  type(u"xy");
+  const platform::nativePoint after = caret();
+  EXPECT_EQ(after.x - before.x, 16); // two units of the model's 8-pixel cell
+  EXPECT_EQ(after.y, before.y);
+  // Insert mode: a caret 2 pixels wide and a row high; the window losing the focus loses it.
+  EXPECT_NE(std::find_if(ui.log().begin(), ui.log().end(),
+                         [](const std::string& line) {
+                           return line.rfind("caret ", 0) == 0 && line.ends_with(" 2 17");
+                         }),
+            ui.log().end());
+  ui.setFocus(0);
+  platform::nativePoint none;
+  EXPECT_FALSE(ui.caretPosition(none));
+}
+
+// A font binary as a program holds it: the data, with the size word just before it.
+struct fontValue {
+  std::vector<std::uint8_t> block;
+  explicit fontValue(const gui::logicalFont& font) : block(gui::fontBinaryBytes(font)) {}
+  const unsigned char* binary() const { return block.data() + 4; }
+};
+
+TEST_F(EditorInTheLibrary, TheFontDialogChangesTheRowsAndACancelChangesNothing) {
+  const int rowHeight = CVX_EDIT::edit_GetLineHeight(window);
+  CVX_EDIT::edit_SetFontDlg(window); // nothing scripted: the user cancels
+  ASSERT_EQ(dialogs.fontDialogs.size(), 1u);
+  EXPECT_EQ(CVX_EDIT::edit_GetLineHeight(window), rowHeight);
+  // The dialog opens at the window's font.
+  EXPECT_EQ(gui::decodeLogicalFont(gui::byteView(dialogs.fontDialogs[0].initial.data(), 92)),
+            gui::readFontBinary(gui::binarySizedBlock(CVX_XGI::win_GetFont(window))));
+
+  const gui::logicalFont tall = gui::buildFont(2, {}, 24, 96); // 32 pixels high
+  dialogs.fontAnswer = platform::fontChoice{gui::encodeLogicalFont(tall), 240};
+  CVX_EDIT::edit_SetFontDlg(window);
+  EXPECT_EQ(CVX_EDIT::edit_GetLineHeight(window),
+            33); // the font change reached the editor (a row is a pixel higher)
+  EXPECT_EQ(gui::readFontBinary(gui::binarySizedBlock(CVX_XGI::win_GetFont(window))), tall);
+  const auto lastCaret = std::find_if(ui.log().rbegin(), ui.log().rend(),
+                                      [](const std::string& line) { return line.rfind("caret ", 0) == 0; });
+  ASSERT_NE(lastCaret, ui.log().rend());
+  EXPECT_TRUE(lastCaret->ends_with(" 2 33")) << *lastCaret; // the caret is a new row high
+
+  // The status line's font is its own window's.
+  CVX_EDIT::edit_StatusLineShow(window, 1);
+  const long status = findEditor(window)->statusLine;
+  ASSERT_NE(status, 0);
+  const fontValue small(gui::buildFont(4, {}, 8, 96));
+  CVX_EDIT::edit_SetStatusLineFont(window, small.binary());
+  EXPECT_EQ(gui::readFontBinary(gui::binarySizedBlock(CVX_XGI::win_GetFont(status)))->face(), u"Arial");
+  EXPECT_EQ(CVX_EDIT::edit_GetLineHeight(window), 33);
+}
+
+TEST_F(EditorInTheLibrary, ASearchThatFindsNothingShowsTheNoteBox) {
+  CVX_EDIT::edit_SearchAgain(window, u"zz");
+  EXPECT_EQ(ui.log().back(), "messagebox 0x100 0x2040 \"Note\" \"Search string not found: 'zz'\"");
+  const std::size_t logged = ui.log().size();
+  CVX_EDIT::edit_SearchAgain(window, u"cd"); // found: no box
+  EXPECT_EQ(std::count_if(ui.log().begin() + static_cast<std::ptrdiff_t>(logged), ui.log().end(),
+                          [](const std::string& line) { return line.rfind("messagebox", 0) == 0; }),
+            0);
+}
+
+TEST_F(EditorInTheLibrary, TheContextMenuPopsUpAndItsCommandRuns) {
+  type(u"x");
+  ASSERT_EQ(text(), u"abx\ncd");
+  ui.system().popupMenuAnswer = 9060; // Undo
+  ui.post(handle, nativeRightButtonUp, 0, 20 << 16 | 10);
+  CVX_XGI::xgi_ProcessEvents(1, 0);
+  ASSERT_EQ(ui.popupsShown().size(), 1u);
+  const platform::headlessUi::shownPopup& shown = ui.popupsShown()[0];
+  EXPECT_EQ(shown.at.x, 10);
+  EXPECT_EQ(shown.at.y, 20);
+  EXPECT_EQ(shown.owner, handle);
+  ASSERT_EQ(shown.items.size(), 16u);
+  EXPECT_EQ(shown.items[0].text, u"&Undo");
+  EXPECT_EQ(shown.items[0].state, 0u);   // something to undo
+  EXPECT_EQ(shown.items[1].state, 0x1u); // nothing to redo: greyed
+  EXPECT_EQ(shown.items[2].state, 0x800u);
+  EXPECT_EQ(shown.items[15].id, 9085);
+  EXPECT_EQ(text(), u"ab\ncd"); // the chosen Undo ran
+  EXPECT_EQ(ui.menus().liveMenus(), 0u);
+  // A greyed item cannot be chosen.
+  ui.system().popupMenuAnswer = 9066; // Delete, without a selection
+  ui.post(handle, nativeRightButtonUp, 0, 0);
+  CVX_XGI::xgi_ProcessEvents(1, 0);
+  EXPECT_EQ(ui.popupsShown().size(), 2u);
+  EXPECT_EQ(text(), u"ab\ncd");
 }
 
 } // namespace
