@@ -1,16 +1,15 @@
 // Creation of top-level and child windows ("ZBLChild32") from arguments (win_Create) or from a
 // window-definition list (win_CreateDyn, whose further items become controls), and of single
-// controls (win_CreateControl, win_CreateDynControl). Menus are not built yet: a window asked for
-// with a menu is refused (see winCreateWindow).
+// controls (win_CreateControl, win_CreateDynControl). A top-level window gets its menu bar from
+// an item list (menu resources need the program's resources, which are not reachable here).
 #include "controlCreation.h"
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/styleFlags.h"
 #include "cvxgui/core/windefTerms.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "menuBuilding.h"
 #include "windowProcedures.h"
-
-#include <cstdio>
 
 namespace cvx::gui {
 namespace {
@@ -31,15 +30,10 @@ std::int32_t wintypeOf(long window) {
 // The common creator of top-level and child windows; 0 when nothing is created. `id` is the
 // control identifier of a child; a rectangle in dialog units (units not 0) is converted first.
 platform::windowHandle winCreateWindow(std::int32_t type, rectangle rect, std::u16string_view title,
-                                       std::uint32_t id, std::uint32_t menuKind, long parent,
+                                       std::uint32_t id, const CVX_XGI::menu_struct* menu, long parent,
                                        std::span<const std::uint32_t> flags,
                                        const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data,
                                        std::int32_t units) {
-  if (menuKind != noMenuKind) {
-    // Menus come with the menu functions, which are not built yet.
-    std::fprintf(stderr, "c998 win_Create: window menus are not implemented\n");
-    return 0;
-  }
   const std::int32_t parentType = wintypeOf(parent);
   windowStyles styles = convertWindowFlags(flags);
   if (styles.style & native::wsPopup)
@@ -53,13 +47,21 @@ platform::windowHandle winCreateWindow(std::int32_t type, rectangle rect, std::u
   } else if (!(type == wintype::child || (parentType == wintype::task && type == wintype::topLevel))) {
     return 0;
   }
+  // A top-level window's menu bar; a child window has none.
+  platform::menuHandle menuBar = 0;
+  if (type == wintype::topLevel && menu && menu->kind == 1) raiseGuiError(6053, u"Cannot find menu");
+  if (type == wintype::topLevel && menu && menu->kind == 2) {
+    menuBar = buildNativeMenu(dynamicMenuItems(menu), false);
+    if (!menuBar) raiseGuiError(6004, u"Cannot load menu");
+    installMenuAccelerators(dynamicMenuItems(menu));
+  }
   CVX_XGI::wincreate_struct creation{32,
                                      handler ? handler->code : nullptr,
                                      handler ? handler->object : nullptr,
                                      static_cast<std::uint32_t>(data),
                                      type,
-                                     0,
-                                     1,
+                                     menuBar,
+                                     menuBar ? 0u : 1u,
                                      styles.style};
   platform::windowCreation c;
   c.className = libraryChildClass;
@@ -70,7 +72,12 @@ platform::windowHandle winCreateWindow(std::int32_t type, rectangle rect, std::u
   c.parent = static_cast<platform::windowHandle>(parent);
   c.id = id;
   c.createParameter = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&creation));
-  return windowService().createWindow(c);
+  platform::nativeUi& ui = windowService();
+  const platform::windowHandle window = ui.createWindow(c);
+  if (menuBar && !window) ui.destroyMenu(menuBar);
+  // A pop-up window shows its own menu bar; one inside the task window keeps it in its record.
+  if (menuBar && window && parentType == wintype::screen) ui.setWindowMenu(window, menuBar);
+  return window;
 }
 
 // A window-definition list read from the program's terms; `failure` is raised when it cannot be
@@ -113,8 +120,8 @@ long CVX_XGI_STDCALL win_Create(int type, const rect_struct* rect, const char16_
   const rect_struct r = rect ? *rect : rect_struct{};
   const std::uint32_t menuKind = menu ? menu->kind : noMenuKind;
   const cvx::platform::windowHandle window =
-      winCreateWindow(type, {r.left, r.top, r.right, r.bottom}, title ? title : u"", menuKind, menuKind,
-                      parent, flagsOf(flags), handler, data, 0);
+      winCreateWindow(type, {r.left, r.top, r.right, r.bottom}, title ? title : u"", menuKind, menu, parent,
+                      flagsOf(flags), handler, data, 0);
   if (window == 0) raiseGuiError(6306, u"win_Create: Cannot create window", title ? title : u"");
   return static_cast<long>(window);
 }
@@ -131,11 +138,12 @@ long CVX_XGI_STDCALL win_CreateDyn(const windef_list_struct* list, long parent,
     const std::int32_t parentType = wintypeOf(parent);
     if (state().validation && parentType != wintype::task && parentType != wintype::screen)
       raiseGuiError(6001, u"win_CreateDyn: Unsupported window type");
-    window = winCreateWindow(first.shape.wintype, first.shape.rect, first.shape.title, first.menu.kind,
-                             first.menu.kind, parent, first.flags, handler, data, first.shape.units);
+    const menu_struct menu{first.menu.kind, first.menu.argument};
+    window = winCreateWindow(first.shape.wintype, first.shape.rect, first.shape.title, first.menu.kind, &menu,
+                             parent, first.flags, handler, data, first.shape.units);
   } else if (first.kind == windefKind::childwin) {
     window = winCreateWindow(first.shape.wintype, first.shape.rect, first.shape.title,
-                             static_cast<std::uint32_t>(first.controlId), noMenuKind, parent, first.flags,
+                             static_cast<std::uint32_t>(first.controlId), nullptr, parent, first.flags,
                              handler, data, first.shape.units);
   } else {
     raiseGuiError(6004, unsupportedItem);

@@ -234,6 +234,18 @@ const std::vector<GuiExport>& table() {
         {XGI("dlg_Error", "XPBG0@Z"), address(&dlg_Error)},
         {XGI("menuPopUp", "HJPBUmenu_struct@1@PBUpnt_struct@1@H@Z"), address(&menuPopUp)},
         {XGI("menu_PopUp", "XJPBUmenu_struct@1@PBUpnt_struct@1@H@Z"), address(&menu_PopUp)},
+        {XGI("menu_Check_0", "XJIH@Z"), address(&menu_Check_0)},
+        {XGI("menu_Check_1", "XJPBGH@Z"), address(&menu_Check_1)},
+        {XGI("menu_Enable_0", "XJIH@Z"), address(&menu_Enable_0)},
+        {XGI("menu_Enable_1", "XJPBGH@Z"), address(&menu_Enable_1)},
+        {XGI("menu_SetText_0", "XJIPBG@Z"), address(&menu_SetText_0)},
+        {XGI("menu_SetText_1", "XJPBG0@Z"), address(&menu_SetText_1)},
+        {XGI("menu_Update", "XJ@Z"), address(&menu_Update)},
+        {XGI("menu_Get", "PAUmenu_struct@1@J@Z"), address(&menu_Get)},
+        {XGI("menu_Set", "XJPBUmenu_struct@1@@Z"), address(&menu_Set)},
+        {XGI("menu_GetNativeHandle", "JJ@Z"), address(&menu_GetNativeHandle)},
+        {XGI("menu_SetNativeHandle", "XJJ@Z"), address(&menu_SetNativeHandle)},
+        {XGI("menu_ChangeSubMenu", "XJPBGPBUmenu_item_list_struct@1@@Z"), address(&menu_ChangeSubMenu)},
     };
     std::sort(entries.begin(), entries.end(), [](const GuiExport& a, const GuiExport& b) {
       return std::strcmp(a.decoratedName, b.decoratedName) < 0;

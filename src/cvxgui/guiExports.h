@@ -92,6 +92,21 @@ menu_item_list_struct* CVX_XGI_STDCALL xZBL_Create_MENU_list(long menu, int dept
 // the chosen command comes as e_menu. menuPopUp answers 1 when a command was chosen.
 int CVX_XGI_STDCALL menuPopUp(long window, const menu_struct* menu, const pnt_struct* point, int alignment);
 void CVX_XGI_STDCALL menu_PopUp(long window, const menu_struct* menu, const pnt_struct* point, int alignment);
+// A window's menu bar (window types 1, 4, 6 and 7): items by command id or by shown text (6403
+// when no item shows it), the bar as a menu term, a new bar from a term (its `key` accelerators
+// added to the library's table), a new sub-menu for the item with a text, the native handle.
+void CVX_XGI_STDCALL menu_Check_0(long window, unsigned id, int check);
+void CVX_XGI_STDCALL menu_Check_1(long window, const char16_t* text, int check);
+void CVX_XGI_STDCALL menu_Enable_0(long window, unsigned id, int enable);
+void CVX_XGI_STDCALL menu_Enable_1(long window, const char16_t* text, int enable);
+void CVX_XGI_STDCALL menu_SetText_0(long window, unsigned id, const char16_t* text);
+void CVX_XGI_STDCALL menu_SetText_1(long window, const char16_t* text, const char16_t* newText);
+void CVX_XGI_STDCALL menu_Update(long window);
+menu_struct* CVX_XGI_STDCALL menu_Get(long window);
+void CVX_XGI_STDCALL menu_Set(long window, const menu_struct* menu);
+long CVX_XGI_STDCALL menu_GetNativeHandle(long window);
+void CVX_XGI_STDCALL menu_SetNativeHandle(long window, long menu);
+void CVX_XGI_STDCALL menu_ChangeSubMenu(long window, const char16_t* text, const menu_item_list_struct* list);
 
 // System attributes by number.
 long CVX_XGI_STDCALL xgi_GetAttrVal(int attribute);

@@ -3,6 +3,7 @@
 #include "menuBuilding.h"
 
 #include "cvxgui/core/menuText.h"
+#include "guiExports.h"
 #include "libraryState.h"
 
 #include <string>
@@ -122,6 +123,36 @@ platform::menuHandle buildNativeMenu(const CVX_XGI::menu_item_list_struct* list,
                                      std::uint32_t* windowMenuPosition) {
   if (holdsOwnerDrawWithSubItems(list, 0)) raiseGuiError(6404, u"Ownerdraw item is not supported here");
   return menuBuilder{}.build(list, popup, 0, windowMenuPosition);
+}
+
+void installMenuAccelerators(const CVX_XGI::menu_item_list_struct* list) {
+  using namespace CVX_XGI;
+  std::vector<accelerator_struct> found;
+  // Menus nest no deeper than the menus built from them.
+  const auto walk = [&](auto&& self, const menu_item_list_struct* cells, std::size_t depth) -> void {
+    if (depth > 32) return;
+    for (const menu_item_list_struct* cell = cells; cell && cell->tag == 1; cell = cell->next) {
+      const auto* functor = static_cast<const std::uint32_t*>(cell->value);
+      if (!functor) continue;
+      if (*functor == menuItemFunctor::txt) {
+        const auto* item = static_cast<const menu_txt_item*>(cell->value);
+        if (item->accelerator && item->accelerator[0] == 2)
+          found.push_back({static_cast<std::int32_t>(item->accelerator[1]), item->accelerator[2], item->id});
+        self(self, item->subItems, depth + 1);
+      } else if (*functor == menuItemFunctor::ownerdraw) {
+        self(self, static_cast<const menu_ownerdraw_item*>(cell->value)->subItems, depth + 1);
+      }
+    }
+  };
+  walk(walk, list, 0);
+  if (found.empty()) return;
+  // The new entries, then the current table, as one list.
+  std::vector<_accel_list> cells(found.size() + 1);
+  for (std::size_t i = 0; i < found.size(); ++i) cells[i] = {1, &found[i], &cells[i + 1]};
+  cells.back() = {2, nullptr, nullptr};
+  const _accel_list* current = getAccelerators();
+  if (current && current->tag == 1) cells[found.size() - 1].next = current;
+  setAccelerators(cells.data());
 }
 
 } // namespace cvx::gui

@@ -22,4 +22,8 @@ bool isEmptyItemList(const CVX_XGI::menu_item_list_struct* list);
 platform::menuHandle buildNativeMenu(const CVX_XGI::menu_item_list_struct* list, bool popup,
                                      std::uint32_t* windowMenuPosition = nullptr);
 
+// Registers the `key` accelerators of the items (depth first, an item before its sub-menu, the
+// sub-menus of owner-drawn items too) in front of the library's current table; every call adds.
+void installMenuAccelerators(const CVX_XGI::menu_item_list_struct* list);
+
 } // namespace cvx::gui

@@ -57,6 +57,8 @@ void releaseWindowRecord(platform::windowHandle window) {
   // The drawing objects the record holds go with it.
   for (const std::uint32_t object : {record->pen, record->brush, record->font, record->clipRegion})
     if (object) graphicsService().deleteObject(object);
+  // So does a menu bar it owns.
+  if (record->menu && !record->noOwnMenu) windowService().destroyMenu(record->menu);
   std::memset(record, 0, sizeof *record); // no reference outlives the record
   kernel::ReleaseHeap(record);
 }

@@ -342,6 +342,26 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?menu_PopUp@CVX_XGI@@YGXJPBUmenu_struct@1@PBUpnt_struct@1@H@Z",
      "void __stdcall CVX_XGI::menu_PopUp(long, struct CVX_XGI::menu_struct const *, struct "
      "CVX_XGI::pnt_struct const *, int)"},
+    {"?menu_Check_0@CVX_XGI@@YGXJIH@Z", "void __stdcall CVX_XGI::menu_Check_0(long, unsigned int, int)"},
+    {"?menu_Check_1@CVX_XGI@@YGXJPBGH@Z",
+     "void __stdcall CVX_XGI::menu_Check_1(long, unsigned short const *, int)"},
+    {"?menu_Enable_0@CVX_XGI@@YGXJIH@Z", "void __stdcall CVX_XGI::menu_Enable_0(long, unsigned int, int)"},
+    {"?menu_Enable_1@CVX_XGI@@YGXJPBGH@Z",
+     "void __stdcall CVX_XGI::menu_Enable_1(long, unsigned short const *, int)"},
+    {"?menu_SetText_0@CVX_XGI@@YGXJIPBG@Z",
+     "void __stdcall CVX_XGI::menu_SetText_0(long, unsigned int, unsigned short const *)"},
+    {"?menu_SetText_1@CVX_XGI@@YGXJPBG0@Z",
+     "void __stdcall CVX_XGI::menu_SetText_1(long, unsigned short const *, unsigned short const *)"},
+    {"?menu_Update@CVX_XGI@@YGXJ@Z", "void __stdcall CVX_XGI::menu_Update(long)"},
+    {"?menu_Get@CVX_XGI@@YGPAUmenu_struct@1@J@Z",
+     "struct CVX_XGI::menu_struct * __stdcall CVX_XGI::menu_Get(long)"},
+    {"?menu_Set@CVX_XGI@@YGXJPBUmenu_struct@1@@Z",
+     "void __stdcall CVX_XGI::menu_Set(long, struct CVX_XGI::menu_struct const *)"},
+    {"?menu_GetNativeHandle@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::menu_GetNativeHandle(long)"},
+    {"?menu_SetNativeHandle@CVX_XGI@@YGXJJ@Z", "void __stdcall CVX_XGI::menu_SetNativeHandle(long, long)"},
+    {"?menu_ChangeSubMenu@CVX_XGI@@YGXJPBGPBUmenu_item_list_struct@1@@Z",
+     "void __stdcall CVX_XGI::menu_ChangeSubMenu(long, unsigned short const *, struct "
+     "CVX_XGI::menu_item_list_struct const *)"},
 };
 
 std::map<std::string, std::string> decoded(const std::vector<std::string>& names) {
@@ -452,9 +472,11 @@ TEST_F(GuiExports, WindowCreationRefusals) {
   raisedError e = raised([&] { create(5, &rect, u"t", &noMenu, 0, nullptr, &none, 0); });
   EXPECT_EQ(e.code, 6001);
   EXPECT_EQ(e.text, u"win_Create: Unsupported window type");
-  e = raised([&] { create(2, &rect, u"Menu", &resourceMenu, 0, nullptr, &none, 0); });
-  EXPECT_EQ(e.code, 6306); // menus are not built yet: nothing is created
-  EXPECT_EQ(e.text, u"win_Create: Cannot create window : 'Menu'");
+  // A child window has no menu bar, whatever its menu term says.
+  const long childOfScreen = create(2, &rect, u"Menu", &resourceMenu, 0, nullptr, &none, 0);
+  ASSERT_NE(childOfScreen, 0);
+  EXPECT_EQ(XZBL_GetWinData(childOfScreen)->menu, 0u);
+  EXPECT_EQ(XZBL_GetWinData(childOfScreen)->noOwnMenu, 1u);
   const long top = create(1, &rect, u"top", &noMenu, 0, nullptr, &none, 0);
   EXPECT_EQ(ui.style(static_cast<cvx::platform::windowHandle>(top)), 0x90000000u); // a pop-up of the screen
   const long child = create(2, &rect, u"c", &noMenu, top, nullptr, &none, 0);

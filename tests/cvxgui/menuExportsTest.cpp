@@ -1,14 +1,17 @@
 // Menus from the program's terms over the headless window service: a term becomes the model's item
 // tree and reads back as the same term; a pop-up menu is shown at the window's point with the
 // alignment asked for, posts the command its user chose, and leaves no menu behind; bad terms are
-// refused without a menu left over.
+// refused without a menu left over; a window's menu bar is changed by command id and by shown text
+// (items without text shift nothing), read back, replaced and given new sub-menus.
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "cvxgui/menuBuilding.h"
 #include "exportCalls.h"
 #include "platform/windowing/headlessUi.h"
 
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -28,9 +31,9 @@ struct menuTerms {
   const std::uint32_t menubreakRecord = 4;
 
   const void* txt(std::uint32_t id, const char16_t* text, bool enabled = true, std::uint32_t state = 0,
-                  const menu_item_list_struct* sub = nullptr) {
-    items.push_back(
-        {menuItemFunctor::txt, id, text, &noAccelerator, enabled ? 1u : 0u, state, sub ? sub : list({})});
+                  const menu_item_list_struct* sub = nullptr, const std::uint32_t* accelerator = nullptr) {
+    items.push_back({menuItemFunctor::txt, id, text, accelerator ? accelerator : &noAccelerator,
+                     enabled ? 1u : 0u, state, sub ? sub : list({})});
     return &items.back();
   }
   const menu_item_list_struct* list(const std::vector<const void*>& elements) {
@@ -57,6 +60,12 @@ std::string describe(const menu_item_list_struct* list) {
     if (item->subItems && item->subItems->tag == 1) out += "{" + describe(item->subItems) + "}";
   }
   return out;
+}
+
+std::string hexOf(long window) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(window));
+  return text;
 }
 
 class MenuExports : public ::testing::Test {
@@ -181,6 +190,95 @@ TEST_F(MenuExports, BadPopUpMenusAreRefusedAndLeaveNoMenu) {
   }
   EXPECT_EQ(ui.menus().liveMenus(), 0u);
   EXPECT_TRUE(ui.popupsShown().empty());
+}
+
+TEST_F(MenuExports, AWindowsMenuBarByCommandAndByText) {
+  const std::uint32_t controlS[] = {2, 'S', 2};
+  // The first entry has no text: the list leaves it out, the native bar keeps it at position 0.
+  const menu_item_list_struct* list =
+      terms.list({terms.txt(30, u""),
+                  terms.txt(1, u"&File", true, 0,
+                            terms.list({terms.txt(11, u"&Open"),
+                                        terms.txt(12, u"Save\tCtrl+S", true, 0, nullptr, controlS)})),
+                  terms.txt(20, u"Help")});
+  const menu_struct bar{2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(list))};
+  // A top-level window on the screen shows the bar it was made with.
+  const rect_struct rect{0, 0, 100, 100};
+  const long window = win_Create(1, &rect, u"with menu", &bar, 0, nullptr, nullptr, 0);
+  const auto menu = static_cast<platform::menuHandle>(menu_GetNativeHandle(window));
+  ASSERT_NE(menu, 0u);
+  EXPECT_EQ(ui.windowMenu(static_cast<platform::windowHandle>(window)), menu);
+  EXPECT_EQ(describe(dynamicMenuItems(menu_Get(window))), "1:&File{11:&Open 12:Save\tCtrl+S} 20:Help");
+
+  menu_Check_1(window, u"open", 1); // "&" and case do not count
+  menu_Check_0(window, 12, 1);
+  menu_Enable_1(window, u"HELP", 0);
+  menu_SetText_1(window, u"Save\tCtrl+S", u"Save &as"); // a command item keeps its id and state
+  menu_SetText_1(window, u"file", u"&Document");        // a pop-up keeps its sub-menu
+  EXPECT_EQ(describe(dynamicMenuItems(menu_Get(window))),
+            "1:&Document{11:&Open:on 12:Save &as:on} 20:Help:off");
+  EXPECT_EQ(ui.menuState(menu, 2), 0x1); // Help, at its native position
+  menu_SetText_0(window, 11, u"Open &file");
+  menu_Enable_0(window, 11, 0);
+  EXPECT_EQ(describe(dynamicMenuItems(menu_Get(window))),
+            "1:&Document{11:Open &file:off 12:Save &as:on} 20:Help:off");
+  const raisedError missing = raisedBy([&] { menu_Check_1(window, u"Save", 1); }); // the tab is part of it
+  EXPECT_EQ(missing.code, 6403);
+  EXPECT_EQ(missing.text, u"menu_Check: menu item is not found");
+
+  // A new sub-menu for the item with a text; the one it replaces goes.
+  const std::size_t menusBefore = ui.menus().liveMenus();
+  menu_ChangeSubMenu(window, u"document", terms.list({terms.txt(13, u"Close")}));
+  EXPECT_EQ(describe(dynamicMenuItems(menu_Get(window))), "1:&Document{13:Close} 20:Help:off");
+  EXPECT_EQ(ui.menus().liveMenus(), menusBefore);
+
+  // Each new bar replaces the old one and adds its accelerators to the library's table.
+  menu_Set(window, &bar);
+  EXPECT_EQ(ui.menus().liveMenus(), menusBefore);
+  EXPECT_NE(static_cast<platform::menuHandle>(menu_GetNativeHandle(window)), menu);
+  int keys = 0;
+  for (const _accel_list* cell = getAccelerators(); cell->tag == 1; cell = cell->next) {
+    EXPECT_EQ(cell->value->command, 12u);
+    ++keys;
+  }
+  EXPECT_EQ(keys, 2);
+  menu_Update(window);
+  EXPECT_EQ(ui.log().back(), "drawmenubar " + hexOf(window));
+  // The window's bar goes with it.
+  win_Destroy(window);
+  EXPECT_EQ(ui.menus().liveMenus(), 0u);
+}
+
+TEST_F(MenuExports, MenuOperationsRefuseWindowsWithoutAMenuBar) {
+  const rect_struct rect{0, 0, 10, 10};
+  const menu_struct noMenu{3, 0};
+  const long child = win_Create(2, &rect, u"c", &noMenu, window, nullptr, nullptr, 0);
+  const menu_struct bar{
+      2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(terms.list({terms.txt(5, u"a")})))};
+  struct row {
+    std::function<void()> call;
+    int code;
+    std::u16string text;
+  };
+  const long withMenu = win_Create(1, &rect, u"m", &bar, 0, nullptr, nullptr, 0);
+  const menu_struct resource{1, 300};
+  for (const row& r : std::vector<row>{
+           {[&] { menu_Check_0(window, 5, 1); }, 6402, u"menu_Check: Window has no menu"},
+           {[&] { menu_Enable_1(window, u"a", 1); }, 6402, u"menu_Enable: Window has no menu"},
+           {[&] { menu_Get(window); }, 6402, u"menu_Get: Window has no menu"},
+           {[&] { menu_Set(window, &bar); }, 6402, u"menu_Set: Window has no menu"},
+           {[&] { menu_Set(child, &bar); }, 6001, u"menu_Set: Unsupported window type"},
+           {[&] { menu_Set(withMenu, &noMenu); }, 6004, u"menu_Set: Cannot set no menu"},
+           {[&] { menu_Set(withMenu, &resource); }, 6053, u"menu_Set: Cannot create menu"},
+           {[&] { win_Create(1, &rect, u"r", &resource, 0, nullptr, nullptr, 0); }, 6053,
+            u"Cannot find menu"},
+       }) {
+    const raisedError e = raisedBy(r.call);
+    EXPECT_EQ(e.code, r.code);
+    EXPECT_EQ(e.text, r.text);
+  }
+  menu_ChangeSubMenu(window, u"a", terms.list({terms.txt(6, u"b")})); // no menu: nothing, no error
+  EXPECT_EQ(ui.menus().liveMenus(), 1u);                              // the bar of withMenu alone
 }
 
 } // namespace
