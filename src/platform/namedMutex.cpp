@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -34,27 +35,69 @@ std::string fileNameOf(std::u16string_view name) {
   return text + ".lock";
 }
 
+// The user's id, asked once: the tools never change it.
+uid_t userId() {
+  static const uid_t id = ::getuid();
+  return id;
+}
+
+// Creates the lock directory (owner only) unless it exists, and makes sure it is a directory of
+// this user: another user's directory of that name must not decide who waits for whom.
+void checkLockDirectory(const std::string& directory) {
+  if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) raise("CreateMutex " + directory);
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) != 0) raise("CreateMutex " + directory);
+  if (!S_ISDIR(status.st_mode) || status.st_uid != userId()) {
+    errno = EACCES;
+    raise("CreateMutex " + directory);
+  }
+}
+
+// The lock directory is checked once per process (and again when it changes); the checks cost
+// three system calls, as much as the lock itself. A checked directory that vanished is noticed
+// when a lock file cannot be created in it, and checked (made) again.
+class checkedDirectory {
+public:
+  void ensure(const std::string& directory) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (directory == checked_) return;
+    checkLockDirectory(directory);
+    checked_ = directory;
+  }
+  void forget() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    checked_.clear();
+  }
+
+private:
+  std::mutex mutex_;
+  std::string checked_;
+};
+
+checkedDirectory& lockDirectoryCheck() {
+  static checkedDirectory check;
+  return check;
+}
+
 } // namespace
 
 std::string namedMutex::lockDirectory() {
   if (const char* configured = std::getenv("CVX_LOCK_DIR"); configured && *configured) return configured;
   const char* temporary = std::getenv("TMPDIR");
   std::string base = temporary && *temporary ? temporary : "/tmp";
-  return base + "/cvx-locks-" + std::to_string(::getuid());
+  return base + "/cvx-locks-" + std::to_string(userId());
 }
 
 std::unique_ptr<namedMutex> namedMutex::createOrOpen(std::u16string_view name) {
   std::string directory = lockDirectory();
-  if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) raise("CreateMutex " + directory);
-  // Another user's directory of that name must not decide who waits for whom.
-  struct stat status {};
-  if (::stat(directory.c_str(), &status) != 0) raise("CreateMutex " + directory);
-  if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
-    errno = EACCES;
-    raise("CreateMutex " + directory);
-  }
+  lockDirectoryCheck().ensure(directory);
   std::string path = directory + "/" + fileNameOf(name);
   int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor < 0 && errno == ENOENT) {
+    lockDirectoryCheck().forget();
+    lockDirectoryCheck().ensure(directory);
+    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  }
   if (descriptor < 0) raise("CreateMutex " + path);
   return std::unique_ptr<namedMutex>(new namedMutex(descriptor));
 }

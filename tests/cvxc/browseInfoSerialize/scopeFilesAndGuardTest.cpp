@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -90,6 +91,23 @@ TEST_F(fileGuardTest, aFailingWaitRaisesBeforeTheOperationRuns) {
   bool ran = false;
   EXPECT_THROW(guardFileOperation(u"a.Scope", [&ran] { ran = true; }), std::system_error);
   EXPECT_FALSE(ran);
+}
+
+// The lock directory is checked once per process; one that vanished between two operations is
+// made again, and one of another kind is refused also after a good one was used.
+TEST_F(fileGuardTest, aLockDirectoryThatVanishedIsMadeAgain) {
+  bool ran = false;
+  guardFileOperation(u"a.Scope", [&ran] { ran = true; });
+  std::filesystem::remove_all(directory_);
+  ran = false;
+  guardFileOperation(u"a.Scope", [&ran] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(std::filesystem::is_directory(directory_));
+
+  const std::filesystem::path notDirectory = directory_ / "plain";
+  std::ofstream(notDirectory) << "x";
+  ::setenv("CVX_LOCK_DIR", notDirectory.c_str(), 1);
+  EXPECT_THROW(guardFileOperation(u"a.Scope", [] {}), std::system_error);
 }
 
 // A child process holds qzb_x_cl; the parent's guarded operation waits until the child dies.
