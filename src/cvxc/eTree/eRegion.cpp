@@ -107,6 +107,7 @@ void eRegion::release() {
   inUse_ = 0;
   next_ = end_ = nullptr;
   used_ = 0;
+  ++releases_;
 }
 
 std::size_t eRegion::reservedBytes() const {

@@ -56,6 +56,9 @@ public:
   // Bytes handed out since the last release, and bytes of memory the region holds.
   std::size_t usedBytes() const { return used_; }
   std::size_t reservedBytes() const;
+  // How often the region was released: an object remembered with the count of its making is
+  // still alive while the count is unchanged.
+  std::uint64_t releaseCount() const { return releases_; }
 
   // The byte that fills released memory while region checks are on.
   static constexpr unsigned char poisonByte = 0xDB;
@@ -76,6 +79,7 @@ private:
   char* next_ = nullptr;
   char* end_ = nullptr;
   std::size_t used_ = 0;
+  std::uint64_t releases_ = 0;
 };
 
 // The run-wide regions (main thread only).

@@ -2,6 +2,7 @@
 #include "cvxcgen/backend/basisType.h"
 
 #include <array>
+#include <cstdint>
 
 namespace cvx::cgen {
 
@@ -18,6 +19,8 @@ public:
   registersKind getRegistersKind() const override { return registersKind_; }
   unifyOperationKind getUnifyOperationKind() const override { return unify_; }
   std::u16string_view getName() const override { return name_; }
+  // The slot of the row among all combinations of the three properties (see rowOfSlot).
+  constexpr std::size_t slot() const;
 
 private:
   std::u16string_view name_;
@@ -29,7 +32,7 @@ private:
 constexpr auto integer = registersKind::integerregister;
 constexpr auto floating = registersKind::floatregister;
 
-const std::array<basisTypeRow, 15> basisTypes = {{
+constexpr std::array<basisTypeRow, 15> basisTypes = {{
     {u"uint32", size::bit_32_size, integer, unifyOperationKind::unifyas_unsigned},
     {u"int32", size::bit_32_size, integer, unifyOperationKind::unifyas_signed},
     {u"string", size::bit_32_size, integer, unifyOperationKind::unifyas_string},
@@ -46,13 +49,34 @@ const std::array<basisTypeRow, 15> basisTypes = {{
     {u"real32", size::bit_32_size, floating, unifyOperationKind::unifyas_real},
     {u"void", size::bit_0_size, integer, unifyOperationKind::unifyas_unsigned},
 }};
+
+// The rows by their three properties, one slot per combination of the enumerations' values (the
+// compiler asks for rows far more often than there are rows): a look-up is an index, not a scan.
+constexpr std::size_t registersKinds = 2, sizes = 6, unifyKinds = 6;
+
+constexpr std::size_t slotOf(registersKind kind, size rowSize, unifyOperationKind unify) {
+  return ((std::size_t(kind) - 1) * sizes + (std::size_t(rowSize) - 1)) * unifyKinds +
+         (std::size_t(unify) - 1);
+}
+
+constexpr std::size_t basisTypeRow::slot() const {
+  return slotOf(registersKind_, size_, unify_);
+}
+
+// Per slot, the row's index + 1, or 0 for a combination without a row.
+constexpr auto rowOfSlot = [] {
+  std::array<std::uint8_t, registersKinds * sizes * unifyKinds> made{};
+  for (std::size_t i = 0; i < basisTypes.size(); ++i) made[basisTypes[i].slot()] = std::uint8_t(i + 1);
+  return made;
+}();
 } // namespace
 
 const basisType_interface* GEN_CreateBasisType(registersKind kind, size rowSize, unifyOperationKind unify) {
-  for (const basisTypeRow& row : basisTypes)
-    if (row.getRegistersKind() == kind && row.getSize() == rowSize && row.getUnifyOperationKind() == unify)
-      return &row;
-  return nullptr;
+  if (std::size_t(kind) - 1 >= registersKinds || std::size_t(rowSize) - 1 >= sizes ||
+      std::size_t(unify) - 1 >= unifyKinds)
+    return nullptr;
+  std::uint8_t row = rowOfSlot[slotOf(kind, rowSize, unify)];
+  return row ? &basisTypes[row - 1] : nullptr;
 }
 
 } // namespace cvx::cgen

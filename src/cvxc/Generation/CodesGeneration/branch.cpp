@@ -34,6 +34,16 @@ std::vector<branch::binding> withoutEqualTo(const std::vector<branch::binding>& 
 
 branch::branch(branchKind kind, branch* parent) : kind_(kind), parent_(parent ? parent : this) {}
 
+void branch::renew(branchKind kind, branch* parent) {
+  kind_ = kind;
+  parent_ = parent ? parent : this;
+  stackSize_ = 0;
+  bindings_.clear();
+  children_.clear();
+  registered_.clear();
+  chainsPresent_ = false;
+}
+
 void branch::addChild(branch* child) {
   children_.insert(children_.begin(), child);
 }

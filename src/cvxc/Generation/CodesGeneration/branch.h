@@ -27,6 +27,8 @@ public:
 
   // A branch of the kind under `parent`; without a parent the branch is its own parent (a root).
   branch(branchKind kind, branch* parent);
+  // Makes the branch as new under `parent`, keeping the memory of its lists for the next clause.
+  void renew(branchKind kind, branch* parent);
 
   branchKind kind() const { return kind_; }
   branch* parent() const { return parent_; }

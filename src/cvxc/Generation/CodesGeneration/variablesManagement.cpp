@@ -15,6 +15,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "runtimeCore/symbolTable.h"
 
+#include <new>
 #include <string>
 
 namespace cvx::compiler::Generation {
@@ -198,7 +199,14 @@ void variablesManagement::assignNewPlace(variableInfo* variable, std::uint32_t s
 
 void variablesManagement::enterBranch_internal(branch::branchKind kind) {
   if (!branchFacilityOn_) return;
-  branch* made = &branches_.emplace_back(kind, current_);
+  branch* made;
+  if (branchesInUse_ < branches_.size()) {
+    made = &branches_[branchesInUse_];
+    made->renew(kind, current_);
+  } else {
+    made = &branches_.emplace_back(kind, current_);
+  }
+  ++branchesInUse_;
   if (!root_) {
     root_ = made;
   } else {
@@ -237,12 +245,49 @@ void variablesManagement::registerVariableBindingInCurrentBranch(const eLocation
 }
 
 void variablesManagement::releaseBranches() {
-  branches_.clear();
+  // Kept for the next clause and renewed as they are entered again, unless an unusually large
+  // clause made many: their memory is given back.
+  constexpr std::size_t keptBranches = 4096;
+  if (branches_.size() > keptBranches) branches_.clear();
+  branchesInUse_ = 0;
   root_ = current_ = nullptr;
   branchFacilityOn_ = true;
 }
 
 // --- Temporaries -------------------------------------------------------------------------------
+
+// The temporary "@T_<index + 1>" as new: the pool's object of that number renewed in place while
+// the file region still holds it, otherwise made (and pooled). Clause after clause, a file's
+// clauses reuse the same few temporaries instead of filling its region with new ones.
+const eLocation* variablesManagement::pooledTemporary(std::size_t index) {
+  regionGuard guard(fileRegion());
+  if (poolRegionReleases_ != fileRegion().releaseCount()) {
+    pool_.clear();
+    indexOf_.clear();
+    poolRegionReleases_ = fileRegion().releaseCount();
+  }
+  if (index < pool_.size()) {
+    const eLocation* location = pool_[index];
+    eVariableInfo* occurrence = location->info;
+    variableInfo* variable = occurrence->_getVariableInfo();
+    eSymbol symbol = variable->name();
+    // Nothing of the previous clause survives: both objects are made again in their own memory.
+    variable = ::new (variable) variableInfo(symbol, variableInfo::variableKind::vk_tempforgeneration);
+    occurrence = ::new (occurrence) eVariableInfo(basicTypes::_createPredefinedCursor());
+    occurrence->setVariableInfo(variable);
+    return location;
+  }
+  std::u16string name = u"@T_";
+  for (char c : std::to_string(index + 1)) name += static_cast<char16_t>(c);
+  eSymbol symbol = runtime::InsertSymbol(name.c_str());
+  variableInfo* variable = variableInfo::_newTemporaryLocalVariable(symbol);
+  eVariableInfo* occurrence = eVariableInfo::_new(basicTypes::_createPredefinedCursor());
+  occurrence->setVariableInfo(variable);
+  const eLocation* location = mkLocation::variablename(occurrence, eName{symbol, symbol});
+  indexOf_.emplace(occurrence, index);
+  pool_.push_back(location);
+  return location;
+}
 
 const eLocation* variablesManagement::createTemporary(std::uint32_t size, const eTypeExpression* type) {
   if (!currentContext_)
@@ -261,16 +306,7 @@ const eLocation* variablesManagement::createTemporary(std::uint32_t size, const 
   if (chosen) {
     chosenSet->second.erase(chosenSet->second.begin());
   } else {
-    // A temporary belongs to its clause: it lives in the file's region with the clause.
-    regionGuard guard(fileRegion());
-    std::u16string name = u"@T_";
-    for (char c : std::to_string(temporaries_.size() + 1)) name += static_cast<char16_t>(c);
-    eSymbol symbol = runtime::InsertSymbol(name.c_str());
-    variableInfo* variable = variableInfo::_newTemporaryLocalVariable(symbol);
-    eVariableInfo* occurrence = eVariableInfo::_new(basicTypes::_createPredefinedCursor());
-    occurrence->setVariableInfo(variable);
-    const eLocation* location = mkLocation::variablename(occurrence, eName{symbol, symbol});
-    indexOf_.emplace(occurrence, temporaries_.size());
+    const eLocation* location = pooledTemporary(temporaries_.size());
     chosen = &temporaries_.emplace_back(temporary{location, size, true, currentContext_});
   }
   chosen->free = false;
@@ -297,7 +333,7 @@ const eLocation* variablesManagement::_createTypedTempVariable(std::uint32_t siz
 
 void variablesManagement::releaseTempVariable(const eLocation* location) {
   auto found = indexOf_.find(location->info);
-  if (found != indexOf_.end() && !temporaries_[found->second].free) {
+  if (found != indexOf_.end() && found->second < temporaries_.size() && !temporaries_[found->second].free) {
     temporary& t = temporaries_[found->second];
     t.location->info->_getVariableInfo()->resetType(mkTypeExpression::notypeexpression());
     t.free = true;
@@ -312,7 +348,6 @@ void variablesManagement::releaseTempVariable(const eLocation* location) {
 void variablesManagement::releaseAllTempVariables() {
   temporaries_.clear();
   free_.clear();
-  indexOf_.clear();
   currentContext_ = nullptr;
   enclosingContexts_.clear();
 }

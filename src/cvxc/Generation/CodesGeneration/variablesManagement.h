@@ -6,7 +6,8 @@
 // below the previous one unless it shares one. Offsets and sizes use checked 32-bit arithmetic.
 //
 // One instance serves the run (variables()); clear() runs after every clause and at the end of
-// the phase, and leaves it as new.
+// the phase, and leaves it as new but for the pool of temporaries, whose objects later clauses of
+// the same file renew in place (a temporary is the same from clause to clause but for its number).
 #pragma once
 
 #include "cvxc/Generation/CodesGeneration/branch.h"
@@ -86,6 +87,7 @@ private:
 
   void enterBranch_internal(branch::branchKind kind);
   const eTree::eLocation* createTemporary(std::uint32_t size, const eTree::eTypeExpression* type);
+  const eTree::eLocation* pooledTemporary(std::size_t index);
   void placeVariable(variableInfo* variable);
   bool needsNoVariableAllocation(variableInfo* variable);
   void assignNewPlace(variableInfo* variable, std::uint32_t size);
@@ -93,16 +95,21 @@ private:
   // Frame.
   std::int32_t currentFrameOffset_ = 0;
   std::uint32_t localStaticSize_ = 0;
-  // Branches (owned by `branches_`).
+  // Branches (owned by `branches_`; the first `branchesInUse_` are the clause's).
   std::deque<branch> branches_;
+  std::size_t branchesInUse_ = 0;
   branch* root_ = nullptr;
   branch* current_ = nullptr;
   bool branchFacilityOn_ = true;
   // Temporaries: numbered from 1 by their index + 1. The free ones by context and size (indices,
-  // lowest first); the index of each by its occurrence (looked up by identity only).
+  // lowest first). The file's pool: the temporary of each number made so far, kept while the file
+  // region is not released (its release count when the pool was started), and the number of each
+  // by its occurrence (looked up by identity only).
   using freeKey = std::pair<const void*, std::uint32_t>;
   std::vector<temporary> temporaries_;
   std::map<freeKey, std::set<std::size_t>> free_;
+  std::vector<const eTree::eLocation*> pool_;
+  std::uint64_t poolRegionReleases_ = 0;
   std::unordered_map<const eTree::eVariableInfo*, std::size_t> indexOf_;
   const void* currentContext_ = nullptr;
   std::vector<const void*> enclosingContexts_; // innermost last
