@@ -69,7 +69,7 @@ TEST(generatedPrograms, eachProgramCompilesToAnObjectWithItsGoal) {
   EXPECT_GT(programs, 0u) << CVX_RUN_PROGRAMS;
 }
 
-// A term no schema codes yet, followed by a use of its value: c998 at its clause (never an
+// A term no schema codes yet: c998 at its clause (never an
 // internal error or a crash), the other clauses still generate, and the unit writes no object.
 TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
   struct refusal {
@@ -78,13 +78,10 @@ TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
     std::vector<std::string> diagnostics;
   };
   const refusal refusals[] = {
-      {"a fact variable of a type parameter",
-       "interface store{@Value}\npredicates\n    get : () -> @Value Current.\nend interface store\n\n"
-       "class store{@Value} : store{@Value}\nconstructors\n    new : (@Value First).\nend class store\n\n"
-       "implement store{@Value}\nfacts\n    current : @Value.\nclauses\n    new(V) :- current := V.\n"
-       "    get() = current.\nend implement store\n",
-       {"t.cvx(16,13) : error c998: Not implemented: Generation/CodesGeneration/CodeSchemas/factCodeSchemas::"
-        "code_FactVariable: fact variable of a generic argument type"}},
+      {"a comparison of compound terms",
+       "class c\ndomains\n    t = f(integer); g(string).\npredicates\n    less : (t A, t B) determ.\n"
+       "end class c\n\nimplement c\nclauses\n    less(A, B) :- A < B.\nend implement c\n",
+       {"t.cvx(10,19) : error c998: Not implemented: code schema for 'comparison of terms through compare'"}},
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const refusal& c : refusals) {

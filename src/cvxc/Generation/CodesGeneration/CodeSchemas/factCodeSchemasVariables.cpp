@@ -4,10 +4,13 @@
 // pointer to it for a type held by value, and 0xCCCCCCCC while it has none. Under fact checks a
 // read tests for "no value" (0 for a single fact whose argument needs a pointer check, in a clause
 // that needs the initialisation check; 0xCCCCCCCC for a semi-single fact) and raises error 329.
+// A generic argument (of a type parameter) is checked by the run time, which also reads a
+// semi-single one, as the argument's actual type requires.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -63,30 +66,67 @@ void code_FactVariableHasValue(const basicTypes::cursor& position, eFactInfo* fa
   cgen::VI_Code_LabelDef(hasValue);
 }
 
+// The run-time check of a generic argument's value, which it consumes from the value stack: error
+// 329 when the value is 0 and the argument's actual type keeps its value in the fact's word.
+void code_FactVariableHasValue_byRunTime(const basicTypes::cursor& position, eFactInfo* fact,
+                                         const eTerm* typeLibrary, schemaParameter& parameter) {
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  basicCodeSchemas::_code_Term(typeLibrary, parameter);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  code_PushFactFunctor(fact);
+  code_PushDbTypeLibrary(fact);
+  cgen::VI_Code_CallRunTimeExtended_cursor(runTimeData()._getRunTimeFunctionRE(rtf::rtf_checksinglefactinit),
+                                           cgen::virType::saveRegistersMode::srm_exceptsavedbyc,
+                                           virType::viCursorOf(position));
+}
+
+// The value on the value stack is checked by the run time for a generic argument: kept in a
+// temporary while the routine consumes a copy, then loaded again.
+void code_FactVariableHasValue_keptByRunTime(const basicTypes::cursor& position, eFactInfo* fact,
+                                             const genTools::basisType* basis, const eTerm* typeLibrary,
+                                             schemaParameter& parameter) {
+  const eLocation* kept = variables()._createAddressTempVariable();
+  virType::code_AssignVar_withoutCursor(basis, kept);
+  virType::code_Variable(basis, kept);
+  code_FactVariableHasValue_byRunTime(position, fact, typeLibrary, parameter);
+  virType::code_Variable(basis, kept);
+  variables().releaseTempVariable(kept);
+}
+
 void code_FactVariable_internal(const eLocation* target, eTermInfo* info, eFactInfo* fact,
                                 schemaParameter& parameter) {
   basicTypes::cursor position = info->_getCursor();
   const eTypeExpression* type = _getTypeOfFactSingleArgument(fact);
   const genTools::basisType* basis = genTools::_getBasisType_eTypeExpression(type);
   bool check = needFactVariableCheck(fact, parameter);
-  if (fact->_gen_TryGetArgumentTypeLibrary(1))
-    // A generic argument is read and checked by the run time, which is not coded here yet.
-    return messageMgr::notImplemented(u"Generation/CodesGeneration/CodeSchemas/factCodeSchemas",
-                                      u"code_FactVariable", position,
-                                      u"fact variable of a generic argument type");
+  // A generic argument (one with a type library) is checked by the run time, and a semi-single
+  // one is read by it.
+  const eTerm* typeLibrary = fact->_gen_TryGetArgumentTypeLibrary(1);
+  auto checkLoadedValue = [&](const cgen::virType::virCVal* noValue) {
+    if (!check) return;
+    if (typeLibrary)
+      code_FactVariableHasValue_keptByRunTime(position, fact, basis, typeLibrary, parameter);
+    else
+      code_FactVariableHasValue(position, fact, noValue);
+  };
   if (const placeKeeper* place = fact->_gen_TryGetFactArgumentPlaceKeeper(1)) {
     auto* keeper = const_cast<placeKeeper*>(place);
     if (info->getOptimizationKind() == eFormulaInfo::optimizationKind::opk_skiplinenoinfo)
       cgen::VI_Code_Variable(basis, keeper);
     else
       cgen::VI_Code_Variable_cursor(basis, keeper, virType::viCursorOf(position));
-    if (check) code_FactVariableHasValue(position, fact, cgen::VI_MkCVal_DWord(0));
+    checkLoadedValue(cgen::VI_MkCVal_DWord(0));
+    return csTools::stackTop2targetLocation_IfAny(target);
+  }
+  if (fact->factRepresentationKind() == R::representfactas_erroneous && typeLibrary) {
+    code_GetSemiSingleOrDetermArityOneGenericFactValue(position, fact, typeLibrary,
+                                                       cgen::VI_MkCVal_ErroneousValue(), parameter);
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   code_FactAddress_cursor(&position, fact, parameter);
   if (fact->factRepresentationKind() != R::representfactas_erroneous) {
     cgen::VI_Code_IndexContent(basis, 0);
-    if (check) code_FactVariableHasValue(position, fact, cgen::VI_MkCVal_DWord(0));
+    checkLoadedValue(cgen::VI_MkCVal_DWord(0));
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   if (is_DetermOrErroneousFactOfArity1_ByValue(fact)) {
