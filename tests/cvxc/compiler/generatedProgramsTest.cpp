@@ -69,8 +69,8 @@ TEST(generatedPrograms, eachProgramCompilesToAnObjectWithItsGoal) {
   EXPECT_GT(programs, 0u) << CVX_RUN_PROGRAMS;
 }
 
-// A term no schema codes yet: c998 at its clause (never an
-// internal error or a crash), the other clauses still generate, and the unit writes no object.
+// A term no schema codes yet: c998 at its clause (never an internal error or a crash), the other
+// clauses still generate, and the unit writes no object.
 TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
   struct refusal {
     const char* name;
