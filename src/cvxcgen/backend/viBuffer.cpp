@@ -15,9 +15,12 @@ struct instructionBuffer {
   uint32_t count = 0;
 };
 
+// One buffer for the run, made before main (no static initialiser appends instructions): every
+// appended instruction reaches it without a guard of first use.
+instructionBuffer theBuffer;
+
 instructionBuffer& buffer() {
-  static instructionBuffer instance;
-  return instance;
+  return theBuffer;
 }
 } // namespace
 
