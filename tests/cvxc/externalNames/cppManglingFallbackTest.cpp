@@ -110,8 +110,8 @@ TEST_F(ManglingFallback, NamespacePathsBeyondSixteenNamesFallBack) {
   namedScope sixteen{u"c", path, false};
   const std::optional<std::u16string> name =
       _tryGetCPPMangling(predicateToMangle{u"p", false, sixteen.handle(), type}, queries);
-  // Innermost first; "p@" and "c@" are also found inside "np@" and "nc@".
-  EXPECT_EQ(name, u"?p@c@n0no@nn@nm@nl@nk@nj@ni@nh@ng@nf@ne@nd@n1nb@na@@SAXXZ");
+  // Innermost first; "np@" and "nc@" end in "p@" and "c@" but are other names, written out.
+  EXPECT_EQ(name, u"?p@c@np@no@nn@nm@nl@nk@nj@ni@nh@ng@nf@ne@nd@nc@nb@na@@SAXXZ");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The C++-style names of predicates as golden strings: the worked declarations of the scheme and
 // its edge cases (empty signature, later text inputs as digits, short codes never
 // back-referenced, two-digit indices, a generic scope's "/2", a structure of another class in a
-// namespace). Every name is also read by llvm's undecorator: it gives the C++ signature where our
-// scheme agrees with the platform's, and refuses the names whose back-references are our own.
+// namespace, names that end or begin other names and are back-referenced only as wholes). Every name is also
+// read by llvm's undecorator: it gives the C++ signature where our scheme agrees with the platform's, and
+// refuses the names whose back-references are our own.
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eRunContext.h"
@@ -60,13 +61,49 @@ const manglingCase cases[] = {
                  {{named(u"integer"), in()}, {named(u"string"), in()}, {named(u"symbol"), in()}})};
      },
      "?lookup@table@@SAXHPB_W1@Z", "Invalid mangled name"},
-    {"objectOfAnInterfaceFoundInsideAnotherName",
+    // Back references replace whole name fragments only: a stored name that ends a longer one
+    // (or that a longer one ends) stays written out.
+    {"objectOfAnInterfaceWhoseNameEndsAnother",
      [](fixtureQueries& q, auto& s) {
        eScope* dScope = scope(s, u"dScope", {u"\\"}, true);
        return predicateToMangle{u"addScope", false, scope(s, u"world"),
                                 arrow(q, CC::cc_ravave, {{mkTypeExpression::objecttype(dScope, {}), in()}})};
      },
-     "?addScope@world@@SAXQAV2@@@Z", "Invalid mangled name"},
+     "?addScope@world@@SAXQAVdScope@@@@Z", "Invalid mangled name"},
+    {"predicateNameEndsTheClassName",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"s", false, scope(s, u"kinds"),
+                                arrow(q, CC::cc_ravave, {{named(u"integer"), in()}})};
+     },
+     "?s@kinds@@SAXH@Z", "public: static void __cdecl kinds::s(int)"},
+    {"wholeFragmentBackReferencedBesideOneItEnds",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"s", false, scope(s, u"kinds"),
+                                arrow(q, CC::cc_ravave, {{named(u"s"), out()}})};
+     },
+     "?s@kinds@@SAXAAU0@@Z", "public: static void __cdecl kinds::s(struct s &)"},
+    {"predicateNameEndsATypeName",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"a", false, scope(s, u"c"), arrow(q, CC::cc_ravave, {{named(u"ba"), in()}})};
+     },
+     "?a@c@@SAXPBUba@@@Z", "public: static void __cdecl c::a(struct ba const *)"},
+    {"namespaceEndsTheClassName",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"a", false, scope(s, u"aab", {u"b"}), arrow(q, CC::cc_ravave, {})};
+     },
+     "?a@aab@b@@SAXXZ", "public: static void __cdecl b::aab::a(void)"},
+    {"longerNamespaceEndsTheClassName",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"a", false, scope(s, u"aab", {u"ab"}), arrow(q, CC::cc_ravave, {})};
+     },
+     "?a@aab@ab@@SAXXZ", "public: static void __cdecl ab::aab::a(void)"},
+    {"predicateNameIsAPrefixOfTheClassName",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"kind", false, scope(s, u"kinds"),
+                                arrow(q, CC::cc_ravave, {{named(u"kinds"), in()}, {named(u"kind"), out()}})};
+     },
+     "?kind@kinds@@SAXPBU1@AAU0@@Z",
+     "public: static void __cdecl kinds::kind(struct kinds const *, struct kind &)"},
     {"structuresInANamespace",
      [](fixtureQueries& q, auto& s) {
        eScope* parser = scope(s, u"parser_native", {u"lib", u"lang"});

@@ -7,6 +7,7 @@
 #include "cvxc/eTree/eBaseInfo.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ struct noCppForm {};
 // 2^depth - 1 names, and nested types are walked by recursion.
 constexpr int deepestType = 512;
 constexpr std::uint32_t deepestNamespace = 16;
+
+// Marks where a stored name starts while the name is built; no name as written holds it.
+constexpr char16_t fragmentStart = u'\x01';
 
 constexpr std::u16string_view typeLibraryText = u"VrTypeLibrary@TypeLibraries@RunTime@CVX@@";
 
@@ -103,8 +107,11 @@ private:
   int depth_ = 0;
 };
 
+// The text is marked where it starts, so that back references later find it only as a whole
+// fragment and never inside a longer name (where "s@" ends "kinds@").
 std::u16string manglingContext::storeName(eText name) {
-  std::u16string text(name);
+  std::u16string text(1, fragmentStart);
+  text += std::u16string(name);
   text += u'@';
   storedNames_.emplace_back(text, static_cast<std::uint32_t>(storedNames_.size()));
   return text;
@@ -320,7 +327,7 @@ std::u16string manglingContext::storeParameter(std::u16string code) {
     if (stored != code) continue;
     const bool excepted = firstStringPosition_ > 0 &&
                           static_cast<std::int64_t>(index) == 11 * std::int64_t{firstStringPosition_ - 1};
-    if (code.size() <= 3 || excepted) break;
+    if (code.size() - std::count(code.begin(), code.end(), fragmentStart) <= 3 || excepted) break;
     ++parameterNumber_;
     return decimal(index);
   }
@@ -328,20 +335,20 @@ std::u16string manglingContext::storeParameter(std::u16string code) {
   return code;
 }
 
-// Every occurrence of a stored name after its first is replaced by the name's index, from the
-// last occurrence backwards, names taken in storing order.
+// Every whole occurrence of a stored name after its first is replaced by the name's index, from
+// the last occurrence backwards, names taken in storing order; then the fragment marks go. A
+// replacement removes its mark, so the digits can never be found again.
 std::u16string manglingContext::withNameBackReferences(std::u16string name) const {
   for (const auto& [stored, index] : storedNames_) {
     const std::u16string replacement = decimal(index);
-    // Each replacement removes one occurrence; the bound guards names whose digits could form new
-    // ones.
-    for (std::size_t rounds = name.size(); rounds > 0; --rounds) {
+    for (;;) {
       const std::size_t first = name.find(stored);
       const std::size_t last = name.rfind(stored);
       if (first == std::u16string::npos || first == last) break;
       name.replace(last, stored.size(), replacement);
     }
   }
+  std::erase(name, fragmentStart);
   return name;
 }
 

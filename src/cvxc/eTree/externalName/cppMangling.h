@@ -2,9 +2,10 @@
 // its scope and namespaces, then codes for the kind of member, the calling convention, the return
 // type and every argument type. The codes follow the 32-bit C++ scheme that the kernel's and the
 // run time's exports use, with this language's own rules for namespace order, back-references
-// of names (plain substring replacement over the finished name) and of parameters, and for its
-// own types; every unit computes the same name for the same declaration. Each computation has
-// its own state (names stored with their indices, parameter codes, the first text position).
+// of names (a later whole name fragment equal to an earlier one, never a piece of a longer name)
+// and of parameters, and for its own types; every unit computes the same name for the same
+// declaration. Each computation has its own state (names stored with their indices, parameter
+// codes, the first text position).
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
