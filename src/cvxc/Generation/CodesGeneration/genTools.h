@@ -167,7 +167,7 @@ cgen::TReferedEntity* _getCalledEntityActualRE(const eTree::eMemberDeclaration* 
                                                eTree::eClassImplementation* implementation);
 
 // The table entry a call of the member goes through; nullopt for a direct call. A call through
-// the class's own table is c998 until the object-class data lays the table out.
+// the class's own table is c998 for a class without object data (no table is laid out for it).
 std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eTree::eMemberDeclaration* member,
                                                              const eTree::eTerm* called,
                                                              eTree::eClassImplementation* implementation);
