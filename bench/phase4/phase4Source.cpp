@@ -41,7 +41,7 @@ std::u16string implementedDeclarations(int implementationLines, std::u16string& 
       localClauses += u"  " + i + u"(X, \"\") = X.\n";
       break;
     case 2:
-      s += u"    " + i + u" : (integer X, integer Y) -> integer.\n";
+      s += u"    " + i + u" : (integer X, integer Y) -> integer determ.\n";
       ++produced;
       break;
     case 3:
