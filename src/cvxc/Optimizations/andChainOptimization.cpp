@@ -220,12 +220,11 @@ termCreationPlacesRewriter::chain
 termCreationPlacesRewriter::_visitListAndMakeChain(eList<eTerm> conjuncts, phaseParameter& parameter) {
   std::vector<chainLink> reversed;
   reversed.reserve(conjuncts.size());
-  std::vector<optimizeTermCreationPlacesParam_c> records(conjuncts.size());
   bool callSeen = false;
   bool cutPassed = false;
   for (std::uint32_t i = conjuncts.size(); i-- > 0;) {
     const eTerm* conjunct = conjuncts[i];
-    optimizeTermCreationPlacesParam_c& record = records[i];
+    optimizeTermCreationPlacesParam_c record;
     const eTerm* rewritten = parametrizedRewriterSupport::_visit_eTerm(conjunct, record);
     parameter.absorb(record);
     const bool lastCall = !callSeen && isCallTerm(conjunct);
@@ -234,11 +233,11 @@ termCreationPlacesRewriter::_visitListAndMakeChain(eList<eTerm> conjuncts, phase
     const bool nextCutPassed = cutPassed ? !mode.FailPreCut : isCut(mode);
     if (cutPassed) mode.Backtrack = {};
     cutPassed = nextCutPassed;
-    chainLink link{rewritten, record.bound(), record.used(), _isMovable(rewritten, mode),
-                   true,      lastCall,       mode};
     // The links after this one are those made so far (last conjunct first).
-    link.isMoveOverAllowed = _isMoveOverAllowed(record, rewritten, mode, reversed);
-    reversed.push_back(std::move(link));
+    const bool moveOverAllowed = _isMoveOverAllowed(record, rewritten, mode, reversed);
+    const bool movable = _isMovable(rewritten, mode);
+    reversed.push_back(chainLink{rewritten, record.takeBound(), record.takeUsed(), movable, moveOverAllowed,
+                                 lastCall, mode});
   }
   std::reverse(reversed.begin(), reversed.end());
   return reversed;
@@ -277,7 +276,7 @@ termCreationPlacesRewriter::chain
 termCreationPlacesRewriter::_optimizeChain(chain links, const cutMode::mode& mode) const {
   std::reverse(links.begin(), links.end());
   links = _moveRight(std::move(links), &isMoveLeftAllowed, mode);
-  links = _cleanTailCall(links);
+  links = _cleanTailCall(std::move(links));
   std::reverse(links.begin(), links.end());
   return _moveRight(std::move(links), &isMoveRightAllowed, mode);
 }

@@ -16,6 +16,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace cvx::compiler::optimization1 {
 
@@ -40,7 +41,7 @@ bool isAmong(const std::vector<variableInfo*>& list, const variableInfo* variabl
 } // namespace
 
 // `reversed` starts with the last conjunct.
-termCreationPlacesRewriter::chain termCreationPlacesRewriter::_cleanTailCall(const chain& reversed) const {
+termCreationPlacesRewriter::chain termCreationPlacesRewriter::_cleanTailCall(chain reversed) const {
   if (!compilerState::isOptimizeFinal() || reversed.size() < 2) return reversed;
   // The binds after the last call, nearest the call last in `reversed` order before it.
   std::size_t call = 0;
@@ -63,7 +64,9 @@ termCreationPlacesRewriter::chain termCreationPlacesRewriter::_cleanTailCall(con
   result.reserve(reversed.size());
   result.push_back(std::move(current));
   for (auto it = carried.rbegin(); it != carried.rend(); ++it) result.push_back(std::move(*it));
-  result.insert(result.end(), reversed.begin() + static_cast<std::ptrdiff_t>(call) + 1, reversed.end());
+  result.insert(result.end(),
+                std::make_move_iterator(reversed.begin() + static_cast<std::ptrdiff_t>(call) + 1),
+                std::make_move_iterator(reversed.end()));
   return result;
 }
 

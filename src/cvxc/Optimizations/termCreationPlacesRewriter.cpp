@@ -8,6 +8,7 @@
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eDeclarationLookUps.h"
@@ -201,10 +202,10 @@ const eTerm* termCreationPlacesRewriter::_visit_anonymousPredicateTerm(eAnonymou
 // A component location records the compound's variable first (a loop: components nest deep).
 const eLocation* termCreationPlacesRewriter::_visit_eLocation(const eLocation* location,
                                                               phaseParameter& parameter) {
-  std::vector<const eLocation*> nested{location};
+  smallVector<const eLocation*, 8> nested{location};
   while (is<eLocation::functorcomponent>(nested.back()))
     nested.push_back(as<eLocation::functorcomponent>(nested.back()).parent);
-  for (auto it = nested.rbegin(); it != nested.rend(); ++it) recordLocation(*it, parameter);
+  for (std::size_t i = nested.size(); i-- > 0;) recordLocation(nested[i], parameter);
   return location;
 }
 

@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::optimization1 {
@@ -33,6 +34,9 @@ public:
 
   const std::vector<variableInfo*>& bound() const { return bound_.order(); }
   const std::vector<variableInfo*>& used() const { return used_.order(); }
+  // The two lists handed over, for a record that is done with (it is empty afterwards).
+  std::vector<variableInfo*> takeBound() { return bound_.take(); }
+  std::vector<variableInfo*> takeUsed() { return used_.take(); }
 
 private:
   // Each variable once, in the order first met. Most conjuncts meet a handful of variables: up to
@@ -42,6 +46,10 @@ private:
   public:
     bool add(variableInfo* variable);
     const std::vector<variableInfo*>& order() const { return order_; }
+    std::vector<variableInfo*> take() {
+      set_.clear();
+      return std::move(order_);
+    }
 
   private:
     static constexpr std::size_t linearLimit = 16;
@@ -107,7 +115,7 @@ private:
   chain _optimizeChain(chain links, const cutMode::mode& mode) const;
 
   // --- The last call (tailCallPermutation.cpp) ------------------------------------------------
-  chain _cleanTailCall(const chain& reversed) const;
+  chain _cleanTailCall(chain reversed) const;
   bool tryPermuteTailCallAndBind(const chainLink& bind, const chainLink& call, chainLink& newBind,
                                  chainLink& newCall) const;
   const eLocation* _mk_Anonymous(const eTerm* callee, variableInfo* variable) const;
