@@ -105,10 +105,7 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
                                      ? static_cast<std::uint32_t>(owner)
                                      : 0;
     }
-    const std::uint32_t outerDestroying = words[destroyingWord];
-    words[destroyingWord] = dialog;
-    deliverEvent(dialog, message, {eventKind::destroy, {}});
-    words[destroyingWord] = outerDestroying;
+    deliverDestroyEvent(dialog, message);
     releaseWindowRecord(dialog);
     std::erase_if(state().dialogOwners, [dialog](const auto& entry) { return entry.first == dialog; });
     return 1;

@@ -6,6 +6,7 @@
 
 #include "cvxkern/heap.h"
 #include "handlerCalls.h"
+#include "libraryState.h"
 #include "windowRecords.h"
 
 namespace cvx::gui {
@@ -79,6 +80,14 @@ deliveryResult deliverRecord(platform::windowHandle window, std::uint32_t messag
   const bool handled = outcome.end == handlerEnd::handled;
   if (handledByRule(message)) return {handled, handled ? 1 : 0};
   return {handled, handled ? outcome.result : 0};
+}
+
+void deliverDestroyEvent(platform::windowHandle window, std::uint32_t message) {
+  std::uint32_t& destroying = state().taskData.words[destroyingWord];
+  const std::uint32_t outerDestroying = destroying;
+  destroying = window;
+  deliverEvent(window, message, {eventKind::destroy, {}});
+  destroying = outerDestroying;
 }
 
 } // namespace cvx::gui

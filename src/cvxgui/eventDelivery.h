@@ -21,5 +21,8 @@ deliveryResult deliverEvent(platform::windowHandle window, std::uint32_t message
 // Delivers an event record as the program laid it out.
 deliveryResult deliverRecord(platform::windowHandle window, std::uint32_t message,
                              CVX_XGI::event_struct record);
+// Delivers the destroy event with the window marked as the one being destroyed, so that what its
+// handler asks of the library sees it going; the mark of an outer destruction is put back after.
+void deliverDestroyEvent(platform::windowHandle window, std::uint32_t message);
 
 } // namespace cvx::gui

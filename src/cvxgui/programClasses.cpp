@@ -170,10 +170,7 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
     return 0;
   }
   case native::wmDestroy: {
-    const std::uint32_t outerDestroying = state().taskData.words[destroyingWord];
-    state().taskData.words[destroyingWord] = window;
-    deliverEvent(window, message, {eventKind::destroy, {}});
-    state().taskData.words[destroyingWord] = outerDestroying;
+    deliverDestroyEvent(window, message);
     releaseWindowRecord(window);
     return 0;
   }

@@ -122,10 +122,7 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
     return 0;
   }
   case native::wmDestroy: {
-    const std::uint32_t outerDestroying = state().taskData.words[destroyingWord];
-    state().taskData.words[destroyingWord] = window;
-    deliverEvent(window, message, {eventKind::destroy, {}});
-    state().taskData.words[destroyingWord] = outerDestroying;
+    deliverDestroyEvent(window, message);
     const CVX_XGI::_win_data* record = recordOf(window);
     const bool isTask = record && record->winType == wintype::task;
     releaseWindowRecord(window);
