@@ -28,6 +28,9 @@ public:
     directory_ =
         fs::temp_directory_path() /
         ("cvxc-driver-" + std::to_string(platform::getCurrentProcessId()) + "-" + std::to_string(++serial));
+    // A death test's child ends without running the destructor, so a directory of an earlier
+    // process with the same number may still be there: start from an empty one.
+    fs::remove_all(directory_);
     fs::create_directories(directory_ / "obj");
     previous_ = fs::current_path();
     fs::current_path(directory_);
