@@ -89,11 +89,11 @@ for program in "$@"; do
     case "$line" in
     has:\ *) grep -qF -- "${line#has: }" "$dir/dump.txt" || fail "missing: ${line#has: }" ;;
     count:\ *)
-      spec=${line#count: } n=${spec%% *} text=${spec#* }
+      row=${line#count: } n=${row%% *} text=${row#* }
       got=$(grep -cF -- "$text" "$dir/dump.txt")
       [ "$got" = "$n" ] || fail "$got lines hold $text, expected $n" ;;
     bytes:\ *)
-      spec=${line#bytes: } symbol=${spec%% *} pattern=${spec#* }
+      row=${line#bytes: } symbol=${row%% *} pattern=${row#* }
       got=$(symbol_bytes "$dir/$name.obj" "$symbol" $(( $(tr -d ' ' <<< "$pattern" | wc -c) / 2 ))) ||
         { fail "no symbol $symbol"; continue; }
       [[ "$got" =~ ^${pattern}$ ]] || fail "$symbol holds $got, expected $pattern" ;;
