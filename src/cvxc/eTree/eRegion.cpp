@@ -33,6 +33,21 @@ bool checksOn = false;
 bool checksOn = true;
 #endif
 eRegion* current = nullptr;
+eRegion* run = nullptr;
+eRegion* file = nullptr;
+
+// Made on first request, so that a region can be asked for during static initialisation.
+eRegion& makeRunRegion() {
+  static eRegion region(regionKind::run);
+  run = &region;
+  return region;
+}
+
+eRegion& makeFileRegion() {
+  static eRegion region(regionKind::file);
+  file = &region;
+  return region;
+}
 } // namespace regionState
 
 using regionState::checksOn;
@@ -115,16 +130,6 @@ std::size_t eRegion::reservedBytes() const {
   for (const Chunk& c : chunks_) total += c.bytes;
   for (const Chunk& c : oversize_) total += c.bytes;
   return total;
-}
-
-eRegion& runRegion() {
-  static eRegion region(regionKind::run);
-  return region;
-}
-
-eRegion& fileRegion() {
-  static eRegion region(regionKind::file);
-  return region;
 }
 
 regionGuard::regionGuard(eRegion& region) : previous_(current) {

@@ -82,15 +82,24 @@ private:
   std::uint64_t releases_ = 0;
 };
 
-// The run-wide regions (main thread only).
-eRegion& runRegion();
-eRegion& fileRegion();
-
 // The state behind the inline queries below (asked by every factory, so kept out of calls).
 namespace regionState {
 extern eRegion* current;
 extern bool checksOn;
+// The run-wide regions once made (the first request makes them).
+extern eRegion* run;
+extern eRegion* file;
+eRegion& makeRunRegion();
+eRegion& makeFileRegion();
 } // namespace regionState
+
+// The run-wide regions (main thread only).
+inline eRegion& runRegion() {
+  return regionState::run ? *regionState::run : regionState::makeRunRegion();
+}
+inline eRegion& fileRegion() {
+  return regionState::file ? *regionState::file : regionState::makeFileRegion();
+}
 
 // The region that factories allocate in: the region of the scope being worked on.
 inline eRegion& currentRegion() {

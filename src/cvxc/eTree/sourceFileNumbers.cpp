@@ -1,6 +1,5 @@
-// The run-wide numbering of source files: a table from number to file and a map back, with the
-// last file asked kept at hand (information objects are made file by file, so the map is rarely
-// consulted).
+// The run-wide numbering of source files: a table from number to file and a map back, consulted
+// when a file other than the last one asked comes (the header answers for the last one).
 #include "cvxc/eTree/sourceFileNumbers.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -14,8 +13,6 @@ namespace {
 struct numberTable {
   std::vector<const basicTypes::sourceFile*> files{nullptr};
   std::unordered_map<const basicTypes::sourceFile*, std::uint32_t> numbers{{nullptr, 0}};
-  const basicTypes::sourceFile* lastFile = nullptr;
-  std::uint32_t lastNumber = 0;
 };
 
 // Never reset: objects of earlier runs in one process (tests) keep their numbers valid.
@@ -26,9 +23,8 @@ numberTable& table() {
 
 } // namespace
 
-std::uint32_t sourceFileNumber(const basicTypes::sourceFile* file) {
+std::uint32_t sourceFileNumberOfOtherFile(const basicTypes::sourceFile* file) {
   numberTable& t = table();
-  if (file == t.lastFile) return t.lastNumber;
   auto [at, added] = t.numbers.try_emplace(file, static_cast<std::uint32_t>(t.files.size()));
   if (added) {
     if (t.files.size() > maxSourceFileNumber) {
@@ -37,8 +33,8 @@ std::uint32_t sourceFileNumber(const basicTypes::sourceFile* file) {
     }
     t.files.push_back(file);
   }
-  t.lastFile = file;
-  t.lastNumber = at->second;
+  sourceFileNumberCache::lastFile = file;
+  sourceFileNumberCache::lastNumber = at->second;
   return at->second;
 }
 

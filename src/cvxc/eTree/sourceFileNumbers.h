@@ -13,8 +13,21 @@ namespace cvx::compiler::eTree {
 // The largest number a file can get.
 constexpr std::uint32_t maxSourceFileNumber = (1u << 24) - 1;
 
+// The last file asked and its number (no file, 0, until one is asked): information objects and
+// nodes are made file by file, so that nearly every request is answered here without a call.
+namespace sourceFileNumberCache {
+inline const basicTypes::sourceFile* lastFile = nullptr;
+inline std::uint32_t lastNumber = 0;
+} // namespace sourceFileNumberCache
+
+// The number of a file other than the last one asked (and makes it the last one).
+std::uint32_t sourceFileNumberOfOtherFile(const basicTypes::sourceFile* file);
+
 // The file's number, given on first request; internal error when the numbers are used up.
-std::uint32_t sourceFileNumber(const basicTypes::sourceFile* file);
+inline std::uint32_t sourceFileNumber(const basicTypes::sourceFile* file) {
+  if (file == sourceFileNumberCache::lastFile) return sourceFileNumberCache::lastNumber;
+  return sourceFileNumberOfOtherFile(file);
+}
 
 // The file that has the number (nullptr for 0).
 const basicTypes::sourceFile* sourceFileOfNumber(std::uint32_t number);

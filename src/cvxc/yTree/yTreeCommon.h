@@ -14,18 +14,10 @@
 
 namespace cvx::compiler::yTree {
 
-// The run-wide number of a node's file, with the last file asked kept at hand: nodes are made file
-// by file, so that the numbering's table is asked once per file (main thread only).
-namespace fileNumberCache {
-inline const basicTypes::sourceFile* lastFile = nullptr;
-inline std::uint32_t lastNumber = 0; // the number of no file
-} // namespace fileNumberCache
+// The run-wide number of a node's file (the numbering answers inline for the last file asked, and
+// nodes are made file by file).
 inline std::uint32_t nodeFileNumber(const basicTypes::sourceFile* file) {
-  if (file != fileNumberCache::lastFile) {
-    fileNumberCache::lastNumber = eTree::sourceFileNumber(file);
-    fileNumberCache::lastFile = file;
-  }
-  return fileNumberCache::lastNumber;
+  return eTree::sourceFileNumber(file);
 }
 
 // A node's source range kept packed: the file's run-wide number and the two positions. It takes

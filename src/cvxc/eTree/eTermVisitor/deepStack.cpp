@@ -19,7 +19,6 @@ constexpr std::size_t segmentSize = std::size_t(4) << 20;
 constexpr std::size_t margin = std::size_t(128) << 10;
 
 struct threadStack {
-  std::uintptr_t limit = 0; // lowest address a walk may reach before it switches
   std::vector<void*> freeSegments;
 
   ~threadStack() {
@@ -91,19 +90,20 @@ void segmentEntry() {
 
 } // namespace
 
-bool hasRoom() {
-  if (current.limit == 0) current.limit = threadStackLimit();
-  char here;
-  return reinterpret_cast<std::uintptr_t>(&here) > current.limit;
+constinit thread_local std::uintptr_t stackLimit = 0;
+
+std::uintptr_t learnStackLimit() {
+  stackLimit = threadStackLimit();
+  return stackLimit;
 }
 
 void runOnNewSegment(void (*body)(void*), void* argument) {
   void* memory = takeSegment();
   segmentRun run{body, argument, nullptr, {}, {}};
-  const std::uintptr_t outerLimit = current.limit;
-  current.limit = reinterpret_cast<std::uintptr_t>(memory) + margin;
+  const std::uintptr_t outerLimit = stackLimit;
+  stackLimit = reinterpret_cast<std::uintptr_t>(memory) + margin;
   runOn(run, memory);
-  current.limit = outerLimit;
+  stackLimit = outerLimit;
   current.freeSegments.push_back(memory);
   if (run.raised) std::rethrow_exception(run.raised);
 }
