@@ -186,6 +186,16 @@ void CVX_XGI_STDCALL win_SetClip(long window, const rect_struct* rect);
 rect_struct* CVX_XGI_STDCALL win_GetClip(long window);
 void CVX_XGI_STDCALL win_SetMapMode(long window, int mode);
 int CVX_XGI_STDCALL win_GetMapMode(long window);
+void CVX_XGI_STDCALL win_SetMapScale(long window, const pnt_struct* windowOrg, const pnt_struct* windowExt,
+                                     const pnt_struct* viewportOrg, const pnt_struct* viewportExt);
+void CVX_XGI_STDCALL win_GetMapScale(long window, pnt_struct** windowOrg, pnt_struct** windowExt,
+                                     pnt_struct** viewportOrg, pnt_struct** viewportExt);
+pntlist_struct* CVX_XGI_STDCALL win_DPtoLP(long window, const pntlist_struct* points);
+pntlist_struct* CVX_XGI_STDCALL win_LPtoDP(long window, const pntlist_struct* points);
+unsigned long CVX_XGI_STDCALL win_GetPixel(long window, const pnt_struct* point);
+void CVX_XGI_STDCALL win_SetDrawTools(long window, const drawtools_struct* tools);
+drawtools_struct* CVX_XGI_STDCALL win_GetDrawTools(long window);
+drawtools_struct* CVX_XGI_STDCALL win_GetDefaultDrawTools();
 
 // Drawing.
 void CVX_XGI_STDCALL draw_Rect(long window, const rect_struct* rect);
@@ -196,6 +206,18 @@ void CVX_XGI_STDCALL draw_TextInRect(long window, const rect_struct* rect, const
                                      const ilist_struct* format);
 void CVX_XGI_STDCALL win_GetTextExtent(long window, const char16_t* text, int length, int* width,
                                        int* height);
+void CVX_XGI_STDCALL draw_Pixel(long window, const pnt_struct* point, unsigned long colour);
+void CVX_XGI_STDCALL draw_Icon(long module, long window, int x, int y, int iconId);
+void CVX_XGI_STDCALL draw_Icon(long window, int x, int y, int iconId);
+void CVX_XGI_STDCALL draw_Arc(long window, const rect_struct* rect, int x1, int y1, int x2, int y2);
+void CVX_XGI_STDCALL draw_Pie(long window, const rect_struct* rect, int x1, int y1, int x2, int y2);
+void CVX_XGI_STDCALL draw_RoundRect(long window, const rect_struct* rect, int width, int height);
+void CVX_XGI_STDCALL draw_Polygon(long window, const pntlist_struct* points);
+void CVX_XGI_STDCALL draw_Polygon2(long window, const pnt_struct* points, int count);
+void CVX_XGI_STDCALL draw_Polyline(long window, const pntlist_struct* points);
+void CVX_XGI_STDCALL draw_FloodFill(long window, const pnt_struct* point, unsigned long colour);
+void CVX_XGI_STDCALL win_Clear_1(long window, const rect_struct* rect, unsigned long colour);
+void CVX_XGI_STDCALL win_Clear_0(long window, unsigned long colour);
 
 // List boxes and combo boxes. lbox_GetSelIndex and lbox_IsSel fail (the kernel's failure) when
 // there is no selection or the item is not selected.

@@ -24,6 +24,15 @@ struct brush_struct {
   std::int32_t style;
   std::uint32_t colour;
 };
+// A window's drawing tools as one record; the font is a font binary (the pointer to its data).
+struct drawtools_struct {
+  const pen_struct* pen;
+  const brush_struct* brush;
+  std::int32_t drawMode;
+  const unsigned char* font;
+  std::uint32_t foreColor, backColor;
+  std::int32_t backMode;
+};
 
 // A list cell {1, value, next}; a cell whose tag is 2 ends the list.
 struct wsflags_struct {
@@ -172,6 +181,7 @@ static_assert(offsetof(CVX_XGI::_win_data, mapMode) == 31 * 4);
 static_assert(offsetof(CVX_XGI::_win_data, nativeDC) == 41 * 4);
 static_assert(offsetof(CVX_XGI::_win_data, taskData) == 48 * 4);
 static_assert(sizeof(CVX_XGI::_task_data) == 192);
+static_assert(sizeof(CVX_XGI::drawtools_struct) == 28);
 static_assert(sizeof(CVX_XGI::event_struct) == 36);
 static_assert(sizeof(CVX_XGI::wincreate_struct) == 32);
 static_assert(sizeof(CVX_XGI::wsflags_struct) == 12);

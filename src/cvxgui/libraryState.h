@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace cvx::gui {
@@ -61,6 +62,8 @@ struct libraryState {
   // Set by the window procedures when a WM_COMMAND reaches one: the loops learn from it whether
   // an accelerator's command was seen.
   bool commandSeen = false;
+  // Standard controls whose own font the library deletes when they are destroyed.
+  std::set<platform::windowHandle> fontOwningControls;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;
 };

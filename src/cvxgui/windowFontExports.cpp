@@ -1,6 +1,7 @@
 // The fonts of windows: giving a window a font (library windows keep it in their record and hear
 // of it as an e_state event; standard controls keep it themselves), reading it back as a font
 // binary, the metrics of a window's font, and the common font dialog.
+#include "cvxgui/core/drawingTables.h"
 #include "cvxgui/core/fontBinary.h"
 #include "cvxgui/core/windowTypes.h"
 #include "cvxkern/engine.h"
@@ -11,15 +12,19 @@
 #include "heapValues.h"
 #include "libraryState.h"
 #include "ownerWindow.h"
+#include "toolValues.h"
 #include "windowRecords.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <set>
+#include <string>
 
 namespace cvx::gui {
 namespace {
 
-constexpr std::uint32_t wmSetFont = 0x30, wmGetFont = 0x31;
+constexpr std::uint32_t wmDestroy = 2, wmSetFont = 0x30, wmGetFont = 0x31;
 constexpr std::uint32_t stateFont = 1; // the `font` functor of the state information
 
 platform::windowHandle handleOf(long window) {
@@ -36,14 +41,46 @@ unsigned char* fontBinaryOf(const platform::logicalFontRecord& record) {
       fontBinaryBytes(font ? *font : defaultFont(windowService().screenPixelsPerInch())));
 }
 
-unsigned char* defaultFontBinary() {
-  return heapBinaryFromSizedBlock(fontBinaryBytes(defaultFont(windowService().screenPixelsPerInch())));
+bool sameClass(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// Standard controls that hold a font of their own delete it when they are destroyed, unless it is
+// their parent's: the library puts that step in front of their procedure once.
+void installControlFontProcedure(platform::windowHandle control) {
+  std::set<platform::windowHandle>& installed = state().fontOwningControls;
+  platform::nativeUi& ui = windowService();
+  const std::u16string className = ui.className(control);
+  static constexpr std::u16string_view fontClasses[] = {u"BUTTON", u"EDIT", u"STATIC", u"COMBOBOX",
+                                                        u"SCROLLBAR"};
+  if (std::none_of(std::begin(fontClasses), std::end(fontClasses),
+                   [&](std::u16string_view c) { return sameClass(c, className); }) ||
+      !installed.insert(control).second)
+    return;
+  auto previous = std::make_shared<platform::windowProcedure>();
+  *previous = ui.subclassWindow(control, [previous](platform::windowHandle window, std::uint32_t message,
+                                                    std::uint32_t wParam, std::uint32_t lParam) {
+    if (message == wmDestroy) {
+      platform::nativeUi& service = windowService();
+      const auto font = static_cast<platform::gdiHandle>(service.send(window, wmGetFont, 0, 0));
+      const platform::windowHandle parent = service.parent(window);
+      const auto parentFont =
+          static_cast<platform::gdiHandle>(parent ? service.send(parent, wmGetFont, 0, 0) : 0);
+      if (font != 0 && font != parentFont) graphicsService().deleteObject(font);
+      state().fontOwningControls.erase(window);
+    }
+    return (*previous)(window, message, wParam, lParam);
+  });
 }
 
 // A standard control takes the font itself; its previous font is deleted unless its parent
 // shares it.
 void setControlFont(platform::windowHandle control, platform::gdiHandle font) {
   platform::nativeUi& ui = windowService();
+  installControlFontProcedure(control);
   const auto previous = static_cast<platform::gdiHandle>(ui.send(control, wmGetFont, 0, 0));
   const platform::windowHandle parent = ui.parent(control);
   const auto parentFont = static_cast<platform::gdiHandle>(parent ? ui.send(parent, wmGetFont, 0, 0) : 0);
@@ -86,13 +123,32 @@ void CVX_XGI_STDCALL win_SetFont(long window, const unsigned char* font) {
   const cvx::platform::gdiHandle native = g.createFont(nativeRecord(*logical));
   if (!native) raiseGuiError(6150, u"win_SetFont: Cannot create font");
   _win_data* record = recordOf(handleOf(window));
-  if (!record) {
+  if (!record && !isOwnerDrawTarget(window)) {
     setControlFont(handleOf(window), native);
     return;
   }
-  if (record->font) g.deleteObject(record->font);
-  record->font = native;
-  if (record->drawToolsReady == 1) deliverFontState(handleOf(window), font);
+  drawingContext context(window, false);
+  if (context.ownerDraw()) {
+    std::uint32_t* words = state().taskData.words;
+    const cvx::platform::gdiHandle replaced = g.select(context.dc(), native);
+    if (!words[heldWord::ownerDrawSavedFont])
+      words[heldWord::ownerDrawSavedFont] = replaced;
+    else if (replaced)
+      g.deleteObject(replaced);
+    words[heldWord::ownerDrawFont] = native;
+  } else if (context.held()) {
+    const cvx::platform::gdiHandle replaced = g.select(context.dc(), native);
+    g.setTextColor(context.dc(), record->foreColor);
+    g.setBackColor(context.dc(), record->backColor);
+    g.setBackMode(context.dc(), backModeToNative(static_cast<std::int32_t>(record->backMode)));
+    if (record->font && record->font != replaced) g.deleteObject(record->font);
+    if (replaced) g.deleteObject(replaced);
+    record->font = native;
+  } else {
+    if (record->font) g.deleteObject(record->font);
+    record->font = native;
+  }
+  if (record && record->drawToolsReady == 1) deliverFontState(handleOf(window), font);
 }
 
 unsigned char* CVX_XGI_STDCALL win_GetFont(long window) {
@@ -101,7 +157,8 @@ unsigned char* CVX_XGI_STDCALL win_GetFont(long window) {
     raiseGuiError(6000, u"win_GetFont: Window handle is invalid");
   const _win_data* record = recordOf(handleOf(window));
   const cvx::platform::gdiHandle native =
-      record && record->font
+      isOwnerDrawTarget(window) ? state().taskData.words[heldWord::ownerDrawFont]
+      : record && record->font
           ? record->font
           : static_cast<cvx::platform::gdiHandle>(ui.send(handleOf(window), wmGetFont, 0, 0));
   const auto logical = native ? graphicsService().fontOf(native) : std::nullopt;
@@ -114,9 +171,16 @@ void CVX_XGI_STDCALL win_GetFontMetrics(long window, int* leading, int* ascent, 
   if (descent) *descent = 0;
   const _win_data* record = measuredRecord(window, u"win_GetFontMetrics");
   if (!record) return;
-  callContext context(window, *record, contextTools::text);
+  drawingContext context(window);
+  if (!context.dc()) return;
+  // A call context measures the window's own font.
+  cvx::platform::nativeGraphics& g = graphicsService();
+  const cvx::platform::gdiHandle replaced =
+      !context.held() && record->font ? g.select(context.dc(), record->font) : 0;
   cvx::platform::textMetricsRecord metrics;
-  if (!graphicsService().textMetrics(context.dc(), metrics)) return;
+  const bool measured = g.textMetrics(context.dc(), metrics);
+  if (replaced) g.select(context.dc(), replaced);
+  if (!measured) return;
   if (leading) *leading = metrics.internalLeading + metrics.externalLeading;
   if (ascent) *ascent = metrics.ascent;
   if (descent) *descent = metrics.descent;

@@ -7,6 +7,7 @@
 #include "cvxgui/core/eventTranslation.h"
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/styleFlags.h"
+#include "drawingTarget.h"
 #include "eventDelivery.h"
 #include "guiRecords.h"
 #include "heapValues.h"
@@ -88,13 +89,17 @@ void paintWindow(platform::windowHandle window) {
   const rectangle painted{area.left, area.top, area.right, area.bottom};
   record->paintWindow = window;
   record->updateRect = heapRect(painted);
+  const paintState paint = beginPaintContext(window, *record);
   deliverEvent(window, native::wmPaint, {eventKind::update, {painted}});
   // The handler may have destroyed the window, and its record with it.
-  if (CVX_XGI::_win_data* still = recordOf(window); still == record) {
+  CVX_XGI::_win_data* still = recordOf(window) == record ? record : nullptr;
+  endPaintContext(still, paint);
+  if (still) {
     record->updateRect = nullptr;
     record->paintWindow = 0;
   }
   ui.endPaint(window);
+  graphicsService().paintEnded(window);
 }
 
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
@@ -108,6 +113,10 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
   case native::wmCommand:
     state().commandSeen = true;
     break;
+  case native::wmGetFont: {
+    const CVX_XGI::_win_data* record = recordOf(window);
+    return record ? static_cast<std::int32_t>(record->font) : 0;
+  }
   case native::wmCreate: {
     CVX_XGI::_win_data* record = newWindowRecord();
     if (lParam)

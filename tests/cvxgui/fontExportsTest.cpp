@@ -6,6 +6,7 @@
 #include "cvxgui/guiExports.h"
 #include "cvxgui/heapValues.h"
 #include "cvxgui/libraryState.h"
+#include "cvxgui/windowRecords.h"
 #include "cvxkern/engine.h"
 #include "exportCalls.h"
 #include "platform/windowing/headlessCommonDialogs.h"
@@ -97,6 +98,18 @@ TEST_F(FontExports, AStandardControlHoldsItsOwnFont) {
   CVX_XGI::win_SetFont(edit, second.binary());
   EXPECT_FALSE(graphics.fontOf(held).has_value()); // the replaced font was deleted
   EXPECT_EQ(fontOfBinary(CVX_XGI::win_GetFont(edit)).face(), u"Arial");
+  // The control's own font goes with it; a font it shares with its parent stays.
+  const std::size_t withFont = graphics.liveObjects();
+  CVX_XGI::win_Destroy(edit);
+  EXPECT_EQ(graphics.liveObjects(), withFont - 1);
+  const long shared = CVX_XGI::win_CreateControl(13, &rect, u"", window, nullptr, 6);
+  CVX_XGI::win_SetFont(shared, first.binary());
+  const auto sharedFont =
+      static_cast<platform::gdiHandle>(ui.send(static_cast<platform::windowHandle>(shared), 0x31, 0, 0));
+  recordOf(static_cast<platform::windowHandle>(window))->font = sharedFont; // the parent answers it
+  const std::size_t beforeShared = graphics.liveObjects();
+  CVX_XGI::win_Destroy(shared);
+  EXPECT_EQ(graphics.liveObjects(), beforeShared);
 }
 
 TEST_F(FontExports, BadArgumentsAreRefusedBeforeAnythingChanges) {

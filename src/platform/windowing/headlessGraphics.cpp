@@ -3,6 +3,7 @@
 
 #include "platform/textEncoding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -19,6 +20,16 @@ std::string hex(std::uint32_t v) {
 std::string rectText(const nativeRect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
+}
+
+std::string pointText(const nativePoint& p) {
+  return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+std::string pointsText(std::span<const nativePoint> points) {
+  std::string text;
+  for (const nativePoint& p : points) text += (text.empty() ? "" : " ") + pointText(p);
+  return text;
 }
 
 } // namespace
@@ -41,6 +52,19 @@ gdiHandle headlessGraphics::createFont(const logicalFontRecord& font) {
 gdiHandle headlessGraphics::createRectRegion(const nativeRect& rect) {
   objects_.emplace(nextObject_, rect);
   return nextObject_++;
+}
+
+bool headlessGraphics::intersectRegion(gdiHandle into, gdiHandle other) {
+  const auto a = objects_.find(into), b = objects_.find(other);
+  if (a == objects_.end() || b == objects_.end() || !std::holds_alternative<nativeRect>(a->second) ||
+      !std::holds_alternative<nativeRect>(b->second))
+    return false;
+  nativeRect& r = std::get<nativeRect>(a->second);
+  const nativeRect& o = std::get<nativeRect>(b->second);
+  r = {std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right),
+       std::min(r.bottom, o.bottom)};
+  if (r.left >= r.right || r.top >= r.bottom) r = {};
+  return true;
 }
 
 bool headlessGraphics::selectedAnywhere(gdiHandle object) const {
@@ -78,6 +102,11 @@ headlessGraphics::context* headlessGraphics::find(gdiHandle dc) {
   return found == contexts_.end() ? nullptr : &found->second;
 }
 
+const headlessGraphics::context* headlessGraphics::find(gdiHandle dc) const {
+  const auto found = contexts_.find(dc);
+  return found == contexts_.end() ? nullptr : &found->second;
+}
+
 void headlessGraphics::note(gdiHandle dc, const std::string& what) {
   if (keepLog_) log_.push_back("dc " + hex(dc) + " " + what);
 }
@@ -90,23 +119,52 @@ gdiHandle headlessGraphics::windowDC(windowHandle window) {
 
 bool headlessGraphics::releaseDC(windowHandle window, gdiHandle dc) {
   const context* c = find(dc);
-  if (!c || c->window != window) return false;
+  if (!c || c->window != window || c->paint) return false;
   note(dc, "released");
   contexts_.erase(dc);
   return true;
 }
 
+gdiHandle headlessGraphics::paintDC(windowHandle window) {
+  for (const auto& [handle, c] : contexts_)
+    if (c.paint && c.window == window) return handle;
+  context c{window};
+  c.paint = true;
+  contexts_.emplace(nextContext_, c);
+  note(nextContext_, "paint of window " + hex(window));
+  return nextContext_++;
+}
+
+void headlessGraphics::paintEnded(windowHandle window) {
+  for (auto it = contexts_.begin(); it != contexts_.end(); ++it)
+    if (it->second.paint && it->second.window == window) {
+      note(it->first, "paint ended");
+      contexts_.erase(it);
+      return;
+    }
+}
+
 gdiHandle headlessGraphics::select(gdiHandle dc, gdiHandle object) {
   context* c = find(dc);
-  const auto found = objects_.find(object);
-  if (!c || found == objects_.end()) return 0;
-  gdiHandle* slot = std::holds_alternative<logicalPen>(found->second)          ? &c->pen
-                    : std::holds_alternative<logicalBrush>(found->second)      ? &c->brush
-                    : std::holds_alternative<logicalFontRecord>(found->second) ? &c->font
-                                                                               : nullptr;
-  if (!slot) return 0;
-  const gdiHandle previous = *slot != 0 ? *slot : 0x7FFFFFFF; // the stock object, as a handle
-  *slot = object;
+  if (!c) return 0;
+  // A context's stock pen, brush and font have handles of their own, so they can be selected back.
+  gdiHandle* slot = object == stockPen     ? &c->pen
+                    : object == stockBrush ? &c->brush
+                    : object == stockFont  ? &c->font
+                                           : nullptr;
+  gdiHandle stock = object;
+  if (!slot) {
+    const auto found = objects_.find(object);
+    if (found == objects_.end()) return 0;
+    const bool pen = std::holds_alternative<logicalPen>(found->second),
+               brush = std::holds_alternative<logicalBrush>(found->second),
+               font = std::holds_alternative<logicalFontRecord>(found->second);
+    slot = pen ? &c->pen : brush ? &c->brush : font ? &c->font : nullptr;
+    stock = pen ? stockPen : brush ? stockBrush : stockFont;
+    if (!slot) return 0;
+  }
+  const gdiHandle previous = *slot != 0 ? *slot : stock;
+  *slot = object == stock ? 0 : object;
   note(dc, "select " + hex(object));
   return previous;
 }
@@ -163,6 +221,172 @@ std::uint32_t headlessGraphics::setTextAlign(gdiHandle dc, std::uint32_t align) 
   if (!c) return 0xFFFFFFFF;
   note(dc, "textalign " + std::to_string(align));
   return std::exchange(c->textAlign, align);
+}
+
+std::int32_t headlessGraphics::drawMode(gdiHandle dc) const {
+  const context* c = find(dc);
+  return c ? c->drawMode : 0;
+}
+
+std::int32_t headlessGraphics::mapMode(gdiHandle dc) const {
+  const context* c = find(dc);
+  return c ? c->mapMode : 0;
+}
+
+std::uint32_t headlessGraphics::textColor(gdiHandle dc) const {
+  const context* c = find(dc);
+  return c ? c->textColor : 0xFFFFFFFF;
+}
+
+std::uint32_t headlessGraphics::backColor(gdiHandle dc) const {
+  const context* c = find(dc);
+  return c ? c->backColor : 0xFFFFFFFF;
+}
+
+std::int32_t headlessGraphics::backMode(gdiHandle dc) const {
+  const context* c = find(dc);
+  return c ? c->backMode : 0;
+}
+
+namespace {
+
+nativePoint& partOf(nativePoint& windowOrg, nativePoint& windowExt, nativePoint& viewportOrg,
+                    nativePoint& viewportExt, nativeGraphics::scalePart part) {
+  using p = nativeGraphics::scalePart;
+  return part == p::windowOrg     ? windowOrg
+         : part == p::windowExt   ? windowExt
+         : part == p::viewportOrg ? viewportOrg
+                                  : viewportExt;
+}
+
+const char* partName(nativeGraphics::scalePart part) {
+  using p = nativeGraphics::scalePart;
+  return part == p::windowOrg     ? "windoworg"
+         : part == p::windowExt   ? "windowext"
+         : part == p::viewportOrg ? "viewportorg"
+                                  : "viewportext";
+}
+
+} // namespace
+
+bool headlessGraphics::setScale(gdiHandle dc, scalePart part, const nativePoint& value) {
+  context* c = find(dc);
+  const bool extent = part == scalePart::windowExt || part == scalePart::viewportExt;
+  // Extents of zero are refused, as the native calls refuse them.
+  if (!c || (extent && (value.x == 0 || value.y == 0))) return false;
+  partOf(c->windowOrg, c->windowExt, c->viewportOrg, c->viewportExt, part) = value;
+  note(dc, std::string(partName(part)) + " " + pointText(value));
+  return true;
+}
+
+bool headlessGraphics::scale(gdiHandle dc, scalePart part, nativePoint& value) const {
+  const context* c = find(dc);
+  if (!c) return false;
+  context copy = *c;
+  effectiveExtents(*c, copy.windowExt, copy.viewportExt);
+  value = partOf(copy.windowOrg, copy.windowExt, copy.viewportOrg, copy.viewportExt, part);
+  return true;
+}
+
+void headlessGraphics::effectiveExtents(const context& c, nativePoint& windowExt, nativePoint& viewportExt) {
+  // Logical units per inch of the fixed modes (MM_LOMETRIC to MM_TWIPS), at 96 device pixels.
+  static constexpr std::int32_t unitsPerInch[] = {254, 2540, 100, 1000, 1440};
+  if (c.mapMode == 7 || c.mapMode == 8) {
+    windowExt = c.windowExt;
+    viewportExt = c.viewportExt;
+  } else if (c.mapMode >= 2 && c.mapMode <= 6) {
+    const std::int32_t units = unitsPerInch[c.mapMode - 2];
+    windowExt = {units, units};
+    viewportExt = {96, -96};
+  } else {
+    windowExt = viewportExt = {1, 1};
+  }
+}
+
+bool headlessGraphics::deviceToLogical(gdiHandle dc, std::span<nativePoint> points) const {
+  const context* c = find(dc);
+  if (!c) return false;
+  nativePoint we, ve;
+  effectiveExtents(*c, we, ve);
+  for (nativePoint& p : points) {
+    p.x = static_cast<std::int32_t>(std::int64_t{p.x - c->viewportOrg.x} * we.x / ve.x + c->windowOrg.x);
+    p.y = static_cast<std::int32_t>(std::int64_t{p.y - c->viewportOrg.y} * we.y / ve.y + c->windowOrg.y);
+  }
+  return true;
+}
+
+bool headlessGraphics::logicalToDevice(gdiHandle dc, std::span<nativePoint> points) const {
+  const context* c = find(dc);
+  if (!c) return false;
+  nativePoint we, ve;
+  effectiveExtents(*c, we, ve);
+  for (nativePoint& p : points) {
+    p.x = static_cast<std::int32_t>(std::int64_t{p.x - c->windowOrg.x} * ve.x / we.x + c->viewportOrg.x);
+    p.y = static_cast<std::int32_t>(std::int64_t{p.y - c->windowOrg.y} * ve.y / we.y + c->viewportOrg.y);
+  }
+  return true;
+}
+
+bool headlessGraphics::drawn(gdiHandle dc, const std::string& what) {
+  if (!find(dc)) return false;
+  note(dc, what);
+  return true;
+}
+
+bool headlessGraphics::arc(gdiHandle dc, const nativeRect& rect, const nativePoint& start,
+                           const nativePoint& end) {
+  return drawn(dc, "arc " + rectText(rect) + " " + pointText(start) + " " + pointText(end));
+}
+
+bool headlessGraphics::pie(gdiHandle dc, const nativeRect& rect, const nativePoint& start,
+                           const nativePoint& end) {
+  return drawn(dc, "pie " + rectText(rect) + " " + pointText(start) + " " + pointText(end));
+}
+
+bool headlessGraphics::roundRect(gdiHandle dc, const nativeRect& rect, const nativePoint& corner) {
+  return drawn(dc, "roundrect " + rectText(rect) + " " + pointText(corner));
+}
+
+bool headlessGraphics::polygon(gdiHandle dc, std::span<const nativePoint> points) {
+  return drawn(dc, "polygon " + pointsText(points));
+}
+
+bool headlessGraphics::polyline(gdiHandle dc, std::span<const nativePoint> points) {
+  return drawn(dc, "polyline " + pointsText(points));
+}
+
+bool headlessGraphics::floodFill(gdiHandle dc, const nativePoint& at, std::uint32_t border) {
+  return drawn(dc, "floodfill " + pointText(at) + " " + hex(border));
+}
+
+bool headlessGraphics::canTransferBitmaps(gdiHandle dc) const {
+  return find(dc) && bitmapTransfer;
+}
+
+bool headlessGraphics::setPixel(gdiHandle dc, const nativePoint& at, std::uint32_t colour) {
+  const context* c = find(dc);
+  if (!c) return false;
+  nativePoint device = at;
+  logicalToDevice(dc, {&device, 1});
+  pixels_[{c->window, {device.x, device.y}}] = colour & 0xFFFFFF;
+  note(dc, "pixel " + pointText(at) + " " + hex(colour));
+  return true;
+}
+
+std::uint32_t headlessGraphics::pixel(gdiHandle dc, const nativePoint& at) const {
+  const context* c = find(dc);
+  if (!c) return 0xFFFFFFFF;
+  nativePoint device = at;
+  logicalToDevice(dc, {&device, 1});
+  const auto found = pixels_.find({c->window, {device.x, device.y}});
+  return found == pixels_.end() ? 0xFFFFFF : found->second; // an untouched pixel is white
+}
+
+bool headlessGraphics::drawIcon(gdiHandle dc, std::uint32_t module, std::uint32_t iconId,
+                                const nativePoint& at) {
+  if (!find(dc) || std::find(icons_.begin(), icons_.end(), std::pair{module, iconId}) == icons_.end())
+    return false;
+  return drawn(dc, "icon " + std::to_string(iconId) + " " + pointText(at));
 }
 
 bool headlessGraphics::rectangle(gdiHandle dc, const nativeRect& rect) {

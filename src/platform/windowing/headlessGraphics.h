@@ -1,8 +1,10 @@
 // The graphics service of the headless window service: objects keep their logical records,
 // contexts keep what is selected into them, and every call that changes a context or draws is
-// written to a log ("dc 0x… rectangle 1,2,3,4"), which tests read. Nothing is rasterised. Text is
-// measured at a fixed cell: 8 pixels wide, and as high as the selected font's height (16 without
-// a font); of that height a quarter (rounded down) is the descent, an eighth the internal leading.
+// written to a log ("dc 0x… rectangle 1,2,3,4"), which tests read. Nothing is rasterised, but a
+// pixel set on a window is kept (in device units) and read back. Text is measured at a fixed
+// cell: 8 pixels wide, and as high as the selected font's height (16 without a font); of that
+// height a quarter (rounded down) is the descent, an eighth the internal leading. The screen has
+// 96 pixels per inch for the fixed map modes, whose y axis points up.
 #pragma once
 
 #include "nativeGraphics.h"
@@ -20,6 +22,7 @@ public:
   gdiHandle createBrush(const logicalBrush& brush) override;
   gdiHandle createFont(const logicalFontRecord& font) override;
   gdiHandle createRectRegion(const nativeRect& rect) override;
+  bool intersectRegion(gdiHandle into, gdiHandle other) override;
   bool deleteObject(gdiHandle object) override;
   std::optional<logicalPen> penOf(gdiHandle pen) const override;
   std::optional<logicalBrush> brushOf(gdiHandle brush) const override;
@@ -27,6 +30,8 @@ public:
 
   gdiHandle windowDC(windowHandle window) override;
   bool releaseDC(windowHandle window, gdiHandle dc) override;
+  gdiHandle paintDC(windowHandle window) override;
+  void paintEnded(windowHandle window) override;
   gdiHandle select(gdiHandle dc, gdiHandle object) override;
   bool selectClip(gdiHandle dc, gdiHandle region) override;
   std::int32_t setDrawMode(gdiHandle dc, std::int32_t rop2) override;
@@ -35,16 +40,38 @@ public:
   std::uint32_t setBackColor(gdiHandle dc, std::uint32_t colour) override;
   std::uint32_t setTextColor(gdiHandle dc, std::uint32_t colour) override;
   std::uint32_t setTextAlign(gdiHandle dc, std::uint32_t align) override;
+  std::int32_t drawMode(gdiHandle dc) const override;
+  std::int32_t mapMode(gdiHandle dc) const override;
+  std::uint32_t textColor(gdiHandle dc) const override;
+  std::uint32_t backColor(gdiHandle dc) const override;
+  std::int32_t backMode(gdiHandle dc) const override;
+  bool setScale(gdiHandle dc, scalePart part, const nativePoint& value) override;
+  bool scale(gdiHandle dc, scalePart part, nativePoint& value) const override;
+  bool deviceToLogical(gdiHandle dc, std::span<nativePoint> points) const override;
+  bool logicalToDevice(gdiHandle dc, std::span<nativePoint> points) const override;
 
   bool rectangle(gdiHandle dc, const nativeRect& rect) override;
   bool ellipse(gdiHandle dc, const nativeRect& rect) override;
   bool moveTo(gdiHandle dc, std::int32_t x, std::int32_t y) override;
   bool lineTo(gdiHandle dc, std::int32_t x, std::int32_t y) override;
+  bool arc(gdiHandle dc, const nativeRect& rect, const nativePoint& start, const nativePoint& end) override;
+  bool pie(gdiHandle dc, const nativeRect& rect, const nativePoint& start, const nativePoint& end) override;
+  bool roundRect(gdiHandle dc, const nativeRect& rect, const nativePoint& corner) override;
+  bool polygon(gdiHandle dc, std::span<const nativePoint> points) override;
+  bool polyline(gdiHandle dc, std::span<const nativePoint> points) override;
+  bool floodFill(gdiHandle dc, const nativePoint& at, std::uint32_t border) override;
+  bool canTransferBitmaps(gdiHandle dc) const override;
+  bool setPixel(gdiHandle dc, const nativePoint& at, std::uint32_t colour) override;
+  std::uint32_t pixel(gdiHandle dc, const nativePoint& at) const override;
+  bool drawIcon(gdiHandle dc, std::uint32_t module, std::uint32_t iconId, const nativePoint& at) override;
   bool textOut(gdiHandle dc, std::int32_t x, std::int32_t y, std::u16string_view text) override;
   std::int32_t drawText(gdiHandle dc, std::u16string_view text, const nativeRect& rect,
                         std::uint32_t flags) override;
   bool textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width, std::int32_t& height) override;
   bool textMetrics(gdiHandle dc, textMetricsRecord& metrics) override;
+
+  // The handles of every context's stock pen, brush and font.
+  static constexpr gdiHandle stockPen = 0x7FFFFFF0, stockBrush = 0x7FFFFFF1, stockFont = 0x7FFFFFF2;
 
   const std::vector<std::string>& log() const { return log_; }
   // Whether calls are logged (the library's own model logs nothing: its log would grow for the
@@ -53,22 +80,33 @@ public:
   void clearLog() { log_.clear(); }
   std::size_t liveObjects() const { return objects_.size(); }
   std::size_t liveContexts() const { return contexts_.size(); }
+  // Tests: the icon resources modules hold, and whether devices can transfer bitmaps.
+  void addIcon(std::uint32_t module, std::uint32_t iconId) { icons_.push_back({module, iconId}); }
+  bool bitmapTransfer = true;
 
 private:
   using object = std::variant<logicalPen, logicalBrush, logicalFontRecord, nativeRect>;
   struct context {
     windowHandle window = 0;
+    bool paint = false;
     gdiHandle pen = 0, brush = 0, font = 0; // 0: the context's stock object
     std::int32_t drawMode = 13, mapMode = 1, backMode = 2;
     std::uint32_t backColor = 0xFFFFFF, textColor = 0, textAlign = 0;
+    nativePoint windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
   };
   context* find(gdiHandle dc);
+  const context* find(gdiHandle dc) const;
+  // The extents in effect: the mode's own for the fixed modes.
+  static void effectiveExtents(const context& c, nativePoint& windowExt, nativePoint& viewportExt);
+  bool drawn(gdiHandle dc, const std::string& what);
   void note(gdiHandle dc, const std::string& what);
   bool selectedAnywhere(gdiHandle object) const;
   std::int32_t cellHeight(const context& c) const;
 
   std::map<gdiHandle, object> objects_;
   std::map<gdiHandle, context> contexts_;
+  std::map<std::pair<windowHandle, std::pair<std::int32_t, std::int32_t>>, std::uint32_t> pixels_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> icons_;
   gdiHandle nextObject_ = 0x40000, nextContext_ = 0x50000;
   std::vector<std::string> log_;
   bool keepLog_ = true;

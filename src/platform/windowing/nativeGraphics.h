@@ -1,7 +1,8 @@
 // The graphics service that the GUI library draws through: pens, brushes, fonts and rectangular
-// regions as objects, device contexts of windows with the state the library selects into them
-// (objects, draw mode, map mode, colours, background mode, clip), and the drawing calls. Objects
-// are described by the native logical records (the font by its 92-byte logical-font record).
+// regions as objects, device contexts of windows (and of a paint in progress) with the state the
+// library selects into them (objects, draw mode, map mode and scale, colours, background mode,
+// clip), point conversion, and the drawing calls. Objects are described by the native logical
+// records (the font by its 92-byte logical-font record).
 #pragma once
 
 #include "nativeUi.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace cvx::platform {
@@ -45,9 +47,17 @@ public:
   virtual std::optional<logicalBrush> brushOf(gdiHandle brush) const = 0;
   virtual std::optional<logicalFontRecord> fontOf(gdiHandle font) const = 0;
 
+  // Combines two regions into the first (RGN_AND: their intersection); false when refused.
+  virtual bool intersectRegion(gdiHandle into, gdiHandle other) = 0;
+
   // Device contexts of windows: a fresh context per call, released after use.
   virtual gdiHandle windowDC(windowHandle window) = 0;
   virtual bool releaseDC(windowHandle window, gdiHandle dc) = 0;
+  // The context of the paint in progress on the window (between the window service's beginPaint
+  // and endPaint): 0 when none is. It is never released; after the window service's endPaint the
+  // library calls paintEnded, and the context is gone.
+  virtual gdiHandle paintDC(windowHandle window) = 0;
+  virtual void paintEnded(windowHandle window) = 0;
   // Selects a pen, brush or font and gives the one it replaced (0 when refused).
   virtual gdiHandle select(gdiHandle dc, gdiHandle object) = 0;
   // A copy of the region becomes the clip (0: no clip).
@@ -58,12 +68,47 @@ public:
   virtual std::uint32_t setBackColor(gdiHandle dc, std::uint32_t colour) = 0;
   virtual std::uint32_t setTextColor(gdiHandle dc, std::uint32_t colour) = 0;
   virtual std::uint32_t setTextAlign(gdiHandle dc, std::uint32_t align) = 0;
+  // What a context holds now (a held context is read, not prepared): the raster operation, map
+  // mode, text and background colours (0xFFFFFFFF for no context) and background mode.
+  virtual std::int32_t drawMode(gdiHandle dc) const = 0;
+  virtual std::int32_t mapMode(gdiHandle dc) const = 0;
+  virtual std::uint32_t textColor(gdiHandle dc) const = 0;
+  virtual std::uint32_t backColor(gdiHandle dc) const = 0;
+  virtual std::int32_t backMode(gdiHandle dc) const = 0;
+
+  // The mapping of logical to device units: device = (logical − window origin) × viewport extent
+  // / window extent + viewport origin. The extents are honoured only in the isotropic and
+  // anisotropic modes; the fixed modes have their own, the origins apply in every mode.
+  enum class scalePart { windowOrg, windowExt, viewportOrg, viewportExt };
+  virtual bool setScale(gdiHandle dc, scalePart part, const nativePoint& value) = 0;
+  virtual bool scale(gdiHandle dc, scalePart part, nativePoint& value) const = 0;
+  virtual bool deviceToLogical(gdiHandle dc, std::span<nativePoint> points) const = 0;
+  virtual bool logicalToDevice(gdiHandle dc, std::span<nativePoint> points) const = 0;
 
   // Drawing.
   virtual bool rectangle(gdiHandle dc, const nativeRect& rect) = 0;
   virtual bool ellipse(gdiHandle dc, const nativeRect& rect) = 0;
   virtual bool moveTo(gdiHandle dc, std::int32_t x, std::int32_t y) = 0;
   virtual bool lineTo(gdiHandle dc, std::int32_t x, std::int32_t y) = 0;
+  // Arcs and pie wedges of the ellipse in `rect`, from the radial through `start` to the one
+  // through `end`; a rectangle with corners rounded by an ellipse of `corner`'s width and height.
+  virtual bool arc(gdiHandle dc, const nativeRect& rect, const nativePoint& start,
+                   const nativePoint& end) = 0;
+  virtual bool pie(gdiHandle dc, const nativeRect& rect, const nativePoint& start,
+                   const nativePoint& end) = 0;
+  virtual bool roundRect(gdiHandle dc, const nativeRect& rect, const nativePoint& corner) = 0;
+  virtual bool polygon(gdiHandle dc, std::span<const nativePoint> points) = 0;
+  virtual bool polyline(gdiHandle dc, std::span<const nativePoint> points) = 0;
+  // Fills, with the context's brush, the area around the point bounded by `border`.
+  virtual bool floodFill(gdiHandle dc, const nativePoint& at, std::uint32_t border) = 0;
+  // Whether the device can transfer bitmaps (and so set single pixels).
+  virtual bool canTransferBitmaps(gdiHandle dc) const = 0;
+  virtual bool setPixel(gdiHandle dc, const nativePoint& at, std::uint32_t colour) = 0;
+  // The colour of the device pixel; 0xFFFFFFFF when it cannot be read.
+  virtual std::uint32_t pixel(gdiHandle dc, const nativePoint& at) const = 0;
+  // Draws the icon resource `iconId` of the module with its top-left corner at the point; false
+  // (nothing drawn) when the module has no such icon.
+  virtual bool drawIcon(gdiHandle dc, std::uint32_t module, std::uint32_t iconId, const nativePoint& at) = 0;
   virtual bool textOut(gdiHandle dc, std::int32_t x, std::int32_t y, std::u16string_view text) = 0;
   virtual std::int32_t drawText(gdiHandle dc, std::u16string_view text, const nativeRect& rect,
                                 std::uint32_t flags) = 0;

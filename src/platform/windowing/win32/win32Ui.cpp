@@ -130,6 +130,10 @@ public:
     erase = paint.fErase != 0;
     return {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom};
   }
+  std::uintptr_t paintContext(windowHandle window) const {
+    const auto it = paints_.find(window);
+    return it == paints_.end() ? 0 : reinterpret_cast<std::uintptr_t>(it->second.hdc);
+  }
   void endPaint(windowHandle window) override {
     auto it = paints_.find(window);
     if (it == paints_.end()) return;
@@ -537,9 +541,19 @@ private:
 
 } // namespace
 
-nativeUi& win32WindowService() {
+namespace {
+win32Ui& theService() {
   static win32Ui service;
   return service;
+}
+} // namespace
+
+nativeUi& win32WindowService() {
+  return theService();
+}
+
+std::uintptr_t win32PaintContext(windowHandle window) {
+  return theService().paintContext(window);
 }
 
 } // namespace cvx::platform

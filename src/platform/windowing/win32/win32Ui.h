@@ -2,12 +2,19 @@
 // on this machine: the cross compiler checks that it builds against the system's headers.
 #pragma once
 
+#include "platform/windowing/nativeGraphics.h"
 #include "platform/windowing/nativeUi.h"
+
+#include <cstdint>
 
 namespace cvx::platform {
 
 // The service of the running process; every window procedure it installs calls the procedure
 // given for the class (or the dialog) with plain message words.
 nativeUi& win32WindowService();
+// The device context of the paint in progress on the window (0 when none), for the graphics service.
+std::uintptr_t win32PaintContext(windowHandle window);
+// The graphics service over the graphics device interface.
+nativeGraphics& win32GraphicsService();
 
 } // namespace cvx::platform

@@ -1,0 +1,231 @@
+// nativeGraphics over the Win32 graphics device interface: objects are GDI pens, brushes, fonts
+// and regions made from their logical records, contexts are window and paint contexts, and every
+// drawing call is the GDI call of the same name. Compiled by the cross compiler only.
+#include "platform/windowing/nativeGraphics.h"
+#include "win32Ui.h"
+
+#include <cstring>
+#include <vector>
+#include <windows.h>
+
+namespace cvx::platform {
+
+static_assert(sizeof(LOGFONTW) == std::tuple_size_v<logicalFontRecord>);
+static_assert(sizeof(POINT) == sizeof(nativePoint) && sizeof(RECT) == sizeof(nativeRect));
+static_assert(RC_BITBLT == 1 && RGN_AND == 1 && TRANSPARENT == 1 && OPAQUE == 2 && FLOODFILLBORDER == 0);
+
+namespace {
+
+template <typename T> T handleOf(std::uint32_t value) {
+  return reinterpret_cast<T>(static_cast<std::uintptr_t>(value));
+}
+
+template <typename T> gdiHandle wordOf(T handle) {
+  return static_cast<gdiHandle>(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+HDC dcOf(gdiHandle dc) {
+  return handleOf<HDC>(dc);
+}
+
+const POINT* pointsOf(std::span<const nativePoint> points) {
+  return reinterpret_cast<const POINT*>(points.data());
+}
+
+class win32Graphics final : public nativeGraphics {
+public:
+  gdiHandle createPen(const logicalPen& pen) override {
+    return wordOf(CreatePen(pen.style, pen.width, pen.colour));
+  }
+  gdiHandle createBrush(const logicalBrush& brush) override {
+    const LOGBRUSH native{brush.style, brush.colour, static_cast<ULONG_PTR>(brush.hatch)};
+    return wordOf(CreateBrushIndirect(&native));
+  }
+  gdiHandle createFont(const logicalFontRecord& font) override {
+    LOGFONTW native;
+    std::memcpy(&native, font.data(), sizeof native);
+    return wordOf(CreateFontIndirectW(&native));
+  }
+  gdiHandle createRectRegion(const nativeRect& rect) override {
+    return wordOf(CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom));
+  }
+  bool intersectRegion(gdiHandle into, gdiHandle other) override {
+    return CombineRgn(handleOf<HRGN>(into), handleOf<HRGN>(into), handleOf<HRGN>(other), RGN_AND) != ERROR;
+  }
+  bool deleteObject(gdiHandle object) override { return DeleteObject(handleOf<HGDIOBJ>(object)) != 0; }
+  std::optional<logicalPen> penOf(gdiHandle pen) const override {
+    LOGPEN native;
+    if (GetObjectW(handleOf<HGDIOBJ>(pen), sizeof native, &native) != sizeof native) return std::nullopt;
+    return logicalPen{static_cast<std::int32_t>(native.lopnStyle), native.lopnWidth.x, native.lopnColor};
+  }
+  std::optional<logicalBrush> brushOf(gdiHandle brush) const override {
+    LOGBRUSH native;
+    if (GetObjectW(handleOf<HGDIOBJ>(brush), sizeof native, &native) != sizeof native) return std::nullopt;
+    return logicalBrush{native.lbStyle, native.lbColor, static_cast<std::int32_t>(native.lbHatch)};
+  }
+  std::optional<logicalFontRecord> fontOf(gdiHandle font) const override {
+    LOGFONTW native;
+    if (GetObjectW(handleOf<HGDIOBJ>(font), sizeof native, &native) != sizeof native) return std::nullopt;
+    logicalFontRecord record;
+    std::memcpy(record.data(), &native, sizeof native);
+    return record;
+  }
+
+  gdiHandle windowDC(windowHandle window) override { return wordOf(GetDC(handleOf<HWND>(window))); }
+  bool releaseDC(windowHandle window, gdiHandle dc) override {
+    return ReleaseDC(handleOf<HWND>(window), dcOf(dc)) != 0;
+  }
+  gdiHandle paintDC(windowHandle window) override {
+    return static_cast<gdiHandle>(win32PaintContext(window));
+  }
+  void paintEnded(windowHandle) override {}
+  gdiHandle select(gdiHandle dc, gdiHandle object) override {
+    return wordOf(SelectObject(dcOf(dc), handleOf<HGDIOBJ>(object)));
+  }
+  bool selectClip(gdiHandle dc, gdiHandle region) override {
+    return SelectClipRgn(dcOf(dc), handleOf<HRGN>(region)) != ERROR;
+  }
+  std::int32_t setDrawMode(gdiHandle dc, std::int32_t rop2) override { return SetROP2(dcOf(dc), rop2); }
+  std::int32_t setMapMode(gdiHandle dc, std::int32_t mode) override { return SetMapMode(dcOf(dc), mode); }
+  std::int32_t setBackMode(gdiHandle dc, std::int32_t mode) override { return SetBkMode(dcOf(dc), mode); }
+  std::uint32_t setBackColor(gdiHandle dc, std::uint32_t colour) override {
+    return SetBkColor(dcOf(dc), colour);
+  }
+  std::uint32_t setTextColor(gdiHandle dc, std::uint32_t colour) override {
+    return SetTextColor(dcOf(dc), colour);
+  }
+  std::uint32_t setTextAlign(gdiHandle dc, std::uint32_t align) override {
+    return SetTextAlign(dcOf(dc), align);
+  }
+  std::int32_t drawMode(gdiHandle dc) const override { return GetROP2(dcOf(dc)); }
+  std::int32_t mapMode(gdiHandle dc) const override { return GetMapMode(dcOf(dc)); }
+  std::uint32_t textColor(gdiHandle dc) const override { return GetTextColor(dcOf(dc)); }
+  std::uint32_t backColor(gdiHandle dc) const override { return GetBkColor(dcOf(dc)); }
+  std::int32_t backMode(gdiHandle dc) const override { return GetBkMode(dcOf(dc)); }
+
+  bool setScale(gdiHandle dc, scalePart part, const nativePoint& value) override {
+    switch (part) {
+    case scalePart::windowOrg:
+      return SetWindowOrgEx(dcOf(dc), value.x, value.y, nullptr) != 0;
+    case scalePart::windowExt:
+      return SetWindowExtEx(dcOf(dc), value.x, value.y, nullptr) != 0;
+    case scalePart::viewportOrg:
+      return SetViewportOrgEx(dcOf(dc), value.x, value.y, nullptr) != 0;
+    case scalePart::viewportExt:
+      return SetViewportExtEx(dcOf(dc), value.x, value.y, nullptr) != 0;
+    }
+    return false;
+  }
+  bool scale(gdiHandle dc, scalePart part, nativePoint& value) const override {
+    POINT point{};
+    SIZE size{};
+    bool ok = false;
+    switch (part) {
+    case scalePart::windowOrg:
+      ok = GetWindowOrgEx(dcOf(dc), &point) != 0;
+      break;
+    case scalePart::windowExt:
+      ok = GetWindowExtEx(dcOf(dc), &size) != 0;
+      point = {size.cx, size.cy};
+      break;
+    case scalePart::viewportOrg:
+      ok = GetViewportOrgEx(dcOf(dc), &point) != 0;
+      break;
+    case scalePart::viewportExt:
+      ok = GetViewportExtEx(dcOf(dc), &size) != 0;
+      point = {size.cx, size.cy};
+      break;
+    }
+    if (ok) value = {point.x, point.y};
+    return ok;
+  }
+  bool deviceToLogical(gdiHandle dc, std::span<nativePoint> points) const override {
+    return DPtoLP(dcOf(dc), reinterpret_cast<POINT*>(points.data()), static_cast<int>(points.size())) != 0;
+  }
+  bool logicalToDevice(gdiHandle dc, std::span<nativePoint> points) const override {
+    return LPtoDP(dcOf(dc), reinterpret_cast<POINT*>(points.data()), static_cast<int>(points.size())) != 0;
+  }
+
+  bool rectangle(gdiHandle dc, const nativeRect& r) override {
+    return Rectangle(dcOf(dc), r.left, r.top, r.right, r.bottom) != 0;
+  }
+  bool ellipse(gdiHandle dc, const nativeRect& r) override {
+    return Ellipse(dcOf(dc), r.left, r.top, r.right, r.bottom) != 0;
+  }
+  bool moveTo(gdiHandle dc, std::int32_t x, std::int32_t y) override {
+    return MoveToEx(dcOf(dc), x, y, nullptr) != 0;
+  }
+  bool lineTo(gdiHandle dc, std::int32_t x, std::int32_t y) override { return LineTo(dcOf(dc), x, y) != 0; }
+  bool arc(gdiHandle dc, const nativeRect& r, const nativePoint& start, const nativePoint& end) override {
+    return Arc(dcOf(dc), r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y) != 0;
+  }
+  bool pie(gdiHandle dc, const nativeRect& r, const nativePoint& start, const nativePoint& end) override {
+    return Pie(dcOf(dc), r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y) != 0;
+  }
+  bool roundRect(gdiHandle dc, const nativeRect& r, const nativePoint& corner) override {
+    return RoundRect(dcOf(dc), r.left, r.top, r.right, r.bottom, corner.x, corner.y) != 0;
+  }
+  bool polygon(gdiHandle dc, std::span<const nativePoint> points) override {
+    return Polygon(dcOf(dc), pointsOf(points), static_cast<int>(points.size())) != 0;
+  }
+  bool polyline(gdiHandle dc, std::span<const nativePoint> points) override {
+    return Polyline(dcOf(dc), pointsOf(points), static_cast<int>(points.size())) != 0;
+  }
+  bool floodFill(gdiHandle dc, const nativePoint& at, std::uint32_t border) override {
+    return ExtFloodFill(dcOf(dc), at.x, at.y, border, FLOODFILLBORDER) != 0;
+  }
+  bool canTransferBitmaps(gdiHandle dc) const override {
+    return (GetDeviceCaps(dcOf(dc), RASTERCAPS) & RC_BITBLT) != 0;
+  }
+  bool setPixel(gdiHandle dc, const nativePoint& at, std::uint32_t colour) override {
+    return SetPixel(dcOf(dc), at.x, at.y, colour) != CLR_INVALID;
+  }
+  std::uint32_t pixel(gdiHandle dc, const nativePoint& at) const override {
+    return GetPixel(dcOf(dc), at.x, at.y);
+  }
+  bool drawIcon(gdiHandle dc, std::uint32_t module, std::uint32_t iconId, const nativePoint& at) override {
+    HICON icon = LoadIconW(handleOf<HINSTANCE>(module), MAKEINTRESOURCEW(iconId & 0xFFFF));
+    if (!icon) return false;
+    const bool drawn = DrawIcon(dcOf(dc), at.x, at.y, icon) != 0;
+    DestroyIcon(icon);
+    return drawn;
+  }
+  bool textOut(gdiHandle dc, std::int32_t x, std::int32_t y, std::u16string_view text) override {
+    return TextOutW(dcOf(dc), x, y, reinterpret_cast<const wchar_t*>(text.data()),
+                    static_cast<int>(text.size())) != 0;
+  }
+  std::int32_t drawText(gdiHandle dc, std::u16string_view text, const nativeRect& rect,
+                        std::uint32_t flags) override {
+    RECT area{rect.left, rect.top, rect.right, rect.bottom};
+    // The text is copied: a call with DT_MODIFYSTRING may write into it.
+    std::u16string copy(text);
+    return DrawTextW(dcOf(dc), reinterpret_cast<wchar_t*>(copy.data()), static_cast<int>(copy.size()), &area,
+                     flags);
+  }
+  bool textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width,
+                  std::int32_t& height) override {
+    SIZE size{};
+    if (!GetTextExtentPoint32W(dcOf(dc), reinterpret_cast<const wchar_t*>(text.data()),
+                               static_cast<int>(text.size()), &size))
+      return false;
+    width = size.cx;
+    height = size.cy;
+    return true;
+  }
+  bool textMetrics(gdiHandle dc, textMetricsRecord& metrics) override {
+    TEXTMETRICW native;
+    if (!GetTextMetricsW(dcOf(dc), &native)) return false;
+    metrics = {native.tmHeight, native.tmAscent, native.tmDescent, native.tmInternalLeading,
+               native.tmExternalLeading};
+    return true;
+  }
+};
+
+} // namespace
+
+nativeGraphics& win32GraphicsService() {
+  static win32Graphics service;
+  return service;
+}
+
+} // namespace cvx::platform
