@@ -4,6 +4,7 @@
 // Calls are handled before their operands, so the wider kind travels down nested arithmetic. A
 // unification that binds a variable of such a type to arithmetic is an assignment: the variable's
 // type becomes the arithmetic's context type, so `W = A * B + C` with a 64-bit W computes in 64 bits.
+// A text literal in a boxed symbol place gets the symbol type as its context.
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -18,6 +19,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 
 #include <optional>
 
@@ -157,8 +159,27 @@ void widenAssignedArithmetic(const eTerm* variableSide, const eTerm* valueSide) 
   resetContextType(eTree::eTools::_getEffectiveType(variableType), valueSide);
 }
 
+// A text literal is laid as a symbol when its context type is a symbol type. Where the literal
+// stands in a boxed place (an element of a list or an argument of another generic functor, whose
+// places are boxes of their type parameter), resolution leaves the box around the symbol type as
+// its context, which hides the symbol; the literal takes the symbol type itself as its context (a
+// box of a symbol is the symbol's own word).
+void unboxSymbolContext(eTree::eTermInfo& info, const eTree::eLiteral* literal) {
+  if (!is<eTree::eLiteral::string>(literal)) return;
+  const eTypeExpression* context = info._tryGetContextType();
+  if (!context) return;
+  const eTypeExpression* effective = eTree::eTools::_getEffectiveType(context);
+  if (!is<TE::boxtype>(effective)) return;
+  const eTypeExpression* content = eTree::eTools::_getEffectiveType(as<TE::boxtype>(effective).type);
+  if (eTree::eTypeTools::is_SymbolType(content)) info.resetContextType(content);
+}
+
 class convertDistributor final : public eTree::eTermVisitorSupport {
 public:
+  void visit_constant(eTree::eTermInfo* info, const eTree::eLiteral* literal) override {
+    unboxSymbolContext(*info, literal);
+  }
+
   void visit_unify(eTree::eUnifyTermInfo* info, const eTerm* left, const eTerm* right) override {
     widenAssignedArithmetic(left, right);
     widenAssignedArithmetic(right, left);

@@ -70,7 +70,7 @@ cm _code_MemberApplication(const eMemberDeclaration* member, const eTerm* applic
   basicTypes::cursor position = applied.info->_getCursor();
   if (eTools::memberCanBeCalled(member)) return codeAsCall(application, parameter);
   if (is<eMemberDeclaration::functor>(member)) {
-    termCodeSchemas::code_CompoundTerm(nullptr, application, static_cast<const eFunctorInfo*>(member->info),
+    termCodeSchemas::code_CompoundTerm(nullptr, static_cast<const eFunctorInfo*>(member->info),
                                        applied.arguments, parameter);
     return cm::cm_continued;
   }

@@ -33,7 +33,7 @@ bool tryCodeExpressionValue(const eLocation* target, const eTerm* term, schemaPa
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(application.applied);
   if (member && tryCodeCall_toAny(term, member, target, parameter)) return true;
   if (!member || !is<eMemberDeclaration::functor>(member)) return false;
-  termCodeSchemas::code_CompoundTerm(target, term, static_cast<const eFunctorInfo*>(member->info),
+  termCodeSchemas::code_CompoundTerm(target, static_cast<const eFunctorInfo*>(member->info),
                                      application.arguments, parameter);
   return true;
 }

@@ -20,12 +20,10 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
-#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
-#include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
@@ -90,41 +88,11 @@ void code_CompoundTermArgument_offset(const eLocation* block, std::int32_t offse
   storeAt(block, genTools::_getBasisType_eTerm(argument), offset);
 }
 
-bool isListCell(const eTerm* term) {
-  if (!is<eTerm::termapplication>(term)) return false;
-  const eMemberDeclaration* member =
-      eTools::_tryGetMemberDeclaration_eTerm(as<eTerm::termapplication>(term).applied);
-  return member && is<eMemberDeclaration::functor>(member) &&
-         static_cast<const eFunctorInfo*>(member->info)->isListFunctor();
-}
-
-// In a list of symbols a string literal element is a symbol. Type analysis gives the element the
-// list functor's element variable as its context, which may keep the literal's own type; the
-// list's context is the list type the place expects, so its element type goes to a literal head
-// and the list type to a tail cell.
-void giveElementsTheListType(const eTerm* list, eList<eTerm> arguments) {
-  const eFormulaInfo* info = eTools::_tryGetTermInfo(list);
-  const eTypeExpression* listType = info ? info->_tryGetContextType() : nullptr;
-  if (!listType) return;
-  const eTypeExpression* effective = eTools::_getEffectiveType(listType);
-  if (!is<eTypeExpression::typeapplication>(effective)) return;
-  const auto& application = as<eTypeExpression::typeapplication>(effective);
-  if (application.parameters.size() != 1) return;
-  const eTypeExpression* element = application.parameters[0];
-  if (!eTypeTools::is_SymbolType(eTools::_getEffectiveType(element))) return;
-  const eTerm* head = arguments[0];
-  if (is<eTerm::constant>(head) && is<eLiteral::string>(as<eTerm::constant>(head).literal))
-    eTools::resetContextType(head, element);
-  if (isListCell(arguments[1])) eTools::resetContextType(arguments[1], listType);
-}
-
-void code_ListTerm(targetLocation target, const eTerm* list, eList<eTerm> arguments,
-                   schemaParameter& parameter) {
+void code_ListTerm(targetLocation target, eList<eTerm> arguments, schemaParameter& parameter) {
   if (arguments.size() != 2)
     messageMgr::internalErrorf(parameter.clauseInfo()->_getCursor(),
                                u"%s: Illegal list functor arguments '%s'", u"termCodeSchemas::code_ListTerm",
                                eTools::_termList2Message(arguments));
-  giveElementsTheListType(list, arguments);
   const eLocation* cell = csTools::_getAddressTargetLocation(target);
   // The cell's head is scanned when the element type may hold pointers.
   rtf kind = eTypeTools::isFunctorArgumentTreatedAsPointer(eTools::_getContextType(arguments[0]), true)
@@ -214,8 +182,8 @@ void code_BoxedTerm_WithCheck(targetLocation target, const eTerm* term, schemaPa
   code_BoxedTerm(target, term, type, parameter);
 }
 
-void code_CompoundTerm(targetLocation target, const eTerm* term, const eFunctorInfo* functor,
-                       eList<eTerm> arguments, schemaParameter& parameter) {
+void code_CompoundTerm(targetLocation target, const eFunctorInfo* functor, eList<eTerm> arguments,
+                       schemaParameter& parameter) {
   eDomainInfo* domain = eTools::_getDomainInfo(functor->_getDomain());
   if (arguments.size() == 0 && domain->isEnumeric()) {
     cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(functor->functorValue()));
@@ -226,7 +194,7 @@ void code_CompoundTerm(targetLocation target, const eTerm* term, const eFunctorI
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   schemaParameter::cursorGuard noCursors(parameter, false);
-  if (functor->isListFunctor()) return code_ListTerm(target, term, arguments, parameter);
+  if (functor->isListFunctor()) return code_ListTerm(target, arguments, parameter);
   if (arguments.size() == 0 && functor->functorValue() <= 255) {
     // The kernel's shared one-word record of the value.
     const parameterPush parameters[] = {

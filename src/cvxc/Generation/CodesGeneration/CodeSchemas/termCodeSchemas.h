@@ -65,8 +65,8 @@ void code_BoxedTerm_WithCheck(targetLocation target, const eTree::eTerm* term, s
 void code_BoxedTerm(targetLocation target, const eTree::eTerm* term, const eTree::eTypeExpression* type,
                     schemaParameter& parameter);
 
-// A functor applied to arguments (none for a nullary functor); the term is the application.
-void code_CompoundTerm(targetLocation target, const eTree::eTerm* term, const eTree::eFunctorInfo* functor,
+// A functor applied to arguments (none for a nullary functor).
+void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor,
                        eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter);
 
 // Literals (termCodeSchemasLiterals.cpp): the value on the stack top.
