@@ -111,6 +111,10 @@ TEST(NormalFormRun, EachProgramShowsItsSecondNormalForm) {
        "class main\npredicates\n    p : (A X).\n    run : (integer64 V).\nend class main\n\n"
        "implement main\nclauses\n    p(_).\n    run(V) :- p(V).\nend implement main\n",
        {"p(@0, @1) :-", "bind A#0 to box$(V),", "p(typeLib<::integer64{}>, A#0)"}},
+      {"a literal in a generic argument passes its literal type's library (unsigned's at run time)",
+       "class main\npredicates\n    p : (A X).\n    run : ().\nend class main\n\n"
+       "implement main\nclauses\n    p(_).\n    run() :- p(5).\nend implement main\n",
+       {"p(typeLib<::$integerUnsignedLiteral{}>, 5)"}},
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
