@@ -11,6 +11,7 @@
 #include "cvxkern/startup.h"
 #include "cvxrtool/exportTable.h"
 #include "cvxrun/exportTable.h"
+#include "platform/moduleResources.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -39,6 +40,7 @@ int runImageCommandLine(int argc, char** argv, int first) {
     return loadFailureExitCode;
   }
   platform::setRunningExecutable(path);
+  platform::recordMappedModule(image.base, image.size);
   kernel::SetExecutableModule(image.base);
   try {
     startThreadLocalStorage(image, threadLocal);

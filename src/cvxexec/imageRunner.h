@@ -1,5 +1,6 @@
 // Running a linked program: `cvxexec prog.exe args...` maps the image (peImage.h), records it as
-// the executable module and the running executable, gives the thread its thread-local storage
+// the executable module and the running executable (and as a mapped module whose resources the
+// resource calls find), gives the thread its thread-local storage
 // (threadLocalStorage.h) and calls its entry (stdcall, no arguments); the exit code is the
 // program's, or eax when the entry returns. `cvxexec --print-def cvxkern|cvxrun|cvxgui|cvxdebug|cvxrtool`
 // prints the export table of a library as a module-definition file, from which cvxlink writes the import

@@ -1,0 +1,138 @@
+// The resource lookup in a mapped 32-bit PE image (see imageResources.h). A directory is 16 bytes
+// (characteristics, time, version, named count, numbered count) followed by 8-byte entries, the
+// named ones first: {name field, offset field}; a name field with the high bit is the offset of a
+// counted UTF-16 text, else an ordinal; an offset field with the high bit is a directory below,
+// else a 16-byte data entry {relative address, size, code page, reserved}. Offsets are from the
+// start of the section.
+#include "resFormat/imageResources.h"
+
+namespace cvx::resformat {
+
+namespace {
+
+constexpr std::uint32_t highBit = 0x80000000u;
+constexpr unsigned resourceDirectoryIndex = 2;
+
+bool fits(std::span<const std::uint8_t> bytes, std::uint64_t at, std::uint64_t count) {
+  return at <= bytes.size() && count <= bytes.size() - at;
+}
+
+std::uint16_t u16(std::span<const std::uint8_t> bytes, std::uint64_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+std::uint32_t u32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
+  return u16(bytes, at) | static_cast<std::uint32_t>(u16(bytes, at + 2)) << 16;
+}
+
+char16_t foldAscii(char16_t unit) {
+  return unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit;
+}
+
+// Where the PE32 optional header starts; nullopt when the headers are not those of a PE32 image.
+std::optional<std::uint64_t> optionalHeader(std::span<const std::uint8_t> image) {
+  if (!fits(image, 0, 0x40) || image[0] != 'M' || image[1] != 'Z') return std::nullopt;
+  std::uint64_t signature = u32(image, 0x3C);
+  if (!fits(image, signature, 4 + 20 + 96)) return std::nullopt;
+  if (u32(image, signature) != 0x00004550u) return std::nullopt;
+  std::uint64_t optional = signature + 4 + 20;
+  if (u16(image, optional) != 0x10B) return std::nullopt;
+  return optional;
+}
+
+class DirectoryWalk {
+public:
+  explicit DirectoryWalk(std::span<const std::uint8_t> section) : section_(section) {}
+
+  // The offset field of the entry for `id` in the directory at `directory`; nullopt when absent.
+  std::optional<std::uint32_t> entry(std::uint32_t directory, const ResourceIdentifier& id) const {
+    if (!fits(section_, directory, 16)) return std::nullopt;
+    std::uint32_t named = u16(section_, directory + 12);
+    std::uint32_t numbered = u16(section_, directory + 14);
+    std::uint64_t first = directory + 16;
+    if (!fits(section_, first, 8ull * (named + numbered))) return std::nullopt;
+    std::uint64_t from = id.isString ? first : first + 8ull * named;
+    std::uint64_t count = id.isString ? named : numbered;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      std::uint64_t at = from + 8 * i;
+      std::uint32_t nameField = u32(section_, at);
+      if (id.isString ? (nameField & highBit) != 0 && sameName(nameField & ~highBit, id.text)
+                      : nameField == id.number)
+        return u32(section_, at + 4);
+    }
+    return std::nullopt;
+  }
+
+  // The language entry: the neutral one when there is one, else the first.
+  std::optional<std::uint32_t> languageEntry(std::uint32_t directory) const {
+    if (auto neutral = entry(directory, ResourceIdentifier::ordinal(0))) return neutral;
+    if (!fits(section_, directory, 16 + 8)) return std::nullopt;
+    if (u16(section_, directory + 12) + u16(section_, directory + 14) == 0) return std::nullopt;
+    return u32(section_, directory + 16 + 4);
+  }
+
+private:
+  bool sameName(std::uint32_t at, const std::u16string& text) const {
+    if (!fits(section_, at, 2)) return false;
+    std::uint16_t length = u16(section_, at);
+    if (length != text.size() || !fits(section_, at + 2, 2ull * length)) return false;
+    for (std::uint16_t i = 0; i < length; ++i)
+      if (foldAscii(u16(section_, at + 2 + 2ull * i)) != foldAscii(text[i])) return false;
+    return true;
+  }
+
+  std::span<const std::uint8_t> section_;
+};
+
+} // namespace
+
+std::optional<std::uint32_t> mappedImageSize(std::span<const std::uint8_t> headers) {
+  auto optional = optionalHeader(headers);
+  if (!optional) return std::nullopt;
+  return u32(headers, *optional + 56);
+}
+
+std::optional<std::span<const std::uint8_t>> findImageResource(std::span<const std::uint8_t> image,
+                                                               const ResourceIdentifier& type,
+                                                               const ResourceIdentifier& name) {
+  auto optional = optionalHeader(image);
+  if (!optional) return std::nullopt;
+  std::uint32_t directories = u32(image, *optional + 92);
+  if (directories <= resourceDirectoryIndex) return std::nullopt;
+  std::uint64_t slot = *optional + 96 + 8 * resourceDirectoryIndex;
+  if (!fits(image, slot, 8)) return std::nullopt;
+  std::uint32_t sectionAddress = u32(image, slot), sectionSize = u32(image, slot + 4);
+  if (sectionAddress == 0 || !fits(image, sectionAddress, sectionSize)) return std::nullopt;
+  std::span<const std::uint8_t> section = image.subspan(sectionAddress, sectionSize);
+  DirectoryWalk walk(section);
+
+  // Type and name lead to directories, the language to a data entry.
+  auto typeField = walk.entry(0, type);
+  if (!typeField || (*typeField & highBit) == 0) return std::nullopt;
+  auto nameField = walk.entry(*typeField & ~highBit, name);
+  if (!nameField || (*nameField & highBit) == 0) return std::nullopt;
+  auto dataField = walk.languageEntry(*nameField & ~highBit);
+  if (!dataField || (*dataField & highBit) != 0 || !fits(section, *dataField, 16)) return std::nullopt;
+  std::uint32_t dataAddress = u32(section, *dataField), dataSize = u32(section, *dataField + 4);
+  if (!fits(image, dataAddress, dataSize)) return std::nullopt;
+  return image.subspan(dataAddress, dataSize);
+}
+
+std::optional<std::u16string> stringOfBlock(std::span<const std::uint8_t> block, unsigned index) {
+  if (index > 15) return std::nullopt;
+  std::uint64_t at = 0;
+  for (unsigned i = 0;; ++i) {
+    if (!fits(block, at, 2)) return std::nullopt;
+    std::uint16_t length = u16(block, at);
+    if (!fits(block, at + 2, 2ull * length)) return std::nullopt;
+    if (i == index) {
+      std::u16string text(length, u'\0');
+      for (std::uint16_t k = 0; k < length; ++k)
+        text[k] = static_cast<char16_t>(u16(block, at + 2 + 2ull * k));
+      return text;
+    }
+    at += 2 + 2ull * length;
+  }
+}
+
+} // namespace cvx::resformat
