@@ -7,6 +7,7 @@
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "templateLists.h"
 
 namespace cvx::gui {
 namespace {
@@ -45,6 +46,31 @@ void assign(CVX_XGI::rect_struct* target, rectangle r) {
 }
 
 } // namespace
+
+const CVX_XGI::windef_list_struct* templateAsWindefList(std::span<const std::uint8_t> dialogTemplate) {
+  runtime::TermWord list = 0;
+  std::int32_t code = 0;
+  const char16_t* text = nullptr;
+  {
+    readTemplate read = readDialogTemplate(dialogTemplate);
+    if (read.error) {
+      code = read.error.code;
+      text = kernel::CopyStringToHeap(read.error.text.c_str());
+    } else {
+      guiHeapAllocator allocator;
+      list = windefListToTerm(runtime::TermMemory(0), allocator, read.list);
+    }
+  } // the model is gone before an error is raised, which does not come back
+  if (code) raiseGuiError(code, text);
+  return reinterpret_cast<const CVX_XGI::windef_list_struct*>(static_cast<std::uintptr_t>(list));
+}
+
+const CVX_XGI::windef_list_struct* emptyWindefList() {
+  guiHeapAllocator allocator;
+  const runtime::TermWord list = windefListToTerm(runtime::TermMemory(0), allocator, {});
+  return reinterpret_cast<const CVX_XGI::windef_list_struct*>(static_cast<std::uintptr_t>(list));
+}
+
 } // namespace cvx::gui
 
 namespace CVX_XGI {
@@ -84,22 +110,7 @@ unsigned long CVX_XGI_STDCALL ZBL_ConvertWC_2WS(int wintype, const wsflags_struc
 const windef_list_struct* CVX_XGI_STDCALL XZBL_GetWindefFromTemplate(const void* dialogTemplate) {
   // The template comes with no size: read no further than the largest template the library
   // writes, and refuse one that claims more than that.
-  const auto* bytes = static_cast<const std::uint8_t*>(dialogTemplate);
-  cvx::runtime::TermWord list = 0;
-  std::int32_t code = 0;
-  const char16_t* text = nullptr;
-  {
-    readTemplate read = readDialogTemplate({bytes, dialogTemplateCapacity});
-    if (read.error) {
-      code = read.error.code;
-      text = cvx::kernel::CopyStringToHeap(read.error.text.c_str());
-    } else {
-      guiHeapAllocator allocator;
-      list = windefListToTerm(cvx::runtime::TermMemory(0), allocator, read.list);
-    }
-  } // the model is gone before an error is raised, which does not come back
-  if (code) raiseGuiError(code, text);
-  return reinterpret_cast<const windef_list_struct*>(static_cast<std::uintptr_t>(list));
+  return templateAsWindefList({static_cast<const std::uint8_t*>(dialogTemplate), dialogTemplateCapacity});
 }
 
 void CVX_XGI_STDCALL win_DialogRatio(long dialog, pnt_struct* ratio) {

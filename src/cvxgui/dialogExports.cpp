@@ -4,20 +4,20 @@
 // become `e_control` events (none while the dialog is being created); a close request that is not
 // handled ends a modal dialog with its own handle and destroys a modeless one; destruction
 // delivers `e_destroy` and releases the record. A modal dialog runs inside the creating call.
-// Dialogs from resources are not built yet (c998 on the error stream, 6305).
+// Dialogs from the program's dialog resources (win_CreateResDialog) are made the same way from a
+// copy of the resource whose style fits the kind; win_GetResDialog reads one back as a list.
 #include "cvxgui/core/dialogTemplate.h"
 #include "cvxgui/core/eventTranslation.h"
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/styleFlags.h"
 #include "cvxgui/core/windefTerms.h"
 #include "cvxgui/core/windowTypes.h"
+#include "dialogMaking.h"
 #include "eventDelivery.h"
 #include "guiExports.h"
 #include "libraryState.h"
 #include "windowProcedures.h"
 #include "windowRecords.h"
-
-#include <cstdio>
 
 namespace cvx::gui {
 namespace {
@@ -123,6 +123,29 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
 }
 
 } // namespace
+
+long makeDialog(std::int32_t kind, std::span<const std::uint8_t> dialogTemplate, long parent,
+                const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data, std::int32_t code,
+                const char16_t* text) {
+  platform::nativeUi& ui = windowService();
+  const auto owner = static_cast<platform::windowHandle>(parent);
+  state().pending = {handler ? *handler : CVX_XGI::RAVAVE_EHANDLER_STRUCT{}, kind,
+                     static_cast<std::uint32_t>(data), owner};
+  state().dialogBeingCreated = true;
+  // A modal dialog runs here and gives the value it ended with: its own handle, as the library
+  // ends it. -1 (it could not be made) and 0 are both failures, never a dialog handle.
+  const std::int32_t result =
+      kind == wintype::modalDialog
+          ? ui.runModalDialog(dialogTemplate, owner, &dialogProcedure, 0)
+          : static_cast<std::int32_t>(ui.createDialog(dialogTemplate, owner, &dialogProcedure, 0));
+  if (result == 0 || result == -1) {
+    state().pending = {};
+    state().dialogBeingCreated = false;
+    raiseGuiError(code, text);
+  }
+  return static_cast<long>(result);
+}
+
 } // namespace cvx::gui
 
 namespace CVX_XGI {
@@ -146,10 +169,8 @@ long CVX_XGI_STDCALL win_CreateDynDialog(long parent, const windef_list_struct* 
   if (read.list.empty()) raiseGuiError(6003, u"win_CreateDynDialog: Windef List cannot be empty");
   cvx::platform::nativeUi& ui = windowService();
   const windowDefinition& first = read.list.front();
-  if (first.kind == windefKind::resdlg) {
-    std::fprintf(stderr, "c998 win_CreateDynDialog: dialogs from resources are not implemented\n");
-    raiseGuiError(6305, cannotCreate);
-  }
+  if (first.kind == windefKind::resdlg)
+    return win_CreateResDialog(parent, first.dialogKind, first.resourceId, handler, data);
   templateOptions options;
   options.validation = state().validation;
   options.classCheck = true;
@@ -162,22 +183,7 @@ long CVX_XGI_STDCALL win_CreateDynDialog(long parent, const windef_list_struct* 
   const std::int32_t kind = first.shape.wintype;
   if (kind != wintype::modalDialog && kind != wintype::modelessDialog)
     raiseGuiError(6001, u"win_CreateDynDialog: Unsupported window type");
-  state().pending = {handler ? *handler : RAVAVE_EHANDLER_STRUCT{}, kind, static_cast<std::uint32_t>(data),
-                     static_cast<cvx::platform::windowHandle>(parent)};
-  state().dialogBeingCreated = true;
-  const auto owner = static_cast<cvx::platform::windowHandle>(parent);
-  // A modal dialog runs here and gives the value it ended with: its own handle, as the library
-  // ends it. -1 (it could not be made) and 0 are both failures, never a dialog handle.
-  const std::int32_t result =
-      kind == wintype::modalDialog
-          ? ui.runModalDialog(written.bytes, owner, &dialogProcedure, 0)
-          : static_cast<std::int32_t>(ui.createDialog(written.bytes, owner, &dialogProcedure, 0));
-  if (result == 0 || result == -1) {
-    state().pending = {};
-    state().dialogBeingCreated = false;
-    raiseGuiError(6305, cannotCreate);
-  }
-  return static_cast<long>(result);
+  return makeDialog(kind, written.bytes, parent, handler, data, 6305, cannotCreate);
 }
 
 } // namespace CVX_XGI

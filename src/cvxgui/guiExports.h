@@ -31,6 +31,15 @@ const windef_list_struct* CVX_XGI_STDCALL XZBL_GetWindefFromTemplate(const void*
 unsigned long CVX_XGI_STDCALL xgi_ComposeRGB(int red, int green, int blue);
 void CVX_XGI_STDCALL win_DialogRatio(long dialog, pnt_struct* ratio);
 
+// The program's resources (the overloads with a module instance look in that module; a null one
+// is the program's).
+int CVX_XGI_STDCALL xgi_CheckExistDialog(unsigned id);
+int CVX_XGI_STDCALL xgi_CheckExistDialog(const void* module, unsigned id);
+int CVX_XGI_STDCALL xgi_CheckExistString(unsigned id);
+int CVX_XGI_STDCALL xgi_CheckExistString(const void* module, unsigned id);
+char16_t* CVX_XGI_STDCALL xgi_GetResStr(unsigned id);
+char16_t* CVX_XGI_STDCALL xgi_GetResStr(const void* module, unsigned id);
+
 // Handler calls.
 long CVX_XGI_STDCALL xgi_CallEventHandler(long window, event_struct* event,
                                           const RAVAVE_EHANDLER_STRUCT* handler);
@@ -68,6 +77,14 @@ long CVX_XGI_STDCALL winCreateDynControl(const windef_list_struct* list, long pa
 // A dialog from a window-definition list (modeless; modal dialogs and resource dialogs: 6305).
 long CVX_XGI_STDCALL win_CreateDynDialog(long parent, const windef_list_struct* list,
                                          const RAVAVE_EHANDLER_STRUCT* handler, long data);
+// Dialogs from the program's dialog resources (kind 6 modal, 7 modeless), and a dialog resource
+// read back; the overloads with a module instance take the resource from that module.
+long CVX_XGI_STDCALL win_CreateResDialog(long parent, int kind, unsigned id,
+                                         const RAVAVE_EHANDLER_STRUCT* handler, long data);
+long CVX_XGI_STDCALL win_CreateResDialog(const void* module, long parent, int kind, unsigned id,
+                                         const RAVAVE_EHANDLER_STRUCT* handler, long data);
+const windef_list_struct* CVX_XGI_STDCALL win_GetResDialog(unsigned id);
+const windef_list_struct* CVX_XGI_STDCALL win_GetResDialog(const void* module, unsigned id);
 
 // Message processing.
 int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait);
@@ -321,6 +338,8 @@ int CVX_XGI_STDCALL cursor_Get(long window);
 void CVX_XGI_STDCALL cursor_Set(long window, int number, int setNow);
 void CVX_XGI_STDCALL cursorSet(long window, long module, int number, int setNow);
 void CVX_XGI_STDCALL cursor_Hide();
+// The window's big icon from the program's icon resource `id`.
+void CVX_XGI_STDCALL win_SetIcon(long window, unsigned id);
 pnt_struct* CVX_XGI_STDCALL cursor_GetPos(long window);
 void CVX_XGI_STDCALL caret_Off(long window);
 void CVX_XGI_STDCALL caret_Set(long window, int x, int y, int width, int height);

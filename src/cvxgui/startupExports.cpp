@@ -10,6 +10,7 @@
 #include "libraryState.h"
 #include "messageLoop.h"
 #include "programClasses.h"
+#include "programResources.h"
 #include "systemAttributes.h"
 #include "windowProcedures.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::uint32_t classStyleDoubleClicks = 8;
 constexpr std::uint32_t noMenuKind = 3;
+constexpr std::uint16_t programAcceleratorsId = 9001;
 
 void registerLibraryClass(std::u16string_view name, const char16_t* errorText,
                           platform::windowProcedure procedure = &frameProcedure) {
@@ -95,6 +97,10 @@ void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER
                      static_cast<cvx::runtime::TermWord>(reinterpret_cast<std::uintptr_t>(flags)), flagList))
     raiseGuiError(6004, u"xgi_Init: Invalid window flags");
   initState();
+  // The program's accelerator resource, when it has one, until setAccelerators replaces it.
+  if (auto table = cvx::platform::findResource(programModule(), cvx::platform::resourceType::accelerator,
+                                               programAcceleratorsId))
+    state().accelerators = acceleratorsFromResource(*table);
   const taskWindowPlacement place = placeTaskWindow(flagList);
   wincreate_struct creation{32,
                             handler ? handler->code : nullptr,

@@ -59,6 +59,8 @@ void releaseWindowRecord(platform::windowHandle window) {
     if (object) graphicsService().deleteObject(object);
   // So does a menu bar it owns.
   if (record->menu && !record->noOwnMenu) windowService().destroyMenu(record->menu);
+  // And the cursor made from a cursor resource for its cursor number.
+  if (record->cursorId >= 12 && record->cursorHandle) windowService().destroyCursor(record->cursorHandle);
   std::memset(record, 0, sizeof *record); // no reference outlives the record
   kernel::ReleaseHeap(record);
 }

@@ -76,6 +76,20 @@ accelerator fromNativeAccelerator(const nativeAccelerator& n) {
   return a;
 }
 
+std::vector<nativeAccelerator> acceleratorsFromResource(std::span<const std::uint8_t> resource) {
+  constexpr std::uint8_t lastEntry = 0x80;
+  std::vector<nativeAccelerator> table;
+  for (std::size_t at = 0; at + 8 <= resource.size(); at += 8) {
+    auto u16 = [&](std::size_t offset) {
+      return static_cast<std::uint16_t>(resource[at + offset] | resource[at + offset + 1] << 8);
+    };
+    const auto flags = static_cast<std::uint8_t>(resource[at]);
+    table.push_back({static_cast<std::uint8_t>(flags & ~lastEntry), u16(2), u16(4)});
+    if (flags & lastEntry) break;
+  }
+  return table;
+}
+
 std::optional<std::uint16_t> acceleratorCommand(std::span<const nativeAccelerator> table,
                                                 std::uint32_t message, std::uint32_t virtualKey,
                                                 std::uint8_t held) {

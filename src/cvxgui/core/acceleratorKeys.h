@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace cvx::gui {
 
@@ -26,6 +27,11 @@ struct nativeAccelerator {
 
 nativeAccelerator toNativeAccelerator(const accelerator& a);
 accelerator fromNativeAccelerator(const nativeAccelerator& n);
+
+// The entries of an accelerator-table resource: 8 bytes each {u16 flags, u16 key, u16 command,
+// u16 padding}, the last with flag 0x80. Entries past the bytes given, or after the last, are not
+// read.
+std::vector<nativeAccelerator> acceleratorsFromResource(std::span<const std::uint8_t> resource);
 
 // The command that a key message gives through a table: a WM_KEYDOWN or WM_SYSKEYDOWN of the
 // entry's virtual key while exactly the entry's Shift, Control and Alt are held (`held` in the

@@ -200,6 +200,10 @@ public:
   cursorHandle setCursor(cursorHandle cursor) override;
   bool destroyCursor(cursorHandle cursor) override;
   const headlessCursors& cursors() const { return cursors_; }
+  // Icons are kept as their images, logged as "createicon HANDLE BYTES"; an image shorter than a
+  // bitmap header is refused.
+  std::uint32_t createIcon(std::span<const std::uint8_t> iconImage) override;
+  const std::vector<std::vector<std::uint8_t>>& icons() const { return icons_; }
   // System cursors are their IDC_ numbers (32512-32651) as handles.
   cursorHandle systemCursor(std::uint32_t id) override;
   std::int32_t showCursor(bool show) override;
@@ -305,6 +309,7 @@ private:
   std::map<windowHandle, menuHandle> windowMenus_;
   std::vector<shownPopup> popupsShown_;
   headlessCursors cursors_;
+  std::vector<std::vector<std::uint8_t>> icons_; // handle 0x40000 + index
   headlessSystem system_;
 };
 

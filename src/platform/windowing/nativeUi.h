@@ -244,6 +244,9 @@ public:
                                     std::span<const std::uint8_t> xorPlane) = 0;
   virtual cursorHandle setCursor(cursorHandle cursor) = 0;
   virtual bool destroyCursor(cursorHandle cursor) = 0;
+  // An icon from an icon image as icon resources hold it (a device-independent bitmap of twice
+  // the icon's height: colour rows, then mask rows); 0 when the image is refused.
+  virtual std::uint32_t createIcon(std::span<const std::uint8_t> iconImage) = 0;
   // The system's own cursors by their IDC_ number (never destroyed); 0 for an unknown number.
   virtual cursorHandle systemCursor(std::uint32_t id) = 0;
   // Shows or hides the mouse cursor; the display counter afterwards (shown while 0 or more).

@@ -93,5 +93,19 @@ TEST(Accelerators, KeyMessagesTranslateOnlyWithExactlyTheirModifiers) {
         << r.message << " " << r.key << " " << int(r.held);
 }
 
+TEST(Accelerators, ResourceTablesEndAtTheirLastEntry) {
+  // Ctrl+F1 -> 100, then "a" -> 101 with the last-entry flag: the bytes a resource compiler writes.
+  const std::vector<std::uint8_t> twoEntries = {0x09, 0, 0x70, 0, 100, 0, 0, 0,
+                                                0x80, 0, 'a',  0, 101, 0, 0, 0};
+  const std::vector<nativeAccelerator> both = {{9, 0x70, 100}, {0, 'a', 101}};
+  EXPECT_EQ(acceleratorsFromResource(twoEntries), both);
+  std::vector<std::uint8_t> trailing = twoEntries;
+  trailing.insert(trailing.end(), {0x01, 0, 0x71, 0, 7, 0, 0, 0}); // after the last: not read
+  EXPECT_EQ(acceleratorsFromResource(trailing), both);
+  std::vector<std::uint8_t> cut(twoEntries.begin(), twoEntries.begin() + 12); // the second is cut
+  EXPECT_EQ(acceleratorsFromResource(cut), std::vector<nativeAccelerator>({{9, 0x70, 100}}));
+  EXPECT_TRUE(acceleratorsFromResource({}).empty());
+}
+
 } // namespace
 } // namespace cvx::gui

@@ -3,6 +3,7 @@
 // by section as the loader maps it; a module that is not recorded, or no longer, has none.
 #include "platform/moduleResources.h"
 
+#include "mappedImageFile.h"
 #include "resFormat/resEntryReader.h"
 
 #include <algorithm>
@@ -15,34 +16,6 @@ namespace cvx::platform {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes readBytes(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint32_t u32(const Bytes& b, std::size_t at) {
-  return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
-std::uint16_t u16(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
-}
-
-// The file's headers and each section's raw data at its relative address, as the loader maps them.
-Bytes mapImage(const Bytes& file) {
-  std::size_t pe = u32(file, 0x3C), optional = pe + 24;
-  Bytes image(u32(file, optional + 56), 0);
-  std::copy_n(file.begin(), u32(file, optional + 60), image.begin());
-  std::size_t sections = optional + u16(file, pe + 20);
-  for (std::size_t i = 0; i < u16(file, pe + 6); ++i) {
-    std::size_t header = sections + 40 * i;
-    std::uint32_t address = u32(file, header + 12), rawSize = u32(file, header + 16),
-                  raw = u32(file, header + 20);
-    std::uint32_t size = std::min(rawSize, u32(file, header + 8));
-    std::copy_n(file.begin() + raw, size, image.begin() + address);
-  }
-  return image;
-}
 
 // The data of an entry of a 32-bit .res file.
 Bytes resEntryData(const Bytes& res, std::uint16_t type, std::uint16_t name) {
@@ -65,7 +38,7 @@ Bytes asBytes(std::optional<std::span<const std::uint8_t>> found) {
 class ModuleResources : public testing::Test {
 protected:
   void SetUp() override {
-    image = mapImage(readBytes(CVX_RESOURCES_IMAGE));
+    image = test::mapImageFile(test::readFileBytes(CVX_RESOURCES_IMAGE));
     recordMappedModule(image.data(), static_cast<std::uint32_t>(image.size()));
   }
   void TearDown() override { forgetMappedModule(image.data()); }
@@ -87,7 +60,7 @@ TEST_F(ModuleResources, StringsComeFromTheBlocksOfBothCompilers) {
 }
 
 TEST_F(ModuleResources, TablesDialogsAndMenusAreTheCompiledBytes) {
-  Bytes windres = readBytes(CVX_WINDRES_RES);
+  Bytes windres = test::readFileBytes(CVX_WINDRES_RES);
   // Ctrl+F1 (virtual key, control) -> 100; "a" -> 101, the last entry.
   const Bytes accelerators = {0x09, 0, 0x70, 0, 100, 0, 0, 0, 0x80, 0, 'a', 0, 101, 0, 0, 0};
   EXPECT_EQ(asBytes(findResource(image.data(), resourceType::accelerator, 9001)), accelerators);
@@ -105,6 +78,28 @@ TEST_F(ModuleResources, TablesDialogsAndMenusAreTheCompiledBytes) {
       << "only ASCII letters compare without case";
   EXPECT_FALSE(findResource(image.data(), resourceType::dialog, 101));
   EXPECT_FALSE(findResource(image.data(), resourceType::cursor, 100));
+}
+
+TEST_F(ModuleResources, CursorAndIconGroupsNameTheirImages) {
+  // A group: {0, type, count 1}, one 14-byte entry whose last word is the image's id.
+  auto cursorGroup = findResource(image.data(), resourceType::groupCursor, 200);
+  ASSERT_TRUE(cursorGroup);
+  ASSERT_EQ(cursorGroup->size(), 20u);
+  EXPECT_EQ((*cursorGroup)[2], 2); // cursors
+  std::uint16_t imageId = static_cast<std::uint16_t>((*cursorGroup)[18] | (*cursorGroup)[19] << 8);
+  auto cursor = findResource(image.data(), resourceType::cursor, imageId);
+  ASSERT_TRUE(cursor);
+  // The hot spot (5, 4), then the bitmap header: 40 bytes, 32 wide, 64 high (colour and mask).
+  const Bytes head = {5, 0, 4, 0, 40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0};
+  EXPECT_EQ(Bytes(cursor->begin(), cursor->begin() + 16), head);
+
+  auto iconGroup = findResource(image.data(), resourceType::groupIcon, 300);
+  ASSERT_TRUE(iconGroup);
+  EXPECT_EQ((*iconGroup)[2], 1); // icons
+  imageId = static_cast<std::uint16_t>((*iconGroup)[18] | (*iconGroup)[19] << 8);
+  auto icon = findResource(image.data(), resourceType::icon, imageId);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ((*icon)[0], 40);
 }
 
 TEST_F(ModuleResources, OnlyRecordedModulesAreRead) {

@@ -423,6 +423,12 @@ public:
   }
   cursorHandle setCursor(cursorHandle c) override { return fromHcursor(SetCursor(toHcursor(c))); }
   bool destroyCursor(cursorHandle c) override { return DestroyCursor(toHcursor(c)) != 0; }
+  std::uint32_t createIcon(std::span<const std::uint8_t> iconImage) override {
+    constexpr DWORD iconFormatVersion = 0x00030000;
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(
+        CreateIconFromResourceEx(const_cast<PBYTE>(iconImage.data()), static_cast<DWORD>(iconImage.size()),
+                                 TRUE, iconFormatVersion, 0, 0, LR_DEFAULTCOLOR)));
+  }
   cursorHandle systemCursor(std::uint32_t id) override {
     return fromHcursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)));
   }
