@@ -51,6 +51,17 @@ bool isNameChar(char16_t c) {
   return cvx::platform::isCharAlphaNumeric(c);
 }
 
+// The quick hash of a lower-case text that picks its slot among the recently interned symbols
+// (FNV-1a over the code units).
+constexpr std::uint32_t hashSeed = 2166136261u;
+std::uint32_t hashStep(std::uint32_t hash, char16_t c) {
+  return (hash ^ c) * 16777619u;
+}
+
+char16_t foldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
 } // namespace
 
 std::uint32_t ParseSession::columnOf(const char16_t* p) const {
@@ -82,6 +93,35 @@ std::size_t ParseSession::scanNameRest(const char16_t* from) {
   const char16_t* p = from;
   while (p < end_ && isNameChar(*p)) ++p;
   return static_cast<std::size_t>(p - from);
+}
+
+void ParseSession::scanName(RawToken& t) {
+  char16_t* p = pos_;
+  if (*p < 127) {
+    // accelerate the ASCII case: the hash of the lower-case form is taken on the way
+    std::uint32_t hash = hashSeed;
+    bool capitals = false;
+    do {
+      const char16_t c = *p++;
+      const bool capital = c >= u'A' && c <= u'Z';
+      capitals |= capital;
+      hash = hashStep(hash, capital ? static_cast<char16_t>(c + 32) : c);
+    } while (p < end_ && *p < 127 && asciiNameChars[*p]);
+    if (p == end_ || *p < 127 || !isNameChar(*p)) {
+      t.length = static_cast<std::size_t>(p - pos_);
+      t.lowerHash = hash;
+      t.form = capitals ? NameForm::mixedAscii : NameForm::lowerAscii;
+      pos_ = p;
+      return;
+    }
+  } else {
+    ++p;
+  }
+  // Letters beyond ASCII: interning lower-cases the text in full.
+  p += scanNameRest(p);
+  t.length = static_cast<std::size_t>(p - pos_);
+  t.form = NameForm::unknown;
+  pos_ = p;
 }
 
 RawToken ParseSession::popQueue() {
@@ -165,8 +205,7 @@ RawToken ParseSession::scan() {
     case u'_':
       if (isNameChar(next(1))) {
         t.kind = token::UPPERNAME;
-        t.length = 1 + scanNameRest(pos_ + 1);
-        pos_ += t.length;
+        scanName(t);
         break;
       }
       return single(token::UNDERSCORE, 1);
@@ -225,8 +264,7 @@ RawToken ParseSession::scan() {
       if (isDigit(c)) return scanNumber(t.line, t.column);
       if (isUpper(c) || isLower(c)) {
         t.kind = isUpper(c) ? token::UPPERNAME : rawName;
-        t.length = 1 + scanNameRest(pos_ + 1);
-        pos_ += t.length;
+        scanName(t);
         break;
       }
       messages_.cNotExpectedCharacter(pointCursor(t.line, t.column), c);
@@ -238,6 +276,7 @@ RawToken ParseSession::scan() {
     if (t.length > maxNameLength) {
       messages_.cSyntaxError(pointCursor(t.line, t.column));
       t.length = maxNameLength;
+      t.form = NameForm::unknown; // its hash covered the whole name
     }
     return t;
   }
@@ -505,26 +544,51 @@ RawToken ParseSession::scanDirective(std::uint32_t line, std::uint32_t column) {
 
 Symbol ParseSession::internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword) {
   // accelerate the ASCII case: already lower case needs no copy
-  std::uint32_t hash = 2166136261u;
+  std::uint32_t hash = hashSeed;
   bool lower = true;
   for (std::size_t i = 0; i < length && lower; ++i) {
     lower = text[i] < 128 && !(text[i] >= u'A' && text[i] <= u'Z');
-    hash = (hash ^ text[i]) * 16777619u;
+    hash = hashStep(hash, text[i]);
   }
   if (lower) return internRecent(text, length, hash, keyword);
   scratch_.assign(text, length);
-  hash = 2166136261u;
+  hash = hashSeed;
   for (char16_t& c : scratch_) {
     c = cvx::platform::charLower(c);
-    hash = (hash ^ c) * 16777619u;
+    hash = hashStep(hash, c);
   }
   return internRecent(scratch_.data(), scratch_.size(), hash, keyword);
+}
+
+Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
+  switch (name.form) {
+  case NameForm::lowerAscii:
+    return internRecent(name.text, name.length, name.lowerHash, keyword);
+  case NameForm::mixedAscii: {
+    // A hit is compared with the written text folded, without a copy.
+    const RecentSymbol& recent = recentSlot(name.lowerHash);
+    if (recent.symbol && recent.length == name.length) {
+      std::size_t i = 0;
+      while (i < name.length && recent.symbol[i] == foldAscii(name.text[i])) ++i;
+      if (i == name.length) {
+        if (keyword) *keyword = recent.keyword;
+        return recent.symbol;
+      }
+    }
+    scratch_.assign(name.text, name.length);
+    for (char16_t& c : scratch_) c = foldAscii(c);
+    return internRecent(scratch_.data(), scratch_.size(), name.lowerHash, keyword);
+  }
+  case NameForm::unknown:
+    break;
+  }
+  return internLowerCased(name.text, name.length, keyword);
 }
 
 // `hash` is a quick hash of the text (a collision costs only a look-up in the symbol table).
 Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
                                   const Keyword** keyword) {
-  RecentSymbol& recent = recentSymbols_[(hash ^ (hash >> 16)) % recentSymbolSlots];
+  RecentSymbol& recent = recentSlot(hash);
   if (!(recent.symbol && recent.length == length &&
         std::char_traits<char16_t>::compare(recent.symbol, text, length) == 0)) {
     Symbol s = cvx::runtime::InsertSymbolWithLength(text, length);
@@ -595,7 +659,7 @@ int ParseSession::nextToken() {
       return token::END_OF_TEXT;
     case rawName: {
       const Keyword* keyword = nullptr;
-      Symbol s = internLowerCased(raw.text, raw.length, &keyword);
+      Symbol s = internName(raw, &keyword);
       int code = keywordToken(keyword, keywordContext_);
       if (code == 0) code = token::LOWERNAME;
       makeRecord(raw, code, 0);
@@ -605,7 +669,7 @@ int ParseSession::nextToken() {
     }
     case token::UPPERNAME:
     case token::GLOBALTYPEVAR: {
-      Symbol s = internLowerCased(raw.text, raw.length);
+      Symbol s = internName(raw);
       makeRecord(raw, raw.kind, 0);
       currentToken_->symbol = s;
       currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
@@ -637,7 +701,8 @@ int ParseSession::nextToken() {
     default: {
       makeRecord(raw, raw.kind, 0);
       std::u16string_view symbolText(raw.text, raw.length);
-      if (isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
+      // Only a directive's text starts with "#".
+      if (raw.length != 0 && raw.text[0] == u'#' && isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
       Symbol s;
       if (symbolText.size() == 1 && symbolText[0] < asciiSymbolCount) {
         // Most punctuation is one ASCII character: its symbol is interned once per parse.

@@ -30,13 +30,23 @@ constexpr int rawNewline = -1;
 constexpr int rawName = -2;
 constexpr int rawSkip = -3;
 
-// What the scanner delivers: kind, text (in the source buffer) and where it starts.
+// How the scanner saw a name's letters: what interning it needs.
+enum class NameForm : std::uint8_t {
+  unknown,    // not a name, or not scanned for it (non-ASCII letters, a name cut to length)
+  lowerAscii, // ASCII without capitals: the text is its own lower-case form
+  mixedAscii, // ASCII with capitals: lower-cased by folding A-Z
+};
+
+// What the scanner delivers: kind, text (in the source buffer) and where it starts; for a name
+// the hash of its lower-case form, taken while it was scanned.
 struct RawToken {
   int kind = 0;
   const char16_t* text = nullptr;
   std::size_t length = 0;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
+  std::uint32_t lowerHash = 0;
+  NameForm form = NameForm::unknown;
 };
 
 // A position of the driver: a range of the text, or no position (the bottom of the stack). A
@@ -164,10 +174,15 @@ private:
   RawToken scanVerbatim(std::uint32_t line, std::uint32_t column);
   RawToken scanDirective(std::uint32_t line, std::uint32_t column);
   std::size_t scanNameRest(const char16_t* from);
+  // Scans the name whose first character (a letter or "_") is at pos_ into `t` (length, form,
+  // hash) and moves past it.
+  void scanName(RawToken& t);
   void joinStrings(RawToken& first);
   // The symbol of the lower-cased text; `keyword` (when given) receives its keyword entry.
   Symbol internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword = nullptr);
   Symbol internRecent(const char16_t* text, std::size_t length, std::uint32_t hash, const Keyword** keyword);
+  // The symbol of a scanned name, from the hash and form the scanner took.
+  Symbol internName(const RawToken& name, const Keyword** keyword = nullptr);
   void newLine(const char16_t* after);
   std::uint32_t columnOf(const char16_t* p) const;
   PackedCursor pack(std::uint32_t line, std::uint32_t column) const;
@@ -269,6 +284,9 @@ private:
   };
   static constexpr std::size_t recentSymbolSlots = 1024;
   RecentSymbol recentSymbols_[recentSymbolSlots];
+  RecentSymbol& recentSlot(std::uint32_t hash) {
+    return recentSymbols_[(hash ^ (hash >> 16)) % recentSymbolSlots];
+  }
   // The symbols of one-character punctuation, by character, once made.
   static constexpr std::size_t asciiSymbolCount = 128;
   Symbol asciiSymbols_[asciiSymbolCount] = {};

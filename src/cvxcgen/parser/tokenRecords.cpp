@@ -2,6 +2,7 @@
 // last is reused first, so the records in use stay in the caches), marks per block.
 #include "cvxcgen/parser/tokenRecords.h"
 
+#include <algorithm>
 #include <new>
 
 namespace cvx::cgen::parser {
@@ -31,20 +32,23 @@ TokenRecords::~TokenRecords() {
 
 void TokenRecords::addBlock(std::size_t count) {
   blocks_.reserve(blocks_.size() + 1);
-  free_.reserve(capacity_ + count);
+  auto freeSlots = std::make_unique<TokenRecord*[]>(capacity_ + count);
+  std::copy(free_.get(), free_.get() + freeCount_, freeSlots.get());
+  auto marks = std::make_unique<bool[]>(count);
   auto* records =
       static_cast<TokenRecord*>(upstream_.allocate(count * sizeof(TokenRecord), alignof(TokenRecord)));
-  blocks_.push_back(Block{records, count, std::vector<bool>(count)});
+  blocks_.push_back(Block{records, count, std::move(marks)});
+  free_ = std::move(freeSlots);
   capacity_ += count;
   // Pushed from the end, so that the block is handed out from its start.
   for (std::size_t i = count; i-- > 0;) {
     poison(*::new (records + i) TokenRecord);
-    free_.push_back(records + i);
+    free_[freeCount_++] = records + i;
   }
 }
 
 void TokenRecords::startMarking() {
-  for (Block& b : blocks_) b.marked.assign(b.count, false);
+  for (Block& b : blocks_) std::fill_n(b.marked.get(), b.count, false);
 }
 
 void TokenRecords::mark(const void* p) {
@@ -60,18 +64,19 @@ void TokenRecords::mark(const void* p) {
 }
 
 void TokenRecords::sweep() {
-  free_.clear();
+  freeCount_ = 0;
   std::size_t live = 0;
   for (std::size_t k = blocks_.size(); k-- > 0;) {
     Block& b = blocks_[k];
+    const bool* marked = b.marked.get();
     for (std::size_t i = b.count; i-- > 0;) {
-      if (b.marked[i]) {
+      if (marked[i]) {
         ++live;
         continue;
       }
       TokenRecord& r = b.records[i];
       if (!r.recycled()) poison(r);
-      free_.push_back(&r);
+      free_[freeCount_++] = &r;
     }
   }
   if (live > capacity_ / 2) addBlock(capacity_);

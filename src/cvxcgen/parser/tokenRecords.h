@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -41,12 +42,7 @@ public:
 
   // A free slot (its content is a recycled record), or nullptr when every slot is taken: then
   // the owner collects (startMarking, mark, sweep) and asks again.
-  TokenRecord* take() {
-    if (free_.empty()) return nullptr;
-    TokenRecord* r = free_.back();
-    free_.pop_back();
-    return r;
-  }
+  TokenRecord* take() { return freeCount_ ? free_[--freeCount_] : nullptr; }
 
   // Collection: marks are cleared; `mark` keeps the record at `p` when `p` is one of this pool's
   // slots (any other pointer, nullptr included, is ignored); `sweep` poisons and frees every
@@ -62,14 +58,16 @@ private:
   struct Block {
     TokenRecord* records;
     std::size_t count;
-    std::vector<bool> marked;
+    std::unique_ptr<bool[]> marked; // one flag per slot: a sweep reads them in a plain loop
   };
 
   void addBlock(std::size_t count);
 
   std::pmr::memory_resource& upstream_;
   std::vector<Block> blocks_;
-  std::vector<TokenRecord*> free_;
+  // The free slots: room for every slot, so that a sweep frees without a check per slot.
+  std::unique_ptr<TokenRecord*[]> free_;
+  std::size_t freeCount_ = 0;
   std::size_t capacity_ = 0;
 };
 
