@@ -566,9 +566,11 @@ bool symbolHoldsText(runtime::Symbol symbol, std::u16string_view text) {
 } // namespace
 
 // Most names are written as their symbol (lower case): they share the symbol's text, which lives
-// as long as the process, instead of a copy.
+// as long as the process, instead of a copy. The parser hands such a name over as the symbol's
+// own text, which needs no comparison.
 const yName* yTreeBuilder::mk_Name(const cursor& c, Symbol symbol, std::u16string_view text) {
-  if (!text.empty() && symbolHoldsText(symbol, text))
+  const bool symbolsOwnText = text.data() == symbol && symbol && symbol[text.size()] == u'\0';
+  if (!text.empty() && (symbolsOwnText || symbolHoldsText(symbol, text)))
     return makeRecord<yName>(c, symbol, yText(symbol, text.size()));
   return makeRecord<yName>(c, symbol, copyText(text));
 }

@@ -46,6 +46,14 @@ constexpr auto asciiNameChars = [] {
   return flags;
 }();
 
+// The ASCII name characters lower-cased, 0 for every other ASCII character.
+constexpr auto asciiNameFold = [] {
+  std::array<char16_t, 128> fold{};
+  for (int c = 0; c < 128; ++c)
+    if (asciiNameChars[c]) fold[c] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return fold;
+}();
+
 bool isNameChar(char16_t c) {
   if (c < 127) return asciiNameChars[c];
   return cvx::platform::isCharAlphaNumeric(c);
@@ -100,13 +108,14 @@ void ParseSession::scanName(RawToken& t) {
   if (*p < 127) {
     // accelerate the ASCII case: the hash of the lower-case form is taken on the way
     std::uint32_t hash = hashSeed;
-    bool capitals = false;
+    char16_t capitals = 0; // not 0 once a character differs from its lower-case form
+    char16_t c = *p;
+    char16_t folded = asciiNameFold[c];
     do {
-      const char16_t c = *p++;
-      const bool capital = c >= u'A' && c <= u'Z';
-      capitals |= capital;
-      hash = hashStep(hash, capital ? static_cast<char16_t>(c + 32) : c);
-    } while (p < end_ && *p < 127 && asciiNameChars[*p]);
+      capitals |= c ^ folded;
+      hash = hashStep(hash, folded);
+      ++p;
+    } while (p < end_ && (c = *p) < 127 && (folded = asciiNameFold[c]) != 0);
     if (p == end_ || *p < 127 || !isNameChar(*p)) {
       t.length = static_cast<std::size_t>(p - pos_);
       t.lowerHash = hash;
@@ -542,6 +551,19 @@ RawToken ParseSession::scanDirective(std::uint32_t line, std::uint32_t column) {
   return t;
 }
 
+// `hash` is a quick hash of the text (a collision costs only a look-up in the symbol table).
+inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
+                                         const Keyword** keyword) {
+  RecentSymbol& recent = recentSlot(hash);
+  if (!(recent.symbol && recent.length == length &&
+        std::char_traits<char16_t>::compare(recent.symbol, text, length) == 0)) {
+    Symbol s = cvx::runtime::InsertSymbolWithLength(text, length);
+    recent = RecentSymbol{s, length, findKeyword(s)};
+  }
+  if (keyword) *keyword = recent.keyword;
+  return recent.symbol;
+}
+
 Symbol ParseSession::internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword) {
   // accelerate the ASCII case: already lower case needs no copy
   std::uint32_t hash = hashSeed;
@@ -585,20 +607,7 @@ Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
   return internLowerCased(name.text, name.length, keyword);
 }
 
-// `hash` is a quick hash of the text (a collision costs only a look-up in the symbol table).
-Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
-                                  const Keyword** keyword) {
-  RecentSymbol& recent = recentSlot(hash);
-  if (!(recent.symbol && recent.length == length &&
-        std::char_traits<char16_t>::compare(recent.symbol, text, length) == 0)) {
-    Symbol s = cvx::runtime::InsertSymbolWithLength(text, length);
-    recent = RecentSymbol{s, length, findKeyword(s)};
-  }
-  if (keyword) *keyword = recent.keyword;
-  return recent.symbol;
-}
-
-void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
+inline void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
   TokenRecord* r = newRecord();
   r->kind = code;
   r->symbolLength = 0;
@@ -643,80 +652,77 @@ int ParseSession::nextToken() {
     pushBackFlag_ = false;
     return pushedBackCode_;
   }
-  for (;;) {
-    RawToken raw = readRaw();
-    switch (raw.kind) {
-    case rawNewline:
-      newLine(raw.text + raw.length);
-      continue;
-    case token::END_OF_TEXT:
-      makeRecord(raw, token::END_OF_TEXT, 0);
-      if (!linesCounted_) {
-        // Each text's lines count once, however often recovery reads the end again.
-        addTotalLines(line_);
-        linesCounted_ = true;
-      }
-      return token::END_OF_TEXT;
-    case rawName: {
-      const Keyword* keyword = nullptr;
-      Symbol s = internName(raw, &keyword);
-      int code = keywordToken(keyword, keywordContext_);
-      if (code == 0) code = token::LOWERNAME;
-      makeRecord(raw, code, 0);
-      currentToken_->symbol = s;
-      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
-      return code;
+  RawToken raw = readRaw();
+  while (raw.kind == rawNewline) {
+    newLine(raw.text + raw.length);
+    raw = readRaw();
+  }
+  // One record for every kind (a string's position covers its quotes); a name's kind is set
+  // below, once its keyword is known.
+  makeRecord(raw, raw.kind, raw.kind == token::STRINGLIT ? 2 : 0);
+  TokenRecord& record = *currentToken_;
+  switch (raw.kind) {
+  case token::END_OF_TEXT:
+    if (!linesCounted_) {
+      // Each text's lines count once, however often recovery reads the end again.
+      addTotalLines(line_);
+      linesCounted_ = true;
     }
-    case token::UPPERNAME:
-    case token::GLOBALTYPEVAR: {
-      Symbol s = internName(raw);
-      makeRecord(raw, raw.kind, 0);
-      currentToken_->symbol = s;
-      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
-      return raw.kind;
+    return token::END_OF_TEXT;
+  case rawName: {
+    const Keyword* keyword = nullptr;
+    Symbol s = internName(raw, &keyword);
+    int code = keywordToken(keyword, keywordContext_);
+    if (code == 0) code = token::LOWERNAME;
+    record.kind = code;
+    record.symbol = s;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
+    // A name written in lower case reads as its symbol's text, the same units: a builder that
+    // keeps the text shares the symbol's at once instead of comparing the two.
+    if (raw.form == NameForm::lowerAscii) record.text = std::u16string_view(s, raw.length);
+    return code;
+  }
+  case token::UPPERNAME:
+  case token::GLOBALTYPEVAR:
+    record.symbol = internName(raw);
+    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
+    return raw.kind;
+  case token::INTLIT:
+  case token::REALLIT: {
+    char16_t* p = const_cast<char16_t*>(raw.text);
+    for (std::size_t i = 0; i < raw.length; ++i)
+      if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
+    record.symbol = raw.text;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length);
+    return raw.kind;
+  }
+  case token::CHARLIT:
+    record.symbol = raw.text;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length);
+    return raw.kind;
+  case token::STRINGLIT:
+    joinStrings(raw);
+    return raw.kind;
+  case token::LBRACE:
+  case token::RBRACE:
+    return raw.kind;
+  default: {
+    std::u16string_view symbolText(raw.text, raw.length);
+    // Only a directive's text starts with "#".
+    if (raw.length != 0 && raw.text[0] == u'#' && isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
+    Symbol s;
+    if (symbolText.size() == 1 && symbolText[0] < asciiSymbolCount) {
+      // Most punctuation is one ASCII character: its symbol is interned once per parse.
+      Symbol& known = asciiSymbols_[symbolText[0]];
+      if (!known) known = internLowerCased(symbolText.data(), 1);
+      s = known;
+    } else {
+      s = internLowerCased(symbolText.data(), symbolText.size());
     }
-    case token::INTLIT:
-    case token::REALLIT: {
-      char16_t* p = const_cast<char16_t*>(raw.text);
-      for (std::size_t i = 0; i < raw.length; ++i)
-        if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
-      makeRecord(raw, raw.kind, 0);
-      currentToken_->symbol = raw.text;
-      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length);
-      return raw.kind;
-    }
-    case token::CHARLIT:
-      makeRecord(raw, raw.kind, 0);
-      currentToken_->symbol = raw.text;
-      currentToken_->symbolLength = static_cast<std::uint32_t>(raw.length);
-      return raw.kind;
-    case token::STRINGLIT:
-      makeRecord(raw, raw.kind, 2);
-      joinStrings(raw);
-      return raw.kind;
-    case token::LBRACE:
-    case token::RBRACE:
-      makeRecord(raw, raw.kind, 0);
-      return raw.kind;
-    default: {
-      makeRecord(raw, raw.kind, 0);
-      std::u16string_view symbolText(raw.text, raw.length);
-      // Only a directive's text starts with "#".
-      if (raw.length != 0 && raw.text[0] == u'#' && isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
-      Symbol s;
-      if (symbolText.size() == 1 && symbolText[0] < asciiSymbolCount) {
-        // Most punctuation is one ASCII character: its symbol is interned once per parse.
-        Symbol& known = asciiSymbols_[symbolText[0]];
-        if (!known) known = internLowerCased(symbolText.data(), 1);
-        s = known;
-      } else {
-        s = internLowerCased(symbolText.data(), symbolText.size());
-      }
-      currentToken_->symbol = s;
-      currentToken_->symbolLength = static_cast<std::uint32_t>(symbolText.size());
-      return raw.kind;
-    }
-    }
+    record.symbol = s;
+    record.symbolLength = static_cast<std::uint32_t>(symbolText.size());
+    return raw.kind;
+  }
   }
 }
 

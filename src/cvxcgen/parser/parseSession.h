@@ -161,7 +161,8 @@ private:
   bool queueEmpty() const { return queueHead_ == queue_.size(); }
   RawToken popQueue();
   int nextToken(); // sets currentToken_ and lookaheadPosition_
-  void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
+  // Inline in the lexer: called for every token.
+  [[gnu::always_inline]] void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
   // A slot for a new token record: a free one, else one that a collection frees.
   TokenRecord* newRecord() {
     TokenRecord* r = records_.take();
@@ -180,7 +181,8 @@ private:
   void joinStrings(RawToken& first);
   // The symbol of the lower-cased text; `keyword` (when given) receives its keyword entry.
   Symbol internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword = nullptr);
-  Symbol internRecent(const char16_t* text, std::size_t length, std::uint32_t hash, const Keyword** keyword);
+  [[gnu::always_inline]] Symbol internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
+                                             const Keyword** keyword);
   // The symbol of a scanned name, from the hash and form the scanner took.
   Symbol internName(const RawToken& name, const Keyword** keyword = nullptr);
   void newLine(const char16_t* after);
