@@ -130,6 +130,15 @@ TEST(Tokens, Sequences) {
       {"\xC3\x89t\xC3\xA9 \xC3\xA9t\xC3\xA9",
        {UPPERNAME, LOWERNAME, END_OF_TEXT},
        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", ""}},
+      {"ab\xC3\x89"
+       "c Xy\xC3\xA9"
+       "z _Ab",
+       {LOWERNAME, UPPERNAME, UPPERNAME, END_OF_TEXT},
+       {"ab\xC3\xA9"
+        "c",
+        "xy\xC3\xA9"
+        "z",
+        "_ab", ""}},
       {"$[1] ^ ! ; ,",
        {DOLLAR, LBRACKET, INTLIT, RBRACKET, POWER, CUT, SEMICOLON, COMMA, END_OF_TEXT},
        {"$", "[", "1", "]", "^", "!", ";", ",", ""}},
@@ -141,6 +150,36 @@ TEST(Tokens, Sequences) {
     EXPECT_EQ(l.symbols, c.symbols);
     EXPECT_TRUE(l.messages.empty()) << l.messages[0];
   }
+}
+
+// Names are interned through a small table of recent symbols in which many names share a slot:
+// every two- and three-letter name, read in lower case and then capitalised, each two-letter name
+// right after the longer names that start with it (so that its slot may hold one of them), gets
+// exactly its own lower-case symbol.
+TEST(Tokens, EveryNameGetsItsOwnLowerCaseSymbol) {
+  std::vector<std::string> names;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b) {
+      for (char c = 'a'; c <= 'z'; ++c) names.push_back({a, b, c});
+      names.push_back({a, b});
+    }
+  std::string source;
+  std::vector<std::string> expected;
+  for (bool capitalised : {false, true})
+    for (const std::string& name : names) {
+      source += (capitalised ? char(name[0] - 32) + name.substr(1) : name) + " ";
+      expected.push_back(name);
+    }
+  std::u16string text = fromUtf8(source);
+  parsertest::TestSourceFile file;
+  parsertest::DumpBuilder builder;
+  parsertest::MessageRecorder messages;
+  ParseSession session(&file, text.data(), text.size(), builder, messages);
+  std::vector<std::string> symbols;
+  while (session.lexNext(4) != token::END_OF_TEXT) {
+    symbols.push_back(toUtf8(session.currentToken()->symbol)); // the whole symbol, to its end
+  }
+  EXPECT_EQ(symbols, expected);
 }
 
 TEST(Tokens, LiteralsAfterLexicalErrors) {
