@@ -28,17 +28,18 @@ namespace {
 constexpr std::uint32_t disjunctions = 8;
 
 const genTools::basisType* word = nullptr;
-// A location of each variable, made with the clauses so that the timed phase allocates no tree.
-std::unordered_map<const variableInfo*, const eTree::eLocation*> locations;
+// Per clause, a location of each of its variables in the clause's order, made with the clauses:
+// the timed phase allocates no tree, and the body neither collects the variables nor looks their
+// locations up (a schema has each location at hand in the term it codes).
+std::unordered_map<const eTree::eClause*, std::vector<const eTree::eLocation*>> locationsOf;
 
 // Binds every variable: 8 of every 15 spread evenly over the 16 alternatives (16 of 30, 32 of 60),
 // the rest at the clause's level, so that doubling the variables doubles each part and keeps the
 // clause's shape (a share rounded per alternative would put three times as many into the branches).
-void bindAll(const std::vector<variableInfo*>& all) {
+void bindAll(const std::vector<const eTree::eLocation*>& all) {
   std::size_t perAlternative = all.size() * 8 / 15 / (2 * disjunctions);
   std::size_t next = 0;
-  auto bind = [&](variableInfo* v) {
-    const eTree::eLocation* where = locations.at(v);
+  auto bind = [&](const eTree::eLocation* where) {
     cvx::cgen::VI_Code_Constant(virType::_mk_CVal_CompileTimeInt(static_cast<std::int64_t>(next), word));
     virType::code_AssignVar(word, where);
     variables().registerVariableBindingInCurrentBranch(where);
@@ -58,12 +59,7 @@ void bindAll(const std::vector<variableInfo*>& all) {
 // Registers and assigns every variable of the clause, as the body of a clause would.
 void generateBody(const eTree::eClause* clause) {
   variables().startClause(clause->info);
-  std::vector<variableInfo*> all;
-  clause->info->_getVariableInfo_nd([&](variableInfo* v) {
-    all.push_back(v);
-    return true;
-  });
-  bindAll(all);
+  bindAll(locationsOf.at(clause)); // once per clause
   variables().stopClause();
 }
 
@@ -90,14 +86,16 @@ std::vector<const eTree::eClause*> makeClauses(generationFixture& f, std::uint32
   for (std::uint32_t c = 0; c < count; ++c) {
     std::u16string name = u"p" + std::u16string(1, char16_t(u'a' + c % 26)) + u"_";
     for (char digit : std::to_string(c)) name += char16_t(digit);
-    const eTree::eMemberDeclaration* member =
-        f.predicateOf(f.region().copyText(name), f.arrow({}, eTree::eCallingConvention::cc_ravave));
+    const eTree::eTypeExpression* arrow = f.arrow({}, eTree::eCallingConvention::cc_ravave);
+    const eTree::eMemberDeclaration* member = f.predicateOf(f.region().copyText(name), arrow);
+    // As the normalisation leaves it, so that the predicate's object-file name is its full form.
+    static_cast<eTree::ePredicateInfo*>(member->info)->setNormalizedType(arrow);
     f.beginClauseOf(member, 10 + c);
-    for (std::uint32_t v = 0; v < perClause; ++v) {
-      variableInfo* variable = f.variable(u"V", type);
-      locations[variable] = eTree::as<eTree::eTerm::location>(f.use(variable)).where;
-    }
+    std::vector<const eTree::eLocation*> locations;
+    for (std::uint32_t v = 0; v < perClause; ++v)
+      locations.push_back(eTree::as<eTree::eTerm::location>(f.use(f.variable(u"V", type))).where);
     clauses.push_back(f.clauseOf({}, f.succeed()));
+    locationsOf[clauses.back()] = std::move(locations);
   }
   return clauses;
 }

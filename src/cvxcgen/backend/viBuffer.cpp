@@ -13,6 +13,9 @@ constexpr uint32_t initialCapacity = 512;
 struct instructionBuffer {
   std::vector<virtualInstructionRecord> records = std::vector<virtualInstructionRecord>(initialCapacity);
   uint32_t count = 0;
+  // The highest count since the last clear (with `count`): every record beyond it is zero, as it
+  // was never handed out (appending zeroes a record, growing zeroes the new part).
+  uint32_t zeroFrom = 0;
 };
 
 // One buffer for the run, made before main (no static initialiser appends instructions): every
@@ -28,12 +31,17 @@ void VI_StartAllocation() {}
 void VI_EndAllocation() {}
 
 void VI_ClearIndex() {
-  buffer().count = 0;
+  instructionBuffer& b = buffer();
+  b.zeroFrom = std::max(b.zeroFrom, b.count);
+  b.count = 0;
 }
 
+// Leaves the whole capacity zero: only the records handed out since the last clear need it.
 void VI_Clear() {
-  std::fill(buffer().records.begin(), buffer().records.end(), virtualInstructionRecord{});
-  buffer().count = 0;
+  instructionBuffer& b = buffer();
+  std::fill_n(b.records.begin(), std::max(b.zeroFrom, b.count), virtualInstructionRecord{});
+  b.count = 0;
+  b.zeroFrom = 0;
 }
 
 uint32_t VI_GetCurrentIndex() {

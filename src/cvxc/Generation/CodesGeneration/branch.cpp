@@ -5,6 +5,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <algorithm>
+#include <ranges>
 #include <stdexcept>
 
 namespace cvx::compiler::Generation {
@@ -23,12 +24,43 @@ bool containsEqual(const std::vector<branch::binding>& list, const branch::bindi
                      [&](const branch::binding& x) { return branch::bindingsEqual(x, b); });
 }
 
-std::vector<branch::binding> withoutEqualTo(const std::vector<branch::binding>& list,
-                                            const std::vector<branch::binding>& other) {
-  std::vector<branch::binding> result;
-  for (const branch::binding& b : list)
+// The bindings of `list` (kept oldest first) equal to none of `other`, newest first.
+void newestFirstWithoutEqualTo(const std::vector<branch::binding>& list,
+                               const std::vector<branch::binding>& other,
+                               std::vector<branch::binding>& result) {
+  result.clear();
+  for (const branch::binding& b : std::views::reverse(list))
     if (!containsEqual(other, b)) result.push_back(b);
-  return result;
+}
+
+// Working lists of the calculation, kept from clause to clause so that it allocates only while
+// clauses grow. The calculation never runs inside itself.
+struct scratchLists {
+  std::vector<std::pair<const variableInfo*, const branch*>> store;
+  std::vector<std::pair<branch*, bool>> pending;
+  std::vector<branch::binding> providers, consumers;
+};
+scratchLists& scratch() {
+  static scratchLists lists;
+  return lists;
+}
+
+// The store's order: by variable, then by branch.
+bool storeOrder(const std::pair<const variableInfo*, const branch*>& x,
+                const std::pair<const variableInfo*, const branch*>& y) {
+  std::less<const void*> before;
+  return x.first != y.first ? before(x.first, y.first) : before(x.second, y.second);
+}
+
+// True when the two variables were registered in a common branch: a branch of the first's entries
+// is also among the second's.
+bool registeredTogether(const std::vector<std::pair<const variableInfo*, const branch*>>& store,
+                        const variableInfo* a, const variableInfo* b) {
+  auto first = std::lower_bound(store.begin(), store.end(), std::pair{a, static_cast<const branch*>(nullptr)},
+                                storeOrder);
+  for (; first != store.end() && first->first == a; ++first)
+    if (std::binary_search(store.begin(), store.end(), std::pair{b, first->second}, storeOrder)) return true;
+  return false;
 }
 } // namespace
 
@@ -40,23 +72,31 @@ void branch::renew(branchKind kind, branch* parent) {
   stackSize_ = 0;
   bindings_.clear();
   children_.clear();
-  registered_.clear();
+  if (!registered_.empty()) registered_.clear();
   chainsPresent_ = false;
 }
 
 void branch::addChild(branch* child) {
-  children_.insert(children_.begin(), child);
+  children_.push_back(child);
 }
 
+namespace {
+[[gnu::noinline]] bool chainsMeet(variableInfo* a, variableInfo* b) {
+  return anyInChain(a,
+                    [&](variableInfo* x) { return anyInChain(b, [&](variableInfo* y) { return x == y; }); });
+}
+} // namespace
+
+// The same variable, or two variables that share with nobody, are answered at once.
 bool branch::bindingsEqual(const binding& a, const binding& b) {
-  return anyInChain(a.variable, [&](variableInfo* x) {
-    return anyInChain(b.variable, [&](variableInfo* y) { return x == y; });
-  });
+  if (a.variable == b.variable) return true;
+  return (a.variable->sharedVariableOpt || b.variable->sharedVariableOpt) &&
+         chainsMeet(a.variable, b.variable);
 }
 
-void branch::putFront(const binding& b) {
+void branch::putNewest(const binding& b) {
   stackSize_ = checkedAdd(stackSize_, b.size, "branch stack size");
-  bindings_.insert(bindings_.begin(), b);
+  bindings_.push_back(b);
   if (!registered_.empty()) registered_.insert(b.variable);
   if (b.variable->sharedVariableOpt) chainsPresent_ = true;
 }
@@ -74,41 +114,48 @@ void branch::registerBinding(variableInfo* variable, std::uint32_t size) {
       for (const binding& x : bindings_) registered_.insert(x.variable);
     known = registered_.count(variable) != 0;
   }
-  if (!known) putFront(b);
+  if (!known) putNewest(b);
 }
 
 void branch::calculateBranches(bool top) {
-  noSharingStore store;
+  noSharingStore& store = scratch().store;
+  store.clear();
   if (top) calculateNoSharedVariables(store);
   calculateBranches_internal(store);
+  store.clear();
 }
 
 void branch::calculateNoSharedVariables(noSharingStore& store) const {
   // The tree is walked with an explicit stack: it is as deep as the clause's nesting.
-  std::vector<const branch*> pending{this};
+  std::vector<std::pair<branch*, bool>>& pending = scratch().pending;
+  pending.clear();
+  pending.push_back({const_cast<branch*>(this), false});
   while (!pending.empty()) {
-    const branch* b = pending.back();
+    const branch* b = pending.back().first;
     pending.pop_back();
-    for (const binding& own : b->bindings_) store[own.variable].push_back(b);
-    for (const branch* child : b->children_) pending.push_back(child);
+    for (const binding& own : b->bindings_) store.emplace_back(own.variable, b);
+    for (branch* child : b->children_) pending.push_back({child, false});
   }
+  std::sort(store.begin(), store.end(), storeOrder);
 }
 
-// Post-order with an explicit stack, children in `children` order: the deepest groups are
-// settled first and a group's largest alternative is lifted before its enclosing group is settled.
-void branch::calculateBranches_internal(noSharingStore& store) {
-  std::vector<std::pair<branch*, bool>> pending{{this, false}};
+// Post-order with an explicit stack, children newest first: the deepest groups are settled first
+// and a group's largest alternative is lifted before its enclosing group is settled.
+void branch::calculateBranches_internal(const noSharingStore& store) {
+  std::vector<std::pair<branch*, bool>>& pending = scratch().pending;
+  pending.clear();
+  pending.push_back({this, false});
   while (!pending.empty()) {
     auto [b, childrenDone] = pending.back();
     pending.pop_back();
     if (!childrenDone) {
       pending.push_back({b, true});
-      for (auto it = b->children_.rbegin(); it != b->children_.rend(); ++it) pending.push_back({*it, false});
+      for (branch* child : b->children_) pending.push_back({child, false}); // the newest on top
       continue;
     }
     if (b->children_.size() < 2) continue;
     branch* largest = b->calculateMaxChild();
-    for (branch* child : b->children_)
+    for (branch* child : std::views::reverse(b->children_))
       if (child != largest) shareBranchStackSpace(store, *largest, *child);
   }
 }
@@ -118,22 +165,24 @@ void branch::calculateBranches_internal(noSharingStore& store) {
 branch* branch::calculateMaxChild() {
   if (children_.empty())
     throw std::logic_error("calculateMaxChild_internal: Illegal calculation of maximum for branch");
-  branch* largest = children_.front();
-  for (branch* child : children_)
+  branch* largest = children_.back();
+  for (branch* child : std::views::reverse(children_))
     if (child->stackSize_ > largest->stackSize_) largest = child;
   if (parent_ != this)
-    for (const binding& b : largest->bindings_)
-      if (!containsEqual(parent_->bindings_, b)) parent_->putFront(b);
+    for (const binding& b : std::views::reverse(largest->bindings_))
+      if (!containsEqual(parent_->bindings_, b)) parent_->putNewest(b);
   return largest;
 }
 
 void branch::shareBranchStackSpace(const noSharingStore& store, const branch& provider,
                                    const branch& consumer) {
-  reuseProviderStackSpace(store, withoutEqualTo(provider.bindings_, consumer.bindings_),
-                          withoutEqualTo(consumer.bindings_, provider.bindings_));
+  scratchLists& lists = scratch();
+  newestFirstWithoutEqualTo(provider.bindings_, consumer.bindings_, lists.providers);
+  newestFirstWithoutEqualTo(consumer.bindings_, provider.bindings_, lists.consumers);
+  reuseProviderStackSpace(store, lists.providers, lists.consumers);
 }
 
-void branch::reuseProviderStackSpace(const noSharingStore& store, std::vector<binding> providers,
+void branch::reuseProviderStackSpace(const noSharingStore& store, std::vector<binding>& providers,
                                      const std::vector<binding>& consumers) {
   for (const binding& consumer : consumers) {
     if (providers.empty()) return;
@@ -142,13 +191,7 @@ void branch::reuseProviderStackSpace(const noSharingStore& store, std::vector<bi
     auto fits = [&](const binding& p) {
       variableInfo* pv = p.variable;
       if (!pv->isStackReusingEnabled || p.size < consumer.size) return false;
-      auto providerBranches = store.find(pv);
-      auto consumerBranches = store.find(cv);
-      if (providerBranches != store.end() && consumerBranches != store.end() && pv != cv)
-        for (const branch* b : providerBranches->second)
-          if (std::find(consumerBranches->second.begin(), consumerBranches->second.end(), b) !=
-              consumerBranches->second.end())
-            return false;
+      if (pv != cv && registeredTogether(store, pv, cv)) return false;
       return !anyInChain(pv->sharedVariableOpt, [&](variableInfo* x) { return x == cv; });
     };
     auto found = std::find_if(providers.begin(), providers.end(), fits);

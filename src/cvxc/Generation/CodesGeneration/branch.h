@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler {
@@ -33,7 +33,8 @@ public:
   branchKind kind() const { return kind_; }
   branch* parent() const { return parent_; }
   std::uint32_t stackSize() const { return stackSize_; }
-  // Newest first.
+  // Both lists are kept oldest first, so that recording is a push at the back; the calculation
+  // walks them from the back, newest first, which is the order that decides its result.
   const std::vector<binding>& variableBindings() const { return bindings_; }
   const std::vector<branch*>& children() const { return children_; }
 
@@ -47,23 +48,23 @@ public:
   static bool bindingsEqual(const binding& a, const binding& b);
 
 private:
-  // Per variable, the branches whose bindings held it before the calculation: two variables
-  // registered in a common branch never share.
-  using noSharingStore = std::map<const variableInfo*, std::vector<const branch*>>;
-  void calculateBranches_internal(noSharingStore& store);
+  // Pairs of a variable and a branch whose bindings held it before the calculation, sorted: two
+  // variables registered in a common branch never share.
+  using noSharingStore = std::vector<std::pair<const variableInfo*, const branch*>>;
+  void calculateBranches_internal(const noSharingStore& store);
   void calculateNoSharedVariables(noSharingStore& store) const;
   branch* calculateMaxChild();
-  void putFront(const binding& b);
+  void putNewest(const binding& b);
   static void shareBranchStackSpace(const noSharingStore& store, const branch& provider,
                                     const branch& consumer);
-  static void reuseProviderStackSpace(const noSharingStore& store, std::vector<binding> providers,
+  static void reuseProviderStackSpace(const noSharingStore& store, std::vector<binding>& providers,
                                       const std::vector<binding>& consumers);
 
   branchKind kind_;
   branch* parent_;
   std::uint32_t stackSize_ = 0;
-  std::vector<binding> bindings_; // newest first
-  std::vector<branch*> children_; // newest first
+  std::vector<binding> bindings_; // oldest first
+  std::vector<branch*> children_; // oldest first
   // While no registered variable shares a slot (always so while the body is generated), two
   // bindings are equal exactly when their variables are: a set, made once the branch is large,
   // answers in constant time.

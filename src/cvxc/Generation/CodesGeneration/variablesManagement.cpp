@@ -29,6 +29,7 @@ variablesManagement& variables() {
 }
 
 void variablesManagement::clear() {
+  typeSizes_.clear();
   releaseBranches();
   releaseAllTempVariables();
 }
@@ -173,7 +174,7 @@ void variablesManagement::placeVariable(variableInfo* variable) {
   variableInfo* current = variable;
   while (!needsNoVariableAllocation(current)) {
     if (!current->sharedVariableOpt) {
-      assignNewPlace(current, eTypeTools::_getTypeSize_InStack(current->_getType()));
+      assignNewPlace(current, stackSizeOf(current));
       break;
     }
     sharing.push_back(current);
@@ -184,6 +185,16 @@ void variablesManagement::placeVariable(variableInfo* variable) {
     (*it)->setPlace(current->getPlace());
     if (auto* debug = (*it)->_needs2DebugInfo()) debug->offsetsFromFunctor({});
   }
+}
+
+std::uint32_t variablesManagement::stackSizeOf(variableInfo* variable) {
+  const eTypeExpression* type = variable->_getType();
+  constexpr std::size_t scanned = 8; // the newest few, so that a clause of many types stays linear
+  for (std::size_t i = typeSizes_.size(), seen = 0; i > 0 && seen < scanned; --i, ++seen)
+    if (typeSizes_[i - 1].type == type) return typeSizes_[i - 1].size;
+  std::uint32_t size = eTypeTools::_getTypeSize_InStack(type);
+  typeSizes_.push_back({type, size});
+  return size;
 }
 
 void variablesManagement::assignNewPlace(variableInfo* variable, std::uint32_t size) {
@@ -236,12 +247,13 @@ void variablesManagement::registerVariableBindingInCurrentBranch(const eLocation
     messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s::%s: The current branch has no value",
                                unitName, u"registerVariableBindingInCurrentBranch");
   variableInfo* variable = eTools::_getVariableInfo(location);
-  if (variable->needsNoAllocation || variable->name() == runtime::InsertSymbol(u"this")) return;
+  static const eSymbol thisName = runtime::InsertSymbol(u"this"); // symbols live as long as the process
+  if (variable->needsNoAllocation || variable->name() == thisName) return;
   if (variable->isLocationBoundToArgument) {
     const eLocation* sameAs = variable->_tryGetSameAsLocation();
     if (sameAs && is<eLocation::argument>(sameAs)) return;
   }
-  current_->registerBinding(variable, eTypeTools::_getTypeSize_InStack(variable->_getType()));
+  current_->registerBinding(variable, stackSizeOf(variable));
 }
 
 void variablesManagement::releaseBranches() {

@@ -91,9 +91,17 @@ private:
   void placeVariable(variableInfo* variable);
   bool needsNoVariableAllocation(variableInfo* variable);
   void assignNewPlace(variableInfo* variable, std::uint32_t size);
+  // The stack size of a variable's type, remembered per type for the clause: a clause's variables
+  // mostly share a few types, and each is asked when it is registered and again when it is placed.
+  std::uint32_t stackSizeOf(variableInfo* variable);
 
   // Frame.
   std::int32_t currentFrameOffset_ = 0;
+  struct typeSize {
+    const eTree::eTypeExpression* type;
+    std::uint32_t size;
+  };
+  std::vector<typeSize> typeSizes_; // of the clause; forgotten by `clear`
   std::uint32_t localStaticSize_ = 0;
   // Branches (owned by `branches_`; the first `branchesInUse_` are the clause's).
   std::deque<branch> branches_;
