@@ -80,7 +80,9 @@ void code_MakeCall_OtherCC(const eMemberDeclaration* member, const eTerm* called
     return checkStackOptimizationAbility_IfNeed_eMemberDeclaration(member);
   }
   finishParameters_IfNeed(convention);
-  cgen::TReferedEntity* callee = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
+  // An inherited predicate is reached through the thunk that moves This to its part of the object.
+  cgen::TReferedEntity* callee =
+      genTools::_getCalledEntityActualRE(member, called, parameter.implementation());
   basicTypes::cursor position =
       parameter.cursorOn() ? eTools::_getCursor_eTerm(called) : basicTypes::_createPredefinedCursor();
   if (isMode_withoutReturn(mode)) {
