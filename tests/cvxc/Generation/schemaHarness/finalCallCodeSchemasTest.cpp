@@ -8,6 +8,7 @@
 #include "smallStack.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace cvx::compiler::Generation::testing {
 namespace {
@@ -15,6 +16,15 @@ namespace {
 using cc = eCallingConvention;
 using pm = basicTypes::predicateMode;
 using lastCall = eApplicationInfo::lastCallOptimizationMode;
+
+// How often a part of a listing holds the instruction.
+std::size_t countIn(const std::string& text, const std::string& name) {
+  std::size_t count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("\t===> ", 0) == 0 && line.substr(6, line.find_first_of("(\t", 6) - 6) == name) ++count;
+  return count;
+}
 
 class finalCallSchemas : public operationSchemaHarness {
 protected:
@@ -129,8 +139,9 @@ TEST_F(finalCallSchemas, eightByteArgumentsTakeEightBytesOfTheArea) {
         {}, f.callOf(tail, {realNumber(1.5, real()), realNumber(2.5, real()), number(7, integer())}));
     ASSERT_TRUE(writeCase(r.name, {showRClause(), tailClause, driver}, {{driverName + ":ravave", r.out}}))
         << recordedMessageTexts() << lastException;
-    // keepR leaves both reals in place and writes only the third slot, 16 bytes down.
-    EXPECT_EQ(countOf("transferparameter"), r.swap ? 3u : 1u) << narrow(listing);
+    // keepR leaves both reals in place and writes only the third slot, 16 bytes down; swapR leaves
+    // the third in place.
+    EXPECT_EQ(countOf("transferparameter"), r.swap ? 2u : 1u) << narrow(listing);
     if (!r.swap) {
       EXPECT_NE(narrow(listing).find("transferparameter(int32,-20)"), std::string::npos) << narrow(listing);
     }
@@ -178,6 +189,92 @@ TEST_F(finalCallSchemas, aTailCallKeepsTheFrameOnlyWhileThePointsNeedIt) {
   }
 }
 
+// A clause parameter read into a slot at or above its own is stored straight from its slot and a
+// constant after every other argument; no temporary is needed. One whose slot lies below its own
+// is first read into a temporary.
+TEST_F(finalCallSchemas, argumentsAreReadFromTheirSlotsWhenNoStoreCanOverwriteThem) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    std::vector<int> passed; // clause parameters by position; -1 is the constant 7
+    std::vector<std::string> out;
+    std::size_t stores, temporaries;
+  } rows[] = {{"lift", {1, 2, -1}, {"2", "3", "7", "", "fail"}, 3, 0},
+              {"lower", {-1, 0, 1}, {"7", "1", "2", "", "fail"}, 3, 2},
+              {"trade", {1, 0, 2}, {"2", "1", "3", "", "fail"}, 2, 1}};
+  std::uint32_t line = 20;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const eClause* showC = showClause();
+    f.beginClauseOf(procedure(widen(r.name), {{integer()}, {integer()}, {integer()}}), line += 10);
+    std::vector<const eTerm*> heads = {f.argument(0), f.argument(1), f.argument(2)};
+    std::vector<const eTerm*> passed;
+    for (int p : r.passed)
+      passed.push_back(p < 0 ? number(7, integer()) : heads[static_cast<std::size_t>(p)]);
+    const eClause* clause = f.clauseOf(heads, last(f.callOf(show(), passed), lastCall::finalcall));
+    ASSERT_TRUE(writeCase(r.name, {showC, clause}, {{std::string(r.name) + ":ravave 1 2 3", r.out}}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    std::string body = text.substr(text.find(std::string(r.name) + "/3"));
+    EXPECT_EQ(countIn(body, "transferparameter"), r.stores) << body;
+    EXPECT_EQ(countIn(body, "assignvar"), r.temporaries) << body;
+    // A constant is the last store, whatever its position.
+    if (std::size_t constant = body.find("constant("); constant != std::string::npos) {
+      EXPECT_EQ(body.find("transferparameter", body.find("transferparameter", constant) + 1),
+                std::string::npos)
+          << body;
+    }
+  }
+}
+
+// An output argument passed on: in its own slot it stays there, and a clause that only calls on
+// with every argument in place keeps its frame untouched (a bare jump); moved to another slot, the
+// address it holds is taken into a temporary before the slot is overwritten.
+TEST_F(finalCallSchemas, outputArgumentsArePassedOnAndAFrameWithEveryArgumentInPlaceIsKept) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eMemberDeclaration* plus = binary(u"+", shp::pluspredicate, integer());
+  // twice(A, R) :- R = A + A, with R an output.
+  const eMemberDeclaration* twice = procedure(u"twice", {{integer()}, {integer(), true}});
+  f.beginClauseOf(twice, 80);
+  const eTerm* ta = f.argument(0);
+  const eTerm* tr = f.argument(1);
+  const eClause* twiceClause = f.clauseOf({ta, tr}, bindTerm(f, tr, apply(plus, {ta, ta}, integer())));
+  struct row {
+    const char* name;
+    bool flipped; // flip(R, A) :- twice(A, R); else relay(A, R) :- twice(A, R)
+    std::size_t stores, adjusts;
+  } rows[] = {{"relay", false, 0, 0}, {"flip", true, 2, 1}};
+  std::uint32_t line = 20;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const eMemberDeclaration* passOn =
+        procedure(widen(r.name), r.flipped ? std::vector<parameter>{{integer(), true}, {integer()}}
+                                           : std::vector<parameter>{{integer()}, {integer(), true}});
+    f.beginClauseOf(passOn, line += 10);
+    const eTerm* first = f.argument(0);
+    const eTerm* second = f.argument(1);
+    const eTerm* a = r.flipped ? second : first;
+    const eTerm* result = r.flipped ? first : second;
+    const eClause* passClause =
+        f.clauseOf({first, second}, last(f.callOf(twice, {a, result}), lastCall::finalcall));
+    // driver() :- passOn(21, Y), print(Y) (flip takes Y first).
+    f.beginClauseOf(procedure(widen(std::string(r.name) + "Driver"), {}), line += 5);
+    variableInfo* y = f.variable(u"Y", integer());
+    const eTerm* call = r.flipped ? f.callOf(passOn, {f.use(y), number(21, integer())})
+                                  : f.callOf(passOn, {number(21, integer()), f.use(y)});
+    const eClause* driver = f.clauseOf({}, conj({call, printOf(f.use(y))}));
+    ASSERT_TRUE(writeCase(r.name, {twiceClause, passClause, driver},
+                          {{std::string(r.name) + "Driver:ravave", {"42", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    std::string body =
+        text.substr(text.find(r.name), text.find(std::string(r.name) + "Driver") - text.find(r.name));
+    EXPECT_EQ(countIn(body, "transferparameter"), r.stores) << body;
+    EXPECT_EQ(countIn(body, "adjustesp"), r.adjusts) << body;
+    EXPECT_EQ(countIn(body, "startcall"), 0u) << body;
+  }
+}
+
 // loop(N) :- if N > 0 then loop(N - 1) else print(0): ten million final calls in a constant stack.
 TEST_F(finalCallSchemas, aRecursionOfTenMillionFinalCallsRunsInAConstantStack) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
@@ -219,8 +316,8 @@ TEST_F(finalCallSchemas, aThousandArgumentsArePassedOnByAFinalCall) {
     for (std::size_t i = 1; i <= count; ++i) call += " " + std::to_string(i);
     ASSERT_TRUE(writeCase("spin", {endsClause, spin}, {{call, {"1000", "1", "", "fail"}}}))
         << recordedMessageTexts() << lastException;
-    // The first argument moves, so no leading argument stays in place: every slot is written.
-    EXPECT_EQ(countOf("transferparameter"), count);
+    // The first and the last trade slots; the 998 between are already in theirs.
+    EXPECT_EQ(countOf("transferparameter"), 2u);
   });
 }
 
