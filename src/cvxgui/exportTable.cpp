@@ -279,6 +279,23 @@ const std::vector<GuiExport>& table() {
          address(static_cast<int CVX_XGI_STDCALL (*)(const char16_t*, const char16_t*, int, int, int, int)>(
              &dlg_MessageBox))},
         {XGI("dlg_Note", "XPBG0@Z"), address(&dlg_Note)},
+        {XGI("dlg_ChooseColor", "JJJ@Z"), address(&dlg_ChooseColor)},
+        {XGI("setGetCustomColors", "XPAEH@Z"), address(&setGetCustomColors)},
+        {XGI("dlg_GetFileName", "PAGJPBGPBUslist_struct@1@0PBUilist_struct@1@0PAPAU21@PAH@Z"),
+         address(
+             static_cast<char16_t * CVX_XGI_STDCALL (*)(long, const char16_t*, const slist_struct*,
+                                                        const char16_t*, const ilist_struct*, const char16_t*,
+                                                        slist_struct**, int*)>(&dlg_GetFileName))},
+        {XGI("dlg_GetFileName", "PAGPBGPBUslist_struct@1@0PBUilist_struct@1@0PAPAU21@PAH@Z"),
+         address(
+             static_cast<char16_t * CVX_XGI_STDCALL (*)(const char16_t*, const slist_struct*, const char16_t*,
+                                                        const ilist_struct*, const char16_t*, slist_struct**,
+                                                        int*)>(&dlg_GetFileName))},
+        {XGI("dlg_GetOpenFileName", "PAGPBGPBUslist_struct@1@0@Z"), address(&dlg_GetOpenFileName)},
+        {XGI("dlg_GetSaveFileName", "PAGPBGPBUslist_struct@1@0@Z"), address(&dlg_GetSaveFileName)},
+        {XGI("dlg_GetOpenFileNameList", "PAUslist_struct@1@PBGPBU21@0I@Z"),
+         address(&dlg_GetOpenFileNameList)},
+        {XGI("drive_GetType", "HH@Z"), address(&drive_GetType)},
         {XGI("dlg_Error", "XPBG0@Z"), address(&dlg_Error)},
         {XGI("menuPopUp", "HJPBUmenu_struct@1@PBUpnt_struct@1@H@Z"), address(&menuPopUp)},
         {XGI("menu_PopUp", "XJPBUmenu_struct@1@PBUpnt_struct@1@H@Z"), address(&menu_PopUp)},

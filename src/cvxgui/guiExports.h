@@ -170,6 +170,24 @@ int CVX_XGI_STDCALL dlg_MessageBox(long owner, const char16_t* caption, const ch
                                    int buttons, int defaultButton, int suspendKind);
 int CVX_XGI_STDCALL dlg_MessageBox(const char16_t* caption, const char16_t* text, int icon, int buttons,
                                    int defaultButton, int suspendKind);
+// The colour dialog and its custom colours, the file dialogs, the kind of a drive.
+long CVX_XGI_STDCALL dlg_ChooseColor(long owner, long colour);
+void CVX_XGI_STDCALL setGetCustomColors(unsigned char* binary, int set);
+char16_t* CVX_XGI_STDCALL dlg_GetFileName(long owner, const char16_t* initialName, const slist_struct* types,
+                                          const char16_t* title, const ilist_struct* flags,
+                                          const char16_t* initialDirectory, slist_struct** files,
+                                          int* filterIndex);
+char16_t* CVX_XGI_STDCALL dlg_GetFileName(const char16_t* initialName, const slist_struct* types,
+                                          const char16_t* title, const ilist_struct* flags,
+                                          const char16_t* initialDirectory, slist_struct** files,
+                                          int* filterIndex);
+char16_t* CVX_XGI_STDCALL dlg_GetOpenFileName(const char16_t* initialName, const slist_struct* types,
+                                              const char16_t* title);
+char16_t* CVX_XGI_STDCALL dlg_GetSaveFileName(const char16_t* initialName, const slist_struct* types,
+                                              const char16_t* title);
+slist_struct* CVX_XGI_STDCALL dlg_GetOpenFileNameList(const char16_t* initialName, const slist_struct* types,
+                                                      const char16_t* title, unsigned int length);
+int CVX_XGI_STDCALL drive_GetType(int drive);
 void CVX_XGI_STDCALL dlg_Note(const char16_t* caption, const char16_t* text);
 void CVX_XGI_STDCALL dlg_Error(const char16_t* caption, const char16_t* text);
 

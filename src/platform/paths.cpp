@@ -223,6 +223,20 @@ std::u16string currentDirectory() {
   return path.empty() ? std::u16string() : compilerPath(path);
 }
 
+bool setCurrentDirectory(std::u16string_view name) {
+  const std::optional<std::string> path = hostPath(name);
+  return path && ::chdir(path->c_str()) == 0;
+}
+
+std::uint32_t driveType(std::u16string_view root) {
+  constexpr std::uint32_t noRootDirectory = 1, fixed = 3;
+  const bool rootForm = root.size() == 3 && root[1] == u':' && isPathSeparator(root[2]);
+  const char16_t letter = rootForm && root[0] >= u'a' && root[0] <= u'z' ? static_cast<char16_t>(root[0] - 32)
+                          : root.empty()                                 ? 0
+                                                                         : root[0];
+  return rootForm && letter == posixRootDrive ? fixed : noRootDirectory;
+}
+
 namespace {
 std::u16string& loadedExecutableName() {
   static std::u16string name;

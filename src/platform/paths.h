@@ -59,6 +59,13 @@ bool pathExists(std::u16string_view name);
 // The current directory in compiler form (Z:\...), without a trailing backslash except for the
 // root itself (Z:\). Empty when the host cannot tell it.
 std::u16string currentDirectory();
+// Makes the named directory the current one; false when it cannot.
+bool setCurrentDirectory(std::u16string_view name);
+
+// The kind of the drive whose root is given ("C:\"), numbered as the native drive types: 0 the
+// host cannot tell, 1 no such drive, 2 removable, 3 fixed, 4 remote, 5 optical, 6 RAM disk. Here
+// only the drive of the POSIX root exists, as a fixed drive.
+std::uint32_t driveType(std::u16string_view root);
 
 // The full name of the running executable in compiler form; empty when the host cannot tell it.
 // A program loader that runs an image in its own process names the image instead.

@@ -331,6 +331,32 @@ const std::map<std::string, std::string> expectedSignatures{
     {"?win_Clear_1@CVX_XGI@@YGXJPBUrect_struct@1@K@Z",
      "void __stdcall CVX_XGI::win_Clear_1(long, struct CVX_XGI::rect_struct const *, unsigned long)"},
     {"?win_Clear_0@CVX_XGI@@YGXJK@Z", "void __stdcall CVX_XGI::win_Clear_0(long, unsigned long)"},
+    {"?dlg_ChooseColor@CVX_XGI@@YGJJJ@Z", "long __stdcall CVX_XGI::dlg_ChooseColor(long, long)"},
+    {"?setGetCustomColors@CVX_XGI@@YGXPAEH@Z",
+     "void __stdcall CVX_XGI::setGetCustomColors(unsigned char *, int)"},
+    {"?dlg_GetFileName@CVX_XGI@@YGPAGJPBGPBUslist_struct@1@0PBUilist_struct@1@0PAPAU21@PAH@Z",
+     "unsigned short * __stdcall CVX_XGI::dlg_GetFileName(long, unsigned short const *, struct "
+     "CVX_XGI::slist_struct "
+     "const *, unsigned short const *, struct CVX_XGI::ilist_struct const *, unsigned short const *, struct "
+     "CVX_XGI::slist_struct **, int *)"},
+    {"?dlg_GetFileName@CVX_XGI@@YGPAGPBGPBUslist_struct@1@0PBUilist_struct@1@0PAPAU21@PAH@Z",
+     "unsigned short * __stdcall CVX_XGI::dlg_GetFileName(unsigned short const *, struct "
+     "CVX_XGI::slist_struct const "
+     "*, unsigned short const *, struct CVX_XGI::ilist_struct const *, unsigned short const *, struct "
+     "CVX_XGI::slist_struct **, int *)"},
+    {"?dlg_GetOpenFileName@CVX_XGI@@YGPAGPBGPBUslist_struct@1@0@Z",
+     "unsigned short * __stdcall CVX_XGI::dlg_GetOpenFileName(unsigned short const *, struct "
+     "CVX_XGI::slist_struct "
+     "const *, unsigned short const *)"},
+    {"?dlg_GetSaveFileName@CVX_XGI@@YGPAGPBGPBUslist_struct@1@0@Z",
+     "unsigned short * __stdcall CVX_XGI::dlg_GetSaveFileName(unsigned short const *, struct "
+     "CVX_XGI::slist_struct "
+     "const *, unsigned short const *)"},
+    {"?dlg_GetOpenFileNameList@CVX_XGI@@YGPAUslist_struct@1@PBGPBU21@0I@Z",
+     "struct CVX_XGI::slist_struct * __stdcall CVX_XGI::dlg_GetOpenFileNameList(unsigned short const *, "
+     "struct "
+     "CVX_XGI::slist_struct const *, unsigned short const *, unsigned int)"},
+    {"?drive_GetType@CVX_XGI@@YGHH@Z", "int __stdcall CVX_XGI::drive_GetType(int)"},
     {"?draw_Rect@CVX_XGI@@YGXJPBUrect_struct@1@@Z",
      "void __stdcall CVX_XGI::draw_Rect(long, struct CVX_XGI::rect_struct const *)"},
     {"?draw_Ellipse@CVX_XGI@@YGXJPBUrect_struct@1@@Z",
