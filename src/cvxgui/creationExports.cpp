@@ -9,6 +9,8 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "menuBuilding.h"
+#include "menuResources.h"
+#include "programResources.h"
 #include "windowProcedures.h"
 
 namespace cvx::gui {
@@ -49,7 +51,10 @@ platform::windowHandle winCreateWindow(std::int32_t type, rectangle rect, std::u
   }
   // A top-level window's menu bar; a child window has none.
   platform::menuHandle menuBar = 0;
-  if (type == wintype::topLevel && menu && menu->kind == 1) raiseGuiError(6053, u"Cannot find menu");
+  if (type == wintype::topLevel && menu && menu->kind == 1) {
+    menuBar = loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument));
+    if (!menuBar) raiseGuiError(6053, u"Cannot find menu");
+  }
   if (type == wintype::topLevel && menu && menu->kind == 2) {
     menuBar = buildNativeMenu(dynamicMenuItems(menu), false);
     if (!menuBar) raiseGuiError(6004, u"Cannot load menu");

@@ -120,6 +120,9 @@ void CVX_XGI_STDCALL menu_SetText_0(long window, unsigned id, const char16_t* te
 void CVX_XGI_STDCALL menu_SetText_1(long window, const char16_t* text, const char16_t* newText);
 void CVX_XGI_STDCALL menu_Update(long window);
 menu_struct* CVX_XGI_STDCALL menu_Get(long window);
+// A menu resource of the program (or of the module given) as a menu term.
+menu_struct* CVX_XGI_STDCALL menu_GetRes(unsigned id);
+menu_struct* CVX_XGI_STDCALL menu_GetRes(const void* module, unsigned id);
 void CVX_XGI_STDCALL menu_Set(long window, const menu_struct* menu);
 long CVX_XGI_STDCALL menu_GetNativeHandle(long window);
 void CVX_XGI_STDCALL menu_SetNativeHandle(long window, long menu);

@@ -9,6 +9,8 @@
 #include "heapValues.h"
 #include "libraryState.h"
 #include "menuBuilding.h"
+#include "menuResources.h"
+#include "programResources.h"
 #include "windowRecords.h"
 
 #include <cstdio>
@@ -178,15 +180,17 @@ void CVX_XGI_STDCALL menu_Set(long window, const menu_struct* menu) {
   _win_data* record = menuWindowRecord(window, u"menu_Set");
   if (state().validation && (!menu || menu->kind == 0 || menu->kind == 3))
     raiseGuiError(6004, u"menu_Set: Cannot set no menu");
-  if (!record || !menu || menu->kind != 2) {
-    // Menu resources need the program's resources, which are not reachable here.
-    if (menu && menu->kind == 1) raiseGuiError(6053, u"menu_Set: Cannot create menu");
-    return;
+  if (!record || !menu || (menu->kind != 1 && menu->kind != 2)) return;
+  cvx::platform::menuHandle built = 0;
+  if (menu->kind == 1) {
+    built = loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument));
+    if (!built) raiseGuiError(6053, u"menu_Set: Cannot create menu");
+  } else {
+    const menu_item_list_struct* items = dynamicMenuItems(menu);
+    built = buildNativeMenu(items, false);
+    if (!built) raiseGuiError(6004, u"menu_Set: Cannot create menu");
+    installMenuAccelerators(items);
   }
-  const menu_item_list_struct* items = dynamicMenuItems(menu);
-  const cvx::platform::menuHandle built = buildNativeMenu(items, false);
-  if (!built) raiseGuiError(6004, u"menu_Set: Cannot create menu");
-  installMenuAccelerators(items);
   cvx::platform::nativeUi& ui = windowService();
   if (!ui.setWindowMenu(menuBarWindow(window), built)) {
     ui.destroyMenu(built);

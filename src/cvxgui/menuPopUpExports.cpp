@@ -27,9 +27,8 @@ int CVX_XGI_STDCALL menuPopUp(long window, const menu_struct* menu, const pnt_st
   const auto owner = static_cast<cvx::platform::windowHandle>(window);
   if (!ui.isWindow(owner)) raiseGuiError(6000, u"menu_PopUp: Window handle is invalid");
   if (!menu || menu->kind == 0 || menu->kind == 3) raiseGuiError(6004, u"menuPopUp: Cannot set no menu");
-  // Menu resources need the program's resources, which are not reachable here.
-  if (menu->kind == 1) raiseGuiError(6053, u"Cannot load menu");
-  const menu_item_list_struct* items = dynamicMenuItems(menu);
+  // A resource menu's top-level items become the pop-up's items.
+  const menu_item_list_struct* items = dynamicMenuItems(menu->kind == 1 ? menu_GetRes(menu->argument) : menu);
   if (isEmptyItemList(items)) raiseGuiError(6003, u"menuPopUp: menu item list cannot be empty");
   const cvx::platform::menuHandle popup = buildNativeMenu(items, true);
   if (!popup) raiseGuiError(6004, u"menuPopUp: Cannot create menu");

@@ -1,26 +1,25 @@
 // Start-up: xgi_InitNoTaskWindow, and xgi_Init, which creates the task window ("ZBLFrame32"),
 // runs the main message loop until the task window is gone and then shuts the library down.
-// Menus are not built yet: a task window asked for with a menu is refused (c998 on the error
-// stream, then 6004).
+// The task window gets its menu from a menu resource or an item list (with the items'
+// accelerators); the window record owns it from then on.
 #include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/taskWindowPlacement.h"
 #include "cvxgui/core/windefTerms.h"
 #include "cvxgui/core/windowTypes.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "menuBuilding.h"
+#include "menuResources.h"
 #include "messageLoop.h"
 #include "programClasses.h"
 #include "programResources.h"
 #include "systemAttributes.h"
 #include "windowProcedures.h"
 
-#include <cstdio>
-
 namespace cvx::gui {
 namespace {
 
 constexpr std::uint32_t classStyleDoubleClicks = 8;
-constexpr std::uint32_t noMenuKind = 3;
 constexpr std::uint16_t programAcceleratorsId = 9001;
 
 void registerLibraryClass(std::u16string_view name, const char16_t* errorText,
@@ -87,28 +86,33 @@ void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER
                   u"taskWindow is created, since XGI then will be initialized implicitly by dialogs and "
                   u"hence cannot be reinitialized when xgiInit is invoked.");
   registerLibraryClass(taskWindowClass, u"xgi_Init: Cannot register XGI internal class");
-  if (menu && menu->kind != noMenuKind) {
-    // Menus come with the menu functions, which are not built yet.
-    std::fprintf(stderr, "c998 xgi_Init: task window menus are not implemented\n");
-    raiseGuiError(6004, u"xgi_Init: Cannot create menu");
-  }
   std::vector<std::uint32_t> flagList;
   if (!flagsFromTerm(cvx::runtime::TermMemory(0),
                      static_cast<cvx::runtime::TermWord>(reinterpret_cast<std::uintptr_t>(flags)), flagList))
     raiseGuiError(6004, u"xgi_Init: Invalid window flags");
+  // The task window's menu: a resource menu or one built from an item list.
+  cvx::platform::menuHandle taskMenu = 0;
+  if (menu && menu->kind == 1) {
+    taskMenu = loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument));
+    if (!taskMenu && state().validation) raiseGuiError(6053, u"xgi_Init: Cannot find menu");
+  } else if (menu && menu->kind == 2) {
+    taskMenu = buildNativeMenu(dynamicMenuItems(menu), false);
+    if (!taskMenu) raiseGuiError(6004, u"xgi_Init: Cannot create menu");
+  }
   initState();
   // The program's accelerator resource, when it has one, until setAccelerators replaces it.
   if (auto table = cvx::platform::findResource(programModule(), cvx::platform::resourceType::accelerator,
                                                programAcceleratorsId))
     state().accelerators = acceleratorsFromResource(*table);
+  if (taskMenu && menu->kind == 2) installMenuAccelerators(dynamicMenuItems(menu));
   const taskWindowPlacement place = placeTaskWindow(flagList);
   wincreate_struct creation{32,
                             handler ? handler->code : nullptr,
                             handler ? handler->object : nullptr,
                             0,
                             wintype::task,
-                            0,
-                            1,
+                            taskMenu,
+                            taskMenu ? 0u : 1u,
                             place.fullStyle};
   cvx::platform::windowCreation c;
   c.className = taskWindowClass;
@@ -120,9 +124,11 @@ void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER
   c.createParameter = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&creation));
   const cvx::platform::windowHandle task = windowService().createWindow(c);
   if (task == 0) {
+    if (taskMenu) windowService().destroyMenu(taskMenu);
     shutdownState();
     raiseGuiError(6306, u"xgi_Init: Cannot create task window", title ? title : u"");
   }
+  if (taskMenu) windowService().setWindowMenu(task, taskMenu);
   showInitialState(task, place.fullStyle);
   windowService().updateWindow(task);
   runMainLoop();

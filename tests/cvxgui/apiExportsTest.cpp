@@ -357,6 +357,10 @@ const std::map<std::string, std::string> expectedSignatures{
      "struct "
      "CVX_XGI::slist_struct const *, unsigned short const *, unsigned int)"},
     {"?drive_GetType@CVX_XGI@@YGHH@Z", "int __stdcall CVX_XGI::drive_GetType(int)"},
+    {"?menu_GetRes@CVX_XGI@@YGPAUmenu_struct@1@I@Z",
+     "struct CVX_XGI::menu_struct * __stdcall CVX_XGI::menu_GetRes(unsigned int)"},
+    {"?menu_GetRes@CVX_XGI@@YGPAUmenu_struct@1@PBXI@Z",
+     "struct CVX_XGI::menu_struct * __stdcall CVX_XGI::menu_GetRes(void const *, unsigned int)"},
     {"?draw_Rect@CVX_XGI@@YGXJPBUrect_struct@1@@Z",
      "void __stdcall CVX_XGI::draw_Rect(long, struct CVX_XGI::rect_struct const *)"},
     {"?draw_Ellipse@CVX_XGI@@YGXJPBUrect_struct@1@@Z",

@@ -210,9 +210,9 @@ TEST(TaskWindow, StartUpRefusals) {
   const CVX_XGI::menu_struct resourceMenu{1, 300}, noMenu{3, 0};
   try {
     CVX_XGI::xgi_Init(nullptr, &none, &resourceMenu, nullptr, u"Demo");
-    ADD_FAILURE() << "a menu is not refused";
+    ADD_FAILURE() << "a missing menu resource is not refused";
   } catch (const raisedError& e) {
-    EXPECT_EQ(e.code, 6004);
+    EXPECT_EQ(e.code, 6053);
   }
   EXPECT_FALSE(state().initialised); // nothing was started
   CVX_XGI::wsflags_struct endless{1, 9, nullptr};

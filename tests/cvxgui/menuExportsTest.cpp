@@ -269,14 +269,20 @@ TEST_F(MenuExports, MenuOperationsRefuseWindowsWithoutAMenuBar) {
            {[&] { menu_Set(window, &bar); }, 6402, u"menu_Set: Window has no menu"},
            {[&] { menu_Set(child, &bar); }, 6001, u"menu_Set: Unsupported window type"},
            {[&] { menu_Set(withMenu, &noMenu); }, 6004, u"menu_Set: Cannot set no menu"},
-           {[&] { menu_Set(withMenu, &resource); }, 6053, u"menu_Set: Cannot create menu"},
+           // A missing menu resource: the loader's own refusal while validation is on.
+           {[&] { menu_Set(withMenu, &resource); }, 6053, u"Cannot load menu"},
            {[&] { win_Create(1, &rect, u"r", &resource, 0, nullptr, nullptr, 0); }, 6053,
-            u"Cannot find menu"},
+            u"Cannot load menu"},
        }) {
     const raisedError e = raisedBy(r.call);
     EXPECT_EQ(e.code, r.code);
     EXPECT_EQ(e.text, r.text);
   }
+  xgi_ArgValidation(0);
+  EXPECT_EQ(raisedBy([&] { menu_Set(withMenu, &resource); }).text, u"menu_Set: Cannot create menu");
+  EXPECT_EQ(raisedBy([&] { win_Create(1, &rect, u"r", &resource, 0, nullptr, nullptr, 0); }).text,
+            u"Cannot find menu");
+  xgi_ArgValidation(1);
   menu_ChangeSubMenu(window, u"a", terms.list({terms.txt(6, u"b")})); // no menu: nothing, no error
   EXPECT_EQ(ui.menus().liveMenus(), 1u);                              // the bar of withMenu alone
 }
