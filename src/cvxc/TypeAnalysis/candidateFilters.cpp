@@ -14,6 +14,8 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 
+#include <algorithm>
+
 namespace cvx::compiler::typeConstraint {
 namespace {
 
@@ -113,10 +115,15 @@ isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTr
     d.first = expected;
     return isle::failed(std::move(d));
   }
+  const std::size_t before = candidates.size();
   candidates =
       _removeImpossibleInstances_keepOne(expected, _calcPossibleUnify_keepOne(name, expected, candidates));
-  name.memberAndTypeInstanceList(eTree::mkList<eTree::memberAndTypeInstance>(
-      std::span<const eTree::memberAndTypeInstance* const>(candidates)));
+  // The filters keep the order, so a list of the same length is the same list: setting it again
+  // would only make new lists (unless a property is among the candidates, which setting drops).
+  if (candidates.size() != before || std::any_of(candidates.begin(), candidates.end(),
+                                                 [](const auto* c) { return isProperty(c->declaration); }))
+    name.memberAndTypeInstanceList(eTree::mkList<eTree::memberAndTypeInstance>(
+        std::span<const eTree::memberAndTypeInstance* const>(candidates)));
   eUndoSource kept; // never sent: a single candidate is applied for good
   return _reduceOneof(kept, &name, term, symbol, expected, candidates, i);
 }

@@ -119,6 +119,18 @@ bool search(const isle& i, searchContext& context) {
 // allow; applications compare names and arguments; everything else must unify.
 bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression* b);
 
+// The type violates none of the variable's bounds and tests (as _tryGetConflict_variableConstraints
+// finds no conflict), read from the variable's own lists without copying them.
+bool fitsBoundsAndTests(eTypeMetaVariableInfo* v, const eTypeExpression* type) {
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  for (const tci::bound* b : lower)
+    if (!tcs::isSubType(b->literal, b->type, type)) return false;
+  for (const tci::bound* b : upper)
+    if (!tcs::isSubType(b->literal, type, b->type)) return false;
+  return !tci::_tryGetConflict_test_type(v, type);
+}
+
 bool canUnifyList(eUndoSource& undo, eTree::eList<eTypeExpression> a, eTree::eList<eTypeExpression> b) {
   if (b.size() < a.size()) return false;
   for (std::uint32_t k = 0; k < a.size(); ++k)
@@ -130,10 +142,7 @@ bool canUnify(eUndoSource& undo, const eTypeExpression* a, const eTypeExpression
   a = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(a));
   b = eTree::eTools::_removeBoxType(eTree::eTools::_unfoldSynonymType(b));
   if (is<TE::typemetavariable>(a)) return true;
-  if (is<TE::typemetavariable>(b)) {
-    eTypeMetaVariableInfo* v = as<TE::typemetavariable>(b).info;
-    return !tci::_tryGetConflict_variableConstraints(v, a, tci::_getLowerBounds(v), tci::_getUpperBounds(v));
-  }
+  if (is<TE::typemetavariable>(b)) return fitsBoundsAndTests(as<TE::typemetavariable>(b).info, a);
   if (is<TE::typeapplication>(a) && is<TE::typeapplication>(b)) {
     const auto& x = as<TE::typeapplication>(a);
     const auto& y = as<TE::typeapplication>(b);

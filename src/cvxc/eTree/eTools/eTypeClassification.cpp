@@ -130,8 +130,10 @@ bool isNamedType(const eTypeExpression* type, const eMemberDeclaration* declarat
   while (is<eTypeExpression::boxtype>(type)) type = as<eTypeExpression::boxtype>(type).type;
   if (!is<eTypeExpression::typename_>(type) || !declaration) return false;
   const eTypeNameInfo* info = as<eTypeExpression::typename_>(type).name->info;
-  const eMemberDeclaration* named = info ? info->_tryGetDeclaration() : nullptr;
-  return named && isSameDomain(named, declaration);
+  // The name's domain information against the declaration's: asking the name for its declaration
+  // would make a new declaration node each time.
+  return info && info->isDeclared() && is<eMemberDeclaration::domain>(declaration) &&
+         declaration->info == info->domainInfo();
 }
 
 bool is_TypeRepresentedByValue_TypeAttributes(const eTypeAttributes& attributes) {
