@@ -185,6 +185,11 @@ TEST_F(DrawingExports, TextExtentStaysInsideItsText) {
   EXPECT_EQ(width, 16);
   EXPECT_EQ(raisedCode([&] { extent(0x7777, u"a", -1, &width, &height); }), 6001);
   EXPECT_EQ(width, 0); // set to 0 first
+  // In the window's logical units: 0.01 mm at 96 pixels per inch.
+  bound<void STDCALL(long, int)>("?win_SetMapMode@CVX_XGI@@YGXJH@Z")(window, 2);
+  extent(window, u"abcd", -1, &width, &height);
+  EXPECT_EQ(width, 32 * 2540 / 96);
+  EXPECT_EQ(height, 16 * 2540 / 96);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace cvx::platform {
@@ -438,8 +439,12 @@ bool headlessGraphics::textExtent(gdiHandle dc, std::u16string_view text, std::i
                                   std::int32_t& height) {
   const context* c = find(dc);
   if (!c) return false;
-  width = 8 * static_cast<std::int32_t>(text.size());
-  height = cellHeight(*c);
+  // Measured in device pixels, answered in the context's logical units.
+  nativePoint we, ve;
+  effectiveExtents(*c, we, ve);
+  const std::int64_t deviceWidth = 8 * static_cast<std::int64_t>(text.size()), deviceHeight = cellHeight(*c);
+  width = static_cast<std::int32_t>(std::abs(deviceWidth * we.x / ve.x));
+  height = static_cast<std::int32_t>(std::abs(deviceHeight * we.y / ve.y));
   return true;
 }
 

@@ -2,9 +2,10 @@
 // contexts keep what is selected into them, and every call that changes a context or draws is
 // written to a log ("dc 0x… rectangle 1,2,3,4"), which tests read. Nothing is rasterised, but a
 // pixel set on a window is kept (in device units) and read back. Text is measured at a fixed
-// cell: 8 pixels wide, and as high as the selected font's height (16 without a font); of that
-// height a quarter (rounded down) is the descent, an eighth the internal leading. The screen has
-// 96 pixels per inch for the fixed map modes, whose y axis points up.
+// cell, 8 pixels wide and as high as the selected font's height (16 without a font), and answered
+// in the context's logical units; of that height a quarter (rounded down) is the descent, an
+// eighth the internal leading. The screen has 96 pixels per inch for the fixed map modes, whose y
+// axis points up.
 #pragma once
 
 #include "nativeGraphics.h"
