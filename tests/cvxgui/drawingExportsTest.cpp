@@ -439,6 +439,17 @@ TEST_F(DrawingExports, OwnerDrawSlotsAreUndone) {
   EXPECT_EQ(win_GetPen(button)->width, 2);
   const brush_struct brush{2, 0x3};
   win_SetBrush(button, &brush);
+  const unsigned char* font = win_GetDefaultDrawTools()->font;
+  win_SetFont(button, font);
+  win_SetFont(button, font);
+  EXPECT_NE(state().taskData.words[heldWord::ownerDrawFont], 0u); // in the item context only
+  win_SetForeColor(button, 0x123);
+  win_SetBackMode(button, 2);
+  const drawtools_struct* tools = win_GetDrawTools(button);
+  EXPECT_EQ(tools->foreColor, 0x123u);
+  EXPECT_EQ(tools->backMode, 2);
+  EXPECT_EQ(ui.send(static_cast<cvx::platform::windowHandle>(button), 0x31, 0, 0),
+            0); // the control keeps its own
   win_SetMapMode(button, 2);
   EXPECT_EQ(win_GetMapMode(button), 2);
   const rect_struct clip{1, 1, 5, 5};
@@ -447,12 +458,14 @@ TEST_F(DrawingExports, OwnerDrawSlotsAreUndone) {
   const rect_struct r{0, 0, 3, 3};
   draw_Rect(button, &r);
   EXPECT_EQ(calls(), std::vector<std::string>{"rectangle 0,0,3,3"});
-  EXPECT_EQ(graphics.liveObjects(), objects + 3); // the second pen, the brush, the clip
+  EXPECT_EQ(graphics.liveObjects(), objects + 4); // the second pen, the brush, the second font, the clip
   endOwnerDraw();
   EXPECT_EQ(graphics.liveObjects(), objects);
   const auto lines = calls();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "select 0x7FFFFFF0"), 1); // the item's own pen and brush
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "select 0x7FFFFFF0"),
+            1); // the item's own pen, brush, font
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "select 0x7FFFFFF1"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "select 0x7FFFFFF2"), 1);
   EXPECT_EQ(state().taskData.words[heldWord::ownerDrawWindow], 0u);
   EXPECT_TRUE(graphics.releaseDC(static_cast<cvx::platform::windowHandle>(button), item));
 }
