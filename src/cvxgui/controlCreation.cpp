@@ -57,27 +57,6 @@ platform::windowHandle ownerWindowOf(platform::windowHandle window) {
   return state().taskWindow;
 }
 
-// Puts the list box's own steps in front of its procedure: Enter tells the parent of a double
-// click, and a font of its own (not its parent's) is deleted with it.
-void installListBoxProcedure(platform::windowHandle listBox) {
-  platform::nativeUi& ui = windowService();
-  auto previous = std::make_shared<platform::windowProcedure>();
-  *previous = ui.subclassWindow(listBox, [previous](platform::windowHandle window, std::uint32_t message,
-                                                    std::uint32_t wParam, std::uint32_t lParam) {
-    platform::nativeUi& service = windowService();
-    const platform::windowHandle parent = service.parent(window);
-    if (message == wmDestroy) {
-      const auto font = static_cast<std::uint32_t>(service.send(window, wmGetFont, 0, 0));
-      if (font != 0 && font != static_cast<std::uint32_t>(service.send(parent, wmGetFont, 0, 0)))
-        graphicsService().deleteObject(font);
-    }
-    if (message == wmKeyDown && wParam == virtualKeyReturn && parent != 0)
-      service.send(parent, wmCommand, (service.controlId(window) & 0xFFFF) | (listBoxDoubleClick << 16),
-                   window);
-    return (*previous)(window, message, wParam, lParam);
-  });
-}
-
 rectangle toPixels(const windowShape& shape) {
   return shape.units != 0 ? dialogToPixels(shape.rect, systemBaseUnits()) : shape.rect;
 }
@@ -124,6 +103,29 @@ platform::windowHandle createCustomControl(const windowDefinition& item, platfor
 }
 
 } // namespace
+
+// Puts the list box's own steps in front of its procedure once: Enter tells the parent of a double
+// click, and a font of its own (not its parent's) is deleted with it.
+void installListBoxProcedure(platform::windowHandle listBox) {
+  if (!state().fontOwningControls.insert(listBox).second) return;
+  platform::nativeUi& ui = windowService();
+  auto previous = std::make_shared<platform::windowProcedure>();
+  *previous = ui.subclassWindow(listBox, [previous](platform::windowHandle window, std::uint32_t message,
+                                                    std::uint32_t wParam, std::uint32_t lParam) {
+    platform::nativeUi& service = windowService();
+    const platform::windowHandle parent = service.parent(window);
+    if (message == wmDestroy) {
+      const auto font = static_cast<std::uint32_t>(service.send(window, wmGetFont, 0, 0));
+      if (font != 0 && font != static_cast<std::uint32_t>(service.send(parent, wmGetFont, 0, 0)))
+        graphicsService().deleteObject(font);
+      state().fontOwningControls.erase(window);
+    }
+    if (message == wmKeyDown && wParam == virtualKeyReturn && parent != 0)
+      service.send(parent, wmCommand, (service.controlId(window) & 0xFFFF) | (listBoxDoubleClick << 16),
+                   window);
+    return (*previous)(window, message, wParam, lParam);
+  });
+}
 
 void scaleToDialogFont(platform::windowHandle parent, rectangle& rect) {
   const platform::windowHandle owner = ownerWindowOf(parent);

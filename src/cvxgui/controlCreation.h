@@ -23,6 +23,10 @@ platform::windowHandle createControl(std::int32_t wintype, rectangle rect, std::
 platform::windowHandle createControls(std::span<const windowDefinition> items, platform::windowHandle parent,
                                       bool rescale);
 
+// The list box's own procedure (Enter as a double click, its own font deleted with it), put in
+// front of its procedure once.
+void installListBoxProcedure(platform::windowHandle listBox);
+
 // Scales a pixel rectangle measured with the system font to the font of the dialog that owns
 // `parent` (unchanged when that is no dialog).
 void scaleToDialogFont(platform::windowHandle parent, rectangle& rect);

@@ -1,6 +1,7 @@
 // The fonts of windows: giving a window a font (library windows keep it in their record and hear
 // of it as an e_state event; standard controls keep it themselves), reading it back as a font
 // binary, the metrics of a window's font, and the common font dialog.
+#include "controlCreation.h"
 #include "cvxgui/core/drawingTables.h"
 #include "cvxgui/core/fontBinary.h"
 #include "cvxgui/core/windowTypes.h"
@@ -54,6 +55,10 @@ void installControlFontProcedure(platform::windowHandle control) {
   std::set<platform::windowHandle>& installed = state().fontOwningControls;
   platform::nativeUi& ui = windowService();
   const std::u16string className = ui.className(control);
+  if (sameClass(className, u"LISTBOX")) {
+    installListBoxProcedure(control);
+    return;
+  }
   static constexpr std::u16string_view fontClasses[] = {u"BUTTON", u"EDIT", u"STATIC", u"COMBOBOX",
                                                         u"SCROLLBAR"};
   if (std::none_of(std::begin(fontClasses), std::end(fontClasses),

@@ -110,6 +110,18 @@ TEST_F(FontExports, AStandardControlHoldsItsOwnFont) {
   const std::size_t beforeShared = graphics.liveObjects();
   CVX_XGI::win_Destroy(shared);
   EXPECT_EQ(graphics.liveObjects(), beforeShared);
+  // A list box the library did not make gets the list box's own procedure from win_SetFont; one it
+  // made has it already, once.
+  recordOf(static_cast<platform::windowHandle>(window))->font = 0;
+  const auto foreign = static_cast<long>(ui.createWindow(
+      {u"LISTBOX", u"", 0x50000000, 0, {0, 0, 50, 50}, static_cast<platform::windowHandle>(window), 7, 0}));
+  const long own = CVX_XGI::win_CreateControl(15, &rect, u"", window, nullptr, 8);
+  for (const long listBox : {foreign, own}) {
+    CVX_XGI::win_SetFont(listBox, first.binary());
+    const std::size_t withListFont = graphics.liveObjects();
+    CVX_XGI::win_Destroy(listBox);
+    EXPECT_EQ(graphics.liveObjects(), withListFont - 1) << listBox;
+  }
 }
 
 TEST_F(FontExports, BadArgumentsAreRefusedBeforeAnythingChanges) {
