@@ -11,7 +11,9 @@
 #include "heapValues.h"
 #include "libraryState.h"
 #include "programResources.h"
+#include "subclassing.h"
 #include "windowChecks.h"
+#include "windowProcedures.h"
 #include "windowRecords.h"
 
 namespace cvx::gui {
@@ -23,7 +25,7 @@ constexpr std::uint32_t arrowCursor = 32512, waitCursor = 32514;
 // program-class windows (with `drawable` also print jobs, pictures and metafiles).
 bool libraryWindow(long window, bool drawable) {
   const std::int32_t type = CVX_XGI::win_GetType(window);
-  return wintype::isLibraryWindow(type) ||
+  return wintype::isLibraryWindow(type) || isSubclassed(static_cast<platform::windowHandle>(window)) ||
          (drawable && (type == wintype::printJob || type == wintype::picture || type == wintype::metafile));
 }
 
@@ -61,6 +63,13 @@ platform::cursorHandle resourceCursor(const void* module, std::uint16_t id) {
 }
 
 } // namespace
+
+platform::cursorHandle recordCursor(const CVX_XGI::_win_data* record) {
+  if (record && record->cursorId >= 12) return record->cursorHandle;
+  return windowService().systemCursor(
+      systemCursorOf(record ? static_cast<std::int32_t>(record->cursorId) : 1));
+}
+
 } // namespace cvx::gui
 
 namespace CVX_XGI {

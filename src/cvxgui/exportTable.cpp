@@ -73,6 +73,8 @@ const std::vector<GuiExport>& table() {
         {XGI("win_GetData", "JJ@Z"), address(&win_GetData)},
         {XGI("win_SetHandler", "XJPBURAVAVE_EHANDLER_STRUCT@1@@Z"), address(&win_SetHandler)},
         {XGI("win_GetHandler", "PAURAVAVE_EHANDLER_STRUCT@1@J@Z"), address(&win_GetHandler)},
+        {XGI("win_SetSubClassHandler", "XJPBURAVAVE_EHANDLER_STRUCT@1@H@Z"),
+         address(&win_SetSubClassHandler)},
         {XGI("win_EnableHook", "XJH@Z"), address(&win_EnableHook)},
         {XGI("class_Create", "XPBGPBURAVAVE_EHANDLER_STRUCT@1@@Z"), address(&class_Create)},
         {XGI("class_Destroy", "XPBG@Z"), address(&class_Destroy)},

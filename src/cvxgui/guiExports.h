@@ -94,6 +94,10 @@ void CVX_XGI_STDCALL win_SetData(long window, long value);
 long CVX_XGI_STDCALL win_GetData(long window);
 void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* handler);
 RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window);
+// A control, foreign window or program-class window whose events go to `handler` first
+// (optionally with the default draw tools).
+void CVX_XGI_STDCALL win_SetSubClassHandler(long window, const RAVAVE_EHANDLER_STRUCT* handler,
+                                            int setDrawTools);
 // While on, every native message of the window goes first to its handler as e_native.
 void CVX_XGI_STDCALL win_EnableHook(long window, int on);
 void CVX_XGI_STDCALL win_PostEvent(long window, const event_struct* event);

@@ -27,6 +27,16 @@ using errorFunction = void (*)(int code, const char16_t* text); // must not retu
 // give the dialog keyboard handling).
 inline constexpr int destroyingWord = 8, nativeHookWord = 9, currentDialogWord = 47;
 
+// A window the library subclassed for the program (win_SetSubClassHandler): its record (on the
+// uncollectable heap) carries the program's handler; the procedures it replaced pass messages
+// on. A list edit's edit field is subclassed with it as the second window.
+struct subclassRecord {
+  platform::windowHandle window = 0, second = 0;
+  platform::windowProcedure previous, secondPrevious;
+  CVX_XGI::_win_data* record = nullptr;
+  bool drawTools = false;
+};
+
 struct libraryState {
   bool validation = true;
   bool initialised = false; // the timer table exists from initialisation on
@@ -64,6 +74,8 @@ struct libraryState {
   bool commandSeen = false;
   // Standard controls whose own font the library deletes when they are destroyed.
   std::set<platform::windowHandle> fontOwningControls;
+  // The windows subclassed for the program, in the order they were subclassed.
+  std::vector<subclassRecord> subclasses;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;
 };

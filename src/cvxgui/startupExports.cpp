@@ -13,6 +13,7 @@
 #include "messageLoop.h"
 #include "programClasses.h"
 #include "programResources.h"
+#include "subclassing.h"
 #include "systemAttributes.h"
 #include "windowProcedures.h"
 
@@ -60,6 +61,7 @@ void showInitialState(platform::windowHandle task, std::uint32_t fullStyle) {
 
 // After the main loop: the task data and the tables built since start-up go.
 void shutdownState() {
+  releaseSubclasses();
   releaseProgramClasses();
   state().taskData = {};
   state().accelerators.reset();

@@ -5,15 +5,22 @@
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "subclassing.h"
 #include "windowRecords.h"
 
 namespace cvx::gui {
 namespace {
 
 // Windows of the kinds whose record the program may read and write.
-bool hasProgramRecord(std::int32_t type) {
+bool programRecordKind(std::int32_t type) {
   return type == wintype::topLevel || type == wintype::child || type == wintype::task ||
          type == wintype::modalDialog || type == wintype::modelessDialog || type == wintype::programClass;
+}
+
+// Those kinds, or a window subclassed for the program.
+bool hasProgramRecord(long window) {
+  return programRecordKind(CVX_XGI::win_GetType(window)) ||
+         isSubclassed(static_cast<platform::windowHandle>(window));
 }
 
 CVX_XGI::_win_data* recordFor(long window) {
@@ -43,7 +50,7 @@ namespace CVX_XGI {
 using namespace cvx::gui;
 
 void CVX_XGI_STDCALL win_SetData(long window, long value) {
-  if (!hasProgramRecord(win_GetType(window))) {
+  if (!programRecordKind(win_GetType(window))) {
     if (state().validation) raiseGuiError(6001, u"win_SetData: Unsupported window type");
     return;
   }
@@ -51,7 +58,7 @@ void CVX_XGI_STDCALL win_SetData(long window, long value) {
 }
 
 long CVX_XGI_STDCALL win_GetData(long window) {
-  if (!hasProgramRecord(win_GetType(window))) {
+  if (!programRecordKind(win_GetType(window))) {
     if (state().validation) raiseGuiError(6001, u"win_GetData: Unsupported window type");
     return 0;
   }
@@ -62,7 +69,7 @@ long CVX_XGI_STDCALL win_GetData(long window) {
 void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* handler) {
   const std::int32_t type = win_GetType(window);
   const bool drawable = type == wintype::printJob || type == wintype::picture || type == wintype::metafile;
-  if (state().validation && !hasProgramRecord(type) && !drawable)
+  if (state().validation && !hasProgramRecord(window) && !drawable)
     raiseGuiError(6001, u"win_SetHandler: Invalid window type");
   if (_win_data* record = recordFor(window)) record->handler = handler ? *handler : RAVAVE_EHANDLER_STRUCT{};
 }
@@ -70,12 +77,12 @@ void CVX_XGI_STDCALL win_SetHandler(long window, const RAVAVE_EHANDLER_STRUCT* h
 void CVX_XGI_STDCALL win_EnableHook(long window, int on) {
   if (state().validation && !windowService().isWindow(static_cast<cvx::platform::windowHandle>(window)))
     raiseGuiError(6000, u"win_EnableHook: Window handle is invalid");
-  if (!hasProgramRecord(win_GetType(window))) raiseGuiError(6001, u"win_EnableHook: Unsupported window type");
+  if (!hasProgramRecord(window)) raiseGuiError(6001, u"win_EnableHook: Unsupported window type");
   if (_win_data* record = recordFor(window)) record->nativeHook = on ? 1u : 0u;
 }
 
 RAVAVE_EHANDLER_STRUCT* CVX_XGI_STDCALL win_GetHandler(long window) {
-  if (state().validation && !hasProgramRecord(win_GetType(window)))
+  if (state().validation && !hasProgramRecord(window))
     raiseGuiError(6001, u"win_GetHandler: Invalid window type");
   auto* copy = reinterpret_cast<RAVAVE_EHANDLER_STRUCT*>(cvx::kernel::AllocHeapWithContext(8, 14, 0));
   const _win_data* record = recordFor(window);

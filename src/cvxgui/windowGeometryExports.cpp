@@ -7,6 +7,7 @@
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "subclassing.h"
 #include "windowChecks.h"
 #include "windowRecords.h"
 
@@ -120,7 +121,7 @@ rect_struct* CVX_XGI_STDCALL win_GetInvalidRect(long window) {
 }
 
 void CVX_XGI_STDCALL win_NeedsUpdate(long window, const rect_struct* rect) {
-  if (state().validation && !recordsPaints(win_GetType(window)))
+  if (state().validation && !recordsPaints(win_GetType(window)) && !isSubclassed(handleOf(window)))
     raiseGuiError(6001, u"win_NeedsUpdate: Unsupported window type");
   const _win_data* record = recordOf(handleOf(window));
   if (!record || !record->updateRect || !rect) cvx::kernel::Run_Fail();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxgui/core/eventTranslation.h"
+#include "guiRecords.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <string_view>
@@ -35,6 +36,10 @@ bool nativeHookActive(platform::windowHandle window);
 // delivered), and the paint ends. A request that comes while the same window's paint is being
 // delivered only invalidates its area again, for a later paint.
 void paintWindow(platform::windowHandle window);
+
+// The cursor a window's record names (its number: a system cursor, or from 12 on the cursor made
+// from the resource); the arrow without a record.
+platform::cursorHandle recordCursor(const CVX_XGI::_win_data* record);
 
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam);

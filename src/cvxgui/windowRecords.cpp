@@ -6,6 +6,7 @@
 #include "guiExports.h"
 #include "libraryState.h"
 #include "programClasses.h"
+#include "subclassing.h"
 
 #include <cstring>
 
@@ -45,6 +46,7 @@ CVX_XGI::_win_data* recordOf(platform::windowHandle window) {
   if (!windowService().isWindow(window)) return nullptr;
   if (auto dialog = state().dialogRecords.find(window); dialog != state().dialogRecords.end())
     return dialog->second;
+  if (CVX_XGI::_win_data* subclassed = subclassedRecordOf(window)) return subclassed;
   if (!hasRecordClass(window) && !isProgramClass(windowService().className(window))) return nullptr;
   return reinterpret_cast<CVX_XGI::_win_data*>(
       static_cast<std::uintptr_t>(windowService().windowWord(window, 0)));
@@ -53,7 +55,9 @@ CVX_XGI::_win_data* recordOf(platform::windowHandle window) {
 void releaseWindowRecord(platform::windowHandle window) {
   CVX_XGI::_win_data* record = recordOf(window);
   if (!record) return;
-  if (state().dialogRecords.erase(window) == 0) windowService().setWindowWord(window, 0, 0);
+  // Dialogs and subclassed windows keep their records outside the window's own words.
+  if (state().dialogRecords.erase(window) == 0 && !isSubclassed(window))
+    windowService().setWindowWord(window, 0, 0);
   // The drawing objects the record holds go with it.
   for (const std::uint32_t object : {record->pen, record->brush, record->font, record->clipRegion})
     if (object) graphicsService().deleteObject(object);

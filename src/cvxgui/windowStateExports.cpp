@@ -11,6 +11,7 @@
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "subclassing.h"
 #include "windowChecks.h"
 #include "windowRecords.h"
 
@@ -124,9 +125,11 @@ std::vector<std::uint32_t> stateFlags(long window, std::int32_t type) {
   reversed.push_back((nativeStyle & native::wsMinimize)   ? flag::minimized
                      : (nativeStyle & native::wsMaximize) ? flag::maximized
                                                           : flag::restored);
-  if (wintype::isLibraryWindow(type)) {
+  // A subclassed window's record remembers no style of its own: its native style counts.
+  const bool subclassed = isSubclassed(handle);
+  if (wintype::isLibraryWindow(type) || subclassed) {
     const CVX_XGI::_win_data* record = recordOf(handle);
-    const std::uint32_t style = isDialog(type) || !record ? nativeStyle : record->style;
+    const std::uint32_t style = isDialog(type) || subclassed || !record ? nativeStyle : record->style;
     const std::pair<std::uint32_t, std::uint32_t> looks[] = {
         {native::wsHScroll, flag::horizontalScroll}, {native::wsVScroll, flag::verticalScroll},
         {native::wsSysMenu, flag::systemMenu},       {native::wsMaximizeBox, flag::maximizeBox},

@@ -44,6 +44,9 @@ const std::map<std::string, std::string> expectedSignatures{
      "void __stdcall CVX_XGI::win_DialogRatio(long, struct CVX_XGI::pnt_struct *)"},
     {"?xgi_ComposeRGB@CVX_XGI@@YGKHHH@Z", "unsigned long __stdcall CVX_XGI::xgi_ComposeRGB(int, int, int)"},
     {"?win_SetIcon@CVX_XGI@@YGXJI@Z", "void __stdcall CVX_XGI::win_SetIcon(long, unsigned int)"},
+    {"?win_SetSubClassHandler@CVX_XGI@@YGXJPBURAVAVE_EHANDLER_STRUCT@1@H@Z",
+     "void __stdcall CVX_XGI::win_SetSubClassHandler(long, struct CVX_XGI::RAVAVE_EHANDLER_STRUCT const *, "
+     "int)"},
     {"?xgi_CheckExistDialog@CVX_XGI@@YGHI@Z", "int __stdcall CVX_XGI::xgi_CheckExistDialog(unsigned int)"},
     {"?xgi_CheckExistDialog@CVX_XGI@@YGHPAUHINSTANCE__@@I@Z",
      "int __stdcall CVX_XGI::xgi_CheckExistDialog(struct HINSTANCE__*, unsigned int)"},

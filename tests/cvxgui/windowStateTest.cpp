@@ -546,3 +546,83 @@ TEST_F(WindowState, TheTaskWindowShowsItsInitialState) {
 
 } // namespace
 } // namespace cvx::gui::test
+
+namespace cvx::gui::test {
+namespace {
+
+constexpr std::uint32_t mouseDownKind = static_cast<std::uint32_t>(eventKind::mouseDown);
+constexpr std::uint32_t mouseMoveKind = static_cast<std::uint32_t>(eventKind::mouseMove);
+constexpr std::uint32_t destroyKind = static_cast<std::uint32_t>(eventKind::destroy);
+
+TEST_F(WindowState, SubclassedWindowsHearTheirEventsBeforeTheirOwnProcedure) {
+  std::vector<std::uint32_t> ownSeen; // the messages the window's own procedure saw
+  ui.registerClass(u"foreign", 0, [&](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+    ownSeen.push_back(m);
+    return ui.defaultProcedure(w, m, wp, lp);
+  });
+  const long top = window(1, static_cast<long>(ui.desktopWindow()), {0, 0, 100, 80});
+  const auto foreign =
+      ui.createWindow({u"foreign", u"", 0x50000000, 0, {0, 0, 20, 20}, static_cast<windowHandle>(top), 5, 0});
+  const long other = static_cast<long>(foreign);
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_GetHandler(other); }).code, 6001); // not yet the library's
+  state().initialised = false;
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetSubClassHandler(other, &handler, 0); }).text,
+            u"win_SetSubClassHandler: XGI is not initialized");
+  state().initialised = true;
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_SetSubClassHandler(top, &handler, 0); }).text,
+            u"win_SetSubClassHandler: Unsupported window type");
+
+  CVX_XGI::win_SetSubClassHandler(other, &handler, 0);
+  EXPECT_EQ(CVX_XGI::win_GetHandler(other)->code, handler.code);
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_EnableHook(other, 0); }).code, 0);
+  EXPECT_EQ(raisedBy([&] { CVX_XGI::win_GetState(other); }).code, 0);
+  EXPECT_EQ(CVX_XGI::cursor_Get(other), 1);
+
+  struct row {
+    const char* what;
+    std::uint32_t message, wParam, lParam;
+    std::vector<std::uint32_t> failing;
+    std::vector<std::uint32_t> heard; // event kinds
+    bool passedOn;
+  } rows[] = {
+      {"a handled click stays with the handler", 0x201, 1, 0x00050005, {}, {mouseDownKind}, false},
+      {"a click the handler fails reaches the window",
+       0x201,
+       1,
+       0x00050005,
+       {mouseDownKind},
+       {mouseDownKind},
+       true},
+      {"mouse moves always reach the window", 0x200, 0, 0x00050005, {}, {mouseMoveKind}, true},
+      {"no paint events without draw tools", 0x0F, 0, 0, {}, {}, true},
+  };
+  for (const row& r : rows) {
+    events.seen.clear();
+    events.failing = r.failing;
+    ownSeen.clear();
+    ui.send(foreign, r.message, r.wParam, r.lParam);
+    std::vector<std::uint32_t> kinds;
+    for (const seenEvent& e : events.seen) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, r.heard) << r.what;
+    EXPECT_EQ(std::find(ownSeen.begin(), ownSeen.end(), r.message) != ownSeen.end(), r.passedOn) << r.what;
+  }
+  events.failing.clear();
+
+  // Over its own client area the window shows the cursor its record names.
+  ownSeen.clear();
+  EXPECT_EQ(ui.send(foreign, 0x20, foreign, 1), 1);
+  EXPECT_EQ(ui.cursors().shown(), 32512u);
+  EXPECT_TRUE(ownSeen.empty());
+
+  // Destroyed: the handler hears it, the window's own procedure too, and the record is gone.
+  events.seen.clear();
+  ownSeen.clear();
+  ui.destroyWindow(foreign);
+  ASSERT_FALSE(events.seen.empty());
+  EXPECT_EQ(events.seen.front().kind, destroyKind);
+  EXPECT_NE(std::find(ownSeen.begin(), ownSeen.end(), 2u), ownSeen.end());
+  EXPECT_TRUE(state().subclasses.empty());
+}
+
+} // namespace
+} // namespace cvx::gui::test

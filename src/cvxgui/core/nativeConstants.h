@@ -87,7 +87,7 @@ inline constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmMove = 3, wmSize =
                                wmMButtonDblClk = 521, wmMouseWheel = 522, wmXButtonDown = 523,
                                wmXButtonUp = 524, wmXButtonDblClk = 525, wmParentNotify = 528,
                                wmMdiActivate = 546, wmMdiGetActive = 553, wmMdiRefreshMenu = 564,
-                               wmActivate = 6, wmHelp = 83;
+                               wmActivate = 6, wmHelp = 83, wmSetCursor = 32, wmRenderAllFormats = 774;
 // The library's private messages.
 inline constexpr std::uint32_t wmEndApplication = 0xC000, wmDialogRecord = 0xC00D, wmUserEvent = 0xC00F,
                                wmFirstNative = 0xC010;

@@ -95,6 +95,7 @@ static_assert(n::mkControl == MK_CONTROL && n::mkMButton == MK_MBUTTON);
 static_assert(n::bmGetCheck == BM_GETCHECK && n::bmSetCheck == BM_SETCHECK && n::bmClick == BM_CLICK);
 static_assert(n::bmSetStyle == BM_SETSTYLE && n::dmSetDefId == DM_SETDEFID);
 static_assert(n::wmActivate == WM_ACTIVATE && n::wmHelp == WM_HELP);
+static_assert(n::wmSetCursor == WM_SETCURSOR && n::wmRenderAllFormats == WM_RENDERALLFORMATS);
 static_assert(n::bnClicked == BN_CLICKED && n::enSetFocus == EN_SETFOCUS && n::enKillFocus == EN_KILLFOCUS);
 static_assert(n::enChange == EN_CHANGE);
 
