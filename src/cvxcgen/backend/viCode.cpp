@@ -70,8 +70,15 @@ const basisType_interface* int32Type() {
   return type;
 }
 
+// The constant and its content in one piece of the pool.
 const virCVal* makeConstant(const basisType_interface* type, cValContent content) {
-  return make(virCVal{type, make(content)});
+  struct constantWithContent {
+    virCVal constant;
+    cValContent content;
+  };
+  auto* made = make(constantWithContent{{type, nullptr}, content});
+  made->constant.content = &made->content;
+  return &made->constant;
 }
 } // namespace
 

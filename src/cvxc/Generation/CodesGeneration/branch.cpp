@@ -40,26 +40,29 @@ struct scratchLists {
   std::vector<std::pair<branch*, bool>> pending;
   std::vector<branch::binding> providers, consumers;
 };
+scratchLists theScratchLists;
 scratchLists& scratch() {
-  static scratchLists lists;
-  return lists;
+  return theScratchLists;
 }
 
 // The store's order: by variable, then by branch.
-bool storeOrder(const std::pair<const variableInfo*, const branch*>& x,
-                const std::pair<const variableInfo*, const branch*>& y) {
-  std::less<const void*> before;
-  return x.first != y.first ? before(x.first, y.first) : before(x.second, y.second);
-}
+struct storeOrder {
+  bool operator()(const std::pair<const variableInfo*, const branch*>& x,
+                  const std::pair<const variableInfo*, const branch*>& y) const {
+    std::less<const void*> before;
+    return x.first != y.first ? before(x.first, y.first) : before(x.second, y.second);
+  }
+};
 
 // True when the two variables were registered in a common branch: a branch of the first's entries
 // is also among the second's.
 bool registeredTogether(const std::vector<std::pair<const variableInfo*, const branch*>>& store,
                         const variableInfo* a, const variableInfo* b) {
   auto first = std::lower_bound(store.begin(), store.end(), std::pair{a, static_cast<const branch*>(nullptr)},
-                                storeOrder);
+                                storeOrder{});
   for (; first != store.end() && first->first == a; ++first)
-    if (std::binary_search(store.begin(), store.end(), std::pair{b, first->second}, storeOrder)) return true;
+    if (std::binary_search(store.begin(), store.end(), std::pair{b, first->second}, storeOrder{}))
+      return true;
   return false;
 }
 } // namespace
@@ -136,7 +139,7 @@ void branch::calculateNoSharedVariables(noSharingStore& store) const {
     for (const binding& own : b->bindings_) store.emplace_back(own.variable, b);
     for (branch* child : b->children_) pending.push_back({child, false});
   }
-  std::sort(store.begin(), store.end(), storeOrder);
+  std::sort(store.begin(), store.end(), storeOrder{});
 }
 
 // Post-order with an explicit stack, children newest first: the deepest groups are settled first

@@ -170,7 +170,8 @@ bool variablesManagement::needsNoVariableAllocation(variableInfo* variable) {
 // The rule for one variable, walking its sharing chain without recursion: the first variable of
 // the chain that needs no slot of its own, or gets one, gives its place to those before it.
 void variablesManagement::placeVariable(variableInfo* variable) {
-  std::vector<variableInfo*> sharing;
+  std::vector<variableInfo*>& sharing = sharingChain_;
+  sharing.clear();
   variableInfo* current = variable;
   while (!needsNoVariableAllocation(current)) {
     if (!current->sharedVariableOpt) {

@@ -101,7 +101,8 @@ private:
     const eTree::eTypeExpression* type;
     std::uint32_t size;
   };
-  std::vector<typeSize> typeSizes_; // of the clause; forgotten by `clear`
+  std::vector<typeSize> typeSizes_;         // of the clause; forgotten by `clear`
+  std::vector<variableInfo*> sharingChain_; // placeVariable's list, kept for its memory
   std::uint32_t localStaticSize_ = 0;
   // Branches (owned by `branches_`; the first `branchesInUse_` are the clause's).
   std::deque<branch> branches_;
