@@ -38,7 +38,13 @@ bool plainAsciiBlock(const std::uint8_t* p) {
 // advances both pointers past them.
 void copyPlainAscii(const std::uint8_t*& p, const std::uint8_t* stop, char16_t*& out) {
   while (stop - p >= 16 && plainAsciiBlock(p)) {
-    for (int k = 0; k < 16; ++k) out[k] = p[k];
+    // Widened between arrays of its own: the compiler makes a few vector instructions of it,
+    // which it cannot do in place (the text could overlap the bytes as far as it knows).
+    std::uint8_t narrow[16];
+    std::memcpy(narrow, p, sizeof narrow);
+    char16_t wide[16];
+    for (int k = 0; k < 16; ++k) wide[k] = narrow[k];
+    std::memcpy(out, wide, sizeof wide);
     p += 16, out += 16;
   }
 }
