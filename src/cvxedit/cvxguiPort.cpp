@@ -178,6 +178,15 @@ void CvxguiPort::drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::
   CVX_XGI::win_SetPen(window, &saved);
 }
 
+void CvxguiPort::drawPolygon(long window, const std::vector<CVX_XGI::pnt_struct>& points, std::int32_t fill,
+                             std::int32_t outline) {
+  const CVX_XGI::brush_struct brush{2, static_cast<std::uint32_t>(fill)};
+  const CVX_XGI::pen_struct pen{1, 0, static_cast<std::uint32_t>(outline)};
+  CVX_XGI::win_SetBrush(window, &brush);
+  CVX_XGI::win_SetPen(window, &pen);
+  CVX_XGI::draw_Polygon2(window, points.data(), static_cast<int>(points.size()));
+}
+
 PaintPort::OwnerColours CvxguiPort::windowColours(long window) {
   const CVX_XGI::_win_data* record = CVX_XGI::XZBL_GetWinData(window);
   const CVX_XGI::brush_struct* brush = CVX_XGI::win_GetBrush(window);

@@ -42,6 +42,8 @@ public:
                 std::int32_t back) override;
   void drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
                       std::int32_t colour) override;
+  void drawPolygon(long window, const std::vector<CVX_XGI::pnt_struct>& points, std::int32_t fill,
+                   std::int32_t outline) override;
   PaintPort::OwnerColours windowColours(long window) override;
   void popUpMenu(long window, const CVX_XGI::menu_struct& menu, CVX_XGI::pnt_struct point) override;
   long createDialog(long parent, const CVX_XGI::windef_list_struct* list,

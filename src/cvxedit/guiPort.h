@@ -67,6 +67,9 @@ public:
                         std::int32_t back) = 0;
   virtual void drawDottedLine(long window, CVX_XGI::pnt_struct from, CVX_XGI::pnt_struct to,
                               std::int32_t colour) = 0;
+  // A polygon filled with a solid brush of one colour and outlined with a pen of another.
+  virtual void drawPolygon(long window, const std::vector<CVX_XGI::pnt_struct>& points, std::int32_t fill,
+                           std::int32_t outline) = 0;
   // The colours the owner set on the window: fore and back colour and the brush's colour.
   virtual PaintPort::OwnerColours windowColours(long window) = 0;
 

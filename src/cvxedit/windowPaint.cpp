@@ -36,12 +36,12 @@ void WindowPaintPort::drawText(int x, int y, std::u16string_view text, std::int3
   guiPort().drawText(window_, x, y - context_.metrics.ascent(), text, fore, back);
 }
 
-void WindowPaintPort::drawPolygon(const std::vector<PaintPoint>& points, std::int32_t, std::int32_t outline) {
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const PaintPoint& a = points[i];
-    const PaintPoint& b = points[(i + 1) % points.size()];
-    guiPort().drawLine(window_, {a.x, a.y}, {b.x, b.y}, outline);
-  }
+void WindowPaintPort::drawPolygon(const std::vector<PaintPoint>& points, std::int32_t fill,
+                                  std::int32_t outline) {
+  std::vector<CVX_XGI::pnt_struct> corners;
+  corners.reserve(points.size());
+  for (const PaintPoint& point : points) corners.push_back({point.x, point.y});
+  guiPort().drawPolygon(window_, corners, fill, outline);
 }
 
 void WindowPaintPort::rowBackgroundPainted(int row, int top, int xOffset) {

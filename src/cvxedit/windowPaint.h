@@ -18,7 +18,6 @@ public:
   void drawLine(int x1, int y1, int x2, int y2, std::int32_t colour) override;
   void drawText(int x, int y, std::u16string_view text, std::int32_t fore, std::int32_t back,
                 bool bold) override;
-  // The outline through the points (the filled polygon waits for the library's polygon call).
   void drawPolygon(const std::vector<PaintPoint>& points, std::int32_t fill, std::int32_t outline) override;
   void drawDottedLine(int x1, int y1, int x2, int y2, std::int32_t colour) override;
   void rowBackgroundPainted(int row, int top, int xOffset) override;

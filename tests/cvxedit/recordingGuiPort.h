@@ -149,6 +149,13 @@ public:
       record("dotted " + std::to_string(a.x) + "," + std::to_string(a.y) + "-" + std::to_string(b.x) + "," +
              std::to_string(b.y) + " " + hex(colour));
   }
+  void drawPolygon(long, const std::vector<CVX_XGI::pnt_struct>& points, std::int32_t fill,
+                   std::int32_t outline) override {
+    if (!recordDrawing) return;
+    std::string line = "polygon";
+    for (const CVX_XGI::pnt_struct& p : points) line += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    record(line + " " + hex(fill) + "/" + hex(outline));
+  }
   // What the owner "set" on the window when it colours a run.
   PaintPort::OwnerColours ownerSet{0x0000FF, 0x00FFFF, 0x00FF00};
   PaintPort::OwnerColours windowColours(long) override { return ownerSet; }

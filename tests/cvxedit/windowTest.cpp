@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cvx::edit::test {
 namespace {
@@ -185,6 +188,54 @@ TEST_F(EditorInTheLibrary, TheFontDialogChangesTheRowsAndACancelChangesNothing) 
   CVX_EDIT::edit_SetStatusLineFont(window, small.binary());
   EXPECT_EQ(gui::readFontBinary(gui::binarySizedBlock(CVX_XGI::win_GetFont(status)))->face(), u"Arial");
   EXPECT_EQ(CVX_EDIT::edit_GetLineHeight(window), 33);
+}
+
+// The margin arrow goes to the window as one polygon, filled with a solid brush of the arrow's
+// colour and outlined with the margin's pen, or a black one when the arrow is bright; the
+// headless graphics service records the points and keeps the tools last selected.
+TEST_F(EditorInTheLibrary, TheMarginArrowIsOneFilledPolygon) {
+  CVX_EDIT::edit_BookmarkShow(window);
+  CVX_XGI::xgi_ProcessEvents(1, 0);
+  const int rowHeight = CVX_EDIT::edit_GetLineHeight(window);
+  ASSERT_EQ(rowHeight, 17);
+  const auto margin = static_cast<std::uint32_t>(CVX_XGI::xgi_GetAttrVal(127));
+  struct arrow {
+    unsigned long colour;
+    int direction;
+    std::string points; // view row 2 under the 20-pixel status line: its middle is y 46
+    std::uint32_t fill, outline;
+  };
+  const arrow arrows[] = {
+      // Colour 0 means green (sum 255: the margin's outline); pointing right.
+      {0, 0, "polygon -1,42 8,42 8,38 16,46 8,54 8,50 -1,50", 0x00FF00, margin},
+      // White (sum 765) points left and gets a black outline.
+      {0xFFFFFF, 1, "polygon 16,42 7,42 7,38 -1,46 7,54 7,50 16,50", 0xFFFFFF, 0},
+  };
+  for (const arrow& each : arrows) {
+    graphics.clearLog();
+    CVX_EDIT::edit_SetCursorToLine(window, 2, each.colour, each.direction);
+    CVX_XGI::xgi_ProcessEvents(1, 0);
+    std::vector<std::string> drawn;
+    std::optional<platform::logicalBrush> brush;
+    std::optional<platform::logicalPen> pen;
+    for (const std::string& line : graphics.log()) {
+      const std::size_t select = line.find(" select 0x");
+      if (select != std::string::npos && drawn.empty()) {
+        const auto object =
+            static_cast<platform::gdiHandle>(std::stoul(line.substr(select + 8), nullptr, 16));
+        if (auto b = graphics.brushOf(object)) brush = b;
+        if (auto p = graphics.penOf(object)) pen = p;
+      }
+      const std::size_t polygon = line.find(" polygon ");
+      if (polygon != std::string::npos) drawn.push_back(line.substr(polygon + 1));
+    }
+    ASSERT_EQ(drawn, std::vector<std::string>{each.points}) << each.colour;
+    ASSERT_TRUE(brush && pen);
+    EXPECT_EQ(brush->style, 0u); // solid
+    EXPECT_EQ(brush->colour, each.fill);
+    EXPECT_EQ(pen->width, 1);
+    EXPECT_EQ(pen->colour, each.outline);
+  }
 }
 
 TEST_F(EditorInTheLibrary, ASearchThatFindsNothingShowsTheNoteBox) {
