@@ -70,6 +70,8 @@ const std::vector<GuiExport>& table() {
          address(&xgi_Init)},
         {XGI("win_SetData", "XJJ@Z"), address(&win_SetData)},
         {XGI("xgi_ProcessEvents", "HHH@Z"), address(&xgi_ProcessEvents)},
+        {XGI("xgi_BeforeMessage", "XXZ"), address(&xgi_BeforeMessage)},
+        {XGI("xgi_AfterMessage", "XXZ"), address(&xgi_AfterMessage)},
         {XGI("win_GetData", "JJ@Z"), address(&win_GetData)},
         {XGI("win_SetHandler", "XJPBURAVAVE_EHANDLER_STRUCT@1@@Z"), address(&win_SetHandler)},
         {XGI("win_GetHandler", "PAURAVAVE_EHANDLER_STRUCT@1@J@Z"), address(&win_GetHandler)},

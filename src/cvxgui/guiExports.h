@@ -87,6 +87,9 @@ const windef_list_struct* CVX_XGI_STDCALL win_GetResDialog(unsigned id);
 const windef_list_struct* CVX_XGI_STDCALL win_GetResDialog(const void* module, unsigned id);
 
 // Message processing.
+// Empty hooks the message loops call before and after each read of the queue.
+void CVX_XGI_STDCALL xgi_BeforeMessage();
+void CVX_XGI_STDCALL xgi_AfterMessage();
 int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait);
 
 // Window records: data word and handler; posting events.

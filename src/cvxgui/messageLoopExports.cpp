@@ -3,7 +3,8 @@
 // work. Without `all` only paint and timer messages are dispatched, the others dropped. A quit
 // message that xgi_ProcessEvents meets is posted again, so that the main loop still ends. Before a
 // message is dispatched, the accelerator table may turn it into a command for the task window and
-// the current dialog's dialog manager may take it.
+// the current dialog's dialog manager may take it. Every read of the queue lies between the calls
+// of the empty hooks xgi_BeforeMessage and xgi_AfterMessage.
 #include "cvxgui/core/acceleratorKeys.h"
 #include "cvxgui/core/nativeConstants.h"
 #include "guiExports.h"
@@ -48,13 +49,24 @@ bool takenBeforeDispatch(const platform::nativeMessage& m) {
   return translated;
 }
 
+// A read of the queue without waiting, between the program's hooks.
+bool readMessage(platform::nativeMessage& m) {
+  CVX_XGI::xgi_BeforeMessage();
+  const bool got = windowService().nextMessage(m);
+  CVX_XGI::xgi_AfterMessage();
+  return got;
+}
+
 } // namespace
 
 void runMainLoop() {
   platform::nativeUi& ui = windowService();
   platform::nativeMessage m;
   for (;;) {
-    if (!ui.waitMessage(m)) {
+    CVX_XGI::xgi_BeforeMessage();
+    const bool got = ui.waitMessage(m);
+    CVX_XGI::xgi_AfterMessage();
+    if (!got) {
       const platform::windowHandle task = state().taskWindow;
       if (!task || !ui.isWindow(task)) return; // nothing left that could post the quit message
       ui.destroyWindow(task);
@@ -69,6 +81,10 @@ void runMainLoop() {
 
 namespace CVX_XGI {
 
+// Empty hooks around every read of the message queue.
+void CVX_XGI_STDCALL xgi_BeforeMessage() {}
+void CVX_XGI_STDCALL xgi_AfterMessage() {}
+
 int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
   using namespace cvx::gui;
   cvx::platform::nativeUi& ui = windowService();
@@ -78,7 +94,7 @@ int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
   // With `wait` the first message is waited for; the window service here has no other source of
   // messages than the program itself, so an empty queue has nothing to wait for.
   (void)wait;
-  for (int n = 0; n < mostMessagesPerCall && ui.nextMessage(m); ++n) {
+  for (int n = 0; n < mostMessagesPerCall && readMessage(m); ++n) {
     if (m.message == cvx::platform::quitMessage) {
       ui.postQuit(static_cast<std::int32_t>(m.wParam));
       return 1;

@@ -182,6 +182,11 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
     }
     if (deliverEvent(window, message, {eventKind::closeRequest, {}}).handled) return 0;
     return ui.defaultProcedure(window, message, wParam, lParam);
+  case native::wmSetCursor: {
+    std::int32_t shown = 0;
+    if (showWindowCursor(window, wParam, lParam, shown)) return shown;
+    return ui.defaultProcedure(window, message, wParam, lParam);
+  }
   case wmGetDlgCode:
     return dlgcWantAllKeys;
   case native::wmGetFont: {

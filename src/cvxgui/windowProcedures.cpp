@@ -102,6 +102,19 @@ void paintWindow(platform::windowHandle window) {
   graphicsService().paintEnded(window);
 }
 
+bool showWindowCursor(platform::windowHandle window, std::uint32_t wParam, std::uint32_t lParam,
+                      std::int32_t& result) {
+  constexpr std::uint32_t htClient = 1;
+  if ((lParam & 0xFFFF) != htClient) return false; // other hit areas: default processing
+  // Over the client area: the window's own cursor over itself; over a child, the child decides.
+  result = 0;
+  if (wParam == window) {
+    windowService().setCursor(recordCursor(recordOf(window)));
+    result = 1;
+  }
+  return true;
+}
+
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam) {
   platform::nativeUi& ui = windowService();
@@ -141,6 +154,19 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
   case native::wmClose:
     if (!deliverEvent(window, message, {eventKind::closeRequest, {}}).handled) ui.destroyWindow(window);
     return 0;
+  case native::wmSetCursor: {
+    std::int32_t shown = 0;
+    if (showWindowCursor(window, wParam, lParam, shown)) return shown;
+    break;
+  }
+  case native::wmQueryEndSession:
+    // A handled end-session event refuses the end of the session.
+    return deliverEvent(window, message, {eventKind::endSession, {1}}).handled ? 0 : 1;
+  case native::wmActivateApp: {
+    const std::int32_t result = ui.defaultProcedure(window, message, wParam, lParam);
+    deliverEvent(window, 0, {wParam ? eventKind::activate : eventKind::deactivate, {}});
+    return result;
+  }
   case native::wmMouseMove:
     if (state().cursorHidden == 1) {
       // The mouse moved: the cursor that cursor_Hide hid comes back.

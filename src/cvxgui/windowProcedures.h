@@ -41,6 +41,12 @@ void paintWindow(platform::windowHandle window);
 // from the resource); the arrow without a record.
 platform::cursorHandle recordCursor(const CVX_XGI::_win_data* record);
 
+// WM_SETCURSOR of a library window: over its client area the window shows the cursor of its
+// record when the cursor is over the window itself (result 1) and leaves it to the child under
+// the cursor otherwise (result 0); false for other hit areas, which get default processing.
+bool showWindowCursor(platform::windowHandle window, std::uint32_t wParam, std::uint32_t lParam,
+                      std::int32_t& result);
+
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam);
 

@@ -79,6 +79,8 @@ const std::map<std::string, std::string> expectedSignatures{
      "unsigned short const *)"},
     {"?win_SetData@CVX_XGI@@YGXJJ@Z", "void __stdcall CVX_XGI::win_SetData(long, long)"},
     {"?xgi_ProcessEvents@CVX_XGI@@YGHHH@Z", "int __stdcall CVX_XGI::xgi_ProcessEvents(int, int)"},
+    {"?xgi_BeforeMessage@CVX_XGI@@YGXXZ", "void __stdcall CVX_XGI::xgi_BeforeMessage(void)"},
+    {"?xgi_AfterMessage@CVX_XGI@@YGXXZ", "void __stdcall CVX_XGI::xgi_AfterMessage(void)"},
     {"?win_GetData@CVX_XGI@@YGJJ@Z", "long __stdcall CVX_XGI::win_GetData(long)"},
     {"?win_SetHandler@CVX_XGI@@YGXJPBURAVAVE_EHANDLER_STRUCT@1@@Z",
      "void __stdcall CVX_XGI::win_SetHandler(long, struct CVX_XGI::RAVAVE_EHANDLER_STRUCT const *)"},

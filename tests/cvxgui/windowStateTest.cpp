@@ -626,3 +626,46 @@ TEST_F(WindowState, SubclassedWindowsHearTheirEventsBeforeTheirOwnProcedure) {
 
 } // namespace
 } // namespace cvx::gui::test
+
+namespace cvx::gui::test {
+namespace {
+
+TEST_F(WindowState, CursorEndOfSessionAndApplicationActivation) {
+  const long top = window(1, static_cast<long>(ui.desktopWindow()), {0, 0, 100, 80});
+  const long inner = window(2, top, {5, 5, 20, 20});
+  const auto handle = static_cast<windowHandle>(top);
+  struct cursorRow {
+    const char* what;
+    int number;
+    std::uint32_t over, hit;
+    std::int32_t result;
+    std::uint32_t shown;
+  } cursorRows[] = {
+      {"over the window itself: its cursor", 1, handle, 1, 1, 32512},
+      {"its I-beam", 3, handle, 1, 1, 32513},
+      {"over a child: the child decides", 3, static_cast<std::uint32_t>(inner), 1, 0, 0},
+      {"outside the client area: default processing", 3, handle, 2, 0, 0},
+  };
+  for (const cursorRow& r : cursorRows) {
+    CVX_XGI::cursor_Set(top, r.number, 0);
+    CVX_XGI::cursor_SetArrow();
+    ui.setCursor(0);
+    EXPECT_EQ(ui.send(handle, 0x20, r.over, r.hit), r.result) << r.what;
+    EXPECT_EQ(ui.cursors().shown(), r.shown) << r.what;
+  }
+
+  constexpr std::uint32_t endSessionKind = static_cast<std::uint32_t>(eventKind::endSession);
+  events.seen.clear();
+  EXPECT_EQ(ui.send(handle, 17, 0, 0), 0); // handled: the session may not end
+  events.failing = {endSessionKind};
+  EXPECT_EQ(ui.send(handle, 17, 0, 0), 1);
+  events.failing.clear();
+  ui.send(handle, 28, 1, 0);
+  ui.send(handle, 28, 0, 0);
+  std::vector<std::uint32_t> kinds;
+  for (const seenEvent& e : events.seen) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<std::uint32_t>{endSessionKind, endSessionKind, 31, 32}));
+}
+
+} // namespace
+} // namespace cvx::gui::test
