@@ -199,6 +199,15 @@ long CvxguiPort::createDialog(long parent, const CVX_XGI::windef_list_struct* li
   return CVX_XGI::win_CreateDynDialog(parent, list, handler, data);
 }
 
+bool CvxguiPort::dialogResourceExists(unsigned id) {
+  return CVX_XGI::xgi_CheckExistDialog(id) != 0;
+}
+
+long CvxguiPort::createResourceDialog(long parent, int kind, unsigned id,
+                                      const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) {
+  return CVX_XGI::win_CreateResDialog(parent, kind, id, handler, data);
+}
+
 void CvxguiPort::endDialog(long dialog) {
   CVX_XGI::win_Destroy(dialog);
 }

@@ -48,6 +48,9 @@ public:
   void popUpMenu(long window, const CVX_XGI::menu_struct& menu, CVX_XGI::pnt_struct point) override;
   long createDialog(long parent, const CVX_XGI::windef_list_struct* list,
                     const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override;
+  bool dialogResourceExists(unsigned id) override;
+  long createResourceDialog(long parent, int kind, unsigned id,
+                            const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override;
   void endDialog(long dialog) override;
   std::u16string controlText(long dialog, int id) override;
   void setControlText(long dialog, int id, const std::u16string& text) override;

@@ -80,6 +80,11 @@ public:
   // their controls' texts, a combo box's items (first item at the top) and a note box.
   virtual long createDialog(long parent, const CVX_XGI::windef_list_struct* list,
                             const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) = 0;
+  // The program's dialog resources: whether one exists, and a dialog made from it (kind 6 modal,
+  // 7 modeless) with the handler and creation data of a built-in one.
+  virtual bool dialogResourceExists(unsigned id) = 0;
+  virtual long createResourceDialog(long parent, int kind, unsigned id,
+                                    const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) = 0;
   virtual void endDialog(long dialog) = 0;
   virtual std::u16string controlText(long dialog, int id) = 0;
   virtual void setControlText(long dialog, int id, const std::u16string& text) = 0;

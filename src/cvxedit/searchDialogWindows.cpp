@@ -9,6 +9,7 @@
 #include "cvxedit/editorEvents.h"
 #include "cvxedit/exportCalls.h"
 #include "cvxgui/core/events.h"
+#include "cvxgui/core/windowTypes.h"
 
 #include <map>
 
@@ -83,8 +84,17 @@ void srch_SelectionAsPattern(long window) {
   edit_Set_Search_Pattern(controlLibrary().module, std::u16string_view(text).substr(from, to - from));
 }
 
+// A dialog comes from the program's dialog resource of the id the owner hears at its creation
+// (9100 Find, 9101 Replace, 9102 Go To Position, 9103 Go To Line) when the program has one, with
+// the same handler and control ids; otherwise from the built-in layout. Only Replace is modeless.
 void openDialog(long window, int kind) {
   dialogs().opening = {kind, window};
+  const auto resource = static_cast<unsigned>(createdCode(kind));
+  if (guiPort().dialogResourceExists(resource)) {
+    const int dialogKind = kind == replaceText ? gui::wintype::modelessDialog : gui::wintype::modalDialog;
+    guiPort().createResourceDialog(window, dialogKind, resource, &dialogHandler(), window);
+    return;
+  }
   guiPort().createDialog(window, sdlg_DialogDef(kind), &dialogHandler(), window);
 }
 

@@ -434,6 +434,56 @@ TEST_F(Control, TheReplaceDialogReplacesAndTellsTheOwner) {
   EXPECT_EQ(sdlg_OpenReplace(), 0);
 }
 
+// A program with dialog resources of the owner's creation codes gets its own dialogs, with the
+// editor's handler (the creation code, the history in combo box 4, "&Go to" moving the caret);
+// only Replace is modeless. Without the resource the built-in layout is used.
+TEST_F(Control, TheProgramsDialogResourcesReplaceTheBuiltInLayouts) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> userEvents;
+  port.owner = [&](const event_struct& e) {
+    if (e.kind == eUser) userEvents.emplace_back(e.payload[0], e.payload[1]);
+    return OwnerAnswer{true, 0};
+  };
+  const long w = create(u"one\ntwo\nthree", 1, withOwner);
+  CVX_EDIT::edit_Set_Search_Pattern(u"two");
+  port.dialogResources = {9100, 9101, 9102, 9103};
+  struct opening {
+    void(CVX_EDIT_STDCALL* command)(long);
+    std::uint32_t resource;
+    int kind;
+  } openings[] = {
+      {&CVX_EDIT::edit_GotoLineDlg, 9103, 6},
+      {&CVX_EDIT::edit_GotoPosDlg, 9102, 6},
+      {&CVX_EDIT::edit_SearchDlg, 9100, 6},
+      {&CVX_EDIT::edit_ReplaceDlg, 9101, 7},
+  };
+  for (const opening& o : openings) {
+    userEvents.clear();
+    o.command(w);
+    const long dialog = port.nextWindow - 1;
+    EXPECT_TRUE(port.saw("resourceDialog " + std::to_string(o.resource) + " kind " + std::to_string(o.kind)))
+        << o.resource;
+    ASSERT_FALSE(userEvents.empty()) << o.resource;
+    EXPECT_EQ(userEvents[0], std::make_pair(o.resource, static_cast<std::uint32_t>(dialog)));
+    EXPECT_EQ(port.dialogLists.count(dialog), 0u) << o.resource; // no built-in list
+  }
+  EXPECT_EQ((port.comboItems[{port.nextWindow - 1, 4}].front()), u"two");
+  EXPECT_EQ(sdlg_OpenReplace(), port.nextWindow - 1);
+
+  // The resource's Go To Line works as the built-in one.
+  CVX_EDIT::edit_GotoLineDlg(w);
+  const long gotoLine = port.nextWindow - 1;
+  port.controlTexts[{gotoLine, 4}] = u"3";
+  std::int32_t result = -1;
+  event_struct go{eControl, {1, 8, 0, 0}};
+  EXPECT_TRUE(handleDialogEvent(gotoLine, &go, &result));
+  EXPECT_EQ(caret(w), std::make_pair(3, 1));
+
+  port.dialogResources.erase(9103);
+  CVX_EDIT::edit_GotoLineDlg(w);
+  EXPECT_EQ(port.dialogLists.count(port.nextWindow - 1), 1u);
+  send(w, {eDestroy, {}});
+}
+
 TEST_F(Control, GoToLineAndFindThroughTheirDialogs) {
   const long w = create(u"one\ntwo\nthree");
   CVX_EDIT::edit_GotoLineDlg(w);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,19 @@ public:
     windows[d] = {data, *handler, 7, u""};
     dialogLists[d] = list;
     calls.push_back("dialog " + std::to_string(d));
+    CVX_XGI::event_struct create{1, {}};
+    std::int32_t result = 0;
+    handleDialogEvent(d, &create, &result);
+    return d;
+  }
+  // The dialog resources the program "has"; a dialog made from one is recorded with its kind.
+  std::set<unsigned> dialogResources;
+  bool dialogResourceExists(unsigned id) override { return dialogResources.contains(id); }
+  long createResourceDialog(long, int kind, unsigned id, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler,
+                            long data) override {
+    const long d = nextWindow++;
+    windows[d] = {data, *handler, kind, u""};
+    calls.push_back("resourceDialog " + std::to_string(id) + " kind " + std::to_string(kind));
     CVX_XGI::event_struct create{1, {}};
     std::int32_t result = 0;
     handleDialogEvent(d, &create, &result);
