@@ -139,8 +139,10 @@ std::uint64_t reductionWork() {
 
 void countReductionWork(const isle& i, std::size_t otherIsles) {
   if (!counting()) return;
-  // Passing over another isle costs about a twentieth of reducing one piece of this one.
-  workCounter() += otherIsles + 20 * (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size());
+  // Passing over another isle is a test for shared variables (the isles a constraint leaves alone
+  // are moved, not copied): about a three-hundredth of reducing one piece of this one.
+  workCounter() +=
+      otherIsles / 16 + 20 * (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size());
   if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
 }
 

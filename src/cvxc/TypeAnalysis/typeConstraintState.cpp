@@ -22,7 +22,7 @@ isle emptyIsle() {
   return isle::working({}, {}, {});
 }
 
-std::pair<state, isle> _getIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, const state& s) {
+isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s) {
   const vs::set variables = vs::_addVariables(b, vs::_addVariables(a, {}));
   isle built = isle::working({}, variables, {});
   std::vector<bool> touched(s.isles.size(), false);
@@ -34,10 +34,15 @@ std::pair<state, isle> _getIsle_isle2(const eTypeExpression* a, const eTypeExpre
     }
   }
   typeConstraint::countReductionWork(built, s.isles.size());
-  state rest;
+  // The untouched isles stay in their order; they are moved, never copied.
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < s.isles.size(); ++k)
-    if (!touched[k]) rest.isles.push_back(s.isles[k]);
-  return {std::move(rest), std::move(built)};
+    if (!touched[k]) {
+      if (kept != k) s.isles[kept] = std::move(s.isles[k]);
+      ++kept;
+    }
+  s.isles.resize(kept);
+  return built;
 }
 
 state _addIsle(isle i, state s) {
@@ -48,56 +53,56 @@ state _addIsle(isle i, state s) {
 }
 
 state _addSubType_cursor_literal(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
-                                 const eTypeExpression* super, const state& s) {
-  auto [rest, i] = _getIsle_isle2(sub, super, s);
-  return _addIsle(typeConstraint::_reduceIsle_subType(flag, position, sub, super, i), std::move(rest));
+                                 const eTypeExpression* super, state s) {
+  isle i = _takeIsle_isle2(sub, super, s);
+  return _addIsle(typeConstraint::_reduceIsle_subType(flag, position, sub, super, i), std::move(s));
 }
 
 state _addSubType_info_literal(literalSubtype flag, eTree::eTermInfo& term, const eTypeExpression* sub,
-                               const eTypeExpression* super, const state& s) {
+                               const eTypeExpression* super, state s) {
   term.setType(sub);
   term.setContextType(super);
-  return _addSubType_cursor_literal(flag, term._getCursor(), sub, super, s);
+  return _addSubType_cursor_literal(flag, term._getCursor(), sub, super, std::move(s));
 }
 
 state addSubtype_info(eTree::eTermInfo& term, const eTypeExpression* sub, const eTypeExpression* super,
-                      const state& s) {
-  return _addSubType_info_literal(literalSubtype::normal, term, sub, super, s);
+                      state s) {
+  return _addSubType_info_literal(literalSubtype::normal, term, sub, super, std::move(s));
 }
 
 state addLiteralSubtype_info(eTree::eTermInfo& term, const eTypeExpression* sub, const eTypeExpression* super,
-                             const state& s) {
-  return _addSubType_info_literal(literalSubtype::literal, term, sub, super, s);
+                             state s) {
+  return _addSubType_info_literal(literalSubtype::literal, term, sub, super, std::move(s));
 }
 
 state addSubtype_cursor(const cursor& position, const eTypeExpression* sub, const eTypeExpression* super,
-                        const state& s) {
-  return _addSubType_cursor_literal(literalSubtype::normal, position, sub, super, s);
+                        state s) {
+  return _addSubType_cursor_literal(literalSubtype::normal, position, sub, super, std::move(s));
 }
 
 state addLiteralSubtype_cursor(const cursor& position, const eTypeExpression* sub,
-                               const eTypeExpression* super, const state& s) {
-  return _addSubType_cursor_literal(literalSubtype::literal, position, sub, super, s);
+                               const eTypeExpression* super, state s) {
+  return _addSubType_cursor_literal(literalSubtype::literal, position, sub, super, std::move(s));
 }
 
 state addObjectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
-                        const eTree::eSelector* selector, const eTypeExpression* memberType, const state& s) {
-  auto [rest, i] = _getIsle_isle2(objectType, memberType, s);
+                        const eTree::eSelector* selector, const eTypeExpression* memberType, state s) {
+  isle i = _takeIsle_isle2(objectType, memberType, s);
   return _addIsle(typeConstraint::_reduceIsle_objectSelector(term, objectType, selector, memberType, i),
-                  std::move(rest));
+                  std::move(s));
 }
 
 state _unifyOneOf(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
-                  const eTypeExpression* type, const state& s) {
+                  const eTypeExpression* type, state s) {
   const eTypeExpression* effective = eTree::eTools::_getEffectiveType(type);
-  auto [rest, i] = _getIsle_isle2(eTree::eTools::_getContextType(term), effective, s);
-  return _addIsle(typeConstraint::_unifyOneof_isle(name, term, symbol, effective, i), std::move(rest));
+  isle i = _takeIsle_isle2(eTree::eTools::_getContextType(term), effective, s);
+  return _addIsle(typeConstraint::_unifyOneof_isle(name, term, symbol, effective, i), std::move(s));
 }
 
-state _mustUnify(const cursor& position, const eTypeExpression* a, const eTypeExpression* b, const state& s) {
-  auto [rest, i] = _getIsle_isle2(a, b, s);
+state _mustUnify(const cursor& position, const eTypeExpression* a, const eTypeExpression* b, state s) {
+  isle i = _takeIsle_isle2(a, b, s);
   eTree::eUndoSource kept; // never sent: what the reduction binds here stays
-  return _addIsle(typeConstraint::_mustUnify_isle(kept, position, a, b, i), std::move(rest));
+  return _addIsle(typeConstraint::_mustUnify_isle(kept, position, a, b, i), std::move(s));
 }
 
 const eTypeExpression* expectFactDomain(const eTree::eTerm* term) {
@@ -115,7 +120,7 @@ const eTypeExpression* expectFactDomain(const eTree::eTerm* term) {
 
 state _expectTypeConversionPossible(const eTree::eTerm* term, const eTypeExpression* termType,
                                     const eTypeExpression* conversionType, eTree::eConversionInfo& conversion,
-                                    const eTypeExpression* target, const state& s) {
+                                    const eTypeExpression* target, state s) {
   const eTypeExpression* type = eTree::eTools::_getEffectiveType(termType);
   if (is<TE::typemetavariable>(type)) {
     eTypeMetaVariableInfo::test t{};
@@ -124,13 +129,12 @@ state _expectTypeConversionPossible(const eTree::eTerm* term, const eTypeExpress
     t.from = conversionType;
     t.to = target;
     t.term = term;
-    auto [rest, i] = _getIsle_isle2(type, conversionType, s);
-    return _addIsle(tci::_addTest_isle(as<TE::typemetavariable>(type).info, t, std::move(i)),
-                    std::move(rest));
+    isle i = _takeIsle_isle2(type, conversionType, s);
+    return _addIsle(tci::_addTest_isle(as<TE::typemetavariable>(type).info, t, std::move(i)), std::move(s));
   }
   if (auto d = typeConstraintSupport::_tryGetConflict_test_conversionPossible_type(
           type, conversion, conversionType, target, term))
-    return _addIsle(isle::failed(std::move(*d)), s);
+    return _addIsle(isle::failed(std::move(*d)), std::move(s));
   return s;
 }
 

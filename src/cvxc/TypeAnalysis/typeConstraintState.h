@@ -20,34 +20,33 @@ struct state {
 };
 
 isle emptyIsle();
-// The state without the isles the two types touch, and those isles merged with the types'
-// variables.
-std::pair<state, isle> _getIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, const state& s);
+// The isles the two types touch, taken out of the state and merged with the types' variables.
+isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s);
 state _addIsle(isle i, state s);
 
 state addSubtype_info(eTree::eTermInfo& term, const eTypeExpression* sub, const eTypeExpression* super,
-                      const state& s);
+                      state s);
 state addLiteralSubtype_info(eTree::eTermInfo& term, const eTypeExpression* sub, const eTypeExpression* super,
-                             const state& s);
+                             state s);
 state _addSubType_info_literal(literalSubtype flag, eTree::eTermInfo& term, const eTypeExpression* sub,
-                               const eTypeExpression* super, const state& s);
+                               const eTypeExpression* super, state s);
 state addSubtype_cursor(const cursor& position, const eTypeExpression* sub, const eTypeExpression* super,
-                        const state& s);
+                        state s);
 state addLiteralSubtype_cursor(const cursor& position, const eTypeExpression* sub,
-                               const eTypeExpression* super, const state& s);
+                               const eTypeExpression* super, state s);
 state _addSubType_cursor_literal(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
-                                 const eTypeExpression* super, const state& s);
+                                 const eTypeExpression* super, state s);
 state addObjectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
-                        const eTree::eSelector* selector, const eTypeExpression* memberType, const state& s);
+                        const eTree::eSelector* selector, const eTypeExpression* memberType, state s);
 // The overloaded name at the term must take one of its candidates, with the type.
 state _unifyOneOf(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
-                  const eTypeExpression* type, const state& s);
-state _mustUnify(const cursor& position, const eTypeExpression* a, const eTypeExpression* b, const state& s);
+                  const eTypeExpression* type, state s);
+state _mustUnify(const cursor& position, const eTypeExpression* a, const eTypeExpression* b, state s);
 // A fresh meta-variable "FactType" that must name a fact database; the state is unchanged.
 const eTypeExpression* expectFactDomain(const eTree::eTerm* term);
 state _expectTypeConversionPossible(const eTree::eTerm* term, const eTypeExpression* termType,
                                     const eTypeExpression* conversionType, eTree::eConversionInfo& conversion,
-                                    const eTypeExpression* target, const state& s);
+                                    const eTypeExpression* target, state s);
 // Resolves every isle in order; each unsolvable one reports one error.
 void resolveState(const state& s);
 void resolveAnyflows(const std::function<void(eTree::eClauseFamily)>& listener);

@@ -31,7 +31,7 @@ state _type_binaryLiteralTerms(bool typeElements, const cursor& position, eTree:
     eTree::eConversionInfo* conversion =
         eTree::eConversionInfo::_new_Convert(eTree::eTools::_getCursor_eTerm(element));
     s = typeConstraintState::_expectTypeConversionPossible(element, eTree::eTools::_getType(element),
-                                                           expected, *conversion, byte, s);
+                                                           expected, *conversion, byte, std::move(s));
   }
   return s;
 }
@@ -75,7 +75,7 @@ state type_literal(eTree::eTermInfo& info, const eTree::eLiteral* literal, const
                    state s) {
   const cursor position = info._getCursor();
   const eTypeExpression* type = _getLiteralType(true, expected, position, literal, s);
-  s = typeConstraintState::addLiteralSubtype_info(info, type, expected, s);
+  s = typeConstraintState::addLiteralSubtype_info(info, type, expected, std::move(s));
   eTree::eTypeTools::checkLiteral_ifInlined(info, literal);
   return s;
 }

@@ -60,14 +60,14 @@ state handleConstructorHasDomain(eTree::eNamedTermInfo& selector, const eTree::e
   const eTypeExpression* type =
       eTree::mkTypeExpression::arrowtype(a.info, eTree::eTypeExpressionList::_free(),
                                          eTree::mkEllipsisType::noellipsis(), constructed, a.flowPattern);
-  return typeConstraintState::_mustUnify(selector._getCursor(), selector._getType(), type, s);
+  return typeConstraintState::_mustUnify(selector._getCursor(), selector._getType(), type, std::move(s));
 }
 
 state type_selector(eTree::eNamedTermInfo& selector, const eTerm* term, eTree::eSymbol name,
                     const eTypeExpression* expected, state s) {
   for (const eTree::eMemberDeclaration* member : selector._getMemberDeclarationList())
     maybe_type_constantDecl(member);
-  return typeConstraintState::_unifyOneOf(selector, term, name, expected, s);
+  return typeConstraintState::_unifyOneOf(selector, term, name, expected, std::move(s));
 }
 
 // One fresh "A" per flow, then the tail.
@@ -150,10 +150,10 @@ state type_location(eTree::eTermInfo& info, const eTree::eLocation* location, co
 state type_variable(eTree::eVariableInfo& variable, const cursor& position, const eTypeExpression* type,
                     const eTypeExpression* expected, literalSubtype mode, state s) {
   if (variable._getBindingTransition() == transition::boundtobound)
-    return typeConstraintState::addSubtype_cursor(position, type, expected, s);
+    return typeConstraintState::addSubtype_cursor(position, type, expected, std::move(s));
   if (mode == literalSubtype::normal)
-    return typeConstraintState::addSubtype_cursor(position, expected, type, s);
-  return typeConstraintState::addLiteralSubtype_cursor(position, expected, type, s);
+    return typeConstraintState::addSubtype_cursor(position, expected, type, std::move(s));
+  return typeConstraintState::addLiteralSubtype_cursor(position, expected, type, std::move(s));
 }
 
 void type_termTypeExpression(eTree::eBaseInfo& info, const eTypeExpression* type,
@@ -183,9 +183,9 @@ state type_objectSelectorApplication(eTree::eTermInfo& info, const eTerm* object
   info.setType(selector->info->_getType());
   const eTypeExpression* objectType = eTree::eTools::_mk_eTypeMetaVariable(u"ObjType");
   const eTypeExpression* anyObject = eTree::mkTypeExpression::objecttype(builtIn::_getObjectInterface(), {});
-  s = typeConstraintState::addSubtype_cursor(info._getCursor(), objectType, anyObject, s);
+  s = typeConstraintState::addSubtype_cursor(info._getCursor(), objectType, anyObject, std::move(s));
   s = type_term(object, objectType, literalSubtype::literal, std::move(s));
-  return typeConstraintState::addObjectSelector(object, objectType, selector, expected, s);
+  return typeConstraintState::addObjectSelector(object, objectType, selector, expected, std::move(s));
 }
 
 state type_application(eTree::eApplicationInfo& info, const eTerm* applied, eTree::eList<eTerm> arguments,
@@ -206,7 +206,7 @@ state type_application(eTree::eApplicationInfo& info, const eTerm* applied, eTre
                                          ellipsis, returnType, pattern);
   s = type_term(applied, arrow, literalSubtype::literal, std::move(s));
   removeFactDomainTest_IfNeed_typeApplication(applied, expected);
-  s = typeConstraintState::addLiteralSubtype_info(info, returnType, expected, s);
+  s = typeConstraintState::addLiteralSubtype_info(info, returnType, expected, std::move(s));
   return type_term_list(arguments, argumentTypes, std::move(s));
 }
 

@@ -71,7 +71,7 @@ state typeFindall(const eTerm::findalloperation& t, const eTypeExpression* expec
   const eTypeExpression* list = eTree::eTools::_mk_listType(t.info->_getCursor(), element);
   t.info->setContextType(expected);
   t.info->setType(list);
-  s = typeConstraintState::addSubtype_cursor(t.info->_getCursor(), list, expected, s);
+  s = typeConstraintState::addSubtype_cursor(t.info->_getCursor(), list, expected, std::move(s));
   s = type_formula(t.goal, std::move(s));
   return type_term(t.collected, element, mode, std::move(s));
 }
@@ -79,19 +79,19 @@ state typeFindall(const eTerm::findalloperation& t, const eTypeExpression* expec
 state typeToBoolean(const eTerm::tobooleanoperation& t, const eTypeExpression* expected, state s) {
   const eTypeExpression* boolean =
       builtInType(builtIn::declarations().booleanDeclaration, t.info->_getCursor());
-  s = typeConstraintState::addSubtype_info(*t.info, expected, boolean, s);
+  s = typeConstraintState::addSubtype_info(*t.info, expected, boolean, std::move(s));
   return type_formula(t.goal, std::move(s));
 }
 
 state typeConversion(const eTerm* term, const eTypeExpression* expected, literalSubtype mode, state s) {
   const auto& t = as<eTerm::conversionoperation>(term);
   const eTypeExpression* target = boxDeclaration::_boxTypeExpression(t.type);
-  s = typeConstraintState::addSubtype_info(*t.info, target, expected, s);
+  s = typeConstraintState::addSubtype_info(*t.info, target, expected, std::move(s));
   const eTypeExpression* operandExpected = eTree::eTools::_mk_eTypeMetaVariable(u"InConvert");
   s = type_term(t.term, operandExpected, mode, std::move(s));
   const eTypeExpression* operand = eTree::eTools::_getType(t.term);
   return typeConstraintState::_expectTypeConversionPossible(t.term, operand, operandExpected, *t.info, target,
-                                                            s);
+                                                            std::move(s));
 }
 
 state typeTrap(const eTerm::trapterm& t, state s) {
@@ -214,7 +214,7 @@ state typeTerm1(const eTerm* term, const eTypeExpression* expected, literalSubty
   }
   case K::childthis: {
     const auto& t = as<eTerm::childthis>(term);
-    return typeConstraintState::addSubtype_info(*t.info, _getLocationType(t.where), expected, s);
+    return typeConstraintState::addSubtype_info(*t.info, _getLocationType(t.where), expected, std::move(s));
   }
   case K::findalloperation:
     return typeFindall(as<eTerm::findalloperation>(term), expected, mode, std::move(s));

@@ -50,7 +50,7 @@ state addArrowSubtype(eTree::eAnonymousPredicateTermInfo& info, eTree::eArrowTyp
                       const eTree::eFlowPattern* flows, const eTypeExpression* expected, const state& s) {
   const eTypeExpression* type = eTree::mkTypeExpression::arrowtype(
       arrow, arguments, eTree::mkEllipsisType::noellipsis(), result, flows);
-  return typeConstraintState::addSubtype_info(info, type, expected, s);
+  return typeConstraintState::addSubtype_info(info, type, expected, std::move(s));
 }
 
 } // namespace
@@ -100,8 +100,8 @@ state _type_hasDomainTerm(const eTypeExpression* domain, const eTerm* term, stat
   const auto& t = as<eTerm::location>(term);
   t.info->setContextType(domain);
   const cursor position = t.info->_getCursor();
-  s = typeConstraintState::_mustUnify(position, t.info->_getType(), domain, s);
-  return typeConstraintState::_mustUnify(position, _getLocationType(t.where), domain, s);
+  s = typeConstraintState::_mustUnify(position, t.info->_getType(), domain, std::move(s));
+  return typeConstraintState::_mustUnify(position, _getLocationType(t.where), domain, std::move(s));
 }
 
 state _type_factOperation(eTree::eTermInfo& info, const eTerm* fact, const eTree::eFactLocation* location,
