@@ -4,10 +4,14 @@
 
 #include "cvxedit/core/editCommands.h"
 #include "cvxedit/core/editorApi.h"
+#include "cvxedit/core/hyperfields.h"
 #include "cvxedit/core/keyDispatch.h"
 #include "cvxedit/core/undoReplay.h"
 #include "cvxedit/core/wrapCommands.h"
+#include "cvxedit/editorEvents.h"
 #include "cvxedit/exportCalls.h"
+#include "cvxedit/heapResults.h"
+#include "cvxkern/heap.h"
 
 #include <algorithm>
 
@@ -171,9 +175,23 @@ void mouse_SelectWord(CVX_EDIT::WIN_CONTEXT& context, Point point) {
   if (point.y < e.topOffset) return;
   caretAt(e, point);
   e.selection.on = 0;
-  edit_SelectWord(e);
   context.dragging = 0;
+  if (!(e.hyperMode && field_Activate(context))) edit_SelectWord(e);
   changed(context);
+}
+
+bool field_Activate(CVX_EDIT::WIN_CONTEXT& context) {
+  Editor& e = context.editor;
+  const std::u16string line = e.readRow(e.caretLine());
+  const FieldSplit split(line);
+  if (!split.hasFields || field_At(split, e.caretColumn, true) != 1) return false;
+  const auto texts = field_Texts(line, e.caretColumn);
+  auto* record = reinterpret_cast<std::uint32_t*>(kernel::AllocHeap(8));
+  record[0] = 2;
+  record[1] =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(heapText(texts ? texts->second : u"")));
+  sendUser(context.window, 10003, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record)));
+  return true;
 }
 
 } // namespace cvx::edit

@@ -16,8 +16,8 @@ namespace {
 using CVX_XGI::event_struct;
 
 constexpr std::uint32_t eCreate = 1, eDestroy = 2, eFocusGained = 3, eSize = 5, ePaint = 7, eErase = 8,
-                        eClose = 9, eMouseDown = 10, eMouseUp = 11, eMouseMove = 13, eChar = 14,
-                        eVScroll = 17, eMenu = 19, eTimer = 22, eUser = 28;
+                        eClose = 9, eMouseDown = 10, eMouseUp = 11, eMouseDouble = 12, eMouseMove = 13,
+                        eChar = 14, eVScroll = 17, eMenu = 19, eTimer = 22, eUser = 28;
 
 // A non-null owner code pointer: the fake calls `owner` for it.
 const CVX_XGI::RAVAVE_EHANDLER_STRUCT withOwner{reinterpret_cast<const void*>(0x1000), nullptr};
@@ -562,6 +562,44 @@ TEST_F(Control, DragAndDropMovesOrCopiesTheSelection) {
       EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{1, 2, 1, 12})) << row.what;
     }
   }
+}
+
+// In an editor with hyperfields a double click on a hyperfield's visible text (past its first
+// character) tells the owner with e_User 10003 and {2, hidden text}; elsewhere it selects a word.
+TEST_F(Control, ADoubleClickOnAHyperfieldActivatesIt) {
+  std::vector<std::pair<std::uint32_t, std::u16string>> activated;
+  port.owner = [&](const event_struct& e) {
+    if (e.kind == eUser && e.payload[0] == 10003) {
+      const auto* record = reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(e.payload[1]));
+      activated.emplace_back(record[0],
+                             reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(record[1])));
+    }
+    return OwnerAnswer{e.kind == eUser, 0}; // the mouse is the editor's
+  };
+  const CVX_XGI::rect_struct rect{0, 0, 400, 100};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  // Visible text "see Help now": "Help" (columns 5-8) is a hyperfield hiding "topic7".
+  const long w = CVX_EDIT::edit_CreateHyper(1, &rect, u"h", &noMenu, 0, nullptr, nullptr, 0, 0, 1,
+                                            u"see \x0bHelp\x0etopic7\x0f now", 1, &withOwner);
+  struct Row {
+    int column;
+    bool activates;
+  } rows[] = {{6, true}, {8, true}, {5, false}, {2, false}, {11, false}};
+  for (const Row& row : rows) {
+    activated.clear();
+    const auto point = at(1, row.column);
+    send(w, {eMouseDouble, {wordOf(point), 0, 0}});
+    if (row.activates) {
+      ASSERT_EQ(activated.size(), 1u) << row.column;
+      EXPECT_EQ(activated[0], std::make_pair(2u, std::u16string(u"topic7"))) << row.column;
+    } else {
+      EXPECT_TRUE(activated.empty()) << row.column;
+    }
+  }
+  // Beside the hyperfield the double click selected the word "now".
+  int a = 0, b = 0, c = 0, d = 0;
+  CVX_EDIT::edit_GetSelection(w, &a, &b, &c, &d);
+  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{1, 10, 1, 13}));
 }
 
 TEST_F(Control, AKeyEndsADragWithoutDropping) {
