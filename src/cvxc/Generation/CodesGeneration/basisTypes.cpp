@@ -8,6 +8,7 @@
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -85,9 +86,61 @@ const basisType* basisTypeOfNumericProperties(basicTypes::unifyOperationKind how
                                     how == basicTypes::unifyOperationKind::unifyas_signed);
 }
 
+// The row of each declared domain, asked for nearly every value coded: the answer walks synonyms
+// and base domains, and stays the same while the domain lives. A few recent answers are kept in
+// a small table by address; a domain lives in the run or the file region, so the table is
+// forgotten when either is released (and at `initiate`).
+class domainRows {
+public:
+  const basisType* find(const eDomainInfo* domain) {
+    forgetIfStale();
+    const slot& s = slots_[slotOf(domain)];
+    return s.domain == domain ? s.row : nullptr;
+  }
+  void remember(const eDomainInfo* domain, const basisType* row) { slots_[slotOf(domain)] = {domain, row}; }
+  void clear() { slots_.fill({}); }
+
+private:
+  struct slot {
+    const eDomainInfo* domain = nullptr;
+    const basisType* row = nullptr;
+  };
+  static std::size_t slotOf(const eDomainInfo* domain) {
+    return (reinterpret_cast<std::uintptr_t>(domain) >> 4) % slotCount;
+  }
+  void forgetIfStale() {
+    eRegion* run = &runRegion();
+    eRegion* file = &fileRegion();
+    if (run == run_ && file == file_ && run->releaseCount() == runReleases_ &&
+        file->releaseCount() == fileReleases_)
+      return;
+    clear();
+    run_ = run;
+    file_ = file;
+    runReleases_ = run->releaseCount();
+    fileReleases_ = file->releaseCount();
+  }
+
+  static constexpr std::size_t slotCount = 64;
+  std::array<slot, slotCount> slots_{};
+  const eRegion* run_ = nullptr;
+  const eRegion* file_ = nullptr;
+  std::uint64_t runReleases_ = 0;
+  std::uint64_t fileReleases_ = 0;
+};
+domainRows knownDomainRows;
+
+const basisType* computeBasisType_domain(eDomainInfo* domain) {
+  const eDomainInfo* base = domain->_getInfoOfBaseDomain();
+  if (const eDomainInfo::numericProperties* numeric = base->_tryGetNumericProperties())
+    return basisTypeOfNumericProperties(base->unifyOperationKind(), *numeric);
+  return _getBasisType_eTypeExpression(eTypeTools::_getNativeType_domainInfo(domain));
+}
+
 } // namespace
 
 void initiate() {
+  knownDomainRows.clear();
   std::uint32_t addressBits = compilerState::target().addressSizeInBytes() * 8;
   std::uint32_t functorBits = compilerState::target().functorSizeInBytes() * 8;
   cached[float8] = _createBasisType__Real(64);
@@ -184,10 +237,10 @@ const basisType* _getBasisType_typeName(const eTypeName* name) {
   eTypeNameInfo* info = name->info;
   if (!info->isDeclared()) return cached[address];
   eDomainInfo* domain = info->domainInfo();
-  const eDomainInfo* base = domain->_getInfoOfBaseDomain();
-  if (const eDomainInfo::numericProperties* numeric = base->_tryGetNumericProperties())
-    return basisTypeOfNumericProperties(base->unifyOperationKind(), *numeric);
-  return _getBasisType_eTypeExpression(eTypeTools::_getNativeType_domainInfo(domain));
+  if (const basisType* known = knownDomainRows.find(domain)) return known;
+  const basisType* found = computeBasisType_domain(domain);
+  knownDomainRows.remember(domain, found);
+  return found;
 }
 
 const basisType* _getBasisType_tdKind(reflection::typeKind kind) {

@@ -306,18 +306,21 @@ const eLocation* variablesManagement::createTemporary(std::uint32_t size, const 
   if (!currentContext_)
     messageMgr::internalErrorf(compilerState::programTreeCursor(),
                                u"%s::%s: The current context has no value", unitName, u"tv_Create_internal");
-  // The free temporary of the lowest number among those of the context large enough: the first of
-  // each size's free set, for the few sizes from `size` up.
+  // The free temporary of the lowest number among those of the context large enough: the top of
+  // each such size's list.
   temporary* chosen = nullptr;
-  std::map<freeKey, std::set<std::size_t>>::iterator chosenSet;
-  for (auto sizes = free_.lower_bound({currentContext_, size});
-       sizes != free_.end() && sizes->first.first == currentContext_; ++sizes)
-    if (!sizes->second.empty() && (!chosen || *sizes->second.begin() < *chosenSet->second.begin())) {
-      chosen = &temporaries_[*sizes->second.begin()];
-      chosenSet = sizes;
+  freeList* chosenList = nullptr;
+  for (std::size_t k = 0; k < freeListsInUse_; ++k) {
+    freeList& list = freeLists_[k];
+    if (list.context != currentContext_ || list.size < size || list.lowestFirst.empty()) continue;
+    if (!chosen || list.lowestFirst.front() < chosenList->lowestFirst.front()) {
+      chosen = &temporaries_[list.lowestFirst.front()];
+      chosenList = &list;
     }
+  }
   if (chosen) {
-    chosenSet->second.erase(chosenSet->second.begin());
+    std::pop_heap(chosenList->lowestFirst.begin(), chosenList->lowestFirst.end(), std::greater<>());
+    chosenList->lowestFirst.pop_back();
   } else {
     const eLocation* location = pooledTemporary(temporaries_.size());
     chosen = &temporaries_.emplace_back(temporary{location, size, true, currentContext_});
@@ -350,7 +353,9 @@ void variablesManagement::releaseTempVariable(const eLocation* location) {
     temporary& t = temporaries_[found->second];
     t.location->info->_getVariableInfo()->resetType(mkTypeExpression::notypeexpression());
     t.free = true;
-    free_[{t.context, t.size}].insert(found->second);
+    std::vector<std::size_t>& list = freeListOf(t.context, t.size).lowestFirst;
+    list.push_back(found->second);
+    std::push_heap(list.begin(), list.end(), std::greater<>());
     return;
   }
   messageMgr::internalErrorf(
@@ -358,9 +363,20 @@ void variablesManagement::releaseTempVariable(const eLocation* location) {
       u"variablesManagement::releaseTempVariable", eTools::_location2Message(location));
 }
 
+variablesManagement::freeList& variablesManagement::freeListOf(const void* context, std::uint32_t size) {
+  for (std::size_t k = 0; k < freeListsInUse_; ++k)
+    if (freeLists_[k].context == context && freeLists_[k].size == size) return freeLists_[k];
+  if (freeListsInUse_ == freeLists_.size()) freeLists_.emplace_back();
+  freeList& list = freeLists_[freeListsInUse_++];
+  list.context = context;
+  list.size = size;
+  list.lowestFirst.clear();
+  return list;
+}
+
 void variablesManagement::releaseAllTempVariables() {
   temporaries_.clear();
-  free_.clear();
+  freeListsInUse_ = 0;
   currentContext_ = nullptr;
   enclosingContexts_.clear();
 }

@@ -14,10 +14,10 @@
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/eTree/eTree.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <map>
-#include <set>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -110,13 +110,21 @@ private:
   branch* root_ = nullptr;
   branch* current_ = nullptr;
   bool branchFacilityOn_ = true;
-  // Temporaries: numbered from 1 by their index + 1. The free ones by context and size (indices,
-  // lowest first). The file's pool: the temporary of each number made so far, kept while the file
-  // region is not released (its release count when the pool was started), and the number of each
-  // by its occurrence (looked up by identity only).
-  using freeKey = std::pair<const void*, std::uint32_t>;
+  // Temporaries: numbered from 1 by their index + 1. The free ones by context and size: one list
+  // per pair (a clause has few), each a heap of indices with the lowest on top; the first
+  // `freeListsInUse_` lists are the clause's, the rest keep their memory for later clauses. The
+  // file's pool: the temporary of each number made so far, kept while the file region is not
+  // released (its release count when the pool was started), and the number of each by its
+  // occurrence (looked up by identity only).
+  struct freeList {
+    const void* context;
+    std::uint32_t size;
+    std::vector<std::size_t> lowestFirst; // a heap ordered by std::greater
+  };
+  freeList& freeListOf(const void* context, std::uint32_t size);
   std::vector<temporary> temporaries_;
-  std::map<freeKey, std::set<std::size_t>> free_;
+  std::vector<freeList> freeLists_;
+  std::size_t freeListsInUse_ = 0;
   std::vector<const eTree::eLocation*> pool_;
   std::uint64_t poolRegionReleases_ = 0;
   std::unordered_map<const eTree::eVariableInfo*, std::size_t> indexOf_;

@@ -23,6 +23,11 @@ stateFacts& facts() {
   return state;
 }
 
+// The options object of the facts, kept at hand: code generation asks an option for nearly every
+// term, and this spares each question the first-use check of the facts. Renewed wherever the
+// facts' options change; null until first asked.
+compilerOptions* currentOptions = nullptr;
+
 // The message manager's questions, answered from the options object current at each call.
 class optionsMessageSettings final : public messageMgr::messageSettings {
 public:
@@ -69,10 +74,12 @@ void initiate(std::unique_ptr<compilerOptions> options) {
   if (!options) options = compilerOptions::_newDefault();
   facts().machine = compiler::target::_new(*options);
   facts().options = std::move(options);
+  currentOptions = facts().options.get();
 }
 
 compilerOptions& options() {
-  return *facts().options;
+  if (!currentOptions) currentOptions = facts().options.get();
+  return *currentOptions;
 }
 const compiler::target& target() {
   return facts().machine;
@@ -151,6 +158,7 @@ targetMachineType targetMachine() {
 
 void reset() {
   facts() = stateFacts{};
+  currentOptions = facts().options.get();
 }
 
 } // namespace cvx::compiler::compilerState
