@@ -138,6 +138,45 @@ TEST_F(conversionSchemas, tryConversionsFailWhereCheckedOnesRaise) {
       << recordedMessageTexts() << lastException;
 }
 
+// A try-conversion that the run time checks runs inside a trap frame whose handler fails: a real
+// beyond the integers, a negative value into an unsigned 64-bit target. On success the value is
+// the checked conversion's; the trap is removed by restoring the trap top and a local cut.
+TEST_F(conversionSchemas, trappedTryConversionsFailOnTheRunTimesError) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  struct row {
+    const char* name;
+    const eClause* clause;
+    std::vector<expectedRun> runs;
+  } rows[] = {
+      {"tryRealFits",
+       literalConversionClause(u"tryRealFits", conversionKind::ck_try, integer(), realNumber(2.5, real())),
+       {{"tryRealFits:ravave out out", {"3 0", "fail"}}}},
+      {"tryRealTooBig",
+       literalConversionClause(u"tryRealTooBig", conversionKind::ck_try, integer(), realNumber(1e10, real())),
+       {{"tryRealTooBig:ravave out out", {"fail"}}}},
+      {"tryUnsigned64",
+       [&] {
+         // The 64-bit output takes two words: R and the pad after it.
+         f.beginClauseOf(tested(u"tryUnsigned64", {{integer()}, {unsigned64(), true}, {integer(), true}}),
+                         20);
+         const eTerm* i = f.argument(0);
+         const eTerm* out = f.argument(1);
+         const eTerm* pad = f.argument(2);
+         return f.clauseOf({i, out, pad}, bind(out, convert(conversionKind::ck_try, unsigned64(), i)));
+       }(),
+       {{"tryUnsigned64:ravave -1 out out", {"fail"}}, {"tryUnsigned64:ravave 7 out out", {"7 0", "fail"}}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(writeCase(r.name, {r.clause}, r.runs)) << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("c998"), std::string::npos) << text;
+    EXPECT_NE(text.find("?StkTrap@Kernel@CVX@@"), std::string::npos) << text;
+    EXPECT_NE(text.find("?LocalCut2@Kernel@CVX@@"), std::string::npos) << text;
+    EXPECT_EQ(count("backentry"), 1u) << text;
+  }
+}
+
 TEST_F(conversionSchemas, uncheckedConversionsKeepTheBits) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   ASSERT_TRUE(writeCase(
@@ -616,6 +655,13 @@ TEST_F(conversionSchemas, inlineTextsAreCopiedWithinBothSizes) {
        convert(conversionKind::ck_unchecked, text4, convert(conversionKind::ck_checked, text2, text(u"a"))),
        {{"shorterInline:ravave", {"00000061 00000000", "", "fail"}}}},
       {"inlineToWide", nullptr, {{"inlineToWide:ravave out out", {"97 0", "fail"}}}},
+      // A try-conversion fails where the checked one reports the overrun.
+      {"tryTextFits",
+       convert(conversionKind::ck_try, text4, text(u"abc")),
+       {{"tryTextFits:ravave", {"00620061 00000063", "", "fail"}}}},
+      {"tryTextTooLong",
+       convert(conversionKind::ck_try, text4, text(u"abcd")),
+       {{"tryTextTooLong:ravave", {"fail"}}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -1,13 +1,16 @@
 // Try-conversions and unchecked conversions. A try-conversion between integral types of at most 32
 // bits tests the value against the target's bounds inline and fails outside them (a literal is
-// decided at compile time, never cut to its low bits); the other conversions cannot fail except the
-// numeric ones of other widths, which are not coded yet (c998). An unchecked conversion keeps the
-// value's bits: read in the target's size where the sizes differ.
+// decided at compile time, never cut to its low bits). The other numeric ones and those to or from
+// an inline type run the checked conversion inside a trap frame whose handler fails, so any
+// run-time error the conversion raises makes it fail; the rest cannot fail and are the checked
+// conversion. An unchecked conversion keeps the value's bits: read in the target's size where the
+// sizes differ.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionNumericRanges.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
-#include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -79,22 +82,58 @@ void code_TryConvertIntegralWord(const eConversionInfo* info, const eTypeExpress
   if (basis != basisOf(target)) cgen::VI_Code_NumericConvert(basis, basisOf(target));
 }
 
+// The basis type and the size of the value the checked conversion leaves: a boxed or inline value
+// is the address of its block.
+const genTools::basisType* resultBasisOf(const eTypeExpression* target) {
+  if (eTypeTools::is_BoxedType(target) || eTypeTools::tryGetInlinedTypeInfo(target))
+    return genTools::_getBasisType_Address();
+  return basisOf(target);
+}
+std::uint32_t resultSizeOf(const eTypeExpression* target) {
+  if (eTypeTools::is_BoxedType(target) || eTypeTools::tryGetInlinedTypeInfo(target)) return 4;
+  return _getTempVariableAlignedSize(target);
+}
+
+// The checked conversion inside a trap frame: an error it raises resumes at the handler, which
+// fails to the newest backtrack point older than the trap. On success the value waits in a
+// temporary while the trap top is restored and the local cut drops the trap frame and whatever
+// backtrack points the conversion left, so no value stands on the stack at the jump, the handler
+// or the join.
+void code_TryConvertTrapped(const eConversionInfo* info, const eTypeExpression* target,
+                            const eTypeExpression* source, const eTerm* operand, schemaParameter& parameter) {
+  basicTypes::cursor position = info->_getCursor();
+  const eLocation* trapTop = variables()._createAddressTempVariable();
+  csTools::code_SaveTrapTop(trapTop);
+  const eLocation* stackMark = variables()._createAddressTempVariable();
+  virType::code_SaveESP(stackMark);
+  cgen::LocalLabel* handler = cgen::GEN_CreateLocalLabel();
+  virType::code_StackTrap_cursor(handler, position);
+  code_Convert(info, target, source, operand, parameter);
+  const genTools::basisType* basis = resultBasisOf(target);
+  const eLocation* result = variables()._createTempVariable(resultSizeOf(target));
+  virType::code_AssignVar_withoutCursor(basis, result);
+  basicCodeSchemas::code_RemoveInternalBackTrackPoint(trapTop, nullptr, stackMark);
+  cgen::LocalLabel* done = cgen::GEN_CreateLocalLabel();
+  cgen::VI_Code_Jmp(done);
+  cgen::VI_Code_LabelDef(handler);
+  cgen::VI_Code_BackEntry();
+  virType::code_Fail_cursor(position);
+  cgen::VI_Code_LabelDef(done);
+  csTools::code_TargetLocation_maybeWithRelease(nullptr, basis, result);
+  variables().releaseTempVariable(trapTop);
+  variables().releaseTempVariable(stackMark);
+}
+
 } // namespace
 
 void code_TryConvert(const eConversionInfo* info, const eTypeExpression* target,
                      const eTypeExpression* source, const eTerm* operand, schemaParameter& parameter) {
-  if (!eTypeTools::is_NumericType(target)) {
-    if (eTypeTools::tryGetInlinedTypeInfo(target) || eTypeTools::tryGetInlinedTypeInfo(source)) {
-      notImplementedSchema(operand, u"try-conversion to or from an inline type");
-      return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
-    }
-    // Interning a string and passing a value unchanged cannot fail.
-    return code_Convert(info, target, source, operand, parameter);
-  }
+  bool inlineType = eTypeTools::tryGetInlinedTypeInfo(target) || eTypeTools::tryGetInlinedTypeInfo(source);
+  if (!eTypeTools::is_NumericType(target) && !inlineType)
+    return code_Convert(info, target, source, operand, parameter); // interning a text or the value as it is
   if (isIntegralWord(target) && isIntegralWord(source))
     return code_TryConvertIntegralWord(info, target, source, operand, parameter);
-  notImplementedSchema(operand, u"try-conversion of numbers of these types");
-  cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
+  code_TryConvertTrapped(info, target, source, operand, parameter);
 }
 
 void code_UncheckedConvert(const eConversionInfo*, const eTypeExpression* target,
