@@ -6,6 +6,7 @@
 #include "cvxedit/core/editorApi.h"
 #include "cvxedit/core/hyperfields.h"
 #include "cvxedit/core/keyDispatch.h"
+#include "cvxedit/core/lineColumns.h"
 #include "cvxedit/core/undoReplay.h"
 #include "cvxedit/core/wrapCommands.h"
 #include "cvxedit/editorEvents.h"
@@ -61,11 +62,24 @@ void drop(Editor& e, Place release, bool copy) {
   const Place first = e.selection.first(), last = e.selection.last();
   const Place caretBefore = e.caret();
   const Selection source = Selection::between(first, last);
+  // The word-wrap store reflows its rows when the moved text comes out, so there the drop keeps
+  // its character position (a soft break counts nothing); a move cannot end inside a hyperfield.
+  long long dropPosition = 0, firstPosition = 0, lastPosition = 0;
+  if (e.wrapStore && !copy) {
+    if (e.hyperMode && field_At(FieldSplit(e.readRow(release.row)), release.column, false) != 0) return;
+    dropPosition = line_PositionOf(e, release.row, release.column);
+    firstPosition = line_PositionOf(e, first.row, first.column);
+    lastPosition = line_PositionOf(e, last.row, last.column);
+    if (dropPosition == 0 || firstPosition == 0 || lastPosition == 0) return;
+    if (dropPosition > lastPosition) dropPosition -= lastPosition - firstPosition;
+  }
   e.selection = source;
   const std::optional<std::u16string> text = takeSelection(e, !copy);
   e.selection.on = 0;
   if (!text) return;
-  if (!copy) {
+  if (dropPosition != 0) {
+    if (!line_PlaceOfPosition(e, dropPosition, release)) return;
+  } else if (!copy) {
     if (release.row == last.row && release.column > last.column)
       release = {first.row, first.column + (release.column - last.column)};
     else if (release.row > last.row)
@@ -77,9 +91,17 @@ void drop(Editor& e, Place release, bool copy) {
     cmd_InsertTextWrapped(e, false, true, *text);
   else
     cmd_InsertText(e, false, true, *text);
-  e.selection = Selection::between(release, endOf(release, *text));
+  Place dropEnd = endOf(release, *text);
+  // The rows reflowed around the moved text: both its ends are found by position.
+  if (dropPosition != 0) {
+    line_PlaceOfPosition(e, dropPosition, release);
+    if (!line_PlaceOfPosition(e, dropPosition + lastPosition - firstPosition, dropEnd)) dropEnd = e.caret();
+  }
+  e.selection = Selection::between(release, dropEnd);
   UndoRecord r = cmd_RecordOf(e, copy ? undoCopyBlock : undoMoveBlock);
   r.selectionBefore = source;
+  r.sourcePosition = static_cast<int>(firstPosition);
+  r.targetPosition = static_cast<int>(dropPosition);
   e.pushUndo(std::move(r), copy ? caretBefore : first, release);
   e.showCaretAt(release.row, release.column, e.caretRow);
 }

@@ -602,6 +602,51 @@ TEST_F(Control, ADoubleClickOnAHyperfieldActivatesIt) {
   EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{1, 10, 1, 13}));
 }
 
+// In the word-wrap store a drop is placed by character position: the rows reflow when the moved
+// text comes out, so a drop after it counts back by its length. In an editor with hyperfields a
+// move released on a hyperfield changes nothing.
+TEST_F(Control, AWrappedDragDropsAtItsCharacterPosition) {
+  port.clientWidth = 100; // rows of ten characters: "aaaa bbbb " and "cccc dddd"
+  const CVX_XGI::rect_struct rect{0, 0, 100, 100};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  struct Row {
+    const char* what;
+    bool hyper;
+    std::u16string before;
+    int releaseRow, releaseColumn;
+    std::uint32_t modifiers;
+    std::u16string after;
+  } rows[] = {
+      {"move to the second row: after the first 'c' once the rows reflow", false, u"aaaa bbbb cccc dddd", 2,
+       2, 0, u"bbbb caaaa ccc dddd"},
+      {"copy keeps the place", false, u"aaaa bbbb cccc dddd", 2, 2, 2, u"aaaa bbbb caaaa ccc dddd"},
+      {"move onto a hyperfield", true, u"aaaa bbbb \u000bcccc\u000ex\u000f dddd", 2, 2, 0,
+       u"aaaa bbbb \u000bcccc\u000ex\u000f dddd"},
+      {"move beside a hyperfield", true, u"aaaa bbbb \u000bcccc\u000ex\u000f dddd", 2, 7, 0,
+       u"bbbb \u000bcccc\u000ex\u000f daaaa ddd"},
+  };
+  for (const Row& row : rows) {
+    const long w = row.hyper ? CVX_EDIT::edit_CreateHyper(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 0, 0,
+                                                          1, row.before.c_str(), 1, &noOwner)
+                             : CVX_EDIT::edit_CreateWrap(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 0, 0,
+                                                         1, row.before.c_str(), 1, &noOwner);
+    ASSERT_EQ(std::u16string(CVX_EDIT::edit_GetLine(w, 2)).substr(0, 1), u"c") // the visible text
+        << row.what;
+    CVX_EDIT::edit_SetSelection(w, 1, 6); // "aaaa "
+    const auto press = at(1, 2), release = at(row.releaseRow, row.releaseColumn);
+    send(w, {eMouseDown, {wordOf(press), row.modifiers, 0}});
+    send(w, {eMouseMove, {wordOf(release), row.modifiers, 0}});
+    send(w, {eMouseUp, {wordOf(release), row.modifiers, 0}});
+    EXPECT_EQ(text(w), row.after) << row.what;
+    if (row.after != row.before) {
+      CVX_EDIT::edit_Undo(w);
+      EXPECT_EQ(text(w), row.before) << row.what;
+      CVX_EDIT::edit_Redo(w);
+      EXPECT_EQ(text(w), row.after) << row.what;
+    }
+  }
+}
+
 TEST_F(Control, AKeyEndsADragWithoutDropping) {
   const long w = create(u"hello world");
   CVX_EDIT::edit_SetSelection(w, 1, 6);

@@ -4,6 +4,7 @@
 #include "cvxedit/core/editCommands.h"
 #include "cvxedit/core/editor.h"
 #include "cvxedit/core/editorError.h"
+#include "cvxedit/core/lineColumns.h"
 #include "cvxedit/core/undoRing.h"
 #include "cvxedit/core/wrapCommands.h"
 #include "cvxedit/core/wrapLayout.h"
@@ -87,6 +88,23 @@ bool replayWrapped(Editor& e, const UndoRecord& r, bool isUndo) {
         cmd_BackspaceWrapped(e, false);
     }
     break;
+  case undoMoveBlock: {
+    // A block moved by drag and drop: out of its place, then in at its target character position
+    // (the rows reflow in between, positions do not).
+    if (r.targetPosition == 0) return false;
+    e.selection = r.selectionBefore;
+    e.selection.on = 1;
+    const std::optional<std::u16string> text = cmd_TakeSelectionWrapped(e, true, false, false);
+    e.selection.on = 0;
+    Place at;
+    if (text && line_PlaceOfPosition(e, r.targetPosition, at)) {
+      e.placeCaret(at.row, at.column);
+      cmd_InsertTextWrapped(e, false, true, *text);
+    }
+    e.selection = r.selectionAfter;
+    place(e, r.caretAfter);
+    return true;
+  }
   case undoReplaceLine:
     if (r.place.row < 1) return false; // a whole-row record of a plain-form command
     wrap_ReplaceAt(e, r.place, r.text1, r.text2);
