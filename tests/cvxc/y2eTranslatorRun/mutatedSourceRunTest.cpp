@@ -37,7 +37,7 @@ std::vector<std::u16string> linesOf(const std::u16string& text) {
   return lines;
 }
 
-std::u16string joined(const std::vector<std::u16string>& lines) {
+std::u16string joinedLines(const std::vector<std::u16string>& lines) {
   std::u16string text;
   for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? u"\n" : u"") + lines[i];
   return text;
@@ -88,7 +88,7 @@ std::u16string mutate(const std::u16string& original, std::mt19937& random) {
       break;
     }
   }
-  return joined(lines);
+  return joinedLines(lines);
 }
 
 // UTF-16LE with its byte-order mark, so that any unit (a lone surrogate too) reaches the reader.
