@@ -5,24 +5,40 @@
 # Sources are batched only with others of their own folder that have the same file-level
 # using-directives: a directive must not reach a source written without it (the syntax tree and
 # the semantic tree have names in common). A source that defines a file-level name
-# (a function, type or variable at the start of a line that is not a member) that an earlier
-# source of its folder also defines is compiled on its own: in one batch the second definition
-# would clash with the first or, as an overload, could silently take calls meant for its own.
+# (a function, type, variable, type alias, namespace alias or macro at the start of a line that
+# is not a member) that an earlier source of its folder also defines is compiled on its own: in
+# one batch the second definition would clash with the first or, as an overload, could silently
+# take calls meant for its own. An alias, a using-declaration or a macro counts as a definition
+# of its name unless an earlier source declared the same name for the same thing.
 #
 # Sources opt out with the source property SKIP_UNITY_BUILD_INCLUSION.
 
 # Sources per batch: larger batches cost less processor time, smaller ones build in parallel.
 set(cvx_unity_batch_size 12)
 
-# The names that <source> defines at the start of a line and that are not members of a class.
-function(cvx_file_level_names source out)
-  file(STRINGS ${source} lines REGEX "^[A-Za-z_]")
+# The names that <source> defines at the start of a line and that are not members of a class
+# (<out>), and the names it may declare again as they stand, as "name=what it stands for"
+# (<out_declarations>): type and namespace aliases, using-declarations and macros.
+function(cvx_file_level_names source out out_declarations)
+  file(STRINGS ${source} lines REGEX "^[A-Za-z_#]")
   set(names "")
+  set(declarations "")
   foreach(line IN LISTS lines)
+    # file(STRINGS) cut the lines below at their semicolons.
+    if(line MATCHES "^#define +([A-Za-z_][A-Za-z0-9_]*)(.*)$")
+      list(APPEND declarations "${CMAKE_MATCH_1}=#${CMAKE_MATCH_2}")
+      continue()
+    elseif(line MATCHES "^(using|namespace) +([A-Za-z_][A-Za-z0-9_]*) *= *(.*)$")
+      list(APPEND declarations "${CMAKE_MATCH_2}=${CMAKE_MATCH_1} ${CMAKE_MATCH_3}")
+      continue()
+    elseif(line MATCHES "^using +(typename +)?(([A-Za-z_:][A-Za-z0-9_:]*::)?([A-Za-z_][A-Za-z0-9_]*)) *$")
+      list(APPEND declarations "${CMAKE_MATCH_4}=${CMAKE_MATCH_2}")
+      continue()
+    endif()
     if(line MATCHES "^template *<[^>]*> *([A-Za-z_].*)$")
       set(line "${CMAKE_MATCH_1}")
     endif()
-    if(line MATCHES "^(return|else|case|using|namespace|typedef|template|public|private|protected|if|for|while|switch|do|extern)[^A-Za-z0-9_]")
+    if(line MATCHES "^(return|else|case|using|namespace|typedef|template|public|private|protected|if|for|while|switch|do|extern|#)[^A-Za-z0-9_]")
       continue()
     endif()
     if(line MATCHES "^(struct|class|enum|enum class|union) +([A-Za-z_][A-Za-z0-9_]*)")
@@ -38,7 +54,9 @@ function(cvx_file_level_names source out)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES names)
+  list(REMOVE_DUPLICATES declarations)
   set(${out} ${names} PARENT_SCOPE)
+  set(${out_declarations} ${declarations} PARENT_SCOPE)
 endfunction()
 
 # Compiles the C++ sources of <target> in batches as described above.
@@ -67,9 +85,10 @@ function(cvx_unity_build target)
     if(NOT folder IN_LIST folders)
       list(APPEND folders ${folder})
       set(${folder}_names "")
+      set(${folder}_declarations "")
       set(${folder}_count 0)
     endif()
-    cvx_file_level_names(${path} names)
+    cvx_file_level_names(${path} names declarations)
     set(clash OFF)
     foreach(name IN LISTS names)
       if(name IN_LIST ${folder}_names)
@@ -77,10 +96,19 @@ function(cvx_unity_build target)
         break()
       endif()
     endforeach()
+    set(declared_names "")
+    foreach(declaration IN LISTS declarations)
+      string(REGEX REPLACE "=.*" "" name "${declaration}")
+      list(APPEND declared_names ${name})
+      if(name IN_LIST ${folder}_names AND NOT declaration IN_LIST ${folder}_declarations)
+        set(clash ON)
+      endif()
+    endforeach()
     if(clash)
       continue()
     endif()
-    list(APPEND ${folder}_names ${names})
+    list(APPEND ${folder}_names ${names} ${declared_names})
+    list(APPEND ${folder}_declarations ${declarations})
     math(EXPR batch "${${folder}_count} / ${cvx_unity_batch_size}")
     math(EXPR ${folder}_count "${${folder}_count} + 1")
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${folder}_${batch}")
