@@ -22,6 +22,7 @@
 #include "cvxc/yTree/yTreeParse.h"
 #include "freshRun.h"
 #include "platform/textEncoding.h"
+#include "processorTime.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,11 +53,7 @@ std::u16string compilerName(const std::string& path) {
   return platform::utf8ToUtf16(path);
 }
 
-double processorSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using bench::processorSeconds;
 
 stepResult runStep(const std::string& step, const std::string& path) {
   stepResult r;

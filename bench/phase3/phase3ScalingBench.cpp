@@ -21,6 +21,7 @@
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "freshRun.h"
+#include "processorTime.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,11 +36,7 @@ namespace {
 using namespace cvx;
 using namespace cvx::compiler;
 
-double processorSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using bench::processorSeconds;
 
 void startFreshRun() {
   bench::startFreshRun();

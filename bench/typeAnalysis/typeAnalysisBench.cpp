@@ -25,6 +25,7 @@
 #include "cvxc/yTree/yTreeChecker.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "freshRun.h"
+#include "processorTime.h"
 #include "typeAnalysisSource.h"
 
 #include <algorithm>
@@ -41,11 +42,7 @@ namespace {
 using namespace cvx;
 using namespace cvx::compiler;
 
-double processorSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using bench::processorSeconds;
 
 struct figures {
   int lines = 0;

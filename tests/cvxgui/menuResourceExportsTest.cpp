@@ -2,14 +2,8 @@
 // that is mapped as the loader maps it: read as menu terms (the help-marked item carries the
 // window-menu mark), given to windows at creation and by menu_Set, popped up, and the refusals
 // of a missing resource.
-#include "cvxgui/guiExports.h"
-#include "cvxgui/libraryState.h"
 #include "cvxgui/windowRecords.h"
-#include "cvxkern/startup.h"
-#include "exportCalls.h"
-#include "mappedImageFile.h"
-#include "platform/moduleResources.h"
-#include "platform/windowing/headlessUi.h"
+#include "programResourcesFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -36,24 +30,12 @@ void describe(const menu_item_list_struct* list, int depth, std::string& out) {
   }
 }
 
-class MenuResourceExports : public ::testing::Test {
+class MenuResourceExports : public ProgramResourcesTest {
 protected:
   void SetUp() override {
-    image = cvx::test::mapImageFile(cvx::test::readFileBytes(CVX_RESOURCES_IMAGE));
-    if (image.empty()) GTEST_SKIP() << "the host tree has not linked " << CVX_RESOURCES_IMAGE;
-    useWindowService(&ui);
-    state() = libraryState{};
-    raiseByThrowing();
-    executable = kernel::GetHinstanceFromWinMain();
-    platform::recordMappedModule(image.data(), static_cast<std::uint32_t>(image.size()));
-    kernel::SetExecutableModule(image.data());
+    ProgramResourcesTest::SetUp();
+    if (IsSkipped()) return;
     xgi_InitNoTaskWindow();
-  }
-  void TearDown() override {
-    kernel::SetExecutableModule(executable);
-    platform::forgetMappedModule(image.data());
-    useWindowService(nullptr);
-    state() = libraryState{};
   }
   std::string described(const menu_struct* menu) {
     std::string out;
@@ -62,9 +44,6 @@ protected:
              out);
     return out;
   }
-  platform::headlessUi ui;
-  std::vector<std::uint8_t> image;
-  kernel::ModuleHandle executable = nullptr;
 };
 
 const std::string resourceMenu = "&File\n"

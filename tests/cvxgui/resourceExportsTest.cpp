@@ -1,45 +1,21 @@
 // Resource exports over the program's module: an image linked from compiled resources, mapped and
 // recorded as the loader does, and made the executable's module; the overloads that name a module,
 // a module that is no recorded image, and the validation flag's part in a missing string.
-#include "cvxgui/guiExports.h"
-#include "cvxgui/libraryState.h"
-#include "cvxkern/startup.h"
-#include "exportCalls.h"
-#include "mappedImageFile.h"
-#include "platform/moduleResources.h"
-#include "platform/windowing/headlessUi.h"
+
+#include "programResourcesFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace cvx::gui::test {
 namespace {
 
-class ResourceExports : public ::testing::Test {
+class ResourceExports : public ProgramResourcesTest {
 protected:
-  void SetUp() override {
-    image = cvx::test::mapImageFile(cvx::test::readFileBytes(CVX_RESOURCES_IMAGE));
-    if (image.empty()) GTEST_SKIP() << "the host tree has not linked " << CVX_RESOURCES_IMAGE;
-    useWindowService(&ui);
-    state() = libraryState{};
-    raiseByThrowing();
-    executable = kernel::GetHinstanceFromWinMain();
-    platform::recordMappedModule(image.data(), static_cast<std::uint32_t>(image.size()));
-    kernel::SetExecutableModule(image.data());
-  }
-  void TearDown() override {
-    kernel::SetExecutableModule(executable);
-    platform::forgetMappedModule(image.data());
-    useWindowService(nullptr);
-    state() = libraryState{};
-  }
   std::string logFrom(std::size_t mark) const {
     std::string text;
     for (std::size_t i = mark; i < ui.log().size(); ++i) text += ui.log()[i] + "\n";
     return text;
   }
-  platform::headlessUi ui;
-  std::vector<std::uint8_t> image;
-  kernel::ModuleHandle executable = nullptr;
 };
 
 TEST_F(ResourceExports, StringsOfTheProgramAndOfANamedModule) {
