@@ -54,6 +54,10 @@ int CvxguiPort::windowType(long window) {
   return static_cast<int>(CVX_XGI::win_GetType(window));
 }
 
+long CvxguiPort::parentWindow(long window) {
+  return CVX_XGI::win_GetParent(window);
+}
+
 std::vector<std::uint32_t> CvxguiPort::windowState(long window) {
   std::vector<std::uint32_t> flags;
   for (const CVX_XGI::wsflags_struct* cell = CVX_XGI::win_GetState(window); cell && cell->tag == 1;

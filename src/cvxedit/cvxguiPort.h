@@ -14,6 +14,7 @@ public:
   void setDataWord(long window, long value) override;
   void setHandler(long window, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) override;
   int windowType(long window) override;
+  long parentWindow(long window) override;
   std::vector<std::uint32_t> windowState(long window) override;
   CVX_XGI::rect_struct clientRect(long window) override;
   void setTitle(long window, const char16_t* title) override;

@@ -26,6 +26,8 @@ public:
   virtual void setDataWord(long window, long value) = 0;
   virtual void setHandler(long window, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler) = 0;
   virtual int windowType(long window) = 0;
+  // The window's parent (a dialog's owner); 0 at the top.
+  virtual long parentWindow(long window) = 0;
   // The window's state flags (7: it has a horizontal scroll bar).
   virtual std::vector<std::uint32_t> windowState(long window) = 0;
   virtual CVX_XGI::rect_struct clientRect(long window) = 0;

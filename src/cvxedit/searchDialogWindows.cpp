@@ -84,18 +84,43 @@ void srch_SelectionAsPattern(long window) {
   edit_Set_Search_Pattern(controlLibrary().module, std::u16string_view(text).substr(from, to - from));
 }
 
+// The window a dialog belongs to: the first of the editor window and its ancestors that is a task
+// window, the screen, a dialog or a top-level window. A chain without one (or one that does not
+// end) leaves the editor window itself.
+long dialogParent(long window) {
+  constexpr int deepestChain = 1000;
+  long at = window;
+  for (int steps = 0; at != 0 && steps < deepestChain; ++steps) {
+    switch (guiPort().windowType(at)) {
+    case gui::wintype::task:
+    case gui::wintype::screen:
+    case gui::wintype::modalDialog:
+    case gui::wintype::modelessDialog:
+    case gui::wintype::topLevel:
+      return at;
+    default:
+      break;
+    }
+    const long parent = guiPort().parentWindow(at);
+    if (parent == at) break;
+    at = parent;
+  }
+  return window;
+}
+
 // A dialog comes from the program's dialog resource of the id the owner hears at its creation
 // (9100 Find, 9101 Replace, 9102 Go To Position, 9103 Go To Line) when the program has one, with
 // the same handler and control ids; otherwise from the built-in layout. Only Replace is modeless.
 void openDialog(long window, int kind) {
   dialogs().opening = {kind, window};
+  const long parent = dialogParent(window);
   const auto resource = static_cast<unsigned>(createdCode(kind));
   if (guiPort().dialogResourceExists(resource)) {
     const int dialogKind = kind == replaceText ? gui::wintype::modelessDialog : gui::wintype::modalDialog;
-    guiPort().createResourceDialog(window, dialogKind, resource, &dialogHandler(), window);
+    guiPort().createResourceDialog(parent, dialogKind, resource, &dialogHandler(), window);
     return;
   }
-  guiPort().createDialog(window, sdlg_DialogDef(kind), &dialogHandler(), window);
+  guiPort().createDialog(parent, sdlg_DialogDef(kind), &dialogHandler(), window);
 }
 
 // The combo box 4 lists a history, newest first, and shows its current entry.

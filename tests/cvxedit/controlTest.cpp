@@ -484,6 +484,47 @@ TEST_F(Control, TheProgramsDialogResourcesReplaceTheBuiltInLayouts) {
   send(w, {eDestroy, {}});
 }
 
+// A dialog belongs to the nearest of the editor window and its ancestors that is a task window
+// (4), the screen (3), a dialog (6, 7) or a top-level window (1), built-in or from a resource;
+// the editor window itself when the chain has none or turns back on itself.
+TEST_F(Control, ADialogBelongsToTheNearestFramingWindowAboveTheEditor) {
+  struct Row {
+    int editorType;
+    std::vector<int> ancestors; // window types, the editor's parent first
+    int expected;               // index into ancestors; -1 the editor window
+    bool topIsItsOwnParent;
+  } rows[] = {
+      {2, {2, 2, 4}, 2, false}, {2, {7, 1}, 0, false},    {2, {6}, 0, false},
+      {2, {2, 3}, 1, false},    {2, {2, 1, 4}, 1, false}, {1, {4}, -1, false},
+      {4, {}, -1, false},       {2, {2, 20}, -1, false},  {2, {2}, -1, true},
+  };
+  for (const Row& row : rows) {
+    std::vector<long> chain;
+    for (int type : row.ancestors) {
+      const long ancestor = port.nextWindow++;
+      port.windows[ancestor].type = type;
+      if (!chain.empty()) port.windows[chain.back()].parent = ancestor;
+      chain.push_back(ancestor);
+    }
+    if (row.topIsItsOwnParent) port.windows[chain.back()].parent = chain.back();
+    const CVX_XGI::rect_struct rect{0, 0, 400, 100};
+    const CVX_XGI::menu_struct noMenu{3, 0};
+    const long w =
+        CVX_EDIT::edit_Create(row.editorType, &rect, u"t.cvx", &noMenu, chain.empty() ? 0 : chain[0], nullptr,
+                              nullptr, 0, 0, u"one\ntwo", 1, &noOwner);
+    const long expected = row.expected < 0 ? w : chain[static_cast<std::size_t>(row.expected)];
+    port.dialogResources.clear();
+    CVX_EDIT::edit_GotoLineDlg(w);
+    EXPECT_EQ(port.dialogParents[port.nextWindow - 1], expected) << row.editorType << " " << row.expected;
+    port.endDialog(port.nextWindow - 1);
+    port.dialogResources = {9100};
+    CVX_EDIT::edit_SearchDlg(w);
+    EXPECT_EQ(port.dialogParents[port.nextWindow - 1], expected) << row.editorType << " " << row.expected;
+    port.endDialog(port.nextWindow - 1);
+    send(w, {eDestroy, {}});
+  }
+}
+
 TEST_F(Control, GoToLineAndFindThroughTheirDialogs) {
   const long w = create(u"one\ntwo\nthree");
   CVX_EDIT::edit_GotoLineDlg(w);

@@ -36,6 +36,7 @@ public:
     CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{nullptr, nullptr};
     int type = 2;
     std::u16string title;
+    long parent = 0;
   };
   std::map<long, Window> windows;
   std::vector<std::string> calls;
@@ -50,10 +51,10 @@ public:
   bool recordDrawing = true;
 
   long createWindow(int type, const CVX_XGI::rect_struct*, const char16_t* title, const CVX_XGI::menu_struct*,
-                    long, const CVX_XGI::wsflags_struct*, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler,
-                    long data) override {
+                    long parent, const CVX_XGI::wsflags_struct*,
+                    const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override {
     const long w = nextWindow++;
-    windows[w] = {data, *handler, type, title ? title : u""};
+    windows[w] = {data, *handler, type, title ? title : u"", parent};
     CVX_XGI::event_struct create{1, {}};
     std::int32_t result = 0;
     if (handler->code == statusLineHandler().code) {
@@ -77,6 +78,7 @@ public:
     windows[window].handler = handler ? *handler : CVX_XGI::RAVAVE_EHANDLER_STRUCT{nullptr, nullptr};
   }
   int windowType(long window) override { return windows[window].type; }
+  long parentWindow(long window) override { return windows.count(window) ? windows[window].parent : 0; }
   std::vector<std::uint32_t> windowState(long) override { return {}; }
   CVX_XGI::rect_struct clientRect(long) override { return {0, 0, clientWidth, clientHeight}; }
   void setTitle(long window, const char16_t* title) override { windows[window].title = title; }
@@ -165,10 +167,12 @@ public:
     menusShown.push_back(menu);
     calls.push_back("popUp " + std::to_string(point.x) + "," + std::to_string(point.y));
   }
-  long createDialog(long, const CVX_XGI::windef_list_struct* list,
+  std::map<long, long> dialogParents;
+  long createDialog(long parent, const CVX_XGI::windef_list_struct* list,
                     const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override {
     const long d = nextWindow++;
-    windows[d] = {data, *handler, 7, u""};
+    windows[d] = {data, *handler, 7, u"", parent};
+    dialogParents[d] = parent;
     dialogLists[d] = list;
     calls.push_back("dialog " + std::to_string(d));
     CVX_XGI::event_struct create{1, {}};
@@ -179,10 +183,11 @@ public:
   // The dialog resources the program "has"; a dialog made from one is recorded with its kind.
   std::set<unsigned> dialogResources;
   bool dialogResourceExists(unsigned id) override { return dialogResources.contains(id); }
-  long createResourceDialog(long, int kind, unsigned id, const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler,
-                            long data) override {
+  long createResourceDialog(long parent, int kind, unsigned id,
+                            const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override {
     const long d = nextWindow++;
-    windows[d] = {data, *handler, kind, u""};
+    windows[d] = {data, *handler, kind, u"", parent};
+    dialogParents[d] = parent;
     calls.push_back("resourceDialog " + std::to_string(id) + " kind " + std::to_string(kind));
     CVX_XGI::event_struct create{1, {}};
     std::int32_t result = 0;
