@@ -3,6 +3,7 @@
 
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
+#include "cvxgui/programResources.h"
 #include "cvxgui/windowRecords.h"
 #include "cvxkern/engine.h"
 
@@ -214,6 +215,14 @@ long CvxguiPort::createResourceDialog(long parent, int kind, unsigned id,
 
 void CvxguiPort::endDialog(long dialog) {
   CVX_XGI::win_Destroy(dialog);
+}
+
+void CvxguiPort::setIcon(long window, unsigned id) {
+  // A program without the icon leaves the window's own (the library would refuse it with 6052).
+  if (!platform::findResource(gui::programModule(), platform::resourceType::groupIcon,
+                              static_cast<std::uint16_t>(id)))
+    return;
+  CVX_XGI::win_SetIcon(window, id);
 }
 
 std::u16string CvxguiPort::controlText(long dialog, int id) {

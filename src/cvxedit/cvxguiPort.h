@@ -53,6 +53,7 @@ public:
   long createResourceDialog(long parent, int kind, unsigned id,
                             const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) override;
   void endDialog(long dialog) override;
+  void setIcon(long window, unsigned id) override;
   std::u16string controlText(long dialog, int id) override;
   void setControlText(long dialog, int id, const std::u16string& text) override;
   void setChecked(long dialog, int id, bool checked) override;

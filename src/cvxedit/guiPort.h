@@ -88,6 +88,8 @@ public:
   virtual long createResourceDialog(long parent, int kind, unsigned id,
                                     const CVX_XGI::RAVAVE_EHANDLER_STRUCT* handler, long data) = 0;
   virtual void endDialog(long dialog) = 0;
+  // The window's big icon from the program's icon resource `id`; nothing when it has none.
+  virtual void setIcon(long window, unsigned id) = 0;
   virtual std::u16string controlText(long dialog, int id) = 0;
   virtual void setControlText(long dialog, int id, const std::u16string& text) = 0;
   virtual void setChecked(long dialog, int id, bool checked) = 0;

@@ -39,6 +39,8 @@ DialogState& dialogs() {
 }
 
 constexpr int comboFind = 4, comboNew = 6, buttonClose = 2, buttonHelp = 3;
+// The program's icon resource that the Replace dialog shows.
+constexpr unsigned replaceIcon = 9012;
 
 // e_User codes for the owner: at creation, and the Help topics.
 int createdCode(int kind) {
@@ -150,6 +152,7 @@ void onCreate(long dialog) {
   if (opened.kind == replaceText) {
     guiPort().setComboItems(dialog, comboNew, newestFirst(module.replace.replacements));
     sdlg_ReplaceOpened(module);
+    guiPort().setIcon(dialog, replaceIcon);
     state.replaceDialog = dialog;
   }
 }

@@ -401,6 +401,7 @@ TEST_F(Control, TheReplaceDialogReplacesAndTellsTheOwner) {
   EXPECT_EQ((port.comboItems[{dialog, 4}].front()), u"old"); // the newest pattern on top
   ASSERT_FALSE(userEvents.empty());
   EXPECT_EQ(userEvents[0], std::make_pair(9101u, static_cast<std::uint32_t>(dialog)));
+  EXPECT_TRUE(port.saw("setIcon " + std::to_string(dialog) + " 9012"));
   CVX_EDIT::edit_ReplaceDlg(w); // one Replace dialog at most
   EXPECT_EQ(sdlg_OpenReplace(), dialog);
 

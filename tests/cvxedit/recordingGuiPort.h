@@ -201,6 +201,9 @@ public:
     handleDialogEvent(dialog, &destroy, &result);
     windows.erase(dialog);
   }
+  void setIcon(long window, unsigned id) override {
+    calls.push_back("setIcon " + std::to_string(window) + " " + std::to_string(id));
+  }
   std::map<std::pair<long, int>, std::u16string> controlTexts;
   std::map<long, const CVX_XGI::windef_list_struct*> dialogLists;
   std::u16string controlText(long dialog, int id) override { return controlTexts[{dialog, id}]; }
