@@ -1,6 +1,7 @@
 // The window services over the GUI library's exports and its window service (see cvxguiPort.h).
 #include "cvxedit/cvxguiPort.h"
 
+#include "cvxedit/dragCursors.h"
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "cvxgui/programResources.h"
@@ -17,6 +18,9 @@ platform::windowHandle handleOf(long window) {
 }
 
 GuiPort* installed = nullptr;
+
+// The drag cursor the library made and shows, 0 when none.
+platform::cursorHandle ownCursorShown = 0;
 
 } // namespace
 
@@ -109,6 +113,21 @@ void CvxguiPort::caretOff(long window) {
 
 std::optional<CVX_XGI::pnt_struct> CvxguiPort::cursorPos(long window) {
   return *CVX_XGI::cursor_GetPos(window);
+}
+
+void CvxguiPort::setCursor(long window, int number) {
+  platform::nativeUi& ui = gui::windowService();
+  const platform::cursorHandle ownBefore = ownCursorShown;
+  ownCursorShown = 0;
+  if (const std::optional<DragCursorImage> image = dragCursorImage(number)) {
+    ownCursorShown = ui.createCursor(0, image->hotSpotX, image->hotSpotY, DragCursorImage::size,
+                                     DragCursorImage::size, image->andPlane, image->xorPlane);
+    if (ownCursorShown) ui.setCursor(ownCursorShown);
+  } else {
+    CVX_XGI::cursor_Set(window, number, 1);
+  }
+  // The library's own cursor shown before is no longer needed once another shows.
+  if (ownBefore) ui.destroyCursor(ownBefore);
 }
 
 void CvxguiPort::setScrollRange(long window, int bar, int minimum, int maximum) {

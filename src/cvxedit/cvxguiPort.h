@@ -33,6 +33,7 @@ public:
   void caretSet(long window, int x, int y, int width, int height) override;
   void caretSize(long window, int width, int height) override;
   void caretOff(long window) override;
+  void setCursor(long window, int number) override;
   void setScrollRange(long window, int bar, int minimum, int maximum) override;
   void setScrollPos(long window, int bar, int position) override;
   std::optional<CVX_XGI::pnt_struct> cursorPos(long window) override;

@@ -174,6 +174,8 @@ bool react(CVX_EDIT::WIN_CONTEXT& context, long window, CVX_XGI::event_struct* e
   }
   case ek::keyDown:
   case ek::keyUp:
+    // The Control key switches a drag between moving and copying.
+    if (word(e, 0) == controlKey) mouse_DragMode(context, static_cast<int>(word(e, 1)));
     return true;
   case ek::vScroll:
   case ek::hScroll: {

@@ -55,6 +55,9 @@ public:
   virtual void caretOff(long window) = 0;
   virtual void setScrollRange(long window, int bar, int minimum, int maximum) = 0;
   virtual void setScrollPos(long window, int bar, int position) = 0;
+  // Shows a mouse cursor over the window: numbers below 12 the GUI library's (1 arrow, 3 text),
+  // 101 and 102 the editor library's own drag cursors (copying, moving).
+  virtual void setCursor(long window, int number) = 0;
   // The mouse in client coordinates; none when the window service cannot tell.
   virtual std::optional<CVX_XGI::pnt_struct> cursorPos(long window) = 0;
 

@@ -9,6 +9,7 @@
 #include "cvxedit/core/lineColumns.h"
 #include "cvxedit/core/undoReplay.h"
 #include "cvxedit/core/wrapCommands.h"
+#include "cvxedit/dragCursors.h"
 #include "cvxedit/editorEvents.h"
 #include "cvxedit/exportCalls.h"
 #include "cvxedit/heapResults.h"
@@ -20,6 +21,9 @@ namespace cvx::edit {
 namespace {
 
 enum DragState { noDrag = 0, dragMove = 1, dragCopy = 2 };
+// The GUI library's cursors the editor shows: the arrow after a cancelled drag, the text cursor
+// after a release.
+constexpr int arrowCursor = 1, textCursor = 3;
 
 Point insideText(const Editor& e, Point point) {
   const int top = e.topOffset;
@@ -34,6 +38,15 @@ Place caretAt(Editor& e, Point point) {
 
 bool inside(Place p, Place first, Place last) {
   return sel_IsAtOrAfter(p, first) && sel_IsAtOrAfter(last, p);
+}
+
+// The drag's mode from the Control key (copying while it is held), with its cursor when the mode
+// changes.
+void dragCursor(CVX_EDIT::WIN_CONTEXT& context, int modifiers) {
+  const int mode = (modifiers & keyCtrl) ? dragCopy : dragMove;
+  if (mode == context.dragState) return;
+  context.dragState = mode;
+  guiPort().setCursor(context.window, mode == dragCopy ? copyCursor : moveCursor);
 }
 
 void changed(CVX_EDIT::WIN_CONTEXT& context) {
@@ -119,7 +132,7 @@ void mouse_Press(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers) {
   context.shiftPress = (modifiers & keyShift) != 0;
   if (selectionBefore.active()) {
     if (inside(press, selectionBefore.first(), selectionBefore.last()) && !e.readOnly) {
-      context.dragState = (modifiers & keyCtrl) ? dragCopy : dragMove;
+      dragCursor(context, modifiers);
       e.selection = selectionBefore;
     } else if (context.shiftPress) {
       e.selection = Selection::between(selectionBefore.anchor(), press);
@@ -176,11 +189,12 @@ void mouse_Release(CVX_EDIT::WIN_CONTEXT& context, Point point, int modifiers) {
     undo_PushCaretMove(e, context.pressPlace, e.selection);
   }
   context.shiftPress = false;
+  guiPort().setCursor(context.window, textCursor);
   changed(context);
 }
 
 void mouse_DragMode(CVX_EDIT::WIN_CONTEXT& context, int modifiers) {
-  if (context.dragState) context.dragState = (modifiers & keyCtrl) ? dragCopy : dragMove;
+  if (context.dragging && context.dragState) dragCursor(context, modifiers);
 }
 
 void mouse_CancelDrag(CVX_EDIT::WIN_CONTEXT& context) {
@@ -189,6 +203,7 @@ void mouse_CancelDrag(CVX_EDIT::WIN_CONTEXT& context) {
   guiPort().releaseMouse();
   context.dragState = noDrag;
   context.shiftPress = false;
+  guiPort().setCursor(context.window, arrowCursor);
   changed(context);
 }
 

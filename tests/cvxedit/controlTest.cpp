@@ -689,6 +689,62 @@ TEST_F(Control, AWrappedDragDropsAtItsCharacterPosition) {
   }
 }
 
+// A drag shows the library's own cursors, 102 while moving and 101 while copying, switched by the
+// Control key going down or up (only when the mode changes); the release shows the text cursor
+// (3), a key that ends the drag the arrow (1). A press that starts no drag shows no drag cursor.
+TEST_F(Control, ADragShowsTheMoveAndCopyCursors) {
+  constexpr std::uint32_t eKeyDown = 15, eKeyUp = 16, controlKey = 17, ctrl = 2;
+  struct Step {
+    event_struct event;
+    const char* cursor; // the cursor shown by the step, or "" for none
+  };
+  const auto inside = at(1, 2), outside = at(1, 9);
+  const struct {
+    const char* what;
+    int readOnly;
+    std::vector<Step> steps;
+  } rows[] = {
+      {"move, copy, move again, release",
+       0,
+       {{{eMouseDown, {wordOf(inside), 0, 0}}, "cursor 102"},
+        {{eKeyDown, {controlKey, ctrl}}, "cursor 101"},
+        {{eKeyDown, {controlKey, ctrl}}, ""}, // the key repeats: still copying
+        {{eKeyUp, {controlKey, 0}}, "cursor 102"},
+        {{eMouseUp, {wordOf(outside), 0, 0}}, "cursor 3"}}},
+      {"copy from the press",
+       0,
+       {{{eMouseDown, {wordOf(inside), ctrl, 0}}, "cursor 101"},
+        {{eMouseUp, {wordOf(outside), ctrl, 0}}, "cursor 3"}}},
+      {"a key ends the drag",
+       0,
+       {{{eMouseDown, {wordOf(inside), 0, 0}}, "cursor 102"},
+        {{eChar, {304, 0}}, "cursor 1"},
+        {{eMouseUp, {wordOf(outside), 0, 0}}, ""}}},
+      {"a press beside the selection",
+       0,
+       {{{eMouseDown, {wordOf(outside), 0, 0}}, ""},
+        {{eKeyDown, {controlKey, ctrl}}, ""},
+        {{eMouseUp, {wordOf(outside), 0, 0}}, "cursor 3"}}},
+      {"a read-only editor",
+       1,
+       {{{eMouseDown, {wordOf(inside), 0, 0}}, ""}, {{eMouseUp, {wordOf(inside), 0, 0}}, "cursor 3"}}},
+  };
+  for (const auto& row : rows) {
+    const long w = create(u"hello world");
+    CVX_EDIT::edit_SetSelection(w, 1, 6);
+    CVX_EDIT::edit_SetReadOnly_0(w, row.readOnly);
+    for (const Step& step : row.steps) {
+      port.calls.clear();
+      send(w, step.event);
+      std::vector<std::string> cursors;
+      for (const std::string& call : port.calls)
+        if (call.rfind("cursor ", 0) == 0) cursors.push_back(call);
+      EXPECT_EQ(cursors, *step.cursor ? std::vector<std::string>{step.cursor} : std::vector<std::string>{})
+          << row.what << ", event " << step.event.kind;
+    }
+  }
+}
+
 TEST_F(Control, AKeyEndsADragWithoutDropping) {
   const long w = create(u"hello world");
   CVX_EDIT::edit_SetSelection(w, 1, 6);

@@ -128,6 +128,7 @@ public:
   void setScrollPos(long, int bar, int position) override {
     record("scrollPos " + std::to_string(bar) + " " + std::to_string(position));
   }
+  void setCursor(long, int number) override { record("cursor " + std::to_string(number)); }
   std::optional<CVX_XGI::pnt_struct> cursorPos(long) override { return mouse; }
   std::optional<CVX_XGI::pnt_struct> mouse;
   void textExtent(long, std::u16string_view text, int& width, int& height) override {

@@ -2,6 +2,7 @@
 // edit_Create (its e_Create reaches the handler entry in the compiled convention), typed to
 // with posted character messages pumped by xgi_ProcessEvents, read back, and released when
 // its window goes; its caret, fonts, note box and context menu are the library's.
+#include "cvxedit/dragCursors.h"
 #include "cvxedit/editExports.h"
 #include "cvxedit/editorContext.h"
 #include "cvxedit/searchDialogWindows.h"
@@ -236,6 +237,46 @@ TEST_F(EditorInTheLibrary, TheMarginArrowIsOneFilledPolygon) {
     EXPECT_EQ(pen->width, 1);
     EXPECT_EQ(pen->colour, each.outline);
   }
+}
+
+// A press inside the selection shows the library's own move cursor, made by the window service
+// from its planes; the release shows the text cursor and the own cursor is gone. Bytes of the
+// pictures worked out by hand: row 0 is one black pixel, row 2 black-white-black; row 21 is the
+// sheet (columns 6-15), with the plus sign's bar (columns 8-13) black in the copy cursor.
+TEST_F(EditorInTheLibrary, ADragShowsTheLibrarysOwnCursor) {
+  struct Bytes {
+    int cursor, row, byte;
+    std::uint8_t andMask, xorColour;
+  } known[] = {
+      {102, 0, 0, 0x7F, 0x00},  {102, 2, 0, 0x1F, 0x40},  {102, 21, 0, 0xFC, 0x01},
+      {102, 21, 1, 0x00, 0xFE}, {101, 21, 1, 0x00, 0x02}, {101, 0, 0, 0x7F, 0x00},
+  };
+  for (const Bytes& b : known) {
+    const std::optional<DragCursorImage> image = dragCursorImage(b.cursor);
+    ASSERT_TRUE(image);
+    const auto at = static_cast<std::size_t>(b.row * 4 + b.byte);
+    EXPECT_EQ(image->andPlane.at(at), b.andMask) << b.cursor << " row " << b.row;
+    EXPECT_EQ(image->xorPlane.at(at), b.xorColour) << b.cursor << " row " << b.row;
+  }
+  EXPECT_FALSE(dragCursorImage(3));
+
+  constexpr std::uint32_t buttonDown = 0x201, buttonUp = 0x202;
+  CVX_EDIT::edit_SetSelection(window, 1, 3);     // "ab"
+  ui.post(handle, buttonDown, 1, 25 << 16 | 14); // on the "b"
+  CVX_XGI::xgi_ProcessEvents(1, 0);
+  const platform::cursorHandle shown = ui.cursors().shown();
+  const platform::headlessCursor* cursor = ui.cursors().find(shown);
+  ASSERT_NE(cursor, nullptr);
+  const DragCursorImage move = *dragCursorImage(moveCursor);
+  EXPECT_EQ(cursor->width, 32);
+  EXPECT_EQ(cursor->height, 32);
+  EXPECT_EQ(cursor->andPlane, move.andPlane);
+  EXPECT_EQ(cursor->xorPlane, move.xorPlane);
+  ui.post(handle, buttonUp, 0, 42 << 16 | 60); // past the end of row 2
+  CVX_XGI::xgi_ProcessEvents(1, 0);
+  EXPECT_EQ(ui.cursors().shown(), 32513u); // the system's text cursor
+  EXPECT_EQ(ui.cursors().find(shown), nullptr);
+  EXPECT_EQ(text(), u"\ncdab"); // the drop moved "ab"
 }
 
 TEST_F(EditorInTheLibrary, ASearchThatFindsNothingShowsTheNoteBox) {
