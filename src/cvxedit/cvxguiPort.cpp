@@ -2,6 +2,7 @@
 #include "cvxedit/cvxguiPort.h"
 
 #include "cvxedit/dragCursors.h"
+#include "cvxedit/libraryAttach.h"
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "cvxgui/programResources.h"
@@ -120,7 +121,8 @@ void CvxguiPort::setCursor(long window, int number) {
   const platform::cursorHandle ownBefore = ownCursorShown;
   ownCursorShown = 0;
   if (const std::optional<DragCursorImage> image = dragCursorImage(number)) {
-    ownCursorShown = ui.createCursor(0, image->hotSpotX, image->hotSpotY, DragCursorImage::size,
+    const auto owner = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(editLibraryModule()));
+    ownCursorShown = ui.createCursor(owner, image->hotSpotX, image->hotSpotY, DragCursorImage::size,
                                      DragCursorImage::size, image->andPlane, image->xorPlane);
     if (ownCursorShown) ui.setCursor(ownCursorShown);
   } else {
@@ -128,6 +130,11 @@ void CvxguiPort::setCursor(long window, int number) {
   }
   // The library's own cursor shown before is no longer needed once another shows.
   if (ownBefore) ui.destroyCursor(ownBefore);
+}
+
+void releaseOwnCursor() {
+  if (ownCursorShown) gui::windowService().destroyCursor(ownCursorShown);
+  ownCursorShown = 0;
 }
 
 void CvxguiPort::setScrollRange(long window, int bar, int minimum, int maximum) {

@@ -68,4 +68,7 @@ public:
   [[noreturn]] void fail() override;
 };
 
+// Destroys the drag cursor the library made, when there is one (as the library unloads).
+void releaseOwnCursor();
+
 } // namespace cvx::edit

@@ -6,6 +6,7 @@
 #include "cvxedit/editExports.h"
 #include "cvxedit/editorContext.h"
 #include "cvxedit/editorEvents.h"
+#include "cvxedit/libraryAttach.h"
 #include "recordingGuiPort.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,25 @@ protected:
 
   RecordingGuiPort port;
 };
+
+// Unloading the library frees the extension associations the program set; a later load starts
+// from the built-in ones.
+TEST(EditorLibrary, UnloadingFreesTheExtensionAssociations) {
+  ColourTables& colours = controlLibrary().module.colours;
+  const auto has = [](const std::vector<std::pair<std::u16string, std::int32_t>>& list,
+                      std::u16string_view name) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.first == name; });
+  };
+  colours.setAssociations({{u"zzq", 1}});
+  ASSERT_TRUE(has(colours.associations(), u"ZZQ"));
+  detachLibrary();
+  EXPECT_FALSE(colours.initialised());
+  attachLibrary();
+  const auto afresh = colours.associations();
+  EXPECT_FALSE(has(afresh, u"ZZQ"));
+  EXPECT_FALSE(afresh.empty());
+  EXPECT_NE(editLibraryModule(), nullptr);
+}
 
 TEST_F(Control, CreationLoadsTheTextAndPlacesTheCaret) {
   struct Row {

@@ -5,6 +5,7 @@
 #include "cvxedit/dragCursors.h"
 #include "cvxedit/editExports.h"
 #include "cvxedit/editorContext.h"
+#include "cvxedit/libraryAttach.h"
 #include "cvxedit/searchDialogWindows.h"
 #include "cvxgui/core/fontBinary.h"
 #include "cvxgui/guiExports.h"
@@ -268,6 +269,8 @@ TEST_F(EditorInTheLibrary, ADragShowsTheLibrarysOwnCursor) {
   const platform::headlessCursor* cursor = ui.cursors().find(shown);
   ASSERT_NE(cursor, nullptr);
   const DragCursorImage move = *dragCursorImage(moveCursor);
+  EXPECT_EQ(cursor->instance,
+            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(editLibraryModule())));
   EXPECT_EQ(cursor->width, 32);
   EXPECT_EQ(cursor->height, 32);
   EXPECT_EQ(cursor->andPlane, move.andPlane);

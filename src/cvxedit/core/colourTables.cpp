@@ -77,6 +77,11 @@ void ColourTables::setAssociations(const std::vector<std::pair<std::u16string, s
   }
 }
 
+void ColourTables::releaseAssociations() {
+  std::vector<std::pair<std::u16string, std::int32_t>>().swap(extensions_);
+  initialised_ = false;
+}
+
 std::vector<std::pair<std::u16string, std::int32_t>> ColourTables::associations() {
   init();
   std::vector<std::pair<std::u16string, std::int32_t>> out;

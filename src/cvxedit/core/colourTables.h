@@ -53,6 +53,9 @@ public:
 
   // Adds or changes associations in list order (see the limits above).
   void setAssociations(const std::vector<std::pair<std::u16string, std::int32_t>>& items);
+  // Frees the association table, as unloading the library does; the next use builds the tables
+  // afresh, as a new load would.
+  void releaseAssociations();
   // Every entry whose type is not 5, the last entry first.
   std::vector<std::pair<std::u16string, std::int32_t>> associations();
   // The colouring type of a window title (by its part after the last dot).
