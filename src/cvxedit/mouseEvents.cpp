@@ -36,6 +36,17 @@ Place caretAt(Editor& e, Point point) {
   return e.caret();
 }
 
+// The word-wrap store's double click takes the partly visible row below the view as itself (the
+// plain store counts it as the view's last row); a point below the text counts for its last row.
+void caretAtUnlimited(Editor& e, Point point) {
+  const int viewRow = std::max((point.y - e.topOffset) / std::max(e.rowHeight, 1) + 1, 1);
+  const int row = std::clamp(e.topLine + viewRow - 1, 1, std::max(e.lineCount, 1));
+  e.caretRow = row - e.topLine + 1;
+  int leftEdge = 0;
+  e.caretColumn = point_ColumnAt(e, row, point.x, leftEdge);
+  e.caretX = leftEdge;
+}
+
 bool inside(Place p, Place first, Place last) {
   return sel_IsAtOrAfter(p, first) && sel_IsAtOrAfter(last, p);
 }
@@ -210,7 +221,10 @@ void mouse_CancelDrag(CVX_EDIT::WIN_CONTEXT& context) {
 void mouse_SelectWord(CVX_EDIT::WIN_CONTEXT& context, Point point) {
   Editor& e = context.editor;
   if (point.y < e.topOffset) return;
-  caretAt(e, point);
+  if (e.wrapStore)
+    caretAtUnlimited(e, point);
+  else
+    caretAt(e, point);
   e.selection.on = 0;
   context.dragging = 0;
   if (!(e.hyperMode && field_Activate(context))) edit_SelectWord(e);

@@ -664,6 +664,30 @@ TEST_F(Control, ADoubleClickOnAHyperfieldActivatesIt) {
   EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{1, 10, 1, 13}));
 }
 
+// A double click on the partly visible row below the view: the plain store counts it as the
+// view's last row, the word-wrap store takes it as itself.
+TEST_F(Control, AWrappedDoubleClickReachesThePartlyVisibleRow) {
+  port.clientHeight = 20 + 5 * 16 + 8; // five rows and half of a sixth
+  const CVX_XGI::rect_struct rect{0, 0, 400, 100};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  const char16_t* text = u"r1\nr2\nr3\nr4\nfive\nsix words";
+  const long plain =
+      CVX_EDIT::edit_Create(1, &rect, u"p", &noMenu, 0, nullptr, nullptr, 0, 0, text, 1, &noOwner);
+  const long wrapped =
+      CVX_EDIT::edit_CreateWrap(1, &rect, u"w", &noMenu, 0, nullptr, nullptr, 0, 0, 0, text, 1, &noOwner);
+  const CVX_XGI::pnt_struct point{4 + 8 + 1, 20 + 5 * 16 + 3}; // view row 6, column 2
+  const struct {
+    long window;
+    std::vector<int> selection;
+  } rows[] = {{plain, {5, 1, 5, 5}}, {wrapped, {6, 1, 6, 4}}};
+  for (const auto& row : rows) {
+    send(row.window, {eMouseDouble, {wordOf(point), 0, 0}});
+    int a = 0, b = 0, c = 0, d = 0;
+    CVX_EDIT::edit_GetSelection(row.window, &a, &b, &c, &d);
+    EXPECT_EQ((std::vector<int>{a, b, c, d}), row.selection) << (row.window == plain ? "plain" : "wrapped");
+  }
+}
+
 // In the word-wrap store a drop is placed by character position: the rows reflow when the moved
 // text comes out, so a drop after it counts back by its length. In an editor with hyperfields a
 // move released on a hyperfield changes nothing.
