@@ -1,18 +1,19 @@
 // The value of a predicate literal or of a fact variable that holds a predicate value, pushed for
 // the match and case schemas: a foreign-convention predicate is its code address; an own-convention
 // one is the record {code, object} (no object for a class predicate; This for an object predicate
-// or a constructor named without an object).
+// or a constructor named without an object; the object for one selected on an object).
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
-#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eMemberKinds.h"
+#include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxcgen/backend/generation.h"
 
@@ -38,14 +39,15 @@ void code_ppValue2StackTop(const genTools::ppDescr& value, schemaParameter& para
     return namedTermCodeSchemas::code_ObjectPredicateValue_This(
         named, member, !is<eMemberDeclaration::constructor>(member), parameter);
   }
-  if (!member || !is<eMemberDeclaration::predicate>(member) || !onThis) {
-    // A predicate value of another object is built by the object schemas; the value stack stays
-    // balanced.
-    messageMgr::notImplemented(u"Generation/CodesGeneration/CodeSchemas/basicCodeSchemas",
-                               u"code_ppValue2StackTop", value.info->_getCursor(),
-                               u"predicate value of an object other than This");
-    return cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(0));
-  }
+  if (member && !onThis && eTools::is_PredicateOrConstructor(member))
+    // A predicate selected on an object: the value {code, object} of the same selection used as a
+    // term, so that a value made by the selection compares equal to the literal.
+    return namedTermCodeSchemas::code_ObjectPredicateValue_OnObject(value.info, member, value.object,
+                                                                    parameter);
+  if (!member || !is<eMemberDeclaration::predicate>(member) || !onThis)
+    messageMgr::internalErrorf(value.info->_getCursor(), u"%s: Illegal predicate value '%s'",
+                               u"basicCodeSchemas::code_ppValue2StackTop",
+                               member ? eTools::_member2Message(member) : std::u16string(u"none"));
   cgen::TReferedEntity* entry = eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
   if (eTools::_getCallingConvention_eMemberDeclaration(member) == eCallingConvention::cc_ravave)
     return namedTermCodeSchemas::code_RavaveClassPredicateValue(entry);
