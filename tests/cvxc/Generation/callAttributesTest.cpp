@@ -44,20 +44,21 @@ TEST_F(callAttributesTest, fixedAndVaryingParametersByConvention) {
     std::vector<std::int64_t> fixed, varying, typeLibraries;
     std::uint32_t argumentsSize;
   } rows[] = {
-      // Arguments 1 and 2 are fixed; 10, 11, 20, 21 follow.
+      // Arguments 1 and 2 are fixed; 10, 11, 20, 21 follow: two varying arguments, each as its
+      // library (10, 20) before its value (11, 21), as the normalisation of calls leaves them.
       {"compiled convention: an ellipsis block of values with their libraries, reversed",
        cc::cc_ravave,
        {1, 2},
-       {20, 10},
        {21, 11},
+       {20, 10},
        12},
       {"stdcall: an ellipsis block, reversed, fixed pushed last first",
        cc::cc_stdcall,
        {2, 1},
-       {20, 10},
        {21, 11},
+       {20, 10},
        12},
-      {"apicall: the same", cc::cc_apicall, {2, 1}, {20, 10}, {21, 11}, 12},
+      {"apicall: the same", cc::cc_apicall, {2, 1}, {21, 11}, {20, 10}, 12},
       {"C: the varying arguments reversed, no block", cc::cc_c, {2, 1}, {21, 20, 11, 10}, {}, 12},
       {"nocall: as given, no block", cc::cc_nocall, {1, 2}, {10, 11, 20, 21}, {}, 12},
   };

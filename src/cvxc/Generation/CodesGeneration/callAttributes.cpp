@@ -122,8 +122,8 @@ separateVaryingParameters(std::span<const eTerm* const> terms) {
                                u"separateVaryingParameters", eTools::_term2Message(terms.back()));
   std::pair<std::vector<const eTerm*>, std::vector<const eTerm*>> result;
   for (std::size_t i = 0; i < terms.size(); i += 2) {
-    result.first.push_back(terms[i]);
-    result.second.push_back(terms[i + 1]);
+    result.first.push_back(terms[i + 1]);
+    result.second.push_back(terms[i]);
   }
   return result;
 }

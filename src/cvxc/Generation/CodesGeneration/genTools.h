@@ -129,8 +129,9 @@ std::vector<parameterDescr> _mk_FixedParameters(eTree::eArrowTypeInfo* arrowType
                                                 eTree::eList<eTree::eFlow> flows);
 varyingParametersDescr _mk_VaryingParametersDescr(eTree::eCallingConvention convention,
                                                   std::span<const eTree::eTerm* const> varying);
-// Values and their type-library terms from (value, library, value, library, ...); an odd count is
-// an internal error.
+// Values and their type-library terms from (library, value, library, value, ...), the order in
+// which the normalisation of calls puts each varying argument's library before it; an odd count
+// is an internal error.
 std::pair<std::vector<const eTree::eTerm*>, std::vector<const eTree::eTerm*>>
 separateVaryingParameters(std::span<const eTree::eTerm* const> terms);
 // A location that is the ellipsis, or a variable of the ellipsis type.

@@ -308,7 +308,7 @@ TEST_F(callSchemas, anEllipsisBlockIsRemovedWholeAfterTheCall) {
     beginProcedure(widen(r.name), 30);
     const eTerm* call =
         r.withValues
-            ? f.callOf(takesAny, {number(7), libraryOf(u"int32"), f.constant(9, wide), libraryOf(u"int64")})
+            ? f.callOf(takesAny, {libraryOf(u"int32"), number(7), libraryOf(u"int64"), f.constant(9, wide)})
             : f.callOf(takesAny, {});
     ASSERT_TRUE(writeCase(r.name, {callee, f.clauseOf({}, conj({call, printOf(number(2))}))},
                           {{std::string(r.name) + ":ravave", {"1", "2", "", "fail"}}}))
