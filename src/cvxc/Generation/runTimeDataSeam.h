@@ -63,6 +63,10 @@ public:
   // A constant term of the type laid as the run time holds it (a string literal shares the unit's
   // symbol or string of its text); a binary's entity is at its data.
   virtual cgen::TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type) = 0;
+  // The type library of the named domain with argument libraries all known at compile time: the
+  // domain's static library when there are none, else a block laid in read-only data.
+  virtual cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
+                                                        eTree::eList<eTree::eTerm> arguments) = 0;
   // Appends "/EXPORT:<name>" and ",PRIVATE " (for the five names a system loader calls) or " " to
   // the unit's ".drectve" section.
   virtual void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) = 0;

@@ -63,6 +63,9 @@ public:
   cgen::TReferedEntity* _createTerm(const eTerm* term, const eTypeExpression* type) override {
     return real()._createTerm(term, type);
   }
+  cgen::TReferedEntity* _createTypeLibraryValue(const eTypeName* name, eList<eTerm> arguments) override {
+    return real()._createTypeLibraryValue(name, arguments);
+  }
   void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) override {
     real().addLinkerExportDirective(externalName, memberName);
   }

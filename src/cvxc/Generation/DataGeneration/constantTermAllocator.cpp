@@ -7,11 +7,19 @@
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace cvx::compiler::Generation::constantTermAllocator {
 
@@ -63,6 +71,70 @@ std::u16string widen(std::string_view text) {
   std::u16string wide;
   for (char c : text) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
   return wide;
+}
+
+eTree::eDomainInfo* domainOfTypeName(const eTree::eTypeName* name) {
+  eTree::eDomainInfo* domain = eTree::eTools::_getDomainInfo_eTypeName(name);
+  if (!domain)
+    messageMgr::internalErrorf(name->info->_getCursor(), u"%s: No domain for type name '%s'",
+                               u"constantTermAllocator::createTypeLibraryValue",
+                               std::u16string(name->name.text));
+  return domain;
+}
+
+// The static type library of the named domain, or null when the domain has none.
+TReferedEntity* tryGetStaticTypeLibraryRE(const eTree::eTypeName* name) {
+  eTree::eDomainInfo* owner = domainOfTypeName(name)->_gen_NeedsStaticTypeLibraryCreation();
+  return owner ? owner->_gen_GetTypeLibraryReferedEntity() : nullptr;
+}
+
+const eTree::eTerm* checkedTypeLibraryArgument(const eTree::eTerm* argument) {
+  if (!eTree::is<eTree::eTerm::typelib>(argument))
+    messageMgr::internalErrorf(
+        eTree::eTools::_getCursor_eTerm(argument), u"%s: Statically unknown type library '%s'",
+        u"constantTermAllocator::create_TypeLibrary_Argument", eTree::eTools::_term2Message(argument));
+  return argument;
+}
+
+// Lays {descriptor, argument references} of each library that needs a block of its own, nested
+// ones first, without recursion (a type may nest arbitrarily deep).
+TReferedEntity* layTypeLibrary(const eTree::eTypeName* name, eTree::eList<eTree::eTerm> arguments) {
+  struct pending {
+    const eTree::eTypeName* name;
+    eTree::eList<eTree::eTerm> arguments;
+    std::size_t next = 0; // the argument whose reference is worked out next
+    std::vector<TReferedEntity*> references;
+  };
+  std::vector<pending> work;
+  work.push_back({name, arguments, 0, {}});
+  TReferedEntity* finished = nullptr;
+  for (;;) {
+    pending& top = work.back();
+    if (finished) {
+      top.references.push_back(finished);
+      finished = nullptr;
+      ++top.next;
+    }
+    if (top.next < top.arguments.size()) {
+      const auto& argument =
+          eTree::as<eTree::eTerm::typelib>(checkedTypeLibraryArgument(top.arguments[top.next]));
+      if (argument.parameterLibraries.size() == 0)
+        if (TReferedEntity* shared = tryGetStaticTypeLibraryRE(argument.name)) {
+          finished = shared;
+          continue;
+        }
+      work.push_back({argument.name, argument.parameterLibraries, 0, {}});
+      continue;
+    }
+    TReferedEntity* descriptor =
+        domainOfTypeName(top.name)->_getInfoOfBaseDomain()->_gen_GetTypeDescriptorReferedEntity();
+    finished = layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
+      block.putReference(descriptor);
+      for (TReferedEntity* reference : top.references) block.putReference(reference);
+    });
+    work.pop_back();
+    if (work.empty()) return finished;
+  }
 }
 
 } // namespace
@@ -141,6 +213,12 @@ TReferedEntity* _createBinary(eTree::eList<eTree::eTerm> elements) {
     constantTermLayout::layBinaryElements(block, elements, compilerState::programTreeCursor());
   });
   return cgen::GEN_CreateReferedEntityBasedFromRE(start, 4);
+}
+
+TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name, eTree::eList<eTree::eTerm> arguments) {
+  if (arguments.size() == 0)
+    if (TReferedEntity* shared = tryGetStaticTypeLibraryRE(name)) return shared;
+  return layTypeLibrary(name, arguments);
 }
 
 bool isPrivatelyExportedSpecialName(std::u16string_view memberNameKey) {

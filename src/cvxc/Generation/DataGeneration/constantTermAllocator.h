@@ -53,6 +53,13 @@ cgen::TReferedEntity* _createNativeBinary(std::span<const std::byte> data);
 cgen::TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type);
 // A binary of the element terms (integral constants 0 to 255); the entity is at its data.
 cgen::TReferedEntity* _createBinary(eTree::eList<eTree::eTerm> elements);
+// The type library of the named domain with the argument libraries (each a type-library term whose
+// own arguments are known at compile time): the domain's static library when there are no
+// arguments and it has one; else a new block {descriptor, one reference per argument}, an argument
+// referring to its domain's static library when it has neither arguments nor a need of its own,
+// else to a nested block laid before it. An argument of another form is an internal error.
+cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
+                                              eTree::eList<eTree::eTerm> arguments);
 
 // Appends "/EXPORT:<name>" and its postfix to the unit's ".drectve" section. A name that holds a
 // blank or a comma is quoted; one that holds a quote or a NUL cannot be written as one name and

@@ -51,6 +51,10 @@ public:
   cgen::TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type) override {
     return constantTermAllocator::_createTerm(term, type);
   }
+  cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
+                                                eTree::eList<eTree::eTerm> arguments) override {
+    return constantTermAllocator::_createTypeLibraryValue(name, arguments);
+  }
   void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) override {
     constantTermAllocator::addLinkerExportDirective(externalName, memberName);
   }

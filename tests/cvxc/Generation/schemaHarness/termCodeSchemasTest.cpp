@@ -506,30 +506,60 @@ TEST_F(termSchemas, aTypeVariablesLibraryIsTheTermTheClauseHoldsForIt) {
   }
 }
 
-// A library of a generic instance is built on the heap: the domain's descriptor, then the
-// parameters' libraries; no read-only copy is made.
-TEST_F(termSchemas, aGenericInstancesLibraryIsBuiltWithItsParameters) {
+// A library of a generic instance is the domain's descriptor, then the parameters' libraries. When
+// every parameter is known at compile time it is one read-only block (the element's own static
+// library referred to); a parameter held in a variable (here the clause's argument, 5) makes it a
+// heap block filled at run time, shown from word 1.
+TEST_F(termSchemas, aGenericInstancesLibraryIsReadOnlyUnlessAParameterIsKnownOnlyAtRunTime) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eTypeExpression* element = word();
   const eTypeExpression* list =
       domainOf(u"genericList", {functorOf(u"[]", {}), functorOf(u"|", {element, element})});
-  const eTerm* elementLibrary = nullptr;
-  const eTerm* library = nullptr;
-  {
-    regionGuard guard(eTree::fileRegion());
-    elementLibrary =
-        mkTerm::typelib(eTermInfo::_new(f.at(18)), as<eTypeExpression::typename_>(element).name, {});
-    library = mkTerm::typelib(eTermInfo::_new(f.at(18)), as<eTypeExpression::typename_>(list).name,
-                              mkList<eTerm>({elementLibrary}));
+  for (bool known : {true, false}) {
+    std::string name = known ? "genericLibraryKnown" : "genericLibraryAtRunTime";
+    SCOPED_TRACE(name);
+    const eTerm* library = nullptr;
+    scriptFamily family;
+    family.script = [&](schemaParameter& parameter) {
+      basicCodeSchemas::_code_Term(library, parameter);
+      cgen::VI_Code_EffAddr(4);
+    };
+    installSchemaFamily(schemaFamilyKind::operations, &family);
+    std::vector<expectedRun> runs;
+    if (!known) runs.push_back({name + ":ravave 5", {"00000005", "", "fail"}});
+    bool written = writeCase(name,
+                             {showClause(
+                                 widen(name), count(),
+                                 [&](const eTerm* a) {
+                                   regionGuard guard(eTree::fileRegion());
+                                   const eTerm* parameterLibrary =
+                                       known
+                                           ? mkTerm::typelib(eTermInfo::_new(f.at(18)),
+                                                             as<eTypeExpression::typename_>(element).name, {})
+                                           : a;
+                                   library = mkTerm::typelib(eTermInfo::_new(f.at(18)),
+                                                             as<eTypeExpression::typename_>(list).name,
+                                                             mkList<eTerm>({parameterLibrary}));
+                                   const eTerm* one = number(1);
+                                   return f.unify(one, one);
+                                 },
+                                 1)},
+                             runs);
+    installSchemaFamily(schemaFamilyKind::operations, nullptr);
+    ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("AllocHeap") != std::string::npos, !known) << text;
+    EXPECT_EQ(text.find("indexassign(uint32,4)") != std::string::npos, !known) << text;
+    // The read-only block: a reference to the domain's descriptor at 0, to int32's library at 4.
+    std::string relocations = objdump(name, "-r -j .rdata");
+    std::size_t descriptor = relocations.find("00000000 dir32");
+    std::size_t parameter = relocations.find("00000004 dir32");
+    EXPECT_EQ(descriptor != std::string::npos && parameter != std::string::npos, known) << relocations;
+    if (known) {
+      EXPECT_NE(relocations.find("genericList", descriptor), std::string::npos) << relocations;
+      EXPECT_NE(relocations.find("$type_library$", parameter), std::string::npos) << relocations;
+    }
   }
-  ASSERT_TRUE(
-      writeCase("genericLibrary", {showClause(
-                                      u"genericLibrary", count(), [&](const eTerm*) { return library; }, 2)}))
-      << recordedMessageTexts() << lastException;
-  std::string text = narrow(listing);
-  EXPECT_NE(text.find("constant(intg(8))"), std::string::npos) << text;
-  EXPECT_NE(text.find("AllocAtomicHeap"), std::string::npos) << text;
-  EXPECT_NE(text.find("indexassign(uint32,4)"), std::string::npos) << text;
 }
 
 TEST_F(termSchemas, aListFunctorWithThreeArgumentsIsAnInternalError) {

@@ -1,8 +1,9 @@
 // Type libraries and values of the universal type.
 //
-// A type library made at run time is a block of n + 1 words: word 0 the type descriptor of the
-// named type, word i the type library of type argument i (pointer-free when every argument is a
-// type library without arguments of its own, which lies in read-only data). A universal-type value
+// A type library is a block of n + 1 words: word 0 the type descriptor of the named type, word i
+// the type library of type argument i. One whose whole type is known at compile time lies in
+// read-only data; otherwise it is made at run time (pointer-free when every argument is a type
+// library without arguments of its own, which lies in read-only data). A universal-type value
 // is a block of the type library (word 0) and the value (from offset 4). A value wider than a word
 // gets a block of 4 + its size, so that it is never stored past the block's end.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
@@ -10,6 +11,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -24,6 +26,7 @@
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace cvx::compiler::Generation::termCodeSchemas {
 
@@ -52,6 +55,23 @@ eDomainInfo* tryGetDomainOf(const eTypeName* name) {
   return eTools::_getDomainInfo(member);
 }
 
+// Every argument, at every depth, is a type-library term of a domain: the library is known at
+// compile time. A library held in a variable, or one of another declaration, is built at run time.
+bool namesOnlyDomains(eList<eTerm> arguments) {
+  if (!eTypeTools::isStaticallyKnown_TypeLibraryExpression_list(arguments)) return false;
+  std::vector<eList<eTerm>> pending{arguments};
+  while (!pending.empty()) {
+    eList<eTerm> list = pending.back();
+    pending.pop_back();
+    for (const eTerm* argument : list) {
+      const auto& nested = as<eTerm::typelib>(argument);
+      if (!tryGetDomainOf(nested.name)) return false;
+      pending.push_back(nested.parameterLibraries);
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 bool typeLibraryArgumentsCanBeAllocatedInAtomicMemory(eList<eTerm> arguments) {
@@ -73,11 +93,15 @@ void code_TypeLibrary(targetLocation target, const eTerm* term, schemaParameter&
   const auto& library = as<eTerm::typelib>(term);
   eDomainInfo* domain = tryGetDomainOf(library.name);
   if (!domain) return notImplementedSchema(term, u"type library of other than a domain");
-  // A generic instance gets no read-only library of its own: it is built like one whose parameters
-  // are known only at run time (the same layout).
+  // A library whose whole type is known at compile time is a read-only constant: the domain's own
+  // static library, or one laid for the generic instance (nothing is allocated at run time).
   if (library.parameterLibraries.size() == 0) {
     eDomainInfo* owner = domain->isFunctorlessUnion() ? domain : domain->_getInfoOfBaseDomain();
     loadAddressOf(owner->_gen_GetTypeLibraryReferedEntity());
+    return csTools::stackTop2targetLocation_IfAny(target);
+  }
+  if (namesOnlyDomains(library.parameterLibraries)) {
+    loadAddressOf(runTimeData()._createTypeLibraryValue(library.name, library.parameterLibraries));
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   std::uint32_t size = (static_cast<std::uint32_t>(library.parameterLibraries.size()) + 1) * addressSize();
