@@ -1,7 +1,9 @@
 // Debug marks of the coded body: line markers with any debug information, variable live-range
 // marks with full debug information, nothing at all without. A variable bound in both branches of
 // a disjunction stays open after it without a new start mark; one bound in a single branch is
-// closed at the branch's end.
+// closed at the branch's end. After a functor match the variables that stand for the matched term's
+// components are bound.
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo_deb.h"
 #include "schemaHarness.h"
 
@@ -87,6 +89,70 @@ TEST_F(debugMarks, aVariableBoundInBothBranchesStaysOpenAfterTheDisjunction) {
       << recordedMessageTexts() << lastException;
   ASSERT_NE(z->_needs2DebugInfo(), nullptr);
   EXPECT_FALSE(z->_needs2DebugInfo()->makeVisibleAtClauseEnd());
+}
+
+// m :- V = square(4), V matches square, with X standing for V's component: a component field of
+// V (V with debug information) or a variable whose value is that component (V an internal variable
+// without). X is bound, for the debugger, right after the match's test: one start mark more than
+// the same clause without X, and X accessible after the match.
+TEST_F(debugMarks, theComponentsOfAMatchedTermAreBoundAfterTheMatch) {
+  generationFixture::startRun(u"/DEBUG:FULL t.cvx");
+  compoundDomain shape =
+      domainOf(f, u"shape", {functorOf(f, u"circle", {word()}), functorOf(f, u"square", {word()})});
+  struct row {
+    const char* name;
+    bool matchedHasDebugInfo;
+    bool withComponent;
+  } rows[] = {{"fieldBase", true, false},
+              {"componentField", true, true},
+              {"removedBase", false, false},
+              {"removedSubTerm", false, true}};
+  std::size_t base = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::u16string name = widen(r.name);
+    eClauseInfo* clause = f.beginClauseOf(nondeterm(name, false), 20);
+    variableInfo* v = nullptr;
+    if (r.matchedHasDebugInfo) {
+      v = f.variable(u"V", shape.type);
+    } else {
+      regionGuard guard(eTree::fileRegion());
+      v = variableInfo::_new(runtime::InsertSymbol(u"V"), *clause);
+      v->setType(shape.type);
+      v->needsNoAllocation = false;
+    }
+    variableInfo* x = f.variable(u"X", word());
+    const eTerm* match = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(46));
+      selector->setMemberDeclaration(shape.functors[1]);
+      const eFunctor* square = mk_eFunctor(selector, mkName(u"square"));
+      const eLocation* matched = as<eTerm::location>(f.use(v)).where;
+      match = mkTerm::functormatch(eUnifyTermInfo::_new(f.at(46), false), matched, square);
+      if (r.withComponent) {
+        eVariableInfo* occurrence = eVariableInfo::_new(f.at(47));
+        occurrence->setVariableInfo(x);
+        const eLocation* component = mkLocation::functorcomponent(occurrence, matched, square, 1);
+        if (r.matchedHasDebugInfo)
+          x->deb_maybeSetFunctorComponentInfo_onBinding(component);
+        else
+          x->valueOpt = mkTerm::location(eTermInfo::_new(f.at(47), word(), word()), component);
+      }
+    }
+    const eTerm* build = bind(f.use(v), applyFunctor(f, shape.functors[1], shape.type, {number(4)}));
+    ASSERT_TRUE(writeCase(r.name, {f.clauseOf({}, f.conj(build, match))},
+                          {{std::string(r.name) + ":ravave", {"", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    std::size_t starts = countMatches(R"(programcounter\(\d+,1\))");
+    if (!r.withComponent) {
+      base = starts;
+      continue;
+    }
+    EXPECT_EQ(starts, base + 1) << narrow(listing);
+    ASSERT_NE(x->_needs2DebugInfo(), nullptr);
+    EXPECT_TRUE(x->_needs2DebugInfo()->isAccessibleAfterMatch());
+  }
 }
 
 } // namespace

@@ -216,6 +216,7 @@ cm _code_GeneralCase(eBaseInfo* info, std::vector<const eCaseMatch*> alternative
   for (std::size_t i = 0; i < alternatives.size(); ++i) {
     const eTerm* action = alternatives[i]->branch;
     cgen::VI_Code_LabelDef_cursor(labels[i], virType::viCursorOf(eTools::_getCursor_eTerm(action)));
+    parameter.registerFunctorSubTermsBinding_byCaseActions(location, alternatives[i]->match);
     cm actionMode = csTools::_code_NestedScope_asBranch(info, action, parameter);
     if (i + 1 < alternatives.size()) code_EndAction(actionMode, end);
     mode = csTools::_continuedMode_OR(mode, actionMode);

@@ -339,6 +339,7 @@ void code_FunctorMatch(eUnifyTermInfo* info, const eLocation* location, const eF
   else
     csTools::code_DoFail(failLabel);
   cgen::VI_Code_LabelDef(equal);
+  parameter.registerFunctorSubTermsBinding_byMatch(location, functor);
 }
 
 } // namespace cvx::compiler::Generation::matchCodeSchemas

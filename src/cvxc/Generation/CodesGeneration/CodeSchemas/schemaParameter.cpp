@@ -27,6 +27,7 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   checkESPLocation_ = nullptr;
   if (compilerState::isAnyDebugOn()) lastClauseLineNo_ = clause->info->_getCursor().end >> 12;
   debugScopes_.startClause(clause->info);
+  deb_gatherRemovedSubterms(clause->info);
   savedBindings_.clear();
 }
 

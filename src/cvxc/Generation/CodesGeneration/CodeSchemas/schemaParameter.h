@@ -83,6 +83,14 @@ public:
   const eTree::eTerm* _tryGetTypeVariableTerm(const eTree::eTypeVariable* variable) const;
   // A binding of the location opens its variable in the current debug scope (full debug information).
   void registerVariableBinding_inCurrentScope(const eTree::eLocation* location);
+  // Full debug information: after a functor match of the location (a case alternative of a functor),
+  // the variables that stand for the matched term's components count as bound from here on: the
+  // component fields the location's variable lists (of that functor, for a case), else the
+  // clause's variables whose value is that component (functorSubTermBindings.cpp).
+  void registerFunctorSubTermsBinding_byMatch(const eTree::eLocation* location,
+                                              const eTree::eFunctor* functor);
+  void registerFunctorSubTermsBinding_byCaseActions(const eTree::eLocation* location,
+                                                    const eTree::eMatch* match);
 
   // Saved bindings: a variable bound to a term application by a goal of a conjunction, known to
   // hold while the goals after that goal in the same conjunction are coded (and nowhere else: a
@@ -102,6 +110,11 @@ public:
   class cursorGuard;
 
 private:
+  void deb_gatherRemovedSubterms(const eTree::eClauseInfo* clause);
+  void registerSubTermBinding(variableInfo* variable);
+  void registerBindingForRemovedSubTerms_onMatch(const eTree::eLocation* location,
+                                                 const eTree::eFunctor* functor);
+
   eTree::eClassImplementation* implementation_ = nullptr;
   const eTree::eClause* clause_ = nullptr;
   genTools::calledTypeProperties properties_{};
@@ -115,6 +128,9 @@ private:
   const eTree::eLocation* checkESPLocation_ = nullptr;
   std::uint32_t lastClauseLineNo_ = 0xFFFFF000u;
   clauseVariableScopes debugScopes_;
+  // Full debug information: the clause's variables that may stand for a component of a compound
+  // term, in the clause's order; filled when the clause starts.
+  std::vector<variableInfo*> removedSubTerms_;
   std::vector<std::pair<const variableInfo*, const eTree::eTerm*>> savedBindings_;
 };
 
