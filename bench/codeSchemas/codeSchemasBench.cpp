@@ -2,6 +2,8 @@
 // of an output argument and of variables, disjunctions, cuts, a list cell and a compound term) go
 // through the whole phase into an object file. Prints the schemas' processor time for the bodies
 // as a share of the back end's translation of the instructions they emit, goal at most 0.5.
+// Each timed stretch (one per body, one per translation) is read with the processor-time clock, a
+// system call; the cost of one reading is measured and taken off each stretch.
 //   bench_code_schemas [clauses=20000]
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
@@ -44,17 +46,26 @@ int main(int argc, char** argv) {
     const eTree::eTerm* g = f.argument(3);
     variableInfo* v = f.variable(u"V", word);
     auto number = [&](std::int64_t value) { return f.constant(value, word); };
+    // A use of a variable typed as type analysis leaves every term: a term without a context type
+    // would get a new type variable when the schemas first ask for it, which a real clause never
+    // does.
+    auto use = [&](variableInfo* variable) {
+      const eTree::eTerm* term = f.use(variable);
+      regionGuard guard(f.region());
+      eTree::as<eTree::eTerm::location>(term).info->setTypeAndContextType(variable->_getType());
+      return term;
+    };
     const eTree::eTerm* goals[] = {
-        bindTerm(f, f.use(v), number(c)),
+        bindTerm(f, use(v), number(c)),
         orTerm(f, bindTerm(f, x, number(1)), bindTerm(f, x, number(2))),
         cutTerm(f),
         cutScopeTerm(f, f.conj(orTerm(f, bindTerm(f, y, number(3)), bindTerm(f, y, number(4))), cutTerm(f))),
         bindTerm(f, l,
                  applyFunctor(f, list.functors[1], list.type,
-                              {f.use(v), applyFunctor(f, list.functors[0], list.type, {})})),
-        bindTerm(f, g, applyFunctor(f, pairs.functors[0], pairs.type, {f.use(v), number(5)})),
+                              {use(v), applyFunctor(f, list.functors[0], list.type, {})})),
+        bindTerm(f, g, applyFunctor(f, pairs.functors[0], pairs.type, {use(v), number(5)})),
         orTerm(f, f.succeed(), f.fail()),
-        bindTerm(f, f.use(f.variable(u"W", word)), f.use(v)),
+        bindTerm(f, use(f.variable(u"W", word)), use(v)),
         cutTerm(f),
         f.succeed(),
     };
@@ -73,10 +84,10 @@ int main(int argc, char** argv) {
       generation::generateClauses(clauses, &f.scope(), false, (directory / "bench.obj").u16string());
   const generation::backEndTimes& backEnd = generation::backEndTime();
   std::printf("%u clauses of ten goals, object %s\n", count, written ? "written" : "NOT written");
-  std::printf("  code schemas: %.3f s; back end's translation: %.3f s\n", schemas.bodySeconds,
-              backEnd.translationSeconds);
-  std::printf("  schemas / translation = %.2f (goal at most 0.5)\n",
-              schemas.bodySeconds / backEnd.translationSeconds);
+  // Each timed stretch holds about one reading of the processor-time clock (a system call of the
+  // order of a microsecond, against some ten microseconds of schemas per body): taken off both.
+  cvx::compiler::Generation::bench::printSchemasShare(schemas.bodySeconds, schemas.bodies,
+                                                      backEnd.translationSeconds, backEnd.translations);
   installCodeSchemas(nullptr);
   std::filesystem::remove_all(directory);
   return written ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "cvxc/Generation/codeSchemaSeam.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace cvx::compiler::Generation::bench {
@@ -22,6 +23,21 @@ inline double clockReadingSeconds() {
   std::clock_t start = std::clock();
   for (int i = 0; i < readings; ++i) (void)std::clock();
   return seconds(start) / readings;
+}
+
+// Prints both figures as read and with one clock reading taken off each timed stretch, and the
+// schemas' share of the translation.
+inline void printSchemasShare(double bodySeconds, std::uint64_t bodies, double translationSeconds,
+                              std::uint64_t translations) {
+  double reading = clockReadingSeconds();
+  double schemas = bodySeconds - reading * double(bodies);
+  double translation = translationSeconds - reading * double(translations);
+  std::printf("  code schemas: %.3f s; back end's translation: %.3f s (as read)\n", bodySeconds,
+              translationSeconds);
+  std::printf("  one clock reading: %.2f us, taken off each timed stretch: %.3f s and %.3f s\n",
+              reading * 1e6, schemas, translation);
+  std::printf("  schemas / translation = %.2f (goal at most 0.5; %.2f as read)\n", schemas / translation,
+              bodySeconds / translationSeconds);
 }
 
 // The real schemas, timed.

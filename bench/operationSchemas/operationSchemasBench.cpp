@@ -145,15 +145,8 @@ int main(int argc, char** argv) {
   const generation::backEndTimes& backEnd = generation::backEndTime();
   std::printf("%u clauses of ten arithmetic, comparison and conversion goals, object %s\n", count,
               written ? "written" : "NOT written");
-  double reading = cvx::compiler::Generation::bench::clockReadingSeconds();
-  double schemaSeconds = schemas.bodySeconds - reading * double(schemas.bodies);
-  double translationSeconds = backEnd.translationSeconds - reading * double(backEnd.translations);
-  std::printf("  code schemas: %.3f s; back end's translation: %.3f s (as read)\n", schemas.bodySeconds,
-              backEnd.translationSeconds);
-  std::printf("  one clock reading: %.2f us, taken off each timed stretch: %.3f s and %.3f s\n",
-              reading * 1e6, schemaSeconds, translationSeconds);
-  std::printf("  schemas / translation = %.2f (goal at most 0.5; %.2f as read)\n",
-              schemaSeconds / translationSeconds, schemas.bodySeconds / backEnd.translationSeconds);
+  cvx::compiler::Generation::bench::printSchemasShare(schemas.bodySeconds, schemas.bodies,
+                                                      backEnd.translationSeconds, backEnd.translations);
   if (!written) messageMgr::displayMessagesAndClear(cvx::platform::standardError());
   installCodeSchemas(nullptr);
   std::filesystem::remove_all(directory);
