@@ -135,6 +135,136 @@ TEST(HeadlessUi, DestroyOrderQueueTimersAndFocus) {
   EXPECT_EQ(ui.log().size(), lines);
 }
 
+// A child tells every ancestor up the chain of child windows of its creation and, before its
+// WM_DESTROY, of its destruction (code, id, itself); WS_EX_NOPARENTNOTIFY and dialog controls tell
+// nobody. The top-level windows are listed in creation order.
+TEST(HeadlessUi, ParentNotificationsAndTopLevelWindows) {
+  headlessUi ui;
+  recorder r;
+  ASSERT_TRUE(ui.registerClass(u"frame", 8, r.procedure(ui, "frame")));
+  const windowHandle top = ui.createWindow({u"frame", u"", 0x10000000, 0, {}, 0, 0, 0});
+  const windowHandle middle = ui.createWindow({u"frame", u"", 0x40000000, 0, {}, top, 4, 0});
+  r.calls.clear();
+  const windowHandle inner = ui.createWindow({u"frame", u"", 0x40000000, 0, {}, middle, 9, 0});
+  const windowHandle quiet = ui.createWindow({u"frame", u"", 0x40000000, 0x4, {}, middle, 5, 0});
+  const std::string told = std::to_string(1 | 9 << 16) + " " + std::to_string(inner);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"frame 1 0 0", "frame 528 " + told, "frame 528 " + told,
+                                               "frame 1 0 0"}));
+  r.calls.clear();
+  ui.destroyWindow(inner);
+  ui.destroyWindow(quiet);
+  const std::string gone = std::to_string(2 | 9 << 16) + " " + std::to_string(inner);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"frame 528 " + gone, "frame 528 " + gone, "frame 2 0 0",
+                                               "frame 2 0 0"}));
+  r.calls.clear();
+  ASSERT_NE(ui.createDialog(twoControlDialog, 0, r.procedure(ui, "dlg"), 0), 0u);
+  for (const std::string& call : r.calls) EXPECT_EQ(call.find("528"), std::string::npos) << call;
+  const std::vector<windowHandle> tops = ui.topLevelWindows();
+  ASSERT_EQ(tops.size(), 2u);
+  EXPECT_EQ(tops[0], top);
+}
+
+// Key presses that give characters post them behind the key (letters by Shift and Control).
+TEST(HeadlessUi, TranslatedKeysPostTheirCharacters) {
+  headlessUi ui;
+  ASSERT_TRUE(ui.registerClass(u"frame", 8, nullptr));
+  const windowHandle window = ui.createWindow({u"frame", u"", 0, 0, {}, 0, 0, 0});
+  struct row {
+    std::uint32_t message, key;
+    std::int32_t held;      // 0: none
+    std::int32_t character; // -1: nothing posted
+  };
+  const row rows[] = {{256, 'Q', 0, 'q'}, {256, 'Q', 0x10, 'Q'}, {256, 'Q', 0x11, 17}, {256, '4', 0, '4'},
+                      {256, ' ', 0, ' '}, {256, 8, 0, 8},        {256, 27, 0, 27},     {256, 0x25, 0, -1},
+                      {256, 0x70, 0, -1}, {257, 'Q', 0, -1},     {258, 'q', 0, -1}};
+  for (const row& r : rows) {
+    ui.system().keysHeld.clear();
+    if (r.held) ui.system().keysHeld.insert(r.held);
+    EXPECT_EQ(ui.translateMessage({window, r.message, r.key, 7}), r.character >= 0) << r.key;
+    nativeMessage m;
+    if (r.character < 0) {
+      EXPECT_FALSE(ui.nextMessage(m));
+      continue;
+    }
+    ASSERT_TRUE(ui.nextMessage(m));
+    EXPECT_EQ(m.window, window);
+    EXPECT_EQ(m.message, 258u);
+    EXPECT_EQ(m.wParam, static_cast<std::uint32_t>(r.character)) << r.key;
+    EXPECT_EQ(m.lParam, 7u);
+  }
+}
+
+// The MDI client: documents become active as they are made, hear of activation changes (wParam
+// the one deactivated, lParam the one activated), hand over to another when the active one is
+// destroyed, change the frame's menu, and the keyboard's document commands act on the active one.
+TEST(HeadlessUi, MdiClientsKeepTheirDocuments) {
+  headlessUi ui;
+  recorder r;
+  ASSERT_TRUE(ui.registerClass(u"frame", 8, r.procedure(ui, "frame")));
+  ASSERT_TRUE(
+      ui.registerClass(u"doc", 8, [&](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+        if (m == 0x222) r.calls.push_back("activate " + std::to_string(wp) + " " + std::to_string(lp));
+        return ui.documentDefaultProcedure(w, m, wp, lp);
+      }));
+  const windowHandle frame = ui.createWindow({u"frame", u"", 0x10000000, 0, {0, 0, 300, 200}, 0, 0, 0});
+  const menuHandle windowMenu = ui.createMenu(true), frameMenu = ui.createMenu(false);
+  const windowHandle client = ui.createMdiClient(frame, {0, 0, 300, 200}, 0x56300001, windowMenu, 9300);
+  ASSERT_NE(client, 0u);
+  EXPECT_EQ(ui.className(client), u"MDICLIENT");
+  EXPECT_EQ(ui.mdiWindowMenu(client), windowMenu);
+  r.calls.clear();
+  const windowHandle first = ui.createMdiDocument(client, {u"doc", u"a", 0, 0, {}, 0, 0, 0});
+  const windowHandle second = ui.createMdiDocument(client, {u"doc", u"b", 0, 0, {}, 0, 0, 0});
+  EXPECT_EQ(ui.parent(first), client);
+  EXPECT_EQ(ui.controlId(second), 9301u);
+  EXPECT_EQ(ui.extendedStyle(first) & 0x40, 0x40u);
+  EXPECT_EQ(static_cast<windowHandle>(ui.send(client, 0x229, 0, 0)), second);
+  EXPECT_EQ(ui.focus(), second);
+  std::vector<std::string> activations;
+  for (const std::string& call : r.calls)
+    if (call.rfind("activate", 0) == 0) activations.push_back(call);
+  const std::string a = std::to_string(first), b = std::to_string(second);
+  EXPECT_EQ(activations, (std::vector<std::string>{"activate 0 " + a, "activate " + a + " " + b,
+                                                   "activate " + a + " " + b}));
+  ui.send(client, 0x224, second, 0); // next
+  EXPECT_EQ(static_cast<windowHandle>(ui.send(client, 0x229, 0, 0)), first);
+  ui.frameDefaultProcedure(frame, client, 273, 9301, 0); // chosen in the window menu
+  EXPECT_EQ(static_cast<windowHandle>(ui.send(client, 0x229, 0, 0)), second);
+  EXPECT_EQ(ui.send(client, 0x230, frameMenu, 0), 0);
+  EXPECT_EQ(ui.windowMenu(frame), frameMenu);
+  EXPECT_EQ(ui.mdiWindowMenu(client), windowMenu);
+
+  ui.system().keysHeld.insert(0x11);
+  EXPECT_FALSE(ui.translateMdiAccelerator(client, {second, 256, 'A', 0}));
+  EXPECT_TRUE(ui.translateMdiAccelerator(client, {second, 256, 0x75, 0})); // Ctrl+F6
+  EXPECT_EQ(static_cast<windowHandle>(ui.send(client, 0x229, 0, 0)), first);
+  EXPECT_TRUE(ui.translateMdiAccelerator(client, {first, 256, 0x73, 0})); // Ctrl+F4 closes it
+  EXPECT_FALSE(ui.isWindow(first));
+  EXPECT_EQ(static_cast<windowHandle>(ui.send(client, 0x229, 0, 0)), second);
+  ui.send(client, 0x221, second, 0);
+  EXPECT_FALSE(ui.isWindow(second));
+  EXPECT_EQ(ui.send(client, 0x229, 0, 0), 0);
+  EXPECT_FALSE(ui.translateMdiAccelerator(client, {client, 256, 0x73, 0}));
+  EXPECT_EQ(ui.createMdiDocument(frame, {u"doc", u"", 0, 0, {}, 0, 0, 0}), 0u); // no client
+}
+
+// A window's system menu is made once, holds the system's commands and goes with the window.
+TEST(HeadlessUi, SystemMenus) {
+  headlessUi ui;
+  ASSERT_TRUE(ui.registerClass(u"frame", 8, nullptr));
+  const windowHandle window = ui.createWindow({u"frame", u"", 0, 0, {}, 0, 0, 0});
+  const menuHandle menu = ui.systemMenu(window);
+  ASSERT_NE(menu, 0u);
+  EXPECT_EQ(ui.systemMenu(window), menu);
+  std::vector<std::int32_t> ids;
+  for (std::int32_t i = 0; i < ui.menuItemCount(menu); ++i)
+    ids.push_back(ui.menuItemId(menu, static_cast<std::uint32_t>(i)));
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{0xF120, 0xF010, 0xF000, 0xF020, 0xF030, 0, 0xF060}));
+  EXPECT_EQ(ui.systemMenu(0x999), 0u);
+  ui.destroyWindow(window);
+  EXPECT_EQ(ui.menuItemCount(menu), -1);
+}
+
 // A menu from a standard template (bytes by hand): a pop-up "F" holding a grey item and a
 // separator, then a checked item after a break. States by position as the native call gives them.
 TEST(HeadlessUi, MenusFromTemplatesAnswerByPosition) {

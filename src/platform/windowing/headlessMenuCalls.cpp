@@ -23,6 +23,24 @@ bool headlessUi::appendMenuItem(menuHandle menu, std::uint32_t flags, std::uint3
   return count >= 0 && menus_.insert(menu, static_cast<std::uint32_t>(count), flags, idOrSubMenu, text);
 }
 
+menuHandle headlessUi::systemMenu(windowHandle window) {
+  if (!find(window)) return 0;
+  if (const auto it = systemMenus_.find(window); it != systemMenus_.end()) return it->second;
+  constexpr std::uint32_t separator = 0x800;
+  const menuHandle menu = menus_.create();
+  const struct {
+    std::uint32_t command;
+    const char16_t* text;
+  } items[] = {{0xF120, u"&Restore"},  {0xF010, u"&Move"}, {0xF000, u"&Size"}, {0xF020, u"Mi&nimize"},
+               {0xF030, u"Ma&ximize"}, {0, nullptr},       {0xF060, u"&Close"}};
+  for (const auto& item : items)
+    menus_.insert(menu, static_cast<std::uint32_t>(menus_.itemCount(menu)), item.text ? 0 : separator,
+                  item.command, item.text ? item.text : u"");
+  systemMenus_[window] = menu;
+  note("systemmenu " + headlessHex(window) + " " + headlessHex(menu));
+  return menu;
+}
+
 bool headlessUi::setWindowMenu(windowHandle window, menuHandle menu) {
   if (!find(window) || (menu != 0 && menus_.itemCount(menu) < 0)) return false;
   note("setmenu " + headlessHex(window) + " " + headlessHex(menu));

@@ -17,8 +17,8 @@ constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmSetFocus = 7, wmPaint = 1
                         bmGetCheck = 0xF0, bmSetCheck = 0xF1, bmSetStyle = 0xF4, bmClick = 0xF5,
                         enChange = 0x300, bnClicked = 0, emSetReadOnly = 0xCF, wmSetFont = 0x30,
                         wmGetFont = 0x31, esReadOnly = 0x800, idCancel = 2, emSetSel = 0xB1,
-                        cbSetEditSel = 0x142;
-constexpr std::uint32_t dsSetFont = 0x40;
+                        cbSetEditSel = 0x142, wmParentNotify = 528;
+constexpr std::uint32_t dsSetFont = 0x40, wsChild = 0x40000000, wsExNoParentNotify = 0x4;
 
 struct messageName {
   std::uint32_t message;
@@ -44,6 +44,7 @@ constexpr messageName messageNames[] = {
     {277, "WM_VSCROLL"},
     {512, "WM_MOUSEMOVE"},
     {513, "WM_LBUTTONDOWN"},
+    {528, "WM_PARENTNOTIFY"},
     {514, "WM_LBUTTONUP"},
     {0xF0, "BM_GETCHECK"},
     {0xF1, "BM_SETCHECK"},
@@ -199,7 +200,7 @@ bool headlessUi::registerClass(std::u16string_view name, std::uint32_t classStyl
 }
 
 bool headlessUi::classExists(std::u16string_view name) const {
-  return findClass(name) || isStandardClass(name) || name == dialogClass;
+  return findClass(name) || isStandardClass(name) || name == dialogClass || name == mdiClientClass;
 }
 
 bool headlessUi::unregisterClass(std::u16string_view name) {
@@ -214,7 +215,8 @@ windowHandle headlessUi::createWindow(const windowCreation& creation) {
   // A window made on the screen's own window is a window without a parent.
   windowCreation c = creation;
   if (c.parent == desktopHandle) c.parent = 0;
-  const bool standard = isStandardClass(c.className) || c.className == dialogClass;
+  const bool standard =
+      isStandardClass(c.className) || c.className == dialogClass || c.className == mdiClientClass;
   const windowClassRecord* cls = findClass(c.className);
   if (!standard && !cls) return 0;
   if (c.parent != 0 && !find(c.parent)) return 0;
@@ -237,7 +239,26 @@ windowHandle headlessUi::createWindow(const windowCreation& creation) {
     destroyWindow(handle);
     return 0;
   }
+  if (isWindow(handle)) notifyParents(handle, wmCreate);
   return isWindow(handle) ? handle : 0;
+}
+
+void headlessUi::notifyParents(windowHandle child, std::uint32_t code) {
+  // A child window tells its parent, and a parent that is a child itself tells its own, unless
+  // the window telling has WS_EX_NOPARENTNOTIFY. Controls of a dialog made from a template do not
+  // tell (the dialog manager makes them so).
+  const windowRecord* c = find(child);
+  if (!c || !(c->style & wsChild) || (c->extendedStyle & wsExNoParentNotify)) return;
+  const windowRecord* p = find(c->parent);
+  if (!p || p->className == dialogClass) return;
+  const std::uint32_t wParam = code | (c->id << 16);
+  for (windowHandle telling = child; isWindow(telling);) {
+    const windowRecord* t = find(telling);
+    if (!t || !(t->style & wsChild) || (t->extendedStyle & wsExNoParentNotify) || !find(t->parent)) break;
+    const windowHandle parent = t->parent;
+    send(parent, wmParentNotify, wParam, child);
+    telling = parent;
+  }
 }
 
 void headlessUi::destroyTree(windowHandle window) {
@@ -245,6 +266,7 @@ void headlessUi::destroyTree(windowHandle window) {
   deliver("send", window, wmDestroy, 0, 0);
   windowRecord* w = find(window);
   if (!w) return;
+  forgetMdiWindow(window); // a client's documents then go without activating one another
   const std::vector<windowHandle> children = w->children;
   for (windowHandle child : children)
     if (find(child)) destroyTree(child);
@@ -253,7 +275,11 @@ void headlessUi::destroyTree(windowHandle window) {
   if (foreground_ == window) foreground_ = 0;
   std::erase_if(timers_, [&](const timerRecord& t) { return t.window == window; });
   std::erase_if(queue_, [&](const nativeMessage& m) { return m.window == window; });
-  // A window's menu bar goes with it.
+  // A window's menu bar and system menu go with it.
+  if (const auto menu = systemMenus_.find(window); menu != systemMenus_.end()) {
+    menus_.destroy(menu->second);
+    systemMenus_.erase(menu);
+  }
   if (const auto menu = windowMenus_.find(window); menu != windowMenus_.end()) {
     menus_.destroy(menu->second);
     windowMenus_.erase(menu);
@@ -265,6 +291,9 @@ bool headlessUi::destroyWindow(windowHandle window) {
   windowRecord* w = find(window);
   if (!w) return false;
   note("destroy " + hex(window));
+  notifyParents(window, wmDestroy);
+  w = find(window);
+  if (!w) return true; // a parent destroyed it on the notification
   if (windowRecord* p = find(w->parent)) std::erase(p->children, window);
   destroyTree(window);
   return true;
@@ -318,6 +347,13 @@ std::vector<windowHandle> headlessUi::descendants(windowHandle window) const {
     const std::vector<windowHandle> below = descendants(child);
     found.insert(found.end(), below.begin(), below.end());
   }
+  return found;
+}
+
+std::vector<windowHandle> headlessUi::topLevelWindows() const {
+  std::vector<windowHandle> found;
+  for (const auto& [handle, w] : windows_)
+    if (w.parent == 0) found.push_back(handle); // handles grow with creation
   return found;
 }
 
@@ -384,6 +420,7 @@ std::int32_t headlessUi::deliver(const char* how, windowHandle window, std::uint
     return procedure(window, message, wParam, lParam);
   }
   if (isStandardClass(w->className)) return controlProcedure(window, message, wParam, lParam);
+  if (w->className == mdiClientClass) return mdiClientProcedure(window, message, wParam, lParam);
   return defaultProcedure(window, message, wParam, lParam);
 }
 
@@ -413,6 +450,26 @@ bool headlessUi::nextMessage(nativeMessage& message) {
 
 std::int32_t headlessUi::dispatch(const nativeMessage& m) {
   return deliver("dispatch", m.window, m.message, m.wParam, m.lParam);
+}
+
+bool headlessUi::translateMessage(const nativeMessage& m) {
+  constexpr std::uint32_t wmKeyDown = 256, wmChar = 258;
+  constexpr std::int32_t vkShift = 0x10, vkControl = 0x11;
+  if (m.message != wmKeyDown) return false;
+  const std::uint32_t key = m.wParam;
+  std::uint32_t character = 0;
+  if (key >= 'A' && key <= 'Z') {
+    if (keyHeld(vkControl))
+      character = key - 'A' + 1;
+    else
+      character = keyHeld(vkShift) ? key : key - 'A' + 'a';
+  } else if ((key >= '0' && key <= '9') || key == ' ' || key == 8 || key == 9 || key == 13 || key == 27) {
+    character = key;
+  } else {
+    return false;
+  }
+  note("translate " + hex(m.window) + " " + hex(key));
+  return post(m.window, wmChar, character, m.lParam);
 }
 
 std::int32_t headlessUi::defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t,
@@ -602,8 +659,9 @@ windowProcedure headlessUi::subclassWindow(windowHandle window, windowProcedure 
   note("subclass " + hex(window));
   windowProcedure previous = w->procedure;
   if (!previous) {
-    const bool standard = isStandardClass(w->className);
-    previous = [this, standard](windowHandle h, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+    const bool standard = isStandardClass(w->className), client = w->className == mdiClientClass;
+    previous = [this, standard, client](windowHandle h, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+      if (client) return mdiClientProcedure(h, m, wp, lp);
       return standard ? controlProcedure(h, m, wp, lp) : defaultProcedure(h, m, wp, lp);
     };
   }

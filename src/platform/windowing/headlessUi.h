@@ -52,6 +52,7 @@ public:
   // Windows here have no frame: the client area is the window's own size.
   nativeRect clientRect(windowHandle window) const override;
   std::vector<windowHandle> descendants(windowHandle window) const override;
+  std::vector<windowHandle> topLevelWindows() const override;
   bool moveWindow(windowHandle window, const nativeRect& rect) override;
   windowHandle setCapture(windowHandle window) override;
   bool releaseCapture() override;
@@ -96,8 +97,23 @@ public:
   bool waitMessage(nativeMessage& message) override { return nextMessage(message); }
   void postQuit(std::int32_t exitCode) override;
   std::int32_t dispatch(const nativeMessage& message) override;
+  // Characters of a US keyboard: letters (capitals with Shift, control characters 1-26 with
+  // Control), digits, space, Backspace, Tab, Enter and Escape. Logged as "translate HWND VK".
+  bool translateMessage(const nativeMessage& message) override;
   std::int32_t defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                 std::uint32_t lParam) override;
+  // Logged as "mdiclient HWND windowmenu MENU first ID" and "mdiaccelerator HWND close|next".
+  windowHandle createMdiClient(windowHandle frame, const nativeRect& rect, std::uint32_t style,
+                               menuHandle windowMenu, std::uint32_t firstDocumentId) override;
+  windowHandle createMdiDocument(windowHandle client, const windowCreation& creation) override;
+  std::int32_t frameDefaultProcedure(windowHandle frame, windowHandle client, std::uint32_t message,
+                                     std::uint32_t wParam, std::uint32_t lParam) override;
+  std::int32_t documentDefaultProcedure(windowHandle document, std::uint32_t message, std::uint32_t wParam,
+                                        std::uint32_t lParam) override;
+  bool translateMdiAccelerator(windowHandle client, const nativeMessage& message) override;
+  // The window menu an MDI client was given last (0 for no client).
+  menuHandle mdiWindowMenu(windowHandle client) const;
+  static constexpr std::u16string_view mdiClientClass = u"MDICLIENT";
   std::uint32_t setTimer(windowHandle window, std::uint32_t id, std::uint32_t periodMs) override;
   bool killTimer(windowHandle window, std::uint32_t id) override;
   windowHandle focus() const override { return focus_; }
@@ -172,6 +188,8 @@ public:
   bool setSubMenu(menuHandle menu, std::uint32_t position, menuHandle subMenu) override {
     return menus_.setSubMenu(menu, position, subMenu);
   }
+  // Made on first use (logged as "systemmenu HWND MENU"); it goes with the window.
+  menuHandle systemMenu(windowHandle window) override;
   // Logged as "setmenu HWND MENU" and "drawmenubar HWND"; the menu a window shows is `windowMenu`.
   bool setWindowMenu(windowHandle window, menuHandle menu) override;
   bool drawMenuBar(windowHandle window) override;
@@ -283,8 +301,25 @@ private:
   std::int32_t listControlProcedure(windowRecord& w, std::uint32_t message, std::uint32_t wParam,
                                     std::uint32_t lParam);
   void notifyParent(windowHandle control, std::uint32_t code);
+  // WM_PARENTNOTIFY with `code` (WM_CREATE or WM_DESTROY) and the child's id and handle.
+  void notifyParents(windowHandle child, std::uint32_t code);
   void destroyTree(windowHandle window);
   void addToUpdateRegion(windowRecord& w, const nativeRect* rect, bool erase);
+  // MDI clients: the frame, the window menu, the first document's id, the active document and
+  // the documents in creation order.
+  struct mdiClientState {
+    windowHandle frame = 0;
+    menuHandle windowMenu = 0;
+    std::uint32_t firstDocumentId = 0;
+    windowHandle active = 0;
+    std::vector<windowHandle> documents;
+  };
+  std::int32_t mdiClientProcedure(windowHandle client, std::uint32_t message, std::uint32_t wParam,
+                                  std::uint32_t lParam);
+  windowHandle mdiClientOf(windowHandle document) const;
+  void activateDocument(windowHandle client, windowHandle document);
+  // A destroyed window leaves the MDI bookkeeping (as a client, or as a document).
+  void forgetMdiWindow(windowHandle window);
   // WM_PAINT for the first window whose paint is due.
   bool nextPaint(nativeMessage& message);
 
@@ -306,8 +341,9 @@ private:
   std::vector<std::string> log_;
   bool keepLog_ = true;
   headlessMenus menus_;
-  std::map<windowHandle, menuHandle> windowMenus_;
+  std::map<windowHandle, menuHandle> windowMenus_, systemMenus_;
   std::vector<shownPopup> popupsShown_;
+  std::map<windowHandle, mdiClientState> mdiClients_;
   headlessCursors cursors_;
   std::vector<std::vector<std::uint8_t>> icons_; // handle 0x40000 + index
   headlessSystem system_;

@@ -60,7 +60,10 @@ public:
   virtual bool unregisterClass(std::u16string_view name) = 0;
 
   // Windows. WM_CREATE reaches the procedure before createWindow returns; destroying a window
-  // sends WM_DESTROY to it before its children. Handles are never reused.
+  // sends WM_DESTROY to it before its children. A child window (WS_CHILD without
+  // WS_EX_NOPARENTNOTIFY) tells its parent with WM_PARENTNOTIFY (code WM_CREATE or WM_DESTROY in
+  // the low word, its id in the high word, itself in lParam) once it exists and before it is
+  // destroyed. Handles are never reused.
   virtual windowHandle createWindow(const windowCreation& creation) = 0;
   virtual bool destroyWindow(windowHandle window) = 0;
   virtual bool isWindow(windowHandle window) const = 0;
@@ -78,6 +81,8 @@ public:
   virtual nativeRect clientRect(windowHandle window) const = 0;
   // Every window below `window`: each child, then the windows below it, in creation order.
   virtual std::vector<windowHandle> descendants(windowHandle window) const = 0;
+  // The windows without a parent (the screen's children), in creation order.
+  virtual std::vector<windowHandle> topLevelWindows() const = 0;
   // Moves a window (its outer rectangle, in its parent's client coordinates).
   virtual bool moveWindow(windowHandle window, const nativeRect& rect) = 0;
   // The mouse capture and the invalid area of a window (erase: whether the background is erased).
@@ -132,8 +137,30 @@ public:
   // Queues `quitMessage` for the thread.
   virtual void postQuit(std::int32_t exitCode) = 0;
   virtual std::int32_t dispatch(const nativeMessage& message) = 0;
+  // Posts the character message (WM_CHAR) of a WM_KEYDOWN whose key gives a character with the
+  // keys held now; false for any other message.
+  virtual bool translateMessage(const nativeMessage& message) = 0;
   virtual std::int32_t defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                         std::uint32_t lParam) = 0;
+
+  // Multiple-document windows. The MDI client ("MDICLIENT", id 1) is made inside a frame with the
+  // window menu that lists its documents and the command id of the first document. Documents are
+  // made through the client (their procedure gets WM_CREATE with `createParameter`) and become
+  // active. Sent to the client, WM_MDIACTIVATE, WM_MDIGETACTIVE, WM_MDIDESTROY, WM_MDINEXT,
+  // WM_MDIRESTORE, WM_MDITILE, WM_MDICASCADE, WM_MDIICONARRANGE, WM_MDISETMENU (wParam the
+  // frame's menu, lParam the window menu; 0 leaves either) and WM_MDIREFRESHMENU act on them.
+  virtual windowHandle createMdiClient(windowHandle frame, const nativeRect& rect, std::uint32_t style,
+                                       menuHandle windowMenu, std::uint32_t firstDocumentId) = 0;
+  virtual windowHandle createMdiDocument(windowHandle client, const windowCreation& creation) = 0;
+  // The default processing of an MDI frame (with its client; 0 before it has one) and of a
+  // document.
+  virtual std::int32_t frameDefaultProcedure(windowHandle frame, windowHandle client, std::uint32_t message,
+                                             std::uint32_t wParam, std::uint32_t lParam) = 0;
+  virtual std::int32_t documentDefaultProcedure(windowHandle document, std::uint32_t message,
+                                                std::uint32_t wParam, std::uint32_t lParam) = 0;
+  // The keyboard's document commands for a message taken from the queue (Ctrl+F4 closes the
+  // active document, Ctrl+F6 and Ctrl+Tab go to the next): true when the message was one.
+  virtual bool translateMdiAccelerator(windowHandle client, const nativeMessage& message) = 0;
 
   // Timers: the native id, or 0 when refused.
   virtual std::uint32_t setTimer(windowHandle window, std::uint32_t id, std::uint32_t periodMs) = 0;
@@ -226,6 +253,9 @@ public:
   virtual std::int32_t checkMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags) = 0;
   virtual std::int32_t enableMenuItem(menuHandle menu, std::uint32_t item, std::uint32_t flags) = 0;
   virtual bool setSubMenu(menuHandle menu, std::uint32_t position, menuHandle subMenu) = 0;
+  // A window's system menu (Restore, Move, Size, Minimize, Maximize, a separator, Close), which the
+  // caller may change by position; 0 for a handle that is no window.
+  virtual menuHandle systemMenu(windowHandle window) = 0;
   // A window's menu bar: attached (0: none) and redrawn.
   virtual bool setWindowMenu(windowHandle window, menuHandle menu) = 0;
   virtual bool drawMenuBar(windowHandle window) = 0;

@@ -1,7 +1,8 @@
 // nativeUi over Win32: classes registered with one window procedure that forwards to the
 // procedure given for the class, dialogs created from in-memory templates with one dialog
 // procedure that forwards to the procedure given for the dialog. Creation parameters are handed
-// to WM_CREATE as the plain word the interface promises.
+// to WM_CREATE as the plain word the interface promises (for an MDI document, the word inside its
+// MDI creation record).
 #include "win32Ui.h"
 
 #include <algorithm>
@@ -174,6 +175,11 @@ public:
     EnumChildWindows(toHwnd(window), &collectWindow, reinterpret_cast<LPARAM>(&found));
     return found;
   }
+  std::vector<windowHandle> topLevelWindows() const override {
+    std::vector<windowHandle> found;
+    EnumWindows(&collectWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
   bool moveWindow(windowHandle window, const nativeRect& r) override {
     return MoveWindow(toHwnd(window), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE) != 0;
   }
@@ -222,6 +228,58 @@ public:
     return true;
   }
   void postQuit(std::int32_t exitCode) override { PostQuitMessage(exitCode); }
+  menuHandle systemMenu(windowHandle window) override {
+    return fromHmenu(GetSystemMenu(toHwnd(window), FALSE));
+  }
+  windowHandle createMdiClient(windowHandle frame, const nativeRect& r, std::uint32_t style,
+                               menuHandle windowMenu, std::uint32_t firstDocumentId) override {
+    CLIENTCREATESTRUCT c{toHmenu(windowMenu), firstDocumentId};
+    return fromHwnd(CreateWindowExW(0, L"MDICLIENT", nullptr, style, r.left, r.top, r.right - r.left,
+                                    r.bottom - r.top, toHwnd(frame), reinterpret_cast<HMENU>(1),
+                                    GetModuleHandleW(nullptr), &c));
+  }
+  windowHandle createMdiDocument(windowHandle client, const windowCreation& c) override {
+    const std::wstring className(c.className.begin(), c.className.end()),
+        title(c.title.begin(), c.title.end());
+    MDICREATESTRUCTW m{};
+    m.szClass = className.c_str();
+    m.szTitle = title.c_str();
+    m.hOwner = GetModuleHandleW(nullptr);
+    m.x = c.placedBySystem ? CW_USEDEFAULT : c.rect.left;
+    m.y = c.placedBySystem ? CW_USEDEFAULT : c.rect.top;
+    m.cx = c.placedBySystem ? CW_USEDEFAULT : c.rect.right - c.rect.left;
+    m.cy = c.placedBySystem ? CW_USEDEFAULT : c.rect.bottom - c.rect.top;
+    m.style = c.style;
+    m.lParam = static_cast<LPARAM>(c.createParameter);
+    return static_cast<windowHandle>(
+        SendMessageW(toHwnd(client), WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&m)));
+  }
+  std::int32_t frameDefaultProcedure(windowHandle frame, windowHandle client, std::uint32_t message,
+                                     std::uint32_t wParam, std::uint32_t lParam) override {
+    return static_cast<std::int32_t>(
+        DefFrameProcW(toHwnd(frame), toHwnd(client), message, wParam, static_cast<LPARAM>(lParam)));
+  }
+  std::int32_t documentDefaultProcedure(windowHandle document, std::uint32_t message, std::uint32_t wParam,
+                                        std::uint32_t lParam) override {
+    return static_cast<std::int32_t>(
+        DefMDIChildProcW(toHwnd(document), message, wParam, static_cast<LPARAM>(lParam)));
+  }
+  bool translateMdiAccelerator(windowHandle client, const nativeMessage& message) override {
+    MSG m{};
+    m.hwnd = toHwnd(message.window);
+    m.message = message.message;
+    m.wParam = message.wParam;
+    m.lParam = static_cast<LPARAM>(message.lParam);
+    return TranslateMDISysAccel(toHwnd(client), &m) != 0;
+  }
+  bool translateMessage(const nativeMessage& message) override {
+    MSG m{};
+    m.hwnd = toHwnd(message.window);
+    m.message = message.message;
+    m.wParam = message.wParam;
+    m.lParam = static_cast<LPARAM>(message.lParam);
+    return message.message == WM_KEYDOWN && TranslateMessage(&m) != 0;
+  }
   std::int32_t dispatch(const nativeMessage& message) override {
     MSG m{};
     m.hwnd = toHwnd(message.window);
@@ -524,9 +582,14 @@ private:
     if (it == procedures.end() || !it->second) return DefWindowProcW(h, m, wp, lp);
     windowProcedure procedure = it->second;
     std::uint32_t word = static_cast<std::uint32_t>(lp);
-    if (m == WM_CREATE)
-      word = static_cast<std::uint32_t>(
-          reinterpret_cast<std::uintptr_t>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
+    if (m == WM_CREATE) {
+      // A document of an MDI client carries its creation word inside the MDI creation record.
+      const void* parameters = reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams;
+      if (reinterpret_cast<const CREATESTRUCTW*>(lp)->dwExStyle & WS_EX_MDICHILD)
+        parameters = reinterpret_cast<const void*>(
+            static_cast<std::uintptr_t>(reinterpret_cast<const MDICREATESTRUCTW*>(parameters)->lParam));
+      word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parameters));
+    }
     const LRESULT result = procedure(fromHwnd(h), m, static_cast<std::uint32_t>(wp), word);
     if (m == WM_NCDESTROY) procedures.erase(h);
     return result;
