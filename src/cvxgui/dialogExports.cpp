@@ -16,6 +16,7 @@
 #include "eventDelivery.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "ownerDrawing.h"
 #include "windowProcedures.h"
 #include "windowRecords.h"
 
@@ -53,6 +54,7 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
   if (std::int32_t hooked = 0;
       message != wmNcDestroy && nativeHookTook(dialog, message, wParam, lParam, hooked))
     return hooked;
+  if (std::int32_t drawn = 0; ownerDrawMessageTook(dialog, message, lParam, drawn)) return drawn;
   switch (message) {
   case native::wmInitDialog: {
     takeOverPendingDialog(dialog);

@@ -12,6 +12,7 @@
 #include "platform/windowing/nativeGraphics.h"
 #include "platform/windowing/nativeUi.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -76,6 +77,15 @@ struct libraryState {
   std::set<platform::windowHandle> fontOwningControls;
   // The windows subclassed for the program, in the order they were subclassed.
   std::vector<subclassRecord> subclasses;
+  // The task window's active child (0: none), and whether a window acted on a click that its
+  // parent is told of next (the parent then ignores it once).
+  platform::windowHandle activeChild = 0;
+  bool clickTold = false;
+  // Multiple-document mode: the window menu that xgi_Init made and its title (task-data word 45
+  // points at it), and the MDI frame's creation state (a close asked for meanwhile waits for it).
+  platform::menuHandle windowMenu = 0;
+  std::array<char16_t, 251> windowMenuTitle{};
+  bool mdiFrameCreated = false, mdiCloseAsked = false;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;
 };

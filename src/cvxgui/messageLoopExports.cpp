@@ -3,7 +3,8 @@
 // work. Without `all` only paint and timer messages are dispatched, the others dropped. A quit
 // message that xgi_ProcessEvents meets is posted again, so that the main loop still ends. Before a
 // message is dispatched, the accelerator table may turn it into a command for the task window and
-// the current dialog's dialog manager may take it. Every read of the queue lies between the calls
+// the current dialog's dialog manager may take it; a key message that neither took queues its
+// character message. Every read of the queue lies between the calls
 // of the empty hooks xgi_BeforeMessage and xgi_AfterMessage.
 #include "cvxgui/core/acceleratorKeys.h"
 #include "cvxgui/core/nativeConstants.h"
@@ -24,12 +25,16 @@ bool isPaintOrTimer(std::uint32_t message) {
 
 constexpr std::int32_t vkShift = 0x10, vkControl = 0x11, vkMenu = 0x12;
 
-// Whether the message is done before dispatching: an accelerator's command that a window procedure
-// saw, or a message the current dialog's dialog manager took. A key that an accelerator translated
-// is never dispatched as a key, even when no procedure saw its command.
+// Whether the message is done before dispatching: a document command of the MDI client's keys, an
+// accelerator's command that a window procedure saw, or a message the current dialog's dialog manager took. A
+// key that an accelerator translated is never dispatched as a key, even when no procedure saw its command.
 bool takenBeforeDispatch(const platform::nativeMessage& m) {
   platform::nativeUi& ui = windowService();
   libraryState& s = state();
+  // The keyboard's document commands of a multiple-document program come first.
+  if (const platform::windowHandle client = mdiClientWindow();
+      client && ui.translateMdiAccelerator(client, m))
+    return true;
   s.commandSeen = false;
   bool translated = false;
   const platform::windowHandle task = s.taskWindow;
@@ -47,6 +52,13 @@ bool takenBeforeDispatch(const platform::nativeMessage& m) {
   const platform::windowHandle dialog = s.taskData.words[currentDialogWord];
   if (dialog != 0 && ui.isWindow(dialog) && ui.isDialogMessage(dialog, m)) return true;
   return translated;
+}
+
+// A key message queues its character message (handled after it), then it is dispatched.
+void translateAndDispatch(const platform::nativeMessage& m) {
+  platform::nativeUi& ui = windowService();
+  ui.translateMessage(m);
+  ui.dispatch(m);
 }
 
 // A read of the queue without waiting, between the program's hooks.
@@ -73,7 +85,7 @@ void runMainLoop() {
       continue;
     }
     if (m.message == platform::quitMessage) return;
-    if (!takenBeforeDispatch(m)) ui.dispatch(m);
+    if (!takenBeforeDispatch(m)) translateAndDispatch(m);
   }
 }
 
@@ -100,7 +112,7 @@ int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
       return 1;
     }
     if (!all && !isPaintOrTimer(m.message)) continue;
-    if (!takenBeforeDispatch(m)) ui.dispatch(m);
+    if (!takenBeforeDispatch(m)) translateAndDispatch(m);
   }
   return 1;
 }

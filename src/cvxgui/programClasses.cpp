@@ -8,6 +8,7 @@
 #include "eventDelivery.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "ownerDrawing.h"
 #include "platform/textCase.h"
 #include "windowProcedures.h"
 #include "windowRecords.h"
@@ -155,6 +156,7 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
                             std::uint32_t lParam) {
   platform::nativeUi& ui = windowService();
   if (std::int32_t hooked = 0; nativeHookTook(window, message, wParam, lParam, hooked)) return hooked;
+  if (std::int32_t drawn = 0; ownerDrawMessageTook(window, message, lParam, drawn)) return drawn;
   switch (message) {
   case native::wmCreate: {
     CVX_XGI::_win_data* record = newWindowRecord();

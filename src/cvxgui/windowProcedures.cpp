@@ -1,6 +1,8 @@
 // frameProcedure: WM_CREATE fills the record from the creation record and delivers `e_create`,
 // WM_DESTROY delivers `e_destroy` and releases the record, WM_CLOSE destroys the window unless
-// the handler handled `e_closerequest`; the task window's destruction posts the quit message; every other
+// the handler handled `e_closerequest`; the task window's destruction releases the records of the
+// library's other pop-up windows and posts the quit message; WM_PARENTNOTIFY keeps the task
+// window's active child, which receives the menu commands when it shows its own menu; every other
 // message goes through the event translation.
 #include "windowProcedures.h"
 
@@ -12,12 +14,13 @@
 #include "guiRecords.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "ownerDrawing.h"
+#include "taskWindowChildren.h"
 #include "windowRecords.h"
 
 namespace cvx::gui {
-namespace {
 
-void fillRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struct& creation) {
+void fillWindowRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struct& creation) {
   record.winType = creation.wintype;
   record.menu = creation.menu;
   record.noOwnMenu = creation.noMenu;
@@ -34,8 +37,6 @@ void fillRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struct& cre
   record.drawToolsReady = 1;
   record.valid = 1;
 }
-
-} // namespace
 
 translationContext translationContextFor(platform::windowHandle window) {
   translationContext c;
@@ -119,22 +120,30 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
                             std::uint32_t lParam) {
   platform::nativeUi& ui = windowService();
   if (std::int32_t hooked = 0; nativeHookTook(window, message, wParam, lParam, hooked)) return hooked;
+  if (std::int32_t drawn = 0; ownerDrawMessageTook(window, message, lParam, drawn)) return drawn;
   switch (message) {
   case native::wmPaint:
     paintWindow(window);
     return 0;
   case native::wmCommand:
     state().commandSeen = true;
+    // A menu command goes to the active child when it shows its own menu.
+    if (const platform::windowHandle target = menuCommandTarget(window); lParam == 0 && target != window) {
+      for (const event& e : eventsForMessage(message, wParam, lParam, translationContextFor(target)))
+        deliverEvent(target, message, e);
+      return 0;
+    }
     break;
-  case native::wmGetFont: {
-    const CVX_XGI::_win_data* record = recordOf(window);
-    return record ? static_cast<std::int32_t>(record->font) : 0;
-  }
+  case native::wmParentNotify:
+    for (const event& e : eventsForMessage(message, wParam, lParam, translationContextFor(window)))
+      deliverEvent(window, message, e); // a right-button press
+    if (ui.isWindow(window)) childNotified(window, wParam, lParam);
+    return 0;
   case native::wmCreate: {
     CVX_XGI::_win_data* record = newWindowRecord();
     if (lParam)
-      fillRecord(*record,
-                 *reinterpret_cast<const CVX_XGI::wincreate_struct*>(static_cast<std::uintptr_t>(lParam)));
+      fillWindowRecord(
+          *record, *reinterpret_cast<const CVX_XGI::wincreate_struct*>(static_cast<std::uintptr_t>(lParam)));
     if (record->winType == wintype::task) {
       record->taskData = &state().taskData;
       state().taskWindow = window;
@@ -147,8 +156,11 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
     deliverDestroyEvent(window, message);
     const CVX_XGI::_win_data* record = recordOf(window);
     const bool isTask = record && record->winType == wintype::task;
+    if (isTask) {
+      releaseLibraryPopups(window);
+      ui.postQuit(0); // ends the main loop
+    }
     releaseWindowRecord(window);
-    if (isTask) ui.postQuit(0); // ends the main loop
     return 0;
   }
   case native::wmClose:
@@ -159,14 +171,36 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
     if (showWindowCursor(window, wParam, lParam, shown)) return shown;
     break;
   }
+  default:
+    break;
+  }
+  const platform::windowProcedure byDefault = [&ui](platform::windowHandle w, std::uint32_t m,
+                                                    std::uint32_t wp, std::uint32_t lp) {
+    return ui.defaultProcedure(w, m, wp, lp);
+  };
+  if (std::int32_t result = 0; frameMessageTook(window, message, wParam, lParam, byDefault, result))
+    return result;
+  return translatedMessage(window, message, wParam, lParam, byDefault);
+}
+
+bool frameMessageTook(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                      std::uint32_t lParam, const platform::windowProcedure& byDefault,
+                      std::int32_t& result) {
+  platform::nativeUi& ui = windowService();
+  switch (message) {
+  case native::wmGetFont: {
+    const CVX_XGI::_win_data* record = recordOf(window);
+    result = record ? static_cast<std::int32_t>(record->font) : 0;
+    return true;
+  }
   case native::wmQueryEndSession:
     // A handled end-session event refuses the end of the session.
-    return deliverEvent(window, message, {eventKind::endSession, {1}}).handled ? 0 : 1;
-  case native::wmActivateApp: {
-    const std::int32_t result = ui.defaultProcedure(window, message, wParam, lParam);
+    result = deliverEvent(window, message, {eventKind::endSession, {1}}).handled ? 0 : 1;
+    return true;
+  case native::wmActivateApp:
+    result = byDefault(window, message, wParam, lParam);
     deliverEvent(window, 0, {wParam ? eventKind::activate : eventKind::deactivate, {}});
-    return result;
-  }
+    return true;
   case native::wmMouseMove:
     if (state().cursorHidden == 1) {
       // The mouse moved: the cursor that cursor_Hide hid comes back.
@@ -174,15 +208,20 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
       ui.showCursor(true);
       ui.releaseCapture();
     }
-    break;
+    return false;
   default:
-    break;
+    return false;
   }
+}
+
+std::int32_t translatedMessage(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                               std::uint32_t lParam, const platform::windowProcedure& byDefault) {
+  platform::nativeUi& ui = windowService();
   // A window with a native hook heard of the library's native messages through it already.
   if (message >= native::wmFirstNative && nativeHookActive(window))
-    return ui.defaultProcedure(window, message, wParam, lParam);
+    return byDefault(window, message, wParam, lParam);
   const std::vector<event> events = eventsForMessage(message, wParam, lParam, translationContextFor(window));
-  if (events.empty()) return ui.defaultProcedure(window, message, wParam, lParam);
+  if (events.empty()) return byDefault(window, message, wParam, lParam);
   deliveryResult first;
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i > 0 && !ui.isWindow(window)) break; // a handler destroyed its own window
@@ -190,7 +229,7 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
     if (i == 0) first = r;
   }
   if (message >= native::wmEndApplication) return first.value; // the library's own messages
-  return ui.isWindow(window) ? ui.defaultProcedure(window, message, wParam, lParam) : 0;
+  return ui.isWindow(window) ? byDefault(window, message, wParam, lParam) : 0;
 }
 
 std::int32_t iconProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,

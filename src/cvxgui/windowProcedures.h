@@ -50,4 +50,20 @@ bool showWindowCursor(platform::windowHandle window, std::uint32_t wParam, std::
 std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                             std::uint32_t lParam);
 
+// A library window's record from its creation record (the kind, menu, handler, style and data
+// word; the defaults of the drawing state), marked valid.
+void fillWindowRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struct& creation);
+
+// What every frame-like library window does with WM_GETFONT (the record's font),
+// WM_QUERYENDSESSION (refused when `e_endsession` is handled), WM_ACTIVATEAPP (`byDefault`'s
+// processing, then `e_activate` or `e_deactivate`) and WM_MOUSEMOVE (a cursor hidden until the
+// mouse moves comes back; not taken). True when the message was taken, with its result.
+bool frameMessageTook(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                      std::uint32_t lParam, const platform::windowProcedure& byDefault, std::int32_t& result);
+
+// Any other message: delivered as the events it translates to, then `byDefault` processing (the
+// library's own messages answer the first handler's result instead).
+std::int32_t translatedMessage(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
+                               std::uint32_t lParam, const platform::windowProcedure& byDefault);
+
 } // namespace cvx::gui

@@ -293,4 +293,56 @@ std::vector<event> eventsForMessage(std::uint32_t message, std::uint32_t wParam,
   return out;
 }
 
+namespace {
+
+constexpr std::uint32_t odtMenu = 1, odtButton = 4;
+constexpr std::uint32_t odaDrawEntire = 1, odaSelect = 2, odaFocus = 4;
+constexpr std::uint32_t odsSelected = 1, odsGrayed = 2, odsDisabled = 4, odsChecked = 8, odsFocus = 0x10;
+
+std::int32_t word(std::uint32_t v) {
+  return static_cast<std::int32_t>(v);
+}
+
+std::int32_t ownerDrawKind(std::uint32_t controlType) {
+  return controlType > odtMenu && controlType <= odtButton ? static_cast<std::int32_t>(controlType - 1) : 0;
+}
+
+} // namespace
+
+event ownerDrawEvent(const drawItemFields& item) {
+  const bool menu = item.controlType == odtMenu;
+  std::int32_t action = 0;
+  if (item.action == odaDrawEntire)
+    action = 1;
+  else if (item.action == odaSelect)
+    action = 3;
+  else if (item.action == odaFocus)
+    action = 2;
+  std::vector<std::int32_t> states;
+  if (item.state & odsDisabled) states.push_back(4);
+  if (item.state & odsGrayed) states.push_back(3);
+  if (item.state & odsFocus) states.push_back(5);
+  if (item.state & odsChecked) states.push_back(2);
+  if (item.state & odsSelected) states.push_back(1);
+  return {eventKind::ownerDraw,
+          {ownerDrawKind(item.controlType), menu ? 0 : word(item.controlId), word(item.itemId),
+           std::vector<std::int32_t>{action}, std::move(states), menu ? 0 : word(item.control), item.rect,
+           menu ? 0 : word(item.itemData)}};
+}
+
+event measureItemEvent(std::uint32_t controlType, std::uint32_t controlId, std::uint32_t itemId,
+                       std::uint32_t itemData) {
+  const bool menu = controlType == odtMenu;
+  return {eventKind::ownerMeasureItem,
+          {ownerDrawKind(controlType), menu ? 0 : word(controlId), word(itemId), menu ? 0 : word(itemData)}};
+}
+
+itemSize measuredItemSize(std::int32_t handlerResult) {
+  const auto bits = static_cast<std::uint32_t>(handlerResult);
+  itemSize size;
+  if (bits & 0xFFFF) size.width = bits & 0xFFFF;
+  if (bits >> 16) size.height = bits >> 16;
+  return size;
+}
+
 } // namespace cvx::gui

@@ -49,4 +49,25 @@ struct translationContext {
 std::vector<event> eventsForMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam,
                                     const translationContext& context);
 
+// The fields of a native draw-item record that `e_ownerdraw` carries (native owner-draw type:
+// 1 menu, 2 list box, 3 combo box, 4 button; action and state bits as the system gives them).
+struct drawItemFields {
+  std::uint32_t controlType = 0, controlId = 0, itemId = 0, action = 0, state = 0, control = 0;
+  rectangle rect;
+  std::uint32_t itemData = 0;
+};
+// `e_ownerdraw`: control kind (0 menu, 1 list box, 2 combo box, 3 button), control id, item id,
+// the action list, the state list, the control, the item's rectangle and its data; a menu item's
+// control id, control and data stay 0.
+event ownerDrawEvent(const drawItemFields& item);
+// `e_ownermeasureitem` from the fields of a measure-item record, with the same rule for menus.
+event measureItemEvent(std::uint32_t controlType, std::uint32_t controlId, std::uint32_t itemId,
+                       std::uint32_t itemData);
+// The item size that a measure-item handler's result gives: width in the low 16 bits, height in
+// the high 16 bits, each 10 when 0.
+struct itemSize {
+  std::uint32_t width = 10, height = 10;
+};
+itemSize measuredItemSize(std::int32_t handlerResult);
+
 } // namespace cvx::gui

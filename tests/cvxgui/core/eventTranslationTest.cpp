@@ -113,5 +113,33 @@ TEST(EventTranslation, ControlNotifications) {
   }
 }
 
+// Owner drawing: kinds from the native types, the action and state lists in their order, and the
+// words a menu item leaves 0 although its record carries them.
+TEST(EventTranslation, OwnerDrawAndMeasureItems) {
+  struct row {
+    drawItemFields item;
+    const char* text;
+  };
+  const row rows[] = {
+      {{2, 7, 3, 1, 0x01, 0x500, {1, 2, 30, 14}, 99}, "e_ownerdraw 1 7 3 [1] [1] 1280 rct(1,2,30,14) 99"},
+      {{1, 7, 40, 2, 0x1F, 0x500, {0, 0, 5, 5}, 99}, "e_ownerdraw 0 0 40 [3] [4,3,5,2,1] 0 rct(0,0,5,5) 0"},
+      {{3, 8, 0, 4, 0x10, 0x600, {}, 0}, "e_ownerdraw 2 8 0 [2] [5] 1536 rct(0,0,0,0) 0"},
+      {{4, 9, 0, 8, 0x0A, 0x700, {}, 5}, "e_ownerdraw 3 9 0 [0] [3,2] 1792 rct(0,0,0,0) 5"},
+      {{5, 9, 0, 1, 0, 0x800, {}, 6}, "e_ownerdraw 0 9 0 [1] [] 2048 rct(0,0,0,0) 6"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(eventText(ownerDrawEvent(r.item)), r.text);
+  EXPECT_EQ(eventText(measureItemEvent(1, 7, 40, 99)), "e_ownermeasureitem 0 0 40 0");
+  EXPECT_EQ(eventText(measureItemEvent(2, 7, 3, 99)), "e_ownermeasureitem 1 7 3 99");
+  const itemSize sizes[] = {measuredItemSize(0), measuredItemSize(0x00140030), measuredItemSize(0x00000030),
+                            measuredItemSize(static_cast<std::int32_t>(0xFFFF0000))};
+  EXPECT_EQ(sizes[0].width, 10u);
+  EXPECT_EQ(sizes[0].height, 10u);
+  EXPECT_EQ(sizes[1].width, 0x30u);
+  EXPECT_EQ(sizes[1].height, 0x14u);
+  EXPECT_EQ(sizes[2].height, 10u);
+  EXPECT_EQ(sizes[3].width, 10u);
+  EXPECT_EQ(sizes[3].height, 0xFFFFu);
+}
+
 } // namespace
 } // namespace cvx::gui
