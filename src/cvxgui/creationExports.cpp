@@ -8,10 +8,13 @@
 #include "cvxgui/core/windefTerms.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "mdiProcedures.h"
+#include "mdiWindowMenu.h"
 #include "menuBuilding.h"
 #include "menuResources.h"
 #include "programResources.h"
 #include "windowProcedures.h"
+#include "windowRecords.h"
 
 namespace cvx::gui {
 namespace {
@@ -51,12 +54,14 @@ platform::windowHandle winCreateWindow(std::int32_t type, rectangle rect, std::u
   }
   // A top-level window's menu bar; a child window has none.
   platform::menuHandle menuBar = 0;
+  std::uint32_t windowMenuPosition = 0;
   if (type == wintype::topLevel && menu && menu->kind == 1) {
-    menuBar = loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument));
+    menuBar =
+        loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument), &windowMenuPosition);
     if (!menuBar) raiseGuiError(6053, u"Cannot find menu");
   }
   if (type == wintype::topLevel && menu && menu->kind == 2) {
-    menuBar = buildNativeMenu(dynamicMenuItems(menu), false);
+    menuBar = buildNativeMenu(dynamicMenuItems(menu), false, &windowMenuPosition);
     if (!menuBar) raiseGuiError(6004, u"Cannot load menu");
     installMenuAccelerators(dynamicMenuItems(menu));
   }
@@ -78,6 +83,23 @@ platform::windowHandle winCreateWindow(std::int32_t type, rectangle rect, std::u
   c.id = id;
   c.createParameter = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&creation));
   platform::nativeUi& ui = windowService();
+  const platform::windowHandle client = mdiClientWindow();
+  if (client && type == wintype::topLevel && parentType == wintype::task) {
+    // A document of the multiple-document task window: its menu carries the window menu too.
+    if (menuBar) {
+      const CVX_XGI::_win_data* task = recordOf(state().taskWindow);
+      if (const windowMenuEntry entry = findWindowMenu(task ? task->menu : 0); entry.subMenu)
+        insertWindowMenu(menuBar, windowMenuPosition, entry.subMenu);
+    }
+    c.className = documentClass;
+    c.style &= ~native::wsChild;
+    const platform::windowHandle document = ui.createMdiDocument(client, c);
+    if (menuBar && !document) {
+      detachWindowMenu(menuBar);
+      ui.destroyMenu(menuBar);
+    }
+    return document;
+  }
   const platform::windowHandle window = ui.createWindow(c);
   if (menuBar && !window) ui.destroyMenu(menuBar);
   // A pop-up window shows its own menu bar; one inside the task window keeps it in its record.

@@ -3,11 +3,13 @@
 // replacing one sub-menu, and the native handle in the window's record. Items found by text are
 // addressed by their native positions, so items without text never shift them.
 #include "cvxgui/core/menuText.h"
+#include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/windowTypes.h"
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "mdiWindowMenu.h"
 #include "menuBuilding.h"
 #include "menuResources.h"
 #include "programResources.h"
@@ -19,6 +21,8 @@
 
 namespace cvx::gui {
 namespace {
+
+constexpr std::uint32_t wmMdiSetMenu = 0x230;
 
 namespace mf {
 constexpr std::uint32_t grayed = 0x1, disabled = 0x2, checked = 0x8, popup = 0x10, menuBarBreak = 0x20,
@@ -111,6 +115,32 @@ platform::windowHandle menuBarWindow(long window) {
   return parent != 0 && parent == state().taskWindow ? parent : handleOf(window);
 }
 
+// A multiple-document program's menu change: the window menu moves from the old menu into the new
+// one, the MDI client shows the new menu (and the active document's own, when another document
+// is active), and the old menu goes.
+void replaceMdiMenu(CVX_XGI::_win_data& record, platform::menuHandle built, std::uint32_t windowMenuPosition,
+                    platform::windowHandle client) {
+  platform::nativeUi& ui = windowService();
+  const platform::menuHandle old = record.menu;
+  const windowMenuEntry windowMenu = findWindowMenu(old);
+  if (windowMenu.position >= 0) {
+    ui.removeMenuItem(old, static_cast<std::uint32_t>(windowMenu.position));
+    insertWindowMenu(built, windowMenuPosition, windowMenu.subMenu);
+  }
+  record.menu = built;
+  const auto active = static_cast<platform::windowHandle>(ui.send(client, native::wmMdiGetActive, 0, 0));
+  const platform::windowHandle frame = ui.parent(client);
+  ui.send(client, wmMdiSetMenu, built, windowMenu.subMenu);
+  ui.drawMenuBar(frame);
+  const CVX_XGI::_win_data* activeRecord = active ? recordOf(active) : nullptr;
+  if (activeRecord && activeRecord != &record && activeRecord->menu && !activeRecord->noOwnMenu &&
+      windowMenu.subMenu) {
+    ui.send(client, wmMdiSetMenu, activeRecord->menu, windowMenu.subMenu);
+    ui.drawMenuBar(frame);
+  }
+  if (old && old != built) ui.destroyMenu(old);
+}
+
 } // namespace
 } // namespace cvx::gui
 
@@ -166,7 +196,17 @@ void CVX_XGI_STDCALL menu_Update(long window) {
 
 menu_struct* CVX_XGI_STDCALL menu_Get(long window) {
   const cvx::platform::menuHandle menu = requiredMenu(window, u"menu_Get");
+  // The window menu of a multiple-document program is never part of the answer.
+  const std::int32_t type = win_GetType(window);
+  const windowMenuEntry windowMenu =
+      mdiClientWindow() && type != wintype::modalDialog && type != wintype::modelessDialog
+          ? findWindowMenu(menu)
+          : windowMenuEntry{};
+  if (windowMenu.position >= 0)
+    windowService().removeMenuItem(menu, static_cast<std::uint32_t>(windowMenu.position));
   const menu_item_list_struct* list = xZBL_Create_MENU_list(static_cast<long>(menu), 0, nullptr);
+  if (windowMenu.position >= 0)
+    insertWindowMenu(menu, static_cast<std::uint32_t>(windowMenu.position), windowMenu.subMenu);
   if (!list) {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(window));
@@ -182,16 +222,24 @@ void CVX_XGI_STDCALL menu_Set(long window, const menu_struct* menu) {
     raiseGuiError(6004, u"menu_Set: Cannot set no menu");
   if (!record || !menu || (menu->kind != 1 && menu->kind != 2)) return;
   cvx::platform::menuHandle built = 0;
+  std::uint32_t windowMenuPosition = 0;
   if (menu->kind == 1) {
-    built = loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument));
+    built =
+        loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument), &windowMenuPosition);
     if (!built) raiseGuiError(6053, u"menu_Set: Cannot create menu");
   } else {
     const menu_item_list_struct* items = dynamicMenuItems(menu);
-    built = buildNativeMenu(items, false);
+    built = buildNativeMenu(items, false, &windowMenuPosition);
     if (!built) raiseGuiError(6004, u"menu_Set: Cannot create menu");
     installMenuAccelerators(items);
   }
   cvx::platform::nativeUi& ui = windowService();
+  const std::int32_t type = win_GetType(window);
+  if (const cvx::platform::windowHandle client = mdiClientWindow();
+      client && type != wintype::modalDialog && type != wintype::modelessDialog) {
+    replaceMdiMenu(*record, built, windowMenuPosition, client);
+    return;
+  }
   if (!ui.setWindowMenu(menuBarWindow(window), built)) {
     ui.destroyMenu(built);
     return;

@@ -8,6 +8,8 @@
 #include "cvxgui/core/windowTypes.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "mdiProcedures.h"
+#include "mdiWindowMenu.h"
 #include "menuBuilding.h"
 #include "menuResources.h"
 #include "messageLoop.h"
@@ -34,6 +36,7 @@ void registerLibraryClass(std::u16string_view name, const char16_t* errorText,
 void initState() {
   if (state().initialised) return;
   registerLibraryClass(libraryChildClass, u"Cannot register XGI internal class");
+  registerLibraryClass(documentClass, u"Cannot register XGI internal class", &mdiDocumentProcedure);
   registerLibraryClass(iconClass, u"Cannot register XGI internal class", &iconProcedure);
   state().taskData = {};
   state().taskData.words[0] = 1;
@@ -59,8 +62,23 @@ void showInitialState(platform::windowHandle task, std::uint32_t fullStyle) {
   }
 }
 
+// A task window shown maximised without a maximise box loses the system menu's Move and Size.
+void trimSystemMenu(platform::windowHandle task, std::uint32_t fullStyle) {
+  constexpr std::uint32_t wsMaximizeBox = 0x10000;
+  if (!(fullStyle & native::wsMaximize) || (fullStyle & wsMaximizeBox)) return;
+  platform::nativeUi& ui = windowService();
+  if (const platform::menuHandle menu = ui.systemMenu(task)) {
+    ui.removeMenuItem(menu, 1);
+    ui.removeMenuItem(menu, 1);
+  }
+}
+
 // After the main loop: the task data and the tables built since start-up go.
 void shutdownState() {
+  if (state().windowMenu) windowService().destroyMenu(state().windowMenu);
+  state().windowMenu = 0;
+  state().windowMenuTitle.fill(0);
+  state().activeChild = 0;
   releaseSubclasses();
   releaseProgramClasses();
   state().taskData = {};
@@ -87,21 +105,33 @@ void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER
                   u"XGI is already initialized! This typically happens if dialogs are shown BEFORE "
                   u"taskWindow is created, since XGI then will be initialized implicitly by dialogs and "
                   u"hence cannot be reinitialized when xgiInit is invoked.");
-  registerLibraryClass(taskWindowClass, u"xgi_Init: Cannot register XGI internal class");
+  const bool mdi = state().settings.mdiMode != 0;
+  registerLibraryClass(taskWindowClass, u"xgi_Init: Cannot register XGI internal class",
+                       mdi ? &mdiFrameProcedure : &frameProcedure);
+  if (mdi && (!menu || (menu->kind != 1 && menu->kind != 2)))
+    raiseGuiError(6405, u"xgi_Init: MDI mode requires menu");
   std::vector<std::uint32_t> flagList;
   if (!flagsFromTerm(cvx::runtime::TermMemory(0),
                      static_cast<cvx::runtime::TermWord>(reinterpret_cast<std::uintptr_t>(flags)), flagList))
     raiseGuiError(6004, u"xgi_Init: Invalid window flags");
   // The task window's menu: a resource menu or one built from an item list.
   cvx::platform::menuHandle taskMenu = 0;
+  std::uint32_t windowMenuPosition = 0;
   if (menu && menu->kind == 1) {
-    taskMenu = loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument));
+    taskMenu =
+        loadMenuResource(programModule(), static_cast<std::uint16_t>(menu->argument), &windowMenuPosition);
     if (!taskMenu && state().validation) raiseGuiError(6053, u"xgi_Init: Cannot find menu");
   } else if (menu && menu->kind == 2) {
-    taskMenu = buildNativeMenu(dynamicMenuItems(menu), false);
+    taskMenu = buildNativeMenu(dynamicMenuItems(menu), false, &windowMenuPosition);
     if (!taskMenu) raiseGuiError(6004, u"xgi_Init: Cannot create menu");
   }
   initState();
+  // A multiple-document program's window menu goes into the task menu under its title.
+  if (mdi && taskMenu) {
+    setWindowMenuTitle(u"&Window");
+    state().windowMenu = makeWindowMenu(programModule());
+    insertWindowMenu(taskMenu, windowMenuPosition, state().windowMenu);
+  }
   // The program's accelerator resource, when it has one, until setAccelerators replaces it.
   if (auto table = cvx::platform::findResource(programModule(), cvx::platform::resourceType::accelerator,
                                                programAcceleratorsId))
@@ -132,6 +162,7 @@ void CVX_XGI_STDCALL xgi_Init(const wsflags_struct* flags, const RAVAVE_EHANDLER
   }
   if (taskMenu) windowService().setWindowMenu(task, taskMenu);
   showInitialState(task, place.fullStyle);
+  trimSystemMenu(task, place.fullStyle);
   windowService().updateWindow(task);
   runMainLoop();
   shutdownState();

@@ -2,6 +2,7 @@
 // identifier, child windows and dialogs, the task window, focus and capture, invalidation, moving
 // and destruction. Texts cross with LF line ends; the native texts have CR LF.
 #include "cvxgui/core/lineEnds.h"
+#include "cvxgui/core/nativeConstants.h"
 #include "cvxgui/core/windowTypes.h"
 #include "cvxkern/engine.h"
 #include "cvxkern/heap.h"
@@ -9,6 +10,7 @@
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "mdiProcedures.h"
 #include "windowChecks.h"
 #include "windowRecords.h"
 
@@ -185,6 +187,11 @@ void CVX_XGI_STDCALL win_Destroy(long window) {
     return;
   }
   if (type == wintype::modelessDialog) ui.endDialog(handleOf(window), static_cast<std::int32_t>(window));
+  // A document of a multiple-document program is closed as its MDI client closes documents.
+  if (type == wintype::topLevel && mdiClientWindow() && ui.className(handleOf(window)) == documentClass) {
+    ui.documentDefaultProcedure(handleOf(window), native::wmClose, 0, 0);
+    return;
+  }
   ui.destroyWindow(handleOf(window));
 }
 

@@ -5,6 +5,7 @@
 #include "cvxkern/heap.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "mdiWindowMenu.h"
 #include "programClasses.h"
 #include "subclassing.h"
 
@@ -61,8 +62,12 @@ void releaseWindowRecord(platform::windowHandle window) {
   // The drawing objects the record holds go with it.
   for (const std::uint32_t object : {record->pen, record->brush, record->font, record->clipRegion})
     if (object) graphicsService().deleteObject(object);
-  // So does a menu bar it owns.
-  if (record->menu && !record->noOwnMenu) windowService().destroyMenu(record->menu);
+  // So does a menu bar it owns, without the window menu that a multiple-document program's menus
+  // share.
+  if (record->menu && !record->noOwnMenu) {
+    if (state().taskData.words[1] != 0) detachWindowMenu(record->menu);
+    windowService().destroyMenu(record->menu);
+  }
   // And the cursor made from a cursor resource for its cursor number.
   if (record->cursorId >= 12 && record->cursorHandle) windowService().destroyCursor(record->cursorHandle);
   std::memset(record, 0, sizeof *record); // no reference outlives the record

@@ -7,6 +7,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxgui/menuBuilding.h"
 #include "exportCalls.h"
+#include "menuTerms.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <cstdio>
@@ -20,28 +21,6 @@ namespace cvx::gui::test {
 namespace {
 
 using namespace CVX_XGI;
-
-// Menu terms laid out as a compiled program lays them out; every record lives as long as the
-// builder.
-struct menuTerms {
-  std::deque<menu_txt_item> items;
-  std::deque<std::vector<menu_item_list_struct>> lists;
-  const std::uint32_t noAccelerator = 1;
-  const std::uint32_t separatorRecord = menuItemFunctor::separator;
-  const std::uint32_t menubreakRecord = 4;
-
-  const void* txt(std::uint32_t id, const char16_t* text, bool enabled = true, std::uint32_t state = 0,
-                  const menu_item_list_struct* sub = nullptr, const std::uint32_t* accelerator = nullptr) {
-    items.push_back({menuItemFunctor::txt, id, text, accelerator ? accelerator : &noAccelerator,
-                     enabled ? 1u : 0u, state, sub ? sub : list({})});
-    return &items.back();
-  }
-  const menu_item_list_struct* list(const std::vector<const void*>& elements) {
-    auto& cells = lists.emplace_back(elements.size() + 1, menu_item_list_struct{2, nullptr, nullptr});
-    for (std::size_t i = 0; i < elements.size(); ++i) cells[i] = {1, elements[i], &cells[i + 1]};
-    return cells.data();
-  }
-};
 
 // A term list as text: "id:text[:off][:on]" per item, "-" for a separator, sub-menus in braces.
 std::string describe(const menu_item_list_struct* list) {

@@ -7,52 +7,13 @@
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
+#include "eventRecorder.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
-
-extern "C" void gui_handler_records();
-
-namespace cvx::gui::test {
-namespace {
-
-struct seenEvent {
-  std::uint32_t kind = 0;
-  std::uint32_t first = 0;    // the state information's functor
-  std::vector<int> rect = {}; // an update's rectangle as left, top, right, bottom
-  bool operator==(const seenEvent&) const = default;
-};
-
-// What the recording handler does with each event: records it, then runs the test's action.
-struct recorder {
-  std::vector<seenEvent> seen;
-  std::function<void(long window, const CVX_XGI::event_struct&)> action;
-  std::vector<std::uint32_t> failing; // kinds the handler fails on
-};
-recorder* current = nullptr;
-
-} // namespace
-} // namespace cvx::gui::test
-
-extern "C" int gui_eventRecorded(long window, CVX_XGI::event_struct* event, long* result) {
-  using namespace cvx::gui;
-  *result = 0;
-  if (!test::current) return 0;
-  test::seenEvent e{event->kind, 0, {}};
-  const auto* words = reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(event->payload[0]));
-  if (event->kind == static_cast<std::uint32_t>(eventKind::state)) e.first = words[0];
-  if (event->kind == static_cast<std::uint32_t>(eventKind::update))
-    for (int i = 0; i < 4; ++i) e.rect.push_back(static_cast<std::int32_t>(words[i]));
-  test::current->seen.push_back(e);
-  if (test::current->action) test::current->action(window, *event);
-  for (std::uint32_t kind : test::current->failing)
-    if (kind == event->kind) return 0;
-  *result = 77;
-  return 1;
-}
 
 namespace cvx::gui::test {
 namespace {
@@ -526,9 +487,11 @@ TEST_F(WindowState, TheTaskWindowShowsItsInitialState) {
   struct row {
     std::vector<std::uint32_t> flags;
     std::vector<std::string> shows; // the window service's show calls, in order
+    std::int32_t systemMenuItems;   // -1: the system menu is left alone, else its items left
   };
-  const row rows[] = {
-      {{9, 14}, {"3"}}, {{9, 14, 11}, {"3", "0"}}, {{9, 15}, {"2"}}, {{9, 15, 11}, {"7"}}, {{9}, {}}};
+  const row rows[] = {{{9, 14}, {"3"}, 5},  {{9, 14, 11}, {"3", "0"}, 5},
+                      {{9, 15}, {"2"}, -1}, {{9, 15, 11}, {"7"}, -1},
+                      {{9}, {}, -1},        {{9, 5, 14}, {"3"}, -1}};
   for (const row& r : rows) {
     platform::headlessUi fresh;
     useWindowService(&fresh);
@@ -536,11 +499,26 @@ TEST_F(WindowState, TheTaskWindowShowsItsInitialState) {
     state().errorHandler = &throwRaised;
     const flagList flags(r.flags);
     const CVX_XGI::menu_struct noMenu{3, 0};
+    std::vector<std::int32_t> commands; // the system menu's, read as the task window goes
+    bool asked = false;
+    events.action = [&](long w, const CVX_XGI::event_struct& e) {
+      if (e.kind != static_cast<std::uint32_t>(eventKind::destroy) || CVX_XGI::win_GetType(w) != 4) return;
+      for (const std::string& line : fresh.log()) asked = asked || line.rfind("systemmenu ", 0) == 0;
+      const platform::menuHandle menu = fresh.systemMenu(static_cast<windowHandle>(w));
+      for (std::int32_t i = 0; i < fresh.menuItemCount(menu); ++i)
+        commands.push_back(fresh.menuItemId(menu, static_cast<std::uint32_t>(i)));
+    };
     CVX_XGI::xgi_Init(flags.list(), &handler, &noMenu, nullptr, u"Demo");
+    events.action = nullptr;
     std::vector<std::string> shows;
     for (const std::string& line : fresh.log())
       if (line.rfind("show ", 0) == 0) shows.push_back(line.substr(line.rfind(' ') + 1));
     EXPECT_EQ(shows, r.shows) << r.flags.back();
+    // Maximised without a maximise box, the task window's system menu loses Move and Size.
+    EXPECT_EQ(asked, r.systemMenuItems >= 0) << r.flags.back();
+    if (r.systemMenuItems >= 0) {
+      EXPECT_EQ(commands, (std::vector<std::int32_t>{0xF120, 0xF020, 0xF030, 0, 0xF060})) << r.flags.back();
+    }
   }
 }
 
