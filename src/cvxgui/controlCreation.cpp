@@ -9,6 +9,7 @@
 #include "cvxgui/core/styleFlags.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "subclassing.h"
 #include "windowProcedures.h"
 
 #include <memory>
@@ -108,10 +109,9 @@ platform::windowHandle createCustomControl(const windowDefinition& item, platfor
 // click, and a font of its own (not its parent's) is deleted with it.
 void installListBoxProcedure(platform::windowHandle listBox) {
   if (!state().fontOwningControls.insert(listBox).second) return;
-  platform::nativeUi& ui = windowService();
   auto previous = std::make_shared<platform::windowProcedure>();
-  *previous = ui.subclassWindow(listBox, [previous](platform::windowHandle window, std::uint32_t message,
-                                                    std::uint32_t wParam, std::uint32_t lParam) {
+  *previous = setWindowProcedure(listBox, [previous](platform::windowHandle window, std::uint32_t message,
+                                                     std::uint32_t wParam, std::uint32_t lParam) {
     platform::nativeUi& service = windowService();
     const platform::windowHandle parent = service.parent(window);
     if (message == wmDestroy) {

@@ -9,11 +9,13 @@
 #include "eventDelivery.h"
 #include "guiExports.h"
 #include "libraryState.h"
+#include "ownerDrawing.h"
 #include "windowProcedures.h"
 #include "windowRecords.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace cvx::gui {
 namespace {
@@ -77,7 +79,14 @@ std::int32_t subclassProcedure(platform::windowHandle window, std::uint32_t mess
     return passOn(previous, window, message, wParam, lParam);
   }
   const bool mdiClient = target == mdiClientWindow();
+  if (std::int32_t drawn = 0; !mdiClient && ownerDrawMessageTook(target, message, lParam, drawn))
+    return drawn;
   const bool paint = message == native::wmPaint || message == native::wmEraseBkgnd;
+  if (message == native::wmPaint && drawTools && !mdiClient) {
+    // The program draws the window: its paint is delivered as `e_update` with the paint context.
+    paintWindow(target);
+    return 0;
+  }
   bool processed = false;
   if (!mdiClient && (!paint || drawTools)) {
     const std::vector<event> events =
@@ -108,6 +117,12 @@ CVX_XGI::_win_data* newSubclassedRecord(const CVX_XGI::RAVAVE_EHANDLER_STRUCT& h
 
 bool isSubclassed(platform::windowHandle window) {
   return findSubclass(window) != nullptr;
+}
+
+platform::windowProcedure setWindowProcedure(platform::windowHandle window,
+                                             platform::windowProcedure procedure) {
+  if (subclassRecord* s = findSubclass(window)) return std::exchange(s->previous, std::move(procedure));
+  return windowService().subclassWindow(window, std::move(procedure));
 }
 
 CVX_XGI::_win_data* subclassedRecordOf(platform::windowHandle window) {

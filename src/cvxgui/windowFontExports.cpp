@@ -13,6 +13,7 @@
 #include "heapValues.h"
 #include "libraryState.h"
 #include "ownerWindow.h"
+#include "subclassing.h"
 #include "toolValues.h"
 #include "windowRecords.h"
 
@@ -66,8 +67,8 @@ void installControlFontProcedure(platform::windowHandle control) {
       !installed.insert(control).second)
     return;
   auto previous = std::make_shared<platform::windowProcedure>();
-  *previous = ui.subclassWindow(control, [previous](platform::windowHandle window, std::uint32_t message,
-                                                    std::uint32_t wParam, std::uint32_t lParam) {
+  *previous = setWindowProcedure(control, [previous](platform::windowHandle window, std::uint32_t message,
+                                                     std::uint32_t wParam, std::uint32_t lParam) {
     if (message == wmDestroy) {
       platform::nativeUi& service = windowService();
       const auto font = static_cast<platform::gdiHandle>(service.send(window, wmGetFont, 0, 0));
@@ -128,7 +129,10 @@ void CVX_XGI_STDCALL win_SetFont(long window, const unsigned char* font) {
   const cvx::platform::gdiHandle native = g.createFont(nativeRecord(*logical));
   if (!native) raiseGuiError(6150, u"win_SetFont: Cannot create font");
   _win_data* record = recordOf(handleOf(window));
-  if (!record && !isOwnerDrawTarget(window)) {
+  // Standard controls and windows unknown to the library hold their font themselves, even when
+  // the program subclassed them (their record then only carries the program's handler).
+  const bool control = (type >= wintype::pushButton && type < wintype::icon) || type == wintype::none;
+  if ((!record || control) && !isOwnerDrawTarget(window)) {
     setControlFont(handleOf(window), native);
     return;
   }
