@@ -15,8 +15,8 @@ std::uint32_t* taskWords() {
   return state().taskData.words;
 }
 
-// The held context of a window, when it has one: paint, owner draw, print job, picture or
-// metafile slots, then a native context kept in its record.
+} // namespace
+
 platform::gdiHandle heldContextOf(platform::windowHandle window, const CVX_XGI::_win_data* record) {
   const std::uint32_t* words = taskWords();
   if (record && record->paintWindow == window && record->paintDC) return record->paintDC;
@@ -32,6 +32,8 @@ platform::gdiHandle heldContextOf(platform::windowHandle window, const CVX_XGI::
   if (record && record->nativeDC) return record->nativeDC;
   return 0;
 }
+
+namespace {
 
 CVX_XGI::_win_data& scratchRecord() {
   static CVX_XGI::_win_data scratch{};

@@ -25,6 +25,9 @@ inline constexpr int pictureDC = 16, pictureWindow = 20, metafileDC = 24, metafi
 // validation such a window answers null. The current owner-draw target is always accepted (a
 // control has no record: it then answers the scratch record, which setters leave alone).
 CVX_XGI::_win_data* drawingRecord(long window, const char16_t* operation, bool checkWindow = true);
+// The held context of a window (0: none): the paint in progress, the owner-draw item, the print
+// job, an open picture or metafile, then the native context the program took.
+platform::gdiHandle heldContextOf(platform::windowHandle window, const CVX_XGI::_win_data* record);
 bool isOwnerDrawTarget(long window);
 
 enum class contextTools { none, drawMode, pen, penAndBrush, brush, text };

@@ -223,6 +223,8 @@ const std::vector<GuiExport>& table() {
         {XGI("win_DPtoLP", "PAUpntlist_struct@1@JPBU21@@Z"), address(&win_DPtoLP)},
         {XGI("win_LPtoDP", "PAUpntlist_struct@1@JPBU21@@Z"), address(&win_LPtoDP)},
         {XGI("win_GetPixel", "KJPBUpnt_struct@1@@Z"), address(&win_GetPixel)},
+        {XGI("win_GetNativeGraphicContext", "JJPAH@Z"), address(&win_GetNativeGraphicContext)},
+        {XGI("win_ReleaseNativeGraphicContext", "XJJH@Z"), address(&win_ReleaseNativeGraphicContext)},
         {XGI("win_SetDrawTools", "XJPBUdrawtools_struct@1@@Z"), address(&win_SetDrawTools)},
         {XGI("win_GetDrawTools", "PAUdrawtools_struct@1@J@Z"), address(&win_GetDrawTools)},
         {XGI("win_GetDefaultDrawTools", "PAUdrawtools_struct@1@XZ"), address(&win_GetDefaultDrawTools)},

@@ -241,6 +241,8 @@ unsigned long CVX_XGI_STDCALL win_GetPixel(long window, const pnt_struct* point)
 void CVX_XGI_STDCALL win_SetDrawTools(long window, const drawtools_struct* tools);
 drawtools_struct* CVX_XGI_STDCALL win_GetDrawTools(long window);
 drawtools_struct* CVX_XGI_STDCALL win_GetDefaultDrawTools();
+long CVX_XGI_STDCALL win_GetNativeGraphicContext(long window, int* mustRelease);
+void CVX_XGI_STDCALL win_ReleaseNativeGraphicContext(long window, long dc, int release);
 
 // Drawing.
 void CVX_XGI_STDCALL draw_Rect(long window, const rect_struct* rect);

@@ -424,6 +424,36 @@ TEST_F(DrawingExports, APaintMessageDrawsThroughThePaintContext) {
   EXPECT_EQ(graphics.liveContexts(), 0u);
 }
 
+// The native context the program takes: a new one that it must release, kept in the record so
+// that the library draws through it unchanged until it is given back; a window's held context is
+// handed out without the duty to release it.
+TEST_F(DrawingExports, TheProgramsNativeContextIsHeldUntilGivenBack) {
+  int mustRelease = -1;
+  const long dc = win_GetNativeGraphicContext(window, &mustRelease);
+  ASSERT_NE(dc, 0);
+  EXPECT_EQ(mustRelease, 1);
+  EXPECT_EQ(XZBL_GetWinData(window)->nativeDC, static_cast<std::uint32_t>(dc));
+  calls();
+  const rect_struct r{0, 0, 3, 3};
+  draw_Rect(window, &r);
+  EXPECT_EQ(calls(), std::vector<std::string>{"rectangle 0,0,3,3"}); // no context fetched or prepared
+  EXPECT_EQ(graphics.liveContexts(), 1u);
+  win_ReleaseNativeGraphicContext(window, dc, 1); // released once, though asked twice
+  EXPECT_EQ(graphics.liveContexts(), 0u);
+  EXPECT_EQ(XZBL_GetWinData(window)->nativeDC, 0u);
+
+  const cvx::platform::gdiHandle item = graphics.windowDC(static_cast<cvx::platform::windowHandle>(window));
+  ASSERT_TRUE(beginOwnerDraw(item, static_cast<cvx::platform::windowHandle>(window)));
+  EXPECT_EQ(win_GetNativeGraphicContext(window, &mustRelease), static_cast<long>(item));
+  EXPECT_EQ(mustRelease, 0);
+  win_ReleaseNativeGraphicContext(window, static_cast<long>(item), 0);
+  endOwnerDraw();
+  EXPECT_EQ(graphics.liveContexts(), 1u); // the item's context is its owner's
+  EXPECT_TRUE(graphics.releaseDC(static_cast<cvx::platform::windowHandle>(window), item));
+  EXPECT_EQ(raisedCode([] { win_GetNativeGraphicContext(0x7777, nullptr); }), 6000);
+  EXPECT_EQ(raisedCode([] { win_ReleaseNativeGraphicContext(0x7777, 0, 0); }), 6000);
+}
+
 // The owner-draw target: setters change only the item context; the first object each replaced
 // is selected back and the library's own deleted when the event is over.
 TEST_F(DrawingExports, OwnerDrawSlotsAreUndone) {
