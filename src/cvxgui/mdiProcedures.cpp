@@ -18,9 +18,8 @@
 namespace cvx::gui {
 namespace {
 
-constexpr std::uint32_t wmMdiDestroy = 0x221, wmMdiRestore = 0x223, wmMdiNext = 0x224, wmMdiTile = 0x226,
-                        wmMdiCascade = 0x227, wmMdiIconArrange = 0x228, wmMdiSetMenu = 0x230,
-                        wmEndSession = 22, mdiClientStyle = 0x56300001, wsMaximizeBox = 0x10000;
+using namespace native;
+constexpr std::uint32_t mdiClientStyle = 0x56300001, wsMaximizeBox = 0x10000;
 constexpr int swShowNormal = 1;
 constexpr int clientWord = 44, topMarginWord = 4, bottomMarginWord = 5, rightMarginWord = 6,
               leftMarginWord = 7;

@@ -22,8 +22,6 @@
 namespace cvx::gui {
 namespace {
 
-constexpr std::uint32_t wmMdiSetMenu = 0x230;
-
 namespace mf {
 constexpr std::uint32_t grayed = 0x1, disabled = 0x2, checked = 0x8, popup = 0x10, menuBarBreak = 0x20,
                         menuBreak = 0x40, ownerDraw = 0x100, byPosition = 0x400, separator = 0x800;
@@ -130,12 +128,12 @@ void replaceMdiMenu(CVX_XGI::_win_data& record, platform::menuHandle built, std:
   record.menu = built;
   const auto active = static_cast<platform::windowHandle>(ui.send(client, native::wmMdiGetActive, 0, 0));
   const platform::windowHandle frame = ui.parent(client);
-  ui.send(client, wmMdiSetMenu, built, windowMenu.subMenu);
+  ui.send(client, native::wmMdiSetMenu, built, windowMenu.subMenu);
   ui.drawMenuBar(frame);
   const CVX_XGI::_win_data* activeRecord = active ? recordOf(active) : nullptr;
   if (activeRecord && activeRecord != &record && activeRecord->menu && !activeRecord->noOwnMenu &&
       windowMenu.subMenu) {
-    ui.send(client, wmMdiSetMenu, activeRecord->menu, windowMenu.subMenu);
+    ui.send(client, native::wmMdiSetMenu, activeRecord->menu, windowMenu.subMenu);
     ui.drawMenuBar(frame);
   }
   if (old && old != built) ui.destroyMenu(old);

@@ -15,7 +15,8 @@
 namespace cvx::gui {
 namespace {
 
-constexpr std::uint32_t wmNcActivate = 0x86, wsExControlParent = 0x10000;
+constexpr std::uint32_t wsExControlParent = 0x10000;
+using native::wmNcActivate;
 
 bool isActivatable(platform::windowHandle child) {
   const CVX_XGI::_win_data* record = recordOf(child);

@@ -88,6 +88,10 @@ inline constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmMove = 3, wmSize =
                                wmXButtonUp = 524, wmXButtonDblClk = 525, wmParentNotify = 528,
                                wmMdiActivate = 546, wmMdiGetActive = 553, wmMdiRefreshMenu = 564,
                                wmActivate = 6, wmHelp = 83, wmSetCursor = 32, wmRenderAllFormats = 774;
+// Messages to an MDI client, and the non-client activation message.
+inline constexpr std::uint32_t wmMdiDestroy = 545, wmMdiRestore = 547, wmMdiNext = 548, wmMdiTile = 550,
+                               wmMdiCascade = 551, wmMdiIconArrange = 552, wmMdiSetMenu = 560,
+                               wmNcActivate = 0x86;
 // The library's private messages.
 inline constexpr std::uint32_t wmEndApplication = 0xC000, wmDialogRecord = 0xC00D, wmUserEvent = 0xC00F,
                                wmFirstNative = 0xC010;

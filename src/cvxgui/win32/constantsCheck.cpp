@@ -7,6 +7,7 @@
 #include "cvxgui/core/systemAttributeTables.h"
 #include "cvxgui/core/windowsMetafile.h"
 #include "cvxgui/guiRecords.h"
+#include "cvxgui/ownerDrawing.h"
 #include "platform/windowing/nativeClipboard.h"
 #include "platform/windowing/nativeUi.h"
 
@@ -166,3 +167,15 @@ static_assert(a::mousePresent == SM_MOUSEPRESENT && a::horizontalScrollHeight ==
 static_assert(a::horizontalResolution == HORZRES && a::verticalResolution == VERTRES &&
               a::bitsPerPixel == BITSPIXEL && a::planes == PLANES && a::pixelsPerInchX == LOGPIXELSX &&
               a::pixelsPerInchY == LOGPIXELSY);
+static_assert(n::wmMdiDestroy == WM_MDIDESTROY && n::wmMdiRestore == WM_MDIRESTORE &&
+              n::wmMdiNext == WM_MDINEXT && n::wmMdiTile == WM_MDITILE && n::wmMdiCascade == WM_MDICASCADE &&
+              n::wmMdiIconArrange == WM_MDIICONARRANGE && n::wmMdiSetMenu == WM_MDISETMENU &&
+              n::wmNcActivate == WM_NCACTIVATE && n::wmEndSession == WM_ENDSESSION &&
+              n::wmParentNotify == WM_PARENTNOTIFY);
+// The draw-item and measure-item records the owner-draw messages point at.
+static_assert(sizeof(cvx::gui::drawItemRecord) == sizeof(DRAWITEMSTRUCT) &&
+              offsetof(cvx::gui::drawItemRecord, dc) == offsetof(DRAWITEMSTRUCT, hDC) &&
+              offsetof(cvx::gui::drawItemRecord, left) == offsetof(DRAWITEMSTRUCT, rcItem) &&
+              offsetof(cvx::gui::drawItemRecord, itemData) == offsetof(DRAWITEMSTRUCT, itemData));
+static_assert(sizeof(cvx::gui::measureItemRecord) == sizeof(MEASUREITEMSTRUCT) &&
+              offsetof(cvx::gui::measureItemRecord, itemHeight) == offsetof(MEASUREITEMSTRUCT, itemHeight));
