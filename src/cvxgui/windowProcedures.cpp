@@ -234,7 +234,30 @@ std::int32_t translatedMessage(platform::windowHandle window, std::uint32_t mess
 
 std::int32_t iconProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                            std::uint32_t lParam) {
-  return windowService().defaultProcedure(window, message, wParam, lParam);
+  platform::nativeUi& ui = windowService();
+  if (message == native::wmPaint) {
+    constexpr std::int32_t colourButtonFace = 15;
+    bool erase = false;
+    const platform::nativeRect area = ui.beginPaint(window, erase);
+    platform::nativeGraphics& g = graphicsService();
+    if (const platform::gdiHandle dc = g.paintDC(window)) {
+      // The painted area in the button face, then the icon in its own size at the top left.
+      const std::uint32_t face = ui.systemColour(colourButtonFace);
+      const platform::gdiHandle pen = g.createPen({0, 1, face}), brush = g.createBrush({0, face, 0});
+      const platform::gdiHandle oldPen = pen ? g.select(dc, pen) : 0,
+                                oldBrush = brush ? g.select(dc, brush) : 0;
+      g.rectangle(dc, area);
+      g.setBackColor(dc, face);
+      g.drawIcon(dc, 0, ui.windowWord(window, 0) & 0xFFFF, {0, 0});
+      if (oldBrush) g.select(dc, oldBrush);
+      if (oldPen) g.select(dc, oldPen);
+      if (brush) g.deleteObject(brush);
+      if (pen) g.deleteObject(pen);
+    }
+    ui.endPaint(window);
+    g.paintEnded(window);
+  }
+  return ui.defaultProcedure(window, message, wParam, lParam);
 }
 
 } // namespace cvx::gui

@@ -19,7 +19,8 @@ inline constexpr std::u16string_view taskWindowClass = u"ZBLFrame32", libraryChi
 translationContext translationContextFor(platform::windowHandle window);
 
 // The procedure of the icon windows of dialogs and windows ("ZBLDynIcon32"; window word 0 the
-// icon's resource id): nothing is painted here, so everything gets default processing.
+// icon's resource id): a paint fills the painted area with the button face and draws the program's
+// icon at the top left; every message then gets default processing.
 std::int32_t iconProcedure(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                            std::uint32_t lParam);
 

@@ -454,6 +454,30 @@ TEST_F(DrawingExports, TheProgramsNativeContextIsHeldUntilGivenBack) {
   EXPECT_EQ(raisedCode([] { win_ReleaseNativeGraphicContext(0x7777, 0, 0); }), 6000);
 }
 
+// An icon window paints its area in the button face and the program's icon (the low half of its
+// word 0) at its top left, with a pen and brush that go afterwards.
+TEST_F(DrawingExports, AnIconWindowPaintsItsIcon) {
+  cvx::platform::windowCreation c;
+  c.className = u"ZBLDynIcon32";
+  c.style = 0x50000000;
+  c.parent = static_cast<cvx::platform::windowHandle>(window);
+  c.rect = {10, 10, 42, 42};
+  const cvx::platform::windowHandle icon = ui.createWindow(c);
+  ui.setWindowWord(icon, 0, 0x70000 | 900);
+  graphics.addIcon(0, 900);
+  const std::size_t objects = graphics.liveObjects();
+  ui.invalidate(icon, nullptr, false);
+  calls();
+  ui.send(icon, 15, 0, 0);
+  const std::vector<std::string> lines = calls();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "rectangle 0,0,32,32"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "icon 900 0,0"), lines.end());
+  EXPECT_EQ(graphics.liveObjects(), objects);
+  EXPECT_EQ(graphics.liveContexts(), 0u);
+  cvx::platform::nativeRect left;
+  EXPECT_FALSE(ui.updateRect(icon, left)); // painted
+}
+
 // The owner-draw target: setters change only the item context; the first object each replaced
 // is selected back and the library's own deleted when the event is over.
 TEST_F(DrawingExports, OwnerDrawSlotsAreUndone) {
