@@ -103,17 +103,26 @@ int CVX_XGI_STDCALL xgi_ProcessEvents(int all, int wait) {
   cvx::platform::nativeMessage m;
   // Nothing is pumped while a native hook's event is delivered.
   if (state().taskData.words[nativeHookWord] != 0) return 0;
-  // With `wait` the first message is waited for; the window service here has no other source of
-  // messages than the program itself, so an empty queue has nothing to wait for.
-  (void)wait;
-  for (int n = 0; n < mostMessagesPerCall && readMessage(m); ++n) {
-    if (m.message == cvx::platform::quitMessage) {
-      ui.postQuit(static_cast<std::int32_t>(m.wParam));
-      return 1;
+  // False at the quit message, which is posted again so that the main loop still ends.
+  const auto handled = [&](const cvx::platform::nativeMessage& message) {
+    if (message.message == cvx::platform::quitMessage) {
+      ui.postQuit(static_cast<std::int32_t>(message.wParam));
+      return false;
     }
-    if (!all && !isPaintOrTimer(m.message)) continue;
-    if (!takenBeforeDispatch(m)) translateAndDispatch(m);
+    if ((all || isPaintOrTimer(message.message)) && !takenBeforeDispatch(message))
+      translateAndDispatch(message);
+    return true;
+  };
+  // With `wait` the first message is waited for (the headless model answers at once: nothing but
+  // the program posts to it), then whatever is queued is taken without waiting.
+  if (wait) {
+    xgi_BeforeMessage();
+    const bool got = ui.waitMessage(m);
+    xgi_AfterMessage();
+    if (got && !handled(m)) return 1;
   }
+  for (int n = 0; n < mostMessagesPerCall && readMessage(m); ++n)
+    if (!handled(m)) return 1;
   return 1;
 }
 

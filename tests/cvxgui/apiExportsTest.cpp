@@ -656,6 +656,20 @@ TEST_F(GuiExports, ProcessEventsDispatchesOrDropsTheQueue) {
   ASSERT_TRUE(ui.nextMessage(m));
   EXPECT_EQ(m.message, cvx::platform::quitMessage);
   EXPECT_EQ(m.wParam, 3u);
+  // Waiting: the first message is waited for, then the rest is taken as without waiting; a quit
+  // message waited for is posted again too.
+  ui.post(w, 275, 900, 0);
+  ui.post(w, 275, 900, 0);
+  EXPECT_EQ(process(0, 1), 1);
+  EXPECT_EQ(seen, 300 + 65536);
+  ui.postQuit(4);
+  ui.post(w, 275, 900, 0);
+  EXPECT_EQ(process(1, 1), 1);
+  EXPECT_EQ(seen, 300 + 65536);
+  ASSERT_TRUE(ui.nextMessage(m));
+  EXPECT_EQ(m.message, 275u);
+  ASSERT_TRUE(ui.nextMessage(m));
+  EXPECT_EQ(m.message, cvx::platform::quitMessage);
 }
 
 TEST_F(GuiExports, DialogRatioOfTheSystemFont) {
