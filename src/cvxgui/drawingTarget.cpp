@@ -20,6 +20,7 @@ std::uint32_t* taskWords() {
 platform::gdiHandle heldContextOf(platform::windowHandle window, const CVX_XGI::_win_data* record) {
   const std::uint32_t* words = taskWords();
   if (record && record->paintWindow == window && record->paintDC) return record->paintDC;
+  if (record && record->eraseWindow == window && record->eraseDC) return record->eraseDC;
   if (words[heldWord::ownerDrawWindow] == window && words[heldWord::ownerDrawDC])
     return words[heldWord::ownerDrawDC];
   if (words[heldWord::printWindow] == window && words[heldWord::printDC]) return words[heldWord::printDC];

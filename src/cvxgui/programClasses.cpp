@@ -198,6 +198,9 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
   case native::wmPaint:
     paintWindow(window);
     return 0;
+  case native::wmEraseBkgnd:
+    if (std::int32_t result = 0; eraseBackgroundTook(window, wParam, result)) return result;
+    return ui.defaultProcedure(window, message, wParam, lParam);
   case native::wmCommand:
     state().commandSeen = true;
     break;

@@ -87,6 +87,10 @@ std::int32_t subclassProcedure(platform::windowHandle window, std::uint32_t mess
     paintWindow(target);
     return 0;
   }
+  if (message == native::wmEraseBkgnd && drawTools && !mdiClient) {
+    if (std::int32_t result = 0; eraseBackgroundTook(target, wParam, result)) return result;
+    return ui.isWindow(window) ? passOn(previous, window, message, wParam, lParam) : 0;
+  }
   bool processed = false;
   if (!mdiClient && (!paint || drawTools)) {
     const std::vector<event> events =

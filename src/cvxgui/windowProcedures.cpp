@@ -183,11 +183,27 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
   return translatedMessage(window, message, wParam, lParam, byDefault);
 }
 
+bool eraseBackgroundTook(platform::windowHandle window, std::uint32_t dc, std::int32_t& result) {
+  constexpr int eraseEventsWord = 2;
+  result = 0;
+  if (state().taskData.words[eraseEventsWord] == 0) return true; // neither delivered nor erased
+  CVX_XGI::_win_data* record = recordOf(window);
+  if (!record) return false;
+  // While the handler runs, the erase's context is the window's drawing target.
+  record->eraseDC = dc;
+  record->eraseWindow = window;
+  const bool handled = deliverEvent(window, native::wmEraseBkgnd, {eventKind::eraseBackground, {}}).handled;
+  if (recordOf(window) == record) record->eraseWindow = record->eraseDC = 0;
+  return handled;
+}
+
 bool frameMessageTook(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                       std::uint32_t lParam, const platform::windowProcedure& byDefault,
                       std::int32_t& result) {
   platform::nativeUi& ui = windowService();
   switch (message) {
+  case native::wmEraseBkgnd:
+    return eraseBackgroundTook(window, wParam, result);
   case native::wmGetFont: {
     const CVX_XGI::_win_data* record = recordOf(window);
     result = record ? static_cast<std::int32_t>(record->font) : 0;

@@ -55,7 +55,13 @@ std::int32_t frameProcedure(platform::windowHandle window, std::uint32_t message
 // word; the defaults of the drawing state), marked valid.
 void fillWindowRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struct& creation);
 
-// What every frame-like library window does with WM_GETFONT (the record's font),
+// WM_ERASEBKGND of a library window (not a dialog): with the erase-background events off it is
+// taken with result 0 and nothing delivered (nor erased); otherwise `e_erasebackground` is
+// delivered with the erase's context (wParam) recorded as the window's drawing target, and taken
+// (result 0) when handled; false leaves the erase to default processing.
+bool eraseBackgroundTook(platform::windowHandle window, std::uint32_t dc, std::int32_t& result);
+
+// What every frame-like library window does with WM_ERASEBKGND (as above), WM_GETFONT (the record's font),
 // WM_QUERYENDSESSION (refused when `e_endsession` is handled), WM_ACTIVATEAPP (`byDefault`'s
 // processing, then `e_activate` or `e_deactivate`) and WM_MOUSEMOVE (a cursor hidden until the
 // mouse moves comes back; not taken). True when the message was taken, with its result.

@@ -15,6 +15,7 @@
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -285,6 +286,34 @@ TEST_F(WindowProcedures, KeyPressesBringTheirCharacters) {
     EXPECT_EQ(kinds, r.kinds) << r.key;
     EXPECT_EQ(character, r.character) << r.key;
   }
+}
+
+// The background's erase: delivered with its context as the window's drawing target and taken when
+// handled; left to default processing when not; neither delivered nor erased with the
+// erase-background events off.
+TEST_F(WindowProcedures, EraseBackgroundEventsDrawIntoTheErasesContext) {
+  const platform::gdiHandle dc = graphics.windowDC(handle(window));
+  std::uint32_t erasing = 0;
+  events.action = [&](long, const CVX_XGI::event_struct& e) {
+    if (e.kind != static_cast<std::uint32_t>(eventKind::eraseBackground)) return;
+    erasing = CVX_XGI::XZBL_GetWinData(window)->eraseWindow;
+    const CVX_XGI::rect_struct box{0, 0, 9, 9};
+    CVX_XGI::draw_Rect(window, &box);
+  };
+  graphics.clearLog();
+  EXPECT_EQ(ui.send(handle(window), 20, dc, 0), 0);
+  EXPECT_EQ(erasing, handle(window));
+  char drawn[64];
+  std::snprintf(drawn, sizeof drawn, "dc 0x%X rectangle 0,0,9,9", dc);
+  EXPECT_NE(std::find(graphics.log().begin(), graphics.log().end(), drawn), graphics.log().end()) << drawn;
+  EXPECT_EQ(CVX_XGI::XZBL_GetWinData(window)->eraseWindow, 0u);
+  EXPECT_EQ(CVX_XGI::XZBL_GetWinData(window)->eraseDC, 0u);
+
+  events.seen.clear();
+  state().taskData.words[2] = 0; // the erase-background events off
+  EXPECT_EQ(ui.send(handle(window), 20, dc, 0), 0);
+  EXPECT_TRUE(events.seen.empty());
+  EXPECT_TRUE(graphics.releaseDC(handle(window), dc));
 }
 
 // A list box the program subclassed and then gave a font: the list box's own steps (Enter told to
