@@ -116,6 +116,7 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
     break;
   }
   if (message >= native::wmFirstNative && nativeHookActive(dialog)) return 0; // heard through the hook
+  beforeDelivery(dialog, message);
   const std::vector<event> events = eventsForMessage(message, wParam, lParam, dialogContext(dialog));
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i > 0 && !ui.isWindow(dialog)) break; // a handler destroyed its own dialog

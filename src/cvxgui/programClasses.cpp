@@ -229,6 +229,7 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
   }
   if (message >= native::wmFirstNative && nativeHookActive(window))
     return ui.defaultProcedure(window, message, wParam, lParam);
+  beforeDelivery(window, message);
   const std::vector<event> events = eventsForMessage(message, wParam, lParam, translationContextFor(window));
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i > 0 && !ui.isWindow(window)) return 0; // a handler destroyed its own window

@@ -93,6 +93,7 @@ std::int32_t subclassProcedure(platform::windowHandle window, std::uint32_t mess
   }
   bool processed = false;
   if (!mdiClient && (!paint || drawTools)) {
+    beforeDelivery(target, message);
     const std::vector<event> events =
         eventsForMessage(message, wParam, lParam, translationContextFor(target));
     for (std::size_t i = 0; i < events.size(); ++i) {

@@ -230,9 +230,30 @@ bool frameMessageTook(platform::windowHandle window, std::uint32_t message, std:
   }
 }
 
+void beforeDelivery(platform::windowHandle window, std::uint32_t message) {
+  platform::nativeUi& ui = windowService();
+  switch (message) {
+  case native::wmKillFocus:
+    ui.destroyCaret();
+    break;
+  case native::wmLButtonDown:
+  case native::wmRButtonDown:
+  case native::wmMButtonDown:
+  case native::wmXButtonDown:
+    // A press gives the window the focus unless the focus is already in it.
+    for (platform::windowHandle w = ui.focus(); w != 0; w = ui.parent(w))
+      if (w == window) return;
+    ui.setFocus(window);
+    break;
+  default:
+    break;
+  }
+}
+
 std::int32_t translatedMessage(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                std::uint32_t lParam, const platform::windowProcedure& byDefault) {
   platform::nativeUi& ui = windowService();
+  beforeDelivery(window, message);
   // A window with a native hook heard of the library's native messages through it already.
   if (message >= native::wmFirstNative && nativeHookActive(window))
     return byDefault(window, message, wParam, lParam);

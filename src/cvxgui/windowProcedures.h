@@ -68,8 +68,13 @@ bool eraseBackgroundTook(platform::windowHandle window, std::uint32_t dc, std::i
 bool frameMessageTook(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                       std::uint32_t lParam, const platform::windowProcedure& byDefault, std::int32_t& result);
 
-// Any other message: delivered as the events it translates to, then `byDefault` processing (the
-// library's own messages answer the first handler's result instead).
+// What every library window does before it delivers a message's events: the caret goes with the
+// focus (WM_KILLFOCUS), and a mouse-button press gives the window the focus unless the focus is
+// already in it.
+void beforeDelivery(platform::windowHandle window, std::uint32_t message);
+
+// Any other message (after beforeDelivery): delivered as the events it translates to, then `byDefault`
+// processing (the library's own messages answer the first handler's result instead).
 std::int32_t translatedMessage(platform::windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                std::uint32_t lParam, const platform::windowProcedure& byDefault);
 

@@ -316,6 +316,30 @@ TEST_F(WindowProcedures, EraseBackgroundEventsDrawIntoTheErasesContext) {
   EXPECT_TRUE(graphics.releaseDC(handle(window), dc));
 }
 
+// Before the events: the caret goes with the focus, and a press takes the focus into the window
+// unless it is already there.
+TEST_F(WindowProcedures, PressesTakeTheFocusAndTheCaretGoesWithIt) {
+  const CVX_XGI::rect_struct rect{0, 0, 10, 10};
+  const CVX_XGI::menu_struct noMenu{3, 0};
+  const long other = CVX_XGI::win_Create(1, &rect, u"", &noMenu, 0, nullptr, &handler, 0);
+  struct row {
+    std::uint32_t message;
+    long focusBefore, focusAfter;
+  };
+  const row rows[] = {
+      {wmLButtonDown, other, window},  {516, other, window}, {519, other, window}, {523, other, window},
+      {wmLButtonDown, button, button}, {514, other, other}};
+  for (const row& r : rows) {
+    ui.setFocus(handle(r.focusBefore));
+    ui.send(handle(window), r.message, 0, 0);
+    EXPECT_EQ(ui.focus(), handle(r.focusAfter)) << r.message;
+  }
+  ASSERT_TRUE(ui.createCaret(handle(window), 2, 10));
+  ui.send(handle(window), 8, 0, 0);
+  platform::nativePoint at;
+  EXPECT_FALSE(ui.caretPosition(at));
+}
+
 // A list box the program subclassed and then gave a font: the list box's own steps (Enter told to
 // the parent) go behind the library's subclass procedure, so the program's handler still hears
 // the list box first; a subclassed window with draw tools is painted by the program.

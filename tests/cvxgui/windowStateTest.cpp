@@ -563,7 +563,13 @@ TEST_F(WindowState, SubclassedWindowsHearTheirEventsBeforeTheirOwnProcedure) {
     std::vector<std::uint32_t> heard; // event kinds
     bool passedOn;
   } rows[] = {
-      {"a handled click stays with the handler", 0x201, 1, 0x00050005, {}, {mouseDownKind}, false},
+      {"a handled click stays with the handler, and the window has the focus first",
+       0x201,
+       1,
+       0x00050005,
+       {},
+       {static_cast<std::uint32_t>(eventKind::getFocus), mouseDownKind},
+       false},
       {"a click the handler fails reaches the window",
        0x201,
        1,
