@@ -231,10 +231,17 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
     return ui.defaultProcedure(window, message, wParam, lParam);
   beforeDelivery(window, message);
   const std::vector<event> events = eventsForMessage(message, wParam, lParam, translationContextFor(window));
+  bool handled = false;
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i > 0 && !ui.isWindow(window)) return 0; // a handler destroyed its own window
-    deliverEvent(window, message, events[i]);
+    const bool took = deliverEvent(window, message, events[i]).handled;
+    if (i == 0) handled = took;
   }
+  // A key or mouse-button message the handler took gets no default processing.
+  const bool keyOrButton = (message >= native::wmKeyDown && message <= native::wmSysKeyUp) ||
+                           (message >= native::wmLButtonDown && message <= native::wmXButtonDblClk &&
+                            message != native::wmMouseWheel);
+  if (keyOrButton && handled) return 1;
   return ui.isWindow(window) ? ui.defaultProcedure(window, message, wParam, lParam) : 0;
 }
 

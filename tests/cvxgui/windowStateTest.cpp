@@ -434,6 +434,13 @@ TEST_F(WindowState, ProgramClassWindowsDeliverToTheClassHandler) {
   ASSERT_TRUE(ui.nextMessage(posted));
   EXPECT_EQ(posted.window, static_cast<windowHandle>(parent));
   EXPECT_EQ(posted.message, 16u);
+  // A key or press the handler takes gets no default processing (result 1); one it fails does.
+  EXPECT_EQ(ui.send(gauge, 256, 'A', 0), 1);
+  EXPECT_EQ(ui.send(gauge, 513, 0, 0), 1);
+  events.failing = {static_cast<std::uint32_t>(eventKind::keyDown)};
+  EXPECT_EQ(ui.send(gauge, 256, 'A', 0), 0);
+  events.failing.clear();
+  events.seen.clear();
   ui.destroyWindow(gauge);
   EXPECT_EQ(kindsOf(events.seen),
             (std::vector<std::uint32_t>{static_cast<std::uint32_t>(eventKind::destroy)}));
