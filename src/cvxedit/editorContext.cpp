@@ -38,9 +38,24 @@ std::set<const CVX_EDIT::WIN_CONTEXT*>& liveEditors() {
 
 } // namespace
 
-ControlLibrary& controlLibrary() {
-  static ControlLibrary library;
+namespace {
+
+// Made on first use and kept until the process ends, so that the library's unload still finds it.
+ControlLibrary*& sharedState() {
+  static ControlLibrary* library = nullptr;
   return library;
+}
+
+} // namespace
+
+ControlLibrary& controlLibrary() {
+  ControlLibrary*& library = sharedState();
+  if (!library) library = new ControlLibrary;
+  return *library;
+}
+
+ControlLibrary* existingControlLibrary() {
+  return sharedState();
 }
 
 CVX_EDIT::WIN_CONTEXT* newEditorContext(EditorKind kind, int windowType, std::u16string_view title,

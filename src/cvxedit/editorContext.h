@@ -77,6 +77,8 @@ struct ControlLibrary {
   CVX_EDIT::WIN_CONTEXT* pendingCreation = nullptr;
 };
 ControlLibrary& controlLibrary();
+// The shared state when it has been made, else null.
+ControlLibrary* existingControlLibrary();
 
 // Allocates and constructs a record (title's extension gives the colouring type; a caret
 // position of 0 or past the text's end becomes 1 at load) and registers it as a live editor.

@@ -22,13 +22,11 @@ kernel::ModuleHandle editLibraryModule() {
 }
 
 void attachLibrary() {
-  // The shared state is made first, so that it is still there when the library unloads.
-  controlLibrary();
   kernel::RegisterOwnRootSection(editLibraryModule());
 }
 
 void detachLibrary() {
-  controlLibrary().module.colours.releaseAssociations();
+  if (ControlLibrary* library = existingControlLibrary()) library->module.colours.releaseAssociations();
   releaseOwnCursor();
   kernel::CVX_deregistrate_module(editLibraryModule());
 }
