@@ -119,29 +119,37 @@ TEST_F(termSchemas, compoundTermsAndListCellsAreBuiltOnTheHeap) {
       << recordedMessageTexts();
 }
 
+// [A, 2]: the first cell's functor word and head. Its tail [2] is all constant: a read-only
+// constant, unless read-only terms are refused, when it is a cell built on the heap around the
+// kernel's shared empty list.
 TEST_F(termSchemas, listCellsHoldHeadAndTailAfterTheFunctorWord) {
-  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
-  const eTypeExpression* list =
-      domainOf(u"intList", {functorOf(u"[]", {}), functorOf(u"|", {word(), word()})});
-  const eMemberDeclaration* nil = functorDeclarations[0];
-  const eMemberDeclaration* cons = functorDeclarations[1];
-  // [A, 2]: the first cell's functor word and head.
-  ASSERT_TRUE(
-      writeCase("listCell",
-                {showClause(
-                    u"listCell", list,
-                    [&](const eTerm* a) {
-                      return apply(cons, list, {a, apply(cons, list, {number(2), apply(nil, list, {})})});
-                    },
-                    2)},
-                {{"listCell:ravave 7", {"00000001 00000007", "", "fail"}}}))
-      << recordedMessageTexts();
-  std::string text = narrow(listing);
-  EXPECT_NE(text.find("MEM_alloc_nil"), std::string::npos) << text;
-  EXPECT_NE(text.find("MEM_alloc_listElementWCA"), std::string::npos) << text;
-  // The head at offset 4, the tail at offset 8.
-  EXPECT_NE(text.find("indexassign(int32,4)"), std::string::npos) << text;
-  EXPECT_NE(text.find("indexassign(uint32,8)"), std::string::npos) << text;
+  for (bool readOnlyRefused : {true, false}) {
+    SCOPED_TRACE(readOnlyRefused ? "READONLYTERM" : "read-only terms");
+    generationFixture::startRun(readOnlyRefused ? u"/DEBUG:OFF /READONLYTERM t.cvx" : u"/DEBUG:OFF t.cvx");
+    const eTypeExpression* list =
+        domainOf(u"intList", {functorOf(u"[]", {}), functorOf(u"|", {word(), word()})});
+    const eMemberDeclaration* nil = functorDeclarations[0];
+    const eMemberDeclaration* cons = functorDeclarations[1];
+    std::string name = readOnlyRefused ? "listCellOnHeap" : "listCell";
+    ASSERT_TRUE(
+        writeCase(name,
+                  {showClause(
+                      widen(name), list,
+                      [&](const eTerm* a) {
+                        return apply(cons, list, {a, apply(cons, list, {number(2), apply(nil, list, {})})});
+                      },
+                      2)},
+                  {{name + ":ravave 7", {"00000001 00000007", "", "fail"}}}))
+        << recordedMessageTexts();
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("MEM_alloc_nil") != std::string::npos, readOnlyRefused) << text;
+    // Run-time calls: a cell each (one read-only), the shared empty list, the print.
+    EXPECT_EQ(countOf("callruntime"), readOnlyRefused ? 4u : 2u) << text;
+    EXPECT_NE(text.find("MEM_alloc_listElementWCA"), std::string::npos) << text;
+    // The head at offset 4, the tail at offset 8.
+    EXPECT_NE(text.find("indexassign(int32,4)"), std::string::npos) << text;
+    EXPECT_NE(text.find("indexassign(uint32,8)"), std::string::npos) << text;
+  }
 }
 
 TEST_F(termSchemas, anAnonymousArgumentOfAnAtomicBlockIsStoredAsZero) {
@@ -172,26 +180,41 @@ TEST_F(termSchemas, anAnonymousArgumentOfAnAtomicBlockIsStoredAsZero) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "indexassign"), 3) << text;
 }
 
+// When read-only terms are refused, a nullary functor up to 255 is the kernel's shared record
+// (MEM_alloc_nullfunctor with 255 × 4), one of 256 a block of its own; otherwise both are read-only
+// constants. The record holds the functor's value either way.
 TEST_F(termSchemas, nullaryFunctorsUseTheSharedRecordUpTo255) {
-  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
-  const eTypeExpression* wide = domainOf(
-      u"wide", {functorOf(u"n255", {}), functorOf(u"n256", {}), functorOf(u"pairOf", {word(), word()})}, 255);
-  const eMemberDeclaration* n255 = functorDeclarations[0];
-  const eMemberDeclaration* n256 = functorDeclarations[1];
-  ASSERT_TRUE(writeCase("shared255",
-                        {showClause(
-                            u"shared255", wide, [&](const eTerm*) { return apply(n255, wide, {}); }, 1)},
-                        {{"shared255:ravave 0", {"000000ff", "", "fail"}}}))
-      << recordedMessageTexts();
-  std::string text = narrow(listing);
-  EXPECT_NE(text.find("constant(intg(1020))"), std::string::npos) << text;
-  EXPECT_NE(text.find("MEM_alloc_nullfunctor"), std::string::npos) << text;
-  ASSERT_TRUE(writeCase("allocated256",
-                        {showClause(
-                            u"allocated256", wide, [&](const eTerm*) { return apply(n256, wide, {}); }, 1)},
-                        {{"allocated256:ravave 0", {"00000100", "", "fail"}}}))
-      << recordedMessageTexts();
-  EXPECT_EQ(narrow(listing).find("MEM_alloc_nullfunctor"), std::string::npos) << narrow(listing);
+  for (bool readOnlyRefused : {true, false}) {
+    SCOPED_TRACE(readOnlyRefused ? "READONLYTERM" : "read-only terms");
+    generationFixture::startRun(readOnlyRefused ? u"/DEBUG:OFF /READONLYTERM t.cvx" : u"/DEBUG:OFF t.cvx");
+    const eTypeExpression* wide = domainOf(
+        u"wide", {functorOf(u"n255", {}), functorOf(u"n256", {}), functorOf(u"pairOf", {word(), word()})},
+        255);
+    const eMemberDeclaration* n255 = functorDeclarations[0];
+    const eMemberDeclaration* n256 = functorDeclarations[1];
+    std::string suffix = readOnlyRefused ? "" : "ReadOnly";
+    ASSERT_TRUE(writeCase(
+        "shared255" + suffix,
+        {showClause(
+            widen("shared255" + suffix), wide, [&](const eTerm*) { return apply(n255, wide, {}); }, 1)},
+        {{"shared255" + suffix + ":ravave 0", {"000000ff", "", "fail"}}}))
+        << recordedMessageTexts();
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("constant(intg(1020))") != std::string::npos, readOnlyRefused) << text;
+    EXPECT_EQ(text.find("MEM_alloc_nullfunctor") != std::string::npos, readOnlyRefused) << text;
+    ASSERT_TRUE(writeCase(
+        "allocated256" + suffix,
+        {showClause(
+            widen("allocated256" + suffix), wide, [&](const eTerm*) { return apply(n256, wide, {}); }, 1)},
+        {{"allocated256" + suffix + ":ravave 0", {"00000100", "", "fail"}}}))
+        << recordedMessageTexts();
+    text = narrow(listing);
+    EXPECT_EQ(text.find("MEM_alloc_nullfunctor"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AllocHeap") != std::string::npos ||
+                  text.find("AllocAtomicHeap") != std::string::npos,
+              readOnlyRefused)
+        << text;
+  }
 }
 
 // A binary with a computed element is built on the heap: a block whose word 0 holds the size

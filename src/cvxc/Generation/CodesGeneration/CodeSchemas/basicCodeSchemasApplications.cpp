@@ -71,7 +71,7 @@ cm _code_MemberApplication(const eMemberDeclaration* member, const eTerm* applic
   if (eTools::memberCanBeCalled(member)) return codeAsCall(application, parameter);
   if (is<eMemberDeclaration::functor>(member)) {
     termCodeSchemas::code_CompoundTerm(nullptr, static_cast<const eFunctorInfo*>(member->info),
-                                       applied.arguments, parameter);
+                                       applied.arguments, parameter, application);
     return cm::cm_continued;
   }
   if (is<eMemberDeclaration::reservedterm>(member))

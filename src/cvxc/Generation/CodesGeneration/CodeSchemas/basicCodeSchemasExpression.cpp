@@ -34,7 +34,7 @@ bool tryCodeExpressionValue(const eLocation* target, const eTerm* term, schemaPa
   if (member && tryCodeCall_toAny(term, member, target, parameter)) return true;
   if (!member || !is<eMemberDeclaration::functor>(member)) return false;
   termCodeSchemas::code_CompoundTerm(target, static_cast<const eFunctorInfo*>(member->info),
-                                     application.arguments, parameter);
+                                     application.arguments, parameter, term);
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/eTools/eConstantData.h"
 
 namespace cvx::compiler::Generation::csTools {
 
@@ -19,6 +21,14 @@ void code_ConstantValue(const cgen::virType::virCVal* constant, const basicTypes
     cgen::VI_Code_Constant_cursor(constant, virType::viCursorOf(position));
   else
     cgen::VI_Code_Constant(constant);
+}
+
+bool is_OkForReadOnlyData_eTerm(const eTree::eTerm* term) {
+  return !compilerState::isReadOnlyTerm() && eTree::eTools::isConstantData_eTerm(term);
+}
+
+bool is_OkForReadOnlyData_eTerm_list(eTree::eList<eTree::eTerm> terms) {
+  return !compilerState::isReadOnlyTerm() && eTree::eTools::isConstantData_eTerm_list(terms);
 }
 
 void code_InternalError(const basicTypes::cursor& position) {

@@ -16,6 +16,10 @@ namespace cvx::compiler::Generation::csTools {
 // The constant, with the source position while cursors in terms are on.
 void code_ConstantValue(const cgen::virType::virCVal* constant, const basicTypes::cursor& position,
                         const schemaParameter& parameter);
+// The term (every term of the list) may be laid out as read-only data: read-only terms are not
+// refused (READONLYTERM) and its value is known at compile time.
+bool is_OkForReadOnlyData_eTerm(const eTree::eTerm* term);
+bool is_OkForReadOnlyData_eTerm_list(eTree::eList<eTree::eTerm> terms);
 // Raises run-time error 999 at the position (CVX_ErrorExit; it does not return).
 void code_InternalError(const basicTypes::cursor& position);
 

@@ -10,6 +10,7 @@
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -21,12 +22,16 @@
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
+
+#include <utility>
+#include <vector>
 
 namespace cvx::compiler::Generation::termCodeSchemas {
 
@@ -183,8 +188,34 @@ void code_BoxedTerm_WithCheck(targetLocation target, const eTerm* term, schemaPa
   code_BoxedTerm(target, term, type, parameter);
 }
 
+namespace {
+
+// The read-only layout does not lay functor arguments of a boxed type nor predicate literals yet
+// (it reports c998): a compound term that holds one, at any depth, is built on the heap instead.
+bool isCoveredByReadOnlyLayout(const eFunctorInfo* functor, eList<eTerm> arguments) {
+  std::vector<std::pair<const eFunctorInfo*, eList<eTerm>>> pending{{functor, arguments}};
+  while (!pending.empty()) {
+    auto [compound, terms] = pending.back();
+    pending.pop_back();
+    for (const eTypeExpression* formal : compound->_getArgumentTypes())
+      if (eTypeTools::is_BoxedType(formal)) return false;
+    for (const eTerm* argument : terms) {
+      if (is<eTerm::constant>(argument) && is<eLiteral::predicate>(as<eTerm::constant>(argument).literal))
+        return false;
+      if (!is<eTerm::termapplication>(argument)) continue;
+      const auto& nested = as<eTerm::termapplication>(argument);
+      const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(nested.applied);
+      if (member && is<eMemberDeclaration::functor>(member))
+        pending.push_back({static_cast<const eFunctorInfo*>(member->info), nested.arguments});
+    }
+  }
+  return true;
+}
+
+} // namespace
+
 void code_CompoundTerm(targetLocation target, const eFunctorInfo* functor, eList<eTerm> arguments,
-                       schemaParameter& parameter) {
+                       schemaParameter& parameter, const eTerm* application) {
   eDomainInfo* domain = eTools::_getDomainInfo(functor->_getDomain());
   if (arguments.size() == 0 && domain->isEnumeric()) {
     cgen::VI_Code_Constant(cgen::VI_MkCVal_DWord(functor->functorValue()));
@@ -192,6 +223,13 @@ void code_CompoundTerm(targetLocation target, const eFunctorInfo* functor, eList
   }
   if (arguments.size() == 0 && functor->isNilFunctor()) {
     code_NilTerm();
+    return csTools::stackTop2targetLocation_IfAny(target);
+  }
+  if (application && csTools::is_OkForReadOnlyData_eTerm_list(arguments) &&
+      isCoveredByReadOnlyLayout(functor, arguments)) {
+    const eTypeExpression* type = as<eTerm::termapplication>(application).info->_getType();
+    cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(
+        runTimeData()._createTerm(application, type), genTools::_getBasisType_Address()));
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   schemaParameter::cursorGuard noCursors(parameter, false);

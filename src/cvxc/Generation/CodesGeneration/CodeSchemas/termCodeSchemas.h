@@ -65,9 +65,12 @@ void code_BoxedTerm_WithCheck(targetLocation target, const eTree::eTerm* term, s
 void code_BoxedTerm(targetLocation target, const eTree::eTerm* term, const eTree::eTypeExpression* type,
                     schemaParameter& parameter);
 
-// A functor applied to arguments (none for a nullary functor).
+// A functor applied to arguments (none for a nullary functor). `application` is the term that
+// applies it, when there is one: with read-only terms allowed, an application whose arguments are
+// all known at compile time is laid once in read-only data and is that constant's address.
 void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor,
-                       eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter);
+                       eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter,
+                       const eTree::eTerm* application = nullptr);
 
 // Literals (termCodeSchemasLiterals.cpp): the value on the stack top.
 void code_Literal(const eTree::eTerm* term, schemaParameter& parameter);
