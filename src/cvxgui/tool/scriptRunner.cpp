@@ -1,16 +1,23 @@
-// Plays a script against headlessUi. The task window and dialogs get window procedures that
-// translate each message with the library's event translation and record the events; no program
-// handler runs, so every event counts as not handled and default processing follows. As in the
-// library, the task window's destruction posts the quit message, which ends a pump.
+// Plays a script through the GUI library over headlessUi. The task window is made as the library
+// makes it (class ZBLFrame32 with the frame procedure, a creation record naming the handler) and
+// dialogs from the template of a window-definition list; every window has the probe's recording
+// handler, which prints each event it is given and fails, so that the library's default
+// processing follows as for a program that handles nothing. As in the library, the task window's
+// destruction posts the quit message, which ends a pump. Errors the library raises end the line
+// with "error CODE TEXT".
 #include "scriptRunner.h"
 
 #include "cvxgui/core/dialogTemplate.h"
-#include "cvxgui/core/eventTranslation.h"
 #include "cvxgui/core/nativeConstants.h"
-#include "cvxgui/core/styleFlags.h"
 #include "cvxgui/core/taskWindowPlacement.h"
+#include "cvxgui/core/windowTypes.h"
+#include "cvxgui/guiExports.h"
+#include "cvxgui/libraryState.h"
+#include "cvxgui/windowProcedures.h"
 #include "dataCommands.h"
+#include "eventRecordText.h"
 #include "platform/textEncoding.h"
+#include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 #include "probeCommands.h"
 #include "runtimeCore/coreError.h"
@@ -19,6 +26,8 @@
 #include <cstdio>
 #include <sstream>
 #include <vector>
+
+extern "C" void probe_handler_records();
 
 namespace cvx::gui::probe {
 namespace {
@@ -55,17 +64,65 @@ bool splitWords(const std::string& line, std::vector<std::string>& words) {
   return true;
 }
 
+// An error the library raised, thrown by the registered error function out of the library call.
+struct raisedError {
+  std::int32_t code;
+  std::u16string text;
+};
+
+void throwRaised(int code, const char16_t* text) {
+  throw raisedError{code, text ? text : u""};
+}
+
+class scriptSession;
+scriptSession* recordingSession = nullptr; // the session the recording handler prints into
+
 class scriptSession {
 public:
   scriptSession() {
-    ui_.registerClass(u"ZBLFrame32", 8,
-                      [this](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
-                        return frameProcedure(w, m, wp, lp);
-                      });
+    recordingSession = this;
+    useWindowService(&ui_);
+    useGraphicsService(&graphics_);
+    CVX_XGI::registerExceptionHandler(&throwRaised);
+    CVX_XGI::xgi_InitNoTaskWindow();
   }
+  ~scriptSession() {
+    useWindowService(nullptr);
+    useGraphicsService(nullptr);
+    recordingSession = nullptr;
+  }
+  scriptSession(const scriptSession&) = delete;
+  scriptSession& operator=(const scriptSession&) = delete;
 
   // One script line; an empty text when it went well, else what was wrong.
   std::string run(const std::vector<std::string>& w) {
+    try {
+      return runLine(w);
+    } catch (const raisedError& e) {
+      return "error " + std::to_string(e.code) + " " + platform::utf16ToUtf8(e.text);
+    }
+  }
+
+  // The log, with WM_CREATE's creation address (a stack address that varies from run to run) as
+  // "CREATION" where it is not 0.
+  std::vector<std::string> log() const {
+    std::vector<std::string> lines = ui_.log();
+    for (std::string& line : lines) {
+      const std::size_t at = line.find(" WM_CREATE ");
+      if (line.rfind("send ", 0) != 0 || at == std::string::npos) continue;
+      const std::size_t last = line.rfind(' ');
+      if (line.compare(last + 1, std::string::npos, "0x0") != 0)
+        line.replace(last + 1, std::string::npos, "CREATION");
+    }
+    return lines;
+  }
+
+  void recordEvent(long window, const CVX_XGI::event_struct& record) {
+    ui_.note("event " + hex(static_cast<std::uint32_t>(window)) + " " + eventRecordText(record));
+  }
+
+private:
+  std::string runLine(const std::vector<std::string>& w) {
     const std::string& verb = w[0];
     if (dataCommands::handles(verb)) return data_.run(w);
     if (verb == "task" && (w.size() == 2 || w.size() == 3))
@@ -112,10 +169,8 @@ public:
     return "unknown command or wrong arguments";
   }
 
-  const std::vector<std::string>& log() const { return ui_.log(); }
-
-private:
-  // The task window as the library makes it: placed and styled from its window flags.
+  // The task window as the library makes it: placed and styled from its window flags, its
+  // creation record naming the handler.
   std::string createTaskWindow(const std::string& title, const std::string& flagsText) {
     std::vector<std::uint32_t> flags;
     try {
@@ -124,6 +179,9 @@ private:
       return "error " + std::to_string(static_cast<std::uint32_t>(e.code()));
     }
     const taskWindowPlacement place = placeTaskWindow(flags);
+    if (!ui_.classExists(u"ZBLFrame32")) ui_.registerClass(u"ZBLFrame32", 8, &frameProcedure);
+    const CVX_XGI::wincreate_struct creation{32, handler_.code,      nullptr, 0, wintype::task, 0,
+                                             1,  place.creationStyle};
     platform::windowCreation c;
     c.className = u"ZBLFrame32";
     c.title = platform::utf8ToUtf16(title);
@@ -131,10 +189,13 @@ private:
     c.extendedStyle = place.extendedStyle;
     c.placedBySystem = place.placedBySystem;
     c.rect = {place.x, place.y, place.x + place.width, place.y + place.height};
+    c.createParameter = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&creation));
     task_ = ui_.createWindow(c);
     return task_ ? "" : "cannot create the task window";
   }
 
+  // A modeless dialog of the task window: the list's template, read back into the list the
+  // library takes, made by the library.
   std::string createDialog(const std::string& listText) {
     windefTextForms forms;
     guiError error;
@@ -150,56 +211,32 @@ private:
     options.units = {static_cast<std::int32_t>(units & 0xFFFF), static_cast<std::int32_t>(units >> 16)};
     writtenTemplate written = writeDialogTemplate(list, options);
     if (written.error) return "error " + std::to_string(written.error.code);
-    dialogBeingCreated_ = true;
-    dialog_ = ui_.createDialog(
-        written.bytes, task_,
-        [this](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
-          return dialogProcedure(w, m, wp, lp);
-        },
-        0);
-    dialogBeingCreated_ = false;
-    return dialog_ ? "" : "error 6305 win_CreateDynDialog: Cannot create dialog";
-  }
-
-  translationContext contextFor(windowHandle window) {
-    translationContext c;
-    c.window = window;
-    c.dialogBeingCreated = dialogBeingCreated_;
-    c.controlWintype = [this](std::uint32_t control) {
-      return ui_.isWindow(control) ? classToWintype(ui_.className(control), ui_.style(control), false) : 0;
-    };
-    c.controlId = [this](std::uint32_t control) { return static_cast<std::int32_t>(ui_.controlId(control)); };
-    return c;
-  }
-
-  void record(windowHandle window, const std::vector<event>& events) {
-    for (const event& e : events) ui_.note("event " + hex(window) + " " + eventText(e));
-  }
-
-  std::int32_t frameProcedure(windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
-    record(w, eventsForMessage(m, wp, lp, contextFor(w)));
-    if (m == native::wmDestroy && w == task_) ui_.postQuit(0); // ends the main loop
-    return ui_.defaultProcedure(w, m, wp, lp);
-  }
-
-  std::int32_t dialogProcedure(windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
-    if (m == native::wmInitDialog) {
-      dialogBeingCreated_ = false;
-      record(w, {event{eventKind::create, {static_cast<std::int32_t>(lp)}}});
-      return 1;
-    }
-    record(w, eventsForMessage(m, wp, lp, contextFor(w)));
-    if (m == native::wmClose) ui_.destroyWindow(w); // not handled: the dialog goes
-    return 0;
+    const CVX_XGI::windef_list_struct* windefs = CVX_XGI::XZBL_GetWindefFromTemplate(written.bytes.data());
+    dialog_ = static_cast<windowHandle>(
+        CVX_XGI::win_CreateDynDialog(static_cast<long>(task_), windefs, &handler_, 0));
+    return "";
   }
 
   platform::headlessUi ui_;
+  platform::headlessGraphics graphics_;
   dataCommands data_{[this](std::string line) { ui_.note(std::move(line)); }};
+  const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler_{reinterpret_cast<const void*>(&probe_handler_records),
+                                                 nullptr};
   windowHandle task_ = 0, dialog_ = 0;
-  bool dialogBeingCreated_ = false;
 };
 
 } // namespace
+} // namespace cvx::gui::probe
+
+// The recording handler's C side: prints the event into the session's log and fails, so that the
+// event counts as not handled.
+extern "C" int probe_eventRecorded(long window, CVX_XGI::event_struct* event, long* result) {
+  *result = 0;
+  if (cvx::gui::probe::recordingSession) cvx::gui::probe::recordingSession->recordEvent(window, *event);
+  return 0;
+}
+
+namespace cvx::gui::probe {
 
 int runScript(const std::string& script, std::ostream& out) {
   scriptSession session;

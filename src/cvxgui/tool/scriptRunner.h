@@ -1,7 +1,6 @@
-// The probe's `run` command: a script of window actions played against the headless window
-// model, with the library's windows answering through the event translation. The log that it
-// prints holds every native message and call the model served and every event a library
-// window turned a message into ("event HWND TEXT").
+// The probe's `run` command: a script of window actions played through the GUI library against the
+// headless window model. The log that it prints holds every native message and call the model
+// served and every event the library delivered to a window's handler ("event HWND TEXT").
 //
 // Script lines (numbers decimal or 0x hex, texts in '...' or "..."; # starts a comment):
 //   task TITLE [FLAGS]    the task window (class ZBLFrame32) from its window flags, [] if none
