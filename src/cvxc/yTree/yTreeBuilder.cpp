@@ -555,24 +555,11 @@ const yNumericProperty* yTreeBuilder::mk_NumericProperty(const yRange* range, co
 
 // --- Names ----------------------------------------------------------------------------------------
 
-namespace {
-// Whether the zero-terminated symbol holds exactly `text`.
-bool symbolHoldsText(runtime::Symbol symbol, std::u16string_view text) {
-  if (!symbol) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (symbol[i] == u'\0' || symbol[i] != text[i]) return false;
-  return symbol[text.size()] == u'\0';
-}
-} // namespace
-
 // Most names are written as their symbol (lower case): they share the symbol's text, which lives
-// as long as the process, instead of a copy. The parser hands such a name over as the symbol's
-// own text, which needs no comparison.
+// as long as the process; the others carry their own units. The parser hands a lower-case name
+// over as the symbol's own text, which needs no comparison.
 const yName* yTreeBuilder::mk_Name(const cursor& c, Symbol symbol, std::u16string_view text) {
-  const bool symbolsOwnText = text.data() == symbol && symbol && symbol[text.size()] == u'\0';
-  if (!text.empty() && (symbolsOwnText || symbolHoldsText(symbol, text)))
-    return makeRecord<yName>(c, symbol, yText(symbol, text.size()));
-  return makeRecord<yName>(c, symbol, copyText(text));
+  return makeName(c, symbol, text);
 }
 
 } // namespace cvx::compiler

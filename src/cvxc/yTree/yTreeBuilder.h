@@ -281,6 +281,10 @@ private:
     return ::new (memory) Record{std::forward<Fields>(fields)...};
   }
   const yName* makeOwnName(const cursor& c, std::u16string_view text);
+  const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
+    const std::size_t bytes = (yName::bytesFor(symbol, text) + alignof(yName) - 1) & ~(alignof(yName) - 1);
+    return yName::construct(allocateNode(bytes, alignof(yName)), c, symbol, text);
+  }
   // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
   // run-wide one is), which spares a virtual call per node.
   void* allocateNode(std::size_t bytes, std::size_t alignment) {

@@ -20,7 +20,7 @@ void reportSyntaxError(const basicTypes::cursor& c) {
 } // namespace
 
 const yName* yTreeBuilder::makeOwnName(const cursor& c, std::u16string_view text) {
-  return makeRecord<yName>(c, runtime::InsertSymbol(text), copyText(text));
+  return makeName(c, runtime::InsertSymbol(text), text);
 }
 
 // --- Scope expressions ----------------------------------------------------------------------------

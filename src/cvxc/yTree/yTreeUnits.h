@@ -5,59 +5,92 @@
 
 #include "cvxc/yTree/yTreeCommon.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 namespace cvx::compiler::yTree {
 
-// A name's text as written: where its units lie (in the tree's memory or the symbol's) and how
-// many there are, in 12 bytes aligned to 4, so that it follows the name's cursor without a gap
-// and a name takes 32 bytes (names are the most frequent nodes). It reads as a text view.
-struct [[gnu::packed, gnu::aligned(4)]] yNameText {
-  const char16_t* units = nullptr;
-  std::uint32_t length = 0;
+struct yName;
 
-  yNameText() = default;
-  yNameText(std::u16string_view text) : units(text.data()), length(static_cast<std::uint32_t>(text.size())) {}
-  operator std::u16string_view() const {
-    return {units, length};
-  }
-  std::u16string_view view() const {
-    return {units, length};
-  }
-  const char16_t* data() const {
-    return units;
-  }
-  std::size_t size() const {
-    return length;
-  }
-  bool empty() const {
-    return length == 0;
-  }
-  char16_t operator[](std::size_t i) const {
-    return units[i];
-  }
-  const char16_t* begin() const {
-    return units;
-  }
-  const char16_t* end() const {
-    return units + length;
-  }
-  friend bool operator==(const yNameText& a, std::u16string_view b) {
-    return a.view() == b;
-  }
+// A name's text as written, kept in 4 bytes inside its name: the count of units and whether the
+// name holds a text of its own. Most names are written as their symbol (lower case) and read the
+// symbol's units; the others carry their units right after the name node. It reads as a text
+// view. It only exists inside a name (it finds its units through the name around it), so it
+// cannot be copied: take the view instead.
+class yNameText {
+public:
+  yNameText(const yNameText&) = delete;
+  yNameText& operator=(const yNameText&) = delete;
+
+  operator std::u16string_view() const { return {data(), size()}; }
+  std::u16string_view view() const { return {data(), size()}; }
+  inline const char16_t* data() const;
+  std::size_t size() const { return lengthAndOwn_ >> 1; }
+  bool empty() const { return size() == 0; }
+  char16_t operator[](std::size_t i) const { return data()[i]; }
+  const char16_t* begin() const { return data(); }
+  const char16_t* end() const { return data() + size(); }
+  friend bool operator==(const yNameText& a, std::u16string_view b) { return a.view() == b; }
+
+private:
+  friend struct yName;
+  yNameText(std::uint32_t length, bool own) : lengthAndOwn_(length << 1 | (own ? 1u : 0u)) {}
+  bool own() const { return (lengthAndOwn_ & 1u) != 0; }
+
+  std::uint32_t lengthAndOwn_;
 };
 
 // An identifier: its range, the interned lower-case form (its identity) and the text as written.
+// Names are the most frequent nodes: one takes 24 bytes, plus its own units (rounded to the node
+// alignment) when they differ from the symbol's. Only the builder makes names (`bytesFor`, then
+// `construct` in that much memory).
 struct yName {
-  yName() = default;
-  yName(const yCursor& position, ySymbol interned, std::u16string_view written)
-      : cursor(position), text(written), symbol(interned) {}
-
+  ySymbol symbol = nullptr;
   yCursor cursor;
   yNameText text;
-  ySymbol symbol = nullptr;
+
+  // Whether a name written as `written` reads the symbol's units (else it holds its own).
+  static bool sharesSymbolText(ySymbol interned, std::u16string_view written) {
+    if (!interned || written.empty()) return false;
+    if (written.data() == interned) return interned[written.size()] == u'\0';
+    for (std::size_t i = 0; i < written.size(); ++i)
+      if (interned[i] == u'\0' || interned[i] != written[i]) return false;
+    return interned[written.size()] == u'\0';
+  }
+  // The bytes of a name node with that text.
+  static std::size_t bytesFor(ySymbol interned, std::u16string_view written) {
+    return sharesSymbolText(interned, written) ? sizeof(yName)
+                                               : sizeof(yName) + written.size() * sizeof(char16_t);
+  }
+  // Makes the name in `memory` of bytesFor(interned, written) bytes.
+  static const yName* construct(void* memory, const yCursor& position, ySymbol interned,
+                                std::u16string_view written) {
+    const bool shared = sharesSymbolText(interned, written);
+    auto* name =
+        ::new (memory) yName(position, interned, static_cast<std::uint32_t>(written.size()), !shared);
+    if (!shared && !written.empty())
+      std::memcpy(const_cast<char16_t*>(name->ownUnits()), written.data(), written.size() * sizeof(char16_t));
+    return name;
+  }
+
+  yName(const yName&) = delete;
+  yName& operator=(const yName&) = delete;
+
+private:
+  friend class yNameText;
+  yName(const yCursor& position, ySymbol interned, std::uint32_t length, bool own)
+      : symbol(interned), cursor(position), text(length, own) {}
+  const char16_t* ownUnits() const { return reinterpret_cast<const char16_t*>(this + 1); }
 };
-static_assert(sizeof(yName) == 32, "a name is meant to take four words");
+static_assert(sizeof(yName) == 24, "a name is meant to take three words");
+
+inline const char16_t* yNameText::data() const {
+  const auto* name =
+      reinterpret_cast<const yName*>(reinterpret_cast<const char*>(this) - offsetof(yName, text));
+  return own() ? name->ownUnits() : name->symbol;
+}
 
 struct ySyntaxTree {
   yCursor cursor;

@@ -7,6 +7,7 @@
 #include "treeMaker.h"
 
 #include <gtest/gtest.h>
+#include <memory_resource>
 
 namespace cvx::compiler::PrettyPrint {
 namespace {
@@ -222,16 +223,18 @@ TEST(SyntaxTreePrinter, TermsInAGoal) {
 // Hand-made trees for the forms the parser does not write.
 struct handMade {
   std::vector<std::unique_ptr<yListCell>> cells;
-  std::vector<std::unique_ptr<yName>> names;
+  std::pmr::monotonic_buffer_resource nameMemory; // names carry their own units after them
   std::vector<std::unique_ptr<yTerm::namedterm>> named;
   std::vector<std::unique_ptr<yTerm::termapplication>> applications;
 
   const yTerm* name(std::u16string_view text) {
-    names.push_back(std::make_unique<yName>(
-        yName{basicTypes::_createPredefinedCursor(), runtime::InsertSymbol(text), text}));
+    const runtime::Symbol symbol = runtime::InsertSymbol(text);
+    const yName* written =
+        yName::construct(nameMemory.allocate(yName::bytesFor(symbol, text), alignof(yName)),
+                         basicTypes::_createPredefinedCursor(), symbol, text);
     auto t = std::make_unique<yTerm::namedterm>();
     t->kind = yTerm::Kind::namedterm;
-    t->name = names.back().get();
+    t->name = written;
     named.push_back(std::move(t));
     return named.back().get();
   }

@@ -6,6 +6,8 @@
 #include "treeMaker.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 namespace cvx::compiler::yTree::testing {
 namespace {
@@ -216,17 +218,20 @@ TEST_F(Builder, NamesKeepSymbolAndText) {
   EXPECT_EQ(a->symbol, b2->symbol);
   EXPECT_EQ(narrow(a->text), "MyName");
   EXPECT_EQ(narrow(b2->text), "myname");
-  // A copied or moved name keeps its cursor, symbol and text (its own copy or the symbol's).
-  for (const yName* name : {a, b2}) {
-    const yName copy = *name;
-    yName source = copy;
-    const yName moved = std::move(source);
-    for (const yName& other : {copy, moved}) {
-      EXPECT_EQ(basicTypes::cursor(other.cursor), basicTypes::cursor(name->cursor));
-      EXPECT_EQ(other.symbol, name->symbol);
-      EXPECT_EQ(other.text.data(), name->text.data());
-      EXPECT_EQ(std::u16string_view(other.text), std::u16string_view(name->text));
-    }
+  // A lower-case name reads its symbol's units; any other carries its own right after the node,
+  // where the next node must not overwrite them.
+  EXPECT_EQ(b2->text.data(), b2->symbol);
+  EXPECT_NE(a->text.data(), a->symbol);
+  const std::u16string_view texts[] = {u"X",    u"x",     u"Ab",           u"ABC",
+                                       u"q7_Z", u"abcde", u"Longer_Name9", u"\u00C4rger"};
+  std::vector<const yName*> made;
+  for (int round = 0; round < 2; ++round)
+    for (std::u16string_view text : texts) made.push_back(t.name(3, unsigned(made.size() + 1), text));
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const std::u16string_view written = texts[i % std::size(texts)];
+    EXPECT_EQ(std::u16string_view(made[i]->text), written) << i;
+    EXPECT_EQ(made[i]->text.size(), written.size());
+    EXPECT_EQ(basicTypes::cursor(made[i]->cursor), t.at(3, unsigned(i + 1), unsigned(written.size()))) << i;
   }
 }
 
