@@ -8,6 +8,12 @@
 // to decoding, the process's
 // peak resident memory per source byte (getrusage of the child), and the memory the trees took
 // by their own counters: the syntax-tree arena per source byte and the semantic regions per line.
+// `frontEnd_bench --instructions [LINES]` prints instead the instructions each step executes, the
+// machine-independent figure that a loaded machine does not disturb: each step runs under
+// callgrind (valgrind --tool=callgrind), counting only inside the step itself (not the process's
+// start-up), with instructions per line and the ratio to decoding. The whole `cvxc /syntax`
+// process is counted with `valgrind --tool=callgrind cvxc /syntax FILE` on a file that
+// `--write` made (its "summary:" line).
 // `frontEnd_bench --step NAME FILE` runs one step alone (for a profiler); `--write FILE [LINES]`
 // only writes the source.
 // Not a test: it reports, it does not judge.
@@ -28,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -127,6 +134,60 @@ int writeSource(const std::string& path, int wanted) {
   return lines;
 }
 
+// The instructions of one step, counted by callgrind inside runStep only; 0 when valgrind failed.
+double countInstructions(const std::string& step, const std::string& path, const std::string& folder) {
+  const std::string out = folder + "/callgrind." + step;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    const std::string outOption = "--callgrind-out-file=" + out;
+    execlp("valgrind", "valgrind", "--tool=callgrind", outOption.c_str(), "--collect-atstart=no",
+           "--toggle-collect=*runStep*", "/proc/self/exe", "--step", step.c_str(), path.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  // The profile's "summary:" (or "totals:") line holds the count of its one event, Ir.
+  std::ifstream profile(out);
+  double instructions = 0;
+  for (std::string line; std::getline(profile, line);)
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+      instructions = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+  std::remove(out.c_str());
+  return instructions;
+}
+
+int countAllInstructions(int wanted) {
+  char folder[] = "/tmp/frontEndBenchXXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  const std::string path = std::string(folder) + "/frontEnd.cvx";
+  const int lines = writeSource(path, wanted);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const double bytes = double(file.tellg());
+  std::printf("%d lines, %.1f MB of source; instructions counted by callgrind inside each step\n", lines,
+              bytes / 1e6);
+  bool clean = true;
+  double decodeInstructions = 0;
+  for (const char* step : {"decode", "syntax", "semantic"}) {
+    const double n = countInstructions(step, path, folder);
+    if (n == 0) {
+      std::printf("%-9s failed (is valgrind installed?)\n", step);
+      clean = false;
+      continue;
+    }
+    if (decodeInstructions == 0) decodeInstructions = n;
+    std::printf("%-9s %8.3f G instructions, %7.0f per line, %6.1f per source byte, %5.2f of decoding\n", step,
+                n / 1e9, n / lines, n / bytes, n / decodeInstructions);
+    std::fflush(stdout);
+  }
+  std::remove(path.c_str());
+  rmdir(folder);
+  return clean ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +201,8 @@ int main(int argc, char** argv) {
     std::printf("%d lines\n", writeSource(argv[2], argc > 3 ? std::atoi(argv[3]) : 200000));
     return 0;
   }
+  if (argc >= 2 && std::strcmp(argv[1], "--instructions") == 0)
+    return countAllInstructions(argc > 2 ? std::atoi(argv[2]) : 200000);
   const int wanted = argc > 1 ? std::atoi(argv[1]) : 200000;
   char folder[] = "/tmp/frontEndBenchXXXXXX";
   if (!mkdtemp(folder)) return 1;
