@@ -134,9 +134,15 @@ int writeSource(const std::string& path, int wanted) {
   return lines;
 }
 
-// The instructions of one step, counted by callgrind inside runStep only; 0 when valgrind failed.
+// The instructions of one step, counted by callgrind inside main only (the step, without the
+// process's start-up); 0 when valgrind failed.
 double countInstructions(const std::string& step, const std::string& path, const std::string& folder) {
   const std::string out = folder + "/callgrind." + step;
+  // This program's own path: under valgrind, /proc/self/exe would name valgrind.
+  char self[4096];
+  const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (selfLength <= 0) return 0;
+  self[selfLength] = '\0';
   const pid_t pid = fork();
   if (pid == 0) {
     const int devNull = open("/dev/null", O_WRONLY);
@@ -144,8 +150,7 @@ double countInstructions(const std::string& step, const std::string& path, const
     dup2(devNull, 2);
     const std::string outOption = "--callgrind-out-file=" + out;
     execlp("valgrind", "valgrind", "--tool=callgrind", outOption.c_str(), "--collect-atstart=no",
-           "--toggle-collect=*runStep*", "/proc/self/exe", "--step", step.c_str(), path.c_str(),
-           static_cast<char*>(nullptr));
+           "--toggle-collect=main", self, "--step", step.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
