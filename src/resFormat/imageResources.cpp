@@ -1,10 +1,9 @@
-// The resource lookup in a mapped 32-bit PE image (see imageResources.h). A directory is 16 bytes
-// (characteristics, time, version, named count, numbered count) followed by 8-byte entries, the
-// named ones first: {name field, offset field}; a name field with the high bit is the offset of a
-// counted UTF-16 text, else an ordinal; an offset field with the high bit is a directory below,
-// else a 16-byte data entry {relative address, size, code page, reserved}. Offsets are from the
-// start of the section.
+// The resource lookup in a mapped 32-bit PE image (see imageResources.h): three directory levels
+// (resourceDirectory.h) from the section's start, down to a 16-byte data entry {relative address,
+// size, code page, reserved}. In a mapped image a relative address is an offset into the image.
 #include "resFormat/imageResources.h"
+
+#include "resFormat/resourceDirectory.h"
 
 namespace cvx::resformat {
 
@@ -44,31 +43,24 @@ class DirectoryWalk {
 public:
   explicit DirectoryWalk(std::span<const std::uint8_t> section) : section_(section) {}
 
-  // The offset field of the entry for `id` in the directory at `directory`; nullopt when absent.
+  // The target of the entry for `id` in the directory at `directory`; nullopt when absent.
   std::optional<std::uint32_t> entry(std::uint32_t directory, const ResourceIdentifier& id) const {
-    if (!fits(section_, directory, 16)) return std::nullopt;
-    std::uint32_t named = u16(section_, directory + 12);
-    std::uint32_t numbered = u16(section_, directory + 14);
-    std::uint64_t first = directory + 16;
-    if (!fits(section_, first, 8ull * (named + numbered))) return std::nullopt;
-    std::uint64_t from = id.isString ? first : first + 8ull * named;
-    std::uint64_t count = id.isString ? named : numbered;
-    for (std::uint64_t i = 0; i < count; ++i) {
-      std::uint64_t at = from + 8 * i;
-      std::uint32_t nameField = u32(section_, at);
-      if (id.isString ? (nameField & highBit) != 0 && sameName(nameField & ~highBit, id.text)
-                      : nameField == id.number)
-        return u32(section_, at + 4);
-    }
+    auto level = readResourceDirectory(section_, directory);
+    if (!level) return std::nullopt;
+    auto begin = level->entries.begin() + (id.isString ? 0 : level->namedCount);
+    auto end = id.isString ? begin + level->namedCount : level->entries.end();
+    for (auto it = begin; it != end; ++it)
+      if (id.isString ? it->isNamed() && sameName(it->nameOffset(), id.text) : it->name == id.number)
+        return it->target;
     return std::nullopt;
   }
 
   // The language entry: the neutral one when there is one, else the first.
   std::optional<std::uint32_t> languageEntry(std::uint32_t directory) const {
     if (auto neutral = entry(directory, ResourceIdentifier::ordinal(0))) return neutral;
-    if (!fits(section_, directory, 16 + 8)) return std::nullopt;
-    if (u16(section_, directory + 12) + u16(section_, directory + 14) == 0) return std::nullopt;
-    return u32(section_, directory + 16 + 4);
+    auto level = readResourceDirectory(section_, directory);
+    if (!level || level->entries.empty()) return std::nullopt;
+    return level->entries.front().target;
   }
 
 private:

@@ -1,5 +1,7 @@
 #include "cvxrtool/core/resImageDirectory.h"
 
+#include <utility>
+
 namespace cvx::rtool {
 
 namespace {
@@ -17,8 +19,6 @@ constexpr std::uint32_t resourceDirectoryIndex = 2;
 constexpr std::uint64_t sectionHeaderBytes = 40;
 constexpr std::uint64_t rawDataPointerField = 20;
 constexpr std::uint16_t mostSectionsExamined = 99;
-constexpr std::uint64_t directoryHeaderBytes = 16;
-constexpr std::uint64_t directoryEntryBytes = 8;
 constexpr std::uint64_t dataEntryBytes = 16;
 
 } // namespace
@@ -57,17 +57,10 @@ std::optional<ImageResources> ImageResources::find(std::span<const std::uint8_t>
 }
 
 std::optional<std::vector<ImageDirectoryEntry>> ImageResources::directory(std::uint32_t offset) const {
-  std::uint64_t at = sectionOffset_ + offset;
-  if (!bytes_.has(at, directoryHeaderBytes)) return std::nullopt;
-  std::uint64_t count = std::uint64_t{bytes_.u16(at + 12)} + bytes_.u16(at + 14);
-  std::uint64_t first = at + directoryHeaderBytes;
-  if (!bytes_.has(first, count * directoryEntryBytes)) return std::nullopt;
-  std::vector<ImageDirectoryEntry> entries;
-  entries.reserve(count);
-  for (std::uint64_t i = 0; i < count; ++i)
-    entries.push_back(
-        {bytes_.u32(first + i * directoryEntryBytes), bytes_.u32(first + i * directoryEntryBytes + 4)});
-  return entries;
+  if (sectionOffset_ > bytes_.size()) return std::nullopt;
+  auto level = resformat::readResourceDirectory(bytes_.span().subspan(sectionOffset_), offset);
+  if (!level) return std::nullopt;
+  return std::move(level->entries);
 }
 
 std::optional<ImageDataEntry> ImageResources::dataEntry(std::uint32_t offset) const {

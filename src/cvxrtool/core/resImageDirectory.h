@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxrtool/core/resBytes.h"
+#include "resFormat/resourceDirectory.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,16 +13,8 @@
 
 namespace cvx::rtool {
 
-// One 8-byte directory entry: its name field (an ordinal, or with the high bit the offset of a
-// name string) and its target (with the high bit a subdirectory, else a data entry).
-struct ImageDirectoryEntry {
-  std::uint32_t name = 0;
-  std::uint32_t target = 0;
-
-  std::uint16_t number() const { return static_cast<std::uint16_t>(name); }
-  bool isDirectory() const { return (target & 0x80000000u) != 0; }
-  std::uint32_t offset() const { return target & 0x7FFFFFFFu; }
-};
+// One directory entry: its name field and its target (see resourceDirectory.h).
+using ImageDirectoryEntry = resformat::ResourceDirectoryEntry;
 
 struct ImageDataEntry {
   std::uint64_t fileOffset = 0;
