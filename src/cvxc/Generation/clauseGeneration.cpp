@@ -169,17 +169,6 @@ bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
   return translated;
 }
 
-// The predicate whose code the clause is: the class's own copy of an interface predicate it
-// implements (named after the class, the name its virtual tables refer to), otherwise the member's.
-ePredicateInfo* codedPredicateInfo(const eMemberDeclaration* member, eClassImplementation* implementation) {
-  ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
-  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
-  if (scope && predicate->_tryGetPredicateOwnerInterface() &&
-      scope->isSupportedPredicateImplemented(predicate))
-    return scope->_getInfoForImplementedInterfacePredicate(member);
-  return predicate;
-}
-
 // Exported class predicates of an exported class get a linker export directive.
 void generateDirectiveExport_IfNeed(const eMemberDeclaration* member, eClassImplementation* implementation) {
   if (!is<eMemberDeclaration::predicate>(member)) return;
@@ -208,7 +197,9 @@ void generateClause(const eClause* clause, eClassImplementation* implementation)
   // A schema that refused a term (c998) left the clause's instructions incomplete: they are not
   // translated (nor their labels recycled), and the unit writes no object.
   if (messageMgr::_getErrorCount() != errorsBefore) return reset();
-  if (!toTarget(codedPredicateInfo(member, implementation), *clause->info, usesFramePointer)) return reset();
+  if (!toTarget(genTools::_getActualPredicateInfoForClause(member, implementation), *clause->info,
+                usesFramePointer))
+    return reset();
   cgen::GEN_RecycleLocalLabels(labels); // translated: every label is defined, no jump pending
   generateDirectiveExport_IfNeed(member, implementation);
   reset();

@@ -1,7 +1,8 @@
 // The code a direct call of a member reaches. An interface predicate the class implements is its
 // own copy; one it inherits from another class, and a constructor of an inherited class, is the
 // free thunk the object-class data keeps for it, which moves This to the inherited class's part
-// of the object before it jumps to the inherited code. Every other member is its own entry.
+// of the object before it jumps to the inherited code. Every other member is its own entry. A
+// clause of an interface predicate the class implements is the code of the class's own copy.
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -73,6 +74,16 @@ cgen::TReferedEntity* _getCalledEntityActualRE(const eMemberDeclaration* member,
         return _getCalledInheritedPredicateRE(*own, inherited, constructor, called);
   }
   return eTools::_getPredicateInfo(member)->gen_GetReferedEntity();
+}
+
+ePredicateInfo* _getActualPredicateInfoForClause(const eMemberDeclaration* member,
+                                                 eClassImplementation* implementation) {
+  ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
+  if (scope && predicate->_tryGetPredicateOwnerInterface() &&
+      scope->isSupportedPredicateImplemented(predicate))
+    return scope->_getInfoForImplementedInterfacePredicate(member);
+  return predicate;
 }
 
 } // namespace cvx::compiler::Generation::genTools

@@ -167,6 +167,12 @@ cgen::TReferedEntity* _getCalledEntityActualRE(const eTree::eMemberDeclaration* 
                                                const eTree::eTerm* called,
                                                eTree::eClassImplementation* implementation);
 
+// The predicate whose code a clause of the member is: the class's own copy of an interface
+// predicate it implements (named after the class, the name its virtual tables refer to), otherwise
+// the member's.
+eTree::ePredicateInfo* _getActualPredicateInfoForClause(const eTree::eMemberDeclaration* member,
+                                                        eTree::eClassImplementation* implementation);
+
 // The table entry a call of the member goes through; nullopt for a direct call. A call through
 // the class's own table is c998 for a class without object data (no table is laid out for it).
 std::optional<virtCall_Attributes> _tryGetVirtCallAttributes(const eTree::eMemberDeclaration* member,

@@ -3,7 +3,9 @@
 // there are some (tail call). The runs (schemaRun_finalcalls) check the arguments the callee
 // receives, the pending points, and a recursion that would overflow the stack without the
 // optimisation; here the listings' shapes.
+#include "cvxc/eTree/ClauseInfo/eAddressRange.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/variableInfo/variableInfo_deb.h"
 #include "operationSchemasFixture.h"
 #include "smallStack.h"
 
@@ -273,6 +275,141 @@ TEST_F(finalCallSchemas, outputArgumentsArePassedOnAndAFrameWithEveryArgumentInP
     EXPECT_EQ(countIn(body, "adjustesp"), r.adjusts) << body;
     EXPECT_EQ(countIn(body, "startcall"), 0u) << body;
   }
+}
+
+// Constants: a term fit for read-only data is evaluated straight into its slot when every other
+// argument can be read from its place (and a clause that only calls on then keeps its frame as it
+// is: no stack pointer reset); otherwise it is stored after every other argument, an enumeration
+// functor as its number. With read-only terms refused the literal is such a later store too.
+TEST_F(finalCallSchemas, constantsAreStoredStraightIntoTheirSlots) {
+  struct row {
+    const char* name;
+    const char* options;
+    bool enumerated; // pass(A, B, C) :- showC(blue, C, A); else pass(A, B, C) :- show(A, 9, C)
+    std::size_t stores, adjusts, temporaries;
+    std::vector<std::string> out;
+  } rows[] = {{"keepNine", "/DEBUG:OFF t.cvx", false, 1, 0, 0, {"1", "9", "3", "", "fail"}},
+              {"storeNine", "/DEBUG:OFF /READONLYTERM t.cvx", false, 1, 1, 0, {"1", "9", "3", "", "fail"}},
+              {"blueFirst", "/DEBUG:OFF t.cvx", true, 3, 1, 1, {"3", "3", "1", "", "fail"}}};
+  std::uint32_t line = 20;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(widen(r.options));
+    compoundDomain colours = domainOf(
+        f, u"colour", {functorOf(f, u"red", {}), functorOf(f, u"green", {}), functorOf(f, u"blue", {})});
+    const eMemberDeclaration* showC = procedure(u"showC", {{colours.type}, {integer()}, {integer()}});
+    f.beginClauseOf(showC, 90);
+    const eTerm* x = f.argument(0);
+    const eTerm* y = f.argument(1);
+    const eTerm* z = f.argument(2);
+    const eClause* showCClause = f.clauseOf({x, y, z}, conj({printOf(x), printOf(y), printOf(z)}));
+    const eClause* showPlain = showClause();
+    f.beginClauseOf(procedure(widen(r.name), {{integer()}, {integer()}, {integer()}}), line += 10);
+    const eTerm* a = f.argument(0);
+    const eTerm* b = f.argument(1);
+    const eTerm* c = f.argument(2);
+    const eTerm* call = nullptr;
+    if (r.enumerated) {
+      regionGuard guard(eTree::fileRegion());
+      eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(line));
+      selector->setMemberDeclaration(colours.functors[2]);
+      const eTerm* blue =
+          mkTerm::namedterm(eTermInfo::_new(f.at(line), colours.type, colours.type),
+                            mkScopeExprOpt::noscope(), mk_eSelector(selector, mkName(u"blue")));
+      call = f.callOf(showC, {blue, c, a});
+    } else {
+      call = f.callOf(show(), {a, number(9, integer()), c});
+    }
+    const eClause* clause = f.clauseOf({a, b, c}, last(call, lastCall::finalcall));
+    ASSERT_TRUE(
+        writeCase(r.name, {showCClause, showPlain, clause}, {{std::string(r.name) + ":ravave 1 2 3", r.out}}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    std::string body = text.substr(text.find(std::string(r.name) + "/3"));
+    EXPECT_EQ(countIn(body, "transferparameter"), r.stores) << body;
+    EXPECT_EQ(countIn(body, "adjustesp"), r.adjusts) << body;
+    EXPECT_EQ(countIn(body, "assignvar"), r.temporaries) << body;
+    if (r.enumerated) {
+      // The functor's number is the last store.
+      std::size_t constant = body.find("constant(");
+      ASSERT_NE(constant, std::string::npos) << body;
+      EXPECT_EQ(body.find("transferparameter", body.find("transferparameter", constant) + 1),
+                std::string::npos)
+          << body;
+    }
+  }
+}
+
+// With full debug information a variable copied into a slot is found there from its store to the
+// jump: in the frame (register code 6, the slot's offset), or, when the frame is kept as it is,
+// from the stack pointer (code 10, the offset plus 4).
+TEST_F(finalCallSchemas, theDebuggerFindsAVariableInItsSlotUntilTheJump) {
+  struct row {
+    const char* name;
+    bool keepFrame; // pass(A, B, C) :- M = C, show(9, B, M); else pass(A, B, C) :- Y = A + 1, show(A, B, Y)
+    std::int32_t offset;
+    std::uint32_t registerCode;
+    std::vector<std::string> out;
+  } rows[] = {{"aliasKept", true, -8, 10, {"9", "2", "3", "", "fail"}},
+              {"localStored", false, -12, 6, {"1", "2", "2", "", "fail"}}};
+  const eMemberDeclaration* plus = binary(u"+", shp::pluspredicate, integer());
+  std::uint32_t line = 20;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(u"/DEBUG:FULL t.cvx");
+    const eClause* showC = showClause();
+    f.beginClauseOf(procedure(widen(r.name), {{integer()}, {integer()}, {integer()}}), line += 10);
+    const eTerm* a = f.argument(0);
+    const eTerm* b = f.argument(1);
+    const eTerm* c = f.argument(2);
+    variableInfo* v = f.variable(r.keepFrame ? u"M" : u"Y", integer());
+    const eTerm* body = nullptr;
+    if (r.keepFrame) {
+      // M is the same as C: the binding needs no code and M lives in C's slot.
+      v->setSameAsLocation(as<eTerm::location>(c).where);
+      v->needsNoAllocation = true;
+      body = f.conj(bindTerm(f, f.use(v), c),
+                    last(f.callOf(show(), {number(9, integer()), b, f.use(v)}), lastCall::finalcall));
+    } else {
+      body = f.conj(bindTerm(f, f.use(v), apply(plus, {a, number(1, integer())}, integer())),
+                    last(f.callOf(show(), {a, b, f.use(v)}), lastCall::finalcall));
+    }
+    ASSERT_TRUE(writeCase(r.name, {showC, f.clauseOf({a, b, c}, body)},
+                          {{std::string(r.name) + ":ravave 1 2 3", r.out}}))
+        << recordedMessageTexts() << lastException;
+    ASSERT_NE(v->_needs2DebugInfo(), nullptr);
+    auto extra = v->_needs2DebugInfo()->extraAddressInfoOnFinalCallOpt();
+    ASSERT_TRUE(extra.has_value()) << narrow(listing);
+    EXPECT_EQ(extra->offset, r.offset);
+    EXPECT_EQ(extra->number, r.registerCode);
+    auto interval = extra->range->_tryGetLastCodeInterval();
+    ASSERT_TRUE(interval.has_value()) << narrow(listing);
+    EXPECT_LT(interval->start, interval->end) << narrow(listing);
+  }
+}
+
+// With profiling the profiler is told, after the stack pointer reset and before the jump, that the
+// clause's predicate is left: one routine call with the predicate's address pushed.
+TEST_F(finalCallSchemas, profilingTellsTheProfilerThePredicateIsLeft) {
+  generationFixture::startRun(u"/DEBUG:OFF /PROFILE t.cvx");
+  const eMemberDeclaration* rot = procedure(u"rotP", {{integer()}, {integer()}, {integer()}});
+  f.beginClauseOf(rot, 20);
+  const eTerm* a = f.argument(0);
+  const eTerm* b = f.argument(1);
+  const eTerm* c = f.argument(2);
+  const eClause* rotClause = f.clauseOf({a, b, c}, last(f.callOf(show(), {c, a, b}), lastCall::finalcall));
+  ASSERT_TRUE(
+      writeCase("rotP", {showClause(), rotClause}, {{"rotP:ravave 1 2 3", {"3", "1", "2", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  std::string text = narrow(listing);
+  std::string body = text.substr(text.find("rotP/3"));
+  std::size_t reset = body.find("adjustesp");
+  std::size_t profile = body.find("callruntime(\"?Call7@Kernel@CVX@@YAXXZ\"", reset);
+  ASSERT_NE(reset, std::string::npos) << body;
+  ASSERT_NE(profile, std::string::npos) << body;
+  EXPECT_EQ(countIn(body, "pushparm"), 1u) << body;
+  EXPECT_EQ(countIn(body, "callruntime"), 1u) << body;
+  EXPECT_NE(body.find("call(\"show\")", profile), std::string::npos) << body;
 }
 
 // loop(N) :- if N > 0 then loop(N - 1) else print(0): ten million final calls in a constant stack.

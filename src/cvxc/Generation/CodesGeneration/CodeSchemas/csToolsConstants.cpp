@@ -1,4 +1,4 @@
-// Constant values and the run-time internal error.
+// Constant values, terms fit for read-only data, and the run-time internal error.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
@@ -6,7 +6,10 @@
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eTools/eConstantData.h"
+#include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeQueries.h"
 
 namespace cvx::compiler::Generation::csTools {
 
@@ -29,6 +32,11 @@ bool is_OkForReadOnlyData_eTerm(const eTree::eTerm* term) {
 
 bool is_OkForReadOnlyData_eTerm_list(eTree::eList<eTree::eTerm> terms) {
   return !compilerState::isReadOnlyTerm() && eTree::eTools::isConstantData_eTerm_list(terms);
+}
+
+bool is_SymbolLiteral(eTree::eTermInfo* info) {
+  const eTree::eTypeExpression* type = info->_tryGetContextType();
+  return eTree::eTypeTools::is_SymbolType(eTree::eTools::_getEffectiveType(type ? type : info->_getType()));
 }
 
 void code_InternalError(const basicTypes::cursor& position) {

@@ -1,6 +1,6 @@
-// Constant values into the virtual-instruction stream, the run-time internal error that code a
-// correct program never reaches ends in, and the thread's trap and backtrack tops saved in and
-// loaded from variables.
+// Constant values into the virtual-instruction stream, which terms may be laid out as read-only
+// data, the run-time internal error that code a correct program never reaches ends in, and the
+// thread's trap and backtrack tops saved in and loaded from variables.
 #pragma once
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
@@ -9,6 +9,9 @@
 
 namespace cvx::compiler::Generation {
 class schemaParameter;
+}
+namespace cvx::compiler::eTree {
+class eTermInfo;
 }
 
 namespace cvx::compiler::Generation::csTools {
@@ -20,6 +23,8 @@ void code_ConstantValue(const cgen::virType::virCVal* constant, const basicTypes
 // refused (READONLYTERM) and its value is known at compile time.
 bool is_OkForReadOnlyData_eTerm(const eTree::eTerm* term);
 bool is_OkForReadOnlyData_eTerm_list(eTree::eList<eTree::eTerm> terms);
+// A string literal whose type (its context type, else its own) is the symbol type.
+bool is_SymbolLiteral(eTree::eTermInfo* info);
 // Raises run-time error 999 at the position (CVX_ErrorExit; it does not return).
 void code_InternalError(const basicTypes::cursor& position);
 

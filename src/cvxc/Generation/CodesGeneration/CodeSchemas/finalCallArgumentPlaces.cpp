@@ -5,17 +5,27 @@
 // With the allocation mode on (a final call whose parameters fit in the clause's area) the rest are
 // read straight from their variables while the slots are written, as long as no store can overwrite
 // a parameter still to be read: a clause parameter is read only into a slot at or above its own,
-// and the slots are written from the highest down. When some argument cannot be read that way, the
-// general list evaluates it into a temporary before the first store; constants are stored last.
+// and the slots are written from the highest down; a term fit for read-only data reads nothing and
+// is evaluated into its slot. When some argument cannot be placed that way, the general list
+// evaluates it into a temporary before the first store; constants (literals up to 32 bits, strings,
+// enumeration functors, class predicate values) are stored last.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csTools.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsParameters.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/finalCallArguments.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/matchCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/Generation/generationError.h"
+#include "cvxc/Generation/runTimeDataSeam.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
@@ -79,9 +89,11 @@ bool isOutputClauseArgumentOrSameAsIt(const eLocation* location, const schemaPar
 }
 
 // A clause parameter read into the slot at `destination`: only when its own place is at or below
-// the slot, so that the stores above it, made first, leave it intact.
+// the slot, so that the stores above it, made first, leave it intact. The variables that are the
+// same as an output parameter do not stand for its value, the address.
 std::optional<argumentPlace> headArgumentPlace(const eLocation* location, const eFlow* flow,
                                                const genTools::basisType* basis, std::int32_t destination,
+                                               std::vector<const eLocation*> sameAs,
                                                const schemaParameter& parameter) {
   const variableInfo* variable = variableOf(location);
   auto where = variable ? variable->_tryGetPlace() : std::nullopt;
@@ -89,30 +101,45 @@ std::optional<argumentPlace> headArgumentPlace(const eLocation* location, const 
   std::int32_t own = std::get<cgen::placeKeeper::stack>(*where).offset;
   if (destination < own) return std::nullopt;
   if (is<eFlow::input>(flow) && isOutputClauseArgumentOrSameAsIt(location, parameter))
-    return argumentPlace{ar::ar_address, location, nullptr, basis, destination};
-  return argumentPlace{own == destination ? ar::ar_ready : ar::ar_variable, location, nullptr, basis,
-                       destination};
+    return argumentPlace{ar::ar_address, location, nullptr, nullptr, basis, destination, {}};
+  if (variable->isOutputArgument) sameAs.clear();
+  return argumentPlace{own == destination ? ar::ar_ready : ar::ar_variable,
+                       location,
+                       nullptr,
+                       nullptr,
+                       basis,
+                       destination,
+                       std::move(sameAs)};
 }
 
-// The place of a location read directly, following same-as links to the clause parameter.
+// The place of a location read directly, following same-as links to the clause parameter; the
+// variables passed on the way are the same-as locations of the place.
 std::optional<argumentPlace> locatedPlace(const eLocation* location, const eFlow* flow,
                                           const genTools::basisType* basis, std::int32_t destination,
+                                          std::vector<const eLocation*> sameAs,
                                           const schemaParameter& parameter) {
   if (is<eLocation::argument>(location))
-    return headArgumentPlace(location, flow, basis, destination, parameter);
+    return headArgumentPlace(location, flow, basis, destination, std::move(sameAs), parameter);
   if (!is<eLocation::variablename>(location)) return std::nullopt;
-  if (const eLocation* sameAs = sameAsOf(location))
-    return locatedPlace(sameAs, flow, basis, destination, parameter);
+  if (const eLocation* same = sameAsOf(location)) {
+    sameAs.insert(sameAs.begin(), location);
+    return locatedPlace(same, flow, basis, destination, std::move(sameAs), parameter);
+  }
   // A local variable lies below the parameter area, which the slots of such a call never leave.
   if (!is<eFlow::input>(flow)) return std::nullopt;
-  return argumentPlace{ar::ar_variable, location, nullptr, basis, destination};
+  return argumentPlace{ar::ar_variable, location, nullptr, nullptr, basis, destination, std::move(sameAs)};
 }
 
+// A term fit for read-only data is evaluated straight into its slot (it reads no variable); a
+// location is read from its place.
 std::optional<argumentPlace> optimizedPlace(const genTools::parameterDescr& descriptor,
                                             std::int32_t destination, const schemaParameter& parameter) {
+  if (csTools::is_OkForReadOnlyData_eTerm(descriptor.argument))
+    return argumentPlace{ar::ar_self, nullptr, descriptor.argument, nullptr, basisOf(descriptor),
+                         destination, {}};
   if (!is<eTerm::location>(descriptor.argument)) return std::nullopt;
   return locatedPlace(as<eTerm::location>(descriptor.argument).where, descriptor.flow, basisOf(descriptor),
-                      destination, parameter);
+                      destination, {}, parameter);
 }
 
 bool isReallyCompoundType(const eTypeExpression* type) {
@@ -132,12 +159,65 @@ bool finalCallLocationPlaceCanBeOptimized(const eLocation* location,
   return true;
 }
 
-// A literal argument as a constant; none for a value wider than 32 bits or a literal that is no
-// constant of the parameter's representation.
-const cgen::virType::virCVal* constantOf(const genTools::parameterDescr& descriptor,
-                                         const genTools::basisType* basis) {
-  if (!is<eTerm::constant>(descriptor.argument) || isSpecialLargeType(descriptor.type)) return nullptr;
-  return matchCodeSchemas::_mk_CVal_eLiteral(as<eTerm::constant>(descriptor.argument).literal, basis);
+// A named member as a constant: a class predicate's value (in the compiled convention the address
+// of a read-only {entry, 0}, in a foreign one the entry itself) and an enumeration functor's number.
+const cgen::virType::virCVal* memberConstant(const eMemberDeclaration* member,
+                                             const schemaParameter& parameter) {
+  if (!member) return nullptr;
+  if (is<eMemberDeclaration::predicate>(member) &&
+      as<eMemberDeclaration::predicate>(member).memberKind == eMemberKind::classmember) {
+    cgen::TReferedEntity* entry =
+        genTools::_getCalledEntityActualRE(member, nullptr, parameter.implementation());
+    // The predicate's own convention, as the term's code has it (the type may be a domain's name).
+    genTools::calledTypeProperties properties =
+        genTools::_getCalledTypeProperties(eTools::_getPredicateInfo(member)->_getMayBeNormalizedType());
+    if (properties.callingConvention() == eCallingConvention::cc_ravave)
+      return cgen::VI_MkCVal_ReferedEntity(namedTermCodeSchemas::_createRavaveClassPredicateValue(entry));
+    return cgen::VI_MkCVal_ReferedEntity(entry);
+  }
+  if (is<eMemberDeclaration::functor>(member)) {
+    const eFunctorInfo* functor = eTools::_getFunctorInfo(member);
+    if (eTools::_getDomainInfo(functor->_getDomain())->isEnumeric())
+      return cgen::VI_MkCVal_DWord(functor->functorValue());
+  }
+  return nullptr;
+}
+
+// A literal as a constant: a string is the address of its read-only copy (its pooled symbol for
+// a symbol), unless read-only terms are refused and strings are copied at run time; a predicate
+// literal without object is its member's constant; a binary is built by its term.
+const cgen::virType::virCVal* literalConstant(const eTerm* term, const eTypeExpression* type,
+                                              const schemaParameter& parameter) {
+  const eLiteral* literal = as<eTerm::constant>(term).literal;
+  if (is<eLiteral::predicate>(literal)) {
+    const auto& predicate = as<eLiteral::predicate>(literal);
+    if (!is<eTerm::noterm>(predicate.object)) return nullptr;
+    return memberConstant(predicate.selector->info->_tryGetMemberDeclaration(), parameter);
+  }
+  if (is<eLiteral::string>(literal)) {
+    if (compilerState::isReadOnlyTerm()) return nullptr;
+    std::u16string_view text = as<eLiteral::string>(literal).value;
+    if (csTools::is_SymbolLiteral(as<eTerm::constant>(term).info))
+      return cgen::VI_MkCVal_ReferedEntityWithBasisType(runTimeData()._createSymbol(text),
+                                                        genTools::_getBasisType_Address());
+    return cgen::VI_MkCVal_ReferedEntityWithBasisType(runTimeData()._createString(text),
+                                                      genTools::_createBasisType__String());
+  }
+  if (is<eLiteral::binary>(literal) || is<eLiteral::nativebinary>(literal)) return nullptr;
+  return matchCodeSchemas::_mk_CVal_eLiteral(literal, genTools::_getBasisType_eTypeExpression(type));
+}
+
+// An argument as a constant stored straight into its slot; none for a value wider than 32 bits.
+const cgen::virType::virCVal* _tryGetConstantValue_finalCallArgument(const eTerm* term,
+                                                                     const eTypeExpression* type,
+                                                                     const schemaParameter& parameter) {
+  if (is<eTerm::constant>(term))
+    return isSpecialLargeType(type) ? nullptr : literalConstant(term, type, parameter);
+  if (is<eTerm::namedterm>(term))
+    return memberConstant(as<eTerm::namedterm>(term).selector->info->_tryGetMemberDeclaration(), parameter);
+  if (is<eTerm::termapplication>(term) && as<eTerm::termapplication>(term).arguments.size() == 0)
+    return _tryGetConstantValue_finalCallArgument(as<eTerm::termapplication>(term).applied, type, parameter);
+  return nullptr;
 }
 
 argumentPlace generalPlace(bool allocationMode, const genTools::parameterDescr& descriptor,
@@ -149,26 +229,31 @@ argumentPlace generalPlace(bool allocationMode, const genTools::parameterDescr& 
     // writes that slot.
     if (allocationMode)
       if (auto place = locatedPlace(as<eTerm::location>(argument).where, descriptor.flow, basis, destination,
-                                    parameter);
+                                    {}, parameter);
           place && place->representation == ar::ar_ready)
         return *place;
     // The address the callee writes to: the one the clause's caller supplied, or a component's.
     const eLocation* temporary = variables()._createAddressTempVariable();
     csTools::code_Out_ParameterLocation(as<eTerm::location>(argument).where, parameter);
     virType::code_AssignVar_withoutCursor(genTools::_getBasisType_Address(), temporary);
-    return {ar::ar_tempvariable, temporary, nullptr, genTools::_getBasisType_Address(), destination};
+    return {ar::ar_tempvariable, temporary, nullptr, nullptr, genTools::_getBasisType_Address(),
+            destination,         {}};
   }
   if (allocationMode && is<eTerm::location>(argument)) {
     const eLocation* location = as<eTerm::location>(argument).where;
     if (finalCallLocationPlaceCanBeOptimized(location, descriptor))
-      if (auto place = locatedPlace(location, descriptor.flow, basis, destination, parameter)) return *place;
+      if (auto place = locatedPlace(location, descriptor.flow, basis, destination, {}, parameter))
+        return *place;
   }
-  if (const cgen::virType::virCVal* constant = constantOf(descriptor, basis))
-    return {ar::ar_constant, nullptr, constant, basis, destination};
+  if (const cgen::virType::virCVal* constant =
+          _tryGetConstantValue_finalCallArgument(argument, descriptor.type, parameter))
+    return {ar::ar_constant, nullptr, nullptr, constant, basis, destination, {}};
   const eLocation* temporary = variables()._createTypedTempVariable(
       static_cast<std::uint32_t>(sizeOf(descriptor)), csTools::_getParameterType(argument, descriptor.type));
   basicCodeSchemas::_code_Expression(temporary, argument, parameter);
-  return {ar::ar_tempvariable, temporary, nullptr, basis, destination};
+  std::vector<const eLocation*> sameAs;
+  if (is<eTerm::location>(argument)) sameAs.push_back(as<eTerm::location>(argument).where);
+  return {ar::ar_tempvariable, temporary, nullptr, nullptr, basis, destination, std::move(sameAs)};
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace cvx::compiler::Generation::finalCallCodeSchemas {
 enum class argumentRepresentation {
   ar_variable,     // load the variable or clause parameter from its own place
   ar_tempvariable, // load the temporary, computed before the first store
+  ar_self,         // evaluate the term, which is fit for read-only data and reads no variable
   ar_address,      // an output parameter of the clause the callee takes as input: its value
   ar_ready,        // the clause parameter already occupies the slot: nothing is stored
   ar_constant,     // store the constant, after every other argument
@@ -25,9 +26,12 @@ enum class argumentRepresentation {
 struct argumentPlace {
   argumentRepresentation representation;
   const eTree::eLocation* location = nullptr; // the variable, temporary or clause parameter
+  const eTree::eTerm* term = nullptr;         // the term of ar_self
   const cgen::virType::virCVal* constant = nullptr;
   const genTools::basisType* basis = nullptr;
   std::int32_t offset = 0; // the slot, below the frame pointer
+  // The other locations that denote the value: the debugger follows them to the slot.
+  std::vector<const eTree::eLocation*> sameAs;
 };
 
 // The number of leading arguments that are the clause's own parameters at the same positions with
@@ -56,5 +60,8 @@ basicTypes::continuedMode _code_ImmediateFinalCall(eTree::eApplicationInfo::last
                                                    const std::vector<argumentPlace>& places,
                                                    const eTree::eMemberDeclaration* member,
                                                    const eTree::eTerm* called, schemaParameter& parameter);
+// With full debug information: after the jump, the variables copied into parameter slots by the
+// call just coded get the code range in which the debugger finds them there.
+void deb_UnregisterAliveVariablesAfterFinalCall(schemaParameter& parameter);
 
 } // namespace cvx::compiler::Generation::finalCallCodeSchemas

@@ -11,7 +11,8 @@
 // Only calls that can be coded safely this way are: both sides in the own convention, no return
 // value, no varying arguments, a parameter area of the callee no larger than the clause's (so that
 // the slots written never reach the clause's temporaries), input arguments, and output arguments
-// whose place outlives the frame (an output parameter of the clause, or a component of a term).
+// (also inside compound flows) whose place outlives the frame (an output parameter of the clause,
+// or a component of a term).
 // Every other call is a normal call, which is always correct. The argument places are worked out
 // in finalCallArgumentPlaces, the stores and the jump in finalCallEmission.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/finalCallCodeSchemas.h"
@@ -53,16 +54,28 @@ std::uint32_t parameterSize(const genTools::parameterDescr& descriptor) {
 
 // An input argument; an output argument whose place outlives the frame: a component of a term, or
 // an output parameter of the clause (or a variable that is the same as one), whose place the
-// clause's caller supplied. A local variable's place goes with the frame; compound flows are
-// passed by normal calls.
-bool is_ArgumentOkForOptimizedCall(const genTools::parameterDescr& descriptor,
+// clause's caller supplied. A local variable's place goes with the frame. A compound flow holds
+// when the functor's arguments hold with their sub-flows; a term that is no application holds with
+// a single sub-flow, and is passed as its value otherwise.
+bool is_ArgumentOkForOptimizedCall(const eTerm* argument, const eFlow* flow,
                                    const schemaParameter& parameter) {
-  if (is<eFlow::input>(descriptor.flow)) return true;
-  if (!is<eFlow::output>(descriptor.flow) || !is<eTerm::location>(descriptor.argument)) return false;
-  const eLocation* location = as<eTerm::location>(descriptor.argument).where;
-  return is<eLocation::functorcomponent>(location) ||
-         csTools::isOutputArgumentLocation(location, parameter) ||
-         csTools::isVariableSameAsOutputArgument(location, parameter);
+  if (is<eFlow::input>(flow)) return true;
+  if (is<eFlow::output>(flow)) {
+    if (!is<eTerm::location>(argument)) return false;
+    const eLocation* location = as<eTerm::location>(argument).where;
+    return is<eLocation::functorcomponent>(location) ||
+           csTools::isOutputArgumentLocation(location, parameter) ||
+           csTools::isVariableSameAsOutputArgument(location, parameter);
+  }
+  eList<eFlow> components = as<eFlow::compound>(flow).components;
+  if (is<eTerm::termapplication>(argument)) {
+    eList<eTerm> arguments = as<eTerm::termapplication>(argument).arguments;
+    if (arguments.size() != components.size()) return false;
+    for (std::uint32_t i = 0; i < arguments.size(); ++i)
+      if (!is_ArgumentOkForOptimizedCall(arguments[i], components[i], parameter)) return false;
+    return true;
+  }
+  return components.size() != 1 || is_ArgumentOkForOptimizedCall(argument, components[0], parameter);
 }
 
 bool is_OptimizedCall(const eMemberDeclaration* member, const genTools::call_Attributes& attributes,
@@ -80,7 +93,7 @@ bool is_OptimizedCall(const eMemberDeclaration* member, const genTools::call_Att
       (attributes.fixedParameters.empty() || parameterSize(attributes.fixedParameters[0]) != 4))
     return false;
   for (const genTools::parameterDescr& descriptor : attributes.fixedParameters)
-    if (!is_ArgumentOkForOptimizedCall(descriptor, parameter)) return false;
+    if (!is_ArgumentOkForOptimizedCall(descriptor.argument, descriptor.flow, parameter)) return false;
   return csTools::_getCallParametersSize(attributes, false) <= parameter.argumentsSize();
 }
 
@@ -92,6 +105,7 @@ cm _code_FinalCall(lastCall mode, const eMemberDeclaration* member, const eTerm*
   std::vector<argumentPlace> places =
       _mk_FinalCallArgumentPlaceList(allocationMode, attributes, inPlace, parameter);
   cm result = _code_ImmediateFinalCall(mode, size, places, member, called, parameter);
+  deb_UnregisterAliveVariablesAfterFinalCall(parameter);
   for (const argumentPlace& place : places) releaseTempVariable_ifNeed(place);
   return result;
 }

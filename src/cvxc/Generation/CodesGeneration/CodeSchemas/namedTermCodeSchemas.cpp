@@ -54,14 +54,18 @@ void code_NamedTerm_Predicate(const eTerm* term, const eMemberDeclaration* membe
 
 } // namespace
 
-void code_RavaveClassPredicateValue(cgen::TReferedEntity* entry) {
+cgen::TReferedEntity* _createRavaveClassPredicateValue(cgen::TReferedEntity* entry) {
   cgen::readOnlyDataAllocator_interface* value = runTimeData()._createROAllocatorRE(
       runTimeData()._getReadOnlyDataSegment(), cgen::GEN_CreateUmNamedReferedEntity());
   value->setAlign(true);
   value->putReference(entry);
   value->putDword(0);
-  cgen::VI_Code_Constant(
-      cgen::VI_MkCVal_ReferedEntityWithBasisType(value->finish(), genTools::_getBasisType_Address()));
+  return value->finish();
+}
+
+void code_RavaveClassPredicateValue(cgen::TReferedEntity* entry) {
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(_createRavaveClassPredicateValue(entry),
+                                                                    genTools::_getBasisType_Address()));
 }
 
 void code_DirectPredicateAddress(cgen::TReferedEntity* entry) {

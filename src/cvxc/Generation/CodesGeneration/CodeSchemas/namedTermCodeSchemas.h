@@ -19,8 +19,9 @@ namespace cvx::compiler::Generation::namedTermCodeSchemas {
 // A named term's value on the stack top.
 void code_NamedTerm(const eTree::eTerm* term, schemaParameter& parameter);
 // The address of a read-only predicate value {entry, 0} of a class predicate of the compiled
-// convention.
+// convention; the value laid, at its entity.
 void code_RavaveClassPredicateValue(cgen::TReferedEntity* entry);
+cgen::TReferedEntity* _createRavaveClassPredicateValue(cgen::TReferedEntity* entry);
 // The bare entry address of a predicate of a foreign convention.
 void code_DirectPredicateAddress(cgen::TReferedEntity* entry);
 
