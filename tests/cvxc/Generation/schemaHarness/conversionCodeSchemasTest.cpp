@@ -446,12 +446,15 @@ TEST_F(conversionSchemas, objectConversionsChooseTheirRoutineAtCompileTime) {
 
 // Between integral types of one size and signedness, only the bounds of the target that the
 // source's values can pass are tested inline; the range error is called only when one is passed.
-// With the range check off the operand is taken as it stands.
+// With the range check off the operand is taken as it stands. A 64-bit value (given as its high and
+// low words, printed low word first) that fails a test goes to the universal conversion, which raises the
+// error: the word-sized error routines would take half of it off the stack.
 TEST_F(conversionSchemas, inlineRangeChecksTestOnlyTheBoundsTheSourceCanPass) {
   constexpr std::int64_t minimum = INT32_MIN, maximum = INT32_MAX;
   struct row {
     const char* name;
     const char16_t* options;
+    std::uint32_t bits;
     bool isSigned;
     std::int64_t low, high;
     std::size_t tests;
@@ -460,6 +463,7 @@ TEST_F(conversionSchemas, inlineRangeChecksTestOnlyTheBoundsTheSourceCanPass) {
   } rows[] = {
       {"toSmall",
        u"/DEBUG:OFF t.cvx",
+       32,
        true,
        -100,
        100,
@@ -471,6 +475,7 @@ TEST_F(conversionSchemas, inlineRangeChecksTestOnlyTheBoundsTheSourceCanPass) {
         {"toSmall:ravave -101 out", {}, 46, "error r302: The value '-101' is not in range"}}},
       {"toAtMostHundred",
        u"/DEBUG:OFF t.cvx",
+       32,
        true,
        minimum,
        100,
@@ -480,6 +485,7 @@ TEST_F(conversionSchemas, inlineRangeChecksTestOnlyTheBoundsTheSourceCanPass) {
         {"toAtMostHundred:ravave 101 out", {}, 46, "error r302: The value '101' is not in range"}}},
       {"toAtLeastMinusHundred",
        u"/DEBUG:OFF t.cvx",
+       32,
        true,
        -100,
        maximum,
@@ -489,6 +495,7 @@ TEST_F(conversionSchemas, inlineRangeChecksTestOnlyTheBoundsTheSourceCanPass) {
         {"toAtLeastMinusHundred:ravave -101 out", {}, 46, "error r302: The value '-101' is not in range"}}},
       {"toThousand",
        u"/DEBUG:OFF t.cvx",
+       32,
        false,
        0,
        1000,
@@ -498,23 +505,68 @@ TEST_F(conversionSchemas, inlineRangeChecksTestOnlyTheBoundsTheSourceCanPass) {
         {"toThousand:ravave -1 out", {}, 46, "error r302: The value '4294967295' is not in range"}}},
       {"toSmallUnchecked",
        u"/DEBUG:OFF /CHECK:range- t.cvx",
+       32,
        true,
        -100,
        100,
        0,
        nullptr,
        {{"toSmallUnchecked:ravave 101 out", {"101", "fail"}}}},
+      {"toSmall64",
+       u"/DEBUG:OFF t.cvx",
+       64,
+       true,
+       -100,
+       100,
+       2,
+       "?UniversalNumericConvert8_ravave@RunTime@CVX@@",
+       {{"toSmall64:ravave -1 -100 out out", {"-100 -1", "fail"}},
+        {"toSmall64:ravave 0 100 out out", {"100 0", "fail"}},
+        {"toSmall64:ravave 1 0 out out", {}, 46, "error r302: The value '4294967296' is not in range"},
+        {"toSmall64:ravave -1 -101 out out", {}, 46, "error r302: The value '-101' is not in range"}}},
+      {"toBillions64",
+       u"/DEBUG:OFF t.cvx",
+       64,
+       false,
+       0,
+       10000000000,
+       1,
+       "?UniversalNumericConvert8_ravave@RunTime@CVX@@",
+       {{"toBillions64:ravave 2 1410065408 out out", {"1410065408 2", "fail"}},
+        {"toBillions64:ravave 2 1410065409 out out",
+         {},
+         46,
+         "error r302: The value '10000000001' is not in range"}}},
+      {"toSmall64Unchecked",
+       u"/DEBUG:OFF /CHECK:range- t.cvx",
+       64,
+       true,
+       -100,
+       100,
+       0,
+       nullptr,
+       {{"toSmall64Unchecked:ravave 1 0 out out", {"0 1", "fail"}}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     generationFixture::startRun(r.options);
     domains.clear();
     declarations.clear();
-    const eTypeExpression* source = r.isSigned ? integer() : unsignedType();
-    const eTypeExpression* target = subrange(widen(r.name) + u"Domain", 32, r.isSigned, r.low, r.high);
-    ASSERT_TRUE(writeCase(
-        r.name, {conversionClause(widen(r.name), conversionKind::ck_checked, target, source)}, r.runs))
-        << recordedMessageTexts() << lastException;
+    const eTypeExpression* source =
+        r.bits == 64 ? (r.isSigned ? integer64() : unsigned64()) : (r.isSigned ? integer() : unsignedType());
+    const eTypeExpression* target = subrange(widen(r.name) + u"Domain", r.bits, r.isSigned, r.low, r.high);
+    const eClause* clause = nullptr;
+    if (r.bits == 64) {
+      // The 64-bit output takes two words: R and the pad after it.
+      f.beginClauseOf(tested(widen(r.name), {{source}, {target, true}, {integer(), true}}), 20);
+      const eTerm* i = f.argument(0);
+      const eTerm* out = f.argument(1);
+      const eTerm* pad = f.argument(2);
+      clause = f.clauseOf({i, out, pad}, bind(out, convert(conversionKind::ck_checked, target, i)));
+    } else {
+      clause = conversionClause(widen(r.name), conversionKind::ck_checked, target, source);
+    }
+    ASSERT_TRUE(writeCase(r.name, {clause}, r.runs)) << recordedMessageTexts() << lastException;
     std::string text = narrow(listing);
     EXPECT_EQ(count("test_then"), r.tests) << text;
     EXPECT_EQ(count("callruntime"), r.routine ? 1u : 0u) << text;

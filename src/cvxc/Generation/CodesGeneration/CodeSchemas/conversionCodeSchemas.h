@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace cvx::compiler::eTree {
@@ -47,6 +48,14 @@ void code_RunTimeNumericConversionCall(const basicTypes::cursor& position,
                                        const eTree::eTypeExpression* target,
                                        const eTree::eTypeExpression* source, const eTree::eTerm* operand,
                                        schemaParameter& parameter);
+// One call of the run time's universal conversion, which checks the value against the target's
+// range and raises r302 outside it: `resultAddress` pushes where the result goes, `value` the
+// source's value.
+void code_UniversalNumericConvertCall(const basicTypes::cursor& position,
+                                      const eTree::eTypeExpression* target,
+                                      const eTree::eTypeExpression* source,
+                                      const std::function<void()>& resultAddress,
+                                      const std::function<void()>& value);
 // The value of a signed integral term converted to `unsigned` with the range check, on the stack
 // top (the exponent of an integral power).
 void code_ConvertToUnsigned(const eTree::eTerm* term, schemaParameter& parameter);

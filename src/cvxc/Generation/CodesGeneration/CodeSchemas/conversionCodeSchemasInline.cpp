@@ -1,9 +1,11 @@
 // Checked conversions between integral types coded without a run-time conversion routine:
 //   - the source's range lies within the target's: the operand alone (one numeric conversion
 //     instruction when the sizes differ, both at most 32 bits);
-//   - equal sizes of at most 32 bits and equal signedness: inline tests of the bounds the source
-//     can violate, calling the range error only when one is, then the operand (no tests with the
-//     range check off).
+//   - equal sizes (32 bits at most, or 64) and equal signedness: inline tests of the bounds the
+//     source can violate, raising the range error only when one is, then the operand (no tests
+//     with the range check off). The range-error routines take a word, so a 64-bit value that
+//     fails a test is handed to the run time's universal conversion instead, which raises the
+//     same error with the value's text.
 // The source's range is narrowed where the operand is a variable that a binding saved in the
 // schema parameter holds to be a variable plus, minus or times a constant; the narrowed range is
 // used only where the operation cannot have wrapped around (its result type holds every value it
@@ -106,7 +108,7 @@ public:
       : operand_(operand), basis_(basis), parameter_(parameter) {
     if (is<eTerm::location>(operand) && !eTypeTools::is_BoxedType(eTools::_getType(operand))) return;
     basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter);
-    copy_ = variables()._createTempVariable(4);
+    copy_ = variables()._createTempVariable(basis->getSize() == cgen::basisType::size::bit_64_size ? 8 : 4);
     virType::code_AssignVar_withoutCursor(basis, copy_);
   }
   ~operandValue() {
@@ -126,9 +128,23 @@ private:
   const eLocation* copy_ = nullptr;
 };
 
-// The range error for the value: (target's descriptor, value); the routine does not return.
-void code_RangeError_integral(const eTypeExpression* target, const genTools::basisType* basis,
+bool isWide(const genTools::basisType* basis) {
+  return basis->getSize() == cgen::basisType::size::bit_64_size;
+}
+
+// The range error for the value: (target's descriptor, value); the routine does not return. A
+// 64-bit value goes to the universal conversion, whose result (never made) would go to a
+// temporary.
+void code_RangeError_integral(const eTypeExpression* target, const eTypeExpression* source,
                               const operandValue& value, const basicTypes::cursor& position) {
+  const genTools::basisType* basis = basisOf(target);
+  if (isWide(basis)) {
+    const eLocation* result = variables()._createTempVariable(8);
+    code_UniversalNumericConvertCall(
+        position, target, source, [&] { virType::code_VarAddr(result); }, [&] { value.code(); });
+    variables().releaseTempVariable(result);
+    return;
+  }
   value.code();
   cgen::VI_Code_PusParm(basis);
   code_PushTypeDescriptorValue(target);
@@ -146,7 +162,8 @@ const cgen::virType::virCVal* boundConstant(wideInteger bound, const genTools::b
 }
 
 // Tests of the bounds the kind names; a value that passes them all goes on after the last label.
-void code_CheckIntegralRange(rangeCheckKind kind, const eTypeExpression* target, const integralRange& range,
+void code_CheckIntegralRange(rangeCheckKind kind, const eTypeExpression* target,
+                             const eTypeExpression* source, const integralRange& range,
                              const operandValue& value, const basicTypes::cursor& position) {
   const genTools::basisType* basis = basisOf(target);
   cgen::LocalLabel* inRange = cgen::GEN_CreateLocalLabel();
@@ -171,7 +188,7 @@ void code_CheckIntegralRange(rangeCheckKind kind, const eTypeExpression* target,
     break;
   }
   }
-  code_RangeError_integral(target, basis, value, position);
+  code_RangeError_integral(target, source, value, position);
   cgen::VI_Code_LabelDef(inRange);
 }
 
@@ -194,7 +211,7 @@ bool tryCodeInlineNumericConvert(const eConversionInfo* info, const eTypeExpress
     if (basisOf(source) != basisOf(target)) cgen::VI_Code_NumericConvert(basisOf(source), basisOf(target));
     return true;
   }
-  if (sourceSize != targetSize || sourceSize > 4 ||
+  if (sourceSize != targetSize || (sourceSize > 4 && sourceSize != 8) ||
       basisOf(source)->getUnifyOperationKind() != basisOf(target)->getUnifyOperationKind())
     return false;
   if (!compilerState::isCheckRange()) {
@@ -202,8 +219,8 @@ bool tryCodeInlineNumericConvert(const eConversionInfo* info, const eTypeExpress
     return true;
   }
   operandValue value(operand, basisOf(source), parameter);
-  code_CheckIntegralRange(_getIntegralRangeCheckKind(*targetRange, range), target, *targetRange, value,
-                          info->_getCursor());
+  code_CheckIntegralRange(_getIntegralRangeCheckKind(*targetRange, range), target, source, *targetRange,
+                          value, info->_getCursor());
   value.code();
   return true;
 }

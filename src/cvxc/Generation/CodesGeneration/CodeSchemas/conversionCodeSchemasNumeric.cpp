@@ -71,21 +71,15 @@ void code_RuntimeNumericConvert_universal(const eConversionInfo* info, const eTy
                                           schemaParameter& parameter, const eLocation* block = nullptr) {
   const eLocation* result =
       block ? block : variables()._createTempVariable(_getTempVariableAlignedSize(target));
-  if (block)
-    virType::code_Variable(genTools::_getBasisType_Address(), block);
-  else
-    virType::code_VarAddr(result);
-  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
-  basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter);
-  cgen::VI_Code_PusParm(basisOf(source));
-  code_PushTypeDescriptorValue(target);
-  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
-  code_PushTypeDescriptorValue(source);
-  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
-  rtf routine = eTypeTools::_getTypeSize_InMemory(source) <= 4 ? rtf::rtf_universalnumericconvert_4
-                                                               : rtf::rtf_universalnumericconvert_8;
-  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(routine),
-                                   virType::viCursorOf(info->_getCursor()));
+  code_UniversalNumericConvertCall(
+      info->_getCursor(), target, source,
+      [&] {
+        if (block)
+          virType::code_Variable(genTools::_getBasisType_Address(), block);
+        else
+          virType::code_VarAddr(result);
+      },
+      [&] { basicCodeSchemas::_code_Term_WithUnBoxIfNeed(operand, parameter); });
   if (!block) csTools::code_TargetLocation_maybeWithRelease(nullptr, basisOf(target), result);
 }
 
@@ -151,6 +145,24 @@ std::uint32_t _getTempVariableAlignedSize(const eTypeExpression* type) {
 void code_PushTypeDescriptorValue(const eTypeExpression* type) {
   eDomainInfo* domain = eTypeTools::_getTypeBaseDomainInfo(type);
   cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntity(domain->_gen_GetTypeDescriptorReferedEntity()));
+}
+
+void code_UniversalNumericConvertCall(const basicTypes::cursor& position, const eTypeExpression* target,
+                                      const eTypeExpression* source,
+                                      const std::function<void()>& resultAddress,
+                                      const std::function<void()>& value) {
+  resultAddress();
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  value();
+  cgen::VI_Code_PusParm(basisOf(source));
+  code_PushTypeDescriptorValue(target);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  code_PushTypeDescriptorValue(source);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  rtf routine = eTypeTools::_getTypeSize_InMemory(source) <= 4 ? rtf::rtf_universalnumericconvert_4
+                                                               : rtf::rtf_universalnumericconvert_8;
+  cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(routine),
+                                   virType::viCursorOf(position));
 }
 
 void code_RunTimeNumericConversionCall(const basicTypes::cursor& position, const eTypeExpression* target,
