@@ -18,9 +18,11 @@ namespace {
 const eTypeExpression::arrowtype* tryArrow(const eTypeExpression* type) {
   return is<eTypeExpression::arrowtype>(type) ? &as<eTypeExpression::arrowtype>(type) : nullptr;
 }
-const eTypeExpression::arrowtype& arrowOrStop(const eTypeExpression* type, std::u16string_view name) {
+// The name stays a plain pointer until the error needs it: these accessors run for nearly every
+// operator a schema codes, and measuring the name each time cost more than the rest.
+const eTypeExpression::arrowtype& arrowOrStop(const eTypeExpression* type, const char16_t* name) {
   const auto* arrow = tryArrow(type);
-  if (!arrow) unexpectedType(type, name);
+  if (!arrow) unexpectedType(type, std::u16string_view(name));
   return *arrow;
 }
 } // namespace

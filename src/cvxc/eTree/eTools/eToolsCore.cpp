@@ -246,6 +246,13 @@ const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
   // met twice ends the walk (a cyclic synonym is reported by the domain checks, not here). A box
   // keeps its box around the unfolded content, so a context that a meta-variable bound to a box
   // stands for reads as that box.
+  // The common case first: a declared domain that is no synonym is its own unfolding.
+  if (is<eTypeExpression::typename_>(type)) {
+    const eTypeName* name = as<eTypeExpression::typename_>(type).name;
+    if (!name || !name->info || !name->info->isDeclared()) return type;
+    const eDomainInfo* domain = name->info->domainInfo();
+    if (domain->errorFlag() || !domain->_tryGetSynonymType()) return type;
+  }
   smallVector<const eDomainInfo*, 8> seen;
   for (;;) {
     if (is<eTypeExpression::typemetavariable>(type)) {
