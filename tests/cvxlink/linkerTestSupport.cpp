@@ -57,7 +57,7 @@ void assembleOmf(const std::string& object, const std::string& source) {
 
 int runImage(const std::string& image, std::string& skipReason) {
   if (!std::filesystem::exists(CVX_I386_EXEC)) {
-    skipReason = "cvxexec is not built in build/i386";
+    skipReason = std::string("cvxexec is not built: ") + CVX_I386_EXEC;
     return -1;
   }
   int status = 0;
