@@ -7,6 +7,7 @@
 #include "cvxcgen/backend/placeKeeper_interface.h"
 #include "cvxcgen/backend/viBuffer.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory_resource>
 
@@ -17,11 +18,38 @@ using namespace virType;
 
 // The constants of one predicate fit the first block, which every release keeps, so coding one
 // predicate after another reuses the same memory; a predicate that needs more borrows blocks that
-// its release gives back.
-std::pmr::monotonic_buffer_resource& constantPool() {
-  static auto* first = new std::byte[0x40000];
-  static std::pmr::monotonic_buffer_resource pool{first, 0x40000};
-  return pool;
+// its release gives back. The first block is taken by a bump of an offset: a constant is made for
+// nearly every instruction.
+class constantPoolType {
+public:
+  void* allocate(std::size_t size, std::size_t alignment) { // alignment: a power of two
+    std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+    if (at <= firstSize && size <= firstSize - at) {
+      used_ = at + size;
+      return first_ + at;
+    }
+    borrowed_ = true;
+    return overflow().allocate(size, alignment);
+  }
+  void release() {
+    used_ = 0;
+    if (borrowed_) overflow().release();
+    borrowed_ = false;
+  }
+
+private:
+  static constexpr std::size_t firstSize = 0x40000;
+  static std::pmr::monotonic_buffer_resource& overflow() {
+    static std::pmr::monotonic_buffer_resource pool;
+    return pool;
+  }
+  alignas(std::max_align_t) std::byte first_[firstSize]{};
+  std::size_t used_ = 0;
+  bool borrowed_ = false;
+};
+constinit constantPoolType thePool;
+constantPoolType& constantPool() {
+  return thePool;
 }
 
 template <class T> T* make(T value) {

@@ -347,6 +347,41 @@ TEST_F(branchTreeTest, aVariableOfBothAlternativesAndRepeatedBindingsAreNotShare
   EXPECT_EQ(other->sharedVariableOpt, nullptr);
 }
 
+// Two variables registered together in some branch never share, however many other variables the
+// clause has; bound once each in sibling alternatives, the smaller alternative's variable shares.
+TEST_F(branchTreeTest, variablesRegisteredTogetherNeverShareInClausesOfAnySize) {
+  for (bool together : {false, true}) {
+    for (int others : {0, 20, 300}) {
+      SCOPED_TRACE(::testing::Message() << "together " << together << ", others " << others);
+      variables().clear();
+      clause = f.beginClauseOf(f.predicateOf(u"q", type), 60);
+      variables().startClause(clause);
+      for (int i = 0; i < others; ++i) bindHere(u"O", word);
+      variableInfo* x = f.variable(u"X", word);
+      variableInfo* y = f.variable(u"Y", word);
+      auto bind = [&](variableInfo* v) {
+        variables().registerVariableBindingInCurrentBranch(as<eTerm::location>(f.use(v)).where);
+      };
+      if (together) { // both at the clause's level first
+        bind(x);
+        bind(y);
+      }
+      variables().enterRootBranch();
+      variables().enterBranch();
+      bind(x);
+      variables().leaveBranch();
+      variables().enterBranch(); // the later of equals provides
+      bind(y);
+      variables().leaveBranch();
+      variables().leaveBranch();
+      layOutFrame();
+      EXPECT_EQ(x->sharedVariableOpt, together ? nullptr : y);
+      EXPECT_EQ(y->sharedVariableOpt, nullptr);
+      EXPECT_EQ(offsetOf(*x) == offsetOf(*y), !together);
+    }
+  }
+}
+
 TEST_F(branchTreeTest, aLargeBranchRecordsEachVariableOnce) {
   std::vector<variableInfo*> many;
   for (int i = 0; i < 40; ++i) many.push_back(bindHere(u"V", word));

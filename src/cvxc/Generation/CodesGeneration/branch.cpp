@@ -5,6 +5,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ranges>
 #include <stdexcept>
 
@@ -20,6 +21,16 @@ template <class F> bool anyInChain(variableInfo* v, F&& f) {
 }
 
 bool containsEqual(const std::vector<branch::binding>& list, const branch::binding& b) {
+  variableInfo* v = b.variable;
+  if (!v->sharedVariableOpt) { // its chain is itself: equal to a binding whose chain holds it
+    for (const branch::binding& x : list) {
+      if (x.variable == v) return true;
+      if (x.variable->sharedVariableOpt &&
+          anyInChain(x.variable->sharedVariableOpt, [&](variableInfo* y) { return y == v; }))
+        return true;
+    }
+    return false;
+  }
   return std::any_of(list.begin(), list.end(),
                      [&](const branch::binding& x) { return branch::bindingsEqual(x, b); });
 }
@@ -33,10 +44,50 @@ void newestFirstWithoutEqualTo(const std::vector<branch::binding>& list,
     if (!containsEqual(other, b)) result.push_back(b);
 }
 
+// The branch each variable of the store was registered in, while every variable was registered in
+// one branch only (the common case): two variables were then registered together exactly when
+// their branches are the same, answered by an open-addressing table instead of a sorted store.
+class registrationTable {
+public:
+  // Empties the table for about `count` variables.
+  void reset(std::size_t count) {
+    std::size_t size = 16;
+    bits_ = 4;
+    while (size < 2 * count) size *= 2, ++bits_;
+    slots_.assign(size, slot{});
+    severalRegistrations_ = false;
+  }
+  // Records the registration; a second one of a variable makes the table unusable.
+  void add(const variableInfo* variable, const branch* where) {
+    slot& s = find(variable);
+    if (s.variable) severalRegistrations_ = true;
+    s = {variable, where};
+  }
+  bool severalRegistrations() const { return severalRegistrations_; }
+  const branch* branchOf(const variableInfo* variable) { return find(variable).where; }
+
+private:
+  struct slot {
+    const variableInfo* variable = nullptr;
+    const branch* where = nullptr;
+  };
+  slot& find(const variableInfo* variable) {
+    std::uint64_t key = reinterpret_cast<std::uintptr_t>(variable);
+    std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>((key * 11400714819323198485ull) >> (64 - bits_));
+    while (slots_[at].variable && slots_[at].variable != variable) at = (at + 1) & mask;
+    return slots_[at];
+  }
+  std::vector<slot> slots_ = std::vector<slot>(16);
+  unsigned bits_ = 4;
+  bool severalRegistrations_ = false;
+};
+
 // Working lists of the calculation, kept from clause to clause so that it allocates only while
 // clauses grow. The calculation never runs inside itself.
 struct scratchLists {
   std::vector<std::pair<const variableInfo*, const branch*>> store;
+  registrationTable registrations;
   std::vector<std::pair<branch*, bool>> pending;
   std::vector<branch::binding> providers, consumers;
 };
@@ -58,6 +109,12 @@ struct storeOrder {
 // is also among the second's.
 bool registeredTogether(const std::vector<std::pair<const variableInfo*, const branch*>>& store,
                         const variableInfo* a, const variableInfo* b) {
+  if (store.empty()) return false;
+  registrationTable& registrations = scratch().registrations;
+  if (!registrations.severalRegistrations()) {
+    const branch* where = registrations.branchOf(a);
+    return where && where == registrations.branchOf(b);
+  }
   auto first = std::lower_bound(store.begin(), store.end(), std::pair{a, static_cast<const branch*>(nullptr)},
                                 storeOrder{});
   for (; first != store.end() && first->first == a; ++first)
@@ -139,7 +196,14 @@ void branch::calculateNoSharedVariables(noSharingStore& store) const {
     for (const binding& own : b->bindings_) store.emplace_back(own.variable, b);
     for (branch* child : b->children_) pending.push_back({child, false});
   }
-  std::sort(store.begin(), store.end(), storeOrder{});
+  registrationTable& registrations = scratch().registrations;
+  registrations.reset(store.size());
+  for (const auto& [variable, where] : store) {
+    registrations.add(variable, where);
+    if (registrations.severalRegistrations()) break;
+  }
+  // Only a variable registered in several branches needs the sorted store.
+  if (registrations.severalRegistrations()) std::sort(store.begin(), store.end(), storeOrder{});
 }
 
 // Post-order with an explicit stack, children newest first: the deepest groups are settled first
@@ -179,6 +243,8 @@ branch* branch::calculateMaxChild() {
 
 void branch::shareBranchStackSpace(const noSharingStore& store, const branch& provider,
                                    const branch& consumer) {
+  // Without a binding on either side no slot is shared.
+  if (provider.bindings_.empty() || consumer.bindings_.empty()) return;
   scratchLists& lists = scratch();
   newestFirstWithoutEqualTo(provider.bindings_, consumer.bindings_, lists.providers);
   newestFirstWithoutEqualTo(consumer.bindings_, provider.bindings_, lists.consumers);

@@ -23,9 +23,13 @@ namespace cvx::compiler::Generation {
 using namespace eTree;
 constexpr std::u16string_view unitName = u"Generation/CodesGeneration/variablesManagement";
 
+// At namespace scope rather than made on first use: the schemas ask for it at nearly every
+// binding, and nothing asks for it while the program starts or ends.
+namespace {
+variablesManagement theVariables;
+}
 variablesManagement& variables() {
-  static variablesManagement instance;
-  return instance;
+  return theVariables;
 }
 
 void variablesManagement::clear() {

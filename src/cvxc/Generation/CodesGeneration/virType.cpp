@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
+#include "cvxcgen/backend/generatorSettings.h"
 #include "cvxcgen/backend/viBuffer.h"
 #include "cvxcgen/backend/x86Encoder.h"
 
@@ -25,7 +26,10 @@ namespace {
 TReferedEntity* routine(rtf kind) {
   return runTimeData()._getRunTimeFunctionRE(kind);
 }
+// The writers read a cursor only for its line, and only with line numbers on: without them the
+// location's cursor is not worked out.
 cgen::viCursor at(const eLocation* location) {
+  if (!cgen::currentGeneratorFlags().debugLineNumbers) return 0;
   return viCursorOf(eTools::_getCursor_eLocation(location));
 }
 } // namespace

@@ -41,10 +41,13 @@ variableInfo* variableInfo::_newTemporaryLocalVariable(eSymbol name) {
   return currentRegion().make<variableInfo>(name, variableKind::vk_tempforgeneration);
 }
 
+// Without debug information most variables never get a debug record: a record made later takes
+// the stack offset from the place (_getDebugInfo), so that placing a variable allocates nothing.
 void variableInfo::setPlace(const place& where) {
   placeKeeper::setPlace(where);
+  if (!debugInfo_) return;
   if (const auto* stack = std::get_if<cgen::placeKeeper::stack>(&where))
-    _getDebugInfo()->stackOffset(stack->offset);
+    debugInfo_->stackOffset(stack->offset);
 }
 
 void variableInfo::setType(const eTypeExpression* type) {
@@ -102,7 +105,12 @@ const eLocation* variableInfo::_tryGetTypeLibLocation() const {
 }
 
 variableInfo_deb* variableInfo::_getDebugInfo() {
-  if (!debugInfo_) debugInfo_ = holderRegion().make<variableInfo_deb>();
+  if (!debugInfo_) {
+    debugInfo_ = holderRegion().make<variableInfo_deb>();
+    std::optional<place> where = _tryGetPlace();
+    if (const auto* stack = where ? std::get_if<cgen::placeKeeper::stack>(&*where) : nullptr)
+      debugInfo_->stackOffset(stack->offset);
+  }
   return debugInfo_;
 }
 
