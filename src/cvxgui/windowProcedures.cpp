@@ -41,6 +41,7 @@ void fillWindowRecord(CVX_XGI::_win_data& record, const CVX_XGI::wincreate_struc
 translationContext translationContextFor(platform::windowHandle window) {
   translationContext c;
   c.window = window;
+  c.wheelLines = windowService().wheelScrollLines();
   c.controlWintype = [](std::uint32_t control) {
     platform::nativeUi& ui = windowService();
     return ui.isWindow(control) ? classToWintype(ui.className(control), ui.style(control), false) : 0;

@@ -15,7 +15,8 @@ namespace cvx::gui {
 inline constexpr std::u16string_view taskWindowClass = u"ZBLFrame32", libraryChildClass = u"ZBLChild32",
                                      iconClass = u"ZBLDynIcon32";
 
-// The translation context of a library window: control wintypes and ids from the window service.
+// The translation context of a library window: control wintypes and ids and the wheel's lines from
+// the window service.
 translationContext translationContextFor(platform::windowHandle window);
 
 // The procedure of the icon windows of dialogs and windows ("ZBLDynIcon32"; window word 0 the

@@ -373,5 +373,29 @@ TEST_F(WindowProcedures, SubclassedWindowsKeepTheirHandlerFirst) {
   EXPECT_EQ(events.seen[0].rect, (std::vector<int>{0, 0, 40, 20}));
 }
 
+// A wheel notch without Control scrolls as many lines as the system's setting says, or a page
+// when the setting says so.
+TEST_F(WindowProcedures, TheWheelScrollsTheSystemsLines) {
+  constexpr std::uint32_t wmMouseWheel = 522, notchAway = 0x00780000, notchTowards = 0xFF880000;
+  struct row {
+    std::int32_t setting;
+    std::uint32_t wParam;
+    std::vector<std::uint32_t> codes; // of the e_vscroll events
+  };
+  const row rows[] = {
+      {3, notchAway, {1, 1, 1}}, {1, notchTowards, {2}},  {0, notchAway, {}},
+      {-1, notchAway, {3}},      {-1, notchTowards, {4}},
+  };
+  for (const row& r : rows) {
+    ui.system().wheelScrollLines = r.setting;
+    std::vector<std::uint32_t> codes;
+    events.action = [&](long, const CVX_XGI::event_struct& e) {
+      if (e.kind == static_cast<std::uint32_t>(eventKind::vScroll)) codes.push_back(e.payload[0]);
+    };
+    ui.send(handle(window), wmMouseWheel, r.wParam, 0);
+    EXPECT_EQ(codes, r.codes) << r.setting;
+  }
+}
+
 } // namespace
 } // namespace cvx::gui::test

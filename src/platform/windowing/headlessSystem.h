@@ -22,7 +22,8 @@ struct headlessSystem {
   std::int32_t messageBoxAnswer = 0;             // 0: the box's default button answers
   // The command a pop-up menu's user chooses; 0, or one the menu does not offer enabled: none.
   std::int32_t popupMenuAnswer = 0;
-  nativePoint mouse; // on the screen
+  nativePoint mouse;                 // on the screen
+  std::int32_t wheelScrollLines = 3; // -1: a page
 };
 
 } // namespace cvx::platform

@@ -241,6 +241,7 @@ public:
   headlessSystem& system() { return system_; }
   std::uint32_t systemColour(std::int32_t index) const override;
   std::int32_t systemMetric(std::int32_t index) const override;
+  std::int32_t wheelScrollLines() const override { return system_.wheelScrollLines; }
   std::int32_t screenCapability(std::int32_t index) const override;
   std::int32_t printerCapability(std::int32_t index) override;
   // A window of its own (isWindow answers yes) that is never destroyed, has no procedure and

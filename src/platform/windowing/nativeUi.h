@@ -300,6 +300,9 @@ public:
   // printer (0 when there is no printer or it cannot be asked), and the screen's own window.
   virtual std::uint32_t systemColour(std::int32_t index) const = 0;
   virtual std::int32_t systemMetric(std::int32_t index) const = 0;
+  // The lines one notch of the mouse wheel scrolls (the user's setting); -1 when a notch scrolls a
+  // page.
+  virtual std::int32_t wheelScrollLines() const = 0;
   virtual std::int32_t screenCapability(std::int32_t index) const = 0;
   virtual std::int32_t printerCapability(std::int32_t index) = 0;
   virtual windowHandle desktopWindow() const = 0;

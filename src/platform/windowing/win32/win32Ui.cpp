@@ -521,6 +521,11 @@ public:
 
   std::uint32_t systemColour(std::int32_t index) const override { return GetSysColor(index); }
   std::int32_t systemMetric(std::int32_t index) const override { return GetSystemMetrics(index); }
+  std::int32_t wheelScrollLines() const override {
+    UINT lines = 3;
+    if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) return 3;
+    return lines == WHEEL_PAGESCROLL ? -1 : static_cast<std::int32_t>(lines);
+  }
   std::int32_t screenCapability(std::int32_t index) const override {
     HDC screen = GetDC(nullptr);
     if (!screen) return 0;
