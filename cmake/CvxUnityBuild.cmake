@@ -17,7 +17,8 @@
 # A source that clashes with the batches of its folder goes to a second lane of batches of the
 # folder (a third, and so on, as needed), whose sources it does not clash with.
 #
-# Sources opt out with the source property SKIP_UNITY_BUILD_INCLUSION.
+# A source that defines a macro before its first include is compiled on its own; others opt out
+# with the source property SKIP_UNITY_BUILD_INCLUSION.
 
 # Sources per batch: larger batches cost less processor time, smaller ones build in parallel.
 set(cvx_unity_batch_size 12)
@@ -112,6 +113,11 @@ function(cvx_unity_build target)
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} OUTPUT_VARIABLE path)
+    # A source that defines a macro before its first include needs it ahead of every header.
+    file(STRINGS ${path} directives REGEX "^#(include|define) ")
+    if(directives MATCHES "^#define ")
+      continue()
+    endif()
     cmake_path(GET path PARENT_PATH folder)
     file(RELATIVE_PATH folder ${base} ${folder})
     string(MAKE_C_IDENTIFIER "folder_${folder}" folder)
