@@ -107,14 +107,21 @@ bool windowMenuCommand(std::uint32_t id) {
   }
 }
 
+// The client's own windows that are documents: icon titles (owned by their document) are not.
+bool isDocumentOf(platform::windowHandle client, platform::windowHandle window) {
+  platform::nativeUi& ui = windowService();
+  return ui.isWindow(window) && ui.parent(window) == client && ui.owner(window) == 0;
+}
+
 // A close request the frame's handler left: each document is asked (restored first) and destroyed
 // when it agrees, or destroyed at once with attribute 10012; the frame closes when none is left.
+// Only the documents are asked: the windows inside one that stays open keep their state.
 std::int32_t closeFrame(platform::windowHandle frame, std::uint32_t wParam, std::uint32_t lParam) {
   platform::nativeUi& ui = windowService();
   const platform::windowHandle client = clientWindow();
   if (recordOf(frame) && client) {
     for (platform::windowHandle document : ui.descendants(client)) {
-      if (ui.parent(document) != client || !ui.isWindow(document)) continue;
+      if (!isDocumentOf(client, document)) continue;
       if (state().settings.closeWithoutAsking) {
         ui.send(client, wmMdiDestroy, document, 0);
         continue;
@@ -124,7 +131,7 @@ std::int32_t closeFrame(platform::windowHandle frame, std::uint32_t wParam, std:
         ui.send(client, wmMdiDestroy, document, 0);
     }
     for (platform::windowHandle left : ui.descendants(client))
-      if (ui.parent(left) == client) return 0; // a document stays open, and so does the frame
+      if (isDocumentOf(client, left)) return 0; // a document stays open, and so does the frame
   }
   return frameDefault(frame, native::wmClose, wParam, lParam);
 }

@@ -150,20 +150,32 @@ TEST_F(MdiWindows, DocumentsShareTheWindowMenuAndTakeTheirCommands) {
   EXPECT_EQ(state().windowMenu, 0u);
 }
 
-// Closing the frame asks each document; one that stays keeps the frame open. Without a menu a
-// multiple-document program does not start.
+// Closing the frame asks each document; one that stays keeps the frame open. Icon titles of
+// minimised documents are owned by them: they are never asked, and they keep no frame open. Without
+// a menu a multiple-document program does not start.
 TEST_F(MdiWindows, AFrameCloseAsksEachDocument) {
   const auto* taskItems = terms.list({terms.txt(100, u"&File")});
   run(taskItems, [&](windowHandle task) {
     const long keeps = document(nullptr);
     const long goes = document(nullptr);
+    ui.showWindow(handle(keeps), 2);
+    ui.showWindow(handle(goes), 2);
+    const windowHandle client = state().taskData.words[44];
+    std::vector<windowHandle> titles;
+    for (windowHandle w : ui.descendants(client))
+      if (ui.owner(w) != 0) titles.push_back(w);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(ui.owner(titles[0]), handle(keeps));
     events.failsFor = [&](long w, const CVX_XGI::event_struct& e) {
       return e.kind == static_cast<std::uint32_t>(eventKind::closeRequest) && w != keeps;
     };
     ui.send(task, wmClose, 0, 0);
     EXPECT_TRUE(ui.isWindow(task));
     EXPECT_TRUE(ui.isWindow(handle(keeps)));
+    EXPECT_TRUE(ui.isWindow(titles[0])); // asked to close, an icon title would have gone
     EXPECT_FALSE(ui.isWindow(handle(goes)));
+    EXPECT_FALSE(ui.isWindow(titles[1]));
+    ui.showWindow(handle(keeps), 2);
     events.failsFor = [](long, const CVX_XGI::event_struct& e) {
       return e.kind == static_cast<std::uint32_t>(eventKind::closeRequest);
     };

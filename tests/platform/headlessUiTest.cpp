@@ -248,6 +248,51 @@ TEST(HeadlessUi, MdiClientsKeepTheirDocuments) {
   EXPECT_EQ(ui.createMdiDocument(frame, {u"doc", u"", 0, 0, {}, 0, 0, 0}), 0u); // no client
 }
 
+// Owners: a window without WS_CHILD made with a parent is owned by it, a child is not. A minimised
+// document gets an icon title below the client, owned by the document, hidden while the document
+// is restored and destroyed with it.
+TEST(HeadlessUi, OwnedPopUpsAndIconTitles) {
+  headlessUi ui;
+  ASSERT_TRUE(ui.registerClass(u"w", 8, nullptr));
+  ASSERT_TRUE(
+      ui.registerClass(u"doc", 8, [&](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+        return ui.documentDefaultProcedure(w, m, wp, lp);
+      }));
+  const windowHandle frame = ui.createWindow({u"w", u"", 0x10000000, 0, {0, 0, 300, 200}, 0, 0, 0});
+  const windowHandle popup = ui.createWindow({u"w", u"", 0x80000000, 0, {}, frame, 0, 0});
+  const windowHandle child = ui.createWindow({u"w", u"", 0x40000000, 0, {}, frame, 0, 0});
+  EXPECT_EQ(ui.owner(popup), frame);
+  EXPECT_EQ(ui.owner(child), 0u);
+  EXPECT_EQ(ui.owner(frame), 0u);
+  EXPECT_EQ(ui.owner(0x999), 0u);
+
+  const windowHandle client = ui.createMdiClient(frame, {0, 0, 300, 200}, 0x56300001, 0, 9300);
+  const windowHandle document = ui.createMdiDocument(client, {u"doc", u"a", 0, 0, {}, 0, 0, 0});
+  const auto titles = [&] {
+    std::vector<windowHandle> found;
+    for (windowHandle w : ui.descendants(client))
+      if (ui.owner(w) == document) found.push_back(w);
+    return found;
+  };
+  ui.showWindow(document, 1);
+  EXPECT_TRUE(titles().empty());
+  ui.showWindow(document, 2);
+  ASSERT_EQ(titles().size(), 1u);
+  const windowHandle title = titles()[0];
+  EXPECT_EQ(ui.className(title), u"#32772");
+  EXPECT_EQ(ui.parent(title), client);
+  EXPECT_EQ(ui.windowText(title), u"a");
+  EXPECT_TRUE(ui.isVisible(title));
+  ui.send(client, 0x223, document, 0); // restored
+  EXPECT_FALSE(ui.isVisible(title));
+  ui.showWindow(document, 7);
+  EXPECT_EQ(titles(), std::vector<windowHandle>{title}); // made once
+  EXPECT_TRUE(ui.isVisible(title));
+  EXPECT_EQ(ui.send(client, 0x229, 0, 0), static_cast<std::int32_t>(document)); // never a document
+  ui.send(client, 0x221, document, 0);
+  EXPECT_FALSE(ui.isWindow(title));
+}
+
 // A window's system menu is made once, holds the system's commands and goes with the window.
 TEST(HeadlessUi, SystemMenus) {
   headlessUi ui;

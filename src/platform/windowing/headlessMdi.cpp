@@ -18,7 +18,8 @@ constexpr std::uint32_t wmClose = 16, wmSize = 5, wmCommand = 273, wmSysCommand 
                         wmMdiTile = 0x226, wmMdiCascade = 0x227, wmMdiIconArrange = 0x228,
                         wmMdiGetActive = 0x229, wmMdiSetMenu = 0x230, wmMdiRefreshMenu = 0x234;
 constexpr std::uint32_t scClose = 0xF060, scNextWindow = 0xF040, wsChild = 0x40000000, wsVisible = 0x10000000,
-                        wsExMdiChild = 0x40;
+                        wsMinimize = 0x20000000, wsExMdiChild = 0x40, wsExNoParentNotify = 0x4;
+constexpr int swHide = 0, swShow = 5;
 constexpr std::int32_t vkShift = 0x10, vkControl = 0x11, vkMenu = 0x12, vkTab = 9, vkF4 = 0x73, vkF6 = 0x75;
 
 } // namespace
@@ -32,7 +33,7 @@ windowHandle headlessUi::createMdiClient(windowHandle frame, const nativeRect& r
   c.parent = frame;
   c.id = 1;
   const windowHandle client = createWindow(c);
-  if (client) mdiClients_[client] = {frame, windowMenu, firstDocumentId, 0, {}};
+  if (client) mdiClients_[client] = {frame, windowMenu, firstDocumentId, 0, {}, {}};
   note("mdiclient " + headlessHex(client) + " windowmenu " + headlessHex(windowMenu) + " first " +
        std::to_string(firstDocumentId));
   return client;
@@ -71,11 +72,41 @@ void headlessUi::activateDocument(windowHandle client, windowHandle document) {
   }
 }
 
+void headlessUi::showIconTitle(windowHandle document) {
+  const windowHandle client = mdiClientOf(document);
+  if (!client) return;
+  mdiClientState& s = mdiClients_[client];
+  if (std::find(s.documents.begin(), s.documents.end(), document) == s.documents.end()) return;
+  const bool minimised = (style(document) & wsMinimize) != 0;
+  const auto title = s.iconTitles.find(document);
+  if (title != s.iconTitles.end()) {
+    showWindow(title->second, minimised ? swShow : swHide);
+    return;
+  }
+  if (!minimised) return;
+  windowCreation c;
+  c.className = iconTitleClass;
+  c.title = windowText(document);
+  c.style = wsChild | wsVisible;
+  c.extendedStyle = wsExNoParentNotify;
+  c.rect = {0, 0, 64, 16};
+  c.parent = client;
+  const windowHandle made = createWindow(c);
+  if (!made) return;
+  find(made)->owner = document;
+  mdiClients_[client].iconTitles[document] = made;
+}
+
 void headlessUi::forgetMdiWindow(windowHandle window) {
   mdiClients_.erase(window);
   const windowHandle client = mdiClientOf(window);
   if (!client) return;
   mdiClientState& s = mdiClients_[client];
+  if (const auto title = s.iconTitles.find(window); title != s.iconTitles.end()) {
+    const windowHandle made = title->second;
+    s.iconTitles.erase(title);
+    destroyWindow(made); // an icon title goes with its document
+  }
   std::erase(s.documents, window);
   if (s.active == window) {
     s.active = 0;

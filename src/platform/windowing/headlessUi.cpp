@@ -215,8 +215,8 @@ windowHandle headlessUi::createWindow(const windowCreation& creation) {
   // A window made on the screen's own window is a window without a parent.
   windowCreation c = creation;
   if (c.parent == desktopHandle) c.parent = 0;
-  const bool standard =
-      isStandardClass(c.className) || c.className == dialogClass || c.className == mdiClientClass;
+  const bool standard = isStandardClass(c.className) || c.className == dialogClass ||
+                        c.className == mdiClientClass || c.className == iconTitleClass;
   const windowClassRecord* cls = findClass(c.className);
   if (!standard && !cls) return 0;
   if (c.parent != 0 && !find(c.parent)) return 0;
@@ -228,6 +228,7 @@ windowHandle headlessUi::createWindow(const windowCreation& creation) {
   w.extendedStyle = c.extendedStyle;
   w.rect = c.placedBySystem ? systemPlacement : c.rect;
   w.parent = c.parent;
+  if (!(c.style & wsChild)) w.owner = c.parent;
   w.id = c.id;
   if (cls) w.procedure = cls->procedure;
   if (c.parent) find(c.parent)->children.push_back(handle);
@@ -317,6 +318,10 @@ std::uint32_t headlessUi::extendedStyle(windowHandle window) const {
 windowHandle headlessUi::parent(windowHandle window) const {
   const windowRecord* w = find(window);
   return w ? w->parent : 0;
+}
+windowHandle headlessUi::owner(windowHandle window) const {
+  const windowRecord* w = find(window);
+  return w ? w->owner : 0;
 }
 std::uint32_t headlessUi::controlId(windowHandle window) const {
   const windowRecord* w = find(window);

@@ -45,6 +45,9 @@ public:
   std::uint32_t style(windowHandle window) const override;
   std::uint32_t extendedStyle(windowHandle window) const override;
   windowHandle parent(windowHandle window) const override;
+  // A window without WS_CHILD made with a parent is owned by it; the model keeps it below its owner
+  // in the window tree all the same.
+  windowHandle owner(windowHandle window) const override;
   std::uint32_t controlId(windowHandle window) const override;
   windowHandle childWithId(windowHandle parent, std::uint32_t id) const override;
   nativeRect windowRect(windowHandle window) const override;
@@ -102,7 +105,10 @@ public:
   bool translateMessage(const nativeMessage& message) override;
   std::int32_t defaultProcedure(windowHandle window, std::uint32_t message, std::uint32_t wParam,
                                 std::uint32_t lParam) override;
-  // Logged as "mdiclient HWND windowmenu MENU first ID" and "mdiaccelerator HWND close|next".
+  // Logged as "mdiclient HWND windowmenu MENU first ID" and "mdiaccelerator HWND close|next". A
+  // document shown minimised gets an icon title (`iconTitleClass`): a child of the client owned by
+  // the document, made the first time, hidden while the document is not minimised and destroyed
+  // with it.
   windowHandle createMdiClient(windowHandle frame, const nativeRect& rect, std::uint32_t style,
                                menuHandle windowMenu, std::uint32_t firstDocumentId) override;
   windowHandle createMdiDocument(windowHandle client, const windowCreation& creation) override;
@@ -113,7 +119,7 @@ public:
   bool translateMdiAccelerator(windowHandle client, const nativeMessage& message) override;
   // The window menu an MDI client was given last (0 for no client).
   menuHandle mdiWindowMenu(windowHandle client) const;
-  static constexpr std::u16string_view mdiClientClass = u"MDICLIENT";
+  static constexpr std::u16string_view mdiClientClass = u"MDICLIENT", iconTitleClass = u"#32772";
   std::uint32_t setTimer(windowHandle window, std::uint32_t id, std::uint32_t periodMs) override;
   bool killTimer(windowHandle window, std::uint32_t id) override;
   windowHandle focus() const override { return focus_; }
@@ -266,7 +272,7 @@ private:
     std::u16string text;
     std::uint32_t style = 0, extendedStyle = 0, id = 0;
     nativeRect rect;
-    windowHandle parent = 0;
+    windowHandle parent = 0, owner = 0;
     std::vector<windowHandle> children;
     std::uint32_t words[4] = {};
     std::uint32_t checkState = 0;
@@ -314,6 +320,7 @@ private:
     std::uint32_t firstDocumentId = 0;
     windowHandle active = 0;
     std::vector<windowHandle> documents;
+    std::map<windowHandle, windowHandle> iconTitles; // by document
   };
   std::int32_t mdiClientProcedure(windowHandle client, std::uint32_t message, std::uint32_t wParam,
                                   std::uint32_t lParam);
@@ -321,6 +328,9 @@ private:
   void activateDocument(windowHandle client, windowHandle document);
   // A destroyed window leaves the MDI bookkeeping (as a client, or as a document).
   void forgetMdiWindow(windowHandle window);
+  // A document's icon title after the document was shown: made or shown when it is minimised,
+  // hidden otherwise.
+  void showIconTitle(windowHandle document);
   // WM_PAINT for the first window whose paint is due.
   bool nextPaint(nativeMessage& message);
 

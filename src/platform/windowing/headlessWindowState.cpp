@@ -182,6 +182,7 @@ bool headlessUi::showWindow(windowHandle window, int command) {
   default:
     break;
   }
+  showIconTitle(window);
   return wasVisible;
 }
 

@@ -71,6 +71,9 @@ public:
   virtual std::uint32_t style(windowHandle window) const = 0;
   virtual std::uint32_t extendedStyle(windowHandle window) const = 0;
   virtual windowHandle parent(windowHandle window) const = 0;
+  // The window's owner: the window that a window without WS_CHILD was made for (given as its
+  // parent at creation), and the document that an MDI icon title stands for; 0 for none.
+  virtual windowHandle owner(windowHandle window) const = 0;
   virtual std::uint32_t controlId(windowHandle window) const = 0;
   virtual windowHandle childWithId(windowHandle parent, std::uint32_t id) const = 0;
   // The outer rectangle in the parent's client coordinates (a window without a parent: on the

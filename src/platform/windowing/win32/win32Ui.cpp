@@ -90,6 +90,7 @@ public:
     return static_cast<std::uint32_t>(GetWindowLongW(toHwnd(w), GWL_EXSTYLE));
   }
   windowHandle parent(windowHandle w) const override { return fromHwnd(GetParent(toHwnd(w))); }
+  windowHandle owner(windowHandle w) const override { return fromHwnd(GetWindow(toHwnd(w), GW_OWNER)); }
   std::uint32_t controlId(windowHandle w) const override {
     return static_cast<std::uint32_t>(GetDlgCtrlID(toHwnd(w)));
   }
