@@ -101,12 +101,18 @@ TEST_F(MdiWindows, DocumentsShareTheWindowMenuAndTakeTheirCommands) {
     EXPECT_EQ(ui.className(handle(first)), u"ZBLMDI32");
     EXPECT_EQ(ui.parent(handle(first)), client);
     EXPECT_EQ(CVX_XGI::win_GetType(first), 1);
-    EXPECT_EQ(texts(ui.windowMenu(task)), "&Edit &Window{&Tile &Cascade &Arrange Icons}");
+    EXPECT_EQ(texts(ui.windowMenu(task)), "&Edit &Window{&Tile &Cascade &Arrange Icons  &1 doc}");
     const long second = document(nullptr);
     EXPECT_EQ(ui.windowMenu(task), taskMenu);
+    CVX_XGI::win_SetText(second, u"two");
+    EXPECT_EQ(texts(ui.windowMenu(task)),
+              "&File &Window{&Tile &Cascade &Arrange Icons  &1 doc &2 two} &Help");
     ui.send(task, wmCommand, 100, 0);
-    ui.send(client, wmMdiActivate, handle(first), 0);
-    EXPECT_EQ(texts(ui.windowMenu(task)), "&Edit &Window{&Tile &Cascade &Arrange Icons}");
+    // A document picked in the window menu becomes active.
+    ui.send(task, wmCommand, 9300, 0);
+    EXPECT_EQ(static_cast<windowHandle>(ui.send(client, 0x229, 0, 0)), handle(first));
+    EXPECT_EQ(ui.menuState(windowMenu, 4) & 8, 8);
+    EXPECT_EQ(texts(ui.windowMenu(task)), "&Edit &Window{&Tile &Cascade &Arrange Icons  &1 doc &2 two}");
     ui.send(task, wmCommand, 200, 0);
     EXPECT_EQ(menuCommands,
               (std::vector<std::pair<windowHandle, std::uint32_t>>{{task, 100}, {handle(first), 200}}));

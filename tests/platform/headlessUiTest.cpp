@@ -293,6 +293,63 @@ TEST(HeadlessUi, OwnedPopUpsAndIconTitles) {
   EXPECT_FALSE(ui.isWindow(title));
 }
 
+// The window menu ends with the client's documents after a separator, numbered in creation order
+// with ids from the first document id, the active one checked; picking one activates it. The list
+// follows titles, activation, destruction (ids close up) and a new window menu, shows nine
+// documents at most and goes with the client.
+TEST(HeadlessUi, MdiWindowMenusListTheDocuments) {
+  headlessUi ui;
+  ASSERT_TRUE(ui.registerClass(u"w", 8, nullptr));
+  ASSERT_TRUE(
+      ui.registerClass(u"doc", 8, [&](windowHandle w, std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+        return ui.documentDefaultProcedure(w, m, wp, lp);
+      }));
+  const windowHandle frame = ui.createWindow({u"w", u"", 0x10000000, 0, {0, 0, 300, 200}, 0, 0, 0});
+  const menuHandle windowMenu = ui.createMenu(true), other = ui.createMenu(true);
+  ASSERT_TRUE(ui.appendMenuItem(windowMenu, 0, 9201, u"&Tile"));
+  const windowHandle client = ui.createMdiClient(frame, {0, 0, 300, 200}, 0x56300001, windowMenu, 9300);
+  const auto items = [&](menuHandle menu) {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < ui.menuItemCount(menu); ++i) {
+      const auto position = static_cast<std::uint32_t>(i);
+      std::u16string text(64, u'\0');
+      text.resize(static_cast<std::size_t>(ui.menuItemText(menu, position, text, 64)));
+      const std::int32_t state = ui.menuState(menu, position);
+      out.push_back((state & 0x800) ? "-"
+                                    : std::to_string(ui.menuItemId(menu, position)) +
+                                          ((state & 8) ? "* " : " ") + std::string(text.begin(), text.end()));
+    }
+    return out;
+  };
+  using texts = std::vector<std::string>;
+  EXPECT_EQ(items(windowMenu), texts{"9201 &Tile"});
+  const windowHandle a = ui.createMdiDocument(client, {u"doc", u"a", 0, 0, {}, 0, 0, 0});
+  const windowHandle b = ui.createMdiDocument(client, {u"doc", u"b", 0, 0, {}, 0, 0, 0});
+  EXPECT_EQ(items(windowMenu), (texts{"9201 &Tile", "-", "9300 &1 a", "9301* &2 b"}));
+  ui.frameDefaultProcedure(frame, client, 273, 9300, 0); // picked in the window menu
+  EXPECT_EQ(ui.send(client, 0x229, 0, 0), static_cast<std::int32_t>(a));
+  EXPECT_EQ(items(windowMenu), (texts{"9201 &Tile", "-", "9300* &1 a", "9301 &2 b"}));
+  ui.setWindowText(b, u"bee");
+  EXPECT_EQ(items(windowMenu), (texts{"9201 &Tile", "-", "9300* &1 a", "9301 &2 bee"}));
+
+  ui.send(client, 0x230, 0, other); // a new window menu takes the list
+  EXPECT_EQ(items(windowMenu), texts{"9201 &Tile"});
+  EXPECT_EQ(items(other), (texts{"9300* &1 a", "9301 &2 bee"}));
+  ui.send(client, 0x221, a, 0);
+  EXPECT_EQ(items(other), texts{"9300* &1 bee"});
+  EXPECT_EQ(ui.controlId(b), 9300u);
+  ui.frameDefaultProcedure(frame, client, 273, 9301, 0); // no such document any more
+  EXPECT_EQ(ui.send(client, 0x229, 0, 0), static_cast<std::int32_t>(b));
+
+  for (int i = 0; i < 9; ++i) ui.createMdiDocument(client, {u"doc", u"d", 0, 0, {}, 0, 0, 0});
+  const texts ten = items(other);
+  ASSERT_EQ(ten.size(), 9u);
+  EXPECT_EQ(ten.front(), "9300 &1 bee");
+  EXPECT_EQ(ten.back(), "9308 &9 d");
+  ui.destroyWindow(client);
+  EXPECT_EQ(ui.menuItemCount(other), 0);
+}
+
 // A window's system menu is made once, holds the system's commands and goes with the window.
 TEST(HeadlessUi, SystemMenus) {
   headlessUi ui;

@@ -20,6 +20,8 @@ constexpr std::uint32_t wmClose = 16, wmSize = 5, wmCommand = 273, wmSysCommand 
 constexpr std::uint32_t scClose = 0xF060, scNextWindow = 0xF040, wsChild = 0x40000000, wsVisible = 0x10000000,
                         wsMinimize = 0x20000000, wsExMdiChild = 0x40, wsExNoParentNotify = 0x4;
 constexpr int swHide = 0, swShow = 5;
+constexpr std::uint32_t mfChecked = 0x8, mfSeparator = 0x800;
+constexpr std::size_t listedDocuments = 9;
 constexpr std::int32_t vkShift = 0x10, vkControl = 0x11, vkMenu = 0x12, vkTab = 9, vkF4 = 0x73, vkF6 = 0x75;
 
 } // namespace
@@ -51,6 +53,7 @@ windowHandle headlessUi::createMdiDocument(windowHandle client, const windowCrea
   if (!document) return 0;
   mdiClients_[client].documents.push_back(document);
   activateDocument(client, document);
+  listDocuments(client);
   return document;
 }
 
@@ -65,6 +68,7 @@ void headlessUi::activateDocument(windowHandle client, windowHandle document) {
   const windowHandle old = it->second.active;
   if (old == document) return;
   it->second.active = document;
+  listDocuments(client);
   if (old && isWindow(old)) send(old, wmMdiActivate, old, document);
   if (document && isWindow(document)) {
     send(document, wmMdiActivate, old, document);
@@ -97,7 +101,58 @@ void headlessUi::showIconTitle(windowHandle document) {
   mdiClients_[client].iconTitles[document] = made;
 }
 
+void headlessUi::unlistDocuments(mdiClientState& s) {
+  const menuHandle menu = s.listedIn;
+  s.listedIn = 0;
+  const std::int32_t count = menus_.itemCount(menu);
+  if (menu && count >= 0) {
+    // By id from the last item down (the program may have added items since), then the separator.
+    std::int32_t firstTaken = -1;
+    for (std::int32_t i = count - 1; i >= 0; --i) {
+      const auto position = static_cast<std::uint32_t>(i);
+      const std::int32_t id = menus_.itemId(menu, position);
+      if (id < 0 || static_cast<std::uint32_t>(id) < s.firstDocumentId ||
+          static_cast<std::uint32_t>(id) - s.firstDocumentId >= s.listed)
+        continue;
+      menus_.remove(menu, position);
+      firstTaken = i;
+    }
+    if (s.separatorListed && firstTaken > 0 &&
+        (menus_.state(menu, static_cast<std::uint32_t>(firstTaken - 1)) & mfSeparator))
+      menus_.remove(menu, static_cast<std::uint32_t>(firstTaken - 1));
+  }
+  s.listed = 0;
+  s.separatorListed = false;
+}
+
+void headlessUi::listDocuments(windowHandle client) {
+  const auto it = mdiClients_.find(client);
+  if (it == mdiClients_.end()) return;
+  mdiClientState& s = it->second;
+  unlistDocuments(s);
+  for (std::size_t i = 0; i < s.documents.size(); ++i)
+    if (windowRecord* d = find(s.documents[i])) d->id = s.firstDocumentId + static_cast<std::uint32_t>(i);
+  const std::int32_t count = menus_.itemCount(s.windowMenu);
+  if (!s.windowMenu || count < 0 || s.documents.empty()) return;
+  if (count > 0) {
+    menus_.insert(s.windowMenu, static_cast<std::uint32_t>(count), mfSeparator, 0, u"");
+    s.separatorListed = true;
+  }
+  const std::size_t shown = std::min<std::size_t>(s.documents.size(), listedDocuments);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const windowHandle document = s.documents[i];
+    const std::u16string text =
+        u"&" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u" " + windowText(document);
+    menus_.insert(s.windowMenu, static_cast<std::uint32_t>(menus_.itemCount(s.windowMenu)),
+                  document == s.active ? mfChecked : 0, s.firstDocumentId + static_cast<std::uint32_t>(i),
+                  text);
+  }
+  s.listedIn = s.windowMenu;
+  s.listed = static_cast<std::uint32_t>(shown);
+}
+
 void headlessUi::forgetMdiWindow(windowHandle window) {
+  if (const auto it = mdiClients_.find(window); it != mdiClients_.end()) unlistDocuments(it->second);
   mdiClients_.erase(window);
   const windowHandle client = mdiClientOf(window);
   if (!client) return;
@@ -112,6 +167,7 @@ void headlessUi::forgetMdiWindow(windowHandle window) {
     s.active = 0;
     if (!s.documents.empty()) activateDocument(client, s.documents.back());
   }
+  listDocuments(client);
 }
 
 std::int32_t headlessUi::mdiClientProcedure(windowHandle client, std::uint32_t message, std::uint32_t wParam,
@@ -157,9 +213,11 @@ std::int32_t headlessUi::mdiClientProcedure(windowHandle client, std::uint32_t m
     const menuHandle previous = windowMenu(s.frame);
     if (wParam) setWindowMenu(s.frame, wParam);
     if (lParam) s.windowMenu = lParam;
+    listDocuments(client); // the list moves to the new window menu
     return static_cast<std::int32_t>(previous);
   }
   case wmMdiRefreshMenu:
+    listDocuments(client);
     return static_cast<std::int32_t>(windowMenu(s.frame));
   default:
     return defaultProcedure(client, message, wParam, lParam);

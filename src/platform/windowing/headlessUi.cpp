@@ -412,6 +412,7 @@ bool headlessUi::setWindowText(windowHandle window, std::u16string_view text) {
   w->text = text;
   note("settext " + hex(window) + " \"" + utf16ToUtf8(text) + "\"");
   if (equalIgnoringCase(w->className, u"EDIT")) notifyParent(window, enChange);
+  if (const windowHandle client = mdiClientOf(window)) listDocuments(client); // a document's new title
   return true;
 }
 

@@ -108,7 +108,10 @@ public:
   // Logged as "mdiclient HWND windowmenu MENU first ID" and "mdiaccelerator HWND close|next". A
   // document shown minimised gets an icon title (`iconTitleClass`): a child of the client owned by
   // the document, made the first time, hidden while the document is not minimised and destroyed
-  // with it.
+  // with it. The client's window menu ends with its documents: a separator, then "&1 TITLE" to
+  // "&9 TITLE" (the first nine) with the documents' ids, from the first document id on in creation
+  // order, the active one checked. Ids and the list are renewed whenever a document comes, goes,
+  // is activated or retitled, and the list moves with the window menu on WM_MDISETMENU.
   windowHandle createMdiClient(windowHandle frame, const nativeRect& rect, std::uint32_t style,
                                menuHandle windowMenu, std::uint32_t firstDocumentId) override;
   windowHandle createMdiDocument(windowHandle client, const windowCreation& creation) override;
@@ -321,6 +324,10 @@ private:
     windowHandle active = 0;
     std::vector<windowHandle> documents;
     std::map<windowHandle, windowHandle> iconTitles; // by document
+    // Where the documents are listed: the menu, how many items, and whether a separator leads.
+    menuHandle listedIn = 0;
+    std::uint32_t listed = 0;
+    bool separatorListed = false;
   };
   std::int32_t mdiClientProcedure(windowHandle client, std::uint32_t message, std::uint32_t wParam,
                                   std::uint32_t lParam);
@@ -331,6 +338,9 @@ private:
   // A document's icon title after the document was shown: made or shown when it is minimised,
   // hidden otherwise.
   void showIconTitle(windowHandle document);
+  // The client's documents renumbered and listed anew in its window menu; taken out of it.
+  void listDocuments(windowHandle client);
+  void unlistDocuments(mdiClientState& s);
   // WM_PAINT for the first window whose paint is due.
   bool nextPaint(nativeMessage& message);
 
