@@ -210,6 +210,17 @@ void CVX_XGI_STDCALL pict_GetSize(long picture, int* width, int* height, long* s
 void CVX_XGI_STDCALL pict_Save(long picture, const char16_t* fileName);
 long CVX_XGI_STDCALL pict_Load(const char16_t* fileName);
 
+// Metafiles: recording through a hidden window, playing, loading and saving. A metafile is an
+// unsigned handle of the library's metafile record.
+long CVX_XGI_STDCALL mf_Open();
+long CVX_XGI_STDCALL mf_Open_1(int kind);
+unsigned CVX_XGI_STDCALL mf_Close(long window);
+void CVX_XGI_STDCALL mf_Destroy(unsigned metafile);
+void CVX_XGI_STDCALL mf_Play_0(long window, unsigned metafile);
+void CVX_XGI_STDCALL mf_Play_1(long window, unsigned metafile, const rect_struct* rect);
+unsigned CVX_XGI_STDCALL mf_Load(const char16_t* fileName, rect_struct** bounds, unsigned* unitsPerInch);
+void CVX_XGI_STDCALL mf_Save(unsigned metafile, const rect_struct* bounds, const char16_t* fileName);
+
 // Processes: running another program and waiting for it, or starting it with a watcher.
 int CVX_XGI_STDCALL xgi_RunProcess(const char16_t* program, const char16_t* arguments);
 long CVX_XGI_STDCALL xgi_CreateProcess(long parent, const char16_t* program, const char16_t* arguments,

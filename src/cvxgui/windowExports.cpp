@@ -3,7 +3,9 @@
 #include "cvxgui/core/styleFlags.h"
 #include "cvxgui/core/windowTypes.h"
 #include "cvxkern/heap.h"
+#include "drawingTarget.h"
 #include "guiExports.h"
+#include "hiddenWindows.h"
 #include "libraryState.h"
 #include "platform/textCase.h"
 #include "programClasses.h"
@@ -31,6 +33,9 @@ std::int32_t classify(platform::windowHandle window) {
   cvx::platform::nativeUi& ui = windowService();
   if (window != 0 && window == ui.desktopWindow()) return wintype::screen;
   if (!state().initialised || !ui.isWindow(window)) return wintype::none;
+  if (window == state().taskData.words[heldWord::printWindow]) return wintype::printJob;
+  if (pictureSlotOf(window)) return wintype::picture;
+  if (metafileSlotOf(window)) return wintype::metafile;
   const std::u16string name = ui.className(window);
   for (const auto& c : libraryClasses) {
     if (name != c.name) continue;

@@ -420,6 +420,18 @@ const std::map<std::string, std::string> expectedSignatures{
      "void __stdcall CVX_XGI::pict_GetSize(long, int *, int *, long *)"},
     {"?pict_Save@CVX_XGI@@YGXJPBG@Z", "void __stdcall CVX_XGI::pict_Save(long, unsigned short const *)"},
     {"?pict_Load@CVX_XGI@@YGJPBG@Z", "long __stdcall CVX_XGI::pict_Load(unsigned short const *)"},
+    {"?mf_Open@CVX_XGI@@YGJXZ", "long __stdcall CVX_XGI::mf_Open(void)"},
+    {"?mf_Open_1@CVX_XGI@@YGJH@Z", "long __stdcall CVX_XGI::mf_Open_1(int)"},
+    {"?mf_Close@CVX_XGI@@YGIJ@Z", "unsigned int __stdcall CVX_XGI::mf_Close(long)"},
+    {"?mf_Destroy@CVX_XGI@@YGXI@Z", "void __stdcall CVX_XGI::mf_Destroy(unsigned int)"},
+    {"?mf_Play_0@CVX_XGI@@YGXJI@Z", "void __stdcall CVX_XGI::mf_Play_0(long, unsigned int)"},
+    {"?mf_Play_1@CVX_XGI@@YGXJIPBUrect_struct@1@@Z",
+     "void __stdcall CVX_XGI::mf_Play_1(long, unsigned int, struct CVX_XGI::rect_struct const *)"},
+    {"?mf_Load@CVX_XGI@@YGIPBGPAPAUrect_struct@1@PAI@Z",
+     "unsigned int __stdcall CVX_XGI::mf_Load(unsigned short const *, struct CVX_XGI::rect_struct **, "
+     "unsigned int *)"},
+    {"?mf_Save@CVX_XGI@@YGXIPBUrect_struct@1@PBG@Z", "void __stdcall CVX_XGI::mf_Save(unsigned int, struct "
+                                                     "CVX_XGI::rect_struct const *, unsigned short const *)"},
     {"?win_SetFont@CVX_XGI@@YGXJPBE@Z", "void __stdcall CVX_XGI::win_SetFont(long, unsigned char const *)"},
     {"?win_GetFont@CVX_XGI@@YGPAEJ@Z", "unsigned char * __stdcall CVX_XGI::win_GetFont(long)"},
     {"?win_GetFontMetrics@CVX_XGI@@YGXJPAH00@Z",

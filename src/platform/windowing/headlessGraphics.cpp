@@ -70,7 +70,7 @@ bool headlessGraphics::intersectRegion(gdiHandle into, gdiHandle other) {
 
 bool headlessGraphics::selectedAnywhere(gdiHandle object) const {
   for (const auto& [handle, c] : contexts_)
-    if (c.pen == object || c.brush == object || c.font == object) return true;
+    if (c.pen == object || c.brush == object || c.font == object || c.bitmap == object) return true;
   return false;
 }
 
@@ -113,7 +113,9 @@ void headlessGraphics::note(gdiHandle dc, const std::string& what) {
 }
 
 gdiHandle headlessGraphics::windowDC(windowHandle window) {
-  contexts_.emplace(nextContext_, context{window});
+  context c;
+  c.window = window;
+  contexts_.emplace(nextContext_, c);
   note(nextContext_, "of window " + hex(window));
   return nextContext_++;
 }
@@ -129,7 +131,8 @@ bool headlessGraphics::releaseDC(windowHandle window, gdiHandle dc) {
 gdiHandle headlessGraphics::paintDC(windowHandle window) {
   for (const auto& [handle, c] : contexts_)
     if (c.paint && c.window == window) return handle;
-  context c{window};
+  context c;
+  c.window = window;
   c.paint = true;
   contexts_.emplace(nextContext_, c);
   note(nextContext_, "paint of window " + hex(window));
@@ -149,21 +152,27 @@ gdiHandle headlessGraphics::select(gdiHandle dc, gdiHandle object) {
   context* c = find(dc);
   if (!c) return 0;
   // A context's stock pen, brush and font have handles of their own, so they can be selected back.
-  gdiHandle* slot = object == stockPen     ? &c->pen
-                    : object == stockBrush ? &c->brush
-                    : object == stockFont  ? &c->font
-                                           : nullptr;
+  gdiHandle* slot = object == stockPen      ? &c->pen
+                    : object == stockBrush  ? &c->brush
+                    : object == stockFont   ? &c->font
+                    : object == stockBitmap ? &c->bitmap
+                                            : nullptr;
   gdiHandle stock = object;
   if (!slot) {
     const auto found = objects_.find(object);
     if (found == objects_.end()) return 0;
     const bool pen = std::holds_alternative<logicalPen>(found->second),
                brush = std::holds_alternative<logicalBrush>(found->second),
-               font = std::holds_alternative<logicalFontRecord>(found->second);
-    slot = pen ? &c->pen : brush ? &c->brush : font ? &c->font : nullptr;
-    stock = pen ? stockPen : brush ? stockBrush : stockFont;
+               font = std::holds_alternative<logicalFontRecord>(found->second),
+               bitmap = std::holds_alternative<bitmapPixels>(found->second);
+    // A bitmap goes only into a memory context, and into one at a time.
+    if (bitmap && (!c->memory || selectedAnywhere(object))) return 0;
+    slot = pen ? &c->pen : brush ? &c->brush : font ? &c->font : bitmap ? &c->bitmap : nullptr;
+    stock = pen ? stockPen : brush ? stockBrush : font ? stockFont : stockBitmap;
     if (!slot) return 0;
   }
+  if (slot == &c->bitmap && !c->memory) return 0;
+  if (slot != &c->bitmap) recordObject(dc, object);
   const gdiHandle previous = *slot != 0 ? *slot : stock;
   *slot = object == stock ? 0 : object;
   note(dc, "select " + hex(object));
@@ -186,6 +195,7 @@ std::int32_t headlessGraphics::setDrawMode(gdiHandle dc, std::int32_t rop2) {
   context* c = find(dc);
   if (!c) return 0;
   note(dc, "drawmode " + std::to_string(rop2));
+  record(dc, 0x0104, {static_cast<std::uint16_t>(rop2)});
   return std::exchange(c->drawMode, rop2);
 }
 
@@ -193,6 +203,7 @@ std::int32_t headlessGraphics::setMapMode(gdiHandle dc, std::int32_t mode) {
   context* c = find(dc);
   if (!c) return 0;
   note(dc, "mapmode " + std::to_string(mode));
+  record(dc, 0x0103, {static_cast<std::uint16_t>(mode)});
   return std::exchange(c->mapMode, mode);
 }
 
@@ -200,6 +211,7 @@ std::int32_t headlessGraphics::setBackMode(gdiHandle dc, std::int32_t mode) {
   context* c = find(dc);
   if (!c) return 0;
   note(dc, "backmode " + std::to_string(mode));
+  record(dc, 0x0102, {static_cast<std::uint16_t>(mode)});
   return std::exchange(c->backMode, mode);
 }
 
@@ -207,6 +219,7 @@ std::uint32_t headlessGraphics::setBackColor(gdiHandle dc, std::uint32_t colour)
   context* c = find(dc);
   if (!c) return 0xFFFFFFFF;
   note(dc, "backcolor " + hex(colour));
+  record(dc, 0x0201, {static_cast<std::uint16_t>(colour), static_cast<std::uint16_t>(colour >> 16)});
   return std::exchange(c->backColor, colour);
 }
 
@@ -214,6 +227,7 @@ std::uint32_t headlessGraphics::setTextColor(gdiHandle dc, std::uint32_t colour)
   context* c = find(dc);
   if (!c) return 0xFFFFFFFF;
   note(dc, "textcolor " + hex(colour));
+  record(dc, 0x0209, {static_cast<std::uint16_t>(colour), static_cast<std::uint16_t>(colour >> 16)});
   return std::exchange(c->textColor, colour);
 }
 
@@ -277,6 +291,9 @@ bool headlessGraphics::setScale(gdiHandle dc, scalePart part, const nativePoint&
   if (!c || (extent && (value.x == 0 || value.y == 0))) return false;
   partOf(c->windowOrg, c->windowExt, c->viewportOrg, c->viewportExt, part) = value;
   note(dc, std::string(partName(part)) + " " + pointText(value));
+  static constexpr std::uint16_t functions[] = {0x020B, 0x020C, 0x020D, 0x020E};
+  record(dc, functions[static_cast<int>(part)],
+         {static_cast<std::uint16_t>(value.y), static_cast<std::uint16_t>(value.x)});
   return true;
 }
 
@@ -334,25 +351,56 @@ bool headlessGraphics::drawn(gdiHandle dc, const std::string& what) {
   return true;
 }
 
+namespace {
+
+std::uint16_t word(std::int32_t v) {
+  return static_cast<std::uint16_t>(v);
+}
+
+// Parameters as stored: the last coordinate first.
+std::vector<std::uint16_t> reversedWords(std::initializer_list<std::int32_t> values) {
+  std::vector<std::uint16_t> words;
+  for (auto at = std::rbegin(values); at != std::rend(values); ++at) words.push_back(word(*at));
+  return words;
+}
+
+std::vector<std::uint16_t> pointWords(std::span<const nativePoint> points) {
+  std::vector<std::uint16_t> words{word(static_cast<std::int32_t>(points.size()))};
+  for (const nativePoint& p : points) {
+    words.push_back(word(p.x));
+    words.push_back(word(p.y));
+  }
+  return words;
+}
+
+} // namespace
+
 bool headlessGraphics::arc(gdiHandle dc, const nativeRect& rect, const nativePoint& start,
                            const nativePoint& end) {
+  record(dc, 0x0817,
+         reversedWords({rect.left, rect.top, rect.right, rect.bottom, start.x, start.y, end.x, end.y}));
   return drawn(dc, "arc " + rectText(rect) + " " + pointText(start) + " " + pointText(end));
 }
 
 bool headlessGraphics::pie(gdiHandle dc, const nativeRect& rect, const nativePoint& start,
                            const nativePoint& end) {
+  record(dc, 0x081A,
+         reversedWords({rect.left, rect.top, rect.right, rect.bottom, start.x, start.y, end.x, end.y}));
   return drawn(dc, "pie " + rectText(rect) + " " + pointText(start) + " " + pointText(end));
 }
 
 bool headlessGraphics::roundRect(gdiHandle dc, const nativeRect& rect, const nativePoint& corner) {
+  record(dc, 0x061C, reversedWords({rect.left, rect.top, rect.right, rect.bottom, corner.x, corner.y}));
   return drawn(dc, "roundrect " + rectText(rect) + " " + pointText(corner));
 }
 
 bool headlessGraphics::polygon(gdiHandle dc, std::span<const nativePoint> points) {
+  record(dc, 0x0324, pointWords(points));
   return drawn(dc, "polygon " + pointsText(points));
 }
 
 bool headlessGraphics::polyline(gdiHandle dc, std::span<const nativePoint> points) {
+  record(dc, 0x0325, pointWords(points));
   return drawn(dc, "polyline " + pointsText(points));
 }
 
@@ -365,11 +413,14 @@ bool headlessGraphics::canTransferBitmaps(gdiHandle dc) const {
 }
 
 bool headlessGraphics::setPixel(gdiHandle dc, const nativePoint& at, std::uint32_t colour) {
-  const context* c = find(dc);
+  context* c = find(dc);
   if (!c) return false;
   nativePoint device = at;
   logicalToDevice(dc, {&device, 1});
-  pixels_[{c->window, {device.x, device.y}}] = colour & 0xFFFFFF;
+  if (!c->recording) setDevicePixel(*c, device.x, device.y, colour & 0xFFFFFF);
+  record(
+      dc, 0x041F,
+      {static_cast<std::uint16_t>(colour), static_cast<std::uint16_t>(colour >> 16), word(at.y), word(at.x)});
   note(dc, "pixel " + pointText(at) + " " + hex(colour));
   return true;
 }
@@ -379,7 +430,11 @@ std::uint32_t headlessGraphics::pixel(gdiHandle dc, const nativePoint& at) const
   if (!c) return 0xFFFFFFFF;
   nativePoint device = at;
   logicalToDevice(dc, {&device, 1});
-  const auto found = pixels_.find({c->window, {device.x, device.y}});
+  return devicePixel(*c, device.x, device.y).value_or(0xFFFFFFFF);
+}
+
+std::uint32_t headlessGraphics::windowPixel(windowHandle window, std::int32_t x, std::int32_t y) const {
+  const auto found = pixels_.find({window, {x, y}});
   return found == pixels_.end() ? 0xFFFFFF : found->second; // an untouched pixel is white
 }
 
@@ -391,32 +446,49 @@ bool headlessGraphics::drawIcon(gdiHandle dc, std::uint32_t module, std::uint32_
 }
 
 bool headlessGraphics::rectangle(gdiHandle dc, const nativeRect& rect) {
-  if (!find(dc)) return false;
+  context* c = find(dc);
+  if (!c) return false;
   note(dc, "rectangle " + rectText(rect));
+  record(dc, 0x041B, reversedWords({rect.left, rect.top, rect.right, rect.bottom}));
+  if (c->memory) fillRectangle(*c, rect);
   return true;
 }
 
 bool headlessGraphics::ellipse(gdiHandle dc, const nativeRect& rect) {
   if (!find(dc)) return false;
   note(dc, "ellipse " + rectText(rect));
+  record(dc, 0x0418, reversedWords({rect.left, rect.top, rect.right, rect.bottom}));
   return true;
 }
 
 bool headlessGraphics::moveTo(gdiHandle dc, std::int32_t x, std::int32_t y) {
   if (!find(dc)) return false;
   note(dc, "moveto " + std::to_string(x) + "," + std::to_string(y));
+  record(dc, 0x0214, {word(y), word(x)});
   return true;
 }
 
 bool headlessGraphics::lineTo(gdiHandle dc, std::int32_t x, std::int32_t y) {
   if (!find(dc)) return false;
   note(dc, "lineto " + std::to_string(x) + "," + std::to_string(y));
+  record(dc, 0x0213, {word(y), word(x)});
   return true;
 }
 
 bool headlessGraphics::textOut(gdiHandle dc, std::int32_t x, std::int32_t y, std::u16string_view text) {
   if (!find(dc)) return false;
   note(dc, "textout " + std::to_string(x) + "," + std::to_string(y) + " \"" + utf16ToUtf8(text) + "\"");
+  // The record holds 8-bit text: code units above 0xFF become '?'.
+  std::vector<std::uint16_t> words{word(static_cast<std::int32_t>(text.size()))};
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const auto narrow = [&](std::size_t at) -> std::uint16_t {
+      return at >= text.size() ? 0 : text[at] > 0xFF ? u'?' : text[at];
+    };
+    words.push_back(static_cast<std::uint16_t>(narrow(i) | narrow(i + 1) << 8));
+  }
+  words.push_back(word(y));
+  words.push_back(word(x));
+  record(dc, 0x0521, std::move(words));
   return true;
 }
 

@@ -5,12 +5,21 @@
 // cell, 8 pixels wide and as high as the selected font's height (16 without a font), and answered
 // in the context's logical units; of that height a quarter (rounded down) is the descent, an
 // eighth the internal leading. The screen has 96 pixels per inch for the fixed map modes, whose y
-// axis points up.
+// axis points up, 1024 x 768 pixels and 24 bits per pixel.
+//
+// Memory contexts hold bitmaps with real pixels: set pixels, rectangles (filled with a solid
+// brush, outlined with a solid pen, in the copy draw mode), bitmap transfers and stretched
+// device-independent bitmaps land in them; a window's pixels are kept the same way. Metafile
+// contexts record their calls as Windows-format records (the real function numbers and
+// parameters), which playing calls again on the target context. An enhanced metafile holds the
+// same records; its file is an enhanced-metafile header, one comment record holding the
+// Windows-format bytes, and the end record.
 #pragma once
 
 #include "nativeGraphics.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,8 +80,36 @@ public:
   bool textExtent(gdiHandle dc, std::u16string_view text, std::int32_t& width, std::int32_t& height) override;
   bool textMetrics(gdiHandle dc, textMetricsRecord& metrics) override;
 
+  std::int32_t deviceCaps(gdiHandle dc, std::int32_t index) const override;
+  std::int32_t saveState(gdiHandle dc) override;
+  bool restoreState(gdiHandle dc, std::int32_t saved) override;
+  gdiHandle createMemoryDC(gdiHandle compatibleWith) override;
+  bool deleteDC(gdiHandle dc) override;
+  gdiHandle createCompatibleBitmap(gdiHandle dc, std::int32_t width, std::int32_t height) override;
+  gdiHandle createDibBitmap(gdiHandle dc, std::span<const std::uint8_t> packedDib, bool initialise) override;
+  std::optional<bitmapDescription> bitmapOf(gdiHandle bitmap) const override;
+  bool readBitmapRows(gdiHandle dc, gdiHandle bitmap, std::span<std::uint8_t> packedDib) override;
+  bool bitBlt(gdiHandle dc, const nativeRect& destination, gdiHandle source, const nativePoint& from,
+              std::uint32_t rop) override;
+  std::int32_t setStretchMode(gdiHandle dc, std::int32_t mode) override;
+  bool stretchDib(gdiHandle dc, const nativeRect& destination, const nativeRect& source,
+                  std::span<const std::uint8_t> packedDib, std::uint32_t rop) override;
+
+  gdiHandle createMetafileDC(bool enhanced) override;
+  gdiHandle closeMetafileDC(gdiHandle dc, bool enhanced) override;
+  bool deleteMetafile(gdiHandle metafile, bool enhanced) override;
+  gdiHandle copyMetafile(gdiHandle metafile, bool enhanced) override;
+  std::optional<enhancedHeader> enhancedHeaderOf(gdiHandle metafile) const override;
+  bool playMetafile(gdiHandle dc, gdiHandle metafile, bool enhanced, const nativeRect& rect) override;
+  std::optional<std::vector<std::uint8_t>> windowsMetafileBytes(gdiHandle metafile, bool enhanced) override;
+  gdiHandle metafileFromWindowsBytes(std::span<const std::uint8_t> bytes, bool enhanced) override;
+  bool saveEnhancedMetafile(gdiHandle metafile, std::u16string_view path) override;
+  gdiHandle loadEnhancedMetafile(std::u16string_view path) override;
+
   // The handles of every context's stock pen, brush and font.
   static constexpr gdiHandle stockPen = 0x7FFFFFF0, stockBrush = 0x7FFFFFF1, stockFont = 0x7FFFFFF2;
+  // The 1 x 1 bitmap a new memory context holds.
+  static constexpr gdiHandle stockBitmap = 0x7FFFFFF3;
 
   const std::vector<std::string>& log() const { return log_; }
   // Whether calls are logged (the library's own model logs nothing: its log would grow for the
@@ -81,19 +118,44 @@ public:
   void clearLog() { log_.clear(); }
   std::size_t liveObjects() const { return objects_.size(); }
   std::size_t liveContexts() const { return contexts_.size(); }
+  std::size_t liveMetafiles() const { return metafiles_.size(); }
+  // Tests: a window's pixel as a device pixel (white when never drawn).
+  std::uint32_t windowPixel(windowHandle window, std::int32_t x, std::int32_t y) const;
   // Tests: the icon resources modules hold, and whether devices can transfer bitmaps.
   void addIcon(std::uint32_t module, std::uint32_t iconId) { icons_.push_back({module, iconId}); }
   bool bitmapTransfer = true;
 
+  // A Windows-format metafile record: its function and its parameter words as stored.
+  struct metaRecord {
+    std::uint16_t function = 0;
+    std::vector<std::uint16_t> parameters;
+    bool operator==(const metaRecord&) const = default;
+  };
+
 private:
-  using object = std::variant<logicalPen, logicalBrush, logicalFontRecord, nativeRect>;
-  struct context {
-    windowHandle window = 0;
-    bool paint = false;
+  // Pixels as colour values (red lowest), rows top-down.
+  struct bitmapPixels {
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  using object = std::variant<logicalPen, logicalBrush, logicalFontRecord, nativeRect, bitmapPixels>;
+  struct drawingState {
     gdiHandle pen = 0, brush = 0, font = 0; // 0: the context's stock object
-    std::int32_t drawMode = 13, mapMode = 1, backMode = 2;
+    std::int32_t drawMode = 13, mapMode = 1, backMode = 2, stretchMode = 1;
     std::uint32_t backColor = 0xFFFFFF, textColor = 0, textAlign = 0;
     nativePoint windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
+  };
+  struct context : drawingState {
+    windowHandle window = 0;
+    bool paint = false, memory = false, recording = false, enhanced = false;
+    gdiHandle bitmap = 0; // memory contexts: 0 is the stock 1 x 1 bitmap
+    std::vector<drawingState> saved;
+    std::vector<metaRecord> records; // recording contexts
+    std::uint32_t recordedObjects = 0;
+  };
+  struct metafile {
+    bool enhanced = false;
+    std::vector<metaRecord> records;
   };
   context* find(gdiHandle dc);
   const context* find(gdiHandle dc) const;
@@ -103,12 +165,25 @@ private:
   void note(gdiHandle dc, const std::string& what);
   bool selectedAnywhere(gdiHandle object) const;
   std::int32_t cellHeight(const context& c) const;
+  // Recording: a call appended to a metafile context's records (nothing for other contexts).
+  void record(gdiHandle dc, std::uint16_t function, std::vector<std::uint16_t> parameters);
+  void recordObject(gdiHandle dc, gdiHandle object);
+  // Device pixels of a context: its memory bitmap, else its window's pixels.
+  bitmapPixels* pixelsOf(context& c);
+  const bitmapPixels* pixelsOf(const context& c) const;
+  std::optional<std::uint32_t> devicePixel(const context& c, std::int32_t x, std::int32_t y) const;
+  void setDevicePixel(context& c, std::int32_t x, std::int32_t y, std::uint32_t colour);
+  std::uint32_t brushColour(const context& c) const;
+  void fillRectangle(context& c, const nativeRect& rect);
+  gdiHandle newMetafile(bool enhanced, std::vector<metaRecord> records);
+  bool play(gdiHandle dc, const std::vector<metaRecord>& records);
 
   std::map<gdiHandle, object> objects_;
   std::map<gdiHandle, context> contexts_;
+  std::map<gdiHandle, metafile> metafiles_;
   std::map<std::pair<windowHandle, std::pair<std::int32_t, std::int32_t>>, std::uint32_t> pixels_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> icons_;
-  gdiHandle nextObject_ = 0x40000, nextContext_ = 0x50000;
+  gdiHandle nextObject_ = 0x40000, nextContext_ = 0x50000, nextMetafile_ = 0x60000;
   std::vector<std::string> log_;
   bool keepLog_ = true;
 };

@@ -2,7 +2,9 @@
 // regions as objects, device contexts of windows (and of a paint in progress) with the state the
 // library selects into them (objects, draw mode, map mode and scale, colours, background mode,
 // clip), point conversion, and the drawing calls. Objects are described by the native logical
-// records (the font by its 92-byte logical-font record).
+// records (the font by its 92-byte logical-font record). Memory contexts hold bitmaps, metafile
+// contexts record what is drawn into them, and both kinds of metafile are made, played, copied,
+// converted, saved and loaded.
 #pragma once
 
 #include "nativeUi.h"
@@ -12,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace cvx::platform {
 
@@ -117,6 +120,71 @@ public:
                           std::int32_t& height) = 0;
   // The metrics of the context's font; false when they cannot be read.
   virtual bool textMetrics(gdiHandle dc, textMetricsRecord& metrics) = 0;
+
+  // A device capability by its native index (0 when unknown or no context).
+  enum capability : std::int32_t {
+    horizontalResolution = 8,
+    verticalResolution = 10,
+    bitsPerPixel = 12,
+    planes = 14,
+    pixelsPerInchX = 88,
+    pixelsPerInchY = 90
+  };
+  virtual std::int32_t deviceCaps(gdiHandle dc, std::int32_t index) const = 0;
+  // Saves the context's whole state; restoring with the answer puts it back (0: refused).
+  virtual std::int32_t saveState(gdiHandle dc) = 0;
+  virtual bool restoreState(gdiHandle dc, std::int32_t saved) = 0;
+
+  // Memory contexts and bitmaps. A memory context (of the screen for dc 0) starts with a 1 x 1
+  // bitmap of its own, which `select` replaces and gives back like any other object. Deleting a
+  // bitmap selected into a context is refused.
+  virtual gdiHandle createMemoryDC(gdiHandle compatibleWith) = 0;
+  virtual bool deleteDC(gdiHandle dc) = 0;
+  virtual gdiHandle createCompatibleBitmap(gdiHandle dc, std::int32_t width, std::int32_t height) = 0;
+  // A device bitmap of the context's format from a packed device-independent bitmap (header,
+  // colour table, rows); with `initialise` false only its header is read.
+  virtual gdiHandle createDibBitmap(gdiHandle dc, std::span<const std::uint8_t> packedDib,
+                                    bool initialise) = 0;
+  struct bitmapDescription {
+    std::int32_t width = 0, height = 0, planes = 0, bitsPerPixel = 0;
+  };
+  virtual std::optional<bitmapDescription> bitmapOf(gdiHandle bitmap) const = 0;
+  // Fills the colour table and rows of a packed bitmap whose 40-byte header (width, height, bits
+  // per pixel) is already there, from the bitmap's rows 0 to height; false when refused.
+  virtual bool readBitmapRows(gdiHandle dc, gdiHandle bitmap, std::span<std::uint8_t> packedDib) = 0;
+  // Copies the area of `source` at `from` onto `destination` of the context with the ternary
+  // raster operation.
+  virtual bool bitBlt(gdiHandle dc, const nativeRect& destination, gdiHandle source, const nativePoint& from,
+                      std::uint32_t rop) = 0;
+  virtual std::int32_t setStretchMode(gdiHandle dc, std::int32_t mode) = 0;
+  // Stretches the part of a packed bitmap onto the context. Both rectangles are {x, y, width,
+  // height}; the source's y counts from the bitmap's bottom row, as its rows are stored.
+  virtual bool stretchDib(gdiHandle dc, const nativeRect& destination, const nativeRect& source,
+                          std::span<const std::uint8_t> packedDib, std::uint32_t rop) = 0;
+
+  // Metafiles, Windows-format or enhanced (the handle kinds differ: `enhanced` says which).
+  // A recording context (enhanced: the screen as reference device, bounds from what is drawn).
+  virtual gdiHandle createMetafileDC(bool enhanced) = 0;
+  // Ends the recording and gives the metafile (0: refused); the context is gone.
+  virtual gdiHandle closeMetafileDC(gdiHandle dc, bool enhanced) = 0;
+  virtual bool deleteMetafile(gdiHandle metafile, bool enhanced) = 0;
+  virtual gdiHandle copyMetafile(gdiHandle metafile, bool enhanced) = 0;
+  struct enhancedHeader {
+    nativeRect bounds;                              // device units of the reference device, inclusive
+    std::int32_t deviceWidth = 0, deviceHeight = 0; // the reference device in pixels
+  };
+  virtual std::optional<enhancedHeader> enhancedHeaderOf(gdiHandle metafile) const = 0;
+  // Plays a Windows-format metafile into the context as it is mapped, an enhanced one into the
+  // rectangle.
+  virtual bool playMetafile(gdiHandle dc, gdiHandle metafile, bool enhanced, const nativeRect& rect) = 0;
+  // The Windows-format bytes of a metafile (an enhanced one converted); nothing when refused.
+  virtual std::optional<std::vector<std::uint8_t>> windowsMetafileBytes(gdiHandle metafile,
+                                                                        bool enhanced) = 0;
+  // A metafile made from Windows-format bytes, as a Windows-format or an enhanced one (0: refused).
+  virtual gdiHandle metafileFromWindowsBytes(std::span<const std::uint8_t> bytes, bool enhanced) = 0;
+  // An enhanced metafile copied into the file of that name (replacing it), and read from one.
+  virtual bool saveEnhancedMetafile(gdiHandle metafile, std::u16string_view path) = 0;
+  virtual gdiHandle loadEnhancedMetafile(std::u16string_view path) = 0;
 };
 
 } // namespace cvx::platform

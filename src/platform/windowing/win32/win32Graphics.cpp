@@ -1,10 +1,12 @@
 // nativeGraphics over the Win32 graphics device interface: objects are GDI pens, brushes, fonts
 // and regions made from their logical records, contexts are window and paint contexts, and every
-// drawing call is the GDI call of the same name. Compiled by the cross compiler only.
+// drawing call is the GDI call of the same name; memory contexts, device and device-independent
+// bitmaps, and Windows-format and enhanced metafiles likewise. Compiled by the cross compiler only.
 #include "platform/windowing/nativeGraphics.h"
 #include "win32Ui.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -13,6 +15,12 @@ namespace cvx::platform {
 static_assert(sizeof(LOGFONTW) == std::tuple_size_v<logicalFontRecord>);
 static_assert(sizeof(POINT) == sizeof(nativePoint) && sizeof(RECT) == sizeof(nativeRect));
 static_assert(RC_BITBLT == 1 && RGN_AND == 1 && TRANSPARENT == 1 && OPAQUE == 2 && FLOODFILLBORDER == 0);
+static_assert(HORZRES == nativeGraphics::horizontalResolution &&
+              VERTRES == nativeGraphics::verticalResolution && BITSPIXEL == nativeGraphics::bitsPerPixel &&
+              PLANES == nativeGraphics::planes && LOGPIXELSX == nativeGraphics::pixelsPerInchX &&
+              LOGPIXELSY == nativeGraphics::pixelsPerInchY);
+static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(BITMAPCOREHEADER) == 12 &&
+              sizeof(ENHMETAHEADER) == 108 && sizeof(METAFILEPICT) == 16 && MM_ANISOTROPIC == 8);
 
 namespace {
 
@@ -30,6 +38,39 @@ HDC dcOf(gdiHandle dc) {
 
 const POINT* pointsOf(std::span<const nativePoint> points) {
   return reinterpret_cast<const POINT*>(points.data());
+}
+
+// Where the rows of a packed bitmap start: after its header and colour table (and the three
+// masks of a 40-byte header with bit fields); 0 when the header does not fit the bytes.
+std::size_t dibBitsOffset(std::span<const std::uint8_t> dib) {
+  if (dib.size() < sizeof(BITMAPCOREHEADER)) return 0;
+  DWORD headerSize;
+  std::memcpy(&headerSize, dib.data(), 4);
+  if (headerSize == sizeof(BITMAPCOREHEADER)) {
+    BITMAPCOREHEADER core;
+    std::memcpy(&core, dib.data(), sizeof core);
+    const std::size_t colours = core.bcBitCount <= 8 ? std::size_t{1} << core.bcBitCount : 0;
+    const std::size_t offset = headerSize + colours * sizeof(RGBTRIPLE);
+    return offset <= dib.size() ? offset : 0;
+  }
+  if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > dib.size()) return 0;
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, dib.data(), sizeof info);
+  std::size_t colours = info.biClrUsed != 0    ? info.biClrUsed
+                        : info.biBitCount <= 8 ? 1u << info.biBitCount
+                                               : 0;
+  if (colours > 256) return 0;
+  std::size_t offset = headerSize + colours * sizeof(RGBQUAD);
+  if (info.biCompression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER)) offset += 12;
+  return offset <= dib.size() ? offset : 0;
+}
+
+const BITMAPINFO* infoOf(std::span<const std::uint8_t> dib) {
+  return reinterpret_cast<const BITMAPINFO*>(dib.data());
+}
+
+std::wstring widePath(std::u16string_view path) {
+  return std::wstring(path.begin(), path.end());
 }
 
 class win32Graphics final : public nativeGraphics {
@@ -218,6 +259,122 @@ public:
     metrics = {native.tmHeight, native.tmAscent, native.tmDescent, native.tmInternalLeading,
                native.tmExternalLeading};
     return true;
+  }
+
+  std::int32_t deviceCaps(gdiHandle dc, std::int32_t index) const override {
+    return GetDeviceCaps(dcOf(dc), index);
+  }
+  std::int32_t saveState(gdiHandle dc) override { return SaveDC(dcOf(dc)); }
+  bool restoreState(gdiHandle dc, std::int32_t saved) override { return RestoreDC(dcOf(dc), saved) != 0; }
+
+  gdiHandle createMemoryDC(gdiHandle compatibleWith) override {
+    return wordOf(CreateCompatibleDC(dcOf(compatibleWith)));
+  }
+  bool deleteDC(gdiHandle dc) override { return DeleteDC(dcOf(dc)) != 0; }
+  gdiHandle createCompatibleBitmap(gdiHandle dc, std::int32_t width, std::int32_t height) override {
+    return wordOf(CreateCompatibleBitmap(dcOf(dc), width, height));
+  }
+  gdiHandle createDibBitmap(gdiHandle dc, std::span<const std::uint8_t> dib, bool initialise) override {
+    const std::size_t offset = dibBitsOffset(dib);
+    if (offset == 0) return 0;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+    return wordOf(CreateDIBitmap(dcOf(dc), header, initialise ? CBM_INIT : 0,
+                                 initialise ? dib.data() + offset : nullptr, infoOf(dib), DIB_RGB_COLORS));
+  }
+  std::optional<bitmapDescription> bitmapOf(gdiHandle bitmap) const override {
+    BITMAP native;
+    if (GetObjectW(handleOf<HGDIOBJ>(bitmap), sizeof native, &native) != sizeof native) return std::nullopt;
+    return bitmapDescription{native.bmWidth, native.bmHeight, native.bmPlanes, native.bmBitsPixel};
+  }
+  bool readBitmapRows(gdiHandle dc, gdiHandle bitmap, std::span<std::uint8_t> dib) override {
+    const std::size_t offset = dibBitsOffset(dib);
+    if (offset == 0) return false;
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, dib.data(), sizeof header);
+    const std::size_t rows = (static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    if (header.biHeight <= 0 || rows * static_cast<std::size_t>(header.biHeight) > dib.size() - offset)
+      return false;
+    return GetDIBits(dcOf(dc), handleOf<HBITMAP>(bitmap), 0, static_cast<UINT>(header.biHeight),
+                     dib.data() + offset, reinterpret_cast<BITMAPINFO*>(dib.data()), DIB_RGB_COLORS) != 0;
+  }
+  bool bitBlt(gdiHandle dc, const nativeRect& d, gdiHandle source, const nativePoint& from,
+              std::uint32_t rop) override {
+    return BitBlt(dcOf(dc), d.left, d.top, d.right - d.left, d.bottom - d.top, dcOf(source), from.x, from.y,
+                  rop) != 0;
+  }
+  std::int32_t setStretchMode(gdiHandle dc, std::int32_t mode) override {
+    return SetStretchBltMode(dcOf(dc), mode);
+  }
+  bool stretchDib(gdiHandle dc, const nativeRect& d, const nativeRect& s, std::span<const std::uint8_t> dib,
+                  std::uint32_t rop) override {
+    const std::size_t offset = dibBitsOffset(dib);
+    if (offset == 0) return false;
+    // The answer is the number of lines drawn, 0 or GDI_ERROR on failure.
+    return StretchDIBits(dcOf(dc), d.left, d.top, d.right, d.bottom, s.left, s.top, s.right, s.bottom,
+                         dib.data() + offset, infoOf(dib), DIB_RGB_COLORS, rop) > 0;
+  }
+
+  gdiHandle createMetafileDC(bool enhanced) override {
+    return enhanced ? wordOf(CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr))
+                    : wordOf(CreateMetaFileW(nullptr));
+  }
+  gdiHandle closeMetafileDC(gdiHandle dc, bool enhanced) override {
+    return enhanced ? wordOf(CloseEnhMetaFile(dcOf(dc))) : wordOf(CloseMetaFile(dcOf(dc)));
+  }
+  bool deleteMetafile(gdiHandle metafile, bool enhanced) override {
+    return enhanced ? DeleteEnhMetaFile(handleOf<HENHMETAFILE>(metafile)) != 0
+                    : DeleteMetaFile(handleOf<HMETAFILE>(metafile)) != 0;
+  }
+  gdiHandle copyMetafile(gdiHandle metafile, bool enhanced) override {
+    return enhanced ? wordOf(CopyEnhMetaFileW(handleOf<HENHMETAFILE>(metafile), nullptr))
+                    : wordOf(CopyMetaFileW(handleOf<HMETAFILE>(metafile), nullptr));
+  }
+  std::optional<enhancedHeader> enhancedHeaderOf(gdiHandle metafile) const override {
+    ENHMETAHEADER native;
+    if (GetEnhMetaFileHeader(handleOf<HENHMETAFILE>(metafile), sizeof native, &native) != sizeof native)
+      return std::nullopt;
+    const RECTL& b = native.rclBounds;
+    return enhancedHeader{{b.left, b.top, b.right, b.bottom}, native.szlDevice.cx, native.szlDevice.cy};
+  }
+  bool playMetafile(gdiHandle dc, gdiHandle metafile, bool enhanced, const nativeRect& r) override {
+    if (!enhanced) return PlayMetaFile(dcOf(dc), handleOf<HMETAFILE>(metafile)) != 0;
+    const RECT area{r.left, r.top, r.right, r.bottom};
+    return PlayEnhMetaFile(dcOf(dc), handleOf<HENHMETAFILE>(metafile), &area) != 0;
+  }
+  std::optional<std::vector<std::uint8_t>> windowsMetafileBytes(gdiHandle metafile, bool enhanced) override {
+    if (enhanced) {
+      // The conversion is measured against the screen.
+      HDC screen = GetDC(nullptr);
+      const auto source = handleOf<HENHMETAFILE>(metafile);
+      const UINT size = GetWinMetaFileBits(source, 0, nullptr, MM_ANISOTROPIC, screen);
+      std::vector<std::uint8_t> bytes(size);
+      const bool ok =
+          size != 0 && GetWinMetaFileBits(source, size, bytes.data(), MM_ANISOTROPIC, screen) == size;
+      ReleaseDC(nullptr, screen);
+      if (!ok) return std::nullopt;
+      return bytes;
+    }
+    const auto source = handleOf<HMETAFILE>(metafile);
+    const UINT size = GetMetaFileBitsEx(source, 0, nullptr);
+    std::vector<std::uint8_t> bytes(size);
+    if (size == 0 || GetMetaFileBitsEx(source, size, bytes.data()) != size) return std::nullopt;
+    return bytes;
+  }
+  gdiHandle metafileFromWindowsBytes(std::span<const std::uint8_t> bytes, bool enhanced) override {
+    const auto size = static_cast<UINT>(bytes.size());
+    if (!enhanced) return wordOf(SetMetaFileBitsEx(size, bytes.data()));
+    return wordOf(SetWinMetaFileBits(size, bytes.data(), nullptr, nullptr));
+  }
+  bool saveEnhancedMetafile(gdiHandle metafile, std::u16string_view path) override {
+    const std::wstring name = widePath(path);
+    HENHMETAFILE copy = CopyEnhMetaFileW(handleOf<HENHMETAFILE>(metafile), name.c_str());
+    if (!copy) return false;
+    DeleteEnhMetaFile(copy);
+    return true;
+  }
+  gdiHandle loadEnhancedMetafile(std::u16string_view path) override {
+    const std::wstring name = widePath(path);
+    return wordOf(GetEnhMetaFileW(name.c_str()));
   }
 };
 
