@@ -4,9 +4,12 @@
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
+#include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
@@ -97,9 +100,57 @@ eFunctorInfo* tryFunctorOf(const eTerm* applied) {
   return member && member->info ? dynamic_cast<eFunctorInfo*>(member->info) : nullptr;
 }
 
+// A class predicate's value: its code address, followed by the object word 0 when the predicate
+// has the compiled convention (such a value is a pointer to this pair).
+void layClassPredicateValue(readOnlyDataAllocator_interface& block, const eMemberDeclaration* member) {
+  block.putReference(eTools::_getPredicateInfo(member)->gen_GetReferedEntity());
+  if (eTools::_getCallingConvention_eMemberDeclaration(member) == eCallingConvention::cc_ravave)
+    block.putDword(0);
+}
+
+// The base domain of the domain a type-expression term names; an internal error for another name.
+eDomainInfo* typeExpressionDomain(const eTerm* term) {
+  const eTypeExpression* named = as<eTerm::typeexpressionterm>(term).type;
+  const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTypeExpression(named);
+  if (!member || !is<eMemberDeclaration::domain>(member))
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(term),
+                               u"%s::%s: Don't know how to build type expression '%s'", fileName,
+                               u"allocate_TypeExpression", eTools::_term2Message(term));
+  return eTools::_getDomainInfo(member)->_getInfoOfBaseDomain();
+}
+
+// The value a type-expression term stands for where a fact database is expected: {library, 0}.
+void layFactDbValue(readOnlyDataAllocator_interface& block, eDomainInfo* domain, const eTerm* term) {
+  if (!domain->isClassFactDB())
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(term), u"%s::%s: Not class fact database '%s'",
+                               fileName, u"validate_ClassFactDb", eTools::_term2Message(term));
+  block.putReference(domain->_gen_GetTypeLibraryReferedEntity());
+  block.putDword(0);
+}
+
+// The type whose value a box holds: the box's own content type, or the boxed term's type when
+// the content is a type variable (a generic argument).
+const eTypeExpression* boxedValueType(const eTypeExpression* type, const eTerm* boxed) {
+  const eTypeExpression* content = eTypeTools::_tryGetOriginalBoxedType(type);
+  if (!content) return type;
+  while (is<eTypeExpression::formallynamedtype>(content))
+    content = as<eTypeExpression::formallynamedtype>(content).type;
+  if (is<eTypeExpression::typevariable>(content)) return eTools::_getType(boxed);
+  return content;
+}
+
 } // namespace
 
 TReferedEntity* _tryGetSharedTermRE(const eTerm* term, const eTypeExpression* type, bool isPrivate) {
+  // A domain's value, and a type named where no fact database is expected, is its type library.
+  if (is<eTerm::namedterm>(term)) {
+    const eMemberDeclaration* member = memberOf(term);
+    if (member && is<eMemberDeclaration::domain>(member))
+      return eTools::_getDomainInfo(member)->_getInfoOfBaseDomain()->_gen_GetTypeLibraryReferedEntity();
+    return nullptr;
+  }
+  if (is<eTerm::typeexpressionterm>(term) && !eTypeTools::is_FactDbType(type))
+    return typeExpressionDomain(term)->_gen_GetTypeLibraryReferedEntity();
   if (!is<eTerm::constant>(term)) return nullptr;
   const eLiteral* literal = as<eTerm::constant>(term).literal;
   if (!is<eLiteral::string>(literal)) return nullptr;
@@ -157,7 +208,13 @@ private:
     return block;
   }
 
+  // A box's value is the address of a block that holds the boxed value: the block of that value.
   void openBlock(const eTerm* term, const eTypeExpression* type) {
+    while (is<eTerm::box>(term)) {
+      term = as<eTerm::box>(term).value;
+      type = boxedValueType(type, term);
+    }
+    if (eTypeTools::is_BoxedType(type)) type = boxedValueType(type, term);
     stack_.push_back(frame{newBlock(), true, term, type});
     begin(stack_.back());
   }
@@ -179,19 +236,52 @@ private:
       }
       return;
     }
-    if (is<eTerm::namedterm>(term)) {
-      const eMemberDeclaration* member = memberOf(term);
-      auto* functor = member && member->info ? dynamic_cast<eFunctorInfo*>(member->info) : nullptr;
-      if (!functor)
-        messageMgr::internalErrorf(eTools::_getCursor_eTerm(term),
-                                   u"%s::%s: Don't know how to build constant named term for '%s'", fileName,
-                                   u"allocate_NamedTerm", eTools::_term2Message(term));
-      if (functor->hasFunctorValue()) f.block->putDword(functor->functorValue());
-      return;
+    if (is<eTerm::namedterm>(term)) return layNamedTerm(*f.block, term);
+    if (is<eTerm::typeexpressionterm>(term)) {
+      eDomainInfo* domain = typeExpressionDomain(term);
+      if (eTypeTools::is_FactDbType(f.type)) return layFactDbValue(*f.block, domain, term);
+      return f.block->putReference(domain->_gen_GetTypeLibraryReferedEntity());
     }
+    if (is<eTerm::conversionoperation>(term)) return layConversion(*f.block, term, f.type);
     messageMgr::internalErrorf(eTools::_getCursor_eTerm(term),
                                u"%s: Don't know how to allocate constant term '%s'",
                                u"constantTermAllocator::allocate_Term", eTools::_term2Message(term));
+  }
+
+  // A nullary functor is its functor word (nothing for a domain without one); a domain its type
+  // library; a class predicate its value.
+  void layNamedTerm(readOnlyDataAllocator_interface& block, const eTerm* term) {
+    const eMemberDeclaration* member = memberOf(term);
+    if (member && is<eMemberDeclaration::functor>(member)) {
+      const eFunctorInfo* functor = eTools::_getFunctorInfo(member);
+      if (functor->hasFunctorValue()) block.putDword(functor->functorValue());
+      return;
+    }
+    if (member && is<eMemberDeclaration::domain>(member))
+      return block.putReference(
+          eTools::_getDomainInfo(member)->_getInfoOfBaseDomain()->_gen_GetTypeLibraryReferedEntity());
+    if (member && is<eMemberDeclaration::predicate>(member) &&
+        as<eMemberDeclaration::predicate>(member).memberKind == eMemberKind::classmember)
+      return layClassPredicateValue(block, member);
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(term),
+                               u"%s::%s: Don't know how to build constant named term for '%s'", fileName,
+                               u"allocate_NamedTerm", eTools::_term2Message(term));
+  }
+
+  // An integral constant converted without check: its value in the size of the target type.
+  void layConversion(readOnlyDataAllocator_interface& block, const eTerm* term,
+                     const eTypeExpression* expected) {
+    const auto& conversion = as<eTerm::conversionoperation>(term);
+    const eLiteral* value = eTools::_tryGetConstantValue_eTerm(conversion.term);
+    if (!value || !is<eLiteral::integral>(value) || eTypeTools::is_FloatingPointType(expected) ||
+        eTypeTools::is_BoxedType(expected))
+      messageMgr::internalError(eTools::_getCursor_eTerm(term), u"allocate_conversionOpertaion",
+                                u" Don't know how to allocate conversion for term ",
+                                eTools::_term2Message(conversion.term), u" to type ",
+                                eTools::_typeExpression2Message(conversion.type));
+    layIntegral(block, as<eLiteral::integral>(value).value,
+                eTypeTools::_getTypeSize_InMemory(conversion.type), conversion.type,
+                eTools::_getCursor_eTerm(term));
   }
 
   void layLiteral(readOnlyDataAllocator_interface& block, const eTerm::constant& constant,
@@ -220,12 +310,22 @@ private:
       return block.putBinary(std::as_bytes(std::span<const std::uint8_t>(binary.bytes, binary.size)));
     }
     case eLiteral::Kind::predicate:
-      break;
+      return layPredicateLiteral(block, as<eLiteral::predicate>(literal), position);
     }
-    messageMgr::errorAndContinue(position, message::notimplemented(u"constant predicate literal " +
-                                                                   eTools::_literal2Message(literal)));
-    block.putDword(0);
-    block.putDword(0);
+    messageMgr::internalErrorf(position, u"%s: Unknown literal kind",
+                               u"constantTermAllocator::allocate_Literal");
+  }
+
+  // A class predicate selected without an object: its predicate value.
+  void layPredicateLiteral(readOnlyDataAllocator_interface& block, const eLiteral::predicate& literal,
+                           const cursor& position) {
+    const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eSelector(literal.selector);
+    if (!is<eTerm::noterm>(literal.object) || !member || !is<eMemberDeclaration::predicate>(member) ||
+        as<eMemberDeclaration::predicate>(member).memberKind != eMemberKind::classmember)
+      messageMgr::internalError(position, u"Illegal member in predicate literal ",
+                                member ? eTools::_member2Message(member)
+                                       : std::u16string(literal.selector->name.text));
+    layClassPredicateValue(block, member);
   }
 
   // Lays the next argument of the top frame's compound term; false when it has none left.
@@ -254,12 +354,20 @@ private:
                                  u"constantTermAllocator::allocate_FunctorArguments", at, f.offset);
     zeros(*f.block, at - f.offset);
     f.offset = at;
-    if (eTypeTools::is_BoxedType(formal)) {
-      messageMgr::errorAndContinue(eTools::_getCursor_eTerm(argument),
-                                   message::notimplemented(u"constant of a boxed type"));
-      zeros(*f.block, referenceSize);
-      f.offset += referenceSize;
-      return true;
+    if (eTypeTools::is_BoxedType(formal) && !eTypeTools::is_TypeRepresentedByValue(formal)) {
+      // A boxed argument holds a value that fits its word in place; any other value (a box term,
+      // a wider number, a term held through a pointer) is a block of its own.
+      const std::uint32_t slot = eTypeTools::_getTypeSize_InCompoundTerm(*f.functor, formal);
+      const eTypeExpression* actual = boxedValueType(formal, argument);
+      if (!is<eTerm::box>(argument) && eTypeTools::is_TypeRepresentedByValue(actual) &&
+          !is<eTerm::termapplication>(argument) && eTypeTools::_getTypeSize_InMemory(actual) <= slot) {
+        frame datum{f.block, false, argument, actual};
+        begin(datum);
+        zeros(*f.block, slot - eTypeTools::_getTypeSize_InMemory(actual));
+        f.offset = at + slot;
+        return true;
+      }
+      return referTo(f, argument, actual, at);
     }
     if (eTypeTools::is_TypeRepresentedByValue(formal)) {
       const std::uint32_t slot = eTypeTools::_getTypeSize_InCompoundTerm(*f.functor, formal);
@@ -276,15 +384,20 @@ private:
       f.offset = at + slot;
       return true;
     }
+    return referTo(f, argument, formal, at);
+  }
+
+  // The argument at `at` as a reference: to a shared entity, or to a block of its own laid first.
+  bool referTo(frame& f, const eTerm* argument, const eTypeExpression* type, std::uint32_t at) {
     if (TReferedEntity* shared = _tryGetSharedTermRE(
-            argument, formal, section_ == constantTermAllocator::_getReadOnlyDataSegment())) {
+            argument, type, section_ == constantTermAllocator::_getReadOnlyDataSegment())) {
       f.block->putReference(shared);
-      f.offset += referenceSize;
+      f.offset = at + referenceSize;
       return true;
     }
     f.start = at;
     f.slot = referenceSize;
-    openBlock(argument, formal);
+    openBlock(argument, type);
     return true;
   }
 

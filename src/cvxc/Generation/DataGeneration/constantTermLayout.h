@@ -2,8 +2,10 @@
 // the run time's heap. A compound term is its functor word (when its domain numbers functors) and
 // its arguments at their offsets, gaps zeroed; an argument not held by value is a block of its own,
 // finished before the block that refers to it; a string is its UTF-16 text and NUL; a binary its
-// size word (data size + 4) and data. The walk keeps its own stack, so a list of any length is laid
-// without machine recursion.
+// size word (data size + 4) and data. A boxed argument holds a value that fits its word in place,
+// any other boxed value is a block of its own; a box is the block of the value it holds. A domain
+// or a named type is its type library, a class predicate its value. The walk keeps its own stack,
+// so a list of any length is laid without machine recursion.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"

@@ -435,6 +435,54 @@ TEST_F(termSchemas, aBoxHoldsItsValueInABlockOfItsOwn) {
   EXPECT_NE(text.find("indexassign(int32,0)"), std::string::npos) << text;
 }
 
+// A constant compound term with arguments of a box type is laid read-only: a value that fits the
+// word lies in place (held(7, 5): 1, 7, 5), a box term's value is a block of its own that the
+// argument refers to (wide(box(9), 5): the 8 bytes of 9 in a block, relocated into word 1).
+TEST_F(termSchemas, boxedArgumentsOfAConstantTermLieInPlaceOrInABlockOfTheirOwn) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const eTypeExpression* wide = f.integral(u"int64", 64, true);
+  const eTypeExpression* pair =
+      domainOf(u"boxedPair", {functorOf(u"held", {mkTypeExpression::boxtype(word()), word()}),
+                              functorOf(u"wide", {mkTypeExpression::boxtype(wide), word()})});
+  const eMemberDeclaration* held = functorDeclarations[0];
+  const eMemberDeclaration* wideHeld = functorDeclarations[1];
+  ASSERT_TRUE(writeCase("boxedInPlace",
+                        {showClause(
+                            u"boxedInPlace", pair,
+                            [&](const eTerm*) {
+                              return apply(held, pair, {number(7), number(5)});
+                            },
+                            3)},
+                        {{"boxedInPlace:ravave 1", {"00000001 00000007 00000005", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(narrow(listing).find("AllocHeap"), std::string::npos) << narrow(listing);
+  std::string inPlace = objdump("boxedInPlace", "-s -j .rdata");
+  EXPECT_NE(inPlace.find("01000000 07000000 05000000"), std::string::npos) << inPlace;
+  ASSERT_TRUE(writeCase("boxedBlock",
+                        {showClause(
+                            u"boxedBlock", pair,
+                            [&](const eTerm*) {
+                              const eTerm* nine = f.constant(9, wide);
+                              const eTerm* boxed = nullptr;
+                              {
+                                regionGuard guard(eTree::fileRegion());
+                                boxed = mkTerm::box(eTermInfo::_new(f.at(18), mkTypeExpression::boxtype(wide),
+                                                                    mkTypeExpression::boxtype(wide)),
+                                                    nine);
+                              }
+                              return apply(wideHeld, pair, {boxed, number(5)});
+                            },
+                            1)},
+                        {{"boxedBlock:ravave 1", {"00000002", "", "fail"}}}))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(narrow(listing).find("Alloc"), std::string::npos) << narrow(listing);
+  std::string data = objdump("boxedBlock", "-s -j .rdata");
+  // The block of 9 first, then the term {2, reference, 5}.
+  EXPECT_NE(data.find("09000000 00000000 02000000 00000000"), std::string::npos) << data;
+  std::string relocations = objdump("boxedBlock", "-r -j .rdata");
+  EXPECT_NE(relocations.find("0000000c dir32"), std::string::npos) << relocations;
+}
+
 TEST_F(termSchemas, aTypeUsedAsAValueIsItsDomainsTypeLibrary) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   const eTypeExpression* type = word();

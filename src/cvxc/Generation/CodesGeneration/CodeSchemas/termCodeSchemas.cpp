@@ -30,9 +30,6 @@
 #include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
-#include <utility>
-#include <vector>
-
 namespace cvx::compiler::Generation::termCodeSchemas {
 
 namespace {
@@ -188,32 +185,6 @@ void code_BoxedTerm_WithCheck(targetLocation target, const eTerm* term, schemaPa
   code_BoxedTerm(target, term, type, parameter);
 }
 
-namespace {
-
-// The read-only layout does not lay functor arguments of a boxed type nor predicate literals yet
-// (it reports c998): a compound term that holds one, at any depth, is built on the heap instead.
-bool isCoveredByReadOnlyLayout(const eFunctorInfo* functor, eList<eTerm> arguments) {
-  std::vector<std::pair<const eFunctorInfo*, eList<eTerm>>> pending{{functor, arguments}};
-  while (!pending.empty()) {
-    auto [compound, terms] = pending.back();
-    pending.pop_back();
-    for (const eTypeExpression* formal : compound->_getArgumentTypes())
-      if (eTypeTools::is_BoxedType(formal)) return false;
-    for (const eTerm* argument : terms) {
-      if (is<eTerm::constant>(argument) && is<eLiteral::predicate>(as<eTerm::constant>(argument).literal))
-        return false;
-      if (!is<eTerm::termapplication>(argument)) continue;
-      const auto& nested = as<eTerm::termapplication>(argument);
-      const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(nested.applied);
-      if (member && is<eMemberDeclaration::functor>(member))
-        pending.push_back({static_cast<const eFunctorInfo*>(member->info), nested.arguments});
-    }
-  }
-  return true;
-}
-
-} // namespace
-
 void code_CompoundTerm(targetLocation target, const eFunctorInfo* functor, eList<eTerm> arguments,
                        schemaParameter& parameter, const eTerm* application) {
   eDomainInfo* domain = eTools::_getDomainInfo(functor->_getDomain());
@@ -225,8 +196,7 @@ void code_CompoundTerm(targetLocation target, const eFunctorInfo* functor, eList
     code_NilTerm();
     return csTools::stackTop2targetLocation_IfAny(target);
   }
-  if (application && csTools::is_OkForReadOnlyData_eTerm_list(arguments) &&
-      isCoveredByReadOnlyLayout(functor, arguments)) {
+  if (application && csTools::is_OkForReadOnlyData_eTerm_list(arguments)) {
     const eTypeExpression* type = as<eTerm::termapplication>(application).info->_getType();
     cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(
         runTimeData()._createTerm(application, type), genTools::_getBasisType_Address()));
