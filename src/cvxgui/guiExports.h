@@ -209,6 +209,20 @@ long CVX_XGI_STDCALL pict_Rotate(long picture, int mode);
 void CVX_XGI_STDCALL pict_GetSize(long picture, int* width, int* height, long* size);
 void CVX_XGI_STDCALL pict_Save(long picture, const char16_t* fileName);
 long CVX_XGI_STDCALL pict_Load(const char16_t* fileName);
+long CVX_XGI_STDCALL pict_Load(const char16_t* fileName, int width, int height, unsigned flags);
+// Pictures drawn into (a hidden window holding the picture's bitmap), drawn, captured and made
+// from bitmap resources.
+long CVX_XGI_STDCALL pict_Open(const rect_struct* rect);
+long CVX_XGI_STDCALL pict_Close(long window);
+void CVX_XGI_STDCALL pict_DrawEx_0(long window, long picture, const pnt_struct* point, int mode, int palette);
+void CVX_XGI_STDCALL pict_DrawEx_1(long window, long picture, const rect_struct* destination,
+                                   const rect_struct* source, int mode, int palette);
+long CVX_XGI_STDCALL pict_GetFromWin(long window, const rect_struct* rect);
+unsigned CVX_XGI_STDCALL pict_ToBmpHandle(long picture); // a native bitmap the caller owns
+long CVX_XGI_STDCALL pict_GetFromRes(unsigned id);
+long CVX_XGI_STDCALL pict_GetFromRes(const void* module, unsigned id);
+long CVX_XGI_STDCALL pict_GetFromRes(unsigned id, int width, int height, unsigned flags);
+long CVX_XGI_STDCALL pict_GetFromRes(const void* module, unsigned id, int width, int height, unsigned flags);
 
 // Metafiles: recording through a hidden window, playing, loading and saving. A metafile is an
 // unsigned handle of the library's metafile record.
