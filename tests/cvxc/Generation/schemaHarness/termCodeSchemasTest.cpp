@@ -417,22 +417,41 @@ TEST_F(termSchemas, aUniversalValueHasRoomForItsValue) {
   }
 }
 
-// A boxed value lies at offset 0 of an atomic block of its size; the boxed term is the block.
+// A boxed value lies at offset 0 of an atomic block of its size; the boxed term is the block. A
+// value known at compile time is boxed once in read-only data, unless read-only terms are refused.
 TEST_F(termSchemas, aBoxHoldsItsValueInABlockOfItsOwn) {
-  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
-  ASSERT_TRUE(writeCase("boxed",
-                        {showClause(
-                            u"boxed", count(),
-                            [&](const eTerm* a) {
-                              regionGuard guard(eTree::fileRegion());
-                              return mkTerm::box(eTermInfo::_new(f.at(18), count(), count()), a);
-                            },
-                            1)},
-                        {{"boxed:ravave 7", {"00000007", "", "fail"}}}))
-      << recordedMessageTexts() << lastException;
-  std::string text = narrow(listing);
-  EXPECT_NE(text.find("AllocAtomicHeapWithContext"), std::string::npos) << text;
-  EXPECT_NE(text.find("indexassign(int32,0)"), std::string::npos) << text;
+  struct row {
+    const char* name;
+    const char16_t* options;
+    bool constant; // box 9 instead of the argument 7
+    bool heap;
+  } rows[] = {{"boxed", u"/DEBUG:OFF t.cvx", false, true},
+              {"boxedConstant", u"/DEBUG:OFF t.cvx", true, false},
+              {"boxedConstantOnHeap", u"/DEBUG:OFF /READONLYTERM t.cvx", true, true}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(r.options);
+    ASSERT_TRUE(
+        writeCase(r.name,
+                  {showClause(
+                      widen(r.name), count(),
+                      [&](const eTerm* a) {
+                        const eTerm* value = r.constant ? f.constant(9, count()) : a;
+                        regionGuard guard(eTree::fileRegion());
+                        return mkTerm::box(eTermInfo::_new(f.at(18), count(), count()), value);
+                      },
+                      1)},
+                  {{std::string(r.name) + ":ravave 7", {r.constant ? "00000009" : "00000007", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("AllocAtomicHeapWithContext") != std::string::npos, r.heap) << text;
+    EXPECT_EQ(text.find(r.constant ? "indexassign(uint32,0)" : "indexassign(int32,0)") != std::string::npos,
+              r.heap)
+        << text;
+    if (!r.heap) {
+      EXPECT_NE(objdump(r.name, "-s -j .rdata").find("09000000"), std::string::npos);
+    }
+  }
 }
 
 // A constant compound term with arguments of a box type is laid read-only: a value that fits the

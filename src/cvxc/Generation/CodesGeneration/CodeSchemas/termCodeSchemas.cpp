@@ -170,6 +170,12 @@ const eLocation* _code_AllocateFunctorTerm_internal(targetLocation target, const
 
 void code_BoxedTerm(targetLocation target, const eTerm* term, const eTypeExpression* type,
                     schemaParameter& parameter) {
+  // A value known at compile time is boxed once, in read-only data.
+  if (csTools::is_OkForReadOnlyData_eTerm(term)) {
+    cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(runTimeData()._createTerm(term, type),
+                                                                      genTools::_getBasisType_Address()));
+    return csTools::stackTop2targetLocation_IfAny(target);
+  }
   const eLocation* block = _code_AllocateAtomicMemory(target, eTypeTools::_getTypeSize_InMemory(type),
                                                       termContextKind, cgen::VI_MkCVal_DWord(0));
   basicCodeSchemas::_code_Term(term, parameter);

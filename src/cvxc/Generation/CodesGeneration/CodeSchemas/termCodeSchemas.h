@@ -60,6 +60,7 @@ const eTree::eLocation* _code_AllocateFunctorTerm_internal(targetLocation target
                                                            const cgen::virType::virCVal* contextValue);
 
 // A value in an atomic block of its type's size, at offset 0; the boxed term is the block's address.
+// A value known at compile time is a read-only block, unless read-only terms are refused.
 // Boxing a term whose type is already a box is an internal error.
 void code_BoxedTerm_WithCheck(targetLocation target, const eTree::eTerm* term, schemaParameter& parameter);
 void code_BoxedTerm(targetLocation target, const eTree::eTerm* term, const eTree::eTypeExpression* type,
