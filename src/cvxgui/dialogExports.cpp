@@ -15,6 +15,7 @@
 #include "dialogMaking.h"
 #include "eventDelivery.h"
 #include "guiExports.h"
+#include "libraryPalette.h"
 #include "libraryState.h"
 #include "ownerDrawing.h"
 #include "windowProcedures.h"
@@ -116,6 +117,7 @@ std::int32_t dialogProcedure(platform::windowHandle dialog, std::uint32_t messag
     break;
   }
   if (message >= native::wmFirstNative && nativeHookActive(dialog)) return 0; // heard through the hook
+  if (std::int32_t realised = 0; paletteMessageTook(dialog, message, wParam, realised)) return 1;
   beforeDelivery(dialog, message);
   const std::vector<event> events = eventsForMessage(message, wParam, lParam, dialogContext(dialog));
   for (std::size_t i = 0; i < events.size(); ++i) {

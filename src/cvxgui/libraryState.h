@@ -88,6 +88,8 @@ struct libraryState {
   bool mdiFrameCreated = false, mdiCloseAsked = false;
   // The accelerator table the message loops translate against; none until one is set.
   std::optional<std::vector<nativeAccelerator>> accelerators;
+  // The library's palette (libraryPalette.h); 0 for none.
+  platform::gdiHandle palette = 0;
 };
 
 libraryState& state();

@@ -7,6 +7,7 @@
 #include "cvxkern/heap.h"
 #include "eventDelivery.h"
 #include "guiExports.h"
+#include "libraryPalette.h"
 #include "libraryState.h"
 #include "ownerDrawing.h"
 #include "platform/textCase.h"
@@ -201,6 +202,12 @@ std::int32_t classProcedure(platform::windowHandle window, std::uint32_t message
   case native::wmEraseBkgnd:
     if (std::int32_t result = 0; eraseBackgroundTook(window, wParam, result)) return result;
     return ui.defaultProcedure(window, message, wParam, lParam);
+  case native::wmQueryNewPalette:
+  case native::wmPaletteChanged: {
+    std::int32_t result = 0;
+    paletteMessageTook(window, message, wParam, result);
+    return result;
+  }
   case native::wmCommand:
     state().commandSeen = true;
     break;

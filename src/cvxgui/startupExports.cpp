@@ -7,6 +7,7 @@
 #include "cvxgui/core/windefTerms.h"
 #include "cvxgui/core/windowTypes.h"
 #include "guiExports.h"
+#include "libraryPalette.h"
 #include "libraryState.h"
 #include "mdiProcedures.h"
 #include "mdiWindowMenu.h"
@@ -35,6 +36,7 @@ void registerLibraryClass(std::u16string_view name, const char16_t* errorText,
 // The library's state for windows: its classes and the process task data.
 void initState() {
   if (state().initialised) return;
+  setLibraryPalette(0);
   registerLibraryClass(libraryChildClass, u"Cannot register XGI internal class");
   registerLibraryClass(documentClass, u"Cannot register XGI internal class", &mdiDocumentProcedure);
   registerLibraryClass(iconClass, u"Cannot register XGI internal class", &iconProcedure);
@@ -84,6 +86,7 @@ void shutdownState() {
   state().taskData = {};
   state().accelerators.reset();
   state().timers = timerTable{};
+  setLibraryPalette(0);
   state().initialised = false;
 }
 

@@ -8,6 +8,7 @@
 #include "cvxgui/core/windowTypes.h"
 #include "eventDelivery.h"
 #include "guiExports.h"
+#include "libraryPalette.h"
 #include "libraryState.h"
 #include "ownerDrawing.h"
 #include "windowProcedures.h"
@@ -91,6 +92,8 @@ std::int32_t subclassProcedure(platform::windowHandle window, std::uint32_t mess
     if (std::int32_t result = 0; eraseBackgroundTook(target, wParam, result)) return result;
     return ui.isWindow(window) ? passOn(previous, window, message, wParam, lParam) : 0;
   }
+  if (std::int32_t result = 0; !mdiClient && paletteMessageTook(target, message, wParam, result))
+    return result;
   bool processed = false;
   if (!mdiClient && (!paint || drawTools)) {
     beforeDelivery(target, message);

@@ -13,6 +13,7 @@
 #include "eventDelivery.h"
 #include "guiRecords.h"
 #include "heapValues.h"
+#include "libraryPalette.h"
 #include "libraryState.h"
 #include "ownerDrawing.h"
 #include "taskWindowChildren.h"
@@ -202,6 +203,7 @@ bool frameMessageTook(platform::windowHandle window, std::uint32_t message, std:
                       std::uint32_t lParam, const platform::windowProcedure& byDefault,
                       std::int32_t& result) {
   platform::nativeUi& ui = windowService();
+  if (paletteMessageTook(window, message, wParam, result)) return true;
   switch (message) {
   case native::wmEraseBkgnd:
     return eraseBackgroundTook(window, wParam, result);

@@ -8,6 +8,7 @@
 #include "cvxgui/core/events.h"
 #include "cvxgui/drawingTarget.h"
 #include "cvxgui/guiExports.h"
+#include "cvxgui/libraryPalette.h"
 #include "cvxgui/libraryState.h"
 #include "cvxgui/ownerDrawing.h"
 #include "cvxgui/windowRecords.h"
@@ -371,6 +372,51 @@ TEST_F(WindowProcedures, SubclassedWindowsKeepTheirHandlerFirst) {
   ASSERT_EQ(events.seen.size(), 1u);
   EXPECT_EQ(events.seen[0].kind, static_cast<std::uint32_t>(eventKind::update));
   EXPECT_EQ(events.seen[0].rect, (std::vector<int>{0, 0, 40, 20}));
+}
+
+// The library's palette is realised in a window's own context on the palette messages: in the
+// foreground when the window is about to get the focus, in the background when another window
+// changed the system's palette (never for the window's own change). A window whose entries changed
+// is invalidated whole; the result is the number of changed entries. Without a palette nothing is
+// done. A palette that replaces another deletes it.
+TEST_F(WindowProcedures, TheLibraryPaletteIsRealisedOnPaletteMessages) {
+  constexpr std::uint32_t wmQueryNewPalette = 783, wmPaletteChanged = 785;
+  const auto count = [](const std::vector<std::string>& log, const std::string& line) {
+    return std::count(log.begin(), log.end(), line);
+  };
+  const windowHandle w = handle(window);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%X", w);
+  const std::string invalidated = std::string("invalidate ") + hex + " all erase";
+  EXPECT_EQ(ui.send(w, wmQueryNewPalette, 0, 0), 0); // no palette yet
+  const platform::gdiHandle first = graphics.createPalette(std::vector<platform::paletteEntry>{{1, 2, 3, 0}});
+  setLibraryPalette(first);
+  const platform::gdiHandle palette =
+      graphics.createPalette(std::vector<platform::paletteEntry>{{1, 2, 3, 0}, {4, 5, 6, 0}, {1, 2, 3, 0}});
+  setLibraryPalette(palette);
+  EXPECT_FALSE(graphics.paletteOf(first));
+  graphics.clearLog();
+  const std::size_t contexts = graphics.liveContexts();
+  EXPECT_EQ(ui.send(w, wmQueryNewPalette, 0, 0), 2);
+  EXPECT_EQ(count(ui.log(), invalidated), 1);
+  EXPECT_EQ(ui.send(w, wmQueryNewPalette, 0, 0), 0); // realised already: nothing changes
+  EXPECT_EQ(ui.send(w, wmPaletteChanged, w, 0), 0);  // its own change
+  EXPECT_EQ(ui.send(w, wmPaletteChanged, 0x999, 0), 0);
+  EXPECT_EQ(count(ui.log(), invalidated), 1);
+  EXPECT_EQ(graphics.liveContexts(), contexts);
+  std::vector<std::string> selections;
+  for (const std::string& line : graphics.log())
+    if (line.find("selectpalette") != std::string::npos)
+      selections.push_back(line.substr(line.find("selectpalette")));
+  char p[16];
+  std::snprintf(p, sizeof p, "0x%X", palette);
+  const std::string fore = std::string("selectpalette ") + p + " foreground",
+                    back = std::string("selectpalette ") + p + " background";
+  std::snprintf(p, sizeof p, "0x%X", platform::headlessGraphics::stockPalette);
+  const std::string foreAgain = std::string("selectpalette ") + p + " foreground",
+                    backAgain = std::string("selectpalette ") + p + " background";
+  EXPECT_EQ(selections, (std::vector<std::string>{fore, foreAgain, fore, foreAgain, back, backAgain}));
+  EXPECT_TRUE(graphics.paletteOf(palette));
 }
 
 // A wheel notch without Control scrolls as many lines as the system's setting says, or a page

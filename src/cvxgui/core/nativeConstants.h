@@ -87,7 +87,8 @@ inline constexpr std::uint32_t wmCreate = 1, wmDestroy = 2, wmMove = 3, wmSize =
                                wmMButtonDblClk = 521, wmMouseWheel = 522, wmXButtonDown = 523,
                                wmXButtonUp = 524, wmXButtonDblClk = 525, wmParentNotify = 528,
                                wmMdiActivate = 546, wmMdiGetActive = 553, wmMdiRefreshMenu = 564,
-                               wmActivate = 6, wmHelp = 83, wmSetCursor = 32, wmRenderAllFormats = 774;
+                               wmActivate = 6, wmHelp = 83, wmSetCursor = 32, wmRenderAllFormats = 774,
+                               wmQueryNewPalette = 783, wmPaletteChanged = 785;
 // Messages to an MDI client, and the non-client activation message.
 inline constexpr std::uint32_t wmMdiDestroy = 545, wmMdiRestore = 547, wmMdiNext = 548, wmMdiTile = 550,
                                wmMdiCascade = 551, wmMdiIconArrange = 552, wmMdiSetMenu = 560,

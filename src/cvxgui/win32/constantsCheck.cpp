@@ -88,6 +88,7 @@ static_assert(n::wmMButtonDown == WM_MBUTTONDOWN && n::wmMButtonUp == WM_MBUTTON
 static_assert(n::wmMButtonDblClk == WM_MBUTTONDBLCLK && n::wmMouseWheel == WM_MOUSEWHEEL);
 static_assert(n::wmXButtonDown == WM_XBUTTONDOWN && n::wmXButtonUp == WM_XBUTTONUP);
 static_assert(n::wmXButtonDblClk == WM_XBUTTONDBLCLK && n::wmParentNotify == WM_PARENTNOTIFY);
+static_assert(n::wmQueryNewPalette == WM_QUERYNEWPALETTE && n::wmPaletteChanged == WM_PALETTECHANGED);
 static_assert(n::wmMdiActivate == WM_MDIACTIVATE && n::wmMdiGetActive == WM_MDIGETACTIVE &&
               n::wmMdiRefreshMenu == WM_MDIREFRESHMENU);
 

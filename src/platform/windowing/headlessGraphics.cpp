@@ -70,7 +70,8 @@ bool headlessGraphics::intersectRegion(gdiHandle into, gdiHandle other) {
 
 bool headlessGraphics::selectedAnywhere(gdiHandle object) const {
   for (const auto& [handle, c] : contexts_)
-    if (c.pen == object || c.brush == object || c.font == object || c.bitmap == object) return true;
+    if (c.pen == object || c.brush == object || c.font == object || c.bitmap == object || c.palette == object)
+      return true;
   return false;
 }
 

@@ -33,6 +33,16 @@ public:
   gdiHandle createFont(const logicalFontRecord& font) override;
   gdiHandle createRectRegion(const nativeRect& rect) override;
   bool intersectRegion(gdiHandle into, gdiHandle other) override;
+  // Logged as "dc 0x… selectpalette 0x… foreground|background" and "dc 0x… realizepalette N".
+  // The system palette starts with `staticColours` fixed entries and takes up to 256; realising a
+  // palette adds the colours of its entries that it lacks, as long as there is room, and counts
+  // them, whether foreground or background (so realising the same palette again changes nothing).
+  gdiHandle createPalette(std::span<const paletteEntry> entries) override;
+  gdiHandle selectPalette(gdiHandle dc, gdiHandle palette, bool background) override;
+  std::int32_t realizePalette(gdiHandle dc) override;
+  std::optional<std::vector<paletteEntry>> paletteOf(gdiHandle palette) const;
+  std::size_t systemPaletteSize() const { return systemPalette_.size(); }
+  static constexpr std::size_t staticColours = 20;
   bool deleteObject(gdiHandle object) override;
   std::optional<logicalPen> penOf(gdiHandle pen) const override;
   std::optional<logicalBrush> brushOf(gdiHandle brush) const override;
@@ -108,8 +118,8 @@ public:
 
   // The handles of every context's stock pen, brush and font.
   static constexpr gdiHandle stockPen = 0x7FFFFFF0, stockBrush = 0x7FFFFFF1, stockFont = 0x7FFFFFF2;
-  // The 1 x 1 bitmap a new memory context holds.
-  static constexpr gdiHandle stockBitmap = 0x7FFFFFF3;
+  // The 1 x 1 bitmap a new memory context holds, and the default palette of every context.
+  static constexpr gdiHandle stockBitmap = 0x7FFFFFF3, stockPalette = 0x7FFFFFF4;
 
   const std::vector<std::string>& log() const { return log_; }
   // Whether calls are logged (the library's own model logs nothing: its log would grow for the
@@ -138,9 +148,11 @@ private:
     std::int32_t width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
   };
-  using object = std::variant<logicalPen, logicalBrush, logicalFontRecord, nativeRect, bitmapPixels>;
+  using logicalPalette = std::vector<paletteEntry>;
+  using object =
+      std::variant<logicalPen, logicalBrush, logicalFontRecord, nativeRect, bitmapPixels, logicalPalette>;
   struct drawingState {
-    gdiHandle pen = 0, brush = 0, font = 0; // 0: the context's stock object
+    gdiHandle pen = 0, brush = 0, font = 0, palette = 0; // 0: the context's stock object
     std::int32_t drawMode = 13, mapMode = 1, backMode = 2, stretchMode = 1;
     std::uint32_t backColor = 0xFFFFFF, textColor = 0, textAlign = 0;
     nativePoint windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
@@ -186,6 +198,7 @@ private:
   gdiHandle nextObject_ = 0x40000, nextContext_ = 0x50000, nextMetafile_ = 0x60000;
   std::vector<std::string> log_;
   bool keepLog_ = true;
+  std::vector<std::uint32_t> systemPalette_ = std::vector<std::uint32_t>(staticColours, 0xFF000000);
 };
 
 } // namespace cvx::platform

@@ -31,6 +31,11 @@ struct logicalBrush {
   bool operator==(const logicalBrush&) const = default;
 };
 using logicalFontRecord = std::array<std::uint8_t, 92>;
+// An entry of a logical palette (the native palette entry: red, green, blue, PC_ flags).
+struct paletteEntry {
+  std::uint8_t red = 0, green = 0, blue = 0, flags = 0;
+  bool operator==(const paletteEntry&) const = default;
+};
 // The metrics of a context's font (the native text-metric record's first fields), in pixels.
 struct textMetricsRecord {
   std::int32_t height = 0, ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
@@ -49,6 +54,15 @@ public:
   virtual std::optional<logicalPen> penOf(gdiHandle pen) const = 0;
   virtual std::optional<logicalBrush> brushOf(gdiHandle brush) const = 0;
   virtual std::optional<logicalFontRecord> fontOf(gdiHandle font) const = 0;
+
+  // Logical palettes (version 0x300); an empty one is refused (0). `selectPalette` puts a palette
+  // into a context, as a foreground or a background palette, and gives the one it replaced (0 when
+  // refused); `realizePalette` maps the context's palette into the system palette and gives the
+  // number of entries that changed there (0 when none did or it failed). A palette is deleted with
+  // deleteObject.
+  virtual gdiHandle createPalette(std::span<const paletteEntry> entries) = 0;
+  virtual gdiHandle selectPalette(gdiHandle dc, gdiHandle palette, bool background) = 0;
+  virtual std::int32_t realizePalette(gdiHandle dc) = 0;
 
   // Combines two regions into the first (RGN_AND: their intersection); false when refused.
   virtual bool intersectRegion(gdiHandle into, gdiHandle other) = 0;

@@ -94,6 +94,24 @@ public:
     return CombineRgn(handleOf<HRGN>(into), handleOf<HRGN>(into), handleOf<HRGN>(other), RGN_AND) != ERROR;
   }
   bool deleteObject(gdiHandle object) override { return DeleteObject(handleOf<HGDIOBJ>(object)) != 0; }
+  gdiHandle createPalette(std::span<const paletteEntry> entries) override {
+    if (entries.empty() || entries.size() > 0xFFFF) return 0;
+    // The record's one entry is followed by the others.
+    std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + (entries.size() - 1) * sizeof(PALETTEENTRY));
+    auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = static_cast<WORD>(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      palette->palPalEntry[i] = {entries[i].red, entries[i].green, entries[i].blue, entries[i].flags};
+    return wordOf(CreatePalette(palette));
+  }
+  gdiHandle selectPalette(gdiHandle dc, gdiHandle palette, bool background) override {
+    return wordOf(SelectPalette(dcOf(dc), handleOf<HPALETTE>(palette), background ? TRUE : FALSE));
+  }
+  std::int32_t realizePalette(gdiHandle dc) override {
+    const UINT changed = RealizePalette(dcOf(dc));
+    return changed == GDI_ERROR ? 0 : static_cast<std::int32_t>(changed);
+  }
   std::optional<logicalPen> penOf(gdiHandle pen) const override {
     LOGPEN native;
     if (GetObjectW(handleOf<HGDIOBJ>(pen), sizeof native, &native) != sizeof native) return std::nullopt;
