@@ -100,7 +100,7 @@ void yTreePP::pp_yTermBody(const yTerm* term) {
     pp_yLiteral(as<yTerm::literal>(term).value);
     return;
   case yTerm::Kind::variable:
-    pp_yVariable(as<yTerm::variable>(term).value);
+    pp_yVariable(as<yTerm::variable>(term).value());
     return;
   case yTerm::Kind::namedterm:
     pp_yName(as<yTerm::namedterm>(term).name);

@@ -359,7 +359,7 @@ private:
 
   static std::u16string argumentName(const yTerm* term) {
     if (term->kind != yTerm::Kind::variable) return u"";
-    const yVariable* variable = as<yTerm::variable>(term).value;
+    const yVariable* variable = as<yTerm::variable>(term).value();
     if (variable->kind != yVariable::Kind::variablename) return u"";
     return nameText(as<yVariable::variablename>(variable).name);
   }

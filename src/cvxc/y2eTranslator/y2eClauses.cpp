@@ -25,7 +25,7 @@ namespace {
 
 bool isEllipsis(const yTerm* term) {
   return yTree::is<yTerm::variable>(term) &&
-         yTree::is<yVariable::ellipsisvariable>(yTree::as<yTerm::variable>(term).value);
+         yTree::is<yVariable::ellipsisvariable>(yTree::as<yTerm::variable>(term).value());
 }
 
 // The implementation's own look-up counts the arity without the ellipsis.

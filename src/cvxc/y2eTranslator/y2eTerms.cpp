@@ -62,7 +62,7 @@ const eTerm* translateHere(const yTerm* term) {
   case K::literal:
     return _translateLiteral(yTree::as<yTerm::literal>(term).value);
   case K::variable:
-    return _translateVariable(yTree::as<yTerm::variable>(term).value, false);
+    return _translateVariable(yTree::as<yTerm::variable>(term).value(), false);
   case K::namedterm:
     return translateNamedTerm(yTree::as<yTerm::namedterm>(term).name);
   case K::scopequalifiedterm: {
@@ -147,7 +147,7 @@ eList<eTerm> _translateTermList(yList<yTerm> terms) {
 
 const eTerm* _translateTermList_LastElement(const yTerm* term) {
   if (yTree::is<yTerm::variable>(term) && isInsideClause())
-    return _translateVariable(yTree::as<yTerm::variable>(term).value, true);
+    return _translateVariable(yTree::as<yTerm::variable>(term).value(), true);
   return _translateTerm(term);
 }
 

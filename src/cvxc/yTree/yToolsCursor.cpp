@@ -42,7 +42,7 @@ cursor _getCursor_yTerm(const yTerm* term) {
   case K::literal:
     return _getCursor_yLiteral(as<yTerm::literal>(term).value);
   case K::variable:
-    return _getCursor_yVariable(as<yTerm::variable>(term).value);
+    return _getCursor_yVariable(as<yTerm::variable>(term).value());
   case K::namedterm:
     return as<yTerm::namedterm>(term).name->cursor;
   case K::scopequalifiedterm:

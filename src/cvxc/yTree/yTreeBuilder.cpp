@@ -432,8 +432,10 @@ const yTerm* yTreeBuilder::mk_DummyTerm() {
 const yTerm* yTreeBuilder::mk_ErroneousTerm(const cursor& c) {
   return make<yTerm::erroneousvalue>(c);
 }
-const yTerm* yTreeBuilder::mk_NamedTerm(const yName* name) {
-  return make<yTerm::namedterm>(name);
+const yTerm* yTreeBuilder::mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) {
+  void* memory = allocateNode(nodeBytes(sizeof(yTerm::namedterm) + yName::ownBytesFor(symbol, text)),
+                              alignof(yTerm::namedterm));
+  return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text)};
 }
 const yTerm* yTreeBuilder::mk_BinaryInclusion(const cursor& c, const yTerm* file) {
   return make<yTerm::binaryinclusion>(c, file);
@@ -487,14 +489,22 @@ const yTerm* yTreeBuilder::mk_CharacterLiteral(const cursor& c, char16_t charact
 const yTerm* yTreeBuilder::mk_BinaryLiteral(const cursor& c, yList<yTerm> elements) {
   return make<yTerm::literal>(make<yLiteral::binary>(c, elements));
 }
-const yTerm* yTreeBuilder::mk_Variable(const yName* name) {
-  return make<yTerm::variable>(make<yVariable::variablename>(name));
+const yTerm* yTreeBuilder::mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) {
+  const variableBlock block =
+      newVariableBlock(sizeof(yVariable::variablename) + yName::ownBytesFor(symbol, text));
+  ::new (block.variable)
+      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text)};
+  return block.term;
 }
 const yTerm* yTreeBuilder::mk_AnonymousVariable(const cursor& c) {
-  return make<yTerm::variable>(make<yVariable::anonymousvariable>(c));
+  const variableBlock block = newVariableBlock(sizeof(yVariable::anonymousvariable));
+  ::new (block.variable) yVariable::anonymousvariable{{yVariable::anonymousvariable::tag}, c};
+  return block.term;
 }
 const yTerm* yTreeBuilder::mk_EllipsisVariable(const cursor& c) {
-  return make<yTerm::variable>(make<yVariable::ellipsisvariable>(c));
+  const variableBlock block = newVariableBlock(sizeof(yVariable::ellipsisvariable));
+  ::new (block.variable) yVariable::ellipsisvariable{{yVariable::ellipsisvariable::tag}, c};
+  return block.term;
 }
 const yTerm* yTreeBuilder::mk_TryCatchTerm(const cursor& c, const yTerm* body, yList<yTryHandler> handlers) {
   return make<yTerm::trycatchterm>(c, body, handlers);

@@ -171,7 +171,7 @@ public:
                                                      yList<yTerm> attributes) override;
   const yTerm* mk_DummyTerm() override;
   const yTerm* mk_ErroneousTerm(const cursor& c) override;
-  const yTerm* mk_NamedTerm(const yName* name) override;
+  const yTerm* mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) override;
   const yTerm* mk_BinaryInclusion(const cursor& c, const yTerm* file) override;
   const yTerm* mk_TermApplication(const cursor& c, const yTerm* functor, yList<yTerm> arguments) override;
   const yTerm* mk_ScopeQualifiedTerm(const cursor& c, const yScopeExpr* scope, const yTerm* member) override;
@@ -191,7 +191,7 @@ public:
   const yTerm* mk_StringLiteral(const cursor& c, std::u16string_view text) override;
   const yTerm* mk_CharacterLiteral(const cursor& c, char16_t character) override;
   const yTerm* mk_BinaryLiteral(const cursor& c, yList<yTerm> elements) override;
-  const yTerm* mk_Variable(const yName* name) override;
+  const yTerm* mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) override;
   const yTerm* mk_AnonymousVariable(const cursor& c) override;
   const yTerm* mk_EllipsisVariable(const cursor& c) override;
   const yTypeName* mk_SimpleTypeName(const yName* name) override;
@@ -280,10 +280,26 @@ private:
     void* memory = allocateNode(sizeof(Record), alignof(Record));
     return ::new (memory) Record{std::forward<Fields>(fields)...};
   }
+  // A variable occurrence is one block: the term node, then the variable's node of
+  // `variableBytes` (which the caller makes in the room returned).
+  struct variableBlock {
+    const yTree::yTerm* term;
+    void* variable;
+  };
+  variableBlock newVariableBlock(std::size_t variableBytes) {
+    constexpr std::size_t offset = yTree::yTerm::variable::variableOffset;
+    static_assert(offset % alignof(yName) == 0);
+    char* memory = static_cast<char*>(allocateNode(nodeBytes(offset + variableBytes), alignof(yName)));
+    return {::new (memory) yTree::yTerm::variable{{yTree::yTerm::variable::tag}}, memory + offset};
+  }
+  // Bytes rounded up to the nodes' alignment (that of a name).
+  static std::size_t nodeBytes(std::size_t bytes) {
+    return (bytes + alignof(yName) - 1) & ~(alignof(yName) - 1);
+  }
   const yName* makeOwnName(const cursor& c, std::u16string_view text);
   const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
-    const std::size_t bytes = (yName::bytesFor(symbol, text) + alignof(yName) - 1) & ~(alignof(yName) - 1);
-    return yName::construct(allocateNode(bytes, alignof(yName)), c, symbol, text);
+    return yName::construct(allocateNode(nodeBytes(yName::bytesFor(symbol, text)), alignof(yName)), c, symbol,
+                            text);
   }
   // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
   // run-wide one is), which spares a virtual call per node.

@@ -103,13 +103,14 @@ const yTypeExpression* yTreeBuilder::mk_ListTypeExpression(const cursor& c, cons
 // --- List literals and comprehensions -------------------------------------------------------------
 
 const yTerm* yTreeBuilder::mk_List(const cursor& c, yList<yTerm> elements) {
-  const yTerm* emptyList = mk_TermApplication(c, mk_NamedTerm(makeOwnName(c, u"[]")), yList<yTerm>());
+  const yTerm* emptyList =
+      mk_TermApplication(c, mk_NamedTerm(c, runtime::InsertSymbol(u"[]"), u"[]"), yList<yTerm>());
   return mk_ListTail(c, elements, emptyList);
 }
 
 const yTerm* yTreeBuilder::mk_ListTail(const cursor& c, yList<yTerm> elements, const yTerm* tail) {
   if (elements.empty()) return tail;
-  const yTerm* bar = mk_NamedTerm(makeOwnName(c, u"|"));
+  const yTerm* bar = mk_NamedTerm(c, runtime::InsertSymbol(u"|"), u"|");
   // Fold from the last element to the first; the list is singly linked, so collect it first.
   std::vector<const yTerm*> items(elements.begin(), elements.end());
   const yTerm* result = tail;
@@ -120,7 +121,7 @@ const yTerm* yTreeBuilder::mk_ListTail(const cursor& c, yList<yTerm> elements, c
 
 const yTerm* yTreeBuilder::mk_findall(const cursor& c, yList<yTerm> iterators, const yTerm* element) {
   if (iterators.empty()) messageMgr::internalError2(c, u"Unexcpted missing list comprehension iterator");
-  const yTerm* findall = mk_NamedTerm(makeOwnName(c, u"findall$2"));
+  const yTerm* findall = mk_NamedTerm(c, runtime::InsertSymbol(u"findall$2"), u"findall$2");
   const yTerm* result = mk_TermApplication(c, findall, makeList({iterators.front(), element}));
   yTreeChecker::checkFindallIteratorTail(iterators.rest());
   return result;
@@ -129,7 +130,7 @@ const yTerm* yTreeBuilder::mk_findall(const cursor& c, yList<yTerm> iterators, c
 const yTerm* yTreeBuilder::mk_FinallyOrApplyTerm(const cursor& c, yList<yTerm> arguments) {
   if (!arguments.empty() && !arguments.rest().empty() && arguments.rest().rest().empty())
     return make<yTerm::finallyterm>(c, arguments.front(), arguments.rest().front());
-  return mk_TermApplication(c, mk_NamedTerm(makeOwnName(c, u"finally")), arguments);
+  return mk_TermApplication(c, mk_NamedTerm(c, runtime::InsertSymbol(u"finally"), u"finally"), arguments);
 }
 
 void yTreeBuilder::check_mustBeExpressionList(yList<yTerm> terms) {

@@ -928,7 +928,7 @@ public:
       literal(as<yTerm::literal>(t).value);
       break;
     case K::variable:
-      variable(as<yTerm::variable>(t).value);
+      variable(as<yTerm::variable>(t).value());
       break;
     case K::namedterm:
       head(u"namedterm");

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "cvxc/yTree/yTreeCommon.h"
+#include "cvxc/yTree/yTreeUnits.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace cvx::compiler::yTree {
@@ -60,14 +62,21 @@ struct yTerm::literal : yTerm {
   static constexpr Kind tag = Kind::literal;
   const yLiteral* value;
 };
+// The variable node follows this one in the same block (at variableOffset), so that a variable
+// occurrence takes one allocation and no pointer.
 struct yTerm::variable : yTerm {
   static constexpr Kind tag = Kind::variable;
-  const yVariable* value;
+  static constexpr std::size_t variableOffset = 8;
+  const yVariable* value() const {
+    return reinterpret_cast<const yVariable*>(reinterpret_cast<const char*>(this) + variableOffset);
+  }
 };
+static_assert(sizeof(yTerm::variable) <= yTerm::variable::variableOffset);
 struct yTerm::namedterm : yTerm {
   static constexpr Kind tag = Kind::namedterm;
-  const yName* name;
+  yInlineName name; // the last field: its own units follow the node
 };
+static_assert(sizeof(yTerm::namedterm) == 32, "a named term is its kind and its name");
 struct yTerm::scopequalifiedterm : yTerm {
   static constexpr Kind tag = Kind::scopequalifiedterm;
   yCursor cursor;
@@ -211,8 +220,9 @@ struct yVariable {
 };
 struct yVariable::variablename : yVariable {
   static constexpr Kind tag = Kind::variablename;
-  const yName* name;
+  yInlineName name; // the last field: its own units follow the node
 };
+static_assert(sizeof(yVariable::variablename) == 32, "a variable's name is inside its node");
 struct yVariable::anonymousvariable : yVariable {
   static constexpr Kind tag = Kind::anonymousvariable;
   yCursor cursor;

@@ -78,13 +78,45 @@ struct yName {
   yName(const yName&) = delete;
   yName& operator=(const yName&) = delete;
 
+  // The bytes a name with that text needs after its 24 (its own units, when it has them).
+  static std::size_t ownBytesFor(ySymbol interned, std::u16string_view written) {
+    return bytesFor(interned, written) - sizeof(yName);
+  }
+
 private:
   friend class yNameText;
+  friend class yInlineName;
   yName(const yCursor& position, ySymbol interned, std::uint32_t length, bool own)
       : symbol(interned), cursor(position), text(length, own) {}
   const char16_t* ownUnits() const { return reinterpret_cast<const char16_t*>(this + 1); }
 };
 static_assert(sizeof(yName) == 24, "a name is meant to take three words");
+
+// A name kept inside the node that holds it, as that node's last field (its own units, when it
+// has them, follow the node): a named term or a variable is one node instead of two. It reads as
+// the pointer to a name that a separate name node would be. Only the builder makes such nodes, in
+// sizeof(node) + yName::ownBytesFor(...) bytes.
+class yInlineName {
+public:
+  yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written)
+      : yInlineName(position, interned, written, yName::sharesSymbolText(interned, written)) {}
+  yInlineName(const yInlineName&) = delete;
+  yInlineName& operator=(const yInlineName&) = delete;
+
+  const yName* operator->() const { return &name_; }
+  const yName& operator*() const { return name_; }
+  operator const yName*() const { return &name_; }
+
+private:
+  yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written, bool shared)
+      : name_(position, interned, static_cast<std::uint32_t>(written.size()), !shared) {
+    if (!shared && !written.empty())
+      std::memcpy(const_cast<char16_t*>(name_.ownUnits()), written.data(), written.size() * sizeof(char16_t));
+  }
+
+  yName name_;
+};
+static_assert(sizeof(yInlineName) == sizeof(yName) && alignof(yInlineName) == alignof(yName));
 
 inline const char16_t* yNameText::data() const {
   const auto* name =

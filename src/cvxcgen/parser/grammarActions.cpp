@@ -61,6 +61,16 @@ const cvx::compiler::yTree::yName* ParseSession::name(const Value& token) {
   return B.mk_Name(tokenCursor(t), t.symbol, t.text);
 }
 
+const cvx::compiler::yTree::yTerm* ParseSession::namedTerm(const Value& token) {
+  const TokenRecord& t = tokenOf(token);
+  return B.mk_NamedTerm(tokenCursor(t), t.symbol, t.text);
+}
+
+const cvx::compiler::yTree::yTerm* ParseSession::variable(const Value& token) {
+  const TokenRecord& t = tokenOf(token);
+  return B.mk_Variable(tokenCursor(t), t.symbol, t.text);
+}
+
 void ParseSession::lowerCaseExpected(const Value& token) {
   const TokenRecord& t = tokenOf(token);
   messages_.cLowerCaseIdentifierExpected(tokenCursor(t), t.text);

@@ -233,6 +233,9 @@ private:
   Value cons(const Value& element, Value list);
   const cvx::compiler::yTree::yName* name(const Value& token);
   const cvx::compiler::yTree::yName* lname(const Value& token);
+  // A named term and a variable of a name token (the node holds the name).
+  const cvx::compiler::yTree::yTerm* namedTerm(const Value& token);
+  const cvx::compiler::yTree::yTerm* variable(const Value& token);
   void lowerCaseExpected(const Value& token);
   void check(const Value& token, std::u16string_view expected);
   void expected(const cursor* at, std::u16string_view token);

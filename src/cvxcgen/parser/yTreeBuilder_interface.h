@@ -372,7 +372,8 @@ public:
                                                                        yList<yTerm> attributes) = 0;
   /*  85 */ virtual const yTerm* mk_DummyTerm() = 0;
   /*  86 */ virtual const yTerm* mk_ErroneousTerm(const cursor& c) = 0;
-  /*  87 */ virtual const yTerm* mk_NamedTerm(const yName* name) = 0;
+  // A named term and a variable hold their name: they take the name's parts (as mk_Name does).
+  /*  87 */ virtual const yTerm* mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) = 0;
   /*  88 */ virtual const yTerm* mk_BinaryInclusion(const cursor& c, const yTerm* file) = 0;
   /*  89 */ virtual const yTerm* mk_TermApplication(const cursor& c, const yTerm* functor,
                                                     yList<yTerm> arguments) = 0;
@@ -396,7 +397,7 @@ public:
   /* 101 */ virtual const yTerm* mk_StringLiteral(const cursor& c, std::u16string_view text) = 0;
   /* 102 */ virtual const yTerm* mk_CharacterLiteral(const cursor& c, char16_t character) = 0;
   /* 103 */ virtual const yTerm* mk_BinaryLiteral(const cursor& c, yList<yTerm> elements) = 0;
-  /* 104 */ virtual const yTerm* mk_Variable(const yName* name) = 0;
+  /* 104 */ virtual const yTerm* mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) = 0;
   /* 105 */ virtual const yTerm* mk_AnonymousVariable(const cursor& c) = 0;
   /* 106 */ virtual const yTerm* mk_EllipsisVariable(const cursor& c) = 0;
   /* 107 */ virtual const yTypeName* mk_SimpleTypeName(const yName* name) = 0;

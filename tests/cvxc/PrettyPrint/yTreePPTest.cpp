@@ -223,20 +223,15 @@ TEST(SyntaxTreePrinter, TermsInAGoal) {
 // Hand-made trees for the forms the parser does not write.
 struct handMade {
   std::vector<std::unique_ptr<yListCell>> cells;
-  std::pmr::monotonic_buffer_resource nameMemory; // names carry their own units after them
-  std::vector<std::unique_ptr<yTerm::namedterm>> named;
+  std::pmr::monotonic_buffer_resource nameMemory; // named terms carry their name's units after them
   std::vector<std::unique_ptr<yTerm::termapplication>> applications;
 
   const yTerm* name(std::u16string_view text) {
     const runtime::Symbol symbol = runtime::InsertSymbol(text);
-    const yName* written =
-        yName::construct(nameMemory.allocate(yName::bytesFor(symbol, text), alignof(yName)),
-                         basicTypes::_createPredefinedCursor(), symbol, text);
-    auto t = std::make_unique<yTerm::namedterm>();
-    t->kind = yTerm::Kind::namedterm;
-    t->name = written;
-    named.push_back(std::move(t));
-    return named.back().get();
+    void* memory = nameMemory.allocate(sizeof(yTerm::namedterm) + yName::ownBytesFor(symbol, text),
+                                       alignof(yTerm::namedterm));
+    return ::new (memory) yTerm::namedterm{{yTerm::Kind::namedterm},
+                                           yInlineName(basicTypes::_createPredefinedCursor(), symbol, text)};
   }
   const yTerm* apply(const yTerm* functor, std::initializer_list<const yTerm*> arguments) {
     yListCell* first = nullptr;

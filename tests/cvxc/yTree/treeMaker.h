@@ -94,18 +94,21 @@ public:
   }
   // A name as written; its symbol is the lower-case form.
   const yName* name(unsigned line, unsigned column, std::u16string_view text) {
+    return builder_.mk_Name(at(line, column, static_cast<unsigned>(text.size())), lowerSymbol(text), text);
+  }
+  static runtime::Symbol lowerSymbol(std::u16string_view text) {
     std::u16string lower(text);
     for (auto& c : lower)
       if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return builder_.mk_Name(at(line, column, static_cast<unsigned>(text.size())),
-                            runtime::InsertSymbol(lower), text);
+    return runtime::InsertSymbol(lower);
   }
   template <class T> yList<T> list(std::initializer_list<const T*> elements) {
     return builder_.makeList(elements);
   }
 
   const yTerm* named(unsigned line, unsigned column, std::u16string_view text) {
-    return builder_.mk_NamedTerm(name(line, column, text));
+    return builder_.mk_NamedTerm(at(line, column, static_cast<unsigned>(text.size())), lowerSymbol(text),
+                                 text);
   }
   const yTerm* str(unsigned line, unsigned column, std::u16string_view text) {
     return builder_.mk_StringLiteral(at(line, column, static_cast<unsigned>(text.size() + 2)), text);
@@ -114,7 +117,8 @@ public:
     return builder_.mk_IntegralLiteral(at(line, column, static_cast<unsigned>(text.size())), text);
   }
   const yTerm* var(unsigned line, unsigned column, std::u16string_view text) {
-    return builder_.mk_Variable(name(line, column, text));
+    return builder_.mk_Variable(at(line, column, static_cast<unsigned>(text.size())), lowerSymbol(text),
+                                text);
   }
   const yScopeExpr* scope(unsigned line, unsigned column, std::u16string_view text) {
     return builder_.mk_ScopeExpr1(name(line, column, text));

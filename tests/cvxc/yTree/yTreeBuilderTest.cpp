@@ -219,14 +219,25 @@ TEST_F(Builder, NamesKeepSymbolAndText) {
   EXPECT_EQ(narrow(a->text), "MyName");
   EXPECT_EQ(narrow(b2->text), "myname");
   // A lower-case name reads its symbol's units; any other carries its own right after the node,
-  // where the next node must not overwrite them.
+  // where the next node must not overwrite them. Named terms and variables hold their name inside
+  // their node, its own units after the node: names of each kind in a row.
   EXPECT_EQ(b2->text.data(), b2->symbol);
   EXPECT_NE(a->text.data(), a->symbol);
   const std::u16string_view texts[] = {u"X",    u"x",     u"Ab",           u"ABC",
                                        u"q7_Z", u"abcde", u"Longer_Name9", u"\u00C4rger"};
   std::vector<const yName*> made;
-  for (int round = 0; round < 2; ++round)
-    for (std::u16string_view text : texts) made.push_back(t.name(3, unsigned(made.size() + 1), text));
+  for (int round = 0; round < 6; ++round)
+    for (std::u16string_view text : texts) {
+      const unsigned column = unsigned(made.size() + 1);
+      if (round % 3 == 0) {
+        made.push_back(t.name(3, column, text));
+        continue;
+      }
+      const yTerm* term = round % 3 == 1 ? t.named(3, column, text) : t.var(3, column, text);
+      EXPECT_EQ(yTools::_getCursor_yTerm(term), t.at(3, column, unsigned(text.size())));
+      made.push_back(round % 3 == 1 ? as<yTerm::namedterm>(term).name
+                                    : as<yVariable::variablename>(as<yTerm::variable>(term).value()).name);
+    }
   for (std::size_t i = 0; i < made.size(); ++i) {
     const std::u16string_view written = texts[i % std::size(texts)];
     EXPECT_EQ(std::u16string_view(made[i]->text), written) << i;
