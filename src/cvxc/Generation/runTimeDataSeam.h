@@ -67,6 +67,11 @@ public:
   // domain's static library when there are none, else a block laid in read-only data.
   virtual cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
                                                         eTree::eList<eTree::eTerm> arguments) = 0;
+  // A universal-type value {type library, value} of a value known at compile time; the value lies in
+  // place when its type is held by value in a word, else the value's word refers to its constant.
+  virtual cgen::TReferedEntity* _createUniversalTypeValue(cgen::TReferedEntity* typeLibrary,
+                                                          const eTree::eTerm* value,
+                                                          const eTree::eTypeExpression* valueType) = 0;
   // Appends "/EXPORT:<name>" and ",PRIVATE " (for the five names a system loader calls) or " " to
   // the unit's ".drectve" section.
   virtual void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) = 0;

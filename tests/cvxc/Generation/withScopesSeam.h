@@ -66,6 +66,10 @@ public:
   cgen::TReferedEntity* _createTypeLibraryValue(const eTypeName* name, eList<eTerm> arguments) override {
     return real()._createTypeLibraryValue(name, arguments);
   }
+  cgen::TReferedEntity* _createUniversalTypeValue(cgen::TReferedEntity* typeLibrary, const eTerm* value,
+                                                  const eTypeExpression* valueType) override {
+    return real()._createUniversalTypeValue(typeLibrary, value, valueType);
+  }
   void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) override {
     real().addLinkerExportDirective(externalName, memberName);
   }

@@ -10,10 +10,13 @@
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
 
@@ -219,6 +222,33 @@ TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name, eTree::eLi
   if (arguments.size() == 0)
     if (TReferedEntity* shared = tryGetStaticTypeLibraryRE(name)) return shared;
   return layTypeLibrary(name, arguments);
+}
+
+bool is_AnyTermByValue(const eTree::eTypeExpression* valueType) {
+  if (eTree::eTypeTools::tryGetInlinedTypeInfo(valueType)) return false;
+  if (eTree::eTypeTools::is_NumericType(valueType) && eTree::eTypeTools::_getTypeSize_InMemory(valueType) > 4)
+    return false;
+  if (eTree::eTypeTools::is_ArrowType(valueType))
+    return eTree::eTools::isForeignLanguage(eTree::eTools::_getCallingConvention_arrowType(valueType));
+  return eTree::eTypeTools::is_TypeRepresentedByValue(valueType) &&
+         eTree::eTypeTools::_getTypeSize_InMemory(valueType) <= 4;
+}
+
+TReferedEntity* _createUniversalTypeValue(TReferedEntity* typeLibrary, const eTree::eTerm* value,
+                                          const eTree::eTypeExpression* valueType) {
+  if (!is_AnyTermByValue(valueType)) {
+    TReferedEntity* referred = _createTerm(value, valueType);
+    return layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
+      block.putReference(typeLibrary);
+      block.putReference(referred);
+    });
+  }
+  return layBlock([&](cgen::readOnlyDataAllocator_interface& block) {
+    block.putReference(typeLibrary);
+    constantTermLayout::layValueInPlace(block, value, valueType);
+    for (std::uint32_t size = eTree::eTypeTools::_getTypeSize_InMemory(valueType); size < 4; ++size)
+      block.putByte(0);
+  });
 }
 
 bool isPrivatelyExportedSpecialName(std::u16string_view memberNameKey) {

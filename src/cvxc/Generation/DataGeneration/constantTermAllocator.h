@@ -60,6 +60,13 @@ cgen::TReferedEntity* _createBinary(eTree::eList<eTree::eTerm> elements);
 // else to a nested block laid before it. An argument of another form is an internal error.
 cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
                                               eTree::eList<eTree::eTerm> arguments);
+// A universal-type value {type library, value word}: the value in place, padded to a word, when its
+// type is held by value in at most a word (a number of at most 4 bytes, a character, an
+// enumeration, a foreign-convention predicate); any other value's word refers to the value laid as
+// a constant of its type, before the pair.
+cgen::TReferedEntity* _createUniversalTypeValue(cgen::TReferedEntity* typeLibrary, const eTree::eTerm* value,
+                                                const eTree::eTypeExpression* valueType);
+bool is_AnyTermByValue(const eTree::eTypeExpression* valueType);
 
 // Appends "/EXPORT:<name>" and its postfix to the unit's ".drectve" section. A name that holds a
 // blank or a comma is quoted; one that holds a quote or a NUL cannot be written as one name and

@@ -418,6 +418,15 @@ private:
 
   cgen::ISegment* section_;
   std::vector<frame> stack_;
+
+public:
+  void layDatum(readOnlyDataAllocator_interface& block, const eTerm* term, const eTypeExpression* type) {
+    if (is<eTerm::termapplication>(term) || is<eTerm::box>(term))
+      messageMgr::internalErrorf(eTools::_getCursor_eTerm(term), u"%s: Not a value held in place '%s'",
+                                 u"constantTermAllocator::allocate_AnyTerm", eTools::_term2Message(term));
+    frame datum{&block, false, term, type};
+    begin(datum);
+  }
 };
 
 } // namespace
@@ -427,6 +436,10 @@ TReferedEntity* layTermBlock(cgen::ISegment* section, const eTerm* term, const e
   TReferedEntity* entity = layoutWalk(section).run(term, type);
   cgen::GEN_SetCurrentSegment(previous);
   return entity;
+}
+
+void layValueInPlace(readOnlyDataAllocator_interface& block, const eTerm* term, const eTypeExpression* type) {
+  layoutWalk(constantTermAllocator::_getReadOnlyDataSegment()).layDatum(block, term, type);
 }
 
 void layBinaryElements(readOnlyDataAllocator_interface& block, eList<eTerm> elements,

@@ -22,6 +22,10 @@ namespace cvx::compiler::Generation::constantTermLayout {
 // for a binary the entity at its data, 4 bytes in. Nested blocks go to the same section first.
 cgen::TReferedEntity* layTermBlock(cgen::ISegment* section, const eTree::eTerm* term,
                                    const eTree::eTypeExpression* type);
+// Lays a value held by value (a literal, a nullary functor of an enumeration, a foreign-convention
+// predicate) into the open block, in the type's size in memory.
+void layValueInPlace(cgen::readOnlyDataAllocator_interface& block, const eTree::eTerm* term,
+                     const eTree::eTypeExpression* type);
 // The table entry a string literal shares instead of a block of its own: the symbol of its text
 // (made when the type or the term's context type is the symbol type), else an existing symbol,
 // else, for the unit's own read-only data (`isPrivate`), an existing string; null otherwise.

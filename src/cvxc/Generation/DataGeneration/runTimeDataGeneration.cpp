@@ -55,6 +55,11 @@ public:
                                                 eTree::eList<eTree::eTerm> arguments) override {
     return constantTermAllocator::_createTypeLibraryValue(name, arguments);
   }
+  cgen::TReferedEntity* _createUniversalTypeValue(cgen::TReferedEntity* typeLibrary,
+                                                  const eTree::eTerm* value,
+                                                  const eTree::eTypeExpression* valueType) override {
+    return constantTermAllocator::_createUniversalTypeValue(typeLibrary, value, valueType);
+  }
   void addLinkerExportDirective(std::string_view externalName, std::u16string_view memberName) override {
     constantTermAllocator::addLinkerExportDirective(externalName, memberName);
   }

@@ -108,6 +108,10 @@ const eTree::eTerm* getActualTypeLibrary_forUniversalType(const eTree::eTerm* li
 // The type library of a typelib or location term on the stack top.
 void code_UniversalTypeValue_typeLibrary(const eTree::eTerm* library, schemaParameter& parameter);
 const eTree::eLocation* _allocate_AnyTerm(targetLocation target, const eTree::eTypeExpression* valueType);
+// A universal-type value of a type library and a value both known at compile time as one read-only
+// constant; false, with nothing emitted, otherwise (or when read-only terms are refused).
+bool tryCode_UniversalTypeValue_inReadOnlyData(targetLocation target, const eTree::eTerm* library,
+                                               const eTree::eTerm* value);
 // A universal-type value: the block holds the type library and the value.
 void code_UniversalTypeValue(targetLocation target, const eTree::eTerm* library, const eTree::eTerm* value,
                              schemaParameter& parameter);

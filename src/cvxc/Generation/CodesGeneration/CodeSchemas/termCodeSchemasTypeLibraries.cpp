@@ -4,9 +4,12 @@
 // the type library of type argument i. One whose whole type is known at compile time lies in
 // read-only data; otherwise it is made at run time (pointer-free when every argument is a type
 // library without arguments of its own, which lies in read-only data). A universal-type value
-// is a block of the type library (word 0) and the value (from offset 4). A value wider than a word
-// gets a block of 4 + its size, so that it is never stored past the block's end.
+// is a block of the type library (word 0) and the value (from offset 4): one read-only constant
+// when the library and the value are known at compile time, else built on the heap. A value
+// wider than a word built on the heap gets a block of 4 + its size, so that it is never stored
+// past the block's end.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
@@ -20,8 +23,10 @@
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eEquality.h"
+#include "cvxc/eTree/eTools/eGenericParameters.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
@@ -72,6 +77,21 @@ bool namesOnlyDomains(eList<eTerm> arguments) {
   return true;
 }
 
+// A library whose whole type is known at compile time is a read-only constant: the domain's own
+// static library, or one laid for the generic instance. Null when it is made at run time.
+cgen::TReferedEntity* tryGetReadOnlyTypeLibrary(const eTerm* term) {
+  const auto& library = as<eTerm::typelib>(term);
+  eDomainInfo* domain = tryGetDomainOf(library.name);
+  if (!domain) return nullptr;
+  if (library.parameterLibraries.size() == 0) {
+    eDomainInfo* owner = domain->isFunctorlessUnion() ? domain : domain->_getInfoOfBaseDomain();
+    return owner->_gen_GetTypeLibraryReferedEntity();
+  }
+  if (namesOnlyDomains(library.parameterLibraries))
+    return runTimeData()._createTypeLibraryValue(library.name, library.parameterLibraries);
+  return nullptr;
+}
+
 } // namespace
 
 bool typeLibraryArgumentsCanBeAllocatedInAtomicMemory(eList<eTerm> arguments) {
@@ -93,15 +113,8 @@ void code_TypeLibrary(targetLocation target, const eTerm* term, schemaParameter&
   const auto& library = as<eTerm::typelib>(term);
   eDomainInfo* domain = tryGetDomainOf(library.name);
   if (!domain) return notImplementedSchema(term, u"type library of other than a domain");
-  // A library whose whole type is known at compile time is a read-only constant: the domain's own
-  // static library, or one laid for the generic instance (nothing is allocated at run time).
-  if (library.parameterLibraries.size() == 0) {
-    eDomainInfo* owner = domain->isFunctorlessUnion() ? domain : domain->_getInfoOfBaseDomain();
-    loadAddressOf(owner->_gen_GetTypeLibraryReferedEntity());
-    return csTools::stackTop2targetLocation_IfAny(target);
-  }
-  if (namesOnlyDomains(library.parameterLibraries)) {
-    loadAddressOf(runTimeData()._createTypeLibraryValue(library.name, library.parameterLibraries));
+  if (cgen::TReferedEntity* constant = tryGetReadOnlyTypeLibrary(term)) {
+    loadAddressOf(constant);
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   std::uint32_t size = (static_cast<std::uint32_t>(library.parameterLibraries.size()) + 1) * addressSize();
@@ -155,10 +168,32 @@ const eLocation* _allocate_AnyTerm(targetLocation target, const eTypeExpression*
   return _code_AllocateMemoryWCTS(1, target, size, termContextKind, cgen::VI_MkCVal_DWord(0));
 }
 
-// Universal-type values are built on the heap: the read-only constants of the type library and
-// value pair are not laid out yet, and the heap value is the same at run time.
+bool tryCode_UniversalTypeValue_inReadOnlyData(targetLocation target, const eTerm* library,
+                                               const eTerm* value) {
+  if (!is<eTerm::typelib>(library) || !csTools::is_OkForReadOnlyData_eTerm(value)) return false;
+  const eTypeExpression* context = eTools::_getContextType(value);
+  // The value's word must be what the heap block would hold. A value that is no box term in a box
+  // context (a generic argument) is its own word: laid as a value of its own type. An inline value,
+  // a wide number held in place, or a value whose type is still generic are built on the heap.
+  if (eTypeTools::tryGetInlinedTypeInfo(context)) return false;
+  const eTypeExpression* valueType = context;
+  if (eTypeTools::is_BoxedType(context) && !is<eTerm::box>(value)) valueType = eTools::_getType(value);
+  if (eTypeTools::is_BoxedType(valueType) != is<eTerm::box>(value) ||
+      eTypeTools::_tryGetTypeVariable(valueType) || eTypeTools::tryGetInlinedTypeInfo(valueType))
+    return false;
+  if (eTypeTools::is_NumericType(valueType) && eTypeTools::_getTypeSize_InMemory(valueType) > addressSize())
+    return false;
+  cgen::TReferedEntity* typeLibrary =
+      tryGetReadOnlyTypeLibrary(getActualTypeLibrary_forUniversalType(library));
+  if (!typeLibrary) return false;
+  loadAddressOf(runTimeData()._createUniversalTypeValue(typeLibrary, value, valueType));
+  csTools::stackTop2targetLocation_IfAny(target);
+  return true;
+}
+
 void code_UniversalTypeValue(targetLocation target, const eTerm* library, const eTerm* value,
                              schemaParameter& parameter) {
+  if (tryCode_UniversalTypeValue_inReadOnlyData(target, library, value)) return;
   const eTypeExpression* valueType = _getAnyTermValueType(value);
   const eLocation* block = _allocate_AnyTerm(target, valueType);
   code_UniversalTypeValue_typeLibrary(library, parameter);
