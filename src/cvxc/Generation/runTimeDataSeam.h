@@ -67,6 +67,11 @@ public:
   // domain's static library when there are none, else a block laid in read-only data.
   virtual cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
                                                         eTree::eList<eTree::eTerm> arguments) = 0;
+  // The named constant with its actual type and value, laid once per unit at the member's entity
+  // (or the shared entity its value is).
+  virtual cgen::TReferedEntity* _createConstant(eTree::eConstantInfo* constant,
+                                                const eTree::eTypeExpression* type,
+                                                const eTree::eTerm* value) = 0;
   // A universal-type value {type library, value} of a value known at compile time; the value lies in
   // place when its type is held by value in a word, else the value's word refers to its constant.
   virtual cgen::TReferedEntity* _createUniversalTypeValue(cgen::TReferedEntity* typeLibrary,

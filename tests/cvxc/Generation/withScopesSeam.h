@@ -66,6 +66,10 @@ public:
   cgen::TReferedEntity* _createTypeLibraryValue(const eTypeName* name, eList<eTerm> arguments) override {
     return real()._createTypeLibraryValue(name, arguments);
   }
+  cgen::TReferedEntity* _createConstant(eConstantInfo* constant, const eTypeExpression* type,
+                                        const eTerm* value) override {
+    return real()._createConstant(constant, type, value);
+  }
   cgen::TReferedEntity* _createUniversalTypeValue(cgen::TReferedEntity* typeLibrary, const eTerm* value,
                                                   const eTypeExpression* valueType) override {
     return real()._createUniversalTypeValue(typeLibrary, value, valueType);

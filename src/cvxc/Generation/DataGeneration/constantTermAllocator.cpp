@@ -4,10 +4,13 @@
 
 #include "cvxc/Generation/DataGeneration/constantTermLayout.h"
 #include "cvxc/Generation/DataGeneration/stringTable.h"
+#include "cvxc/Generation/ObjectFile/cReferedEntitiesManagement.h"
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
@@ -222,6 +225,33 @@ TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name, eTree::eLi
   if (arguments.size() == 0)
     if (TReferedEntity* shared = tryGetStaticTypeLibraryRE(name)) return shared;
   return layTypeLibrary(name, arguments);
+}
+
+TReferedEntity* _createConstant(eTree::eConstantInfo* constant, const eTree::eTypeExpression* type,
+                                const eTree::eTerm* value) {
+  TReferedEntity* entity = constant->gen_GetReferedEntity();
+  if (cReferedEntitiesManagement::is_DefinedReferedEntity(entity)) return entity;
+  eTree::eScope* scope = constant->getOwnScope();
+  bool isPrivate = scope && scope->isImplement();
+  if (TReferedEntity* shared = constantTermLayout::_tryGetSharedTermRE(value, type, isPrivate)) {
+    constant->gen_ResetReferedEntity(shared);
+    return shared;
+  }
+  ISegment* section = nullptr;
+  if (isPrivate)
+    section = current().readOnlyData;
+  else if (scope && (scope->isInterface() || scope->isClass()))
+    section = objectSegment::_mk_ConstantSegment();
+  else
+    messageMgr::internalErrorf(constant->_getCursor(), u"%s::%s: Unknown kind of scope '%s'",
+                               u"Generation/DataGeneration/constantTermAllocator", u"getConstantSegment",
+                               scope ? eTree::eTools::_scope2NameArity(scope) : std::u16string());
+  ISegment* previous = cgen::GEN_SetCurrentSegment(section);
+  cgen::readOnlyDataAllocator_interface* block = _createROAllocatorRE(section, entity, u"createConstant");
+  TReferedEntity* actual = constantTermLayout::layTermInto(*block, section, value, type);
+  cgen::GEN_SetCurrentSegment(previous);
+  if (actual != entity) constant->gen_ResetReferedEntity(actual);
+  return actual;
 }
 
 bool is_AnyTermByValue(const eTree::eTypeExpression* valueType) {

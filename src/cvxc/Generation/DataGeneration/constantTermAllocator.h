@@ -60,6 +60,14 @@ cgen::TReferedEntity* _createBinary(eTree::eList<eTree::eTerm> elements);
 // else to a nested block laid before it. An argument of another form is an internal error.
 cgen::TReferedEntity* _createTypeLibraryValue(const eTree::eTypeName* name,
                                               eTree::eList<eTree::eTerm> arguments);
+// The named constant with its actual type and value, laid once per unit at the member's entity:
+// in the unit's read-only data for a constant of a class implementation, in a section of its own
+// that the linker keeps once ("CVXConst", COMDAT) for one of an interface or a class declaration.
+// A value that is a shared entity (a symbol, a string of the table, another named constant) is
+// not laid: the member's entity becomes that one, as it does the data of a binary.
+cgen::TReferedEntity* _createConstant(eTree::eConstantInfo* constant, const eTree::eTypeExpression* type,
+                                      const eTree::eTerm* value);
+
 // A universal-type value {type library, value word}: the value in place, padded to a word, when its
 // type is held by value in at most a word (a number of at most 4 bytes, a character, an
 // enumeration, a foreign-convention predicate); any other value's word refers to the value laid as

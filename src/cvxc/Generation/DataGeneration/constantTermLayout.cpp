@@ -4,6 +4,7 @@
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
@@ -11,6 +12,7 @@
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
@@ -142,11 +144,17 @@ const eTypeExpression* boxedValueType(const eTypeExpression* type, const eTerm* 
 } // namespace
 
 TReferedEntity* _tryGetSharedTermRE(const eTerm* term, const eTypeExpression* type, bool isPrivate) {
-  // A domain's value, and a type named where no fact database is expected, is its type library.
+  // A domain's value, and a type named where no fact database is expected, is its type library; a
+  // named constant is the constant, laid once per unit.
   if (is<eTerm::namedterm>(term)) {
     const eMemberDeclaration* member = memberOf(term);
     if (member && is<eMemberDeclaration::domain>(member))
       return eTools::_getDomainInfo(member)->_getInfoOfBaseDomain()->_gen_GetTypeLibraryReferedEntity();
+    if (member && is<eMemberDeclaration::constant>(member)) {
+      eConstantInfo& constant = *eTools::_getConstantInfo(member);
+      return constantTermAllocator::_createConstant(&constant, eTools::_getActualConstantType(constant),
+                                                    eTools::_getActualConstantValue(constant));
+    }
     return nullptr;
   }
   if (is<eTerm::typeexpressionterm>(term) && !eTypeTools::is_FactDbType(type))
@@ -190,7 +198,10 @@ class layoutWalk {
 public:
   explicit layoutWalk(cgen::ISegment* section) : section_(section) {}
 
-  TReferedEntity* run(const eTerm* term, const eTypeExpression* type) {
+  // `top`: the allocator of the outermost block, or null for a new 4-aligned one.
+  TReferedEntity* run(const eTerm* term, const eTypeExpression* type,
+                      readOnlyDataAllocator_interface* top = nullptr) {
+    top_ = top;
     openBlock(term, type);
     TReferedEntity* result = nullptr;
     while (!stack_.empty()) {
@@ -215,12 +226,18 @@ private:
       type = boxedValueType(type, term);
     }
     if (eTypeTools::is_BoxedType(type)) type = boxedValueType(type, term);
-    stack_.push_back(frame{newBlock(), true, term, type});
+    readOnlyDataAllocator_interface* block = top_ ? top_ : newBlock();
+    top_ = nullptr;
+    stack_.push_back(frame{block, true, term, type});
     begin(stack_.back());
   }
 
-  // Lays what the term lays before its arguments: the whole of a datum, or a functor word.
+  // Lays what the term lays before its arguments: the whole of a datum, or a functor word. A named
+  // constant held in place is its value.
   void begin(frame& f) {
+    while (is<eTerm::namedterm>(f.term) && memberOf(f.term) &&
+           is<eMemberDeclaration::constant>(memberOf(f.term)))
+      f.term = eTools::_getActualConstantValue(*eTools::_getConstantInfo(memberOf(f.term)));
     const eTerm* term = f.term;
     if (is<eTerm::constant>(term)) return layLiteral(*f.block, as<eTerm::constant>(term), f.type);
     if (is<eTerm::termapplication>(term)) {
@@ -417,6 +434,7 @@ private:
   }
 
   cgen::ISegment* section_;
+  readOnlyDataAllocator_interface* top_ = nullptr;
   std::vector<frame> stack_;
 
 public:
@@ -434,6 +452,14 @@ public:
 TReferedEntity* layTermBlock(cgen::ISegment* section, const eTerm* term, const eTypeExpression* type) {
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
   TReferedEntity* entity = layoutWalk(section).run(term, type);
+  cgen::GEN_SetCurrentSegment(previous);
+  return entity;
+}
+
+TReferedEntity* layTermInto(readOnlyDataAllocator_interface& block, cgen::ISegment* section,
+                            const eTerm* term, const eTypeExpression* type) {
+  cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
+  TReferedEntity* entity = layoutWalk(section).run(term, type, &block);
   cgen::GEN_SetCurrentSegment(previous);
   return entity;
 }

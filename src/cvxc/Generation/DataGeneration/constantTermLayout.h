@@ -22,6 +22,9 @@ namespace cvx::compiler::Generation::constantTermLayout {
 // for a binary the entity at its data, 4 bytes in. Nested blocks go to the same section first.
 cgen::TReferedEntity* layTermBlock(cgen::ISegment* section, const eTree::eTerm* term,
                                    const eTree::eTypeExpression* type);
+// As layTermBlock, the outermost block laid into the given allocator (no alignment of its own).
+cgen::TReferedEntity* layTermInto(cgen::readOnlyDataAllocator_interface& block, cgen::ISegment* section,
+                                  const eTree::eTerm* term, const eTree::eTypeExpression* type);
 // Lays a value held by value (a literal, a nullary functor of an enumeration, a foreign-convention
 // predicate) into the open block, in the type's size in memory.
 void layValueInPlace(cgen::readOnlyDataAllocator_interface& block, const eTree::eTerm* term,

@@ -55,6 +55,10 @@ public:
                                                 eTree::eList<eTree::eTerm> arguments) override {
     return constantTermAllocator::_createTypeLibraryValue(name, arguments);
   }
+  cgen::TReferedEntity* _createConstant(eTree::eConstantInfo* constant, const eTree::eTypeExpression* type,
+                                        const eTree::eTerm* value) override {
+    return constantTermAllocator::_createConstant(constant, type, value);
+  }
   cgen::TReferedEntity* _createUniversalTypeValue(cgen::TReferedEntity* typeLibrary,
                                                   const eTree::eTerm* value,
                                                   const eTree::eTypeExpression* valueType) override {

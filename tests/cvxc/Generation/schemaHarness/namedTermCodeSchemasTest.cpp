@@ -1,7 +1,8 @@
 // Named terms: a class predicate of the compiled convention as a read-only value {entry, 0}, foreign
 // predicates as their entry addresses (compared by address), enumeration functors as their
-// numbers and constants as their values. The runs are made under the emulator by the i386 tree
-// (schemaRun_namedTerms); here the read-only data is checked with objdump.
+// numbers and constants as their values (laid once in read-only data where they can lie there).
+// The runs are made under the emulator by the i386 tree (schemaRun_namedTerms); here the read-only
+// data is checked with objdump.
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -110,6 +111,45 @@ TEST_F(namedTermSchemas, functorsOfEnumerationsAndConstantsAreTheirValues) {
   ASSERT_TRUE(writeCase("answerValue", {f.clauseOf({out}, bind(out, named(answer, integer())))},
                         {{"answerValue:ravave out", {"42", "fail"}}}))
       << recordedMessageTexts() << lastException;
+}
+
+// both(X, Y) :- X = answer, Y = answer.  A named constant that can lie in read-only data is laid
+// there once per unit, at the constant's own symbol, and each use loads it from there; with
+// read-only terms refused it is coded as its literal at each use.
+TEST_F(namedTermSchemas, aNamedConstantLiesOnceInReadOnlyData) {
+  struct row {
+    const char* name;
+    const char16_t* options;
+    bool readOnly;
+  } rows[] = {{"constantLoaded", u"/DEBUG:OFF t.cvx", true},
+              {"constantAsLiteral", u"/DEBUG:OFF /READONLYTERM t.cvx", false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(r.options);
+    const eMemberDeclaration* answer = nullptr;
+    {
+      regionGuard guard(eTree::fileRegion());
+      answer = mkMemberDeclaration::constant(
+          eConstantInfo::_new(f.at(30), u"answer", &f.scope(), integer(), number(42, integer())),
+          mk_eMemberName(mkName(u"answer")));
+    }
+    f.beginClauseOf(tested(widen(r.name), {{integer(), true}, {integer(), true}}), 20);
+    const eTerm* x = f.argument(0);
+    const eTerm* y = f.argument(1);
+    std::string name = r.name;
+    ASSERT_TRUE(writeCase(name,
+                          {f.clauseOf({x, y}, conjunction(bind(x, named(answer, integer())),
+                                                          bind(y, named(answer, integer()))))},
+                          {{name + ":ravave out out", {"42 42", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    EXPECT_EQ(countOf("indexcontent"), r.readOnly ? 2u : 0u) << narrow(listing);
+    std::string data = objdump(name, "-s -j .rdata");
+    std::size_t words = 0;
+    for (std::size_t at = data.find("2a000000"); at != std::string::npos; at = data.find("2a000000", at + 1))
+      ++words;
+    EXPECT_EQ(words, r.readOnly ? 1u : 0u) << data;
+    EXPECT_EQ(objdump(name, "-t").find("$answer$") != std::string::npos, r.readOnly) << objdump(name, "-t");
+  }
 }
 
 // makeAndCall(A) :- V = {A, 7 captured}, V().  The anonymous predicate receives the captured record

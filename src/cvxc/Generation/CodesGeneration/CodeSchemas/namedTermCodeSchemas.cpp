@@ -1,9 +1,9 @@
 // Named terms, by their declaration: a class predicate of the compiled convention is the address
 // of a read-only value {entry, 0}; one of a foreign convention is its bare entry address; a
 // functor of an enumeration is its number; a domain is its base domain's type library; a constant
-// is its value; a nullary functor of another domain is the address of a read-only term of its
-// number. Object predicates and constructors are values built around This
-// (namedTermCodeSchemasValues.cpp); a fact variable is read by the fact schemas.
+// is its value (read-only data once per unit where it can lie there); a nullary functor of another domain is
+// the address of a read-only term of its number. Object predicates and constructors are values built around
+// This (namedTermCodeSchemasValues.cpp); a fact variable is read by the fact schemas.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
@@ -11,6 +11,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/factCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -22,6 +23,7 @@
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eCursors.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
 #include "cvxcgen/backend/generation.h"
@@ -97,9 +99,9 @@ void code_NamedTerm(const eTerm* term, schemaParameter& parameter) {
         cgen::VI_MkCVal_ReferedEntity(domain->_gen_GetTypeLibraryReferedEntity()), position, parameter);
   }
   if (is<eMemberDeclaration::constant>(member)) {
-    auto* constant = static_cast<eConstantInfo*>(member->info);
-    basicCodeSchemas::_code_Term(eTools::_getActualConstantValue(*constant), parameter);
-    return;
+    eConstantInfo& constant = *eTools::_getConstantInfo(member);
+    return termCodeSchemas::code_ConstantValue(&constant, eTools::_getActualConstantType(constant),
+                                               eTools::_getActualConstantValue(constant), parameter);
   }
   // A constructor's value is built around This whatever scope it was written with.
   if (is<eMemberDeclaration::constructor>(member))

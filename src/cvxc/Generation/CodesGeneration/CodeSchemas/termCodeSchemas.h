@@ -10,8 +10,10 @@
 #include <string_view>
 
 namespace cvx::compiler::eTree {
+class eConstantInfo;
 class eDomainInfo;
 class eFunctorInfo;
+class eTermInfo;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::Generation {
@@ -72,6 +74,16 @@ void code_BoxedTerm(targetLocation target, const eTree::eTerm* term, const eTree
 void code_CompoundTerm(targetLocation target, const eTree::eFunctorInfo* functor,
                        eTree::eList<eTree::eTerm> arguments, schemaParameter& parameter,
                        const eTree::eTerm* application = nullptr);
+
+// Named constants (termCodeSchemasConstants.cpp): the value of the constant with its actual type
+// and value on the stack top. A value fit for read-only data is laid once per unit and loaded from
+// its address (its address is the value when the type is not held by value); a literal takes the
+// constant's type when it has none; any other value is coded where it is used.
+void code_ConstantValue(eTree::eConstantInfo* constant, const eTree::eTypeExpression* type,
+                        const eTree::eTerm* value, schemaParameter& parameter);
+void code_ConstantValue_ReadOnlyData(eTree::eConstantInfo* constant, const eTree::eTypeExpression* type,
+                                     const eTree::eTerm* value);
+void verifyLiteralType_AsValueOfConstant(eTree::eTermInfo* literalInfo, const eTree::eTypeExpression* type);
 
 // Literals (termCodeSchemasLiterals.cpp): the value on the stack top.
 void code_Literal(const eTree::eTerm* term, schemaParameter& parameter);
