@@ -1,9 +1,9 @@
 // Event handlers in the compiled convention for the handler-call tests: arguments pushed first to
 // last after the continuation and the caller's frame pointer (window, event, result address);
 // they return by restoring the frame pointer from its slot. One stores the event kind times ten,
-// one fails, one raises run-time error 1234, and one hands each event to gui_eventSeen (cdecl:
-// window, event, result address) and fails when that gives 0.
-        .intel_syntax noprefix
+// one fails, one raises run-time error 1234, and two hand each event to a cdecl recorder
+// (gui_eventSeen, and the window-state tests' gui_eventRecorded) and fail when it gives 0.
+#include "cvxgui/compiledHandlerEntry.inc"
         .text
         .globl gui_handler_kindTimesTen
 gui_handler_kindTimesTen:              // window, event, result
@@ -18,44 +18,13 @@ gui_handler_kindTimesTen:              // window, event, result
         ret
         .globl gui_handler_fails
 gui_handler_fails:
-        jmp cvxk_Run_Fail
+        RUN_FAIL_THROUGH_OFFSET_TABLE
         .globl gui_handler_raises
 gui_handler_raises:
         and esp, -16
         call gui_raiseFromHandler
-        .globl gui_handler_callsBack
-gui_handler_callsBack:                 // window, event, result
-        lea ebp, [esp + 12]
-        and esp, -16
-        sub esp, 4
-        push dword ptr [ebp - 12]
-        push dword ptr [ebp - 8]
-        push dword ptr [ebp - 4]
-        call gui_eventSeen
-        test eax, eax
-        jz 1f
-        mov esp, ebp
-        pop ebp
-        ret
-1:      lea esp, [ebp - 12]
-        jmp cvxk_Run_Fail
-// The same for gui_eventRecorded (the window-state tests' recorder).
-        .globl gui_handler_records
-gui_handler_records:                   // window, event, result
-        lea ebp, [esp + 12]
-        and esp, -16
-        sub esp, 4
-        push dword ptr [ebp - 12]
-        push dword ptr [ebp - 8]
-        push dword ptr [ebp - 4]
-        call gui_eventRecorded
-        test eax, eax
-        jz 1f
-        mov esp, ebp
-        pop ebp
-        ret
-1:      lea esp, [ebp - 12]
-        jmp cvxk_Run_Fail
+        COMPILED_EVENT_HANDLER gui_handler_callsBack, gui_eventSeen
+        COMPILED_EVENT_HANDLER gui_handler_records, gui_eventRecorded
 // Error handlers (window, error) and (object, window, error): each hands its arguments to
 // gui_errorSeen (cdecl: object or 0, window, error) and returns; one raises run-time error 1234.
         .globl gui_errorHandler_records
