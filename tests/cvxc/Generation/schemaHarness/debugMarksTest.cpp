@@ -1,8 +1,8 @@
 // Debug marks of the coded body: line markers with any debug information, variable live-range
 // marks with full debug information, nothing at all without. A variable bound in both branches of
 // a disjunction stays open after it without a new start mark; one bound in a single branch is
-// closed at the branch's end. After a functor match the variables that stand for the matched term's
-// components are bound.
+// closed at the branch's end. After a functor match, and in a case alternative's action, the
+// variables that stand for the matched term's components are bound.
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/variableInfo/variableInfo_deb.h"
 #include "schemaHarness.h"
@@ -152,6 +152,70 @@ TEST_F(debugMarks, theComponentsOfAMatchedTermAreBoundAfterTheMatch) {
     EXPECT_EQ(starts, base + 1) << narrow(listing);
     ASSERT_NE(x->_needs2DebugInfo(), nullptr);
     EXPECT_TRUE(x->_needs2DebugInfo()->isAccessibleAfterMatch());
+  }
+}
+
+// m :- V = square(4), case V of ... with X standing for V's square component: the alternative of
+// square binds X when it is tested, when it is the last one and so the untested default (no run-
+// time checks, no else part), and when the alternatives jump through a table (four functors, all
+// listed): one start mark more than the same clause without X.
+TEST_F(debugMarks, theComponentsOfACaseAlternativesFunctorAreBoundInItsAction) {
+  generationFixture::startRun(u"/DEBUG:FULL t.cvx");
+  compoundDomain pair =
+      domainOf(f, u"pairShape", {functorOf(f, u"circle", {word()}), functorOf(f, u"square", {word()})});
+  compoundDomain four = domainOf(f, u"fourShape",
+                                 {functorOf(f, u"ring", {word()}), functorOf(f, u"block", {word()}),
+                                  functorOf(f, u"spot", {word()}), functorOf(f, u"line", {word()})});
+  struct row {
+    const char* name;
+    const compoundDomain* domain;
+    std::vector<std::size_t> order; // functor indexes; the matched term is made with functor 1
+  } rows[] = {{"testedAlternative", &pair, {1, 0}},
+              {"untestedDefault", &pair, {0, 1}},
+              {"tableAlternative", &four, {3, 1, 0, 2}}};
+  for (const row& r : rows) {
+    std::size_t base = 0;
+    for (bool withComponent : {false, true}) {
+      std::string name = std::string(r.name) + (withComponent ? "X" : "");
+      SCOPED_TRACE(name);
+      f.beginClauseOf(nondeterm(widen(name), false), 20);
+      variableInfo* v = f.variable(u"V", r.domain->type);
+      variableInfo* x = f.variable(u"X", word());
+      const eTerm* cases = nullptr;
+      {
+        regionGuard guard(eTree::fileRegion());
+        std::vector<const eCaseMatch*> alternatives;
+        const eLocation* matched = as<eTerm::location>(f.use(v)).where;
+        for (std::size_t k : r.order) {
+          const eMemberDeclaration* declaration = r.domain->functors[k];
+          eNamedTermInfo* selector = eNamedTermInfo::_new(f.at(46));
+          selector->setMemberDeclaration(declaration);
+          const eFunctor* functor = mk_eFunctor(selector, mkName(declaration->name->name.text));
+          if (withComponent && k == 1) {
+            eVariableInfo* occurrence = eVariableInfo::_new(f.at(47));
+            occurrence->setVariableInfo(x);
+            x->deb_maybeSetFunctorComponentInfo_onBinding(
+                mkLocation::functorcomponent(occurrence, matched, functor, 1));
+          }
+          alternatives.push_back(mk_eCaseMatch(mkMatch::matchfunctor(functor), f.succeed()));
+        }
+        cases = mkTerm::commoncase(eBaseInfo::_new(f.at(48)), matched,
+                                   mkList<eCaseMatch>(std::span<const eCaseMatch* const>(alternatives)),
+                                   mkTerm::noterm());
+      }
+      const eTerm* build =
+          bind(f.use(v), applyFunctor(f, r.domain->functors[1], r.domain->type, {number(4)}));
+      ASSERT_TRUE(writeCase(name, {f.clauseOf({}, f.conj(build, cases))}, {{name + ":ravave", {"", "fail"}}}))
+          << recordedMessageTexts() << lastException;
+      std::size_t starts = countMatches(R"(programcounter\(\d+,1\))");
+      if (!withComponent) {
+        base = starts;
+        continue;
+      }
+      EXPECT_EQ(starts, base + 1) << narrow(listing);
+      ASSERT_NE(x->_needs2DebugInfo(), nullptr);
+      EXPECT_TRUE(x->_needs2DebugInfo()->isAccessibleAfterMatch());
+    }
   }
 }
 

@@ -94,8 +94,8 @@ void code_AllocateFunctor_AndMayBeCheck(std::int32_t functors, const eLocation* 
   functorCaseLocation_2_StackTop(location, type, parameter);
 }
 
-jumpTableEntry _code_JumpTableEntry(eBaseInfo* info, const eMatch* match, const eTerm* action,
-                                    schemaParameter& parameter) {
+jumpTableEntry _code_JumpTableEntry(eBaseInfo* info, const eLocation* location, const eMatch* match,
+                                    const eTerm* action, schemaParameter& parameter) {
   if (!is<eMatch::matchfunctor>(match))
     messageMgr::internalError(eTools::_getCursor_eTerm(action), u"code_JumpTableEntry",
                               u": Functor match expected: '",
@@ -103,6 +103,7 @@ jumpTableEntry _code_JumpTableEntry(eBaseInfo* info, const eMatch* match, const 
   basicTypes::functorValue functor = functorValueOf(as<eMatch::matchfunctor>(match).functor);
   cgen::TReferedEntity* entry = cgen::GEN_CreateUmNamedReferedEntity();
   cgen::VI_Code_DefineReferedEntity_cursor(entry, virType::viCursorOf(eTools::_getCursor_eTerm(action)));
+  parameter.registerFunctorSubTermsBinding_byCaseActions(location, match);
   cm mode = csTools::_code_NestedScope_asBranch(info, action, parameter);
   return {entry, functor, mode};
 }
@@ -129,7 +130,8 @@ cm _code_FunctorCase_JumpTable(eBaseInfo* info, const eLocation* location, std::
   cgen::LocalLabel* end = cgen::GEN_CreateLocalLabel();
   std::vector<jumpTableEntry> entries;
   for (std::size_t i = 0; i < alternatives.size(); ++i) {
-    entries.push_back(_code_JumpTableEntry(info, alternatives[i]->match, alternatives[i]->branch, parameter));
+    entries.push_back(
+        _code_JumpTableEntry(info, location, alternatives[i]->match, alternatives[i]->branch, parameter));
     if (i + 1 < alternatives.size()) code_EndAction(entries.back().mode, end);
   }
   cgen::VI_Code_LabelDef(end);
@@ -183,8 +185,11 @@ cgen::LocalLabel* _code_Case_TestOne(const eMatch* match, const genTools::basisT
   return label;
 }
 
+// `untested`: the match of the alternative that became the default; the value is taken to match
+// it, so its components are bound there as after a test.
 cm _code_Case_DefaultAction(eBaseInfo* info, const basicTypes::cursor& position, const eTerm* elsePart,
-                            cgen::LocalLabel* end, schemaParameter& parameter) {
+                            const eLocation* location, const eMatch* untested, cgen::LocalLabel* end,
+                            schemaParameter& parameter) {
   if (is<eTerm::noterm>(elsePart)) {
     if (compilerState::isCheckCCCC()) csTools::code_InternalError(position);
     return cm::cm_erroneouscall;
@@ -193,17 +198,22 @@ cm _code_Case_DefaultAction(eBaseInfo* info, const basicTypes::cursor& position,
     virType::code_Fail_cursor(eTools::_getCursor_eTerm(elsePart));
     return cm::cm_failurecall;
   }
+  if (untested) parameter.registerFunctorSubTermsBinding_byCaseActions(location, untested);
   cm mode = csTools::_code_NestedScope_asBranch(info, elsePart, parameter);
   code_EndAction(mode, end);
   return mode;
 }
 
+// `location` holds the value tested (a compound term's functor number in a temporary); `matched` is
+// the case's own value, whose components each alternative binds.
 cm _code_GeneralCase(eBaseInfo* info, std::vector<const eCaseMatch*> alternatives, const eTerm* elsePart,
-                     const genTools::basisType* basis, const eLocation* location,
+                     const genTools::basisType* basis, const eLocation* location, const eLocation* matched,
                      schemaParameter& parameter) {
   // The last alternative becomes the default, untested.
+  const eMatch* untested = nullptr;
   if (is<eTerm::noterm>(elsePart) && !compilerState::isCheckCCCC() && !alternatives.empty()) {
     elsePart = alternatives.back()->branch;
+    untested = alternatives.back()->match;
     alternatives.pop_back();
   }
   cgen::LocalLabel* end = cgen::GEN_CreateLocalLabel();
@@ -212,11 +222,11 @@ cm _code_GeneralCase(eBaseInfo* info, std::vector<const eCaseMatch*> alternative
     labels.push_back(_code_Case_TestOne(alternative->match, basis, location, parameter));
   eVariableInfo* variable = eTools::_getEVariableInfo(location);
   basicTypes::cursor position = variable ? variable->_getCursor() : info->_getCursor();
-  cm mode = _code_Case_DefaultAction(info, position, elsePart, end, parameter);
+  cm mode = _code_Case_DefaultAction(info, position, elsePart, matched, untested, end, parameter);
   for (std::size_t i = 0; i < alternatives.size(); ++i) {
     const eTerm* action = alternatives[i]->branch;
     cgen::VI_Code_LabelDef_cursor(labels[i], virType::viCursorOf(eTools::_getCursor_eTerm(action)));
-    parameter.registerFunctorSubTermsBinding_byCaseActions(location, alternatives[i]->match);
+    parameter.registerFunctorSubTermsBinding_byCaseActions(matched, alternatives[i]->match);
     cm actionMode = csTools::_code_NestedScope_asBranch(info, action, parameter);
     if (i + 1 < alternatives.size()) code_EndAction(actionMode, end);
     mode = csTools::_continuedMode_OR(mode, actionMode);
@@ -233,11 +243,11 @@ cm _code_FunctorCase(eBaseInfo* info, const eLocation* location, const eTypeExpr
   if (domain && useJumpTable(domain->functorArity(), alternatives.size(), elsePart))
     return _code_FunctorCase_JumpTable(info, location, domain->functorArity(), type, alternatives, parameter);
   if (eTypeTools::is_EnumericType(type))
-    return _code_GeneralCase(info, alternatives, elsePart, functorBasis, location, parameter);
+    return _code_GeneralCase(info, alternatives, elsePart, functorBasis, location, location, parameter);
   functorCaseLocation_2_StackTop(location, type, parameter);
   const eLocation* functor = variables()._createFunctorTempVariable();
   virType::code_AssignVar_withoutCursor(functorBasis, functor);
-  cm mode = _code_GeneralCase(info, alternatives, elsePart, functorBasis, functor, parameter);
+  cm mode = _code_GeneralCase(info, alternatives, elsePart, functorBasis, functor, location, parameter);
   variables().releaseTempVariable(functor);
   return mode;
 }
@@ -256,7 +266,7 @@ cm _code_CommonCase(eBaseInfo* info, const eLocation* location, eList<eCaseMatch
   cm mode = eTypeTools::is_CompoundType(type)
                 ? _code_FunctorCase(info, location, type, list, elsePart, parameter)
                 : _code_GeneralCase(info, list, elsePart, genTools::_getBasisType_eTypeExpression(type),
-                                    location, parameter);
+                                    location, location, parameter);
   variables().leaveBranch();
   return mode;
 }
