@@ -1,5 +1,6 @@
 // The clipboard exports: text (as CF_UNICODETEXT and CF_TEXT), the "HTML Format" text, binaries
-// under formats registered by name, and pictures as CF_DIB. Every operation opens the clipboard for
+// under formats registered by name, pictures as CF_DIB, and metafiles as CF_METAFILEPICT (a
+// Windows-format one) or CF_ENHMETAFILE (an enhanced one). Every operation opens the clipboard for
 // an owner window of its own and closes it (and destroys the owner) before it returns or raises.
 #include "cvxgui/core/clipboardBlocks.h"
 #include "cvxgui/core/dibFormat.h"
@@ -7,6 +8,7 @@
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
+#include "metafileHandles.h"
 
 #include <optional>
 
@@ -155,6 +157,70 @@ long CVX_XGI_STDCALL cb_GetPicture() {
   // Any program may have put the block there: only a valid bitmap becomes a picture.
   if (!readDibLayout(dib)) raiseGuiError(6455, u"cb_GetPicture: No picture in clipboard");
   return reinterpret_cast<long>(heapBinary(dib));
+}
+
+void CVX_XGI_STDCALL cb_PutMetafile(unsigned value) {
+  const auto* handle = reinterpret_cast<const metafileHandle*>(static_cast<std::uintptr_t>(value));
+  if (!handle || (!handle->windowsMetafile && !handle->enhancedMetafile))
+    raiseGuiError(6002, u"cb_PutMetafile: Corrupted input metafile");
+  // The clipboard gets a copy of its own: the program keeps its metafile.
+  cvx::platform::nativeGraphics& g = graphicsService();
+  const bool enhanced = handle->windowsMetafile == 0;
+  const cvx::platform::gdiHandle copy =
+      g.copyMetafile(enhanced ? handle->enhancedMetafile : handle->windowsMetafile, enhanced);
+  if (!copy) raiseGuiError(6002, u"Not enough memory");
+  std::vector<std::uint8_t> block;
+  if (!enhanced) {
+    appendU32(block, 8); // MM_ANISOTROPIC
+    appendU32(block, static_cast<std::uint32_t>(handle->right - handle->left));
+    appendU32(block, static_cast<std::uint32_t>(handle->bottom - handle->top));
+  }
+  appendU32(block, copy);
+  clipboardSession session;
+  if (!session.isOpen() || !session.clipboard().empty() ||
+      !session.clipboard().setData(enhanced ? cvx::platform::clipboardFormat::enhancedMetafile
+                                            : cvx::platform::clipboardFormat::metafilePicture,
+                                   std::move(block))) {
+    g.deleteMetafile(copy, enhanced); // the clipboard did not take it
+    session.fail(6450, u"cb_PutMetafile: Cannot use clipboard");
+  }
+  if (!session.end()) raiseGuiError(6450, u"cb_PutMetafile: Cannot use clipboard");
+}
+
+unsigned CVX_XGI_STDCALL cb_GetMetafile() {
+  metafileHandle loaded;
+  {
+    clipboardSession session;
+    if (!session.isOpen()) session.fail(6450, u"cb_GetMetafile: Cannot use clipboard");
+    cvx::platform::nativeGraphics& g = graphicsService();
+    // Any program may have put the block there: its size is checked before it is read.
+    if (const auto picture = session.clipboard().data(cvx::platform::clipboardFormat::metafilePicture);
+        picture && picture->size() >= 16) {
+      loaded.right = static_cast<std::int32_t>(loadU32(&(*picture)[4]));
+      loaded.bottom = static_cast<std::int32_t>(loadU32(&(*picture)[8]));
+      loaded.windowsMetafile = g.copyMetafile(loadU32(&(*picture)[12]), false);
+    } else if (const auto enhanced =
+                   session.clipboard().data(cvx::platform::clipboardFormat::enhancedMetafile);
+               enhanced && enhanced->size() >= 4) {
+      loaded.enhancedMetafile = g.copyMetafile(loadU32(enhanced->data()), true);
+    }
+    if (!loaded.windowsMetafile && !loaded.enhancedMetafile)
+      session.fail(6456, u"cb_GetMetafile: No metafile in clipboard");
+  }
+  metafileHandle* result = newMetafileHandle();
+  *result = loaded;
+  return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(result));
+}
+
+void CVX_XGI_STDCALL cb_MetaFileAvailable() {
+  bool held = false;
+  {
+    clipboardSession session;
+    held =
+        session.isOpen() && (session.clipboard().hasFormat(cvx::platform::clipboardFormat::metafilePicture) ||
+                             session.clipboard().hasFormat(cvx::platform::clipboardFormat::enhancedMetafile));
+  }
+  if (!held) cvx::kernel::Run_Fail();
 }
 
 void CVX_XGI_STDCALL cb_StringAvailable() {

@@ -157,6 +157,9 @@ long CVX_XGI_STDCALL cb_GetPicture();
 void CVX_XGI_STDCALL cb_StringAvailable();
 void CVX_XGI_STDCALL cb_PictureAvailable();
 void CVX_XGI_STDCALL cb_BinAvailable(const char16_t* formatName);
+void CVX_XGI_STDCALL cb_PutMetafile(unsigned metafile);
+unsigned CVX_XGI_STDCALL cb_GetMetafile();
+void CVX_XGI_STDCALL cb_MetaFileAvailable();
 
 // Fonts: font binaries (size word 96 and a logical-font record).
 unsigned char* CVX_XGI_STDCALL font_Create(int family, const fontstyle_struct* styles, int size);

@@ -1,11 +1,12 @@
 // Metafiles over the headless services: recording through the hidden window's slots, playing
 // into windows and into another recording, the placeable Windows-format file (its header read
 // back by Python's struct, its checksum worked out by hand), enhanced files, files that are not
-// metafiles, and failed writes.
+// metafiles, failed writes, and metafiles through the clipboard.
 #include "cvxgui/guiExports.h"
 #include "cvxgui/guiRecords.h"
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -303,6 +304,62 @@ TEST_F(MetafileExports, FailedWritesAreReported) {
   if (access("/dev/full", W_OK) == 0) {
     EXPECT_EQ(raisedBy([&] { save(metafile, {}, "/dev/full"); }).code, 6006);
   }
+}
+
+TEST_F(MetafileExports, MetafilesThroughTheClipboard) {
+  platform::headlessClipboard clipboard;
+  useClipboardService(&clipboard);
+  auto put = bound<void STDCALL(unsigned)>("?cb_PutMetafile@CVX_XGI@@YGXI@Z");
+  auto get = bound<unsigned STDCALL()>("?cb_GetMetafile@CVX_XGI@@YGIXZ");
+  const auto onClipboard = [&](std::uint32_t format) {
+    clipboard.open(0);
+    auto block = clipboard.data(format);
+    clipboard.close();
+    return block;
+  };
+  EXPECT_EQ(raisedBy([&] { get(); }).code, 6456) << "nothing there";
+
+  // A Windows-format metafile goes as a metafile picture of its size, with a copy of its own.
+  save(recordedRectangle(0), {0, 0, 100, 50}, path("placed.wmf"));
+  rect_struct box{};
+  unsigned units = 0;
+  const unsigned placed = load(path("placed.wmf"), box, units);
+  put(placed);
+  const auto picture = onClipboard(3);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->size(), 16u);
+  const std::vector<std::uint8_t> head{8, 0, 0, 0, 100, 0, 0, 0, 50, 0, 0, 0};
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), picture->begin()));
+  bound<void STDCALL()>("?cb_MetaFileAvailable@CVX_XGI@@YGXXZ")(); // present: returns
+  destroy(placed);                                                 // the clipboard keeps its copy
+  const unsigned taken = get();
+  EXPECT_EQ(recordOf(taken).right, 100);
+  EXPECT_EQ(recordOf(taken).bottom, 50);
+  EXPECT_EQ(recordOf(taken).unitsPerInch, 0);
+  calls();
+  play(window, taken);
+  EXPECT_TRUE(called(calls(), "rectangle 10,20,30,40"));
+
+  // An enhanced one goes as itself, and comes back with an empty rectangle.
+  put(recordedRectangle(1));
+  EXPECT_FALSE(onClipboard(3));
+  ASSERT_TRUE(onClipboard(14));
+  const metafileRecord& enhanced = recordOf(get());
+  EXPECT_NE(enhanced.enhancedMetafile, 0u);
+  EXPECT_EQ(enhanced.right - enhanced.left, 0);
+  EXPECT_EQ(enhanced.windowsMetafile, 0u);
+
+  // A block of another program that is too short for a metafile picture is not read.
+  clipboard.open(0);
+  clipboard.empty();
+  clipboard.setData(3, {8, 0, 0, 0, 1});
+  clipboard.close();
+  EXPECT_EQ(raisedBy([&] { get(); }).code, 6456);
+  EXPECT_EQ(raisedBy([&] { put(0); }).code, 6002);
+  clipboard.holdByAnotherProgram(true);
+  EXPECT_EQ(raisedBy([&] { put(recordedRectangle(0)); }).code, 6450);
+  EXPECT_EQ(raisedBy([&] { get(); }).code, 6450);
+  useClipboardService(nullptr);
 }
 
 } // namespace

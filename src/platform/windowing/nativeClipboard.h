@@ -1,7 +1,10 @@
 // The clipboard service that the GUI library calls: opened by one caller at a time, emptied,
 // handed blocks under numbered formats (which it then owns), and read. Formats above the standard
 // ones are registered by name. Text offered under one of CF_TEXT and CF_UNICODETEXT is also
-// offered under the other, converted, as the system does.
+// offered under the other, converted, as the system does. The metafile formats carry graphics
+// handles (nativeGraphics), which the clipboard owns once handed over: CF_METAFILEPICT as the
+// 16-byte record {mapping mode, width, height, Windows-format metafile}, CF_ENHMETAFILE as the
+// 4-byte enhanced-metafile handle.
 #pragma once
 
 #include "nativeUi.h"
