@@ -1,7 +1,8 @@
 // The picture exports that work through device contexts: pictures opened for drawing (four slots,
 // a hidden window whose memory context holds the picture's bitmap), pictures drawn into windows
 // with a raster operation, captured from a window's area, turned into device bitmaps, and taken
-// from bitmap resources and files at a given size.
+// from bitmap resources and files at a given size. With the palette flag a picture with a colour
+// table is drawn with its colours realised as the context's foreground palette.
 #include "cvxgui/core/dibFormat.h"
 #include "cvxgui/core/drawingTables.h"
 #include "cvxgui/core/windowTypes.h"
@@ -107,8 +108,18 @@ std::optional<std::vector<std::uint8_t>> fileBytes(const char16_t* name, std::si
   return bytes;
 }
 
+// A logical palette of the picture's colour table (0 without a table, or when refused).
+gdiHandle pictureColours(const dibLayout& layout, byteView dib) {
+  std::vector<platform::paletteEntry> entries;
+  for (std::uint32_t i = 0; i < layout.colorCount; ++i) {
+    const bgr colour = dibTableColor(layout, dib, i);
+    entries.push_back({colour.red, colour.green, colour.blue, 0});
+  }
+  return entries.empty() ? 0 : graphicsService().createPalette(entries);
+}
+
 void drawPicture(long window, long picture, const platform::nativeRect& destination,
-                 const CVX_XGI::rect_struct* source, int mode) {
+                 const CVX_XGI::rect_struct* source, int mode, bool withPalette) {
   const CVX_XGI::_win_data* record = drawingRecord(window, u"pict_Draw");
   if (!record || !picture) return;
   const byteView dib = pictureData(picture);
@@ -122,11 +133,17 @@ void drawPicture(long window, long picture, const platform::nativeRect& destinat
   if (!context.dc()) return;
   context.prepare(*record, contextTools::brush);
   nativeGraphics& g = graphicsService();
+  // The picture's own colours, realised in the foreground for the time of the drawing.
+  const gdiHandle palette = withPalette ? pictureColours(*layout, dib) : 0;
+  const gdiHandle previousPalette = palette ? g.selectPalette(context.dc(), palette, false) : 0;
+  if (previousPalette) g.realizePalette(context.dc());
   g.setStretchMode(context.dc(), colourOnColour);
   g.stretchDib(context.dc(),
                {destination.left, destination.top, destination.right - destination.left,
                 destination.bottom - destination.top},
                from, dib.first(layout->dataBytes), ropFromMode(mode));
+  if (previousPalette) g.selectPalette(context.dc(), previousPalette, false);
+  if (palette) g.deleteObject(palette);
 }
 
 } // namespace
@@ -210,19 +227,21 @@ long CVX_XGI_STDCALL pict_Close(long window) {
   return pictureValue(*picture);
 }
 
-void CVX_XGI_STDCALL pict_DrawEx_0(long window, long picture, const pnt_struct* point, int mode, int) {
+void CVX_XGI_STDCALL pict_DrawEx_0(long window, long picture, const pnt_struct* point, int mode,
+                                   int palette) {
   const auto layout = picture ? readDibLayout(pictureData(picture)) : std::nullopt;
   const pnt_struct at = point ? *point : pnt_struct{};
   const std::int32_t w = layout ? layout->width : 0, h = layout ? layout->height : 0;
-  drawPicture(window, picture, {at.x, at.y, at.x + w, at.y + h}, nullptr, mode);
+  drawPicture(window, picture, {at.x, at.y, at.x + w, at.y + h}, nullptr, mode, palette != 0);
 }
 
 void CVX_XGI_STDCALL pict_DrawEx_1(long window, long picture, const rect_struct* destination,
-                                   const rect_struct* source, int mode, int) {
+                                   const rect_struct* source, int mode, int palette) {
   const rect_struct d = destination ? *destination : rect_struct{};
   const auto layout = picture ? readDibLayout(pictureData(picture)) : std::nullopt;
   const rect_struct whole{0, 0, layout ? layout->width : 0, layout ? layout->height : 0};
-  drawPicture(window, picture, {d.left, d.top, d.right, d.bottom}, source ? source : &whole, mode);
+  drawPicture(window, picture, {d.left, d.top, d.right, d.bottom}, source ? source : &whole, mode,
+              palette != 0);
 }
 
 long CVX_XGI_STDCALL pict_GetFromWin(long window, const rect_struct* rect) {

@@ -200,6 +200,39 @@ TEST_F(PictureExports, RasterModesAndSourceParts) {
   EXPECT_TRUE(ropZero) << "mode 16 has no raster operation";
 }
 
+TEST_F(PictureExports, TheColoursOfAnIndexedPictureAreRealisedForItsDrawing) {
+  // A 2 x 1 picture of 1 bit per pixel: black and a red entry.
+  std::vector<unsigned char> binary(4 + 40 + 8 + 4, 0);
+  const std::uint32_t size = static_cast<std::uint32_t>(binary.size());
+  std::memcpy(binary.data(), &size, 4);
+  unsigned char* dib = binary.data() + 4;
+  dib[0] = 40;
+  dib[4] = 2;
+  dib[8] = 1;
+  dib[12] = 1;
+  dib[14] = 1;
+  dib[44 + 2] = 0xFF; // entry 1: blue 0, green 0, red 0xFF
+  dib[48] = 0x40;     // pixel 0 index 0, pixel 1 index 1
+  const long picture = reinterpret_cast<long>(dib);
+  const auto drawWithPalette = [&](int palette) {
+    graphics.clearLog();
+    const pnt_struct at{0, 0};
+    bound<void STDCALL(long, long, const pnt_struct*, int, int)>(
+        "?pict_DrawEx_0@CVX_XGI@@YGXJJPBUpnt_struct@1@HH@Z")(window, picture, &at, 12, palette);
+    int selected = 0, realised = 0;
+    for (const std::string& line : graphics.log()) {
+      selected += line.find("selectpalette") != std::string::npos;
+      realised += line.find("realizepalette") != std::string::npos;
+    }
+    return std::pair{selected, realised};
+  };
+  const std::size_t objects = graphics.liveObjects();
+  EXPECT_EQ(drawWithPalette(1), (std::pair{2, 1})) << "selected, realised, and the old one selected back";
+  EXPECT_EQ(graphics.liveObjects(), objects) << "the palette is deleted";
+  EXPECT_EQ(drawWithPalette(0), (std::pair{0, 0}));
+  EXPECT_EQ(graphics.windowPixel(static_cast<platform::windowHandle>(window), 1, 0), 0x0000FFu);
+}
+
 TEST_F(PictureExports, DeviceBitmapsAndPicturesAtAGivenSize) {
   const long picture = drawnPicture();
   const unsigned bitmap =
