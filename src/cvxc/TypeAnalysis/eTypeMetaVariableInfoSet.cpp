@@ -22,6 +22,12 @@ eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable) {
   return variable;
 }
 
+eTypeMetaVariableInfo* _effective_var_step(eTypeMetaVariableInfo* variable) {
+  const eTypeExpression* bound = variable->_tryGetType();
+  if (!bound || !is<TE::typemetavariable>(bound)) return variable;
+  return as<TE::typemetavariable>(bound).info;
+}
+
 bool isMember(eTypeMetaVariableInfo* variable, const set& s) {
   return std::any_of(s.begin(), s.end(),
                      [&](eTypeMetaVariableInfo* m) { return _effective_var(m) == variable; });

@@ -19,6 +19,8 @@ using set = std::vector<eTypeMetaVariableInfo*>;
 
 // The end of the chain of bindings to meta-variables.
 eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable);
+// The next link of that chain: the meta-variable the variable is bound to, else the variable.
+eTypeMetaVariableInfo* _effective_var_step(eTypeMetaVariableInfo* variable);
 bool isMember(eTypeMetaVariableInfo* variable, const set& s);
 set _insert(eTypeMetaVariableInfo* variable, set s);
 // Without the first member that is that object.

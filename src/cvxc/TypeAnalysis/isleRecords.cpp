@@ -5,6 +5,9 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace cvx::compiler::typeConstraintIsle {
 
 namespace vs = eTypeMetaVariableInfoSet;
@@ -68,24 +71,23 @@ isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i) {
   return i;
 }
 
-isle _mergeIsle(const isle& first, const isle& second) {
+isle _mergeIsle(isle first, const isle& second) {
   if (first.isConflict()) return isle::failed(*first.conflict);
   if (second.isConflict()) return isle::failed(*second.conflict);
-  isle merged = first;
+  isle merged = std::move(first);
   merged.oneofs.insert(merged.oneofs.end(), second.oneofs.begin(), second.oneofs.end());
   merged.objectSelectors.insert(merged.objectSelectors.end(), second.objectSelectors.begin(),
                                 second.objectSelectors.end());
-  // Each effective variable once, at its last place.
-  const vs::set firstEffective = vs::_effectiveVars(first.variables);
-  const vs::set secondEffective = vs::_effectiveVars(second.variables);
-  vs::set all = firstEffective;
-  all.insert(all.end(), secondEffective.begin(), secondEffective.end());
+  // Each effective variable once, at its last place: kept from the back, then turned round.
+  vs::set all = vs::_effectiveVars(merged.variables);
+  for (eTypeMetaVariableInfo* v : second.variables) all.push_back(vs::_effective_var(v));
+  std::unordered_set<const eTypeMetaVariableInfo*> seen;
+  seen.reserve(all.size());
   vs::set result;
-  for (std::size_t k = 0; k < all.size(); ++k) {
-    bool later = false;
-    for (std::size_t m = k + 1; m < all.size() && !later; ++m) later = all[m] == all[k];
-    if (!later) result.push_back(all[k]);
-  }
+  result.reserve(all.size());
+  for (std::size_t k = all.size(); k-- > 0;)
+    if (seen.insert(all[k]).second) result.push_back(all[k]);
+  std::reverse(result.begin(), result.end());
   merged.variables = std::move(result);
   return merged;
 }

@@ -137,12 +137,9 @@ std::uint64_t reductionWork() {
   return workCounter();
 }
 
-void countReductionWork(const isle& i, std::size_t otherIsles) {
+void countReductionWork(const isle& i) {
   if (!counting()) return;
-  // Passing over another isle is a test for shared variables (the isles a constraint leaves alone
-  // are moved, not copied): about a three-hundredth of reducing one piece of this one.
-  workCounter() +=
-      otherIsles / 16 + 20 * (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size());
+  workCounter() += 20 * (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size());
   if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
 }
 

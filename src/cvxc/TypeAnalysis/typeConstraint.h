@@ -96,7 +96,7 @@ struct reductionBudgetExceeded {};
 void resetReductionWork();
 std::uint64_t reductionWork();
 // Counts the pieces of an isle that an operation touches; raises past the budget.
-void countReductionWork(const isle& i, std::size_t otherIsles = 0);
+void countReductionWork(const isle& i);
 
 // --- Resolution ---------------------------------------------------------------------------------
 // The most search steps one isle may take; a search that needs more ends with what it recorded.

@@ -68,7 +68,7 @@ isle _insertVariableConstraints_isle(eTypeMetaVariableInfo* variable, isle i);
 isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo::test& test, isle i);
 isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i);
 // The one-ofs and selectors of the first, then the second's; the variables as one set.
-isle _mergeIsle(const isle& first, const isle& second);
+isle _mergeIsle(isle first, const isle& second);
 // The one-of to try next: the fewest candidates among the unspoiled ones, the last among equals.
 std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i);
 bool isBetterOneof(const oneof& x, const oneof& y);

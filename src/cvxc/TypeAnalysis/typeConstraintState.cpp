@@ -9,6 +9,8 @@
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
+#include <algorithm>
+
 namespace cvx::compiler::typeConstraintState {
 
 namespace tci = typeConstraintIsle;
@@ -22,33 +24,122 @@ isle emptyIsle() {
   return isle::working({}, {}, {});
 }
 
+state::state() {
+  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
+  logEpoch_ = log.epoch;
+  logPosition_ = log.entries.size();
+}
+
+std::vector<isle> state::isles() const {
+  std::vector<isle> result;
+  result.reserve(liveCount_);
+  forEachIsle([&](const isle& i) { result.push_back(i); });
+  return result;
+}
+
+namespace {
+// Calls the visit with every variable on the chain from the stored one to its effective one.
+template <class Visit> eTypeMetaVariableInfo* walkChain(eTypeMetaVariableInfo* stored, Visit visit) {
+  eTypeMetaVariableInfo* v = stored;
+  for (;;) {
+    visit(v);
+    eTypeMetaVariableInfo* next = vs::_effective_var_step(v);
+    if (next == v) return v;
+    v = next;
+  }
+}
+} // namespace
+
+void state::index(std::size_t slot) {
+  for (eTypeMetaVariableInfo* stored : slots_[slot].variables) {
+    eTypeMetaVariableInfo* effective = walkChain(stored, [&](eTypeMetaVariableInfo* v) { ++chains_[v]; });
+    holders_[effective].push_back(holder{stored, slot});
+  }
+}
+
+void state::forgetChains(std::size_t slot) {
+  for (eTypeMetaVariableInfo* stored : slots_[slot].variables)
+    walkChain(stored, [&](eTypeMetaVariableInfo* v) {
+      auto found = chains_.find(v);
+      if (found != chains_.end() && --found->second == 0) chains_.erase(found);
+    });
+}
+
+void state::rebuild() {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < slots_.size(); ++k)
+    if (live_[k]) {
+      if (kept != k) slots_[kept] = std::move(slots_[k]);
+      ++kept;
+    }
+  slots_.resize(kept);
+  live_.assign(kept, 1);
+  holders_.clear();
+  chains_.clear();
+  for (std::size_t k = 0; k < kept; ++k) index(k);
+}
+
+void state::sync() {
+  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
+  bool moved = log.epoch != logEpoch_;
+  if (!moved)
+    for (std::size_t k = logPosition_; k < log.entries.size() && !moved; ++k)
+      moved = chains_.count(log.entries[k]) != 0;
+  logEpoch_ = log.epoch;
+  logPosition_ = log.entries.size();
+  if (moved) rebuild();
+}
+
+void state::put(isle i) {
+  sync();
+  slots_.push_back(std::move(i));
+  live_.push_back(1);
+  ++liveCount_;
+  index(slots_.size() - 1);
+  // Taken isles leave holes; past a half the slots are compacted.
+  if (slots_.size() > 2 * liveCount_ + 64) rebuild();
+}
+
 isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s) {
   const vs::set variables = vs::_addVariables(b, vs::_addVariables(a, {}));
   isle built = isle::working({}, variables, {});
-  std::vector<bool> touched(s.isles.size(), false);
-  for (std::size_t k = s.isles.size(); k-- > 0;) {
-    const isle& i = s.isles[k];
-    if (i.isConflict() || vs::isIntersecting(i.variables, variables)) {
-      built = tci::_mergeIsle(i, built);
-      touched[k] = true;
+  std::vector<std::size_t> touched;
+  if (s.conflict_) {
+    for (std::size_t k = 0; k < s.slots_.size(); ++k)
+      if (s.live_[k]) touched.push_back(k);
+  } else {
+    s.sync();
+    for (eTypeMetaVariableInfo* v : variables) {
+      const auto found = s.holders_.find(v);
+      if (found == s.holders_.end()) continue;
+      for (const state::holder& h : found->second)
+        if (s.live_[h.slot] && vs::_effective_var(h.stored) == v) touched.push_back(h.slot);
     }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   }
-  typeConstraint::countReductionWork(built, s.isles.size());
-  // The untouched isles stay in their order; they are moved, never copied.
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < s.isles.size(); ++k)
-    if (!touched[k]) {
-      if (kept != k) s.isles[kept] = std::move(s.isles[k]);
-      ++kept;
-    }
-  s.isles.resize(kept);
+  // The oldest first, each merged in front of what the newer ones built.
+  for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), built);
+  typeConstraint::countReductionWork(built);
+  for (std::size_t slot : touched) {
+    s.forgetChains(slot);
+    s.slots_[slot] = isle{};
+    s.live_[slot] = 0;
+    --s.liveCount_;
+  }
+  if (s.liveCount_ == 0) s.conflict_ = false;
   return built;
 }
 
 state _addIsle(isle i, state s) {
-  if (i.isConflict()) return state{{std::move(i)}};
+  if (i.isConflict()) {
+    state failed;
+    failed.put(std::move(i));
+    failed.conflict_ = true;
+    return failed;
+  }
   if (tci::isEmpty_isle(i)) return s;
-  s.isles.insert(s.isles.begin(), std::move(i));
+  s.put(std::move(i));
   return s;
 }
 
@@ -147,8 +238,8 @@ void clear() {
 }
 
 void resolveState(const state& s) {
-  traceTypeConstraint::traceState(u"Resolve state", s.isles);
-  for (const isle& i : s.isles) typeConstraint::resolveIsle(i);
+  if (traceTypeConstraint::isTracing()) traceTypeConstraint::traceState(u"Resolve state", s.isles());
+  s.forEachIsle([](const isle& i) { typeConstraint::resolveIsle(i); });
 }
 
 } // namespace cvx::compiler::typeConstraintState

@@ -6,6 +6,8 @@
 
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::typeConstraintState {
@@ -15,8 +17,43 @@ using eTree::eTypeExpression;
 using typeConstraintIsle::isle;
 using typeConstraintIsle::literalSubtype;
 
-struct state {
-  std::vector<isle> isles;
+// The isles of an item. The rules see them newest first; they are kept in the order they were
+// put back (oldest first), with an index from the end of each isle variable's chain of bindings
+// to the isles that hold it, so that a constraint finds the isles it touches without passing
+// over the others. The log of bindings between meta-variables keeps the index exact: a chain
+// that changed under a resting isle has the index rebuilt.
+class state {
+public:
+  state();
+  // Newest first.
+  std::vector<isle> isles() const;
+  template <class Visit> void forEachIsle(Visit visit) const {
+    for (std::size_t k = slots_.size(); k-- > 0;)
+      if (live_[k]) visit(slots_[k]);
+  }
+
+private:
+  friend isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s);
+  friend state _addIsle(isle i, state s);
+  struct holder {
+    eTree::eTypeMetaVariableInfo* stored;
+    std::size_t slot;
+  };
+  void put(isle i);
+  void index(std::size_t slot);
+  void forgetChains(std::size_t slot);
+  void rebuild();
+  // Reads the log since the last look; rebuilds the index when a chain under a resting isle moved.
+  void sync();
+
+  std::vector<isle> slots_;
+  std::vector<char> live_;
+  std::size_t liveCount_ = 0;
+  bool conflict_ = false; // the one live isle is a conflict
+  std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::vector<holder>> holders_;
+  std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::uint32_t> chains_; // variable -> isles
+  std::uint64_t logEpoch_ = 0;
+  std::size_t logPosition_ = 0;
 };
 
 isle emptyIsle();

@@ -48,12 +48,13 @@ state typeConjunction(const eTerm::andterm& first, const eTypeExpression* expect
     const auto& t = as<eTerm::andterm>(rest);
     expectFormula(*t.info, chain.empty() ? expected : eTree::mkTypeExpression::notypeexpression());
     s = type_formula(t.left, std::move(s));
-    traceTypeConstraint::traceState_term(t.left, s.isles);
+    if (traceTypeConstraint::isTracing()) traceTypeConstraint::traceState_term(t.left, s.isles());
     chain.push_back(rest);
     rest = t.right;
   }
   s = type_formula(rest, std::move(s));
-  for (std::size_t k = chain.size(); k-- > 0;) traceTypeConstraint::traceState_term(chain[k], s.isles);
+  if (traceTypeConstraint::isTracing())
+    for (std::size_t k = chain.size(); k-- > 0;) traceTypeConstraint::traceState_term(chain[k], s.isles());
   return s;
 }
 

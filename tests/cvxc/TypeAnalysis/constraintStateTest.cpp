@@ -28,29 +28,63 @@ TEST_F(constraintStateTest, islesAreMergedByTheirVariables) {
   tcst::state s;
   // Ground types that fit add nothing.
   s = tcst::addSubtype_cursor(w().fx.at(1), t(u"integer"), t(u"real"), s);
-  EXPECT_TRUE(s.isles.empty());
+  EXPECT_TRUE(s.isles().empty());
   s = tcst::addSubtype_cursor(w().fx.at(2), a, t(u"real"), s);
   s = tcst::addSubtype_cursor(w().fx.at(3), b, t(u"real"), s);
   s = tcst::addSubtype_cursor(w().fx.at(4), c, t(u"real"), s);
-  ASSERT_EQ(s.isles.size(), 3u);
-  EXPECT_EQ(s.isles[0].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
+  ASSERT_EQ(s.isles().size(), 3u);
+  EXPECT_EQ(s.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
   // A relation between A and B merges their isles in front; C's isle stays behind.
   s = tcst::addSubtype_cursor(w().fx.at(5), a, b, s);
-  ASSERT_EQ(s.isles.size(), 2u);
-  EXPECT_EQ(s.isles[0].variables, (eTypeMetaVariableInfoSet::set{info(b), info(a)}));
-  EXPECT_EQ(s.isles[1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
+  ASSERT_EQ(s.isles().size(), 2u);
+  EXPECT_EQ(s.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(b), info(a)}));
+  EXPECT_EQ(s.isles()[1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
   // A conflict absorbs the state and every later constraint.
   s = tcst::addSubtype_cursor(w().fx.at(6), t(u"string"), t(u"integer"), s);
-  ASSERT_EQ(s.isles.size(), 1u);
-  ASSERT_TRUE(s.isles[0].isConflict());
+  ASSERT_EQ(s.isles().size(), 1u);
+  ASSERT_TRUE(s.isles()[0].isConflict());
   s = tcst::addSubtype_cursor(w().fx.at(7), meta(u"D"), t(u"real"), s);
-  ASSERT_EQ(s.isles.size(), 1u);
-  EXPECT_EQ(s.isles[0].conflict->position.start >> 12, 6u);
+  ASSERT_EQ(s.isles().size(), 1u);
+  EXPECT_EQ(s.isles()[0].conflict->position.start >> 12, 6u);
   tcst::resolveState(s);
   EXPECT_EQ(
       diagnostics(),
       (std::vector<std::string>{
           "c504 @6 The expression has type '::string', which is incompatible with the type '::integer'"}));
+}
+
+TEST_F(constraintStateTest, anIsleIsFoundThroughABindingMadeWhileItRested) {
+  // A and B rest in isles of their own; then A is bound to B outside the state (as the typing
+  // rules' own unifications do), so a constraint on B touches A's isle too.
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  const eTypeExpression* c = meta(u"C");
+  tcst::state s;
+  s = tcst::addSubtype_cursor(w().fx.at(1), a, t(u"real"), s);
+  s = tcst::addSubtype_cursor(w().fx.at(2), c, t(u"real"), s);
+  s = tcst::addSubtype_cursor(w().fx.at(3), b, t(u"real"), s);
+  ASSERT_EQ(s.isles().size(), 3u);
+  ASSERT_TRUE(typeUnification::tryUnify(a, b));
+  s = tcst::addSubtype_cursor(w().fx.at(4), b, t(u"integer"), s);
+  ASSERT_EQ(s.isles().size(), 2u);
+  EXPECT_EQ(s.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(b)}));
+  EXPECT_EQ(s.isles()[1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
+  // Undone, the binding leaves A to itself: a constraint on A finds A's isle alone.
+  tcst::state t2;
+  t2 = tcst::addSubtype_cursor(w().fx.at(1), meta(u"D"), t(u"real"), t2);
+  const eTypeExpression* e = meta(u"E");
+  const eTypeExpression* f = meta(u"F");
+  t2 = tcst::addSubtype_cursor(w().fx.at(2), e, t(u"real"), t2);
+  t2 = tcst::addSubtype_cursor(w().fx.at(3), f, t(u"real"), t2);
+  {
+    eUndoSource trial;
+    ASSERT_TRUE(typeUnification::tryUnify(trial, e, f).has_value());
+    t2 = tcst::addSubtype_cursor(w().fx.at(4), meta(u"G"), t(u"real"), t2);
+    trial.sendAction();
+  }
+  t2 = tcst::addSubtype_cursor(w().fx.at(5), e, t(u"integer"), t2);
+  ASSERT_EQ(t2.isles().size(), 4u);
+  EXPECT_EQ(t2.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(e)}));
 }
 
 TEST_F(constraintStateTest, resolvingGivesEveryVariableItsType) {

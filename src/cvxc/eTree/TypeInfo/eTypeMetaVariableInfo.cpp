@@ -73,14 +73,38 @@ bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
   return false;
 }
 
+namespace {
+eTypeMetaVariableInfo::relinks& relinkRecord() {
+  static eTypeMetaVariableInfo::relinks log;
+  return log;
+}
+} // namespace
+
+const eTypeMetaVariableInfo::relinks& eTypeMetaVariableInfo::relinkLog() {
+  return relinkRecord();
+}
+
+void eTypeMetaVariableInfo::logRelink() {
+  relinks& log = relinkRecord();
+  if (log.entries.size() >= (1u << 20)) {
+    log.entries.clear();
+    ++log.epoch;
+  }
+  log.entries.push_back(this);
+}
+
 void eTypeMetaVariableInfo::unbindListener(void* object, eUndoSource&) {
-  static_cast<eTypeMetaVariableInfo*>(object)->type_.clear();
+  auto* self = static_cast<eTypeMetaVariableInfo*>(object);
+  if (const auto* type = self->type_.tryGet(); type && is<eTypeExpression::typemetavariable>(*type))
+    self->logRelink();
+  self->type_.clear();
 }
 
 bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpression* type) {
   if (occursIn(type)) return false;
   source.addActionListener({&unbindListener, this});
   type_.set(*this, type, "type_fact");
+  if (is<eTypeExpression::typemetavariable>(type)) logRelink();
   return true;
 }
 

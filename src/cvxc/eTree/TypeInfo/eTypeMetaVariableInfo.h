@@ -10,6 +10,7 @@
 #include "cvxc/eTree/eYield.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace cvx::compiler::eTree {
 
@@ -75,6 +76,16 @@ public:
   void set_isFactTypeRepresentation() { isFactTypeRepresentation_ = true; }
   bool isFactTypeRepresentation() const { return isFactTypeRepresentation_; }
 
+  // The variables bound to another meta-variable, or freed from one, in order: whoever indexes
+  // variables by the end of their chain of bindings reads it to learn which chains changed. The
+  // log is emptied when it grows long; the epoch counts the times, so that a reader that missed
+  // entries knows it.
+  struct relinks {
+    std::vector<eTypeMetaVariableInfo*> entries;
+    std::uint64_t epoch = 0;
+  };
+  static const relinks& relinkLog();
+
   // Whether this variable occurs in the type (following bound meta-variables; no machine
   // recursion, however deep the type or long the chain).
   bool occursIn(const eTypeExpression* type) const;
@@ -90,6 +101,7 @@ private:
     boundList upper;
   };
   static void unbindListener(void* object, eUndoSource& source);
+  void logRelink();
   static void boundsRestoreListener(void* object, eUndoSource& source);
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
