@@ -7,7 +7,7 @@
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {
 
-// The newest build of the built-in scope, copied afresh at each read.
+// The newest build of the built-in scope, its declarations copied afresh at each read.
 const basicDeclarations& builtInScopeDeclarations() {
   static thread_local basicDeclarations now;
   const builtIn::builtInDeclarations& d = builtIn::embeddedScopesBuilder::declarations();
@@ -31,9 +31,12 @@ const basicDeclarations& builtInScopeDeclarations() {
   now.unsignedNativeDeclaration = d.unsignedNativeDeclaration;
   now.symbolStringDeclaration = d.symbolStringDeclaration;
   now.byteDeclaration = d.byteDeclaration;
-  now.isEmbeddedScope = [](const eScope* scope) {
-    return builtIn::embeddedScopesBuilder::isEmbeddedScope(const_cast<eScope*>(scope));
-  };
+  // The test never changes: set once, since assigning a function object at every read costs more
+  // than the copies above.
+  if (!now.isEmbeddedScope)
+    now.isEmbeddedScope = [](const eScope* scope) {
+      return builtIn::embeddedScopesBuilder::isEmbeddedScope(const_cast<eScope*>(scope));
+    };
   return now;
 }
 
