@@ -238,6 +238,21 @@ void CVX_XGI_STDCALL mf_Play_1(long window, unsigned metafile, const rect_struct
 unsigned CVX_XGI_STDCALL mf_Load(const char16_t* fileName, rect_struct** bounds, unsigned* unitsPerInch);
 void CVX_XGI_STDCALL mf_Save(unsigned metafile, const rect_struct* bounds, const char16_t* fileName);
 
+// Printing: one job drawn page by page into its window, the printer settings and their binary,
+// the print and page set-up dialogs.
+long CVX_XGI_STDCALL print_StartJob(const char16_t* title);
+long CVX_XGI_STDCALL print_StartJobToFile(const char16_t* title, const char16_t* output);
+int CVX_XGI_STDCALL print_StartPage(long window);
+void CVX_XGI_STDCALL print_EndPage(long window);
+void CVX_XGI_STDCALL print_EndJob(long window);
+void CVX_XGI_STDCALL print_AbortJob(long window);
+void CVX_XGI_STDCALL print_SetOrientation(int landscape);
+int CVX_XGI_STDCALL print_GetOrientation();
+unsigned char* CVX_XGI_STDCALL print_GetConfig();
+void CVX_XGI_STDCALL print_SetConfig(const unsigned char* binary);
+void CVX_XGI_STDCALL dlg_PrintSetup(int pages, int* range, int* copies, int* first, int* last);
+void CVX_XGI_STDCALL dlg_PageSetup(pnt_struct** paper, rect_struct** margins);
+
 // Processes: running another program and waiting for it, or starting it with a watcher.
 int CVX_XGI_STDCALL xgi_RunProcess(const char16_t* program, const char16_t* arguments);
 long CVX_XGI_STDCALL xgi_CreateProcess(long parent, const char16_t* program, const char16_t* arguments,

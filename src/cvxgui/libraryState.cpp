@@ -6,6 +6,7 @@
 #include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessCommonDialogs.h"
 #include "platform/windowing/headlessGraphics.h"
+#include "platform/windowing/headlessPrinting.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ platform::nativeUi* replacement = nullptr;
 platform::nativeClipboard* clipboardReplacement = nullptr;
 platform::nativeGraphics* graphicsReplacement = nullptr;
 platform::nativeCommonDialogs* dialogReplacement = nullptr;
+platform::nativePrinting* printingReplacement = nullptr;
 } // namespace
 
 libraryState& state() {
@@ -72,6 +74,15 @@ platform::nativeCommonDialogs& commonDialogService() {
 
 void useCommonDialogService(platform::nativeCommonDialogs* service) {
   dialogReplacement = service;
+}
+
+platform::nativePrinting& printingService() {
+  static platform::headlessPrinting own; // no printer
+  return printingReplacement ? *printingReplacement : own;
+}
+
+void usePrintingService(platform::nativePrinting* service) {
+  printingReplacement = service;
 }
 
 baseUnits systemBaseUnits() {

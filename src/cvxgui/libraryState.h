@@ -10,7 +10,9 @@
 #include "platform/windowing/nativeClipboard.h"
 #include "platform/windowing/nativeCommonDialogs.h"
 #include "platform/windowing/nativeGraphics.h"
+#include "platform/windowing/nativePrinting.h"
 #include "platform/windowing/nativeUi.h"
+#include "printerState.h"
 
 #include <array>
 #include <cstdint>
@@ -90,6 +92,8 @@ struct libraryState {
   std::optional<std::vector<nativeAccelerator>> accelerators;
   // The library's palette (libraryPalette.h); 0 for none.
   platform::gdiHandle palette = 0;
+  // The printer-dialog record and the print job's state.
+  printerState printer;
 };
 
 libraryState& state();
@@ -109,6 +113,9 @@ void useGraphicsService(platform::nativeGraphics* service);
 platform::nativeCommonDialogs& commonDialogService();
 // Replaces the common dialogs (tests give their own); null restores the library's own.
 void useCommonDialogService(platform::nativeCommonDialogs* service);
+platform::nativePrinting& printingService();
+// Replaces the printing service (tests give their own); null restores the library's own.
+void usePrintingService(platform::nativePrinting* service);
 
 // Raises a GUI error: to the registered error function, else as the kernel's run-time error with
 // the code alone. Does not return.

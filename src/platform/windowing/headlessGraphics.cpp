@@ -149,6 +149,20 @@ void headlessGraphics::paintEnded(windowHandle window) {
     }
 }
 
+gdiHandle headlessGraphics::deviceContext(std::string_view device) {
+  contexts_.emplace(nextContext_, context{});
+  note(nextContext_, "of device " + std::string(device));
+  return nextContext_++;
+}
+
+bool headlessGraphics::deleteDeviceContext(gdiHandle dc) {
+  const context* c = find(dc);
+  if (!c || c->window != 0 || c->paint) return false;
+  note(dc, "deleted");
+  contexts_.erase(dc);
+  return true;
+}
+
 gdiHandle headlessGraphics::select(gdiHandle dc, gdiHandle object) {
   context* c = find(dc);
   if (!c) return 0;

@@ -116,6 +116,11 @@ public:
   bool saveEnhancedMetafile(gdiHandle metafile, std::u16string_view path) override;
   gdiHandle loadEnhancedMetafile(std::u16string_view path) override;
 
+  // A context of a device other than a window (a printer), made and deleted by the service that
+  // owns the device.
+  gdiHandle deviceContext(std::string_view device);
+  bool deleteDeviceContext(gdiHandle dc);
+
   // The handles of every context's stock pen, brush and font.
   static constexpr gdiHandle stockPen = 0x7FFFFFF0, stockBrush = 0x7FFFFFF1, stockFont = 0x7FFFFFF2;
   // The 1 x 1 bitmap a new memory context holds, and the default palette of every context.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/windowing/nativeGraphics.h"
+#include "platform/windowing/nativePrinting.h"
 #include "platform/windowing/nativeUi.h"
 
 #include <cstdint>
@@ -16,5 +17,8 @@ nativeUi& win32WindowService();
 std::uintptr_t win32PaintContext(windowHandle window);
 // The graphics service over the graphics device interface.
 nativeGraphics& win32GraphicsService();
+// The printing service over the print dialogs and the printer contexts of the graphics device
+// interface.
+nativePrinting& win32PrintingService();
 
 } // namespace cvx::platform
