@@ -3,6 +3,7 @@
 // them by those names through the export table.
 #pragma once
 
+#include "ddeRecords.h"
 #include "guiRecords.h"
 
 namespace CVX_XGI {
@@ -252,6 +253,30 @@ unsigned char* CVX_XGI_STDCALL print_GetConfig();
 void CVX_XGI_STDCALL print_SetConfig(const unsigned char* binary);
 void CVX_XGI_STDCALL dlg_PrintSetup(int pages, int* range, int* copies, int* first, int* last);
 void CVX_XGI_STDCALL dlg_PageSetup(pnt_struct** paper, rect_struct** margins);
+
+// Dynamic data exchange: one ANSI instance, client transactions and the answers of a server.
+void CVX_XGI_STDCALL dde_Init(const dde_initflags_struct* flags);
+void CVX_XGI_STDCALL dde_End();
+long CVX_XGI_STDCALL dde_Connect(const char16_t* service, const char16_t* topic);
+void CVX_XGI_STDCALL dde_DisConnect(long conversation);
+dde_convlist_struct* CVX_XGI_STDCALL dde_ConnectMult(const char16_t* service, const char16_t* topic,
+                                                     long* list);
+void CVX_XGI_STDCALL dde_DisConnectMult(long list);
+void CVX_XGI_STDCALL dde_ReConnect(long conversation);
+void CVX_XGI_STDCALL dde_RegisterService(const char16_t* service, int registerIt);
+void CVX_XGI_STDCALL dde_PostAdvise(const char16_t* topic, const char16_t* item);
+void CVX_XGI_STDCALL dde_EnableEvents(long conversation, int enable);
+long CVX_XGI_STDCALL dde_Execute(long conversation, const char16_t* command, int timeout);
+long CVX_XGI_STDCALL dde_Poke(long conversation, const char16_t* item, const dde_data_struct* data,
+                              int format, int timeout);
+long CVX_XGI_STDCALL dde_Request(long conversation, const char16_t* item, int timeout, int format,
+                                 dde_data_struct** data);
+long CVX_XGI_STDCALL dde_StartAdv(long conversation, const char16_t* item, int format,
+                                  const dde_advflags_struct* options, int timeout);
+long CVX_XGI_STDCALL dde_StopAdv(long conversation, const char16_t* item, int timeout);
+void CVX_XGI_STDCALL dde_AbandonTrans(long conversation, long transaction);
+long CVX_XGI_STDCALL dde_MakeDDEReturnData(const dde_data_struct* data);
+long CVX_XGI_STDCALL dde_MakeDDEReturnServiceInfo(const dde_servlist_struct* services);
 
 // Processes: running another program and waiting for it, or starting it with a watcher.
 int CVX_XGI_STDCALL xgi_RunProcess(const char16_t* program, const char16_t* arguments);

@@ -5,6 +5,7 @@
 #include "cvxkern/heap.h"
 #include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessCommonDialogs.h"
+#include "platform/windowing/headlessDde.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessPrinting.h"
 #include "platform/windowing/headlessUi.h"
@@ -20,6 +21,7 @@ platform::nativeClipboard* clipboardReplacement = nullptr;
 platform::nativeGraphics* graphicsReplacement = nullptr;
 platform::nativeCommonDialogs* dialogReplacement = nullptr;
 platform::nativePrinting* printingReplacement = nullptr;
+platform::nativeDde* ddeReplacement = nullptr;
 } // namespace
 
 libraryState& state() {
@@ -83,6 +85,15 @@ platform::nativePrinting& printingService() {
 
 void usePrintingService(platform::nativePrinting* service) {
   printingReplacement = service;
+}
+
+platform::nativeDde& ddeService() {
+  static platform::headlessDde own; // no services
+  return ddeReplacement ? *ddeReplacement : own;
+}
+
+void useDdeService(platform::nativeDde* service) {
+  ddeReplacement = service;
 }
 
 baseUnits systemBaseUnits() {

@@ -9,6 +9,7 @@
 #include "guiRecords.h"
 #include "platform/windowing/nativeClipboard.h"
 #include "platform/windowing/nativeCommonDialogs.h"
+#include "platform/windowing/nativeDde.h"
 #include "platform/windowing/nativeGraphics.h"
 #include "platform/windowing/nativePrinting.h"
 #include "platform/windowing/nativeUi.h"
@@ -116,6 +117,9 @@ void useCommonDialogService(platform::nativeCommonDialogs* service);
 platform::nativePrinting& printingService();
 // Replaces the printing service (tests give their own); null restores the library's own.
 void usePrintingService(platform::nativePrinting* service);
+platform::nativeDde& ddeService();
+// Replaces the DDE service (tests give their own); null restores the library's own.
+void useDdeService(platform::nativeDde* service);
 
 // Raises a GUI error: to the registered error function, else as the kernel's run-time error with
 // the code alone. Does not return.

@@ -2,6 +2,7 @@
 // on this machine: the cross compiler checks that it builds against the system's headers.
 #pragma once
 
+#include "platform/windowing/nativeDde.h"
 #include "platform/windowing/nativeGraphics.h"
 #include "platform/windowing/nativePrinting.h"
 #include "platform/windowing/nativeUi.h"
@@ -20,5 +21,7 @@ nativeGraphics& win32GraphicsService();
 // The printing service over the print dialogs and the printer contexts of the graphics device
 // interface.
 nativePrinting& win32PrintingService();
+// The DDE service over the DDE management library (one ANSI instance).
+nativeDde& win32DdeService();
 
 } // namespace cvx::platform
