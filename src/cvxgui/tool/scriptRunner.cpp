@@ -16,6 +16,7 @@
 #include "cvxgui/windowProcedures.h"
 #include "dataCommands.h"
 #include "eventRecordText.h"
+#include "libraryVerbs.h"
 #include "platform/textEncoding.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
@@ -125,6 +126,7 @@ private:
   std::string runLine(const std::vector<std::string>& w) {
     const std::string& verb = w[0];
     if (dataCommands::handles(verb)) return data_.run(w);
+    if (libraryVerbs::handles(verb)) return library_.run(w, task_);
     if (verb == "task" && (w.size() == 2 || w.size() == 3))
       return createTaskWindow(w[1], w.size() == 3 ? w[2] : "[]");
     if (verb == "dialog" && w.size() == 2) return createDialog(w[1]);
@@ -220,6 +222,7 @@ private:
   platform::headlessUi ui_;
   platform::headlessGraphics graphics_;
   dataCommands data_{[this](std::string line) { ui_.note(std::move(line)); }};
+  libraryVerbs library_{graphics_, [this](std::string line) { ui_.note(std::move(line)); }};
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler_{reinterpret_cast<const void*>(&probe_handler_records),
                                                  nullptr};
   windowHandle task_ = 0, dialog_ = 0;

@@ -11,6 +11,7 @@
 //   post MSG WPARAM LPARAM  posts a message to the task window
 //   advance MS            moves the virtual clock on
 //   pump                  dispatches queued messages up to the quit message ("quit CODE")
+// and the data verbs (dataCommands.h) and the library verbs (libraryVerbs.h): draw, print, process.
 #pragma once
 
 #include <ostream>
