@@ -52,6 +52,9 @@ TEST(ModeAnalysisRun, EachProgramGivesItsModeDiagnostics) {
         "t.cvx(17,13) : error c631: The predicate 'main::run/0', which is declared as 'procedure', is "
         "actually "
         "'nondeterm'"}},
+      // A predicate value bound by a list pattern keeps the list's box around its arrow type;
+      // calling it takes the mode of the arrow and gives no diagnostic.
+      {"callThroughListElement", {}},
   };
   // Each program is compiled in a fresh child process, since a whole compilation leaves run state
   // behind; its listing is shown when the diagnostics differ.
