@@ -38,7 +38,7 @@ std::uint32_t sourceFileNumberOfOtherFile(const basicTypes::sourceFile* file) {
   return at->second;
 }
 
-const basicTypes::sourceFile* sourceFileOfNumber(std::uint32_t number) {
+const basicTypes::sourceFile* sourceFileOfOtherNumber(std::uint32_t number) {
   const numberTable& t = table();
   return number < t.files.size() ? t.files[number] : nullptr;
 }

@@ -29,7 +29,14 @@ inline std::uint32_t sourceFileNumber(const basicTypes::sourceFile* file) {
   return sourceFileNumberOfOtherFile(file);
 }
 
-// The file that has the number (nullptr for 0).
-const basicTypes::sourceFile* sourceFileOfNumber(std::uint32_t number);
+// The file of a number other than the last one asked.
+const basicTypes::sourceFile* sourceFileOfOtherNumber(std::uint32_t number);
+
+// The file that has the number (nullptr for 0): cursors are unpacked for nearly every goal coded,
+// and nearly always name the last file numbered.
+inline const basicTypes::sourceFile* sourceFileOfNumber(std::uint32_t number) {
+  if (number == sourceFileNumberCache::lastNumber) return sourceFileNumberCache::lastFile;
+  return sourceFileOfOtherNumber(number);
+}
 
 } // namespace cvx::compiler::eTree
