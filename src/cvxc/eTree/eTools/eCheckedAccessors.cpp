@@ -20,11 +20,16 @@ namespace cvx::compiler::eTree::eTools {
 namespace {
 // The texts stay plain pointers until they are needed: these accessors run for every member a
 // schema reads, and measuring the texts each time cost more than the rest of the accessor.
+[[noreturn]] [[gnu::noinline]] void wrongMemberKind(const eMemberDeclaration* member, const char16_t* format,
+                                                    const char16_t* name) {
+  messageMgr::internalErrorf(_getCursor_eMemberDeclaration(member), std::u16string_view(format),
+                             std::u16string_view(name), _member2Message(member));
+}
+
 template <class Info>
 Info* memberOf(const eMemberDeclaration* member, bool right, const char16_t* format, const char16_t* name) {
-  if (!right)
-    messageMgr::internalErrorf(_getCursor_eMemberDeclaration(member), std::u16string_view(format),
-                               std::u16string_view(name), _member2Message(member));
+  if (!right) [[unlikely]]
+    wrongMemberKind(member, format, name);
   return static_cast<Info*>(member->info);
 }
 } // namespace
@@ -61,8 +66,11 @@ eFactInfo* _getFactInfo(const eMemberDeclaration* member) {
 }
 
 ePredicateInfo* _getPredicateInfo(const eMemberDeclaration* member) {
-  return memberOf<ePredicateInfo>(member, _tryGetPredicateInfo(member) != nullptr,
-                                  u"%s: Predicate expected: %s", u"getPredicateInfo");
+  // Asked for every member call coded: the kind test is written out here rather than through
+  // _tryGetPredicateInfo.
+  return memberOf<ePredicateInfo>(
+      member, is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::constructor>(member),
+      u"%s: Predicate expected: %s", u"getPredicateInfo");
 }
 
 ePredicateInfo* _getPredicateOrPropertyPredicateInfo(const eMemberDeclaration* member) {
