@@ -15,6 +15,7 @@
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eMemberTexts.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/objectFileSymbols.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/objectFileWriter.h"
@@ -67,6 +68,9 @@ bool isImportedClass(eClassImplementation* implementation) {
 }
 
 void generate_Code(eCompilationUnit* unit) {
+  // The program's types are settled before code is made: the answers of the type queries, asked
+  // again and again for every operand, are remembered meanwhile.
+  typeAnswers::freeze typesAreSettled;
   unit->_getClassImplementation_nd([](eClassImplementation* implementation) {
     if (isImportedClass(implementation)) return true;
     implementation->_getClauseFamily_nd([&](eClauseFamily family) {
@@ -117,6 +121,7 @@ bool generateClauses(std::span<const eClause* const> clauses, eClassImplementati
                      bool isGoalUnit, std::u16string_view objectFileName) {
   initiate(false);
   try {
+    typeAnswers::freeze typesAreSettled;
     for (const eClause* clause : clauses) {
       eClause const* one[] = {clause};
       generate_eClauseFamily_trapped(eClauseFamily{one, 1}, implementation);

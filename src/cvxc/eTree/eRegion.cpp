@@ -3,6 +3,7 @@
 #include "cvxc/eTree/eRegion.h"
 
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "platform/committedPages.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ void eRegion::release() {
   next_ = end_ = nullptr;
   used_ = 0;
   ++releases_;
+  typeAnswers::forgetAll(); // the region's addresses may come back as other types
 }
 
 std::size_t eRegion::reservedBytes() const {

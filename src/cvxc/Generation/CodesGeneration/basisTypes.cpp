@@ -13,6 +13,7 @@
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
@@ -195,7 +196,8 @@ const basisType* _createBasisType__String8() {
   return row(registersKind::integerregister, 32, unify::unifyas_string8);
 }
 
-const basisType* _getBasisType_eTypeExpression(const eTypeExpression* type) {
+namespace {
+const basisType* compute_getBasisType_eTypeExpression(const eTypeExpression* type) {
   using K = eTypeExpression::Kind;
   switch (static_cast<K>(type->kind)) {
   case K::formallynamedtype:
@@ -231,6 +233,12 @@ const basisType* _getBasisType_eTypeExpression(const eTypeExpression* type) {
     break;
   }
   unsupported(type);
+}
+typeAnswers::memo<const basisType*> basisTypesOfTypes;
+} // namespace
+
+const basisType* _getBasisType_eTypeExpression(const eTypeExpression* type) {
+  return basisTypesOfTypes(type, [&] { return compute_getBasisType_eTypeExpression(type); });
 }
 
 const basisType* _getBasisType_typeName(const eTypeName* name) {

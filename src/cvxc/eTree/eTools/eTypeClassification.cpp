@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 namespace cvx::compiler::eTree::eTypeTools {
@@ -67,7 +68,8 @@ eDomainInfo* _tryGetUnionDomainInfo_byDummyFunctorList(eList<eMemberDeclaration>
   return info->isFunctorlessUnion() ? info : nullptr;
 }
 
-std::optional<eList<eMemberDeclaration>> _tryGetCompoundTypeFunctors(const eTypeExpression* type) {
+namespace {
+std::optional<eList<eMemberDeclaration>> compute_tryGetCompoundTypeFunctors(const eTypeExpression* type) {
   using K = eTypeExpression::Kind;
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
     switch (static_cast<K>(type->kind)) {
@@ -106,6 +108,12 @@ std::optional<eList<eMemberDeclaration>> _tryGetCompoundTypeFunctors(const eType
   }
   return std::nullopt;
 }
+typeAnswers::memo<std::optional<eList<eMemberDeclaration>>> compoundFunctors;
+} // namespace
+
+std::optional<eList<eMemberDeclaration>> _tryGetCompoundTypeFunctors(const eTypeExpression* type) {
+  return compoundFunctors(type, [&] { return compute_tryGetCompoundTypeFunctors(type); });
+}
 
 eScope* _tryGetScope_eTypeExpression(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
@@ -121,9 +129,16 @@ eScope* _tryGetScope_eTypeExpression(const eTypeExpression* type) {
   return nullptr;
 }
 
-eInterfaceDefinition* _tryGetInterface_eTypeExpression(const eTypeExpression* type) {
+namespace {
+eInterfaceDefinition* compute_tryGetInterface_eTypeExpression(const eTypeExpression* type) {
   eScope* scope = _tryGetScope_eTypeExpression(type);
   return scope ? scope->_isInterfaceDefinition() : nullptr;
+}
+typeAnswers::memo<eInterfaceDefinition*> interfaces;
+} // namespace
+
+eInterfaceDefinition* _tryGetInterface_eTypeExpression(const eTypeExpression* type) {
+  return interfaces(type, [&] { return compute_tryGetInterface_eTypeExpression(type); });
 }
 
 bool isNamedType(const eTypeExpression* type, const eMemberDeclaration* declaration) {

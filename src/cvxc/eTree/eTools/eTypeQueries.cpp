@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 namespace cvx::compiler::eTree::eTypeTools {
@@ -50,7 +51,8 @@ eDomainInfo* _tryGetNamedDomainInfo(const eTypeExpression* type) {
   return nullptr;
 }
 
-eDomainInfo* _getInfoOfBaseDomain(eDomainInfo* domain) {
+namespace {
+eDomainInfo* compute_getInfoOfBaseDomain(eDomainInfo* domain) {
   eDomainInfo* start = domain;
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
     const eTypeExpression* next = domain->_tryGetSuperType();
@@ -61,14 +63,27 @@ eDomainInfo* _getInfoOfBaseDomain(eDomainInfo* domain) {
   }
   return domain;
 }
+typeAnswers::memo<eDomainInfo*> baseDomains;
+} // namespace
 
-std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type) {
+eDomainInfo* _getInfoOfBaseDomain(eDomainInfo* domain) {
+  return baseDomains(domain, [&] { return compute_getInfoOfBaseDomain(domain); });
+}
+
+namespace {
+std::optional<numericTypeProperties> computeTryGetNumericTypeProperties(const eTypeExpression* type) {
   eDomainInfo* named = _tryGetNamedDomainInfo(type);
   if (!named) return std::nullopt;
   eDomainInfo* base = _getInfoOfBaseDomain(named);
   const eDomainInfo::numericProperties* properties = base->_tryGetNumericProperties();
   if (!properties) return std::nullopt;
   return numericTypeProperties{properties, base->unifyOperationKind()};
+}
+typeAnswers::memo<std::optional<numericTypeProperties>> numericProperties;
+} // namespace
+
+std::optional<numericTypeProperties> tryGetNumericTypeProperties(const eTypeExpression* type) {
+  return numericProperties(type, [&] { return computeTryGetNumericTypeProperties(type); });
 }
 
 std::optional<std::uint32_t> _tryGetInlinedTypeSize_eTypeName(const eTypeName* name) {
@@ -118,8 +133,15 @@ const eTypeExpression* _internal_GetNativeType_Domain(const eDomainInfo* base,
   return ownType;
 }
 
-const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain) {
+namespace {
+const eTypeExpression* compute_getNativeType_domainInfo(eDomainInfo* domain) {
   return _internal_GetNativeType_Domain(_getInfoOfBaseDomain(domain), domain->_getType());
+}
+typeAnswers::memo<const eTypeExpression*> nativeTypes;
+} // namespace
+
+const eTypeExpression* _getNativeType_domainInfo(eDomainInfo* domain) {
+  return nativeTypes(domain, [&] { return compute_getNativeType_domainInfo(domain); });
 }
 
 const eTypeExpression* _tryGetType_eTypeName(const eTypeName* name) {
@@ -165,7 +187,8 @@ bool isBuiltinTypeOfKind(const eTypeExpression* type, reflection::typeKind kind)
   return attributes && attributes->runtimeKind == kind;
 }
 
-std::optional<std::uint32_t> _tryGetBitsSize_integralType(const eTypeExpression* type) {
+namespace {
+std::optional<std::uint32_t> compute_tryGetBitsSize_integralType(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < 4096; ++step) {
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(type->kind)) {
@@ -208,6 +231,12 @@ std::optional<std::uint32_t> _tryGetBitsSize_integralType(const eTypeExpression*
   }
   return std::nullopt;
 }
+typeAnswers::memo<std::optional<std::uint32_t>> integralBitSizes;
+} // namespace
+
+std::optional<std::uint32_t> _tryGetBitsSize_integralType(const eTypeExpression* type) {
+  return integralBitSizes(type, [&] { return compute_tryGetBitsSize_integralType(type); });
+}
 
 bool isIntegralType_withSizeGreaterThanDWORD(const eTypeExpression* type) {
   std::optional<std::uint32_t> bits = _tryGetBitsSize_integralType(type);
@@ -223,7 +252,8 @@ bool isNumericType_withSizeGreaterThanDWORD(const eTypeExpression* type) {
   return isFloatType_withSizeGreaterThanDWORD(type) || isIntegralType_withSizeGreaterThanDWORD(type);
 }
 
-bool is_IntegralType(const eTypeExpression* type) {
+namespace {
+bool computeIs_IntegralType(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < 4096; ++step) {
     if (is<eTypeExpression::integraltype>(type)) return true;
     if (is<eTypeExpression::formallynamedtype>(type)) {
@@ -236,6 +266,12 @@ bool is_IntegralType(const eTypeExpression* type) {
     }
   }
   return false;
+}
+typeAnswers::memo<bool> integralTypes;
+} // namespace
+
+bool is_IntegralType(const eTypeExpression* type) {
+  return integralTypes(type, [&] { return computeIs_IntegralType(type); });
 }
 
 bool equalTypesOrBothStrings(const eTypeExpression* a, const eTypeExpression* b) {

@@ -15,6 +15,7 @@
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/eInlineTypes.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -185,7 +186,8 @@ const eTypeAttributes* _tryGet_eTypeAttributes(const eTypeExpression* type) {
   return is<eTypeExpression::builtintype>(type) ? as<eTypeExpression::builtintype>(type).attributes : nullptr;
 }
 
-const eTypeExpression* _tryGetOriginalBoxedType(const eTypeExpression* type) {
+namespace {
+const eTypeExpression* compute_tryGetOriginalBoxedType(const eTypeExpression* type) {
   for (std::uint32_t step = 0; step < maxSteps; ++step) {
     if (is<eTypeExpression::boxtype>(type)) return as<eTypeExpression::boxtype>(type).type;
     if (is<eTypeExpression::formallynamedtype>(type)) {
@@ -204,6 +206,12 @@ const eTypeExpression* _tryGetOriginalBoxedType(const eTypeExpression* type) {
     }
   }
   return nullptr;
+}
+typeAnswers::memo<const eTypeExpression*> originalBoxedTypes;
+} // namespace
+
+const eTypeExpression* _tryGetOriginalBoxedType(const eTypeExpression* type) {
+  return originalBoxedTypes(type, [&] { return compute_tryGetOriginalBoxedType(type); });
 }
 
 bool is_EnumericType(const eTypeExpression* type) {
@@ -327,7 +335,8 @@ std::uint32_t _getTypeSize_InCompoundTerm(const eFunctorInfo& functor, const eTy
   return 4;
 }
 
-std::uint32_t _getTypeSize_InStack(const eTypeExpression* type) {
+namespace {
+std::uint32_t compute_getTypeSize_InStack(const eTypeExpression* type) {
   if (is_BoxedType(type)) return 4;
   if (std::optional<numericTypeProperties> numeric = tryGetNumericTypeProperties(type)) {
     const eDomainInfo::numericProperties& p = *numeric->properties;
@@ -335,6 +344,12 @@ std::uint32_t _getTypeSize_InStack(const eTypeExpression* type) {
     return _alignSize2StackElement(eTools::_bitSizes_2_ByteSizeInMemory(p.bitSize));
   }
   return 4;
+}
+typeAnswers::memo<std::uint32_t> stackSizes;
+} // namespace
+
+std::uint32_t _getTypeSize_InStack(const eTypeExpression* type) {
+  return stackSizes(type, [&] { return compute_getTypeSize_InStack(type); });
 }
 
 bool isParameterForcedByValue(const eTypeExpression* type, const eFlow* flow) {
