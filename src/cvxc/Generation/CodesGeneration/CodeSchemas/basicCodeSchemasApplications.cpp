@@ -39,12 +39,11 @@ cm codeAsCall(const eTerm* application, schemaParameter& parameter) {
 
 cm _code_TermApplication(const eTerm* application, schemaParameter& parameter) {
   const auto& applied = as<eTerm::termapplication>(application);
-  basicTypes::cursor position = applied.info->_getCursor();
   if (is<eTerm::location>(applied.applied)) return codeAsCall(application, parameter);
   const eMemberDeclaration* member = eTools::_tryGetMemberDeclaration_eTerm(applied.applied);
   if (!member)
-    messageMgr::internalErrorf(position, u"%s: A term application has no member declaration",
-                               u"code_TermApplication");
+    messageMgr::internalErrorf(applied.info->_getCursor(),
+                               u"%s: A term application has no member declaration", u"code_TermApplication");
   if (tryCodeCall_toAny(application, member, nullptr, parameter)) return cm::cm_continued;
   return _code_MemberApplication(member, application, parameter);
 }
@@ -67,7 +66,6 @@ bool tryCodeCall_toAny(const eTerm* application, const eMemberDeclaration* membe
 cm _code_MemberApplication(const eMemberDeclaration* member, const eTerm* application,
                            schemaParameter& parameter) {
   const auto& applied = as<eTerm::termapplication>(application);
-  basicTypes::cursor position = applied.info->_getCursor();
   if (eTools::memberCanBeCalled(member)) return codeAsCall(application, parameter);
   if (is<eMemberDeclaration::functor>(member)) {
     termCodeSchemas::code_CompoundTerm(nullptr, static_cast<const eFunctorInfo*>(member->info),
@@ -79,7 +77,7 @@ cm _code_MemberApplication(const eMemberDeclaration* member, const eTerm* applic
                                          parameter);
   if (is<eMemberDeclaration::factvariable>(member))
     return _code_FactVariableApplication(eTools::_getFactInfo(member), application, parameter);
-  messageMgr::internalError(position, u"code_MemberApplication",
+  messageMgr::internalError(applied.info->_getCursor(), u"code_MemberApplication",
                             u": Unsupported term application for member declaration '",
                             eTools::_member2Message(member), u"'");
 }
