@@ -3,26 +3,22 @@
 
 #include "cvxcgen/backend/generation.h"
 
-#include <utility>
-#include <vector>
+#include <array>
+#include <cstddef>
 
 namespace cvx::compiler::Generation::cReferedEntitiesManagement {
 
 namespace {
 
-// (kind, entity) in the order of first request; a unit asks for a few dozen kinds at most.
-std::vector<std::pair<runTimeFunctionKind, cgen::TReferedEntity*>>& routines() {
-  static std::vector<std::pair<runTimeFunctionKind, cgen::TReferedEntity*>> entities;
-  return entities;
-}
+// The entity of each kind asked for, by kind (none yet: null). Asked for at nearly every goal
+// coded (the fail routine, the comparisons, the conversions).
+std::array<cgen::TReferedEntity*, std::size_t{1} << (8 * sizeof(runTimeFunctionKind))> entitiesByKind{};
 
 } // namespace
 
 cgen::TReferedEntity* _getRunTimeFunctionRE(runTimeFunctionKind kind) {
-  for (const auto& [known, entity] : routines())
-    if (known == kind) return entity;
-  cgen::TReferedEntity* entity = cgen::GEN_CreateNamedReferedEntity(_getRunTimeFunctionName(kind));
-  routines().emplace_back(kind, entity);
+  cgen::TReferedEntity*& entity = entitiesByKind[static_cast<std::size_t>(kind)];
+  if (!entity) entity = cgen::GEN_CreateNamedReferedEntity(_getRunTimeFunctionName(kind));
   return entity;
 }
 std::optional<std::u16string> _tryGetReferedEntityName(cgen::TReferedEntity* entity) {
@@ -43,7 +39,7 @@ void fixUpDirectOffset(cgen::TReferedEntity* entity, std::int32_t addend) {
 }
 
 void clear() {
-  routines().clear();
+  entitiesByKind.fill(nullptr);
 }
 
 } // namespace cvx::compiler::Generation::cReferedEntitiesManagement
