@@ -14,6 +14,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTools.h"
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTreeFields.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
@@ -241,7 +242,23 @@ const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
   return type;
 }
 
+namespace {
+const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type);
+
+// A box answer is made anew at each request, and stays so.
+bool isNoBox(const eTypeExpression* type) {
+  return !is<eTypeExpression::boxtype>(type);
+}
+typeAnswers::memo<const eTypeExpression*> unfoldedSynonymTypes;
+} // namespace
+
 const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
+  return unfoldedSynonymTypes(
+      type, [&] { return computeUnfoldedSynonymType(type); }, isNoBox);
+}
+
+namespace {
+const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type) {
   // Each step follows a bound meta-variable or unfolds one synonym; a domain
   // met twice ends the walk (a cyclic synonym is reported by the domain checks, not here). A box
   // keeps its box around the unfolded content, so a context that a meta-variable bound to a box
@@ -284,6 +301,7 @@ const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
     type = unfolded;
   }
 }
+} // namespace
 
 eMemberInfo* _getMemberInfo(const eMemberDeclaration* member) {
   return member->info;

@@ -39,17 +39,31 @@ template <class Answer, std::size_t slotCount = 256> class memo {
 
 public:
   template <class Compute> Answer operator()(const void* key, Compute&& compute) {
-    std::uint64_t generation = detail::current;
-    if (!generation) return compute();
-    std::size_t at = (reinterpret_cast<std::uintptr_t>(key) >> 3) & (slotCount - 1);
-    if (slots_[at].key == key && slots_[at].generation == generation) return slots_[at].answer;
-    Answer answer = compute();
-    // Kept under the generation it was computed in: a release meanwhile makes it unusable.
-    slots_[at] = {key, generation, answer};
-    return answer;
+    return (*this)(key, compute, [](const Answer&) { return true; });
+  }
+  // The same, remembering only the answers `keep` accepts (a query that makes a new node for its
+  // answer goes on making one each time).
+  template <class Compute, class Keep> Answer operator()(const void* key, Compute&& compute, Keep&& keep) {
+    // Accelerate the remembered answer: a filled slot's generation is never 0.
+    const slot& remembered = slots_[slotOf(key)];
+    if (remembered.key == key && remembered.generation == detail::current && remembered.generation)
+      return remembered.answer;
+    return computeAndKeep(key, compute, keep);
   }
 
 private:
+  static std::size_t slotOf(const void* key) {
+    return (reinterpret_cast<std::uintptr_t>(key) >> 3) & (slotCount - 1);
+  }
+  template <class Compute, class Keep>
+  [[gnu::noinline]] Answer computeAndKeep(const void* key, Compute& compute, Keep& keep) {
+    std::uint64_t generation = detail::current;
+    Answer answer = compute();
+    // Kept under the generation it was computed in: a release meanwhile makes it unusable.
+    if (generation && keep(answer)) slots_[slotOf(key)] = {key, generation, answer};
+    return answer;
+  }
+
   struct slot {
     const void* key = nullptr;
     std::uint64_t generation = 0;
