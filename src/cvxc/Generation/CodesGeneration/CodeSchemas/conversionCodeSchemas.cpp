@@ -44,7 +44,7 @@ void code_CheckedConversion_fromUniversalType(eConversionInfo* info, const eType
   basicTypes::cursor position = info->_getCursor();
   if (eTypeTools::is_NumericType(target)) {
     const eLocation* result = sizedTemporary(target);
-    const std::function<void()> arguments[] = {
+    const csTools::routineArgument arguments[] = {
         [&] { code_PushTypeDescriptorValue(target); },
         [&] { basicCodeSchemas::_code_Term(operand, parameter); },
         [&] { code_IsErrorFlagValue(info); },
@@ -59,7 +59,7 @@ void code_CheckedConversion_fromUniversalType(eConversionInfo* info, const eType
   if (!library)
     messageMgr::internalErrorf(position, u"%s: Unexpected type library term '%s'",
                                u"code_TypeLibraryAndPush_withCheck", std::u16string(u"none"));
-  const std::function<void()> arguments[] = {
+  const csTools::routineArgument arguments[] = {
       [&] { termCodeSchemas::code_TypeLibrary(nullptr, library, parameter); },
       [&] { basicCodeSchemas::_code_Term(operand, parameter); },
       [&] { code_IsErrorFlagValue(info); },
@@ -69,7 +69,7 @@ void code_CheckedConversion_fromUniversalType(eConversionInfo* info, const eType
 }
 
 void code_SymbolConvert(const eConversionInfo* info, const eTerm* operand, schemaParameter& parameter) {
-  const std::function<void()> arguments[] = {[&] { basicCodeSchemas::_code_Term(operand, parameter); }};
+  const csTools::routineArgument arguments[] = {[&] { basicCodeSchemas::_code_Term(operand, parameter); }};
   csTools::code_CallRoutine_cursor(rtf::rtf_insertsymbol, arguments, info->_getCursor());
   cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Address());
 }

@@ -5,11 +5,11 @@
 // value on the value stack.
 #pragma once
 
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/ObjectFile/runTimeRoutineTable.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace cvx::compiler::eTree {
@@ -54,8 +54,8 @@ void code_RunTimeNumericConversionCall(const basicTypes::cursor& position,
 void code_UniversalNumericConvertCall(const basicTypes::cursor& position,
                                       const eTree::eTypeExpression* target,
                                       const eTree::eTypeExpression* source,
-                                      const std::function<void()>& resultAddress,
-                                      const std::function<void()>& value);
+                                      const csTools::routineArgument& resultAddress,
+                                      const csTools::routineArgument& value);
 // The value of a signed integral term converted to `unsigned` with the range check, on the stack
 // top (the exponent of an integral power).
 void code_ConvertToUnsigned(const eTree::eTerm* term, schemaParameter& parameter);

@@ -149,8 +149,8 @@ void code_PushTypeDescriptorValue(const eTypeExpression* type) {
 
 void code_UniversalNumericConvertCall(const basicTypes::cursor& position, const eTypeExpression* target,
                                       const eTypeExpression* source,
-                                      const std::function<void()>& resultAddress,
-                                      const std::function<void()>& value) {
+                                      const csTools::routineArgument& resultAddress,
+                                      const csTools::routineArgument& value) {
   resultAddress();
   cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
   value();

@@ -11,7 +11,8 @@ namespace cvx::compiler::Generation::csTools {
 
 namespace {
 
-void pushParameters(const runTimeRoutine& routine, std::span<const std::function<void()>> parameters) {
+template <class Argument>
+void pushParameters(const runTimeRoutine& routine, std::span<const Argument> parameters) {
   if (parameters.size() != routine.parameterCount())
     messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s: %d parameters given for %d",
                                u"code_CallRoutine", static_cast<int>(parameters.size()),
@@ -46,12 +47,24 @@ void code_CallRoutine(runTimeFunctionKind kind, std::span<const std::function<vo
   if (std::uint32_t bytes = routine.callerCleanUpBytes()) cgen::VI_Code_AdjustESP_AbsoluteValue(bytes);
 }
 
-void code_CallRoutine_cursor(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters,
-                             const basicTypes::cursor& position) {
+namespace {
+template <class Argument>
+void callRoutine_cursor(runTimeFunctionKind kind, std::span<const Argument> parameters,
+                        const basicTypes::cursor& position) {
   const runTimeRoutine& routine = runTimeRoutineOf(kind);
   pushParameters(routine, parameters);
   cgen::VI_Code_CallRunTime_cursor(runTimeData()._getRunTimeFunctionRE(kind), virType::viCursorOf(position));
   if (std::uint32_t bytes = routine.callerCleanUpBytes()) cgen::VI_Code_AdjustESP_AbsoluteValue(bytes);
+}
+} // namespace
+
+void code_CallRoutine_cursor(runTimeFunctionKind kind, std::span<const std::function<void()>> parameters,
+                             const basicTypes::cursor& position) {
+  callRoutine_cursor(kind, parameters, position);
+}
+void code_CallRoutine_cursor(runTimeFunctionKind kind, std::span<const routineArgument> parameters,
+                             const basicTypes::cursor& position) {
+  callRoutine_cursor(kind, parameters, position);
 }
 
 const eTree::eLocation* _getAddressTargetLocation(targetLocation target) {

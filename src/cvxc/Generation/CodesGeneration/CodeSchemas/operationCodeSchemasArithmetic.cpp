@@ -49,8 +49,8 @@ bool isWithoutEffect(const eTerm* term) {
 }
 
 void code_CallI64RuntimeFunction(operationKind kind, const eBaseInfo* info, const genTools::basisType* basis,
-                                 const std::function<void()>& left, const std::function<void()>& right) {
-  const std::function<void()> arguments[] = {left, right};
+                                 csTools::routineArgument left, csTools::routineArgument right) {
+  const csTools::routineArgument arguments[] = {left, right};
   csTools::code_CallRoutine_cursor(
       _getI64SupportRoutineKind(kind, basis->getUnifyOperationKind(), info->_getCursor()), arguments,
       info->_getCursor());

@@ -207,7 +207,7 @@ void code_InlineComparison_FunctionPointers(const eBaseInfo* info, const eTerm* 
 // --- Run-time comparisons -------------------------------------------------------------------------
 void code_RuntimeComparison(rtf routine, const eBaseInfo* info, const eTerm* left, const eTerm* right,
                             compKind kind, bool unbox, schemaParameter& parameter) {
-  const std::function<void()> operands[] = {
+  const csTools::routineArgument operands[] = {
       [&] {
         unbox ? operandWithUnBox(left, parameter) : (void)basicCodeSchemas::_code_Term(left, parameter);
       },

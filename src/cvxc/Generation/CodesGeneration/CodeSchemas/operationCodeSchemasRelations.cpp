@@ -39,7 +39,7 @@ bool isIntegral4Type(const eTypeExpression* type) {
 // The call of the error for two values that cannot be matched: (type library, left, right).
 void code_Error_TermsCannotBeMatched(eUnifyTermInfo* info, const eTerm* left, const eTerm* right,
                                      const genTools::basisType* basis, schemaParameter& parameter) {
-  const std::function<void()> arguments[] = {
+  const csTools::routineArgument arguments[] = {
       [&] { termCodeSchemas::code_TypeLibrary_withCheck(info, parameter); },
       [&] { basicCodeSchemas::_code_Term_WithUnBoxIfNeed(left, parameter); },
       [&] { basicCodeSchemas::_code_Term_WithUnBoxIfNeed(right, parameter); },
@@ -68,7 +68,7 @@ void code_WideMustUnify(eUnifyTermInfo* info, const eTypeExpression* type, const
   }
   cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
   if (eTypeTools::isIntegralType_withSizeGreaterThanDWORD(type)) {
-    const std::function<void()> values[] = {
+    const csTools::routineArgument values[] = {
         [&] { virType::code_Variable(basis, copies[0]); },
         [&] { virType::code_Variable(basis, copies[1]); },
     };
@@ -84,7 +84,7 @@ void code_WideMustUnify(eUnifyTermInfo* info, const eTypeExpression* type, const
     virType::code_Variable(basis, copies[1]);
     cgen::VI_Code_Comp(compKind::necomp, basis, equal, virType::viCursorOf(info->_getCursor()));
   }
-  const std::function<void()> arguments[] = {
+  const csTools::routineArgument arguments[] = {
       [&] { termCodeSchemas::code_TypeLibrary_withCheck(info, parameter); },
       [&] { virType::code_VarAddr(copies[0]); },
       [&] { virType::code_VarAddr(copies[1]); },
@@ -104,7 +104,7 @@ void code_InlineMustUnify(eUnifyTermInfo* info, const eTypeExpression* type, con
   cgen::LocalLabel* equal = cgen::GEN_CreateLocalLabel();
   if (eTypeTools::_tryGetInterface_eTypeExpression(type)) {
     // Objects are equal when they lie in one heap block, as `=` compares them.
-    const std::function<void()> objects[] = {
+    const csTools::routineArgument objects[] = {
         [&] { basicCodeSchemas::_code_Term(left, parameter); },
         [&] { basicCodeSchemas::_code_Term(right, parameter); },
     };

@@ -43,7 +43,7 @@ const eLiteral* literalOf(const eTerm* term) {
 // (length + 1) * characterSize at run time, the length from the kernel's routine.
 void code_SizeOf_StringOrString8(std::uint32_t characterSize, rtf routine, const basicTypes::cursor& position,
                                  const eTerm* term, schemaParameter& parameter) {
-  const std::function<void()> text[] = {[&] { basicCodeSchemas::_code_Term(term, parameter); }};
+  const csTools::routineArgument text[] = {[&] { basicCodeSchemas::_code_Term(term, parameter); }};
   csTools::code_CallRoutine_cursor(routine, text, position);
   cgen::VI_Code_GetReturnVal(genTools::_getBasisType_DWord());
   code_Size(1);
@@ -118,7 +118,7 @@ void code_SizeOf_2(const basicTypes::cursor& position, const eTerm* typeTerm, co
   const eTypeExpression* type =
       is<eTerm::typeexpressionterm>(typeTerm) ? as<eTerm::typeexpressionterm>(typeTerm).type : nullptr;
   if (type && is_InlineSizeOf(type, term)) return code_SizeOf_1(position, term, type, parameter);
-  const std::function<void()> arguments[] = {
+  const csTools::routineArgument arguments[] = {
       [&] { basicCodeSchemas::_code_Term(typeTerm, parameter); },
       [&] { basicCodeSchemas::_code_Term(term, parameter); },
   };
