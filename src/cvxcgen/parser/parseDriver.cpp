@@ -71,12 +71,11 @@ ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* te
 // Frees every record that the driver no longer refers to. A token's record is only ever a value of
 // the driver: the actions take its symbol, text and cursor out of it and never put it into a list
 // or a node (a rule whose value is a token's record leaves that value on the stack), so the values
-// on the stack and in the driver's fields are all the references there are.
+// on the stack (up to its size, which the driver brings up to date before reading a token), the
+// current token and the token pushed back are all the references there are.
 TokenRecord* ParseSession::collectRecords() {
   records_.startMarking();
   for (std::size_t i = 0; i < stack_.size(); ++i) records_.mark(stack_[i].value.node);
-  records_.mark(lookaheadValue_.node);
-  records_.mark(lastReducedValue_.node);
   records_.mark(currentToken_);
   records_.mark(pushedBackToken_);
   records_.sweep();
@@ -88,19 +87,18 @@ inline int ParseSession::gotoState(int state, int nonterminal) const {
   return e.owner == nonterminal ? e.value : gotoDefault[nonterminal];
 }
 
-// The position of a rule with k right-hand symbols, still on the stacks.
-inline Span ParseSession::reducedPosition(std::size_t k) {
-  std::size_t top = stack_.size();
-  if (k == 1) return stack_[top - 1].span;
+// The position of a rule with k right-hand symbols, still on the stack (the last at `top`).
+inline Span ParseSession::reducedPosition(const StackEntry* top, std::size_t k) const {
+  if (k == 1) return top->span;
   if (k >= 2) {
-    const Span& first = stack_[top - k].span;
-    const Span& last = stack_[top - 1].span;
+    const Span& first = top[1 - static_cast<std::ptrdiff_t>(k)].span;
+    const Span& last = top->span;
     if (!first.present()) return last;
     if (!last.present() || first.end == last.end) return first;
     return Span{first.start, last.end, true};
   }
   const Span& l = lookaheadPosition_;
-  const Span& below = stack_[top - 1].span;
+  const Span& below = top->span;
   if (!l.present()) return below;
   if (!below.present() || below.end == l.end) return l;
   return Span{l.start, below.end, true};
@@ -170,32 +168,56 @@ void ParseSession::resync(bool fromScanner) {
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   push(0, Value{}, Span{});
   lookaheadPosition_ = Span{0, 0, true};
+  // The loop keeps the stack's top entry, the current state and the index of the last reduced
+  // value in locals (registers); the stack's own size and that index are brought up to date only
+  // before something else reads them (the lexer's collection of token records) and for growth.
+  StackEntry* base = stack_.data();
+  StackEntry* top = base;
+  StackEntry* room = base + stack_.capacity(); // one past the last entry there is room for
+  // The entry of the last reduction's value and position: the bottom one (no value, no
+  // position) before the first; never above the top.
+  StackEntry* lastReduced = base;
+  int state = 0;
+  // Pointers, not sizes: a size is a division by the entry's size on every step.
+  auto full = [&] { return top >= base + (stackLimit - 1); };
+  // A new top entry (its fields are filled by the caller).
+  auto grow = [&]() -> StackEntry* {
+    if (top + 1 == room) {
+      const std::ptrdiff_t index = top - base, reducedIndex = lastReduced - base;
+      stack_.resize(static_cast<std::size_t>(index) + 1);
+      stack_.enlarge();
+      base = stack_.data();
+      top = base + index;
+      lastReduced = base + reducedIndex;
+      room = base + stack_.capacity();
+    }
+    return ++top;
+  };
   for (;;) {
-    int state = stack_.back().state;
     const StateRow& row = stateRows[state];
     int action;
     if (row.takesDefaultAtOnce) {
       action = -(row.defaultAction + 1);
-    } else if (row.defaultAction == -1 && !haveLookahead_ && stack_.size() > 1 && row.hasNoActions) {
+    } else if (row.defaultAction == -1 && !haveLookahead_ && top != base && row.hasNoActions) {
       return result_; // accepted
     } else {
       if (!haveLookahead_) {
+        stack_.resize(static_cast<std::size_t>(top - base) + 1);
         int code = nextToken();
         if (code < 0) code = 0;
         lookahead_ = code;
-        lookaheadValue_ = Value(currentToken_);
-        lookaheadTokenPosition_ = spanOf(*currentToken_);
         haveLookahead_ = true;
       }
       int column = columnOfToken(lookahead_);
       int entry = column >= 0 ? actionAt(state, column) : explicitError;
       if (entry > 0) {
         // shift
-        if (stack_.size() >= stackLimit) {
+        if (full()) {
           messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
           return nullptr;
         }
-        push(entry - 1, lookaheadValue_, lookaheadTokenPosition_);
+        state = entry - 1;
+        fill(*grow(), state, Value(currentToken_), spanOf(*currentToken_));
         haveLookahead_ = false;
         if (errorFlag_ > 0) --errorFlag_;
         continue;
@@ -219,18 +241,22 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       }
       if (errorFlag_ == 0 && !reportSyntaxError()) return nullptr;
       errorFlag_ = 3;
+      // The error symbol takes the value and position of the last reduction; popping leaves the
+      // entries' content as it was, so they are read before the first push.
+      const StackEntry reducedLast = *lastReduced;
       int errorColumn = columnOfToken(token::ERROR);
       for (;;) {
-        int s = stack_.back().state;
-        if (actionAt(s, errorColumn) > 0) break;
-        stack_.pop();
-        if (stack_.empty()) return nullptr;
+        if (actionAt(top->state, errorColumn) > 0) break;
+        if (top == base) return nullptr;
+        --top;
       }
-      if (stack_.size() >= stackLimit) {
+      if (full()) {
         messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
         return nullptr;
       }
-      push(actionAt(stack_.back().state, errorColumn) - 1, lastReducedValue_, lastReducedPosition_);
+      state = actionAt(top->state, errorColumn) - 1;
+      fill(*grow(), state, reducedLast.value, reducedLast.span);
+      lastReduced = top;
       continue;
     }
     // reduce by rule r
@@ -240,27 +266,24 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     if (k == 1 && !reduced.hasAction) {
       // A rule that renames one symbol (a third of all reductions): its value and position stay
       // where they are; only the state changes.
-      const std::size_t size = stack_.size();
-      StackEntry& top = stack_[size - 1];
-      top.state = gotoState(stack_[size - 2].state, reduced.lhs);
-      lastReducedValue_ = top.value;
-      lastReducedPosition_ = top.span;
+      state = gotoState(top[-1].state, reduced.lhs);
+      top->state = state;
+      lastReduced = top;
       continue;
     }
-    Span position = reducedPosition(k);
-    StackEntry* rhs = stack_.data() + (stack_.size() - k);
+    Span position = reducedPosition(top, k);
+    StackEntry* rhs = top + 1 - k;
     Value result = k > 0 ? rhs->value : Value{};
     // Most rules only pass their first value on: no call for them.
     if (reduced.hasAction) runAction(rule, result, position, rhs);
-    stack_.pop(k);
-    int target = gotoState(stack_.back().state, reduced.lhs);
-    if (stack_.size() >= stackLimit) {
+    top -= k;
+    state = gotoState(top->state, reduced.lhs);
+    if (full()) {
       messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_ ? currentToken_->start : 0));
       return nullptr;
     }
-    push(target, result, position);
-    lastReducedValue_ = result;
-    lastReducedPosition_ = position;
+    fill(*grow(), state, result, position);
+    lastReduced = top;
   }
 }
 

@@ -112,6 +112,11 @@ public:
   StackEntry* data() { return entries_.get(); }
   StackEntry& operator[](std::size_t i) { return entries_[i]; }
   StackEntry& back() { return entries_[size_ - 1]; }
+  std::size_t capacity() const { return capacity_; }
+  // Sets the size (at most the capacity) after entries were filled through data().
+  void resize(std::size_t size) { size_ = size; }
+  // Doubles the capacity, keeping the entries.
+  void enlarge();
   // A new top entry; its fields keep whatever they held.
   StackEntry& grow() {
     if (size_ == capacity_) enlarge();
@@ -120,8 +125,6 @@ public:
   void pop(std::size_t count = 1) { size_ -= count; }
 
 private:
-  void enlarge();
-
   std::unique_ptr<StackEntry[]> entries_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
@@ -197,7 +200,9 @@ private:
   // Fills the new entry in place, field by field: an entry built aside and copied whole costs a
   // stalled load on every shift and reduction.
   [[gnu::always_inline]] void push(int state, const Value& value, Span span) {
-    StackEntry& e = stack_.grow();
+    fill(stack_.grow(), state, value, span);
+  }
+  [[gnu::always_inline]] static void fill(StackEntry& e, int state, const Value& value, Span span) {
     e.value.node = value.node;
     e.value.last = value.last;
     e.value.attributes = value.attributes;
@@ -206,7 +211,7 @@ private:
     e.span.isPresent = span.isPresent;
     e.state = state;
   }
-  [[gnu::always_inline]] Span reducedPosition(std::size_t k);
+  [[gnu::always_inline]] Span reducedPosition(const StackEntry* top, std::size_t k) const;
   int gotoState(int state, int nonterminal) const;
 
 public:
@@ -304,13 +309,9 @@ private:
   // driver
   DriverStack stack_;
   bool haveLookahead_ = false;
-  int lookahead_ = 0;
-  Value lookaheadValue_;
-  Span lookaheadTokenPosition_;
+  int lookahead_ = 0; // its record is currentToken_
   int errorFlag_ = 0;
   bool hint_ = false;
-  Value lastReducedValue_;
-  Span lastReducedPosition_;
   std::uint32_t lastErrorLine_ = 0, lastErrorColumn_ = 0;
   std::uint32_t repeatCount_ = 0;
   bool pushBackFlag_ = false;
