@@ -19,9 +19,28 @@ public:
   explicit clauseGenerationException(const std::string& what) : std::runtime_error(what) {}
 };
 
+// Raises generationOverflow naming `what`.
+[[noreturn]] void frameArithmeticOverflow(const char* what);
+
 // Checked 32-bit frame arithmetic: a result outside the type raises generationOverflow naming `what`.
-std::int32_t checkedSubtract(std::int32_t a, std::uint32_t b, const char* what);
-std::int32_t checkedAdd(std::int32_t a, std::uint32_t b, const char* what);
-std::uint32_t checkedAdd(std::uint32_t a, std::uint32_t b, const char* what);
+// Inline, since the frame layout does a few for every variable.
+inline std::int32_t checkedSubtract(std::int32_t a, std::uint32_t b, const char* what) {
+  std::int64_t result = std::int64_t(a) - std::int64_t(b);
+  if (result < INT32_MIN || result > INT32_MAX) [[unlikely]]
+    frameArithmeticOverflow(what);
+  return static_cast<std::int32_t>(result);
+}
+inline std::int32_t checkedAdd(std::int32_t a, std::uint32_t b, const char* what) {
+  std::int64_t result = std::int64_t(a) + std::int64_t(b);
+  if (result < INT32_MIN || result > INT32_MAX) [[unlikely]]
+    frameArithmeticOverflow(what);
+  return static_cast<std::int32_t>(result);
+}
+inline std::uint32_t checkedAdd(std::uint32_t a, std::uint32_t b, const char* what) {
+  std::uint32_t result;
+  if (__builtin_add_overflow(a, b, &result)) [[unlikely]]
+    frameArithmeticOverflow(what);
+  return result;
+}
 
 } // namespace cvx::compiler::Generation

@@ -126,20 +126,6 @@ bool registeredTogether(const std::vector<std::pair<const variableInfo*, const b
 
 branch::branch(branchKind kind, branch* parent) : kind_(kind), parent_(parent ? parent : this) {}
 
-void branch::renew(branchKind kind, branch* parent) {
-  kind_ = kind;
-  parent_ = parent ? parent : this;
-  stackSize_ = 0;
-  bindings_.clear();
-  children_.clear();
-  if (!registered_.empty()) registered_.clear();
-  chainsPresent_ = false;
-}
-
-void branch::addChild(branch* child) {
-  children_.push_back(child);
-}
-
 namespace {
 [[gnu::noinline]] bool chainsMeet(variableInfo* a, variableInfo* b) {
   return anyInChain(a,

@@ -28,7 +28,15 @@ public:
   // A branch of the kind under `parent`; without a parent the branch is its own parent (a root).
   branch(branchKind kind, branch* parent);
   // Makes the branch as new under `parent`, keeping the memory of its lists for the next clause.
-  void renew(branchKind kind, branch* parent);
+  void renew(branchKind kind, branch* parent) {
+    kind_ = kind;
+    parent_ = parent ? parent : this;
+    stackSize_ = 0;
+    bindings_.clear();
+    children_.clear();
+    if (!registered_.empty()) registered_.clear();
+    chainsPresent_ = false;
+  }
 
   branchKind kind() const { return kind_; }
   branch* parent() const { return parent_; }
@@ -38,7 +46,7 @@ public:
   const std::vector<binding>& variableBindings() const { return bindings_; }
   const std::vector<branch*>& children() const { return children_; }
 
-  void addChild(branch* child);
+  void addChild(branch* child) { children_.push_back(child); }
   // Records the binding unless an equal one is recorded; adds its size to the stack size (checked).
   void registerBinding(variableInfo* variable, std::uint32_t size);
   // With `top`, fills and empties the store of variables that must not share around the calculation.

@@ -34,6 +34,7 @@ variablesManagement& variables() {
 
 void variablesManagement::clear() {
   typeSizes_.clear();
+  lastTypeSize_ = {nullptr, 0};
   releaseBranches();
   releaseAllTempVariables();
 }
@@ -192,13 +193,18 @@ void variablesManagement::placeVariable(variableInfo* variable) {
   }
 }
 
-std::uint32_t variablesManagement::stackSizeOf(variableInfo* variable) {
+std::uint32_t variablesManagement::stackSizeOfType(variableInfo* variable) {
   const eTypeExpression* type = variable->_getType();
+  if (type == lastTypeSize_.type) return lastTypeSize_.size;
   constexpr std::size_t scanned = 8; // the newest few, so that a clause of many types stays linear
   for (std::size_t i = typeSizes_.size(), seen = 0; i > 0 && seen < scanned; --i, ++seen)
-    if (typeSizes_[i - 1].type == type) return typeSizes_[i - 1].size;
+    if (typeSizes_[i - 1].type == type) {
+      lastTypeSize_ = typeSizes_[i - 1];
+      return lastTypeSize_.size;
+    }
   std::uint32_t size = eTypeTools::_getTypeSize_InStack(type);
   typeSizes_.push_back({type, size});
+  lastTypeSize_ = typeSizes_.back();
   return size;
 }
 
@@ -217,10 +223,10 @@ void variablesManagement::enterBranch_internal(branch::branchKind kind) {
   if (!branchFacilityOn_) return;
   branch* made;
   if (branchesInUse_ < branches_.size()) {
-    made = &branches_[branchesInUse_];
+    made = branches_[branchesInUse_].get();
     made->renew(kind, current_);
   } else {
-    made = &branches_.emplace_back(kind, current_);
+    made = branches_.emplace_back(std::make_unique<branch>(kind, current_)).get();
   }
   ++branchesInUse_;
   if (!root_) {

@@ -13,11 +13,12 @@
 #include "cvxc/Generation/CodesGeneration/branch.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/eTree/eTree.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -93,7 +94,12 @@ private:
   void assignNewPlace(variableInfo* variable, std::uint32_t size);
   // The stack size of a variable's type, remembered per type for the clause: a clause's variables
   // mostly share a few types, and each is asked when it is registered and again when it is placed.
-  std::uint32_t stackSizeOf(variableInfo* variable);
+  std::uint32_t stackSizeOf(variableInfo* variable) {
+    const eTree::eTypeExpression* type = variable->_tryGetType();
+    if (type && type == lastTypeSize_.type) return lastTypeSize_.size;
+    return stackSizeOfType(variable);
+  }
+  std::uint32_t stackSizeOfType(variableInfo* variable);
 
   // Frame.
   std::int32_t currentFrameOffset_ = 0;
@@ -102,10 +108,11 @@ private:
     std::uint32_t size;
   };
   std::vector<typeSize> typeSizes_;         // of the clause; forgotten by `clear`
+  typeSize lastTypeSize_{nullptr, 0};       // the last one asked, likewise
   std::vector<variableInfo*> sharingChain_; // placeVariable's list, kept for its memory
   std::uint32_t localStaticSize_ = 0;
   // Branches (owned by `branches_`; the first `branchesInUse_` are the clause's).
-  std::deque<branch> branches_;
+  std::vector<std::unique_ptr<branch>> branches_;
   std::size_t branchesInUse_ = 0;
   branch* root_ = nullptr;
   branch* current_ = nullptr;

@@ -72,11 +72,6 @@ const eTypeExpression* variableInfo::_getType() {
   return made;
 }
 
-const eTypeExpression* variableInfo::_tryGetType() const {
-  const auto* type = type_.tryGet();
-  return type ? *type : nullptr;
-}
-
 void variableInfo::setSameAsLocation(const eLocation* location) {
   if (sameAsLocation_) return;
   checkFieldStore(*this, location, "sameaslocation_db");

@@ -34,7 +34,10 @@ public:
   // Replaces the type; notypeexpression leaves the variable without one.
   void resetType(const eTree::eTypeExpression* type);
   const eTree::eTypeExpression* _getType();
-  const eTree::eTypeExpression* _tryGetType() const;
+  const eTree::eTypeExpression* _tryGetType() const {
+    const auto* type = type_.tryGet();
+    return type ? *type : nullptr;
+  }
   // The first location stays.
   void setSameAsLocation(const eTree::eLocation* location);
   const eTree::eLocation* _tryGetSameAsLocation() const { return sameAsLocation_; }
