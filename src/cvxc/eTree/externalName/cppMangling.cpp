@@ -7,6 +7,7 @@
 #include "cvxc/eTree/eBaseInfo.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,10 +32,12 @@ std::u16string decimal(std::int64_t value) {
   const bool negative = value < 0;
   std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  std::u16string text;
-  do text.insert(text.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
+  char16_t digits[21];
+  char16_t* start = std::end(digits);
+  do *--start = static_cast<char16_t>(u'0' + magnitude % 10);
   while (magnitude /= 10);
-  return negative ? u"-" + text : text;
+  if (negative) *--start = u'-';
+  return std::u16string(start, std::end(digits));
 }
 
 bool symbolIs(eSymbol symbol, std::u16string_view text) {
@@ -110,8 +113,10 @@ private:
 // The text is marked where it starts, so that back references later find it only as a whole
 // fragment and never inside a longer name (where "s@" ends "kinds@").
 std::u16string manglingContext::storeName(eText name) {
-  std::u16string text(1, fragmentStart);
-  text += std::u16string(name);
+  std::u16string text;
+  text.reserve(name.size() + 2);
+  text += fragmentStart;
+  text += name;
   text += u'@';
   storedNames_.emplace_back(text, static_cast<std::uint32_t>(storedNames_.size()));
   return text;
@@ -134,8 +139,9 @@ std::u16string manglingContext::namespaceTextOf(const std::vector<const eNamespa
   const std::u16string outer = namespaceTextOf(innermostFirst, from + 1);
   const eNamespaceName* head = innermostFirst[from];
   if (symbolIs(head->name.symbol, u"\\")) return outer;
-  const std::u16string headText = storeName(head->name.text);
-  return headText + namespaceTextOf(innermostFirst, from + 1);
+  std::u16string text = storeName(head->name.text);
+  text += namespaceTextOf(innermostFirst, from + 1);
+  return text;
 }
 
 std::u16string manglingContext::memberCode(eCallingConvention convention, bool objectMember) const {
@@ -340,12 +346,12 @@ std::u16string manglingContext::storeParameter(std::u16string code) {
 // replacement removes its mark, so the digits can never be found again.
 std::u16string manglingContext::withNameBackReferences(std::u16string name) const {
   for (const auto& [stored, index] : storedNames_) {
-    const std::u16string replacement = decimal(index);
     for (;;) {
       const std::size_t first = name.find(stored);
+      if (first == std::u16string::npos) break;
       const std::size_t last = name.rfind(stored);
-      if (first == std::u16string::npos || first == last) break;
-      name.replace(last, stored.size(), replacement);
+      if (first == last) break;
+      name.replace(last, stored.size(), decimal(index));
     }
   }
   std::erase(name, fragmentStart);
@@ -354,20 +360,24 @@ std::u16string manglingContext::withNameBackReferences(std::u16string name) cons
 
 std::u16string manglingContext::wholeName(const predicateToMangle& predicate) {
   const scopeNaming scope = queries_.namingOf(predicate.scope);
-  const std::u16string prefix = predicate.isFunctionToPredicate ? u"_" : u"";
-  const std::u16string predicateText = storeName(predicate.name);
-  const std::u16string scopeText = storeName(scope.name);
-  const std::u16string namespaces = namespaceText(scope.path);
-  const std::u16string head = u"?" + prefix + predicateText + scopeText + namespaces + u"@";
+  // Built in one string, in the order in which the parts store their names.
+  std::u16string whole;
+  whole.reserve(64);
+  whole += u'?';
+  if (predicate.isFunctionToPredicate) whole += u'_';
+  whole += storeName(predicate.name);
+  whole += storeName(scope.name);
+  whole += namespaceText(scope.path);
+  whole += u'@';
   const eTypeExpression* type = predicate.normalizedType;
   if (!type || !is<eTypeExpression::arrowtype>(type)) throw noCppForm{};
   const auto& arrow = as<eTypeExpression::arrowtype>(type);
-  std::u16string tail = memberCode(queries_.callingConvention(arrow), scope.isInterface);
-  tail += returnCode(arrow.returnType);
+  whole += memberCode(queries_.callingConvention(arrow), scope.isInterface);
+  whole += returnCode(arrow.returnType);
   const bool noArguments = queries_.argumentTypes(arrow).empty();
-  tail += argumentCodes(arrow);
-  tail += noArguments ? u"Z" : u"@Z";
-  return withNameBackReferences(head + tail);
+  whole += argumentCodes(arrow);
+  whole += noArguments ? u"Z" : u"@Z";
+  return withNameBackReferences(std::move(whole));
 }
 
 } // namespace
