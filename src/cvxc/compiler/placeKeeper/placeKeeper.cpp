@@ -37,14 +37,6 @@ placeKeeper::place placeKeeper::getPlace() const {
   return *place_fact;
 }
 
-std::optional<placeKeeper::place> placeKeeper::_tryGetPlace() const {
-  return place_fact;
-}
-
-void placeKeeper::setPlace(const place& where) {
-  place_fact = where;
-}
-
 void placeKeeper::recordEntry(std::uint32_t index) {
   increment(liveintervalentriescount_fv, u"placeKeeper::storeUsage");
   liveintervalend_fv = index;

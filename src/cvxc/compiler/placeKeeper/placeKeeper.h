@@ -50,9 +50,9 @@ public:
   // Callback: the place; without one, the internal error "placeKeeper::getPlace: Place was not set
   // for '<name>'" (does not return).
   place getPlace() const override;
-  virtual std::optional<place> _tryGetPlace() const;
+  virtual std::optional<place> _tryGetPlace() const { return place_fact; }
   // Replaces the place; an inheriting keeper may also record it elsewhere.
-  virtual void setPlace(const place& where);
+  virtual void setPlace(const place& where) { place_fact = where; }
   void storeBinding(std::uint32_t index) override;
   void storeUsage(std::uint32_t index) override;
   // Bound exactly once and used exactly once: the interval's ends.

@@ -41,15 +41,6 @@ variableInfo* variableInfo::_newTemporaryLocalVariable(eSymbol name) {
   return currentRegion().make<variableInfo>(name, variableKind::vk_tempforgeneration);
 }
 
-// Without debug information most variables never get a debug record: a record made later takes
-// the stack offset from the place (_getDebugInfo), so that placing a variable allocates nothing.
-void variableInfo::setPlace(const place& where) {
-  placeKeeper::setPlace(where);
-  if (!debugInfo_) return;
-  if (const auto* stack = std::get_if<cgen::placeKeeper::stack>(&where))
-    debugInfo_->stackOffset(stack->offset);
-}
-
 void variableInfo::setType(const eTypeExpression* type) {
   if (const auto* stored = type_.tryGet()) {
     messageMgr::internalErrorf(eTools::_getCursor_eTypeExpression(type), u"%s: Type already set: %s (new: %)",
@@ -107,10 +98,6 @@ variableInfo_deb* variableInfo::_getDebugInfo() {
       debugInfo_->stackOffset(stack->offset);
   }
   return debugInfo_;
-}
-
-variableInfo_deb* variableInfo::_needs2DebugInfo() const {
-  return needs2DebugInfo_ ? debugInfo_ : nullptr;
 }
 
 void variableInfo::addUsage(eVariableInfo* occurrence) {

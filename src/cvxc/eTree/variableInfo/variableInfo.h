@@ -11,7 +11,7 @@
 
 namespace cvx::compiler {
 
-class variableInfo : public placeKeeper, public eTree::eInfoObject {
+class variableInfo final : public placeKeeper, public eTree::eInfoObject {
 public:
   enum class variableKind : std::uint8_t { vk_userdefined = 1, vk_internal, vk_tempforgeneration };
   enum class subTermKind : std::uint8_t { sbt_any = 1, sbt_withfunctor, sbt_withoutfunctor };
@@ -25,8 +25,15 @@ public:
   static variableInfo* _newUserVariable(eTree::eSymbol name, eTree::eClauseInfo& clause);
   static variableInfo* _newTemporaryLocalVariable(eTree::eSymbol name);
 
-  // Also records a stack place in the debug information.
-  void setPlace(const place& where) override;
+  // Also records a stack place in the debug information. Without debug information most variables
+  // never get a debug record: a record made later takes the stack offset from the place
+  // (_getDebugInfo), so that placing a variable allocates nothing.
+  void setPlace(const place& where) override {
+    placeKeeper::setPlace(where);
+    if (!debugInfo_) return;
+    if (const auto* stack = std::get_if<cgen::placeKeeper::stack>(&where))
+      debugInfo_->stackOffset(stack->offset);
+  }
 
   // Stores the type; over a stored one the internal error "variableInfo::setType: Type already
   // set: <stored> (new: <type>)".
@@ -47,7 +54,7 @@ public:
   // The own type-library location, else the one of the same-as chain's variables.
   const eTree::eLocation* _tryGetTypeLibLocation() const;
   eTree::variableInfo_deb* _getDebugInfo();
-  eTree::variableInfo_deb* _needs2DebugInfo() const;
+  eTree::variableInfo_deb* _needs2DebugInfo() const { return needs2DebugInfo_ ? debugInfo_ : nullptr; }
   // Put in front.
   void addUsage(eTree::eVariableInfo* occurrence);
   void addUsage_withPossibleCursorUpdate(eTree::eVariableInfo* occurrence);
