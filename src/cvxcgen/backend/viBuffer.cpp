@@ -73,4 +73,11 @@ virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line) {
   return record;
 }
 
+void viAppend(viOpcode opcode, uint32_t line, const std::array<uintptr_t, 4>& operand) {
+  instructionBuffer& b = buffer();
+  if (b.count == b.records.size()) [[unlikely]]
+    b.records.resize(b.records.size() * 2);
+  b.records[b.count++] = virtualInstructionRecord{opcode, operand, line};
+}
+
 } // namespace cvx::cgen

@@ -26,5 +26,7 @@ void VI_DumpAll(const std::function<void(const virtualInstructionRecord& copy, u
 std::span<virtualInstructionRecord> viBufferedRecords();
 // Appends a zero-operand record with the opcode and line and returns it.
 virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line);
+// Appends a record with the opcode, operands and line, each word written once.
+void viAppend(viOpcode opcode, uint32_t line, const std::array<uintptr_t, 4>& operand);
 
 } // namespace cvx::cgen

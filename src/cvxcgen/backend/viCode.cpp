@@ -74,11 +74,8 @@ uint32_t lineOf(viCursor cursor) {
   return line >= viNoLine ? viNoLine : line;
 }
 
-virtualInstructionRecord& append(viOpcode opcode, uint32_t line, uintptr_t a = 0, uintptr_t b = 0,
-                                 uintptr_t c = 0, uintptr_t d = 0) {
-  virtualInstructionRecord& record = viAppend(opcode, line);
-  record.operand = {a, b, c, d};
-  return record;
+void append(viOpcode opcode, uint32_t line, uintptr_t a = 0, uintptr_t b = 0, uintptr_t c = 0, uintptr_t d = 0) {
+  viAppend(opcode, line, {a, b, c, d});
 }
 
 uint32_t nextIndex() {
