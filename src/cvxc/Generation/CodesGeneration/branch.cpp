@@ -44,9 +44,8 @@ void newestFirstWithoutEqualTo(const std::vector<branch::binding>& list,
     if (!containsEqual(other, b)) result.push_back(b);
 }
 
-// The branch each variable of the store was registered in, while every variable was registered in
-// one branch only (the common case): two variables were then registered together exactly when
-// their branches are the same, answered by an open-addressing table instead of a sorted store.
+// Tells whether some variable was registered in several branches: a set of the variables by
+// open addressing, with the branch of each.
 class registrationTable {
 public:
   // Empties the table for about `count` variables.
@@ -57,14 +56,13 @@ public:
     slots_.assign(size, slot{});
     severalRegistrations_ = false;
   }
-  // Records the registration; a second one of a variable makes the table unusable.
+  // Records the registration; a second one of a variable is remembered.
   void add(const variableInfo* variable, const branch* where) {
     slot& s = find(variable);
     if (s.variable) severalRegistrations_ = true;
     s = {variable, where};
   }
   bool severalRegistrations() const { return severalRegistrations_; }
-  const branch* branchOf(const variableInfo* variable) { return find(variable).where; }
 
 private:
   struct slot {
@@ -106,15 +104,10 @@ struct storeOrder {
 };
 
 // True when the two variables were registered in a common branch: a branch of the first's entries
-// is also among the second's.
+// is also among the second's. An empty store: no variable was registered in several branches.
 bool registeredTogether(const std::vector<std::pair<const variableInfo*, const branch*>>& store,
                         const variableInfo* a, const variableInfo* b) {
   if (store.empty()) return false;
-  registrationTable& registrations = scratch().registrations;
-  if (!registrations.severalRegistrations()) {
-    const branch* where = registrations.branchOf(a);
-    return where && where == registrations.branchOf(b);
-  }
   auto first = std::lower_bound(store.begin(), store.end(), std::pair{a, static_cast<const branch*>(nullptr)},
                                 storeOrder{});
   for (; first != store.end() && first->first == a; ++first)
@@ -188,8 +181,13 @@ void branch::calculateNoSharedVariables(noSharingStore& store) const {
     registrations.add(variable, where);
     if (registrations.severalRegistrations()) break;
   }
-  // Only a variable registered in several branches needs the sorted store.
-  if (registrations.severalRegistrations()) std::sort(store.begin(), store.end(), storeOrder{});
+  // Only a variable registered in several branches needs the sorted store. Otherwise no two
+  // variables of sibling branches (the only ones asked about) were registered together: every
+  // binding of a branch comes from a registration in its own subtree, and each variable has one.
+  if (registrations.severalRegistrations())
+    std::sort(store.begin(), store.end(), storeOrder{});
+  else
+    store.clear();
 }
 
 // Post-order with an explicit stack, children newest first: the deepest groups are settled first
