@@ -8,6 +8,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxgui/windowRecords.h"
 #include "exportCalls.h"
+#include "libraryWindowTest.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -21,28 +22,11 @@ namespace cvx::gui::test {
 namespace {
 
 using namespace CVX_XGI;
-class DrawingExports : public ::testing::Test {
+class DrawingExports : public libraryWindowTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    useGraphicsService(&graphics);
-    state() = libraryState{};
-    raiseByThrowing();
-    bound<void STDCALL()>("?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ")();
-    auto create = bound<long STDCALL(int, const rect_struct*, const char16_t*, const menu_struct*, long,
-                                     const wsflags_struct*, const RAVAVE_EHANDLER_STRUCT*, long)>(
-        "?win_Create@CVX_XGI@@YGJHPBUrect_struct@1@PBGPBUmenu_struct@1@JPBUwsflags_struct@1@PBURAVAVE_"
-        "EHANDLER_STRUCT@1@J@Z");
-    const rect_struct rect{0, 0, 100, 100};
-    const menu_struct noMenu{3, 0};
-    const RAVAVE_EHANDLER_STRUCT none{nullptr, nullptr};
-    window = create(1, &rect, u"drawing", &noMenu, 0, nullptr, &none, 0);
+    libraryWindowTest::SetUp();
     graphics.clearLog();
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    useGraphicsService(nullptr);
-    state() = libraryState{};
   }
   int raisedCode(const std::function<void()>& call) {
     try {
@@ -59,9 +43,6 @@ protected:
     graphics.clearLog();
     return lines;
   }
-  platform::headlessUi ui;
-  platform::headlessGraphics graphics;
-  long window = 0;
 };
 
 TEST_F(DrawingExports, NewWindowAnswersTheDefaultTools) {

@@ -6,6 +6,7 @@
 #include "cvxgui/guiRecords.h"
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "libraryWindowTest.h"
 #include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
@@ -43,31 +44,8 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class MetafileExports : public ::testing::Test {
+class MetafileExports : public libraryWindowTest {
 protected:
-  void SetUp() override {
-    useWindowService(&ui);
-    useGraphicsService(&graphics);
-    state() = libraryState{};
-    raiseByThrowing();
-    bound<void STDCALL()>("?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ")();
-    char pattern[] = "/tmp/cvxgui-metafiles-XXXXXX";
-    directory = mkdtemp(pattern);
-    const rect_struct rect{0, 0, 100, 100};
-    const menu_struct noMenu{3, 0};
-    const RAVAVE_EHANDLER_STRUCT none{nullptr, nullptr};
-    window = bound<long STDCALL(int, const rect_struct*, const char16_t*, const menu_struct*, long,
-                                const wsflags_struct*, const RAVAVE_EHANDLER_STRUCT*, long)>(
-        "?win_Create@CVX_XGI@@YGJHPBUrect_struct@1@PBGPBUmenu_struct@1@JPBUwsflags_struct@1@PBURAVAVE_"
-        "EHANDLER_STRUCT@1@J@Z")(1, &rect, u"target", &noMenu, 0, nullptr, &none, 0);
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    useGraphicsService(nullptr);
-    state() = libraryState{};
-    std::system(("rm -rf " + directory).c_str());
-  }
-
   long open(int kind) { return bound<long STDCALL(int)>("?mf_Open_1@CVX_XGI@@YGJH@Z")(kind); }
   unsigned close(long target) { return bound<unsigned STDCALL(long)>("?mf_Close@CVX_XGI@@YGIJ@Z")(target); }
   void rect(long target, rect_struct r) {
@@ -111,12 +89,9 @@ protected:
   bool called(const std::vector<std::string>& lines, const std::string& what) {
     return std::find(lines.begin(), lines.end(), what) != lines.end();
   }
-  std::string path(const std::string& name) const { return directory + "/" + name; }
+  std::string path(const std::string& name) const { return folder.path(name); }
 
-  platform::headlessUi ui;
-  platform::headlessGraphics graphics;
-  long window = 0;
-  std::string directory;
+  temporaryFolder folder{"cvxgui-metafiles"};
 };
 
 TEST_F(MetafileExports, FourRecordingsAtATimeAndTheFreedSlotIsTakenAgain) {

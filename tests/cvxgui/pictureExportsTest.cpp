@@ -6,6 +6,7 @@
 #include "cvxgui/guiRecords.h"
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "libraryWindowTest.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -31,31 +32,8 @@ std::uint32_t word(const unsigned char* at) {
   return v;
 }
 
-class PictureExports : public ::testing::Test {
+class PictureExports : public libraryWindowTest {
 protected:
-  void SetUp() override {
-    useWindowService(&ui);
-    useGraphicsService(&graphics);
-    state() = libraryState{};
-    raiseByThrowing();
-    bound<void STDCALL()>("?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ")();
-    char pattern[] = "/tmp/cvxgui-pictures-XXXXXX";
-    directory = mkdtemp(pattern);
-    const rect_struct rect{0, 0, 100, 100};
-    const menu_struct noMenu{3, 0};
-    const RAVAVE_EHANDLER_STRUCT none{nullptr, nullptr};
-    window = bound<long STDCALL(int, const rect_struct*, const char16_t*, const menu_struct*, long,
-                                const wsflags_struct*, const RAVAVE_EHANDLER_STRUCT*, long)>(
-        "?win_Create@CVX_XGI@@YGJHPBUrect_struct@1@PBGPBUmenu_struct@1@JPBUwsflags_struct@1@PBURAVAVE_"
-        "EHANDLER_STRUCT@1@J@Z")(1, &rect, u"target", &noMenu, 0, nullptr, &none, 0);
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    useGraphicsService(nullptr);
-    state() = libraryState{};
-    std::system(("rm -rf " + directory).c_str());
-  }
-
   long open(rect_struct r) {
     return bound<long STDCALL(const rect_struct*)>("?pict_Open@CVX_XGI@@YGJPBUrect_struct@1@@Z")(&r);
   }
@@ -106,12 +84,9 @@ protected:
       for (int x = 0; x < 3; ++x) pixel(target, x, y, colours[y][x]);
     return close(target);
   }
-  std::string path(const std::string& name) const { return directory + "/" + name; }
+  std::string path(const std::string& name) const { return folder.path(name); }
 
-  platform::headlessUi ui;
-  platform::headlessGraphics graphics;
-  long window = 0;
-  std::string directory;
+  temporaryFolder folder{"cvxgui-pictures"};
 };
 
 TEST_F(PictureExports, APictureDrawnPixelByPixelIsSavedAsAPcBitmap) {
