@@ -1,7 +1,7 @@
-// The lexer: a scanner that reads raw tokens from the UTF-16 text (skipping white space and
-// comments, decoding literals in place, recognising directives), and a token reader that turns
-// them into the grammar's tokens (keywords by context, line counting, joined string literals,
-// token records with positions). Lexical errors go to the message object; scanning goes on.
+// The lexer: a scanner that reads raw tokens from the UTF-16 text (skipping white space, line ends
+// and comments while it counts lines, decoding literals in place, recognising directives), and a
+// token reader that turns them into the grammar's tokens (keywords by context, joined string
+// literals, token records with positions). Lexical errors go to the message object; scanning goes on.
 #include "cvxcgen/parser/grammarTokens.h"
 #include "cvxcgen/parser/keywordTable.h"
 #include "cvxcgen/parser/parseSession.h"
@@ -169,9 +169,14 @@ RawToken ParseSession::scan() {
       t.length = 0;
       return t;
     case u'\n':
-      return single(rawNewline, 1);
+      // Lines are counted here: a line end is never a token.
+      ++pos_;
+      newLine(pos_);
+      continue;
     case u'\r':
-      return single(rawNewline, next(1) == u'\n' ? 2 : 1);
+      pos_ += next(1) == u'\n' ? 2 : 1;
+      newLine(pos_);
+      continue;
     case u'%':
       while (pos_ < end_ && *pos_ != u'\n' && *pos_ != u'\0') ++pos_;
       continue;
@@ -626,10 +631,6 @@ void ParseSession::joinStrings(RawToken& first) {
   char16_t* out = const_cast<char16_t*>(first.text) + first.length;
   for (;;) {
     RawToken t = readRaw();
-    if (t.kind == rawNewline) {
-      newLine(t.text + t.length);
-      continue;
-    }
     if (t.kind != token::STRINGLIT) {
       pushBackRaw(t);
       break;
@@ -653,10 +654,6 @@ int ParseSession::nextToken() {
     return pushedBackCode_;
   }
   RawToken raw = readRaw();
-  while (raw.kind == rawNewline) {
-    newLine(raw.text + raw.length);
-    raw = readRaw();
-  }
   // One record for every kind (a string's position covers its quotes); a name's kind is set
   // below, once its keyword is known.
   makeRecord(raw, raw.kind, raw.kind == token::STRINGLIT ? 2 : 0);

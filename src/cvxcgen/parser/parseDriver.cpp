@@ -142,10 +142,6 @@ void ParseSession::resync(bool fromScanner) {
   resyncing_ = true;
   for (;;) {
     RawToken t = readRaw();
-    if (t.kind == rawNewline) {
-      newLine(t.text + t.length);
-      continue;
-    }
     if (t.kind == token::END_OF_TEXT || isDirectiveToken(t.kind)) {
       pushBackRaw(t);
       break;

@@ -26,7 +26,6 @@ using cvx::runtime::PackedCursor;
 using cvx::runtime::Symbol;
 
 // Raw token kinds beyond the grammar's token codes.
-constexpr int rawNewline = -1;
 constexpr int rawName = -2;
 constexpr int rawSkip = -3;
 
