@@ -4,6 +4,7 @@
 #include "cvxgui/core/placeableMetafile.h"
 #include "cvxkern/heap.h"
 #include "drawingTarget.h"
+#include "fileReading.h"
 #include "guiExports.h"
 #include "heapValues.h"
 #include "hiddenWindows.h"
@@ -61,20 +62,6 @@ std::uint16_t screenUnitsPerInch() {
   const std::int32_t units = dc ? g.deviceCaps(dc, platform::nativeGraphics::pixelsPerInchX) : 0;
   if (dc) g.releaseDC(window, dc);
   return static_cast<std::uint16_t>(units);
-}
-
-// The whole file, or nothing when it cannot be read or is larger than any metafile.
-std::optional<std::vector<std::uint8_t>> readWholeFile(std::FILE* file) {
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > static_cast<std::size_t>(largestMetafileFile)) return std::nullopt;
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(file)) return std::nullopt;
-  return bytes;
 }
 
 // Writes the placeable header and the Windows-format bytes; false when any write or the close fails.
@@ -203,11 +190,10 @@ unsigned CVX_XGI_STDCALL mf_Load(const char16_t* name, rect_struct** bounds, uns
   if (fileName.empty()) raiseGuiError(6005, u"mf_Load: Cannot open file");
   const metafileKind kind = metafileKindOfName(fileName);
   if (kind == metafileKind::unsupported) raiseGuiError(6356, u"mf_Load: unsupported metafile format");
-  std::FILE* file = std::fopen(hostName(name).c_str(), "rb");
+  // A file that cannot be read whole, or is larger than any metafile, cannot be opened as one.
+  const fileContents file = fileBytes(name, static_cast<std::size_t>(largestMetafileFile));
   if (!file) raiseGuiError(6005, u"mf_Load: Cannot open file", name);
-  const auto bytes = readWholeFile(file);
-  std::fclose(file);
-  if (!bytes) raiseGuiError(6005, u"mf_Load: Cannot open file", name);
+  const std::vector<std::uint8_t>* bytes = &file.bytes;
   platform::nativeGraphics& g = graphicsService();
   metafileHandle loaded;
   if (kind == metafileKind::enhanced) {

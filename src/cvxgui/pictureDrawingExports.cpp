@@ -7,6 +7,7 @@
 #include "cvxgui/core/drawingTables.h"
 #include "cvxgui/core/windowTypes.h"
 #include "drawingTarget.h"
+#include "fileReading.h"
 #include "guiExports.h"
 #include "heapValues.h"
 #include "hiddenWindows.h"
@@ -15,7 +16,6 @@
 #include "programResources.h"
 #include "windowRecords.h"
 
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -88,24 +88,6 @@ std::optional<std::vector<std::uint8_t>> pictureAtSize(byteView dib, std::int32_
   }
   if (memory) g.deleteDC(memory);
   return picture;
-}
-
-// The bytes of a file, at most `limit` of them; nothing when it cannot be read or is larger.
-std::optional<std::vector<std::uint8_t>> fileBytes(const char16_t* name, std::size_t limit) {
-  std::FILE* file = std::fopen(platform::hostBytesFromUtf16(name ? name : u"").c_str(), "rb");
-  if (!file) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  bool failed = false;
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > limit || (got < sizeof buffer && std::ferror(file))) failed = true;
-    if (failed || got < sizeof buffer) break;
-  }
-  std::fclose(file);
-  if (failed) return std::nullopt;
-  return bytes;
 }
 
 // A logical palette of the picture's colour table (0 without a table, or when refused).
@@ -316,8 +298,8 @@ long CVX_XGI_STDCALL pict_GetFromRes(unsigned id, int width, int height, unsigne
 }
 
 long CVX_XGI_STDCALL pict_Load(const char16_t* fileName, int width, int height, unsigned) {
-  const auto bytes = fileBytes(fileName, largestPixelBlock + 4096);
-  const parsedPicture image = bytes ? readPictureImage(*bytes) : parsedPicture{{6101, {}}, {}};
+  const fileContents file = fileBytes(fileName, largestPixelBlock + 4096);
+  const parsedPicture image = file ? readPictureImage(file.bytes) : parsedPicture{{6101, {}}, {}};
   const auto picture = image.error ? std::nullopt : pictureAtSize(image.dib, width, height);
   if (!picture) raiseGuiError(6100, u"pict_Load: Cannot create picture");
   return pictureValue(*picture);

@@ -3,6 +3,7 @@
 // files, binaries and the clipboard are checked against their length before they are used.
 #include "cvxgui/core/dibFormat.h"
 #include "cvxgui/core/pictureRotation.h"
+#include "fileReading.h"
 #include "guiExports.h"
 #include "heapValues.h"
 #include "libraryState.h"
@@ -85,25 +86,10 @@ void CVX_XGI_STDCALL pict_Save(long picture, const char16_t* fileName) {
 }
 
 long CVX_XGI_STDCALL pict_Load(const char16_t* fileName) {
-  std::FILE* file = std::fopen(hostName(fileName).c_str(), "rb");
-  if (!file) raiseGuiError(6005, u"pict_Load: Cannot open file", fileProblem(fileName, errno).c_str());
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  bool failed = false;
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (got < sizeof buffer) {
-      failed = std::ferror(file) != 0;
-      break;
-    }
-    if (bytes.size() > largestPixelBlock + 4096) { // no picture is this large
-      failed = true;
-      break;
-    }
-  }
-  std::fclose(file);
-  const parsedPicture picture = failed ? parsedPicture{{6101, {}}, {}} : readPictureImage(bytes);
+  const fileContents file = fileBytes(fileName, largestPixelBlock + 4096); // no picture is larger
+  if (file.result == fileContents::outcome::cannotOpen)
+    raiseGuiError(6005, u"pict_Load: Cannot open file", fileProblem(fileName, file.openError).c_str());
+  const parsedPicture picture = file ? readPictureImage(file.bytes) : parsedPicture{{6101, {}}, {}};
   if (picture.error) raiseGuiError(6101, u"pict_Load: Cannot load picture", fileName ? fileName : u"");
   return pictureValue(picture.dib);
 }

@@ -193,7 +193,15 @@ TEST_F(DataExports, PicturesThroughBinariesFilesAndTheClipboard) {
   const raisedError unwritable = raised([&] { save(picture, u"/nonexistent-dir/x.bmp"); });
   EXPECT_EQ(unwritable.code, 6006);
   EXPECT_EQ(unwritable.text, u"Cannot create file : ''/nonexistent-dir/x.bmp' rc:00000002'");
-  EXPECT_EQ(raised([&] { load(u"/nonexistent-dir/x.bmp"); }).code, 6005);
+  // A file that cannot be opened gives the system's code; one that cannot be read (a folder
+  // opens but gives no bytes) gives the name.
+  EXPECT_EQ(raised([&] { load(u"/nonexistent-dir/x.bmp"); }).text,
+            u"pict_Load: Cannot open file : ''/nonexistent-dir/x.bmp' rc:00000002'");
+  const std::string folder = ::testing::TempDir();
+  const std::u16string folderName(folder.begin(), folder.end());
+  const raisedError unreadable = raised([&] { load(folderName.c_str()); });
+  EXPECT_EQ(unreadable.code, 6101);
+  EXPECT_EQ(unreadable.text, u"pict_Load: Cannot load picture : '" + folderName + u"'");
 
   const binary lying(bytes(image.begin(), image.end() - 1));
   EXPECT_EQ(raised([&] { fromBin(lying.value()); }).text, u"pict_FromBin: Cannot load picture");
