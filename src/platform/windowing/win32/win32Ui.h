@@ -2,6 +2,7 @@
 // on this machine: the cross compiler checks that it builds against the system's headers.
 #pragma once
 
+#include "platform/windowing/nativeClipboard.h"
 #include "platform/windowing/nativeDde.h"
 #include "platform/windowing/nativeGraphics.h"
 #include "platform/windowing/nativePrinting.h"
@@ -23,5 +24,7 @@ nativeGraphics& win32GraphicsService();
 nativePrinting& win32PrintingService();
 // The DDE service over the DDE management library (one ANSI instance).
 nativeDde& win32DdeService();
+// The clipboard service over the system clipboard.
+nativeClipboard& win32ClipboardService();
 
 } // namespace cvx::platform
