@@ -41,8 +41,11 @@ long pictureValue(byteView dib) {
 }
 
 // The packed bitmap of a device bitmap, read through the screen's context in the form the
-// library gives its pictures (1, 4, 8 or 24 bits); nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> bitmapToPicture(gdiHandle bitmap) {
+// library gives its pictures (1, 4, 8 or 24 bits); nothing when it cannot be read. With palette
+// entries, the screen's context reads through them, realised as its foreground palette, so that
+// an indexed picture's colour table holds them.
+std::optional<std::vector<std::uint8_t>>
+bitmapToPicture(gdiHandle bitmap, std::span<const platform::paletteEntry> palette = {}) {
   nativeGraphics& g = graphicsService();
   const auto description = bitmap ? g.bitmapOf(bitmap) : std::nullopt;
   if (!description || description->width <= 0 || description->height <= 0) return std::nullopt;
@@ -57,7 +60,12 @@ std::optional<std::vector<std::uint8_t>> bitmapToPicture(gdiHandle bitmap) {
   std::copy(header.begin(), header.end(), dib.begin());
   const platform::windowHandle screen = windowService().desktopWindow();
   const gdiHandle dc = g.windowDC(screen);
+  const gdiHandle logical = dc && !palette.empty() ? g.createPalette(palette) : 0;
+  const gdiHandle previous = logical ? g.selectPalette(dc, logical, false) : 0;
+  if (previous) g.realizePalette(dc);
   const bool read = dc && g.readBitmapRows(dc, bitmap, dib);
+  if (previous) g.selectPalette(dc, previous, false);
+  if (logical) g.deleteObject(logical);
   if (dc) g.releaseDC(screen, dc);
   if (!read) return std::nullopt;
   return dib;
@@ -253,7 +261,14 @@ long CVX_XGI_STDCALL pict_GetFromWin(long window, const rect_struct* rect) {
     g.deleteDC(memory);
     if (screenFormat) g.deleteObject(screenFormat);
     if (!copy) raiseGuiError(6002, u"Not enough memory");
-    picture = bitmapToPicture(copy);
+    // An 8-bit screen's colours are the system palette's: the picture's colour table is a copy
+    // of its 256 entries.
+    std::vector<platform::paletteEntry> systemColours;
+    if (loadU16(&header[14]) == 8) {
+      systemColours = g.systemPaletteEntries(context.dc(), 256);
+      systemColours.resize(256);
+    }
+    picture = bitmapToPicture(copy, systemColours);
     g.deleteObject(copy);
   }
   if (!picture) raiseGuiError(6100, u"pict_Draw: Cannot create device bitmap");

@@ -155,6 +155,30 @@ TEST_F(PictureExports, DrawnIntoAWindowAndCapturedBack) {
   close(target);
 }
 
+TEST_F(PictureExports, AnEightBitCaptureTakesTheSystemPalettesColours) {
+  graphics.screenBits = 8;
+  // Red and white realised into the system palette after its fixed entries: indices 20 and 21.
+  const std::vector<platform::paletteEntry> colours{{0xFF, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}};
+  const platform::gdiHandle palette = graphics.createPalette(colours);
+  const auto target = static_cast<platform::windowHandle>(window);
+  const platform::gdiHandle dc = graphics.windowDC(target);
+  const platform::gdiHandle stock = graphics.selectPalette(dc, palette, false);
+  graphics.realizePalette(dc);
+  graphics.selectPalette(dc, stock, false);
+  graphics.releaseDC(target, dc);
+  graphics.deleteObject(palette);
+  pixel(window, 1, 0, 0x0000FF);
+  const std::size_t objects = graphics.liveObjects();
+  const auto* dib = reinterpret_cast<const unsigned char*>(capture(window, {0, 0, 3, 1}));
+  EXPECT_EQ(graphics.liveObjects(), objects) << "bitmaps and the palette made for the capture are deleted";
+  EXPECT_EQ(dib[14], 8);
+  // Entries 20 and 21 (blue, green, red, 0), then one row of indices: white, red, white.
+  EXPECT_EQ(std::vector<unsigned char>(dib + 40 + 4 * 20, dib + 40 + 4 * 22),
+            (std::vector<unsigned char>{0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0}));
+  EXPECT_EQ(std::vector<unsigned char>(dib + 40 + 1024, dib + 40 + 1024 + 3),
+            (std::vector<unsigned char>{21, 20, 21}));
+}
+
 TEST_F(PictureExports, RasterModesAndSourceParts) {
   const long picture = drawnPicture();
   const auto at = [&](int x, int y) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace cvx::platform {
@@ -59,8 +60,9 @@ struct packedDib {
   }
 };
 
-// The layout of an uncompressed packed bitmap of 1, 4, 8, 24 or 32 bits whose rows (with
-// `withRows`) fit its bytes; nothing otherwise.
+// The layout of an uncompressed packed bitmap of 1, 4, 8, 24 or 32 bits whose colour table and
+// rows (with `withRows`; else the header alone, as a bitmap made without initial bits needs)
+// fit its bytes; nothing otherwise.
 std::optional<packedDib> readPackedDib(std::span<const std::uint8_t> data, bool withRows) {
   packedDib dib;
   dib.data = data;
@@ -88,7 +90,7 @@ std::optional<packedDib> readPackedDib(std::span<const std::uint8_t> data, bool 
   dib.rowBytes = (static_cast<std::size_t>(dib.width) * dib.bits + 31) / 32 * 4;
   dib.bitsOffset = dib.headerSize + dib.colours * dib.entrySize;
   const std::size_t need =
-      dib.bitsOffset + (withRows ? dib.rowBytes * static_cast<std::size_t>(dib.height) : 0);
+      withRows ? dib.bitsOffset + dib.rowBytes * static_cast<std::size_t>(dib.height) : dib.headerSize;
   if (need > data.size()) return std::nullopt;
   return dib;
 }
@@ -118,7 +120,7 @@ std::int32_t headlessGraphics::deviceCaps(gdiHandle dc, std::int32_t index) cons
   case verticalResolution:
     return 768;
   case bitsPerPixel:
-    return 24;
+    return screenBits;
   case planes:
     return 1;
   case pixelsPerInchX:
@@ -191,19 +193,51 @@ std::optional<nativeGraphics::bitmapDescription> headlessGraphics::bitmapOf(gdiH
   const auto found = objects_.find(handle);
   if (found == objects_.end() || !std::holds_alternative<bitmapPixels>(found->second)) return std::nullopt;
   const bitmapPixels& bitmap = std::get<bitmapPixels>(found->second);
-  return bitmapDescription{bitmap.width, bitmap.height, 1, 24};
+  return bitmapDescription{bitmap.width, bitmap.height, 1, screenBits};
 }
 
 bool headlessGraphics::readBitmapRows(gdiHandle dc, gdiHandle handle, std::span<std::uint8_t> data) {
   const auto found = objects_.find(handle);
-  if (!find(dc) || found == objects_.end() || !std::holds_alternative<bitmapPixels>(found->second))
+  const context* reader = find(dc);
+  if (!reader || found == objects_.end() || !std::holds_alternative<bitmapPixels>(found->second))
     return false;
   const bitmapPixels& bitmap = std::get<bitmapPixels>(found->second);
   const auto dib = readPackedDib(data, true);
-  // Rows are given as 24 or 32 bits per pixel, the bitmap's own size.
-  if (!dib || dib->headerSize < 40 || (dib->bits != 24 && dib->bits != 32) || dib->width != bitmap.width ||
-      dib->height != bitmap.height)
+  // Rows are given as 24 or 32 bits per pixel, or as indices into the reading context's palette,
+  // the bitmap's own size.
+  if (!dib || dib->headerSize < 40 || (dib->bits != 8 && dib->bits != 24 && dib->bits != 32) ||
+      dib->width != bitmap.width || dib->height != bitmap.height)
     return false;
+  std::vector<std::uint32_t> table;
+  if (dib->bits == 8) {
+    table = paletteColours(*reader);
+    table.resize(std::min<std::size_t>(table.size(), dib->colours));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      std::uint8_t* entry = data.data() + dib->headerSize + 4 * i;
+      entry[0] = static_cast<std::uint8_t>(table[i] >> 16);
+      entry[1] = static_cast<std::uint8_t>(table[i] >> 8);
+      entry[2] = static_cast<std::uint8_t>(table[i]);
+      entry[3] = 0;
+    }
+  }
+  // The index of the colour in the table, or of the nearest colour.
+  const auto indexOf = [&table](std::uint32_t colour) {
+    std::size_t best = 0;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < table.size() && bestDistance != 0; ++i) {
+      std::int64_t distance = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const std::int64_t d = static_cast<std::int64_t>((colour >> shift) & 0xFF) -
+                               static_cast<std::int64_t>((table[i] >> shift) & 0xFF);
+        distance += d * d;
+      }
+      if (distance < bestDistance) {
+        best = i;
+        bestDistance = distance;
+      }
+    }
+    return static_cast<std::uint8_t>(best);
+  };
   const std::size_t step = dib->bits / 8;
   for (std::int32_t y = 0; y < bitmap.height; ++y) {
     std::uint8_t* row =
@@ -211,6 +245,10 @@ bool headlessGraphics::readBitmapRows(gdiHandle dc, gdiHandle handle, std::span<
     for (std::int32_t x = 0; x < bitmap.width; ++x) {
       const std::uint32_t colour = bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x];
       std::uint8_t* at = row + step * static_cast<std::size_t>(x);
+      if (step == 1) {
+        at[0] = indexOf(colour);
+        continue;
+      }
       at[0] = static_cast<std::uint8_t>(colour >> 16);
       at[1] = static_cast<std::uint8_t>(colour >> 8);
       at[2] = static_cast<std::uint8_t>(colour);

@@ -5,7 +5,7 @@
 // cell, 8 pixels wide and as high as the selected font's height (16 without a font), and answered
 // in the context's logical units; of that height a quarter (rounded down) is the descent, an
 // eighth the internal leading. The screen has 96 pixels per inch for the fixed map modes, whose y
-// axis points up, 1024 x 768 pixels and 24 bits per pixel.
+// axis points up, 1024 x 768 pixels and 24 bits per pixel (8 where a test says so).
 //
 // Memory contexts hold bitmaps with real pixels: set pixels, rectangles (filled with a solid
 // brush, outlined with a solid pen, in the copy draw mode), bitmap transfers and stretched
@@ -40,6 +40,8 @@ public:
   gdiHandle createPalette(std::span<const paletteEntry> entries) override;
   gdiHandle selectPalette(gdiHandle dc, gdiHandle palette, bool background) override;
   std::int32_t realizePalette(gdiHandle dc) override;
+  // The system palette's colours; its fixed entries read as black.
+  std::vector<paletteEntry> systemPaletteEntries(gdiHandle dc, std::uint32_t count) const override;
   std::optional<std::vector<paletteEntry>> paletteOf(gdiHandle palette) const;
   std::size_t systemPaletteSize() const { return systemPalette_.size(); }
   static constexpr std::size_t staticColours = 20;
@@ -139,6 +141,11 @@ public:
   // Tests: the icon resources modules hold, and whether devices can transfer bitmaps.
   void addIcon(std::uint32_t module, std::uint32_t iconId) { icons_.push_back({module, iconId}); }
   bool bitmapTransfer = true;
+  // Tests: the screen's colour depth, 24 bits or 8 (a palette device). On an 8-bit screen device
+  // bitmaps are 8-bit, and their rows read as 8 bits take the colours of the reading context's
+  // palette (the stock palette: the system palette's fixed entries), each pixel the index of its
+  // colour, or of the nearest one.
+  std::int32_t screenBits = 24;
 
   // A Windows-format metafile record: its function and its parameter words as stored.
   struct metaRecord {
@@ -191,6 +198,8 @@ private:
   std::optional<std::uint32_t> devicePixel(const context& c, std::int32_t x, std::int32_t y) const;
   void setDevicePixel(context& c, std::int32_t x, std::int32_t y, std::uint32_t colour);
   std::uint32_t brushColour(const context& c) const;
+  // The colours of the context's palette (colour values, red lowest).
+  std::vector<std::uint32_t> paletteColours(const context& c) const;
   void fillRectangle(context& c, const nativeRect& rect);
   gdiHandle newMetafile(bool enhanced, std::vector<metaRecord> records);
   bool play(gdiHandle dc, const std::vector<metaRecord>& records);

@@ -61,4 +61,25 @@ std::int32_t headlessGraphics::realizePalette(gdiHandle dc) {
   return changed;
 }
 
+std::vector<paletteEntry> headlessGraphics::systemPaletteEntries(gdiHandle dc, std::uint32_t count) const {
+  std::vector<paletteEntry> entries;
+  if (!find(dc)) return entries;
+  for (std::size_t i = 0; i < systemPalette_.size() && i < count; ++i) {
+    const std::uint32_t colour = systemPalette_[i] & 0xFFFFFF;
+    entries.push_back({static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+                       static_cast<std::uint8_t>(colour >> 16), 0});
+  }
+  return entries;
+}
+
+std::vector<std::uint32_t> headlessGraphics::paletteColours(const context& c) const {
+  std::vector<std::uint32_t> colours;
+  if (const auto entries = paletteOf(c.palette)) {
+    for (const paletteEntry& e : *entries) colours.push_back(colourOf(e));
+  } else {
+    colours.assign(staticColours, 0); // the stock palette
+  }
+  return colours;
+}
+
 } // namespace cvx::platform

@@ -63,6 +63,9 @@ public:
   virtual gdiHandle createPalette(std::span<const paletteEntry> entries) = 0;
   virtual gdiHandle selectPalette(gdiHandle dc, gdiHandle palette, bool background) = 0;
   virtual std::int32_t realizePalette(gdiHandle dc) = 0;
+  // The first `count` entries of the system palette of the context's device (fewer, or none,
+  // where the device has no palette).
+  virtual std::vector<paletteEntry> systemPaletteEntries(gdiHandle dc, std::uint32_t count) const = 0;
 
   // Combines two regions into the first (RGN_AND: their intersection); false when refused.
   virtual bool intersectRegion(gdiHandle into, gdiHandle other) = 0;

@@ -105,6 +105,14 @@ public:
       palette->palPalEntry[i] = {entries[i].red, entries[i].green, entries[i].blue, entries[i].flags};
     return wordOf(CreatePalette(palette));
   }
+  std::vector<paletteEntry> systemPaletteEntries(gdiHandle dc, std::uint32_t count) const override {
+    std::vector<PALETTEENTRY> native(count);
+    const UINT got = count ? GetSystemPaletteEntries(dcOf(dc), 0, count, native.data()) : 0;
+    std::vector<paletteEntry> entries;
+    for (UINT i = 0; i < got && i < count; ++i)
+      entries.push_back({native[i].peRed, native[i].peGreen, native[i].peBlue, native[i].peFlags});
+    return entries;
+  }
   gdiHandle selectPalette(gdiHandle dc, gdiHandle palette, bool background) override {
     return wordOf(SelectPalette(dcOf(dc), handleOf<HPALETTE>(palette), background ? TRUE : FALSE));
   }
