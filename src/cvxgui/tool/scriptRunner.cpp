@@ -16,6 +16,7 @@
 #include "cvxgui/windowProcedures.h"
 #include "dataCommands.h"
 #include "eventRecordText.h"
+#include "libraryDataVerbs.h"
 #include "libraryVerbs.h"
 #include "platform/textEncoding.h"
 #include "platform/windowing/headlessGraphics.h"
@@ -127,8 +128,14 @@ private:
     const std::string& verb = w[0];
     if (dataCommands::handles(verb)) return data_.run(w);
     if (libraryVerbs::handles(verb)) return library_.run(w, task_);
-    if (verb == "task" && (w.size() == 2 || w.size() == 3))
-      return createTaskWindow(w[1], w.size() == 3 ? w[2] : "[]");
+    if (libraryDataVerbs::handles(verb)) return libraryData_.run(w, task_);
+    if (verb == "task" && w.size() >= 2 && w.size() <= 4) {
+      const bool withMenu = w.size() == 4;
+      if (std::string problem = createTaskWindow(w[1], w.size() >= 3 ? w[2] : "[]", withMenu);
+          !problem.empty())
+        return problem;
+      return withMenu ? libraryData_.run({"menu", "set", w[3]}, task_) : "";
+    }
     if (verb == "dialog" && w.size() == 2) return createDialog(w[1]);
     std::uint32_t n[3];
     if (verb == "settext" && w.size() == 3 && parseNumber(w[1], n[0])) {
@@ -172,8 +179,8 @@ private:
   }
 
   // The task window as the library makes it: placed and styled from its window flags, its
-  // creation record naming the handler.
-  std::string createTaskWindow(const std::string& title, const std::string& flagsText) {
+  // creation record naming the handler, and saying whether it has a menu bar.
+  std::string createTaskWindow(const std::string& title, const std::string& flagsText, bool withMenu) {
     std::vector<std::uint32_t> flags;
     try {
       flags = windefTextForms().readFlags(platform::utf8ToUtf16(flagsText));
@@ -182,8 +189,8 @@ private:
     }
     const taskWindowPlacement place = placeTaskWindow(flags);
     if (!ui_.classExists(u"ZBLFrame32")) ui_.registerClass(u"ZBLFrame32", 8, &frameProcedure);
-    const CVX_XGI::wincreate_struct creation{32, handler_.code,      nullptr, 0, wintype::task, 0,
-                                             1,  place.creationStyle};
+    const CVX_XGI::wincreate_struct creation{
+        32, handler_.code, nullptr, 0, wintype::task, 0, withMenu ? 0u : 1u, place.creationStyle};
     platform::windowCreation c;
     c.className = u"ZBLFrame32";
     c.title = platform::utf8ToUtf16(title);
@@ -223,6 +230,7 @@ private:
   platform::headlessGraphics graphics_;
   dataCommands data_{[this](std::string line) { ui_.note(std::move(line)); }};
   libraryVerbs library_{graphics_, [this](std::string line) { ui_.note(std::move(line)); }};
+  libraryDataVerbs libraryData_{ui_, graphics_, [this](std::string line) { ui_.note(std::move(line)); }};
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler_{reinterpret_cast<const void*>(&probe_handler_records),
                                                  nullptr};
   windowHandle task_ = 0, dialog_ = 0;

@@ -3,7 +3,8 @@
 // served and every event the library delivered to a window's handler ("event HWND TEXT").
 //
 // Script lines (numbers decimal or 0x hex, texts in '...' or "..."; # starts a comment):
-//   task TITLE [FLAGS]    the task window (class ZBLFrame32) from its window flags, [] if none
+//   task TITLE [FLAGS [MENU]]  the task window (class ZBLFrame32) from its window flags, [] if
+//                         none, with the menu bar of a menu term (menu_struct) when one is given
 //   dialog LIST           a modeless dialog of the task window from a window-definition list
 //   settext ID TEXT       sets the text of the dialog's control ID
 //   click ID              clicks the dialog's control ID
@@ -11,7 +12,8 @@
 //   post MSG WPARAM LPARAM  posts a message to the task window
 //   advance MS            moves the virtual clock on
 //   pump                  dispatches queued messages up to the quit message ("quit CODE")
-// and the data verbs (dataCommands.h) and the library verbs (libraryVerbs.h): draw, print, process.
+// and the data verbs (dataCommands.h) and the library verbs (libraryVerbs.h: draw, print, process;
+// libraryDataVerbs.h: pict, mf, cb, menu).
 #pragma once
 
 #include <ostream>
