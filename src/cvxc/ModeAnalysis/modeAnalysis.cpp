@@ -109,11 +109,7 @@ mode _getConversionMode(const eConversionInfo& info) {
 }
 
 mode _getArrowTypeMode(const eCursorInfo& call, const eTerm* callee) {
-  // A predicate value needs no box: one taken out of a polymorphic container (a list element
-  // bound by a pattern, say) still carries the container's box around its arrow type.
   const eTypeExpression* type = eTools::_getType(callee);
-  if (is<eTypeExpression::boxtype>(type) && is<eTypeExpression::arrowtype>(eTools::_removeBoxType(type)))
-    type = eTools::_removeBoxType(type);
   if (!is<eTypeExpression::arrowtype>(type))
     messageMgr::internalError(eTools::_getCursor_eTerm(callee), u"Unexpected type of term: ",
                               eTools::_term2Message(callee));

@@ -15,6 +15,7 @@
 #include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeAnswers.h"
+#include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "cvxc/eTree/eTreeFields.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
@@ -223,7 +224,9 @@ const eTypeExpression* _mk_eTypeMetaVariable(eText name) {
 
 const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
   // Formal names and bound meta-variables are peeled in a loop; box types are rebuilt around the
-  // effective type of their content, innermost first.
+  // effective type of their content, innermost first, and only where the content needs a box (an
+  // unbound meta-variable, a type variable, a number wider than 32 bits): a box around an arrow or
+  // a 32-bit number disappears, and a box of a box is one box.
   std::uint32_t boxes = 0;
   for (;;) {
     if (is<eTypeExpression::formallynamedtype>(type)) {
@@ -238,7 +241,7 @@ const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
       break;
     }
   }
-  while (boxes-- > 0) type = mkTypeExpression::boxtype(type);
+  while (boxes-- > 0) type = _mk_boxType(type);
   return type;
 }
 
