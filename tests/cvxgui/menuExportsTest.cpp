@@ -228,6 +228,28 @@ TEST_F(MenuExports, AWindowsMenuBarByCommandAndByText) {
   EXPECT_EQ(ui.menus().liveMenus(), 0u);
 }
 
+TEST_F(MenuExports, AMenuBarThatCannotBeBuiltWholeIsNotInstalled) {
+  // Four items to add: "a", then "c" and "d" into the pop-up, then the pop-up "b" into the bar.
+  const menu_item_list_struct* items =
+      terms.list({terms.txt(1, u"a"),
+                  terms.txt(2, u"b", true, 0, terms.list({terms.txt(3, u"c"), terms.txt(4, u"d")}))});
+  const menu_struct bar{2, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(items))};
+  const rect_struct rect{0, 0, 100, 100};
+  const long window = win_Create(1, &rect, u"with menu", &bar, 0, nullptr, nullptr, 0);
+  const long shown = menu_GetNativeHandle(window);
+  ASSERT_NE(shown, 0);
+  const std::size_t menus = ui.menus().liveMenus();
+  for (const std::size_t allowed : {0u, 1u, 2u, 3u}) { // each item in turn is the one refused
+    ui.menuItemsAllowed = allowed;
+    EXPECT_EQ(raisedBy([&] { menu_Set(window, &bar); }).text, u"menu_Set: Cannot create menu") << allowed;
+    EXPECT_EQ(menu_GetNativeHandle(window), shown) << allowed;
+    EXPECT_EQ(ui.windowMenu(static_cast<platform::windowHandle>(window)),
+              static_cast<platform::menuHandle>(shown));
+    EXPECT_EQ(ui.menus().liveMenus(), menus) << "nothing half built is left, " << allowed;
+  }
+  ui.menuItemsAllowed = SIZE_MAX;
+}
+
 TEST_F(MenuExports, MenuOperationsRefuseWindowsWithoutAMenuBar) {
   const rect_struct rect{0, 0, 10, 10};
   const menu_struct noMenu{3, 0};

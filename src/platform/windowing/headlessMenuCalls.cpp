@@ -14,13 +14,15 @@ menuHandle headlessUi::createMenu(bool popup) {
 
 bool headlessUi::insertMenuItem(menuHandle menu, std::uint32_t position, std::uint32_t flags,
                                 std::uint32_t idOrSubMenu, std::u16string_view text) {
-  return menus_.insert(menu, position, flags, idOrSubMenu, text);
+  if (menuItemsAllowed == 0 || !menus_.insert(menu, position, flags, idOrSubMenu, text)) return false;
+  if (menuItemsAllowed != SIZE_MAX) --menuItemsAllowed;
+  return true;
 }
 
 bool headlessUi::appendMenuItem(menuHandle menu, std::uint32_t flags, std::uint32_t idOrSubMenu,
                                 std::u16string_view text) {
   const std::int32_t count = menus_.itemCount(menu);
-  return count >= 0 && menus_.insert(menu, static_cast<std::uint32_t>(count), flags, idOrSubMenu, text);
+  return count >= 0 && insertMenuItem(menu, static_cast<std::uint32_t>(count), flags, idOrSubMenu, text);
 }
 
 menuHandle headlessUi::systemMenu(windowHandle window) {

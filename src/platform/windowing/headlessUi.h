@@ -220,6 +220,9 @@ public:
   };
   const std::vector<shownPopup>& popupsShown() const { return popupsShown_; }
   const headlessMenus& menus() const { return menus_; }
+  // Tests: how many more items appending or inserting may add before those calls fail, as when
+  // the system has no room left for menus.
+  std::size_t menuItemsAllowed = SIZE_MAX;
 
   cursorHandle createCursor(std::uint32_t instance, std::int32_t hotSpotX, std::int32_t hotSpotY,
                             std::int32_t width, std::int32_t height, std::span<const std::uint8_t> andPlane,
