@@ -55,9 +55,11 @@ bool dotResynchronises(std::uint32_t context) {
 
 void DriverStack::enlarge() {
   const std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
+  const std::size_t count = size();
   auto entries = std::make_unique<StackEntry[]>(capacity);
-  std::copy(entries_.get(), entries_.get() + size_, entries.get());
+  std::copy(entries_.get(), entries_.get() + count, entries.get());
   entries_ = std::move(entries);
+  top_ = count ? entries_.get() + (count - 1) : nullptr;
   capacity_ = capacity;
 }
 
@@ -71,7 +73,7 @@ ParseSession::ParseSession(const inputSourceFile_interface* source, char16_t* te
 // Frees every record that the driver no longer refers to. A token's record is only ever a value of
 // the driver: the actions take its symbol, text and cursor out of it and never put it into a list
 // or a node (a rule whose value is a token's record leaves that value on the stack), so the values
-// on the stack (up to its size, which the driver brings up to date before reading a token), the
+// on the stack (up to its top, which the driver brings up to date before reading a token), the
 // current token and the token pushed back are all the references there are.
 TokenRecord* ParseSession::collectRecords() {
   records_.startMarking();
@@ -164,9 +166,9 @@ void ParseSession::resync(bool fromScanner) {
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   push(0, Value{}, Span{});
   lookaheadPosition_ = Span{0, 0, true};
-  // The loop keeps the stack's top entry, the current state and the index of the last reduced
-  // value in locals (registers); the stack's own size and that index are brought up to date only
-  // before something else reads them (the lexer's collection of token records) and for growth.
+  // The loop keeps the stack's top entry, the current state and the entry of the last reduced
+  // value in locals (registers); the stack's own top is brought up to date only before something
+  // else reads it (the lexer's collection of token records) and for growth.
   StackEntry* base = stack_.data();
   StackEntry* top = base;
   StackEntry* room = base + stack_.capacity(); // one past the last entry there is room for
@@ -180,7 +182,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   auto grow = [&]() -> StackEntry* {
     if (top + 1 == room) {
       const std::ptrdiff_t index = top - base, reducedIndex = lastReduced - base;
-      stack_.resize(static_cast<std::size_t>(index) + 1);
+      stack_.setTop(top);
       stack_.enlarge();
       base = stack_.data();
       top = base + index;
@@ -198,7 +200,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       return result_; // accepted
     } else {
       if (!haveLookahead_) {
-        stack_.resize(static_cast<std::size_t>(top - base) + 1);
+        stack_.setTop(top);
         int code = nextToken();
         if (code < 0) code = 0;
         lookahead_ = code;

@@ -103,29 +103,29 @@ struct StackEntry {
 };
 
 // The driver's stack: a growing array whose every operation but growth is inline (the driver
-// pushes or pops on every token and every reduction).
+// pushes or pops on every token and every reduction). It keeps its top entry, not its size: the
+// driver hands over the top it keeps in a register before every token, and a size computed from
+// it would cost a division by the entry's size each time.
 class DriverStack {
 public:
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return top_ ? static_cast<std::size_t>(top_ - entries_.get()) + 1 : 0; }
   StackEntry* data() { return entries_.get(); }
   StackEntry& operator[](std::size_t i) { return entries_[i]; }
-  StackEntry& back() { return entries_[size_ - 1]; }
   std::size_t capacity() const { return capacity_; }
-  // Sets the size (at most the capacity) after entries were filled through data().
-  void resize(std::size_t size) { size_ = size; }
-  // Doubles the capacity, keeping the entries.
+  // Sets the top entry (nullptr: none) after entries were filled through data().
+  void setTop(StackEntry* top) { top_ = top; }
+  // Doubles the capacity, keeping the entries up to the top.
   void enlarge();
   // A new top entry; its fields keep whatever they held.
   StackEntry& grow() {
-    if (size_ == capacity_) enlarge();
-    return entries_[size_++];
+    if (size() == capacity_) enlarge();
+    top_ = top_ ? top_ + 1 : entries_.get();
+    return *top_;
   }
-  void pop(std::size_t count = 1) { size_ -= count; }
 
 private:
   std::unique_ptr<StackEntry[]> entries_;
-  std::size_t size_ = 0;
+  StackEntry* top_ = nullptr;
   std::size_t capacity_ = 0;
 };
 
