@@ -142,10 +142,11 @@ RawToken ParseSession::popQueue() {
   return t;
 }
 
-RawToken ParseSession::scan() {
+void ParseSession::scan(RawToken& t) {
   for (;;) {
     while (pos_ < end_ && isSpace(*pos_)) ++pos_;
-    RawToken t;
+    t.form = NameForm::unknown;
+    t.lowerHash = 0;
     t.line = line_;
     t.column = columnOf(pos_);
     t.text = pos_;
@@ -154,7 +155,6 @@ RawToken ParseSession::scan() {
       t.kind = kind;
       t.length = length;
       pos_ += length;
-      return t;
     };
     auto next = [&](std::size_t i) -> char16_t { return pos_ + i < end_ ? pos_[i] : u'\0'; };
     switch (c) {
@@ -167,7 +167,7 @@ RawToken ParseSession::scan() {
       }
       t.kind = token::END_OF_TEXT;
       t.length = 0;
-      return t;
+      return;
     case u'\n':
       // Lines are counted here: a line end is never a token.
       ++pos_;
@@ -188,8 +188,10 @@ RawToken ParseSession::scan() {
       }
       return single(token::MULOP, 1);
     case u'"':
-    case u'\'':
-      return scanQuoted(t.line, t.column);
+    case u'\'': {
+      t = scanQuoted(t.line, t.column);
+      return;
+    }
     case u'@':
       if (isUpper(next(1))) {
         ++pos_;
@@ -199,7 +201,10 @@ RawToken ParseSession::scan() {
         pos_ += t.length;
         break;
       }
-      if (next(1) == u'"') return scanVerbatim(t.line, t.column);
+      if (next(1) == u'"') {
+        t = scanVerbatim(t.line, t.column);
+        return;
+      }
       messages_.cTokenExpected(rangeCursor(t.line, t.column, t.line, t.column + 1),
                                u"\" or upper case letter");
       ++pos_;
@@ -208,12 +213,18 @@ RawToken ParseSession::scan() {
       t.kind = token::STRINGLIT;
       t.text = pos_;
       t.length = 0;
-      return t;
+      return;
     case u'#': {
       RawToken d = scanDirective(t.line, t.column);
-      if (d.kind != rawSkip) return d;
+      if (d.kind != rawSkip) {
+        t = d;
+        return;
+      }
       // A "#" without a directive word: recovery has skipped ahead and may have left a token.
-      if (!queueEmpty()) return popQueue();
+      if (!queueEmpty()) {
+        t = popQueue();
+        return;
+      }
       continue;
     }
     case u'_':
@@ -275,7 +286,10 @@ RawToken ParseSession::scan() {
     case u'\\':
       return single(token::BACKSLASH, 1);
     default:
-      if (isDigit(c)) return scanNumber(t.line, t.column);
+      if (isDigit(c)) {
+        t = scanNumber(t.line, t.column);
+        return;
+      }
       if (isUpper(c) || isLower(c)) {
         t.kind = isUpper(c) ? token::UPPERNAME : rawName;
         scanName(t);
@@ -292,7 +306,7 @@ RawToken ParseSession::scan() {
       t.length = maxNameLength;
       t.form = NameForm::unknown; // its hash covered the whole name
     }
-    return t;
+    return;
   }
 }
 
@@ -355,7 +369,7 @@ void ParseSession::scanBlockComment(std::uint32_t line, std::uint32_t column) {
 }
 
 RawToken ParseSession::scanNumber(std::uint32_t line, std::uint32_t column) {
-  RawToken t;
+  RawToken t{};
   t.line = line;
   t.column = column;
   t.text = pos_;
@@ -408,7 +422,7 @@ RawToken ParseSession::scanNumber(std::uint32_t line, std::uint32_t column) {
 
 // An ordinary string or character literal, decoded over its own text.
 RawToken ParseSession::scanQuoted(std::uint32_t line, std::uint32_t column) {
-  RawToken t;
+  RawToken t{};
   t.line = line;
   t.column = column;
   char16_t quote = *pos_;
@@ -501,7 +515,7 @@ RawToken ParseSession::scanQuoted(std::uint32_t line, std::uint32_t column) {
 
 // A verbatim string: "@" and a double quote, doubled quotes for a quote, no escapes.
 RawToken ParseSession::scanVerbatim(std::uint32_t line, std::uint32_t column) {
-  RawToken t;
+  RawToken t{};
   t.line = line;
   t.column = column;
   t.kind = token::STRINGLIT;
@@ -532,7 +546,7 @@ RawToken ParseSession::scanVerbatim(std::uint32_t line, std::uint32_t column) {
 }
 
 RawToken ParseSession::scanDirective(std::uint32_t line, std::uint32_t column) {
-  RawToken t;
+  RawToken t{};
   t.line = line;
   t.column = column;
   t.text = pos_;
@@ -630,7 +644,8 @@ inline void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t 
 void ParseSession::joinStrings(RawToken& first) {
   char16_t* out = const_cast<char16_t*>(first.text) + first.length;
   for (;;) {
-    RawToken t = readRaw();
+    RawToken t;
+    readRaw(t);
     if (t.kind != token::STRINGLIT) {
       pushBackRaw(t);
       break;
@@ -653,7 +668,8 @@ int ParseSession::nextToken() {
     pushBackFlag_ = false;
     return pushedBackCode_;
   }
-  RawToken raw = readRaw();
+  RawToken raw;
+  readRaw(raw);
   // One record for every kind (a string's position covers its quotes); a name's kind is set
   // below, once its keyword is known.
   makeRecord(raw, raw.kind, raw.kind == token::STRINGLIT ? 2 : 0);

@@ -143,7 +143,8 @@ void ParseSession::resync(bool fromScanner) {
   pushBackFlag_ = false;
   resyncing_ = true;
   for (;;) {
-    RawToken t = readRaw();
+    RawToken t;
+    readRaw(t);
     if (t.kind == token::END_OF_TEXT || isDirectiveToken(t.kind)) {
       pushBackRaw(t);
       break;

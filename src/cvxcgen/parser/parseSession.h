@@ -37,15 +37,17 @@ enum class NameForm : std::uint8_t {
 };
 
 // What the scanner delivers: kind, text (in the source buffer) and where it starts; for a name
-// the hash of its lower-case form, taken while it was scanned.
+// the hash of its lower-case form, taken while it was scanned. No field has an initialiser: the
+// scanner writes every field of the token it fills, so the reader's token (one per token read)
+// is not zeroed first; `RawToken{}` is an empty one.
 struct RawToken {
-  int kind = 0;
-  const char16_t* text = nullptr;
-  std::size_t length = 0;
-  std::uint32_t line = 0;
-  std::uint32_t column = 0;
-  std::uint32_t lowerHash = 0;
-  NameForm form = NameForm::unknown;
+  int kind;
+  const char16_t* text;
+  std::size_t length;
+  std::uint32_t line;
+  std::uint32_t column;
+  std::uint32_t lowerHash;
+  NameForm form; // unknown (0) in an empty token
 };
 
 // A position of the driver: a range of the text, or no position (the bottom of the stack). A
@@ -156,9 +158,16 @@ public:
 
 private:
   // ---- lexer (lexer.cpp) ----
-  RawToken scan();
+  // Scans the next raw token into `t` (every field it reads is written: a caller's token needs
+  // no initialising, and is filled in place instead of copied out of a returned one).
+  void scan(RawToken& t);
   // The next raw token: pushed back ones first.
-  RawToken readRaw() { return queueEmpty() ? scan() : popQueue(); }
+  void readRaw(RawToken& t) {
+    if (queueEmpty())
+      scan(t);
+    else
+      t = popQueue();
+  }
   void pushBackRaw(const RawToken& t) { queue_.push_back(t); }
   bool queueEmpty() const { return queueHead_ == queue_.size(); }
   RawToken popQueue();
