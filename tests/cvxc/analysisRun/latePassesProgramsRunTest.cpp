@@ -52,6 +52,28 @@ TEST_F(latePassesRun, TermOptimisationOffKeepsTheUnusedConstruction) {
   EXPECT_NE(lastSection(off.log, preGeneration).find("bind X to f(A)"), std::string::npos);
 }
 
+// The tree after the pre-generation check without its flow comments and variable tables, which
+// only that print adds.
+std::string withoutAnnotations(std::string tree) {
+  for (std::size_t at = tree.find(" /* "); at != std::string::npos; at = tree.find(" /* ", at))
+    tree.erase(at, tree.find(" */", at) + 3 - at);
+  const std::string opening = ">>>>>>>>>>> Table of variables";
+  const std::string closing = "<<<<<<<<<<< end of table of variables\n\n";
+  for (std::size_t at = tree.find(opening); at != std::string::npos; at = tree.find(opening, at))
+    tree.erase(at, tree.find(closing, at) + closing.size() - at);
+  return tree;
+}
+
+// With both optimisations off the late passes change nothing in these clauses: the tree after
+// the pre-generation check reads as the second normal form.
+TEST_F(latePassesRun, BothOptimisationsOffLeaveTheSecondNormalFormAsItIs) {
+  const compilerRun run =
+      compileInCopy(programs / "unusedBinds.cvx", "/L:STAT- /DIAG:LOG /OPTIMIZE:TERMS- /OPTIMIZE:FINAL-");
+  const std::string normal = lastSection(run.log, "P11: Normalize2");
+  ASSERT_NE(normal.find("bind X to f(A)"), std::string::npos) << normal;
+  EXPECT_EQ(withoutAnnotations(lastSection(run.log, preGeneration)), normal);
+}
+
 // Without final-call optimisation no call is marked and the construction after the last call
 // stays after it.
 TEST_F(latePassesRun, FinalCallOptimisationOffMarksAndMovesNothing) {
