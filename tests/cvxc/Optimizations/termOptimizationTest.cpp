@@ -160,15 +160,38 @@ TEST_F(termOptimizationTest, aSecondEqualConstructionRefersToTheFirst) {
   EXPECT_TRUE(reports.empty());
 }
 
-// What a negation, a condition or a case default binds is not known after it.
-TEST_F(termOptimizationTest, bindsInsideANegationAreNotKnownAfterIt) {
-  const auto [text, reports] = optimised([&] {
-    return conj({mkTerm::notterm(eFormulaInfo::_new(at(21, 1)),
-                                 conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")})})),
-                 bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"p", {use(u"Y")})});
-  });
-  EXPECT_EQ(text, "\nrun() :-\n    not((\n        bind X to f(A),\n        p(X)\n    )),\n    bind Y to "
-                  "f(A),\n    p(Y).");
+// What a negation, a findall goal, a foreach, a condition or a case default binds is not known
+// after it: a later equal construction is built again, not taken from the variable bound inside.
+TEST_F(termOptimizationTest, bindsInsideSubGoalsAreNotKnownAfterThem) {
+  const auto inner = [&] {
+    return conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")})});
+  };
+  const auto formula = [] { return eFormulaInfo::_new(at(21, 1)); };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> goal;
+  };
+  const std::vector<row> rows{
+      {"a negation", [&] { return mkTerm::notterm(formula(), inner()); }},
+      {"a findall goal",
+       [&] {
+         return call(u"p", {mkTerm::findalloperation(eTermInfo::_new(at(21, 1)), use(u"X"), inner())});
+       }},
+      {"a foreach", [&] { return mkTerm::foreachterm(formula(), inner(), succeed(21)); }},
+      {"a condition", [&] { return mkTerm::ifthenelseterm(formula(), inner(), succeed(21), succeed(21)); }},
+      {"a case default",
+       [&] {
+         return mkTerm::commoncase(eBaseInfo::_new(at(21, 1)), occurrence(u"S", 21, false), {}, inner());
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto [text, reports] = optimised([&] {
+      return conj({r.goal(), bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"p", {use(u"Y")})});
+    });
+    EXPECT_NE(text.find("bind Y to f(A)"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("p(Y).")) << text;
+  }
 }
 
 TEST_F(termOptimizationTest, withTermOptimisationOffTheUnitIsLeftAlone) {
