@@ -34,8 +34,12 @@ std::size_t locationIndexKey(const eLocation* location) {
 
 void optimizeVarsSecondPassParam_c::addVariable(const eLocation* location, const eTerm* term) {
   if (!recording_) return;
-  binds_ =
-      pool_.binds.add(binds_, variableBind{location, term}, {termIndexKey(term), locationIndexKey(location)});
+  // Only a value that can equal another is indexed by its term: every other value would share its
+  // kind's key, and each new bind would try all of them.
+  const variableBind bind{location, term};
+  binds_ = misc::isOptimizableTerm(term)
+               ? pool_.binds.add(binds_, bind, {termIndexKey(term), locationIndexKey(location)})
+               : pool_.binds.add(binds_, bind, {locationIndexKey(location)});
 }
 
 void optimizeVarsSecondPassParam_c::addExcessive(const eLocation* superfluous, const eLocation* replacement) {
@@ -45,6 +49,7 @@ void optimizeVarsSecondPassParam_c::addExcessive(const eLocation* superfluous, c
 
 const optimizeVarsSecondPassParam_c::bindNode*
 optimizeVarsSecondPassParam_c::findBindOfTerm(const eTerm* term) const {
+  if (!misc::isOptimizableTerm(term)) return nullptr;
   return pool_.binds.findNewest(binds_, termIndexKey(term), [&](const bindNode* n) {
     return misc::isEqualOptimizableTerms(term, n->value.term);
   });

@@ -99,6 +99,17 @@ bool isEqualOptimizableTerms(const eTerm* a, const eTerm* b) {
   return false;
 }
 
+bool isOptimizableTerm(const eTerm* term) {
+  if (is<eTerm::conversionoperation>(term)) {
+    const auto& conversion = as<eTerm::conversionoperation>(term);
+    return domainOfTypeName(conversion.type) &&
+           conversion.info->getConversionKind() == conversionKind::ck_unchecked;
+  }
+  if (is<eTerm::termapplication>(term)) return functorOf(as<eTerm::termapplication>(term).applied);
+  if (is<eTerm::typelib>(term)) return as<eTerm::typelib>(term).name->info->isDeclared();
+  return false;
+}
+
 bool isEqualLiterals(const eLiteral* a, const eLiteral* b) {
   if (a == b) return true;
   if (a->kind != b->kind) return false;

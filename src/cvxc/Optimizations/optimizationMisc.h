@@ -23,6 +23,9 @@ bool isEqualSimpleTerms_list(eList<eTerm> a, eList<eTerm> b);
 // Unchecked conversions to one domain, constructions of one functor, and type libraries of one
 // domain, each over equal simple terms; nothing else.
 bool isEqualOptimizableTerms(const eTerm* a, const eTerm* b);
+// True when some term can be equal to this one as optimizable terms: an unchecked conversion to a
+// declared domain, a construction of a functor, or the type library of a declared domain.
+bool isOptimizableTerm(const eTerm* term);
 bool isEqualLiterals(const eLiteral* a, const eLiteral* b);
 
 // Marks the variable of a removed bind as removed by the optimisation.

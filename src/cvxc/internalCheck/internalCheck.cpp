@@ -30,6 +30,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::internalCheck {
@@ -37,6 +38,10 @@ namespace cvx::compiler::internalCheck {
 using namespace eTree;
 
 namespace {
+
+// The shared terms already checked in the current clause family (membership only, so the order
+// of the walk and of any report stays that of the tree).
+thread_local std::unordered_set<const eTermReferenceInfo*>* checkedSharedTerms = nullptr;
 
 // A finding on its way out, with the descriptions of the terms and the family it passed.
 struct inconsistency {
@@ -377,9 +382,13 @@ void check_term1(const eTerm* t) {
     check_term(c.term);
     return;
   }
-  case K::termreference:
-    check_term(as<eTerm::termreference>(t).info->term());
+  case K::termreference: {
+    // A shared term is checked at its first reference only: shared terms that refer to each other
+    // would otherwise be checked once per path, a number that doubles with each level.
+    const eTermReferenceInfo* shared = as<eTerm::termreference>(t).info;
+    if (!checkedSharedTerms || checkedSharedTerms->insert(shared).second) check_term(shared->term());
     return;
+  }
   case K::anonymouspredicateterm: {
     const auto& a = as<eTerm::anonymouspredicateterm>(t);
     if (a.info->isClosure()) {
@@ -416,6 +425,11 @@ void check_clause(const eClause* clause) {
 }
 
 void checkFamily(eClauseFamily family) {
+  std::unordered_set<const eTermReferenceInfo*> checked;
+  checkedSharedTerms = &checked;
+  struct forget {
+    ~forget() { checkedSharedTerms = nullptr; }
+  } forgetOnExit;
   trapped(
       [&] {
         if (family.size() != 1)
