@@ -65,7 +65,7 @@ void state::forgetChains(std::size_t slot) {
     });
 }
 
-void state::rebuild() {
+void state::compact() {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < slots_.size(); ++k)
     if (live_[k]) {
@@ -74,9 +74,33 @@ void state::rebuild() {
     }
   slots_.resize(kept);
   live_.assign(kept, 1);
+}
+
+void state::rebuild() {
+  compact();
   holders_.clear();
   chains_.clear();
-  for (std::size_t k = 0; k < kept; ++k) index(k);
+  for (std::size_t k = 0; k < slots_.size(); ++k) index(k);
+}
+
+void state::startIndex() {
+  indexed_ = true;
+  rebuild();
+  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
+  logEpoch_ = log.epoch;
+  logPosition_ = log.entries.size();
+}
+
+void state::passOver(const std::vector<eTypeMetaVariableInfo*>& variables,
+                     std::vector<std::size_t>& touched) {
+  for (std::size_t k = 0; k < slots_.size(); ++k) {
+    if (!live_[k]) continue;
+    const auto& stored = slots_[k].variables;
+    const bool touches = std::any_of(stored.begin(), stored.end(), [&](eTypeMetaVariableInfo* v) {
+      return std::find(variables.begin(), variables.end(), vs::_effective_var(v)) != variables.end();
+    });
+    if (touches) touched.push_back(k);
+  }
 }
 
 void state::sync() {
@@ -91,6 +115,17 @@ void state::sync() {
 }
 
 void state::put(isle i) {
+  if (!indexed_) {
+    storedVariables_ += i.variables.size();
+    slots_.push_back(std::move(i));
+    live_.push_back(1);
+    ++liveCount_;
+    if (liveCount_ > smallStateIsles || storedVariables_ > smallStateVariables)
+      startIndex();
+    else if (slots_.size() > 2 * liveCount_ + 64)
+      compact();
+    return;
+  }
   sync();
   slots_.push_back(std::move(i));
   live_.push_back(1);
@@ -107,6 +142,9 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
   if (s.conflict_) {
     for (std::size_t k = 0; k < s.slots_.size(); ++k)
       if (s.live_[k]) touched.push_back(k);
+  } else if (!s.indexed_) {
+    // A small state: passing over its isles costs less than keeping an index.
+    s.passOver(variables, touched);
   } else {
     s.sync();
     for (eTypeMetaVariableInfo* v : variables) {
@@ -122,7 +160,10 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
   for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), built);
   typeConstraint::countReductionWork(built);
   for (std::size_t slot : touched) {
-    s.forgetChains(slot);
+    if (s.indexed_)
+      s.forgetChains(slot);
+    else
+      s.storedVariables_ -= s.slots_[slot].variables.size();
     s.slots_[slot] = isle{};
     s.live_[slot] = 0;
     --s.liveCount_;

@@ -18,10 +18,11 @@ using typeConstraintIsle::isle;
 using typeConstraintIsle::literalSubtype;
 
 // The isles of an item. The rules see them newest first; they are kept in the order they were
-// put back (oldest first), with an index from the end of each isle variable's chain of bindings
-// to the isles that hold it, so that a constraint finds the isles it touches without passing
-// over the others. The log of bindings between meta-variables keeps the index exact: a chain
-// that changed under a resting isle has the index rebuilt.
+// put back (oldest first). A small state is searched by passing over its isles; once it holds
+// more isles or variables than that suits, it keeps an index from the end of each isle
+// variable's chain of bindings to the isles that hold it, so that a constraint finds the isles it
+// touches without passing over the others. The log of bindings between meta-variables keeps the
+// index exact: a chain that changed under a resting isle has the index rebuilt.
 class state {
 public:
   state();
@@ -39,7 +40,17 @@ private:
     eTree::eTypeMetaVariableInfo* stored;
     std::size_t slot;
   };
+  // Past these the state keeps its index.
+  static constexpr std::size_t smallStateIsles = 8;
+  static constexpr std::size_t smallStateVariables = 64;
   void put(isle i);
+  // Drops the holes that taken isles left.
+  void compact();
+  // Builds the index from the isles and reads the log from its current end.
+  void startIndex();
+  // The live slots with a variable whose effective variable is one of the given ones.
+  void passOver(const std::vector<eTree::eTypeMetaVariableInfo*>& variables,
+                std::vector<std::size_t>& touched);
   void index(std::size_t slot);
   void forgetChains(std::size_t slot);
   void rebuild();
@@ -50,6 +61,8 @@ private:
   std::vector<char> live_;
   std::size_t liveCount_ = 0;
   bool conflict_ = false; // the one live isle is a conflict
+  bool indexed_ = false;
+  std::size_t storedVariables_ = 0; // of the live isles, while the state is small
   std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::vector<holder>> holders_;
   std::unordered_map<const eTree::eTypeMetaVariableInfo*, std::uint32_t> chains_; // variable -> isles
   std::uint64_t logEpoch_ = 0;

@@ -55,36 +55,46 @@ TEST_F(constraintStateTest, islesAreMergedByTheirVariables) {
 
 TEST_F(constraintStateTest, anIsleIsFoundThroughABindingMadeWhileItRested) {
   // A and B rest in isles of their own; then A is bound to B outside the state (as the typing
-  // rules' own unifications do), so a constraint on B touches A's isle too.
-  const eTypeExpression* a = meta(u"A");
-  const eTypeExpression* b = meta(u"B");
-  const eTypeExpression* c = meta(u"C");
-  tcst::state s;
-  s = tcst::addSubtype_cursor(w().fx.at(1), a, t(u"real"), s);
-  s = tcst::addSubtype_cursor(w().fx.at(2), c, t(u"real"), s);
-  s = tcst::addSubtype_cursor(w().fx.at(3), b, t(u"real"), s);
-  ASSERT_EQ(s.isles().size(), 3u);
-  ASSERT_TRUE(typeUnification::tryUnify(a, b));
-  s = tcst::addSubtype_cursor(w().fx.at(4), b, t(u"integer"), s);
-  ASSERT_EQ(s.isles().size(), 2u);
-  EXPECT_EQ(s.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(b)}));
-  EXPECT_EQ(s.isles()[1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
-  // Undone, the binding leaves A to itself: a constraint on A finds A's isle alone.
-  tcst::state t2;
-  t2 = tcst::addSubtype_cursor(w().fx.at(1), meta(u"D"), t(u"real"), t2);
-  const eTypeExpression* e = meta(u"E");
-  const eTypeExpression* f = meta(u"F");
-  t2 = tcst::addSubtype_cursor(w().fx.at(2), e, t(u"real"), t2);
-  t2 = tcst::addSubtype_cursor(w().fx.at(3), f, t(u"real"), t2);
-  {
-    eUndoSource trial;
-    ASSERT_TRUE(typeUnification::tryUnify(trial, e, f).has_value());
-    t2 = tcst::addSubtype_cursor(w().fx.at(4), meta(u"G"), t(u"real"), t2);
-    trial.sendAction();
+  // rules' own unifications do), so a constraint on B touches A's isle too. A small state passes
+  // over its isles; one with more resting isles (the padding) finds them through its index.
+  for (const std::size_t padding : {std::size_t{0}, std::size_t{12}}) {
+    SCOPED_TRACE(padding);
+    const auto padded = [&] {
+      tcst::state s;
+      for (std::size_t k = 0; k < padding; ++k)
+        s = tcst::addSubtype_cursor(w().fx.at(9), meta(u"P"), t(u"real"), s);
+      return s;
+    };
+    const eTypeExpression* a = meta(u"A");
+    const eTypeExpression* b = meta(u"B");
+    const eTypeExpression* c = meta(u"C");
+    tcst::state s = padded();
+    s = tcst::addSubtype_cursor(w().fx.at(1), a, t(u"real"), s);
+    s = tcst::addSubtype_cursor(w().fx.at(2), c, t(u"real"), s);
+    s = tcst::addSubtype_cursor(w().fx.at(3), b, t(u"real"), s);
+    ASSERT_EQ(s.isles().size(), padding + 3);
+    ASSERT_TRUE(typeUnification::tryUnify(a, b));
+    s = tcst::addSubtype_cursor(w().fx.at(4), b, t(u"integer"), s);
+    ASSERT_EQ(s.isles().size(), padding + 2);
+    EXPECT_EQ(s.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(b)}));
+    EXPECT_EQ(s.isles()[1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
+    // Undone, the binding leaves A to itself: a constraint on A finds A's isle alone.
+    tcst::state t2 = padded();
+    t2 = tcst::addSubtype_cursor(w().fx.at(1), meta(u"D"), t(u"real"), t2);
+    const eTypeExpression* e = meta(u"E");
+    const eTypeExpression* f = meta(u"F");
+    t2 = tcst::addSubtype_cursor(w().fx.at(2), e, t(u"real"), t2);
+    t2 = tcst::addSubtype_cursor(w().fx.at(3), f, t(u"real"), t2);
+    {
+      eUndoSource trial;
+      ASSERT_TRUE(typeUnification::tryUnify(trial, e, f).has_value());
+      t2 = tcst::addSubtype_cursor(w().fx.at(4), meta(u"G"), t(u"real"), t2);
+      trial.sendAction();
+    }
+    t2 = tcst::addSubtype_cursor(w().fx.at(5), e, t(u"integer"), t2);
+    ASSERT_EQ(t2.isles().size(), padding + 4);
+    EXPECT_EQ(t2.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(e)}));
   }
-  t2 = tcst::addSubtype_cursor(w().fx.at(5), e, t(u"integer"), t2);
-  ASSERT_EQ(t2.isles().size(), 4u);
-  EXPECT_EQ(t2.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(e)}));
 }
 
 TEST_F(constraintStateTest, resolvingGivesEveryVariableItsType) {
