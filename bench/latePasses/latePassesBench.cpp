@@ -109,8 +109,11 @@ double latePasses(const std::vector<const eClause*>& clauses) {
 
 int main(int argc, char** argv) {
   const int conjuncts = argc > 1 ? std::atoi(argv[1]) : 10000;
-  if (conjuncts < 2000) {
-    std::fprintf(stderr, "usage: late_passes_bench [conjuncts >= 2000]\n");
+  // "long" or "short" as a second argument runs only that side, so that an instruction counter
+  // can take each side in a run of its own.
+  const std::string side = argc > 2 ? argv[2] : "";
+  if (conjuncts < 2000 || (!side.empty() && side != "long" && side != "short")) {
+    std::fprintf(stderr, "usage: late_passes_bench [conjuncts >= 2000 [long|short]]\n");
     return 2;
   }
   compilerState::initiate(compilerOptions::_parseCommandLine(u"a.cvx"));
@@ -122,10 +125,11 @@ int main(int argc, char** argv) {
   const std::vector<const eClause*> oneLong{make.clause(conjuncts / 2)};
   std::vector<const eClause*> shortOnes;
   for (int i = 0; i < conjuncts / 1000; ++i) shortOnes.push_back(make.clause(500));
-  const double longTime = latePasses(oneLong);
-  const double shortTime = latePasses(shortOnes);
+  const double longTime = side == "short" ? 0.0 : latePasses(oneLong);
+  const double shortTime = side == "long" ? 0.0 : latePasses(shortOnes);
   std::printf("phases 12-13, one clause of %d conjuncts: %.3f s\n", conjuncts, longTime);
   std::printf("phases 12-13, %d clauses of 1000 conjuncts: %.3f s\n", conjuncts / 1000, shortTime);
-  std::printf("ratio (goal at most 12): %.2f\n", shortTime > 0 ? longTime / shortTime : 0.0);
+  if (side.empty())
+    std::printf("ratio (goal at most 12): %.2f\n", shortTime > 0 ? longTime / shortTime : 0.0);
   return 0;
 }
