@@ -1,19 +1,16 @@
 // Programs compiled from source through every phase, in-process: each program of
 // tests/programs/run compiles without a diagnostic and writes its object file, in which the goal is
 // defined (with CVX_GENERATION_OUTPUT set, the objects are also left there). The i386 tree's
-// generation_source_programs links and runs them, compiled by cvxc. What generation cannot do yet
-// is error c998 at the clause, and no object is written.
+// generation_source_programs links and runs them, compiled by cvxc.
 #include "normalFormSeams.h"
 #include "scratchRun.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
-#include <vector>
 
 namespace cvx::compiler {
 namespace {
@@ -67,38 +64,6 @@ TEST(generatedPrograms, eachProgramCompilesToAnObjectWithItsGoal) {
         testing::ExitedWithCode(0), "");
   }
   EXPECT_GT(programs, 0u) << CVX_RUN_PROGRAMS;
-}
-
-// A term no schema codes yet: c998 at its clause (never an internal error or a crash), the other
-// clauses still generate, and the unit writes no object.
-TEST(generatedPrograms, whatGenerationCannotDoYetIsC998AndNoObject) {
-  struct refusal {
-    const char* name;
-    const char* source;
-    std::vector<std::string> diagnostics;
-  };
-  const refusal refusals[] = {
-      {"a comparison of compound terms",
-       "class c\ndomains\n    t = f(integer); g(string).\npredicates\n    less : (t A, t B) determ.\n"
-       "end class c\n\nimplement c\nclauses\n    less(A, B) :- A < B.\nend implement c\n",
-       {"t.cvx(10,19) : error c998: Not implemented: code schema for 'comparison of terms through compare'"}},
-  };
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const refusal& c : refusals) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          normalFormSeams seams(true, true);
-          scratchRun r(seams);
-          std::ofstream("t.cvx") << c.source;
-          const std::uint32_t code = r.run(u"/L:STAT- /LISTINGFILE:out.lst t.cvx");
-          const bool same = code == 1 && scratchRun::diagnostics("out.lst") == c.diagnostics &&
-                            !std::filesystem::exists("t.obj");
-          if (!same) std::fprintf(stderr, "exit code %u\n%s", code, scratchRun::read("out.lst").c_str());
-          std::_Exit(same ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-  }
 }
 
 } // namespace

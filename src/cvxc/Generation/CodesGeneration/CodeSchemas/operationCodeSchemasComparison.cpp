@@ -7,6 +7,9 @@
 //   6 a constant left operand: the right one tested against it with the mirrored kind;
 //   7 a constant right operand: the left one tested against it;
 //   8 both operands and one compare instruction.
+// A type that is not compared inline (compound domains, type variables, the universal type, the
+// own convention's predicate values) is compared by the built-in `compare` in the general order of
+// terms, called with the type library of the type term.
 // A run-time comparison returns less 1, equal 2 or greater 3, so `a K b` holds exactly when
 // `result K 2` does. Inside an inline-backtracking region a failed comparison jumps to the region's
 // label; elsewhere it calls the fail routine.
@@ -14,6 +17,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsParameters.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsRoutines.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
@@ -21,6 +25,7 @@
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemasOperands.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaParameter.h"
+#include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
@@ -29,6 +34,7 @@
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
@@ -230,6 +236,60 @@ void code_InlineComparison_I64(const eBaseInfo* info, const eTypeExpression* typ
   code_RuntimeComparison(routine, info, left, right, kind, true, parameter);
 }
 
+// The top value tested against a constant outside every inline-backtracking region: the code goes
+// on when `top kind constant` holds, else fails with the comparison's cursor.
+void code_CompOp_AsTestThen_CommonCase(compKind kind, const virCVal* constant, const eBaseInfo* info) {
+  LocalLabel* holds = cgen::GEN_CreateLocalLabel();
+  virType::code_TestThen_extended(constant, holds, kind);
+  virType::code_Fail_cursor(cursorOf(info));
+  cgen::VI_Code_LabelDef(holds);
+}
+
+// --- The general order of terms -------------------------------------------------------------------
+// The type a type term stands for: a type expression as it stands; a type library held in a
+// variable or built from a type name as the term's type; a library of a type other than a type
+// variable as that type.
+const eTypeExpression* _getTypeTermTE(const eTerm* typeTerm) {
+  const eTypeExpression* type = nullptr;
+  if (is<eTerm::typeexpressionterm>(typeTerm))
+    type = as<eTerm::typeexpressionterm>(typeTerm).type;
+  else if (is<eTerm::location>(typeTerm) || is<eTerm::typelib>(typeTerm))
+    type = eTools::_getType(typeTerm);
+  else
+    messageMgr::internalErrorf(eTools::_getCursor_eTerm(typeTerm), u"%s: Illegal type term '%s'",
+                               u"csTools::_getTypeTermTE", eTools::_term2Message(typeTerm));
+  if (is<eTypeExpression::typelibtype>(type) &&
+      !is<eTypeExpression::typevariable>(as<eTypeExpression::typelibtype>(type).type))
+    return as<eTypeExpression::typelibtype>(type).type;
+  return type;
+}
+
+// The built-in `compare`: its code is the run time's, in the language's own calling convention.
+cgen::TReferedEntity* comparePredicateRE() {
+  const eMemberDeclaration* compare =
+      builtIn::embeddedScopesBuilder::declarations().comparePredicateDeclaration;
+  return eTools::_getPredicateInfo(compare)->gen_GetReferedEntity();
+}
+
+// compare(type library, left, right, address of the result word), returning to a label of its own;
+// the result (less 1, equal 2, greater 3) is left on the value stack.
+void code_CallCompareTerms(const basicTypes::cursor& position, const eTerm* typeTerm, const eTerm* left,
+                           const eTerm* right, schemaParameter& parameter) {
+  LocalLabel* continuation = cgen::GEN_CreateLocalLabel();
+  cgen::VI_Code_StartCall(continuation, virType::viCursorOf(position));
+  for (const eTerm* argument : {typeTerm, left, right}) {
+    basicCodeSchemas::_code_Term(argument, parameter);
+    cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  }
+  const eLocation* result = variables()._createFunctorTempVariable();
+  virType::code_VarAddr(result);
+  cgen::VI_Code_PusParm(genTools::_getBasisType_Address());
+  csTools::code_Call(comparePredicateRE(), position);
+  cgen::VI_Code_LabelDef(continuation);
+  virType::code_Variable(genTools::_getBasisType_Functor(), result);
+  variables().releaseTempVariable(result);
+}
+
 } // namespace
 
 compKind _getActualCompKindForInlineTestThen_IfLeftConstant(compKind kind) {
@@ -263,10 +323,7 @@ void code_CompOp_AsTestThen(compKind kind, const virCVal* constant, const eBaseI
     virType::code_TestThen_extended(constant, failLabel, virType::_getReversed_virCompKind(kind));
     return;
   }
-  LocalLabel* holds = cgen::GEN_CreateLocalLabel();
-  virType::code_TestThen_extended(constant, holds, kind);
-  virType::code_Fail_cursor(cursorOf(info));
-  cgen::VI_Code_LabelDef(holds);
+  code_CompOp_AsTestThen_CommonCase(kind, constant, info);
 }
 
 void code_InlineComparison(const eBaseInfo* info, const eTypeExpression* type, const eTerm* left,
@@ -302,12 +359,12 @@ void code_InlineComparison(const eBaseInfo* info, const eTypeExpression* type, c
 
 void code_Comparison(const eBaseInfo* info, const eTerm* typeTerm, const eTerm* left, const eTerm* right,
                      compKind kind, schemaParameter& parameter) {
-  const eTypeExpression* type =
-      is<eTerm::typeexpressionterm>(typeTerm) ? as<eTerm::typeexpressionterm>(typeTerm).type : nullptr;
-  if (type && csTools::is_InlineComparableType(type))
+  const eTypeExpression* type = _getTypeTermTE(typeTerm);
+  if (csTools::is_InlineComparableType(type))
     return code_InlineComparison(info, type, left, right, kind, parameter);
-  // The general term comparison through the built-in compare is not coded yet.
-  notImplementedSchema(typeTerm, u"comparison of terms through compare");
+  // Inline-backtracking regions admit only inline comparisons: this failure is always ordinary.
+  code_CallCompareTerms(cursorOf(info), typeTerm, left, right, parameter);
+  code_CompOp_AsTestThen_CommonCase(kind, cgen::VI_MkCVal_DWord(2), info);
 }
 
 void illegalOperationArity(const eBaseInfo* info, const ePredicateInfo* op) {
