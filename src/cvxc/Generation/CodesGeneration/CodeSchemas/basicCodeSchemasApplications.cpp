@@ -1,11 +1,13 @@
-// Term applications: what is applied decides the schema. A predicate value held in a variable, and
-// every member that can be called, are calls (the control family codes them); a functor builds a
-// compound term; `toAny(T, V)` builds a universal-type value; a fact variable's value is called
-// through a temporary; the reserved fact-database predicates go to the control family's fact schemas.
-// Applications a correct compiler never produces are internal errors naming the schema.
+// Term applications: what is applied decides the schema. A specially handled operator is coded by
+// the operation schemas; a predicate value held in a variable, and every other member that can be
+// called, are calls (the control family codes them); a functor builds a compound term; `toAny(T, V)`
+// builds a universal-type value; a fact variable's value is called through a temporary; the
+// reserved fact-database predicates go to the control family's fact schemas. Applications a
+// correct compiler never produces are internal errors naming the schema.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/callCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsDebug.h"
+#include "cvxc/Generation/CodesGeneration/CodeSchemas/operationCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/termCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
@@ -44,7 +46,16 @@ cm _code_TermApplication(const eTerm* application, schemaParameter& parameter) {
   if (!member)
     messageMgr::internalErrorf(applied.info->_getCursor(),
                                u"%s: A term application has no member declaration", u"code_TermApplication");
-  if (tryCodeCall_toAny(application, member, nullptr, parameter)) return cm::cm_continued;
+  if (is<eMemberDeclaration::predicate>(member)) {
+    const ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+    if (std::optional<shp> kind = predicate->speciallyHandledPredicateOpt()) {
+      // An operator goes straight to its schema (the call schemas would only pass it on).
+      if (operationCodeSchemas::code_OperatorCall(*kind, application, predicate, parameter))
+        return cm::cm_continued;
+      if (*kind == shp::toanypredicate && tryCodeCall_toAny(application, member, nullptr, parameter))
+        return cm::cm_continued;
+    }
+  }
   return _code_MemberApplication(member, application, parameter);
 }
 

@@ -38,6 +38,10 @@ inline constexpr std::u16string_view className =
 // A call of a specially handled operator (relations, arithmetic, sizeof) is coded by its schema;
 // false, with nothing emitted, for any other term. The call schemas route operator calls here.
 bool _tryCode_OperatorCall(const eTree::eTerm* application, schemaParameter& parameter);
+// The same for an application whose member is known to be the predicate `op`, specially handled as
+// `special`: the term dispatcher codes operator calls so, without passing them through the calls.
+bool code_OperatorCall(basicTypes::speciallyHandledPredicates special, const eTree::eTerm* application,
+                       const eTree::ePredicateInfo* op, schemaParameter& parameter);
 
 // --- Comparisons ---------------------------------------------------------------------------------
 // The kind with its operands exchanged (a K b  <=>  b mirror(K) a).

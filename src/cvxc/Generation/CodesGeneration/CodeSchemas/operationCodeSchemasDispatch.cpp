@@ -1,6 +1,6 @@
 // The operation family: unifications, named terms, conversions and anonymous predicates reach it
 // from the term dispatcher; the calls of the specially handled operators reach their schemas
-// through _tryCode_OperatorCall, one row per operator.
+// through code_OperatorCall, one row per operator.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/conversionCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsInline.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/namedTermCodeSchemas.h"
@@ -21,8 +21,10 @@ using ok = cgen::virType::virOperationKind;
 using ck = cgen::virType::virCompKind;
 using namespace operationCodeSchemas;
 
-bool codeOperator(shp special, const eTerm* application, const ePredicateInfo* op,
-                  schemaParameter& parameter) {
+} // namespace
+
+bool operationCodeSchemas::code_OperatorCall(shp special, const eTerm* application, const ePredicateInfo* op,
+                                             schemaParameter& parameter) {
   const auto& call = as<eTerm::termapplication>(application);
   const eBaseInfo* info = call.info;
   operands arguments = call.arguments;
@@ -62,6 +64,8 @@ bool codeOperator(shp special, const eTerm* application, const ePredicateInfo* o
   }
 }
 
+namespace {
+
 class operationSchemas final : public schemaFamily {
 public:
   basicTypes::continuedMode code_Term(const eTerm* term, schemaParameter& parameter) override {
@@ -97,7 +101,7 @@ bool operationCodeSchemas::_tryCode_OperatorCall(const eTerm* application, schem
       eTools::_tryGetMemberDeclaration_eTerm(as<eTerm::termapplication>(application).applied);
   if (!member || !is<eMemberDeclaration::predicate>(member)) return false;
   std::optional<shp> special = csTools::_tryGetSpeciallyHandledPredicates_eMemberDeclaration(member);
-  return special && codeOperator(*special, application, eTools::_getPredicateInfo(member), parameter);
+  return special && code_OperatorCall(*special, application, eTools::_getPredicateInfo(member), parameter);
 }
 
 schemaFamily& operationCodeSchemasFamily() {
