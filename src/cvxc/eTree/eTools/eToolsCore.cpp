@@ -222,7 +222,13 @@ const eTypeExpression* _mk_eTypeMetaVariable(eText name) {
   return mkTypeExpression::typemetavariable(info, info->name(), number);
 }
 
-const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
+namespace {
+bool needsPeeling(const eTypeExpression* type) {
+  return is<eTypeExpression::formallynamedtype>(type) || is<eTypeExpression::typemetavariable>(type) ||
+         is<eTypeExpression::boxtype>(type);
+}
+
+[[gnu::noinline]] const eTypeExpression* peeledEffectiveType(const eTypeExpression* type) {
   // Formal names and bound meta-variables are peeled in a loop; box types are rebuilt around the
   // effective type of their content, innermost first, and only where the content needs a box (an
   // unbound meta-variable, a type variable, a number wider than 32 bits): a box around an arrow or
@@ -243,6 +249,13 @@ const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
   }
   while (boxes-- > 0) type = _mk_boxType(type);
   return type;
+}
+} // namespace
+
+const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
+  // Accelerate the common case: a type with nothing to peel is its own effective type.
+  if (!needsPeeling(type)) return type;
+  return peeledEffectiveType(type);
 }
 
 namespace {
