@@ -11,6 +11,8 @@
 namespace cvx::compiler::eTree::eTools {
 
 const eTerm* _getDereferencedTerm(const eTerm* term) {
+  // Accelerate the common case: no reference to follow, no set of the references passed.
+  if (!is<eTerm::termreference>(term)) return term;
   std::unordered_set<const eTerm*> seen;
   while (is<eTerm::termreference>(term)) {
     if (!seen.insert(term).second) return term;
@@ -28,6 +30,9 @@ const eTerm* _getActualConstantValue(eConstantInfo& constant) {
 }
 
 const eLiteral* _tryGetConstantValue_eTerm(const eTerm* term) {
+  // Accelerate the common cases: a literal, or a term that names no member.
+  if (is<eTerm::constant>(term)) return as<eTerm::constant>(term).literal;
+  if (!is<eTerm::namedterm>(term)) return nullptr;
   std::unordered_set<const eConstantInfo*> passed;
   for (;;) {
     if (is<eTerm::constant>(term)) return as<eTerm::constant>(term).literal;
