@@ -12,6 +12,9 @@ constexpr uint32_t initialCapacity = 512;
 
 struct instructionBuffer {
   std::vector<virtualInstructionRecord> records = std::vector<virtualInstructionRecord>(initialCapacity);
+  // The records' place and number, kept beside the vector so that an append reads two words.
+  virtualInstructionRecord* data = records.data();
+  uint32_t capacity = initialCapacity;
   uint32_t count = 0;
   // The highest count since the last clear (with `count`): every record beyond it is zero, as it
   // was never handed out (appending zeroes a record, growing zeroes the new part).
@@ -24,6 +27,13 @@ instructionBuffer theBuffer;
 
 instructionBuffer& buffer() {
   return theBuffer;
+}
+
+// Doubles the capacity; the new part is zero.
+[[gnu::noinline]] void grow(instructionBuffer& b) {
+  b.records.resize(b.records.size() * 2);
+  b.data = b.records.data();
+  b.capacity = static_cast<uint32_t>(b.records.size());
 }
 } // namespace
 
@@ -65,8 +75,8 @@ std::span<virtualInstructionRecord> viBufferedRecords() {
 
 virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line) {
   instructionBuffer& b = buffer();
-  if (b.count == b.records.size()) b.records.resize(b.records.size() * 2); // new part zeroed
-  virtualInstructionRecord& record = b.records[b.count++];
+  if (b.count == b.capacity) grow(b);
+  virtualInstructionRecord& record = b.data[b.count++];
   record = virtualInstructionRecord{};
   record.opcode = opcode;
   record.line = line;
@@ -75,9 +85,9 @@ virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line) {
 
 void viAppend(viOpcode opcode, uint32_t line, const std::array<uintptr_t, 4>& operand) {
   instructionBuffer& b = buffer();
-  if (b.count == b.records.size()) [[unlikely]]
-    b.records.resize(b.records.size() * 2);
-  b.records[b.count++] = virtualInstructionRecord{opcode, operand, line};
+  if (b.count == b.capacity) [[unlikely]]
+    grow(b);
+  b.data[b.count++] = virtualInstructionRecord{opcode, operand, line};
 }
 
 } // namespace cvx::cgen
