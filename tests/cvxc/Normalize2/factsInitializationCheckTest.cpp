@@ -23,6 +23,7 @@ protected:
     } catch (const messageMgr::fatalException& e) {
       ADD_FAILURE() << utf8(e.text());
     }
+    expectConsistent();
     return diagnostics();
   }
   const eClause* classInitializer(std::uint32_t line, std::initializer_list<const eTerm*> body) {
@@ -160,7 +161,7 @@ TEST_F(factsInitializationCheckTest, aSingleFactStaysAfterTheFactVariableItReads
   const eMemberDeclaration* b = factVariable(u"b", 4, classMember);
   const eMemberDeclaration* s = fact(u"s", 5, classMember);
   classInitializer(10, {assign(s, read(a, 11), 11), assign(a, read(b, 12), 12),
-                        assign(b, fx().integer(2), 13), fx().call(u"trace", {})});
+                        assign(b, fx().integer(2), 13), outsideCall(u"trace", {})});
   EXPECT_TRUE(checked().empty());
   EXPECT_EQ(printed(clauseNamed(u"_class_facts_initializer")),
             "\n_class_facts_initializer() :-\n    _ = assertionZ(b(2),  succeed),\n    _ = assertionZ(a(b),  "
@@ -188,7 +189,7 @@ TEST_F(factsInitializationCheckTest, aComplexInitializerWithoutAssistantClausesI
   implementation(false);
   factVariable(u"a", 3, classMember);
   implementation_->hasComplexFactInitializers({true, false});
-  predicateClause(u"_class_facts_initializer", classMember, 10, [&] { return fx().call(u"missing", {}); });
+  predicateClause(u"_class_facts_initializer", classMember, 10, [&] { return outsideCall(u"missing", {}); });
   EXPECT_NE(caughtInternalError([&] {
               factsCheck(implementation_).checkClassImplementation();
             }).find(u"Illegal fact initializer equitant clause"),
@@ -218,8 +219,8 @@ TEST_F(factsInitializationCheckTest, anObjectFactSetInOneBranchOnlyIsReportedFor
     constructor(30, [&] {
       const eTerm* thenPart = withMode(assign(size, fx().integer(1), 32), succeeds());
       const eTerm* elsePart =
-          withMode(r.setInElse ? assign(size, fx().integer(2), 33) : fx().call(u"other", {}), r.elseMode);
-      return mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), fx().call(u"ready", {}), thenPart,
+          withMode(r.setInElse ? assign(size, fx().integer(2), 33) : outsideCall(u"other", {}), r.elseMode);
+      return mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), outsideCall(u"ready", {}), thenPart,
                                     elsePart);
     });
     EXPECT_EQ(checked(), r.expected);
@@ -231,7 +232,7 @@ TEST_F(factsInitializationCheckTest, readingAnObjectFactBeforeSettingItUsesAnUnf
   implementation(true);
   const eMemberDeclaration* size = factVariable(u"size", 3, objectMember);
   const eClause* ctor = constructor(30, [&] {
-    return conj({fx().call(u"show", {read(size, 31)}), assign(size, fx().integer(1), 32)});
+    return conj({outsideCall(u"show", {read(size, 31)}), assign(size, fx().integer(1), 32)});
   });
   EXPECT_EQ(checked(),
             std::vector<std::string>{"31 c657 Usage of not fully initialized object can lead to errors"});

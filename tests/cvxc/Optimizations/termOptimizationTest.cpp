@@ -72,8 +72,10 @@ protected:
                     basicTypes::predicateMode mode = basicTypes::predicateMode::pm_procedure) {
     eTermInfo* calleeInfo = eTermInfo::_new(at(40, 5));
     calleeInfo->setType(fx().predicateType({}, nullptr, mode));
-    const eTerm* callee = mkTerm::namedterm(calleeInfo, mkScopeExprOpt::noscope(),
-                                            mk_eSelector(eNamedTermInfo::_new(at(40, 5)), mkName(name)));
+    eNamedTermInfo* selector = eNamedTermInfo::_new(at(40, 5));
+    selector->setMemberDeclaration(outsideMember(name, arguments.size()));
+    const eTerm* callee =
+        mkTerm::namedterm(calleeInfo, mkScopeExprOpt::noscope(), mk_eSelector(selector, mkName(name)));
     return mkTerm::termapplication(eApplicationInfo::_new(at(40, 1)), callee, mkList<eTerm>(arguments));
   }
 
@@ -83,6 +85,7 @@ protected:
     fx().beginClause(20);
     const eClause* clause = fx().clause(u"run", {}, nullptr, body());
     const eClause* rewritten = optimization1::_rewriter(clause);
+    expectConsistent(mkList<eClause>({rewritten}));
     return {printed(rewritten), diagnostics()};
   }
 

@@ -30,6 +30,7 @@ protected:
     } catch (const messageMgr::fatalException& e) {
       ADD_FAILURE() << utf8(e.text());
     }
+    expectConsistent();
     return diagnostics();
   }
   // A predicate of the class without arguments; a local one unless `local` is false.

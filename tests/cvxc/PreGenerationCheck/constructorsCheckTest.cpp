@@ -56,9 +56,17 @@ protected:
                     basicTypes::predicateMode mode = basicTypes::predicateMode::pm_procedure) {
     eTermInfo* calleeInfo = eTermInfo::_new(at(line, 5));
     calleeInfo->setType(fx().predicateType({}, nullptr, mode));
-    const eTerm* callee = mkTerm::namedterm(calleeInfo, mkScopeExprOpt::noscope(),
-                                            mk_eSelector(eNamedTermInfo::_new(at(line, 5)), mkName(name)));
+    eNamedTermInfo* selector = eNamedTermInfo::_new(at(line, 5));
+    selector->setMemberDeclaration(outsideMember(name, 0));
+    const eTerm* callee =
+        mkTerm::namedterm(calleeInfo, mkScopeExprOpt::noscope(), mk_eSelector(selector, mkName(name)));
     return mkTerm::termapplication(eApplicationInfo::_new(at(line, 1)), callee, {});
+  }
+  // The constructor's first argument, as the second normalisation names it.
+  const eLocation* argumentZero() {
+    eVariableInfo* info = eVariableInfo::_new(at(11, 1));
+    info->setVariableInfo(variableInfo::_newUserVariable(runtime::InsertSymbol(u"@0"), *fx().clauseInfo()));
+    return mkLocation::argument(info, 0);
   }
   const eTerm* thisVariable() {
     const eTerm* term = fx().var(u"This");
@@ -78,6 +86,7 @@ protected:
     } catch (const messageMgr::fatalException& e) {
       ADD_FAILURE() << utf8(e.text());
     }
+    expectConsistent();
     return diagnostics();
   }
   const eTerm* ifThenElse(const eTerm* condition, const eTerm* thenPart, const eTerm* elsePart) {
@@ -179,10 +188,8 @@ TEST_F(constructorsCheckTest, defaultBaseConstructorsAreCalledAfterTheArgumentBi
   inherit(u"y", 3, 0);
   const base z = inherit(u"z", 4, 1);
   constructor(10, [&] {
-    const eTerm* bindA =
-        mkTerm::bind(eBaseInfo::_new(at(11, 1)), as<eTerm::location>(fx().var(u"A")).where,
-                     mkTerm::location(eTermInfo::_new(at(11, 1)),
-                                      mkLocation::argument(eVariableInfo::_new(at(11, 1)), 0)));
+    const eTerm* bindA = mkTerm::bind(eBaseInfo::_new(at(11, 1)), as<eTerm::location>(fx().var(u"A")).where,
+                                      mkTerm::location(eTermInfo::_new(at(11, 1)), argumentZero()));
     return conj({bindA, construct(z.constructor, 12), call(u"work", 13)});
   });
   EXPECT_EQ(checked(), strings{});
@@ -196,8 +203,7 @@ TEST_F(constructorsCheckTest, aBodyOfArgumentBindsOnlyEndsWithTheCallsAndSucceed
   inherit(u"x", 2, 0);
   constructor(10, [&] {
     return mkTerm::bind(eBaseInfo::_new(at(11, 1)), as<eTerm::location>(fx().var(u"A")).where,
-                        mkTerm::location(eTermInfo::_new(at(11, 1)),
-                                         mkLocation::argument(eVariableInfo::_new(at(11, 1)), 0)));
+                        mkTerm::location(eTermInfo::_new(at(11, 1)), argumentZero()));
   });
   EXPECT_EQ(checked(), strings{});
   EXPECT_EQ(printed(clauseNamed(u"new")), "\nnew() :-\n    bind A to @0,\n    x::new(This),\n    succeed.");

@@ -1,7 +1,7 @@
 // Class implementations with facts for the late passes' tests: facts and fact variables,
 // resolved references to them, assignments, initializer and constructor clauses entered as
-// clause families, cut modes set by hand, and the diagnostics recorded as "line cNNN text" with
-// their "See also" lines.
+// clause families, cut modes set by hand, the diagnostics recorded as "line cNNN text" with
+// their "See also" lines, and the consistency check over what a pass left.
 #pragma once
 
 #include "cvxc/ModeAnalysis/modeAnalysis.h"
@@ -12,6 +12,7 @@
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
+#include "cvxc/internalCheck/internalCheck.h"
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 #include "printedTerms.h"
@@ -97,7 +98,21 @@ protected:
                                  mkTerm::succeedterm(eSucceedTermInfo::_new(at(line, 1))),
                                  eFactOperationKind::assertionz);
   }
-  const eTerm* plus(const eTerm* left, const eTerm* right) { return fx().call(u"add", {left, right}); }
+  // A member that the terms name without the class declaring it, as a call of another class's
+  // predicate would: a predicate of that arity.
+  const eMemberDeclaration* outsideMember(std::u16string_view name, std::size_t arity) {
+    ePredicateInfo* info =
+        ePredicateInfo::_new(at(5, 1), static_cast<std::int32_t>(arity), fileRegion().copyText(name),
+                             implementation_, fx().predicateType({}));
+    return mkMemberDeclaration::predicate(info, mk_eMemberName(mkName(name)), eMemberKind::classmember,
+                                          mkTerm::noterm());
+  }
+  // A call of such a member.
+  const eTerm* outsideCall(std::u16string_view name, std::initializer_list<const eTerm*> arguments) {
+    return mkTerm::termapplication(eApplicationInfo::_new(at(10, 1)),
+                                   ref(outsideMember(name, arguments.size()), 10), mkList<eTerm>(arguments));
+  }
+  const eTerm* plus(const eTerm* left, const eTerm* right) { return outsideCall(u"add", {left, right}); }
   static const eTerm* conj(std::initializer_list<const eTerm*> terms) {
     return eTools::_mk_andTerm_list(mkList<eTerm>(terms));
   }
@@ -153,6 +168,22 @@ protected:
       return true;
     });
     return names;
+  }
+
+  // The consistency check over what a pass left: every clause family of the implementation, or
+  // one clause. A finding fails the test with the check's text.
+  void expectConsistent() const {
+    implementation_->_getClauseFamily_nd([](eClauseFamily family) {
+      expectConsistent(family);
+      return true;
+    });
+  }
+  static void expectConsistent(eClauseFamily family) {
+    try {
+      internalCheck::check_clauseFamily(family);
+    } catch (const messageMgr::fatalException& e) {
+      ADD_FAILURE() << "inconsistent tree: " << utf8(e.text());
+    }
   }
 
   static std::string printed(const eClause* clause) { return printedClause(clause); }

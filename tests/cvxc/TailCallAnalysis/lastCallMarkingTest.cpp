@@ -52,7 +52,9 @@ protected:
     return out;
   }
   const eClause* analysed(const eTerm* body) {
-    return tailCallAnalysis::_tca_clause(fx().clause(u"run", {}, nullptr, body));
+    const eClause* marked = tailCallAnalysis::_tca_clause(fx().clause(u"run", {}, nullptr, body));
+    expectConsistent(mkList<eClause>({marked}));
+    return marked;
   }
 
   std::vector<std::pair<std::string, eApplicationInfo*>> calls_;
