@@ -29,8 +29,7 @@ using cm = continuedMode;
 continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   auto kind = static_cast<K>(term->kind);
   if (kind == K::termapplication) return _code_TermApplication(term, parameter);
-  schemaFamilyKind family;
-  if (isFamilyTermKind(kind, family)) return installedSchemaFamily(family).code_Term(term, parameter);
+  // The dispatcher's own kinds first; the families' kinds are asked for only after them.
   switch (kind) {
   case K::noterm:
     return cm::cm_continued;
@@ -89,9 +88,12 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   case K::objectselectorapplication:
     code_ObjectSelectorApplication(term, parameter);
     return cm::cm_continued;
-  default:
+  default: {
+    schemaFamilyKind family;
+    if (isFamilyTermKind(kind, family)) return installedSchemaFamily(family).code_Term(term, parameter);
     notImplementedSchema(term);
     return cm::cm_continued;
+  }
   }
 }
 
