@@ -9,10 +9,14 @@ namespace cvx::compiler {
 
 namespace {
 
+[[noreturn]] [[gnu::noinline]] void overflow(const char16_t* operation) {
+  throw compileTimeIntError(compileTimeIntError::kind::overflow, operation, u"Integral overflow");
+}
+
+// The overflow is out of line, so that a count is a compare and an add wherever it is kept.
 void increment(std::uint32_t& count, const char16_t* operation) {
-  if (count == placeKeeper::noIndex) {
-    throw compileTimeIntError(compileTimeIntError::kind::overflow, operation, u"Integral overflow");
-  }
+  if (count == placeKeeper::noIndex) [[unlikely]]
+    overflow(operation);
   ++count;
 }
 
