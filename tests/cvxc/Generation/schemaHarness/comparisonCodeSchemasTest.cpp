@@ -280,7 +280,8 @@ TEST_F(comparisonSchemas, aMustUnifyOfWideValuesShowsBothValues) {
 }
 
 // Boxed numbers compare, unify and must-unify by the values in their boxes, never by the boxes'
-// addresses: two boxes of one value are equal, and the error shows the values.
+// addresses: two boxes of one value are equal, and the error shows the values. Only numbers wider
+// than 32 bits and reals are ever boxed (a 32-bit number travels as itself).
 TEST_F(comparisonSchemas, boxedNumbersCompareByTheirValues) {
   generationFixture::startRun(u"/DEBUG:OFF t.cvx");
   auto boxOf = [&](const eTerm* value, const eTypeExpression* inner) {
@@ -323,22 +324,22 @@ TEST_F(comparisonSchemas, boxedNumbersCompareByTheirValues) {
        {"", "fail"},
        0,
        ""},
-      {"boxIntSame",
+      {"boxUnsignedWideSame",
        goal::mustUnify,
-       integer(),
-       number(7, integer()),
-       number(7, integer()),
+       unsigned64(),
+       number(7, unsigned64()),
+       number(7, unsigned64()),
        {"", "fail"},
        0,
        ""},
-      {"boxIntDiffer",
+      {"boxUnsignedWideDiffer",
        goal::mustUnify,
-       integer(),
-       number(7, integer()),
-       number(-8, integer()),
+       unsigned64(),
+       number(7, unsigned64()),
+       number(8, unsigned64()),
        {},
        77,
-       "error r333: The term '7' cannot be matched with the term '-8'"},
+       "error r333: The term '7' cannot be matched with the term '8'"},
       {"boxWideEqual",
        goal::unify,
        integer64(),
