@@ -186,10 +186,9 @@ visitResult constructorsCheck::visitNode(const eTerm* term, const state& s) {
     return _visit_eTerm(as<eTerm::unbox>(term).value, s);
   case K::cutscope:
     return _visit_eTerm(as<eTerm::cutscope>(term).goal, s);
-  case K::unify:
-    _visit_eTerm(as<eTerm::unify>(term).left, s);
-    _visit_eTerm(as<eTerm::unify>(term).right, s);
-    return {};
+  case K::unify: // the calls on both sides are made whenever the unification succeeds
+    return _result_and(_visit_eTerm(as<eTerm::unify>(term).left, s),
+                       _visit_eTerm(as<eTerm::unify>(term).right, s));
   // A goal that may run several times, or stop half way, cannot initialise a class: its calls
   // are reported and recorded.
   case K::trapterm: {

@@ -6,6 +6,8 @@
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "factsFixture.h"
 
+#include <functional>
+
 namespace cvx::compiler::eTree::testing {
 namespace {
 
@@ -209,16 +211,48 @@ TEST_F(constructorsCheckTest, aBodyOfArgumentBindsOnlyEndsWithTheCallsAndSucceed
   EXPECT_EQ(printed(clauseNamed(u"new")), "\nnew() :-\n    bind A to @0,\n    x::new(This),\n    succeed.");
 }
 
-TEST_F(constructorsCheckTest, aBaseInitialisedInsideATrapIsNotCalledASecondTime) {
-  implementation(true);
-  const base x = inherit(u"x", 2, 0);
-  const eClause* clause = constructor(10, [&] {
-    return mkTerm::trapterm(eFormulaInfo::_new(at(11, 1)), construct(x.constructor, 11),
-                            as<eTerm::location>(fx().var(u"E")).where,
-                            mkTerm::failterm(eBaseTermInfo::_new(at(11, 1))));
-  });
-  EXPECT_EQ(checked(), strings{"11 c660 Failure possibility during object initialization"});
-  EXPECT_EQ(clauseNamed(u"new"), clause);
+// A base constructor called inside a goal that may run several times or stop half way is
+// reported (c660) and counts as called: no default call is inserted in front of it again. Inside a
+// cut scope it is an ordinary call.
+TEST_F(constructorsCheckTest, aBaseCalledInsideAnEnclosedGoalIsNotCalledASecondTime) {
+  struct row {
+    const char* name;
+    std::function<const eTerm*(const eTerm*)> enclose;
+    strings expected;
+  };
+  const strings mayNotComplete{"11 c660 Failure possibility during object initialization"};
+  const auto formula = [] { return eFormulaInfo::_new(at(11, 1)); };
+  const std::vector<row> rows{
+      {"a trap goal",
+       [&](const eTerm* call) {
+         return mkTerm::trapterm(formula(), call, as<eTerm::location>(fx().var(u"E")).where,
+                                 mkTerm::failterm(eBaseTermInfo::_new(at(11, 1))));
+       },
+       mayNotComplete},
+      {"a finally goal", [&](const eTerm* call) { return mkTerm::finallyterm(formula(), call, succeed(11)); },
+       mayNotComplete},
+      {"a foreach body",
+       [&](const eTerm* call) {
+         return mkTerm::foreachterm(formula(),
+                                    this->call(u"each", 11, basicTypes::predicateMode::pm_nondeterm), call);
+       },
+       mayNotComplete},
+      {"a findall goal",
+       [&](const eTerm* call) {
+         return fx().unify(fx().var(u"L"),
+                           mkTerm::findalloperation(eTermInfo::_new(at(11, 1)), fx().var(u"X"), call));
+       },
+       mayNotComplete},
+      {"a cut scope", [&](const eTerm* call) { return mkTerm::cutscope(formula(), call); }, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    implementation(true);
+    const base x = inherit(u"x", 2, 0);
+    const eClause* clause = constructor(10, [&] { return r.enclose(construct(x.constructor, 11)); });
+    EXPECT_EQ(checked(), r.expected);
+    EXPECT_EQ(clauseNamed(u"new"), clause) << printed(clauseNamed(u"new"));
+  }
 }
 
 TEST_F(constructorsCheckTest, aUseOfTheObjectBeforeTheBasesAreInitialisedIsWarned) {
