@@ -9,6 +9,7 @@
 #include "cvxexec/peImage.h"
 
 #include "cvxexec/importBinding.h"
+#include "cvxexec/runnerProbes.h"
 #include "cvxexec/systemImports.h"
 #include "platform/committedPages.h"
 #include "platform/fixedPages.h"
@@ -104,6 +105,8 @@ void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size) 
     std::string_view dll = image.name(nameRva, "an imported DLL's name");
     bool library = sameIgnoringCase(dll, "cvxkern.dll") || sameIgnoringCase(dll, "cvxrun.dll");
     bool system = sameIgnoringCase(dll, "kernel32.dll");
+    // Test images import the runner's probes from a DLL of that name.
+    bool probes = sameIgnoringCase(dll, "cvxprobe.dll");
     std::uint32_t names = lookup ? lookup : table;
     for (std::uint32_t i = 0;; ++i) {
       std::uint32_t slot = image.u32(table + 4ull * i, "an import address table");
@@ -120,6 +123,8 @@ void bindImports(const ImageView& image, std::uint32_t rva, std::uint32_t size) 
         address = libraries(name);
       else if (system)
         address = findSystemImport(name);
+      else if (probes)
+        address = findRunnerProbe(name);
       if (!address) {
         unbound += " " + std::string(dll) + "!" + std::string(name);
         continue;

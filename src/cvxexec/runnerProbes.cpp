@@ -12,10 +12,13 @@
 //   ?PrintList@Probe@CVX@@YGXPBI@Z                      walks a list of one-word elements: a line with
 //                                                       the functor and head words of each cell, then
 //                                                       the word that ends it ("00000002", the empty list)
+//   ?IsTypeDescriptor@Probe@CVX@@YGIPBX@Z               1 when the run time knows the word as a type
+//                                                       descriptor of a registered unit, else 0
 #include "cvxexec/runnerProbes.h"
 
 #include "cvxkern/callProfiler.h"
 #include "cvxkern/kernelTypes.h"
+#include "cvxrun/moduleList.h"
 
 #include <cstdio>
 #include <string>
@@ -86,6 +89,10 @@ void CVX_STDCALL printList(const std::uint32_t* list) {
   std::fflush(stdout);
 }
 
+std::uint32_t CVX_STDCALL isTypeDescriptor(const void* word) {
+  return runtime::isRegisteredTypeDescriptor(word) ? 1 : 0;
+}
+
 struct probe {
   std::string_view name;
   const void* address;
@@ -102,6 +109,7 @@ const probe probes[] = {
     {"?PrintWords@Probe@CVX@@YGXPBXI@Z", reinterpret_cast<const void*>(&printWords)},
     {"?PrintText@Probe@CVX@@YGXPBG@Z", reinterpret_cast<const void*>(&printText)},
     {"?PrintList@Probe@CVX@@YGXPBI@Z", reinterpret_cast<const void*>(&printList)},
+    {"?IsTypeDescriptor@Probe@CVX@@YGIPBX@Z", reinterpret_cast<const void*>(&isTypeDescriptor)},
 };
 } // namespace
 
