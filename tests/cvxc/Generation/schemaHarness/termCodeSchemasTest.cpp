@@ -6,6 +6,7 @@
 
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
+#include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
@@ -375,30 +376,53 @@ TEST_F(termSchemas, stringsAndSymbolsAreReadOnlyUnlessTermsAreNot) {
   }
 }
 
-// A universal-type value holds its type library in word 0 and its value from offset 4; a value of
-// 8 bytes gets a block of 12, never an 8-byte store at offset 4 of an 8-byte block.
-TEST_F(termSchemas, aUniversalValueHasRoomForItsValue) {
-  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+// A universal-type value holds its type library in word 0 and its value in word 1. A number wider
+// than a word is held as the run time reads it: word 1 points to a block of its 8 bytes (read-only
+// for a constant, unless read-only terms are refused); the run shows the words word 1 points to.
+TEST_F(termSchemas, aUniversalValueHoldsAWideNumberThroughABlockOfItsOwn) {
   struct row {
     const char* name;
+    const char16_t* options;
     std::uint32_t bits;
-    const char* size;  // the block's size as allocated
-    const char* store; // the value's store
+    bool throughWord1; // print the words word 1 points to instead of the value's block
     std::string words; // type library 5, value 7
+    std::vector<const char*> listed;
+    std::vector<const char*> notListed;
   } rows[] = {
-      {"any32", 32, "constant(intg(8))", "indexassign(int32,4)", "00000005 00000007"},
-      {"any64", 64, "constant(intg(12))", "indexassign(int64,4)", "00000005 00000007 00000000"},
+      {"any32",
+       u"/DEBUG:OFF t.cvx",
+       32,
+       false,
+       "00000005 00000007",
+       {"constant(intg(8))", "indexassign(int32,4)"},
+       {"AllocAtomicHeapWithContext"}},
+      {"any64",
+       u"/DEBUG:OFF t.cvx",
+       64,
+       true,
+       "00000007 00000000",
+       {"constant(intg(8))", "AllocHeapWithContext"},
+       {"AllocAtomicHeapWithContext", "AllocHeapWCTS", "int64,4"}},
+      {"any64OnHeap",
+       u"/DEBUG:OFF /READONLYTERM t.cvx",
+       64,
+       true,
+       "00000007 00000000",
+       {"constant(intg(8))", "AllocAtomicHeapWithContext", "indexassign(int64,0)"},
+       {"AllocHeapWCTS", "int64,4"}},
   };
   for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(r.options);
     const eTypeExpression* valueType = f.integral(widen(r.name), r.bits, true);
     const eTerm* value = f.constant(7, valueType);
     const eTerm* library = nullptr;
     scriptFamily family;
     family.script = [&](schemaParameter& parameter) {
       termCodeSchemas::code_UniversalTypeValue(nullptr, library, value, parameter);
+      if (r.throughWord1) cgen::VI_Code_IndexContent(genTools::_getBasisType_Address(), 4);
     };
     installSchemaFamily(schemaFamilyKind::operations, &family);
-    std::size_t words = r.bits == 64 ? 3 : 2;
     bool written = writeCase(r.name,
                              {showClause(
                                  widen(r.name), count(),
@@ -407,13 +431,15 @@ TEST_F(termSchemas, aUniversalValueHasRoomForItsValue) {
                                    const eTerm* one = number(1);
                                    return f.unify(one, one);
                                  },
-                                 static_cast<std::uint32_t>(words))},
+                                 2)},
                              {{std::string(r.name) + ":ravave 5", {r.words, "", "fail"}}});
     installSchemaFamily(schemaFamilyKind::operations, nullptr);
     ASSERT_TRUE(written) << recordedMessageTexts() << lastException;
     std::string text = narrow(listing);
-    EXPECT_NE(text.find(r.size), std::string::npos) << r.name << "\n" << text;
-    EXPECT_NE(text.find(r.store), std::string::npos) << r.name << "\n" << text;
+    for (const char* listed : r.listed)
+      EXPECT_NE(text.find(listed), std::string::npos) << listed << "\n" << text;
+    for (const char* absent : r.notListed)
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
   }
 }
 

@@ -124,7 +124,8 @@ const eTree::eLocation* _allocate_AnyTerm(targetLocation target, const eTree::eT
 // constant; false, with nothing emitted, otherwise (or when read-only terms are refused).
 bool tryCode_UniversalTypeValue_inReadOnlyData(targetLocation target, const eTree::eTerm* library,
                                                const eTree::eTerm* value);
-// A universal-type value: the block holds the type library and the value.
+// A universal-type value: the block holds the type library and the value, or for a number wider
+// than a word the address of a block that holds it.
 void code_UniversalTypeValue(targetLocation target, const eTree::eTerm* library, const eTree::eTerm* value,
                              schemaParameter& parameter);
 

@@ -5,9 +5,10 @@
 // read-only data; otherwise it is made at run time (pointer-free when every argument is a type
 // library without arguments of its own, which lies in read-only data). A universal-type value
 // is a block of the type library (word 0) and the value (from offset 4): one read-only constant
-// when the library and the value are known at compile time, else built on the heap. A value
-// wider than a word built on the heap gets a block of 4 + its size, so that it is never stored
-// past the block's end.
+// when the library and the value are known at compile time, else built on the heap. A number
+// wider than a word is held through a block of its own whose address is word 1, as the run time
+// reads and builds such values; any other value built on the heap gets a block of 4 + its size, so
+// that it is never stored past the block's end.
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/basicCodeSchemas.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/csToolsConstants.h"
 #include "cvxc/Generation/CodesGeneration/CodeSchemas/schemaFamilies.h"
@@ -191,10 +192,35 @@ bool tryCode_UniversalTypeValue_inReadOnlyData(targetLocation target, const eTer
   return true;
 }
 
+namespace {
+
+// A number wider than a word that is not boxed yet: the run time reads word 1 of its universal
+// value as the address of its bytes. (A boxed one is that address already.)
+bool isHeldThroughABlock(const eTypeExpression* valueType) {
+  return !eTypeTools::is_BoxedType(valueType) && eTypeTools::is_NumericType(valueType) &&
+         eTypeTools::_getTypeSize_InMemory(valueType) > addressSize();
+}
+
+// {type library, address of the boxed value} in a block the collector scans.
+void code_UniversalTypeValue_throughABlock(targetLocation target, const eTerm* library, const eTerm* value,
+                                           const eTypeExpression* valueType, schemaParameter& parameter) {
+  const eLocation* block =
+      _code_AllocateMemory(target, 2 * addressSize(), termContextKind, cgen::VI_MkCVal_DWord(0));
+  code_UniversalTypeValue_typeLibrary(library, parameter);
+  storeAddressAt(block, 0);
+  code_BoxedTerm(nullptr, value, valueType, parameter);
+  storeAddressAt(block, static_cast<std::int32_t>(addressSize()));
+  csTools::code_TargetLocation_maybeWithRelease(target, genTools::_getBasisType_Address(), block);
+}
+
+} // namespace
+
 void code_UniversalTypeValue(targetLocation target, const eTerm* library, const eTerm* value,
                              schemaParameter& parameter) {
   if (tryCode_UniversalTypeValue_inReadOnlyData(target, library, value)) return;
   const eTypeExpression* valueType = _getAnyTermValueType(value);
+  if (isHeldThroughABlock(valueType))
+    return code_UniversalTypeValue_throughABlock(target, library, value, valueType, parameter);
   const eLocation* block = _allocate_AnyTerm(target, valueType);
   code_UniversalTypeValue_typeLibrary(library, parameter);
   storeAddressAt(block, 0);
