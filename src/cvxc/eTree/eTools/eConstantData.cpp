@@ -6,6 +6,7 @@
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
@@ -13,7 +14,6 @@
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 #include <unordered_set>
-#include <vector>
 
 namespace cvx::compiler::eTree::eTools {
 namespace {
@@ -35,7 +35,9 @@ eConstantInfo* namedConstant(const eTerm* term) {
 
 // The rules are a conjunction over the parts of a term, so they are checked from a work list that
 // stops at the first part that fails. A constant's value is expanded once: a constant used twice
-// adds nothing new, and a constant whose value leads back to itself ends instead of looping.
+// adds nothing new, and a constant whose value leads back to itself ends instead of looping. The
+// work list of a small term (the code schemas ask about every term they build) stays inside the
+// check.
 class constantDataCheck {
 public:
   enum class rule : std::uint8_t { term, element, literal };
@@ -136,7 +138,7 @@ private:
     }
   }
 
-  std::vector<item> pending_;
+  smallVector<item, 16> pending_;
   std::unordered_set<const eConstantInfo*> expanded_;
 };
 
