@@ -24,11 +24,14 @@
 
 namespace cvx::compiler::eTree::testing {
 
-// A scope for fixtures: a class implementation with a name and nothing else.
+// A scope for fixtures: a class implementation with a name and nothing else; or, made as a
+// declaration, a scope that answers as a class declaration or an interface and not as an
+// implementation.
 class fixtureScope final : public eClassImplementation {
 public:
-  fixtureScope(std::u16string_view name, bool membersAreLocal, bool isInterface = false)
-      : name_(name), local_(membersAreLocal), interface_(isInterface) {}
+  fixtureScope(std::u16string_view name, bool membersAreLocal, bool isInterface = false,
+               bool isDeclaration = false)
+      : name_(name), local_(membersAreLocal), interface_(isInterface), declaration_(isDeclaration) {}
   cursor _getCursor() const override { return {}; }
   eSymbol name() const override { return runtime::InsertSymbol(name_); }
   eText originalName() const override { return name_; }
@@ -44,7 +47,7 @@ public:
   bool isInterface() const override { return interface_; }
   eInterfaceDefinition* _isInterfaceDefinition() override { return nullptr; }
   eClassDeclaration* _isClassDeclaration() override { return nullptr; }
-  eClassImplementation* _isClassImplementation() override { return this; }
+  eClassImplementation* _isClassImplementation() override { return declaration_ ? nullptr : this; }
   void getDependencyFromScope_nd(eYield<eScope*, const cursor&>) const override {}
   void finish_compile1Source() override {}
   void addDomain(const eMemberDeclaration* domain) override { domainsAdded.push_back(domain); }
@@ -78,6 +81,7 @@ private:
   std::u16string_view name_;
   bool local_;
   bool interface_;
+  bool declaration_;
 };
 
 class entityFixture {

@@ -8,6 +8,9 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "operationSchemasFixture.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace cvx::compiler::Generation::testing {
 namespace {
 
@@ -115,14 +118,21 @@ TEST_F(namedTermSchemas, functorsOfEnumerationsAndConstantsAreTheirValues) {
 
 // both(X, Y) :- X = answer, Y = answer.  A named constant that can lie in read-only data is laid
 // there once per unit, at the constant's own symbol, and each use loads it from there; with
-// read-only terms refused it is coded as its literal at each use.
+// read-only terms refused it is coded as its literal at each use. A constant of an implementation
+// lies in the unit's .rdata; one of a class declaration or an interface, which every unit that uses
+// it lays again, in a COMDAT section of its own that the linker keeps once.
 TEST_F(namedTermSchemas, aNamedConstantLiesOnceInReadOnlyData) {
+  eTree::testing::fixtureScope classDeclaration(u"shapes", false, false, true);
+  eTree::testing::fixtureScope interfaceDefinition(u"sizes", false, true, true);
   struct row {
     const char* name;
     const char16_t* options;
-    bool readOnly;
-  } rows[] = {{"constantLoaded", u"/DEBUG:OFF t.cvx", true},
-              {"constantAsLiteral", u"/DEBUG:OFF /READONLYTERM t.cvx", false}};
+    eScope* scope;
+    const char* section; // where the word lies; none when read-only terms are refused
+  } rows[] = {{"constantLoaded", u"/DEBUG:OFF t.cvx", &f.scope(), ".rdata"},
+              {"constantAsLiteral", u"/DEBUG:OFF /READONLYTERM t.cvx", &f.scope(), nullptr},
+              {"classConstant", u"/DEBUG:OFF t.cvx", &classDeclaration, "CVXConst"},
+              {"interfaceConstant", u"/DEBUG:OFF t.cvx", &interfaceDefinition, "CVXConst"}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     generationFixture::startRun(r.options);
@@ -130,7 +140,7 @@ TEST_F(namedTermSchemas, aNamedConstantLiesOnceInReadOnlyData) {
     {
       regionGuard guard(eTree::fileRegion());
       answer = mkMemberDeclaration::constant(
-          eConstantInfo::_new(f.at(30), u"answer", &f.scope(), integer(), number(42, integer())),
+          eConstantInfo::_new(f.at(30), u"answer", r.scope, integer(), number(42, integer())),
           mk_eMemberName(mkName(u"answer")));
     }
     f.beginClauseOf(tested(widen(r.name), {{integer(), true}, {integer(), true}}), 20);
@@ -142,13 +152,39 @@ TEST_F(namedTermSchemas, aNamedConstantLiesOnceInReadOnlyData) {
                                                           bind(y, named(answer, integer()))))},
                           {{name + ":ravave out out", {"42 42", "fail"}}}))
         << recordedMessageTexts() << lastException;
-    EXPECT_EQ(countOf("indexcontent"), r.readOnly ? 2u : 0u) << narrow(listing);
-    std::string data = objdump(name, "-s -j .rdata");
+    EXPECT_EQ(countOf("indexcontent"), r.section ? 2u : 0u) << narrow(listing);
+    std::string symbols = objdump(name, "-t");
+    EXPECT_EQ(symbols.find("$answer$") != std::string::npos, r.section != nullptr) << symbols;
+    if (!r.section) {
+      EXPECT_EQ(objdump(name, "-s -j .rdata").find("2a000000"), std::string::npos);
+      continue;
+    }
+    // The section holds the one word 42; a COMDAT section is the constant's alone, of its size.
+    std::string data = objdump(name, std::string("-s -j ") + r.section);
     std::size_t words = 0;
     for (std::size_t at = data.find("2a000000"); at != std::string::npos; at = data.find("2a000000", at + 1))
       ++words;
-    EXPECT_EQ(words, r.readOnly ? 1u : 0u) << data;
-    EXPECT_EQ(objdump(name, "-t").find("$answer$") != std::string::npos, r.readOnly) << objdump(name, "-t");
+    EXPECT_EQ(words, 1u) << data;
+    if (std::string(r.section) != "CVXConst") continue;
+    std::string headers = objdump(name, "-h");
+    std::size_t header = headers.find("CVXConst");
+    ASSERT_NE(header, std::string::npos) << headers;
+    std::string line = headers.substr(header, headers.find('\n', headers.find('\n', header) + 1) - header);
+    EXPECT_EQ(line.rfind("CVXConst      00000004", 0), 0u) << line;
+    EXPECT_NE(line.find("LINK_ONCE_DISCARD (COMDAT $answer$"), std::string::npos) << line;
+    // The section's characteristics: initialized data 0x40, COMDAT 0x1000, readable 0x40000000;
+    // its symbol's auxiliary record selects any one copy (2).
+    std::ifstream object(pathOf(name, ".obj"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(object)), std::istreambuf_iterator<char>());
+    std::size_t entry = bytes.find(std::string("CVXConst", 8));
+    ASSERT_NE(entry, std::string::npos);
+    ASSERT_LT(entry + 40, bytes.size());
+    EXPECT_EQ(bytes.substr(entry + 36, 4), std::string("\x40\x10\x00\x40", 4));
+    std::size_t symbol = symbols.find(" CVXConst\n");
+    ASSERT_NE(symbol, std::string::npos) << symbols;
+    std::string aux = symbols.substr(symbol, symbols.find('\n', symbols.find('\n', symbol) + 1) - symbol);
+    EXPECT_NE(aux.find("scnlen 0x4 "), std::string::npos) << aux;
+    EXPECT_NE(aux.find("comdat 2"), std::string::npos) << aux;
   }
 }
 
