@@ -382,6 +382,55 @@ TEST_F(branchTreeTest, variablesRegisteredTogetherNeverShareInClausesOfAnySize) 
   }
 }
 
+// A branch records a variable once even when another branch took it in between.
+TEST_F(branchTreeTest, aBranchRecordsAVariableOnceWhateverWasRegisteredBetween) {
+  variableInfo* x = bindHere(u"X", word);
+  variables().enterRootBranch();
+  variables().enterBranch();
+  variables().registerVariableBindingInCurrentBranch(as<eTerm::location>(f.use(x)).where);
+  variables().leaveBranch();
+  variables().leaveBranch();
+  variables().registerVariableBindingInCurrentBranch(as<eTerm::location>(f.use(x)).where);
+  EXPECT_EQ(variables().rootBranch()->variableBindings().size(), 1u);
+  EXPECT_EQ(variables().rootBranch()->stackSize(), 4u);
+  EXPECT_EQ(variables().rootBranch()->children().front()->children().front()->variableBindings().size(), 1u);
+}
+
+// Y is bound in the second alternative and again in a nested one of the third: the sharing takes
+// Y's slot from its nested sibling Q, and Z of the second alternative takes X's.
+TEST_F(branchTreeTest, aVariableOfTwoAlternativesSharesOnceAndLeavesTheOtherSlotsAlone) {
+  auto bind = [&](variableInfo* v) {
+    variables().registerVariableBindingInCurrentBranch(as<eTerm::location>(f.use(v)).where);
+  };
+  variableInfo *x = f.variable(u"X", word), *q = f.variable(u"Q", word);
+  variableInfo *y = f.variable(u"Y", word), *z = f.variable(u"Z", word);
+  variables().enterRootBranch();
+  variables().enterBranch();
+  variables().leaveBranch();
+  variables().enterBranch();
+  bind(y);
+  bind(z);
+  variables().leaveBranch();
+  variables().enterBranch();
+  bind(x);
+  variables().enterRootBranch();
+  for (variableInfo* v : {y, q, static_cast<variableInfo*>(nullptr)}) {
+    variables().enterBranch();
+    if (v) bind(v);
+    variables().leaveBranch();
+  }
+  variables().leaveBranch();
+  variables().leaveBranch();
+  variables().leaveBranch();
+  layOutFrame();
+  EXPECT_EQ(y->sharedVariableOpt, q);
+  EXPECT_EQ(z->sharedVariableOpt, x);
+  EXPECT_EQ(offsetOf(*y), offsetOf(*q));
+  EXPECT_EQ(offsetOf(*z), offsetOf(*x));
+  EXPECT_NE(offsetOf(*x), offsetOf(*q));
+  EXPECT_EQ(variables()._getLocalStaticSize(), 8u);
+}
+
 TEST_F(branchTreeTest, aLargeBranchRecordsEachVariableOnce) {
   std::vector<variableInfo*> many;
   for (int i = 0; i < 40; ++i) many.push_back(bindHere(u"V", word));

@@ -35,15 +35,6 @@ bool containsEqual(const std::vector<branch::binding>& list, const branch::bindi
                      [&](const branch::binding& x) { return branch::bindingsEqual(x, b); });
 }
 
-// The bindings of `list` (kept oldest first) equal to none of `other`, newest first.
-void newestFirstWithoutEqualTo(const std::vector<branch::binding>& list,
-                               const std::vector<branch::binding>& other,
-                               std::vector<branch::binding>& result) {
-  result.clear();
-  for (const branch::binding& b : std::views::reverse(list))
-    if (!containsEqual(other, b)) result.push_back(b);
-}
-
 // Tells whether some variable was registered in several branches: a set of the variables by
 // open addressing, with the branch of each.
 class registrationTable {
@@ -117,7 +108,31 @@ bool registeredTogether(const std::vector<std::pair<const variableInfo*, const b
 }
 } // namespace
 
-branch::branch(branchKind kind, branch* parent) : kind_(kind), parent_(parent ? parent : this) {}
+branch::branch(branchKind kind, branch* parent) {
+  renew(kind, parent);
+}
+
+bool branch::holds(const variableInfo* variable) const {
+  const variableInfo::branchMarks& marks = variable->gen_branchMarks;
+  if (marks.tree != treeRoot_->stamp_) return false;
+  if (marks.branch == stamp_) return true;
+  if (!marks.several) return false; // the one branch that holds it is another
+  return std::any_of(bindings_.begin(), bindings_.end(),
+                     [&](const binding& x) { return x.variable == variable; });
+}
+
+bool branch::holdsEqual(const binding& b) const {
+  const variableInfo* v = b.variable;
+  if (treeRoot_->tree_.marksDecide && !v->sharedVariableOpt && !v->gen_branchMarks.provider) return holds(v);
+  return containsEqual(bindings_, b);
+}
+
+// The bindings of this branch equal to none of `other`'s, newest first.
+void branch::newestFirstWithoutEqualTo(const branch& other, std::vector<binding>& result) const {
+  result.clear();
+  for (const binding& b : std::views::reverse(bindings_))
+    if (!other.holdsEqual(b)) result.push_back(b);
+}
 
 namespace {
 [[gnu::noinline]] bool chainsMeet(variableInfo* a, variableInfo* b) {
@@ -136,35 +151,43 @@ bool branch::bindingsEqual(const binding& a, const binding& b) {
 void branch::putNewest(const binding& b) {
   stackSize_ = checkedAdd(stackSize_, b.size, "branch stack size");
   bindings_.push_back(b);
-  if (!registered_.empty()) registered_.insert(b.variable);
+  variableInfo::branchMarks& marks = b.variable->gen_branchMarks;
+  if (marks.tree != treeRoot_->stamp_) {
+    marks = {treeRoot_->stamp_, stamp_, false, false};
+  } else {
+    marks.several = true; // no branch takes a variable twice
+    marks.branch = stamp_;
+  }
   if (b.variable->sharedVariableOpt) chainsPresent_ = true;
 }
 
 void branch::registerBinding(variableInfo* variable, std::uint32_t size) {
   binding b{variable, size};
-  bool known;
-  if (chainsPresent_ || variable->sharedVariableOpt) {
-    known = containsEqual(bindings_, b);
-  } else if (bindings_.size() < largeBranch) { // accelerate the common small branch
-    known = std::any_of(bindings_.begin(), bindings_.end(),
-                        [&](const binding& x) { return x.variable == variable; });
-  } else {
-    if (registered_.empty())
-      for (const binding& x : bindings_) registered_.insert(x.variable);
-    known = registered_.count(variable) != 0;
-  }
-  if (!known) putNewest(b);
+  bool chains = chainsPresent_ || variable->sharedVariableOpt;
+  if (chains ? containsEqual(bindings_, b) : holds(variable)) return;
+  treeState& tree = treeRoot_->tree_;
+  // Not held here: marks of this tree mean another branch holds it.
+  if (variable->gen_branchMarks.tree == treeRoot_->stamp_) tree.severalRegistrations = true;
+  if (variable->sharedVariableOpt) tree.chainsRegistered = true;
+  putNewest(b);
 }
 
 void branch::calculateBranches(bool top) {
   noSharingStore& store = scratch().store;
   store.clear();
+  treeState& tree = treeRoot_->tree_;
+  tree.marksDecide = top && treeRoot_ == this && !tree.calculated && !tree.chainsRegistered;
   if (top) calculateNoSharedVariables(store);
   calculateBranches_internal(store);
   store.clear();
+  tree.marksDecide = false;
+  tree.calculated = true;
 }
 
 void branch::calculateNoSharedVariables(noSharingStore& store) const {
+  // Before the first calculation the branches hold exactly the registrations: the root knows
+  // whether a variable was registered in several branches.
+  if (treeRoot_ == this && !tree_.calculated && !tree_.severalRegistrations) return;
   // The tree is walked with an explicit stack: it is as deep as the clause's nesting.
   std::vector<std::pair<branch*, bool>>& pending = scratch().pending;
   pending.clear();
@@ -221,7 +244,7 @@ branch* branch::calculateMaxChild() {
     if (child->stackSize_ > largest->stackSize_) largest = child;
   if (parent_ != this)
     for (const binding& b : std::views::reverse(largest->bindings_))
-      if (!containsEqual(parent_->bindings_, b)) parent_->putNewest(b);
+      if (!parent_->holdsEqual(b)) parent_->putNewest(b);
   return largest;
 }
 
@@ -230,8 +253,8 @@ void branch::shareBranchStackSpace(const noSharingStore& store, const branch& pr
   // Without a binding on either side no slot is shared.
   if (provider.bindings_.empty() || consumer.bindings_.empty()) return;
   scratchLists& lists = scratch();
-  newestFirstWithoutEqualTo(provider.bindings_, consumer.bindings_, lists.providers);
-  newestFirstWithoutEqualTo(consumer.bindings_, provider.bindings_, lists.consumers);
+  provider.newestFirstWithoutEqualTo(consumer, lists.providers);
+  consumer.newestFirstWithoutEqualTo(provider, lists.consumers);
   reuseProviderStackSpace(store, lists.providers, lists.consumers);
 }
 
@@ -254,7 +277,10 @@ void branch::reuseProviderStackSpace(const noSharingStore& store, std::vector<bi
       cv->isStackReusingEnabled = false;
       continue;
     }
-    if (!cv->sharedVariableOpt) cv->sharedVariableOpt = chosen.variable;
+    if (!cv->sharedVariableOpt) {
+      cv->sharedVariableOpt = chosen.variable;
+      chosen.variable->gen_branchMarks.provider = true;
+    }
     providers.erase(std::find_if(providers.begin(), providers.end(),
                                  [&](const binding& p) { return bindingsEqual(p, chosen); }));
   }

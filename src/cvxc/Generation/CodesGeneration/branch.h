@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,14 +27,17 @@ public:
   // A branch of the kind under `parent`; without a parent the branch is its own parent (a root).
   branch(branchKind kind, branch* parent);
   // Makes the branch as new under `parent`, keeping the memory of its lists for the next clause.
+  // Each time it gets a new stamp, so that variables marked by it before know it no more.
   void renew(branchKind kind, branch* parent) {
     kind_ = kind;
     parent_ = parent ? parent : this;
+    treeRoot_ = parent ? parent->treeRoot_ : this;
+    stamp_ = ++lastStamp;
     stackSize_ = 0;
     bindings_.clear();
     children_.clear();
-    if (!registered_.empty()) registered_.clear();
     chainsPresent_ = false;
+    if (!parent) tree_ = {};
   }
 
   branchKind kind() const { return kind_; }
@@ -63,22 +65,39 @@ private:
   void calculateNoSharedVariables(noSharingStore& store) const;
   branch* calculateMaxChild();
   void putNewest(const binding& b);
+  // Whether the branch's bindings hold the variable itself, from its marks.
+  bool holds(const variableInfo* variable) const;
+  // Whether the branch's bindings hold one equal to `b`.
+  bool holdsEqual(const binding& b) const;
+  void newestFirstWithoutEqualTo(const branch& other, std::vector<binding>& result) const;
   static void shareBranchStackSpace(const noSharingStore& store, const branch& provider,
                                     const branch& consumer);
   static void reuseProviderStackSpace(const noSharingStore& store, std::vector<binding>& providers,
                                       const std::vector<binding>& consumers);
 
+  // What the tree's root knows of the whole tree.
+  struct treeState {
+    bool severalRegistrations = false; // some variable was registered in several branches
+    bool chainsRegistered = false;     // some variable shared a slot when it was recorded
+    bool calculated = false;           // the sharing was calculated
+    // While the sharing is calculated for the first time over variables that shared no slot
+    // before, every sharing is the calculation's own and marks its provider: a variable that
+    // neither shares nor provides is equal to itself alone, and its marks answer membership.
+    bool marksDecide = false;
+  };
+
+  static inline std::uint64_t lastStamp = 0;
   branchKind kind_;
   branch* parent_;
+  branch* treeRoot_;
+  std::uint64_t stamp_ = 0;
   std::uint32_t stackSize_ = 0;
   std::vector<binding> bindings_; // oldest first
   std::vector<branch*> children_; // oldest first
   // While no registered variable shares a slot (always so while the body is generated), two
-  // bindings are equal exactly when their variables are: a set, made once the branch is large,
-  // answers in constant time.
-  static constexpr std::size_t largeBranch = 32;
-  std::unordered_set<const variableInfo*> registered_;
+  // bindings are equal exactly when their variables are, and the variables' marks answer.
   bool chainsPresent_ = false;
+  treeState tree_; // the root's
 };
 
 } // namespace cvx::compiler::Generation

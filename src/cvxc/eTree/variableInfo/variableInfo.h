@@ -97,6 +97,17 @@ public:
   bool isLocationBoundToArgument = false;
   bool deb_isDisabledInHead = false;
   std::uint32_t deb_ownUserClauseIndex = 1;
+  // Code generation's marks in the branch tree of the variable's clause: the tree and the branch
+  // whose bindings took the variable last, whether several branches of that tree hold it, and
+  // whether a variable of that tree shares its slot. They answer "does this branch hold the
+  // variable" without a search; marks of another tree mean the variable is in none of its branches.
+  struct branchMarks {
+    std::uint64_t tree = 0;
+    std::uint64_t branch = 0;
+    bool several = false;
+    bool provider = false;
+  };
+  branchMarks gen_branchMarks;
 
   static constexpr std::u16string_view classNameText = u"eTree/variableInfo";
   std::u16string_view className() const override { return classNameText; }
