@@ -216,6 +216,12 @@ void branch::calculateNoSharedVariables(noSharingStore& store) const {
 // Post-order with an explicit stack, children newest first: the deepest groups are settled first
 // and a group's largest alternative is lifted before its enclosing group is settled.
 void branch::calculateBranches_internal(const noSharingStore& store) {
+  if (treeRoot_ == this) {
+    // A branch is made after its parent and before its later siblings, so the order of making,
+    // backwards, is that post-order.
+    for (auto made = tree_.made.rbegin(); made != tree_.made.rend(); ++made) (*made)->settleGroup(store);
+    return;
+  }
   std::vector<std::pair<branch*, bool>>& pending = scratch().pending;
   pending.clear();
   pending.push_back({this, false});
@@ -227,11 +233,15 @@ void branch::calculateBranches_internal(const noSharingStore& store) {
       for (branch* child : b->children_) pending.push_back({child, false}); // the newest on top
       continue;
     }
-    if (b->children_.size() < 2) continue;
-    branch* largest = b->calculateMaxChild();
-    for (branch* child : std::views::reverse(b->children_))
-      if (child != largest) shareBranchStackSpace(store, *largest, *child);
+    b->settleGroup(store);
   }
+}
+
+void branch::settleGroup(const noSharingStore& store) {
+  if (children_.size() < 2) return;
+  branch* largest = calculateMaxChild();
+  for (branch* child : std::views::reverse(children_))
+    if (child != largest) shareBranchStackSpace(store, *largest, *child);
 }
 
 // The child with the largest stack size, the one entered last among equals; unless this branch is

@@ -37,7 +37,8 @@ public:
     bindings_.clear();
     children_.clear();
     chainsPresent_ = false;
-    if (!parent) tree_ = {};
+    if (!parent) tree_.renew();
+    treeRoot_->tree_.made.push_back(this);
   }
 
   branchKind kind() const { return kind_; }
@@ -64,6 +65,8 @@ private:
   void calculateBranches_internal(const noSharingStore& store);
   void calculateNoSharedVariables(noSharingStore& store) const;
   branch* calculateMaxChild();
+  // Picks the largest of the children and lets the others share its slots.
+  void settleGroup(const noSharingStore& store);
   void putNewest(const binding& b);
   // Whether the branch's bindings hold the variable itself, from its marks.
   bool holds(const variableInfo* variable) const;
@@ -84,6 +87,11 @@ private:
     // before, every sharing is the calculation's own and marks its provider: a variable that
     // neither shares nor provides is equal to itself alone, and its marks answer membership.
     bool marksDecide = false;
+    std::vector<branch*> made; // every branch of the tree, in the order made
+    void renew() {
+      severalRegistrations = chainsRegistered = calculated = marksDecide = false;
+      made.clear();
+    }
   };
 
   static inline std::uint64_t lastStamp = 0;
