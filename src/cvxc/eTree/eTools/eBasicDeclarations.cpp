@@ -1,5 +1,6 @@
 // The source of the built-in domain declarations for the type tools: the built-in scope's
-// newest build unless another source is installed.
+// newest build unless another source is installed. The copy of the builder's declarations is
+// kept until the builder changes them.
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
@@ -7,9 +8,17 @@
 namespace cvx::compiler::eTree::eTypeTools {
 namespace {
 
-// The newest build of the built-in scope, its declarations copied afresh at each read.
+// The newest build of the built-in scope, its declarations copied again whenever the builder
+// changed them since the last read.
 const basicDeclarations& builtInScopeDeclarations() {
   static thread_local basicDeclarations now;
+  static thread_local std::uint64_t copied = 0;
+  static thread_local bool any = false;
+  // Accelerate the common case: nothing changed since the last copy.
+  const std::uint64_t generation = builtIn::embeddedScopesBuilder::declarationsGeneration();
+  if (any && copied == generation) return now;
+  any = true;
+  copied = generation;
   const builtIn::builtInDeclarations& d = builtIn::embeddedScopesBuilder::declarations();
   now.stringDeclaration = d.stringDeclaration;
   now.string8Declaration = d.string8Declaration;

@@ -3,6 +3,7 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eLiteralRanges.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 #include "cvxc/eTree/eTreeMake.h"
@@ -65,6 +66,20 @@ TEST_F(builtInWorldTest, baseTypesHaveTheirKindsAndLiteralsTheirTypes) {
             d.integerUnsigned64LiteralDeclaration);
   EXPECT_EQ(eTypeTools::_getIntegralTypeDeclaration_byValue(V{-1, true}), d.integerDeclaration);
   EXPECT_EQ(eTypeTools::_getIntegralTypeDeclaration_byValue(V{-2147483649LL, true}), d.integer64Declaration);
+}
+
+TEST_F(builtInWorldTest, theToolsSeeARebuiltScopeAtOnce) {
+  // The tools keep a copy of the builder's declarations between reads: forgetting them and
+  // building them again must reach the next read.
+  const eMemberDeclaration* first = eTypeTools::currentBasicDeclarations().integerDeclaration;
+  ASSERT_EQ(first, B::declarations().integerDeclaration);
+  B::_class_facts_initializer();
+  EXPECT_EQ(eTypeTools::currentBasicDeclarations().integerDeclaration, nullptr);
+  B::_mk_BuiltinClassDeclaration(basicTypes::_createPredefinedCursor());
+  const eMemberDeclaration* second = eTypeTools::currentBasicDeclarations().integerDeclaration;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, B::declarations().integerDeclaration);
+  EXPECT_EQ(eTypeTools::_getTypeKind(typeOf(second)), typeKind::integerkind);
 }
 
 } // namespace

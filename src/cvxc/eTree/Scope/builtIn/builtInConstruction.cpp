@@ -21,6 +21,18 @@ builderState& state() {
   return s;
 }
 
+namespace {
+std::uint64_t generation = 0;
+} // namespace
+
+std::uint64_t factsGeneration() {
+  return generation;
+}
+
+void factsChanged() {
+  ++generation;
+}
+
 eName keyName(std::u16string_view key, std::u16string_view display) {
   return eName{runtime::InsertSymbol(key), display};
 }

@@ -22,6 +22,10 @@ struct builderState {
   const eMemberDeclaration* emptyTypeLibDomain = nullptr;
 };
 builderState& state();
+// Counts the changes of the declarations in `state().facts`, so that readers that keep a copy
+// know when it is stale; every write to them is followed by a call of factsChanged().
+std::uint64_t factsGeneration();
+void factsChanged();
 
 // The key symbol with the display text (both static or interned: they outlive every region).
 eName keyName(std::u16string_view key, std::u16string_view display);

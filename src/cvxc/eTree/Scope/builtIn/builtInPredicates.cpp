@@ -415,6 +415,7 @@ void addBuiltInPredicates(eClassDeclarationScope* scope) {
     }
     if (row.fact) facts.*row.fact = declaration;
     if (row.typeFact) facts.*row.typeFact = type;
+    factsChanged();
   }
 }
 

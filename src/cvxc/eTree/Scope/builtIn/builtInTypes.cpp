@@ -225,6 +225,7 @@ void addListDomain(eClassDeclarationScope* scope) {
   const eMemberDeclaration* declaration =
       mkMemberDeclaration::domain(info, memberName(u"*", u"*"), mkList<eTypeVariable>({a}));
   state().facts.listDeclaration = declaration;
+  factsChanged();
   scope->addDomain(declaration);
 }
 
@@ -235,6 +236,7 @@ void addBuiltInTypes(eClassDeclarationScope* scope) {
   for (const typeRow& row : typeDescriptors(compilerState::target().isNativeIntegerSameAsInteger())) {
     const eMemberDeclaration* declaration = addBaseType(row, scope);
     if (row.fact) facts.*row.fact = declaration;
+    factsChanged();
   }
   addListDomain(scope);
   addEmptyTypeLib(scope);
@@ -245,6 +247,7 @@ void addBuiltInTypes(eClassDeclarationScope* scope) {
   scope->addDomain(facts.compareResultDeclaration);
   facts.inline_1_Declaration =
       createInlineDomain(embeddedScopesBuilder::_mk_InlineDomainOrFunctorName(1), scope, 1);
+  factsChanged();
 }
 
 void addInternalFactDBDomain(const eTypeExpression* argument, const eTypeName* resultName,

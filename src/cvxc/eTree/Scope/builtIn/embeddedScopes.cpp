@@ -100,6 +100,7 @@ builtInStamps& stamps() {
 
 void embeddedScopesBuilder::_class_facts_initializer() {
   state() = builderState{};
+  construction::factsChanged();
   stamps() = defaultStamps();
 }
 
@@ -120,6 +121,10 @@ const cursor& embeddedScopesBuilder::thecursor() {
 
 const builtInDeclarations& embeddedScopesBuilder::declarations() {
   return state().facts;
+}
+
+std::uint64_t embeddedScopesBuilder::declarationsGeneration() {
+  return construction::factsGeneration();
 }
 
 const operatorDeclarations<const eMemberDeclaration*>& embeddedScopesBuilder::operatorRecords() {
@@ -143,6 +148,7 @@ eClassDeclarationScope* embeddedScopesBuilder::_mk_BuiltinClassDeclaration(const
   eClassDeclarationScope* scope = markedEmbedded(
       eClassDeclarationScope::_new(scopeExpr(u"_builtin", u"_builtIn", at), mkScopeExprOpt::noscope(), at));
   state().facts = builtInDeclarations{};
+  construction::factsChanged();
   state().operators.beginBuild();
   groups::addBuiltInConstants(scope);
   groups::addBuiltInTypes(scope);

@@ -76,6 +76,8 @@ public:
   static const operatorDeclarations<const eMemberDeclaration*>& operatorRecords();
 
   static const builtInDeclarations& declarations();
+  // Changes at every change of the declarations above.
+  static std::uint64_t declarationsGeneration();
   static const cursor& thecursor();
 
   // --- Object interface, empty type library, reserved terms, inline domains ----------------------
