@@ -3,9 +3,41 @@
 # through CMAKE_CROSSCOMPILING_EMULATOR. In both trees its sources are compiled in batches
 # (cmake/CvxUnityBuild), so that GoogleTest and the headers under test are parsed once per batch,
 # not once per source.
+
+# The test programs' own code (their sources outside src/: test cases, fixtures and test-only
+# helpers) is compiled with these options in the default build instead of -O2 -g1: optimizing
+# GoogleTest's expanded assertions costs about a third of a test unit's compile time and buys
+# little at run time, where the libraries and tools under test (always built with the tree's own
+# flags) do the work. Set to an empty string to compile the tests like the rest of the tree.
+set(CVX_TEST_CODE_OPTIONS "-Og;-g0" CACHE STRING
+    "Compile options of the test programs' own sources in the default build (RelWithDebInfo)")
+
+# Gives the C++ sources of <target> that lie outside src/ the options above.
+function(cvx_compile_as_test_code target)
+  if(NOT CVX_TEST_CODE_OPTIONS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(options "")
+  foreach(option IN LISTS CVX_TEST_CODE_OPTIONS)
+    list(APPEND options "$<$<CONFIG:RelWithDebInfo>:${option}>")
+  endforeach()
+  set(library_root ${CMAKE_SOURCE_DIR}/src)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX library_root ${path} NORMALIZE library_source)
+    if(NOT library_source)
+      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${options})
+    endif()
+  endforeach()
+endfunction()
+
 function(cvx_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  cvx_compile_as_test_code(${name})
   if(CVX_UNITY_BUILD)
     cvx_unity_build(${name})
   endif()

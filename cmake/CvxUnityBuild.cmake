@@ -209,5 +209,12 @@ function(cvx_unity_build target)
     endforeach()
     file(CONFIGURE OUTPUT ${unit_folder}/${unit}.cpp CONTENT "${text}" @ONLY)
     target_sources(${target} PRIVATE ${unit_folder}/${unit}.cpp)
+    # A batch is compiled with the options of its sources (all of one folder, so all alike).
+    list(GET ${unit}_sources 0 first)
+    get_source_file_property(options ${first} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    if(options)
+      set_source_files_properties(${unit_folder}/${unit}.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
   endforeach()
 endfunction()
