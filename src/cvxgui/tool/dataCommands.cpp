@@ -1,6 +1,7 @@
 // The probe's data verbs.
 #include "dataCommands.h"
 
+#include "byteTexts.h"
 #include "cvxgui/core/clipboardBlocks.h"
 #include "cvxgui/core/dibFormat.h"
 #include "cvxgui/core/fontBinary.h"
@@ -18,32 +19,6 @@ namespace cvx::gui::probe {
 namespace {
 
 namespace format = platform::clipboardFormat;
-
-std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char digits[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(digits, sizeof digits, i ? " %02X" : "%02X", bytes[i]);
-    text += digits;
-  }
-  return text;
-}
-
-// The text with CR written as "\r", so that a log line shows every line end.
-std::string visibleText(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    if (b == '\r')
-      text += "\\r";
-    else if (b == '\n')
-      text += "\\n";
-    else if (b == 0)
-      text += "\\0";
-    else
-      text.push_back(static_cast<char>(b));
-  }
-  return text;
-}
 
 std::string callName(metafileCall call) {
   switch (call) {

@@ -1,6 +1,7 @@
 // The probe's picture, metafile, clipboard and menu verbs over the library's exports.
 #include "libraryDataVerbs.h"
 
+#include "byteTexts.h"
 #include "cvxgui/core/byteFields.h"
 #include "cvxgui/core/clipboardBlocks.h"
 #include "cvxgui/guiExports.h"
@@ -26,32 +27,6 @@ bool numbers(const std::vector<std::string>& w, std::size_t first, std::size_t c
     out[i] = static_cast<std::int32_t>(n);
   }
   return true;
-}
-
-std::string hexBytes(const std::uint8_t* bytes, std::size_t size) {
-  std::string text;
-  char digits[4];
-  for (std::size_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, i ? " %02X" : "%02X", bytes[i]);
-    text += digits;
-  }
-  return text;
-}
-
-// The bytes with CR, LF and NUL written as "\r", "\n" and "\0", so that a log line shows them.
-std::string visibleText(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    if (b == '\r')
-      text += "\\r";
-    else if (b == '\n')
-      text += "\\n";
-    else if (b == 0)
-      text += "\\0";
-    else
-      text.push_back(static_cast<char>(b));
-  }
-  return text;
 }
 
 // The data of a binary the library made (its size word, data size + 4, is just before it).
