@@ -4,11 +4,10 @@
 // record the library takes, and a menu term the library made prints as text.
 #pragma once
 
+#include "arenaTermValidator.h"
 #include "cvxgui/guiRecords.h"
 #include "runtimeCore/termArena.h"
-#include "runtimeCore/termValidator.h"
 
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,27 +21,10 @@ public:
   std::u16string write(const CVX_XGI::menu_struct* menu);
 
 private:
-  class descriptorValidator final : public runtime::TermValidator {
-  public:
-    explicit descriptorValidator(const runtime::TermArena& arena) : arena_(arena) {}
-    bool readable(runtime::TermAddress address, std::uint32_t bytes) const override {
-      return arena_.contains(address, bytes);
-    }
-    bool isTypeDescriptor(runtime::TermAddress descriptor) const override {
-      return descriptors.count(descriptor) != 0;
-    }
-    bool isObject(runtime::TermAddress) const override { return false; }
-    bool isCode(runtime::TermAddress) const override { return false; }
-    std::set<runtime::TermAddress> descriptors;
-
-  private:
-    const runtime::TermArena& arena_;
-  };
-
   runtime::TermAddress known(runtime::TermAddress descriptor);
 
   runtime::TermArena arena_ = runtime::TermArena::atMachineAddresses(4u << 20);
-  descriptorValidator validator_{arena_};
+  arenaTermValidator validator_{arena_};
   runtime::TermAddress menuLibrary_ = 0;
 };
 

@@ -3,12 +3,11 @@
 // that the run time's term text reader and writer read and print them.
 #pragma once
 
+#include "arenaTermValidator.h"
 #include "cvxgui/core/guiError.h"
 #include "cvxgui/core/windowDefinition.h"
 #include "runtimeCore/termArena.h"
-#include "runtimeCore/termValidator.h"
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,27 +25,10 @@ public:
   std::u16string writeList(const windowDefinitionList& list);
 
 private:
-  class arenaValidator final : public runtime::TermValidator {
-  public:
-    explicit arenaValidator(const runtime::TermArena& arena) : arena_(arena) {}
-    bool readable(runtime::TermAddress address, std::uint32_t bytes) const override {
-      return arena_.contains(address, bytes);
-    }
-    bool isTypeDescriptor(runtime::TermAddress descriptor) const override {
-      return descriptors.count(descriptor) != 0;
-    }
-    bool isObject(runtime::TermAddress) const override { return false; }
-    bool isCode(runtime::TermAddress) const override { return false; }
-    std::set<runtime::TermAddress> descriptors;
-
-  private:
-    const runtime::TermArena& arena_;
-  };
-
   runtime::TermAddress known(runtime::TermAddress descriptor);
 
   runtime::TermArena arena_{16u << 20};
-  arenaValidator validator_{arena_};
+  arenaTermValidator validator_{arena_};
   runtime::TermAddress windefList_ = 0;
   runtime::TermAddress flagList_ = 0;
 };
