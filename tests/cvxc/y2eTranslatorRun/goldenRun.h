@@ -1,9 +1,10 @@
 // Compiles one source of a test folder with the built compiler in a scratch copy of that folder
-// (so the companion files its directives name are there), and compares what the run gave with
-// golden files beside the source. CVX_UPDATE_GOLDEN=1 rewrites the goldens after a deliberate
-// change; review the difference before committing it.
+// (so the companion files its directives name are there; see folderCopy.h), and compares what the run gave
+// with golden files beside the source. CVX_UPDATE_GOLDEN=1 rewrites the goldens after a deliberate change;
+// review the difference before committing it.
 #pragma once
 
+#include "folderCopy.h"
 #include "platform/textEncoding.h"
 
 #include <algorithm>
@@ -67,11 +68,7 @@ struct compilerRun {
 };
 
 inline compilerRun compileInCopy(const fs::path& source, const std::string& options) {
-  static int serial = 0;
-  const fs::path directory = fs::temp_directory_path() /
-                             ("cvxc-golden-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-  fs::remove_all(directory);
-  fs::copy(source.parent_path(), directory, fs::copy_options::recursive);
+  const fs::path& directory = updatedCopyOf(source.parent_path());
   const std::string name = source.filename().string();
   const std::string command = "cd '" + directory.string() + "' && '" CVXC_PROGRAM "' " + options + " '" +
                               name + "' > listing.out 2>&1 < /dev/null";
@@ -80,7 +77,6 @@ inline compilerRun compileInCopy(const fs::path& source, const std::string& opti
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.listing = readFile(directory / "listing.out");
   run.log = logText(directory / fs::path(name).replace_extension(".diaglog"));
-  fs::remove_all(directory);
   return run;
 }
 
