@@ -7,6 +7,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/startup.h"
 #include "decodedNames.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <gtest/gtest.h>
@@ -570,17 +571,13 @@ void throwingHandler(int code, const char16_t* text) {
   throw raisedError{code, text ? text : u""};
 }
 
-class GuiExports : public ::testing::Test {
+class GuiExports : public headlessLibraryTest {
 protected:
+  GuiExports() : headlessLibraryTest(7, 16) {}
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     bound<void __attribute__((stdcall)) (void (*)(int, const char16_t*))>(
         "?registerExceptionHandler@CVX_XGI@@YGXP6AXHPBG@Z@Z")(&throwingHandler);
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
   }
   raisedError raised(const std::function<void()>& call) {
     try {
@@ -590,7 +587,6 @@ protected:
     }
     return {0, u""};
   }
-  platform::headlessUi ui{7, 16};
 };
 
 TEST_F(GuiExports, NamesDecodeToTheSignaturesCallersUse) {

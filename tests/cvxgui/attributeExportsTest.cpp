@@ -3,6 +3,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/startup.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,12 @@
 namespace cvx::gui::test {
 namespace {
 
-class AttributeExports : public ::testing::Test {
+class AttributeExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
   }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
-  }
-  platform::headlessUi ui;
   decltype(bound<long STDCALL(int)>("")) get = bound<long STDCALL(int)>("?xgi_GetAttrVal@CVX_XGI@@YGJH@Z");
   decltype(bound<void STDCALL(int, long)>("")) set =
       bound<void STDCALL(int, long)>("?xgi_SetAttrVal@CVX_XGI@@YGXHJ@Z");

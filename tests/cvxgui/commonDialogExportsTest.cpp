@@ -6,6 +6,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/paths.h"
 #include "platform/windowing/headlessCommonDialogs.h"
 #include "platform/windowing/headlessUi.h"
@@ -54,12 +55,11 @@ std::vector<std::u16string> stringsOf(const slist_struct* list) {
   return strings;
 }
 
-class CommonDialogExports : public ::testing::Test {
+class CommonDialogExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useCommonDialogService(&dialogs);
-    state() = libraryState{};
     raiseByThrowing();
     xgi_InitNoTaskWindow();
     const rect_struct rect{0, 0, 200, 100};
@@ -67,9 +67,8 @@ protected:
     window = win_Create(1, &rect, u"dialogs", &noMenu, 0, nullptr, nullptr, 0);
   }
   void TearDown() override {
-    useWindowService(nullptr);
     useCommonDialogService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   // Runs dlg_GetFileName with the answer given (nothing: cancelled); null when it failed.
   const char16_t* fileName(const char16_t* initial, const std::vector<std::int32_t>& flags,
@@ -85,7 +84,6 @@ protected:
       return nullptr;
     return result;
   }
-  platform::headlessUi ui;
   platform::headlessCommonDialogs dialogs;
   const stringList types{{u"Sources", u"*.cvx", u"All files", u"*.*"}};
   long window = 0;

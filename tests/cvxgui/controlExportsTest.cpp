@@ -5,6 +5,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <gtest/gtest.h>
@@ -48,22 +49,17 @@ std::uint32_t word(const void* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-class ControlExports : public ::testing::Test {
+class ControlExports : public headlessLibraryTest {
 protected:
+  ControlExports() : headlessLibraryTest(7, 16) {}
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
     CVX_XGI::xgi_InitNoTaskWindow();
     const CVX_XGI::rect_struct rect{0, 0, 300, 200};
     const CVX_XGI::menu_struct noMenu{3, 0};
     parent = static_cast<windowHandle>(CVX_XGI::win_Create(2, &rect, u"p", &noMenu, 0, &noFlags, nullptr, 0));
   }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
-  }
-  platform::headlessUi ui{7, 16};
   windowHandle parent = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,15 @@ namespace {
 
 using platform::windowHandle;
 
-class ControlStates : public ::testing::Test {
+class ControlStates : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
     CVX_XGI::xgi_InitNoTaskWindow();
     const CVX_XGI::rect_struct rect{0, 0, 100, 100};
     const CVX_XGI::menu_struct noMenu{3, 0};
     window = CVX_XGI::win_Create(2, &rect, u"", &noMenu, 0, nullptr, nullptr, 0);
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
   }
   long control(int type, int id, const CVX_XGI::wsflags_struct* flags = nullptr) {
     const CVX_XGI::rect_struct rect{0, 0, 10, 10};
@@ -36,7 +32,6 @@ protected:
       if (it->rfind(prefix, 0) == 0) return *it;
     return {};
   }
-  platform::headlessUi ui;
   long window = 0;
 };
 

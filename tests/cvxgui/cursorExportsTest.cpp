@@ -3,6 +3,7 @@
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,10 @@ namespace {
 
 using platform::windowHandle;
 
-class Cursors : public ::testing::Test {
+class Cursors : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
     CVX_XGI::xgi_InitNoTaskWindow();
     const CVX_XGI::rect_struct outer{100, 50, 300, 250}, inner{10, 20, 60, 70};
@@ -24,14 +24,9 @@ protected:
     top = CVX_XGI::win_Create(2, &outer, u"", &noMenu, 0, nullptr, nullptr, 0);
     window = CVX_XGI::win_Create(2, &inner, u"", &noMenu, top, nullptr, nullptr, 0);
   }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
-  }
   std::vector<std::string> linesFrom(std::size_t mark) const {
     return {ui.log().begin() + static_cast<std::ptrdiff_t>(mark), ui.log().end()};
   }
-  platform::headlessUi ui;
   long top = 0, window = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "cvxgui/guiRecords.h"
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -34,18 +35,16 @@ bytes dataOf(const unsigned char* value) {
   return bytes(value, value + loadU32(value - 4) - 4);
 }
 
-class DataExports : public ::testing::Test {
+class DataExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useClipboardService(&clipboard);
-    state() = libraryState{};
     raiseByThrowing();
   }
   void TearDown() override {
-    useWindowService(nullptr);
     useClipboardService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   raisedError raised(const std::function<void()>& call) {
     try {
@@ -61,7 +60,6 @@ protected:
     clipboard.close();
     return block;
   }
-  platform::headlessUi ui;
   platform::headlessClipboard clipboard;
 };
 

@@ -6,6 +6,7 @@
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "eventRecorder.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessDde.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -90,12 +91,11 @@ struct listCells {
   std::vector<dde_initflags_struct> cells;
 };
 
-class DdeExports : public ::testing::Test {
+class DdeExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useDdeService(&model);
-    state() = libraryState{};
     state().errorHandler = &throwRaised;
     xgi_InitNoTaskWindow();
     const rect_struct rect{0, 0, 100, 100};
@@ -114,8 +114,7 @@ protected:
     dde_End();
     current = nullptr;
     useDdeService(nullptr);
-    useWindowService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   std::string text(platform::ddeHandle h) { return model.stringText(h).value_or("?"); }
   std::string bytes(platform::ddeHandle h) {
@@ -144,7 +143,6 @@ protected:
     }
   }
   const RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_records), nullptr};
-  platform::headlessUi ui;
   platform::headlessDde model;
   recorder events;
   std::vector<ddeEventSeen> dde;

@@ -5,6 +5,7 @@
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
+#include "headlessLibraryTest.h"
 #include "platform/textEncoding.h"
 #include "platform/windowing/headlessClipboard.h"
 #include "platform/windowing/headlessUi.h"
@@ -40,20 +41,18 @@ const void* code(void (*routine)()) {
   return reinterpret_cast<const void*>(routine);
 }
 
-class ErrorReport : public ::testing::Test {
+class ErrorReport : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useClipboardService(&clipboard);
-    state() = libraryState{};
     errorsSeen.clear();
     logMark = ui.log().size();
     clipboard.open(0), clipboard.empty(), clipboard.close();
   }
   void TearDown() override {
-    useWindowService(nullptr);
     useClipboardService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   // A task window whose handler raises run-time error 1234 at every event after its creation.
   long raisingTaskWindow() {
@@ -72,7 +71,6 @@ protected:
       if (ui.log()[i].rfind(prefix, 0) == 0) lines.push_back(ui.log()[i]);
     return lines;
   }
-  platform::headlessUi ui;
   platform::headlessClipboard clipboard;
   std::size_t logMark = 0; // where the lines of interest start
 };

@@ -9,6 +9,7 @@
 #include "cvxgui/windowRecords.h"
 #include "cvxkern/engine.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessCommonDialogs.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
@@ -38,13 +39,12 @@ logicalFont fontOfBinary(const unsigned char* binary) {
   return font.value_or(logicalFont{});
 }
 
-class FontExports : public ::testing::Test {
+class FontExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useGraphicsService(&graphics);
     useCommonDialogService(&dialogs);
-    state() = libraryState{};
     raiseByThrowing();
     CVX_XGI::xgi_InitNoTaskWindow();
     const CVX_XGI::rect_struct rect{0, 0, 200, 100};
@@ -52,12 +52,10 @@ protected:
     window = CVX_XGI::win_Create(1, &rect, u"fonts", &noMenu, 0, nullptr, nullptr, 0);
   }
   void TearDown() override {
-    useWindowService(nullptr);
     useGraphicsService(nullptr);
     useCommonDialogService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
-  platform::headlessUi ui;
   platform::headlessGraphics graphics;
   platform::headlessCommonDialogs dialogs;
   long window = 0;

@@ -7,6 +7,7 @@
 #include "cvxgui/guiRecords.h"
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -17,12 +18,11 @@
 
 namespace cvx::gui::test {
 
-class libraryWindowTest : public ::testing::Test {
+class libraryWindowTest : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useGraphicsService(&graphics);
-    state() = libraryState{};
     raiseByThrowing();
     bound<void STDCALL()>("?xgi_InitNoTaskWindow@CVX_XGI@@YGXXZ")();
     const CVX_XGI::rect_struct rect{0, 0, 100, 100};
@@ -35,12 +35,10 @@ protected:
         "EHANDLER_STRUCT@1@J@Z")(1, &rect, u"target", &noMenu, 0, nullptr, &none, 0);
   }
   void TearDown() override {
-    useWindowService(nullptr);
     useGraphicsService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
 
-  platform::headlessUi ui;
   platform::headlessGraphics graphics;
   long window = 0;
 };

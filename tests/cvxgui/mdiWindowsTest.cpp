@@ -8,6 +8,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxgui/windowRecords.h"
 #include "eventRecorder.h"
+#include "headlessLibraryTest.h"
 #include "menuTerms.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -23,11 +24,10 @@ using platform::windowHandle;
 constexpr std::uint32_t wmCommand = 273, wmClose = 16, wmKeyDown = 256, wmMdiActivate = 0x222, vkF4 = 0x73,
                         vkControl = 0x11;
 
-class MdiWindows : public ::testing::Test {
+class MdiWindows : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     state().settings.mdiMode = 1;
     state().settings.leftMargin = 10;
     state().settings.topMargin = 5;
@@ -35,8 +35,7 @@ protected:
   }
   void TearDown() override {
     current = nullptr;
-    useWindowService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   // The top-level texts of a menu, a pop-up's texts in braces.
   std::string texts(platform::menuHandle menu) {
@@ -78,7 +77,6 @@ protected:
   // The windows that heard e_menu, with the command.
   std::vector<std::pair<windowHandle, std::uint32_t>> menuCommands;
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_records), nullptr};
-  platform::headlessUi ui;
   recorder events;
   menuTerms terms;
 };

@@ -7,6 +7,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxgui/menuBuilding.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "menuTerms.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -47,20 +48,15 @@ std::string hexOf(long window) {
   return text;
 }
 
-class MenuExports : public ::testing::Test {
+class MenuExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
     xgi_InitNoTaskWindow();
     const rect_struct rect{30, 40, 330, 240};
     const menu_struct noMenu{3, 0};
     window = win_Create(1, &rect, u"menus", &noMenu, 0, nullptr, nullptr, 0);
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
   }
   // The commands posted to the window since the last call.
   std::vector<std::uint32_t> postedCommands() {
@@ -69,7 +65,6 @@ protected:
       if (m.message == 0x111) commands.push_back(m.wParam);
     return commands;
   }
-  platform::headlessUi ui;
   long window = 0;
   menuTerms terms;
 };

@@ -7,6 +7,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessPrinting.h"
 #include "platform/windowing/headlessUi.h"
@@ -43,26 +44,23 @@ std::vector<std::uint8_t> dataOf(const unsigned char* binary) {
   return {binary, binary + loadU32(binary - 4) - 4};
 }
 
-class PrintExports : public ::testing::Test {
+class PrintExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useGraphicsService(&graphics);
     usePrintingService(&printing);
-    state() = libraryState{};
     raiseByThrowing();
     xgi_InitNoTaskWindow();
   }
   void TearDown() override {
-    useWindowService(nullptr);
     useGraphicsService(nullptr);
     usePrintingService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   raisedError raised(const std::function<void()>& call) { return raisedBy(call); }
   platform::windowHandle cancelDialog() const { return state().taskData.words[34]; }
   std::u16string progress() const { return ui.windowText(ui.childWithId(cancelDialog(), 96)); }
-  platform::headlessUi ui;
   platform::headlessGraphics graphics;
   platform::headlessPrinting printing{&graphics};
 };

@@ -5,6 +5,7 @@
 #include "cvxgui/guiExports.h"
 #include "cvxgui/libraryState.h"
 #include "eventRecorder.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <chrono>
@@ -22,19 +23,17 @@ void throwRaised(int code, const char16_t*) {
   throw raisedCode{code};
 }
 
-class ProcessEnd : public ::testing::Test {
+class ProcessEnd : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     state().errorHandler = &throwRaised;
     CVX_XGI::xgi_InitNoTaskWindow();
     current = &events;
   }
   void TearDown() override {
     current = nullptr;
-    useWindowService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   // Moves the clock on by the watcher's period and dispatches what is queued.
   void tick() {
@@ -43,7 +42,6 @@ protected:
     while (ui.nextMessage(m)) ui.dispatch(m);
   }
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_records), nullptr};
-  platform::headlessUi ui;
   recorder events;
 };
 

@@ -2,6 +2,7 @@
 // refusal of handles whose program has ended.
 #include "cvxgui/libraryState.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <chrono>
@@ -12,16 +13,11 @@
 namespace cvx::gui::test {
 namespace {
 
-class ProcessExports : public ::testing::Test {
+class ProcessExports : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
   }
   int raisedCode(const std::function<void()>& call) {
     try {
@@ -31,7 +27,6 @@ protected:
     }
     return 0;
   }
-  platform::headlessUi ui;
   decltype(bound<int STDCALL(const char16_t*, const char16_t*)>("")) run =
       bound<int STDCALL(const char16_t*, const char16_t*)>("?xgi_RunProcess@CVX_XGI@@YGHPBG0@Z");
   decltype(bound<long STDCALL(long, const char16_t*, const char16_t*, int)>("")) create =

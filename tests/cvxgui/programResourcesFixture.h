@@ -7,6 +7,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/startup.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "mappedImageFile.h"
 #include "platform/moduleResources.h"
 #include "platform/windowing/headlessUi.h"
@@ -17,13 +18,12 @@
 
 namespace cvx::gui::test {
 
-class ProgramResourcesTest : public ::testing::Test {
+class ProgramResourcesTest : public headlessLibraryTest {
 protected:
   void SetUp() override {
     image = cvx::test::mapImageFile(cvx::test::readFileBytes(CVX_RESOURCES_IMAGE));
     if (image.empty()) GTEST_SKIP() << "the host tree has not linked " << CVX_RESOURCES_IMAGE;
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
     executable = kernel::GetHinstanceFromWinMain();
     platform::recordMappedModule(image.data(), static_cast<std::uint32_t>(image.size()));
@@ -33,10 +33,8 @@ protected:
     if (image.empty()) return;
     kernel::SetExecutableModule(executable);
     platform::forgetMappedModule(image.data());
-    useWindowService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
-  platform::headlessUi ui;
   std::vector<std::uint8_t> image;
   kernel::ModuleHandle executable = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "cvxgui/ownerDrawing.h"
 #include "cvxgui/windowRecords.h"
 #include "eventRecorder.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessGraphics.h"
 #include "platform/windowing/headlessUi.h"
 
@@ -39,12 +40,11 @@ std::vector<std::int32_t> listAt(std::uint32_t address) {
   return values;
 }
 
-class WindowProcedures : public ::testing::Test {
+class WindowProcedures : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
+    headlessLibraryTest::SetUp();
     useGraphicsService(&graphics);
-    state() = libraryState{};
     CVX_XGI::xgi_InitNoTaskWindow();
     current = &events;
     const CVX_XGI::rect_struct rect{0, 0, 200, 100};
@@ -55,9 +55,8 @@ protected:
   }
   void TearDown() override {
     current = nullptr;
-    useWindowService(nullptr);
     useGraphicsService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   windowHandle handle(long w) const { return static_cast<windowHandle>(w); }
   // A task window made as xgi_Init makes it, without running the main loop.
@@ -86,7 +85,6 @@ protected:
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
   }
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_records), nullptr};
-  platform::headlessUi ui;
   platform::headlessGraphics graphics;
   recorder events;
   long window = 0, button = 0;

@@ -5,6 +5,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
 #include "exportCalls.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,15 @@ std::vector<long> windowsOf(const CVX_XGI::winlist_struct* list) {
 alignas(4) const std::uint8_t emptyDialog[] = {0x00, 0x00, 0xC0, 0x90, 0,    0, 0, 0, 0, 0, 0, 0,
                                                0,    0,    0x64, 0,    0x28, 0, 0, 0, 0, 0, 0, 0};
 
-class WindowQueries : public ::testing::Test {
+class WindowQueries : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     raiseByThrowing();
     CVX_XGI::xgi_InitNoTaskWindow();
     top = child(0, {1, 2, 30, 40});
     inner = child(top, {5, 5, 10, 10});
     deeper = child(inner, {0, 0, 1, 1});
-  }
-  void TearDown() override {
-    useWindowService(nullptr);
-    state() = libraryState{};
   }
   long child(long parent, CVX_XGI::rect_struct rect) {
     const CVX_XGI::menu_struct noMenu{3, 0};
@@ -52,7 +48,6 @@ protected:
   long dialogOf(long owner) {
     return CVX_XGI::win_CreateDynDialog(owner, CVX_XGI::XZBL_GetWindefFromTemplate(emptyDialog), nullptr, 0);
   }
-  platform::headlessUi ui;
   long top = 0, inner = 0, deeper = 0;
 };
 

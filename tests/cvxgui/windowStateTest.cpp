@@ -8,6 +8,7 @@
 #include "cvxgui/libraryState.h"
 #include "cvxkern/engine.h"
 #include "eventRecorder.h"
+#include "headlessLibraryTest.h"
 #include "platform/windowing/headlessUi.h"
 
 #include <algorithm>
@@ -66,19 +67,17 @@ bool logHas(const platform::headlessUi& ui, const std::string& line) {
   return std::find(ui.log().begin(), ui.log().end(), line) != ui.log().end();
 }
 
-class WindowState : public ::testing::Test {
+class WindowState : public headlessLibraryTest {
 protected:
   void SetUp() override {
-    useWindowService(&ui);
-    state() = libraryState{};
+    headlessLibraryTest::SetUp();
     state().errorHandler = &throwRaised;
     CVX_XGI::xgi_InitNoTaskWindow();
     current = &events;
   }
   void TearDown() override {
     current = nullptr;
-    useWindowService(nullptr);
-    state() = libraryState{};
+    headlessLibraryTest::TearDown();
   }
   long window(int type, long parent, CVX_XGI::rect_struct rect, std::vector<std::uint32_t> flags = {}) {
     const CVX_XGI::menu_struct noMenu{3, 0};
@@ -97,7 +96,6 @@ protected:
     return found;
   }
   const CVX_XGI::RAVAVE_EHANDLER_STRUCT handler{reinterpret_cast<const void*>(&gui_handler_records), nullptr};
-  platform::headlessUi ui;
   recorder events;
 };
 
