@@ -10,6 +10,7 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/compiler/fileRoutines/fileRoutines.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -48,8 +49,14 @@ std::string narrow(const std::u16string& text) {
 }
 
 // Any exception escaping a clause goes on with the clause's text and the family's position.
-void generate_eClauseFamily_trapped(eClauseFamily family, eClassImplementation* implementation) {
-  for (const eClause* clause : family) {
+// Each clause's memory is asked for while the one before it is coded: the schemas walk a clause's
+// nodes one by one, each found only through its parent, and memory written long before lies
+// outside the caches. `following` is the clause coded after the family, if known.
+void generate_eClauseFamily_trapped(eClauseFamily family, eClassImplementation* implementation,
+                                    const eClause* following = nullptr) {
+  for (std::uint32_t i = 0; i < family.size(); ++i) {
+    const eClause* clause = family[i];
+    readAheadClause(i + 1 < family.size() ? family[i + 1] : following);
     try {
       clauseGeneration::generateClause(clause, implementation);
     } catch (...) {
@@ -73,10 +80,16 @@ void generate_Code(eCompilationUnit* unit) {
   typeAnswers::freeze typesAreSettled;
   unit->_getClassImplementation_nd([](eClassImplementation* implementation) {
     if (isImportedClass(implementation)) return true;
+    // Each family is coded once the next one is known, so that its last clause reads the next
+    // family's first clause ahead.
+    std::optional<eClauseFamily> pending;
     implementation->_getClauseFamily_nd([&](eClauseFamily family) {
-      generate_eClauseFamily_trapped(family, implementation);
+      if (pending)
+        generate_eClauseFamily_trapped(*pending, implementation, family.empty() ? nullptr : family[0]);
+      pending = family;
       return true;
     });
+    if (pending) generate_eClauseFamily_trapped(*pending, implementation);
     return true;
   });
 }
@@ -122,9 +135,10 @@ bool generateClauses(std::span<const eClause* const> clauses, eClassImplementati
   initiate(false);
   try {
     typeAnswers::freeze typesAreSettled;
-    for (const eClause* clause : clauses) {
-      eClause const* one[] = {clause};
-      generate_eClauseFamily_trapped(eClauseFamily{one, 1}, implementation);
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+      eClause const* one[] = {clauses[i]};
+      generate_eClauseFamily_trapped(eClauseFamily{one, 1}, implementation,
+                                     i + 1 < clauses.size() ? clauses[i + 1] : nullptr);
     }
     if (isGoalUnit) runTimeData().generateSpecialSegments();
     if (compilerState::isDebugFull()) runTimeData().generateExtraDebugInfo();
