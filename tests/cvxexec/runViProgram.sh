@@ -8,14 +8,17 @@
 #   ; err: TEXT               text that standard error must contain
 #   ; exit: N                 the exit code (0 when not given)
 # Usage: runViProgram.sh VI2OBJ CVXEXEC EMULATOR PROGRAM.vi WORKDIR
+# The i386 suites run this for hundreds of programs, so it starts no process beyond the builds, the
+# runs and one grep: names and texts are taken apart with bash's own expansions.
 set -u
 vi2obj=$1 cvxexec=$2 emulator=$3 program=$4 work=$5
 mkdir -p "$work"
-name=$(basename "$program")
-dir=$(dirname "$program")
+name=${program##*/}
+dir=.
+[[ "$program" == */* ]] && dir=${program%/*}
 objects=()
 build() { # <program.vi or program.s>
-  local object="$work/$(basename "$1").obj"
+  local object="$work/${1##*/}.obj"
   if [[ "$1" == *.s ]]; then
     i686-w64-mingw32-as "$1" -o "$object" || { echo "the assembler failed on $1"; exit 1; }
   else
@@ -23,8 +26,16 @@ build() { # <program.vi or program.s>
   fi
   objects+=(--object "$object")
 }
+# The comment lines that matter, in one pass (the listing's other lines are skipped unread).
+directives=()
+while IFS= read -r line; do
+  [[ "$line" == "# "* ]] && line="; ${line#\# }"
+  directives+=("$line")
+done < <(grep -a -E '^[;#] (object|run|out|err|exit)' "$program")
 build "$program"
-while IFS= read -r other; do build "$dir/$other"; done < <(sed -n 's/^[;#] object: //p' "$program")
+for line in "${directives[@]}"; do
+  [[ "$line" == "; object: "* ]] && build "$dir/${line#; object: }"
+done
 
 failures=0
 runs=0
@@ -32,10 +43,12 @@ check() { # compares the pending run
   [ -z "${call:-}" ] && return
   runs=$((runs + 1))
   local actualOut actualErr code
-  actualOut=$("$emulator" "$cvxexec" "${objects[@]}" --call $call 2>"$work/stderr")
+  actualOut=$("$emulator" "$cvxexec" "${objects[@]}" --call $call 2>"$work/stderr" </dev/null)
   code=$?
-  actualErr=$(cat "$work/stderr")
-  if [ "$actualOut" != "$expectedOut" ] || [ "$code" != "$expectedExit" ] || { [ -n "$expectedErr" ] && ! grep -qF -- "$expectedErr" "$work/stderr"; }; then
+  actualErr=
+  IFS= read -r -d '' actualErr < "$work/stderr"
+  actualErr=${actualErr%$'\n'}
+  if [ "$actualOut" != "$expectedOut" ] || [ "$code" != "$expectedExit" ] || [[ "$actualErr" != *"$expectedErr"* ]]; then
     failures=$((failures + 1))
     echo "FAILED: --call $call"
     echo "  expected exit $expectedExit, output:"; printf '%s\n' "$expectedOut" | sed 's/^/    /'
@@ -46,8 +59,7 @@ check() { # compares the pending run
   call=
 }
 call=
-while IFS= read -r line; do
-  [[ "$line" == "# "* ]] && line="; ${line#\# }"
+for line in "${directives[@]}"; do
   case "$line" in
   "; run: "*) check; call=${line#; run: }; expectedOut=; first=1; expectedExit=0; expectedErr= ;;
   "; out:"*) text=${line#; out:}; text=${text# }
@@ -55,7 +67,7 @@ while IFS= read -r line; do
   "; err: "*) expectedErr=${line#; err: } ;;
   "; exit: "*) expectedExit=${line#; exit: } ;;
   esac
-done < <(grep -a -E '^[;#] (run|out|err|exit)' "$program") # the listing's other lines are skipped unread
+done
 check
 echo "$name: $runs runs, $failures failed"
 [ "$runs" -gt 0 ] && [ "$failures" = 0 ]

@@ -11,7 +11,8 @@ failed=0 cases=0
 for program in "$work"/cases/*.vi; do
   grep -q '^; run: ' "$program" || continue
   cases=$((cases + 1))
-  name=$(basename "$program" .vi)
+  name=${program##*/}
+  name=${name%.vi}
   bash "$here/../../../cvxexec/runViProgram.sh" "$here/copyObject.sh" "$cvxexec" "$emulator" "$program" "$work/$name" ||
     failed=$((failed + 1))
 done
