@@ -357,17 +357,28 @@ void writePacked(std::ostream& o, const std::string& name, const PackedRows& p) 
   o << "};\n";
 }
 
-// Rewrites the action rows so that a reduction by a rename (a one-symbol rule without an action)
-// on a token takes the whole chain of renames that follows it on that token in one step (see
-// writeTables). `rows` are the grammar's own rows, `shortened` the rows to rewrite (a copy of
-// them); the renames it adds to the rules get the numbers after the grammar's, in the order of
-// `addedLhs`.
+// What splitRenameChains decided: per state (its copies included), the entries that replace
+// those of the state's action row, and the renames it added to the rules (their left-hand sides,
+// numbered after the grammar's rules in this order).
+struct RenameChains {
+  std::vector<std::map<size_t, int>> entries;
+  std::vector<std::string> addedLhs;
+};
+
+// Lets a reduction by a rename (a one-symbol rule without an action) on a token take the whole
+// chain of renames that follows it on that token in one step (see writeTables). Where the chain
+// depends on the state below the renaming one, the renaming state is copied, one copy per group
+// of states below that lead through the same chains, and those states' transitions go to their
+// copy: the copies read as the state except for the chains' entries. `rows` are the action rows
+// of `states` as the automaton has them; the copies are appended to `states`.
 template <class AtOnce, class Goto>
-void shortenRenameChains(const std::vector<State>& states, const std::vector<Rule>& rules,
-                         const std::vector<std::vector<int>>& rows, AtOnce takesDefaultAtOnce,
-                         Goto gotoTarget, std::vector<std::vector<int>>& shortened,
-                         std::vector<std::string>& addedLhs) {
+RenameChains splitRenameChains(std::vector<State>& states, const std::vector<Rule>& rules,
+                               const std::vector<std::vector<int>>& rows, AtOnce takesDefaultAtOnce,
+                               Goto gotoTarget) {
   constexpr int errorEntry = -32768;
+  const size_t original = states.size();
+  RenameChains chains;
+  chains.entries.resize(original);
   // The driver's action in a state on a column, in the rows' coding with the default resolved:
   // v > 0 shift, -1 accept, errorEntry, else reduce rule -v - 1.
   auto actionOf = [&](size_t state, size_t column) {
@@ -382,64 +393,101 @@ void shortenRenameChains(const std::vector<State>& states, const std::vector<Rul
   auto isRename = [&](int rule) {
     return rule > 0 && rules[size_t(rule - 1)].rhs.size() == 1 && rules[size_t(rule - 1)].action.empty();
   };
+  auto renameRule = [&](const std::string& lhs) {
+    auto it = std::find(chains.addedLhs.begin(), chains.addedLhs.end(), lhs);
+    const size_t rule = rules.size() + 1 + size_t(it - chains.addedLhs.begin());
+    if (it == chains.addedLhs.end()) chains.addedLhs.push_back(lhs);
+    return int(rule);
+  };
+  // The entry that does the work of the chain starting with rule `first` on a column, with the
+  // state `p` below: a reduction by the rule that ends it (of at least one symbol), or a rename
+  // to its last symbol; `unchanged` where neither gains a step.
+  auto chainEntry = [&](size_t p, int first, size_t column, int unchanged) {
+    std::string symbol = rules[size_t(first - 1)].lhs;
+    int next = 0;
+    for (size_t steps = 0;; ++steps) {
+      if (!states[p].gotos.count(symbol) || steps > original) return unchanged;
+      next = actionOf(size_t(gotoTarget(p, symbol)), column);
+      const int rule = reducedRule(next);
+      if (!isRename(rule)) break;
+      symbol = rules[size_t(rule - 1)].lhs;
+    }
+    const int rule = reducedRule(next);
+    if (rule > 0 && !rules[size_t(rule - 1)].rhs.empty()) return -(rule + 1);
+    if (symbol != rules[size_t(first - 1)].lhs) return -(renameRule(symbol) + 1);
+    return unchanged;
+  };
   // The states that can lie right below each state on the stack: those with a transition to it.
-  std::vector<std::set<size_t>> below(states.size());
-  for (size_t p = 0; p < states.size(); ++p) {
+  std::vector<std::set<size_t>> below(original);
+  for (size_t p = 0; p < original; ++p) {
     for (const auto& [symbol, target] : states[p].shifts) below[size_t(target)].insert(p);
     for (const auto& [nonterminal, target] : states[p].gotos)
       below[size_t(gotoTarget(p, nonterminal))].insert(p);
   }
+  // A transition of the state `from` that is to lead to the copy `to` instead: shifts and gotos
+  // are judged by their targets in the automaton, before any is changed.
+  struct Redirect {
+    size_t from;
+    std::vector<std::string> shifts, gotos;
+    int to;
+  };
+  std::vector<Redirect> redirects;
+  std::vector<size_t> copyOf;
   const size_t errorColumn = 1; // the error token is never a lookahead
-  for (size_t s = 0; s < states.size(); ++s) {
+  for (size_t s = 0; s < original; ++s) {
     if (takesDefaultAtOnce(states[s]) || below[s].empty()) continue;
-    for (size_t column = 0; column < rows[s].size(); ++column) {
-      if (column == errorColumn) continue;
-      const int first = reducedRule(actionOf(s, column));
-      if (!isRename(first)) continue;
-      // Follows the chain from every state below: the symbol it ends with, and the rule (of at
-      // least one symbol) reduced after it, if any.
-      bool sameSymbol = true, sameReduction = true, firstBelow = true;
-      std::string chainSymbol;
-      int chainReduction = 0;
-      for (size_t p : below[s]) {
-        std::string symbol = rules[size_t(first - 1)].lhs;
-        int next = 0;
-        bool followed = true;
-        for (size_t steps = 0;; ++steps) {
-          if (!states[p].gotos.count(symbol) || steps > states.size()) {
-            followed = false;
-            break;
-          }
-          next = actionOf(size_t(gotoTarget(p, symbol)), column);
-          const int rule = reducedRule(next);
-          if (!isRename(rule)) break;
-          symbol = rules[size_t(rule - 1)].lhs;
-        }
-        if (!followed) {
-          sameSymbol = sameReduction = false;
-          break;
-        }
-        const int rule = reducedRule(next);
-        const int reduction = rule > 0 && !rules[size_t(rule - 1)].rhs.empty() ? rule : 0;
-        if (firstBelow) {
-          chainSymbol = symbol;
-          chainReduction = reduction;
-          firstBelow = false;
-        } else {
-          sameSymbol = sameSymbol && symbol == chainSymbol;
-          sameReduction = sameReduction && reduction == chainReduction;
-        }
+    std::vector<size_t> renameColumns;
+    for (size_t column = 0; column < rows[s].size(); ++column)
+      if (column != errorColumn && isRename(reducedRule(actionOf(s, column))))
+        renameColumns.push_back(column);
+    if (renameColumns.empty()) continue;
+    // The states below, grouped by the entries their chains give (no entries sorts first: that
+    // group, or else the first, keeps the state itself).
+    std::map<std::map<size_t, int>, std::vector<size_t>> groups;
+    for (size_t p : below[s]) {
+      std::map<size_t, int> entries;
+      for (size_t column : renameColumns) {
+        const int entry = chainEntry(p, reducedRule(actionOf(s, column)), column, rows[s][column]);
+        if (entry != rows[s][column]) entries[column] = entry;
       }
-      if (sameReduction && chainReduction > 0) {
-        shortened[s][column] = -(chainReduction + 1);
-      } else if (sameSymbol && chainSymbol != rules[size_t(first - 1)].lhs) {
-        auto it = std::find(addedLhs.begin(), addedLhs.end(), chainSymbol);
-        const size_t rule = rules.size() + 1 + size_t(it - addedLhs.begin());
-        if (it == addedLhs.end()) addedLhs.push_back(chainSymbol);
-        shortened[s][column] = -int(rule + 1);
+      groups[entries].push_back(p);
+    }
+    bool first = true;
+    for (const auto& [entries, group] : groups) {
+      if (first) {
+        chains.entries[s] = entries;
+        first = false;
+        continue;
+      }
+      const int copy = int(original + copyOf.size());
+      copyOf.push_back(s);
+      chains.entries.push_back(entries);
+      for (size_t p : group) {
+        Redirect r{p, {}, {}, copy};
+        for (const auto& [symbol, target] : states[p].shifts)
+          if (size_t(target) == s) r.shifts.push_back(symbol);
+        for (const auto& [nonterminal, target] : states[p].gotos)
+          if (size_t(gotoTarget(p, nonterminal)) == s) r.gotos.push_back(nonterminal);
+        redirects.push_back(std::move(r));
       }
     }
   }
+  if (original + copyOf.size() > 32767) fail("too many states after splitting rename chains");
+  // The copies start as the automaton's states; a state's copies then change as the state does.
+  std::vector<std::vector<size_t>> copies(original);
+  for (size_t k = 0; k < copyOf.size(); ++k) {
+    states.push_back(states[copyOf[k]]);
+    copies[copyOf[k]].push_back(original + k);
+  }
+  for (const Redirect& r : redirects) {
+    std::vector<size_t> changed = copies[r.from];
+    changed.push_back(r.from);
+    for (size_t state : changed) {
+      for (const std::string& symbol : r.shifts) states[state].shifts[symbol] = r.to;
+      for (const std::string& nonterminal : r.gotos) states[state].gotos[nonterminal] = r.to;
+    }
+  }
+  return chains;
 }
 
 void writeTables(const Grammar& g, const std::string& xmlPath, const std::string& outDir) {
@@ -523,8 +571,7 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
   };
 
   // Action rows: 0 default, v > 0 shift to v - 1, v < 0 reduce rule -v - 1, explicitError.
-  std::vector<std::vector<int>> actionRows;
-  for (auto& s : states) {
+  auto actionRowOf = [&](const State& s) {
     std::vector<int> row(columnCode.size(), 0);
     for (auto& [sym, target] : s.shifts) {
       if (nonterminalIndex.count(sym)) continue;
@@ -532,8 +579,10 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
     }
     for (auto& [sym, rule] : s.reduces) row[column(sym)] = rule < 0 ? -1 : -(rule + 1);
     for (auto& sym : s.errors) row[column(sym)] = -32768;
-    actionRows.push_back(std::move(row));
-  }
+    return row;
+  };
+  std::vector<std::vector<int>> actionRows;
+  for (auto& s : states) actionRows.push_back(actionRowOf(s));
   // Per state: where its action row starts, its default action (a rule to reduce, 0 error, -1
   // accept), whether it takes the default without reading a token, and whether its row is empty.
   auto takesDefaultAtOnce = [&](const State& s) {
@@ -564,17 +613,20 @@ void writeTables(const Grammar& g, const std::string& xmlPath, const std::string
   };
   // A reduction by a rename on a token is often followed, on the same token, by more renames and
   // then a reduction that takes the renamed symbol off the stack again: each costs the driver a
-  // step that changes only the top state. Where every state that can lie below the renaming one
-  // leads, on that token, through the same chain, the entry does the chain's work in one step:
-  // it reduces at once by the rule that ends the chain (its values and positions are those the
-  // renames left, and it pops the renamed entry with the others), or, where the chain ends in a
-  // shift or an error, by one rename to the chain's last symbol (a rule the tables add). The
-  // states passed over are never on the stack when the driver reads a token or reports an error,
-  // so nothing else can tell the difference.
-  const std::vector<std::vector<int>> grammarActionRows = actionRows;
-  std::vector<std::string> addedRenameLhs; // the left-hand sides of the added renames
-  shortenRenameChains(states, g.rules, grammarActionRows, takesDefaultAtOnce, gotoTarget, actionRows,
-                      addedRenameLhs);
+  // step that changes only the top state. The renaming state's entry does the chain's work in one
+  // step instead: it reduces at once by the rule that ends the chain (its values and positions
+  // are those the renames left, and it pops the renamed entry with the others), or, where the
+  // chain ends in a shift or an error, renames to the chain's last symbol (a rule the tables
+  // add). Which chain follows depends on the state below, so the renaming state is copied per
+  // group of states below that share their chains. The states passed over are never on the stack
+  // when the driver reads a token or reports an error, so nothing else can tell the difference.
+  const RenameChains chains = splitRenameChains(states, g.rules, actionRows, takesDefaultAtOnce, gotoTarget);
+  const std::vector<std::string>& addedRenameLhs = chains.addedLhs;
+  actionRows.clear();
+  for (size_t k = 0; k < states.size(); ++k) {
+    actionRows.push_back(actionRowOf(states[k]));
+    for (const auto& [column, entry] : chains.entries[k]) actionRows.back()[column] = entry;
+  }
   const PackedRows actions = packRows(actionRows, 0);
 
   std::ofstream o(outDir + "/grammarTables.inc");
