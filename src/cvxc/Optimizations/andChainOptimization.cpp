@@ -120,10 +120,10 @@ bool bindingLocationUsesOutputArguments(const eLocation* location) {
   return false; // a cycle of same-as links
 }
 
-bool contains(const std::vector<variableInfo*>& list, const variableInfo* variable) {
+bool contains(const variableList& list, const variableInfo* variable) {
   return std::find(list.begin(), list.end(), variable) != list.end();
 }
-bool intersects(const std::vector<variableInfo*>& a, const std::vector<variableInfo*>& b) {
+bool intersects(const variableList& a, const variableList& b) {
   for (const variableInfo* variable : a)
     if (contains(b, variable)) return true;
   return false;
@@ -274,6 +274,9 @@ bool termCreationPlacesRewriter::_isMoveOverAllowed(optimizeTermCreationPlacesPa
 
 termCreationPlacesRewriter::chain
 termCreationPlacesRewriter::_optimizeChain(chain links, const cutMode::mode& mode) const {
+  // Only movable links ever change places, and the last call moves only over them.
+  if (std::none_of(links.begin(), links.end(), [](const chainLink& link) { return link.isMovable; }))
+    return links;
   std::reverse(links.begin(), links.end());
   links = _moveRight(std::move(links), &isMoveLeftAllowed, mode);
   links = _cleanTailCall(std::move(links));

@@ -3,9 +3,8 @@
 // the bind of a programmer's variable to a non-trivial value is reported (c651).
 #pragma once
 
+#include "cvxc/Optimizations/variableSets.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
-
-#include <unordered_set>
 
 namespace cvx::compiler::optimization1 {
 
@@ -28,7 +27,7 @@ public:
   const eLocation* _visit_eLocation(const eLocation* location) override;
 
 private:
-  std::unordered_set<const variableInfo*> used_;
+  variableSet used_;
   const eClauseInfo* clause_ = nullptr;
 };
 

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "cvxc/Optimizations/knownChain.h"
+#include "cvxc/Optimizations/variableSets.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
 #include <deque>
 #include <memory>
-#include <unordered_set>
 
 namespace cvx::compiler::optimization1 {
 
@@ -97,7 +97,7 @@ private:
 
   phaseParameter* counts_ = nullptr;
   optimizeVarsSecondPassParam_c::nodePool pool_;
-  std::unordered_set<const variableInfo*> notRemovable_;
+  variableSet notRemovable_;
 };
 
 } // namespace cvx::compiler::optimization1

@@ -28,13 +28,13 @@ void optimizeVarsFirstPassParam_c::addVariableUsed(variableInfo* variable) {
 }
 
 bool optimizeVarsFirstPassParam_c::isVariableInfoBindedOnce(variableInfo* variable) {
-  auto found = variables_.find(variable);
-  return found != variables_.end() && found->second.binds == 1;
+  const countInfo* found = variables_.find(variable);
+  return found && found->binds == 1;
 }
 
 std::uint32_t optimizeVarsFirstPassParam_c::_getUseNumber(variableInfo* variable) {
-  auto found = variables_.find(variable);
-  return found == variables_.end() ? 0 : found->second.uses;
+  const countInfo* found = variables_.find(variable);
+  return found ? found->uses : 0;
 }
 
 std::unique_ptr<phaseParameter> excessiveVariableVisitor::_markNecessary(const eTerm* term) {

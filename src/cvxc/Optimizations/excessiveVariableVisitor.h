@@ -2,12 +2,12 @@
 // how often it occurs at all, counted once over the body before anything is rewritten.
 #pragma once
 
+#include "cvxc/Optimizations/variableSets.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedVisitorSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 namespace cvx::compiler::optimization1 {
 
@@ -26,7 +26,7 @@ private:
     std::uint32_t binds = 0;
     std::uint32_t uses = 0;
   };
-  std::unordered_map<const variableInfo*, countInfo> variables_;
+  variableMap<countInfo> variables_;
 };
 
 class excessiveVariableVisitor final : public parametrizedVisitorSupport {

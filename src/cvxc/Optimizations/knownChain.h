@@ -21,6 +21,9 @@ template <class Value> struct knownNode {
   const knownNode* next;
   const knownNode* jump; // an ancestor; jumps of lengths 1, 3, 7, ... let a climb take log steps
   std::uint32_t depth;   // 1 for the oldest node
+  std::size_t keys[2];   // the keys it is recorded under
+  std::uint8_t keyCount;
+  bool hasKey(std::size_t key) const { return keys[0] == key || (keyCount == 2 && keys[1] == key); }
 };
 
 template <class Value> class knownChain {
@@ -33,12 +36,24 @@ public:
     if (head && head->jump &&
         head->depth - head->jump->depth == head->jump->depth - depthOf(head->jump->jump))
       jump = head->jump->jump;
-    const node* made = &nodes_.emplace_back(node{value, head, jump, depth});
-    for (std::size_t key : keys) index_[key].push_back(made);
-    return made;
+    node& made = nodes_.emplace_back(node{value, head, jump, depth, {}, 0});
+    for (std::size_t key : keys) made.keys[made.keyCount++] = key;
+    if (indexed_) {
+      indexNode(&made);
+    } else if (nodes_.size() > walkLimit) {
+      for (const node& earlier : nodes_) indexNode(&earlier);
+      indexed_ = true;
+    }
+    return &made;
   }
   // The nodes recorded under the key that `head` sees, newest first; `visit` returns true to stop.
+  // While the pool is small the chain itself is walked: its nodes are in the same order.
   template <class Visit> const node* findNewest(const node* head, std::size_t key, Visit&& accept) const {
+    if (!indexed_) {
+      for (const node* n = head; n; n = n->next)
+        if (n->hasKey(key) && accept(n)) return n;
+      return nullptr;
+    }
     auto found = index_.find(key);
     if (found == index_.end()) return nullptr;
     for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
@@ -53,9 +68,15 @@ public:
   }
 
 private:
+  // Up to this many nodes in the pool a look-up walks the chain; beyond, every node is indexed.
+  static constexpr std::size_t walkLimit = 32;
   static std::uint32_t depthOf(const node* n) { return n ? n->depth : 0; }
+  void indexNode(const node* n) {
+    for (std::uint8_t k = 0; k < n->keyCount; ++k) index_[n->keys[k]].push_back(n);
+  }
   std::deque<node> nodes_;
   std::unordered_map<std::size_t, std::vector<const node*>> index_;
+  bool indexed_ = false;
 };
 
 // Keys consistent with the equalities the pass uses: equal locations (or equal optimisable

@@ -34,7 +34,7 @@ const eLocation* _tryFindNewAccess(const std::vector<newVariableAccess>& records
   return nullptr;
 }
 
-bool isAmong(const std::vector<variableInfo*>& list, const variableInfo* variable) {
+bool isAmong(const variableList& list, const variableInfo* variable) {
   return std::find(list.begin(), list.end(), variable) != list.end();
 }
 
@@ -73,7 +73,7 @@ termCreationPlacesRewriter::chain termCreationPlacesRewriter::_cleanTailCall(cha
 bool termCreationPlacesRewriter::tryPermuteTailCallAndBind(const chainLink& bind, const chainLink& call,
                                                            chainLink& newBind, chainLink& newCall) const {
   if (!bind.isMovable || !call.isTailCall || !call.isMoveOverAllowed) return false;
-  std::vector<variableInfo*> produced;
+  variableList produced;
   for (variableInfo* variable : call.boundVariables)
     if (isAmong(bind.usedVariables, variable)) produced.push_back(variable);
   for (variableInfo* variable : call.usedVariables)

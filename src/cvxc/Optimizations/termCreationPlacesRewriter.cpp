@@ -65,12 +65,7 @@ void recordLocation(const eLocation* location, phaseParameter& parameter) {
 // --- The parameter object -------------------------------------------------------------------
 
 bool optimizeTermCreationPlacesParam_c::orderedVariables::add(variableInfo* variable) {
-  if (order_.size() < linearLimit) {
-    if (std::find(order_.begin(), order_.end(), variable) != order_.end()) return false;
-  } else {
-    if (set_.empty()) set_.insert(order_.begin(), order_.end());
-    if (!set_.insert(variable).second) return false;
-  }
+  if (!set_.insert(variable)) return false;
   order_.push_back(variable);
   return true;
 }
@@ -82,10 +77,10 @@ void optimizeTermCreationPlacesParam_c::addVarUse(variableInfo* variable) {
   used_.add(variable);
 }
 eList<variableInfo> optimizeTermCreationPlacesParam_c::getBindList() {
-  return eList<variableInfo>{bound_.order().data(), static_cast<std::uint32_t>(bound_.order().size())};
+  return eList<variableInfo>{bound_.order().begin(), static_cast<std::uint32_t>(bound_.order().size())};
 }
 eList<variableInfo> optimizeTermCreationPlacesParam_c::getUseList() {
-  return eList<variableInfo>{used_.order().data(), static_cast<std::uint32_t>(used_.order().size())};
+  return eList<variableInfo>{used_.order().begin(), static_cast<std::uint32_t>(used_.order().size())};
 }
 void optimizeTermCreationPlacesParam_c::_getVarBind_nd(eYield<variableInfo*> yield) {
   for (variableInfo* variable : bound_.order())

@@ -7,16 +7,19 @@
 #pragma once
 
 #include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/Optimizations/variableSets.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace cvx::compiler::optimization1 {
 
 using namespace eTree;
+
+// The variables a conjunct binds or uses, each once, in the order first met.
+using variableList = smallVector<variableInfo*, 8>;
 
 // What a term binds and uses (each variable once, in the order first met) and whether it holds,
 // at any depth, a call of another calling convention.
@@ -32,29 +35,26 @@ public:
   bool wasNonRavaveCCMeet() override { return nonravaveccmeet_; }
   void setNonRavaveCCMeet() override { nonravaveccmeet_ = true; }
 
-  const std::vector<variableInfo*>& bound() const { return bound_.order(); }
-  const std::vector<variableInfo*>& used() const { return used_.order(); }
+  const variableList& bound() const { return bound_.order(); }
+  const variableList& used() const { return used_.order(); }
   // The two lists handed over, for a record that is done with (it is empty afterwards).
-  std::vector<variableInfo*> takeBound() { return bound_.take(); }
-  std::vector<variableInfo*> takeUsed() { return used_.take(); }
+  variableList takeBound() { return bound_.take(); }
+  variableList takeUsed() { return used_.take(); }
 
 private:
-  // Each variable once, in the order first met. Most conjuncts meet a handful of variables: up to
-  // `linearLimit` the list itself is searched, and only a longer list gets a hash set, so the
-  // record of a small conjunct allocates no more than its list.
+  // Each variable once, in the order first met; a small list is its own set.
   class orderedVariables {
   public:
     bool add(variableInfo* variable);
-    const std::vector<variableInfo*>& order() const { return order_; }
-    std::vector<variableInfo*> take() {
+    const variableList& order() const { return order_; }
+    variableList take() {
       set_.clear();
       return std::move(order_);
     }
 
   private:
-    static constexpr std::size_t linearLimit = 16;
-    std::vector<variableInfo*> order_;
-    std::unordered_set<const variableInfo*> set_;
+    variableList order_;
+    variableSet set_;
   };
   orderedVariables bound_;
   orderedVariables used_;
@@ -70,8 +70,8 @@ public:
   // whether others may pass it, whether it is the chain's last call, and its cut mode.
   struct chainLink {
     const eTerm* term;
-    std::vector<variableInfo*> boundVariables;
-    std::vector<variableInfo*> usedVariables;
+    variableList boundVariables;
+    variableList usedVariables;
     bool isMovable;
     bool isMoveOverAllowed;
     bool isTailCall;
@@ -122,7 +122,7 @@ private:
 
   eClauseInfo* clauseinfo_ = nullptr;
   phaseParameter* visitorresult_ = nullptr;
-  std::unordered_set<const variableInfo*> notmovablebindingvariable_;
+  variableSet notmovablebindingvariable_;
 };
 
 } // namespace cvx::compiler::optimization1

@@ -323,6 +323,34 @@ TEST(knownChainTest, aNodeIsOnTheChainsOfItsDescendantsOnly) {
   EXPECT_EQ(chain.findNewest(trunk[40], 3, even)->value, 38);
 }
 
+// A pool of a few nodes is searched along the chain instead of through the index: the answers
+// must be the same, and stay the same once the pool grows past the limit and gets its index.
+TEST(knownChainTest, aSmallPoolFindsWhatTheIndexFinds) {
+  optimization1::knownChain<int> chain;
+  using node = optimization1::knownNode<int>;
+  std::vector<const node*> trunk{nullptr};
+  for (int i = 1; i <= 12; ++i)
+    trunk.push_back(chain.add(trunk.back(), i, {static_cast<std::size_t>(i % 3), 100}));
+  std::vector<const node*> branch{trunk[6]};
+  for (int i = 1; i <= 4; ++i)
+    branch.push_back(chain.add(branch.back(), 1000 + i, {static_cast<std::size_t>(i % 3)}));
+  const auto even = [](const node* n) { return n->value % 2 == 0; };
+  const auto any = [](const node*) { return true; };
+  const auto check = [&] {
+    EXPECT_EQ(chain.findNewest(trunk[12], 1, even)->value, 10);
+    EXPECT_EQ(chain.findNewest(branch[4], 1, even)->value, 1004);
+    EXPECT_EQ(chain.findNewest(branch[4], 2, even)->value, 1002);
+    EXPECT_EQ(chain.findNewest(branch[4], 0, even)->value, 6); // the branch's 1003 is odd
+    EXPECT_EQ(chain.findNewest(trunk[5], 0, even), nullptr);
+    EXPECT_EQ(chain.findNewest(branch[4], 100, any)->value, 6); // second key, trunk nodes only
+    EXPECT_EQ(chain.findNewest(trunk[12], 7, any), nullptr);
+    EXPECT_EQ(chain.findNewest(nullptr, 1, any), nullptr);
+  };
+  check();
+  for (int i = 0; i < 100; ++i) chain.add(nullptr, -i, {static_cast<std::size_t>(i % 3)});
+  check();
+}
+
 TEST(termEqualityTest, simpleTermsAreEqualByKindAndValue) {
   EXPECT_TRUE(
       optimization1::misc::isEqualLiterals(mkLiteral::integral({1, true}), mkLiteral::integral({1, true})));
