@@ -60,6 +60,12 @@ void excessiveVariableVisitor::visit_anonymousPredicateTerm(eAnonymousPredicateT
   for (const eTerm* captured : info->capturedTerms()) visit_eTerm(captured, parameter);
 }
 
+void excessiveVariableVisitor::visit_termReference(eTermReferenceInfo* info, phaseParameter& parameter) {
+  if (!seen_.insert(info).second) return;
+  sharedTerms_.push_back(info);
+  visit_eTerm(info->term(), parameter);
+}
+
 void excessiveVariableVisitor::visit_eLocation(const eLocation* location, phaseParameter& parameter) {
   eVariableInfo* occurrence = misc::_getEVariableInfo(location);
   variableInfo* variable = occurrence->_getVariableInfo();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 namespace cvx::compiler::optimization1 {
 
@@ -40,6 +42,16 @@ public:
                                     const eTerm* result, const eTerm* body,
                                     phaseParameter& parameter) override;
   void visit_eLocation(const eLocation* location, phaseParameter& parameter) override;
+  // Each shared term is counted once, at its first reference; what other walks left on the
+  // reference plays no part.
+  void visit_termReference(eTermReferenceInfo* info, phaseParameter& parameter) override;
+
+  // The shared terms met, in the order first met.
+  const std::vector<eTermReferenceInfo*>& sharedTerms() const { return sharedTerms_; }
+
+private:
+  std::vector<eTermReferenceInfo*> sharedTerms_;
+  std::unordered_set<const eTermReferenceInfo*> seen_;
 };
 
 } // namespace cvx::compiler::optimization1

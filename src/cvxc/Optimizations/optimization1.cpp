@@ -9,6 +9,7 @@
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTreeMake.h"
 
@@ -17,9 +18,19 @@ namespace cvx::compiler::optimization1 {
 using namespace eTree;
 
 const eClause* _rewriter(const eClause* clause) {
-  const std::unique_ptr<phaseParameter> counts = excessiveVariableVisitor()._markNecessary(clause->body);
+  excessiveVariableVisitor counting;
+  const std::unique_ptr<phaseParameter> counts = counting._markNecessary(clause->body);
+  // A rewriting pass enters a shared term at its first reference and labels the reference with
+  // its own address. Another walker, gone by now, may have left that same address there, and
+  // the pass would then never enter the term: every pass starts with the labels cleared.
+  const auto clearLabels = [&] {
+    for (eTermReferenceInfo* reference : counting.sharedTerms()) reference->visitLabel(nullptr);
+  };
+  clearLabels();
   const eTerm* withoutExcessive = excessiveVariableRewriter()._rewriter(clause->body, *counts);
+  clearLabels();
   const eTerm* withoutUnused = excessiveVariableRLRewriter()._rewriter(withoutExcessive, clause->info);
+  clearLabels();
   const eTerm* moved = termCreationPlacesRewriter()._rewrite(withoutUnused, *counts, clause->info);
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }

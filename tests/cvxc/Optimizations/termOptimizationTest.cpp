@@ -1,5 +1,6 @@
 // Term optimisation on hand-built clause bodies in normal form (binding transitions set by hand):
 // the body printed after the passes and the c651 warnings, each case a row.
+#include "cvxc/Optimizations/excessiveVariableVisitor.h"
 #include "cvxc/Optimizations/knownChain.h"
 #include "cvxc/Optimizations/optimization1.h"
 #include "cvxc/Optimizations/optimizationMisc.h"
@@ -195,6 +196,33 @@ TEST_F(termOptimizationTest, bindsInsideSubGoalsAreNotKnownAfterThem) {
     EXPECT_NE(text.find("bind Y to f(A)"), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with("p(Y).")) << text;
   }
+}
+
+// A shared term is counted and rewritten once, whatever label an earlier walk left on its
+// reference: a walker that is gone may have sat at the address of a pass object.
+TEST_F(termOptimizationTest, aSharedTermIsEnteredWhateverLabelItCarries) {
+  variables_.clear();
+  fx().beginClause(20);
+  const eTerm* shared = eTermReferenceInfo::_mk_termReference(
+      conj({bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")})}));
+  const eTerm* body = conj({shared, call(u"r", {}), shared});
+  eTermReferenceInfo* reference = as<eTerm::termreference>(shared).info;
+
+  optimization1::excessiveVariableVisitor counting;
+  reference->visitLabel(&counting);
+  const std::unique_ptr<phaseParameter> counts = counting._markNecessary(body);
+  variableInfo* x = variables_[u"X"];
+  EXPECT_EQ(counts->_getUseNumber(x), 2u);
+  EXPECT_TRUE(counts->isVariableInfoBindedOnce(x));
+  EXPECT_EQ(counting.sharedTerms(), std::vector<eTermReferenceInfo*>{reference});
+
+  // The unused construction inside goes, and is reported once.
+  const eTerm* unused = eTermReferenceInfo::_mk_termReference(
+      conj({bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"p", {use(u"A")})}));
+  as<eTerm::termreference>(unused).info->visitLabel(&counting);
+  const auto [text, reports] = optimised([&] { return conj({unused, call(u"r", {}), unused}); });
+  EXPECT_EQ(text.find("bind Y"), std::string::npos) << text;
+  EXPECT_EQ(reports, std::vector<std::string>{"22 " + warning651});
 }
 
 TEST_F(termOptimizationTest, withTermOptimisationOffTheUnitIsLeftAlone) {
