@@ -178,6 +178,25 @@ bool isMoveRightAllowed(const chainLink& moving, const chainLink& passed, const 
          isMoveRightNeeded(passed.term, moving.term, passed.termMode, moving.termMode, chainMode);
 }
 
+// The conjuncts of a conjunction in order, shared terms on its spine looked through (as
+// eTools::_splitAndTerm does), kept in place while there are few.
+smallVector<const eTerm*, 16> splitAndTerm(const eTerm* term) {
+  smallVector<const eTerm*, 16> parts;
+  smallVector<const eTerm*, 16> pending{term};
+  while (!pending.empty()) {
+    const eTerm* t = pending.back();
+    pending.pop_back();
+    while (is<eTerm::termreference>(t)) t = as<eTerm::termreference>(t).info->term();
+    if (is<eTerm::andterm>(t)) {
+      pending.push_back(as<eTerm::andterm>(t).right);
+      pending.push_back(as<eTerm::andterm>(t).left);
+    } else {
+      parts.push_back(t);
+    }
+  }
+  return parts;
+}
+
 using moveTest = bool (*)(const chainLink&, const chainLink&, const cutMode::mode&);
 
 // Movable links, from the last, each move through the arranged part after it while the test
@@ -205,7 +224,8 @@ const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, cons
                                                         const eTerm* right, phaseParameter& parameter) {
   const eTerm* received = mkTerm::andterm(info, left, right);
   const cutMode::mode mode = eTools::_getCutMode_eTerm(received);
-  chain links = _visitListAndMakeChain(eTools::_splitAndTerm(received, {}), parameter);
+  const smallVector<const eTerm*, 16> conjuncts = splitAndTerm(received);
+  chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()}, parameter);
   links = _optimizeChain(std::move(links), mode);
   if (links.empty())
     messageMgr::internalError(info->_getCursor(), u"termCreationPlacesRewriter chain2AndTerm");
@@ -217,12 +237,13 @@ const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, cons
 // The conjuncts from the last to the first: the last call, the cut-passed flag and the links
 // after a conjunct are known when its own link is made.
 termCreationPlacesRewriter::chain
-termCreationPlacesRewriter::_visitListAndMakeChain(eList<eTerm> conjuncts, phaseParameter& parameter) {
+termCreationPlacesRewriter::_visitListAndMakeChain(std::span<const eTerm* const> conjuncts,
+                                                   phaseParameter& parameter) {
   std::vector<chainLink> reversed;
   reversed.reserve(conjuncts.size());
   bool callSeen = false;
   bool cutPassed = false;
-  for (std::uint32_t i = conjuncts.size(); i-- > 0;) {
+  for (std::size_t i = conjuncts.size(); i-- > 0;) {
     const eTerm* conjunct = conjuncts[i];
     optimizeTermCreationPlacesParam_c record;
     const eTerm* rewritten = parametrizedRewriterSupport::_visit_eTerm(conjunct, record);

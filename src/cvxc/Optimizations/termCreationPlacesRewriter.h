@@ -11,6 +11,7 @@
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -107,7 +108,7 @@ private:
   void registerUseTHIS_IfAny(phaseParameter& parameter) const;
 
   // --- The and-chain (andChainOptimization.cpp) -------------------------------------------------
-  chain _visitListAndMakeChain(eList<eTerm> conjuncts, phaseParameter& parameter);
+  chain _visitListAndMakeChain(std::span<const eTerm* const> conjuncts, phaseParameter& parameter);
   bool _isMovable(const eTerm* term, const cutMode::mode& mode) const;
   bool _isMovable_eTerm(const eTerm* term) const;
   bool _isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter, const eTerm* term,

@@ -6,6 +6,7 @@
 
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTermWalkers/typeExpressionRebuild.h"
@@ -22,14 +23,59 @@ namespace {
 template <class T> eList<T> listOf(const std::vector<const T*>& items) {
   return mkList<T>(std::span<const T* const>(items));
 }
+
+bool sameList(eList<eTerm> a, eList<eTerm> b) {
+  return a.items == b.items && a.count == b.count;
+}
+
+// Whether the rewritten term is the original one rebuilt from the very same parts (for the
+// kinds met most): the original is then kept, so that its parent can keep itself too.
+bool rebuiltUnchanged(const eTerm* rewritten, const eTerm* original) {
+  if (rewritten->kind != original->kind) return false;
+  using K = eTerm::Kind;
+  switch (static_cast<K>(original->kind)) {
+  case K::location: {
+    const auto &a = as<eTerm::location>(rewritten), &b = as<eTerm::location>(original);
+    return a.info == b.info && a.where == b.where;
+  }
+  case K::constant: {
+    const auto &a = as<eTerm::constant>(rewritten), &b = as<eTerm::constant>(original);
+    return a.info == b.info && a.literal == b.literal;
+  }
+  case K::namedterm: {
+    const auto &a = as<eTerm::namedterm>(rewritten), &b = as<eTerm::namedterm>(original);
+    return a.info == b.info && a.scope == b.scope && a.selector == b.selector;
+  }
+  case K::termapplication: {
+    const auto &a = as<eTerm::termapplication>(rewritten), &b = as<eTerm::termapplication>(original);
+    return a.info == b.info && a.applied == b.applied && sameList(a.arguments, b.arguments);
+  }
+  case K::bind: {
+    const auto &a = as<eTerm::bind>(rewritten), &b = as<eTerm::bind>(original);
+    return a.info == b.info && a.where == b.where && a.value == b.value;
+  }
+  case K::conversionoperation: {
+    const auto &a = as<eTerm::conversionoperation>(rewritten), &b = as<eTerm::conversionoperation>(original);
+    return a.info == b.info && a.type == b.type && a.term == b.term;
+  }
+  default:
+    return false;
+  }
+}
 } // namespace
 
+// A list whose terms all come back as they were is kept: unchanged sub-terms are shared.
 eList<eTerm> parametrizedRewriterSupport::_visit_eTerm_list(eList<eTerm> terms, phaseParameter& parameter) {
   if (terms.empty()) return terms;
-  std::vector<const eTerm*> rewritten;
+  smallVector<const eTerm*, 8> rewritten;
   rewritten.reserve(terms.size());
-  for (const eTerm* t : terms) rewritten.push_back(parametrizedRewriterSupport::_visit_eTerm(t, parameter));
-  return listOf(rewritten);
+  bool changed = false;
+  for (const eTerm* t : terms) {
+    rewritten.push_back(parametrizedRewriterSupport::_visit_eTerm(t, parameter));
+    changed = changed || rewritten.back() != t;
+  }
+  if (!changed) return terms;
+  return mkList<eTerm>(std::span<const eTerm* const>(rewritten.begin(), rewritten.size()));
 }
 
 const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseParameter& parameter) {
@@ -207,7 +253,7 @@ const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseP
     }
     }
   });
-  return result;
+  return result != term && rebuiltUnchanged(result, term) ? term : result;
 }
 
 const eTerm* parametrizedRewriterSupport::_visit_noTerm(phaseParameter&) {
