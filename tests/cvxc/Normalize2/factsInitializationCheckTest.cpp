@@ -249,6 +249,28 @@ TEST_F(factsInitializationCheckTest, anAssignmentThatReadsItsOwnUnsetFactUsesAnU
             std::vector<std::string>{"31 c657 Usage of not fully initialized object can lead to errors"});
 }
 
+// Shared terms that refer to each other, each twice, 60 levels deep: a constructor that walks
+// them once per path would never end. Walked once per state, the answers are those of the paths.
+TEST_F(factsInitializationCheckTest, sharedTermsInAConstructorAreWalkedOncePerState) {
+  struct row {
+    const char* name;
+    bool setInside; // in the innermost shared term, else after all of them
+  };
+  for (const row& r :
+       std::vector<row>{{"set after the shared terms", false}, {"set in the innermost", true}}) {
+    SCOPED_TRACE(r.name);
+    implementation(true);
+    const eMemberDeclaration* size = factVariable(u"size", 3, objectMember);
+    constructor(30, [&] {
+      const eTerm* shared = r.setInside ? assign(size, fx().integer(1), 31) : outsideCall(u"step", {});
+      for (int level = 0; level < 60; ++level)
+        shared = eTermReferenceInfo::_mk_termReference(conj({shared, outsideCall(u"step", {}), shared}));
+      return r.setInside ? shared : conj({shared, assign(size, fx().integer(1), 32)});
+    });
+    EXPECT_TRUE(checked().empty());
+  }
+}
+
 // A case with a single alternative sets what that alternative sets.
 TEST_F(factsInitializationCheckTest, aCaseWithOneAlternativeSetsTheFactsOfThatAlternative) {
   implementation(true);

@@ -84,7 +84,9 @@ void factsCheck::check_eClause(const eClause* clause) {
   if (!visitedclause_.insert(clause->info).second) return;
   eClauseInfo* caller = std::exchange(currentclauseinfo_, clause->info);
   const visitorMode mode = std::exchange(visitormode_, visitorMode::vm_normal);
+  sharedtermwalks_.emplace_back();
   visit_eTerm(clause->body);
+  sharedtermwalks_.pop_back();
   visitormode_ = mode;
   visitedclause_.erase(clause->info);
   currentclauseinfo_ = caller;
@@ -171,10 +173,28 @@ void factsCheck::visit_commonCase(eBaseInfo* info, const eLocation* value, eList
   addinitfacts(common);
 }
 
-// A shared term is walked at every place that refers to it, in the state of that place.
+// A shared term is walked at every place that refers to it, in the state of that place. In a
+// constructor, a place with the same facts set as one walked before in the same body gets the
+// facts that walk left, without walking again, when that walk did nothing else: the answers
+// are the same, and shared terms that refer to each other cost one walk per state, not one per
+// path.
 void factsCheck::visit_termReference(eTermReferenceInfo* info) {
   info->visitLabel(nullptr);
+  if (!isconstructorclausecheck_ || visitormode_ != visitorMode::vm_normal || sharedtermwalks_.empty()) {
+    eTermVisitorSupport::visit_termReference(info);
+    return;
+  }
+  for (const sharedTermWalk& walk : sharedtermwalks_.back()[info]) {
+    if (walk.before != initedfactsindynamics_.list()) continue;
+    initedfactsindynamics_.clear();
+    addinitfacts(walk.after);
+    return;
+  }
+  std::vector<const eFactInfo*> before = initedfactsindynamics_.list();
+  const std::uint64_t effects = walkeffects_;
   eTermVisitorSupport::visit_termReference(info);
+  if (walkeffects_ == effects)
+    sharedtermwalks_.back()[info].push_back({std::move(before), initedfactsindynamics_.list()});
 }
 
 } // namespace cvx::compiler::factsInitializationCheck

@@ -101,7 +101,9 @@ void factsCheck::check_useNotInitializedObject(eBaseInfo* info, bool allClauses)
     const_cast<eFactInfo*>(fact)->registerFactInitializationCheck(allClauses, currentclauseinfo_);
     missing = true;
   }
-  if (missing) messageMgr::warning(info->_getCursor(), message::usenotinitializedobject());
+  if (!missing) return;
+  ++walkeffects_;
+  messageMgr::warning(info->_getCursor(), message::usenotinitializedobject());
 }
 
 bool factsCheck::isThis(const eTerm* term) const {
