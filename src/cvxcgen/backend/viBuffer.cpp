@@ -7,33 +7,21 @@
 
 namespace cvx::cgen {
 
-namespace {
-constexpr uint32_t initialCapacity = 512;
-
-struct instructionBuffer {
-  std::vector<virtualInstructionRecord> records = std::vector<virtualInstructionRecord>(initialCapacity);
-  // The records' place and number, kept beside the vector so that an append reads two words.
-  virtualInstructionRecord* data = records.data();
-  uint32_t capacity = initialCapacity;
-  uint32_t count = 0;
-  // The highest count since the last clear (with `count`): every record beyond it is zero, as it
-  // was never handed out (appending zeroes a record, growing zeroes the new part).
-  uint32_t zeroFrom = 0;
-};
-
-// One buffer for the run, made before main (no static initialiser appends instructions): every
-// appended instruction reaches it without a guard of first use.
+namespace viBufferState {
 instructionBuffer theBuffer;
 
-instructionBuffer& buffer() {
-  return theBuffer;
+void grow() {
+  theBuffer.records.resize(theBuffer.records.size() * 2);
+  theBuffer.data = theBuffer.records.data();
+  theBuffer.capacity = static_cast<uint32_t>(theBuffer.records.size());
 }
+} // namespace viBufferState
 
-// Doubles the capacity; the new part is zero.
-[[gnu::noinline]] void grow(instructionBuffer& b) {
-  b.records.resize(b.records.size() * 2);
-  b.data = b.records.data();
-  b.capacity = static_cast<uint32_t>(b.records.size());
+namespace {
+using viBufferState::instructionBuffer;
+
+instructionBuffer& buffer() {
+  return viBufferState::theBuffer;
 }
 } // namespace
 
@@ -71,23 +59,6 @@ void VI_DumpAll(const std::function<void(const virtualInstructionRecord& copy, u
 
 std::span<virtualInstructionRecord> viBufferedRecords() {
   return {buffer().records.data(), buffer().count};
-}
-
-virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line) {
-  instructionBuffer& b = buffer();
-  if (b.count == b.capacity) grow(b);
-  virtualInstructionRecord& record = b.data[b.count++];
-  record = virtualInstructionRecord{};
-  record.opcode = opcode;
-  record.line = line;
-  return record;
-}
-
-void viAppend(viOpcode opcode, uint32_t line, const std::array<uintptr_t, 4>& operand) {
-  instructionBuffer& b = buffer();
-  if (b.count == b.capacity) [[unlikely]]
-    grow(b);
-  b.data[b.count++] = virtualInstructionRecord{opcode, operand, line};
 }
 
 } // namespace cvx::cgen

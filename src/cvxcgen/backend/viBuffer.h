@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace cvx::cgen {
 
@@ -24,9 +25,48 @@ void VI_DumpAll(const std::function<void(const virtualInstructionRecord& copy, u
 
 // The buffered records (the translator reads and rewrites them in place).
 std::span<virtualInstructionRecord> viBufferedRecords();
+
+// The buffer itself, here only so that an append is written inline into each writer: a call
+// would take the operands through memory, and reading them back stalls on the stores just made.
+namespace viBufferState {
+struct instructionBuffer {
+  static constexpr uint32_t initialCapacity = 512;
+  std::vector<virtualInstructionRecord> records = std::vector<virtualInstructionRecord>(initialCapacity);
+  // The records' place and number, kept beside the vector so that an append reads two words.
+  virtualInstructionRecord* data = records.data();
+  uint32_t capacity = initialCapacity;
+  uint32_t count = 0;
+  // The highest count since the last clear (with `count`): every record beyond it is zero, as it
+  // was never handed out (appending zeroes a record, growing zeroes the new part).
+  uint32_t zeroFrom = 0;
+};
+
+// One buffer for the run, made before main (no static initialiser appends instructions): every
+// appended instruction reaches it without a guard of first use.
+extern instructionBuffer theBuffer;
+
+// Doubles the capacity; the new part is zero.
+[[gnu::noinline]] void grow();
+} // namespace viBufferState
+
 // Appends a zero-operand record with the opcode and line and returns it.
-virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line);
+inline virtualInstructionRecord& viAppend(viOpcode opcode, uint32_t line) {
+  viBufferState::instructionBuffer& b = viBufferState::theBuffer;
+  if (b.count == b.capacity) [[unlikely]]
+    viBufferState::grow();
+  virtualInstructionRecord& record = b.data[b.count++];
+  record = virtualInstructionRecord{};
+  record.opcode = opcode;
+  record.line = line;
+  return record;
+}
+
 // Appends a record with the opcode, operands and line, each word written once.
-void viAppend(viOpcode opcode, uint32_t line, const std::array<uintptr_t, 4>& operand);
+inline void viAppend(viOpcode opcode, uint32_t line, const std::array<uintptr_t, 4>& operand) {
+  viBufferState::instructionBuffer& b = viBufferState::theBuffer;
+  if (b.count == b.capacity) [[unlikely]]
+    viBufferState::grow();
+  b.data[b.count++] = virtualInstructionRecord{opcode, operand, line};
+}
 
 } // namespace cvx::cgen
