@@ -92,9 +92,14 @@ int main(int argc, char** argv) {
     for (char16_t c : bench::phase4Source(std::atoi(argv[2]), lines)) std::putchar(static_cast<char>(c));
     return 0;
   }
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {100000, 500000, 2000000};
+  // "--overloads N" measures only the overload row of N predicates, to profile it alone.
+  std::vector<int> sizes, overloadCounts = {10000, 100000};
+  if (argc == 3 && std::string(argv[1]) == "--overloads") {
+    overloadCounts = {std::atoi(argv[2])};
+  } else {
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {100000, 500000, 2000000};
+  }
   bool clean = true;
   double firstPerLine = 0;
   for (int wanted : sizes) {
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   double firstPerOverload = 0;
-  for (int count : {10000, 100000}) {
+  for (int count : overloadCounts) {
     const figures f = measureOverloads(count);
     clean = clean && f.clean;
     const double perOverload = f.translate + f.analyse;
