@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace cvx::runtime::test {
 namespace {
@@ -163,6 +164,67 @@ TEST_F(ConversionApiFixture, StructuresUnionsAndGenericDomains) {
                 general(facts, facts, nil, 2, raise, &out);
               }).code,
               339u);
+  }
+}
+
+// Overwrites a stretch of the stack below the caller, so that stale words of earlier calls keep no
+// block alive in a conservative collection.
+__attribute__((noinline)) void scrubStack() {
+  volatile char area[16 * 1024];
+  std::memset(const_cast<char*>(area), 0, sizeof area);
+}
+
+// Boxes n 8-byte numbers (the bytes of `first` + i) on the heap and keeps each only through the
+// universal value made of it; the weak links watch the boxes.
+__attribute__((noinline)) void holdWideNumbers(ToAny* toAny, TermAddress library, std::uint64_t first,
+                                               const void** holders, std::vector<void*>& weak) {
+  for (std::size_t i = 0; i < weak.size(); ++i) {
+    auto* box = kernel::AllocAtomicHeapWithContext(8, 3, 0);
+    const std::uint64_t number = first + i;
+    std::memcpy(box, &number, 8);
+    holders[i] = toAny(library, static_cast<TermWord>(reinterpret_cast<std::uintptr_t>(box)));
+    weak[i] = box;
+    kernel::RegisterWeakPointer(&weak[i], box);
+  }
+}
+
+// Freed 8-byte blocks are handed out again and filled, so that a box freed too early reads wrong.
+__attribute__((noinline)) void fillFreedBlocks() {
+  for (int i = 0; i < 4096; ++i) std::memset(kernel::AllocAtomicHeapWithContext(8, 3, 0), 0xEE, 8);
+}
+
+// A universal value of a number wider than a word holds the address of the number's box; the box
+// lives as long as the value, however often the collector runs and whatever is allocated after.
+TEST_F(ConversionApiFixture, AUniversalValueKeepsTheBoxOfAWideNumberAlive) {
+  const struct {
+    const char* name;
+    TermAddress library;
+  } cases[] = {{"integer64", scoped(types.integer64Domain(u"i64", true))},
+               {"unsigned64", scoped(types.integer64Domain(u"u64", false))},
+               {"real", real}};
+  constexpr std::size_t n = 32;
+  constexpr std::uint64_t first = 0x0123456789ABCD00u;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<void*> weak(n, nullptr);
+    auto** holders = reinterpret_cast<const void**>(kernel::AllocUncollectableHeap(n * sizeof(void*)));
+    holdWideNumbers(toAny, c.library, first, holders, weak);
+    scrubStack();
+    kernel::GarbageCollector();
+    kernel::GarbageCollector();
+    fillFreedBlocks();
+    std::size_t kept = 0, readBack = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      kept += weak[i] != nullptr;
+      std::uint64_t number = 0;
+      fromAnyToNumber(memory.word(c.library),
+                      static_cast<TermAddress>(reinterpret_cast<std::uintptr_t>(holders[i])), raise, &number);
+      readBack += number == first + i;
+    }
+    EXPECT_EQ(kept, n) << "every box is kept by its universal value";
+    EXPECT_EQ(readBack, n) << "every number reads back";
+    for (void*& link : weak) kernel::UnRegisterWeakPointer(&link);
+    kernel::ReleaseHeap(holders);
   }
 }
 
