@@ -60,6 +60,9 @@ public:
   cgen::TReferedEntity* _createSymbol(std::u16string_view text) override {
     return real()._createSymbol(text);
   }
+  cgen::TReferedEntity* _createFunctorValue(std::uint32_t functorValue) override {
+    return real()._createFunctorValue(functorValue);
+  }
   cgen::TReferedEntity* _createTerm(const eTerm* term, const eTypeExpression* type) override {
     return real()._createTerm(term, type);
   }

@@ -48,6 +48,9 @@ public:
   cgen::TReferedEntity* _createSymbol(std::u16string_view text) override {
     return constantTermAllocator::_createSymbol(text);
   }
+  cgen::TReferedEntity* _createFunctorValue(std::uint32_t functorValue) override {
+    return constantTermAllocator::_createFunctorValue(functorValue);
+  }
   cgen::TReferedEntity* _createTerm(const eTree::eTerm* term, const eTree::eTypeExpression* type) override {
     return constantTermAllocator::_createTerm(term, type);
   }

@@ -25,6 +25,7 @@ using cm = basicTypes::continuedMode;
 using R = reflection::typeKind;
 
 constexpr char16_t printWordsName[] = u"?PrintWords@Probe@CVX@@YGXPBXI@Z";
+constexpr char16_t printListName[] = u"?PrintList@Probe@CVX@@YGXPBI@Z";
 
 class termSchemas : public schemaHarness {
 protected:
@@ -53,6 +54,41 @@ protected:
     f.beginClauseOf(f.predicateOf(name, f.arrow({{word()}}, cc::cc_ravave), name), 20);
     const eTerm* a = f.argument(0);
     return f.clauseOf({a}, f.callOf(printWords, {term(a), f.constant(words, count())}));
+  }
+
+  // show(A) :- printList(<list of A>): each cell's functor and head words, then the word that
+  // ends the list.
+  const eClause* showListClause(std::u16string_view name, const eTypeExpression* listType,
+                                const std::function<const eTerm*(const eTerm*)>& list) {
+    const eMemberDeclaration* printList =
+        f.predicateOf(u"printList", f.arrow({{listType}}, cc::cc_stdcall), printListName);
+    f.beginClauseOf(f.predicateOf(name, f.arrow({{word()}}, cc::cc_ravave), name), 20);
+    const eTerm* a = f.argument(0);
+    return f.clauseOf({a}, f.callOf(printList, {list(a)}));
+  }
+  // A list of words laid out as the built-in list domain: the cell "|" (functor 1) holds a word
+  // and the list itself, the empty list is functor 2.
+  const eTypeExpression* listDomain() {
+    regionGuard guard(eTree::fileRegion());
+    eTypeNameInfo* self = eTypeNameInfo::_new(f.at(2));
+    const eTypeExpression* tail =
+        mkTypeExpression::typename_(mk_eTypeName(self, mkScopeExprOpt::noscope(), mkName(u"intList")));
+    eFunctorInfo* functors[] = {functorOf(u"|", {word(), tail}), functorOf(u"[]", {})};
+    functorDeclarations.clear();
+    for (eFunctorInfo* functor : functors)
+      functorDeclarations.push_back(
+          mkMemberDeclaration::functor(functor, mk_eMemberName(mkName(functor->originalName()))));
+    const eTypeExpression* type = mkTypeExpression::compoundtype(
+        mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(functorDeclarations)),
+        mkTerm::noterm());
+    eDomainInfo* domain = eDomainInfo::_new_compound(f.at(2), 0, u"intList", &f.scope(), type, 2, {});
+    const eMemberDeclaration* declaration = f.declareDomain(domain, u"intList");
+    self->setDeclaration(declaration); // before the functors' layouts, which size the tail
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      functors[i]->setDomain(declaration);
+      functors[i]->calculateFunctor(*domain, static_cast<basicTypes::functorValue>(i + 1));
+    }
+    return f.typeName(u"intList");
   }
 
   std::vector<const eMemberDeclaration*> functorDeclarations; // of the last domain made
@@ -120,27 +156,24 @@ TEST_F(termSchemas, compoundTermsAndListCellsAreBuiltOnTheHeap) {
       << recordedMessageTexts();
 }
 
-// [A, 2]: the first cell's functor word and head. Its tail [2] is all constant: a read-only
-// constant, unless read-only terms are refused, when it is a cell built on the heap around the
-// kernel's shared empty list.
+// [A, 2]: each cell's functor word and head, then the empty list's word. The tail [2] is all
+// constant: a read-only constant, unless read-only terms are refused, when it is a cell built on
+// the heap around the kernel's shared empty list.
 TEST_F(termSchemas, listCellsHoldHeadAndTailAfterTheFunctorWord) {
   for (bool readOnlyRefused : {true, false}) {
     SCOPED_TRACE(readOnlyRefused ? "READONLYTERM" : "read-only terms");
     generationFixture::startRun(readOnlyRefused ? u"/DEBUG:OFF /READONLYTERM t.cvx" : u"/DEBUG:OFF t.cvx");
-    const eTypeExpression* list =
-        domainOf(u"intList", {functorOf(u"[]", {}), functorOf(u"|", {word(), word()})});
-    const eMemberDeclaration* nil = functorDeclarations[0];
-    const eMemberDeclaration* cons = functorDeclarations[1];
+    const eTypeExpression* list = listDomain();
+    const eMemberDeclaration* cons = functorDeclarations[0];
+    const eMemberDeclaration* nil = functorDeclarations[1];
     std::string name = readOnlyRefused ? "listCellOnHeap" : "listCell";
-    ASSERT_TRUE(
-        writeCase(name,
-                  {showClause(
-                      widen(name), list,
-                      [&](const eTerm* a) {
-                        return apply(cons, list, {a, apply(cons, list, {number(2), apply(nil, list, {})})});
-                      },
-                      2)},
-                  {{name + ":ravave 7", {"00000001 00000007", "", "fail"}}}))
+    ASSERT_TRUE(writeCase(
+        name,
+        {showListClause(widen(name), list,
+                        [&](const eTerm* a) {
+                          return apply(cons, list, {a, apply(cons, list, {number(2), apply(nil, list, {})})});
+                        })},
+        {{name + ":ravave 7", {"00000001 00000007", "00000001 00000002", "00000002", "", "fail"}}}))
         << recordedMessageTexts();
     std::string text = narrow(listing);
     EXPECT_EQ(text.find("MEM_alloc_nil") != std::string::npos, readOnlyRefused) << text;
@@ -150,6 +183,54 @@ TEST_F(termSchemas, listCellsHoldHeadAndTailAfterTheFunctorWord) {
     // The head at offset 4, the tail at offset 8.
     EXPECT_NE(text.find("indexassign(int32,4)"), std::string::npos) << text;
     EXPECT_NE(text.find("indexassign(uint32,8)"), std::string::npos) << text;
+  }
+}
+
+// The empty list is the address of a word holding the nil functor's value (2, after the cell's 1)
+// laid in read-only data; when read-only terms are refused, the kernel's shared empty list. Both
+// print 2.
+TEST_F(termSchemas, theEmptyListIsAReadOnlyWordUnlessReadOnlyTermsAreRefused) {
+  const struct {
+    const char* name;
+    const char16_t* options;
+    bool sharedByTheKernel;
+  } rows[] = {{"emptyList", u"/DEBUG:OFF t.cvx", false},
+              {"emptyListShared", u"/DEBUG:OFF /READONLYTERM t.cvx", true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    generationFixture::startRun(r.options);
+    const eTypeExpression* list = listDomain();
+    const eMemberDeclaration* cons = functorDeclarations[0];
+    const eMemberDeclaration* nil = functorDeclarations[1];
+    std::string name = r.name;
+    // [] alone, and [A]: a cell built on the heap whose tail is the empty list.
+    ASSERT_TRUE(writeCase(name,
+                          {showClause(
+                               widen(name), list, [&](const eTerm*) { return apply(nil, list, {}); }, 1),
+                           showListClause(widen(name + "Tail"), list,
+                                          [&](const eTerm* a) {
+                                            return apply(cons, list, {a, apply(nil, list, {})});
+                                          })},
+                          {{name + ":ravave 7", {"00000002", "", "fail"}},
+                           {name + "Tail:ravave 7", {"00000001 00000007", "00000002", "", "fail"}}}))
+        << recordedMessageTexts() << lastException;
+    std::string text = narrow(listing);
+    EXPECT_EQ(text.find("MEM_alloc_nil") != std::string::npos, r.sharedByTheKernel) << text;
+    // Run-time calls: the two prints, the cell, and the kernel's empty list twice when it is used.
+    EXPECT_EQ(countOf("callruntime"), r.sharedByTheKernel ? 5u : 3u) << text;
+    std::string data = objdump(name, "-s -j .rdata");
+    std::string relocations = objdump(name, "-r");
+    if (r.sharedByTheKernel) {
+      EXPECT_EQ(relocations.find(".rdata"), std::string::npos) << relocations;
+      continue;
+    }
+    // Read-only data holds the word 2 for each empty list; the first clause pushes the first one's
+    // address (push imm32, 68, after the count's push 1, 6a 01), relocated to .rdata at the
+    // immediate.
+    EXPECT_NE(data.find(" 0000 02000000 02000000 "), std::string::npos) << data;
+    std::string code = objdump(name, "-s -j .text");
+    EXPECT_NE(code.find("6a016800 000000e8"), std::string::npos) << code;
+    EXPECT_NE(relocations.find("00000007 dir32             .rdata"), std::string::npos) << relocations;
   }
 }
 

@@ -111,9 +111,16 @@ void code_ListTerm(targetLocation target, eList<eTerm> arguments, schemaParamete
   csTools::code_TargetLocation_maybeWithRelease(target, genTools::_getBasisType_Address(), cell);
 }
 
-void code_NilTerm() {
-  csTools::code_CallRoutine(rtf::rtf_allocnil, {});
-  cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Address());
+// The empty list: a word holding the nil functor's value in read-only data; when constant terms
+// may not lie there, the kernel's shared empty list.
+void code_NilTerm(const eFunctorInfo* functor) {
+  if (compilerState::isReadOnlyTerm()) {
+    csTools::code_CallRoutine(rtf::rtf_allocnil, {});
+    cgen::VI_Code_GetReturnVal(genTools::_getBasisType_Address());
+    return;
+  }
+  cgen::VI_Code_Constant(cgen::VI_MkCVal_ReferedEntityWithBasisType(
+      runTimeData()._createFunctorValue(functor->functorValue()), genTools::_getBasisType_Address()));
 }
 
 } // namespace
@@ -199,7 +206,7 @@ void code_CompoundTerm(targetLocation target, const eFunctorInfo* functor, eList
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   if (arguments.size() == 0 && functor->isNilFunctor()) {
-    code_NilTerm();
+    code_NilTerm(functor);
     return csTools::stackTop2targetLocation_IfAny(target);
   }
   if (application && csTools::is_OkForReadOnlyData_eTerm_list(arguments)) {
