@@ -60,7 +60,8 @@ public:
   virtual cgen::TReferedEntity* _createString8(std::u16string_view text) = 0;
   // The entity of the text as a symbol: laid once per unit and listed in its symbol dictionary.
   virtual cgen::TReferedEntity* _createSymbol(std::u16string_view text) = 0;
-  // A one-word block holding the functor value: the constant term of a functor without arguments.
+  // A one-word block holding the functor value, laid once per unit: the constant term of a functor
+  // without arguments.
   virtual cgen::TReferedEntity* _createFunctorValue(std::uint32_t functorValue) = 0;
   // A constant term of the type laid as the run time holds it (a string literal shares the unit's
   // symbol or string of its text); a binary's entity is at its data.

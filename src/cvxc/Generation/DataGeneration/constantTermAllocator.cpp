@@ -38,6 +38,8 @@ struct unitState {
   ISegment* readOnlyData = nullptr;
   std::unique_ptr<symbolTable> symbols;
   std::unique_ptr<stringTable> strings;
+  // The functor values laid so far, each with its entity; a unit uses few values (the empty list).
+  std::vector<std::pair<std::uint32_t, TReferedEntity*>> functorValues;
 };
 
 std::unique_ptr<unitState>& state() {
@@ -190,7 +192,13 @@ TReferedEntity* _createString8(std::string_view text) {
 }
 
 TReferedEntity* _createFunctorValue(std::uint32_t functorValue) {
-  return layBlock([&](cgen::readOnlyDataAllocator_interface& block) { block.putDword(functorValue); });
+  auto& laid = current().functorValues;
+  for (const auto& [value, entity] : laid)
+    if (value == functorValue) return entity;
+  TReferedEntity* entity =
+      layBlock([&](cgen::readOnlyDataAllocator_interface& block) { block.putDword(functorValue); });
+  laid.emplace_back(functorValue, entity);
+  return entity;
 }
 
 TReferedEntity* _createClassRavavePredicateValue(TReferedEntity* code) {

@@ -1,8 +1,8 @@
 // constantTermAllocator: lays in read-only data the constants that generated code refers to by
 // address and returns the entity at which each lies. Strings and symbols are laid once per unit
-// (stringTable, symbolTable); every other request lays a new block. Every run-time data generator
-// opens its block allocators here. initiate starts a unit, clear ends it; the operations between
-// them work on that unit's object file.
+// (stringTable, symbolTable), and so is each functor value; every other request lays a new block. Every
+// run-time data generator opens its block allocators here. initiate starts a unit, clear ends it; the
+// operations between them work on that unit's object file.
 #pragma once
 
 #include "cvxc/eTree/eTree.h"
@@ -40,7 +40,7 @@ void getSymbol_nd(const std::function<bool(std::u16string_view, cgen::TReferedEn
 
 // A NUL-terminated 8-bit string in the unit's read-only data.
 cgen::TReferedEntity* _createString8(std::string_view text);
-// A 32-bit functor value in the unit's read-only data.
+// A 32-bit functor value in the unit's read-only data, laid once per unit: the code only reads it.
 cgen::TReferedEntity* _createFunctorValue(std::uint32_t functorValue);
 // A predicate value {code, 0} of a class predicate.
 cgen::TReferedEntity* _createClassRavavePredicateValue(cgen::TReferedEntity* code);

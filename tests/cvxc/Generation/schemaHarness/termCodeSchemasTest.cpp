@@ -224,10 +224,11 @@ TEST_F(termSchemas, theEmptyListIsAReadOnlyWordUnlessReadOnlyTermsAreRefused) {
       EXPECT_EQ(relocations.find(".rdata"), std::string::npos) << relocations;
       continue;
     }
-    // Read-only data holds the word 2 for each empty list; the first clause pushes the first one's
+    // Read-only data holds the word 2 once for the unit's empty lists; the first clause pushes its
     // address (push imm32, 68, after the count's push 1, 6a 01), relocated to .rdata at the
     // immediate.
-    EXPECT_NE(data.find(" 0000 02000000 02000000 "), std::string::npos) << data;
+    EXPECT_NE(data.find(" 0000 02000000 "), std::string::npos) << data;
+    EXPECT_EQ(data.find("02000000", data.find(" 0000 02000000 ") + 7), std::string::npos) << data;
     std::string code = objdump(name, "-s -j .text");
     EXPECT_NE(code.find("6a016800 000000e8"), std::string::npos) << code;
     EXPECT_NE(relocations.find("00000007 dir32             .rdata"), std::string::npos) << relocations;
