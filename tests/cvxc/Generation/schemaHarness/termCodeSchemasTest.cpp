@@ -127,33 +127,41 @@ TEST_F(termSchemas, anAllocationPushesContextValueKindAndSizeThenKeepsTheAddress
   EXPECT_NE(text.find("AllocHeapWithContext"), std::string::npos) << text;
 }
 
+// The same blocks whether or not read-only terms are refused: an argument known only at run time
+// makes the term a heap block either way.
 TEST_F(termSchemas, compoundTermsAndListCellsAreBuiltOnTheHeap) {
-  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
-  // g(A, 5) of a two-alternative domain: the functor word, then the arguments.
-  const eTypeExpression* twoWay =
-      domainOf(u"twoWay", {functorOf(u"g", {word(), word()}), functorOf(u"k", {word()})});
-  const eMemberDeclaration* g = functorDeclarations[0];
-  ASSERT_TRUE(writeCase("compound",
-                        {showClause(
-                            u"compound", twoWay,
-                            [&](const eTerm* a) {
-                              return apply(g, twoWay, {a, number(5)});
-                            },
-                            3)},
-                        {{"compound:ravave 7", {"00000001 00000007 00000005", "", "fail"}}}))
-      << recordedMessageTexts();
-  // A single-alternative domain stores no functor word.
-  const eTypeExpression* oneWay = domainOf(u"oneWay", {functorOf(u"h", {word(), word()})});
-  const eMemberDeclaration* h = functorDeclarations[0];
-  ASSERT_TRUE(writeCase("single",
-                        {showClause(
-                            u"single", oneWay,
-                            [&](const eTerm* a) {
-                              return apply(h, oneWay, {a, number(5)});
-                            },
-                            2)},
-                        {{"single:ravave 7", {"00000007 00000005", "", "fail"}}}))
-      << recordedMessageTexts();
+  for (bool readOnlyRefused : {false, true}) {
+    SCOPED_TRACE(readOnlyRefused ? "READONLYTERM" : "read-only terms");
+    generationFixture::startRun(readOnlyRefused ? u"/DEBUG:OFF /READONLYTERM t.cvx" : u"/DEBUG:OFF t.cvx");
+    const std::string suffix = readOnlyRefused ? "OnHeap" : "";
+    // g(A, 5) of a two-alternative domain: the functor word, then the arguments.
+    const eTypeExpression* twoWay =
+        domainOf(u"twoWay", {functorOf(u"g", {word(), word()}), functorOf(u"k", {word()})});
+    const eMemberDeclaration* g = functorDeclarations[0];
+    const std::string compound = "compound" + suffix;
+    ASSERT_TRUE(writeCase(compound,
+                          {showClause(
+                              widen(compound), twoWay,
+                              [&](const eTerm* a) {
+                                return apply(g, twoWay, {a, number(5)});
+                              },
+                              3)},
+                          {{compound + ":ravave 7", {"00000001 00000007 00000005", "", "fail"}}}))
+        << recordedMessageTexts();
+    // A single-alternative domain stores no functor word.
+    const eTypeExpression* oneWay = domainOf(u"oneWay", {functorOf(u"h", {word(), word()})});
+    const eMemberDeclaration* h = functorDeclarations[0];
+    const std::string single = "single" + suffix;
+    ASSERT_TRUE(writeCase(single,
+                          {showClause(
+                              widen(single), oneWay,
+                              [&](const eTerm* a) {
+                                return apply(h, oneWay, {a, number(5)});
+                              },
+                              2)},
+                          {{single + ":ravave 7", {"00000007 00000005", "", "fail"}}}))
+        << recordedMessageTexts();
+  }
 }
 
 // [A, 2]: each cell's functor word and head, then the empty list's word. The tail [2] is all
