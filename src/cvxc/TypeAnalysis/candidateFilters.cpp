@@ -102,7 +102,7 @@ candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTyp
 }
 
 isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
-                      const eTypeExpression* expected, const isle& i) {
+                      const eTypeExpression* expected, isle i) {
   if (i.isConflict()) return i;
   candidateList candidates;
   for (const eTree::memberAndTypeInstance* c : name.memberAndTypeInstanceList()) candidates.push_back(c);
@@ -125,7 +125,7 @@ isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTr
     name.memberAndTypeInstanceList(eTree::mkList<eTree::memberAndTypeInstance>(
         std::span<const eTree::memberAndTypeInstance* const>(candidates)));
   eUndoSource kept; // never sent: a single candidate is applied for good
-  return _reduceOneof(kept, &name, term, symbol, expected, candidates, i);
+  return _reduceOneof(kept, &name, term, symbol, expected, candidates, std::move(i));
 }
 
 } // namespace cvx::compiler::typeConstraint

@@ -6,7 +6,6 @@
 #include "cvxc/eTree/eTools/eTypeKinds.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace cvx::compiler::typeConstraintIsle {
 
@@ -81,12 +80,14 @@ isle _mergeIsle(isle first, const isle& second) {
   // Each effective variable once, at its last place: kept from the back, then turned round.
   vs::set all = vs::_effectiveVars(merged.variables);
   for (eTypeMetaVariableInfo* v : second.variables) all.push_back(vs::_effective_var(v));
-  std::unordered_set<const eTypeMetaVariableInfo*> seen;
-  seen.reserve(all.size());
+  const std::uint64_t seen = eTypeMetaVariableInfo::newMarkToken();
   vs::set result;
   result.reserve(all.size());
   for (std::size_t k = all.size(); k-- > 0;)
-    if (seen.insert(all[k]).second) result.push_back(all[k]);
+    if (!all[k]->isMarked(seen)) {
+      all[k]->setMark(seen);
+      result.push_back(all[k]);
+    }
   std::reverse(result.begin(), result.end());
   merged.variables = std::move(result);
   return merged;

@@ -2,16 +2,20 @@
 // takes the isle apart (object selectors, then variables, then one-ofs, the last of each list
 // first) and reduces each piece on the isle the pieces before produced; lists are walked with
 // loops, and nested forced unifications run on deep-stack segments.
+#include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
+#include <iterator>
+
 namespace cvx::compiler::typeConstraint {
 namespace {
 
 namespace tci = typeConstraintIsle;
+namespace vs = eTypeMetaVariableInfoSet;
 namespace tcs = typeConstraintSupport;
 using eTree::as;
 using eTree::is;
@@ -43,17 +47,18 @@ isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& positi
                     const eTypeExpression* t2, isle i) {
   // Rules 7 and 8 take a box off one side and try again: a loop.
   for (;;) {
-    if (tcs::isEqType2(t1, t2)) return _mustUnify_isle(undo, position, t1, t2, i);
+    if (tcs::isEqType2(t1, t2)) return _mustUnify_isle(undo, position, t1, t2, std::move(i));
     const auto m1 = tcs::isTypeMetaVariable(t1);
     const auto m2 = tcs::isTypeMetaVariable(t2);
     if (m1 && m2)
-      return tci::_addVariableSubtype(undo, flag, m1->boxed, m1->info, m2->boxed, m2->info, position, i);
+      return tci::_addVariableSubtype(undo, flag, m1->boxed, m1->info, m2->boxed, m2->info, position,
+                                      std::move(i));
     if (is<TE::typemetavariable>(t1))
       return tci::_addBound(undo, as<TE::typemetavariable>(t1).info, tcs::_mk_upperBound(flag, t2, position),
-                            i);
+                            std::move(i));
     if (is<TE::typemetavariable>(t2))
       return tci::_addBound(undo, as<TE::typemetavariable>(t2).info, tcs::_mk_lowerBound(flag, t1, position),
-                            i);
+                            std::move(i));
     if (is<TE::objecttype>(t1) && is<TE::objecttype>(t2)) {
       const auto& sub = as<TE::objecttype>(t1);
       eTree::eScope* target = as<TE::objecttype>(t2).scope;
@@ -65,7 +70,7 @@ isle reduceSubtype1(literalSubtype flag, eUndoSource& undo, const cursor& positi
         });
       else if (sub.scope == target)
         reached = t1;
-      if (reached) return _mustUnify_isle(undo, position, reached, t2, i);
+      if (reached) return _mustUnify_isle(undo, position, reached, t2, std::move(i));
     }
     if (tcs::isSubType(flag, t1, t2)) return i;
     if (is<TE::boxtype>(t1)) {
@@ -137,76 +142,141 @@ std::uint64_t reductionWork() {
   return workCounter();
 }
 
-void countReductionWork(const isle& i) {
+void countReductionWork(std::uint64_t units) {
   if (!counting()) return;
-  workCounter() += 20 * (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size());
+  workCounter() += units;
   if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
 }
 
-isle _reduceIsle(const isle& i) {
-  eUndoSource kept; // never sent: the reduction's changes stay
-  return _reduceIsle_undo(kept, i);
+void countReductionWork(const isle& i) {
+  countReductionWork(settledPieceWork *
+                     (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size()));
 }
 
-isle _reduceIsle_undo(eUndoSource& undo, const isle& i) {
+isle _reduceIsle(isle i) {
+  eUndoSource kept; // never sent: the reduction's changes stay
+  return _reduceIsle_undo(kept, std::move(i));
+}
+
+isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   if (i.isConflict()) return i;
   // Taken apart as the three nested recursions would: all pieces off, then reduced back in,
-  // object selectors first, each list from its last element to its first.
-  const std::vector<tci::oneof> oneofs = i.oneofs;
-  const eTypeMetaVariableInfoSet::set variables = i.variables;
-  const std::vector<tci::objSel> selectors = i.objectSelectors;
+  // object selectors first, each list from its last element to its first. A piece settled since
+  // its last reduction would be put back unchanged in front: such pieces wait in a run that goes
+  // in front as one block before the next piece that is reduced for real.
+  const std::vector<tci::oneof> oneofs = std::move(i.oneofs);
+  const eTypeMetaVariableInfoSet::set variables = std::move(i.variables);
+  const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
   isle result = isle::working({}, {}, {});
-  for (std::size_t k = selectors.size(); k-- > 0;)
+  for (std::size_t k = selectors.size(); k-- > 0;) {
+    countReductionWork(pieceWork);
     result = _reduceIsle_objectSelector(selectors[k].term, selectors[k].objectType, selectors[k].selector,
-                                        selectors[k].memberType, result);
-  for (std::size_t k = variables.size(); k-- > 0;)
-    result = _reduceIsle_variableConstraints(undo, variables[k], result);
-  for (std::size_t k = oneofs.size(); k-- > 0;) result = _reduceIsle_oneof(undo, oneofs[k], result);
+                                        selectors[k].memberType, std::move(result));
+  }
+
+  std::vector<eTypeMetaVariableInfo*> settledVariables; // in the order they were met
+  // The effective variables of the result and of the waiting run carry this mark, while known.
+  std::uint64_t present = 0;
+  const auto putVariablesInFront = [&] {
+    result.variables.insert(result.variables.begin(), settledVariables.rbegin(), settledVariables.rend());
+    settledVariables.clear();
+  };
+  for (std::size_t k = variables.size(); k-- > 0;) {
+    eTypeMetaVariableInfo* v = variables[k];
+    if (result.isConflict()) break;
+    if (reductionStamps::isSettledVariable(v)) {
+      countReductionWork(settledPieceWork);
+      if (present == 0) {
+        present = eTypeMetaVariableInfo::newMarkToken();
+        for (eTypeMetaVariableInfo* m : result.variables) vs::_effective_var(m)->setMark(present);
+        for (eTypeMetaVariableInfo* m : settledVariables) vs::_effective_var(m)->setMark(present);
+      }
+      if (!v->isMarked(present)) {
+        v->setMark(present);
+        settledVariables.push_back(v);
+      }
+      continue;
+    }
+    countReductionWork(pieceWork);
+    putVariablesInFront();
+    result = _reduceIsle_variableConstraints(undo, v, std::move(result));
+    present = 0;
+    if (!result.isConflict() && !v->_tryGetType()) reductionStamps::noteReducedVariable(v);
+  }
+  if (!result.isConflict()) putVariablesInFront();
+
+  std::vector<tci::oneof> settledOneofs; // in the order they were met
+  const auto putOneofsInFront = [&] {
+    result.oneofs.insert(result.oneofs.begin(), std::make_move_iterator(settledOneofs.rbegin()),
+                         std::make_move_iterator(settledOneofs.rend()));
+    settledOneofs.clear();
+  };
+  for (std::size_t k = oneofs.size(); k-- > 0;) {
+    const tci::oneof& o = oneofs[k];
+    if (result.isConflict()) break;
+    if (reductionStamps::isSettledOneof(o)) {
+      countReductionWork(settledPieceWork);
+      settledOneofs.push_back(o);
+      continue;
+    }
+    countReductionWork(pieceWork);
+    candidateList candidates = _removeImpossibleInstances_keepOne(o.type, o.candidates);
+    if (candidates.size() != 1) {
+      // Still open: it goes back in front, as the run does.
+      tci::oneof kept{o.namedTerm, o.term, o.name, o.type, std::move(candidates)};
+      reductionStamps::noteFilteredOneof(kept);
+      settledOneofs.push_back(std::move(kept));
+      continue;
+    }
+    putOneofsInFront();
+    result = _reduceOneof(undo, o.namedTerm, o.term, o.name, o.type, candidates, std::move(result));
+  }
+  if (!result.isConflict()) putOneofsInFront();
   return result;
 }
 
 isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
-                         const eTypeExpression* super, const isle& i) {
+                         const eTypeExpression* super, isle i) {
   eUndoSource kept;
-  return _reduceIsle_subtype_undo(flag, kept, position, sub, super, i);
+  return _reduceIsle_subtype_undo(flag, kept, position, sub, super, std::move(i));
 }
 
 isle _reduceIsle_subtype_undo(literalSubtype flag, eUndoSource& undo, const cursor& position,
-                              const eTypeExpression* sub, const eTypeExpression* super, const isle& i) {
+                              const eTypeExpression* sub, const eTypeExpression* super, isle i) {
   if (i.isConflict()) return i;
-  return reduceSubtype1(flag, undo, position, unfoldTop(sub), unfoldTop(super), i);
+  return reduceSubtype1(flag, undo, position, unfoldTop(sub), unfoldTop(super), std::move(i));
 }
 
 isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
-                     const eTypeExpression* b, const isle& i) {
+                     const eTypeExpression* b, isle i) {
   if (i.isConflict()) return i;
   const std::optional<typeUnification::boundVariables> bound = typeUnification::tryUnify(undo, a, b);
   if (!bound) return isle::failed(tcs::_mk_typeMismatchCD(position, a, b));
-  isle result = tci::_addBindings_isle(undo, *bound, i);
-  countReductionWork(result);
+  countReductionWork(pieceWork);
+  isle result = tci::_addBindings_isle(undo, *bound, std::move(i));
   // The re-reduction can come back here through nested forced unifications.
   eTree::deepStack::call([&] { result = _reduceIsle_undo(undo, result); });
   return maybeChangeConflict(position, a, std::move(result));
 }
 
 isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* v,
-                          const eTypeExpression* type, const isle& i) {
-  return _mustUnify_isle(undo, position, v->_mk_type(), type, i);
+                          const eTypeExpression* type, isle i) {
+  return _mustUnify_isle(undo, position, v->_mk_type(), type, std::move(i));
 }
 
-isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v, const isle& i) {
+isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* v, isle i) {
   if (i.isConflict()) return i;
   const tci::boundList lower = tci::_getLowerBounds(v);
   const tci::boundList upper = tci::_getUpperBounds(v);
   if (const eTypeExpression* binding = v->_tryGetType())
-    return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), lower, upper, i);
+    return reduceVariableType(undo, v, eTree::eTools::_getEffectiveType(binding), lower, upper, std::move(i));
   for (const auto& l : lower)
     for (const auto& u : upper) {
       if (u.literal != literalSubtype::normal) continue;
       if (std::optional<isle> pinned = tryReduceSameBoundType(undo, v, l.position, l.type, u.type, i))
         return std::move(*pinned);
     }
-  return tci::_addVariablesConstraints_isle(undo, v, i);
+  return tci::_addVariablesConstraints_isle(undo, v, std::move(i));
 }
 
 } // namespace cvx::compiler::typeConstraint

@@ -66,7 +66,7 @@ std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, con
     const eTypeExpression* reached = first ? first->_substitute(own) : own;
     for (std::size_t k = 1; k < found.substitutions.size(); ++k) {
       typeSubstitution* other = found.substitutions[k];
-      i = _mustUnify_isle(undo, position, reached, other ? other->_substitute(own) : own, i);
+      i = _mustUnify_isle(undo, position, reached, other ? other->_substitute(own) : own, std::move(i));
     }
   }
   return {std::move(i), eTree::mk_declSubst(found.declaration, first)};
@@ -75,14 +75,13 @@ std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, con
 } // namespace
 
 isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
-                                const eTree::eSelector* selector, const eTypeExpression* memberType,
-                                const isle& i) {
+                                const eTree::eSelector* selector, const eTypeExpression* memberType, isle i) {
   if (i.isConflict()) return i;
   const eTypeExpression* object = eTree::eTools::_getEffectiveType(objectType);
   const eTypeExpression* member = eTree::eTools::_getEffectiveType(memberType);
   const std::vector<const eTypeExpression*> types = _tryGetObjectTypes(object);
   if (types.empty()) {
-    isle waiting = i;
+    isle waiting = std::move(i);
     waiting.objectSelectors.insert(waiting.objectSelectors.begin(),
                                    tci::objSel{term, object, selector, member});
     return waiting;
@@ -93,7 +92,7 @@ isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression*
       _getArity_arrowType_forObjectSelector(member, name), _getIsFunctionType(member));
   eUndoSource undo; // never sent: the merge's bindings hold for the clause
   const cursor position = name._getCursor();
-  isle merged = i;
+  isle merged = std::move(i);
   std::vector<const eTree::declSubst*> resolved;
   resolved.reserve(found.size());
   for (const auto& declaration : found) {
@@ -103,8 +102,9 @@ isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression*
   }
   name.declSubstList(eTree::mkList<eTree::declSubst>(std::span<const eTree::declSubst* const>(resolved)));
   if (!is<TE::arrowtype>(member))
-    merged = _reduceIsle_subType(literalSubtype::literal, position, name._getType(), member, merged);
-  return _unifyOneof_isle(name, term, selector->name.symbol, member, merged);
+    merged =
+        _reduceIsle_subType(literalSubtype::literal, position, name._getType(), member, std::move(merged));
+  return _unifyOneof_isle(name, term, selector->name.symbol, member, std::move(merged));
 }
 
 } // namespace cvx::compiler::typeConstraint

@@ -38,43 +38,47 @@ isle maybeAddSeeAlsoCursors(eTree::eNamedTermInfo* name, const eTree::memberAndT
 
 } // namespace
 
-isle _reduceIsle_oneof(eUndoSource& undo, const tci::oneof& o, const isle& i) {
+isle _reduceIsle_oneof(eUndoSource& undo, const tci::oneof& o, isle i) {
   return _reduceOneof(undo, o.namedTerm, o.term, o.name, o.type,
-                      _removeImpossibleInstances_keepOne(o.type, o.candidates), i);
+                      _removeImpossibleInstances_keepOne(o.type, o.candidates), std::move(i));
 }
 
 isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                   eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
-                  const isle& i) {
+                  isle i) {
   if (i.isConflict()) return i;
   if (candidates.size() == 1)
-    return maybeAddSeeAlsoCursors(name, candidates.front(),
-                                  _reduceSingleOneof(undo, name, term, expected, candidates.front(), i));
-  return tci::_addOneof_isle(tci::oneof{name, term, symbol, expected, candidates}, i);
+    return maybeAddSeeAlsoCursors(
+        name, candidates.front(),
+        _reduceSingleOneof(undo, name, term, expected, candidates.front(), std::move(i)));
+  return tci::_addOneof_isle(tci::oneof{name, term, symbol, expected, candidates}, std::move(i));
 }
 
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                         const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
-                        const isle& i) {
+                        isle i) {
   const cursor position = name->_getCursor();
-  isle result = i;
+  isle result = std::move(i);
   if (const eTypeExpression* context = name->_tryGetContextType())
-    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, context, expected, result);
+    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, context, expected,
+                                      std::move(result));
   else
     name->setContextType(expected);
   if (const eTypeExpression* own = name->_tryGetType())
-    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, own, result);
+    result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, own,
+                                      std::move(result));
   else
     name->setType(candidate->type);
   if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
     name->variableTypes(candidate->parameters);
   name->resetMemberDeclaration(undo, candidate->declaration);
-  result = addObjectScopeConstraint(term, candidate->declaration, candidate->substitution, result);
-  return _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, expected, result);
+  result = addObjectScopeConstraint(term, candidate->declaration, candidate->substitution, std::move(result));
+  return _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, expected,
+                                  std::move(result));
 }
 
 isle addObjectScopeConstraint(const eTree::eTerm* term, const eTree::eMemberDeclaration* member,
-                              typeSubstitution* substitution, const isle& i) {
+                              typeSubstitution* substitution, isle i) {
   if (!term || is<eTree::eTerm::noterm>(term)) return i;
   eTree::eScope* scope = member->info->getOwnScope();
   eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
@@ -83,7 +87,7 @@ isle addObjectScopeConstraint(const eTree::eTerm* term, const eTree::eMemberDecl
   const eTypeExpression* scopeType = substitution->_instance(support->_mkObjectType(), fresh);
   eUndoSource kept; // no undo point covers it
   return _reduceIsle_subtype_undo(literalSubtype::normal, kept, eTree::eTools::_getCursor_eTerm(term),
-                                  eTree::eTools::_getContextType(term), scopeType, i);
+                                  eTree::eTools::_getContextType(term), scopeType, std::move(i));
 }
 
 } // namespace cvx::compiler::typeConstraint

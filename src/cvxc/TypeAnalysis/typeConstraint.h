@@ -23,29 +23,28 @@ using candidateList = std::vector<const eTree::memberAndTypeInstance*>;
 // --- Reduction --------------------------------------------------------------------------------
 // Object selectors first, then variables, then one-ofs; within each list the last first. The
 // forms without an undo source make their changes for good.
-isle _reduceIsle(const isle& i);
-isle _reduceIsle_undo(eUndoSource& undo, const isle& i);
+isle _reduceIsle(isle i);
+isle _reduceIsle_undo(eUndoSource& undo, isle i);
 isle _reduceIsle_subType(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
-                         const eTypeExpression* super, const isle& i);
+                         const eTypeExpression* super, isle i);
 isle _reduceIsle_subtype_undo(literalSubtype flag, eUndoSource& undo, const cursor& position,
-                              const eTypeExpression* sub, const eTypeExpression* super, const isle& i);
+                              const eTypeExpression* sub, const eTypeExpression* super, isle i);
 // The two types must be equal; the bindings are propagated and the isle reduced again.
 isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpression* a,
-                     const eTypeExpression* b, const isle& i);
+                     const eTypeExpression* b, isle i);
 isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* variable,
-                          const eTypeExpression* type, const isle& i);
-isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* variable, const isle& i);
+                          const eTypeExpression* type, isle i);
+isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle i);
 isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
-                                const eTree::eSelector* selector, const eTypeExpression* memberType,
-                                const isle& i);
-isle _reduceIsle_oneof(eUndoSource& undo, const typeConstraintIsle::oneof& o, const isle& i);
+                                const eTree::eSelector* selector, const eTypeExpression* memberType, isle i);
+isle _reduceIsle_oneof(eUndoSource& undo, const typeConstraintIsle::oneof& o, isle i);
 isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                   eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
-                  const isle& i);
+                  isle i);
 // Applies one candidate to the named term and reduces what the choice implies.
 isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                         const eTypeExpression* expected, const eTree::memberAndTypeInstance* candidate,
-                        const isle& i);
+                        isle i);
 
 // --- Candidates ---------------------------------------------------------------------------------
 // The candidates whose instance type can match; the first alone when none can.
@@ -53,7 +52,7 @@ candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected
                                                  const candidateList& candidates);
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
 isle addObjectScopeConstraint(const eTree::eTerm* term, const eTree::eMemberDeclaration* member,
-                              typeSubstitution* substitution, const isle& i);
+                              typeSubstitution* substitution, isle i);
 
 // --- Candidate filters and anyflow calls ------------------------------------------------------
 // By direction of use: a call's flow pattern, or reading or assigning a property (c603, c283 when
@@ -70,7 +69,7 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
 // Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at
 // once when one is left, a one-of otherwise.
 isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
-                      const eTypeExpression* expected, const isle& i);
+                      const eTypeExpression* expected, isle i);
 void maybeAddPotentialAnyflowTerm(const eTree::eFlowPattern* declared, eTree::eNamedTermInfo& name,
                                   const eTree::eMemberDeclaration* declaration,
                                   const eTree::eFlowPattern* call);
@@ -87,15 +86,21 @@ std::size_t pendingAnyflowCalls();
 void clearAnyflowCalls();
 
 // --- Work of one item ------------------------------------------------------------------------------
-// Merging and re-reducing isles costs in proportion to their size, so one item whose constraints
-// all meet in one isle costs the square of its size. The work of an item is counted in pieces of
-// isles touched; past the budget the item ends with reductionBudgetExceeded.
+// Merging isles and passing over their settled pieces costs in proportion to their size, so one
+// item whose constraints all meet in one isle can cost the square of its size. The work of an item
+// is counted in units: a piece reduced for real, or a unification, costs pieceWork; a piece merged
+// or passed over as settled costs settledPieceWork. Past the budget the item ends with
+// reductionBudgetExceeded.
+inline constexpr std::uint64_t pieceWork = 20;
+inline constexpr std::uint64_t settledPieceWork = 1;
 inline constexpr std::uint64_t reductionBudget = 50000000;
 struct reductionBudgetExceeded {};
 // Starts counting the work of an item from zero; nothing is counted until the first call.
 void resetReductionWork();
 std::uint64_t reductionWork();
-// Counts the pieces of an isle that an operation touches; raises past the budget.
+// Counts units of work; raises past the budget.
+void countReductionWork(std::uint64_t units);
+// Counts the pieces of an isle that a merge touches.
 void countReductionWork(const isle& i);
 
 // --- Resolution ---------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "cvxc/TypeAnalysis/typeConstraintSupport.h"
 #include "cvxc/eTree/eYield.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,11 +31,19 @@ using boundList = std::vector<bound>;
 // An overloaded name still waiting for its declaration: the candidates that can still be meant,
 // in look-up order.
 struct oneof {
+  oneof(eTree::eNamedTermInfo* namedTerm, const eTree::eTerm* term, eTree::eSymbol name,
+        const eTypeExpression* type, std::vector<const eTree::memberAndTypeInstance*> candidates)
+      : namedTerm(namedTerm), term(term), name(name), type(type), candidates(std::move(candidates)) {}
+
   eTree::eNamedTermInfo* namedTerm;
   const eTree::eTerm* term;
   eTree::eSymbol name;
   const eTypeExpression* type;
   std::vector<const eTree::memberAndTypeInstance*> candidates;
+  // When the candidates were last filtered, and the meta-variables the filter read then; without
+  // them the one-of is filtered again at every reduction.
+  std::uint64_t filteredAt = 0;
+  std::shared_ptr<const std::vector<eTypeMetaVariableInfo*>> filterReads;
 };
 
 // A selector applied to an object whose type is not known well enough yet.

@@ -187,7 +187,8 @@ state _addIsle(isle i, state s) {
 state _addSubType_cursor_literal(literalSubtype flag, const cursor& position, const eTypeExpression* sub,
                                  const eTypeExpression* super, state s) {
   isle i = _takeIsle_isle2(sub, super, s);
-  return _addIsle(typeConstraint::_reduceIsle_subType(flag, position, sub, super, i), std::move(s));
+  return _addIsle(typeConstraint::_reduceIsle_subType(flag, position, sub, super, std::move(i)),
+                  std::move(s));
 }
 
 state _addSubType_info_literal(literalSubtype flag, eTree::eTermInfo& term, const eTypeExpression* sub,
@@ -220,21 +221,23 @@ state addLiteralSubtype_cursor(const cursor& position, const eTypeExpression* su
 state addObjectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
                         const eTree::eSelector* selector, const eTypeExpression* memberType, state s) {
   isle i = _takeIsle_isle2(objectType, memberType, s);
-  return _addIsle(typeConstraint::_reduceIsle_objectSelector(term, objectType, selector, memberType, i),
-                  std::move(s));
+  return _addIsle(
+      typeConstraint::_reduceIsle_objectSelector(term, objectType, selector, memberType, std::move(i)),
+      std::move(s));
 }
 
 state _unifyOneOf(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
                   const eTypeExpression* type, state s) {
   const eTypeExpression* effective = eTree::eTools::_getEffectiveType(type);
   isle i = _takeIsle_isle2(eTree::eTools::_getContextType(term), effective, s);
-  return _addIsle(typeConstraint::_unifyOneof_isle(name, term, symbol, effective, i), std::move(s));
+  return _addIsle(typeConstraint::_unifyOneof_isle(name, term, symbol, effective, std::move(i)),
+                  std::move(s));
 }
 
 state _mustUnify(const cursor& position, const eTypeExpression* a, const eTypeExpression* b, state s) {
   isle i = _takeIsle_isle2(a, b, s);
   eTree::eUndoSource kept; // never sent: what the reduction binds here stays
-  return _addIsle(typeConstraint::_mustUnify_isle(kept, position, a, b, i), std::move(s));
+  return _addIsle(typeConstraint::_mustUnify_isle(kept, position, a, b, std::move(i)), std::move(s));
 }
 
 const eTypeExpression* expectFactDomain(const eTree::eTerm* term) {

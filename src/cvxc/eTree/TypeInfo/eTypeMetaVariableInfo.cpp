@@ -84,6 +84,26 @@ const eTypeMetaVariableInfo::relinks& eTypeMetaVariableInfo::relinkLog() {
   return relinkRecord();
 }
 
+namespace {
+std::uint64_t& clock() {
+  static std::uint64_t time = 0;
+  return time;
+}
+} // namespace
+
+std::uint64_t eTypeMetaVariableInfo::changeClock() {
+  return clock();
+}
+
+std::uint64_t eTypeMetaVariableInfo::newMarkToken() {
+  static std::uint64_t token = 0;
+  return ++token;
+}
+
+void eTypeMetaVariableInfo::touch() {
+  changedAt_ = ++clock();
+}
+
 void eTypeMetaVariableInfo::logRelink() {
   relinks& log = relinkRecord();
   if (log.entries.size() >= (1u << 20)) {
@@ -98,12 +118,14 @@ void eTypeMetaVariableInfo::unbindListener(void* object, eUndoSource&) {
   if (const auto* type = self->type_.tryGet(); type && is<eTypeExpression::typemetavariable>(*type))
     self->logRelink();
   self->type_.clear();
+  self->touch();
 }
 
 bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpression* type) {
   if (occursIn(type)) return false;
   source.addActionListener({&unbindListener, this});
   type_.set(*this, type, "type_fact");
+  touch();
   if (is<eTypeExpression::typemetavariable>(type)) logRelink();
   return true;
 }
@@ -125,6 +147,7 @@ void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& sou
   source.removeActionListener({&boundsRestoreListener, self});
   self->lower_ = restored.lower;
   self->upper_ = restored.upper;
+  self->touch();
 }
 
 void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boundList upper) {
@@ -136,6 +159,7 @@ void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boun
   }
   lower_ = lower;
   upper_ = upper;
+  touch();
 }
 
 void eTypeMetaVariableInfo::getBounds(boundList& lower, boundList& upper) const {
@@ -145,6 +169,7 @@ void eTypeMetaVariableInfo::getBounds(boundList& lower, boundList& upper) const 
 
 void eTypeMetaVariableInfo::addTest(const test& t) {
   tests_.add(*this, t, "test_fact");
+  touch();
 }
 
 void eTypeMetaVariableInfo::_getTest_nd(eYield<const test&> yield) const {
@@ -154,6 +179,7 @@ void eTypeMetaVariableInfo::_getTest_nd(eYield<const test&> yield) const {
 
 void eTypeMetaVariableInfo::removeFactTypeTestsAll() {
   tests_.removeIf([](const test& t) { return t.kind == test::Kind::facttype; });
+  touch();
 }
 
 void eTypeMetaVariableInfo::addRecord(listField<variableRecord>& records, const variableRecord& record) {
@@ -163,6 +189,7 @@ void eTypeMetaVariableInfo::addRecord(listField<variableRecord>& records, const 
         r.position == record.position)
       return;
   records.add(*this, record, "subtypevariable_fact");
+  touch();
 }
 
 void eTypeMetaVariableInfo::addSubtypeVariable(literalSubtype literal, boxUnbox mode,

@@ -86,6 +86,20 @@ public:
   };
   static const relinks& relinkLog();
 
+  // Change stamps. Every change of the binding, the bounds, the tests or the relations (and every
+  // undo of one) takes the next value of one clock. Whoever has read the variable at a time can
+  // tell from the stamp whether it has changed since; type analysis keeps the time at which it
+  // last reduced the variable here.
+  static std::uint64_t changeClock();
+  std::uint64_t changedAt() const { return changedAt_; }
+  std::uint64_t reducedAt() const { return reducedAt_; }
+  void setReducedAt(std::uint64_t time) { reducedAt_ = time; }
+  // A scratch mark for gathering variables into a set without allocating: whoever gathers takes a
+  // fresh token from the clock and marks each member with it.
+  static std::uint64_t newMarkToken();
+  bool isMarked(std::uint64_t token) const { return mark_ == token; }
+  void setMark(std::uint64_t token) { mark_ = token; }
+
   // Whether this variable occurs in the type (following bound meta-variables; no machine
   // recursion, however deep the type or long the chain).
   bool occursIn(const eTypeExpression* type) const;
@@ -102,6 +116,7 @@ private:
   };
   static void unbindListener(void* object, eUndoSource& source);
   void logRelink();
+  void touch();
   static void boundsRestoreListener(void* object, eUndoSource& source);
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
@@ -117,6 +132,9 @@ private:
   listField<variableRecord> subtypes_;
   listField<variableRecord> supertypes_;
   bool isFactTypeRepresentation_ = false;
+  std::uint64_t changedAt_ = 0;
+  std::uint64_t reducedAt_ = 0;
+  std::uint64_t mark_ = 0;
 };
 
 } // namespace cvx::compiler::eTree

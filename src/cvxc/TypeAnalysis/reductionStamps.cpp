@@ -1,0 +1,165 @@
+// The change-stamp tests of the reduction: a variable or a one-of counts as settled when every
+// meta-variable its last reduction read still carries the stamp it had then.
+#include "cvxc/TypeAnalysis/reductionStamps.h"
+
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+
+#include <algorithm>
+
+namespace cvx::compiler::reductionStamps {
+namespace {
+
+using eTree::as;
+using eTree::eTypeExpression;
+using eTree::is;
+using TE = eTypeExpression;
+
+// The most type nodes and meta-variables a one-of's reads may hold; past it the one-of is simply
+// filtered again each time.
+constexpr std::size_t walkLimit = 256;
+
+// A list fixed when it was made stays so; one fixed through a link can be freed again by an undo.
+bool isFixedForGood(const eTree::eTypeExpressionList* list) {
+  return list && list->ownState() == eTree::eTypeExpressionList::state::fixed;
+}
+
+// Whether the type can read anything that changes: a meta-variable, or an argument list that is
+// not fixed for good.
+bool hasMetaVariable(const eTypeExpression* type) {
+  std::vector<const eTypeExpression*> pending{type};
+  while (!pending.empty()) {
+    const eTypeExpression* t = pending.back();
+    pending.pop_back();
+    switch (static_cast<TE::Kind>(t->kind)) {
+    case TE::Kind::typemetavariable:
+      return true;
+    case TE::Kind::formallynamedtype:
+      pending.push_back(as<TE::formallynamedtype>(t).type);
+      break;
+    case TE::Kind::boxtype:
+      pending.push_back(as<TE::boxtype>(t).type);
+      break;
+    case TE::Kind::typelibtype:
+      pending.push_back(as<TE::typelibtype>(t).type);
+      break;
+    case TE::Kind::typeapplication:
+      for (const eTypeExpression* a : as<TE::typeapplication>(t).parameters) pending.push_back(a);
+      break;
+    case TE::Kind::objecttype:
+      for (const eTypeExpression* a : as<TE::objecttype>(t).parameters) pending.push_back(a);
+      break;
+    case TE::Kind::arrowtype: {
+      const auto& arrow = as<TE::arrowtype>(t);
+      pending.push_back(arrow.returnType);
+      if (!isFixedForGood(arrow.arguments)) return true;
+      for (const eTypeExpression* a : arrow.arguments->list()) pending.push_back(a);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+// No tests, and bounds that name no meta-variable: then the variable's own stamp covers all
+// that reading it can see.
+bool isSelfContained(const eTypeMetaVariableInfo* v) {
+  bool tested = false;
+  v->_getTest_nd([&](const eTypeMetaVariableInfo::test&) {
+    tested = true;
+    return false;
+  });
+  if (tested) return false;
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  for (const auto* b : lower)
+    if (hasMetaVariable(b->type)) return false;
+  for (const auto* b : upper)
+    if (hasMetaVariable(b->type)) return false;
+  return true;
+}
+
+// Every meta-variable the types reach, bound ones followed into their types; false when one is
+// not self-contained, an argument list is not fixed for good, an arrow type lies below the top
+// (unifying arrows reads their own state), or the walk grows past its limit.
+bool collectReads(const std::vector<const eTypeExpression*>& roots,
+                  std::vector<eTypeMetaVariableInfo*>& reads) {
+  std::vector<const eTypeExpression*> pending;
+  for (const eTypeExpression* root : roots) {
+    if (!is<TE::arrowtype>(root)) {
+      pending.push_back(root);
+      continue;
+    }
+    const auto& arrow = as<TE::arrowtype>(root);
+    if (!isFixedForGood(arrow.arguments)) return false;
+    pending.push_back(arrow.returnType);
+    for (const eTypeExpression* a : arrow.arguments->list()) pending.push_back(a);
+  }
+  std::size_t nodes = 0;
+  while (!pending.empty()) {
+    if (++nodes > walkLimit) return false;
+    const eTypeExpression* t = pending.back();
+    pending.pop_back();
+    switch (static_cast<TE::Kind>(t->kind)) {
+    case TE::Kind::typemetavariable: {
+      eTypeMetaVariableInfo* v = as<TE::typemetavariable>(t).info;
+      if (std::find(reads.begin(), reads.end(), v) != reads.end()) break;
+      if (!isSelfContained(v)) return false;
+      reads.push_back(v);
+      if (const eTypeExpression* bound = v->_tryGetType()) pending.push_back(bound);
+      break;
+    }
+    case TE::Kind::formallynamedtype:
+      pending.push_back(as<TE::formallynamedtype>(t).type);
+      break;
+    case TE::Kind::boxtype:
+      pending.push_back(as<TE::boxtype>(t).type);
+      break;
+    case TE::Kind::typelibtype:
+      pending.push_back(as<TE::typelibtype>(t).type);
+      break;
+    case TE::Kind::typeapplication:
+      for (const eTypeExpression* a : as<TE::typeapplication>(t).parameters) pending.push_back(a);
+      break;
+    case TE::Kind::objecttype:
+      for (const eTypeExpression* a : as<TE::objecttype>(t).parameters) pending.push_back(a);
+      break;
+    case TE::Kind::arrowtype:
+      return false;
+    default:
+      break;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+bool isSettledVariable(const eTypeMetaVariableInfo* variable) {
+  return variable->reducedAt() != 0 && variable->changedAt() <= variable->reducedAt();
+}
+
+void noteReducedVariable(eTypeMetaVariableInfo* variable) {
+  variable->setReducedAt(isSelfContained(variable) ? eTypeMetaVariableInfo::changeClock() : 0);
+}
+
+bool isSettledOneof(const oneof& o) {
+  if (o.filteredAt == 0 || !o.filterReads) return false;
+  for (const eTypeMetaVariableInfo* v : *o.filterReads)
+    if (v->changedAt() > o.filteredAt) return false;
+  return true;
+}
+
+void noteFilteredOneof(oneof& o) {
+  o.filteredAt = 0;
+  o.filterReads.reset();
+  std::vector<const eTypeExpression*> types{o.type};
+  for (const eTree::memberAndTypeInstance* c : o.candidates) types.push_back(c->type);
+  auto reads = std::make_shared<std::vector<eTypeMetaVariableInfo*>>();
+  if (!collectReads(types, *reads)) return;
+  o.filteredAt = eTypeMetaVariableInfo::changeClock();
+  o.filterReads = std::move(reads);
+}
+
+} // namespace cvx::compiler::reductionStamps
