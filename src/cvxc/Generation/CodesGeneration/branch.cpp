@@ -112,11 +112,7 @@ branch::branch(branchKind kind, branch* parent) {
   renew(kind, parent);
 }
 
-bool branch::holds(const variableInfo* variable) const {
-  const variableInfo::branchMarks& marks = variable->gen_branchMarks;
-  if (marks.tree != treeRoot_->stamp_) return false;
-  if (marks.branch == stamp_) return true;
-  if (!marks.several) return false; // the one branch that holds it is another
+bool branch::holdsAmongSeveral(const variableInfo* variable) const {
   return std::any_of(bindings_.begin(), bindings_.end(),
                      [&](const binding& x) { return x.variable == variable; });
 }
@@ -148,25 +144,11 @@ bool branch::bindingsEqual(const binding& a, const binding& b) {
          chainsMeet(a.variable, b.variable);
 }
 
-void branch::putNewest(const binding& b) {
-  stackSize_ = checkedAdd(stackSize_, b.size, "branch stack size");
-  bindings_.push_back(b);
-  variableInfo::branchMarks& marks = b.variable->gen_branchMarks;
-  if (marks.tree != treeRoot_->stamp_) {
-    marks = {treeRoot_->stamp_, stamp_, false, false};
-  } else {
-    marks.several = true; // no branch takes a variable twice
-    marks.branch = stamp_;
-  }
-  if (b.variable->sharedVariableOpt) chainsPresent_ = true;
-}
-
-void branch::registerBinding(variableInfo* variable, std::uint32_t size) {
+// A variable that shares a slot, or a branch holding one: equality walks the sharing chains.
+void branch::registerBindingWithChains(variableInfo* variable, std::uint32_t size) {
   binding b{variable, size};
-  bool chains = chainsPresent_ || variable->sharedVariableOpt;
-  if (chains ? containsEqual(bindings_, b) : holds(variable)) return;
+  if (containsEqual(bindings_, b)) return;
   treeState& tree = treeRoot_->tree_;
-  // Not held here: marks of this tree mean another branch holds it.
   if (variable->gen_branchMarks.tree == treeRoot_->stamp_) tree.severalRegistrations = true;
   if (variable->sharedVariableOpt) tree.chainsRegistered = true;
   putNewest(b);

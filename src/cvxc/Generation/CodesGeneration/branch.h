@@ -6,13 +6,12 @@
 // Variables registered in a common branch never share, and no sharing chain runs in a circle.
 #pragma once
 
+#include "cvxc/Generation/generationError.h"
+#include "cvxc/eTree/variableInfo/variableInfo.h"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-namespace cvx::compiler {
-class variableInfo;
-}
 
 namespace cvx::compiler::Generation {
 
@@ -51,7 +50,18 @@ public:
 
   void addChild(branch* child) { children_.push_back(child); }
   // Records the binding unless an equal one is recorded; adds its size to the stack size (checked).
-  void registerBinding(variableInfo* variable, std::uint32_t size);
+  // Inline: the code schemas register every binding they generate, and while no registered
+  // variable shares a slot the variable's marks answer at once.
+  void registerBinding(variableInfo* variable, std::uint32_t size) {
+    if (chainsPresent_ || variable->sharedVariableOpt) {
+      registerBindingWithChains(variable, size);
+      return;
+    }
+    if (holds(variable)) return;
+    // Not held here: marks of this tree mean another branch holds it.
+    if (variable->gen_branchMarks.tree == treeRoot_->stamp_) treeRoot_->tree_.severalRegistrations = true;
+    putNewest({variable, size});
+  }
   // With `top`, fills and empties the store of variables that must not share around the calculation.
   void calculateBranches(bool top);
 
@@ -67,9 +77,28 @@ private:
   branch* calculateMaxChild();
   // Picks the largest of the children and lets the others share its slots.
   void settleGroup(const noSharingStore& store);
-  void putNewest(const binding& b);
+  void registerBindingWithChains(variableInfo* variable, std::uint32_t size);
+  [[gnu::always_inline]] void putNewest(const binding& b) {
+    stackSize_ = checkedAdd(stackSize_, b.size, "branch stack size");
+    bindings_.push_back(b);
+    variableInfo::branchMarks& marks = b.variable->gen_branchMarks;
+    if (marks.tree != treeRoot_->stamp_) {
+      marks = {treeRoot_->stamp_, stamp_, false, false};
+    } else {
+      marks.several = true; // no branch takes a variable twice
+      marks.branch = stamp_;
+    }
+    if (b.variable->sharedVariableOpt) chainsPresent_ = true;
+  }
   // Whether the branch's bindings hold the variable itself, from its marks.
-  bool holds(const variableInfo* variable) const;
+  bool holds(const variableInfo* variable) const {
+    const variableInfo::branchMarks& marks = variable->gen_branchMarks;
+    if (marks.tree != treeRoot_->stamp_) return false;
+    if (marks.branch == stamp_) return true;
+    if (!marks.several) return false; // the one branch that holds it is another
+    return holdsAmongSeveral(variable);
+  }
+  bool holdsAmongSeveral(const variableInfo* variable) const;
   // Whether the branch's bindings hold one equal to `b`.
   bool holdsEqual(const binding& b) const;
   void newestFirstWithoutEqualTo(const branch& other, std::vector<binding>& result) const;

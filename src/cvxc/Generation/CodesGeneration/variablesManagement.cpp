@@ -133,35 +133,8 @@ void variablesManagement::calculateHeadArguments(const genTools::calledTypePrope
 
 // --- Frame -------------------------------------------------------------------------------------
 
-void variablesManagement::calculateVariables(eClauseInfo& clause,
-                                             const genTools::calledTypeProperties& properties,
-                                             std::uint32_t argumentsSize) {
-  if (root_) root_->calculateBranches(true);
-  localStaticSize_ = 0;
-  currentFrameOffset_ = genTools::language_with_reverse_args(properties.callingConvention())
-                            ? 0
-                            : checkedSubtract(0, argumentsSize, "arguments size");
-  if (clause.isObjectMember()) {
-    variableInfo* self = clause.thisVariableInfoOpt();
-    if (!self)
-      messageMgr::internalErrorf(clause._getCursor(), u"%s::%s: Match failure: core::some(ThisVariableInfo)",
-                                 unitName, u"cv_CalculateTHIS_IfAny");
-    placeVariable(self);
-    self->needsNoAllocation = false;
-  }
-  clause._getVariableInfo_nd([&](variableInfo* v) {
-    placeVariable(v);
-    return true;
-  });
-  clause._getDeletedVariableInfo_nd([&](variableInfo* v) {
-    placeVariable(v);
-    return true;
-  });
-  for (const temporary& t : temporaries_) assignNewPlace(t.location->info->_getVariableInfo(), t.size);
-}
-
-bool variablesManagement::needsNoVariableAllocation(variableInfo* variable) {
-  if (variable->needsNoAllocation || variable->_tryGetPlace()) return true;
+[[gnu::always_inline]] inline bool variablesManagement::needsNoVariableAllocation(variableInfo* variable) {
+  if (variable->needsNoAllocation || variable->_hasStoredPlace()) return true;
   if (variable->isLocationBoundToArgument) {
     const eLocation* sameAs = variable->_tryGetSameAsLocation();
     if (sameAs && is<eLocation::argument>(sameAs)) {
@@ -175,6 +148,11 @@ bool variablesManagement::needsNoVariableAllocation(variableInfo* variable) {
 // The rule for one variable, walking its sharing chain without recursion: the first variable of
 // the chain that needs no slot of its own, or gets one, gives its place to those before it.
 void variablesManagement::placeVariable(variableInfo* variable) {
+  // Most variables share no slot: their chain is themselves.
+  if (!variable->sharedVariableOpt) {
+    if (!needsNoVariableAllocation(variable)) assignNewPlace(variable, stackSizeOf(variable));
+    return;
+  }
   std::vector<variableInfo*>& sharing = sharingChain_;
   sharing.clear();
   variableInfo* current = variable;
@@ -208,13 +186,41 @@ std::uint32_t variablesManagement::stackSizeOfType(variableInfo* variable) {
   return size;
 }
 
-void variablesManagement::assignNewPlace(variableInfo* variable, std::uint32_t size) {
+[[gnu::always_inline]] inline void variablesManagement::assignNewPlace(variableInfo* variable,
+                                                                       std::uint32_t size) {
   std::int32_t offset = checkedSubtract(currentFrameOffset_, size, "frame offset");
   std::uint32_t total = checkedAdd(localStaticSize_, size, "frame size");
   variable->setPlace(cgen::placeKeeper::stack{offset});
   if (auto* debug = variable->_needs2DebugInfo()) debug->offsetsFromFunctor({});
   currentFrameOffset_ = offset;
   localStaticSize_ = total;
+}
+
+void variablesManagement::calculateVariables(eClauseInfo& clause,
+                                             const genTools::calledTypeProperties& properties,
+                                             std::uint32_t argumentsSize) {
+  if (root_) root_->calculateBranches(true);
+  localStaticSize_ = 0;
+  currentFrameOffset_ = genTools::language_with_reverse_args(properties.callingConvention())
+                            ? 0
+                            : checkedSubtract(0, argumentsSize, "arguments size");
+  if (clause.isObjectMember()) {
+    variableInfo* self = clause.thisVariableInfoOpt();
+    if (!self)
+      messageMgr::internalErrorf(clause._getCursor(), u"%s::%s: Match failure: core::some(ThisVariableInfo)",
+                                 unitName, u"cv_CalculateTHIS_IfAny");
+    placeVariable(self);
+    self->needsNoAllocation = false;
+  }
+  clause._getVariableInfo_nd([&](variableInfo* v) {
+    placeVariable(v);
+    return true;
+  });
+  clause._getDeletedVariableInfo_nd([&](variableInfo* v) {
+    placeVariable(v);
+    return true;
+  });
+  for (const temporary& t : temporaries_) assignNewPlace(t.location->info->_getVariableInfo(), t.size);
 }
 
 // --- Branches ----------------------------------------------------------------------------------
@@ -257,7 +263,7 @@ void variablesManagement::registerVariableBindingInCurrentBranch(const eLocation
   if (!current_)
     messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s::%s: The current branch has no value",
                                unitName, u"registerVariableBindingInCurrentBranch");
-  variableInfo* variable = eTools::_getVariableInfo(location);
+  variableInfo* variable = location->info->_getVariableInfo();
   static const eSymbol thisName = runtime::InsertSymbol(u"this"); // symbols live as long as the process
   if (variable->needsNoAllocation || variable->name() == thisName) return;
   if (variable->isLocationBoundToArgument) {

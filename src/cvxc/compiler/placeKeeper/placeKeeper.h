@@ -51,6 +51,8 @@ public:
   // for '<name>'" (does not return).
   place getPlace() const override;
   virtual std::optional<place> _tryGetPlace() const { return place_fact; }
+  // Whether this keeper stores a place (what _tryGetPlace answers here), without copying it.
+  bool _hasStoredPlace() const { return place_fact.has_value(); }
   // Replaces the place; an inheriting keeper may also record it elsewhere.
   virtual void setPlace(const place& where) { place_fact = where; }
   void storeBinding(std::uint32_t index) override;
