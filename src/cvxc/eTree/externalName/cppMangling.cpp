@@ -69,12 +69,19 @@ std::u16string flowText(const eFlow* flow) {
 // The state of one computation.
 class manglingContext {
 public:
-  explicit manglingContext(const manglingQueries& queries) : queries_(queries) {}
+  explicit manglingContext(const manglingQueries& queries) : queries_(queries) {
+    storedText_.reserve(64);
+    storedNames_.reserve(8);
+  }
 
   std::u16string wholeName(const predicateToMangle& predicate);
 
 private:
-  std::u16string storeName(eText name);
+  // The stored text, valid until the next name is stored.
+  std::u16string_view storeName(eText name, std::u16string_view suffix = {});
+  std::u16string_view storedName(std::size_t index) const {
+    return std::u16string_view(storedText_).substr(storedNames_[index].first, storedNames_[index].second);
+  }
   std::u16string namespaceText(eList<eNamespaceName> path);
   std::u16string namespaceTextOf(const std::vector<const eNamespaceName*>& innermostFirst, std::size_t from);
   std::u16string memberCode(eCallingConvention convention, bool objectMember) const;
@@ -104,7 +111,10 @@ private:
   const manglingQueries& queries_;
   std::int32_t firstStringPosition_ = -1;
   std::int32_t allParamsCount_ = 0;
-  std::vector<std::pair<std::u16string, std::uint32_t>> storedNames_;
+  // The stored names' texts one after the other, and where each starts and how long it is (its
+  // index is its position): one buffer for all of them rather than a string each.
+  std::u16string storedText_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> storedNames_;
   std::vector<std::pair<std::u16string, std::uint32_t>> storedParameters_;
   std::uint32_t parameterNumber_ = 0;
   int depth_ = 0;
@@ -112,14 +122,15 @@ private:
 
 // The text is marked where it starts, so that back references later find it only as a whole
 // fragment and never inside a longer name (where "s@" ends "kinds@").
-std::u16string manglingContext::storeName(eText name) {
-  std::u16string text;
-  text.reserve(name.size() + 2);
-  text += fragmentStart;
-  text += name;
-  text += u'@';
-  storedNames_.emplace_back(text, static_cast<std::uint32_t>(storedNames_.size()));
-  return text;
+std::u16string_view manglingContext::storeName(eText name, std::u16string_view suffix) {
+  const std::size_t start = storedText_.size();
+  storedText_ += fragmentStart;
+  storedText_ += name;
+  storedText_ += suffix;
+  storedText_ += u'@';
+  storedNames_.emplace_back(static_cast<std::uint32_t>(start),
+                            static_cast<std::uint32_t>(storedText_.size() - start));
+  return storedName(storedNames_.size() - 1);
 }
 
 // The path reversed (innermost first); each name's text is followed by the text of the names
@@ -139,7 +150,7 @@ std::u16string manglingContext::namespaceTextOf(const std::vector<const eNamespa
   const std::u16string outer = namespaceTextOf(innermostFirst, from + 1);
   const eNamespaceName* head = innermostFirst[from];
   if (symbolIs(head->name.symbol, u"\\")) return outer;
-  std::u16string text = storeName(head->name.text);
+  std::u16string text(storeName(head->name.text));
   text += namespaceTextOf(innermostFirst, from + 1);
   return text;
 }
@@ -295,7 +306,8 @@ std::u16string manglingContext::stringCode(const eFlow* flow) {
 }
 
 std::u16string manglingContext::typeNameText(const eTypeName& name) {
-  std::u16string text = u"U" + storeName(name.name.text);
+  std::u16string text = u"U";
+  text += storeName(name.name.text);
   if (is<eScopeExprOpt::scope>(name.scope)) {
     const eScopeExpr& scope = *as<eScopeExprOpt::scope>(name.scope).expr;
     text += scopeNameText(scope.name.text, scope.parameters.size());
@@ -305,7 +317,8 @@ std::u16string manglingContext::typeNameText(const eTypeName& name) {
 }
 
 std::u16string manglingContext::structureText(const eTypeName& name) {
-  std::u16string text = u"U" + storeName(std::u16string(name.name.text) + u"_struct");
+  std::u16string text = u"U";
+  text += storeName(name.name.text, u"_struct");
   if (is<eScopeExprOpt::scope>(name.scope)) {
     const eScopeExpr& scope = *as<eScopeExprOpt::scope>(name.scope).expr;
     text += scopeNameText(scope.name.text, scope.parameters.size());
@@ -321,7 +334,7 @@ std::u16string manglingContext::structureText(const eTypeName& name) {
 }
 
 std::u16string manglingContext::scopeNameText(eText name, std::size_t argumentCount) {
-  std::u16string text = storeName(name);
+  std::u16string text(storeName(name));
   if (argumentCount > 0) text += u"/" + decimal(static_cast<std::int64_t>(argumentCount));
   return text;
 }
@@ -345,13 +358,14 @@ std::u16string manglingContext::storeParameter(std::u16string code) {
 // the last occurrence backwards, names taken in storing order; then the fragment marks go. A
 // replacement removes its mark, so the digits can never be found again.
 std::u16string manglingContext::withNameBackReferences(std::u16string name) const {
-  for (const auto& [stored, index] : storedNames_) {
+  for (std::size_t index = 0; index < storedNames_.size(); ++index) {
+    const std::u16string_view stored = storedName(index);
     for (;;) {
       const std::size_t first = name.find(stored);
       if (first == std::u16string::npos) break;
       const std::size_t last = name.rfind(stored);
       if (first == last) break;
-      name.replace(last, stored.size(), decimal(index));
+      name.replace(last, stored.size(), decimal(static_cast<std::int64_t>(index)));
     }
   }
   std::erase(name, fragmentStart);
