@@ -1,5 +1,5 @@
-// Member tables: growth of the index table, the arity rules of both tables, enumeration orders,
-// early stops, and a randomized comparison of every look-up with a std::multimap model.
+// Member tables: growth of the index table, how many slots a search reads, the arity rules of both tables,
+// enumeration orders, early stops, and a randomized comparison of every look-up with a std::multimap model.
 #include "cvxc/eTree/Scope/nameTable/memberTable.h"
 
 #include "cvxc/eTree/Scope/nameTable/memberTableEx.h"
@@ -81,6 +81,24 @@ TEST(memberTable, ManyMembersOfOneNameTakeOneSlot) {
   EXPECT_EQ(found(table, sym(u"same"), 1), expected);
   EXPECT_EQ(found(table, sym(u"same"), noArity).size(), 1000u);
   EXPECT_EQ(found(table, sym(u"other"), noArity), std::vector<int>{1000});
+}
+
+// Names made one after another, as a scope's declarations make them, are spread over the index
+// table: a search reads as few slots among 200,000 names as among 1,000, so entering and finding
+// names stays linear in their number.
+TEST(memberTable, SearchesReadFewSlotsHoweverManyNames) {
+  for (const int names : {1000, 200000}) {
+    memberTable<int> table;
+    std::vector<symbol> made;
+    for (int i = 0; i < names; ++i) {
+      const std::string digits = std::to_string(i);
+      made.push_back(sym(u"spread" + std::u16string(digits.begin(), digits.end())));
+      table.insert(made.back(), 0, i);
+    }
+    std::uint64_t read = 0;
+    for (const symbol name : made) read += table.slotsReadFor(name);
+    EXPECT_LT(static_cast<double>(read) / names, 2.0) << names << " names";
+  }
 }
 
 TEST(memberTable, ArityFiltersTheMembersOfOneName) {

@@ -84,6 +84,14 @@ public:
     return true;
   }
 
+  // The number of index-table slots a search for the name reads (the cost of firstOfName).
+  std::uint32_t slotsReadFor(symbol name) const {
+    if (!slots_) return 0;
+    std::uint32_t read = 0;
+    search(name, [&] { ++read; });
+    return read;
+  }
+
   std::size_t count() const { return linear_.size(); }
   // The number of slots of the index table; 0 while no member was ever inserted.
   std::uint32_t slotCount() const { return slots_ ? size_ : 0; }
@@ -95,13 +103,19 @@ private:
   static constexpr std::uint32_t probeStep = 1;
   static constexpr std::uint32_t endOfChain = ~std::uint32_t{0};
 
-  // Symbols are aligned pointers: the mixing spreads their few varying bits over the whole word.
+  // Symbols are aligned pointers, mostly made one after another: a full avalanche mix spreads
+  // their few varying bits over every bit of the word. (A single multiplication leaves the middle
+  // bits that choose the slot in long runs for such addresses, and probes grow with the table.)
   static std::uint64_t mix(symbol name) {
     std::uint64_t x = reinterpret_cast<std::uintptr_t>(name);
-    x ^= x >> 31;
-    return x * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
   }
-  // The top bits select the slot.
+  // The high half chooses the slot; the low half is the tag.
   std::uint32_t homeSlot(std::uint64_t hash) const {
     return static_cast<std::uint32_t>(hash >> 32) & (size_ - 1);
   }
@@ -109,10 +123,16 @@ private:
   // The index of the first member of the name, or endOfChain.
   std::uint32_t firstOfName(symbol name) const {
     if (!slots_) return endOfChain;
+    return search(name, [] {});
+  }
+
+  // Probes the index table (made) for the name; `onSlot()` is called for each slot read.
+  template <typename OnSlot> std::uint32_t search(symbol name, OnSlot&& onSlot) const {
     const std::uint32_t mask = size_ - 1;
     const std::uint64_t hash = mix(name);
     const auto tag = static_cast<std::uint32_t>(hash);
     for (std::uint32_t slot = homeSlot(hash);; slot = (slot + probeStep) & mask) {
+      onSlot();
       const std::uint64_t entry = slots_[slot];
       if (entry == emptySlot) return endOfChain;
       // The tag (low half of the name's hash) spares reading the members of other names.
