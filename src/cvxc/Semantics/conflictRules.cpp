@@ -176,11 +176,20 @@ memberUsage2lookUpKinds(memberUsage usage) {
   return kinds;
 }
 
+// The same answer as a search of memberUsage2lookUpKinds, without building the list: every look-up
+// asks this of each candidate.
 bool isValidUsage(const eMemberDeclaration* member, eScope::returnKind returns,
                   eScope::parenthesesKind parentheses) {
-  for (const auto& [r, p] : memberUsage2lookUpKinds(_getMemberUsage(_getMemberKind(member))))
-    if (compareReturnKind(r, returns) && compareParenthesesKind(p, parentheses)) return true;
-  return false;
+  using R = eScope::returnKind;
+  using P = eScope::parenthesesKind;
+  const memberUsage usage = _getMemberUsage(_getMemberKind(member));
+  const auto fits = [&](bool allowed, R r, P p) {
+    return allowed && compareReturnKind(r, returns) && compareParenthesesKind(p, parentheses);
+  };
+  return fits(usage.valueNoParentheses, R::returnsvalue, P::noparentheses) ||
+         fits(usage.goalNoParentheses, R::returnsvoid, P::noparentheses) ||
+         fits(usage.valueWithParentheses, R::returnsvalue, P::haveparentheses) ||
+         fits(usage.goalWithParentheses, R::returnsvoid, P::haveparentheses);
 }
 
 bool isHomonymousMembers(const eMemberDeclaration* a, const eMemberDeclaration* b) {
