@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
+#include "cvxc/eTree/eTools/conjunctSpine.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eScopeTools.h"
@@ -178,22 +179,10 @@ bool isMoveRightAllowed(const chainLink& moving, const chainLink& passed, const 
          isMoveRightNeeded(passed.term, moving.term, passed.termMode, moving.termMode, chainMode);
 }
 
-// The conjuncts of a conjunction in order, shared terms on its spine looked through (as
-// eTools::_splitAndTerm does), kept in place while there are few.
+// The conjuncts of a conjunction in order, kept in place while there are few.
 smallVector<const eTerm*, 16> splitAndTerm(const eTerm* term) {
   smallVector<const eTerm*, 16> parts;
-  smallVector<const eTerm*, 16> pending{term};
-  while (!pending.empty()) {
-    const eTerm* t = pending.back();
-    pending.pop_back();
-    while (is<eTerm::termreference>(t)) t = as<eTerm::termreference>(t).info->term();
-    if (is<eTerm::andterm>(t)) {
-      pending.push_back(as<eTerm::andterm>(t).right);
-      pending.push_back(as<eTerm::andterm>(t).left);
-    } else {
-      parts.push_back(t);
-    }
-  }
+  eTools::appendConjuncts(term, parts);
   return parts;
 }
 

@@ -9,25 +9,13 @@
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eScopeClasses.h"
+#include "cvxc/eTree/eTools/conjunctSpine.h"
 
 namespace cvx::compiler::eTree::eTools {
 
 eList<eTerm> _splitAndTerm(const eTerm* term, eList<eTerm> rest) {
-  // The conjunction's spine is walked with an explicit stack: right operands wait while the
-  // left ones are split first.
   std::vector<const eTerm*> parts;
-  std::vector<const eTerm*> pending{term};
-  while (!pending.empty()) {
-    const eTerm* t = pending.back();
-    pending.pop_back();
-    while (is<eTerm::termreference>(t)) t = as<eTerm::termreference>(t).info->term();
-    if (is<eTerm::andterm>(t)) {
-      pending.push_back(as<eTerm::andterm>(t).right);
-      pending.push_back(as<eTerm::andterm>(t).left);
-    } else {
-      parts.push_back(t);
-    }
-  }
+  appendConjuncts(term, parts);
   for (const eTerm* r : rest) parts.push_back(r);
   return mkList<eTerm>(std::span<const eTerm* const>(parts));
 }
