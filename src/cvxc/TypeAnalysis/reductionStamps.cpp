@@ -23,6 +23,30 @@ bool isFixedForGood(const eTree::eTypeExpressionList* list) {
   return list && list->ownState() == eTree::eTypeExpressionList::state::fixed;
 }
 
+// Puts on the stack the types a type node holds (none for a leaf); meta-variables and arrow types
+// are the callers' own cases.
+void pushInnerTypes(const eTypeExpression* t, std::vector<const eTypeExpression*>& pending) {
+  switch (static_cast<TE::Kind>(t->kind)) {
+  case TE::Kind::formallynamedtype:
+    pending.push_back(as<TE::formallynamedtype>(t).type);
+    break;
+  case TE::Kind::boxtype:
+    pending.push_back(as<TE::boxtype>(t).type);
+    break;
+  case TE::Kind::typelibtype:
+    pending.push_back(as<TE::typelibtype>(t).type);
+    break;
+  case TE::Kind::typeapplication:
+    for (const eTypeExpression* a : as<TE::typeapplication>(t).parameters) pending.push_back(a);
+    break;
+  case TE::Kind::objecttype:
+    for (const eTypeExpression* a : as<TE::objecttype>(t).parameters) pending.push_back(a);
+    break;
+  default:
+    break;
+  }
+}
+
 // Whether the type can read anything that changes: a meta-variable, or an argument list that is
 // not fixed for good.
 bool hasMetaVariable(const eTypeExpression* type) {
@@ -33,21 +57,6 @@ bool hasMetaVariable(const eTypeExpression* type) {
     switch (static_cast<TE::Kind>(t->kind)) {
     case TE::Kind::typemetavariable:
       return true;
-    case TE::Kind::formallynamedtype:
-      pending.push_back(as<TE::formallynamedtype>(t).type);
-      break;
-    case TE::Kind::boxtype:
-      pending.push_back(as<TE::boxtype>(t).type);
-      break;
-    case TE::Kind::typelibtype:
-      pending.push_back(as<TE::typelibtype>(t).type);
-      break;
-    case TE::Kind::typeapplication:
-      for (const eTypeExpression* a : as<TE::typeapplication>(t).parameters) pending.push_back(a);
-      break;
-    case TE::Kind::objecttype:
-      for (const eTypeExpression* a : as<TE::objecttype>(t).parameters) pending.push_back(a);
-      break;
     case TE::Kind::arrowtype: {
       const auto& arrow = as<TE::arrowtype>(t);
       pending.push_back(arrow.returnType);
@@ -56,6 +65,7 @@ bool hasMetaVariable(const eTypeExpression* type) {
       break;
     }
     default:
+      pushInnerTypes(t, pending);
       break;
     }
   }
@@ -110,24 +120,10 @@ bool collectReads(const std::vector<const eTypeExpression*>& roots,
       if (const eTypeExpression* bound = v->_tryGetType()) pending.push_back(bound);
       break;
     }
-    case TE::Kind::formallynamedtype:
-      pending.push_back(as<TE::formallynamedtype>(t).type);
-      break;
-    case TE::Kind::boxtype:
-      pending.push_back(as<TE::boxtype>(t).type);
-      break;
-    case TE::Kind::typelibtype:
-      pending.push_back(as<TE::typelibtype>(t).type);
-      break;
-    case TE::Kind::typeapplication:
-      for (const eTypeExpression* a : as<TE::typeapplication>(t).parameters) pending.push_back(a);
-      break;
-    case TE::Kind::objecttype:
-      for (const eTypeExpression* a : as<TE::objecttype>(t).parameters) pending.push_back(a);
-      break;
     case TE::Kind::arrowtype:
       return false;
     default:
+      pushInnerTypes(t, pending);
       break;
     }
   }
