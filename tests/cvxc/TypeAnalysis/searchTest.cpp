@@ -217,37 +217,53 @@ TEST_F(searchTest, aSingleLeftCandidateReportsTheOtherDeclarationsAsSeeAlso) {
 TEST_F(searchTest, aReductionFiltersAgainWhatChangedSinceAndKeepsTheRestInPlace) {
   // Three open one-ofs over predicates of one argument each; a later bound on the middle one's
   // argument leaves it a single candidate, which the next reduction applies, while the untouched
-  // one-ofs and variables keep their order.
+  // one-ofs and variables keep their order. The argument reaches its meta-variable directly,
+  // through a box or through a generic slot: each way the filter reads it, so each way a change
+  // to it makes the one-of count as changed.
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  struct row {
+    const char* name;
+    std::function<const eTypeExpression*(searchTest&, const eTypeExpression*)> argument;
+  };
+  const row rows[] = {
+      {"the variable itself", [](searchTest&, const eTypeExpression* v) { return v; }},
+      {"a box around it", [](searchTest& x, const eTypeExpression* v) { return x.box(v); }},
+      {"a generic slot holding it",
+       [list](searchTest& x, const eTypeExpression* v) { return x.application(list, {v}); }},
+  };
   const auto predicateType = [&](const eTypeExpression* argument, std::uint32_t line) {
     return eTools::_mk_arrowType(w().fx.at(line), mkList<eTypeExpression>({argument}),
                                  mkTypeExpression::notypeexpression(),
                                  basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
   };
-  const auto overloaded = [&](std::uint32_t line, const eTypeExpression* argument) {
-    return oneof(line, predicateType(argument, line), nullptr,
-                 {declaration(u"p", 20, predicateType(t(u"integer"), 20)),
-                  declaration(u"p", 21, predicateType(t(u"string"), 21))});
-  };
-  const eTypeExpression* a = meta(u"A");
-  const eTypeExpression* b = meta(u"B");
-  const eTypeExpression* c = meta(u"C");
-  const tci::oneof first = overloaded(30, a);
-  const tci::oneof middle = overloaded(31, b);
-  const tci::oneof last = overloaded(32, c);
-  tci::isle open =
-      tc::_reduceIsle(tci::isle::working({first, middle, last}, {info(a), info(b), info(c)}, {}));
-  ASSERT_EQ(open.oneofs.size(), 3u);
-  open = tc::_reduceIsle(std::move(open)); // nothing changed: the same isle
-  ASSERT_EQ(open.oneofs.size(), 3u);
-  addUpper(b, t(u"string"), 40);
-  const tci::isle reduced = tc::_reduceIsle(open);
-  ASSERT_FALSE(reduced.isConflict());
-  ASSERT_EQ(reduced.oneofs.size(), 2u);
-  EXPECT_EQ(reduced.oneofs[0].namedTerm, first.namedTerm);
-  EXPECT_EQ(reduced.oneofs[1].namedTerm, last.namedTerm);
-  const eMemberDeclaration* chosen = middle.namedTerm->_tryGetMemberDeclaration();
-  EXPECT_EQ(chosen ? chosen->info->_getCursor().start >> 12 : 0u, 21u);
-  EXPECT_EQ(reduced.variables, (eTypeMetaVariableInfoSet::set{info(a), info(c)})); // B took the type
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto overloaded = [&](std::uint32_t line, const eTypeExpression* variable) {
+      return oneof(line, predicateType(r.argument(*this, variable), line), nullptr,
+                   {declaration(u"p", 20, predicateType(r.argument(*this, t(u"integer")), 20)),
+                    declaration(u"p", 21, predicateType(r.argument(*this, t(u"string")), 21))});
+    };
+    const eTypeExpression* a = meta(u"A");
+    const eTypeExpression* b = meta(u"B");
+    const eTypeExpression* c = meta(u"C");
+    const tci::oneof first = overloaded(30, a);
+    const tci::oneof middle = overloaded(31, b);
+    const tci::oneof last = overloaded(32, c);
+    tci::isle open =
+        tc::_reduceIsle(tci::isle::working({first, middle, last}, {info(a), info(b), info(c)}, {}));
+    ASSERT_EQ(open.oneofs.size(), 3u);
+    open = tc::_reduceIsle(std::move(open)); // nothing changed: the same isle
+    ASSERT_EQ(open.oneofs.size(), 3u);
+    addUpper(b, t(u"string"), 40);
+    const tci::isle reduced = tc::_reduceIsle(open);
+    ASSERT_FALSE(reduced.isConflict());
+    ASSERT_EQ(reduced.oneofs.size(), 2u);
+    EXPECT_EQ(reduced.oneofs[0].namedTerm, first.namedTerm);
+    EXPECT_EQ(reduced.oneofs[1].namedTerm, last.namedTerm);
+    const eMemberDeclaration* chosen = middle.namedTerm->_tryGetMemberDeclaration();
+    EXPECT_EQ(chosen ? chosen->info->_getCursor().start >> 12 : 0u, 21u);
+    EXPECT_EQ(reduced.variables, (eTypeMetaVariableInfoSet::set{info(a), info(c)})); // B took the type
+  }
 }
 
 TEST_F(searchTest, relationsOnlyAndNothingDecidable) {

@@ -85,8 +85,9 @@ const eTypeMetaVariableInfo::relinks& eTypeMetaVariableInfo::relinkLog() {
 }
 
 namespace {
+// Starts at one: a time read from it is never zero, the value that stands for "never".
 std::uint64_t& clock() {
-  static std::uint64_t time = 0;
+  static std::uint64_t time = 1;
   return time;
 }
 } // namespace
