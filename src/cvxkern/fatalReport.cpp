@@ -57,7 +57,9 @@ bool scanStackForPosition(std::uint32_t* line, std::u16string* file) {
     const auto* pair = reinterpret_cast<const std::uint32_t*>(at);
     std::uint32_t framePointer = pair[0], returnAddress = pair[1];
     if (returnAddress <= 0x10000 || returnAddress >= 0xFFFF0000u || returnAddress == 0xCCCCCCCCu) continue;
+    // Code never runs on the stack: a word that points into it is data.
     if (returnAddress >= low && returnAddress < high) continue;
+    if (returnAddress >= block->stackLimit && returnAddress < block->stackBase) continue;
     if ((framePointer & 3) != 0 || framePointer == 0xCCCCCCCCu || framePointer < low || framePointer >= high)
       continue;
     if (!platform::isReadable(reinterpret_cast<const void*>(returnAddress), 1)) continue;

@@ -1,13 +1,14 @@
 // Source-line look-up (see lineLookup.h): a process-wide cache in front of the reader of an
 // image's "NB09" line tables (sstSrcModule subsections), located through the image's debug
-// directory. Images are found by walking from the address down to the "MZ" header of the module
-// that the loader mapped; addresses outside such images have no answer.
+// directory. An image is the module that the loader recorded as holding the address, or else the
+// one whose "MZ" header a walk down from the address finds; other addresses have no answer.
 #include "cvxkern/lineLookup.h"
 
 #include "cvxkern/engine.h"
 #include "cvxkern/heap.h"
 #include "cvxkern/startup.h"
 #include "platform/i386/memoryAccess.h"
+#include "platform/moduleResources.h"
 
 #include <cstring>
 #include <map>
@@ -104,15 +105,18 @@ Answer readLineTables(std::uint32_t base, std::uint32_t address) {
   return answer;
 }
 
-// The base of the image that holds the address: the nearest page below it that starts with "MZ".
+// The base of the image that holds the address: the loader's record of the modules it mapped
+// answers for the program's own image. Elsewhere it is the nearest page below the address that
+// starts with "MZ", within 64 MB, where the walk meets no native code or data (an image's pages
+// from its header up are all its own; the fatal report's stack scan asks about many native
+// return addresses).
 std::uint32_t imageBaseOf(std::uint32_t address) {
-  constexpr std::uint32_t kSearchLimit = 64u << 20;
-  for (std::uint32_t page = address & ~0xFFFu, steps = 0; page && steps < kSearchLimit / 4096;
-       page -= 4096, ++steps) {
-    if (!platform::isReadable(reinterpret_cast<const void*>(page), 2)) return 0;
-    if (std::memcmp(reinterpret_cast<const void*>(page), "MZ", 2) == 0) return page;
-  }
-  return 0;
+  const auto* at = reinterpret_cast<const void*>(address);
+  if (const void* recorded = platform::recordedModuleHolding(at))
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(recorded));
+  constexpr std::size_t kSearchPages = (64u << 20) / 4096;
+  return static_cast<std::uint32_t>(
+      reinterpret_cast<std::uintptr_t>(platform::nearestPageStartingWith(at, "MZ", kSearchPages)));
 }
 
 } // namespace

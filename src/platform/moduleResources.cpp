@@ -50,6 +50,16 @@ void forgetMappedModule(const void* base) {
   std::erase_if(recorded, [&](const mappedModule& m) { return m.base == base; });
 }
 
+const void* recordedModuleHolding(const void* address) {
+  auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::lock_guard<std::mutex> hold(modulesLock);
+  for (const mappedModule& m : modules()) {
+    auto base = reinterpret_cast<std::uintptr_t>(m.base);
+    if (at >= base && at - base < m.size) return m.base;
+  }
+  return nullptr;
+}
+
 std::optional<std::span<const std::uint8_t>> findResource(const void* module,
                                                           const resformat::ResourceIdentifier& type,
                                                           const resformat::ResourceIdentifier& name) {

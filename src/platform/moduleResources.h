@@ -23,6 +23,8 @@ inline constexpr std::uint16_t cursor = 1, bitmap = 2, icon = 3, menu = 4, dialo
 // resources; forgetting it makes its handle name no module again.
 void recordMappedModule(const void* base, std::uint32_t sizeOfImage);
 void forgetMappedModule(const void* base);
+// The base of the recorded module whose image holds `address`; nullptr when none does.
+const void* recordedModuleHolding(const void* address);
 
 // The bytes of the resource, in place in the module (they live as long as the module is mapped);
 // nullopt when the module is not recorded or holds no such resource.

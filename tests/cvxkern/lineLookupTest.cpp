@@ -1,11 +1,16 @@
-// Source-line look-up through the "NB09" line tables of a mapped image, and the fatal report that
-// names the position it finds.
+// Source-line look-up through the "NB09" line tables of a mapped image (found through the loader's
+// record of the modules it mapped, or else by its "MZ" header), and the fatal report that names the
+// position it finds.
 #include "kernelTestSupport.h"
+#include "platform/committedPages.h"
+#include "platform/memoryProtection.h"
+#include "platform/moduleResources.h"
 #include "platform/textEncoding.h"
 #include "platform/wideFormat.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace cvx::kernel::test {
@@ -17,49 +22,62 @@ namespace {
 struct LineImage {
   alignas(4096) unsigned char bytes[3 * 4096];
 };
-LineImage lineImage;
 
-template <class T> void put(std::uint32_t offset, T value) {
-  std::memcpy(lineImage.bytes + offset, &value, sizeof value);
+// Pages of their own, mapped apart from the program as the loader maps an image, and kept for the
+// whole run (answers are cached by address).
+template <class Pages> Pages& mappedPages() {
+  return *static_cast<Pages*>(platform::commitPages(sizeof(Pages)));
+}
+LineImage& lineImage = mappedPages<LineImage>();
+
+template <class T> void put(LineImage& image, std::uint32_t offset, T value) {
+  std::memcpy(image.bytes + offset, &value, sizeof value);
+}
+
+void buildLineImage(LineImage& image) {
+  std::memset(image.bytes, 0, sizeof image.bytes);
+  put<std::uint16_t>(image, 0, 0x5A4D); // "MZ"
+  const std::uint32_t pe = 0x80;
+  put<std::uint32_t>(image, 0x3C, pe);
+  put<std::uint32_t>(image, pe, 0x00004550);
+  put<std::uint32_t>(image, pe + 24 + 96 + 6 * 8, 0x2000); // debug directory
+  const std::uint32_t debugEntry = 0x2000, nb09 = 0x2040;
+  put<std::uint32_t>(image, debugEntry + 12, 2);    // CodeView
+  put<std::uint32_t>(image, debugEntry + 20, nb09); // its data
+  std::memcpy(image.bytes + nb09, "NB09", 4);
+  put<std::uint32_t>(image, nb09 + 4, 0x20); // subsection directory, from the signature
+  const std::uint32_t directory = nb09 + 0x20;
+  put<std::uint32_t>(image, directory, 0x000C0010);
+  put<std::uint32_t>(image, directory + 4, 1);
+  put<std::uint16_t>(image, directory + 16, 0x127);
+  put<std::uint32_t>(image, directory + 16 + 4, 0x100); // the sstSrcModule, from the signature
+  const std::uint32_t module = nb09 + 0x100;
+  put<std::uint16_t>(image, module, 1);        // files
+  put<std::uint32_t>(image, module + 4, 0x20); // the file, from the module
+  const std::uint32_t file = module + 0x20;
+  put<std::uint16_t>(image, file, 1);         // segments
+  put<std::uint32_t>(image, file + 4, 0x60);  // its line table, from the module
+  put<std::uint32_t>(image, file + 8, 0x10);  // code range start
+  put<std::uint32_t>(image, file + 12, 0x20); // code range end (inclusive)
+  put<std::uint8_t>(image, file + 16, 8);
+  std::memcpy(image.bytes + file + 17, "prog.cvx", 8);
+  const std::uint32_t table = module + 0x60;
+  put<std::uint16_t>(image, table + 2, 2);
+  put<std::uint32_t>(image, table + 4, 0x10);
+  put<std::uint32_t>(image, table + 8, 0x18);
+  put<std::uint16_t>(image, table + 12, 7);
+  put<std::uint16_t>(image, table + 14, 9);
 }
 
 void buildLineImage() {
-  std::memset(lineImage.bytes, 0, sizeof lineImage.bytes);
-  put<std::uint16_t>(0, 0x5A4D); // "MZ"
-  const std::uint32_t pe = 0x80;
-  put<std::uint32_t>(0x3C, pe);
-  put<std::uint32_t>(pe, 0x00004550);
-  put<std::uint32_t>(pe + 24 + 96 + 6 * 8, 0x2000); // debug directory
-  const std::uint32_t debugEntry = 0x2000, nb09 = 0x2040;
-  put<std::uint32_t>(debugEntry + 12, 2);    // CodeView
-  put<std::uint32_t>(debugEntry + 20, nb09); // its data
-  std::memcpy(lineImage.bytes + nb09, "NB09", 4);
-  put<std::uint32_t>(nb09 + 4, 0x20); // subsection directory, from the signature
-  const std::uint32_t directory = nb09 + 0x20;
-  put<std::uint32_t>(directory, 0x000C0010);
-  put<std::uint32_t>(directory + 4, 1);
-  put<std::uint16_t>(directory + 16, 0x127);
-  put<std::uint32_t>(directory + 16 + 4, 0x100); // the sstSrcModule, from the signature
-  const std::uint32_t module = nb09 + 0x100;
-  put<std::uint16_t>(module, 1);        // files
-  put<std::uint32_t>(module + 4, 0x20); // the file, from the module
-  const std::uint32_t file = module + 0x20;
-  put<std::uint16_t>(file, 1);         // segments
-  put<std::uint32_t>(file + 4, 0x60);  // its line table, from the module
-  put<std::uint32_t>(file + 8, 0x10);  // code range start
-  put<std::uint32_t>(file + 12, 0x20); // code range end (inclusive)
-  put<std::uint8_t>(file + 16, 8);
-  std::memcpy(lineImage.bytes + file + 17, "prog.cvx", 8);
-  const std::uint32_t table = module + 0x60;
-  put<std::uint16_t>(table + 2, 2);
-  put<std::uint32_t>(table + 4, 0x10);
-  put<std::uint32_t>(table + 8, 0x18);
-  put<std::uint16_t>(table + 12, 7);
-  put<std::uint16_t>(table + 14, 9);
+  buildLineImage(lineImage);
 }
 
+const void* codeAt(const LineImage& image, std::uint32_t offset) {
+  return image.bytes + 0x1000 + offset;
+}
 const void* codeAt(std::uint32_t offset) {
-  return lineImage.bytes + 0x1000 + offset;
+  return codeAt(lineImage, offset);
 }
 
 struct LookUp {
@@ -99,6 +117,50 @@ TEST(LineLookup, AddressesInsideTheRangeGiveFileAndLine) {
   }
   EXPECT_TRUE(lookUp(codeAt(0x21)).failed) << "after the range";
   EXPECT_TRUE(lookUp(codeAt(0x0F)).failed) << "before the range";
+}
+
+// Images at addresses of their own, one of them in the program's own data, and two pages whose
+// first one no thread may read.
+LineImage& recordedImage = mappedPages<LineImage>();
+LineImage& unrecordedImage = mappedPages<LineImage>();
+LineImage imageInProgramData;
+struct GuardedPages {
+  alignas(4096) unsigned char bytes[2 * 4096];
+};
+GuardedPages& guardedPages = mappedPages<GuardedPages>();
+
+TEST(LineLookup, TheLoaderRecordAnswersFirstAndTheHeaderWalkElsewhere) {
+  buildLineImage(recordedImage);
+  // Code that happens to start its page with the bytes "MZ": a walk down from the code would take
+  // that page for the image's header.
+  put<std::uint16_t>(recordedImage, 0x1000, 0x5A4D);
+  buildLineImage(unrecordedImage);
+  buildLineImage(imageInProgramData);
+  platform::recordMappedModule(recordedImage.bytes, sizeof recordedImage.bytes);
+  std::memset(guardedPages.bytes, 0x90, sizeof guardedPages.bytes);
+  std::uint32_t previous = 0;
+  ASSERT_TRUE(platform::protectPages(guardedPages.bytes, 4096, 0x01, &previous));
+  struct Case {
+    const char* what;
+    const void* address;
+    std::optional<std::uint32_t> line;
+  } cases[] = {
+      {"in a recorded image", codeAt(recordedImage, 0x12), 7},
+      {"in an image the loader did not record", codeAt(unrecordedImage, 0x18), 9},
+      {"above an unreadable page, with no header between", guardedPages.bytes + 4096 + 0x10, std::nullopt},
+      // The program's and its libraries' own code and data hold no image: the walk stops there.
+      {"in the program's own data", codeAt(imageInProgramData, 0x12), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    LookUp found = lookUp(c.address);
+    EXPECT_EQ(found.failed, !c.line) << c.what;
+    if (c.line && !found.failed) {
+      EXPECT_EQ(found.line, *c.line) << c.what;
+      EXPECT_EQ(platform::utf16ToUtf8(found.file), "prog.cvx") << c.what;
+    }
+  }
+  ASSERT_TRUE(platform::protectPages(guardedPages.bytes, 4096, previous, &previous));
+  platform::forgetMappedModule(recordedImage.bytes);
 }
 
 TEST(LineLookup, FatalReportNamesTheSourceLineOfTheErrorAddress) {

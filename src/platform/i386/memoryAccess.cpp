@@ -1,6 +1,7 @@
 // Implements the pointer-validity tests of memoryAccess.h with guarded reads and writes.
 #include "platform/i386/memoryAccess.h"
 
+#include "platform/i386/nativeObjects.h"
 #include "platform/i386/structuredExceptions.h"
 #include "platform/i386/threadBlock.h"
 
@@ -45,9 +46,33 @@ void touchText(void* argument) {
   }
 }
 
-bool runProbe(void (*fn)(void*), Probe& probe) {
+struct PageSearch {
+  std::uintptr_t page;
+  std::size_t maximumPages;
+  std::string_view prefix;
+  std::uintptr_t found;
+};
+
+// Reads the first bytes of each page down from the first; a fault ends the run unfound.
+void searchPages(void* argument) {
+  auto* search = static_cast<PageSearch*>(argument);
+  std::uintptr_t page = search->page;
+  for (std::size_t pages = 0; page != 0 && pages < search->maximumPages; ++pages, page -= kPageSize) {
+    if (liesInNativeObject(reinterpret_cast<const void*>(page))) return;
+    const auto* bytes = reinterpret_cast<const volatile unsigned char*>(page);
+    std::size_t same = 0;
+    while (same < search->prefix.size() && bytes[same] == static_cast<unsigned char>(search->prefix[same]))
+      ++same;
+    if (same == search->prefix.size()) {
+      search->found = page;
+      return;
+    }
+  }
+}
+
+bool runProbe(void (*fn)(void*), void* probe) {
   if (!currentThreadBlock()) attachThreadBlock();
-  return runGuarded(fn, &probe, nullptr);
+  return runGuarded(fn, probe, nullptr);
 }
 
 } // namespace
@@ -58,7 +83,7 @@ bool isReadable(const void* address, std::size_t size) {
   if (reinterpret_cast<std::uintptr_t>(address) + size - 1 < reinterpret_cast<std::uintptr_t>(address))
     return false;
   Probe probe{static_cast<volatile unsigned char*>(const_cast<void*>(address)), size, false, 0, 0};
-  return runProbe(touchRange, probe);
+  return runProbe(touchRange, &probe);
 }
 
 bool isWritable(void* address, std::size_t size) {
@@ -67,14 +92,21 @@ bool isWritable(void* address, std::size_t size) {
   if (reinterpret_cast<std::uintptr_t>(address) + size - 1 < reinterpret_cast<std::uintptr_t>(address))
     return false;
   Probe probe{static_cast<volatile unsigned char*>(address), size, true, 0, 0};
-  return runProbe(touchRange, probe);
+  return runProbe(touchRange, &probe);
 }
 
 bool isReadableText(const void* text, std::size_t unitSize, std::size_t maximumUnits) {
   if (!text) return false;
   Probe probe{static_cast<volatile unsigned char*>(const_cast<void*>(text)), 0, false, unitSize,
               maximumUnits};
-  return runProbe(touchText, probe);
+  return runProbe(touchText, &probe);
+}
+
+const void* nearestPageStartingWith(const void* address, std::string_view prefix, std::size_t maximumPages) {
+  if (prefix.empty() || prefix.size() > kPageSize) return nullptr;
+  PageSearch search{reinterpret_cast<std::uintptr_t>(address) & ~(kPageSize - 1), maximumPages, prefix, 0};
+  if (!runProbe(searchPages, &search)) return nullptr;
+  return reinterpret_cast<const void*>(search.found);
 }
 
 } // namespace cvx::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace cvx::platform {
 
@@ -12,5 +13,10 @@ bool isReadable(const void* address, std::size_t size);
 bool isWritable(void* address, std::size_t size);
 // True when the zero-terminated text (at most maximumUnits units of unitSize bytes) is readable.
 bool isReadableText(const void* text, std::size_t unitSize, std::size_t maximumUnits);
+// The nearest page at or below the one that holds `address` (at most `maximumPages` pages) whose
+// first bytes are `prefix`, in memory mapped apart from the program and its shared objects:
+// nullptr when a page of theirs, an unreadable page, page 0 or the limit comes first. The walk is
+// one guarded run, however many pages it reads.
+const void* nearestPageStartingWith(const void* address, std::string_view prefix, std::size_t maximumPages);
 
 } // namespace cvx::platform

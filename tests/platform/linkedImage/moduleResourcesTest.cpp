@@ -116,5 +116,25 @@ TEST_F(ModuleResources, OnlyRecordedModulesAreRead) {
   EXPECT_FALSE(findResource(image.data(), resourceType::dialog, 100));
 }
 
+TEST_F(ModuleResources, AnAddressNamesTheRecordedModuleThatHoldsIt) {
+  Bytes copy = image;
+  const std::uint8_t* base = image.data();
+  struct Case {
+    const char* what;
+    const void* address;
+    const void* module;
+  } cases[] = {
+      {"the first byte", base, base},
+      {"the last byte", base + image.size() - 1, base},
+      {"the byte after the image", base + image.size(), nullptr},
+      {"the byte before the image", reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) - 1),
+       nullptr},
+      {"a copy that is not recorded", copy.data() + 0x100, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(recordedModuleHolding(c.address), c.module) << c.what;
+  forgetMappedModule(image.data());
+  EXPECT_EQ(recordedModuleHolding(base), nullptr);
+}
+
 } // namespace
 } // namespace cvx::platform
