@@ -8,6 +8,8 @@
 #   ; err: TEXT               text that standard error must contain
 #   ; exit: N                 the exit code (0 when not given)
 # Usage: runViProgram.sh VI2OBJ CVXEXEC EMULATOR PROGRAM.vi WORKDIR
+# A VI2OBJ of "-" builds no listing: each one's object lies beside it (NAME.vi -> NAME.obj), as
+# the schema suites write their cases (assembly files are still assembled).
 # The i386 suites run this for hundreds of programs, so it starts no process beyond the builds, the
 # runs and one grep: names and texts are taken apart with bash's own expansions.
 set -u
@@ -21,6 +23,9 @@ build() { # <program.vi or program.s>
   local object="$work/${1##*/}.obj"
   if [[ "$1" == *.s ]]; then
     i686-w64-mingw32-as "$1" -o "$object" || { echo "the assembler failed on $1"; exit 1; }
+  elif [ "$vi2obj" = - ]; then
+    object=${1%.vi}.obj
+    [ -f "$object" ] || { echo "no object beside $1"; exit 1; }
   else
     "$vi2obj" "$1" "$object" || { echo "vi2obj failed on $1"; exit 1; }
   fi

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a family's schema cases under the emulator: the host tree's suite writes them (CASE.obj and
-# CASE.vi) into WORK_DIR, then every case whose listing names runs is run by runViProgram.sh.
+# CASE.vi) into WORK_DIR, then every case whose listing names runs is run by runViProgram.sh, which
+# takes the object beside the listing as it is. It runs in a subshell of this one, not in a bash
+# of its own: a family has dozens of cases.
 # usage: runSchemaCases.sh SUITE CVXEXEC EMULATOR WORK_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +15,7 @@ for program in "$work"/cases/*.vi; do
   cases=$((cases + 1))
   name=${program##*/}
   name=${name%.vi}
-  bash "$here/../../../cvxexec/runViProgram.sh" "$here/copyObject.sh" "$cvxexec" "$emulator" "$program" "$work/$name" ||
+  (. "$here/../../../cvxexec/runViProgram.sh" - "$cvxexec" "$emulator" "$program" "$work/$name") ||
     failed=$((failed + 1))
 done
 echo "$cases cases run, $failed failed"
