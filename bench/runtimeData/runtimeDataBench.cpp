@@ -5,9 +5,9 @@
 // time as a share of the writer's (goal at most 0.5) and the memory the string table takes per
 // text beyond the text itself (goal at most 40 bytes): the bytes it holds once built, and all it
 // allocated on the way (growing included).
-//   bench_runtime_data [interfaces=500] [strings=25000]
-// (50,000 distinct strings need more COMDAT sections than an object file may hold: the writer
-// refuses them with its section limit, which this program then prints.)
+//   bench_runtime_data [interfaces=500] [strings=50000]
+// (Past the object file's section limit the writer packs the newest strings into a shared
+// section; its packing is part of the writer's time.)
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/Generation/DataGeneration/classStructures.h"
 #include "cvxc/Generation/DataGeneration/constantTermAllocator.h"
@@ -99,7 +99,7 @@ public:
 
 int main(int argc, char** argv) {
   const std::uint32_t interfaceCount = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 500;
-  const std::uint32_t stringCount = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 25000;
+  const std::uint32_t stringCount = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 50000;
 
   benchUnit unit;
   unit.start();

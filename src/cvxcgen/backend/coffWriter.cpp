@@ -25,6 +25,7 @@
 #include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/littleEndian.h"
+#include "cvxcgen/backend/sectionPacking.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,7 +42,6 @@ constexpr uint16_t flagsWithLineNumbers = 0x0100;
 constexpr uint16_t flagsLineNumbersStripped = 0x0104;
 constexpr uint32_t relocationOverflowThreshold = 0xFFFF;
 constexpr uint32_t lineNumberLimit = 65535;
-constexpr uint32_t sectionLimit = 32767; // symbols hold section numbers in 16 signed bits
 constexpr int16_t debugSection = -2;
 constexpr uint8_t classExternal = 2;
 constexpr uint8_t classStatic = 3;
@@ -502,7 +502,7 @@ void coffWriter::writeEntitySymbol(const TReferedEntity& entity) {
   if (isFunction(entity)) return writeFunctionSymbols(entity);
   if (!entity.isDefined()) return writeSymbol(entity.name, 0, 0, 0, classExternal, 0);
   writeSymbol(entity.name, entity.offset, static_cast<int16_t>(entity.segment->getSectionNumber() + 1), 0,
-              classExternal, 0);
+              entity.local ? classStatic : classExternal, 0);
 }
 
 bool coffWriter::writeSymbolTable() {
@@ -532,12 +532,13 @@ bool coffWriter::writeSymbolTable() {
 }
 
 writeOutcome coffWriter::write() {
+  packSurplusSections(objectFile_, coffSectionLimit);
   resolveUnnamedFixUps();
   fileAuxCount_ = auxiliaryRecordsForName(secondName_.size());
   collectLayout();
-  if (sections_.size() > sectionLimit) {
+  if (sections_.size() > coffSectionLimit) {
     auto count = static_cast<uint32_t>(sections_.size());
-    if (outOfLimitReport_) outOfLimitReport_(u"sections", count, sectionLimit);
+    if (outOfLimitReport_) outOfLimitReport_(u"sections", count, coffSectionLimit);
     return writeOutcome::stoppedAtLimit;
   }
   assignSymbolIndexes();

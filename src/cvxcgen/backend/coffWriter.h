@@ -8,6 +8,7 @@
 #include "cvxcgen/backend/ravaveOutputStream_interface.h"
 #include "cvxcgen/backend/unitSettings.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace cvx::cgen {
@@ -17,6 +18,10 @@ enum class writeOutcome {
   stoppedAtLimit, // a limit of the format was exceeded: reported, the file is incomplete
   noObjectFile,   // there was no current object file: nothing was written
 };
+
+// Symbols hold section numbers in 16 signed bits. A file with more sections has its packable
+// segments packed (sectionPacking.h); if it still has more, the writer reports the limit.
+constexpr uint32_t coffSectionLimit = 32767;
 
 // Writes `objectFile` to `stream`: `fileName` is the text of the leading .file symbol, whose
 // number of auxiliary records comes from `secondName` (the compiler passes the object file's

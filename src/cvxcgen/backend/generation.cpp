@@ -63,6 +63,11 @@ ISegment* GEN_SetCurrentSegment(ISegment* segment) {
   return previous;
 }
 
+void GEN_AllowPackingIntoSharedSection(ISegment* segment, std::string_view sharedName,
+                                       uint32_t sharedCharacteristics) {
+  segment->setPackTarget(currentObjectFile().sharedSectionNumber(sharedName, sharedCharacteristics));
+}
+
 ISegment* GEN_GetCurrentSegment() {
   return state().segment;
 }

@@ -26,6 +26,13 @@ void GEN_CreateObjectFile(const compilerOptions_interface* options);
 ISegment* GEN_CreateSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
 // Makes the segment current and returns the previous one.
 ISegment* GEN_SetCurrentSegment(ISegment* segment);
+// Lets the writer move the segment's bytes into the shared section `sharedName` (made with
+// `sharedCharacteristics` when first needed) if the object file has more sections than the
+// format can number; its named entities then become symbols of this object file alone. Meant for
+// sections whose one copy per program saves room but is not needed for the program to work; see
+// sectionPacking.h for what such a segment may hold.
+void GEN_AllowPackingIntoSharedSection(ISegment* segment, std::string_view sharedName,
+                                       uint32_t sharedCharacteristics);
 ISegment* GEN_GetCurrentSegment();
 uint32_t GEN_GetSegmentRawDataLength(ISegment* segment);
 void GEN_EmitByte(uint8_t value);

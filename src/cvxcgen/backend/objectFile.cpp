@@ -1,6 +1,8 @@
 // ObjectFile: creation of segments, entities, labels and line-number records from the pool.
 #include "cvxcgen/backend/objectFile.h"
 
+#include "cvxcgen/backend/backendError.h"
+
 #include <algorithm>
 
 namespace cvx::cgen {
@@ -16,6 +18,15 @@ template <class T, class... Args> T* ObjectFile::make(Args&&... args) {
 TSegment& ObjectFile::createSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize) {
   segments_.push_back(std::make_unique<TSegment>(*this, name, characteristics, chunkSize));
   return *segments_.back();
+}
+
+uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characteristics) {
+  for (std::size_t i = 0; i < sharedSections_.size(); ++i)
+    if (sharedSections_[i].name == name && sharedSections_[i].characteristics == characteristics)
+      return static_cast<uint8_t>(i + 1);
+  backendAssert(sharedSections_.size() < 255, "too many kinds of shared section");
+  sharedSections_.push_back({std::string(name), characteristics});
+  return static_cast<uint8_t>(sharedSections_.size());
 }
 
 std::u16string_view ObjectFile::copyText(std::u16string_view text) {

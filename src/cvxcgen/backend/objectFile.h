@@ -11,6 +11,7 @@
 #include <memory>
 #include <memory_resource>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,19 @@ public:
   std::span<const std::unique_ptr<TSegment>> segments() const { return segments_; }
   std::span<TReferedEntity* const> namedEntities() const { return namedEntities_; }
   bool coffExtension() const { return coffExtension_; }
+
+  // The sections that packable segments may move into (sectionPacking.h), each made only when
+  // packing needs it. `sharedSectionNumber` registers a name once and gives its number, from 1.
+  struct sharedSection {
+    std::string name;
+    uint32_t characteristics;
+  };
+  uint8_t sharedSectionNumber(std::string_view name, uint32_t characteristics);
+  std::span<const sharedSection> sharedSections() const { return sharedSections_; }
+  // The section packer rearranges the list; a segment it takes out stays alive (retired) until
+  // the object file goes, so that no handle the compiler still holds dangles.
+  std::vector<std::unique_ptr<TSegment>>& segmentList() { return segments_; }
+  void retire(std::unique_ptr<TSegment> segment) { retired_.push_back(std::move(segment)); }
   std::pmr::memory_resource* pool() { return &pool_; }
 
 private:
@@ -46,6 +60,8 @@ private:
 
   std::pmr::monotonic_buffer_resource pool_{0x4000};
   std::vector<std::unique_ptr<TSegment>> segments_;
+  std::vector<std::unique_ptr<TSegment>> retired_;
+  std::vector<sharedSection> sharedSections_;
   std::vector<TReferedEntity*> namedEntities_;
   std::vector<LocalLabel*> labelsInUse_; // in creation order
   std::vector<LocalLabel*> freeLabels_;

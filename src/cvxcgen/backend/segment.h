@@ -52,6 +52,10 @@ public:
   // Raises the position to a multiple of 4; the skipped bytes read as 0.
   virtual void alignDword() = 0;
   virtual const TPool& getRawData() const = 0;
+  // The shared section (the object file's number for it, from 1) that this segment's bytes may be
+  // packed into when the file has more sections than the format can number; 0 for none.
+  virtual void setPackTarget(uint8_t sharedSection) = 0;
+  virtual uint8_t getPackTarget() const = 0;
 };
 
 // COFF section characteristics that the back end's callers use.

@@ -47,6 +47,8 @@ public:
   TReferedEntity* getSectionEntity() const override { return sectionEntity_; }
   void alignDword() override;
   const TPool& getRawData() const override { return raw_; }
+  void setPackTarget(uint8_t sharedSection) override { packTarget_ = sharedSection; }
+  uint8_t getPackTarget() const override { return packTarget_; }
 
 private:
   ObjectFile& owner_;
@@ -56,6 +58,7 @@ private:
   std::string name_;
   uint32_t characteristics_;
   uint8_t comdatSelection_ = 2; // any
+  uint8_t packTarget_ = 0;
   uint32_t comdatNumber_ = 0;
   std::map<std::u16string, TReferedEntity*> pooledSymbols_; // ordered by UTF-16 code units
   uint32_t sectionNumber_ = 0;

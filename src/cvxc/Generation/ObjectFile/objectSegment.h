@@ -24,6 +24,7 @@ constexpr std::uint32_t dictionary = 0x40300040;       // initialised data, 4-by
 constexpr std::uint32_t linkerDirectives = 0x00100A00; // link information, removed, 1-byte aligned
 constexpr std::uint32_t comdatData = 0x40001040;       // initialised data, COMDAT, readable
 constexpr std::uint32_t stringComdat = 0x40301040;     // as comdatData, 4-byte aligned
+constexpr std::uint32_t sharedStrings = 0x40300040;    // the shared string section: as dictionary
 } // namespace characteristics
 
 // The format version of the run-time data, the first word of the scope dictionary.

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A unit with more distinct strings than an object file can number sections: cvxc writes it with
+# the first strings in COMDAT sections of their own under their public names and the rest packed
+# into one shared "CVXStrs" section under names of the object alone. objdump reads the object;
+# cvxlink links it; the program backtracks through all its strings and checks each one's text with
+# start.s (outside assembler), so strings from both ends of the table are read at run time.
+# usage: runManyStrings.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR SOURCE_DIR [COUNT]
+# SOURCE_DIR holds start.s and texts.cvx, the fixed part of the source; the clauses of COUNT
+# strings w0 ... w<COUNT-1> are generated here.
+set -u
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+cvxc=$(absolute "$1") cvxlink=$(absolute "$2") cvxexec=$(absolute "$3") emulator=$4 startup=$(absolute "$5")
+work=$6 sources=$7 count=${8:-50000}
+fail() { echo "FAIL: $*"; exit 1; }
+rm -rf "$work" && mkdir -p "$work" && cp "$sources"/* "$work"/ && cd "$work" || exit 1
+
+{
+  cat texts.cvx
+  echo "    count() = $count."
+  awk -v n="$count" 'BEGIN { for (k = 0; k < n; k++) printf "    text(%d, \"w%d\").\n", k, k }'
+  echo "end implement texts"
+} > main.cvx
+
+# Without debug information: its line numbers of 50,000 clauses would pass the format's limit.
+"$cvxc" /DEBUG:OFF /L:STAT- main.cvx > main.listing || { tail -20 main.listing; fail "cvxc main.cvx"; }
+
+# The object: within the section limit, the first string global in a COMDAT section of its own,
+# the last one a symbol of this object in the shared section, which is not COMDAT.
+objdump=i686-w64-mingw32-objdump
+$objdump -h main.obj > headers.txt 2> headers.err || fail "objdump -h: $(head -3 headers.err)"
+[ -s headers.err ] && fail "objdump -h complained: $(head -3 headers.err)"
+sections=$(grep -cE '^ *[0-9]+ ' headers.txt)
+[ "$sections" -le 32767 ] || fail "$sections sections"
+$objdump -t main.obj > symbols.txt 2> symbols.err || fail "objdump -t: $(head -3 symbols.err)"
+first=$(grep -F ' $$str$' symbols.txt | grep -F '$w0$$' | head -1)
+last=$(grep -F ' $$str$' symbols.txt | grep -F "\$w$((count - 1))\$\$" | head -1)
+[[ "$first" == *"(scl   2)"* ]] || fail "w0 is not a global symbol: $first"
+[[ "$last" == *"(scl   3)"* ]] || fail "w$((count - 1)) is not a symbol of the object alone: $last"
+shared=$(sed -E 's/.*\(sec +([0-9]+)\).*/\1/' <<< "$last")
+own=$(sed -E 's/.*\(sec +([0-9]+)\).*/\1/' <<< "$first")
+grep -A1 -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' && fail "the shared section is COMDAT"
+grep -A1 -E "^ *$((own - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' || fail "w0's section is not COMDAT"
+grep -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q ' 2\*\*2$' || fail "the shared section is not 4-byte aligned"
+
+for library in cvxkern cvxrun; do
+  "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
+  "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def > /dev/null || fail "import library $library"
+done
+printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n' > kernel32.def
+"$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def > /dev/null || fail "kernel32.lib"
+i686-w64-mingw32-as --32 -o start.obj start.s || fail "assembling start.s"
+"$cvxlink" -TP -SCUI -E_CVXStartUp@0 -Omain.exe "$startup" main.obj start.obj cvxkern.lib cvxrun.lib \
+  kernel32.lib > link.txt || { cat link.txt; fail "linking"; }
+
+timeout 300 "$emulator" "$cvxexec" main.exe
+code=$?
+[ "$code" = 7 ] || fail "main.exe exited with $code, expected 7 (all $count strings read back)"
+echo "main.exe read back all $count strings; $sections sections"
