@@ -4,6 +4,7 @@
 // (c530, c502, c503) or by naming declarations of the same name with another arity (c229).
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
+#include "cvxc/eTree/Scope/eScope/ambiguousCandidates.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -25,28 +26,6 @@ bool isReturnsValue(const lookUpKind& kind) {
   return kind.kind == lookUpKind::Kind::nodomain && kind.returns == eScope::returnKind::returnsvalue;
 }
 
-bool isGlobalClassDeclaration(eScope* scope) {
-  static const eSymbol global = runtime::InsertSymbol(u"_global");
-  return scope && scope->isClass() && scope->name() == global;
-}
-
-bool isScopeOfSameKind(eScope* a, eScope* b) {
-  if (a->_isClassImplementation()) return b->_isClassImplementation() != nullptr;
-  if (a->isClass()) return b->isClass();
-  return b->isInterface();
-}
-
-bool isSameScope(eScope* a, eScope* b) {
-  if (a == b) return !isGlobalClassDeclaration(a);
-  if (!a || !b) return false;
-  return a->name() == b->name() && isEqualNamespacePath(a->eNamespace(), b->eNamespace()) &&
-         !isScopeOfSameKind(a, b);
-}
-
-bool isAmbiguous(const eMemberDeclaration* later, const eMemberDeclaration* earlier) {
-  return !isSameScope(later->info->getOwnScope(), earlier->info->getOwnScope());
-}
-
 cursor declarationCursor(const eMemberDeclaration* member) {
   return member->info->_getCursor();
 }
@@ -57,18 +36,12 @@ bool scopeSupport::lookUpDS_checkResult(const lookUpIdent& i, const declSubstLis
   if (list.empty()) return false;
   if (!i.report.reports()) return true;
   // Every declaration that a later one from another scope makes ambiguous gets a "See also".
-  declarationList ambiguous;
-  for (std::size_t h = 0; h < list.size(); ++h) {
-    for (std::size_t m = h + 1; m < list.size(); ++m) {
-      if (isAmbiguous(list[m].declaration, list[h].declaration)) {
-        ambiguous.push_back(list[h].declaration);
-        break;
-      }
-    }
-  }
+  const smallVector<std::size_t, 4> ambiguous = ambiguousCandidates<eScope*>(
+      list.size(), [&](std::size_t k) { return list[k].declaration->info->getOwnScope(); },
+      isSameLookUpScope);
   if (ambiguous.empty()) return true;
   messageMgr::errorAndContinue(i.report.position, message::usingambiguousname(std::u16string(i.report.text)));
-  for (const eMemberDeclaration* d : ambiguous) messageMgr::seeAlso(declarationCursor(d));
+  for (std::size_t k : ambiguous) messageMgr::seeAlso(declarationCursor(list[k].declaration));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/Scope/eScope/ambiguousCandidates.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
@@ -14,28 +15,6 @@ namespace cvx::compiler::eTree::scopeObjectTypes {
 using lookUpIdent = eScope::lookUpIdent;
 
 namespace {
-
-bool isGlobalClassDeclaration(eScope* scope) {
-  static const eSymbol global = runtime::InsertSymbol(u"_global");
-  return scope && scope->isClass() && scope->name() == global;
-}
-
-bool isScopeOfSameKind(eScope* a, eScope* b) {
-  if (a->_isClassImplementation()) return b->_isClassImplementation() != nullptr;
-  if (a->isClass()) return b->isClass();
-  return b->isInterface();
-}
-
-bool isSameScope(eScope* a, eScope* b) {
-  if (a == b) return !isGlobalClassDeclaration(a);
-  if (!a || !b) return false;
-  return a->name() == b->name() && isEqualNamespacePath(a->eNamespace(), b->eNamespace()) &&
-         !isScopeOfSameKind(a, b);
-}
-
-bool isAmbiguous(const eMemberDeclaration* later, const eMemberDeclaration* earlier) {
-  return !isSameScope(_getEffectiveScope(later->info), _getEffectiveScope(earlier->info));
-}
 
 lookUpIdent silentIdent(const eSelector* selector, std::uint32_t arity) {
   return {selector->name.symbol, arity, eScope::lookUpKind::nodomainAny(), eScope::reportError::silent()};
@@ -77,18 +56,12 @@ eScope* _getEffectiveScope(eMemberInfo* info) {
 bool lookUpDS_CheckResult(const lookUpIdent& i, const declSubstLList& list) {
   if (list.empty()) return false;
   if (!i.report.reports()) return true;
-  std::vector<const eMemberDeclaration*> ambiguous;
-  for (std::size_t h = 0; h < list.size(); ++h) {
-    for (std::size_t m = h + 1; m < list.size(); ++m) {
-      if (isAmbiguous(list[m].declaration, list[h].declaration)) {
-        ambiguous.push_back(list[h].declaration);
-        break;
-      }
-    }
-  }
+  const smallVector<std::size_t, 4> ambiguous = ambiguousCandidates<eScope*>(
+      list.size(), [&](std::size_t k) { return _getEffectiveScope(list[k].declaration->info); },
+      isSameLookUpScope);
   if (ambiguous.empty()) return true;
   messageMgr::errorAndContinue(i.report.position, message::usingambiguousname(std::u16string(i.report.text)));
-  for (const eMemberDeclaration* d : ambiguous) messageMgr::seeAlso(d->info->_getCursor());
+  for (std::size_t k : ambiguous) messageMgr::seeAlso(list[k].declaration->info->_getCursor());
   return true;
 }
 
