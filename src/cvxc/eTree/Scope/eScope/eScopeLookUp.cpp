@@ -5,6 +5,7 @@
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/Scope/eScope/identitySet.h"
 #include "cvxc/eTree/Scope/eScope/memberTableAccess.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
@@ -385,40 +386,34 @@ declarationList eScopeSupport::_lookUp_qualified(const lookUpIdent& i) {
 
 namespace {
 
-bool isEqOrPredFrom(const eMemberDeclaration* a, const eMemberDeclaration* b) {
-  if (a == b) return true;
-  auto* pa = eTools::_tryGetPredicateInfo(a);
-  auto* pb = eTools::_tryGetPredicateInfo(b);
-  if (!pa || !pb) return false;
-  const auto origin = [](ePredicateInfo* p) {
-    ePredicateInfo* from = p->_tryGetPredicatesFromOriginalInfo();
-    return from ? from : p;
-  };
-  return origin(pa) == origin(pb);
-}
-
-bool containsEqual(const declSubstList& list, const declSubstEntry& e) {
-  for (const declSubstEntry& x : list) {
-    if (isEqOrPredFrom(x.declaration, e.declaration)) return true;
-  }
-  return false;
+// The identity under which a declaration counts in a result set: copies of one predicate count as
+// the predicate they were taken from, and a predicate's declarations as its information.
+const void* setIdentityOf(const eMemberDeclaration* member) {
+  ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(member);
+  if (!predicate) return member;
+  ePredicateInfo* from = predicate->_tryGetPredicatesFromOriginalInfo();
+  return from ? from : predicate;
 }
 
 } // namespace
 
 declSubstList scopeSupport::_unionDS(const declSubstList& first, const declSubstList& second) {
+  if (first.empty()) return second;
+  identitySet inSecond;
+  for (const declSubstEntry& e : second) inSecond.insert(setIdentityOf(e.declaration));
   declSubstList result;
   for (const declSubstEntry& e : first) {
-    if (!containsEqual(second, e)) result.push_back(e);
+    if (!inSecond.contains(setIdentityOf(e.declaration))) result.push_back(e);
   }
   result.append(second);
   return result;
 }
 
 declSubstList scopeSupport::_toSetDS(const declSubstList& list) {
+  identitySet met;
   declSubstList result;
   for (const declSubstEntry& e : list) {
-    if (!containsEqual(result, e)) result.push_back(e);
+    if (met.insert(setIdentityOf(e.declaration))) result.push_back(e);
   }
   return result;
 }
