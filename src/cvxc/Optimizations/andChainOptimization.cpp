@@ -179,6 +179,22 @@ bool isMoveRightAllowed(const chainLink& moving, const chainLink& passed, const 
          isMoveRightNeeded(passed.term, moving.term, passed.termMode, moving.termMode, chainMode);
 }
 
+// Whether a shared term lies on the spine of the conjunction: the chain then takes its conjuncts
+// in, where the unused-bind pass enters the shared term once, as a whole.
+bool spinePassesSharedTerm(const eTerm* left, const eTerm* right) {
+  smallVector<const eTerm*, 16> pending{left, right};
+  while (!pending.empty()) {
+    const eTerm* t = pending.back();
+    pending.pop_back();
+    if (is<eTerm::termreference>(t)) return true;
+    if (is<eTerm::andterm>(t)) {
+      pending.push_back(as<eTerm::andterm>(t).right);
+      pending.push_back(as<eTerm::andterm>(t).left);
+    }
+  }
+  return false;
+}
+
 // The conjuncts of a conjunction in order, kept in place while there are few.
 smallVector<const eTerm*, 16> splitAndTerm(const eTerm* term) {
   smallVector<const eTerm*, 16> parts;
@@ -211,6 +227,8 @@ chain _moveRight(chain links, moveTest test, const cutMode::mode& chainMode) {
 
 const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
                                                         const eTerm* right, phaseParameter& parameter) {
+  if (unusedBinds_ && spinePassesSharedTerm(left, right))
+    return afterUnusedBinds(mkTerm::andterm(info, left, right), parameter);
   const eTerm* received = mkTerm::andterm(info, left, right);
   const cutMode::mode mode = eTools::_getCutMode_eTerm(received);
   const smallVector<const eTerm*, 16> conjuncts = splitAndTerm(received);
@@ -237,6 +255,8 @@ termCreationPlacesRewriter::_visitListAndMakeChain(std::span<const eTerm* const>
     optimizeTermCreationPlacesParam_c record;
     const eTerm* rewritten = parametrizedRewriterSupport::_visit_eTerm(conjunct, record);
     parameter.absorb(record);
+    // A bind the unused-bind pass dropped on the way counts as the succeed term it became.
+    if (is<eTerm::bind>(conjunct) && is<eTerm::succeedterm>(rewritten)) conjunct = rewritten;
     const bool lastCall = !callSeen && isCallTerm(conjunct);
     callSeen = callSeen || lastCall;
     cutMode::mode mode = eTools::_getCutMode_eTerm(conjunct);

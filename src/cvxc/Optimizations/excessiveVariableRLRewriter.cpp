@@ -17,14 +17,6 @@
 
 namespace cvx::compiler::optimization1 {
 
-const eTerm* excessiveVariableRLRewriter::_rewriter(const eTerm* term, const eClauseInfo* clause) {
-  clause_ = clause;
-  const eTerm* rewritten = _visit_eTerm(term);
-  used_.clear();
-  clause_ = nullptr;
-  return rewritten;
-}
-
 bool excessiveVariableRLRewriter::isBindValueWithoutSideEffect(const eTerm* value) {
   if (is<eTerm::conversionoperation>(value))
     return as<eTerm::conversionoperation>(value).info->getConversionKind() == conversionKind::ck_unchecked;
@@ -61,17 +53,33 @@ const eTerm* excessiveVariableRLRewriter::_visit_forEach(eFormulaInfo* info, con
   return mkTerm::foreachterm(info, _visit_eTerm(generator), b);
 }
 
-const eTerm* excessiveVariableRLRewriter::_visit_bind(eBaseInfo* info, const eLocation* where,
-                                                      const eTerm* value) {
+const eTerm* excessiveVariableRLRewriter::dropIfUnused(eBaseInfo* info, const eLocation* where,
+                                                       const eTerm* value) {
   const bool removable = misc::isVariableOrAnonymous(where) && where->info->isVariableInfoSet() &&
                          !used_.contains(eTools::_getVariableInfo(where)) &&
                          isBindValueWithoutSideEffect(value) &&
                          !eTools::_getVariableInfo(where)->_tryGetSameAsLocation() &&
                          !(clause_ && clause_->isThisVariable_eLocation(where));
-  if (!removable) return eTermRewriterSupport::_visit_bind(info, where, value);
+  if (!removable) return nullptr;
   misc::reportUnusedVariable(where, value);
   misc::updateDeletedVariable(where, value);
   return mkTerm::succeedterm(eSucceedTermInfo::_new(info->_getCursor()));
+}
+
+void excessiveVariableRLRewriter::markUsed(const eLocation* location) {
+  used_.insert(misc::_getVariableInfo(location));
+}
+
+const eTerm* excessiveVariableRLRewriter::_visit_bind(eBaseInfo* info, const eLocation* where,
+                                                      const eTerm* value) {
+  if (const eTerm* dropped = dropIfUnused(info, where, value)) return dropped;
+  return eTermRewriterSupport::_visit_bind(info, where, value);
+}
+
+// Entered at its first reference in walking order; the rewritten term replaces the old one.
+const eTerm* excessiveVariableRLRewriter::_visit_termReference(eTermReferenceInfo* info) {
+  if (entered_.insert(info).second) info->term(_visit_eTerm(info->term()));
+  return mkTerm::termreference(info);
 }
 
 const eTerm* excessiveVariableRLRewriter::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,
@@ -83,7 +91,7 @@ const eTerm* excessiveVariableRLRewriter::_visit_anonymousPredicateTerm(eAnonymo
 }
 
 const eLocation* excessiveVariableRLRewriter::_visit_eLocation(const eLocation* location) {
-  used_.insert(misc::_getVariableInfo(location));
+  markUsed(location);
   return location;
 }
 

@@ -1,6 +1,6 @@
 // Phase 12, term optimisation: each single-clause family's body goes through the counting pass,
 // the excessive-variable pass, the unused-bind pass and the term-creation places pass, in that
-// order; the counts are taken once, before anything is rewritten.
+// order (the last two in one walk); the counts are taken once, before anything is rewritten.
 #include "cvxc/Optimizations/optimization1.h"
 
 #include "cvxc/Optimizations/excessiveVariableRLRewriter.h"
@@ -20,18 +20,15 @@ using namespace eTree;
 const eClause* _rewriter(const eClause* clause) {
   excessiveVariableVisitor counting;
   const std::unique_ptr<phaseParameter> counts = counting._markNecessary(clause->body);
-  // A rewriting pass enters a shared term at its first reference and labels the reference with
-  // its own address. Another walker, gone by now, may have left that same address there, and
-  // the pass would then never enter the term: every pass starts with the labels cleared.
-  const auto clearLabels = [&] {
-    for (eTermReferenceInfo* reference : counting.sharedTerms()) reference->visitLabel(nullptr);
-  };
-  clearLabels();
+  // The excessive-variable pass enters a shared term at its first reference and labels the
+  // reference with its own address. Another walker, gone by now, may have left that same address
+  // there, and the pass would then never enter the term: it starts with the labels cleared. The
+  // two passes after it keep their own sets of the shared terms entered.
+  for (eTermReferenceInfo* reference : counting.sharedTerms()) reference->visitLabel(nullptr);
   const eTerm* withoutExcessive = excessiveVariableRewriter()._rewriter(clause->body, *counts);
-  clearLabels();
-  const eTerm* withoutUnused = excessiveVariableRLRewriter()._rewriter(withoutExcessive, clause->info);
-  clearLabels();
-  const eTerm* moved = termCreationPlacesRewriter()._rewrite(withoutUnused, *counts, clause->info);
+  excessiveVariableRLRewriter unusedBinds(clause->info);
+  const eTerm* moved =
+      termCreationPlacesRewriter()._rewrite(withoutExcessive, *counts, clause->info, &unusedBinds);
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }
 

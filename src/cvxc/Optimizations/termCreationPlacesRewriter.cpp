@@ -4,6 +4,7 @@
 // nothing may be moved over them.
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
 
+#include "cvxc/Optimizations/excessiveVariableRLRewriter.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -100,12 +101,22 @@ void optimizeTermCreationPlacesParam_c::absorb(optimizeTermCreationPlacesParam& 
 // --- The pass over one body -----------------------------------------------------------------
 
 const eTerm* termCreationPlacesRewriter::_rewrite(const eTerm* body, phaseParameter& counts,
-                                                  eClauseInfo* clause) {
+                                                  eClauseInfo* clause,
+                                                  excessiveVariableRLRewriter* unusedBinds) {
   clauseinfo_ = clause;
   visitorresult_ = &counts;
+  unusedBinds_ = unusedBinds;
   notmovablebindingvariable_.clear();
+  entered_.clear();
   optimizeTermCreationPlacesParam_c parameter;
   return parametrizedRewriterSupport::_visit_eTerm(body, parameter);
+}
+
+const eTerm* termCreationPlacesRewriter::afterUnusedBinds(const eTerm* term, phaseParameter& parameter) {
+  excessiveVariableRLRewriter* riding = std::exchange(unusedBinds_, nullptr);
+  const eTerm* rewritten = parametrizedRewriterSupport::_visit_eTerm(riding->_visit_eTerm(term), parameter);
+  unusedBinds_ = riding;
+  return rewritten;
 }
 
 void termCreationPlacesRewriter::registerNotMovableBindingVariable_eLocation(const eLocation* location) {
@@ -123,8 +134,34 @@ void termCreationPlacesRewriter::registerUseTHIS_IfAny(phaseParameter& parameter
 
 // --- Term handlers --------------------------------------------------------------------------
 
+// The unused-bind pass takes an if-then-else then-part first and a foreach body first.
+const eTerm* termCreationPlacesRewriter::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
+                                                               const eTerm* thenPart, const eTerm* elsePart,
+                                                               phaseParameter& parameter) {
+  if (unusedBinds_)
+    return afterUnusedBinds(mkTerm::ifthenelseterm(info, condition, thenPart, elsePart), parameter);
+  return parametrizedRewriterSupport::_visit_ifThenElseTerm(info, condition, thenPart, elsePart, parameter);
+}
+
+const eTerm* termCreationPlacesRewriter::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
+                                                        const eTerm* body, phaseParameter& parameter) {
+  if (unusedBinds_) return afterUnusedBinds(mkTerm::foreachterm(info, generator, body), parameter);
+  return parametrizedRewriterSupport::_visit_forEach(info, generator, body, parameter);
+}
+
+// Entered at its first reference in walking order; the rewritten term replaces the old one.
+const eTerm* termCreationPlacesRewriter::_visit_termReference(eTermReferenceInfo* info,
+                                                              phaseParameter& parameter) {
+  if (unusedBinds_) return afterUnusedBinds(mkTerm::termreference(info), parameter);
+  if (entered_.insert(info).second)
+    info->term(parametrizedRewriterSupport::_visit_eTerm(info->term(), parameter));
+  return mkTerm::termreference(info);
+}
+
 const eTerm* termCreationPlacesRewriter::_visit_bind(eBaseInfo* info, const eLocation* where,
                                                      const eTerm* value, phaseParameter& parameter) {
+  if (unusedBinds_)
+    if (const eTerm* dropped = unusedBinds_->dropIfUnused(info, where, value)) return dropped;
   if (clauseinfo_->isThisVariable_eLocation(where)) registerNotMovableBindingVariable_eLocation(where);
   return parametrizedRewriterSupport::_visit_bind(info, where, value, parameter);
 }
@@ -184,6 +221,8 @@ const eTerm* termCreationPlacesRewriter::_visit_anonymousPredicateTerm(eAnonymou
                                                                        const eList<eTerm>* arguments,
                                                                        const eTerm* result, const eTerm* body,
                                                                        phaseParameter& parameter) {
+  if (unusedBinds_)
+    return afterUnusedBinds(mkTerm::anonymouspredicateterm(info, arguments, result, body), parameter);
   if (!info->isClosure())
     return parametrizedRewriterSupport::_visit_anonymousPredicateTerm(info, arguments, result, body,
                                                                       parameter);
@@ -201,6 +240,7 @@ const eLocation* termCreationPlacesRewriter::_visit_eLocation(const eLocation* l
   while (is<eLocation::functorcomponent>(nested.back()))
     nested.push_back(as<eLocation::functorcomponent>(nested.back()).parent);
   for (std::size_t i = nested.size(); i-- > 0;) recordLocation(nested[i], parameter);
+  if (unusedBinds_) unusedBinds_->markUsed(location);
   return location;
 }
 

@@ -3,7 +3,8 @@
 // that may backtrack (built once instead of once per solution) and right towards the goals that
 // need them (nothing built when a test fails first); with final-call optimisation the
 // constructions after the last call move in front of it, and the call writes its outputs
-// straight into their components. The order of the other conjuncts never changes.
+// straight into their components. The order of the other conjuncts never changes. The unused-bind
+// pass can ride along: both take a chain from its last conjunct, so one walk does both.
 #pragma once
 
 #include "cvxc/ModeAnalysis/cutMode.h"
@@ -12,12 +13,15 @@
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace cvx::compiler::optimization1 {
 
 using namespace eTree;
+
+class excessiveVariableRLRewriter;
 
 // The variables a conjunct binds or uses, each once, in the order first met.
 using variableList = smallVector<variableInfo*, 8>;
@@ -64,8 +68,10 @@ private:
 
 class termCreationPlacesRewriter final : public parametrizedRewriterSupport {
 public:
-  // The new body of the clause; `counts` is the counting pass's record of the body.
-  const eTerm* _rewrite(const eTerm* body, phaseParameter& counts, eClauseInfo* clause);
+  // The new body of the clause; `counts` is the counting pass's record of the body. With
+  // `unusedBinds`, that pass's work is done first, in the same walk where the orders agree.
+  const eTerm* _rewrite(const eTerm* body, phaseParameter& counts, eClauseInfo* clause,
+                        excessiveVariableRLRewriter* unusedBinds = nullptr);
 
   // One conjunct of an and-chain: what it binds and uses, whether it is a bind that may move,
   // whether others may pass it, whether it is the chain's last call, and its cut mode.
@@ -82,6 +88,11 @@ public:
 
   const eTerm* _visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,
                               phaseParameter& parameter) override;
+  const eTerm* _visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition, const eTerm* thenPart,
+                                     const eTerm* elsePart, phaseParameter& parameter) override;
+  const eTerm* _visit_forEach(eFormulaInfo* info, const eTerm* generator, const eTerm* body,
+                              phaseParameter& parameter) override;
+  const eTerm* _visit_termReference(eTermReferenceInfo* info, phaseParameter& parameter) override;
   const eTerm* _visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value,
                            phaseParameter& parameter) override;
   const eTerm* _visit_findallOperation(eTermInfo* info, const eTerm* collected, const eTerm* goal,
@@ -106,6 +117,9 @@ private:
   void registerNotMovableBindingVariable_eLocation(const eLocation* location);
   bool isNotMovableBindingVariable(const eLocation* location) const;
   void registerUseTHIS_IfAny(phaseParameter& parameter) const;
+  // The unused-bind pass over the whole term first, then this pass alone over what it left: for
+  // the terms that pass takes in another order (if-then-else, foreach, closures, shared terms).
+  const eTerm* afterUnusedBinds(const eTerm* term, phaseParameter& parameter);
 
   // --- The and-chain (andChainOptimization.cpp) -------------------------------------------------
   chain _visitListAndMakeChain(std::span<const eTerm* const> conjuncts, phaseParameter& parameter);
@@ -124,6 +138,9 @@ private:
   eClauseInfo* clauseinfo_ = nullptr;
   phaseParameter* visitorresult_ = nullptr;
   variableSet notmovablebindingvariable_;
+  excessiveVariableRLRewriter* unusedBinds_ = nullptr; // riding along when set
+  // The shared terms entered so far, each once (no label on the reference: another pass labels it).
+  std::unordered_set<const eTermReferenceInfo*> entered_;
 };
 
 } // namespace cvx::compiler::optimization1

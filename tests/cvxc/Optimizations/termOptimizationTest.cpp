@@ -146,6 +146,48 @@ TEST_F(termOptimizationTest, unusedBindsAreRemovedFromTheRight) {
        },
        "\nrun() :-\n    if c()\n    then\n        succeed\n    else\n        succeed\n    end if.",
        {"22 " + warning651}},
+      {"unused binds are reported from the last",
+       [&] {
+         return conj({bind(u"X", fx().integer(1), 21), call(u"p", {use(u"A")}),
+                      bind(u"Y", fx().integer(2), 23), succeed(24)});
+       },
+       "\nrun() :-\n    p(A).",
+       {"23 " + warning651, "21 " + warning651}},
+      // The then-part is taken before the condition, and a foreach body before its generator.
+      {"a condition's bind read by the then-part stays",
+       [&] {
+         return mkTerm::ifthenelseterm(eFormulaInfo::_new(at(21, 1)),
+                                       bind(u"X", construct(f_, {use(u"A")}), 21), call(u"p", {use(u"X")}),
+                                       succeed(23));
+       },
+       "\nrun() :-\n    if bind X to f(A)\n    then\n        p(X)\n    else\n        succeed\n    end if.",
+       {}},
+      {"a generator's bind read by the foreach body stays",
+       [&] {
+         return mkTerm::foreachterm(eFormulaInfo::_new(at(21, 1)), bind(u"X", construct(f_, {use(u"A")}), 21),
+                                    call(u"p", {use(u"X")}));
+       },
+       "\nrun() :-\n    foreachTerm(bind X to f(A)) {p(X)}.",
+       {}},
+      {"a bind read only inside a later if-then-else stays",
+       [&] {
+         return conj({bind(u"X", construct(f_, {use(u"A")}), 21),
+                      mkTerm::ifthenelseterm(eFormulaInfo::_new(at(22, 1)), call(u"c", {}),
+                                             call(u"p", {use(u"X")}), bind(u"Y", fx().integer(3), 23))});
+       },
+       "\nrun() :-\n    bind X to f(A),\n    if c()\n    then\n        p(X)\n    else\n        succeed\n    "
+       "end "
+       "if.",
+       {"23 " + warning651}},
+      {"a bind read only inside a later findall goal stays; one made there and unused goes",
+       [&] {
+         return conj({bind(u"X", construct(f_, {use(u"A")}), 21),
+                      call(u"p", {mkTerm::findalloperation(eTermInfo::_new(at(22, 1)), use(u"Z"),
+                                                           conj({bind(u"Y", fx().integer(4), 22),
+                                                                 call(u"g", {use(u"X"), bind0(u"Z")})}))})});
+       },
+       "\nrun() :-\n    bind X to f(A),\n    p(findall(Z,g(X, Z))).",
+       {"22 " + warning651}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
