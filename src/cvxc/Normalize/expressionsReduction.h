@@ -13,6 +13,7 @@
 #include "cvxc/eTree/calculate/termValues.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
 
   // The clause reduced; a clause in error comes back unchanged.
   static const eClause* _reduceClause(const eClause* clause, eClassImplementation* implementation);
+  // The c527 warning for an unchecked conversion between a platform-dependent type and one that
+  // is not, or none. Constants' values are checked with it too (the declaration pass).
+  static std::optional<message::message>
+  suspiciousConversion(eConversionInfo& info, const eTypeExpression* target, const eTerm* source);
 
   // Local scopes.
   const eTerm* _visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) override;

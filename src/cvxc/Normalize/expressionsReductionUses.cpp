@@ -23,6 +23,7 @@
 #include "cvxc/eTree/eTools/eScopeTools.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
+#include <optional>
 #include <vector>
 
 namespace cvx::compiler {
@@ -158,21 +159,28 @@ const eTerm* expressionsReduction::_visit_hasDomainTerm(eFormulaInfo* info, cons
 
 // --- Suspicious conversions ---------------------------------------------------------------------
 
-void expressionsReduction::checkSuspiciousConversion(eConversionInfo& info, const eTypeExpression* target,
-                                                     const eTerm* source) {
-  if (info.constantSubstitutionOpt() || info.getConversionKind() != conversionKind::ck_unchecked) return;
+std::optional<message::message> expressionsReduction::suspiciousConversion(eConversionInfo& info,
+                                                                           const eTypeExpression* target,
+                                                                           const eTerm* source) {
+  if (info.constantSubstitutionOpt() || info.getConversionKind() != conversionKind::ck_unchecked)
+    return std::nullopt;
   // An integral constant converts to what it fits, which the range checks decide.
   if (const eLiteral* value = eTools::_tryGetConstantValue_eTerm(source);
       value && is<eLiteral::integral>(value))
-    return;
+    return std::nullopt;
   const eTypeExpression* sourceType = eTools::_getContextType(source);
-  if (!sourceType || is<eTypeExpression::notypeexpression>(sourceType)) return;
+  if (!sourceType || is<eTypeExpression::notypeexpression>(sourceType)) return std::nullopt;
   if (eTypeTools::isPlatformDependentKnownType(sourceType) ==
       eTypeTools::isPlatformDependentKnownType(target))
-    return;
-  state_.warning_local(info._getCursor(),
-                       message::suspiciousconversion(eTools::_typeExpression2Message(sourceType),
-                                                     eTools::_typeExpression2Message(target)));
+    return std::nullopt;
+  return message::suspiciousconversion(eTools::_typeExpression2Message(sourceType),
+                                       eTools::_typeExpression2Message(target));
+}
+
+void expressionsReduction::checkSuspiciousConversion(eConversionInfo& info, const eTypeExpression* target,
+                                                     const eTerm* source) {
+  if (std::optional<message::message> warning = suspiciousConversion(info, target, source))
+    state_.warning_local(info._getCursor(), *warning);
 }
 
 } // namespace cvx::compiler
