@@ -99,7 +99,7 @@ void ParseSession::newLine(const char16_t* after) {
 
 std::size_t ParseSession::scanNameRest(const char16_t* from) {
   const char16_t* p = from;
-  while (p < end_ && isNameChar(*p)) ++p;
+  while (isNameChar(*p)) ++p; // the NUL at the end is no name character
   return static_cast<std::size_t>(p - from);
 }
 
@@ -115,8 +115,8 @@ void ParseSession::scanName(RawToken& t) {
       capitals |= c ^ folded;
       hash = hashStep(hash, folded);
       ++p;
-    } while (p < end_ && (c = *p) < 127 && (folded = asciiNameFold[c]) != 0);
-    if (p == end_ || *p < 127 || !isNameChar(*p)) {
+    } while ((c = *p) < 127 && (folded = asciiNameFold[c]) != 0); // it folds the end's NUL to 0
+    if (c < 127 || !isNameChar(c)) {
       t.length = static_cast<std::size_t>(p - pos_);
       t.lowerHash = hash;
       t.form = capitals ? NameForm::mixedAscii : NameForm::lowerAscii;
@@ -142,21 +142,24 @@ RawToken ParseSession::popQueue() {
   return t;
 }
 
+// The text ends in a NUL (its caller's contract): the loops that stop at a character which is not
+// a NUL need no test of the end, and a character after one that is not the end's NUL is there.
 void ParseSession::scan(RawToken& t) {
   for (;;) {
-    while (pos_ < end_ && isSpace(*pos_)) ++pos_;
+    while (isSpace(*pos_)) ++pos_;
     t.form = NameForm::unknown;
     t.lowerHash = 0;
     t.line = line_;
     t.column = columnOf(pos_);
     t.text = pos_;
-    char16_t c = pos_ < end_ ? *pos_ : u'\0';
+    char16_t c = *pos_;
     auto single = [&](int kind, std::size_t length) {
       t.kind = kind;
       t.length = length;
       pos_ += length;
     };
-    auto next = [&](std::size_t i) -> char16_t { return pos_ + i < end_ ? pos_[i] : u'\0'; };
+    // The character i after c, where the ones between are not NULs (at most the end's NUL).
+    auto next = [&](std::size_t i) -> char16_t { return pos_[i]; };
     switch (c) {
     case u'\0':
       if (pos_ < end_) {
@@ -178,7 +181,7 @@ void ParseSession::scan(RawToken& t) {
       newLine(pos_);
       continue;
     case u'%':
-      while (pos_ < end_ && *pos_ != u'\n' && *pos_ != u'\0') ++pos_;
+      while (*pos_ != u'\n' && *pos_ != u'\0') ++pos_;
       continue;
     case u'/':
       if (next(1) == u'*') {
