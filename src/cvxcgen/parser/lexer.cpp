@@ -103,7 +103,8 @@ std::size_t ParseSession::scanNameRest(const char16_t* from) {
   return static_cast<std::size_t>(p - from);
 }
 
-void ParseSession::scanName(RawToken& t) {
+// Inline in the scanner: called for every name.
+inline void ParseSession::scanName(RawToken& t) {
   char16_t* p = pos_;
   if (*p < 127) {
     // accelerate the ASCII case: the hash of the lower-case form is taken on the way
@@ -635,11 +636,13 @@ inline void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t 
   r->symbolLength = 0;
   r->symbol = nullptr;
   r->text = std::u16string_view(raw.text, raw.length);
-  std::uint32_t endColumn = raw.column +
-                            static_cast<std::uint32_t>(std::min<std::size_t>(raw.length, 0xFFFFF)) +
-                            static_cast<std::uint32_t>(extraColumns);
-  r->start = pack(raw.line, raw.column);
-  r->end = pack(raw.line, endColumn);
+  // What pack does for both ends, with the line clamped once (the sum cannot wrap: the column
+  // is below 2^31 and a text's length far below 2^63).
+  const std::uint32_t lineBits = std::min(raw.line, cvx::runtime::maxPackedLine) << 12;
+  const std::size_t endColumn = std::size_t{raw.column} + raw.length + extraColumns;
+  r->start = lineBits | std::min(raw.column, cvx::runtime::maxPackedColumn);
+  r->end =
+      lineBits | static_cast<std::uint32_t>(std::min<std::size_t>(endColumn, cvx::runtime::maxPackedColumn));
   lookaheadPosition_ = spanOf(*r);
   currentToken_ = r;
 }

@@ -169,7 +169,9 @@ private:
       t = popQueue();
   }
   void pushBackRaw(const RawToken& t) { queue_.push_back(t); }
-  bool queueEmpty() const { return queueHead_ == queue_.size(); }
+  // The queue is emptied as its last token is taken (popQueue), so a queue with tokens left is
+  // never empty: a test of emptiness, not of the size (a division by the token's size).
+  bool queueEmpty() const { return queue_.empty(); }
   RawToken popQueue();
   int nextToken(); // sets currentToken_ and lookaheadPosition_
   // Inline in the lexer: called for every token.
@@ -188,7 +190,7 @@ private:
   std::size_t scanNameRest(const char16_t* from);
   // Scans the name whose first character (a letter or "_") is at pos_ into `t` (length, form,
   // hash) and moves past it.
-  void scanName(RawToken& t);
+  [[gnu::always_inline]] void scanName(RawToken& t);
   void joinStrings(RawToken& first);
   // The symbol of the lower-cased text; `keyword` (when given) receives its keyword entry.
   Symbol internLowerCased(const char16_t* text, std::size_t length, const Keyword** keyword = nullptr);
@@ -290,7 +292,7 @@ private:
   char16_t* end_;
   const char16_t* lineStart_;
   std::uint32_t line_ = 1;
-  std::vector<RawToken> queue_; // first in, first out from queueHead_
+  std::vector<RawToken> queue_; // first in, first out from queueHead_; cleared once all are taken
   std::size_t queueHead_ = 0;
   std::u16string scratch_;
   // The symbols interned last, by a cheap hash of their text: a file repeats its names and
