@@ -145,7 +145,7 @@ RawToken ParseSession::popQueue() {
 
 // The text ends in a NUL (its caller's contract): the loops that stop at a character which is not
 // a NUL need no test of the end, and a character after one that is not the end's NUL is there.
-void ParseSession::scan(RawToken& t) {
+inline void ParseSession::scanInline(RawToken& t) {
   for (;;) {
     while (isSpace(*pos_)) ++pos_;
     t.form = NameForm::unknown;
@@ -312,6 +312,10 @@ void ParseSession::scan(RawToken& t) {
     }
     return;
   }
+}
+
+void ParseSession::scan(RawToken& t) {
+  scanInline(t);
 }
 
 // Skips a block comment whose "/*" starts at (line, column); comments nest.
@@ -675,7 +679,10 @@ int ParseSession::nextToken() {
     return pushedBackCode_;
   }
   RawToken raw;
-  readRaw(raw);
+  if (queueEmpty())
+    scanInline(raw);
+  else
+    raw = popQueue();
   // One record for every kind (a string's position covers its quotes); a name's kind is set
   // below, once its keyword is known.
   makeRecord(raw, raw.kind, raw.kind == token::STRINGLIT ? 2 : 0);

@@ -161,6 +161,7 @@ private:
   // Scans the next raw token into `t` (every field it reads is written: a caller's token needs
   // no initialising, and is filled in place instead of copied out of a returned one).
   void scan(RawToken& t);
+  [[gnu::always_inline]] void scanInline(RawToken& t);
   // The next raw token: pushed back ones first.
   void readRaw(RawToken& t) {
     if (queueEmpty())
