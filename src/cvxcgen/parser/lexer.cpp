@@ -609,7 +609,7 @@ Symbol ParseSession::internLowerCased(const char16_t* text, std::size_t length, 
   return internRecent(scratch_.data(), scratch_.size(), hash, keyword);
 }
 
-Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
+inline Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
   switch (name.form) {
   case NameForm::lowerAscii:
     return internRecent(name.text, name.length, name.lowerHash, keyword);

@@ -198,7 +198,7 @@ private:
   [[gnu::always_inline]] Symbol internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
                                              const Keyword** keyword);
   // The symbol of a scanned name, from the hash and form the scanner took.
-  Symbol internName(const RawToken& name, const Keyword** keyword = nullptr);
+  [[gnu::always_inline]] Symbol internName(const RawToken& name, const Keyword** keyword = nullptr);
   void newLine(const char16_t* after);
   std::uint32_t columnOf(const char16_t* p) const;
   PackedCursor pack(std::uint32_t line, std::uint32_t column) const;
