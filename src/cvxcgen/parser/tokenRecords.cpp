@@ -64,7 +64,10 @@ void TokenRecords::mark(const void* p) {
 }
 
 void TokenRecords::sweep() {
-  freeCount_ = 0;
+  // The free stack and its count in locals: stores into a record could otherwise be taken to
+  // change them, and they would be read again for every slot.
+  TokenRecord** const freeSlots = free_.get();
+  std::size_t freeCount = 0;
   std::size_t live = 0;
   for (std::size_t k = blocks_.size(); k-- > 0;) {
     Block& b = blocks_[k];
@@ -76,9 +79,10 @@ void TokenRecords::sweep() {
       }
       TokenRecord& r = b.records[i];
       if (!r.recycled()) poison(r);
-      free_[freeCount_++] = &r;
+      freeSlots[freeCount++] = &r;
     }
   }
+  freeCount_ = freeCount;
   if (live > capacity_ / 2) addBlock(capacity_);
 }
 
