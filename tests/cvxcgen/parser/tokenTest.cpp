@@ -211,11 +211,29 @@ TEST(Tokens, Positions) {
   EXPECT_EQ(l.positions[1], "2:1-2:2");
 }
 
-TEST(Tokens, ColumnsBeyondThePackedRangeAreClamped) {
-  std::string source(5000, ' ');
-  source += "x";
-  Lexed l = lex(source, 0);
-  EXPECT_EQ(l.positions[0], "1:4095-1:4095");
+struct ClampCase {
+  std::size_t lineEnds; // before the token
+  std::size_t spaces;   // before the token, on its line
+  const char* token;
+  const char* position;
+};
+
+// Columns stop at 4095 and lines at 1048574 (the line above means "no position"), at both ends of
+// a token; a string's end counts its quotes.
+TEST(Tokens, PositionsBeyondThePackedRangeAreClamped) {
+  const ClampCase cases[] = {
+      {0, 5000, "x", "1:4095-1:4095"},
+      {0, 4090, "\"abcdef\"", "1:4091-1:4095"},
+      {0, 4088, "\"ab\"", "1:4089-1:4093"},
+      {1100000, 0, "ab", "1048574:1-1048574:3"},
+      {1100000, 5000, "x", "1048574:4095-1048574:4095"},
+  };
+  for (const ClampCase& c : cases) {
+    SCOPED_TRACE(c.position);
+    const std::string source = std::string(c.lineEnds, '\n') + std::string(c.spaces, ' ') + c.token;
+    Lexed l = lex(source, 0);
+    EXPECT_EQ(l.positions[0], c.position);
+  }
 }
 
 TEST(Tokens, OverlongNameIsReportedAndCut) {
