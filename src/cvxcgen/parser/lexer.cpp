@@ -70,6 +70,20 @@ char16_t foldAscii(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
+// Whether n units at a and b are equal: four units at a time, then one by one. Names are short,
+// and a call of the library's comparison costs more than such a name's units.
+bool sameUnits(const char16_t* a, const char16_t* b, std::size_t n) {
+  for (; n >= 4; a += 4, b += 4, n -= 4) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    if (x != y) return false;
+  }
+  for (; n > 0; ++a, ++b, --n)
+    if (*a != *b) return false;
+  return true;
+}
+
 } // namespace
 
 std::uint32_t ParseSession::columnOf(const char16_t* p) const {
@@ -582,8 +596,7 @@ RawToken ParseSession::scanDirective(std::uint32_t line, std::uint32_t column) {
 inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
                                          const Keyword** keyword) {
   RecentSymbol& recent = recentSlot(hash);
-  if (!(recent.symbol && recent.length == length &&
-        std::char_traits<char16_t>::compare(recent.symbol, text, length) == 0)) {
+  if (!(recent.symbol && recent.length == length && sameUnits(recent.symbol, text, length))) {
     Symbol s = cvx::runtime::InsertSymbolWithLength(text, length);
     recent = RecentSymbol{s, length, findKeyword(s)};
   }
