@@ -205,10 +205,11 @@ public:
 
   // The memory that nodes, cursors and list cells live in: as long as the tree.
   std::pmr::memory_resource& treeMemory() const { return *treeMemory_; }
-  // A new list cell {element, nullptr} in the tree's memory.
+  // A new list cell {element, nullptr} in the tree's memory. Cells are taken from blocks of the
+  // tree's memory, so that most cells cost no call of the (virtual) memory resource.
   yListCell* newListCell(const void* element) const {
-    void* memory = treeMemory_->allocate(sizeof(yListCell), alignof(yListCell));
-    return new (memory) yListCell{element, nullptr};
+    if (nextCell_ == cellsEnd_) takeCellBlock();
+    return new (nextCell_++) yListCell{element, nullptr};
   }
 
   /*   0 */ virtual const ySyntaxTree* mk_SyntaxTree(const cursor& c, yList<yUnit> units) = 0;
@@ -486,7 +487,17 @@ public:
   scopeExpr2maybeNamespacedSimpleTypeName_checkNoParameters(const yScopeExpr* scope) = 0;
 
 private:
+  static constexpr std::size_t cellsPerBlock = 32;
+  void takeCellBlock() const {
+    nextCell_ =
+        static_cast<yListCell*>(treeMemory_->allocate(cellsPerBlock * sizeof(yListCell), alignof(yListCell)));
+    cellsEnd_ = nextCell_ + cellsPerBlock;
+  }
+
   std::pmr::memory_resource* treeMemory_;
+  // The free rest of the block that list cells are taken from.
+  mutable yListCell* nextCell_ = nullptr;
+  mutable yListCell* cellsEnd_ = nullptr;
 };
 
 } // namespace cvx::cgen
