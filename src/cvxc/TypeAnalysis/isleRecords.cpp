@@ -119,16 +119,34 @@ bool isBetterOneof(const oneof& x, const oneof& y) {
   return x.candidates.size() <= y.candidates.size();
 }
 
-std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i) {
+std::optional<std::size_t> _tryGetBestOneofIndex(const isle& i) {
   if (i.isConflict() || i.oneofs.empty()) return std::nullopt;
-  // From the last to the first; the rest keeps the order of the list.
+  // From the last to the first.
   std::size_t choice = i.oneofs.size() - 1;
   for (std::size_t k = choice; k-- > 0;)
     if (!isBetterOneof(i.oneofs[choice], i.oneofs[k])) choice = k;
+  return choice;
+}
+
+std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i) {
+  const std::optional<std::size_t> best = _tryGetBestOneofIndex(i);
+  if (!best) return std::nullopt;
+  // The rest keeps the order of the list.
+  const std::size_t choice = *best;
   isle rest = i;
   oneof chosen = rest.oneofs[choice];
   rest.oneofs.erase(rest.oneofs.begin() + static_cast<std::ptrdiff_t>(choice));
   return std::pair{std::move(rest), std::move(chosen)};
+}
+
+std::optional<std::size_t> _tryGetBoundedVariableIndex(const isle& i) {
+  if (i.isConflict()) return std::nullopt;
+  for (std::size_t k = 0; k < i.variables.size(); ++k) {
+    eTypeMetaVariableInfo::boundList lower, upper;
+    i.variables[k]->getBounds(lower, upper);
+    if (!lower.empty() || !upper.empty()) return k;
+  }
+  return std::nullopt;
 }
 
 std::optional<variableBounds> tryGetBoundsConstraints(const isle& i) {

@@ -11,6 +11,8 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace cvx::compiler::typeConstraint {
@@ -64,8 +66,80 @@ candidateTypes(eTypeMetaVariableInfo* v, const tci::boundList& lower, const tci:
   return types;
 }
 
-// True when a path empties the isle (the search commits to it).
-bool search(const isle& i, searchContext& context) {
+// How a list of the isle goes back to what it was before a step of the search: the list after
+// the step shares a head and a tail with the one before, and only the elements before the step
+// that lie between them are kept. A step changes few pieces, so the search keeps one isle and
+// these restores instead of a copy of the isle per level.
+template <class T> struct listRestore {
+  std::size_t head = 0;        // elements shared at the front
+  std::size_t changedSize = 0; // elements between head and tail after the step
+  std::vector<T> before;       // the elements between head and tail before the step
+};
+
+template <class T, class Same>
+listRestore<T> restoreOf(const std::vector<T>& before, const std::vector<T>& after, Same same) {
+  const std::size_t shorter = std::min(before.size(), after.size());
+  std::size_t head = 0;
+  while (head < shorter && same(before[head], after[head])) ++head;
+  std::size_t tail = 0;
+  while (tail < shorter - head && same(before[before.size() - 1 - tail], after[after.size() - 1 - tail]))
+    ++tail;
+  listRestore<T> r;
+  r.head = head;
+  r.changedSize = after.size() - head - tail;
+  r.before.assign(before.begin() + static_cast<std::ptrdiff_t>(head),
+                  before.end() - static_cast<std::ptrdiff_t>(tail));
+  return r;
+}
+
+template <class T> void restore(std::vector<T>& list, listRestore<T>& r) {
+  const auto first = list.begin() + static_cast<std::ptrdiff_t>(r.head);
+  const std::size_t kept = std::min(r.changedSize, r.before.size());
+  std::move(r.before.begin(), r.before.begin() + static_cast<std::ptrdiff_t>(kept), first);
+  if (r.changedSize > kept)
+    list.erase(first + static_cast<std::ptrdiff_t>(kept), first + static_cast<std::ptrdiff_t>(r.changedSize));
+  else
+    list.insert(first + static_cast<std::ptrdiff_t>(kept),
+                std::make_move_iterator(r.before.begin() + static_cast<std::ptrdiff_t>(kept)),
+                std::make_move_iterator(r.before.end()));
+}
+
+bool sameOneof(const tci::oneof& a, const tci::oneof& b) {
+  return a.namedTerm == b.namedTerm && a.term == b.term && a.name == b.name && a.type == b.type &&
+         a.filteredAt == b.filteredAt && a.filterReads == b.filterReads && a.candidates == b.candidates;
+}
+
+bool sameSelector(const tci::objSel& a, const tci::objSel& b) {
+  return a.term == b.term && a.objectType == b.objectType && a.selector == b.selector &&
+         a.memberType == b.memberType;
+}
+
+// What turns the isle after a step back into the working isle before it.
+struct isleRestore {
+  listRestore<tci::oneof> oneofs;
+  listRestore<eTypeMetaVariableInfo*> variables;
+  listRestore<tci::objSel> selectors;
+};
+
+// Puts the step's result in place of the working isle and returns how to undo that.
+isleRestore replaceBy(isle& current, isle next) {
+  isleRestore r{restoreOf(current.oneofs, next.oneofs, sameOneof),
+                restoreOf(current.variables, next.variables,
+                          [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; }),
+                restoreOf(current.objectSelectors, next.objectSelectors, sameSelector)};
+  current = std::move(next);
+  return r;
+}
+
+void undoReplace(isle& current, isleRestore& r) {
+  current.conflict.reset();
+  restore(current.oneofs, r.oneofs);
+  restore(current.variables, r.variables);
+  restore(current.objectSelectors, r.selectors);
+}
+
+// True when a path empties the isle (the search commits to it). On false the isle is as it came.
+bool search(isle& i, searchContext& context) {
   if (i.isConflict()) {
     maybeSetConflict_cd(*i.conflict);
     return false;
@@ -76,38 +150,58 @@ bool search(const isle& i, searchContext& context) {
     return false;
   }
   traceTypeConstraint::traceIsle(u"Resolve Isle", i);
-  const auto descend = [&](const isle& next) {
+  const auto descend = [&](isle& next) {
     bool solved = false;
     eTree::deepStack::call([&] { solved = search(next, context); });
     return solved;
   };
-  if (auto chosen = tci::_trySelectBestOneof(i)) {
-    const tci::oneof& o = chosen->second;
+  // Tries the step on the isle without the chosen piece; false leaves that isle as it was.
+  const auto tryStep = [&](const auto& step) {
+    eUndoSource undo;
+    isleRestore back = replaceBy(i, step(undo, isle(i)));
+    if (descend(i)) return true;
+    undoReplace(i, back);
+    undo.sendAction();
+    return false;
+  };
+  if (std::optional<std::size_t> choice = tci::_tryGetBestOneofIndex(i)) {
+    const auto at = i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice);
+    const tci::oneof o = std::move(*at);
+    i.oneofs.erase(at);
     for (const eTree::memberAndTypeInstance* candidate : o.candidates) {
       if (context.exhausted) break;
       traceTypeConstraint::traceOneOf(o.type, candidate);
-      eUndoSource step;
-      if (descend(_reduceSingleOneof(step, o.namedTerm, o.term, o.type, candidate, chosen->first)))
+      if (tryStep([&](eUndoSource& undo, isle rest) {
+            return _reduceSingleOneof(undo, o.namedTerm, o.term, o.type, candidate, std::move(rest));
+          }))
         return true;
-      step.sendAction();
     }
-  } else if (auto bounded = tci::tryGetBoundsConstraints(i)) {
-    traceTypeConstraint::traceBoundsVar(bounded->variable);
-    for (const auto& [type, position] : candidateTypes(bounded->variable, bounded->lower, bounded->upper)) {
+    i.oneofs.insert(i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice), o);
+  } else if (std::optional<std::size_t> at = tci::_tryGetBoundedVariableIndex(i)) {
+    eTypeMetaVariableInfo* variable = i.variables[*at];
+    const tci::boundList lower = tci::_getLowerBounds(variable);
+    const tci::boundList upper = tci::_getUpperBounds(variable);
+    i.variables.erase(i.variables.begin() + static_cast<std::ptrdiff_t>(*at));
+    traceTypeConstraint::traceBoundsVar(variable);
+    for (const auto& [type, position] : candidateTypes(variable, lower, upper)) {
       if (context.exhausted) break;
-      traceTypeConstraint::traceBounds(bounded->variable, type);
-      eUndoSource step;
-      if (descend(_mustUnify_isle_info(step, position, bounded->variable, type, bounded->rest))) return true;
-      step.sendAction();
+      traceTypeConstraint::traceBounds(variable, type);
+      if (tryStep([&](eUndoSource& undo, isle rest) {
+            return _mustUnify_isle_info(undo, position, variable, type, std::move(rest));
+          }))
+        return true;
     }
+    i.variables.insert(i.variables.begin() + static_cast<std::ptrdiff_t>(*at), variable);
   } else if (auto related = tci::_tryGetRelatedVariableCursor(i)) {
-    return descend(
-        isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, *related)));
+    isle failed =
+        isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, *related));
+    return descend(failed);
   } else if (!i.objectSelectors.empty()) {
     // A member selected from an object whose type never became known cannot be typed.
     const cursor position = i.objectSelectors.front().selector->info->_getCursor();
-    return descend(
-        isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, position)));
+    isle failed =
+        isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, position));
+    return descend(failed);
   } else {
     return true; // nothing left to choose: variables without bounds or relations are dropped
   }
@@ -204,7 +298,8 @@ isle _resolveIsle2(const isle& i, std::uint64_t budget) {
     searchContext& context;
     ~recordSteps() { stepsOfLastSearch() = context.steps; }
   } record{context};
-  if (search(i, context)) {
+  isle working = i;
+  if (search(working, context)) {
     clearConflictDB();
     return isle::working({}, {}, {});
   }

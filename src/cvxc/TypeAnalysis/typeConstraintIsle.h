@@ -81,6 +81,8 @@ isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i);
 isle _mergeIsle(isle first, const isle& second);
 // The one-of to try next: the fewest candidates among the unspoiled ones, the last among equals.
 std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i);
+// Where that one-of stands in the isle's list.
+std::optional<std::size_t> _tryGetBestOneofIndex(const isle& i);
 bool isBetterOneof(const oneof& x, const oneof& y);
 // The first candidate's return type and some later one's have different kinds.
 bool isSpoiled(const std::vector<const eTree::memberAndTypeInstance*>& candidates);
@@ -92,6 +94,8 @@ struct variableBounds {
 };
 // The first variable of the set with a bound, taken out of the isle.
 std::optional<variableBounds> tryGetBoundsConstraints(const isle& i);
+// Where that variable stands in the isle's set.
+std::optional<std::size_t> _tryGetBoundedVariableIndex(const isle& i);
 // The cursor of the first relation between variables of the isle.
 std::optional<cursor> _tryGetRelatedVariableCursor(const isle& i);
 

@@ -192,6 +192,42 @@ TEST_F(searchTest, searchScenarios) {
   }
 }
 
+TEST_F(searchTest, aCandidateTriedAfterAFailedOneMeetsTheIsleAsItWas) {
+  // P, Q and R name lists of X. The search tries P first (fewest candidates, the last among
+  // equals): its list of integers binds X, which leaves Q one candidate and R none, so the path
+  // fails after it took Q and R out of the isle. The next candidate must meet Q, R and the
+  // bounded variable W again, and the search ends with every name and W decided.
+  const eMemberDeclaration* list = domain(u"list", mkTypeExpression::notypeexpression());
+  const auto listOf = [&](const char16_t* element) { return application(list, {t(element)}); };
+  const eTypeExpression* x = meta(u"X");
+  const eTypeExpression* listOfX = application(list, {x});
+  const tci::oneof r =
+      oneof(32, listOfX, meta(u"R"),
+            {declaration(u"r", 25, listOf(u"string")), declaration(u"r", 26, listOf(u"symbol"))});
+  const tci::oneof q =
+      oneof(31, listOfX, meta(u"Q"),
+            {declaration(u"q", 22, listOf(u"integer")), declaration(u"q", 23, listOf(u"string")),
+             declaration(u"q", 24, listOf(u"symbol"))});
+  const tci::oneof p =
+      oneof(30, listOfX, meta(u"P"),
+            {declaration(u"p", 20, listOf(u"integer")), declaration(u"p", 21, listOf(u"string"))});
+  const eTypeExpression* bounded = meta(u"W");
+  eUndoSource kept;
+  const tci::isle withBound =
+      tci::_addBound(kept, info(bounded), bound{M::normal, BK::lower, t(u"integer"), w().fx.at(40)},
+                     tci::isle::working({r, q, p}, {info(x)}, {}));
+  tc::resolveIsle(withBound);
+  EXPECT_EQ(diagnostics(), std::vector<std::string>{});
+  const auto chosenLine = [](const tci::oneof& o) {
+    const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
+    return chosen ? chosen->info->_getCursor().start >> 12 : 0u;
+  };
+  EXPECT_EQ(chosenLine(p), 21u);
+  EXPECT_EQ(chosenLine(q), 23u);
+  EXPECT_EQ(chosenLine(r), 25u);
+  EXPECT_EQ(text(binding(bounded)), "integer");
+}
+
 TEST_F(searchTest, aSingleLeftCandidateReportsTheOtherDeclarationsAsSeeAlso) {
   // Expected: a predicate over integer; both candidates are predicates over texts, so pruning
   // keeps the first alone and applies it.
