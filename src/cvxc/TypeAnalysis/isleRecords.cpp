@@ -1,6 +1,7 @@
 // Isle records: emptiness, taking pieces out, adding pieces, merging, the choice of the next
 // one-of and of a variable with bounds, and the cursor of a relation between variables. A
 // conflict passes through every building operation unchanged.
+#include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
@@ -112,9 +113,20 @@ bool isSpoiled(const std::vector<const eTree::memberAndTypeInstance*>& candidate
   return false;
 }
 
+bool isSpoiledOneof(const oneof& o) {
+  const bool settled = reductionStamps::isSettledOneof(o);
+  if (settled && o.spoiledAt >= o.filteredAt) return o.spoiled;
+  const bool spoiled = isSpoiled(o.candidates);
+  if (settled) {
+    o.spoiled = spoiled;
+    o.spoiledAt = eTypeMetaVariableInfo::changeClock();
+  }
+  return spoiled;
+}
+
 bool isBetterOneof(const oneof& x, const oneof& y) {
-  const bool spoiledX = isSpoiled(x.candidates);
-  const bool spoiledY = isSpoiled(y.candidates);
+  const bool spoiledX = isSpoiledOneof(x);
+  const bool spoiledY = isSpoiledOneof(y);
   if (spoiledX != spoiledY) return spoiledY;
   return x.candidates.size() <= y.candidates.size();
 }

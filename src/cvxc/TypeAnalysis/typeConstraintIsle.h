@@ -44,6 +44,10 @@ struct oneof {
   // them the one-of is filtered again at every reduction.
   std::uint64_t filteredAt = 0;
   std::shared_ptr<const std::vector<eTypeMetaVariableInfo*>> filterReads;
+  // Whether the candidates were spoiled when last asked, and when: the answer holds while the
+  // one-of stays settled, as the filter reads all that the question reads.
+  mutable std::uint64_t spoiledAt = 0;
+  mutable bool spoiled = false;
 };
 
 // A selector applied to an object whose type is not known well enough yet.
@@ -86,6 +90,8 @@ std::optional<std::size_t> _tryGetBestOneofIndex(const isle& i);
 bool isBetterOneof(const oneof& x, const oneof& y);
 // The first candidate's return type and some later one's have different kinds.
 bool isSpoiled(const std::vector<const eTree::memberAndTypeInstance*>& candidates);
+// The same for the one-of's candidates, answered from its last answer while that still holds.
+bool isSpoiledOneof(const oneof& o);
 struct variableBounds {
   isle rest;
   eTypeMetaVariableInfo* variable;

@@ -1,6 +1,7 @@
 // Isles: records and merging, the choice of the next one-of, the bound-list rule (drop, replace
 // in place, kind conflict, append), propagation along relations, the candidate order from
 // bounds, and the occurs check of an equality-type bound.
+#include "cvxc/TypeAnalysis/reductionStamps.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "typeAnalysisTestSupport.h"
@@ -221,6 +222,19 @@ TEST_F(isleTest, recordsMergingAndOneofChoice) {
   EXPECT_FALSE(tci::isSpoiled(oneofWith({t(u"integer")}).candidates));
   EXPECT_EQ(tci::_trySelectBestOneof(tci::isle::working({three, spoiled}, {}, {}))->second.namedTerm,
             three.namedTerm);
+  // The answer kept on a settled one-of follows a binding of a candidate's open type: while
+  // open it is no predicate and spoils nothing; bound to one returning a string it does.
+  const eTypeExpression* later = meta(u"R");
+  tci::oneof open = oneofWith({t(u"integer")});
+  open.candidates.push_back(mk_memberAndTypeInstance(nullptr, later, {}, nullptr));
+  reductionStamps::noteFilteredOneof(open);
+  ASSERT_TRUE(reductionStamps::isSettledOneof(open));
+  EXPECT_FALSE(tci::isSpoiledOneof(open));
+  EXPECT_FALSE(tci::isSpoiledOneof(open));
+  ASSERT_TRUE(typeUnification::tryUnify(later, eTools::_mk_arrowType(cursor{}, {}, t(u"string"),
+                                                                     basicTypes::predicateMode::pm_procedure,
+                                                                     eCallingConvention::cc_ravave)));
+  EXPECT_TRUE(tci::isSpoiledOneof(open));
 
   // Only variables with bounds are offered.
   eUndoSource undo;
