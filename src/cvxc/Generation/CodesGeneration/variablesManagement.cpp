@@ -145,14 +145,25 @@ void variablesManagement::calculateHeadArguments(const genTools::calledTypePrope
   return false;
 }
 
+[[gnu::always_inline]] inline void variablesManagement::assignNewPlace(variableInfo* variable,
+                                                                       std::uint32_t size) {
+  std::int32_t offset = checkedSubtract(currentFrameOffset_, size, "frame offset");
+  std::uint32_t total = checkedAdd(localStaticSize_, size, "frame size");
+  variable->setPlace(cgen::placeKeeper::stack{offset});
+  if (auto* debug = variable->_needs2DebugInfo()) debug->offsetsFromFunctor({});
+  currentFrameOffset_ = offset;
+  localStaticSize_ = total;
+}
+
 // The rule for one variable, walking its sharing chain without recursion: the first variable of
-// the chain that needs no slot of its own, or gets one, gives its place to those before it.
-void variablesManagement::placeVariable(variableInfo* variable) {
-  // Most variables share no slot: their chain is themselves.
-  if (!variable->sharedVariableOpt) {
-    if (!needsNoVariableAllocation(variable)) assignNewPlace(variable, stackSizeOf(variable));
-    return;
-  }
+// the chain that needs no slot of its own, or gets one, gives its place to those before it. Most
+// variables share no slot: their chain is themselves, and the rule is inline in the frame's loops.
+[[gnu::always_inline]] inline void variablesManagement::placeVariable(variableInfo* variable) {
+  if (variable->sharedVariableOpt) return placeSharingChain(variable);
+  if (!needsNoVariableAllocation(variable)) assignNewPlace(variable, stackSizeOf(variable));
+}
+
+void variablesManagement::placeSharingChain(variableInfo* variable) {
   std::vector<variableInfo*>& sharing = sharingChain_;
   sharing.clear();
   variableInfo* current = variable;
@@ -186,16 +197,6 @@ std::uint32_t variablesManagement::stackSizeOfType(variableInfo* variable) {
   return size;
 }
 
-[[gnu::always_inline]] inline void variablesManagement::assignNewPlace(variableInfo* variable,
-                                                                       std::uint32_t size) {
-  std::int32_t offset = checkedSubtract(currentFrameOffset_, size, "frame offset");
-  std::uint32_t total = checkedAdd(localStaticSize_, size, "frame size");
-  variable->setPlace(cgen::placeKeeper::stack{offset});
-  if (auto* debug = variable->_needs2DebugInfo()) debug->offsetsFromFunctor({});
-  currentFrameOffset_ = offset;
-  localStaticSize_ = total;
-}
-
 void variablesManagement::calculateVariables(eClauseInfo& clause,
                                              const genTools::calledTypeProperties& properties,
                                              std::uint32_t argumentsSize) {
@@ -212,14 +213,8 @@ void variablesManagement::calculateVariables(eClauseInfo& clause,
     placeVariable(self);
     self->needsNoAllocation = false;
   }
-  clause._getVariableInfo_nd([&](variableInfo* v) {
-    placeVariable(v);
-    return true;
-  });
-  clause._getDeletedVariableInfo_nd([&](variableInfo* v) {
-    placeVariable(v);
-    return true;
-  });
+  for (variableInfo* v : clause.variableInfos()) placeVariable(v);
+  for (variableInfo* v : clause.deletedVariableInfos()) placeVariable(v);
   for (const temporary& t : temporaries_) assignNewPlace(t.location->info->_getVariableInfo(), t.size);
 }
 

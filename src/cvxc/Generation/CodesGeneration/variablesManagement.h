@@ -90,6 +90,7 @@ private:
   const eTree::eLocation* createTemporary(std::uint32_t size, const eTree::eTypeExpression* type);
   const eTree::eLocation* pooledTemporary(std::size_t index);
   void placeVariable(variableInfo* variable);
+  void placeSharingChain(variableInfo* variable);
   bool needsNoVariableAllocation(variableInfo* variable);
   void assignNewPlace(variableInfo* variable, std::uint32_t size);
   // The stack size of a variable's type, remembered per type for the clause: a clause's variables

@@ -52,6 +52,10 @@ public:
   void _getVariableInfo_nd(eYield<variableInfo*> yield) const;
   void addDeletedVariableInfo(variableInfo* variable);
   void _getDeletedVariableInfo_nd(eYield<variableInfo*> yield) const;
+  // The variables and the deleted variables in the order added, for a caller that visits every
+  // one: a loop over the list itself, with no call per variable.
+  const listField<variableInfo*>& variableInfos() const { return variables_; }
+  const listField<variableInfo*>& deletedVariableInfos() const { return deletedVariables_; }
   bool isObjectMember() const;
   bool isFact() const;
   void addTypeVar2term(const eTypeVariable* variable, const eTerm* term);
