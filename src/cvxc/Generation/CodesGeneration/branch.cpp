@@ -117,9 +117,7 @@ bool branch::holdsAmongSeveral(const variableInfo* variable) const {
                      [&](const binding& x) { return x.variable == variable; });
 }
 
-bool branch::holdsEqual(const binding& b) const {
-  const variableInfo* v = b.variable;
-  if (treeRoot_->tree_.marksDecide && !v->sharedVariableOpt && !v->gen_branchMarks.provider) return holds(v);
+bool branch::holdsEqualByChains(const binding& b) const {
   return containsEqual(bindings_, b);
 }
 
@@ -201,7 +199,8 @@ void branch::calculateBranches_internal(const noSharingStore& store) {
   if (treeRoot_ == this) {
     // A branch is made after its parent and before its later siblings, so the order of making,
     // backwards, is that post-order.
-    for (auto made = tree_.made.rbegin(); made != tree_.made.rend(); ++made) (*made)->settleGroup(store);
+    for (auto made = tree_.made.rbegin(); made != tree_.made.rend(); ++made)
+      if ((*made)->children_.size() >= 2) (*made)->settleGroup(store);
     return;
   }
   std::vector<std::pair<branch*, bool>>& pending = scratch().pending;
@@ -244,6 +243,15 @@ void branch::shareBranchStackSpace(const noSharingStore& store, const branch& pr
                                    const branch& consumer) {
   // Without a binding on either side no slot is shared.
   if (provider.bindings_.empty() || consumer.bindings_.empty()) return;
+  // One binding on each side (alternatives that bind one variable each): the lists below would be
+  // that binding each, or nothing when the two are equal.
+  if (provider.bindings_.size() == 1 && consumer.bindings_.size() == 1) {
+    const binding& p = provider.bindings_.front();
+    const binding& c = consumer.bindings_.front();
+    if (consumer.holdsEqual(p) || provider.holdsEqual(c)) return;
+    if (c.variable->isStackReusingEnabled && fits(store, p, c)) takeSlot(c.variable, p);
+    return;
+  }
   scratchLists& lists = scratch();
   provider.newestFirstWithoutEqualTo(consumer, lists.providers);
   consumer.newestFirstWithoutEqualTo(provider, lists.consumers);
@@ -256,26 +264,39 @@ void branch::reuseProviderStackSpace(const noSharingStore& store, std::vector<bi
     if (providers.empty()) return;
     variableInfo* cv = consumer.variable;
     if (!cv->isStackReusingEnabled) continue;
-    auto fits = [&](const binding& p) {
-      variableInfo* pv = p.variable;
-      if (!pv->isStackReusingEnabled || p.size < consumer.size) return false;
-      if (pv != cv && registeredTogether(store, pv, cv)) return false;
-      return !anyInChain(pv->sharedVariableOpt, [&](variableInfo* x) { return x == cv; });
-    };
-    auto found = std::find_if(providers.begin(), providers.end(), fits);
+    auto found = std::find_if(providers.begin(), providers.end(),
+                              [&](const binding& p) { return fits(store, p, consumer); });
     if (found == providers.end()) continue;
     binding chosen = *found;
-    if (cv->sharedVariableOpt && cv->sharedVariableOpt != chosen.variable) {
-      cv->isStackReusingEnabled = false;
-      continue;
-    }
-    if (!cv->sharedVariableOpt) {
-      cv->sharedVariableOpt = chosen.variable;
-      chosen.variable->gen_branchMarks.provider = true;
-    }
+    if (!takeSlot(cv, chosen)) continue;
     providers.erase(std::find_if(providers.begin(), providers.end(),
                                  [&](const binding& p) { return bindingsEqual(p, chosen); }));
   }
+}
+
+// Whether the consumer may take the provider's slot: both allow it, the slot is large enough, the
+// two were never registered in a common branch, and the provider does not already share the
+// consumer's slot.
+bool branch::fits(const noSharingStore& store, const binding& provider, const binding& consumer) {
+  variableInfo* pv = provider.variable;
+  variableInfo* cv = consumer.variable;
+  if (!pv->isStackReusingEnabled || provider.size < consumer.size) return false;
+  if (pv != cv && registeredTogether(store, pv, cv)) return false;
+  return !anyInChain(pv->sharedVariableOpt, [&](variableInfo* x) { return x == cv; });
+}
+
+// The consumer's variable takes the chosen provider's slot. One that shares another slot already
+// shares none at all from now on; false then, and the provider stays free.
+bool branch::takeSlot(variableInfo* consumer, const binding& chosen) {
+  if (consumer->sharedVariableOpt && consumer->sharedVariableOpt != chosen.variable) {
+    consumer->isStackReusingEnabled = false;
+    return false;
+  }
+  if (!consumer->sharedVariableOpt) {
+    consumer->sharedVariableOpt = chosen.variable;
+    chosen.variable->gen_branchMarks.provider = true;
+  }
+  return true;
 }
 
 } // namespace cvx::compiler::Generation

@@ -99,13 +99,22 @@ private:
     return holdsAmongSeveral(variable);
   }
   bool holdsAmongSeveral(const variableInfo* variable) const;
-  // Whether the branch's bindings hold one equal to `b`.
-  bool holdsEqual(const binding& b) const;
+  // Whether the branch's bindings hold one equal to `b`. While the marks decide, a variable that
+  // neither shares nor provides is answered by them.
+  bool holdsEqual(const binding& b) const {
+    const variableInfo* v = b.variable;
+    if (treeRoot_->tree_.marksDecide && !v->sharedVariableOpt && !v->gen_branchMarks.provider)
+      return holds(v);
+    return holdsEqualByChains(b);
+  }
+  bool holdsEqualByChains(const binding& b) const;
   void newestFirstWithoutEqualTo(const branch& other, std::vector<binding>& result) const;
   static void shareBranchStackSpace(const noSharingStore& store, const branch& provider,
                                     const branch& consumer);
   static void reuseProviderStackSpace(const noSharingStore& store, std::vector<binding>& providers,
                                       const std::vector<binding>& consumers);
+  static bool fits(const noSharingStore& store, const binding& provider, const binding& consumer);
+  static bool takeSlot(variableInfo* consumer, const binding& chosen);
 
   // What the tree's root knows of the whole tree.
   struct treeState {

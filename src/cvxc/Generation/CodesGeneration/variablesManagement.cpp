@@ -232,40 +232,21 @@ void variablesManagement::enterBranch_internal(branch::branchKind kind) {
   ++branchesInUse_;
   if (!root_) {
     root_ = made;
+    thisName_ = thisSymbol();
   } else {
     current_->addChild(made);
   }
   current_ = made;
 }
 
-void variablesManagement::enterRootBranch() {
-  enterBranch_internal(branch::branchKind::bk_root);
-}
-void variablesManagement::enterBranch() {
-  enterBranch_internal(branch::branchKind::bk_usual);
+eSymbol variablesManagement::thisSymbol() {
+  static const eSymbol name = runtime::InsertSymbol(u"this"); // symbols live as long as the process
+  return name;
 }
 
-void variablesManagement::leaveBranch() {
-  if (!branchFacilityOn_) return;
-  if (!current_)
-    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s::%s: The current branch has no value",
-                               unitName, u"leaveBranch");
-  current_ = current_->parent();
-}
-
-void variablesManagement::registerVariableBindingInCurrentBranch(const eLocation* location) {
-  if (!branchFacilityOn_) return;
-  if (!current_)
-    messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s::%s: The current branch has no value",
-                               unitName, u"registerVariableBindingInCurrentBranch");
-  variableInfo* variable = location->info->_getVariableInfo();
-  static const eSymbol thisName = runtime::InsertSymbol(u"this"); // symbols live as long as the process
-  if (variable->needsNoAllocation || variable->name() == thisName) return;
-  if (variable->isLocationBoundToArgument) {
-    const eLocation* sameAs = variable->_tryGetSameAsLocation();
-    if (sameAs && is<eLocation::argument>(sameAs)) return;
-  }
-  current_->registerBinding(variable, stackSizeOf(variable));
+void variablesManagement::noCurrentBranch(std::u16string_view operation) {
+  messageMgr::internalErrorf(compilerState::programTreeCursor(), u"%s::%s: The current branch has no value",
+                             unitName, operation);
 }
 
 void variablesManagement::releaseBranches() {

@@ -12,6 +12,7 @@
 
 #include "cvxc/Generation/CodesGeneration/branch.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
@@ -57,10 +58,28 @@ public:
   std::uint32_t _getLocalStaticSize() const { return localStaticSize_; }
 
   // --- Branches --------------------------------------------------------------------------------
-  void enterRootBranch();
-  void enterBranch();
-  void leaveBranch();
-  void registerVariableBindingInCurrentBranch(const eTree::eLocation* location);
+  // Inline, as is registration: the code schemas enter a branch for each alternative and register
+  // every binding they generate.
+  void enterRootBranch() { enterBranch_internal(branch::branchKind::bk_root); }
+  void enterBranch() { enterBranch_internal(branch::branchKind::bk_usual); }
+  void leaveBranch() {
+    if (!branchFacilityOn_) return;
+    if (!current_) noCurrentBranch(u"leaveBranch");
+    current_ = current_->parent();
+  }
+  // Records the binding of the location's variable in the current branch, unless the variable
+  // needs no slot: it needs no allocation, is THIS, or is bound to a head argument.
+  void registerVariableBindingInCurrentBranch(const eTree::eLocation* location) {
+    if (!branchFacilityOn_) return;
+    if (!current_) noCurrentBranch(u"registerVariableBindingInCurrentBranch");
+    variableInfo* variable = location->info->_getVariableInfo();
+    if (variable->needsNoAllocation || variable->name() == thisName_) return;
+    if (variable->isLocationBoundToArgument) {
+      const eTree::eLocation* sameAs = variable->_tryGetSameAsLocation();
+      if (sameAs && eTree::is<eTree::eLocation::argument>(sameAs)) return;
+    }
+    current_->registerBinding(variable, stackSizeOf(variable));
+  }
   void branchFacilityOnOff(bool on) { branchFacilityOn_ = on; }
   bool branchFacilityOnOff() const { return branchFacilityOn_; }
   void releaseBranches();
@@ -87,6 +106,8 @@ private:
   };
 
   void enterBranch_internal(branch::branchKind kind);
+  static eTree::eSymbol thisSymbol();
+  [[noreturn]] static void noCurrentBranch(std::u16string_view operation);
   const eTree::eLocation* createTemporary(std::uint32_t size, const eTree::eTypeExpression* type);
   const eTree::eLocation* pooledTemporary(std::size_t index);
   void placeVariable(variableInfo* variable);
@@ -117,6 +138,7 @@ private:
   std::size_t branchesInUse_ = 0;
   branch* root_ = nullptr;
   branch* current_ = nullptr;
+  eTree::eSymbol thisName_ = nullptr; // "this", known once a root branch was entered
   bool branchFacilityOn_ = true;
   // Temporaries: numbered from 1 by their index + 1. The free ones by context and size: one list
   // per pair (a clause has few), each a heap of indices with the lowest on top; the first
