@@ -283,6 +283,46 @@ TEST_F(branchTreeTest, ofEqualAlternativesTheLaterProvides) {
   EXPECT_EQ(second->sharedVariableOpt, nullptr);
 }
 
+// Alternatives that bind one variable each: the smaller (or, of equals, the earlier) takes the
+// other's slot unless the two are one variable or either refuses to reuse stack.
+TEST_F(branchTreeTest, alternativesOfOneBindingEachShareUnlessOneVariableOrRefused) {
+  struct row {
+    const char* name;
+    bool secondWide, sameVariable, firstRefuses, secondRefuses;
+    bool firstShares;
+    std::uint32_t frame;
+  };
+  const row rows[] = {
+      {"two words", false, false, false, false, true, 4},
+      {"a word beside a wider provider", true, false, false, false, true, 8},
+      {"one variable in both", false, true, false, false, false, 4},
+      {"the consumer refuses", false, false, true, false, false, 8},
+      {"the provider refuses", false, false, false, true, false, 8},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    variables().clear();
+    clause = f.beginClauseOf(f.predicateOf(u"q", type), 60);
+    variables().startClause(clause);
+    variableInfo* first = f.variable(u"First", word);
+    variableInfo* second = r.sameVariable ? first : f.variable(u"Second", r.secondWide ? wide : word);
+    first->isStackReusingEnabled = !r.firstRefuses;
+    second->isStackReusingEnabled = !r.secondRefuses;
+    variables().enterRootBranch();
+    for (variableInfo* v : {first, second}) {
+      variables().enterBranch();
+      variables().registerVariableBindingInCurrentBranch(as<eTerm::location>(f.use(v)).where);
+      variables().leaveBranch();
+    }
+    variables().leaveBranch();
+    layOutFrame();
+    EXPECT_EQ(first->sharedVariableOpt, r.firstShares ? second : nullptr);
+    EXPECT_EQ(second->sharedVariableOpt, nullptr);
+    EXPECT_EQ(offsetOf(*first) == offsetOf(*second), r.firstShares || r.sameVariable);
+    EXPECT_EQ(variables()._getLocalStaticSize(), r.frame);
+  }
+}
+
 TEST_F(branchTreeTest, aWiderConsumerKeepsASlotOfItsOwn) {
   variables().enterRootBranch();
   variables().enterBranch();
