@@ -356,16 +356,29 @@ std::u16string manglingContext::storeParameter(std::u16string code) {
 
 // Every whole occurrence of a stored name after its first is replaced by the name's index, from
 // the last occurrence backwards, names taken in storing order; then the fragment marks go. A
-// replacement removes its mark, so the digits can never be found again.
+// replacement removes its mark, so the digits can never be found again. A stored name starts with
+// a mark and holds no other, and no other text holds one: a name occurs only where a mark is, and
+// two occurrences never overlap, so only the marks' places are compared.
 std::u16string manglingContext::withNameBackReferences(std::u16string name) const {
-  for (std::size_t index = 0; index < storedNames_.size(); ++index) {
+  static std::vector<std::size_t> marks; // the marks' places, first to last; kept for its memory
+  marks.clear();
+  for (std::size_t at = 0; at < name.size(); ++at)
+    if (name[at] == fragmentStart) marks.push_back(at);
+  for (std::size_t index = 0; index < storedNames_.size() && marks.size() > 1; ++index) {
     const std::u16string_view stored = storedName(index);
-    for (;;) {
-      const std::size_t first = name.find(stored);
-      if (first == std::u16string::npos) break;
-      const std::size_t last = name.rfind(stored);
-      if (first == last) break;
-      name.replace(last, stored.size(), decimal(static_cast<std::int64_t>(index)));
+    auto occursAt = [&](std::size_t mark) {
+      return std::u16string_view(name).substr(marks[mark]).starts_with(stored);
+    };
+    std::size_t first = 0;
+    while (first < marks.size() && !occursAt(first)) ++first;
+    for (std::size_t mark = marks.size(); mark-- > first + 1;) {
+      if (!occursAt(mark)) continue;
+      const std::u16string digits = decimal(static_cast<std::int64_t>(index));
+      name.replace(marks[mark], stored.size(), digits);
+      // The marks after it moved by the change of length; its own is gone.
+      for (std::size_t later = mark + 1; later < marks.size(); ++later)
+        marks[later] = marks[later] - stored.size() + digits.size();
+      marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(mark));
     }
   }
   std::erase(name, fragmentStart);
