@@ -20,11 +20,6 @@ using namespace eTree;
 const eClause* _rewriter(const eClause* clause) {
   excessiveVariableVisitor counting;
   const std::unique_ptr<phaseParameter> counts = counting._markNecessary(clause->body);
-  // The excessive-variable pass enters a shared term at its first reference and labels the
-  // reference with its own address. Another walker, gone by now, may have left that same address
-  // there, and the pass would then never enter the term: it starts with the labels cleared. The
-  // two passes after it keep their own sets of the shared terms entered.
-  for (eTermReferenceInfo* reference : counting.sharedTerms()) reference->visitLabel(nullptr);
   const eTerm* withoutExcessive = excessiveVariableRewriter()._rewriter(clause->body, *counts);
   excessiveVariableRLRewriter unusedBinds(clause->info);
   const eTerm* moved =

@@ -292,8 +292,8 @@ void eTermVisitorSupport::visit_finallyTerm(eFormulaInfo*, const eTerm* goal, co
 void eTermVisitorSupport::visit_termReference(eTermReferenceInfo* info) {
   // Labelled before the walk: a reference met again inside its own term, or later in this walk,
   // is not entered a second time.
-  if (info->visitLabel() == this) return;
-  info->visitLabel(this);
+  if (info->visitLabel() == label_.value()) return;
+  info->visitLabel(label_.value());
   visit_eTerm(info->term());
 }
 

@@ -1,9 +1,10 @@
 // The default walk of the term visitor: every operation visits the parts of its term in a fixed
 // order, each visit a call on the complete visitor object, and does nothing else. A term
-// reference is walked once per visitor object (its visit label names the last walker).
+// reference is walked once per visitor object (its visit label is the last walker's own).
 #pragma once
 
 #include "cvxc/eTree/eTermVisitor/eTermVisitor.h"
+#include "cvxc/eTree/eTermVisitor/walkLabel.h"
 
 #include <memory>
 
@@ -70,6 +71,7 @@ public:
   void visit_eTypeName(const eTypeName* name) override;
 
 private:
+  walkLabel label_; // left on the references entered
   void visit_eTypeNameOpt(const eTypeName* name);
   // The two bounds of a numeric type's range, lower first.
   void visitRange(const eRange* range);

@@ -351,8 +351,8 @@ const eTerm* eTermRewriterSupport::_visit_finallyTerm(eFormulaInfo* info, const 
 const eTerm* eTermRewriterSupport::_visit_termReference(eTermReferenceInfo* info) {
   // Labelled before the walk: a reference met again, also inside its own term, is not entered
   // a second time by this pass object.
-  if (info->visitLabel() != this) {
-    info->visitLabel(this);
+  if (info->visitLabel() != label_.value()) {
+    info->visitLabel(label_.value());
     info->term(_visit_eTerm(info->term()));
   }
   return mkTerm::termreference(info);

@@ -4,6 +4,7 @@
 // by the base's own code below their top; deep terms continue on fresh stack segments.
 #pragma once
 
+#include "cvxc/eTree/eTermVisitor/walkLabel.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriter.h"
 
 #include <memory>
@@ -75,6 +76,7 @@ public:
   const eTypeName* _visit_eTypeName(const eTypeName* name) override;
 
 private:
+  walkLabel label_; // left on the references entered
   eList<eTypeExpression> _visit_type_list(eList<eTypeExpression> types);
   const eMatch* _visit_eMatch(const eMatch* match);
 };

@@ -431,8 +431,8 @@ const eTerm* parametrizedRewriterSupport::_visit_termReference(eTermReferenceInf
                                                                phaseParameter& parameter) {
   // Labelled before the walk: a reference met again, also inside its own term, is not entered
   // a second time by this pass object.
-  if (info->visitLabel() != this) {
-    info->visitLabel(this);
+  if (info->visitLabel() != label_.value()) {
+    info->visitLabel(label_.value());
     info->term(parametrizedRewriterSupport::_visit_eTerm(info->term(), parameter));
   }
   return mkTerm::termreference(info);

@@ -1,6 +1,7 @@
 // The identity rewriting with a phase parameter, from which the late optimisation passes derive.
 #pragma once
 
+#include "cvxc/eTree/eTermVisitor/walkLabel.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriter.h"
 
 #include <memory>
@@ -84,6 +85,7 @@ public:
   const eTypeExpression* _visit_type(const eTypeExpression* type, phaseParameter& parameter) override;
 
 private:
+  walkLabel label_; // left on the references entered
   eList<eTypeExpression> _visit_type_list(eList<eTypeExpression> types, phaseParameter& parameter);
 };
 

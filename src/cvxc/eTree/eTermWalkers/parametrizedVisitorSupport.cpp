@@ -297,8 +297,8 @@ void parametrizedVisitorSupport::visit_eMatch(const eMatch* match, phaseParamete
 
 void parametrizedVisitorSupport::visit_termReference(eTermReferenceInfo* info, phaseParameter& parameter) {
   // Labelled before the walk: met again, also inside its own term, it is not entered again.
-  if (info->visitLabel() == this) return;
-  info->visitLabel(this);
+  if (info->visitLabel() == label_.value()) return;
+  info->visitLabel(label_.value());
   visit_eTerm(info->term(), parameter);
 }
 

@@ -3,6 +3,7 @@
 // own code walks nested types. A term reference is walked once per visitor object.
 #pragma once
 
+#include "cvxc/eTree/eTermVisitor/walkLabel.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedVisitor.h"
 
 namespace cvx::compiler::eTree {
@@ -78,6 +79,7 @@ public:
   void visit_type(const eTypeExpression* type, phaseParameter& parameter) override;
 
 private:
+  walkLabel label_; // left on the references entered
   void visitTypeList(eList<eTypeExpression> types, phaseParameter& parameter);
 };
 
