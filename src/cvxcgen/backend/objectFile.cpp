@@ -29,6 +29,12 @@ uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characte
   return static_cast<uint8_t>(sharedSections_.size());
 }
 
+std::string_view ObjectFile::keepSectionName(std::string_view name) {
+  auto known = sectionNames_.find(name);
+  if (known == sectionNames_.end()) known = sectionNames_.emplace(name).first;
+  return *known;
+}
+
 std::u16string_view ObjectFile::copyText(std::u16string_view text) {
   auto* units =
       static_cast<char16_t*>(pool_.allocate((text.size() + 1) * sizeof(char16_t), alignof(char16_t)));

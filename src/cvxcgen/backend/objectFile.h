@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ public:
   std::size_t localLabelMark() const { return labelsInUse_.size(); }
   void recycleLocalLabels(std::size_t mark);
   std::u16string_view copyText(std::u16string_view text);
+  // The object file's one copy of a section name: many sections share a few names.
+  std::string_view keepSectionName(std::string_view name);
 
   // Segments and named entities in creation order; the file lists both newest first.
   std::span<const std::unique_ptr<TSegment>> segments() const { return segments_; }
@@ -59,6 +62,7 @@ private:
   template <class T, class... Args> T* make(Args&&... args);
 
   std::pmr::monotonic_buffer_resource pool_{0x4000};
+  std::set<std::string, std::less<>> sectionNames_; // before the segments, which refer to them
   std::vector<std::unique_ptr<TSegment>> segments_;
   std::vector<std::unique_ptr<TSegment>> retired_;
   std::vector<sharedSection> sharedSections_;

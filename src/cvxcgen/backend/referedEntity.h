@@ -12,14 +12,14 @@ class ISegment;
 struct LineNumberRecord;
 
 struct TReferedEntity {
-  ISegment* segment = nullptr; // where it is defined; null while undefined
-  std::u16string_view name;    // external or public name; meaningful only when named
-  bool named = false;
-  bool local = false;       // a named entity known only inside its object file (a static symbol)
-  uint32_t offset = 0;      // offset within its segment
-  uint32_t symbolIndex = 0; // assigned by the COFF writer (named entities only)
+  ISegment* segment = nullptr;             // where it is defined; null while undefined
+  std::u16string_view name;                // external or public name; meaningful only when named
   LineNumberRecord* lineNumbers = nullptr; // set for the entry entity of a predicate with lines
-  bool referenced = false;                 // a fix-up refers to it
+  uint32_t offset = 0;                     // offset within its segment
+  uint32_t symbolIndex = 0;                // assigned by the COFF writer (named entities only)
+  bool named = false;
+  bool local = false;      // a named entity known only inside its object file (a static symbol)
+  bool referenced = false; // a fix-up refers to it
 
   bool isDefined() const { return segment != nullptr; }
   // Only live named entities reach the symbol table.

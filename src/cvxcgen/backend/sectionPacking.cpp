@@ -91,7 +91,9 @@ uint32_t packSurplusSections(ObjectFile& objectFile, uint32_t sectionLimit) {
   list = std::move(rearranged);
 
   for (TReferedEntity* entity : objectFile.namedEntities()) moveEntity(*entity, places);
-  for (const auto& [segment, place] : places) moveEntity(*segment->getSectionEntity(), places);
+  for (const auto& [segment, place] : places)
+    if (TReferedEntity* sectionEntity = static_cast<const TSegment*>(segment)->existingSectionEntity())
+      moveEntity(*sectionEntity, places);
   for (const auto& segment : list)
     for (const Relocation& relocation : segment->getRelocations()) moveEntity(*relocation.entity, places);
   return packedCount;

@@ -7,30 +7,31 @@
 namespace cvx::cgen {
 
 TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize)
-    : owner_(owner), raw_(chunkSize), name_(name), characteristics_(characteristics) {
-  sectionEntity_ = owner_.createUnnamedEntity();
-  sectionEntity_->segment = this;
-  sectionEntity_->offset = 0;
+    : owner_(owner), raw_(chunkSize), name_(owner.keepSectionName(name)), characteristics_(characteristics) {}
+
+TReferedEntity* TSegment::getSectionEntity() const {
+  if (!sectionEntity_) {
+    sectionEntity_ = owner_.createUnnamedEntity();
+    sectionEntity_->segment = const_cast<TSegment*>(this);
+    sectionEntity_->offset = 0;
+  }
+  return sectionEntity_;
 }
 
 void TSegment::emitData(std::span<const std::byte> bytes) {
   raw_.writeBlock(bytes);
-  position_ += static_cast<uint32_t>(bytes.size());
 }
 
 void TSegment::emitByte(uint8_t value) {
   raw_.writeByte(value);
-  position_ += 1;
 }
 
 void TSegment::emitWord(uint16_t value) {
   raw_.writeWord(value);
-  position_ += 2;
 }
 
 void TSegment::emitDword(uint32_t value) {
   raw_.writeDword(value);
-  position_ += 4;
 }
 
 void TSegment::emitWideString(std::u16string_view text) {
@@ -40,10 +41,9 @@ void TSegment::emitWideString(std::u16string_view text) {
 
 void TSegment::truncate(uint32_t n) {
   raw_.truncate(n);
-  position_ -= n;
   // A relocation whose field was removed would otherwise patch the bytes emitted there later.
-  std::erase_if(relocations_,
-                [&](const Relocation& relocation) { return relocation.offset + 4 > position_; });
+  const uint32_t end = raw_.size();
+  std::erase_if(relocations_, [&](const Relocation& relocation) { return relocation.offset + 4 > end; });
 }
 
 uint32_t TSegment::getHeaderRelocationCount() const {
@@ -52,21 +52,21 @@ uint32_t TSegment::getHeaderRelocationCount() const {
 }
 
 void TSegment::alignDword() {
-  uint32_t padding = (4 - position_ % 4) % 4;
-  raw_.skip(padding);
-  position_ += padding;
+  raw_.skip((4 - raw_.size() % 4) % 4);
 }
 
 TReferedEntity* TSegment::getSymbolEntity(std::u16string_view text) {
-  auto [where, inserted] = pooledSymbols_.try_emplace(std::u16string(text), nullptr);
+  if (!pooledSymbols_) pooledSymbols_ = std::make_unique<std::map<std::u16string, TReferedEntity*>>();
+  auto [where, inserted] = pooledSymbols_->try_emplace(std::u16string(text), nullptr);
   if (inserted) where->second = owner_.createUnnamedEntity();
   return where->second;
 }
 
 void TSegment::flushSymbols() {
-  for (auto& [text, entity] : pooledSymbols_) {
+  if (!pooledSymbols_) return;
+  for (auto& [text, entity] : *pooledSymbols_) {
     entity->segment = this;
-    entity->offset = position_;
+    entity->offset = raw_.size();
     emitWideString(text);
   }
 }

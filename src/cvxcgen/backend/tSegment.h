@@ -5,6 +5,7 @@
 #include "cvxcgen/backend/segment.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,16 @@ public:
   void emitWideString(std::u16string_view text) override;
   void patchByte(uint8_t value, uint32_t offset) override { raw_.patchByte(offset, value); }
   void patchDword(uint32_t value, uint32_t offset) override { raw_.patchDword(offset, value); }
-  uint32_t getPosition() const override { return position_; }
+  uint32_t getPosition() const override { return raw_.size(); }
   uint8_t readByte(uint32_t offset) const override { return raw_.readByte(offset); }
   uint16_t readWord(uint32_t offset) const override { return raw_.readWord(offset); }
   uint32_t readDword(uint32_t offset) const override { return raw_.readDword(offset); }
-  uint32_t getCurrentOffset() const override { return position_; }
+  uint32_t getCurrentOffset() const override { return raw_.size(); }
   uint32_t getCharacteristics() const override { return characteristics_; }
   std::span<const Relocation> getRelocations() const override { return relocations_; }
   void addRelocation(const Relocation& relocation) override { relocations_.push_back(relocation); }
   void truncate(uint32_t n) override;
-  uint32_t getRawDataLength() const override { return position_; }
+  uint32_t getRawDataLength() const override { return raw_.size(); }
   uint32_t getHeaderRelocationCount() const override;
   std::string_view getName() const override { return name_; }
   uint32_t getRelocationCount() const override { return static_cast<uint32_t>(relocations_.size()); }
@@ -44,25 +45,29 @@ public:
   uint32_t getComdatNumber() const override { return comdatNumber_; }
   void flushSymbols() override;
   TReferedEntity* getSymbolEntity(std::u16string_view text) override;
-  TReferedEntity* getSectionEntity() const override { return sectionEntity_; }
+  TReferedEntity* getSectionEntity() const override;
+  // The section entity if it was ever asked for, else null.
+  TReferedEntity* existingSectionEntity() const { return sectionEntity_; }
   void alignDword() override;
   const TPool& getRawData() const override { return raw_; }
   void setPackTarget(uint8_t sharedSection) override { packTarget_ = sharedSection; }
   uint8_t getPackTarget() const override { return packTarget_; }
 
 private:
+  // A unit may make tens of thousands of small sections (one per string), so the fields are kept
+  // few and packed: the name is the object file's shared copy, the pooled symbols and the section
+  // entity are made on first use, and the position is the pool's size.
   ObjectFile& owner_;
   TPool raw_;
   std::vector<Relocation> relocations_;
-  uint32_t position_ = 0;
-  std::string name_;
+  std::string_view name_;
+  std::unique_ptr<std::map<std::u16string, TReferedEntity*>> pooledSymbols_; // ordered by UTF-16 code units
+  mutable TReferedEntity* sectionEntity_ = nullptr;
   uint32_t characteristics_;
+  uint32_t comdatNumber_ = 0;
+  uint32_t sectionNumber_ = 0;
   uint8_t comdatSelection_ = 2; // any
   uint8_t packTarget_ = 0;
-  uint32_t comdatNumber_ = 0;
-  std::map<std::u16string, TReferedEntity*> pooledSymbols_; // ordered by UTF-16 code units
-  uint32_t sectionNumber_ = 0;
-  TReferedEntity* sectionEntity_;
 };
 
 } // namespace cvx::cgen

@@ -31,6 +31,7 @@ protected:
     plain = GEN_CreateSegment("PLAIN", 0x40000040, 0);
     two = laid(0x22, 5, u"_two");
     three = packable();
+    threeSection = three->getSectionEntity();
     GEN_SetCurrentSegment(three);
     GEN_EmitByte(0x33);
     inner = GEN_CreateUmNamedReferedEntity();
@@ -67,6 +68,7 @@ protected:
 
   ISegment *one, *plain, *two, *three, *four;
   TReferedEntity* inner;
+  TReferedEntity* threeSection;
   std::vector<TReferedEntity*> named; // _one, _two, _four
 };
 
@@ -104,7 +106,7 @@ TEST_F(SectionPacking, BytesStartOnTheSharedAlignmentAndEntitiesAndFixUpsFollowT
   EXPECT_EQ(segmentBytes(*shared), bytesOf({0x11, 0x11, 0x11, 0, 0x22, 0x22, 0x22, 0x22, 0x22, 0,   0,
                                             0,    0x33, 0,    0, 0,    0,    0,    0,    0,    0x44}));
   const std::vector<std::pair<TReferedEntity*, uint32_t>> places = {
-      {named[0], 0}, {named[1], 4}, {inner, 13}, {named[2], 20}, {three->getSectionEntity(), 12}};
+      {named[0], 0}, {named[1], 4}, {inner, 13}, {named[2], 20}, {threeSection, 12}};
   for (const auto& [entity, offset] : places) {
     EXPECT_EQ(entity->segment, shared);
     EXPECT_EQ(entity->offset, offset);

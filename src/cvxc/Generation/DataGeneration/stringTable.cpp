@@ -4,7 +4,6 @@
 #include "cvxc/Generation/ObjectFile/objectSegment.h"
 #include "cvxcgen/backend/ansiCodePage.h"
 #include "cvxcgen/backend/generation.h"
-#include "cvxcgen/backend/termPool.h"
 #include "runtimeCore/format2String.h"
 #include "runtimeCore/hashValueString.h"
 
@@ -129,17 +128,18 @@ cgen::TReferedEntity* symbolTable::_string2Segment(std::u16string_view text) {
   return layText(u"sym", text, true);
 }
 
-// The text and its NUL at offset 0 of a new section, defined at the entry's public name.
+// The text and its NUL at offset 0 of a new section, defined at the entry's public name. The
+// section is new and holds nothing else, so the text goes straight into it (a block allocator
+// would write the same bytes and stay allocated for the rest of the run).
 cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16string_view text,
                                            bool isSymbol) {
   cgen::ISegment* section =
       isSymbol ? objectSegment::_mk_SymbolSegment(text) : objectSegment::_mk_StringSegment(text);
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
   // The object file keeps its own copy of the entity's name.
-  cgen::TermPool* block = cgen::TermPool::GEN_CreateROAllocatorRE(
-      section, cgen::GEN_CreateNamedReferedEntity(_getMangledNameRE(prefix, text)));
-  block->putWideString(text);
-  cgen::TReferedEntity* entity = block->finish();
+  cgen::TReferedEntity* entity = cgen::GEN_CreateNamedReferedEntity(_getMangledNameRE(prefix, text));
+  cgen::GEN_DefineReferedEntity(entity);
+  section->emitWideString(text);
   cgen::GEN_SetCurrentSegment(previous);
   return entity;
 }
