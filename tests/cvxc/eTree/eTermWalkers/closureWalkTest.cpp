@@ -3,12 +3,9 @@
 // rewriter walk the parameters, body and result as for any anonymous predicate and leave the
 // captured terms alone. One row per walker: the names it reaches, in order, and whether the
 // captured terms were replaced.
-#include "cvxc/eTree/eTermWalkers/eTermFlattenerSupport.h"
-#include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
-#include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
-#include "cvxc/eTree/eTermWalkers/parametrizedVisitorSupport.h"
 #include "eTreeTestSupport.h"
 #include "everyKind.h"
+#include "namingWalkers.h"
 
 #include <functional>
 #include <string>
@@ -17,44 +14,6 @@ namespace cvx::compiler::eTree::testing {
 namespace {
 
 class closureWalkTest : public entityTest {};
-
-using names = std::string;
-
-void note(names& reached, const eSelector* selector) {
-  reached +=
-      (reached.empty() ? "" : " ") + std::string(selector->name.text.begin(), selector->name.text.end());
-}
-
-struct rewriterWalk : eTermRewriterSupport {
-  names reached;
-  const eTerm* _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector) override {
-    note(reached, selector);
-    return eTermRewriterSupport::_visit_namedTerm(i, s, selector);
-  }
-};
-struct flattenerWalk : eTermFlattenerSupport {
-  names reached;
-  result<const eTerm*> _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector,
-                                        state st) override {
-    note(reached, selector);
-    return eTermFlattenerSupport::_visit_namedTerm(i, s, selector, st);
-  }
-};
-struct parametrizedVisitorWalk : parametrizedVisitorSupport {
-  names reached;
-  void visit_namedTerm(eTermInfo*, const eScopeExprOpt*, const eSelector* selector,
-                       phaseParameter&) override {
-    note(reached, selector);
-  }
-};
-struct parametrizedRewriterWalk : parametrizedRewriterSupport {
-  names reached;
-  const eTerm* _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector,
-                                phaseParameter& p) override {
-    note(reached, selector);
-    return parametrizedRewriterSupport::_visit_namedTerm(i, s, selector, p);
-  }
-};
 
 TEST_F(closureWalkTest, eachWalkerEntersTheClosureItsOwnWay) {
   entityFixture fx(fileRegion());

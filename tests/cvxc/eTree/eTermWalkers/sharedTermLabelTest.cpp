@@ -1,12 +1,9 @@
 // Shared terms in the four walker bases that label the references they entered: a walker object
 // enters a shared term once, however often it meets it, and a new walker object enters it again,
 // also when it is built in the very storage of an earlier walker that is gone. One row per base.
-#include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
-#include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
-#include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
-#include "cvxc/eTree/eTermWalkers/parametrizedVisitorSupport.h"
 #include "eTreeTestSupport.h"
 #include "everyKind.h"
+#include "namingWalkers.h"
 
 #include <functional>
 #include <optional>
@@ -16,42 +13,6 @@ namespace cvx::compiler::eTree::testing {
 namespace {
 
 class sharedTermLabelTest : public entityTest {};
-
-using names = std::string;
-
-void note(names& reached, const eSelector* selector) {
-  reached +=
-      (reached.empty() ? "" : " ") + std::string(selector->name.text.begin(), selector->name.text.end());
-}
-
-struct visitorWalk : eTermVisitorSupport {
-  names reached;
-  void visit_namedTerm(eTermInfo*, const eScopeExprOpt*, const eSelector* selector) override {
-    note(reached, selector);
-  }
-};
-struct rewriterWalk : eTermRewriterSupport {
-  names reached;
-  const eTerm* _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector) override {
-    note(reached, selector);
-    return eTermRewriterSupport::_visit_namedTerm(i, s, selector);
-  }
-};
-struct parametrizedVisitorWalk : parametrizedVisitorSupport {
-  names reached;
-  void visit_namedTerm(eTermInfo*, const eScopeExprOpt*, const eSelector* selector,
-                       phaseParameter&) override {
-    note(reached, selector);
-  }
-};
-struct parametrizedRewriterWalk : parametrizedRewriterSupport {
-  names reached;
-  const eTerm* _visit_namedTerm(eTermInfo* i, const eScopeExprOpt* s, const eSelector* selector,
-                                phaseParameter& p) override {
-    note(reached, selector);
-    return parametrizedRewriterSupport::_visit_namedTerm(i, s, selector, p);
-  }
-};
 
 // The names each of two walker objects reaches on the term; the second is built where the first
 // was, after the first is gone.
