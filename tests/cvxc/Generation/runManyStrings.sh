@@ -8,6 +8,7 @@
 # SOURCE_DIR holds start.s and texts.cvx, the fixed part of the source; the clauses of COUNT
 # strings w0 ... w<COUNT-1> are generated here.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/importLibraries.sh"
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 cvxc=$(absolute "$1") cvxlink=$(absolute "$2") cvxexec=$(absolute "$3") emulator=$4 startup=$(absolute "$5")
 work=$6 sources=$7 count=${8:-50000}
@@ -42,12 +43,7 @@ grep -A1 -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' && fail
 grep -A1 -E "^ *$((own - 1)) CVXStrs " headers.txt | grep -q 'COMDAT' || fail "w0's section is not COMDAT"
 grep -E "^ *$((shared - 1)) CVXStrs " headers.txt | grep -q ' 2\*\*2$' || fail "the shared section is not 4-byte aligned"
 
-for library in cvxkern cvxrun; do
-  "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
-  "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def > /dev/null || fail "import library $library"
-done
-printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n' > kernel32.def
-"$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def > /dev/null || fail "kernel32.lib"
+makeImportLibraries
 i686-w64-mingw32-as --32 -o start.obj start.s || fail "assembling start.s"
 "$cvxlink" -TP -SCUI -E_CVXStartUp@0 -Omain.exe "$startup" main.obj start.obj cvxkern.lib cvxrun.lib \
   kernel32.lib > link.txt || { cat link.txt; fail "linking"; }

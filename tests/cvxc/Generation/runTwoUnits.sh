@@ -7,6 +7,7 @@
 # SOURCE_DIR holds main.cvx (the goal), part.cvx and the header they share; the interface's
 # descriptor is interface$counter.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/importLibraries.sh"
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 cvxc=$(absolute "$1") cvxlink=$(absolute "$2") cvxexec=$(absolute "$3") emulator=$4 startup=$(absolute "$5")
 work=$6 sources=$7 expected=$8
@@ -19,12 +20,7 @@ for unit in main part; do
     fail "$unit.obj does not list interface\$counter in its scope dictionary"
 done
 
-for library in cvxkern cvxrun; do
-  "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
-  "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def > /dev/null || fail "import library $library"
-done
-printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n' > kernel32.def
-"$cvxlink" -TP -DefToImportLib:kernel32.dll -lkernel32.lib kernel32.def > /dev/null || fail "kernel32.lib"
+makeImportLibraries
 "$cvxlink" -TP -SCUI -E_CVXStartUp@0 -Oshared.exe -Mshared.map "$startup" main.obj part.obj cvxkern.lib cvxrun.lib \
   kernel32.lib > link.txt || { cat link.txt; fail "linking"; }
 

@@ -7,6 +7,7 @@
 # usage: runTypeDescriptors.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR SOURCE_DIR
 # SOURCE_DIR holds main.cvx (the goal unit) and start.s (gives the dictionary's address).
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/importLibraries.sh"
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 cvxc=$(absolute "$1") cvxlink=$(absolute "$2") cvxexec=$(absolute "$3") emulator=$4 startup=$(absolute "$5")
 work=$6 sources=$7
@@ -16,15 +17,9 @@ rm -rf "$work" && mkdir -p "$work" && cp "$sources"/* "$work"/ && cd "$work" || 
 "$cvxc" /DEBUG:FULL /L:STAT- main.cvx > main.listing || { cat main.listing; fail "cvxc main.cvx"; }
 i686-w64-mingw32-as --32 -o start.obj start.s || fail "assembling start.s"
 
-for library in cvxkern cvxrun; do
-  "$emulator" "$cvxexec" --print-def $library > $library.def || fail "--print-def $library"
-  "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def > /dev/null || fail "import library $library"
-done
-printf 'EXPORTS\n  ExitProcess=_ExitProcess@4\n' > kernel32.def
+makeImportLibraries
 printf 'LIBRARY cvxprobe\nEXPORTS\n  ?IsTypeDescriptor@Probe@CVX@@YGIPBX@Z\n' > cvxprobe.def
-for library in kernel32 cvxprobe; do
-  "$cvxlink" -TP -DefToImportLib:$library.dll -l$library.lib $library.def > /dev/null || fail "$library.lib"
-done
+"$cvxlink" -TP -DefToImportLib:cvxprobe.dll -lcvxprobe.lib cvxprobe.def > /dev/null || fail "cvxprobe.lib"
 "$cvxlink" -TP -SCUI -E_CVXStartUp@0 -Omain.exe "$startup" main.obj start.obj cvxkern.lib cvxrun.lib \
   kernel32.lib cvxprobe.lib > link.txt || { cat link.txt; fail "linking"; }
 
