@@ -4,11 +4,11 @@
 #pragma once
 
 #include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/eScope/identitySet.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <unordered_set>
 
 namespace cvx::compiler::eTree {
 
@@ -27,18 +27,9 @@ bool isSameLookUpScope(eScope* later, eScope* earlier);
 template <class Scope, class ScopeOf, class Same>
 smallVector<std::size_t, 4> ambiguousCandidates(std::size_t count, ScopeOf scopeOf, Same same) {
   smallVector<std::size_t, 4> ambiguous;
-  // The distinct scopes after the current position; beyond `scannedScopes` also in a hash set,
-  // so that a result from very many scopes stays linear.
-  constexpr std::size_t scannedScopes = 16;
+  // The distinct scopes after the current position, in the order met, and as a set.
   smallVector<Scope, 8> later;
-  std::unordered_set<Scope> laterSet;
-  const auto isLater = [&](const Scope& s) {
-    if (!laterSet.empty()) return laterSet.contains(s);
-    for (const Scope& p : later) {
-      if (p == s) return true;
-    }
-    return false;
-  };
+  identitySetOf<Scope> laterSet;
   for (std::size_t h = count; h-- > 0;) {
     const Scope s = scopeOf(h);
     for (const Scope& p : later) {
@@ -47,13 +38,7 @@ smallVector<std::size_t, 4> ambiguousCandidates(std::size_t count, ScopeOf scope
         break;
       }
     }
-    if (isLater(s)) continue;
-    later.push_back(s);
-    if (!laterSet.empty()) {
-      laterSet.insert(s);
-    } else if (later.size() > scannedScopes) {
-      laterSet.insert(later.begin(), later.end());
-    }
+    if (laterSet.insert(s)) later.push_back(s);
   }
   std::reverse(ambiguous.begin(), ambiguous.end());
   return ambiguous;

@@ -1,7 +1,8 @@
-// A set of object identities (addresses) for the look-up's result lists: searched in place while
-// it holds few, which is the common case and allocates nothing, and kept in a hash set beyond, so
-// that a list of very many declarations is made a set in time linear in it. Only membership is
-// asked, never an order, so addresses decide nothing that reaches the output.
+// A set of identities (addresses, or any small hashable value) for the look-up's result lists and
+// scope checks: searched in place while it holds few, which is the common case and allocates
+// nothing, and kept in a hash set beyond, so that a list of very many declarations is handled in
+// time linear in it. Only membership is asked, never an order, so addresses decide nothing that
+// reaches the output.
 #pragma once
 
 #include "cvxc/eTree/Scope/smallVector.h"
@@ -11,10 +12,10 @@
 
 namespace cvx::compiler::eTree {
 
-class identitySet {
+template <class Identity> class identitySetOf {
 public:
   // Adds the identity; false when it was there already.
-  bool insert(const void* identity) {
+  bool insert(const Identity& identity) {
     if (contains(identity)) return false;
     if (!many_.empty()) {
       many_.insert(identity);
@@ -26,12 +27,12 @@ public:
     }
     return true;
   }
-  bool contains(const void* identity) const {
+  bool contains(const Identity& identity) const {
     if (!many_.empty()) {
       ++probes_;
       return many_.contains(identity);
     }
-    for (const void* known : few_) {
+    for (const Identity& known : few_) {
       ++probes_;
       if (known == identity) return true;
     }
@@ -42,9 +43,11 @@ public:
 
 private:
   static constexpr std::size_t searchedInPlace = 16;
-  smallVector<const void*, searchedInPlace> few_;
-  std::unordered_set<const void*> many_;
+  smallVector<Identity, searchedInPlace> few_;
+  std::unordered_set<Identity> many_;
   mutable std::size_t probes_ = 0;
 };
+
+using identitySet = identitySetOf<const void*>;
 
 } // namespace cvx::compiler::eTree
