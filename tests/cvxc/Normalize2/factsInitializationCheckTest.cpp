@@ -249,25 +249,41 @@ TEST_F(factsInitializationCheckTest, anAssignmentThatReadsItsOwnUnsetFactUsesAnU
             std::vector<std::string>{"31 c657 Usage of not fully initialized object can lead to errors"});
 }
 
-// Shared terms that refer to each other, each twice, 60 levels deep: a constructor that walks
-// them once per path would never end. Walked once per state, the answers are those of the paths.
+// Shared terms that refer to each other, each twice: a constructor that walks them once per path
+// would never end at 60 levels, and would report a use of the unfinished object in the innermost
+// once per path (65,536 identical lines at 16 levels). Walked once per state, the answers are
+// those of the paths and each report comes once.
 TEST_F(factsInitializationCheckTest, sharedTermsInAConstructorAreWalkedOncePerState) {
+  enum class innermost { call, set, read };
   struct row {
     const char* name;
-    bool setInside; // in the innermost shared term, else after all of them
+    innermost inside; // what the innermost shared term does; unless it sets the fact, the end does
+    int levels;
+    std::vector<std::string> expected;
   };
-  for (const row& r :
-       std::vector<row>{{"set after the shared terms", false}, {"set in the innermost", true}}) {
+  const std::vector<row> rows{
+      {"set after the shared terms", innermost::call, 60, {}},
+      {"set in the innermost", innermost::set, 60, {}},
+      {"read in the innermost",
+       innermost::read,
+       16,
+       {"31 c657 Usage of not fully initialized object can lead to errors"}},
+  };
+  for (const row& r : rows) {
     SCOPED_TRACE(r.name);
+    options(u"/W:657");
     implementation(true);
     const eMemberDeclaration* size = factVariable(u"size", 3, objectMember);
     constructor(30, [&] {
-      const eTerm* shared = r.setInside ? assign(size, fx().integer(1), 31) : outsideCall(u"step", {});
-      for (int level = 0; level < 60; ++level)
+      const eTerm* shared = eTermReferenceInfo::_mk_termReference(
+          r.inside == innermost::set    ? assign(size, fx().integer(1), 31)
+          : r.inside == innermost::read ? outsideCall(u"show", {read(size, 31)})
+                                        : outsideCall(u"step", {}));
+      for (int level = 0; level < r.levels; ++level)
         shared = eTermReferenceInfo::_mk_termReference(conj({shared, outsideCall(u"step", {}), shared}));
-      return r.setInside ? shared : conj({shared, assign(size, fx().integer(1), 32)});
+      return r.inside == innermost::set ? shared : conj({shared, assign(size, fx().integer(1), 32)});
     });
-    EXPECT_TRUE(checked().empty());
+    EXPECT_EQ(checked(), r.expected);
   }
 }
 

@@ -175,9 +175,9 @@ void factsCheck::visit_commonCase(eBaseInfo* info, const eLocation* value, eList
 
 // A shared term is walked at every place that refers to it, in the state of that place. In a
 // constructor, a place with the same facts set as one walked before in the same body gets the
-// facts that walk left, without walking again, when that walk did nothing else: the answers
-// are the same, and shared terms that refer to each other cost one walk per state, not one per
-// path.
+// facts that walk left, without walking again: the answers are the same, a use of an unfinished
+// object found by that walk is reported once (a second walk would only repeat the same line),
+// and shared terms that refer to each other cost one walk per state, not one per path.
 void factsCheck::visit_termReference(eTermReferenceInfo* info) {
   info->visitLabel(nullptr);
   if (!isconstructorclausecheck_ || visitormode_ != visitorMode::vm_normal || sharedtermwalks_.empty()) {
@@ -191,10 +191,8 @@ void factsCheck::visit_termReference(eTermReferenceInfo* info) {
     return;
   }
   std::vector<const eFactInfo*> before = initedfactsindynamics_.list();
-  const std::uint64_t effects = walkeffects_;
   eTermVisitorSupport::visit_termReference(info);
-  if (walkeffects_ == effects)
-    sharedtermwalks_.back()[info].push_back({std::move(before), initedfactsindynamics_.list()});
+  sharedtermwalks_.back()[info].push_back({std::move(before), initedfactsindynamics_.list()});
 }
 
 } // namespace cvx::compiler::factsInitializationCheck

@@ -185,16 +185,14 @@ private:
   bool isconstructorclausecheck_ = false;
   bool ignoredependencyonclassfact_ = false;
 
-  // Walks of shared terms in constructors: the facts set before and after a walk that had no
-  // other effect. One table per clause body being walked (the innermost last), so that a walk
-  // is taken again only in the same body, on the same chain of calls.
+  // Walks of shared terms in constructors: the facts set before and after each walk. One table
+  // per clause body being walked (the innermost last), so that a walk is taken again only in the
+  // same body, on the same chain of calls.
   struct sharedTermWalk {
     std::vector<const eFactInfo*> before;
     std::vector<const eFactInfo*> after;
   };
   std::vector<std::unordered_map<const eTermReferenceInfo*, std::vector<sharedTermWalk>>> sharedtermwalks_;
-  // Grows with every effect of the walk besides the facts set (a use of an unfinished object).
-  std::uint64_t walkeffects_ = 0;
 };
 
 } // namespace cvx::compiler::factsInitializationCheck

@@ -102,7 +102,6 @@ void factsCheck::check_useNotInitializedObject(eBaseInfo* info, bool allClauses)
     missing = true;
   }
   if (!missing) return;
-  ++walkeffects_;
   messageMgr::warning(info->_getCursor(), message::usenotinitializedobject());
 }
 
