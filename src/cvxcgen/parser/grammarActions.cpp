@@ -1,24 +1,10 @@
-// The actions of the grammar's rules (generated from the grammar file into grammarActions.inc)
-// and the helpers they use: list building, names from tokens, the checks of expected words, and
-// the resolution properties of an arity.
+// The helpers that the actions of the grammar's rules use: list building, names from tokens, the
+// checks of expected words, and the resolution properties of an arity. The actions themselves
+// (generated from the grammar file into grammarActions.inc) are compiled into the driver's loop.
 #include "cvxcgen/parser/grammarTokens.h"
 #include "cvxcgen/parser/parseSession.h"
 
 namespace cvx::cgen::parser {
-
-using predicateMode = cvx::compiler::basicTypes::predicateMode;
-
-// Appends an element; empty elements (left by error rules) are skipped.
-inline Value ParseSession::app(Value list, const Value& element) {
-  if (!element.node) return list;
-  yListCell* cell = B.newListCell(element.node);
-  if (list.last)
-    list.last->next = cell;
-  else
-    list.node = cell;
-  list.last = cell;
-  return list;
-}
 
 Value ParseSession::L(const Value& a) {
   return app(Value{}, a);
@@ -130,16 +116,6 @@ Value ParseSession::withAttributes(const Value& definition, const Value& attribu
 
 yList<cvx::compiler::yTree::yTerm> ParseSession::attributesOf(const Value& v) const {
   return yList<cvx::compiler::yTree::yTerm>(v.attributes);
-}
-
-void ParseSession::runAction(int rule, Value& result, Span& position, StackEntry* rhs) {
-  (void)rhs;
-  (void)position;
-  switch (rule) {
-#include "cvxcgen/parser/grammarActions.inc"
-  default:
-    break;
-  }
 }
 
 } // namespace cvx::cgen::parser

@@ -1,7 +1,7 @@
 // The LALR(1) driver: runs the generated automaton over the lexer's tokens with three stacks
 // (states, values, positions), computes the position of every reduced symbol, runs the rules'
 // actions, reports syntax errors and recovers through the grammar's error rules and the
-// resynchronisation on section-level tokens.
+// resynchronisation on section-level tokens. The rules' actions are compiled here, into the loop.
 #include "cvxcgen/parser/grammarTokens.h"
 #include "cvxcgen/parser/keywordTable.h"
 #include "cvxcgen/parser/parseSession.h"
@@ -82,6 +82,18 @@ TokenRecord* ParseSession::collectRecords() {
   records_.mark(pushedBackToken_);
   records_.sweep();
   return records_.take();
+}
+
+using predicateMode = cvx::compiler::basicTypes::predicateMode;
+
+inline void ParseSession::runAction(int rule, Value& result, Span& position, StackEntry* rhs) {
+  (void)rhs;
+  (void)position;
+  switch (rule) {
+#include "cvxcgen/parser/grammarActions.inc"
+  default:
+    break;
+  }
 }
 
 inline int ParseSession::gotoState(int state, int nonterminal) const {

@@ -230,8 +230,11 @@ public:
   void resync(bool fromScanner = false);
 
 private:
-  // ---- actions (grammarActions.cpp) ----
-  void runAction(int rule, Value& result, Span& position, StackEntry* rhs);
+  // ---- actions (the rules' actions in parseDriver.cpp, their helpers in grammarActions.cpp) ----
+  // Runs the action of a rule whose right-hand side is on the stack from `rhs`; `result` and
+  // `position` come in as the rule's default value and position. Inline in the driver's loop:
+  // a call per reduction cost a frame and spilled the result and the position to memory.
+  [[gnu::always_inline]] void runAction(int rule, Value& result, Span& position, StackEntry* rhs);
   // The cursor of a span (nullptr for an absent one).
   SpanCursor at(const Span& span) const {
     return span.present() ? SpanCursor(cursor{source_, span.start, span.end}) : SpanCursor();
@@ -244,7 +247,17 @@ private:
   Value L() const { return {}; }
   Value L(const Value& a);
   Value L(const Value& a, const Value& b);
-  [[gnu::always_inline]] Value app(Value list, const Value& element);
+  // Appends an element; empty elements (left by error rules) are skipped.
+  [[gnu::always_inline]] Value app(Value list, const Value& element) {
+    if (!element.node) return list;
+    yListCell* cell = B.newListCell(element.node);
+    if (list.last)
+      list.last->next = cell;
+    else
+      list.node = cell;
+    list.last = cell;
+    return list;
+  }
   Value cat(Value list, const Value& more);
   Value cons(const Value& element, Value list);
   const cvx::compiler::yTree::yName* name(const Value& token);
