@@ -102,8 +102,10 @@ std::unique_ptr<namedMutex> namedMutex::createOrOpen(std::u16string_view name) {
   return std::unique_ptr<namedMutex>(new namedMutex(descriptor));
 }
 
+// Closing is the release, one system call fewer: the lock goes with the lock file's only
+// descriptor, which is never duplicated and is closed on exec, so no program started meanwhile
+// keeps it.
 namedMutex::~namedMutex() {
-  if (held_) ::flock(descriptor_, LOCK_UN);
   ::close(descriptor_);
 }
 

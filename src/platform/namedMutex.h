@@ -16,7 +16,7 @@ public:
   // Creates the mutex or opens the existing one. Raises std::system_error when neither works.
   static std::unique_ptr<namedMutex> createOrOpen(std::u16string_view name);
 
-  ~namedMutex(); // closes; releases the mutex when it is still held
+  ~namedMutex(); // closes, which releases the mutex when it is still held
   namedMutex(const namedMutex&) = delete;
   namedMutex& operator=(const namedMutex&) = delete;
 

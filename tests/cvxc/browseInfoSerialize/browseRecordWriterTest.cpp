@@ -10,10 +10,13 @@
 #include "platform/textFile.h"
 #include "recordBytes.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +131,76 @@ TEST_F(browseWriterTest, aScopeFileThatCannotBeWrittenIsReportedOnceAndTheNextSc
   EXPECT_TRUE(std::filesystem::exists(host_ / "b_cvx.Scope"));
 }
 
+// Scope files are overwritten in place: a longer old file is cut to the new length.
+TEST_F(browseWriterTest, aScopeFileWrittenOverALongerOneHoldsExactlyTheNewBytes) {
+  auto writeScope = [&] {
+    recordMemorySink main;
+    browseRecordWriter writer(main, directory_);
+    writer._fileInfoStart(u"f", 5, 9);
+    startAnswer scope = writer._scopeStart(u"s", {}, 2, {1, 2});
+    EXPECT_EQ(writer._plain(scopeFromInfo{u"x"}), 0u);
+    EXPECT_EQ(writer._nestedEndStdCall(scope.recordId), 0u);
+  };
+  writeScope();
+  const bytes fresh = fileBytes("s_cvx.Scope");
+  putFile("s_cvx.Scope", bytes(fresh.size() + 300, 0xEE));
+  writeScope();
+  EXPECT_EQ(fileBytes("s_cvx.Scope"), fresh);
+}
+
+// Files may grow to at most `limit` bytes while it lives; a longer write fails with EFBIG.
+class fileSizeLimit {
+public:
+  explicit fileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = saved_;
+    lower.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~fileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+
+private:
+  rlimit saved_{};
+  void (*oldSignal_)(int) = nullptr;
+};
+
+// A write that fails part way removes the file: its head may already be the new sound one, and a
+// later check would take the damaged file for unchanged.
+TEST_F(browseWriterTest, aScopeFileThatFailsPartWayIsRemoved) {
+  putFile("s_cl.Scope", scopeFileHead(4, 9));
+  recordMemorySink main;
+  browseRecordWriter writer(main, directory_);
+  writer._fileInfoStart(u"f", 5, 9);
+  startAnswer scope = writer._scopeStart(u"s", {}, 1, {1, 2});
+  ASSERT_EQ(scope.response, readSkipResponse::read);
+  for (int i = 0; i < 20; ++i) writer._plain(scopeFromInfo{u"text " + std::u16string(1, u'a' + i)});
+  traceId failure = 0;
+  {
+    fileSizeLimit limit(100);
+    failure = writer._nestedEndStdCall(scope.recordId);
+  }
+  EXPECT_NE(failure, 0u);
+  EXPECT_FALSE(std::filesystem::exists(host_ / "s_cl.Scope"));
+  EXPECT_FALSE(writer.isScopeOpen());
+}
+
+// A pipe where a scope file should be neither blocks the check nor the write: the check answers
+// changed and the write fails with a message.
+TEST_F(browseWriterTest, aPipeInPlaceOfAScopeFileNeverBlocks) {
+  ASSERT_EQ(::mkfifo((host_ / "p_cl.Scope").c_str(), 0600), 0);
+  incrementalScopeCheck check(directory_);
+  EXPECT_TRUE(check.isScopeChanged(directory_ + u"\\p_cl.Scope", u"p", 1, 5, 9));
+  recordMemorySink main;
+  browseRecordWriter writer(main, directory_);
+  startAnswer scope = writer._scopeStart(u"p", {}, 1, {});
+  EXPECT_NE(writer._nestedEndStdCall(scope.recordId), 0u);
+  EXPECT_FALSE(writer.isScopeOpen());
+}
+
 TEST_F(browseWriterTest, aScopeWithTooManyStringsWritesNothingAndKeepsTheOldFile) {
   putFile("big_cvx.Scope", bytes{1, 2, 3});
   recordMemorySink main;
@@ -230,6 +303,9 @@ TEST_F(browseWriterTest, theRulesGoFromTheKindToTheTableToTheHead) {
   // An entry for an interface does not answer for a class of the same name.
   putFile("garbage_cl.Scope", bytes{1, 2, 3});
   EXPECT_TRUE(changed("garbage_cl.Scope", u"garbage", 1));
+  // A directory of the file's name exists but cannot be read: changed.
+  std::filesystem::create_directories(host_ / "folder_cl.Scope");
+  EXPECT_TRUE(changed("folder_cl.Scope", u"folder", 1));
 }
 
 TEST_F(browseWriterTest, aDamagedTableIsTreatedAsAbsent) {

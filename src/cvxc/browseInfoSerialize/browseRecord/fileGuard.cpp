@@ -34,11 +34,7 @@ bool guardFileOperation_dt(const std::u16string& fileName, const std::function<b
     failure = std::current_exception();
   }
   insideGuard() = false;
-  try {
-    mutex->release();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
+  // Closing gives the mutex back (see namedMutex::~namedMutex); it cannot fail.
   mutex.reset();
   if (failure) std::rethrow_exception(failure);
   return answer;

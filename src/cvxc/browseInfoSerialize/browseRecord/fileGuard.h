@@ -13,8 +13,8 @@ namespace cvx::compiler::browseInfoSerialize {
 std::u16string fileGuardName(const std::u16string& fileName);
 
 // Creates or opens the mutex and waits for it; a failure there raises std::system_error before
-// the operation runs. Then runs the operation and always releases and closes the mutex; an
-// exception of the operation wins over one of the release.
+// the operation runs. Then runs the operation and always closes the mutex, which gives it back;
+// an exception of the operation passes through.
 void guardFileOperation(const std::u16string& fileName, const std::function<void()>& operation);
 
 // The same for an operation that may fail (false); the guard answers the operation's answer.

@@ -5,7 +5,9 @@
 #include "cvxc/browseInfoSerialize/browseRecord/scopeFileNames.h"
 #include "platform/paths.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cvx::compiler::browseInfoSerialize {
 
@@ -15,16 +17,37 @@ namespace {
 // the file is never read.
 constexpr std::size_t headBytes = 512;
 
-std::optional<std::vector<std::uint8_t>> readHead(const std::optional<std::string>& path) {
-  if (!path) return std::nullopt;
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::vector<std::uint8_t> head(headBytes);
-  file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  if (file.bad()) return std::nullopt;
-  head.resize(static_cast<std::size_t>(file.gcount()));
-  return head;
-}
+// A scope file opened for reading its head; closed when it goes. Opening it is also the test
+// that it exists, so an unchanged scope costs no separate look-up of the file.
+class openedScopeFile {
+public:
+  explicit openedScopeFile(const std::optional<std::string>& path)
+      : descriptor_(path ? ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1) {}
+  ~openedScopeFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  openedScopeFile(const openedScopeFile&) = delete;
+  openedScopeFile& operator=(const openedScopeFile&) = delete;
+
+  bool isOpen() const { return descriptor_ >= 0; }
+  // The first bytes of the file; none when they cannot be read (a directory, a read error).
+  std::optional<std::vector<std::uint8_t>> readHead() const {
+    std::vector<std::uint8_t> head(headBytes);
+    std::size_t done = 0;
+    while (done < head.size()) {
+      ssize_t count = ::pread(descriptor_, head.data() + done, head.size() - done, static_cast<off_t>(done));
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return std::nullopt;
+      if (count == 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    head.resize(done);
+    return head;
+  }
+
+private:
+  int descriptor_;
+};
 
 } // namespace
 
@@ -69,7 +92,9 @@ bool incrementalScopeCheck::isScopeChanged(const std::u16string& scopeFileName,
                                            const std::u16string& scopeName, std::uint8_t scopeKind,
                                            std::uint64_t timeStamp, std::uint32_t fingerprint) {
   if (scopeKind == classImplementationScope) return true;
-  if (!directory_.isRegularFile(scopeFileName)) return true;
+  // A file that cannot be opened for reading is written again, so no stale file survives.
+  const openedScopeFile file(directory_.hostPathOf(scopeFileName));
+  if (!file.isOpen()) return true;
   switch (checkInScopesTable(scopeName, scopeKind, timeStamp, fingerprint)) {
   case browseScopesInfoFile::result::changedinfo:
     return true;
@@ -78,9 +103,10 @@ bool incrementalScopeCheck::isScopeChanged(const std::u16string& scopeFileName,
   case browseScopesInfoFile::result::noinfo:
     break;
   }
-  // A file that cannot be opened for reading is written again, so no stale file survives.
+  // The file was opened before its guard was taken; what is read under the guard is whole all the
+  // same, because a writer holds the guard until its file is complete.
   std::optional<std::vector<std::uint8_t>> head;
-  guardFileOperation(scopeFileName, [&] { head = readHead(directory_.hostPathOf(scopeFileName)); });
+  guardFileOperation(scopeFileName, [&] { head = file.readHead(); });
   return !head || isHeadChanged(*head, timeStamp, fingerprint);
 }
 

@@ -1,5 +1,9 @@
-// Saves a scope file whole: the bytes go to a new file beside it that then replaces it, so a
-// reader never meets a half-written scope file and a failed write leaves the old one intact.
+// Saves a scope file whole, in place: the caller holds the file's guard, so no process that takes
+// the guard meets the file half written. An existing file is overwritten and cut to the new
+// length rather than replaced by a renamed copy: replacing an existing file by rename makes the
+// file system write the new file's data out at once, which costs ten times the write itself, and
+// the implementation scopes are written on every run. A write that fails part way removes the
+// file, so that no damaged file with a sound head can later pass as unchanged.
 #pragma once
 
 #include <cstdint>
