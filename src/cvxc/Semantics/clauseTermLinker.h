@@ -119,8 +119,7 @@ private:
   declSubstList filterObjectMembers(const declSubstList& candidates, const eTree::eScopeExpr* scope,
                                     propertyFilterKind filter) const;
   declSubstList filterExtraProperties(const declSubstList& candidates, propertyFilterKind filter) const;
-  declSubstList filterBuiltInsAsValues(eTree::eTermInfo* info, eTree::eText text,
-                                       const declSubstList& candidates);
+  declSubstList filterBuiltInsAsValues(eTree::eTermInfo* info, eTree::eText text, declSubstList candidates);
   bool passesPropertyFilter(const eTree::eMemberDeclaration* property, propertyFilterKind filter) const;
   void reportUndeclaredQualified(const declSubstList& before, const declSubstList& after,
                                  const eTree::eScopeExpr* scope, const lookUpIdent& ident,

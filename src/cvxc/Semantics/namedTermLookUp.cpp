@@ -25,6 +25,7 @@
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace cvx::compiler::scopeLinker {
@@ -34,11 +35,11 @@ using S = eScope;
 
 namespace {
 
-template <class Keep> declSubstList kept(const declSubstList& candidates, Keep keep) {
-  declSubstList result;
-  for (const declSubstEntry& candidate : candidates)
-    if (keep(candidate.declaration)) result.push_back(candidate);
-  return result;
+// The candidates that `keep` accepts, in order. The common case, where it accepts them all, hands
+// the list back without copying it.
+template <class Keep> declSubstList kept(declSubstList candidates, Keep keep) {
+  candidates.filter([&](const declSubstEntry& candidate) { return keep(candidate.declaration); });
+  return candidates;
 }
 
 const ePropertyInfo* propertyOf(const eMemberDeclaration* member) {
@@ -131,14 +132,15 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
                           reportOf(selectorInfo->_getCursor(), selector->name.text, clauseInfo_)};
   const propertyFilterKind filter =
       isExpression_ ? propertyFilterKind::pfk_readonly : propertyFilterKind::pfk_writeonly;
-  const declSubstList found = candidatesOf(scope, ident, filter);
-  const declSubstList values = filterBuiltInsAsValues(info, selector->name.text, found);
-  declSubstList result = values;
-  if (is<eScopeExprOpt::noscope>(scope)) {
-    result = filterExtraProperties(values, filter);
+  declSubstList values =
+      filterBuiltInsAsValues(info, selector->name.text, candidatesOf(scope, ident, filter));
+  const auto dropped = [&](const declSubstEntry& e) { return !passesPropertyFilter(e.declaration, filter); };
+  if (is<eScopeExprOpt::noscope>(scope) && std::any_of(values.begin(), values.end(), dropped)) {
+    declSubstList result = filterExtraProperties(values, filter);
     reportEmptiedAssignment(selectorInfo, values, result, scope, selector->name.text);
+    values = std::move(result);
   }
-  selectorInfo->declSubstList(context_.candidateLists.listOf(result));
+  selectorInfo->declSubstList(context_.candidateLists.listOf(values));
   return namedTermOrApplication(info, scope, selector);
 }
 
@@ -244,9 +246,9 @@ declSubstList clauseTermLinker::filterObjectMembers(const declSubstList& candida
 }
 
 declSubstList clauseTermLinker::filterBuiltInsAsValues(eTermInfo* info, eText text,
-                                                       const declSubstList& candidates) {
+                                                       declSubstList candidates) {
   if (currentArity_ != noArity || !isExpression_ || candidates.empty()) return candidates;
-  declSubstList result = kept(candidates, [](const eMemberDeclaration* member) {
+  declSubstList result = kept(std::move(candidates), [](const eMemberDeclaration* member) {
     return !isBuiltInPredicateDisabledAsPointer(member);
   });
   if (result.empty())

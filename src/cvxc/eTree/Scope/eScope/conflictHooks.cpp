@@ -38,12 +38,12 @@ bool checkConflicts_domains(eScopeSupport& table, const eMemberDeclaration* doma
 
 bool isValidUsage(const eMemberDeclaration* member, eScope::returnKind returns,
                   eScope::parenthesesKind parentheses) {
-  const auto& hook = installedConflictHooks().isValidUsage;
+  const auto hook = installedConflictHooks().isValidUsage;
   return hook ? hook(member, returns, parentheses) : standInValidUsage(member, returns);
 }
 
 std::optional<bool> factOfFunctor(const eMemberDeclaration* functor) {
-  const auto& hook = installedConflictHooks().factOfFunctor;
+  const auto hook = installedConflictHooks().factOfFunctor;
   return hook ? hook(functor) : std::nullopt;
 }
 

@@ -18,11 +18,13 @@ struct conflictHooks {
   // error flag is set by the checker).
   std::function<bool(eScopeSupport& table, const eMemberDeclaration* member)> checkConflicts;
   std::function<bool(eScopeSupport& table, const eMemberDeclaration* domain)> checkConflicts_domains;
-  std::function<bool(const eMemberDeclaration* member, eScope::returnKind, eScope::parenthesesKind)>
-      isValidUsage;
+  // The two below are asked of every candidate of every look-up: plain functions, so that the call
+  // costs no more than an indirect call.
+  bool (*isValidUsage)(const eMemberDeclaration* member, eScope::returnKind,
+                       eScope::parenthesesKind) = nullptr;
   // For a functor of a fact: whether the fact is a fact variable; nothing for any other member.
   // The fact information installs it; until then no functor belongs to a fact.
-  std::function<std::optional<bool>(const eMemberDeclaration* functor)> factOfFunctor;
+  std::optional<bool> (*factOfFunctor)(const eMemberDeclaration* functor) = nullptr;
 };
 
 // The hooks in force; a hook left empty uses the stand-in.

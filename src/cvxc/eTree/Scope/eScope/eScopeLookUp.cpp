@@ -116,8 +116,10 @@ bool eScopeSupport::_lookUpDS_inScopeOnly_nd_base(typeSubstitution* t, const loo
 scopeSupport::scopeAndSubst scopeSupport::_tryGetScopeAndComposeSubst(const eScopeExpr* scope,
                                                                       typeSubstitution* outer) {
   eScope* s = scope->info->_tryGetScope();
-  if (!s || !s->_scopeSupport() || s->_scopeSite()->_scopeErrorFlag()) return {};
-  return {s, s->_scopeSupport()->_composeTypeSubstitution(scope->parameters, outer)};
+  if (!s) return {};
+  eScopeSupport* support = s->_scopeSupport();
+  if (!support || support->site()->_scopeErrorFlag()) return {};
+  return {s, support->_composeTypeSubstitution(scope->parameters, outer)};
 }
 
 bool scopeSupport::_lookUpDS_scopeExpr_supports_nd(const eScopeExpr* scope, typeSubstitution* t,

@@ -34,7 +34,8 @@ cursor declarationCursor(const eMemberDeclaration* member) {
 
 bool scopeSupport::lookUpDS_checkResult(const lookUpIdent& i, const declSubstList& list) {
   if (list.empty()) return false;
-  if (!i.report.reports()) return true;
+  // One candidate cannot be ambiguous.
+  if (list.size() == 1 || !i.report.reports()) return true;
   // Every declaration that a later one from another scope makes ambiguous gets a "See also".
   const smallVector<std::size_t, 4> ambiguous = ambiguousCandidates<eScope*>(
       list.size(), [&](std::size_t k) { return list[k].declaration->info->getOwnScope(); },
