@@ -433,9 +433,10 @@ const yTerm* yTreeBuilder::mk_ErroneousTerm(const cursor& c) {
   return make<yTerm::erroneousvalue>(c);
 }
 const yTerm* yTreeBuilder::mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) {
-  void* memory = allocateNode(nodeBytes(sizeof(yTerm::namedterm) + yName::ownBytesFor(symbol, text)),
+  const bool shared = yName::sharesSymbolText(symbol, text);
+  void* memory = allocateNode(nodeBytes(sizeof(yTerm::namedterm) + yName::ownBytesFor(shared, text)),
                               alignof(yTerm::namedterm));
-  return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text)};
+  return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text, shared)};
 }
 const yTerm* yTreeBuilder::mk_BinaryInclusion(const cursor& c, const yTerm* file) {
   return make<yTerm::binaryinclusion>(c, file);
@@ -490,10 +491,11 @@ const yTerm* yTreeBuilder::mk_BinaryLiteral(const cursor& c, yList<yTerm> elemen
   return make<yTerm::literal>(make<yLiteral::binary>(c, elements));
 }
 const yTerm* yTreeBuilder::mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) {
+  const bool shared = yName::sharesSymbolText(symbol, text);
   const variableBlock block =
-      newVariableBlock(sizeof(yVariable::variablename) + yName::ownBytesFor(symbol, text));
+      newVariableBlock(sizeof(yVariable::variablename) + yName::ownBytesFor(shared, text));
   ::new (block.variable)
-      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text)};
+      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text, shared)};
   return block.term;
 }
 const yTerm* yTreeBuilder::mk_AnonymousVariable(const cursor& c) {

@@ -298,8 +298,9 @@ private:
   }
   const yName* makeOwnName(const cursor& c, std::u16string_view text);
   const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
-    return yName::construct(allocateNode(nodeBytes(yName::bytesFor(symbol, text)), alignof(yName)), c, symbol,
-                            text);
+    const bool shared = yName::sharesSymbolText(symbol, text);
+    return yName::construct(allocateNode(nodeBytes(yName::bytesFor(shared, text)), alignof(yName)), c, symbol,
+                            text, shared);
   }
   // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
   // run-wide one is), which spares a virtual call per node.

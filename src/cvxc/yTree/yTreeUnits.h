@@ -59,19 +59,23 @@ struct yName {
       if (interned[i] == u'\0' || interned[i] != written[i]) return false;
     return interned[written.size()] == u'\0';
   }
-  // The bytes of a name node with that text.
+  // The bytes of a name node with that text (`shared`: what sharesSymbolText answers for it).
   static std::size_t bytesFor(ySymbol interned, std::u16string_view written) {
-    return sharesSymbolText(interned, written) ? sizeof(yName)
-                                               : sizeof(yName) + written.size() * sizeof(char16_t);
+    return bytesFor(sharesSymbolText(interned, written), written);
+  }
+  static std::size_t bytesFor(bool shared, std::u16string_view written) {
+    return shared ? sizeof(yName) : sizeof(yName) + written.size() * sizeof(char16_t);
   }
   // Makes the name in `memory` of bytesFor(interned, written) bytes.
   static const yName* construct(void* memory, const yCursor& position, ySymbol interned,
                                 std::u16string_view written) {
-    const bool shared = sharesSymbolText(interned, written);
+    return construct(memory, position, interned, written, sharesSymbolText(interned, written));
+  }
+  static const yName* construct(void* memory, const yCursor& position, ySymbol interned,
+                                std::u16string_view written, bool shared) {
     auto* name =
         ::new (memory) yName(position, interned, static_cast<std::uint32_t>(written.size()), !shared);
-    if (!shared && !written.empty())
-      std::memcpy(const_cast<char16_t*>(name->ownUnits()), written.data(), written.size() * sizeof(char16_t));
+    if (!shared) copyUnits(const_cast<char16_t*>(name->ownUnits()), written);
     return name;
   }
 
@@ -82,8 +86,23 @@ struct yName {
   static std::size_t ownBytesFor(ySymbol interned, std::u16string_view written) {
     return bytesFor(interned, written) - sizeof(yName);
   }
+  static std::size_t ownBytesFor(bool shared, std::u16string_view written) {
+    return bytesFor(shared, written) - sizeof(yName);
+  }
 
 private:
+  // Copies a name's own units: most are a few units long, for which a call of memcpy costs more
+  // than the copy.
+  static void copyUnits(char16_t* to, std::u16string_view units) {
+    const char16_t* from = units.data();
+    std::size_t n = units.size();
+    for (; n >= 4; n -= 4, from += 4, to += 4) std::memcpy(to, from, 4 * sizeof(char16_t));
+    if (n >= 2) {
+      std::memcpy(to, from, 2 * sizeof(char16_t));
+      n -= 2, from += 2, to += 2;
+    }
+    if (n) *to = *from;
+  }
   friend class yNameText;
   friend class yInlineName;
   yName(const yCursor& position, ySymbol interned, std::uint32_t length, bool own)
@@ -100,6 +119,12 @@ class yInlineName {
 public:
   yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written)
       : yInlineName(position, interned, written, yName::sharesSymbolText(interned, written)) {}
+  // `shared`: what yName::sharesSymbolText answers for the text (a builder that sized the node
+  // with it already knows).
+  yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written, bool shared)
+      : name_(position, interned, static_cast<std::uint32_t>(written.size()), !shared) {
+    if (!shared) yName::copyUnits(const_cast<char16_t*>(name_.ownUnits()), written);
+  }
   yInlineName(const yInlineName&) = delete;
   yInlineName& operator=(const yInlineName&) = delete;
 
@@ -108,12 +133,6 @@ public:
   operator const yName*() const { return &name_; }
 
 private:
-  yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written, bool shared)
-      : name_(position, interned, static_cast<std::uint32_t>(written.size()), !shared) {
-    if (!shared && !written.empty())
-      std::memcpy(const_cast<char16_t*>(name_.ownUnits()), written.data(), written.size() * sizeof(char16_t));
-  }
-
   yName name_;
 };
 static_assert(sizeof(yInlineName) == sizeof(yName) && alignof(yInlineName) == alignof(yName));

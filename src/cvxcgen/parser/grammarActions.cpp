@@ -6,14 +6,6 @@
 
 namespace cvx::cgen::parser {
 
-Value ParseSession::L(const Value& a) {
-  return app(Value{}, a);
-}
-
-Value ParseSession::L(const Value& a, const Value& b) {
-  return app(app(Value{}, a), b);
-}
-
 Value ParseSession::cat(Value list, const Value& more) {
   for (const yListCell* c = static_cast<const yListCell*>(more.node); c; c = c->next)
     list = app(list, Value(c->element));
@@ -31,30 +23,6 @@ Value ParseSession::cons(const Value& element, Value list) {
 
 void ParseSession::reportRecycledRecord() {
   messages_.cInternalError(pointAt(0), u"a token record was used after it was recycled");
-}
-
-TokenSymbol ParseSession::sym(const Value& token) {
-  const TokenRecord& t = tokenOf(token);
-  return {t.symbol, t.symbolLength};
-}
-
-std::u16string_view ParseSession::text(const Value& token) {
-  return tokenOf(token).text;
-}
-
-const cvx::compiler::yTree::yName* ParseSession::name(const Value& token) {
-  const TokenRecord& t = tokenOf(token);
-  return B.mk_Name(tokenCursor(t), t.symbol, t.text);
-}
-
-const cvx::compiler::yTree::yTerm* ParseSession::namedTerm(const Value& token) {
-  const TokenRecord& t = tokenOf(token);
-  return B.mk_NamedTerm(tokenCursor(t), t.symbol, t.text);
-}
-
-const cvx::compiler::yTree::yTerm* ParseSession::variable(const Value& token) {
-  const TokenRecord& t = tokenOf(token);
-  return B.mk_Variable(tokenCursor(t), t.symbol, t.text);
 }
 
 void ParseSession::lowerCaseExpected(const Value& token) {

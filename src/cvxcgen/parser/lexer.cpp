@@ -756,7 +756,16 @@ int ParseSession::nextToken() {
       if (!known) known = internLowerCased(symbolText.data(), 1);
       s = known;
     } else {
-      s = internLowerCased(symbolText.data(), symbolText.size());
+      // Longer punctuation (":-", "||", a directive's word): the symbol met last for the token's
+      // kind, when the text is the same; a kind may have more than one spelling.
+      KnownSpelling& known = knownSpellings_[static_cast<unsigned>(raw.kind) % knownSpellingSlots];
+      if (known.symbol && known.kind == raw.kind && known.length == symbolText.size() &&
+          sameUnits(known.symbol, symbolText.data(), symbolText.size())) {
+        s = known.symbol;
+      } else {
+        s = internLowerCased(symbolText.data(), symbolText.size());
+        known = KnownSpelling{raw.kind, s, symbolText.size()};
+      }
     }
     record.symbol = s;
     record.symbolLength = static_cast<std::uint32_t>(symbolText.size());

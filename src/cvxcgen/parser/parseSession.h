@@ -244,9 +244,10 @@ private:
   cursor pointAt(PackedCursor position) const { return cursor{source_, position, position}; }
   static Span spanOf(const TokenRecord& t) { return Span{t.start, t.end, true}; }
 
+  // The helpers that nearly every reduction uses are inline in the driver's loop.
   Value L() const { return {}; }
-  Value L(const Value& a);
-  Value L(const Value& a, const Value& b);
+  Value L(const Value& a) { return app(Value{}, a); }
+  Value L(const Value& a, const Value& b) { return app(app(Value{}, a), b); }
   // Appends an element; empty elements (left by error rules) are skipped.
   [[gnu::always_inline]] Value app(Value list, const Value& element) {
     if (!element.node) return list;
@@ -260,11 +261,20 @@ private:
   }
   Value cat(Value list, const Value& more);
   Value cons(const Value& element, Value list);
-  const cvx::compiler::yTree::yName* name(const Value& token);
+  const cvx::compiler::yTree::yName* name(const Value& token) {
+    const TokenRecord& t = tokenOf(token);
+    return B.mk_Name(tokenCursor(t), t.symbol, t.text);
+  }
   const cvx::compiler::yTree::yName* lname(const Value& token);
   // A named term and a variable of a name token (the node holds the name).
-  const cvx::compiler::yTree::yTerm* namedTerm(const Value& token);
-  const cvx::compiler::yTree::yTerm* variable(const Value& token);
+  const cvx::compiler::yTree::yTerm* namedTerm(const Value& token) {
+    const TokenRecord& t = tokenOf(token);
+    return B.mk_NamedTerm(tokenCursor(t), t.symbol, t.text);
+  }
+  const cvx::compiler::yTree::yTerm* variable(const Value& token) {
+    const TokenRecord& t = tokenOf(token);
+    return B.mk_Variable(tokenCursor(t), t.symbol, t.text);
+  }
   void lowerCaseExpected(const Value& token);
   void check(const Value& token, std::u16string_view expected);
   void expected(const cursor* at, std::u16string_view token);
@@ -277,9 +287,12 @@ private:
     if (t.recycled()) reportRecycledRecord();
     return t;
   }
-  void reportRecycledRecord();
-  TokenSymbol sym(const Value& token);
-  std::u16string_view text(const Value& token);
+  [[gnu::cold]] void reportRecycledRecord();
+  TokenSymbol sym(const Value& token) {
+    const TokenRecord& t = tokenOf(token);
+    return {t.symbol, t.symbolLength};
+  }
+  std::u16string_view text(const Value& token) { return tokenOf(token).text; }
   const cvx::compiler::yTree::yPredicateResolution* resolution(const cursor* at, const Value& nameToken,
                                                                const Value& arity);
   const cvx::compiler::yTree::yPredicateResolutionProperties* arity(bool function, const Value& number,
@@ -324,6 +337,15 @@ private:
   // The symbols of one-character punctuation, by character, once made.
   static constexpr std::size_t asciiSymbolCount = 128;
   Symbol asciiSymbols_[asciiSymbolCount] = {};
+  // The symbols of longer punctuation and directives, by token kind, with the text they were
+  // made from (the lower-cased text is the symbol; an equal text has that symbol).
+  struct KnownSpelling {
+    int kind = 0;
+    Symbol symbol = nullptr;
+    std::size_t length = 0;
+  };
+  static constexpr std::size_t knownSpellingSlots = 64;
+  KnownSpelling knownSpellings_[knownSpellingSlots];
   std::uint32_t keywordContext_ = 0;
   TokenRecord* currentToken_ = nullptr;
   Span lookaheadPosition_; // where an empty rule reduced before the lookahead lies
