@@ -384,7 +384,7 @@ private:
                            {0, 0},
                            _getCursorRange(_getCursor_yName(name)),
                            std::move(lines)};
-    std::optional<std::uint32_t> recordId = start(record);
+    std::optional<std::uint32_t> recordId = start(std::move(record));
     if (!recordId) return;
     for (const yTerm* argument : headArguments)
       stream_._plain(argumentInfo{argumentName(argument), placeholderType(), flowKind::input});

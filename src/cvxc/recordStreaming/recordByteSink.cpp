@@ -1,5 +1,6 @@
 #include "cvxc/recordStreaming/recordByteSink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -15,50 +16,34 @@ namespace {
 
 } // namespace
 
-void recordByteSink::writeWord(std::uint16_t value) {
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFFu),
-                                 static_cast<std::uint8_t>(value >> 8)};
-  writeRaw(bytes, 2);
-}
-
-void recordByteSink::writeDword(std::uint32_t value) {
-  const std::uint8_t bytes[4] = {
-      static_cast<std::uint8_t>(value & 0xFFu), static_cast<std::uint8_t>(value >> 8),
-      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-  writeRaw(bytes, 4);
-}
-
 void recordByteSink::writeTextZ(const std::u16string& text) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(2 * (text.size() + 1));
+  const std::size_t count = 2 * (text.size() + 1);
+  std::uint8_t* out = room(count);
   for (char16_t unit : text) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFFu));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    *out++ = static_cast<std::uint8_t>(unit & 0xFFu);
+    *out++ = static_cast<std::uint8_t>(unit >> 8);
   }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  writeBytes(bytes);
+  out[0] = out[1] = 0;
 }
 
-void recordMemorySink::setPosition(std::uint64_t position) {
-  if (position > bytes_.size())
-    throw std::out_of_range("recordMemorySink: position past the end of the stream");
-  position_ = position;
+void recordByteSink::setPosition(std::uint64_t position) {
+  if (closed_) throw std::logic_error("recordByteSink: the stream is closed");
+  if (position > end_) throw std::out_of_range("recordByteSink: position past the end of the stream");
+  position_ = static_cast<std::size_t>(position);
 }
 
-void recordMemorySink::writeRaw(const std::uint8_t* data, std::size_t count) {
-  // accelerate appending at the end, the common case
-  if (position_ == bytes_.size()) {
-    bytes_.insert(bytes_.end(), data, data + count);
-    position_ += count;
-    return;
-  }
-  for (std::size_t i = 0; i < count; ++i, ++position_) {
-    if (position_ == bytes_.size())
-      bytes_.push_back(data[i]);
-    else
-      bytes_[position_] = data[i];
-  }
+std::uint8_t* recordByteSink::room(std::size_t count) {
+  if (closed_) throw std::logic_error("recordByteSink: the stream is closed");
+  const std::size_t start = position_;
+  if (count > bytes_.size() - start)
+    bytes_.resize(std::max({start + count, 2 * bytes_.size(), std::size_t{256}}));
+  position_ += count;
+  if (position_ > end_) end_ = position_;
+  return bytes_.data() + start;
+}
+
+void recordByteSink::writeRaw(const std::uint8_t* data, std::size_t count) {
+  if (count != 0) std::memcpy(room(count), data, count);
 }
 
 recordFileSink::recordFileSink(const std::string& hostPath) {
@@ -71,22 +56,13 @@ recordFileSink::~recordFileSink() {
   if (file_) std::fclose(file_);
 }
 
-void recordFileSink::setPosition(std::uint64_t position) {
-  if (!file_) throw std::logic_error("recordFileSink: the file is closed");
-  buffer_.setPosition(position);
-}
-
-void recordFileSink::writeRaw(const std::uint8_t* data, std::size_t count) {
-  if (!file_) throw std::logic_error("recordFileSink: the file is closed");
-  buffer_.writeBytes(data, count);
-}
-
 void recordFileSink::close() {
   if (!file_) return;
   std::FILE* file = file_;
   file_ = nullptr;
+  closeForWriting();
   errno = 0;
-  const std::vector<std::uint8_t>& bytes = buffer_.bytes();
+  const std::vector<std::uint8_t>& bytes = buffer();
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   bool flushed = written && std::fflush(file) == 0;
   bool closed = std::fclose(file) == 0;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::recordStreaming {
@@ -56,7 +56,7 @@ private:
   std::uint32_t lastLength_ = 0;
   // The distinct non-empty strings of a stream with string table, so that a stream that would
   // need more identifiers than 16 bits hold is refused here, before anything is written.
-  std::set<std::u16string> distinctStrings_;
+  std::unordered_set<std::u16string> distinctStrings_;
 };
 
 } // namespace cvx::compiler::recordStreaming

@@ -1,5 +1,7 @@
 #include "cvxc/recordStreaming/recordStreamWriter.h"
 
+#include <algorithm>
+
 namespace cvx::compiler::recordStreaming {
 
 namespace {
@@ -70,11 +72,10 @@ void recordStreamWriter::endWithNested(std::uint32_t identifier) {
 }
 
 std::uint16_t recordStreamWriter::stringIdentifier(const std::u16string& text) {
-  auto found = stringTable_.find(text);
-  if (found != stringTable_.end()) return found->second;
+  auto [found, isNew] = stringTable_.try_emplace(text, nextStringIdentifier_);
+  if (!isNew) return found->second;
   // The identifier following 65535 does not fit: a stream carries at most 65534 distinct strings.
   std::uint16_t identifier = nextStringIdentifier_;
-  stringTable_.emplace(text, identifier);
   nextStringIdentifier_ = checkedNarrow<std::uint16_t>(std::uint32_t{identifier} + 1, "string identifier");
   return identifier;
 }
@@ -109,9 +110,15 @@ void recordStreamWriter::flushStringTable(std::uint64_t offsetFieldPosition) {
   stream_.writeDword(0);
   stream_.writeWord(tailKind);
   std::uint32_t tableStart = checkedNarrow<std::uint32_t>(stream_.position(), "string-table position");
-  for (const auto& [text, identifier] : stringTable_) {
-    stream_.writeWord(identifier);
-    stream_.writeTextZ(text);
+  // The table is sorted by text: std::u16string compares code unit by code unit as unsigned
+  // numbers, a proper prefix first.
+  std::vector<const std::pair<const std::u16string, std::uint16_t>*> entries;
+  entries.reserve(stringTable_.size());
+  for (const auto& entry : stringTable_) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : entries) {
+    stream_.writeWord(entry->second);
+    stream_.writeTextZ(entry->first);
   }
   stream_.setPosition(offsetFieldPosition);
   stream_.writeDword(tableStart);

@@ -9,9 +9,9 @@
 #include "cvxc/recordStreaming/recordStreamTypes.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::recordStreaming {
@@ -55,8 +55,8 @@ private:
   bool withStringTable_;
   std::uint32_t lastIdentifier_;
   std::vector<openNestedRecord> nesting_;
-  // std::u16string compares code unit by code unit as unsigned numbers, a proper prefix first.
-  std::map<std::u16string, std::uint16_t> stringTable_;
+  // Looked up by hashing; sorted only when the table is written.
+  std::unordered_map<std::u16string, std::uint16_t> stringTable_;
   std::uint16_t nextStringIdentifier_ = 1;
 };
 
