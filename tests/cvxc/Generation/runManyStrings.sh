@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A unit with more distinct strings than an object file can number sections: cvxc writes it with
 # the first strings in COMDAT sections of their own under their public names and the rest packed
-# into one shared "CVXStrs" section under names of the object alone. objdump reads the object;
-# cvxlink links it; the program backtracks through all its strings and checks each one's text with
-# start.s (outside assembler), so strings from both ends of the table are read at run time.
+# into one shared "CVXStrs" section under names of the object alone. objdump reads the object's
+# sections and llvm-objdump its symbols (GNU objdump's symbol listing of so many COMDAT sections
+# takes about 45 processor-seconds, llvm-objdump's a twentieth of one); cvxlink links it; the
+# program backtracks through all its strings and checks each one's text with start.s (outside
+# assembler), so strings from both ends of the table are read at run time.
 # usage: runManyStrings.sh CVXC CVXLINK CVXEXEC EMULATOR STARTUP_OBJECT WORK_DIR SOURCE_DIR [COUNT]
 # SOURCE_DIR holds start.s and texts.cvx, the fixed part of the source; the clauses of COUNT
 # strings w0 ... w<COUNT-1> are generated here.
@@ -32,7 +34,8 @@ $objdump -h main.obj > headers.txt 2> headers.err || fail "objdump -h: $(head -3
 [ -s headers.err ] && fail "objdump -h complained: $(head -3 headers.err)"
 sections=$(grep -cE '^ *[0-9]+ ' headers.txt)
 [ "$sections" -le 32767 ] || fail "$sections sections"
-$objdump -t main.obj > symbols.txt 2> symbols.err || fail "objdump -t: $(head -3 symbols.err)"
+llvm-objdump -t main.obj > symbols.txt 2> symbols.err || fail "llvm-objdump -t: $(head -3 symbols.err)"
+[ -s symbols.err ] && fail "llvm-objdump -t complained: $(head -3 symbols.err)"
 first=$(grep -F ' $$str$' symbols.txt | grep -F '$w0$$' | head -1)
 last=$(grep -F ' $$str$' symbols.txt | grep -F "\$w$((count - 1))\$\$" | head -1)
 [[ "$first" == *"(scl   2)"* ]] || fail "w0 is not a global symbol: $first"
