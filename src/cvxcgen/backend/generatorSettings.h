@@ -31,9 +31,17 @@ struct generatorFlags {
   bool optimizeSize = false;
 };
 
+// The flags of the unit, made before main: the writers of the instructions read them for nearly
+// every instruction, so they are read inline, without a call and a guard of first use.
+namespace generatorFlagsState {
+inline constinit generatorFlags theFlags;
+}
+
 // Stores the settings and flags for the unit and resets the register model.
 void GEN_Initiate(const generatorSettings& settings);
 const generatorSettings& currentGeneratorSettings();
-const generatorFlags& currentGeneratorFlags();
+inline const generatorFlags& currentGeneratorFlags() {
+  return generatorFlagsState::theFlags;
+}
 
 } // namespace cvx::cgen

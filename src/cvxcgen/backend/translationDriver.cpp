@@ -23,8 +23,7 @@ generatorSettings& settingsStore() {
   return settings;
 }
 generatorFlags& flagsStore() {
-  static generatorFlags flags;
-  return flags;
+  return generatorFlagsState::theFlags;
 }
 translationObserver& observerStore() {
   static translationObserver observer = nullptr;
@@ -60,9 +59,6 @@ void GEN_Initiate(const generatorSettings& settings) {
 
 const generatorSettings& currentGeneratorSettings() {
   return settingsStore();
-}
-const generatorFlags& currentGeneratorFlags() {
-  return flagsStore();
 }
 
 predicateState& currentPredicate() {

@@ -19,17 +19,22 @@ using namespace virType;
 // The constants of one predicate fit the first block, which every release keeps, so coding one
 // predicate after another reuses the same memory; a predicate that needs more borrows blocks that
 // its release gives back. The first block is taken by a bump of an offset: a constant is made for
-// nearly every instruction.
+// nearly every instruction. The block is handed out in granules, so the offset is always aligned
+// and a piece of constant size costs a compare and an add.
 class constantPoolType {
 public:
   void* allocate(std::size_t size, std::size_t alignment) { // alignment: a power of two
-    std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
-    if (at <= firstSize && size <= firstSize - at) {
-      used_ = at + size;
-      return first_ + at;
-    }
-    borrowed_ = true;
-    return overflow().allocate(size, alignment);
+    if (void* at = tryTakeFirst(size, alignment)) [[likely]]
+      return at;
+    return borrow(size, alignment);
+  }
+  // A piece of the first block, or null when it has no room (or the alignment is unusual).
+  void* tryTakeFirst(std::size_t size, std::size_t alignment) {
+    const std::size_t granules = (size + granule - 1) & ~(granule - 1);
+    if (alignment > granule || granules > firstSize - used_) return nullptr;
+    void* at = first_ + used_;
+    used_ += granules;
+    return at;
   }
   void release() {
     used_ = 0;
@@ -39,9 +44,14 @@ public:
 
 private:
   static constexpr std::size_t firstSize = 0x40000;
+  static constexpr std::size_t granule = alignof(std::max_align_t);
   static std::pmr::monotonic_buffer_resource& overflow() {
     static std::pmr::monotonic_buffer_resource pool;
     return pool;
+  }
+  [[gnu::noinline]] void* borrow(std::size_t size, std::size_t alignment) {
+    borrowed_ = true;
+    return overflow().allocate(size, alignment);
   }
   alignas(std::max_align_t) std::byte first_[firstSize]{};
   std::size_t used_ = 0;
@@ -67,14 +77,12 @@ template <class E> uintptr_t enumeration(E value) {
   return static_cast<uintptr_t>(value);
 }
 
-// The line of a cursor when line-number debug information is on, else none.
 uint32_t lineOf(viCursor cursor) {
-  if (!currentGeneratorFlags().debugLineNumbers) return viNoLine;
-  uint32_t line = cursor >> 12;
-  return line >= viNoLine ? viNoLine : line;
+  return viLineOf(cursor);
 }
 
-void append(viOpcode opcode, uint32_t line, uintptr_t a = 0, uintptr_t b = 0, uintptr_t c = 0, uintptr_t d = 0) {
+void append(viOpcode opcode, uint32_t line, uintptr_t a = 0, uintptr_t b = 0, uintptr_t c = 0,
+            uintptr_t d = 0) {
   viAppend(opcode, line, {a, b, c, d});
 }
 
@@ -95,15 +103,26 @@ const basisType_interface* int32Type() {
   return type;
 }
 
-// The constant and its content in one piece of the pool.
-const virCVal* makeConstant(const basisType_interface* type, cValContent content) {
-  struct constantWithContent {
-    virCVal constant;
-    cValContent content;
-  };
-  auto* made = make(constantWithContent{{type, nullptr}, content});
+// The constant and its content in one piece of the pool. A piece of the first block is made
+// inline; the rare borrowed one out of line, so the common path keeps nothing across a call.
+struct constantWithContent {
+  virCVal constant;
+  cValContent content;
+};
+const virCVal* placeConstant(void* memory, const basisType_interface* type, const cValContent& content) {
+  auto* made = new (memory) constantWithContent{{type, nullptr}, content};
   made->constant.content = &made->content;
   return &made->constant;
+}
+[[gnu::noinline]] const virCVal* makeBorrowedConstant(const basisType_interface* type, cValContent content) {
+  return placeConstant(constantPool().allocate(sizeof(constantWithContent), alignof(constantWithContent)),
+                       type, content);
+}
+const virCVal* makeConstant(const basisType_interface* type, const cValContent& content) {
+  if (void* at = constantPool().tryTakeFirst(sizeof(constantWithContent), alignof(constantWithContent)))
+      [[likely]]
+    return placeConstant(at, type, content);
+  return makeBorrowedConstant(type, content);
 }
 } // namespace
 
@@ -158,30 +177,8 @@ void VI_Code_Fail(TReferedEntity* routine) {
 void VI_Code_Fail_cursor(TReferedEntity* routine, viCursor cursor) {
   append(viOpcode::fail, lineOf(cursor), word(routine));
 }
-void VI_Code_AssignVar(const basisType_interface* type, placeKeeper_interface* variable, viCursor cursor) {
-  uint32_t index = nextIndex();
-  append(viOpcode::assignvar, lineOf(cursor), word(type), word(variable));
-  variable->storeBinding(index);
-}
 void VI_Code_IndexAssign(const basisType_interface* type, int32_t offset) {
   append(viOpcode::indexassign, viNoLine, word(type), static_cast<uint32_t>(offset));
-}
-void VI_Code_Constant(const virCVal* value) {
-  append(viOpcode::constant, viNoLine, word(value));
-}
-void VI_Code_Constant_cursor(const virCVal* value, viCursor cursor) {
-  append(viOpcode::constant, lineOf(cursor), word(value));
-}
-void VI_Code_Variable(const basisType_interface* type, placeKeeper_interface* variable) {
-  uint32_t index = nextIndex();
-  append(viOpcode::variable, viNoLine, word(type), word(variable));
-  variable->storeUsage(index);
-}
-void VI_Code_Variable_cursor(const basisType_interface* type, placeKeeper_interface* variable,
-                             viCursor cursor) {
-  uint32_t index = nextIndex();
-  append(viOpcode::variable, lineOf(cursor), word(type), word(variable));
-  variable->storeUsage(index);
 }
 void VI_Code_VarAddr(placeKeeper_interface* variable) {
   uint32_t index = nextIndex();

@@ -5,11 +5,15 @@
 #pragma once
 
 #include "cvxcgen/backend/eAddressRange_interface.h"
+#include "cvxcgen/backend/generatorSettings.h"
+#include "cvxcgen/backend/placeKeeper_interface.h"
+#include "cvxcgen/backend/viBuffer.h"
 #include "cvxcgen/backend/viRecord.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace cvx::cgen {
 
@@ -36,13 +40,7 @@ void VI_Code_Cut(TReferedEntity* routine);
 void VI_Code_Cut_cursor(TReferedEntity* routine, viCursor cursor);
 void VI_Code_Fail(TReferedEntity* routine);
 void VI_Code_Fail_cursor(TReferedEntity* routine, viCursor cursor);
-void VI_Code_AssignVar(const basisType_interface* type, placeKeeper_interface* variable, viCursor cursor);
 void VI_Code_IndexAssign(const basisType_interface* type, int32_t offset);
-void VI_Code_Constant(const virType::virCVal* value);
-void VI_Code_Constant_cursor(const virType::virCVal* value, viCursor cursor);
-void VI_Code_Variable(const basisType_interface* type, placeKeeper_interface* variable);
-void VI_Code_Variable_cursor(const basisType_interface* type, placeKeeper_interface* variable,
-                             viCursor cursor);
 void VI_Code_VarAddr(placeKeeper_interface* variable);
 void VI_Code_EffAddr(int32_t offset);
 void VI_Code_IndexContent(const basisType_interface* type, int32_t offset);
@@ -92,6 +90,49 @@ void VI_Code_SetOrGetTLS(virType::tlsDataAction action);
 void VI_Code_MachineInstruction(std::span<const uint8_t> bytes);
 void VI_Code_UpdateFrameSize(int32_t bytes);
 void VI_Code_NumericConvert(const basisType_interface* from, const basisType_interface* to);
+
+// The line of a cursor while line-number debug information is on, else none.
+inline uint32_t viLineOf(viCursor cursor) {
+  if (!currentGeneratorFlags().debugLineNumbers) return viNoLine;
+  uint32_t line = cursor >> 12;
+  return line >= viNoLine ? viNoLine : line;
+}
+
+// The writers the code schemas call for nearly every term, inline. A variable's keeper is taken
+// as its own class, so that a keeper of a final class counts its binding or use without a virtual
+// call; the record holds the keeper as the back end's interface.
+template <class keeper>
+void VI_Code_AssignVar(const basisType_interface* type, keeper* variable, viCursor cursor) {
+  static_assert(std::is_base_of_v<placeKeeper_interface, keeper>);
+  uint32_t index = viBufferState::theBuffer.count;
+  viAppend(viOpcode::assignvar, viLineOf(cursor),
+           {reinterpret_cast<uintptr_t>(type),
+            reinterpret_cast<uintptr_t>(static_cast<placeKeeper_interface*>(variable)), 0, 0});
+  variable->storeBinding(index);
+}
+template <class keeper> void VI_Code_Variable(const basisType_interface* type, keeper* variable) {
+  static_assert(std::is_base_of_v<placeKeeper_interface, keeper>);
+  uint32_t index = viBufferState::theBuffer.count;
+  viAppend(viOpcode::variable, viNoLine,
+           {reinterpret_cast<uintptr_t>(type),
+            reinterpret_cast<uintptr_t>(static_cast<placeKeeper_interface*>(variable)), 0, 0});
+  variable->storeUsage(index);
+}
+template <class keeper>
+void VI_Code_Variable_cursor(const basisType_interface* type, keeper* variable, viCursor cursor) {
+  static_assert(std::is_base_of_v<placeKeeper_interface, keeper>);
+  uint32_t index = viBufferState::theBuffer.count;
+  viAppend(viOpcode::variable, viLineOf(cursor),
+           {reinterpret_cast<uintptr_t>(type),
+            reinterpret_cast<uintptr_t>(static_cast<placeKeeper_interface*>(variable)), 0, 0});
+  variable->storeUsage(index);
+}
+inline void VI_Code_Constant(const virType::virCVal* value) {
+  viAppend(viOpcode::constant, viNoLine, {reinterpret_cast<uintptr_t>(value), 0, 0, 0});
+}
+inline void VI_Code_Constant_cursor(const virType::virCVal* value, viCursor cursor) {
+  viAppend(viOpcode::constant, viLineOf(cursor), {reinterpret_cast<uintptr_t>(value), 0, 0, 0});
+}
 
 // Constant operands; they live until VI_ReleaseConstants (GEN_Initiate calls it for a new unit,
 // clause generation after each translated predicate).

@@ -108,8 +108,10 @@ void code_Fail_cursor(const basicTypes::cursor& position) {
   cgen::VI_Code_Fail_cursor(routine(rtf::rtf_fail), viCursorOf(position));
 }
 
+// The location's variable is its keeper, taken as its own (final) class: the binding is counted
+// without a virtual call.
 void code_AssignVar(const basisType* type, const eLocation* location) {
-  cgen::VI_Code_AssignVar(type, &_location2placeKeeper(location), at(location));
+  cgen::VI_Code_AssignVar(type, location->info->_getVariableInfo(), at(location));
 }
 void code_AssignVar_withoutCursor(const basisType* type, const eLocation* location) {
   cgen::VI_Code_AssignVar(type, &_location2placeKeeper(location),

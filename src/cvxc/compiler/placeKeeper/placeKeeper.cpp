@@ -7,20 +7,9 @@
 
 namespace cvx::compiler {
 
-namespace {
-
-[[noreturn]] [[gnu::noinline]] void overflow(const char16_t* operation) {
+void placeKeeper::countOverflow(const char16_t* operation) {
   throw compileTimeIntError(compileTimeIntError::kind::overflow, operation, u"Integral overflow");
 }
-
-// The overflow is out of line, so that a count is a compare and an add wherever it is kept.
-void increment(std::uint32_t& count, const char16_t* operation) {
-  if (count == placeKeeper::noIndex) [[unlikely]]
-    overflow(operation);
-  ++count;
-}
-
-} // namespace
 
 placeKeeper::placeKeeper(std::optional<place> where, std::u16string_view name)
     : place_fact(where), name_fact(name) {}
@@ -39,21 +28,6 @@ placeKeeper::place placeKeeper::getPlace() const {
                                u"placeKeeper::getPlace", name_fact);
   }
   return *place_fact;
-}
-
-void placeKeeper::recordEntry(std::uint32_t index) {
-  increment(liveintervalentriescount_fv, u"placeKeeper::storeUsage");
-  liveintervalend_fv = index;
-  if (liveintervalbegin_fv == noIndex) liveintervalbegin_fv = index;
-}
-
-void placeKeeper::storeBinding(std::uint32_t index) {
-  increment(tmp_totalbindings_fv, u"placeKeeper::storeBinding");
-  recordEntry(index);
-}
-
-void placeKeeper::storeUsage(std::uint32_t index) {
-  recordEntry(index);
 }
 
 std::optional<placeKeeper::liveInterval> placeKeeper::tryGetIndexesForVariableAnalyzer() const {

@@ -55,8 +55,12 @@ public:
   bool _hasStoredPlace() const { return place_fact.has_value(); }
   // Replaces the place; an inheriting keeper may also record it elsewhere.
   virtual void setPlace(const place& where) { place_fact = where; }
-  void storeBinding(std::uint32_t index) override;
-  void storeUsage(std::uint32_t index) override;
+  // Inline: the instruction writers record a binding or a use for nearly every instruction.
+  void storeBinding(std::uint32_t index) override {
+    increment(tmp_totalbindings_fv, u"placeKeeper::storeBinding");
+    recordEntry(index);
+  }
+  void storeUsage(std::uint32_t index) override { recordEntry(index); }
   // Bound exactly once and used exactly once: the interval's ends.
   virtual std::optional<liveInterval> tryGetIndexesForVariableAnalyzer() const;
   // Bound exactly once and recorded at least twice: the interval's ends.
@@ -80,7 +84,18 @@ protected:
   placeKeeper(std::optional<place> where, std::u16string_view name);
 
 private:
-  void recordEntry(std::uint32_t index);
+  void recordEntry(std::uint32_t index) {
+    increment(liveintervalentriescount_fv, u"placeKeeper::storeUsage");
+    liveintervalend_fv = index;
+    if (liveintervalbegin_fv == noIndex) liveintervalbegin_fv = index;
+  }
+  // A checked count: a compare and an add, the overflow out of line.
+  static void increment(std::uint32_t& count, const char16_t* operation) {
+    if (count == noIndex) [[unlikely]]
+      countOverflow(operation);
+    ++count;
+  }
+  [[noreturn]] [[gnu::noinline]] static void countOverflow(const char16_t* operation);
 
   std::uint32_t liveintervalbegin_fv = noIndex;
   std::uint32_t liveintervalend_fv = noIndex;

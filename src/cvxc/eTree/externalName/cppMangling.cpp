@@ -66,15 +66,35 @@ std::u16string flowText(const eFlow* flow) {
   }
 }
 
+// The texts a computation builds: the stored names one after the other, where each starts and
+// how long it is (its index is its position), and the whole name. A name is made for every
+// predicate that gets code, so one set serves computation after computation and keeps its memory;
+// a computation started inside another (none is today) takes a set of its own.
+struct manglingTexts {
+  std::u16string storedText;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> storedNames;
+  std::u16string whole;
+  std::vector<std::size_t> marks; // withNameBackReferences' places of the fragment marks
+  bool inUse = false;
+};
+manglingTexts sharedTexts;
+
 // The state of one computation.
 class manglingContext {
 public:
-  explicit manglingContext(const manglingQueries& queries) : queries_(queries) {
-    storedText_.reserve(64);
-    storedNames_.reserve(8);
+  explicit manglingContext(const manglingQueries& queries)
+      : queries_(queries), texts_(sharedTexts.inUse ? ownTexts_ : sharedTexts),
+        storedText_(texts_.storedText), storedNames_(texts_.storedNames) {
+    texts_.inUse = true;
+    storedText_.clear();
+    storedNames_.clear();
   }
+  ~manglingContext() { texts_.inUse = false; }
+  manglingContext(const manglingContext&) = delete;
+  manglingContext& operator=(const manglingContext&) = delete;
 
-  std::u16string wholeName(const predicateToMangle& predicate);
+  // The whole name; none when it has no C++-style form (see _tryGetCPPMangling).
+  std::optional<std::u16string> wholeName(const predicateToMangle& predicate);
 
 private:
   // The stored text, valid until the next name is stored.
@@ -98,7 +118,7 @@ private:
   std::u16string structureText(const eTypeName& name);
   std::u16string scopeNameText(eText name, std::size_t argumentCount);
   std::u16string storeParameter(std::u16string code);
-  std::u16string withNameBackReferences(std::u16string name) const;
+  void withNameBackReferences(std::u16string& name) const;
 
   static std::u16string applyFlow(const eFlow* flow, std::u16string code);
   static bool isInput(const eFlow* flow) {
@@ -109,12 +129,12 @@ private:
   }
 
   const manglingQueries& queries_;
+  manglingTexts ownTexts_;
+  manglingTexts& texts_;
   std::int32_t firstStringPosition_ = -1;
   std::int32_t allParamsCount_ = 0;
-  // The stored names' texts one after the other, and where each starts and how long it is (its
-  // index is its position): one buffer for all of them rather than a string each.
-  std::u16string storedText_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> storedNames_;
+  std::u16string& storedText_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& storedNames_;
   std::vector<std::pair<std::u16string, std::uint32_t>> storedParameters_;
   std::uint32_t parameterNumber_ = 0;
   int depth_ = 0;
@@ -359,8 +379,8 @@ std::u16string manglingContext::storeParameter(std::u16string code) {
 // replacement removes its mark, so the digits can never be found again. A stored name starts with
 // a mark and holds no other, and no other text holds one: a name occurs only where a mark is, and
 // two occurrences never overlap, so only the marks' places are compared.
-std::u16string manglingContext::withNameBackReferences(std::u16string name) const {
-  static std::vector<std::size_t> marks; // the marks' places, first to last; kept for its memory
+void manglingContext::withNameBackReferences(std::u16string& name) const {
+  std::vector<std::size_t>& marks = texts_.marks; // the marks' places, first to last
   marks.clear();
   for (std::size_t at = 0; at < name.size(); ++at)
     if (name[at] == fragmentStart) marks.push_back(at);
@@ -382,14 +402,13 @@ std::u16string manglingContext::withNameBackReferences(std::u16string name) cons
     }
   }
   std::erase(name, fragmentStart);
-  return name;
 }
 
-std::u16string manglingContext::wholeName(const predicateToMangle& predicate) {
+std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle& predicate) {
   const scopeNaming scope = queries_.namingOf(predicate.scope);
   // Built in one string, in the order in which the parts store their names.
-  std::u16string whole;
-  whole.reserve(64);
+  std::u16string& whole = texts_.whole;
+  whole.clear();
   whole += u'?';
   if (predicate.isFunctionToPredicate) whole += u'_';
   whole += storeName(predicate.name);
@@ -404,7 +423,8 @@ std::u16string manglingContext::wholeName(const predicateToMangle& predicate) {
   const bool noArguments = queries_.argumentTypes(arrow).empty();
   whole += argumentCodes(arrow);
   whole += noArguments ? u"Z" : u"@Z";
-  return withNameBackReferences(std::move(whole));
+  withNameBackReferences(whole);
+  return std::optional<std::u16string>(std::in_place, whole);
 }
 
 } // namespace

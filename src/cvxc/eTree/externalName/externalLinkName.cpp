@@ -198,7 +198,7 @@ std::u16string nameWithoutLinkName(const predicateNameSource& p) {
     return u"_" + std::u16string(p.name());
   if (std::optional<std::u16string> cpp = _tryGetCPPMangling(
           predicateToMangle{p.name(), p.isFunctionToPredicate(), p.ownScope(), p.normalizedType()}, p))
-    return *cpp;
+    return std::move(*cpp);
   return fallbackName(p);
 }
 
