@@ -1,6 +1,8 @@
 // Measures a record stream without writing it: every call adds the size the writer's call of the
 // same name would produce. The writer is fed the same calls after the counter and takes the
-// lengths it must put in front of each record from here.
+// lengths it must put in front of each record from here, and, in a stream with string table, the
+// strings' identifiers: the counter keeps the table, numbering the strings as it first meets them,
+// so each string is looked up once for both passes.
 #pragma once
 
 #include "cvxc/recordStreaming/recordByteSink.h"
@@ -9,7 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::recordStreaming {
@@ -43,6 +46,13 @@ public:
   std::uint32_t writeVersion(const recordStreamVersion& version);
   void flushStringTable(std::uint64_t) {}
 
+  // The identifier of a string the writer writes: the `index`th string of the record the counter
+  // measured last when that is `text` (the common case, no look-up), else found or added here.
+  // Adding the 65,535th distinct string raises recordRangeError.
+  std::uint16_t stringIdentifier(std::size_t index, const std::u16string& text);
+  // The table, in no particular order.
+  const std::unordered_map<std::u16string, std::uint16_t>& stringTable() const { return identifiers_; }
+
   std::uint32_t plainRecordLength() const { return lastLength_; }
   nestedRecordMeasure nestedRecordData() const { return {nestedStart_, headEnd_, lastLength_}; }
   std::uint32_t count() const { return count_; }
@@ -54,9 +64,15 @@ private:
   std::uint32_t headEnd_ = 0;
   std::uint64_t nestedStart_ = 0;
   std::uint32_t lastLength_ = 0;
-  // The distinct non-empty strings of a stream with string table, so that a stream that would
-  // need more identifiers than 16 bits hold is refused here, before anything is written.
-  std::unordered_set<std::u16string> distinctStrings_;
+  using tableEntry = std::pair<const std::u16string, std::uint16_t>;
+  const tableEntry& identify(const std::u16string& text);
+
+  // The distinct non-empty strings of a stream with string table and their identifiers 1, 2, ...
+  // in the order they were met; a stream that would need more identifiers than 16 bits hold is
+  // refused here, before anything is written.
+  std::unordered_map<std::u16string, std::uint16_t> identifiers_;
+  // The strings of the record measured last, in order (entries of identifiers_, which stay put).
+  std::vector<const tableEntry*> recordStrings_;
 };
 
 } // namespace cvx::compiler::recordStreaming

@@ -14,13 +14,14 @@ std::uint16_t kindField(int kind) {
 
 } // namespace
 
-recordStreamWriter::recordStreamWriter(recordByteSink& stream, const recordLengthCounter& counter,
+recordStreamWriter::recordStreamWriter(recordByteSink& stream, recordLengthCounter& counter,
                                        bool withStringTable, std::uint32_t firstIdentifier)
     : stream_(stream), counter_(counter), withStringTable_(withStringTable),
       lastIdentifier_(firstIdentifier) {}
 
 std::uint32_t recordStreamWriter::kind(int kind) {
   std::uint32_t length = counter_.plainRecordLength();
+  recordStrings_ = 0;
   ++lastIdentifier_;
   stream_.writeDword(length);
   stream_.writeWord(kindField(kind));
@@ -38,6 +39,7 @@ std::uint32_t recordStreamWriter::kindWithNested(int kind) {
   nestedRecordMeasure measure = counter_.nestedRecordData();
   std::uint16_t ownLength = checkedNarrow<std::uint16_t>(measure.ownLength, "own length");
   std::uint16_t kindValue = kindField(kind);
+  recordStrings_ = 0;
   ++lastIdentifier_;
   nesting_.push_back({lastIdentifier_, measure.startPosition, measure.headEnd});
   stream_.writeDword(0);
@@ -71,20 +73,11 @@ void recordStreamWriter::endWithNested(std::uint32_t identifier) {
   stream_.setPosition(resume);
 }
 
-std::uint16_t recordStreamWriter::stringIdentifier(const std::u16string& text) {
-  auto [found, isNew] = stringTable_.try_emplace(text, nextStringIdentifier_);
-  if (!isNew) return found->second;
-  // The identifier following 65535 does not fit: a stream carries at most 65534 distinct strings.
-  std::uint16_t identifier = nextStringIdentifier_;
-  nextStringIdentifier_ = checkedNarrow<std::uint16_t>(std::uint32_t{identifier} + 1, "string identifier");
-  return identifier;
-}
-
 void recordStreamWriter::writeString(const std::u16string& text) {
   if (text.empty())
     stream_.writeWord(0);
   else if (withStringTable_)
-    stream_.writeWord(stringIdentifier(text));
+    stream_.writeWord(counter_.stringIdentifier(recordStrings_++, text));
   else
     stream_.writeTextZ(text);
 }
@@ -113,8 +106,8 @@ void recordStreamWriter::flushStringTable(std::uint64_t offsetFieldPosition) {
   // The table is sorted by text: std::u16string compares code unit by code unit as unsigned
   // numbers, a proper prefix first.
   std::vector<const std::pair<const std::u16string, std::uint16_t>*> entries;
-  entries.reserve(stringTable_.size());
-  for (const auto& entry : stringTable_) entries.push_back(&entry);
+  entries.reserve(counter_.stringTable().size());
+  for (const auto& entry : counter_.stringTable()) entries.push_back(&entry);
   std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   for (const auto* entry : entries) {
     stream_.writeWord(entry->second);

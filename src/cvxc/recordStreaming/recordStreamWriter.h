@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::recordStreaming {
@@ -21,7 +20,7 @@ public:
   static constexpr const char* className = "recordStreaming/outputRecordStream";
 
   // Records get the identifiers firstIdentifier + 1, firstIdentifier + 2, ...
-  recordStreamWriter(recordByteSink& stream, const recordLengthCounter& counter, bool withStringTable,
+  recordStreamWriter(recordByteSink& stream, recordLengthCounter& counter, bool withStringTable,
                      std::uint32_t firstIdentifier = 0);
 
   std::uint32_t kind(int kind);
@@ -48,16 +47,14 @@ private:
   };
 
   openNestedRecord closeRecord(std::uint32_t identifier);
-  std::uint16_t stringIdentifier(const std::u16string& text);
-
   recordByteSink& stream_;
-  const recordLengthCounter& counter_;
+  // Measures each record first; keeps the string table too.
+  recordLengthCounter& counter_;
   bool withStringTable_;
   std::uint32_t lastIdentifier_;
   std::vector<openNestedRecord> nesting_;
-  // Looked up by hashing; sorted only when the table is written.
-  std::unordered_map<std::u16string, std::uint16_t> stringTable_;
-  std::uint16_t nextStringIdentifier_ = 1;
+  // The number of non-empty strings written in the current record.
+  std::size_t recordStrings_ = 0;
 };
 
 } // namespace cvx::compiler::recordStreaming

@@ -209,6 +209,8 @@ TEST(recordLengthCounter, refusesThe65535thDistinctStringBeforeTheWriterSeesIt) 
   counter.writeString(u"\x0001");
   counter.writeString(u"");
   EXPECT_THROW(counter.writeString(u"last"), recordRangeError);
+  // Refused again: a refused string takes no place in the table.
+  EXPECT_THROW(counter.writeString(u"last"), recordRangeError);
   EXPECT_TRUE(sink.bytes().empty());
 
   recordLengthCounter inlineStrings(sink, false);
