@@ -12,6 +12,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
@@ -83,6 +84,9 @@ bool returnsFloatingPoint(const eMemberDeclaration* member) {
 } // namespace
 
 void linkAllClauseTerms(phase4Context& context) {
+  // The clauses ask the same names of their implementation again and again, and linking them
+  // declares nothing: the answers are kept.
+  const eTree::lookUpMemo::window keepAnswers;
   clauseTermLinker linker(context);
   for (eClassImplementation* implementation : classImplementations(context.unit)) {
     familyRewrite rewrite{&linker, implementation};

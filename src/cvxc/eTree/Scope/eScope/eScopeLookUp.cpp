@@ -6,6 +6,7 @@
 #include "cvxc/eTree/Scope/eScope/conflictHooks.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/Scope/eScope/identitySet.h"
+#include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 #include "cvxc/eTree/Scope/eScope/memberTableAccess.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
@@ -336,9 +337,18 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
 
 // No predicate that implements a property is left to cut off here: the steps that search places
 // remove them (the step check) or never find them (the own-scope searches of the built-in scope and
-// of the global class's domains).
+// of the global class's domains). While a look-up window is open, candidates found without a
+// substitution are kept and handed back to the same question; the result check, the only report
+// of a search that finds something, runs on them each time.
 declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i) {
-  return lookUpDS1(*this, t, i);
+  if (t != typeSubstitution::null() || !lookUpMemo::isOpen()) return lookUpDS1(*this, t, i);
+  if (const declSubstList* kept = lookUpMemo::find(this, i)) {
+    scopeSupport::lookUpDS_checkResult(i, *kept);
+    return *kept;
+  }
+  declSubstList found = lookUpDS1(*this, t, i);
+  if (!found.empty()) lookUpMemo::keep(this, i, found);
+  return found;
 }
 
 declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {

@@ -1,0 +1,106 @@
+// The remembered look-up answers of an open window (see lookUpMemo.h). The window watches the
+// declarations in place of whoever watched them before, and passes every notice on to it.
+#include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
+
+#include "cvxc/eTree/Scope/declarationWatch.h"
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace cvx::compiler::eTree::lookUpMemo {
+
+namespace {
+
+using lookUpKind = eScope::lookUpKind;
+
+struct question {
+  const eScopeSupport* scope;
+  eSymbol name;
+  std::uint32_t arity;
+  lookUpKind::Kind kind;
+  eScope::factDBFunctorKind fact;
+  eScope::returnKind returns;
+  eScope::parenthesesKind parentheses;
+  eScope::isObjectKind object;
+  friend bool operator==(const question&, const question&) = default;
+};
+
+struct questionHash {
+  std::size_t operator()(const question& q) const {
+    std::size_t h = std::hash<const void*>()(q.scope);
+    const auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<const void*>()(q.name));
+    mix(q.arity);
+    mix(static_cast<std::size_t>(q.kind) | static_cast<std::size_t>(q.fact) << 8 |
+        static_cast<std::size_t>(q.returns) << 16 | static_cast<std::size_t>(q.parentheses) << 24 |
+        static_cast<std::size_t>(q.object) << 32);
+    return h;
+  }
+};
+
+question questionOf(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
+  return {scope,        i.name, i.arity, i.kind.kind, i.kind.fact, i.kind.returns, i.kind.parentheses,
+          i.kind.object};
+}
+
+class memo final : public declarationWatch::watcher {
+public:
+  explicit memo(declarationWatch::watcher* previous) : previous_(previous) {}
+  void declared(eSymbol name) override {
+    kept_.clear();
+    if (previous_) previous_->declared(name);
+  }
+  void lookUpsChanged() override {
+    kept_.clear();
+    if (previous_) previous_->lookUpsChanged();
+  }
+  declarationWatch::watcher* previous() const { return previous_; }
+  std::unordered_map<question, declSubstList, questionHash>& kept() { return kept_; }
+
+private:
+  declarationWatch::watcher* previous_;
+  std::unordered_map<question, declSubstList, questionHash> kept_;
+};
+
+memo*& openMemo() {
+  static memo* current = nullptr;
+  return current;
+}
+
+} // namespace
+
+window::window() {
+  if (openMemo()) return;
+  declarationWatch::watcher*& watching = declarationWatch::installed();
+  openMemo() = new memo(watching);
+  watching = openMemo();
+  opened_ = true;
+}
+
+window::~window() {
+  if (!opened_) return;
+  memo* closing = openMemo();
+  if (declarationWatch::installed() == closing) declarationWatch::installed() = closing->previous();
+  openMemo() = nullptr;
+  delete closing;
+}
+
+// A window whose watch was replaced meanwhile hears of no declaration any more: it answers
+// nothing.
+bool isOpen() {
+  memo* open = openMemo();
+  return open && declarationWatch::installed() == open;
+}
+
+const declSubstList* find(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
+  auto& kept = openMemo()->kept();
+  const auto found = kept.find(questionOf(scope, i));
+  return found == kept.end() ? nullptr : &found->second;
+}
+
+void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, const declSubstList& found) {
+  openMemo()->kept().insert_or_assign(questionOf(scope, i), found);
+}
+
+} // namespace cvx::compiler::eTree::lookUpMemo

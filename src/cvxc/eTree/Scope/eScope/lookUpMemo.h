@@ -1,0 +1,36 @@
+// Answers of plain look-ups remembered while no scope changes. A pass that asks the same names from
+// the same scopes very often and declares nothing meanwhile (the linking of clause terms) keeps a
+// window open; inside it, the candidates that a plain look-up without type substitution found are
+// kept under the scope asked and the identifier (name, arity and kind; not where it is reported),
+// and the same question asked again gets them back without a search. The result check is not part
+// of what is kept: the caller runs it on the kept candidates each time, so every report of an
+// ambiguous name comes out at each use as before. A name declared or a change of the look-ups (a
+// scope opens another) while the window is open forgets everything kept.
+#pragma once
+
+#include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+
+#include <memory>
+
+namespace cvx::compiler::eTree::lookUpMemo {
+
+// Opens a window for its lifetime. A window opened while another is open adds nothing.
+class window {
+public:
+  window();
+  ~window();
+  window(const window&) = delete;
+  window& operator=(const window&) = delete;
+
+private:
+  bool opened_ = false;
+};
+
+// Whether a window is open.
+bool isOpen();
+// The candidates kept for the question, or null.
+const declSubstList* find(const eScopeSupport* scope, const eScope::lookUpIdent& i);
+// Keeps the candidates found for the question (a window must be open).
+void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, const declSubstList& found);
+
+} // namespace cvx::compiler::eTree::lookUpMemo

@@ -1,0 +1,99 @@
+// Look-ups inside a window that keeps their answers: questions that differ in arity or kind are
+// answered apart, a member declared or a scope opened inside the window is seen by the next
+// look-up, and whoever watched the declarations before the window still hears of them, during it
+// and after it.
+#include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
+
+#include "cvxc/eTree/Scope/declarationWatch.h"
+#include "scopeFixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace cvx::compiler::eTree::testing {
+namespace {
+
+using members = std::vector<const eMemberDeclaration*>;
+
+class lookUpMemoTest : public scopeTest {
+protected:
+  static members lookUp(eScope* scope, const eScope::lookUpIdent& ident) {
+    return declarations(scope->_scopeSupport()->_lookUpDS(typeSubstitution::null(), ident));
+  }
+};
+
+TEST_F(lookUpMemoTest, QuestionsOfAnotherArityOrKindAreAnsweredApart) {
+  auto* c = classDecl(u"c");
+  const auto* p0 = predicate(c, u"p", 0);
+  const auto* p1 = predicate(c, u"p", 1);
+  const auto* f1 = predicate(c, u"f", 1, true);
+  const lookUpMemo::window window;
+  struct row {
+    eScope::lookUpIdent ident;
+    members found;
+  };
+  // Asked in this order in one window; each question is asked again after another one was kept.
+  const row rows[] = {
+      {use(u"p", 0), {p0}},
+      {use(u"p", 1), {p1}},
+      {use(u"p", 0), {p0}},
+      {use(u"f", 1, call(eScope::returnKind::returnsvalue)), {f1}},
+      {use(u"f", 1, call(eScope::returnKind::returnsvoid), false), {}},
+      {use(u"f", 1, call(eScope::returnKind::returnsvalue)), {f1}},
+      {use(u"f", 1, call(eScope::returnKind::returnsvoid), false), {}},
+      {use(u"p", 1), {p1}},
+  };
+  for (std::size_t k = 0; k < std::size(rows); ++k)
+    EXPECT_EQ(lookUp(c, rows[k].ident), rows[k].found) << "row " << k;
+  EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
+}
+
+TEST_F(lookUpMemoTest, AMemberDeclaredOrAScopeOpenedInTheWindowIsSeen) {
+  auto* c = classDecl(u"c");
+  auto* other = classDecl(u"other");
+  auto* user = classDecl(u"user");
+  const auto* first = predicate(c, u"p", 1);
+  const auto* elsewhere = predicate(other, u"p", 1);
+  const lookUpMemo::window window;
+  EXPECT_EQ(lookUp(c, use(u"p", 1)), members{first});
+  const auto* second = predicate(c, u"p", 1);
+  EXPECT_EQ(lookUp(c, use(u"p", 1)), (members{first, second}));
+  // The user sees no p until it opens a class that has one, then the p of each class it opened.
+  EXPECT_EQ(lookUp(user, use(u"p", 1, eScope::lookUpKind::nodomainAny(), false)), members{});
+  user->_scopeSupport()->addOpenedScope(ref(other));
+  EXPECT_EQ(lookUp(user, use(u"p", 1)), members{elsewhere});
+  user->_scopeSupport()->addOpenedScope(ref(c));
+  EXPECT_EQ(lookUp(user, use(u"p", 1, eScope::lookUpKind::nodomainAny(), false)),
+            (members{elsewhere, first, second}));
+}
+
+TEST_F(lookUpMemoTest, TheEarlierWatcherHearsOfDeclarationsDuringAndAfterTheWindow) {
+  struct countingWatch final : declarationWatch::watcher {
+    void declared(eSymbol) override { ++declarations; }
+    void lookUpsChanged() override { ++changes; }
+    int declarations = 0;
+    int changes = 0;
+  } earlier;
+  declarationWatch::installed() = &earlier;
+  auto* c = classDecl(u"c");
+  auto* other = classDecl(u"other");
+  {
+    const lookUpMemo::window window;
+    EXPECT_TRUE(lookUpMemo::isOpen());
+    {
+      const lookUpMemo::window inner;
+      predicate(c, u"p", 1);
+    }
+    EXPECT_TRUE(lookUpMemo::isOpen());
+    c->_scopeSupport()->addOpenedScope(ref(other));
+  }
+  EXPECT_FALSE(lookUpMemo::isOpen());
+  EXPECT_EQ(declarationWatch::installed(), &earlier);
+  predicate(c, u"q", 0);
+  EXPECT_EQ(earlier.declarations, 2);
+  EXPECT_EQ(earlier.changes, 1);
+  declarationWatch::installed() = nullptr;
+}
+
+} // namespace
+} // namespace cvx::compiler::eTree::testing
