@@ -6,6 +6,7 @@
 #include "cvxcgen/parser/keywordTable.h"
 #include "cvxcgen/parser/parseSession.h"
 #include "cvxcgen/parser/tokenMemory.h"
+#include "cvxcgen/parser/tokenReader.h"
 
 #include <algorithm>
 
@@ -111,7 +112,7 @@ inline Span ParseSession::reducedPosition(const StackEntry* top, std::size_t k) 
     if (!last.present() || first.end == last.end) return first;
     return Span{first.start, last.end, true};
   }
-  const Span& l = lookaheadPosition_;
+  const Span l = lookaheadPosition();
   const Span& below = top->span;
   if (!l.present()) return below;
   if (!below.present() || below.end == l.end) return l;
@@ -178,7 +179,6 @@ void ParseSession::resync(bool fromScanner) {
 
 const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   push(0, Value{}, Span{});
-  lookaheadPosition_ = Span{0, 0, true};
   // The loop keeps the stack's top entry, the current state and the entry of the last reduced
   // value in locals (registers); the stack's own top is brought up to date only before something
   // else reads it (the lexer's collection of token records) and for growth.

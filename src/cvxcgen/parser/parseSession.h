@@ -150,10 +150,7 @@ public:
 
   // For tests and tools: reads the next token in the given keyword context, as the grammar
   // would; the token's record stays valid until the next token is read (records are recycled).
-  int lexNext(std::uint32_t keywordContext) {
-    keywordContext_ = keywordContext;
-    return nextToken();
-  }
+  int lexNext(std::uint32_t keywordContext);
   const TokenRecord* currentToken() const { return currentToken_; }
 
 private:
@@ -174,7 +171,8 @@ private:
   // never empty: a test of emptiness, not of the size (a division by the token's size).
   bool queueEmpty() const { return queue_.empty(); }
   RawToken popQueue();
-  int nextToken(); // sets currentToken_ and lookaheadPosition_
+  // Sets currentToken_. Inline (tokenReader.h) in the lexer and in the driver's loop.
+  [[gnu::always_inline]] int nextToken();
   // Inline in the lexer: called for every token.
   [[gnu::always_inline]] void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
   // A slot for a new token record: a free one, else one that a collection frees.
@@ -243,6 +241,9 @@ private:
   cursor tokenCursor(const TokenRecord& t) const { return cursor{source_, t.start, t.end}; }
   cursor pointAt(PackedCursor position) const { return cursor{source_, position, position}; }
   static Span spanOf(const TokenRecord& t) { return Span{t.start, t.end, true}; }
+  // Where an empty rule reduced before the lookahead lies: the current token's range (the start of
+  // the text before the first token). Asked only by empty rules, not kept for every token.
+  Span lookaheadPosition() const { return currentToken_ ? spanOf(*currentToken_) : Span{0, 0, true}; }
 
   // The helpers that nearly every reduction uses are inline in the driver's loop.
   Value L() const { return {}; }
@@ -348,7 +349,6 @@ private:
   KnownSpelling knownSpellings_[knownSpellingSlots];
   std::uint32_t keywordContext_ = 0;
   TokenRecord* currentToken_ = nullptr;
-  Span lookaheadPosition_; // where an empty rule reduced before the lookahead lies
   bool linesCounted_ = false;
   bool resyncing_ = false;
 

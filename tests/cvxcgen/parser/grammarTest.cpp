@@ -82,6 +82,25 @@ TEST(Grammar, ArityPositionCoversNumberAndEllipsisOnly) {
       << o.tree;
 }
 
+// A rule whose first part is empty (an optional part left out, an empty list) starts where its
+// first token does; its cursor must not reach back to the start of the text.
+TEST(Grammar, RulesThatBeginWithAnEmptyPartStartAtTheirFirstToken) {
+  struct Case {
+    const char* source;
+    const char* expected; // a piece of the dump with positions
+  } cases[] = {
+      {"class x\ndomains\n  d = bitsize 16.\nend class x", "IntegralTypeExpression(@3:7-3:17, "},
+      {"class x\ndomains\n  d = [1 .. 9].\nend class x", "IntegralTypeExpression(@3:7-3:15, "},
+      {"class x\ndomains\n  d =\n    digits 5 [0 .. 1].\nend class x", "(@4:5-4:22, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ParseOutcome o = parseForTest(c.source, true);
+    EXPECT_TRUE(o.messages.empty());
+    EXPECT_NE(o.tree.find(c.expected), std::string::npos) << o.tree;
+  }
+}
+
 TEST(Grammar, AsIsANameForTheFirstPredicateOnly) {
   // The first declaration's name is read before the section's keyword context applies.
   EXPECT_TRUE(parseForTest("class x\npredicates\n  as : ().\nend class x").messages.empty());

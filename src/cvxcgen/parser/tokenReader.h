@@ -1,0 +1,449 @@
+// The token reader's path for every token: the scanner's loop over white space, line ends, names
+// and punctuation, the interning of names and the token records. It is inline both in the lexer
+// and in the driver's loop, which reads every token through it, so that a token costs no call
+// frame and no saving of registers. The rarer paths (literals, comments, directives, recovery)
+// stay out of line in lexer.cpp. Only the lexer and the driver include this header.
+#pragma once
+
+#include "cvxcgen/parser/grammarTokens.h"
+#include "cvxcgen/parser/keywordTable.h"
+#include "cvxcgen/parser/parseSession.h"
+#include "platform/charClass.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace cvx::cgen::parser {
+
+// Character classes, the names' hash and comparisons of the scanner.
+namespace lexical {
+
+inline constexpr std::size_t maxNameLength = 4096;
+
+inline bool isSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 0xA0;
+}
+inline bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+inline bool isHexDigit(char16_t c) {
+  return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+inline int hexValue(char16_t c) {
+  return isDigit(c) ? c - u'0' : (c | 0x20) - u'a' + 10;
+}
+
+inline bool isLower(char16_t c) {
+  // accelerate the ASCII case
+  if (c < 127) return c >= u'a' && c <= u'z';
+  return cvx::platform::isCharLower(c);
+}
+inline bool isUpper(char16_t c) {
+  if (c < 127) return c >= u'A' && c <= u'Z';
+  return cvx::platform::isCharUpper(c);
+}
+// Letters, digits and "_" among the ASCII characters, one flag each.
+inline constexpr auto asciiNameChars = [] {
+  std::array<bool, 128> flags{};
+  for (int c = 0; c < 128; ++c)
+    flags[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  return flags;
+}();
+
+// The ASCII name characters lower-cased, 0 for every other ASCII character.
+inline constexpr auto asciiNameFold = [] {
+  std::array<char16_t, 128> fold{};
+  for (int c = 0; c < 128; ++c)
+    if (asciiNameChars[c]) fold[c] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return fold;
+}();
+
+inline bool isNameChar(char16_t c) {
+  if (c < 127) return asciiNameChars[c];
+  return cvx::platform::isCharAlphaNumeric(c);
+}
+
+// The quick hash of a lower-case text that picks its slot among the recently interned symbols
+// (FNV-1a over the code units).
+inline constexpr std::uint32_t hashSeed = 2166136261u;
+inline std::uint32_t hashStep(std::uint32_t hash, char16_t c) {
+  return (hash ^ c) * 16777619u;
+}
+
+inline char16_t foldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// Whether n units at a and b are equal: four units at a time, then one by one. Names are short,
+// and a call of the library's comparison costs more than such a name's units.
+inline bool sameUnits(const char16_t* a, const char16_t* b, std::size_t n) {
+  for (; n >= 4; a += 4, b += 4, n -= 4) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    if (x != y) return false;
+  }
+  for (; n > 0; ++a, ++b, --n)
+    if (*a != *b) return false;
+  return true;
+}
+
+} // namespace lexical
+
+inline std::uint32_t ParseSession::columnOf(const char16_t* p) const {
+  return static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(p - lineStart_ + 1, 0x7FFFFFFF));
+}
+
+inline void ParseSession::newLine(const char16_t* after) {
+  ++line_;
+  lineStart_ = after;
+}
+
+// Inline in the scanner: called for every name.
+inline void ParseSession::scanName(RawToken& t) {
+  char16_t* p = pos_;
+  if (*p < 127) {
+    // accelerate the ASCII case: the hash of the lower-case form is taken on the way
+    std::uint32_t hash = lexical::hashSeed;
+    char16_t capitals = 0; // not 0 once a character differs from its lower-case form
+    char16_t c = *p;
+    char16_t folded = lexical::asciiNameFold[c];
+    do {
+      capitals |= c ^ folded;
+      hash = lexical::hashStep(hash, folded);
+      ++p;
+    } while ((c = *p) < 127 && (folded = lexical::asciiNameFold[c]) != 0); // it folds the end's NUL to 0
+    if (c < 127 || !lexical::isNameChar(c)) {
+      t.length = static_cast<std::size_t>(p - pos_);
+      t.lowerHash = hash;
+      t.form = capitals ? NameForm::mixedAscii : NameForm::lowerAscii;
+      pos_ = p;
+      return;
+    }
+  } else {
+    ++p;
+  }
+  // Letters beyond ASCII: interning lower-cases the text in full.
+  p += scanNameRest(p);
+  t.length = static_cast<std::size_t>(p - pos_);
+  t.form = NameForm::unknown;
+  pos_ = p;
+}
+
+// The text ends in a NUL (its caller's contract): the loops that stop at a character which is not
+// a NUL need no test of the end, and a character after one that is not the end's NUL is there.
+inline void ParseSession::scanInline(RawToken& t) {
+  for (;;) {
+    while (lexical::isSpace(*pos_)) ++pos_;
+    t.form = NameForm::unknown;
+    t.lowerHash = 0;
+    t.line = line_;
+    t.column = columnOf(pos_);
+    t.text = pos_;
+    char16_t c = *pos_;
+    auto single = [&](int kind, std::size_t length) {
+      t.kind = kind;
+      t.length = length;
+      pos_ += length;
+    };
+    // The character i after c, where the ones between are not NULs (at most the end's NUL).
+    auto next = [&](std::size_t i) -> char16_t { return pos_[i]; };
+    switch (c) {
+    case u'\0':
+      if (pos_ < end_) {
+        // A NUL inside the text is a stray character like any other: the text goes on after it.
+        messages_.cNotExpectedCharacter(pointCursor(t.line, t.column), 0);
+        ++pos_;
+        continue;
+      }
+      t.kind = token::END_OF_TEXT;
+      t.length = 0;
+      return;
+    case u'\n':
+      // Lines are counted here: a line end is never a token.
+      ++pos_;
+      newLine(pos_);
+      continue;
+    case u'\r':
+      pos_ += next(1) == u'\n' ? 2 : 1;
+      newLine(pos_);
+      continue;
+    case u'%':
+      while (*pos_ != u'\n' && *pos_ != u'\0') ++pos_;
+      continue;
+    case u'/':
+      if (next(1) == u'*') {
+        pos_ += 2;
+        scanBlockComment(t.line, t.column);
+        continue;
+      }
+      return single(token::MULOP, 1);
+    case u'"':
+    case u'\'': {
+      t = scanQuoted(t.line, t.column);
+      return;
+    }
+    case u'@':
+      if (lexical::isUpper(next(1))) {
+        ++pos_;
+        t.text = pos_;
+        t.kind = token::GLOBALTYPEVAR;
+        t.length = scanNameRest(pos_);
+        pos_ += t.length;
+        break;
+      }
+      if (next(1) == u'"') {
+        t = scanVerbatim(t.line, t.column);
+        return;
+      }
+      messages_.cTokenExpected(rangeCursor(t.line, t.column, t.line, t.column + 1),
+                               u"\" or upper case letter");
+      ++pos_;
+      // The character after "@" is skipped; a line end stays, so that lines are counted.
+      if (pos_ < end_ && *pos_ != u'\n' && *pos_ != u'\r' && *pos_ != u'\0') ++pos_;
+      t.kind = token::STRINGLIT;
+      t.text = pos_;
+      t.length = 0;
+      return;
+    case u'#': {
+      RawToken d = scanDirective(t.line, t.column);
+      if (d.kind != rawSkip) {
+        t = d;
+        return;
+      }
+      // A "#" without a directive word: recovery has skipped ahead and may have left a token.
+      if (!queueEmpty()) {
+        t = popQueue();
+        return;
+      }
+      continue;
+    }
+    case u'_':
+      if (lexical::isNameChar(next(1))) {
+        t.kind = token::UPPERNAME;
+        scanName(t);
+        break;
+      }
+      return single(token::UNDERSCORE, 1);
+    case u':':
+      if (next(1) == u'-') return single(token::IF_SIGN, 2);
+      if (next(1) == u':') return single(token::DOUBLECOLON, 2);
+      if (next(1) == u'=') return single(token::ASSIGN, 2);
+      return single(token::COLON, 1);
+    case u'<':
+      if (next(1) == u'=' || next(1) == u'>') return single(token::RELOP, 2);
+      return single(token::RELOP, 1);
+    case u'>':
+      if (next(1) == u'=' || next(1) == u'<') return single(token::RELOP, 2);
+      return single(token::RELOP, 1);
+    case u'=':
+      return single(token::RELOP, next(1) == u'=' ? 2 : 1);
+    case u'-':
+      if (next(1) == u'>') return single(token::ARROW, 2);
+      return single(token::MINUS, 1);
+    case u'.':
+      if (next(1) == u'.')
+        return single(next(2) == u'.' ? token::ELLIPSIS : token::DOTDOT, next(2) == u'.' ? 3 : 2);
+      return single(token::DOT, 1);
+    case u'|':
+      if (next(1) == u'|') return single(token::DOUBLEBAR, 2);
+      return single(token::BAR, 1);
+    case u'!':
+      return single(token::CUT, 1);
+    case u'$':
+      return single(token::DOLLAR, 1);
+    case u'(':
+      return single(token::LPAR, 1);
+    case u')':
+      return single(token::RPAR, 1);
+    case u'*':
+      return single(token::MULOP, 1);
+    case u'+':
+      return single(token::PLUS, 1);
+    case u',':
+      return single(token::COMMA, 1);
+    case u';':
+      return single(token::SEMICOLON, 1);
+    case u'[':
+      return single(token::LBRACKET, 1);
+    case u']':
+      return single(token::RBRACKET, 1);
+    case u'^':
+      return single(token::POWER, 1);
+    case u'{':
+      return single(token::LBRACE, 1);
+    case u'}':
+      return single(token::RBRACE, 1);
+    case u'\\':
+      return single(token::BACKSLASH, 1);
+    default:
+      if (lexical::isDigit(c)) {
+        t = scanNumber(t.line, t.column);
+        return;
+      }
+      if (lexical::isUpper(c) || lexical::isLower(c)) {
+        t.kind = lexical::isUpper(c) ? token::UPPERNAME : rawName;
+        scanName(t);
+        break;
+      }
+      messages_.cNotExpectedCharacter(pointCursor(t.line, t.column), c);
+      ++pos_;
+      pos_ += scanNameRest(pos_);
+      continue;
+    }
+    // Names: too long a name is reported and cut.
+    if (t.length > lexical::maxNameLength) {
+      messages_.cSyntaxError(pointCursor(t.line, t.column));
+      t.length = lexical::maxNameLength;
+      t.form = NameForm::unknown; // its hash covered the whole name
+    }
+    return;
+  }
+}
+
+// `hash` is a quick hash of the text (a collision costs only a look-up in the symbol table).
+inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
+                                         const Keyword** keyword) {
+  RecentSymbol& recent = recentSlot(hash);
+  if (!(recent.symbol && recent.length == length && lexical::sameUnits(recent.symbol, text, length))) {
+    Symbol s = cvx::runtime::InsertSymbolWithLength(text, length);
+    recent = RecentSymbol{s, length, findKeyword(s)};
+  }
+  if (keyword) *keyword = recent.keyword;
+  return recent.symbol;
+}
+
+inline Symbol ParseSession::internName(const RawToken& name, const Keyword** keyword) {
+  switch (name.form) {
+  case NameForm::lowerAscii:
+    return internRecent(name.text, name.length, name.lowerHash, keyword);
+  case NameForm::mixedAscii: {
+    // A hit is compared with the written text folded, without a copy.
+    const RecentSymbol& recent = recentSlot(name.lowerHash);
+    if (recent.symbol && recent.length == name.length) {
+      std::size_t i = 0;
+      while (i < name.length && recent.symbol[i] == lexical::foldAscii(name.text[i])) ++i;
+      if (i == name.length) {
+        if (keyword) *keyword = recent.keyword;
+        return recent.symbol;
+      }
+    }
+    scratch_.assign(name.text, name.length);
+    for (char16_t& c : scratch_) c = lexical::foldAscii(c);
+    return internRecent(scratch_.data(), scratch_.size(), name.lowerHash, keyword);
+  }
+  case NameForm::unknown:
+    break;
+  }
+  return internLowerCased(name.text, name.length, keyword);
+}
+
+inline void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
+  TokenRecord* r = newRecord();
+  r->kind = code;
+  r->symbolLength = 0;
+  r->symbol = nullptr;
+  r->text = std::u16string_view(raw.text, raw.length);
+  // What pack does for both ends, with the line clamped once (the sum cannot wrap: the column
+  // is below 2^31 and a text's length far below 2^63).
+  const std::uint32_t lineBits = std::min(raw.line, cvx::runtime::maxPackedLine) << 12;
+  const std::size_t endColumn = std::size_t{raw.column} + raw.length + extraColumns;
+  r->start = lineBits | std::min(raw.column, cvx::runtime::maxPackedColumn);
+  r->end =
+      lineBits | static_cast<std::uint32_t>(std::min<std::size_t>(endColumn, cvx::runtime::maxPackedColumn));
+  currentToken_ = r;
+}
+
+inline int ParseSession::nextToken() {
+  if (pushedBackToken_) {
+    currentToken_ = pushedBackToken_;
+    pushedBackToken_ = nullptr;
+    pushBackFlag_ = false;
+    return pushedBackCode_;
+  }
+  RawToken raw;
+  if (queueEmpty())
+    scanInline(raw);
+  else
+    raw = popQueue();
+  // One record for every kind (a string's position covers its quotes); a name's kind is set
+  // below, once its keyword is known.
+  makeRecord(raw, raw.kind, raw.kind == token::STRINGLIT ? 2 : 0);
+  TokenRecord& record = *currentToken_;
+  switch (raw.kind) {
+  case token::END_OF_TEXT:
+    if (!linesCounted_) {
+      // Each text's lines count once, however often recovery reads the end again.
+      addTotalLines(line_);
+      linesCounted_ = true;
+    }
+    return token::END_OF_TEXT;
+  case rawName: {
+    const Keyword* keyword = nullptr;
+    Symbol s = internName(raw, &keyword);
+    int code = keywordToken(keyword, keywordContext_);
+    if (code == 0) code = token::LOWERNAME;
+    record.kind = code;
+    record.symbol = s;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
+    // A name written in lower case reads as its symbol's text, the same units: a builder that
+    // keeps the text shares the symbol's at once instead of comparing the two.
+    if (raw.form == NameForm::lowerAscii) record.text = std::u16string_view(s, raw.length);
+    return code;
+  }
+  case token::UPPERNAME:
+  case token::GLOBALTYPEVAR:
+    record.symbol = internName(raw);
+    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
+    return raw.kind;
+  case token::INTLIT:
+  case token::REALLIT: {
+    char16_t* p = const_cast<char16_t*>(raw.text);
+    for (std::size_t i = 0; i < raw.length; ++i)
+      if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
+    record.symbol = raw.text;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length);
+    return raw.kind;
+  }
+  case token::CHARLIT:
+    record.symbol = raw.text;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length);
+    return raw.kind;
+  case token::STRINGLIT:
+    joinStrings(raw);
+    return raw.kind;
+  case token::LBRACE:
+  case token::RBRACE:
+    return raw.kind;
+  default: {
+    std::u16string_view symbolText(raw.text, raw.length);
+    // Only a directive's text starts with "#".
+    if (raw.length != 0 && raw.text[0] == u'#' && isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
+    Symbol s;
+    if (symbolText.size() == 1 && symbolText[0] < asciiSymbolCount) {
+      // Most punctuation is one ASCII character: its symbol is interned once per parse.
+      Symbol& known = asciiSymbols_[symbolText[0]];
+      if (!known) known = internLowerCased(symbolText.data(), 1);
+      s = known;
+    } else {
+      // Longer punctuation (":-", "||", a directive's word): the symbol met last for the token's
+      // kind, when the text is the same; a kind may have more than one spelling.
+      KnownSpelling& known = knownSpellings_[static_cast<unsigned>(raw.kind) % knownSpellingSlots];
+      if (known.symbol && known.kind == raw.kind && known.length == symbolText.size() &&
+          lexical::sameUnits(known.symbol, symbolText.data(), symbolText.size())) {
+        s = known.symbol;
+      } else {
+        s = internLowerCased(symbolText.data(), symbolText.size());
+        known = KnownSpelling{raw.kind, s, symbolText.size()};
+      }
+    }
+    record.symbol = s;
+    record.symbolLength = static_cast<std::uint32_t>(symbolText.size());
+    return raw.kind;
+  }
+  }
+}
+
+} // namespace cvx::cgen::parser
