@@ -363,20 +363,29 @@ void coffWriter::writeRelocations() {
   }
 }
 
+// Section by section, and within a section in symbol-table order. A unit may have tens of
+// thousands of sections, so the functions are grouped by section once (a stable counting sort)
+// rather than looked for among all named entities for each section.
 void coffWriter::writeLineNumbers() {
-  for (const sectionLayout& section : sections_)
-    for (TReferedEntity* entity : liveNamed_) {
-      if (!isFunction(*entity) || entity->segment != section.segment) continue;
-      LineNumberRecord& record = *entity->lineNumbers;
-      record.entries.front().addressOrSymbolIndex = entity->symbolIndex;
-      record.lineNumberFilePosition = static_cast<uint64_t>(out_.position());
-      std::byte* at = out_.reserve(6 * record.entries.size());
-      for (const LineNumberEntry& entry : record.entries) {
-        storeLittle32(at, entry.addressOrSymbolIndex);
-        storeLittle16(at + 4, entry.line);
-        at += 6;
-      }
+  if (totalLineNumbers_ == 0) return;
+  std::vector<uint32_t> groupStart(sections_.size() + 1, 0);
+  for (TReferedEntity* entity : liveNamed_)
+    if (isFunction(*entity)) ++groupStart[entity->segment->getSectionNumber() + 1];
+  for (size_t i = 1; i < groupStart.size(); ++i) groupStart[i] += groupStart[i - 1];
+  std::vector<TReferedEntity*> bySection(groupStart.back());
+  for (TReferedEntity* entity : liveNamed_)
+    if (isFunction(*entity)) bySection[groupStart[entity->segment->getSectionNumber()]++] = entity;
+  for (TReferedEntity* entity : bySection) {
+    LineNumberRecord& record = *entity->lineNumbers;
+    record.entries.front().addressOrSymbolIndex = entity->symbolIndex;
+    record.lineNumberFilePosition = static_cast<uint64_t>(out_.position());
+    std::byte* at = out_.reserve(6 * record.entries.size());
+    for (const LineNumberEntry& entry : record.entries) {
+      storeLittle32(at, entry.addressOrSymbolIndex);
+      storeLittle16(at + 4, entry.line);
+      at += 6;
     }
+  }
 }
 
 uint32_t coffWriter::addToStringTable(std::string_view name) {

@@ -410,6 +410,74 @@ TEST(CoffWriter, FileAndFunctionChainsOfALargeObject) {
   }
 }
 
+// Line numbers are written section by section, each section's functions in symbol-table order:
+// functions made alternately in two code sections still find their own lines (the function's
+// auxiliary record points at its first entry, which holds the function's symbol index) inside
+// their own section's line-number range, and objdump lists each function's lines.
+TEST(CoffWriter, LineNumbersOfFunctionsInSeveralSectionsLieInTheirOwnSection) {
+  GEN_CreateObjectFile(nullptr);
+  ISegment* code[] = {GEN_CreateSegment(".text", 0x60000020, 0), GEN_CreateSegment(".code", 0x60000020, 0),
+                      GEN_CreateSegment(".rdata", 0x40000040, 0)};
+  GEN_SetCurrentSegment(code[2]);
+  GEN_EmitByte(0);
+  const int functionCount = 5;
+  for (int i = 0; i < functionCount; ++i) {
+    GEN_SetCurrentSegment(code[i % 2]);
+    TReferedEntity* entry = GEN_CreateNamedReferedEntity(u"_f" + testing::utf16(std::to_string(i)));
+    GEN_DefineReferedEntity(entry);
+    for (int line = 0; line <= i; ++line) {
+      addLineNumberEntry(*entry, code[i % 2]->getPosition(), 10 * i + line);
+      codeN(intelCode::instruction::mk_nop);
+    }
+    closeLineNumberRecord(*entry, u"a.cvx", i + 1);
+  }
+  std::vector<uint8_t> file = writeToMemory(u"lines.obj");
+  const uint32_t symbolTable = little32(file, 8);
+  const uint32_t symbolCount = little32(file, 12);
+  struct range {
+    uint32_t from, to;
+  };
+  std::map<int, range> lineRanges; // by section number, from 1
+  for (int section = 1; section <= little16(file, 2); ++section) {
+    const size_t header = 20 + 40 * (section - 1);
+    lineRanges[section] = {little32(file, header + 28),
+                           little32(file, header + 28) + 6 * little16(file, header + 34)};
+  }
+  // .rdata (the newest segment, section 1) has no lines; .code holds 2 + 4 entries, .text 1 + 3 + 5.
+  EXPECT_EQ(lineRanges[1].to - lineRanges[1].from, 0u);
+  EXPECT_EQ(lineRanges[2].to - lineRanges[2].from, 6u * 6);
+  EXPECT_EQ(lineRanges[3].to - lineRanges[3].from, 6u * 9);
+  std::map<std::string, uint32_t> firstEntryOf;
+  int functionsSeen = 0;
+  for (uint32_t index = 0; index < symbolCount; index += 1 + file[symbolTable + 18 * index + 17]) {
+    const size_t record = symbolTable + 18 * index;
+    if (little16(file, record + 14) != 0x20) continue;
+    const std::string name(reinterpret_cast<const char*>(&file[record]), 3);
+    const int section = static_cast<int16_t>(little16(file, record + 12));
+    const uint32_t lines = little32(file, record + 18 + 8);
+    const int i = name[2] - '0';
+    EXPECT_EQ(section, i % 2 ? 2 : 3) << name; // .code is section 2, .text section 3
+    EXPECT_GE(lines, lineRanges[section].from) << name;
+    EXPECT_LE(lines + 6 * (i + 1), lineRanges[section].to) << name;
+    EXPECT_EQ(little32(file, lines), index) << name;
+    EXPECT_EQ(little16(file, lines + 4), 0) << name;
+    for (int line = 1; line <= i; ++line) EXPECT_EQ(little16(file, lines + 4 + 6 * line), line) << name;
+    firstEntryOf[name] = lines;
+    ++functionsSeen;
+  }
+  EXPECT_EQ(functionsSeen, functionCount);
+  // Within a section in symbol-table order, which lists the newest first.
+  EXPECT_LT(firstEntryOf["_f4"], firstEntryOf["_f2"]);
+  EXPECT_LT(firstEntryOf["_f2"], firstEntryOf["_f0"]);
+  EXPECT_LT(firstEntryOf["_f3"], firstEntryOf["_f1"]);
+  testing::scratchDirectory scratch;
+  testing::commandResult result = readBack(scratch, file, "-t -l");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  expectLines(result.output, {"_f4 :\n   1 : 00000005\n   2 : 00000006\n   3 : 00000007\n   4 : 00000008\n",
+                              "_f1 :\n   1 : 00000001\n"});
+}
+
 TEST(CoffWriter, MoreThan65535LineNumbersInASectionStopTheWriterAndAreReported) {
   std::vector<std::tuple<std::u16string, uint32_t, uint32_t>> reports;
   currentUnitSettings().outOfLimitReport = [&](std::u16string_view what, uint32_t count, uint32_t limit) {
