@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   // names the texts are laid under.
   struct tableOnly final : stringTable {
     cgen::TReferedEntity entity{};
-    cgen::TReferedEntity* _string2Segment(std::u16string_view) override { return &entity; }
+    cgen::TReferedEntity* _string2Segment(std::u16string_view, std::uint32_t) override { return &entity; }
   };
   std::size_t before = allocatedBytes, heldBefore = heldBytes;
   {

@@ -52,6 +52,24 @@ void TPool::writeBlock(std::span<const std::byte> bytes) {
   }
 }
 
+void TPool::writeWideString(std::u16string_view text) {
+  const size_t bytes = 2 * (text.size() + 1);
+  // accelerate a text that fits in the current chunk or starts the pool (the usual case: a
+  // string's own section is made with room for exactly its text)
+  if (chunks_.empty()) grow(static_cast<uint32_t>(bytes));
+  if (bytes <= freeBytes()) {
+    std::byte* at = reserveContiguous(static_cast<uint32_t>(bytes));
+    for (char16_t unit : text) {
+      storeLittle16(at, unit);
+      at += 2;
+    }
+    storeLittle16(at, 0);
+    return;
+  }
+  for (char16_t unit : text) writeWord(unit);
+  writeWord(0);
+}
+
 void TPool::skip(uint32_t n) {
   while (n != 0) {
     if (freeBytes() == 0) grow(0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace cvx::cgen {
@@ -24,6 +25,8 @@ public:
   void writeWord(uint16_t value);
   void writeDword(uint32_t value);
   void writeBlock(std::span<const std::byte> bytes);
+  // The UTF-16 units, little-endian, and a 0 unit: the same bytes as a writeWord for each.
+  void writeWideString(std::u16string_view text);
   // Advances over n bytes that read as 0 (fresh chunk memory is zero; nothing is written).
   void skip(uint32_t n);
 

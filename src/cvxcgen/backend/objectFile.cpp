@@ -59,6 +59,11 @@ LineNumberRecord* ObjectFile::createLineNumberRecord() {
   return make<LineNumberRecord>(&pool_);
 }
 
+TermPool* ObjectFile::keepAllocator(std::unique_ptr<TermPool> allocator) {
+  allocators_.push_back(std::move(allocator));
+  return allocators_.back().get();
+}
+
 LocalLabel* ObjectFile::createLocalLabel() {
   LocalLabel* label = nullptr;
   if (freeLabels_.empty()) {

@@ -6,6 +6,7 @@
 #include "cvxcgen/backend/lineNumberRecord.h"
 #include "cvxcgen/backend/localLabel.h"
 #include "cvxcgen/backend/tSegment.h"
+#include "cvxcgen/backend/termPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,11 @@ public:
   void retire(std::unique_ptr<TSegment> segment) { retired_.push_back(std::move(segment)); }
   std::pmr::memory_resource* pool() { return &pool_; }
 
+  // Read-only data allocators are handles of the compiler like entities: each lives, finished or
+  // not, as long as its object file. `openAllocators` counts those not yet finished.
+  TermPool* keepAllocator(std::unique_ptr<TermPool> allocator);
+  int& openAllocators() { return openAllocators_; }
+
 private:
   template <class T, class... Args> T* make(Args&&... args);
 
@@ -69,6 +75,8 @@ private:
   std::vector<TReferedEntity*> namedEntities_;
   std::vector<LocalLabel*> labelsInUse_; // in creation order
   std::vector<LocalLabel*> freeLabels_;
+  std::vector<std::unique_ptr<TermPool>> allocators_;
+  int openAllocators_ = 0;
   bool coffExtension_;
 };
 

@@ -35,8 +35,7 @@ void TSegment::emitDword(uint32_t value) {
 }
 
 void TSegment::emitWideString(std::u16string_view text) {
-  for (char16_t unit : text) emitWord(static_cast<uint16_t>(unit));
-  emitWord(0);
+  raw_.writeWideString(text);
 }
 
 void TSegment::truncate(uint32_t n) {

@@ -9,30 +9,21 @@
 
 namespace cvx::cgen {
 
-namespace {
-int openCount = 0;
-
-// Allocators live as long as the object file's other handles: until the compiler's run ends.
-std::vector<std::unique_ptr<TermPool>>& allocators() {
-  static std::vector<std::unique_ptr<TermPool>> all;
-  return all;
-}
-} // namespace
-
 TermPool::TermPool(ISegment* segment, TReferedEntity* entity) : segment_(segment), entity_(entity) {}
 
 TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
   return GEN_CreateROAllocatorRE(segment, nullptr);
 }
 
+// The allocator belongs to the current object file and goes with it.
 TermPool* TermPool::GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* entity) {
-  allocators().push_back(std::unique_ptr<TermPool>(new TermPool(segment, entity)));
-  ++openCount;
-  return allocators().back().get();
+  ObjectFile& file = currentObjectFile();
+  ++file.openAllocators();
+  return file.keepAllocator(std::unique_ptr<TermPool>(new TermPool(segment, entity)));
 }
 
 int TermPool::openAllocators() {
-  return openCount;
+  return hasCurrentObjectFile() ? currentObjectFile().openAllocators() : 0;
 }
 
 std::vector<std::byte>& TermPool::appendTarget() {
@@ -88,7 +79,7 @@ void TermPool::defineEntityHere() {
 void TermPool::putWideString(std::u16string_view text) {
   // Straight into the segment only when nothing else can be in the middle of writing to it and
   // this block holds no data that would have to come first.
-  if (openCount == 1 && fragments_.empty() && !writtenDirectly_) {
+  if (openAllocators() == 1 && fragments_.empty() && !writtenDirectly_) {
     backendAssert(!finished_, "read-only data added to a finished allocator");
     // The block starts here, so it is aligned here when asked.
     if (align_) segment_->alignDword();
@@ -117,7 +108,7 @@ TReferedEntity* TermPool::finish() {
     fragments_.clear();
   }
   finished_ = true;
-  --openCount;
+  --currentObjectFile().openAllocators();
   return entity_;
 }
 

@@ -84,6 +84,8 @@ TEST_F(textTablesTest, textsOutsideTheCodePageGetNamesOfTheirOwn) {
   EXPECT_EQ(first.substr(0, 7), u"$$stru$");
   EXPECT_EQ(first.substr(15), u"$\\u65E5\\\\$$");
   EXPECT_NE(first, second);
+  // An escape has four digits, leading zeros included.
+  EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\u0100a").substr(15), u"$\\u0100a$$");
   // A plain text spelling the escape keeps the plain prefix.
   EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\\u65E5").substr(0, 6), u"$$str$");
   allocator::_createString(u"\u65E5");
@@ -122,7 +124,7 @@ public:
 
 private:
   std::deque<cgen::TReferedEntity> entities_;
-  cgen::TReferedEntity* _string2Segment(std::u16string_view) override {
+  cgen::TReferedEntity* _string2Segment(std::u16string_view, std::uint32_t) override {
     handedOut.push_back(&entities_.emplace_back());
     return handedOut.back();
   }

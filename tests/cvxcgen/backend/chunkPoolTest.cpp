@@ -39,6 +39,34 @@ TEST(ChunkPool, SmallWritesNeverSplitAndStartANewChunk) {
   }
 }
 
+// A wide string is its units little-endian and a 0 unit, whether it fits the current chunk, starts
+// the pool (larger than a chunk or not) or has to continue in a new chunk.
+TEST(ChunkPool, AWideStringIsItsUnitsLittleEndianAndAZeroUnit) {
+  struct row {
+    uint32_t chunkSize;
+    int bytesBefore;
+    std::u16string text;
+    std::vector<uint8_t> expected; // after the bytes before, which are 0xEE
+  };
+  const std::vector<row> rows = {
+      {6, 0, u"\u0102A", {0x02, 0x01, 0x41, 0, 0, 0}},
+      {4, 0, u"\u0102A", {0x02, 0x01, 0x41, 0, 0, 0}},
+      {16, 0, u"", {0, 0}},
+      {16, 9, u"\uFFFEz", {0xFE, 0xFF, 0x7A, 0, 0, 0}},
+      {16, 12, u"ab", {0x61, 0, 0x62, 0, 0, 0}},
+      {8, 7, u"ab", {0x61, 0, 0x62, 0, 0, 0}},
+  };
+  for (const row& r : rows) {
+    TPool pool(r.chunkSize);
+    for (int i = 0; i < r.bytesBefore; ++i) pool.writeByte(0xEE);
+    pool.writeWideString(r.text);
+    std::vector<uint8_t> expected(r.bytesBefore, 0xEE);
+    expected.insert(expected.end(), r.expected.begin(), r.expected.end());
+    EXPECT_EQ(contents(pool), expected) << r.chunkSize << "/" << r.bytesBefore;
+    EXPECT_EQ(pool.size(), expected.size());
+  }
+}
+
 TEST(ChunkPool, BlockWriteFillsTheChunkAndContinues) {
   TPool pool(16);
   std::vector<std::byte> block(40);

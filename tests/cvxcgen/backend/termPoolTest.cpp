@@ -124,6 +124,24 @@ TEST_F(ReadOnlyData, AStringAfterEarlierDataKeepsThatData) {
   EXPECT_EQ(segmentBytes(*rdata), bytesOf({4, 3, 2, 1, 'z', 0, 0, 0}));
 }
 
+// An allocator belongs to its object file: one left open when a unit's object file is dropped
+// (a unit stopped by an error) neither lives on nor counts in the next file, whose only open
+// allocator writes its string at once again.
+TEST_F(ReadOnlyData, AnAllocatorLeftOpenGoesWithItsObjectFile) {
+  TermPool::GEN_CreateROAllocator(rdata)->putDword(1);
+  EXPECT_EQ(TermPool::openAllocators(), 1);
+  dropCurrentObjectFile();
+  EXPECT_EQ(TermPool::openAllocators(), 0);
+  objectFileFixture::SetUp();
+  ISegment* next = GEN_CreateSegment(".rdata", 0x40000040, 0);
+  readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(next);
+  EXPECT_EQ(TermPool::openAllocators(), 1);
+  block->putWideString(u"ok");
+  EXPECT_EQ(segmentBytes(*next), bytesOf({'o', 0, 'k', 0, 0, 0}));
+  block->finish();
+  EXPECT_EQ(TermPool::openAllocators(), 0);
+}
+
 TEST_F(ReadOnlyData, FinishingTwiceIsABrokenContract) {
   readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
   block->putByte(1);

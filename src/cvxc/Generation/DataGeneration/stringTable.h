@@ -33,24 +33,31 @@ public:
 
   // "$$<prefix>$<hash as %08X>$<text>$$".
   static std::u16string _getMangledNameRE(std::u16string_view prefix, std::u16string_view text);
+  // The same name into `name` (its old content replaced), for the text's HashValueString `hash`.
+  static void mangledNameInto(std::u16string& name, std::u16string_view prefix, std::u16string_view text,
+                              std::uint32_t hash);
 
 protected:
   stringTable() = default;
-  // Lays a new copy of the text in a section of its own at its public name.
-  virtual cgen::TReferedEntity* _string2Segment(std::u16string_view text);
-  cgen::TReferedEntity* layText(std::u16string_view prefix, std::u16string_view text, bool isSymbol);
+  // Lays a new copy of the text in a section of its own at its public name; `hash` is the text's
+  // HashValueString.
+  virtual cgen::TReferedEntity* _string2Segment(std::u16string_view text, std::uint32_t hash);
+  cgen::TReferedEntity* layText(std::u16string_view prefix, std::u16string_view text, std::uint32_t hash,
+                                bool isSymbol);
 
 private:
   // A table holds tens of thousands of texts, so an entry is two pointers: its text (a copy kept
-  // in the table's chunks, its length in the two code units before it) and its entity. The index
-  // is open addressing over entry numbers; entries are sorted only when they are enumerated.
+  // in the table's chunks, its hash and its length in the four code units before it) and its
+  // entity. The index is open addressing over entry numbers, by the run time's string hash (which
+  // the text's public name needs anyway); entries are sorted only when they are enumerated.
   struct entry {
     const char16_t* text;
     cgen::TReferedEntity* entity;
   };
   static std::u16string_view textOf(const entry& e);
+  static std::uint32_t hashOf(const entry& e);
   // The slot holding the text's entry number, or the empty slot where it belongs.
-  std::size_t slotOf(std::u16string_view text, std::size_t hash) const;
+  std::size_t slotOf(std::u16string_view text, std::uint32_t hash) const;
   void growIndex();
   // A copy of the units in the table's chunks, with `prefix` free units before it.
   char16_t* keep(std::u16string_view units, std::size_t prefix);
@@ -60,6 +67,7 @@ private:
   std::vector<std::unique_ptr<char16_t[]>> chunks_;
   std::size_t chunkFree_ = 0; // units left at the end of the last chunk
   char16_t* chunkNext_ = nullptr;
+  std::u16string name_; // the public name being made, kept to reuse its room
 };
 
 class symbolTable final : public stringTable {
@@ -67,7 +75,7 @@ public:
   static symbolTable* _create();
 
 protected:
-  cgen::TReferedEntity* _string2Segment(std::u16string_view text) override;
+  cgen::TReferedEntity* _string2Segment(std::u16string_view text, std::uint32_t hash) override;
 };
 
 } // namespace cvx::compiler::Generation
