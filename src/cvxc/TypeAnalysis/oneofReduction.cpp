@@ -63,12 +63,12 @@ isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eT
     result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, context, expected,
                                       std::move(result));
   else
-    name->setContextType(expected);
+    name->setContextType(undo, expected);
   if (const eTypeExpression* own = name->_tryGetType())
     result = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, own,
                                       std::move(result));
   else
-    name->setType(candidate->type);
+    name->setType(undo, candidate->type);
   if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
     name->variableTypes(candidate->parameters);
   name->resetMemberDeclaration(undo, candidate->declaration);

@@ -175,21 +175,31 @@ TEST_F(searchTest, searchScenarios) {
        "",
        {"c504 @40 The expression has type '::string', which is incompatible with the type '::integer64'"}},
   };
-  for (const row& r : rows) {
-    messageMgr::reset();
-    const eTypeExpression* x = meta(u"X");
-    if (*r.upperBoundOfX)
-      addUpper(x, t(std::u16string(r.upperBoundOfX, r.upperBoundOfX + std::strlen(r.upperBoundOfX))), 40);
-    std::vector<const eMemberDeclaration*> declarations;
-    std::uint32_t line = 20;
-    for (const char* name : r.candidateTypes)
-      declarations.push_back(declaration(u"p", line++, t(std::u16string(name, name + std::strlen(name)))));
-    const tci::oneof o = oneof(30, x, x, declarations);
-    tc::resolveIsle(tci::isle::working({o}, {info(x)}, {}));
-    const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
-    EXPECT_EQ(chosen ? text(chosen->info->_getType()) : "", r.chosen) << r.name;
-    EXPECT_EQ(diagnostics(), r.report) << r.name;
-  }
+  // The named term has a type of its own, or gets one from the candidate tried: a rejected
+  // candidate's type and context type must not stay behind for the next one.
+  for (const bool typed : {true, false})
+    for (const row& r : rows) {
+      SCOPED_TRACE(typed ? "named term typed" : "named term untyped");
+      messageMgr::reset();
+      const eTypeExpression* x = meta(u"X");
+      if (*r.upperBoundOfX)
+        addUpper(x, t(std::u16string(r.upperBoundOfX, r.upperBoundOfX + std::strlen(r.upperBoundOfX))), 40);
+      std::vector<const eMemberDeclaration*> declarations;
+      std::uint32_t line = 20;
+      for (const char* name : r.candidateTypes)
+        declarations.push_back(declaration(u"p", line++, t(std::u16string(name, name + std::strlen(name)))));
+      const tci::oneof o = oneof(30, x, typed ? x : nullptr, declarations);
+      tc::resolveIsle(tci::isle::working({o}, {info(x)}, {}));
+      const eMemberDeclaration* chosen = o.namedTerm->_tryGetMemberDeclaration();
+      EXPECT_EQ(chosen ? text(chosen->info->_getType()) : "", r.chosen) << r.name;
+      EXPECT_EQ(diagnostics(), r.report) << r.name;
+      if (typed) continue;
+      // Untyped, the term keeps the chosen candidate's type and the expected context, and
+      // nothing of a search that failed.
+      const eTypeExpression* type = o.namedTerm->_tryGetType();
+      EXPECT_EQ(type ? text(type) : "", r.chosen) << r.name;
+      EXPECT_EQ(o.namedTerm->_tryGetContextType(), *r.chosen ? x : nullptr) << r.name;
+    }
 }
 
 TEST_F(searchTest, aCandidateTriedAfterAFailedOneMeetsTheIsleAsItWas) {

@@ -148,6 +148,26 @@ void eNamedTermInfo::resetMemberDeclaration(eUndoSource& source, const eMemberDe
   source.addActionListener({&unbindListener, this});
 }
 
+void eNamedTermInfo::untypeListener(void* object, eUndoSource&) {
+  static_cast<eNamedTermInfo*>(object)->clearType();
+}
+
+void eNamedTermInfo::uncontextListener(void* object, eUndoSource&) {
+  static_cast<eNamedTermInfo*>(object)->clearContextType();
+}
+
+void eNamedTermInfo::setType(eUndoSource& source, const eTypeExpression* type) {
+  const bool wasEmpty = _tryGetType() == nullptr;
+  setType(type);
+  if (wasEmpty) source.addActionListener({&untypeListener, this});
+}
+
+void eNamedTermInfo::setContextType(eUndoSource& source, const eTypeExpression* type) {
+  const bool wasEmpty = _tryGetContextType() == nullptr;
+  setContextType(type);
+  if (wasEmpty) source.addActionListener({&uncontextListener, this});
+}
+
 typeSubstitution* eNamedTermInfo::_getTypeSubstitution() const {
   if (candidates_.size() == 1) return candidates_.get()[0]->substitution;
   if (_tryGetMemberDeclaration()) return typeSubstitution::null();

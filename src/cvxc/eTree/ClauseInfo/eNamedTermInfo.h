@@ -40,6 +40,12 @@ public:
   void setMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration);
   void resetMemberDeclaration(const eMemberDeclaration* declaration);
   void resetMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration);
+  // Tentative, on an empty field: undoing the source empties the field again. A field that holds
+  // a type already is left to setType's rules and nothing is registered.
+  void setType(eUndoSource& source, const eTypeExpression* type);
+  void setContextType(eUndoSource& source, const eTypeExpression* type);
+  using eTermInfo::setContextType;
+  using eTermInfo::setType;
   // The single candidate's substitution, the empty one once a declaration is chosen, else the
   // internal error "Not a unique typeSubst".
   typeSubstitution* _getTypeSubstitution() const;
@@ -58,6 +64,8 @@ public:
 
 private:
   static void unbindListener(void* object, eUndoSource& source);
+  static void untypeListener(void* object, eUndoSource& source);
+  static void uncontextListener(void* object, eUndoSource& source);
   const memberAndTypeInstance* mkMemberAndTypeInstance(const declSubst* candidate);
 
   bool isCalledViaThunk_ = false;

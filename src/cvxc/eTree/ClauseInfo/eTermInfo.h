@@ -114,6 +114,11 @@ public:
   std::u16string_view className() const override { return classNameText; }
   void dumpFields(eInfoDump& out) const override;
 
+protected:
+  // Empties the field again (a tentative setting taken back).
+  void clearType() { type_.clear(); }
+  void clearContextType() { contextType_.clear(); }
+
 private:
   // Pointers first, the small fields last: their bytes end the object, so that a subclass's own
   // small fields fill the rest of its last word (there are several term objects per source line).
