@@ -164,7 +164,8 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   // object selectors first, each list from its last element to its first. A piece settled since
   // its last reduction would be put back unchanged in front: such pieces wait in a run that goes
   // in front as one block before the next piece that is reduced for real.
-  const std::vector<tci::oneof> oneofs = std::move(i.oneofs);
+  // Taken over: a settled one-of moves to the result instead of being copied.
+  std::vector<tci::oneof> oneofs = std::move(i.oneofs);
   const eTypeMetaVariableInfoSet::set variables = std::move(i.variables);
   const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
   isle result = isle::working({}, {}, {});
@@ -212,11 +213,11 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
     settledOneofs.clear();
   };
   for (std::size_t k = oneofs.size(); k-- > 0;) {
-    const tci::oneof& o = oneofs[k];
+    tci::oneof& o = oneofs[k];
     if (result.isConflict()) break;
     if (reductionStamps::isSettledOneof(o)) {
       countReductionWork(settledPieceWork);
-      settledOneofs.push_back(o);
+      settledOneofs.push_back(std::move(o));
       continue;
     }
     countReductionWork(pieceWork);

@@ -51,6 +51,7 @@ template <class Visit> eTypeMetaVariableInfo* walkChain(eTypeMetaVariableInfo* s
 } // namespace
 
 void state::index(std::size_t slot) {
+  passes_[slot] = inIndex;
   for (eTypeMetaVariableInfo* stored : slots_[slot].variables) {
     eTypeMetaVariableInfo* effective = walkChain(stored, [&](eTypeMetaVariableInfo* v) { ++chains_[v]; });
     holders_[effective].push_back(holder{stored, slot});
@@ -80,6 +81,8 @@ void state::rebuild() {
   compact();
   holders_.clear();
   chains_.clear();
+  passes_.assign(slots_.size(), inIndex);
+  unindexed_.clear();
   for (std::size_t k = 0; k < slots_.size(); ++k) index(k);
 }
 
@@ -91,16 +94,41 @@ void state::startIndex() {
   logPosition_ = log.entries.size();
 }
 
+bool state::touches(std::size_t slot, const std::vector<eTypeMetaVariableInfo*>& variables) const {
+  const auto& stored = slots_[slot].variables;
+  return std::any_of(stored.begin(), stored.end(), [&](eTypeMetaVariableInfo* v) {
+    return std::find(variables.begin(), variables.end(), vs::_effective_var(v)) != variables.end();
+  });
+}
+
 void state::passOver(const std::vector<eTypeMetaVariableInfo*>& variables,
                      std::vector<std::size_t>& touched) {
-  for (std::size_t k = 0; k < slots_.size(); ++k) {
-    if (!live_[k]) continue;
-    const auto& stored = slots_[k].variables;
-    const bool touches = std::any_of(stored.begin(), stored.end(), [&](eTypeMetaVariableInfo* v) {
-      return std::find(variables.begin(), variables.end(), vs::_effective_var(v)) != variables.end();
-    });
-    if (touches) touched.push_back(k);
+  for (std::size_t k = 0; k < slots_.size(); ++k)
+    if (live_[k] && touches(k, variables)) touched.push_back(k);
+}
+
+void state::lookUp(const std::vector<eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched) {
+  sync();
+  for (eTypeMetaVariableInfo* v : variables) {
+    const auto found = holders_.find(v);
+    if (found == holders_.end()) continue;
+    for (const holder& h : found->second)
+      if (live_[h.slot] && vs::_effective_var(h.stored) == v) touched.push_back(h.slot);
   }
+  std::size_t kept = 0;
+  for (std::size_t slot : unindexed_) {
+    if (!live_[slot]) continue;
+    if (touches(slot, variables)) {
+      touched.push_back(slot);
+    } else if (++passes_[slot] >= passesBeforeIndex) {
+      index(slot);
+      continue;
+    }
+    unindexed_[kept++] = slot;
+  }
+  unindexed_.resize(kept);
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 }
 
 void state::sync() {
@@ -126,13 +154,13 @@ void state::put(isle i) {
       compact();
     return;
   }
-  sync();
   slots_.push_back(std::move(i));
   live_.push_back(1);
   ++liveCount_;
-  index(slots_.size() - 1);
+  passes_.push_back(0);
+  unindexed_.push_back(slots_.size() - 1);
   // Taken isles leave holes; past a half the slots are compacted.
-  if (slots_.size() > 2 * liveCount_ + 64) rebuild();
+  if (slots_.size() > 2 * liveCount_ + 64) startIndex();
 }
 
 isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s) {
@@ -146,23 +174,15 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
     // A small state: passing over its isles costs less than keeping an index.
     s.passOver(variables, touched);
   } else {
-    s.sync();
-    for (eTypeMetaVariableInfo* v : variables) {
-      const auto found = s.holders_.find(v);
-      if (found == s.holders_.end()) continue;
-      for (const state::holder& h : found->second)
-        if (s.live_[h.slot] && vs::_effective_var(h.stored) == v) touched.push_back(h.slot);
-    }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    s.lookUp(variables, touched);
   }
   // The oldest first, each merged in front of what the newer ones built.
   for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), built);
   typeConstraint::countReductionWork(built);
   for (std::size_t slot : touched) {
-    if (s.indexed_)
-      s.forgetChains(slot);
-    else
+    if (s.indexed_) {
+      if (s.passes_[slot] == state::inIndex) s.forgetChains(slot);
+    } else
       s.storedVariables_ -= s.slots_[slot].variables.size();
     s.slots_[slot] = isle{};
     s.live_[slot] = 0;

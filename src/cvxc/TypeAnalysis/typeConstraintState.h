@@ -22,7 +22,10 @@ using typeConstraintIsle::literalSubtype;
 // more isles or variables than that suits, it keeps an index from the end of each isle
 // variable's chain of bindings to the isles that hold it, so that a constraint finds the isles it
 // touches without passing over the others. The log of bindings between meta-variables keeps the
-// index exact: a chain that changed under a resting isle has the index rebuilt.
+// index exact: a chain that changed under a resting isle has the index rebuilt. An isle put back
+// enters the index only after look-ups have passed over it a few times: one that the next
+// constraints take out again (the isle that grows with every conjunct of a chain) is never
+// indexed and forgotten, which would cost far more than the passes.
 class state {
 public:
   state();
@@ -43,6 +46,9 @@ private:
   // Past these the state keeps its index.
   static constexpr std::size_t smallStateIsles = 8;
   static constexpr std::size_t smallStateVariables = 64;
+  // The look-ups that pass over an isle before it enters the index.
+  static constexpr std::uint8_t passesBeforeIndex = 8;
+  static constexpr std::uint8_t inIndex = 0xFF;
   void put(isle i);
   // Drops the holes that taken isles left.
   void compact();
@@ -51,6 +57,10 @@ private:
   // The live slots with a variable whose effective variable is one of the given ones.
   void passOver(const std::vector<eTree::eTypeMetaVariableInfo*>& variables,
                 std::vector<std::size_t>& touched);
+  bool touches(std::size_t slot, const std::vector<eTree::eTypeMetaVariableInfo*>& variables) const;
+  // The indexed slots the variables touch, then the slots not indexed yet (passed over; those
+  // passed over often enough join the index).
+  void lookUp(const std::vector<eTree::eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched);
   void index(std::size_t slot);
   void forgetChains(std::size_t slot);
   void rebuild();
@@ -59,6 +69,9 @@ private:
 
   std::vector<isle> slots_;
   std::vector<char> live_;
+  // Per slot, while the state keeps its index: inIndex, or the look-ups that passed over it.
+  std::vector<std::uint8_t> passes_;
+  std::vector<std::size_t> unindexed_; // the slots put back and not indexed yet (some taken since)
   std::size_t liveCount_ = 0;
   bool conflict_ = false; // the one live isle is a conflict
   bool indexed_ = false;

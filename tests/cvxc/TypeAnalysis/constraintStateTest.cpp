@@ -56,15 +56,22 @@ TEST_F(constraintStateTest, islesAreMergedByTheirVariables) {
 TEST_F(constraintStateTest, anIsleIsFoundThroughABindingMadeWhileItRested) {
   // A and B rest in isles of their own; then A is bound to B outside the state (as the typing
   // rules' own unifications do), so a constraint on B touches A's isle too. A small state passes
-  // over its isles; one with more resting isles (the padding) finds them through its index.
-  for (const std::size_t padding : {std::size_t{0}, std::size_t{12}}) {
-    SCOPED_TRACE(padding);
-    const auto padded = [&] {
-      tcst::state s;
-      for (std::size_t k = 0; k < padding; ++k)
+  // over its isles; one with more resting isles (the padding) finds a newly put isle by passing
+  // over it, and one that later constraints passed over often (the isles added after) through
+  // its index.
+  struct row {
+    std::size_t padding; // isles before
+    std::size_t later;   // isles after, each a look-up that passes over the others
+  };
+  for (const row r : {row{0, 0}, row{12, 0}, row{12, 10}}) {
+    const std::size_t padding = r.padding + r.later;
+    SCOPED_TRACE(std::to_string(r.padding) + " before, " + std::to_string(r.later) + " after");
+    const auto pad = [&](tcst::state s, std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k)
         s = tcst::addSubtype_cursor(w().fx.at(9), meta(u"P"), t(u"real"), s);
       return s;
     };
+    const auto padded = [&] { return pad(tcst::state{}, r.padding); };
     const eTypeExpression* a = meta(u"A");
     const eTypeExpression* b = meta(u"B");
     const eTypeExpression* c = meta(u"C");
@@ -72,12 +79,13 @@ TEST_F(constraintStateTest, anIsleIsFoundThroughABindingMadeWhileItRested) {
     s = tcst::addSubtype_cursor(w().fx.at(1), a, t(u"real"), s);
     s = tcst::addSubtype_cursor(w().fx.at(2), c, t(u"real"), s);
     s = tcst::addSubtype_cursor(w().fx.at(3), b, t(u"real"), s);
+    s = pad(std::move(s), r.later);
     ASSERT_EQ(s.isles().size(), padding + 3);
     ASSERT_TRUE(typeUnification::tryUnify(a, b));
     s = tcst::addSubtype_cursor(w().fx.at(4), b, t(u"integer"), s);
     ASSERT_EQ(s.isles().size(), padding + 2);
     EXPECT_EQ(s.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(b)}));
-    EXPECT_EQ(s.isles()[1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
+    EXPECT_EQ(s.isles()[r.later + 1].variables, (eTypeMetaVariableInfoSet::set{info(c)}));
     // Undone, the binding leaves A to itself: a constraint on A finds A's isle alone.
     tcst::state t2 = padded();
     t2 = tcst::addSubtype_cursor(w().fx.at(1), meta(u"D"), t(u"real"), t2);
@@ -85,6 +93,7 @@ TEST_F(constraintStateTest, anIsleIsFoundThroughABindingMadeWhileItRested) {
     const eTypeExpression* f = meta(u"F");
     t2 = tcst::addSubtype_cursor(w().fx.at(2), e, t(u"real"), t2);
     t2 = tcst::addSubtype_cursor(w().fx.at(3), f, t(u"real"), t2);
+    t2 = pad(std::move(t2), r.later);
     {
       eUndoSource trial;
       ASSERT_TRUE(typeUnification::tryUnify(trial, e, f).has_value());
