@@ -17,8 +17,6 @@ public:
   // The host path of a file in the directory (a name in the compiler's form, with or without
   // the directory); none when it cannot live on this host.
   std::optional<std::string> hostPathOf(const std::u16string& fileName) const;
-  // Whether a regular file (not a directory) exists there.
-  bool isRegularFile(const std::u16string& fileName) const;
 
 private:
   std::optional<std::string> hostDirectory_;

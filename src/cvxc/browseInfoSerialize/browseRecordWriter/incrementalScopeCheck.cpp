@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cvx::compiler::browseInfoSerialize {
@@ -66,18 +67,21 @@ bool incrementalScopeCheck::isHeadChanged(const std::vector<std::uint8_t>& head,
   }
 }
 
+incrementalScopeCheck::incrementalScopeCheck(std::u16string outputPath)
+    : outputPath_(std::move(outputPath)), directory_(outputPath_),
+      tableName_(_getScopeInfoFileName(outputPath_)), tablePath_(directory_.hostPathOf(tableName_)) {}
+
 browseScopesInfoFile::result incrementalScopeCheck::checkInScopesTable(const std::u16string& scopeName,
                                                                        std::uint8_t scopeKind,
                                                                        std::uint64_t timeStamp,
                                                                        std::uint32_t fingerprint) {
   if (!table_) {
-    const std::u16string tableName = _getScopeInfoFileName(outputPath_);
-    if (!directory_.isRegularFile(tableName)) return browseScopesInfoFile::result::noinfo;
-    guardFileOperation_dt(tableName, [&] {
+    struct stat status {};
+    if (!tablePath_ || ::stat(tablePath_->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+      return browseScopesInfoFile::result::noinfo;
+    guardFileOperation_dt(tableName_, [&] {
       try {
-        std::optional<std::string> path = directory_.hostPathOf(tableName);
-        if (!path) return false;
-        table_ = browseScopesInfoFile::readHostFile(*path);
+        table_ = browseScopesInfoFile::readHostFile(*tablePath_);
         return true;
       } catch (const std::exception&) {
         return false;

@@ -18,8 +18,7 @@ namespace cvx::compiler::browseInfoSerialize {
 
 class incrementalScopeCheck {
 public:
-  explicit incrementalScopeCheck(std::u16string outputPath)
-      : outputPath_(std::move(outputPath)), directory_(outputPath_) {}
+  explicit incrementalScopeCheck(std::u16string outputPath);
 
   const scopeDirectory& directory() const { return directory_; }
 
@@ -36,6 +35,10 @@ private:
 
   std::u16string outputPath_;
   scopeDirectory directory_;
+  // The all-scopes table's name and host path, made once: until the table is read, every
+  // interface and class scope looks for it again.
+  std::u16string tableName_;
+  std::optional<std::string> tablePath_;
   std::optional<browseScopesInfoFile> table_;
 };
 
