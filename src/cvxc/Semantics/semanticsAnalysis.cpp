@@ -14,6 +14,7 @@
 #include "cvxc/Semantics/semanticCalculate.h"
 #include "cvxc/Semantics/semanticChecks.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTools/eCursors.h"
 #include "cvxc/eTree/eTools/eToolsTexts.h"
@@ -91,8 +92,13 @@ bool step02_failIfFatalErrorOrInterfaceRecursion(phase4Context& context, bool im
 }
 
 bool step03(phase4Context& context, bool implementationsRun) {
-  if (!scopeLinker::link_Domains(context, implementationsRun)) return false;
-  scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
+  {
+    // The declarations of a scope name the same domains again and again, and no domain enters a
+    // scope unannounced while they are linked: the answers for domains are kept.
+    const eTree::lookUpMemo::window keepDomainAnswers(eTree::lookUpMemo::questions::domains);
+    if (!scopeLinker::link_Domains(context, implementationsRun)) return false;
+    scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
+  }
   if (!implementationsRun) scopeQualifiers::copyPredicatesFrom_eCompilationUnit(context.unit);
   semanticCalculate::attributesSemantic_eCompilationUnit(context, implementationsRun);
   semanticCalculate::constantsSemantic_eCompilationUnit(context, implementationsRun);

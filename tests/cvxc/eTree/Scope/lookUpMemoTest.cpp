@@ -1,13 +1,14 @@
 // Look-ups inside a window that keeps their answers: questions that differ in arity or kind are
-// answered apart, a member declared or a scope opened inside the window is seen by the next
-// look-up, and whoever watched the declarations before the window still hears of them, during it
-// and after it.
+// answered apart, a window for domains keeps nothing else, a member declared or a scope opened inside the
+// window is seen by the next look-up, and whoever watched the declarations before the window still hears of
+// them, during it and after it.
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 
 #include "cvxc/eTree/Scope/declarationWatch.h"
 #include "scopeFixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace cvx::compiler::eTree::testing {
@@ -65,6 +66,33 @@ TEST_F(lookUpMemoTest, AMemberDeclaredOrAScopeOpenedInTheWindowIsSeen) {
   user->_scopeSupport()->addOpenedScope(ref(c));
   EXPECT_EQ(lookUp(user, use(u"p", 1, eScope::lookUpKind::nodomainAny(), false)),
             (members{elsewhere, first, second}));
+}
+
+// A window for domains keeps no answer for another member: those may still enter a scope
+// unannounced (a delayed predicate). A window opened inside another keeps what the outer one keeps.
+TEST_F(lookUpMemoTest, AWindowForDomainsKeepsOnlyTheAnswersForDomains) {
+  using Q = lookUpMemo::questions;
+  struct row {
+    std::vector<Q> windows; // outermost first
+    bool domain, other;
+  };
+  const row rows[] = {
+      {{}, false, false},
+      {{Q::all}, true, true},
+      {{Q::domains}, true, false},
+      {{Q::domains, Q::all}, true, false},
+      {{Q::all, Q::domains}, true, true},
+  };
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    std::vector<std::unique_ptr<lookUpMemo::window>> open;
+    for (Q kept : rows[k].windows) open.push_back(std::make_unique<lookUpMemo::window>(kept));
+    EXPECT_EQ(lookUpMemo::keepsAnswersOf(use(u"d", 0, eScope::lookUpKind::domain())), rows[k].domain)
+        << "row " << k;
+    EXPECT_EQ(lookUpMemo::keepsAnswersOf(use(u"p", 1)), rows[k].other) << "row " << k;
+    EXPECT_EQ(lookUpMemo::keepsAnswersOf(use(u"c", 0, eScope::lookUpKind::constant())), rows[k].other)
+        << "row " << k;
+    while (!open.empty()) open.pop_back();
+  }
 }
 
 TEST_F(lookUpMemoTest, TheEarlierWatcherHearsOfDeclarationsDuringAndAfterTheWindow) {

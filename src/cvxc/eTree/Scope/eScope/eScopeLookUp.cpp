@@ -341,7 +341,7 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
 // substitution are kept and handed back to the same question; the result check, the only report
 // of a search that finds something, runs on them each time.
 declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i) {
-  if (t != typeSubstitution::null() || !lookUpMemo::isOpen()) return lookUpDS1(*this, t, i);
+  if (t != typeSubstitution::null() || !lookUpMemo::keepsAnswersOf(i)) return lookUpDS1(*this, t, i);
   if (const declSubstList* kept = lookUpMemo::find(this, i)) {
     scopeSupport::lookUpDS_checkResult(i, *kept);
     return *kept;

@@ -46,7 +46,7 @@ question questionOf(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
 
 class memo final : public declarationWatch::watcher {
 public:
-  explicit memo(declarationWatch::watcher* previous) : previous_(previous) {}
+  memo(declarationWatch::watcher* previous, questions kept) : previous_(previous), questions_(kept) {}
   void declared(eSymbol name) override {
     kept_.clear();
     if (previous_) previous_->declared(name);
@@ -56,10 +56,12 @@ public:
     if (previous_) previous_->lookUpsChanged();
   }
   declarationWatch::watcher* previous() const { return previous_; }
+  questions keptQuestions() const { return questions_; }
   std::unordered_map<question, declSubstList, questionHash>& kept() { return kept_; }
 
 private:
   declarationWatch::watcher* previous_;
+  questions questions_;
   std::unordered_map<question, declSubstList, questionHash> kept_;
 };
 
@@ -70,10 +72,10 @@ memo*& openMemo() {
 
 } // namespace
 
-window::window() {
+window::window(questions kept) {
   if (openMemo()) return;
   declarationWatch::watcher*& watching = declarationWatch::installed();
-  openMemo() = new memo(watching);
+  openMemo() = new memo(watching, kept);
   watching = openMemo();
   opened_ = true;
 }
@@ -91,6 +93,11 @@ window::~window() {
 bool isOpen() {
   memo* open = openMemo();
   return open && declarationWatch::installed() == open;
+}
+
+bool keepsAnswersOf(const eScope::lookUpIdent& i) {
+  if (!isOpen()) return false;
+  return openMemo()->keptQuestions() == questions::all || i.kind.kind == lookUpKind::Kind::domain;
 }
 
 const declSubstList* find(const eScopeSupport* scope, const eScope::lookUpIdent& i) {

@@ -14,10 +14,14 @@
 
 namespace cvx::compiler::eTree::lookUpMemo {
 
+// Which questions a window keeps the answers of: all, or only those for domains (while other
+// members may still enter the scopes, but no domain enters unannounced).
+enum class questions { all, domains };
+
 // Opens a window for its lifetime. A window opened while another is open adds nothing.
 class window {
 public:
-  window();
+  explicit window(questions kept = questions::all);
   ~window();
   window(const window&) = delete;
   window& operator=(const window&) = delete;
@@ -26,6 +30,8 @@ private:
   bool opened_ = false;
 };
 
+// Whether a window is open that keeps the answers of the question.
+bool keepsAnswersOf(const eScope::lookUpIdent& i);
 // Whether a window is open.
 bool isOpen();
 // The candidates kept for the question, or null.
