@@ -37,7 +37,7 @@ yText yTreeBuilder::copyText(std::u16string_view text) {
   // would leave padding up to the next node's alignment.
   auto* memory = static_cast<char16_t*>(arena_ ? arena_->allocateFromEnd(bytes, alignof(char16_t))
                                                : treeMemory().allocate(bytes, alignof(char16_t)));
-  std::memcpy(memory, text.data(), text.size() * sizeof(char16_t));
+  yTree::copyUnits(memory, text);
   return yText(memory, text.size());
 }
 

@@ -303,8 +303,9 @@ private:
                             text, shared);
   }
   // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
-  // run-wide one is), which spares a virtual call per node.
-  void* allocateNode(std::size_t bytes, std::size_t alignment) {
+  // run-wide one is), which spares a virtual call per node. Inline in every operation: a call per
+  // node cost more than taking the memory.
+  [[gnu::always_inline]] void* allocateNode(std::size_t bytes, std::size_t alignment) {
     return arena_ ? arena_->allocateDirect(bytes, alignment) : treeMemory().allocate(bytes, alignment);
   }
 

@@ -10,6 +10,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace cvx::compiler::yTree {
@@ -37,6 +38,19 @@ struct yCursor {
   friend bool operator==(const yCursor&, const yCursor&) = default;
 };
 using yText = std::u16string_view; // a text in the tree's memory, as long-lived as the tree
+
+// Copies a text into the tree's memory at `to` (room for exactly its units). The texts of names
+// and literals are a few units long, for which a call of memcpy costs more than the copy.
+inline void copyUnits(char16_t* to, std::u16string_view units) {
+  const char16_t* from = units.data();
+  std::size_t n = units.size();
+  for (; n >= 4; n -= 4, from += 4, to += 4) std::memcpy(to, from, 4 * sizeof(char16_t));
+  if (n >= 2) {
+    std::memcpy(to, from, 2 * sizeof(char16_t));
+    n -= 2, from += 2, to += 2;
+  }
+  if (n) *to = *from;
+}
 using ySymbol = runtime::Symbol;
 
 // Alternatives of a choice type derive from it and carry `static constexpr Kind tag`.

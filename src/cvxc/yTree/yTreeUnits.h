@@ -91,18 +91,6 @@ struct yName {
   }
 
 private:
-  // Copies a name's own units: most are a few units long, for which a call of memcpy costs more
-  // than the copy.
-  static void copyUnits(char16_t* to, std::u16string_view units) {
-    const char16_t* from = units.data();
-    std::size_t n = units.size();
-    for (; n >= 4; n -= 4, from += 4, to += 4) std::memcpy(to, from, 4 * sizeof(char16_t));
-    if (n >= 2) {
-      std::memcpy(to, from, 2 * sizeof(char16_t));
-      n -= 2, from += 2, to += 2;
-    }
-    if (n) *to = *from;
-  }
   friend class yNameText;
   friend class yInlineName;
   yName(const yCursor& position, ySymbol interned, std::uint32_t length, bool own)
@@ -123,7 +111,7 @@ public:
   // with it already knows).
   yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written, bool shared)
       : name_(position, interned, static_cast<std::uint32_t>(written.size()), !shared) {
-    if (!shared) yName::copyUnits(const_cast<char16_t*>(name_.ownUnits()), written);
+    if (!shared) copyUnits(const_cast<char16_t*>(name_.ownUnits()), written);
   }
   yInlineName(const yInlineName&) = delete;
   yInlineName& operator=(const yInlineName&) = delete;
