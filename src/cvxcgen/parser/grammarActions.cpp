@@ -78,12 +78,12 @@ ParseSession::arity(bool function, const Value& number, const Value& ellipsis) {
 
 Value ParseSession::withAttributes(const Value& definition, const Value& attributes) {
   Value v = definition;
-  v.attributes = static_cast<const yListCell*>(attributes.node);
+  v.last = const_cast<yListCell*>(static_cast<const yListCell*>(attributes.node));
   return v;
 }
 
 yList<cvx::compiler::yTree::yTerm> ParseSession::attributesOf(const Value& v) const {
-  return yList<cvx::compiler::yTree::yTerm>(v.attributes);
+  return yList<cvx::compiler::yTree::yTerm>(v.last);
 }
 
 } // namespace cvx::cgen::parser

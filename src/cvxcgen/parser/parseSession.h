@@ -87,8 +87,9 @@ struct TokenSymbol {
 // cell); a numeric domain definition also carries its attribute list.
 struct Value {
   const void* node = nullptr;
+  // A list's last cell. A numeric domain definition, which is no list, keeps its attribute list
+  // here instead (withAttributes): an entry of the driver's stack stays 32 bytes.
   yListCell* last = nullptr;
-  const yListCell* attributes = nullptr;
 
   Value() = default;
   template <class T> Value(const T* n) : node(n) {}
@@ -214,7 +215,6 @@ private:
   [[gnu::always_inline]] static void fill(StackEntry& e, int state, const Value& value, Span span) {
     e.value.node = value.node;
     e.value.last = value.last;
-    e.value.attributes = value.attributes;
     e.span.start = span.start;
     e.span.end = span.end;
     e.span.isPresent = span.isPresent;
