@@ -150,6 +150,42 @@ TEST_F(viWriters, linesComeFromCursorsWhenLineNumbersAreOn) {
   GEN_Initiate(generatorSettings{});
 }
 
+// The writers that bind or use a variable tell its keeper at the index of their instruction, both
+// for a keeper of a final class (called directly) and through the interface.
+TEST_F(viWriters, keepersHearOfTheirBindingsAndUsesAtTheInstructionsIndex) {
+  struct recordingKeeper final : placeKeeper_interface {
+    std::vector<std::pair<char, uint32_t>> heard; // 'b' binding, 'u' use
+    placeKeeper::place getPlace() const override { return placeKeeper::stack{-4}; }
+    uint32_t gen_GetUseCount() const override { return 0; }
+    std::u16string gen_GetName() const override { return u"V"; }
+    void gen_SetRegisterPlace(uint32_t) override {}
+    void gen_SetEndVisibilityPC(uint32_t) override {}
+    void storeBinding(uint32_t index) override { heard.push_back({'b', index}); }
+    void storeUsage(uint32_t index) override { heard.push_back({'u', index}); }
+  } own, viaInterface;
+  placeKeeper_interface* base = &viaInterface;
+  VI_Code_EffAddr(0);
+  VI_Code_AssignVar(int32, &own, 0);
+  VI_Code_AssignVar(int32, base, 0);
+  VI_Code_Variable(int32, &own);
+  VI_Code_Variable_cursor(int32, base, 0);
+  VI_Code_VarAddr(&own);
+  VI_Code_SaveESP(base);
+  using heardList = std::vector<std::pair<char, uint32_t>>;
+  EXPECT_EQ(own.heard, (heardList{{'b', 1}, {'u', 3}, {'u', 5}}));
+  EXPECT_EQ(viaInterface.heard, (heardList{{'b', 2}, {'u', 4}, {'b', 6}}));
+  std::span<virtualInstructionRecord> records = viBufferedRecords();
+  ASSERT_EQ(records.size(), 7u);
+  const std::pair<viOpcode, placeKeeper_interface*> expected[] = {
+      {viOpcode::assignvar, &own}, {viOpcode::assignvar, base}, {viOpcode::variable, &own},
+      {viOpcode::variable, base},  {viOpcode::varaddr, &own},   {viOpcode::saveesp, base}};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(records[i + 1].opcode, expected[i].first) << i;
+    int n = expected[i].first == viOpcode::assignvar || expected[i].first == viOpcode::variable ? 2 : 1;
+    EXPECT_EQ(records[i + 1].variable(n), expected[i].second) << i;
+  }
+}
+
 TEST_F(viWriters, theBufferDoublesAndKeepsItsRecords) {
   uint32_t capacity = VI_GetCapacity();
   for (uint32_t i = 0; i <= capacity; ++i) VI_Code_EffAddr(static_cast<int32_t>(i));
