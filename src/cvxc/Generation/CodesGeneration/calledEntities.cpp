@@ -79,9 +79,11 @@ cgen::TReferedEntity* _getCalledEntityActualRE(const eMemberDeclaration* member,
 ePredicateInfo* _getActualPredicateInfoForClause(const eMemberDeclaration* member,
                                                  eClassImplementation* implementation) {
   ePredicateInfo* predicate = eTools::_getPredicateInfo(member);
+  // Most predicates belong to no interface: they are answered before the implementation's class
+  // is asked for.
+  if (!predicate->_tryGetPredicateOwnerInterface()) return predicate;
   auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
-  if (scope && predicate->_tryGetPredicateOwnerInterface() &&
-      scope->isSupportedPredicateImplemented(predicate))
+  if (scope && scope->isSupportedPredicateImplemented(predicate))
     return scope->_getInfoForImplementedInterfacePredicate(member);
   return predicate;
 }

@@ -164,6 +164,15 @@ void variablesManagement::calculateHeadArguments(const genTools::calledTypePrope
 }
 
 void variablesManagement::placeSharingChain(variableInfo* variable) {
+  // A chain of two, whose second shares no slot (an alternative's variable on the provider's
+  // slot, the usual chain): the rule below without its list.
+  if (variableInfo* provider = variable->sharedVariableOpt; !provider->sharedVariableOpt) {
+    if (needsNoVariableAllocation(variable)) return;
+    if (!needsNoVariableAllocation(provider)) assignNewPlace(provider, stackSizeOf(provider));
+    variable->setPlace(provider->getPlace());
+    if (auto* debug = variable->_needs2DebugInfo()) debug->offsetsFromFunctor({});
+    return;
+  }
   std::vector<variableInfo*>& sharing = sharingChain_;
   sharing.clear();
   variableInfo* current = variable;
@@ -220,8 +229,7 @@ void variablesManagement::calculateVariables(eClauseInfo& clause,
 
 // --- Branches ----------------------------------------------------------------------------------
 
-void variablesManagement::enterBranch_internal(branch::branchKind kind) {
-  if (!branchFacilityOn_) return;
+void variablesManagement::enterFirstOrNewBranch(branch::branchKind kind) {
   branch* made;
   if (branchesInUse_ < branches_.size()) {
     made = branches_[branchesInUse_].get();

@@ -105,7 +105,20 @@ private:
     const void* context;
   };
 
-  void enterBranch_internal(branch::branchKind kind);
+  // Inline while a branch of an earlier clause is at hand to renew under the current branch (all
+  // but a clause's first branch, once the first clauses are done); out of line otherwise.
+  void enterBranch_internal(branch::branchKind kind) {
+    if (!branchFacilityOn_) return;
+    if (current_ && branchesInUse_ < branches_.size()) [[likely]] {
+      branch* made = branches_[branchesInUse_++].get();
+      made->renew(kind, current_);
+      current_->addChild(made);
+      current_ = made;
+      return;
+    }
+    enterFirstOrNewBranch(kind);
+  }
+  void enterFirstOrNewBranch(branch::branchKind kind);
   static eTree::eSymbol thisSymbol();
   [[noreturn]] static void noCurrentBranch(std::u16string_view operation);
   const eTree::eLocation* createTemporary(std::uint32_t size, const eTree::eTypeExpression* type);
