@@ -189,10 +189,17 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   // position) before the first; never above the top.
   StackEntry* lastReduced = base;
   int state = 0;
-  // Pointers, not sizes: a size is a division by the entry's size on every step.
-  auto full = [&] { return top >= base + (stackLimit - 1); };
-  // A new top entry (its fields are filled by the caller).
-  auto grow = [&]() -> StackEntry* {
+  // The terminal column of the lookahead, taken once per token read (valid while
+  // haveLookahead_).
+  int lookaheadColumn = -1;
+  // Pointers, not sizes: a size is a division by the entry's size on every step. Below `edge` a
+  // push needs neither more room nor the depth check, which one comparison tells.
+  auto edgeOf = [&] { return std::min(room - 1, base + (stackLimit - 1)); };
+  StackEntry* edge = edgeOf();
+  // At the edge: false when the stack is as deep as it may grow (the caller reports it), else
+  // room for one more entry, the stack enlarged when it has none.
+  auto roomForOne = [&]() -> bool {
+    if (top >= base + (stackLimit - 1)) return false;
     if (top + 1 == room) {
       const std::ptrdiff_t index = top - base, reducedIndex = lastReduced - base;
       stack_.setTop(top);
@@ -202,7 +209,8 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       lastReduced = base + reducedIndex;
       room = base + stack_.capacity();
     }
-    return ++top;
+    edge = edgeOf();
+    return true;
   };
   for (;;) {
     const StateRow& row = stateRows[state];
@@ -217,18 +225,18 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         int code = nextToken();
         if (code < 0) code = 0;
         lookahead_ = code;
+        lookaheadColumn = columnOfToken(code);
         haveLookahead_ = true;
       }
-      int column = columnOfToken(lookahead_);
-      int entry = column >= 0 ? actionAt(state, column) : explicitError;
+      int entry = lookaheadColumn >= 0 ? actionAt(state, lookaheadColumn) : explicitError;
       if (entry > 0) {
         // shift
-        if (full()) {
+        if (top >= edge && !roomForOne()) {
           messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
           return nullptr;
         }
         state = entry - 1;
-        fill(*grow(), state, Value(currentToken_), spanOf(*currentToken_));
+        fill(*++top, state, Value(currentToken_), spanOf(*currentToken_));
         haveLookahead_ = false;
         if (errorFlag_ > 0) --errorFlag_;
         continue;
@@ -261,12 +269,12 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         if (top == base) return nullptr;
         --top;
       }
-      if (full()) {
+      if (top >= edge && !roomForOne()) {
         messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_->start));
         return nullptr;
       }
       state = actionAt(top->state, errorColumn) - 1;
-      fill(*grow(), state, reducedLast.value, reducedLast.span);
+      fill(*++top, state, reducedLast.value, reducedLast.span);
       lastReduced = top;
       continue;
     }
@@ -289,11 +297,11 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     if (reduced.hasAction) runAction(rule, result, position, rhs);
     top -= k;
     state = gotoState(top->state, reduced.lhs);
-    if (full()) {
+    if (top >= edge && !roomForOne()) {
       messages_.cSyntaxErrorStackOverflow(pointAt(currentToken_ ? currentToken_->start : 0));
       return nullptr;
     }
-    fill(*grow(), state, result, position);
+    fill(*++top, state, result, position);
     lastReduced = top;
   }
 }

@@ -161,4 +161,21 @@ TEST(SyntaxErrors, NestingBeyondTheStackBoundIsReportedOnce) {
   EXPECT_NE(outcome.messages[0].find("c158 Overflow during syntax parse"), std::string::npos);
 }
 
+// The bound itself: the deepest nesting that parses and one level more, so that the depth check
+// and the stack's growth cannot drift by an entry.
+TEST(SyntaxErrors, TheNestingBoundLiesBetweenTwoDepths) {
+  struct Case {
+    int depth;
+    bool parses;
+  } cases[] = {{99993, true}, {99994, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const std::string source =
+        "goal X = " + std::string(c.depth, '(') + "1" + std::string(c.depth, ')') + ".\n";
+    auto outcome = parseForTest(source);
+    EXPECT_EQ(outcome.hasTree, c.parses);
+    EXPECT_EQ(outcome.messages.size(), c.parses ? 0u : 1u);
+  }
+}
+
 } // namespace
