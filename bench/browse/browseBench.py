@@ -3,10 +3,10 @@
 processor time that /DEBug:FULL adds to a syntax-only run and to a full run, against the time of
 the syntax-only run itself (phase 1 and 2; the goal for phase 17 is at most 0.3 of phase 1), then
 an unchanged second run, which must write no interface or class scope file (goal: at most 0.1 of
-phase 1), and the scope-file bytes per source line. Best of three runs each. Not a test: it
-reports, it does not judge.
+phase 1), and the scope-file bytes per source line. Best of RUNS runs each (more runs give
+steadier figures on a loaded machine). Not a test: it reports, it does not judge.
 
-  bench/browse/browseBench.py [CVXC [CLASSES]]   (default build/host/src/cvxc/cvxc, 1000)"""
+  bench/browse/browseBench.py [CVXC [CLASSES [RUNS]]]   (default build/host/src/cvxc/cvxc, 1000, 3)"""
 import os
 import resource
 import shutil
@@ -51,9 +51,12 @@ def cpu_seconds(cvxc, work, *args):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
+RUNS = 3
+
+
 def best(cvxc, work, *args, prepare=None):
     times = []
-    for _ in range(3):
+    for _ in range(RUNS):
         if prepare:
             prepare()
         times.append(cpu_seconds(cvxc, work, *args))
@@ -63,6 +66,8 @@ def best(cvxc, work, *args, prepare=None):
 def main():
     cvxc = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/host/src/cvxc/cvxc"))
     classes = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    global RUNS
+    RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else RUNS
     work = tempfile.mkdtemp(prefix="cvx-browse-bench-")
     try:
         text = source(classes)

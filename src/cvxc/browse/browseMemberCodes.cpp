@@ -171,6 +171,8 @@ bool isInternalOrRetiredMember(const eMemberDeclaration* member) {
 }
 
 std::u16string _transformName_IfInternal(std::u16string name) {
+  // accelerate the common case: internal names start with "$"
+  if (name.empty() || name.front() != u'$') return name;
   if (name == u"$integerUnsignedLiteral") return u"unsigned";
   if (name == u"$integerUnsigned64Literal") return u"unsigned64";
   if (name == u"$symbolStringLiteral") return u"string";

@@ -9,6 +9,7 @@
 #include "cvxc/recordStreaming/recordStreamTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -50,8 +51,16 @@ public:
   // measured last when that is `text` (the common case, no look-up), else found or added here.
   // Adding the 65,535th distinct string raises recordRangeError.
   std::uint16_t stringIdentifier(std::size_t index, const std::u16string& text);
+  // Texts compared as whole blocks of memory (the standard comparison goes unit by unit).
+  struct sameText {
+    bool operator()(const std::u16string& a, const std::u16string& b) const {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+  };
+  using stringTableMap =
+      std::unordered_map<std::u16string, std::uint16_t, std::hash<std::u16string>, sameText>;
   // The table, in no particular order.
-  const std::unordered_map<std::u16string, std::uint16_t>& stringTable() const { return identifiers_; }
+  const stringTableMap& stringTable() const { return identifiers_; }
 
   std::uint32_t plainRecordLength() const { return lastLength_; }
   nestedRecordMeasure nestedRecordData() const { return {nestedStart_, headEnd_, lastLength_}; }
@@ -70,7 +79,7 @@ private:
   // The distinct non-empty strings of a stream with string table and their identifiers 1, 2, ...
   // in the order they were met; a stream that would need more identifiers than 16 bits hold is
   // refused here, before anything is written.
-  std::unordered_map<std::u16string, std::uint16_t> identifiers_;
+  stringTableMap identifiers_;
   // The strings of the record measured last, in order (entries of identifiers_, which stay put).
   std::vector<const tableEntry*> recordStrings_;
 };
