@@ -47,7 +47,7 @@ void recordLengthCounter::writeString(const std::u16string& text) {
 }
 
 std::uint16_t recordLengthCounter::stringIdentifier(std::size_t index, const std::u16string& text) {
-  if (index < recordStrings_.size() && recordStrings_[index]->first == text)
+  if (index < recordStrings_.size() && sameText()(recordStrings_[index]->first, text))
     return recordStrings_[index]->second;
   return identify(text).second;
 }
