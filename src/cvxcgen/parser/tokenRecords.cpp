@@ -8,14 +8,12 @@
 namespace cvx::cgen::parser {
 namespace {
 
+constexpr char16_t nothing[] = u"";
+// What a freed slot holds.
+constexpr TokenRecord poisoned{TokenRecord::recycledKind, 0, nothing, {}, 0, 0};
+
 void poison(TokenRecord& r) {
-  static constexpr char16_t nothing[] = u"";
-  r.kind = TokenRecord::recycledKind;
-  r.symbolLength = 0;
-  r.symbol = nothing;
-  r.text = {};
-  r.start = 0;
-  r.end = 0;
+  r = poisoned;
 }
 
 } // namespace
@@ -64,22 +62,24 @@ void TokenRecords::mark(const void* p) {
 }
 
 void TokenRecords::sweep() {
-  // The free stack and its count in locals: stores into a record could otherwise be taken to
-  // change them, and they would be read again for every slot.
+  // The free stack, its count and the block's slots in locals: stores into a record could
+  // otherwise be taken to change them, and they would be read again for every slot.
   TokenRecord** const freeSlots = free_.get();
   std::size_t freeCount = 0;
   std::size_t live = 0;
   for (std::size_t k = blocks_.size(); k-- > 0;) {
-    Block& b = blocks_[k];
+    const Block& b = blocks_[k];
     const bool* marked = b.marked.get();
+    TokenRecord* const records = b.records;
     for (std::size_t i = b.count; i-- > 0;) {
       if (marked[i]) {
         ++live;
         continue;
       }
-      TokenRecord& r = b.records[i];
-      if (!r.recycled()) poison(r);
-      freeSlots[freeCount++] = &r;
+      // Nearly every slot was taken since the last sweep: it is poisoned without asking whether
+      // it already is (poisoning twice leaves the same record).
+      poison(records[i]);
+      freeSlots[freeCount++] = records + i;
     }
   }
   freeCount_ = freeCount;
