@@ -170,10 +170,15 @@ void commonPass::analyseFactUsage() {
     const bool read = isFactUsed(fact);
     const bool set = isFactAsserted(fact);
     if (read && set) continue;
-    const std::u16string text = eTools::_member2Message(member);
-    messageMgr::warning(fact->_getCursor(), read  ? message::notassigned(u"fact", text)
-                                            : set ? message::unreferencedentity(u"fact", text)
-                                                  : message::unusedentity(u"fact", text));
+    const message::messageKind kind = read  ? message::messageKind::notassigned
+                                      : set ? message::messageKind::unreferencedentity
+                                            : message::messageKind::unusedentity;
+    messageMgr::warningMadeWhenKept(fact->_getCursor(), kind, [&] {
+      const std::u16string text = eTools::_member2Message(member);
+      return read  ? message::notassigned(u"fact", text)
+             : set ? message::unreferencedentity(u"fact", text)
+                   : message::unusedentity(u"fact", text);
+    });
   }
 }
 

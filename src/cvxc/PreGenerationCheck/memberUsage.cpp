@@ -104,8 +104,9 @@ void commonPass::processLocalConstant(const eMemberDeclaration* member) {
     visitorcontext_ = outer;
   }
   if (constant->_getUsed() != used)
-    messageMgr::warning(constant->_getCursor(),
-                        message::unusedentity(u"local constant", eTools::_localMember2Message(member)));
+    messageMgr::warningMadeWhenKept(constant->_getCursor(), message::messageKind::unusedentity, [&] {
+      return message::unusedentity(u"local constant", eTools::_localMember2Message(member));
+    });
 }
 
 void commonPass::analyseLocalPredicatesUsage() {
@@ -124,13 +125,12 @@ void commonPass::analyseLocalPredicatesUsage() {
 void commonPass::maybeReport_unusedPredicateOrProperty(ePredicateInfo* predicate, const eClauseInfo* clause) {
   predicate->setUsed(eMemberInfo::isUsedState::unusedstate);
   if (!needsReport_unusedPredicateOrProperty(predicate)) return;
-  if (ePropertyInfo* property = predicate->implementationOfPropertyOpt())
-    messageMgr::warning(predicate->_getCursor(),
-                        message::unusedentity(u"local property", eTools::_property2Message(property)));
-  else
-    messageMgr::warning(
-        predicate->_getCursor(),
-        message::unusedentity(u"local predicate", eTools::_predicateWithFlow2Message(predicate)));
+  // Past the display's bound the texts are not made (many unused predicates are common).
+  messageMgr::warningMadeWhenKept(predicate->_getCursor(), message::messageKind::unusedentity, [&] {
+    if (ePropertyInfo* property = predicate->implementationOfPropertyOpt())
+      return message::unusedentity(u"local property", eTools::_property2Message(property));
+    return message::unusedentity(u"local predicate", eTools::_predicateWithFlow2Message(predicate));
+  });
   if (clause) messageMgr::seeAlso(clause->_getCursor());
 }
 

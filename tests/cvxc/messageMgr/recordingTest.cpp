@@ -169,6 +169,88 @@ TEST_F(MessageMgrTest, FlushWithoutPendingKeepsGivenPositions) {
   EXPECT_EQ(recorded[0].seeAlso, std::vector<cursor>{at(lib, 1, 1)});
 }
 
+// --- Warnings made only when kept ------------------------------------------------------------------
+
+struct keptWarningCase {
+  const char* name;
+  std::uint32_t maxWarnings;
+  std::uint32_t maxErrors;
+  bool warningsAsErrors;
+  std::optional<warningKind> kindOfNumber; // the setting of c654
+  std::vector<severity> before;            // diagnostics recorded first
+  std::uint32_t made;                      // of the three warnings, those whose text is made
+};
+
+class WarningMadeWhenKept : public MessageMgrTest, public ::testing::WithParamInterface<keptWarningCase> {
+protected:
+  struct outcome {
+    std::vector<std::string> recorded; // "<level> c<code> <text> +<see-also count>"
+    std::uint32_t errors;
+    severity highest;
+  };
+  // The diagnostics before, then three unused-entity warnings (each with a see-also position),
+  // made lazily or directly; what the manager holds afterwards.
+  outcome record(bool lazily, std::uint32_t& made) {
+    reset();
+    setSettings(settings);
+    const keptWarningCase& c = GetParam();
+    settings.maxWarnings = c.maxWarnings;
+    settings.maxErrors = c.maxErrors;
+    settings.warningsAsErrors = c.warningsAsErrors;
+    if (c.kindOfNumber) settings.kinds[654] = *c.kindOfNumber;
+    std::uint32_t line = 1;
+    for (severity level : c.before) addMessage(at(file, line++, 1), level, message::syntaxerror());
+    for (int i = 0; i < 3; ++i) {
+      const cursor position = at(file, line++, 1);
+      const auto make = [&, i] {
+        ++made;
+        return message::unusedentity(u"local predicate", u"p" + std::u16string(1, u'0' + i));
+      };
+      if (lazily)
+        warningMadeWhenKept(position, message::messageKind::unusedentity, make);
+      else
+        warning(position, make());
+      seeAlso(at(file, 90 + i, 1));
+    }
+    flush();
+    outcome result{{}, _getErrorCount(), _getMaximalSeverity()};
+    for (const message::msg& m : recordedMessages())
+      result.recorded.push_back(std::to_string(static_cast<int>(m.level)) + " c" + std::to_string(m.code) +
+                                " " + std::string(m.text.begin(), m.text.end()) + " +" +
+                                std::to_string(m.seeAlso.size()));
+    return result;
+  }
+};
+
+TEST_P(WarningMadeWhenKept, RecordsWhatWarningRecordsAndMakesOnlyTheKeptTexts) {
+  std::uint32_t madeLazily = 0;
+  std::uint32_t madeDirectly = 0;
+  const outcome lazy = record(true, madeLazily);
+  const outcome direct = record(false, madeDirectly);
+  EXPECT_EQ(lazy.recorded, direct.recorded);
+  EXPECT_EQ(lazy.errors, direct.errors);
+  EXPECT_EQ(lazy.highest, direct.highest);
+  EXPECT_EQ(madeLazily, GetParam().made);
+  EXPECT_EQ(madeDirectly, 3u);
+}
+
+constexpr severity W = severity::warning;
+constexpr severity E = severity::error;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WarningMadeWhenKept,
+    ::testing::Values(keptWarningCase{"allKept", 100, 20, false, {}, {W, E}, 3},
+                      keptWarningCase{"boundReachedByThePendingOne", 2, 20, false, {}, {W}, 1},
+                      keptWarningCase{"boundReachedBefore", 2, 20, false, {}, {W, W, E}, 0},
+                      keptWarningCase{"pendingErrorDoesNotCount", 2, 20, false, {}, {W, E}, 1},
+                      keptWarningCase{"asErrorsUseTheErrorBound", 1, 3, true, {}, {W, W}, 1},
+                      keptWarningCase{"numberSetAsError", 100, 2, false, warningKind::aserror, {E}, 1},
+                      keptWarningCase{
+                          "numberSetAsWarningDespiteAsErrors", 2, 1, true, warningKind::aswarning, {}, 2},
+                      keptWarningCase{"switchedOffStillKept", 100, 20, false, warningKind::nowarning, {}, 3},
+                      keptWarningCase{"noWarningsKept", 0, 20, false, {}, {}, 0}),
+    [](const ::testing::TestParamInfo<keptWarningCase>& info) { return std::string(info.param.name); });
+
 // --- Fatal and internal errors, exceptions --------------------------------------------------------
 
 TEST_F(MessageMgrTest, InternalErrorRecordsAndRaises) {

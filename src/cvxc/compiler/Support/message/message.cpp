@@ -66,6 +66,10 @@ description getMessageDescription(const message& m, const std::u16string* koyLis
   return {row.code, cvx::runtime::format2String(textTemplate, std::span(arguments.data(), count))};
 }
 
+messageCode codeOf(messageKind kind) {
+  return rowOf(kind).code;
+}
+
 std::u16string_view _severity2Text(severity s) {
   switch (s) {
   case severity::information:

@@ -55,6 +55,9 @@ struct description {
 // listing template, which names it.
 description getMessageDescription(const message& m, const std::u16string* koyListingSourceName = nullptr);
 
+// The number of the diagnostics of an alternative.
+messageCode codeOf(messageKind kind);
+
 // "information", "warning", "error", "fatal".
 std::u16string_view _severity2Text(severity s);
 

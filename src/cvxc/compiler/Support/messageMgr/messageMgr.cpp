@@ -46,15 +46,22 @@ messageSettings& getSettings() {
 
 // --- Recording ------------------------------------------------------------------------------------
 
-void addMessage(message::msg m) {
-  auto& s = current();
-  const messageSettings& settings = *s.settings;
-  const severity original = m.level;
-  severity adjusted = _getSeverity(_updateSeverity(original, settings), m.code, settings);
+namespace {
+// The severity a diagnostic is recorded with under the current settings.
+severity adjustedSeverity(severity original, message::messageCode code) {
+  const messageSettings& settings = *current().settings;
+  const severity adjusted = _getSeverity(_updateSeverity(original, settings), code, settings);
   // A warning whose number is set to "as warning" stays a warning even when all warnings are
   // errors: the per-number setting is the more specific one.
-  if (original == severity::warning && _tryGetWarningKind(m.code, settings) == warningKind::aswarning)
-    adjusted = severity::warning;
+  if (original == severity::warning && _tryGetWarningKind(code, settings) == warningKind::aswarning)
+    return severity::warning;
+  return adjusted;
+}
+} // namespace
+
+void addMessage(message::msg m) {
+  auto& s = current();
+  const severity adjusted = adjustedSeverity(m.level, m.code);
   m.level = adjusted;
   updateErrorCount(adjusted);
   s.maxseverity_db = _maxSeverity(adjusted, s.maxseverity_db);
@@ -136,6 +143,16 @@ void flush() {
   if (completed.level == severity::error && s.keptErrors++ >= settings.getMaxErrors()) return;
   if (completed.level == severity::warning && s.keptWarnings++ >= settings.getMaxWarnings()) return;
   s.msg_db.push_back(std::move(completed));
+}
+
+// The pending diagnostic is completed before a new one, so it counts against the bounds first.
+bool isKeptWhenRecorded(severity level, message::messageCode code) {
+  const auto& s = current();
+  const severity adjusted = adjustedSeverity(level, code);
+  const std::uint32_t pending = s.currentmsg_db && s.currentmsg_db->level == adjusted ? 1 : 0;
+  if (adjusted == severity::error) return s.keptErrors + pending < s.settings->getMaxErrors();
+  if (adjusted == severity::warning) return s.keptWarnings + pending < s.settings->getMaxWarnings();
+  return true;
 }
 
 // --- Questions and counters -----------------------------------------------------------------------

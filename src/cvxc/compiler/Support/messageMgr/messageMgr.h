@@ -48,6 +48,11 @@ void errorAndContinueNoValidity(const cursor& position, const message::message& 
 void errorAndContinue(const cursor& position, const message::message& m);
 void errorAndContinueWithoutCursor(const message::message& m);
 void warning(const cursor& position, const message::message& m);
+// Records a warning like warning(), but makes its message only when the warning will be kept
+// (isKeptWhenRecorded): the text of one past the bound is never read, so a long run of reports
+// costs no formatting there. Counts, the highest severity and see-also positions are the same.
+template <typename Make>
+void warningMadeWhenKept(const cursor& position, message::messageKind kind, Make&& make);
 void information(const cursor& position, const message::message& m);
 // Records a fatal error and returns; toBeContinue fails from then on.
 void fatalErrorWithCursor(const cursor& position, const message::message& m);
@@ -81,6 +86,18 @@ void addMessage(message::msg m);
 void seeAlso(const cursor& position);
 // Completes the pending diagnostic.
 void flush();
+// Whether a diagnostic of this severity and number, recorded now, will be kept for the display:
+// past the /MAXERRORS first errors and the /MAXWARNINGS first warnings one is only counted.
+bool isKeptWhenRecorded(severity level, message::messageCode code);
+
+template <typename Make>
+void warningMadeWhenKept(const cursor& position, message::messageKind kind, Make&& make) {
+  const message::messageCode code = message::codeOf(kind);
+  if (isKeptWhenRecorded(severity::warning, code))
+    warning(position, make());
+  else
+    addMessage(message::msg{severity::warning, code, position, {}, {}});
+}
 
 // --- Questions and counters (a bool result: true = succeeds) -----------------------------------
 bool failIfFatalError(); // false when the highest severity is fatalerror
