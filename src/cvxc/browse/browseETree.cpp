@@ -257,7 +257,6 @@ walkState& state() {
 void flush(eCompilationUnit* unit) {
   std::unique_ptr<browseStream> stream = _tryOpenDebFileStream();
   if (!stream) return;
-  state() = walkState{};
   state().stream = stream.get();
   try {
     flushCompilationUnit(unit);

@@ -8,15 +8,12 @@
 
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace cvx::compiler::eTree {
 class eCompilationUnit;
 class eClassImplementation;
 class eClauseInfo;
 class ePredicateInfo;
-class eTypeNameInfo;
-class eScope;
 } // namespace cvx::compiler::eTree
 
 namespace cvx::compiler::browse::browseETree {
@@ -29,11 +26,6 @@ struct walkState {
   eTree::eClauseInfo* clause = nullptr;
   const eTree::ePredicateInfo* clausePredicate = nullptr;
   std::optional<browseInfoSerialize::varAccessWay> thisAccessWay;
-  // Named types and object types as written in records, made once per walk: every argument and
-  // variable of a type repeats its scope's name, which is built anew on each request.
-  std::unordered_map<const eTree::eTypeNameInfo*, std::optional<browseInfoSerialize::typeExpression>>
-      typeNames;
-  std::unordered_map<const eTree::eScope*, std::optional<browseInfoSerialize::typeExpression>> scopeTypes;
 };
 
 walkState& state();

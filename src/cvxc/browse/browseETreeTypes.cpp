@@ -1,6 +1,5 @@
 #include "cvxc/browse/browseETreeTypes.h"
 
-#include "cvxc/browse/browseETreeState.h"
 #include "cvxc/browse/browseETreeVariableTypes.h"
 #include "cvxc/browse/browseMemberCodes.h"
 #include "cvxc/browseInfoSerialize/browseRecord/browseRecordCodec.h"
@@ -24,31 +23,16 @@ using browseInfoSerialize::valueNestingLimit;
 
 std::optional<typeExpression> convertAt(const eTypeExpression* type, unsigned depth);
 
-std::optional<typeExpression> convertTypeNameInfo(const eTypeNameInfo& info) {
-  if (!info.isDeclared()) return std::nullopt;
-  auto [scopeName, scopeArity] = getScopeNameAndArity_eTypeName(info);
-  auto [domainName, arity] = info.domainInfo()->deb_GetNameAndArity();
+std::optional<typeExpression> convertTypeName(const eTypeName* name) {
+  if (!name->info || !name->info->isDeclared()) return std::nullopt;
+  auto [scopeName, scopeArity] = getScopeNameAndArity_eTypeName(*name->info);
+  auto [domainName, arity] = name->info->domainInfo()->deb_GetNameAndArity();
   return typeExpression::typeName(std::move(scopeName), scopeArity,
                                   _transformName_IfInternal(std::move(domainName)), _convertArity(arity));
 }
 
-std::optional<typeExpression> convertTypeName(const eTypeName* name) {
-  if (!name->info) return std::nullopt;
-  auto [known, isNew] = state().typeNames.try_emplace(name->info);
-  if (isNew) known->second = convertTypeNameInfo(*name->info);
-  return known->second;
-}
-
-std::optional<typeExpression> convertScopeAnew(eScope* scope);
-
 // A scope used as an object type: the domain the scope declares for it.
 std::optional<typeExpression> convertScope(eScope* scope) {
-  auto [known, isNew] = state().scopeTypes.try_emplace(scope);
-  if (isNew) known->second = convertScopeAnew(scope);
-  return known->second;
-}
-
-std::optional<typeExpression> convertScopeAnew(eScope* scope) {
   const eMemberDeclaration* declaration = eTools::_tryGetInterfaceDomain(scope);
   if (!declaration || !is<eMemberDeclaration::domain>(declaration)) return std::nullopt;
   const auto& domain = *static_cast<const eDomainInfo*>(declaration->info);
