@@ -12,7 +12,7 @@ using eTree::as;
 using eTree::is;
 using TE = eTypeExpression;
 
-eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable) {
+eTypeMetaVariableInfo* _effective_var_ofBound(eTypeMetaVariableInfo* variable) {
   // The occurs check keeps chains acyclic; the bound only guards against a corrupted one.
   for (std::uint32_t step = 0; step < 100000000; ++step) {
     const eTypeExpression* bound = variable->_tryGetType();

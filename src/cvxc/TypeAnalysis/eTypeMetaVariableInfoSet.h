@@ -17,8 +17,15 @@ using eTree::eTypeExpression;
 using eTree::eTypeMetaVariableInfo;
 using set = std::vector<eTypeMetaVariableInfo*>;
 
+// The end of the chain of bindings to meta-variables, from a variable that is bound to another.
+eTypeMetaVariableInfo* _effective_var_ofBound(eTypeMetaVariableInfo* variable);
 // The end of the chain of bindings to meta-variables.
-eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable);
+inline eTypeMetaVariableInfo* _effective_var(eTypeMetaVariableInfo* variable) {
+  // accelerate the common case: a variable bound to no other
+  const eTypeExpression* bound = variable->_tryGetType();
+  if (!bound || !eTree::is<eTypeExpression::typemetavariable>(bound)) return variable;
+  return _effective_var_ofBound(variable);
+}
 // The next link of that chain: the meta-variable the variable is bound to, else the variable.
 eTypeMetaVariableInfo* _effective_var_step(eTypeMetaVariableInfo* variable);
 bool isMember(eTypeMetaVariableInfo* variable, const set& s);

@@ -78,19 +78,19 @@ isle _mergeIsle(isle first, const isle& second) {
   merged.oneofs.insert(merged.oneofs.end(), second.oneofs.begin(), second.oneofs.end());
   merged.objectSelectors.insert(merged.objectSelectors.end(), second.objectSelectors.begin(),
                                 second.objectSelectors.end());
-  // Each effective variable once, at its last place: kept from the back, then turned round.
-  vs::set all = vs::_effectiveVars(merged.variables);
+  // Each effective variable once, at its last place: the list is compacted towards its end, from
+  // the back, in place.
+  vs::set& all = merged.variables;
+  for (eTypeMetaVariableInfo*& v : all) v = vs::_effective_var(v);
   for (eTypeMetaVariableInfo* v : second.variables) all.push_back(vs::_effective_var(v));
   const std::uint64_t seen = eTypeMetaVariableInfo::newMarkToken();
-  vs::set result;
-  result.reserve(all.size());
+  std::size_t kept = all.size();
   for (std::size_t k = all.size(); k-- > 0;)
     if (!all[k]->isMarked(seen)) {
       all[k]->setMark(seen);
-      result.push_back(all[k]);
+      all[--kept] = all[k];
     }
-  std::reverse(result.begin(), result.end());
-  merged.variables = std::move(result);
+  all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
   return merged;
 }
 

@@ -28,18 +28,50 @@ using typeConstraintSupport::literalSubtype;
 using variableSet = eTypeMetaVariableInfoSet::set;
 using boundList = std::vector<bound>;
 
+// The candidates of a one-of, in look-up order: one list shared by every copy of the one-of (the
+// search copies its working isle at each step), so a copy allocates nothing. Adding a candidate,
+// which only building does, gives this set a list of its own.
+class candidateSet {
+public:
+  using list = std::vector<const eTree::memberAndTypeInstance*>;
+  candidateSet() : list_(emptyList()) {}
+  candidateSet(list candidates) : list_(std::make_shared<const list>(std::move(candidates))) {}
+  operator const list&() const { return *list_; }
+  list::const_iterator begin() const { return list_->begin(); }
+  list::const_iterator end() const { return list_->end(); }
+  std::size_t size() const { return list_->size(); }
+  bool empty() const { return list_->empty(); }
+  const eTree::memberAndTypeInstance* front() const { return list_->front(); }
+  const eTree::memberAndTypeInstance* operator[](std::size_t k) const { return (*list_)[k]; }
+  void push_back(const eTree::memberAndTypeInstance* candidate) {
+    list grown = *list_;
+    grown.push_back(candidate);
+    list_ = std::make_shared<const list>(std::move(grown));
+  }
+  friend bool operator==(const candidateSet& a, const candidateSet& b) {
+    return a.list_ == b.list_ || *a.list_ == *b.list_;
+  }
+
+private:
+  static const std::shared_ptr<const list>& emptyList() {
+    static const std::shared_ptr<const list> none = std::make_shared<const list>();
+    return none;
+  }
+  std::shared_ptr<const list> list_;
+};
+
 // An overloaded name still waiting for its declaration: the candidates that can still be meant,
 // in look-up order.
 struct oneof {
   oneof(eTree::eNamedTermInfo* namedTerm, const eTree::eTerm* term, eTree::eSymbol name,
-        const eTypeExpression* type, std::vector<const eTree::memberAndTypeInstance*> candidates)
+        const eTypeExpression* type, candidateSet candidates)
       : namedTerm(namedTerm), term(term), name(name), type(type), candidates(std::move(candidates)) {}
 
   eTree::eNamedTermInfo* namedTerm;
   const eTree::eTerm* term;
   eTree::eSymbol name;
   const eTypeExpression* type;
-  std::vector<const eTree::memberAndTypeInstance*> candidates;
+  candidateSet candidates;
   // When the candidates were last filtered, and the meta-variables the filter read then; without
   // them the one-of is filtered again at every reduction.
   std::uint64_t filteredAt = 0;

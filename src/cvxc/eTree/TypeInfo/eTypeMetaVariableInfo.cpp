@@ -25,11 +25,6 @@ const eTypeExpression* eTypeMetaVariableInfo::_getType() const {
   raiseEntityException(classNameText, u"getType", text);
 }
 
-const eTypeExpression* eTypeMetaVariableInfo::_tryGetType() const {
-  const auto* type = type_.tryGet();
-  return type ? *type : nullptr;
-}
-
 bool eTypeMetaVariableInfo::occursIn(const eTypeExpression* type) const {
   std::vector<const eTypeExpression*> pending{type};
   while (!pending.empty()) {

@@ -51,7 +51,10 @@ public:
 
   // The bound type; without one the exception "Type not set (<name>$<number>)".
   const eTypeExpression* _getType() const;
-  const eTypeExpression* _tryGetType() const;
+  const eTypeExpression* _tryGetType() const {
+    const auto* type = type_.tryGet();
+    return type ? *type : nullptr;
+  }
   // Fails (false, nothing changed) when this variable occurs in the type; otherwise binds it and
   // registers on the source a listener that unbinds it.
   bool trySetType(eUndoSource& source, const eTypeExpression* type);
