@@ -93,7 +93,7 @@ void clearAnyflowCalls();
 // reductionBudgetExceeded.
 inline constexpr std::uint64_t pieceWork = 20;
 inline constexpr std::uint64_t settledPieceWork = 1;
-inline constexpr std::uint64_t reductionBudget = 50000000;
+inline constexpr std::uint64_t reductionBudget = 75000000;
 struct reductionBudgetExceeded {};
 // Starts counting the work of an item from zero; nothing is counted until the first call.
 void resetReductionWork();

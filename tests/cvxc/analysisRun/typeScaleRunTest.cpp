@@ -60,6 +60,7 @@ TEST(TypeScaleRun, AChainOfDependentConjunctsIsTyped) {
     const char* lastType; // the type of the last variable
   };
   const Case cases[] = {
+      {2000, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {500, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {300, "unsigned", "unsigned", "(::unsigned, ::unsigned) -> ::unsigned", "::unsigned"},
       {300, "real", "real", "(::real, ::real) -> ::real", "::real"},
@@ -79,6 +80,18 @@ TEST(TypeScaleRun, AChainOfDependentConjunctsIsTyped) {
         std::string::npos);
     EXPECT_NE(typed.find("\n            " + last + " : " + c.lastType + "\n"), std::string::npos);
   }
+}
+
+TEST(TypeScaleRun, AClauseBeyondTheWorkBudgetEndsInOneDiagnostic) {
+  // A chain's work grows with the square of its length: 4,000 conjuncts need about three times
+  // what the budget allows. The clause gets one c998 at its head instead of its types.
+  const compilerRun run = compileGenerated(chainClause(4000, "integer", "integer"));
+  EXPECT_EQ(run.listing,
+            "Compiling file 'scale.cvx'\n"
+            "scale.cvx(13,5) : error c998: Not implemented: typeAnalysis::type_clause: types of a "
+            "clause with this many type constraints\n"
+            "Compilation terminated with code 1\n");
+  EXPECT_EQ(run.exitCode, 1);
 }
 
 } // namespace
