@@ -155,7 +155,7 @@ public:
   const TokenRecord* currentToken() const { return currentToken_; }
 
 private:
-  // ---- lexer (lexer.cpp) ----
+  // ---- lexer (lexer.cpp; the path every token takes in tokenReader.h) ----
   // Scans the next raw token into `t` (every field it reads is written: a caller's token needs
   // no initialising, and is filled in place instead of copied out of a returned one).
   void scan(RawToken& t);
