@@ -66,6 +66,13 @@ void recordLocation(const eLocation* location, phaseParameter& parameter) {
 // --- The parameter object -------------------------------------------------------------------
 
 bool optimizeTermCreationPlacesParam_c::orderedVariables::add(variableInfo* variable) {
+  if (order_.size() < linearLimit) {
+    if (std::find(order_.begin(), order_.end(), variable) != order_.end()) return false;
+    order_.push_back(variable);
+    return true;
+  }
+  if (set_.empty())
+    for (variableInfo* known : order_) set_.insert(known);
   if (!set_.insert(variable)) return false;
   order_.push_back(variable);
   return true;
@@ -108,7 +115,7 @@ const eTerm* termCreationPlacesRewriter::_rewrite(const eTerm* body, phaseParame
   unusedBinds_ = unusedBinds;
   notmovablebindingvariable_.clear();
   entered_.clear();
-  optimizeTermCreationPlacesParam_c parameter;
+  discardedTermCreationPlacesParam parameter;
   return parametrizedRewriterSupport::_visit_eTerm(body, parameter);
 }
 

@@ -47,7 +47,8 @@ public:
   variableList takeUsed() { return used_.take(); }
 
 private:
-  // Each variable once, in the order first met; a small list is its own set.
+  // Each variable once, in the order first met; a small list is its own set, and only a longer
+  // one fills the set beside it.
   class orderedVariables {
   public:
     bool add(variableInfo* variable);
@@ -64,6 +65,16 @@ private:
   orderedVariables bound_;
   orderedVariables used_;
   bool nonravaveccmeet_ = false;
+};
+
+// The record around a whole body: nothing reads what the body binds and uses, so it keeps
+// nothing (each conjunct of the body still has its own record).
+class discardedTermCreationPlacesParam final : public dummyPhaseParameter {
+public:
+  void addVarBind(variableInfo*) override {}
+  void addVarUse(variableInfo*) override {}
+  void absorb(optimizeTermCreationPlacesParam&) override {}
+  void setNonRavaveCCMeet() override {}
 };
 
 class termCreationPlacesRewriter final : public parametrizedRewriterSupport {

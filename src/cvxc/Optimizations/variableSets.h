@@ -69,6 +69,7 @@ public:
     return members_.size() != before;
   }
   bool contains(const variableInfo* variable) const { return members_.contains(variable); }
+  bool empty() const { return members_.size() == 0; }
   void clear() { members_.clear(); }
 
 private:

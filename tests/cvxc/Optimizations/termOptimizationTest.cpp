@@ -71,6 +71,10 @@ protected:
   // A call of a predicate that succeeds once (or, with another mode, as that mode says).
   const eTerm* call(std::u16string_view name, std::initializer_list<const eTerm*> arguments,
                     basicTypes::predicateMode mode = basicTypes::predicateMode::pm_procedure) {
+    return call(name, std::span<const eTerm* const>(arguments.begin(), arguments.size()), mode);
+  }
+  const eTerm* call(std::u16string_view name, std::span<const eTerm* const> arguments,
+                    basicTypes::predicateMode mode = basicTypes::predicateMode::pm_procedure) {
     eTermInfo* calleeInfo = eTermInfo::_new(at(40, 5));
     calleeInfo->setType(fx().predicateType({}, nullptr, mode));
     eNamedTermInfo* selector = eNamedTermInfo::_new(at(40, 5));
@@ -313,6 +317,17 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
                       bind(u"Y", construct(f_, {construct(a, {})}), 22), call(u"q", {use(u"X"), use(u"Y")})});
        },
        "\nrun() :-\n    bind Y to f(a()),\n    member(X, L),\n    q(X, Y)."},
+      // The goal's variables are more than a short list holds: the last one must still count.
+      {"kept after a goal with several solutions that binds what it reads",
+       [&] {
+         std::vector<const eTerm*> outputs;
+         for (char16_t c = u'A'; c <= u'T'; ++c) outputs.push_back(bind0(std::u16string(1, c)));
+         return conj({call(u"many", outputs, mode::pm_nondeterm), bind(u"Y", construct(f_, {use(u"T")}), 22),
+                      call(u"q", {use(u"Y")})});
+       },
+       "\nrun() :-\n    many(A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T),\n    bind Y to "
+       "f(T),\n"
+       "    q(Y)."},
       {"moved after a test that can fail",
        [&] {
          return conj({bind(u"Y", construct(f_, {use(u"A")}), 21),
