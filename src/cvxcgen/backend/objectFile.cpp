@@ -29,7 +29,7 @@ uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characte
   return static_cast<uint8_t>(sharedSections_.size());
 }
 
-std::string_view ObjectFile::keepSectionName(std::string_view name) {
+const std::string& ObjectFile::keepSectionName(std::string_view name) {
   auto known = sectionNames_.find(name);
   if (known == sectionNames_.end()) known = sectionNames_.emplace(name).first;
   return *known;

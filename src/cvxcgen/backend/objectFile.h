@@ -38,7 +38,7 @@ public:
   void recycleLocalLabels(std::size_t mark);
   std::u16string_view copyText(std::u16string_view text);
   // The object file's one copy of a section name: many sections share a few names.
-  std::string_view keepSectionName(std::string_view name);
+  const std::string& keepSectionName(std::string_view name);
 
   // Segments and named entities in creation order; the file lists both newest first.
   std::span<const std::unique_ptr<TSegment>> segments() const { return segments_; }

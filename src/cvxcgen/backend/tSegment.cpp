@@ -7,7 +7,8 @@
 namespace cvx::cgen {
 
 TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize)
-    : owner_(owner), raw_(chunkSize), name_(owner.keepSectionName(name)), characteristics_(characteristics) {}
+    : owner_(owner), raw_(chunkSize), name_(&owner.keepSectionName(name)), characteristics_(characteristics) {
+}
 
 TReferedEntity* TSegment::getSectionEntity() const {
   if (!sectionEntity_) {
@@ -38,11 +39,17 @@ void TSegment::emitWideString(std::u16string_view text) {
   raw_.writeWideString(text);
 }
 
+void TSegment::addRelocation(const Relocation& relocation) {
+  if (!relocations_) relocations_ = std::make_unique<std::vector<Relocation>>();
+  relocations_->push_back(relocation);
+}
+
 void TSegment::truncate(uint32_t n) {
   raw_.truncate(n);
   // A relocation whose field was removed would otherwise patch the bytes emitted there later.
   const uint32_t end = raw_.size();
-  std::erase_if(relocations_, [&](const Relocation& relocation) { return relocation.offset + 4 > end; });
+  if (relocations_)
+    std::erase_if(*relocations_, [&](const Relocation& relocation) { return relocation.offset + 4 > end; });
 }
 
 uint32_t TSegment::getHeaderRelocationCount() const {

@@ -32,13 +32,17 @@ public:
   uint32_t readDword(uint32_t offset) const override { return raw_.readDword(offset); }
   uint32_t getCurrentOffset() const override { return raw_.size(); }
   uint32_t getCharacteristics() const override { return characteristics_; }
-  std::span<const Relocation> getRelocations() const override { return relocations_; }
-  void addRelocation(const Relocation& relocation) override { relocations_.push_back(relocation); }
+  std::span<const Relocation> getRelocations() const override {
+    return relocations_ ? std::span<const Relocation>(*relocations_) : std::span<const Relocation>();
+  }
+  void addRelocation(const Relocation& relocation) override;
   void truncate(uint32_t n) override;
   uint32_t getRawDataLength() const override { return raw_.size(); }
   uint32_t getHeaderRelocationCount() const override;
-  std::string_view getName() const override { return name_; }
-  uint32_t getRelocationCount() const override { return static_cast<uint32_t>(relocations_.size()); }
+  std::string_view getName() const override { return *name_; }
+  uint32_t getRelocationCount() const override {
+    return relocations_ ? static_cast<uint32_t>(relocations_->size()) : 0;
+  }
   uint32_t readDwordAt(uint32_t offset) const override { return readDword(offset); }
   void patchDwordAt(uint32_t value, uint32_t offset) override { patchDword(value, offset); }
   uint8_t getComdatSelection() const override { return comdatSelection_; }
@@ -55,12 +59,12 @@ public:
 
 private:
   // A unit may make tens of thousands of small sections (one per string), so the fields are kept
-  // few and packed: the name is the object file's shared copy, the pooled symbols and the section
-  // entity are made on first use, and the position is the pool's size.
+  // few and packed: the name is the object file's shared copy, the relocations, the pooled
+  // symbols and the section entity are made on first use, and the position is the pool's size.
   ObjectFile& owner_;
   TPool raw_;
-  std::vector<Relocation> relocations_;
-  std::string_view name_;
+  std::unique_ptr<std::vector<Relocation>> relocations_;
+  const std::string* name_;
   std::unique_ptr<std::map<std::u16string, TReferedEntity*>> pooledSymbols_; // ordered by UTF-16 code units
   mutable TReferedEntity* sectionEntity_ = nullptr;
   uint32_t characteristics_;

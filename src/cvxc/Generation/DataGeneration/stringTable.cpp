@@ -21,21 +21,46 @@ symbolTable* symbolTable::_create() {
 namespace {
 
 constexpr std::size_t chunkUnits = 8192;
-// Before a kept text's first unit: its hash, then its length (each two units, low half first).
-constexpr std::size_t prefixUnits = 4;
-
-std::uint32_t loadPair(const char16_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 16;
+// Equal texts, compared as bytes (char16_t's character traits compare unit by unit).
+bool sameUnits(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
-void storePair(char16_t* at, std::uint32_t value) {
-  at[0] = static_cast<char16_t>(value & 0xFFFF);
-  at[1] = static_cast<char16_t>(value >> 16);
+
+// "$$", a three-unit prefix, "$", eight digits, "$" before the text of a plain public name; "$$"
+// after it.
+constexpr std::size_t plainNameHead = 15;
+constexpr std::size_t plainNameFrame = plainNameHead + 2;
+
+// A text laid under its plain public name is there already, in the object file's copy of the
+// name, which lives as long as the entity the table hands out; then the table keeps no copy of its
+// own. Null when the entity's name does not hold the text so (no name, an escaped name).
+const char16_t* textInPublicName(const cgen::TReferedEntity* entity, std::u16string_view text) {
+  if (entity == nullptr || !entity->named || entity->name.size() != text.size() + plainNameFrame)
+    return nullptr;
+  const std::u16string_view inName = entity->name.substr(plainNameHead, text.size());
+  return sameUnits(inName, text) ? inName.data() : nullptr;
 }
 
 bool isPlainAscii(std::u16string_view text) {
   char16_t any = 0;
   for (char16_t unit : text) any |= unit;
   return any < 0x80;
+}
+
+// "$$<prefix>$<hash as %08X>$<text>$$", written in place: a unit lays tens of thousands of texts.
+void assembleName(std::u16string& name, std::u16string_view prefix, std::u16string_view text,
+                  std::uint32_t hash) {
+  name.resize(prefix.size() + text.size() + 14);
+  char16_t* at = name.data();
+  auto put = [&](std::u16string_view part) { at = std::copy(part.begin(), part.end(), at); };
+  put(u"$$");
+  put(prefix);
+  *at++ = u'$';
+  for (int shift = 28; shift >= 0; shift -= 4) *at++ = u"0123456789ABCDEF"[(hash >> shift) & 0xF];
+  *at++ = u'$';
+  put(text);
+  put(u"$$");
 }
 
 // The low `digits` hexadecimal digits of the value, upper case.
@@ -47,11 +72,7 @@ void appendHex(std::u16string& to, std::uint32_t value, int digits) {
 } // namespace
 
 std::u16string_view stringTable::textOf(const entry& e) {
-  return {e.text, loadPair(e.text - 2)};
-}
-
-std::uint32_t stringTable::hashOf(const entry& e) {
-  return loadPair(e.text - 4);
+  return {e.text, e.length};
 }
 
 std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t hash) const {
@@ -59,7 +80,7 @@ std::size_t stringTable::slotOf(std::u16string_view text, std::uint32_t hash) co
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     if (index_[slot] == 0) return slot;
     const entry& e = entries_[index_[slot] - 1];
-    if (hashOf(e) == hash && textOf(e) == text) return slot;
+    if (e.hash == hash && sameUnits(textOf(e), text)) return slot;
   }
 }
 
@@ -71,14 +92,14 @@ void stringTable::growIndex() {
   const std::size_t mask = index_.size() - 1;
   for (std::uint32_t number : old)
     if (number != 0) {
-      std::size_t slot = hashOf(entries_[number - 1]) & mask;
+      std::size_t slot = entries_[number - 1].hash & mask;
       while (index_[slot] != 0) slot = (slot + 1) & mask;
       index_[slot] = number;
     }
 }
 
-char16_t* stringTable::keep(std::u16string_view units, std::size_t prefix) {
-  const std::size_t needed = prefix + units.size();
+const char16_t* stringTable::keep(std::u16string_view units) {
+  const std::size_t needed = units.size();
   char16_t* place;
   if (needed > chunkUnits / 4) { // a long text gets a block of its own; the chunk goes on
     place = chunks_.emplace_back(std::make_unique<char16_t[]>(needed)).get();
@@ -91,8 +112,8 @@ char16_t* stringTable::keep(std::u16string_view units, std::size_t prefix) {
     chunkNext_ += needed;
     chunkFree_ -= needed;
   }
-  if (!units.empty()) std::memcpy(place + prefix, units.data(), units.size() * sizeof(char16_t));
-  return place + prefix;
+  if (!units.empty()) std::memcpy(place, units.data(), units.size() * sizeof(char16_t));
+  return place;
 }
 
 cgen::TReferedEntity* stringTable::_addString(std::u16string_view text) {
@@ -101,10 +122,9 @@ cgen::TReferedEntity* stringTable::_addString(std::u16string_view text) {
   const std::size_t slot = slotOf(text, hash);
   if (index_[slot] != 0) return entries_[index_[slot] - 1].entity;
   cgen::TReferedEntity* entity = _string2Segment(text, hash);
-  char16_t* copy = keep(text, prefixUnits);
-  storePair(copy - 4, hash);
-  storePair(copy - 2, static_cast<std::uint32_t>(text.size()));
-  entries_.push_back({copy, entity});
+  const char16_t* kept = textInPublicName(entity, text);
+  if (kept == nullptr) kept = keep(text);
+  entries_.push_back({kept, entity, hash, static_cast<std::uint32_t>(text.size())});
   index_[slot] = static_cast<std::uint32_t>(entries_.size());
   return entity;
 }
@@ -139,29 +159,19 @@ std::u16string stringTable::_getMangledNameRE(std::u16string_view prefix, std::u
 void stringTable::mangledNameInto(std::u16string& name, std::u16string_view prefix, std::u16string_view text,
                                   std::uint32_t hash) {
   // accelerate the ASCII case, which every ANSI code page holds
-  const bool ansi = isPlainAscii(text) || cgen::tryToAnsiName(text);
-  name.clear();
-  name += u"$$";
-  name += prefix;
-  if (!ansi) name += u'u';
-  name += u'$';
-  appendHex(name, hash, 8);
-  name += u'$';
-  if (ansi) {
-    name += text;
-  } else {
-    for (char16_t unit : text) {
-      if (unit == u'\\') {
-        name += u"\\\\";
-      } else if (unit < 0x80) {
-        name += unit;
-      } else {
-        name += u"\\u";
-        appendHex(name, unit, 4);
-      }
+  if (isPlainAscii(text) || cgen::tryToAnsiName(text)) return assembleName(name, prefix, text, hash);
+  std::u16string escaped;
+  for (char16_t unit : text) {
+    if (unit == u'\\') {
+      escaped += u"\\\\";
+    } else if (unit < 0x80) {
+      escaped += unit;
+    } else {
+      escaped += u"\\u";
+      appendHex(escaped, unit, 4);
     }
   }
-  name += u"$$";
+  assembleName(name, std::u16string(prefix) + u'u', escaped, hash);
 }
 
 cgen::TReferedEntity* stringTable::_string2Segment(std::u16string_view text, std::uint32_t hash) {

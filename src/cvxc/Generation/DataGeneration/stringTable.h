@@ -46,21 +46,22 @@ protected:
                                 bool isSymbol);
 
 private:
-  // A table holds tens of thousands of texts, so an entry is two pointers: its text (a copy kept
-  // in the table's chunks, its hash and its length in the four code units before it) and its
-  // entity. The index is open addressing over entry numbers, by the run time's string hash (which
-  // the text's public name needs anyway); entries are sorted only when they are enumerated.
+  // A table holds tens of thousands of texts, so an entry is small: its text (inside the entity's
+  // public name, or a copy kept in the table's chunks), its entity, its hash and its length. The
+  // index is open addressing over entry numbers, by the run time's string hash (which the text's
+  // public name needs anyway); entries are sorted only when they are enumerated.
   struct entry {
     const char16_t* text;
     cgen::TReferedEntity* entity;
+    std::uint32_t hash;
+    std::uint32_t length;
   };
   static std::u16string_view textOf(const entry& e);
-  static std::uint32_t hashOf(const entry& e);
   // The slot holding the text's entry number, or the empty slot where it belongs.
   std::size_t slotOf(std::u16string_view text, std::uint32_t hash) const;
   void growIndex();
-  // A copy of the units in the table's chunks, with `prefix` free units before it.
-  char16_t* keep(std::u16string_view units, std::size_t prefix);
+  // A copy of the units in the table's chunks.
+  const char16_t* keep(std::u16string_view units);
 
   std::deque<entry> entries_;
   std::vector<std::uint32_t> index_; // entry number + 1, 0 for an empty slot; at most 3/4 full

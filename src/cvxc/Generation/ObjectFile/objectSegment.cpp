@@ -145,15 +145,16 @@ TReferedEntity* _getStartOfCodeSegment() {
   return sections().codeSegmentStart;
 }
 
+// A unit may lay tens of thousands of texts, so their sections are named without a conversion.
 ISegment* _mk_SymbolSegment(std::u16string_view symbol) {
-  return _mk_SegmentWithSize(u"CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2),
-                             wideSize(symbol));
+  return cgen::GEN_CreateSegment("CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2),
+                                 wideSize(symbol));
 }
 // A unit with more sections than an object file can number may have its strings packed into one
 // shared "CVXStrs" section that is not COMDAT: strings are compared by their texts, so a second
 // copy in the program costs room only. Each still starts on a 4-byte boundary.
 ISegment* _mk_StringSegment(std::u16string_view text) {
-  ISegment* section = _mk_SegmentWithSize(u"CVXStrs", characteristics::stringComdat, wideSize(text));
+  ISegment* section = cgen::GEN_CreateSegment("CVXStrs", characteristics::stringComdat, wideSize(text));
   cgen::GEN_AllowPackingIntoSharedSection(section, "CVXStrs", characteristics::sharedStrings);
   return section;
 }
