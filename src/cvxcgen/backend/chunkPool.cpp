@@ -14,14 +14,18 @@ TPool::TPool(uint32_t chunkSize) : chunkSize_(chunkSize == 0 ? defaultChunkSize 
 void TPool::grow(uint32_t request) {
   // The abandoned tail of the current chunk is not part of the data: every chunk but the last
   // holds exactly its used bytes.
-  if (!chunks_.empty()) chunks_.back().capacity = chunks_.back().used;
+  if (first_.data) lastChunk().capacity = lastChunk().used;
   uint32_t capacity = (std::max(chunkSize_, request) + 3u) & ~3u;
-  chunks_.push_back(Chunk{std::make_unique<std::byte[]>(capacity), capacity, 0, size_});
+  Chunk fresh{std::make_unique<std::byte[]>(capacity), capacity, 0, size_};
+  if (first_.data)
+    later_.push_back(std::move(fresh));
+  else
+    first_ = std::move(fresh);
 }
 
 std::byte* TPool::reserveContiguous(uint32_t n) {
   if (freeBytes() < n) grow(n);
-  Chunk& chunk = chunks_.back();
+  Chunk& chunk = lastChunk();
   std::byte* at = chunk.data.get() + chunk.used;
   chunk.used += n;
   size_ += n;
@@ -43,7 +47,7 @@ void TPool::writeDword(uint32_t value) {
 void TPool::writeBlock(std::span<const std::byte> bytes) {
   while (!bytes.empty()) {
     if (freeBytes() == 0) grow(0); // blocks continue in chunks of the pool's chunk size
-    Chunk& chunk = chunks_.back();
+    Chunk& chunk = lastChunk();
     uint32_t part = static_cast<uint32_t>(std::min<size_t>(freeBytes(), bytes.size()));
     std::memcpy(chunk.data.get() + chunk.used, bytes.data(), part);
     chunk.used += part;
@@ -56,7 +60,7 @@ void TPool::writeWideString(std::u16string_view text) {
   const size_t bytes = 2 * (text.size() + 1);
   // accelerate a text that fits in the current chunk or starts the pool (the usual case: a
   // string's own section is made with room for exactly its text)
-  if (chunks_.empty()) grow(static_cast<uint32_t>(bytes));
+  if (!first_.data) grow(static_cast<uint32_t>(bytes));
   if (bytes <= freeBytes()) {
     std::byte* at = reserveContiguous(static_cast<uint32_t>(bytes));
     for (char16_t unit : text) {
@@ -74,7 +78,7 @@ void TPool::skip(uint32_t n) {
   while (n != 0) {
     if (freeBytes() == 0) grow(0);
     uint32_t part = std::min(freeBytes(), n);
-    chunks_.back().used += part;
+    lastChunk().used += part;
     size_ += part;
     n -= part;
   }
@@ -84,13 +88,20 @@ template <class Visitor> void TPool::walk(uint32_t offset, size_t length, Visito
   backendAssert(offset <= size_ && length <= size_ - offset, "pool access beyond the written bytes");
   if (length == 0) return;
   // The chunk that holds the offset: the last one that starts at or before it and is not empty.
-  auto holder = std::upper_bound(chunks_.begin(), chunks_.end(), offset,
-                                 [](uint32_t at, const Chunk& chunk) { return at < chunk.start; });
-  size_t chunkIndex = static_cast<size_t>(holder - chunks_.begin()) - 1;
-  offset -= chunks_[chunkIndex].start;
-  while (offset >= chunks_[chunkIndex].used) offset -= chunks_[chunkIndex++].used;
+  size_t after = 0; // the first chunk that starts after the offset
+  for (size_t count = chunkCount(); after < count;) {
+    size_t half = (count - after) / 2;
+    if (offset < chunk(after + half).start) {
+      count = after + half;
+    } else {
+      after += half + 1;
+    }
+  }
+  size_t chunkIndex = after - 1;
+  offset -= chunk(chunkIndex).start;
+  while (offset >= chunk(chunkIndex).used) offset -= chunk(chunkIndex++).used;
   while (length != 0) {
-    const Chunk& chunk = chunks_[chunkIndex++];
+    const Chunk& chunk = this->chunk(chunkIndex++);
     size_t part = std::min<size_t>(chunk.used - offset, length);
     visit(chunk.data.get() + offset, part);
     length -= part;
@@ -148,11 +159,11 @@ void TPool::truncate(uint32_t n) {
   backendAssert(n <= size_, "truncation by more bytes than were written");
   size_ -= n;
   while (n != 0) {
-    Chunk& last = chunks_.back();
+    Chunk& last = lastChunk();
     if (n > last.used) {
       n -= last.used;
-      chunks_.pop_back();
-      chunks_.back().capacity = chunks_.back().used;
+      later_.pop_back(); // n <= size_, so the first chunk is never the one dropped here
+      lastChunk().capacity = lastChunk().used;
       continue;
     }
     std::memset(last.data.get() + last.used - n, 0, n);
@@ -162,7 +173,8 @@ void TPool::truncate(uint32_t n) {
 }
 
 void TPool::reset() {
-  chunks_.clear();
+  first_ = Chunk{};
+  later_.clear();
   size_ = 0;
 }
 

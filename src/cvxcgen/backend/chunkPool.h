@@ -45,11 +45,11 @@ public:
 
   uint32_t size() const { return size_; }
   uint32_t chunkSize() const { return chunkSize_; }
-  size_t chunkCount() const { return chunks_.size(); }
+  size_t chunkCount() const { return first_.data ? 1 + later_.size() : 0; }
   // The used bytes of each chunk, in order: every chunk in full but the last.
   template <class Visitor> void forEachChunk(Visitor&& visit) const {
-    for (const Chunk& chunk : chunks_)
-      if (chunk.used != 0) visit(std::span<const std::byte>(chunk.data.get(), chunk.used));
+    for (size_t i = 0; i < chunkCount(); ++i)
+      if (chunk(i).used != 0) visit(std::span<const std::byte>(chunk(i).data.get(), chunk(i).used));
   }
 
 private:
@@ -60,13 +60,19 @@ private:
     uint32_t start; // offset of the chunk's first byte in the pool
   };
 
-  uint32_t freeBytes() const { return chunks_.empty() ? 0 : chunks_.back().capacity - chunks_.back().used; }
+  const Chunk& chunk(size_t i) const { return i == 0 ? first_ : later_[i - 1]; }
+  Chunk& lastChunk() { return later_.empty() ? first_ : later_.back(); }
+  const Chunk& lastChunk() const { return later_.empty() ? first_ : later_.back(); }
+  uint32_t freeBytes() const { return first_.data ? lastChunk().capacity - lastChunk().used : 0; }
   std::byte* reserveContiguous(uint32_t n);
   void grow(uint32_t request);
   // Calls visit(chunk bytes, count) over [offset, offset + length), one chunk at a time.
   template <class Visitor> void walk(uint32_t offset, size_t length, Visitor&& visit) const;
 
-  std::vector<Chunk> chunks_;
+  // The chunks in order. The first lies in the pool itself: most pools (a string's own section)
+  // never need another, and so make no list.
+  Chunk first_{};
+  std::vector<Chunk> later_;
   uint32_t chunkSize_;
   uint32_t size_ = 0;
 };
