@@ -423,6 +423,18 @@ TEST_F(objectClassDataTest, classParametersAreTheTypeLibraryFactVariablesOfTheTy
   EXPECT_EQ(table.str(), "2, @Key 8, @Data 16");
   EXPECT_EQ(object->_tryGetTypeLibraryFactOffset(runtime::InsertSymbol(u"@Data")), 16);
   EXPECT_FALSE(object->_tryGetTypeLibraryFactOffset(runtime::InsertSymbol(u"@T")));
+  // The layout report lists them with their names in upper case.
+  implementation->objectClassDataOpt(object);
+  unit().addClassImplementation(implementation);
+  unit().actualizeImplementationsTable();
+  PrettyPrint::stringOutput out;
+  PrettyPrint::objectClassDataPP(out).pp_ObjectClassDataAll(unit());
+  EXPECT_NE(text(out.text())
+                .find("\t+++ Class parameters (total=2)\n"
+                      "\t\tName: '@KEY'\ttype library fact offset: 8\n"
+                      "\t\tName: '@DATA'\ttype library fact offset: 16\n"),
+            std::string::npos)
+      << text(out.text());
 }
 
 } // namespace
