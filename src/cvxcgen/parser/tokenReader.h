@@ -347,12 +347,19 @@ inline void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t 
   r->symbol = nullptr;
   r->text = std::u16string_view(raw.text, raw.length);
   // What pack does for both ends, with the line clamped once (the sum cannot wrap: the column
-  // is below 2^31 and a text's length far below 2^63).
-  const std::uint32_t lineBits = std::min(raw.line, cvx::runtime::maxPackedLine) << 12;
+  // is below 2^31 and a text's length far below 2^63). A token within the packed range (the end
+  // column is the larger) needs no clamp.
   const std::size_t endColumn = std::size_t{raw.column} + raw.length + extraColumns;
-  r->start = lineBits | std::min(raw.column, cvx::runtime::maxPackedColumn);
-  r->end =
-      lineBits | static_cast<std::uint32_t>(std::min<std::size_t>(endColumn, cvx::runtime::maxPackedColumn));
+  if (raw.line <= cvx::runtime::maxPackedLine && endColumn <= cvx::runtime::maxPackedColumn) {
+    const std::uint32_t lineBits = raw.line << 12;
+    r->start = lineBits | raw.column;
+    r->end = lineBits | static_cast<std::uint32_t>(endColumn);
+  } else {
+    const std::uint32_t lineBits = std::min(raw.line, cvx::runtime::maxPackedLine) << 12;
+    r->start = lineBits | std::min(raw.column, cvx::runtime::maxPackedColumn);
+    r->end = lineBits |
+             static_cast<std::uint32_t>(std::min<std::size_t>(endColumn, cvx::runtime::maxPackedColumn));
+  }
   currentToken_ = r;
 }
 
