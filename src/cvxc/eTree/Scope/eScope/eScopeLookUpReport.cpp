@@ -30,16 +30,25 @@ cursor declarationCursor(const eMemberDeclaration* member) {
   return member->info->_getCursor();
 }
 
+// The positions of the declarations that a later one from another scope makes ambiguous.
+smallVector<std::size_t, 4> ambiguousPositions(const declSubstList& list) {
+  return ambiguousCandidates<eScope*>(
+      list.size(), [&](std::size_t k) { return list[k].declaration->info->getOwnScope(); },
+      isSameLookUpScope);
+}
+
 } // namespace
+
+bool scopeSupport::hasAmbiguousCandidates(const declSubstList& list) {
+  return list.size() > 1 && !ambiguousPositions(list).empty();
+}
 
 bool scopeSupport::lookUpDS_checkResult(const lookUpIdent& i, const declSubstList& list) {
   if (list.empty()) return false;
   // One candidate cannot be ambiguous.
   if (list.size() == 1 || !i.report.reports()) return true;
   // Every declaration that a later one from another scope makes ambiguous gets a "See also".
-  const smallVector<std::size_t, 4> ambiguous = ambiguousCandidates<eScope*>(
-      list.size(), [&](std::size_t k) { return list[k].declaration->info->getOwnScope(); },
-      isSameLookUpScope);
+  const smallVector<std::size_t, 4> ambiguous = ambiguousPositions(list);
   if (ambiguous.empty()) return true;
   messageMgr::errorAndContinue(i.report.position, message::usingambiguousname(std::u16string(i.report.text)));
   for (std::size_t k : ambiguous) messageMgr::seeAlso(declarationCursor(list[k].declaration));

@@ -246,6 +246,8 @@ bool isInternalPropertyPredicate(const eMemberDeclaration* member);
 // The result check: false for an empty list; otherwise c217 with "See also" positions when the
 // declarations come from different scopes and the request reports, and true.
 bool lookUpDS_checkResult(const eScope::lookUpIdent& i, const declSubstList& list);
+// Whether the result check reports the list when the request reports.
+bool hasAmbiguousCandidates(const declSubstList& list);
 // The report of a plain name that is not found; `extra` is the scope searched again for a better
 // diagnostic (null: none).
 void lookUpErrorReport(const eScope::lookUpIdent& i, eScope* extra);

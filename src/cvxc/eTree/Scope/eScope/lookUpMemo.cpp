@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 namespace cvx::compiler::eTree::lookUpMemo {
 
@@ -57,12 +58,12 @@ public:
   }
   declarationWatch::watcher* previous() const { return previous_; }
   questions keptQuestions() const { return questions_; }
-  std::unordered_map<question, declSubstList, questionHash>& kept() { return kept_; }
+  std::unordered_map<question, answer, questionHash>& kept() { return kept_; }
 
 private:
   declarationWatch::watcher* previous_;
   questions questions_;
-  std::unordered_map<question, declSubstList, questionHash> kept_;
+  std::unordered_map<question, answer, questionHash> kept_;
 };
 
 memo*& openMemo() {
@@ -100,14 +101,14 @@ bool keepsAnswersOf(const eScope::lookUpIdent& i) {
   return openMemo()->keptQuestions() == questions::all || i.kind.kind == lookUpKind::Kind::domain;
 }
 
-const declSubstList* find(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
+const answer* find(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
   auto& kept = openMemo()->kept();
   const auto found = kept.find(questionOf(scope, i));
   return found == kept.end() ? nullptr : &found->second;
 }
 
-void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, const declSubstList& found) {
-  openMemo()->kept().insert_or_assign(questionOf(scope, i), found);
+void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found) {
+  openMemo()->kept().insert_or_assign(questionOf(scope, i), std::move(found));
 }
 
 } // namespace cvx::compiler::eTree::lookUpMemo

@@ -34,9 +34,14 @@ private:
 bool keepsAnswersOf(const eScope::lookUpIdent& i);
 // Whether a window is open.
 bool isOpen();
-// The candidates kept for the question, or null.
-const declSubstList* find(const eScopeSupport* scope, const eScope::lookUpIdent& i);
-// Keeps the candidates found for the question (a window must be open).
-void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, const declSubstList& found);
+// What is kept of a look-up: its candidates, and whether the result check reports them.
+struct answer {
+  declSubstList candidates;
+  bool ambiguous;
+};
+// The answer kept for the question, or null.
+const answer* find(const eScopeSupport* scope, const eScope::lookUpIdent& i);
+// Keeps the answer found for the question (a window must be open).
+void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found);
 
 } // namespace cvx::compiler::eTree::lookUpMemo
