@@ -339,15 +339,20 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
 // remove them (the step check) or never find them (the own-scope searches of the built-in scope and
 // of the global class's domains). While a look-up window is open, candidates found without a
 // substitution are kept and handed back to the same question; the result check, the only report
-// of a search that finds something, runs on them again whenever it reports them.
+// of a search that finds something, runs on them again whenever it reports them, and a name found
+// nowhere gets the report of a name that is not found again, as the search gives it.
 declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i) {
   if (t != typeSubstitution::null() || !lookUpMemo::keepsAnswersOf(i)) return lookUpDS1(*this, t, i);
   if (const lookUpMemo::answer* kept = lookUpMemo::find(this, i)) {
+    if (kept->candidates.empty()) {
+      scopeSupport::lookUpErrorReport(i, child());
+      return {};
+    }
     if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates);
     return kept->candidates;
   }
   declSubstList found = lookUpDS1(*this, t, i);
-  if (!found.empty()) lookUpMemo::keep(this, i, {found, scopeSupport::hasAmbiguousCandidates(found)});
+  lookUpMemo::keep(this, i, {found, scopeSupport::hasAmbiguousCandidates(found)});
   return found;
 }
 
