@@ -154,6 +154,10 @@ const eLocation* _copyLocation(const eLocation* location) {
 // --- Entry and binds ----------------------------------------------------------------------------
 
 const eTerm* excessiveVariableRewriter::_rewriter(const eTerm* term, phaseParameter& counts) {
+  beginNewWalk();
+  pool_.binds.clear();
+  pool_.excessives.clear();
+  notRemovable_.clear();
   counts_ = &counts;
   optimizeVarsSecondPassParam_c known(pool_);
   const eTerm* rewritten = _visit_eTerm(term, known);

@@ -54,7 +54,8 @@ private:
 
 class excessiveVariableRewriter final : public parametrizedRewriterSupport {
 public:
-  // The term rewritten with the counts of the counting pass.
+  // The term rewritten with the counts of the counting pass. One object may rewrite the bodies of
+  // many clauses, one after the other: each starts from nothing known.
   const eTerm* _rewriter(const eTerm* term, phaseParameter& counts);
 
   const eTerm* _visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,

@@ -60,6 +60,12 @@ public:
       if (isOnChain(*it, head) && accept(*it)) return *it;
     return nullptr;
   }
+  // Forgets every node: for the next clause, keeping the room already taken.
+  void clear() {
+    nodes_.clear();
+    if (indexed_) index_.clear();
+    indexed_ = false;
+  }
   static bool isOnChain(const node* candidate, const node* head) {
     if (!head || candidate->depth > head->depth) return false;
     while (head->depth > candidate->depth)

@@ -17,26 +17,34 @@ namespace cvx::compiler::optimization1 {
 
 using namespace eTree;
 
-const eClause* _rewriter(const eClause* clause) {
+namespace {
+// The body of one clause through the passes; `excessive` may come from earlier clauses.
+const eClause* rewriteClause(const eClause* clause, excessiveVariableRewriter& excessive) {
   excessiveVariableVisitor counting;
   const std::unique_ptr<phaseParameter> counts = counting._markNecessary(clause->body);
-  const eTerm* withoutExcessive = excessiveVariableRewriter()._rewriter(clause->body, *counts);
+  const eTerm* withoutExcessive = excessive._rewriter(clause->body, *counts);
   excessiveVariableRLRewriter unusedBinds(clause->info);
   const eTerm* moved =
       termCreationPlacesRewriter()._rewrite(withoutExcessive, *counts, clause->info, &unusedBinds);
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }
 
-namespace {
-eClauseFamily rewriteFamily(void*, eClauseFamily family) {
+// One excessive-variable rewriter for all the clauses of a run: its tables keep their room.
+eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
   if (family.size() != 1) return family;
-  return mkList<eClause>({_rewriter(family[0])});
+  return mkList<eClause>({rewriteClause(family[0], *static_cast<excessiveVariableRewriter*>(context))});
 }
 } // namespace
 
+const eClause* _rewriter(const eClause* clause) {
+  excessiveVariableRewriter excessive;
+  return rewriteClause(clause, excessive);
+}
+
 void optimize(eCompilationUnit* unit) {
   if (!compilerState::options().isOptimizeTerms()) return;
-  unit->rewriteClauseFamily(&rewriteFamily, nullptr);
+  excessiveVariableRewriter excessive;
+  unit->rewriteClauseFamily(&rewriteFamily, &excessive);
 }
 
 } // namespace cvx::compiler::optimization1

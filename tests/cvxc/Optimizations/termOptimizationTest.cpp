@@ -290,6 +290,28 @@ TEST_F(termOptimizationTest, withTermOptimisationOffTheUnitIsLeftAlone) {
   EXPECT_EQ(diagnostics(), std::vector<std::string>{"21 " + warning651});
 }
 
+// The clauses of a unit are rewritten one after the other by the same passes: a shared term met
+// in an earlier clause is entered again in a later one, so what it binds is known there too.
+TEST_F(termOptimizationTest, aSharedTermIsEnteredInEachClauseOfAUnit) {
+  variables_.clear();
+  const eTerm* shared = nullptr;
+  for (std::u16string_view name : {u"first", u"second"}) {
+    fx().beginClause(20);
+    if (!shared) shared = eTermReferenceInfo::_mk_termReference(bind(u"X", construct(f_, {use(u"A")}), 21));
+    const eTerm* body = conj({shared, bind(u"Y", construct(f_, {use(u"A")}), 22), call(u"p", {use(u"X")}),
+                              call(u"p", {use(u"Y")})});
+    implementation_->addClauseFamily(mkList<eClause>({fx().clause(name, {}, nullptr, body)}));
+  }
+  eCompilationUnit* unit = eCompilationUnit::_new(at(1, 1));
+  unit->addClassImplementation(implementation_);
+  unit->actualizeImplementationsTable();
+  optimization1::optimize(unit);
+  for (std::u16string_view name : {u"first", u"second"}) {
+    const std::string text = printed(clauseNamed(name));
+    EXPECT_NE(text.find("p(X),\n    p(X)."), std::string::npos) << text;
+  }
+}
+
 // --- Where terms are created --------------------------------------------------------------------
 
 // Constructions move left over goals that may backtrack and right over tests that may fail;

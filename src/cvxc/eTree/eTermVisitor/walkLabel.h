@@ -15,6 +15,9 @@ public:
   // A copy is another walker: it takes a label of its own.
   walkLabel(const walkLabel&) : walkLabel() {}
   walkLabel& operator=(const walkLabel&) { return *this; }
+  // A walker used again for an unrelated walk takes a new number: what it entered before is not
+  // taken as entered in the new walk.
+  void renew() { value_ = next(); }
 
   // As a reference stores it: an odd number, so never the address of an object either.
   const void* value() const { return reinterpret_cast<const void*>(value_); }

@@ -84,6 +84,10 @@ public:
   const eMatch* _visit_eMatch(const eMatch* match, phaseParameter& parameter) override;
   const eTypeExpression* _visit_type(const eTypeExpression* type, phaseParameter& parameter) override;
 
+protected:
+  // Starts an unrelated walk with the same object: shared terms entered before count as new.
+  void beginNewWalk() { label_.renew(); }
+
 private:
   walkLabel label_; // left on the references entered
   eList<eTypeExpression> _visit_type_list(eList<eTypeExpression> types, phaseParameter& parameter);
