@@ -18,6 +18,7 @@
 #include "runtimeCore/symbolTable.h"
 
 #include <array>
+#include <unordered_set>
 
 namespace cvx::compiler::reservedTermsRewriter {
 
@@ -113,7 +114,14 @@ const std::array<eSymbol, reservedNames.size()>& reservedSymbols() {
   return symbols;
 }
 
+// The same symbols as a set: every application asks whether its name is reserved, and most are not.
+const std::unordered_set<eSymbol>& reservedSymbolSet() {
+  static const std::unordered_set<eSymbol> set(reservedSymbols().begin(), reservedSymbols().end());
+  return set;
+}
+
 std::optional<row> reservedRow(eSymbol name, std::uint32_t arity, bool isExpression) {
+  if (!reservedSymbolSet().contains(name)) return std::nullopt;
   const auto& symbols = reservedSymbols();
   for (std::size_t i = 0; i < reservedNames.size(); ++i) {
     if (symbols[i] != name || reservedNames[i].arity != arity) continue;
