@@ -174,7 +174,7 @@ void generateDirectiveExport_IfNeed(const eMemberDeclaration* member, eClassImpl
   if (!is<eMemberDeclaration::predicate>(member)) return;
   if (as<eMemberDeclaration::predicate>(member).memberKind != eMemberKind::classmember) return;
   if (member->info->isLocal()) return;
-  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
+  auto* scope = asClassImplementationScope(implementation);
   eClassDeclarationScope* declaration = scope ? scope->_tryGetClassDeclaration() : nullptr;
   if (!declaration || declaration->exportImportFlag() != eClassDeclarationScope::exportImport::exportedclass)
     return;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -417,5 +418,13 @@ private:
   const eMemberDeclaration* criticalRegion_ = nullptr;
   const eMemberDeclaration* evaluateGuards_ = nullptr;
 };
+
+// The implementation as a class implementation scope, or null (none, or another kind): what a
+// dynamic_cast answers, by one comparison of types, as the class is final. Code generation asks it
+// for every clause.
+inline eClassImplementationScope* asClassImplementationScope(eClassImplementation* implementation) {
+  if (!implementation || typeid(*implementation) != typeid(eClassImplementationScope)) return nullptr;
+  return static_cast<eClassImplementationScope*>(implementation);
+}
 
 } // namespace cvx::compiler::eTree

@@ -82,7 +82,7 @@ ePredicateInfo* _getActualPredicateInfoForClause(const eMemberDeclaration* membe
   // Most predicates belong to no interface: they are answered before the implementation's class
   // is asked for.
   if (!predicate->_tryGetPredicateOwnerInterface()) return predicate;
-  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
+  auto* scope = asClassImplementationScope(implementation);
   if (scope && scope->isSupportedPredicateImplemented(predicate))
     return scope->_getInfoForImplementedInterfacePredicate(member);
   return predicate;

@@ -144,15 +144,13 @@ private:
 // fragment and never inside a longer name (where "s@" ends "kinds@").
 std::u16string_view manglingContext::storeName(eText name, std::u16string_view suffix) {
   const std::size_t start = storedText_.size();
-  const std::size_t length = 1 + name.size() + suffix.size() + 1;
-  storedText_.resize(start + length);
-  char16_t* at = storedText_.data() + start;
-  *at++ = fragmentStart;
-  at = std::copy(name.begin(), name.end(), at);
-  at = std::copy(suffix.begin(), suffix.end(), at);
-  *at = u'@';
-  storedNames_.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length));
-  return std::u16string_view(storedText_).substr(start, length);
+  storedText_ += fragmentStart;
+  storedText_ += name;
+  storedText_ += suffix;
+  storedText_ += u'@';
+  storedNames_.emplace_back(static_cast<std::uint32_t>(start),
+                            static_cast<std::uint32_t>(storedText_.size() - start));
+  return storedName(storedNames_.size() - 1);
 }
 
 // The path reversed (innermost first); each name's text is followed by the text of the names
