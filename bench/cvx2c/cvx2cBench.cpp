@@ -19,10 +19,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -31,10 +32,30 @@ using namespace cvx;
 using namespace cvx::compiler;
 namespace fs = std::filesystem;
 
-double secondsOf(const auto& run) {
-  const std::clock_t start = std::clock();
+// Processor time of a run, split into the time in the program and the time in the kernel (file
+// creation is mostly the latter).
+struct processorTime {
+  double user = 1e100;
+  double system = 1e100;
+  double total() const { return user + system; }
+};
+
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+processorTime timeOf(const auto& run) {
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
   run();
-  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  ::getrusage(RUSAGE_SELF, &after);
+  return {seconds(after.ru_utime) - seconds(before.ru_utime),
+          seconds(after.ru_stime) - seconds(before.ru_stime)};
+}
+
+// Keeps the run with the least processor time.
+void keepBest(processorTime& best, const processorTime& run) {
+  if (run.total() < best.total()) best = run;
 }
 
 std::u16string text(int n) {
@@ -91,7 +112,7 @@ int main(int argc, char** argv) {
   if (!tree) return 1;
   std::unique_ptr<compilerOptions> options = compilerOptions::_parseCommandLine(u"/CVX2C:hdr bench.cvx");
   semanticsAnalysis::installPhase4Services();
-  double phase4 = 1e100, first = 1e100, second = 1e100, again = 1e100;
+  processorTime phase4, first, second, again;
   bool clean = true, untouched = true;
   std::size_t headers = 0;
   for (int run = 0; run < 3; ++run) {
@@ -100,16 +121,16 @@ int main(int argc, char** argv) {
     fs::create_directories(dir / "hdr");
     eTree::eCompilationUnit* unit = y2eTranslator::_y2e_CreateAndTranslate(tree, *options);
     const std::uint32_t errorsBefore = messageMgr::_getErrorCount();
-    phase4 = std::min(phase4, secondsOf([&] { semanticsAnalysis::semanticAnalyser(unit, false); }));
+    keepBest(phase4, timeOf([&] { semanticsAnalysis::semanticAnalyser(unit, false); }));
     clean = clean && messageMgr::_getErrorCount() == errorsBefore;
-    first = std::min(first, secondsOf([&] { cvx2c::doCvx2c(*unit, *options); }));
+    keepBest(first, timeOf([&] { cvx2c::doCvx2c(*unit, *options); }));
     const auto written = stamps(dir / "hdr");
     headers = written.size();
-    second = std::min(second, secondsOf([&] { cvx2c::doCvx2c(*unit, *options); }));
+    keepBest(second, timeOf([&] { cvx2c::doCvx2c(*unit, *options); }));
     untouched = untouched && stamps(dir / "hdr") == written;
     fs::remove_all(dir / "hdr");
     fs::create_directories(dir / "hdr");
-    again = std::min(again, secondsOf([&] { cvx2c::doCvx2c(*unit, *options); }));
+    keepBest(again, timeOf([&] { cvx2c::doCvx2c(*unit, *options); }));
     clean = clean && messageMgr::_getErrorCount() == errorsBefore;
     delete unit;
   }
@@ -118,12 +139,18 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
   std::printf("%d classes and %d interfaces, 20 predicates and 10 domains each%s: %zu headers\n", scopes,
               scopes, clean ? "" : " (errors reported)", headers);
-  std::printf("  phase 4:             %7.3f s\n", phase4);
-  std::printf("  first generation:    %7.3f s, %.3f of phase 4's time (goal: at most 0.25)\n", first,
-              first / phase4);
-  std::printf("  unchanged headers:   %7.3f s, %.3f of the first generation's time (goal: at most 0.5), %s\n",
-              second, second / first, untouched ? "no header rewritten" : "HEADERS REWRITTEN");
-  std::printf("  into an emptied directory again: %7.3f s (the first generation with its memory warm)\n",
-              again);
+  std::printf("  phase 4:             %7.3f s (user %.3f, system %.3f)\n", phase4.total(), phase4.user,
+              phase4.system);
+  std::printf(
+      "  first generation:    %7.3f s (user %.3f, system %.3f), %.3f of phase 4's time (goal: at most "
+      "0.25)\n",
+      first.total(), first.user, first.system, first.total() / phase4.total());
+  std::printf("  unchanged headers:   %7.3f s (user %.3f, system %.3f), %.3f of the first generation's time "
+              "(goal: at most 0.5), %s\n",
+              second.total(), second.user, second.system, second.total() / first.total(),
+              untouched ? "no header rewritten" : "HEADERS REWRITTEN");
+  std::printf("  into an emptied directory again: %7.3f s (user %.3f, system %.3f; the first generation with "
+              "its memory warm)\n",
+              again.total(), again.user, again.system);
   return 0;
 }

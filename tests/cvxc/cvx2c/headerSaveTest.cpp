@@ -99,12 +99,14 @@ TEST_F(HeaderSave, ChangedTextReplacesTheFile) {
 
 TEST_F(HeaderSave, FailuresAreC025AndLeaveNoFile) {
   fs::create_directory(dir / "taken.hpp");
+  writeBytes(dir / "plain", "a file, not a directory\n");
   const struct {
     const char* title;
     std::string file;
     std::u16string text;
   } cases[] = {
       {"missing directory", "nodir/h.hpp", text},
+      {"a file where the directory should be", "plain/h.hpp", text},
       {"a directory of the header's name", "taken.hpp", text},
       {"a character outside the code page", "greek.hpp", u"class \u03b1_class;\n"},
   };

@@ -5,13 +5,15 @@
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
+#include "platform/wholeFiles.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cvx::compiler::cvx2c {
@@ -25,45 +27,50 @@ void reportFailure(const std::u16string& fileName, const std::u16string& systemM
       position, message::fileerror(fileName, std::u16string(saveOperation), systemMessage));
 }
 
-// The bytes the header is saved as: the text in the ANSI code page with CR LF line ends.
-std::string savedBytes(const std::string& ansi) {
-  std::string bytes;
-  bytes.reserve(ansi.size() + ansi.size() / 16);
-  for (const char c : ansi) {
-    if (c == '\n') bytes.push_back('\r');
-    bytes.push_back(c);
+// The bytes the header is saved as: the text in the ANSI code page with CR LF line ends, made in
+// one pass; nothing when a character has no place in the code page. Headers are nearly all ASCII,
+// which maps to itself.
+std::optional<std::string> savedBytes(std::u16string_view text) {
+  std::string bytes(text.size() * 2, '\0');
+  char* out = bytes.data();
+  for (const char16_t c : text) {
+    if (c < 0x80) {
+      if (c == u'\n') *out++ = '\r';
+      *out++ = static_cast<char>(c);
+      continue;
+    }
+    const std::optional<std::string> ansi = platform::utf16ToAnsiExact(std::u16string_view(&c, 1));
+    if (!ansi) return std::nullopt;
+    *out++ = ansi->front();
   }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
   return bytes;
 }
 
 // Whether the existing file already holds exactly the text; false when there is no such file. The
 // bytes that would be written are compared first; a file in another encoding is decoded.
-bool holdsText(const std::string& path, const std::string& ansi, const std::u16string& text) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  const std::vector<std::uint8_t> existing = platform::readWholeFile(path);
-  const std::string bytes = savedBytes(ansi);
-  if (existing.size() == bytes.size() &&
-      std::equal(existing.begin(), existing.end(), bytes.begin(), bytes.end(),
-                 [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+bool holdsText(const std::string& path, const std::string& bytes, const std::u16string& text) {
+  const std::optional<std::vector<std::uint8_t>> existing = platform::readExistingFile(path);
+  if (!existing) return false;
+  if (existing->size() == bytes.size() && std::memcmp(existing->data(), bytes.data(), bytes.size()) == 0)
     return true;
-  return platform::decodeText(existing) == text;
+  return platform::decodeText(*existing) == text;
 }
 
 // A file that cannot be opened is left as it was (a read-only header, a directory of that
 // name); one that fails while being written is removed, since a partial header is worse than none.
-void writeText(const std::string& path, const std::u16string& text) {
+void writeBytes(const std::string& path, const std::string& bytes) {
   platform::newEntryNote note(path);
-  platform::textFileWriter file(path, platform::textFileEncoding::ansi);
-  note.created();
   try {
-    file.write(text);
-    file.close();
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    platform::writeWholeFile(path, bytes);
+  } catch (const platform::fileError& error) {
+    if (error.operation() != u"Create") {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
     throw;
   }
+  note.created();
 }
 
 } // namespace
@@ -75,15 +82,15 @@ void saveHeader(const std::u16string& fileName, const std::u16string& text,
     reportFailure(fileName, u"The name cannot be a file of this system.", position);
     return;
   }
-  const std::optional<std::string> ansi = platform::utf16ToAnsiExact(text);
-  if (!ansi) {
+  const std::optional<std::string> bytes = savedBytes(text);
+  if (!bytes) {
     reportFailure(fileName, u"The header holds characters that the ANSI code page cannot represent.",
                   position);
     return;
   }
   try {
-    if (holdsText(*path, *ansi, text)) return;
-    writeText(*path, text);
+    if (holdsText(*path, *bytes, text)) return;
+    writeBytes(*path, *bytes);
   } catch (...) {
     reportFailure(fileName, message::_getSystemMessage(std::current_exception()), position);
   }
