@@ -46,7 +46,12 @@ void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, const
 }
 
 void writeField(headerText& out, const T* type, const std::u16string& name, eCallingConvention convention) {
-  out.writeLn(typeText(type) + storageStar(convention, type) + avoidCppKeywords(name) + u";");
+  std::u16string& text = out.textToExtend();
+  text += out.ident();
+  appendTypeText(text, type);
+  text += storageStar(convention, type);
+  appendAvoidingCppKeywords(text, name);
+  text += u";\n";
 }
 
 // Argument i (from 1): a formally named argument is named by its formal name alone.
@@ -56,8 +61,12 @@ void writeArgumentFields(headerText& out, const std::u16string& functor, eList<T
     const T* argument = arguments[i];
     if (is<T::formallynamedtype>(argument)) {
       const auto& named = as<T::formallynamedtype>(argument);
-      out.writeLn(typeText(named.type) + storageStar(convention, named.type) +
-                  std::u16string(named.formalName) + u";");
+      std::u16string& text = out.textToExtend();
+      text += out.ident();
+      appendTypeText(text, named.type);
+      text += storageStar(convention, named.type);
+      text += named.formalName;
+      text += u";\n";
     } else {
       writeField(out, argument, avoidCppKeywords(functor) + u"_Field_" + decimalText(i + 1), convention);
     }

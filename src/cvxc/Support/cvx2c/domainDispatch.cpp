@@ -25,8 +25,14 @@ bool isBuiltInOrGlobalScope(eScope* scope) {
          embeddedScopesBuilder::isPredefinedObjectInterface(scope);
 }
 
-void writeSimpleDomain(headerText& out, std::u16string_view name, const std::u16string& typeText) {
-  out.writeLn(u"typedef " + typeText + u" " + avoidCppKeywords(name) + u";");
+void writeSimpleDomain(headerText& out, std::u16string_view name, std::u16string_view typeText) {
+  std::u16string& text = out.textToExtend();
+  text += out.ident();
+  text += u"typedef ";
+  text += typeText;
+  text += u' ';
+  appendAvoidingCppKeywords(text, name);
+  text += u";\n";
 }
 
 std::u16string numericTypeName(const eDomainInfo& domain) {
@@ -49,8 +55,17 @@ std::u16string numericTypeName(const eDomainInfo& domain) {
 
 void writeFunctionTypedef(headerText& out, const std::u16string& name, const T::arrowtype& arrow,
                           eCallingConvention convention) {
-  out.writeLn(u"typedef " + typeText(arrow.returnType) + u" (" + callingConventionText(convention) + u" * " +
-              name + u") (" + parametersText(argumentTypes(arrow), arrow.flowPattern, convention) + u");");
+  std::u16string& text = out.textToExtend();
+  text += out.ident();
+  text += u"typedef ";
+  appendTypeText(text, arrow.returnType);
+  text += u" (";
+  text += callingConventionText(convention);
+  text += u" * ";
+  text += name;
+  text += u") (";
+  appendParametersText(text, argumentTypes(arrow), arrow.flowPattern, convention);
+  text += u");\n";
 }
 
 // A predicate of a foreign convention is a function pointer; a Corvex predicate value pairs the

@@ -27,6 +27,8 @@ public:
   unsigned level() const { return level_; }
   const std::u16string& ident() const { return ident_; }
   const std::u16string& text() const { return text_; }
+  // The text itself, for writers that append pieces straight to it (no indentation is added).
+  std::u16string& textToExtend() { return text_; }
 
 private:
   std::u16string text_;

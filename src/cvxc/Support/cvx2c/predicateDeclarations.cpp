@@ -169,15 +169,16 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
     out.write(u"();\n");
     return;
   }
-  out.write(constIfTailed(arrow->returnType));
-  out.write(typeTextWithoutName(arrow->returnType));
-  out.write(u" ");
-  out.write(callingConventionText(convention));
-  out.write(u" ");
-  out.write(declaredName(gen, name, predicate.getArity()));
-  out.write(u"(");
-  out.write(parametersText(argumentTypes(*arrow), arrow->flowPattern, convention));
-  out.write(isVirtual ? u") = 0 ;\n" : u");\n");
+  std::u16string& text = out.textToExtend();
+  text += constIfTailed(arrow->returnType);
+  appendTypeTextWithoutName(text, arrow->returnType);
+  text += u' ';
+  text += callingConventionText(convention);
+  text += u' ';
+  text += declaredName(gen, name, predicate.getArity());
+  text += u'(';
+  appendParametersText(text, argumentTypes(*arrow), arrow->flowPattern, convention);
+  text += isVirtual ? u") = 0 ;\n" : u");\n";
 }
 
 } // namespace cvx::compiler::cvx2c

@@ -23,10 +23,22 @@ scopeName scopeNameOf(const eTree::eScopeExpr* expression, bool isInterface) {
 }
 
 std::u16string typeScopeName(eTree::eScope& scope) {
-  scopeName name = scopeNameOf(scope);
-  if (scope.isInterface() || scope.isClass())
-    return longScopeName(name.namespaces, name.name, name.isInterface);
-  return namespaceText(name.namespaces, u"::") + name.name;
+  std::u16string text;
+  appendTypeScopeName(text, scope);
+  return text;
+}
+
+void appendTypeScopeName(std::u16string& out, eTree::eScope& scope) {
+  for (const eTree::eNamespaceName* level : scope.eNamespace())
+    if (level->name.text != u"\\") {
+      out += level->name.text;
+      out += u"::";
+    }
+  out += scope.originalName();
+  if (scope.isInterface())
+    out += u"_interface";
+  else if (scope.isClass())
+    out += u"_class";
 }
 
 } // namespace cvx::compiler::cvx2c

@@ -18,5 +18,6 @@ scopeName scopeNameOf(const eTree::eScopeExpr* expression, bool isInterface);
 // The scope's name in type texts: namespaces, name, "_" and kind for classes and interfaces;
 // namespaces and name alone for any other scope.
 std::u16string typeScopeName(eTree::eScope& scope);
+void appendTypeScopeName(std::u16string& out, eTree::eScope& scope);
 
 } // namespace cvx::compiler::cvx2c

@@ -12,6 +12,7 @@ namespace cvx::compiler::cvx2c {
 // A stack of pointers, last in first out.
 template <class Pointer, std::size_t InlineCount = 16> class smallStack {
 public:
+  smallStack() = default;
   explicit smallStack(Pointer first) { push(first); }
   bool empty() const { return size_ == 0; }
   void push(Pointer entry) {

@@ -2,6 +2,7 @@
 
 #include "cvxc/Support/cvx2c/headerNames.h"
 #include "cvxc/Support/cvx2c/scopeNameOf.h"
+#include "cvxc/Support/cvx2c/smallContainers.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
@@ -64,24 +65,31 @@ const std::unordered_set<std::u16string_view>& cppKeywords() {
 }
 
 // The text of an object type: its scope's name and "*". Type arguments have no C++ form.
-std::u16string objectTypeText(const T::objecttype& object) {
+void appendObjectTypeText(std::u16string& out, const T::objecttype& object) {
   if (!object.parameters.empty())
     messageMgr::internalErrorf(object.scope->_getCursor(), u"Type Arguments not expected/handled: %",
                                object.scope->_message());
-  return typeScopeName(*object.scope) + u"*";
+  appendTypeScopeName(out, *object.scope);
+  out += u'*';
 }
 
 // The generic's name in a type application: the list structure, or the declaring scope's short
 // name and the domain's name.
-std::u16string templateName(const eTypeName* name) {
-  if (!name->name.text.empty() && name->name.text.front() == u'*') return u"__list_struct";
+void appendTemplateName(std::u16string& out, const eTypeName* name) {
+  if (!name->name.text.empty() && name->name.text.front() == u'*') {
+    out += u"__list_struct";
+    return;
+  }
   eScope* scope = nullptr;
   if (is<eScopeExprOpt::scope>(name->scope))
     scope = eTools::_tryGetScopeFromScopeExpr(as<eScopeExprOpt::scope>(name->scope).expr);
   else if (name->info->isDeclared())
     scope = name->info->domainInfo()->getOwnScope();
-  std::u16string text = scope ? shortScopeName(scope->originalName(), scope->isInterface()) + u"::" : u"";
-  return text + std::u16string(name->name.text);
+  if (scope) {
+    out += shortScopeName(scope->originalName(), scope->isInterface());
+    out += u"::";
+  }
+  out += name->name.text;
 }
 
 } // namespace
@@ -91,12 +99,17 @@ bool isCppKeyword(std::u16string_view name) {
 }
 
 std::u16string avoidCppKeywords(std::u16string_view name) {
-  std::u16string text(name);
-  if (isCppKeyword(name)) text += u'_';
+  std::u16string text;
+  appendAvoidingCppKeywords(text, name);
   return text;
 }
 
-std::u16string callingConventionText(eCallingConvention convention) {
+void appendAvoidingCppKeywords(std::u16string& out, std::u16string_view name) {
+  out += name;
+  if (isCppKeyword(name)) out += u'_';
+}
+
+std::u16string_view callingConventionText(eCallingConvention convention) {
   switch (convention) {
   case eCallingConvention::cc_ravave:
     return u"RAVAVE_CALL";
@@ -112,57 +125,107 @@ std::u16string callingConventionText(eCallingConvention convention) {
 }
 
 std::u16string typeNameText(const eTypeName* name) {
-  if (!name->info->isDeclared()) return u"void*";
+  std::u16string text;
+  appendTypeNameText(text, name);
+  return text;
+}
+
+void appendTypeNameText(std::u16string& out, const eTypeName* name) {
+  if (!name->info->isDeclared()) {
+    out += u"void*";
+    return;
+  }
   eDomainInfo* domain = name->info->domainInfo();
   const T* type = domain->_getType();
-  if (is<T::objecttype>(type)) return objectTypeText(as<T::objecttype>(type));
+  if (is<T::objecttype>(type)) {
+    appendObjectTypeText(out, as<T::objecttype>(type));
+    return;
+  }
   eScope* owner = domain->getOwnScope();
   if (is<eScopeExprOpt::noscope>(name->scope) && owner &&
-      builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner))
-    return u"_builtIn_class::" + avoidCppKeywords(name->name.text);
-  std::u16string scope = owner ? typeScopeName(*owner) + u"::" : u"";
-  return scope + avoidCppKeywords(domain->originalName());
+      builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner)) {
+    out += u"_builtIn_class::";
+    appendAvoidingCppKeywords(out, name->name.text);
+    return;
+  }
+  if (owner) {
+    appendTypeScopeName(out, *owner);
+    out += u"::";
+  }
+  appendAvoidingCppKeywords(out, domain->originalName());
+}
+
+std::u16string typeText(const T* type) {
+  std::u16string text;
+  appendTypeText(text, type);
+  return text;
 }
 
 // A type text holds at most one nested type text (the inner type of a formal name, the single
-// argument of an application), so it is built in one loop: what goes before the nested text
-// grows at the end, what goes after it at the front.
-std::u16string typeText(const T* type) {
-  std::u16string before, after;
-  for (;;) {
-    switch (static_cast<T::Kind>(type->kind)) {
-    case T::Kind::formallynamedtype: {
-      const auto& named = as<T::formallynamedtype>(type);
-      after = u" " + std::u16string(named.formalName) + after;
-      type = named.type;
-      continue;
+// argument of an application), so it is built in one loop: what goes before the nested text is
+// written on the way in; the wrappers are kept, innermost last, to write what goes after it.
+void appendTypeText(std::u16string& out, const T* type) {
+  smallStack<const T*> wrappers;
+  auto leaf = [&]() -> const T* {
+    for (;;) {
+      switch (static_cast<T::Kind>(type->kind)) {
+      case T::Kind::formallynamedtype:
+        wrappers.push(type);
+        type = as<T::formallynamedtype>(type).type;
+        continue;
+      case T::Kind::typeapplication: {
+        const auto& application = as<T::typeapplication>(type);
+        wrappers.push(type);
+        appendTemplateName(out, application.name);
+        out += u"< ";
+        if (application.parameters.size() != 1) return nullptr;
+        type = application.parameters[0];
+        continue;
+      }
+      default:
+        return type;
+      }
     }
-    case T::Kind::typeapplication: {
-      const auto& application = as<T::typeapplication>(type);
-      before += templateName(application.name) + u"< ";
-      after = u" > *" + after;
-      if (application.parameters.size() != 1) return before + u"void" + after;
-      type = application.parameters[0];
-      continue;
-    }
+  }();
+  if (!leaf) {
+    out += u"void";
+  } else {
+    switch (static_cast<T::Kind>(leaf->kind)) {
     case T::Kind::notypeexpression:
-      return before + u"void" + after;
+      out += u"void";
+      break;
     case T::Kind::typename_:
-      return before + typeNameText(as<T::typename_>(type).name) + after;
+      appendTypeNameText(out, as<T::typename_>(leaf).name);
+      break;
     case T::Kind::typevariable: {
-      const eTypeVariable* variable = as<T::typevariable>(type).variable;
+      const eTypeVariable* variable = as<T::typevariable>(leaf).variable;
       if (is<eTypeVariable::name>(variable))
-        return before + std::u16string(as<eTypeVariable::name>(variable).variable.text) + after;
-      return before + u"void*" + after;
+        out += as<eTypeVariable::name>(variable).variable.text;
+      else
+        out += u"void*";
+      break;
     }
     case T::Kind::integraltype:
-      return before + u"int" + after;
+      out += u"int";
+      break;
     case T::Kind::floattype:
-      return before + u"double" + after;
+      out += u"double";
+      break;
     case T::Kind::objecttype:
-      return before + objectTypeText(as<T::objecttype>(type)) + after;
+      appendObjectTypeText(out, as<T::objecttype>(leaf));
+      break;
     default:
-      return before + u"void*" + after;
+      out += u"void*";
+      break;
+    }
+  }
+  while (!wrappers.empty()) {
+    const T* wrapper = wrappers.pop();
+    if (is<T::formallynamedtype>(wrapper)) {
+      out += u' ';
+      out += as<T::formallynamedtype>(wrapper).formalName;
+    } else {
+      out += u" > *";
     }
   }
 }
@@ -172,17 +235,22 @@ std::u16string typeTextWithoutName(const T* type) {
   return typeText(type);
 }
 
+void appendTypeTextWithoutName(std::u16string& out, const T* type) {
+  while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+  appendTypeText(out, type);
+}
+
 bool isTailedValue(const T* type) {
   using namespace eTypeTools;
   return is_StringType(type) || is_SymbolType(type) || is_String8Type(type) || is_BinaryType(type) ||
          (is_CompoundType(type) && !is_EnumericType(type));
 }
 
-std::u16string constIfTailed(const T* type) {
+std::u16string_view constIfTailed(const T* type) {
   return isTailedValue(type) ? u" const " : u" ";
 }
 
-std::u16string storageStar(eCallingConvention convention, const T* type) {
+std::u16string_view storageStar(eCallingConvention convention, const T* type) {
   if (eTools::isCallingConventionRequireBoxing(convention) && eTypeTools::is_TypeRepresentedByValue(type) &&
       eTypeTools::_getTypeSize_InMemory(type) > compilerState::target().addressSizeInBytes())
     return u" * ";
@@ -194,26 +262,26 @@ namespace {
 void appendInputParameter(std::u16string& text, const T* type, eCallingConvention convention) {
   text += constIfTailed(type);
   if (is<T::typename_>(type)) {
-    text += typeNameText(as<T::typename_>(type).name);
+    appendTypeNameText(text, as<T::typename_>(type).name);
     text += storageStar(convention, type);
   } else if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
-    text += typeText(named.type);
+    appendTypeText(text, named.type);
     text += storageStar(convention, type);
     text += named.formalName;
   } else {
-    text += typeText(type);
+    appendTypeText(text, type);
   }
 }
 
 void appendOutputParameter(std::u16string& text, const T* type) {
   if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
-    text += typeText(named.type);
+    appendTypeText(text, named.type);
     text += u" * ";
     text += named.formalName;
   } else {
-    text += typeText(type);
+    appendTypeText(text, type);
     text += u" * ";
   }
 }
@@ -229,7 +297,7 @@ void appendParameter(std::u16string& text, const T* type, const eFlow* flow, eCa
   case eFlow::Kind::compound:
     break;
   }
-  text += typeText(type);
+  appendTypeText(text, type);
 }
 
 eList<eFlow> flowsOf(const eFlowPattern* pattern) {
@@ -242,16 +310,21 @@ eList<eFlow> flowsOf(const eFlowPattern* pattern) {
 } // namespace
 
 std::u16string parametersText(eList<T> types, const eFlowPattern* pattern, eCallingConvention convention) {
-  eList<eFlow> flows = flowsOf(pattern);
   std::u16string text;
+  appendParametersText(text, types, pattern, convention);
+  return text;
+}
+
+void appendParametersText(std::u16string& text, eList<T> types, const eFlowPattern* pattern,
+                          eCallingConvention convention) {
+  eList<eFlow> flows = flowsOf(pattern);
   for (std::uint32_t i = 0; i < types.size(); ++i) {
     if (i > 0) text += u", ";
     if (i < flows.size())
       appendParameter(text, types[i], flows[i], convention);
     else
-      text += typeText(types[i]);
+      appendTypeText(text, types[i]);
   }
-  return text;
 }
 
 eList<T> argumentTypes(const T::arrowtype& arrow) {
