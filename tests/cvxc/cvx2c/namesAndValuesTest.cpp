@@ -19,6 +19,31 @@ TEST(Cvx2cNames, KeywordsGetAnUnderscore) {
   for (const auto& c : cases) EXPECT_EQ(avoidCppKeywords(c.name), c.written);
 }
 
+// Every reserved word, the shortest and the longest among them; near misses keep their spelling.
+TEST(Cvx2cNames, EveryReservedWordIsRecognised) {
+  const std::u16string_view words[] = {
+      u"bool",     u"break",        u"case",        u"catch",     u"char",
+      u"class",    u"const",        u"const_cast",  u"continue",  u"default",
+      u"delete",   u"deprecated",   u"dllexport",   u"dllimport", u"do",
+      u"double",   u"dynamic_cast", u"else",        u"enum",      u"explicit",
+      u"extern",   u"false",        u"float",       u"for",       u"friend",
+      u"goto",     u"if",           u"inline",      u"int",       u"long",
+      u"mutable",  u"naked",        u"namespace",   u"new",       u"noinline",
+      u"noreturn", u"nothrow",      u"novtable",    u"operator",  u"private",
+      u"property", u"protected",    u"public",      u"register",  u"reinterpret_cast",
+      u"return",   u"selectany",    u"short",       u"signed",    u"size_t",
+      u"sizeof",   u"static",       u"static_cast", u"struct",    u"switch",
+      u"template", u"this",         u"thread",      u"throw",     u"true",
+      u"try",      u"typedef",      u"typeid",      u"typename",  u"union",
+      u"unsigned", u"using",        u"uuid",        u"virtual",   u"void",
+      u"volatile", u"wchar_t",      u"while"};
+  for (std::u16string_view word : words)
+    EXPECT_TRUE(isCppKeyword(word)) << std::string(word.begin(), word.end());
+  for (std::u16string_view name : {u"d", u"i", u"dos", u"reinterpret_casts", u"while_", u"_while", u"int0",
+                                   u"classes", u"cvoid", u"Void", u"asm"})
+    EXPECT_FALSE(isCppKeyword(name)) << std::string(name.begin(), name.end());
+}
+
 TEST(Cvx2cConstants, ThirtyTwoBitValuesAsEnumerators) {
   const struct {
     std::int64_t value;

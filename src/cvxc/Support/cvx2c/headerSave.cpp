@@ -7,6 +7,7 @@
 #include "platform/textFile.h"
 #include "platform/wholeFiles.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -27,13 +28,38 @@ void reportFailure(const std::u16string& fileName, const std::u16string& systemM
       position, message::fileerror(fileName, std::u16string(saveOperation), systemMessage));
 }
 
+// Whether none of the four UTF-16 units packed in the word is a line feed or above ASCII.
+bool plainAscii(std::uint64_t four) {
+  constexpr std::uint64_t ones = 0x0001000100010001ULL, highs = 0x8000800080008000ULL;
+  const std::uint64_t lineFeeds = four ^ (ones * u'\n'); // a zero unit where a line feed was
+  const bool hasLineFeed = ((lineFeeds - ones) & ~lineFeeds & highs) != 0;
+  return (four & 0xFF80FF80FF80FF80ULL) == 0 && !hasLineFeed;
+}
+
 // The bytes the header is saved as: the text in the ANSI code page with CR LF line ends, made in
 // one pass; nothing when a character has no place in the code page. Headers are nearly all ASCII,
-// which maps to itself.
+// which maps to itself, so runs of it go four characters at a time.
 std::optional<std::string> savedBytes(std::u16string_view text) {
+  static_assert(std::endian::native == std::endian::little, "four units are packed as a little-endian word");
   std::string bytes(text.size() * 2, '\0');
   char* out = bytes.data();
-  for (const char16_t c : text) {
+  const char16_t* in = text.data();
+  const char16_t* const end = in + text.size();
+  while (in != end) {
+    if (end - in >= 4) {
+      std::uint64_t four = 0;
+      std::memcpy(&four, in, sizeof four);
+      if (plainAscii(four)) {
+        // The low byte of each unit, in order (the host stores the first unit lowest).
+        const auto packed = static_cast<std::uint32_t>(
+            (four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
+        std::memcpy(out, &packed, sizeof packed);
+        out += 4;
+        in += 4;
+        continue;
+      }
+    }
+    const char16_t c = *in++;
     if (c < 0x80) {
       if (c == u'\n') *out++ = '\r';
       *out++ = static_cast<char>(c);

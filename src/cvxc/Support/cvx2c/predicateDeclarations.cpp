@@ -47,12 +47,21 @@ bool isPlainScope(const eScopeExprOpt* scope) {
 }
 
 // The first declaration of a name and arity keeps the name; later ones get "_1", "_2", ...
-std::u16string declaredName(scopeGenerator& gen, std::u16string_view name, std::int32_t arity) {
-  std::u16string key = decimalText(static_cast<unsigned>(arity)) + u" " + std::u16string(name);
-  unsigned before = gen.declaredNames[key]++;
+void appendDeclaredName(std::u16string& out, scopeGenerator& gen, std::u16string_view name,
+                        std::int32_t arity) {
+  std::u16string& key = gen.declaredNameKey;
+  key = decimalText(static_cast<unsigned>(arity));
+  key += u' ';
+  key += name;
+  const unsigned before = gen.declaredNames[key]++;
+  if (before == 0) {
+    appendAvoidingCppKeywords(out, name);
+    return;
+  }
   std::u16string text(name);
-  if (before > 0) text += u"_" + decimalText(before);
-  return avoidCppKeywords(text);
+  text += u'_';
+  text += decimalText(before);
+  appendAvoidingCppKeywords(out, text);
 }
 
 bool isLeftOut(const ePredicateInfo& predicate) {
@@ -162,11 +171,12 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   eCallingConvention convention = arrow->info->_getCallingConvention();
   if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType())) {
     unsigned number = ++gen.placeholders;
-    out.write(u"void RAVAVE_CALL ");
-    out.write(declaredName(gen, name, predicate.getArity()));
-    out.write(u"__RAVAVE__");
-    out.write(decimalText(number));
-    out.write(u"();\n");
+    std::u16string& text = out.textToExtend();
+    text += u"void RAVAVE_CALL ";
+    appendDeclaredName(text, gen, name, predicate.getArity());
+    text += u"__RAVAVE__";
+    text += decimalText(number);
+    text += u"();\n";
     return;
   }
   std::u16string& text = out.textToExtend();
@@ -175,7 +185,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   text += u' ';
   text += callingConventionText(convention);
   text += u' ';
-  text += declaredName(gen, name, predicate.getArity());
+  appendDeclaredName(text, gen, name, predicate.getArity());
   text += u'(';
   appendParametersText(text, argumentTypes(*arrow), arrow->flowPattern, convention);
   text += isVirtual ? u") = 0 ;\n" : u");\n";

@@ -27,6 +27,8 @@ struct scopeGenerator {
   unsigned placeholders = 0;
   // How often each name of each arity has been declared: the key is the arity, a blank, the name.
   std::unordered_map<std::u16string, unsigned> declaredNames;
+  // The key of the name looked up last, kept to spare an allocation per predicate.
+  std::u16string declaredNameKey;
   std::unordered_set<const eTree::eDomainInfo*> generatedDomains;
   std::unordered_set<const eTree::eDomainInfo*> preDeclaredDomains;
   // How often each structure or template name has been requested.

@@ -15,7 +15,8 @@
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <array>
 
 namespace cvx::compiler::cvx2c {
 namespace {
@@ -23,46 +24,42 @@ namespace {
 using namespace eTree;
 using T = eTypeExpression;
 
-const std::unordered_set<std::u16string_view>& cppKeywords() {
-  static const std::unordered_set<std::u16string_view> words{u"bool",         u"break",
-                                                             u"case",         u"catch",
-                                                             u"char",         u"class",
-                                                             u"const",        u"const_cast",
-                                                             u"continue",     u"default",
-                                                             u"delete",       u"deprecated",
-                                                             u"dllexport",    u"dllimport",
-                                                             u"do",           u"double",
-                                                             u"dynamic_cast", u"else",
-                                                             u"enum",         u"explicit",
-                                                             u"extern",       u"false",
-                                                             u"float",        u"for",
-                                                             u"friend",       u"goto",
-                                                             u"if",           u"inline",
-                                                             u"int",          u"size_t",
-                                                             u"long",         u"mutable",
-                                                             u"naked",        u"namespace",
-                                                             u"new",          u"noinline",
-                                                             u"noreturn",     u"nothrow",
-                                                             u"novtable",     u"operator",
-                                                             u"private",      u"property",
-                                                             u"protected",    u"public",
-                                                             u"register",     u"reinterpret_cast",
-                                                             u"return",       u"selectany",
-                                                             u"short",        u"signed",
-                                                             u"sizeof",       u"static",
-                                                             u"static_cast",  u"struct",
-                                                             u"switch",       u"template",
-                                                             u"this",         u"thread",
-                                                             u"throw",        u"true",
-                                                             u"try",          u"typedef",
-                                                             u"typeid",       u"typename",
-                                                             u"union",        u"unsigned",
-                                                             u"using",        u"uuid",
-                                                             u"virtual",      u"void",
-                                                             u"volatile",     u"wchar_t",
-                                                             u"while"};
-  return words;
+// The words, sorted, so that a name is looked up by a binary search (no hash of every name).
+constexpr std::array<std::u16string_view, 73> cppKeywords{
+    u"bool",     u"break",        u"case",        u"catch",     u"char",
+    u"class",    u"const",        u"const_cast",  u"continue",  u"default",
+    u"delete",   u"deprecated",   u"dllexport",   u"dllimport", u"do",
+    u"double",   u"dynamic_cast", u"else",        u"enum",      u"explicit",
+    u"extern",   u"false",        u"float",       u"for",       u"friend",
+    u"goto",     u"if",           u"inline",      u"int",       u"long",
+    u"mutable",  u"naked",        u"namespace",   u"new",       u"noinline",
+    u"noreturn", u"nothrow",      u"novtable",    u"operator",  u"private",
+    u"property", u"protected",    u"public",      u"register",  u"reinterpret_cast",
+    u"return",   u"selectany",    u"short",       u"signed",    u"size_t",
+    u"sizeof",   u"static",       u"static_cast", u"struct",    u"switch",
+    u"template", u"this",         u"thread",      u"throw",     u"true",
+    u"try",      u"typedef",      u"typeid",      u"typename",  u"union",
+    u"unsigned", u"using",        u"uuid",        u"virtual",   u"void",
+    u"volatile", u"wchar_t",      u"while"};
+static_assert(std::is_sorted(cppKeywords.begin(), cppKeywords.end()));
+
+// For each lower-case letter, a bit per length that a word starting with it has; and a bit per
+// letter that a word ends with. Most names fail one of them and are never searched.
+struct keywordShapes {
+  std::array<std::uint32_t, 26> lengthsByFirstLetter{};
+  std::uint32_t lastLetters = 0;
+};
+
+constexpr keywordShapes shapesOf(const std::array<std::u16string_view, 73>& words) {
+  keywordShapes shapes;
+  for (std::u16string_view word : words) {
+    shapes.lengthsByFirstLetter[word.front() - u'a'] |= 1u << word.size();
+    shapes.lastLetters |= 1u << (word.back() - u'a');
+  }
+  return shapes;
 }
+
+constexpr keywordShapes cppKeywordShapes = shapesOf(cppKeywords);
 
 // The text of an object type: its scope's name and "*". Type arguments have no C++ form.
 void appendObjectTypeText(std::u16string& out, const T::objecttype& object) {
@@ -95,7 +92,14 @@ void appendTemplateName(std::u16string& out, const eTypeName* name) {
 } // namespace
 
 bool isCppKeyword(std::u16string_view name) {
-  return cppKeywords().contains(name);
+  // Every word is at most 16 lower-case letters and "_", and starts and ends with a letter.
+  if (name.empty() || name.size() > 16) return false;
+  const char16_t first = name.front(), last = name.back();
+  if (first < u'a' || first > u'z' || last < u'a' || last > u'z') return false;
+  if (!(cppKeywordShapes.lengthsByFirstLetter[first - u'a'] >> name.size() & 1u) ||
+      !(cppKeywordShapes.lastLetters >> (last - u'a') & 1u))
+    return false;
+  return std::binary_search(cppKeywords.begin(), cppKeywords.end(), name);
 }
 
 std::u16string avoidCppKeywords(std::u16string_view name) {
