@@ -30,8 +30,11 @@ uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characte
 }
 
 const std::string& ObjectFile::keepSectionName(std::string_view name) {
+  // accelerate a run of sections of one name (a unit's texts, each in a section of its own)
+  if (lastSectionName_ != nullptr && *lastSectionName_ == name) return *lastSectionName_;
   auto known = sectionNames_.find(name);
   if (known == sectionNames_.end()) known = sectionNames_.emplace(name).first;
+  lastSectionName_ = &*known;
   return *known;
 }
 

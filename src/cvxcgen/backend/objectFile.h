@@ -69,6 +69,7 @@ private:
 
   std::pmr::monotonic_buffer_resource pool_{0x4000};
   std::set<std::string, std::less<>> sectionNames_; // before the segments, which refer to them
+  const std::string* lastSectionName_ = nullptr;    // the name kept last, in sectionNames_
   std::vector<std::unique_ptr<TSegment>> segments_;
   std::vector<std::unique_ptr<TSegment>> retired_;
   std::vector<sharedSection> sharedSections_;
