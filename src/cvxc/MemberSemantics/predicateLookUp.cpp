@@ -2,6 +2,7 @@
 #include "cvxc/MemberSemantics/predicateLookUp.h"
 
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
+#include "cvxc/eTree/Scope/eScope/identitySet.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eScopeClasses.h"
@@ -226,21 +227,25 @@ std::vector<eScope*> directSupports(eScope* scope) {
 }
 } // namespace
 
+// The levels lie one after the other in `collected`: [begin, end) is the level being expanded. A
+// set that searches in place while it holds few scopes keeps the ordinary short chains free of
+// allocation.
 std::vector<eScope*> supportedInterfaceClosure(std::vector<eScope*> start) {
-  std::vector<eScope*> collected;
-  std::unordered_set<eScope*> seen;
-  std::vector<eScope*> level = std::move(start);
-  while (!level.empty()) {
-    std::vector<eScope*> next;
-    for (eScope* scope : level) {
-      collected.push_back(scope);
-      seen.insert(scope);
+  std::vector<eScope*> collected = std::move(start);
+  identitySetOf<eScope*> seen;
+  for (eScope* scope : collected) seen.insert(scope);
+  std::size_t begin = 0;
+  while (begin < collected.size()) {
+    const std::size_t end = collected.size();
+    for (std::size_t k = begin; k < end; ++k) {
+      eScopeSupport* support = collected[k]->_scopeSupport();
+      if (!support) continue;
+      support->_getSupportedInterfaceScope_nd_base([&](eScope* supported) {
+        if (seen.insert(supported)) collected.push_back(supported);
+        return true;
+      });
     }
-    for (eScope* scope : level)
-      for (eScope* supported : directSupports(scope)) next.push_back(supported);
-    level.clear();
-    for (eScope* scope : next)
-      if (seen.insert(scope).second) level.push_back(scope);
+    begin = end;
   }
   return collected;
 }
