@@ -101,8 +101,8 @@ candidateList _calcPossibleUnify_keepOne(eTree::eNamedTermInfo& name, const eTyp
   return kept;
 }
 
-isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
-                      const eTypeExpression* expected, isle i) {
+isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
+                      eTree::eSymbol symbol, const eTypeExpression* expected, isle i) {
   if (i.isConflict()) return i;
   candidateList candidates;
   for (const eTree::memberAndTypeInstance* c : name.memberAndTypeInstanceList()) candidates.push_back(c);
@@ -124,8 +124,7 @@ isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTr
                                                  [](const auto* c) { return isProperty(c->declaration); }))
     name.memberAndTypeInstanceList(eTree::mkList<eTree::memberAndTypeInstance>(
         std::span<const eTree::memberAndTypeInstance* const>(candidates)));
-  eUndoSource kept; // never sent: a single candidate is applied for good
-  return _reduceOneof(kept, &name, term, symbol, expected, candidates, std::move(i));
+  return _reduceOneof(undo, &name, term, symbol, expected, candidates, std::move(i));
 }
 
 } // namespace cvx::compiler::typeConstraint

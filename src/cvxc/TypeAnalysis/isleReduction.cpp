@@ -171,8 +171,8 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   isle result = isle::working({}, {}, {});
   for (std::size_t k = selectors.size(); k-- > 0;) {
     countReductionWork(pieceWork);
-    result = _reduceIsle_objectSelector(selectors[k].term, selectors[k].objectType, selectors[k].selector,
-                                        selectors[k].memberType, std::move(result));
+    result = _reduceIsle_objectSelector(undo, selectors[k].term, selectors[k].objectType,
+                                        selectors[k].selector, selectors[k].memberType, std::move(result));
   }
 
   std::vector<eTypeMetaVariableInfo*> settledVariables; // in the order they were met

@@ -74,8 +74,9 @@ std::pair<isle, const eTree::declSubst*> _mergeDeclSubstL(eUndoSource& undo, con
 
 } // namespace
 
-isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
-                                const eTree::eSelector* selector, const eTypeExpression* memberType, isle i) {
+isle _reduceIsle_objectSelector(eUndoSource& undo, const eTree::eTerm* term,
+                                const eTypeExpression* objectType, const eTree::eSelector* selector,
+                                const eTypeExpression* memberType, isle i) {
   if (i.isConflict()) return i;
   const eTypeExpression* object = eTree::eTools::_getEffectiveType(objectType);
   const eTypeExpression* member = eTree::eTools::_getEffectiveType(memberType);
@@ -90,7 +91,6 @@ isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression*
   const eTree::scopeObjectTypes::declSubstLList found = eTree::scopeObjectTypes::_lookUpInObjectTypes(
       eTree::mkList<eTypeExpression>(std::span<const eTypeExpression* const>(types)), selector,
       _getArity_arrowType_forObjectSelector(member, name), _getIsFunctionType(member));
-  eUndoSource undo; // never sent: the merge's bindings hold for the clause
   const cursor position = name._getCursor();
   isle merged = std::move(i);
   std::vector<const eTree::declSubst*> resolved;
@@ -100,11 +100,13 @@ isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression*
     merged = std::move(next);
     resolved.push_back(one);
   }
-  name.declSubstList(eTree::mkList<eTree::declSubst>(std::span<const eTree::declSubst* const>(resolved)));
+  // A path of the search that looked the member up in other object types left their instances.
+  name.replaceDeclSubstList(
+      eTree::mkList<eTree::declSubst>(std::span<const eTree::declSubst* const>(resolved)));
   if (!is<TE::arrowtype>(member))
-    merged =
-        _reduceIsle_subType(literalSubtype::literal, position, name._getType(), member, std::move(merged));
-  return _unifyOneof_isle(name, term, selector->name.symbol, member, std::move(merged));
+    merged = _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, name._getType(), member,
+                                      std::move(merged));
+  return _unifyOneof_isle(undo, name, term, selector->name.symbol, member, std::move(merged));
 }
 
 } // namespace cvx::compiler::typeConstraint

@@ -72,21 +72,22 @@ isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eT
   if (!is<eTree::eMemberDeclaration::functor>(candidate->declaration))
     name->variableTypes(candidate->parameters);
   name->resetMemberDeclaration(undo, candidate->declaration);
-  result = addObjectScopeConstraint(term, candidate->declaration, candidate->substitution, std::move(result));
+  result = addObjectScopeConstraint(undo, term, candidate->declaration, candidate->substitution,
+                                    std::move(result));
   return _reduceIsle_subtype_undo(literalSubtype::literal, undo, position, candidate->type, expected,
                                   std::move(result));
 }
 
-isle addObjectScopeConstraint(const eTree::eTerm* term, const eTree::eMemberDeclaration* member,
-                              typeSubstitution* substitution, isle i) {
+isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
+                              const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
+                              isle i) {
   if (!term || is<eTree::eTerm::noterm>(term)) return i;
   eTree::eScope* scope = member->info->getOwnScope();
   eTree::eScopeSupport* support = scope ? scope->_scopeSupport() : nullptr;
   if (!support || !substitution) return i;
   std::vector<const eTypeExpression*> fresh;
   const eTypeExpression* scopeType = substitution->_instance(support->_mkObjectType(), fresh);
-  eUndoSource kept; // no undo point covers it
-  return _reduceIsle_subtype_undo(literalSubtype::normal, kept, eTree::eTools::_getCursor_eTerm(term),
+  return _reduceIsle_subtype_undo(literalSubtype::normal, undo, eTree::eTools::_getCursor_eTerm(term),
                                   eTree::eTools::_getContextType(term), scopeType, std::move(i));
 }
 

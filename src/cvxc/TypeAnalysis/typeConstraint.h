@@ -35,8 +35,10 @@ isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpre
 isle _mustUnify_isle_info(eUndoSource& undo, const cursor& position, eTypeMetaVariableInfo* variable,
                           const eTypeExpression* type, isle i);
 isle _reduceIsle_variableConstraints(eUndoSource& undo, eTypeMetaVariableInfo* variable, isle i);
-isle _reduceIsle_objectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
-                                const eTree::eSelector* selector, const eTypeExpression* memberType, isle i);
+// The lookup's bindings, bounds and the choice it leads to go on the undo source.
+isle _reduceIsle_objectSelector(eUndoSource& undo, const eTree::eTerm* term,
+                                const eTypeExpression* objectType, const eTree::eSelector* selector,
+                                const eTypeExpression* memberType, isle i);
 isle _reduceIsle_oneof(eUndoSource& undo, const typeConstraintIsle::oneof& o, isle i);
 isle _reduceOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eTree::eTerm* term,
                   eTree::eSymbol symbol, const eTypeExpression* expected, const candidateList& candidates,
@@ -51,8 +53,9 @@ isle _reduceSingleOneof(eUndoSource& undo, eTree::eNamedTermInfo* name, const eT
 candidateList _removeImpossibleInstances_keepOne(const eTypeExpression* expected,
                                                  const candidateList& candidates);
 bool isPossibleInstanceType(const eTypeExpression* instance, const eTypeExpression* expected);
-isle addObjectScopeConstraint(const eTree::eTerm* term, const eTree::eMemberDeclaration* member,
-                              typeSubstitution* substitution, isle i);
+isle addObjectScopeConstraint(eUndoSource& undo, const eTree::eTerm* term,
+                              const eTree::eMemberDeclaration* member, typeSubstitution* substitution,
+                              isle i);
 
 // --- Candidate filters and anyflow calls ------------------------------------------------------
 // By direction of use: a call's flow pattern, or reading or assigning a property (c603, c283 when
@@ -68,8 +71,8 @@ bool isPossibleUnify(eTree::eNamedTermInfo& name, const eTypeExpression* expecte
                      const eTree::memberAndTypeInstance* candidate);
 // Enters an overloaded name: filtered candidates, a name conflict when none is left, applied at
 // once when one is left, a one-of otherwise.
-isle _unifyOneof_isle(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::eSymbol symbol,
-                      const eTypeExpression* expected, isle i);
+isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTree::eTerm* term,
+                      eTree::eSymbol symbol, const eTypeExpression* expected, isle i);
 void maybeAddPotentialAnyflowTerm(const eTree::eFlowPattern* declared, eTree::eNamedTermInfo& name,
                                   const eTree::eMemberDeclaration* declaration,
                                   const eTree::eFlowPattern* call);

@@ -241,8 +241,9 @@ state addLiteralSubtype_cursor(const cursor& position, const eTypeExpression* su
 state addObjectSelector(const eTree::eTerm* term, const eTypeExpression* objectType,
                         const eTree::eSelector* selector, const eTypeExpression* memberType, state s) {
   isle i = _takeIsle_isle2(objectType, memberType, s);
+  eTree::eUndoSource kept; // never sent: what the reduction binds here stays
   return _addIsle(
-      typeConstraint::_reduceIsle_objectSelector(term, objectType, selector, memberType, std::move(i)),
+      typeConstraint::_reduceIsle_objectSelector(kept, term, objectType, selector, memberType, std::move(i)),
       std::move(s));
 }
 
@@ -250,7 +251,8 @@ state _unifyOneOf(eTree::eNamedTermInfo& name, const eTree::eTerm* term, eTree::
                   const eTypeExpression* type, state s) {
   const eTypeExpression* effective = eTree::eTools::_getEffectiveType(type);
   isle i = _takeIsle_isle2(eTree::eTools::_getContextType(term), effective, s);
-  return _addIsle(typeConstraint::_unifyOneof_isle(name, term, symbol, effective, std::move(i)),
+  eTree::eUndoSource kept; // never sent: a single candidate is applied for good
+  return _addIsle(typeConstraint::_unifyOneof_isle(kept, name, term, symbol, effective, std::move(i)),
                   std::move(s));
 }
 

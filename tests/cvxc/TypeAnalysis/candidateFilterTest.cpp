@@ -60,7 +60,8 @@ TEST_F(candidateFilterTest, aCallWhoseFlowNoDeclarationHas) {
       predicate(20, arrow(flows({false}), mkTypeExpression::notypeexpression(), false));
   eNamedTermInfo* n =
       named(30, {outOnly, predicate(21, arrow(flows({false}), mkTypeExpression::notypeexpression(), false))});
-  const tci::isle i = tc::_unifyOneof_isle(*n, mkTerm::noterm(), runtime::InsertSymbol(u"p"),
+  eUndoSource kept;
+  const tci::isle i = tc::_unifyOneof_isle(kept, *n, mkTerm::noterm(), runtime::InsertSymbol(u"p"),
                                            arrow(flows({true}), mkTypeExpression::notypeexpression(), true),
                                            tci::isle::working({}, {}, {}));
   ASSERT_TRUE(i.isConflict());

@@ -71,6 +71,11 @@ eList<eMemberDeclaration> eNamedTermInfo::_getMemberDeclarationList() const {
   return mkList<eMemberDeclaration>(std::span<const eMemberDeclaration* const>(declarations));
 }
 
+void eNamedTermInfo::replaceDeclSubstList(eList<declSubst> candidates) {
+  declSubstList(candidates);
+  instancesCached_ = false;
+}
+
 void eNamedTermInfo::memberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
   instances_.set(*this, instances);
   instancesCached_ = true;

@@ -25,6 +25,9 @@ public:
   void set_eNamedTermInfo(eNamedTermInfo& target) const;
   // Stores the candidates; with a fact variable among them every property is dropped.
   void declSubstList(eList<declSubst> candidates);
+  // The same, and the instances cached from earlier candidates are made again from these on the
+  // next request (a member found anew in an object type).
+  void replaceDeclSubstList(eList<declSubst> candidates);
   eList<declSubst> declSubstList() const { return candidates_.get(); }
   eList<eMemberDeclaration> _getMemberDeclarationList() const;
   // Sets the cache to the instances and the candidates to their declarations and substitutions.
