@@ -246,8 +246,14 @@ void appendTypeTextWithoutName(std::u16string& out, const T* type) {
 
 bool isTailedValue(const T* type) {
   using namespace eTypeTools;
-  return is_StringType(type) || is_SymbolType(type) || is_String8Type(type) || is_BinaryType(type) ||
-         (is_CompoundType(type) && !is_EnumericType(type));
+  // The built-in kind is looked up once, not once per kind asked about.
+  if (const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type)) {
+    using K = reflection::typeKind;
+    const K kind = attributes->runtimeKind;
+    if (kind == K::stringtype || kind == K::symboltype || kind == K::string8type || kind == K::binarytype)
+      return true;
+  }
+  return is_CompoundType(type) && !is_EnumericType(type);
 }
 
 std::u16string_view constIfTailed(const T* type) {

@@ -43,4 +43,6 @@ public:
 	
 	static  void __cdecl make( canvas_interface* C);
 	
+	static  void __cdecl tag( const _builtIn_class::symbol S,  const _builtIn_class::binary B,  const _builtIn_class::string8 T);
+	
 };
