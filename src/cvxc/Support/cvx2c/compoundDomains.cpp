@@ -30,19 +30,24 @@ std::u16string functorName(const eMemberDeclaration* entry) {
 // The enumerators count from 1 in declaration order, as functor numbers do. A list of one
 // functor gets an enumeration only when asked (a functor-less domain of one functor), so that the
 // header never names a type it does not declare.
-void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, const std::u16string& typeName,
+void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, std::u16string_view typeName,
                       bool evenForOne) {
   if (functors.size() == 1 && !evenForOne) return;
   out.writeLn(u"typedef enum {");
   out.incIdent();
+  std::u16string& text = out.textToExtend();
   for (std::uint32_t i = 0; i < functors.size(); ++i) {
-    std::u16string line = avoidCppKeywords(functors[i]->name->name.text);
-    if (i == 0) line += u" = 1";
-    if (i + 1 < functors.size()) line += u",";
-    out.writeLn(line);
+    text += out.ident();
+    appendAvoidingCppKeywords(text, functors[i]->name->name.text);
+    if (i == 0) text += u" = 1";
+    if (i + 1 < functors.size()) text += u',';
+    text += u'\n';
   }
   out.decIdent();
-  out.writeLn(u"} " + typeName + u";");
+  text += out.ident();
+  text += u"} ";
+  text += typeName;
+  text += u";\n";
 }
 
 void writeField(headerText& out, const T* type, const std::u16string& name, eCallingConvention convention) {
@@ -140,10 +145,18 @@ bool isStructureDomain(eList<eMemberDeclaration> functors) {
 void preDeclareStructure(scopeGenerator& gen, eDomainInfo* domain) {
   if (!gen.preDeclaredDomains.insert(domain).second) return;
   if (domain->getOwnScope() != &gen.scope) return;
-  std::u16string name(domain->originalName());
-  std::u16string tag = u"_" + name + u"_struct";
-  gen.out.writeLn(u"struct " + tag + u";");
-  gen.out.writeLn(u"typedef struct " + tag + u" * " + name + u";");
+  const std::u16string_view name = domain->originalName();
+  std::u16string& text = gen.out.textToExtend();
+  text += gen.out.ident();
+  text += u"struct _";
+  text += name;
+  text += u"_struct;\n";
+  text += gen.out.ident();
+  text += u"typedef struct _";
+  text += name;
+  text += u"_struct * ";
+  text += name;
+  text += u";\n";
 }
 
 void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view name,
@@ -153,7 +166,13 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
   if (!isStructureDomain(functors)) {
     preGenerateFunctors(gen, functors);
     writeEnumeration(out, functors, safeName, true);
-    out.writeLn(u"typedef " + safeName + u" _" + safeName + u"_Functors;");
+    std::u16string& text = out.textToExtend();
+    text += out.ident();
+    text += u"typedef ";
+    text += safeName;
+    text += u" _";
+    text += safeName;
+    text += u"_Functors;\n";
     return;
   }
   if (typeVariables.empty()) {
@@ -167,7 +186,13 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
   }
   out.incIdent();
   writeEnumeration(out, functors, u"_" + safeName + u"_Functors", false);
-  if (functors.size() >= 2) out.writeLn(u"_" + safeName + u"_Functors _functor;");
+  if (functors.size() >= 2) {
+    std::u16string& text = out.textToExtend();
+    text += out.ident();
+    text += u'_';
+    text += safeName;
+    text += u"_Functors _functor;\n";
+  }
   writeFields(out, functors, fieldConvention(domain->getArity(), functors));
   out.decIdent();
   out.writeLn(u"};");
