@@ -8,6 +8,7 @@
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
 #include "cvxc/BindAnalysis/usageBinder.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <unordered_map>
@@ -17,6 +18,8 @@ namespace cvx::compiler::bindAnalysis {
 
 using namespace eTree;
 using bindAnalysisSeenMap::seen;
+// The bound arguments of one application, in order (most applications have few).
+using boundTermList = smallVector<const eTerm*, 8>;
 
 // What is shared by the clauses of one family: the variable `This` of its object clauses.
 struct familyContext {
@@ -98,7 +101,7 @@ public:
   std::pair<eList<eTerm>, seen> bind_eTerm_list_context(const eTermInfo& application, eList<eTerm> terms,
                                                         eList<eBindingState> states, seen map);
   seen bind_eTerm_list_context_MismatchedArguments(eList<eTerm> terms, std::uint32_t from, seen map,
-                                                   std::vector<const eTerm*>& boundTerms);
+                                                   boundTermList& boundTerms);
   static bool isPredicateApplication(const eTerm* term);
 
   // --- Calls, tests, fact locations -------------------------------------------------------------

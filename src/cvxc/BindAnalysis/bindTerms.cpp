@@ -285,8 +285,9 @@ namespace {
 template <class BindOne, class BindRest>
 std::pair<eList<eTerm>, bsMap> bindSideBySide(eList<eTerm> terms, std::uint32_t matched, bsMap map,
                                               BindOne&& bindOne, BindRest&& bindRest) {
-  std::vector<const eTerm*> bound;
-  std::vector<std::optional<bsMap>> toJoin; // per argument: its map, joined with the rest's outgoing map
+  boundTermList bound;
+  eTree::smallVector<std::optional<bsMap>, 8>
+      toJoin; // per argument: its map, joined with the rest's outgoing map
   bsMap start = map;
   for (std::uint32_t i = 0; i < matched; ++i) {
     auto [term, after] = bindOne(i, terms[i], start);
@@ -301,7 +302,7 @@ std::pair<eList<eTerm>, bsMap> bindSideBySide(eList<eTerm> terms, std::uint32_t 
   bsMap result = bindRest(start, bound);
   for (std::size_t k = toJoin.size(); k-- > 0;)
     if (toJoin[k]) result = bindAnalysisSeenMap::_union(*toJoin[k], result);
-  return {mkList<eTerm>(std::span<const eTerm* const>(bound)), result};
+  return {mkList<eTerm>(std::span<const eTerm* const>(bound.begin(), bound.size())), result};
 }
 } // namespace
 
@@ -313,7 +314,7 @@ std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_eTerm_list(eList<eTerm> 
         const bound one = bind_eTerm(term, boundState, from);
         return std::pair{one.term, one.map};
       },
-      [](seen from, std::vector<const eTerm*>&) { return from; });
+      [](seen from, boundTermList&) { return from; });
 }
 
 std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_eTerm_list_context(const eTermInfo& application,
@@ -326,7 +327,7 @@ std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_eTerm_list_context(const
         const bound one = bind_eTerm(term, states[i], from);
         return std::pair{one.term, one.map};
       },
-      [&](seen from, std::vector<const eTerm*>& boundTerms) {
+      [&](seen from, boundTermList& boundTerms) {
         if (terms.size() == states.size()) return from;
         clauseinfo_->errorAndContinue(application._getCursor(), message::wrongnumberofarguments());
         return bind_eTerm_list_context_MismatchedArguments(
@@ -336,9 +337,10 @@ std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_eTerm_list_context(const
 
 // The terms that no component state matches are still walked, each from the map after the one
 // before, as free.
-bindAnalysisSeenMap::seen bindAnalysis_clause::bind_eTerm_list_context_MismatchedArguments(
-    eList<eTerm> terms, std::uint32_t from, seen map, std::vector<const eTerm*>& boundTerms) {
-  std::vector<std::optional<seen>> toJoin;
+bindAnalysisSeenMap::seen
+bindAnalysis_clause::bind_eTerm_list_context_MismatchedArguments(eList<eTerm> terms, std::uint32_t from,
+                                                                 seen map, boundTermList& boundTerms) {
+  eTree::smallVector<std::optional<seen>, 8> toJoin;
   seen start = map;
   for (std::uint32_t i = from; i < terms.size(); ++i) {
     const bound one = bind_eTerm(

@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -35,7 +36,7 @@ bool cannotSucceed(const cutMode::mode& mode) {
 
 // The occurrence at the bottom of a chain of component locations and the path down to the part.
 std::pair<eVariableInfo*, const pathCell*> splitFunctorComponent(const eLocation* location) {
-  std::vector<const eLocation::functorcomponent*> chain;
+  smallVector<const eLocation::functorcomponent*, 8> chain;
   while (is<eLocation::functorcomponent>(location)) {
     chain.push_back(&as<eLocation::functorcomponent>(location));
     location = chain.back()->parent;
@@ -119,7 +120,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   case K::andterm: {
     // Along the spine: each left part from the values after the one before, then the filters of
     // the inner conjunctions from the inside out.
-    std::vector<const eTerm*> spine;
+    smallVector<const eTerm*, 32> spine;
     const eTerm* rest = term;
     for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right) spine.push_back(rest);
     analysisValues current = values;
@@ -132,7 +133,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   case K::orterm: {
     // Every alternative from the same values, left to right; then the joins from the last one,
     // each inner disjunction filtered as its own walk would be.
-    std::vector<const eTerm*> chain;
+    smallVector<const eTerm*, 8> chain;
     const eTerm* rest = term;
     for (; is<eTerm::orterm>(rest); rest = as<eTerm::orterm>(rest).right) chain.push_back(rest);
     std::vector<analysisValues> lefts;

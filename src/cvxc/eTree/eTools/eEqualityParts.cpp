@@ -3,6 +3,7 @@
 // binding states (an explicit stack), and the arity and ellipsis of an argument list.
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTools/eEquality.h"
 
 #include <utility>
@@ -130,7 +131,15 @@ bool isGroundedFlow(const eFlow* flow) {
 }
 
 bool isGroundedBinding_list(eList<eBindingState> states) {
-  std::vector<const eBindingState*> pending(states.begin(), states.end());
+  // Most lists are a few plain states: they are decided without a stack.
+  bool flat = true;
+  for (const eBindingState* s : states) {
+    if (is<eBindingState::freebs>(s)) return false;
+    if (is<eBindingState::compoundbs>(s)) flat = false;
+  }
+  if (flat) return true;
+  smallVector<const eBindingState*, 16> pending;
+  for (const eBindingState* s : states) pending.push_back(s);
   while (!pending.empty()) {
     const eBindingState* s = pending.back();
     pending.pop_back();
