@@ -261,6 +261,15 @@ const eTypeExpression* _getEffectiveType(const eTypeExpression* type) {
 namespace {
 const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type);
 
+// A declared domain's name that is no synonym: its own unfolding.
+bool isPlainDomainName(const eTypeExpression* type) {
+  if (!is<eTypeExpression::typename_>(type)) return false;
+  const eTypeName* name = as<eTypeExpression::typename_>(type).name;
+  if (!name || !name->info || !name->info->isDeclared()) return true;
+  const eDomainInfo* domain = name->info->domainInfo();
+  return domain->errorFlag() || !domain->_tryGetSynonymType();
+}
+
 // A box answer is made anew at each request, and stays so.
 bool isNoBox(const eTypeExpression* type) {
   return !is<eTypeExpression::boxtype>(type);
@@ -269,6 +278,9 @@ typeAnswers::memo<const eTypeExpression*> unfoldedSynonymTypes;
 } // namespace
 
 const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
+  // Accelerate the common case, a declared domain that is no synonym, before the remembered
+  // answers: while no answers are kept, most types asked about are of this kind.
+  if (isPlainDomainName(type)) return type;
   return unfoldedSynonymTypes(
       type, [&] { return computeUnfoldedSynonymType(type); }, isNoBox);
 }
@@ -279,13 +291,7 @@ const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type) {
   // met twice ends the walk (a cyclic synonym is reported by the domain checks, not here). A box
   // keeps its box around the unfolded content, so a context that a meta-variable bound to a box
   // stands for reads as that box.
-  // The common case first: a declared domain that is no synonym is its own unfolding.
-  if (is<eTypeExpression::typename_>(type)) {
-    const eTypeName* name = as<eTypeExpression::typename_>(type).name;
-    if (!name || !name->info || !name->info->isDeclared()) return type;
-    const eDomainInfo* domain = name->info->domainInfo();
-    if (domain->errorFlag() || !domain->_tryGetSynonymType()) return type;
-  }
+  if (isPlainDomainName(type)) return type;
   smallVector<const eDomainInfo*, 8> seen;
   for (;;) {
     if (is<eTypeExpression::typemetavariable>(type)) {

@@ -62,8 +62,11 @@ public:
   // The first record of the name, arity and operand type.
   std::optional<Declaration> tryGet(std::u16string_view name, std::uint32_t arity,
                                     std::u16string_view type) const {
+    // The first characters are compared inline first: most names asked about are no operator.
     for (const record& r : records_)
-      if (r.name == name && r.arity == arity && r.type == type) return r.declaration;
+      if (r.arity == arity && r.name.size() == name.size() && (name.empty() || r.name[0] == name[0]) &&
+          r.name == name && r.type == type)
+        return r.declaration;
     return std::nullopt;
   }
   const std::vector<record>& records() const { return records_; }
