@@ -19,9 +19,11 @@ namespace cvx::compiler::Generation::hVirInstrPP {
 using namespace cgen;
 
 namespace {
-// Local subroutines of the current predicate are numbered from 1; labels by first appearance.
+// Local subroutines of the current predicate are numbered from 1; labels and code ranges by first
+// appearance, so that the listing is the same from run to run.
 std::uint32_t localSubroutineCounter = 1;
 std::map<const LocalLabel*, std::uint32_t> labelNumbers;
+std::map<const void*, std::uint32_t> rangeNumbers;
 
 std::u16string number(std::int64_t value) {
   std::string digits = std::to_string(value);
@@ -31,6 +33,11 @@ std::u16string number(std::int64_t value) {
 std::u16string labelText(const LocalLabel* label) {
   auto [it, added] = labelNumbers.try_emplace(label, static_cast<std::uint32_t>(labelNumbers.size() + 1));
   return u"L" + number(it->second);
+}
+
+std::u16string rangeText(const void* range) {
+  auto [it, added] = rangeNumbers.try_emplace(range, static_cast<std::uint32_t>(rangeNumbers.size() + 1));
+  return u"R" + number(it->second);
 }
 
 std::u16string entityText(TReferedEntity* entity) {
@@ -108,6 +115,9 @@ std::u16string termText(const virtualInstructionRecord& record) {
     case viOperandKind::variable:
     case viOperandKind::optionalVariable:
       arguments += record.variable(n) ? record.variable(n)->gen_GetName() : u"none";
+      break;
+    case viOperandKind::addressRange:
+      arguments += rangeText(record.range(n));
       break;
     case viOperandKind::constant:
       arguments += constantText(record.constant(n));
@@ -197,8 +207,13 @@ void dumpPredicateTitle(eTree::ePredicateInfo* predicate, std::uint32_t localSta
                          u"): " + eTree::eTools::_predicate2Message(predicate);
   if (predicate->hasExternalName()) title += u" (" + predicate->_gen_GetExternalName() + u")";
   log::write(title + u"\n");
+  restartNumbering();
+}
+
+void restartNumbering() {
   localSubroutineCounter = 1;
   labelNumbers.clear();
+  rangeNumbers.clear();
 }
 
 std::u16string instructionText(const virtualInstructionRecord& record, std::uint32_t line) {

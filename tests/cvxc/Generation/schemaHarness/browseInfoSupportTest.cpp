@@ -120,11 +120,11 @@ TEST_F(browseInfo, aCallsOutputArgumentStartsItsLiveRangeAfterTheCall) {
   ASSERT_NE(call, std::string::npos) << text;
   std::smatch found;
   std::string after = text.substr(call);
-  ASSERT_TRUE(std::regex_search(after, found, std::regex(R"(programcounter\(\d+,1\))"))) << text;
+  ASSERT_TRUE(std::regex_search(after, found, std::regex(R"(programcounter\(R\d+,1\))"))) << text;
   // Between gen's call and the mark: only the call's own return label.
   EXPECT_EQ(after.substr(0, static_cast<std::size_t>(found.position())).find("use"), std::string::npos)
       << text;
-  std::regex starts(R"(programcounter\(\d+,1\))");
+  std::regex starts(R"(programcounter\(R\d+,1\))");
   EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), starts), std::sregex_iterator()), 2)
       << "the clause's own start and X's\n"
       << text;

@@ -76,7 +76,7 @@ TEST_F(debugMarks, aVariableBoundInBothBranchesStaysOpenAfterTheDisjunction) {
   ASSERT_TRUE(writeCase("both", {f.clauseOf({y}, body)}, {{"both:ravave out", {"1", "2", "fail"}}}))
       << recordedMessageTexts() << lastException;
   // Start and end in each branch, and the end at the clause's end: no start after the disjunction.
-  EXPECT_EQ(countMatches(R"(programcounter\(\d+,1\))"), 3u) << "the clause's own start and two\n"
+  EXPECT_EQ(countMatches(R"(programcounter\(R\d+,1\))"), 3u) << "the clause's own start and two\n"
                                                             << narrow(listing);
   ASSERT_NE(x->_needs2DebugInfo(), nullptr);
   EXPECT_TRUE(x->_needs2DebugInfo()->makeVisibleAtClauseEnd());
@@ -144,7 +144,7 @@ TEST_F(debugMarks, theComponentsOfAMatchedTermAreBoundAfterTheMatch) {
     ASSERT_TRUE(writeCase(r.name, {f.clauseOf({}, f.conj(build, match))},
                           {{std::string(r.name) + ":ravave", {"", "fail"}}}))
         << recordedMessageTexts() << lastException;
-    std::size_t starts = countMatches(R"(programcounter\(\d+,1\))");
+    std::size_t starts = countMatches(R"(programcounter\(R\d+,1\))");
     if (!r.withComponent) {
       base = starts;
       continue;
@@ -207,7 +207,7 @@ TEST_F(debugMarks, theComponentsOfACaseAlternativesFunctorAreBoundInItsAction) {
           bind(f.use(v), applyFunctor(f, r.domain->functors[1], r.domain->type, {number(4)}));
       ASSERT_TRUE(writeCase(name, {f.clauseOf({}, f.conj(build, cases))}, {{name + ":ravave", {"", "fail"}}}))
           << recordedMessageTexts() << lastException;
-      std::size_t starts = countMatches(R"(programcounter\(\d+,1\))");
+      std::size_t starts = countMatches(R"(programcounter\(R\d+,1\))");
       if (!withComponent) {
         base = starts;
         continue;

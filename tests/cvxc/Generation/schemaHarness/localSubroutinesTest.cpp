@@ -130,7 +130,7 @@ TEST_F(localSubroutineSchemas, onlyTheFirstSubroutineReportsWhereTheSubroutinesS
   ASSERT_TRUE(writeCase("bothSubroutines", {f.clauseOf({}, f.conj(use(t), f.conj(use(s), f.conj(use(t), use(s)))))},
                         {{"bothSubroutines:ravave", {"t", "s", "t", "s", "", "fail"}}}))
       << recordedMessageTexts() << lastException;
-  EXPECT_EQ(countMatches(R"(programcounter\(\d+,4\))"), 1u) << narrow(listing);
+  EXPECT_EQ(countMatches(R"(programcounter\(R\d+,4\))"), 1u) << narrow(listing);
   EXPECT_EQ(countOf("localsubroutine_entry"), 2u) << narrow(listing);
   // In registration order: s's code comes first.
   std::string text = narrow(listing);
