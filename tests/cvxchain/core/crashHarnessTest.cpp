@@ -93,7 +93,9 @@ TEST(CrashHarness, KilledWritersLoseNoCommit) {
   std::mt19937 random(2024);
   int kills = 0;
   auto start = std::chrono::steady_clock::now();
-  for (int round = 0; kills < killTarget && round < killTarget * 2; ++round) {
+  // A round killed at a random moment is no kill when the child ends first, which happens more
+  // often on a loaded machine (the parent's sleep overshoots): the rounds are bounded generously.
+  for (int round = 0; kills < killTarget && round < killTarget * 4; ++round) {
     engineKind kind = round % 2 ? engineKind::narrow : engineKind::wide;
     bool shared = (round / 2) % 2 == 1;
     std::uint32_t seed = 1 + round % 7;
