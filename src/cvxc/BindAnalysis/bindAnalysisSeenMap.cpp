@@ -14,7 +14,6 @@
 #include "cvxc/eTree/eTreeMake.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace cvx::compiler::bindAnalysisSeenMap {
 
@@ -22,9 +21,13 @@ using namespace eTree;
 
 namespace {
 
+// The order of the texts, character by character (a prefix first), in one pass: the names are
+// terminated texts, and measuring both before comparing cost more than the comparison. Two
+// distinct texts of the same characters order the first after the second, as they always have.
 int compareNames(eSymbol a, eSymbol b) {
   if (a == b) return 0;
-  return std::u16string_view(a).compare(std::u16string_view(b)) < 0 ? -1 : 1;
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a < *b ? -1 : 1;
 }
 
 std::uint32_t height(const seenNode* n) {
