@@ -25,7 +25,7 @@ bindAnalysis_clause::bind_Argument_list1(eList<eTerm> arguments, inOrOut pass, c
     raise(u"bind_Argument_list1", u"Argument/Flow mismatch Arg=[" + args + u"]; Flow=[" + flows + u"]");
   };
   argumentsBound result{{}, map, bindAnalysisSeenMap::empty};
-  std::vector<seen> owns;
+  smallVector<seen, 8> owns;
   std::uint32_t i = 0;
   for (; i < arguments.size() && i < states.size(); ++i) {
     registerClauseArgument_IfNeed(arguments[i], result.running);
@@ -154,7 +154,7 @@ std::pair<const eTerm*, seen> bindAnalysis_clause::bind_Argument1(inOrOut pass, 
 std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_Argument1_list(inOrOut pass, eList<eTerm> terms,
                                                                        contextBS context, seen map) {
   std::vector<const eTerm*> bound;
-  std::vector<seen> maps;
+  smallVector<seen, 8> maps;
   for (const eTerm* term : terms) {
     auto [newTerm, after] = bind_Argument1(pass, term, context, map);
     bound.push_back(newTerm);

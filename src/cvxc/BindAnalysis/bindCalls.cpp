@@ -67,7 +67,7 @@ std::pair<const eTerm*, seen> bindAnalysis_clause::bind_termApplication(eApplica
 }
 
 const eFlowPattern* bindAnalysis_clause::_callFlow(eList<eTerm> arguments) {
-  std::vector<const eFlow*> flows;
+  smallVector<const eFlow*, 8> flows;
   bool ellipsis = false;
   for (std::uint32_t i = 0; i < arguments.size(); ++i) {
     const eTerm* argument = arguments[i];
@@ -78,7 +78,7 @@ const eFlowPattern* bindAnalysis_clause::_callFlow(eList<eTerm> arguments) {
     }
     flows.push_back(flowAnalyzer::_getFlow(argument));
   }
-  const eList<eFlow> list = mkList<eFlow>(std::span<const eFlow* const>(flows));
+  const eList<eFlow> list = mkList<eFlow>(std::span<const eFlow* const>(flows.begin(), flows.size()));
   return ellipsis ? mkFlowPattern::flowpatternwithellipsis(list) : mkFlowPattern::flowpattern(list);
 }
 
