@@ -12,12 +12,13 @@
 #include "eTreeTestSupport.h"
 #include "generationFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <unistd.h>
-#include <unordered_map>
 
 using namespace cvx::compiler;
 using namespace cvx::compiler::Generation;
@@ -28,15 +29,37 @@ namespace {
 constexpr std::uint32_t disjunctions = 8;
 
 const genTools::basisType* word = nullptr;
-// Per clause, a location of each of its variables in the clause's order, made with the clauses:
-// the timed phase allocates no tree, and the body neither collects the variables nor looks their
-// locations up (a schema has each location at hand in the term it codes).
-std::unordered_map<const eTree::eClause*, std::vector<const eTree::eLocation*>> locationsOf;
+// Clauses and, per clause, a location of each of its variables in the clause's order, made with
+// the clauses: the timed phase allocates no tree, and the body neither collects the variables nor
+// looks their locations up (a schema has each location at hand in the term it codes). The
+// locations lie in one array in the clauses' order and the body takes the next clause's share, so
+// that the bench's own bookkeeping reads no cold memory that the phase would not.
+struct clauseSet {
+  std::vector<const eTree::eClause*> clauses;
+  std::vector<const eTree::eLocation*> locations; // perClause of each clause, one after another
+  std::size_t perClause = 0;
+  std::size_t next = 0; // the clause the phase is expected to code next
+};
+clauseSet* coded = nullptr;
+
+std::span<const eTree::eLocation* const> locationsOf(const eTree::eClause* clause) {
+  clauseSet& set = *coded;
+  if (set.next >= set.clauses.size() || set.clauses[set.next] != clause) {
+    // Not the expected order (another pass over the clauses): find the clause.
+    auto found = std::find(set.clauses.begin(), set.clauses.end(), clause);
+    if (found == set.clauses.end()) {
+      std::fprintf(stderr, "bench_clause_generation: a clause that the bench did not make\n");
+      std::exit(1);
+    }
+    set.next = static_cast<std::size_t>(found - set.clauses.begin());
+  }
+  return {set.locations.data() + set.next++ * set.perClause, set.perClause};
+}
 
 // Binds every variable: 8 of every 15 spread evenly over the 16 alternatives (16 of 30, 32 of 60),
 // the rest at the clause's level, so that doubling the variables doubles each part and keeps the
 // clause's shape (a share rounded per alternative would put three times as many into the branches).
-void bindAll(const std::vector<const eTree::eLocation*>& all) {
+void bindAll(std::span<const eTree::eLocation* const> all) {
   std::size_t perAlternative = all.size() * 8 / 15 / (2 * disjunctions);
   std::size_t next = 0;
   auto bind = [&](const eTree::eLocation* where) {
@@ -59,7 +82,7 @@ void bindAll(const std::vector<const eTree::eLocation*>& all) {
 // Registers and assigns every variable of the clause, as the body of a clause would.
 void generateBody(const eTree::eClause* clause) {
   variables().startClause(clause->info);
-  bindAll(locationsOf.at(clause)); // once per clause
+  bindAll(locationsOf(clause)); // once per clause
   variables().stopClause();
 }
 
@@ -80,9 +103,10 @@ double seconds(std::clock_t from) {
   return double(std::clock() - from) / CLOCKS_PER_SEC;
 }
 
-std::vector<const eTree::eClause*> makeClauses(generationFixture& f, std::uint32_t count,
-                                               std::uint32_t perClause, const eTree::eTypeExpression* type) {
-  std::vector<const eTree::eClause*> clauses;
+clauseSet makeClauses(generationFixture& f, std::uint32_t count, std::uint32_t perClause,
+                      const eTree::eTypeExpression* type) {
+  clauseSet made;
+  made.perClause = perClause;
   for (std::uint32_t c = 0; c < count; ++c) {
     std::u16string name = u"p" + std::u16string(1, char16_t(u'a' + c % 26)) + u"_";
     for (char digit : std::to_string(c)) name += char16_t(digit);
@@ -91,21 +115,20 @@ std::vector<const eTree::eClause*> makeClauses(generationFixture& f, std::uint32
     // As the normalisation leaves it, so that the predicate's object-file name is its full form.
     static_cast<eTree::ePredicateInfo*>(member->info)->setNormalizedType(arrow);
     f.beginClauseOf(member, 10 + c);
-    std::vector<const eTree::eLocation*> locations;
     for (std::uint32_t v = 0; v < perClause; ++v)
-      locations.push_back(eTree::as<eTree::eTerm::location>(f.use(f.variable(u"V", type))).where);
-    clauses.push_back(f.clauseOf({}, f.succeed()));
-    locationsOf[clauses.back()] = std::move(locations);
+      made.locations.push_back(eTree::as<eTree::eTerm::location>(f.use(f.variable(u"V", type))).where);
+    made.clauses.push_back(f.clauseOf({}, f.succeed()));
   }
-  return clauses;
+  return made;
 }
 
 // The frame layout alone, over clauses whose bodies registered their bindings.
 double frameLayoutSeconds(generationFixture& f, std::uint32_t perClause, const eTree::eTypeExpression* type) {
-  auto clauses = makeClauses(f, 2000, perClause, type);
+  clauseSet set = makeClauses(f, 2000, perClause, type);
+  coded = &set;
   auto properties = genTools::_getCalledTypeProperties(f.arrow({}, eTree::eCallingConvention::cc_ravave));
   double total = 0;
-  for (const eTree::eClause* clause : clauses) {
+  for (const eTree::eClause* clause : set.clauses) {
     generateBody(clause);
     std::clock_t start = std::clock();
     variables().calculateVariables(*clause->info, properties, 0);
@@ -113,6 +136,7 @@ double frameLayoutSeconds(generationFixture& f, std::uint32_t perClause, const e
     variables().clear();
     cvx::cgen::VI_Clear();
   }
+  coded = nullptr;
   return total;
 }
 
@@ -131,12 +155,13 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("cvxBench" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
 
-  auto clauses = makeClauses(f, count, 30, type);
+  clauseSet set = makeClauses(f, count, 30, type);
+  coded = &set;
   word = genTools::_createBasisType__Integral(32, true);
   generation::backEndTime() = {};
   std::clock_t start = std::clock();
   bool written =
-      generation::generateClauses(clauses, &f.scope(), false, (directory / "bench.obj").u16string());
+      generation::generateClauses(set.clauses, &f.scope(), false, (directory / "bench.obj").u16string());
   double total = seconds(start);
   const generation::backEndTimes& backEnd = generation::backEndTime();
   double backEndSeconds = backEnd.translationSeconds + backEnd.writingSeconds;
