@@ -7,6 +7,11 @@
 
 namespace cvx::compiler::eTree {
 
+std::uint64_t eUndoSource::newIdentity() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 void eUndoSource::addActionListener(const listener& l) {
   for (const entry& e : listeners_)
     if (!e.removed && e.l == l) return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -17,6 +18,19 @@ public:
     void* object;
     friend bool operator==(const listener&, const listener&) = default;
   };
+
+  eUndoSource() = default;
+  // A copy is another source: it takes the listeners but an identity of its own.
+  eUndoSource(const eUndoSource& other) : listeners_(other.listeners_), sending_(other.sending_) {}
+  eUndoSource& operator=(const eUndoSource& other) {
+    listeners_ = other.listeners_;
+    sending_ = other.sending_;
+    return *this;
+  }
+
+  // A number no other source of the run has, also none built later where this one stood: what
+  // keeps a record of "saved for this source" from being taken for a later source's.
+  std::uint64_t identity() const { return identity_; }
 
   // Appends the listener unless an equal one is registered.
   void addActionListener(const listener& l);
@@ -34,8 +48,11 @@ private:
     listener l;
     bool removed;
   };
+  static std::uint64_t newIdentity();
+
   std::vector<entry> listeners_;
   std::size_t sending_ = 0; // nesting depth of sendAction
+  std::uint64_t identity_ = newIdentity();
 };
 
 } // namespace cvx::compiler::eTree

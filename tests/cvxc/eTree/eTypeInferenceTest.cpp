@@ -8,6 +8,8 @@
 #include "eTreeTestSupport.h"
 #include "entityFixture.h"
 
+#include <optional>
+
 namespace cvx::compiler::eTree::testing {
 namespace {
 
@@ -173,6 +175,26 @@ TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
   } catch (const entityException& e) {
     EXPECT_EQ(e.description(), u"Incorrect undo order");
   }
+}
+
+TEST_F(typeInferenceTest, aSourceBuiltWhereAnUnsentOneStoodSavesTheBoundsAgain) {
+  eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
+  eTypeMetaVariableInfo::bound b1{eTypeMetaVariableInfo::literalSubtype::normal,
+                                  eTypeMetaVariableInfo::boundKind::lower, fx.typeName(u"integer"), fx.at(1)};
+  const eTypeMetaVariableInfo::bound* one[] = {&b1};
+  const auto list1 =
+      mkList<eTypeMetaVariableInfo::bound>(std::span<const eTypeMetaVariableInfo::bound* const>(one));
+  // The first source is never sent: its bounds stay. The second is built at the same address.
+  std::optional<eUndoSource> place;
+  place.emplace();
+  v->setBounds(*place, list1, {});
+  place.emplace();
+  v->setBounds(*place, {}, list1);
+  place->sendAction();
+  eTypeMetaVariableInfo::boundList lower, upper;
+  v->getBounds(lower, upper);
+  EXPECT_EQ(lower.size(), 1u);
+  EXPECT_EQ(upper.size(), 0u);
 }
 
 TEST_F(typeInferenceTest, instantiationGivesFreshVariablesInOrderAndReportsUnboundOnce) {

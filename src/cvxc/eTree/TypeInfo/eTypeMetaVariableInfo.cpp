@@ -136,7 +136,7 @@ void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& sou
   auto* self = static_cast<eTypeMetaVariableInfo*>(object);
   const savedBounds* newest = self->saved_.back();
   if (!newest) raiseEntityException(classNameText, u"boundsRestoreListener", u"No saved bounds");
-  if (newest->source != &source)
+  if (newest->source != source.identity())
     raiseEntityException(classNameText, u"correctUndoOrder", u"Incorrect undo order");
   const savedBounds restored = *newest;
   self->saved_.removeBack();
@@ -148,10 +148,12 @@ void eTypeMetaVariableInfo::boundsRestoreListener(void* object, eUndoSource& sou
 
 void eTypeMetaVariableInfo::setBounds(eUndoSource& source, boundList lower, boundList upper) {
   bool saved = false;
-  for (const savedBounds& s : saved_) saved = saved || s.source == &source;
+  // Sources are told apart by identity, not address: a source built where one that was never sent
+  // stood must save the bounds again.
+  for (const savedBounds& s : saved_) saved = saved || s.source == source.identity();
   if (!saved) {
     source.addActionListener({&boundsRestoreListener, this});
-    saved_.add(*this, savedBounds{&source, lower_, upper_}, "savedbounds_fact");
+    saved_.add(*this, savedBounds{source.identity(), lower_, upper_}, "savedbounds_fact");
   }
   lower_ = lower;
   upper_ = upper;

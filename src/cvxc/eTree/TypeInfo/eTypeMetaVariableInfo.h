@@ -113,7 +113,7 @@ public:
 
 private:
   struct savedBounds {
-    eUndoSource* source;
+    std::uint64_t source; // the identity of the source that restores them
     boundList lower;
     boundList upper;
   };
