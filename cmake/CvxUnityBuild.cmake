@@ -2,20 +2,25 @@
 # includes a dozen sources, so that the standard headers, the trees' headers and their template
 # instantiations are compiled once per batch instead of once per source.
 #
-# Sources are batched only with others of their own folder that have the same file-level
-# using-directives: a directive must not reach a source written without it (the syntax tree and
-# the semantic tree have names in common). A source that defines a file-level name
-# (a function, type, variable, type alias, namespace alias or macro at the start of a line that
-# is not a member) that an earlier source of its batches also defines is kept apart from them: in
-# one batch the second definition would clash with the first or, as an overload, could silently
-# take calls meant for its own. An alias, a using-declaration or a macro counts as a definition
-# of its name unless an earlier source declared the same name for the same thing. The names that
-# a header of the source's own folder defines (one included with quotes, and the headers it
-# includes so) count as declared by every source that includes it: two sources that include one
-# header share a batch, but not with a source that defines one of its names for itself.
+# Sources are batched with others of their target, from any of its folders, that have the same
+# file-level using-directives and the same compile options: a directive must not reach a source
+# written without it (the syntax tree and the semantic tree have names in common). Batching across
+# folders matters: most folders hold only a few sources of their kind, and a batch of one or two
+# sources costs nearly as much as a full one, since the headers dominate.
 #
-# A source that clashes with the batches of its folder goes to a second lane of batches of the
-# folder (a third, and so on, as needed), whose sources it does not clash with.
+# A source that defines a file-level name (a function, type, variable, type alias, namespace alias
+# or macro at the start of a line that is not a member) that an earlier source of its batch also
+# defines is kept apart from it: in one batch the second definition would clash with the first
+# or, as an overload, could silently take calls meant for its own. An alias, a using-declaration
+# or a macro counts as a definition of its name unless an earlier source declared the same name
+# for the same thing. The names that a header of the source's own folder defines (one included
+# with quotes, and the headers it includes so) count as declared by every source that includes
+# it: two sources that include one header share a batch, but not with a source that defines one
+# of its names for itself.
+#
+# A source that clashes with the open batch of its kind goes to the open batch of a second lane of
+# batches of that kind (a third, and so on, as needed), whose sources it does not clash with. Only
+# the open batch counts: the names of a full batch are another unit's.
 #
 # A source that defines a macro before its first include is compiled on its own; others opt out
 # with the source property SKIP_UNITY_BUILD_INCLUSION.
@@ -54,10 +59,19 @@ function(cvx_file_level_names source out out_declarations)
     endif()
     if(line MATCHES "^(struct|class|enum|enum class|union) +([A-Za-z_][A-Za-z0-9_]*)")
       list(APPEND names ${CMAKE_MATCH_2})
-    elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*) *[(={[]")
+    elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*) *([(={[])")
       # A function, or a variable with its initializer (operators are told apart by their types).
       if(NOT CMAKE_MATCH_1 STREQUAL "operator")
         list(APPEND names ${CMAKE_MATCH_1})
+      endif()
+      # Further variables of the same declaration, as in constexpr int a = 1, b = 2 (a comma and a
+      # name before an = elsewhere in an initializer only keeps a source apart needlessly).
+      if(CMAKE_MATCH_2 MATCHES "[={]")
+        string(REGEX MATCHALL ", *[A-Za-z_][A-Za-z0-9_]* *[={]" more "${line}")
+        foreach(declarator IN LISTS more)
+          string(REGEX REPLACE "^, *([A-Za-z_][A-Za-z0-9_]*).*$" "\\1" declarator "${declarator}")
+          list(APPEND names ${declarator})
+        endforeach()
       endif()
     elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*)$")
       # A variable without one (file(STRINGS) cut the line at its semicolon).
@@ -106,7 +120,8 @@ function(cvx_unity_build target)
   get_target_property(base ${target} SOURCE_DIR)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(SORT sources)
-  set(folders "")
+  set(kinds "")
+  set(option_sets "")
   set(units "")
   foreach(source IN LISTS sources)
     get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
@@ -119,19 +134,29 @@ function(cvx_unity_build target)
     if(directives MATCHES "^#define ")
       continue()
     endif()
-    cmake_path(GET path PARENT_PATH folder)
-    file(RELATIVE_PATH folder ${base} ${folder})
-    string(MAKE_C_IDENTIFIER "folder_${folder}" folder)
+    # The kind of the source: its using-directives and its compile options (numbered in the order
+    # the target's sources first use them).
+    set(kind "batch")
     file(STRINGS ${path} usings REGEX "^using namespace [A-Za-z_:]+;")
     if(usings)
       list(SORT usings)
       string(MAKE_C_IDENTIFIER "${usings}" usings)
       string(REPLACE "using_namespace_" "" usings "${usings}")
-      string(APPEND folder "_${usings}")
+      string(APPEND kind "_${usings}")
     endif()
-    if(NOT folder IN_LIST folders)
-      list(APPEND folders ${folder})
-      set(${folder}_lanes 0)
+    get_source_file_property(options ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    if(options)
+      string(MD5 option_set "${options}")
+      list(FIND option_sets ${option_set} option_index)
+      if(option_index EQUAL -1)
+        list(LENGTH option_sets option_index)
+        list(APPEND option_sets ${option_set})
+      endif()
+      string(APPEND kind "_o${option_index}")
+    endif()
+    if(NOT kind IN_LIST kinds)
+      list(APPEND kinds ${kind})
+      set(${kind}_lanes 0)
     endif()
     cvx_file_level_names(${path} names declarations)
     cmake_path(GET path PARENT_PATH source_folder)
@@ -147,11 +172,12 @@ function(cvx_unity_build target)
       string(REGEX REPLACE "=.*" "" name "${declaration}")
       list(APPEND declared_names ${name})
     endforeach()
-    # The first lane of batches of the folder whose sources so far none of its names clash with;
-    # a new lane when every lane has a clash. The first lane's batches keep the folder's name.
+    # The first lane of batches of the kind whose open batch holds no source that any of its names
+    # clash with (a name may come again in later batches of a lane, which are other units); a new
+    # lane when every lane has a clash. The first lane's batches keep the kind's name.
     set(lane 0)
-    while(lane LESS ${folder}_lanes)
-      set(group ${folder})
+    while(lane LESS ${kind}_lanes)
+      set(group ${kind})
       if(lane GREATER 0)
         string(APPEND group "_l${lane}")
       endif()
@@ -174,12 +200,12 @@ function(cvx_unity_build target)
       endif()
       math(EXPR lane "${lane} + 1")
     endwhile()
-    set(group ${folder})
+    set(group ${kind})
     if(lane GREATER 0)
       string(APPEND group "_l${lane}")
     endif()
-    if(lane EQUAL ${folder}_lanes)
-      math(EXPR ${folder}_lanes "${lane} + 1")
+    if(lane EQUAL ${kind}_lanes)
+      math(EXPR ${kind}_lanes "${lane} + 1")
       set(${group}_names "")
       set(${group}_declarations "")
       set(${group}_count 0)
@@ -188,6 +214,12 @@ function(cvx_unity_build target)
     list(APPEND ${group}_declarations ${declarations})
     math(EXPR batch "${${group}_count} / ${cvx_unity_batch_size}")
     math(EXPR ${group}_count "${${group}_count} + 1")
+    math(EXPR filled "${${group}_count} % ${cvx_unity_batch_size}")
+    if(filled EQUAL 0)
+      # The batch is full: the lane's next source opens a new one, which holds no names yet.
+      set(${group}_names "")
+      set(${group}_declarations "")
+    endif()
     set(unit "${group}_${batch}")
     if(NOT unit IN_LIST units)
       list(APPEND units ${unit})
@@ -209,7 +241,7 @@ function(cvx_unity_build target)
     endforeach()
     file(CONFIGURE OUTPUT ${unit_folder}/${unit}.cpp CONTENT "${text}" @ONLY)
     target_sources(${target} PRIVATE ${unit_folder}/${unit}.cpp)
-    # A batch is compiled with the options of its sources (all of one folder, so all alike).
+    # A batch is compiled with the options of its sources (all of one kind, so all alike).
     list(GET ${unit}_sources 0 first)
     get_source_file_property(options ${first} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
     if(options)

@@ -1,0 +1,3 @@
+int decimal(int value) {
+  return value;
+}

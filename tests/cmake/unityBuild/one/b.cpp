@@ -1,0 +1,3 @@
+long decimal(long value) {
+  return value + 1;
+}

@@ -1,0 +1,3 @@
+int decimal(unsigned value) {
+  return int(value) + 3;
+}

@@ -1,0 +1,4 @@
+constexpr int limit = 10, decimal = 4;
+int bounded(int value) {
+  return value < limit ? value : decimal;
+}
