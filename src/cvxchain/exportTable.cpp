@@ -8,7 +8,7 @@
 namespace cvx::chain {
 namespace {
 
-const std::vector<ChainExport>& table() {
+const std::vector<ChainExport>& sortedExports() {
   static const std::vector<ChainExport> all = [] {
     std::vector<ChainExport> entries;
     for (auto group : {exports::lifecycleExports(), exports::chainTermExports(), exports::treeExports(),
@@ -25,12 +25,12 @@ const std::vector<ChainExport>& table() {
 } // namespace
 
 const ChainExport* chainExports(std::uint32_t* count) {
-  *count = static_cast<std::uint32_t>(table().size());
-  return table().data();
+  *count = static_cast<std::uint32_t>(sortedExports().size());
+  return sortedExports().data();
 }
 
 const void* findChainExport(std::string_view decoratedName) {
-  const auto& entries = table();
+  const auto& entries = sortedExports();
   auto it = std::lower_bound(
       entries.begin(), entries.end(), decoratedName,
       [](const ChainExport& e, std::string_view name) { return std::string_view(e.decoratedName) < name; });
