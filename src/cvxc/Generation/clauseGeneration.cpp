@@ -188,18 +188,21 @@ bool isSubjectOfGeneration(const eMemberDeclaration* member) {
          eTools::_getMemberInfo(member)->_getUsed() != eMemberInfo::isUsedState::unusedstate;
 }
 
-void generateClause(const eClause* clause, eClassImplementation* implementation) {
+void generateClause(const eClause* clause, eClassImplementation* implementation,
+                    eTree::clauseReadAhead& next) {
   const eMemberDeclaration* member = clause->info->_getMemberDeclaration();
   if (!isSubjectOfGeneration(member)) return;
   std::size_t labels = cgen::GEN_LocalLabelMark();
   std::uint32_t errorsBefore = messageMgr::_getErrorCount();
   bool usesFramePointer = code_Clause(clause, member, implementation);
+  next.step();
   // A schema that refused a term (c998) left the clause's instructions incomplete: they are not
   // translated (nor their labels recycled), and the unit writes no object.
   if (messageMgr::_getErrorCount() != errorsBefore) return reset();
   if (!toTarget(genTools::_getActualPredicateInfoForClause(member, implementation), *clause->info,
                 usesFramePointer))
     return reset();
+  next.step();
   cgen::GEN_RecycleLocalLabels(labels); // translated: every label is defined, no jump pending
   generateDirectiveExport_IfNeed(member, implementation);
   reset();

@@ -49,16 +49,19 @@ std::string narrow(const std::u16string& text) {
 }
 
 // Any exception escaping a clause goes on with the clause's text and the family's position.
-// Each clause's memory is asked for while the one before it is coded: the schemas walk a clause's
-// nodes one by one, each found only through its parent, and memory written long before lies
-// outside the caches. `following` is the clause coded after the family, if known.
+// Each clause's memory is asked for, in steps, while the one before it is coded: the schemas walk a
+// clause's nodes one by one, each found only through its parent, and memory written long before
+// lies outside the caches. `following` is the clause coded after the family, if known.
 void generate_eClauseFamily_trapped(eClauseFamily family, eClassImplementation* implementation,
                                     const eClause* following = nullptr) {
+  eTree::clauseReadAhead next;
   for (std::uint32_t i = 0; i < family.size(); ++i) {
     const eClause* clause = family[i];
-    readAheadClause(i + 1 < family.size() ? family[i + 1] : following);
+    next.start(i + 1 < family.size() ? family[i + 1] : following);
+    next.step();
     try {
-      clauseGeneration::generateClause(clause, implementation);
+      clauseGeneration::generateClause(clause, implementation, next);
+      next.finish();
     } catch (...) {
       std::throw_with_nested(clauseGenerationException(
           "generate_eClauseFamily_trapped: " + narrow(eTools::_clause2Message(clause)) + " in " +

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace cvx::compiler::eTree {
 
@@ -19,5 +20,27 @@ inline constexpr std::size_t clauseReadAheadLimit = 16384;
 
 // Asks for the memory of the clause (nothing for nullptr); never reads it.
 void readAheadClause(const eClause* clause);
+
+// The same asked for in steps. A clause spans a few dozen cache lines, more than the processor
+// keeps requests open for: asked for at once, the requests past that wait in line and stall the
+// asking code until the first ones arrive. Asked for a step at a time between stages of the work
+// on the clause before it, the fetches overlap that work instead.
+class clauseReadAhead {
+public:
+  static constexpr std::size_t linesPerStep = 16;
+
+  // Takes the clause's span (nothing for nullptr) and asks for nothing yet.
+  void start(const eClause* clause);
+  // Asks for the next linesPerStep lines of the span, if any are left.
+  void step();
+  // Asks for what is left of the span.
+  void finish();
+
+private:
+  void askUpTo(std::uintptr_t stop);
+
+  std::uintptr_t next_ = 0; // first line not asked for
+  std::uintptr_t end_ = 0;
+};
 
 } // namespace cvx::compiler::eTree
