@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   clauseSet set = makeClauses(f, count, 30, type);
   coded = &set;
   word = genTools::_createBasisType__Integral(32, true);
-  generation::backEndTime() = {};
+  generation::startMeasuringBackEndTime();
   std::clock_t start = std::clock();
   bool written =
       generation::generateClauses(set.clauses, &f.scope(), false, (directory / "bench.obj").u16string());

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("cvxSchemaBench" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
-  generation::backEndTime() = {};
+  generation::startMeasuringBackEndTime();
   bool written =
       generation::generateClauses(clauses, &f.scope(), false, (directory / "bench.obj").u16string());
   const generation::backEndTimes& backEnd = generation::backEndTime();

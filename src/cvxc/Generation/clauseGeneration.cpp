@@ -149,7 +149,8 @@ bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
   cgen::TReferedEntity* entity = predicate->gen_GetReferedEntity();
   std::u16string fileName = fileNameOf(info._getCursor());
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(runTimeData()._getPredicateCodeSegment());
-  std::clock_t start = std::clock();
+  const bool measuring = generation::backEndTime().measuring;
+  const std::clock_t start = measuring ? std::clock() : 0;
   cgen::GEN_beginPredicate(entity, staticSize, fileName, usesFramePointer);
   bool translated = true;
   try {
@@ -162,7 +163,8 @@ bool toTarget(ePredicateInfo* predicate, eClauseInfo& info, bool usesFramePointe
     messageMgr::errorAndContinue(info._getCursor(), message::notimplemented(u"translation of " + what));
     translated = false;
   }
-  generation::backEndTime().translationSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+  if (measuring)
+    generation::backEndTime().translationSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
   ++generation::backEndTime().translations;
   cgen::VI_ClearIndex();
   cgen::GEN_SetCurrentSegment(previous);

@@ -110,10 +110,11 @@ bool safeWriteObjectFile(std::u16string_view objectFileName) {
     return false;
   }
   platform::newEntryNote note(*hostPath);
-  std::clock_t start = std::clock();
+  const bool measuring = backEndTime().measuring;
+  const std::clock_t start = measuring ? std::clock() : 0;
   bool written = cgen::writeObjectFile(objectFileName, *hostPath, messages);
   if (written) note.created();
-  backEndTime().writingSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+  if (measuring) backEndTime().writingSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
   return written;
 }
 } // namespace
@@ -157,6 +158,11 @@ bool generateClauses(std::span<const eClause* const> clauses, eClassImplementati
 backEndTimes& backEndTime() {
   static backEndTimes times;
   return times;
+}
+
+void startMeasuringBackEndTime() {
+  backEndTime() = {};
+  backEndTime().measuring = true;
 }
 
 void cleanup() {

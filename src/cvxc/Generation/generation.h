@@ -36,13 +36,18 @@ bool generateClauses(std::span<const eTree::eClause* const> clauses,
                      std::u16string_view objectFileName);
 
 // Processor time spent in the back end's translation of clauses and writing of object files since
-// the last reset; the rest of the phase's time is its own work (read by the benchmark).
+// measuring started; the rest of the phase's time is its own work (read by the benchmarks). Only
+// measured when asked for: each reading of the processor clock is a system call (a few tenths of
+// a microsecond), two per clause, which a compilation has no use for.
 struct backEndTimes {
+  bool measuring = false;
   double translationSeconds = 0;
   std::uint64_t translations = 0; // clauses translated (each timed by one pair of clock readings)
   double writingSeconds = 0;
 };
 backEndTimes& backEndTime();
+// Clears the times and measures from now on.
+void startMeasuringBackEndTime();
 
 } // namespace cvx::compiler::Generation::generation
 
