@@ -27,6 +27,15 @@ protected:
   eTypeMetaVariableInfo* metaOf(const eTypeExpression* t) {
     return as<eTypeExpression::typemetavariable>(t).info;
   }
+  // A bound list of one lower bound, integer; the bound lives as long as the test.
+  eTypeMetaVariableInfo::boundList oneLowerIntegerBound() {
+    lowerInteger_.emplace(eTypeMetaVariableInfo::bound{eTypeMetaVariableInfo::literalSubtype::normal,
+                                                       eTypeMetaVariableInfo::boundKind::lower,
+                                                       fx.typeName(u"integer"), fx.at(1)});
+    const eTypeMetaVariableInfo::bound* one[] = {&*lowerInteger_};
+    return mkList<eTypeMetaVariableInfo::bound>(std::span<const eTypeMetaVariableInfo::bound* const>(one));
+  }
+  std::optional<eTypeMetaVariableInfo::bound> lowerInteger_;
   static std::u16string entityText(const eTypeMetaVariableInfo& v) {
     try {
       v._getType();
@@ -147,11 +156,7 @@ TEST_F(typeInferenceTest, theOccursCheckLooksIntoEveryTypeThatHoldsTypes) {
 
 TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
-  eTypeMetaVariableInfo::bound b1{eTypeMetaVariableInfo::literalSubtype::normal,
-                                  eTypeMetaVariableInfo::boundKind::lower, fx.typeName(u"integer"), fx.at(1)};
-  const eTypeMetaVariableInfo::bound* one[] = {&b1};
-  const auto list1 =
-      mkList<eTypeMetaVariableInfo::bound>(std::span<const eTypeMetaVariableInfo::bound* const>(one));
+  const auto list1 = oneLowerIntegerBound();
   eUndoSource s1, s2;
   v->setBounds(s1, list1, {});
   v->setBounds(s1, {}, list1); // the same source saves once
@@ -179,11 +184,7 @@ TEST_F(typeInferenceTest, boundsAreRestoredLastInFirstOut) {
 
 TEST_F(typeInferenceTest, aSourceBuiltWhereAnUnsentOneStoodSavesTheBoundsAgain) {
   eTypeMetaVariableInfo* v = metaOf(eTools::_mk_eTypeMetaVariable(u"V"));
-  eTypeMetaVariableInfo::bound b1{eTypeMetaVariableInfo::literalSubtype::normal,
-                                  eTypeMetaVariableInfo::boundKind::lower, fx.typeName(u"integer"), fx.at(1)};
-  const eTypeMetaVariableInfo::bound* one[] = {&b1};
-  const auto list1 =
-      mkList<eTypeMetaVariableInfo::bound>(std::span<const eTypeMetaVariableInfo::bound* const>(one));
+  const auto list1 = oneLowerIntegerBound();
   // The first source is never sent: its bounds stay. The second is built at the same address.
   std::optional<eUndoSource> place;
   place.emplace();
