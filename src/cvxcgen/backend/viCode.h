@@ -101,31 +101,27 @@ inline uint32_t viLineOf(viCursor cursor) {
 // The writers the code schemas call for nearly every term, inline. A variable's keeper is taken
 // as its own class, so that a keeper of a final class counts its binding or use without a virtual
 // call; the record holds the keeper as the back end's interface.
+// Appends an instruction whose second operand is the variable's keeper; answers its index.
+template <class keeper>
+uint32_t viAppendForKeeper(viOpcode opcode, uint32_t line, const basisType_interface* type,
+                           keeper* variable) {
+  static_assert(std::is_base_of_v<placeKeeper_interface, keeper>);
+  uint32_t index = viBufferState::theBuffer.count;
+  viAppend(opcode, line,
+           {reinterpret_cast<uintptr_t>(type),
+            reinterpret_cast<uintptr_t>(static_cast<placeKeeper_interface*>(variable)), 0, 0});
+  return index;
+}
 template <class keeper>
 void VI_Code_AssignVar(const basisType_interface* type, keeper* variable, viCursor cursor) {
-  static_assert(std::is_base_of_v<placeKeeper_interface, keeper>);
-  uint32_t index = viBufferState::theBuffer.count;
-  viAppend(viOpcode::assignvar, viLineOf(cursor),
-           {reinterpret_cast<uintptr_t>(type),
-            reinterpret_cast<uintptr_t>(static_cast<placeKeeper_interface*>(variable)), 0, 0});
-  variable->storeBinding(index);
+  variable->storeBinding(viAppendForKeeper(viOpcode::assignvar, viLineOf(cursor), type, variable));
 }
 template <class keeper> void VI_Code_Variable(const basisType_interface* type, keeper* variable) {
-  static_assert(std::is_base_of_v<placeKeeper_interface, keeper>);
-  uint32_t index = viBufferState::theBuffer.count;
-  viAppend(viOpcode::variable, viNoLine,
-           {reinterpret_cast<uintptr_t>(type),
-            reinterpret_cast<uintptr_t>(static_cast<placeKeeper_interface*>(variable)), 0, 0});
-  variable->storeUsage(index);
+  variable->storeUsage(viAppendForKeeper(viOpcode::variable, viNoLine, type, variable));
 }
 template <class keeper>
 void VI_Code_Variable_cursor(const basisType_interface* type, keeper* variable, viCursor cursor) {
-  static_assert(std::is_base_of_v<placeKeeper_interface, keeper>);
-  uint32_t index = viBufferState::theBuffer.count;
-  viAppend(viOpcode::variable, viLineOf(cursor),
-           {reinterpret_cast<uintptr_t>(type),
-            reinterpret_cast<uintptr_t>(static_cast<placeKeeper_interface*>(variable)), 0, 0});
-  variable->storeUsage(index);
+  variable->storeUsage(viAppendForKeeper(viOpcode::variable, viLineOf(cursor), type, variable));
 }
 inline void VI_Code_Constant(const virType::virCVal* value) {
   viAppend(viOpcode::constant, viNoLine, {reinterpret_cast<uintptr_t>(value), 0, 0, 0});
