@@ -77,7 +77,7 @@ TEST_F(debugMarks, aVariableBoundInBothBranchesStaysOpenAfterTheDisjunction) {
       << recordedMessageTexts() << lastException;
   // Start and end in each branch, and the end at the clause's end: no start after the disjunction.
   EXPECT_EQ(countMatches(R"(programcounter\(R\d+,1\))"), 3u) << "the clause's own start and two\n"
-                                                            << narrow(listing);
+                                                             << narrow(listing);
   ASSERT_NE(x->_needs2DebugInfo(), nullptr);
   EXPECT_TRUE(x->_needs2DebugInfo()->makeVisibleAtClauseEnd());
 

@@ -127,7 +127,8 @@ TEST_F(localSubroutineSchemas, onlyTheFirstSubroutineReportsWhereTheSubroutinesS
   f.beginClauseOf(nondeterm(u"bothSubroutines"), 20);
   eTermReferenceInfo* s = subroutine(print(u"s"));
   eTermReferenceInfo* t = subroutine(print(u"t"));
-  ASSERT_TRUE(writeCase("bothSubroutines", {f.clauseOf({}, f.conj(use(t), f.conj(use(s), f.conj(use(t), use(s)))))},
+  ASSERT_TRUE(writeCase("bothSubroutines",
+                        {f.clauseOf({}, f.conj(use(t), f.conj(use(s), f.conj(use(t), use(s)))))},
                         {{"bothSubroutines:ravave", {"t", "s", "t", "s", "", "fail"}}}))
       << recordedMessageTexts() << lastException;
   EXPECT_EQ(countMatches(R"(programcounter\(R\d+,4\))"), 1u) << narrow(listing);
