@@ -6,6 +6,7 @@
 #include "platform/textOutput.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,17 @@ private:
 
 // Reads the whole file at a native (POSIX, UTF-8) path.
 std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
+
+// The content of the regular file at a native path, read with one open, one status query and
+// reads up to the size that query gives. Empty (no value) when no entry of that name exists, a
+// component of the path is not a directory, or the entry is not a regular file. Other failures
+// raise fileError as readWholeFile does.
+std::optional<std::vector<std::uint8_t>> readExistingFile(const std::string& nativePath);
+
+// Creates the file at a native path, or truncates an existing one, and writes the bytes. Failures
+// raise fileError with the operation that failed ("Create", "Write", "Close"); a file that was
+// created but not written completely stays as far as it got.
+void writeWholeFile(const std::string& nativePath, std::string_view bytes);
 
 // Decodes file content as source text. UTF-16LE when the byte count is even, at least 2, and the
 // content starts with the byte-order mark or looks like UTF-16 text; UTF-16BE when it is even and

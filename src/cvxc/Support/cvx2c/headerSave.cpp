@@ -5,7 +5,6 @@
 #include "platform/paths.h"
 #include "platform/textEncoding.h"
 #include "platform/textFile.h"
-#include "platform/wholeFiles.h"
 
 #include <bit>
 #include <cstdint>
