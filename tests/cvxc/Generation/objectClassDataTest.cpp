@@ -1,7 +1,7 @@
 // The object-class data of small classes: views depth first with one image per view that does not
 // share its supporter's, image contents and entry kinds, the object header, the main table's
-// numbering, the book of thunks into inherited classes, and the calls in clause bodies that need
-// a free thunk.
+// numbering, the book of thunks into inherited classes, the calls in clause bodies that need a
+// free thunk, and the layout report that data preparation writes into the log while it is on.
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
 
 #include "Scope/scopeFixture.h"
@@ -9,6 +9,7 @@
 #include "cvxc/Generation/DataPreparation/thunkMarking.h"
 #include "cvxc/PrettyPrint/objectClassDataPP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
+#include "cvxc/compiler/Support/log/log.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
@@ -341,6 +342,84 @@ TEST_F(objectClassDataTest, theLogReportsIndexesViewsImagesThunksAndInheritedMet
                        "\t\t    Offset=0\t<b::q/0>    <kind=rtInitThunk, index=1>\n"
                        "\t+++ Table of inherited methods\n"
                        "\t\t<b::q/0> from class 'base'\n");
+}
+
+// Report lines the report above does not reach: the count of a header with many images, and a
+// thunk offset that is negative.
+TEST_F(objectClassDataTest, theLogCountsTheImagesAndPrintsThunkOffsetsWithTheirSign) {
+  struct row {
+    const char* what;
+    std::function<eClassImplementationScope*()> build;
+    std::string line;
+  };
+  std::vector<row> rows{
+      {"a construction interface supporting twelve interfaces: twelve images, 48 bytes",
+       [&] {
+         std::vector<eInterfaceDefinitionScope*> supported;
+         for (char16_t k = u'a'; k < u'a' + 12; ++k) supported.push_back(iface(std::u16string(2, k), {}, {}));
+         eInterfaceDefinitionScope* construction = iface(u"main", {}, {});
+         for (eInterfaceDefinitionScope* s : supported) construction->support().addSupportedInterface(ref(s));
+         eClassImplementationScope* c = objectClass(u"many", construction);
+         c->objectClassDataOpt(&prepared(c));
+         EXPECT_EQ(c->objectClassDataOpt()->objectVTableImageTable().vTablesImageSize(), 48u);
+         return c;
+       },
+       "\t+++ Table of VTBLs (total = 12)\n"},
+      {"a thunk entry at offset -4",
+       [&] {
+         auto* b = iface(u"b", {}, {u"p", u"q"});
+         eClassDeclarationScope* base = classDecl(u"base", b);
+         eClassImplementationScope* c = objectClass(u"c", iface(u"a", {b}, {}));
+         c->addInheritedClass(ref(base));
+         objectClassData& data = prepared(c);
+         c->objectClassDataOpt(&data);
+         ePredicateInfo* q = method(b, u"q");
+         data.addFreeThunk(base, q);
+         data.nestedClassThunksList()[0]->nestedPredicates()[0]->addThunkEntry(data._getFreeThunk(base, q),
+                                                                               -4);
+         return c;
+       },
+       "\t\t*** Nested index = 1\n"
+       "\t\t    Offset=0\t<b::q/0>    <kind=freeThunk>\n"
+       "\t\t    Offset=-4\t<b::q/0>    <kind=freeThunk>\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    eClassImplementationScope* c = r.build();
+    eCompilationUnit* unit = eCompilationUnit::_new(at(1, 1));
+    unit->addClassImplementation(c);
+    unit->actualizeImplementationsTable();
+    PrettyPrint::stringOutput out;
+    PrettyPrint::objectClassDataPP(out).pp_ObjectClassDataAll(*unit);
+    EXPECT_NE(text(out.text()).find(r.line), std::string::npos) << text(out.text());
+  }
+}
+
+// Data preparation writes the report into the log while the log is on and nothing while it is off,
+// also into a log stream that was once on.
+TEST_F(objectClassDataTest, dataPreparationReportsTheLayoutOnlyWhileTheLogIsOn) {
+  struct captured final : platform::textOutput {
+    explicit captured(std::u16string& into) : into(into) {}
+    void write(std::u16string_view text) override { into += text; }
+    std::u16string& into;
+  };
+  const struct {
+    bool on;
+    std::string logged;
+  } rows[] = {{true, "\n\n===> Indexed methods for interface 'b'\n\t0\tb::p/0\n"}, {false, ""}};
+  unit().addGlobalClassDeclaration(classDecl(u"_global"));
+  unit().addInterfaceDefinition(iface(u"b", {}, {u"p"}));
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.on ? "log on" : "log off");
+    log::resetForTesting();
+    std::u16string logged;
+    log::on(std::make_unique<captured>(logged));
+    if (!r.on) log::off();
+    dataPreparation::calculate(&unit(), false);
+    log::off();
+    EXPECT_EQ(text(logged), r.logged);
+  }
+  log::resetForTesting();
 }
 
 TEST_F(objectClassDataTest, aTypeParameterWrittenTwiceIsNumberedOnce) {
