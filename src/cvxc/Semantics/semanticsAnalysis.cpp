@@ -111,7 +111,12 @@ void step04(phase4Context& context, bool implementationsRun) {
   memberSemantics& members = installedMemberSemantics();
   if (implementationsRun) members.linkClauses(*context.unit);
   members.initFacts(*context.unit);
-  scopeLinker::link_FactAndFactVariables(context);
+  {
+    // Facts name the same few domains again and again; the delayed fact variables that enter the
+    // scopes meanwhile are no domains, and every domain that enters is announced.
+    const eTree::lookUpMemo::window keepDomainAnswers(eTree::lookUpMemo::questions::domains);
+    scopeLinker::link_FactAndFactVariables(context);
+  }
   scopeLinker::link_ResolutionDelegationsAndExportExternally(context, implementationsRun);
   semanticChecks::check_MemberDeclarations(context, implementationsRun);
   conflictChecker::checkMemberConflicts(context.unit, implementationsRun);

@@ -227,7 +227,7 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
 void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,
                           const ignoredAttributes& ignored) {
   // The flows and argument attributes of an arrow type need its argument types linked first.
-  std::vector<const eTypeExpression::arrowtype*> arrows;
+  smallVector<const eTypeExpression::arrowtype*> arrows;
   typeWalk().run(eList<eTypeExpression>{&type, 1}, [&](const eTypeExpression* next, typeWalk&) {
     if (is<eTypeExpression::arrowtype>(next)) {
       arrows.push_back(&as<eTypeExpression::arrowtype>(next));

@@ -4,17 +4,17 @@
 // the functor types of a compound type) through `inside`.
 #pragma once
 
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTree.h"
-
-#include <vector>
 
 namespace cvx::compiler {
 
 class typeWalk {
 public:
-  // Room for the types pending in most declarations, taken at once.
-  typeWalk() { pending_.reserve(32); }
+  // The types pending in most declarations fit inside the walk: a walk per declared type
+  // allocates nothing.
+  typeWalk() = default;
 
   // Adds the types of a list, to be visited in list order before what was pending.
   void inside(eTree::eList<eTree::eTypeExpression> types) {
@@ -58,7 +58,7 @@ public:
   }
 
 private:
-  std::vector<const eTree::eTypeExpression*> pending_;
+  eTree::smallVector<const eTree::eTypeExpression*, 32> pending_;
 };
 
 } // namespace cvx::compiler
