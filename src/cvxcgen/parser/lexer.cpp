@@ -11,11 +11,6 @@ namespace cvx::cgen::parser {
 
 using namespace lexical;
 
-int ParseSession::lexNext(std::uint32_t keywordContext) {
-  keywordContext_ = keywordContext;
-  return nextToken();
-}
-
 // Lines and columns beyond what a packed position holds are clamped, never wrapped; a line is
 // never clamped onto the line that means "no position".
 PackedCursor ParseSession::pack(std::uint32_t line, std::uint32_t column) const {
@@ -49,6 +44,88 @@ RawToken ParseSession::popQueue() {
 
 void ParseSession::scan(RawToken& t) {
   scanInline(t);
+}
+
+void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
+  TokenRecord* r = newRecord();
+  r->kind = code;
+  r->symbolLength = 0;
+  r->symbol = nullptr;
+  r->text = std::u16string_view(raw.text, raw.length);
+  setPositions(*r, raw.line, raw.column, std::size_t{raw.column} + raw.length + extraColumns);
+  currentToken_ = r;
+}
+
+int ParseSession::nextToken() {
+  if (pushedBackToken_) {
+    currentToken_ = pushedBackToken_;
+    pushedBackToken_ = nullptr;
+    pushBackFlag_ = false;
+    return pushedBackCode_;
+  }
+  RawToken raw;
+  if (queueEmpty())
+    scanInline(raw);
+  else
+    raw = popQueue();
+  // One record for every kind (a string's position covers its quotes); a name's kind is set
+  // below, once its keyword is known.
+  makeRecord(raw, raw.kind, raw.kind == token::STRINGLIT ? 2 : 0);
+  TokenRecord& record = *currentToken_;
+  switch (raw.kind) {
+  case token::END_OF_TEXT:
+    if (!linesCounted_) {
+      // Each text's lines count once, however often recovery reads the end again.
+      addTotalLines(line_);
+      linesCounted_ = true;
+    }
+    return token::END_OF_TEXT;
+  case rawName: {
+    const Keyword* keyword = nullptr;
+    Symbol s = internName(raw, &keyword);
+    int code = keywordToken(keyword, keywordContext_);
+    if (code == 0) code = token::LOWERNAME;
+    record.kind = code;
+    record.symbol = s;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
+    // A name written in lower case reads as its symbol's text, the same units: a builder that
+    // keeps the text shares the symbol's at once instead of comparing the two.
+    if (raw.form == NameForm::lowerAscii) record.text = std::u16string_view(s, raw.length);
+    return code;
+  }
+  case token::UPPERNAME:
+  case token::GLOBALTYPEVAR:
+    record.symbol = internName(raw);
+    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
+    return raw.kind;
+  case token::INTLIT:
+  case token::REALLIT: {
+    char16_t* p = const_cast<char16_t*>(raw.text);
+    for (std::size_t i = 0; i < raw.length; ++i)
+      if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
+    record.symbol = raw.text;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length);
+    return raw.kind;
+  }
+  case token::CHARLIT:
+    record.symbol = raw.text;
+    record.symbolLength = static_cast<std::uint32_t>(raw.length);
+    return raw.kind;
+  case token::STRINGLIT:
+    joinStrings(raw);
+    return raw.kind;
+  case token::LBRACE:
+  case token::RBRACE:
+    return raw.kind;
+  default: {
+    std::u16string_view symbolText(raw.text, raw.length);
+    // Only a directive's text starts with "#".
+    if (raw.length != 0 && raw.text[0] == u'#' && isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
+    record.symbol = punctuationSymbol(raw.kind, symbolText.data(), symbolText.size());
+    record.symbolLength = static_cast<std::uint32_t>(symbolText.size());
+    return raw.kind;
+  }
+  }
 }
 
 // Skips a block comment whose "/*" starts at (line, column); comments nest.

@@ -37,9 +37,12 @@ struct RuleRow {
 
 constexpr std::int16_t explicitError = -32768;
 
-int columnOfToken(int code) {
+constexpr int columnOfToken(int code) {
   return code >= 0 && code <= maxTokenCode ? terminalColumn[code] : -1;
 }
+// The same for the token reader, which takes it for every token it reads (of a constant code for
+// most of them).
+constexpr auto terminalColumnOf = [](int code) { return columnOfToken(code); };
 
 // The action of a state on a terminal column: 0 for the state's default.
 inline int actionAt(int state, int column) {
@@ -53,6 +56,12 @@ bool dotResynchronises(std::uint32_t context) {
 }
 
 } // namespace
+
+int ParseSession::lexNext(std::uint32_t keywordContext) {
+  keywordContext_ = keywordContext;
+  readToken(terminalColumnOf);
+  return lookahead_;
+}
 
 void DriverStack::enlarge() {
   const std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
@@ -222,10 +231,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
     } else {
       if (!haveLookahead_) {
         stack_.setTop(top);
-        int code = nextToken();
-        if (code < 0) code = 0;
-        lookahead_ = code;
-        lookaheadColumn = columnOfToken(code);
+        lookaheadColumn = readToken(terminalColumnOf);
         haveLookahead_ = true;
       }
       int entry = lookaheadColumn >= 0 ? actionAt(state, lookaheadColumn) : explicitError;

@@ -172,10 +172,25 @@ private:
   // never empty: a test of emptiness, not of the size (a division by the token's size).
   bool queueEmpty() const { return queue_.empty(); }
   RawToken popQueue();
-  // Sets currentToken_. Inline (tokenReader.h) in the lexer and in the driver's loop.
-  [[gnu::always_inline]] int nextToken();
-  // Inline in the lexer: called for every token.
-  [[gnu::always_inline]] void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
+  // Reads the next token: sets currentToken_ and lookahead_ and answers terminalColumnOf(code),
+  // the driver's terminal column of its code. Names, punctuation and the white space, line ends
+  // and line comments before them are read here, inline in the driver's loop: each token's record
+  // is filled where its kind is recognised, so that a punctuation token's kind, length and column
+  // are constants there. Every other token is read by nextToken.
+  template <class ColumnOf> [[gnu::always_inline]] int readToken(ColumnOf terminalColumnOf);
+  template <int kind, std::size_t length, class ColumnOf>
+  [[gnu::always_inline]] int readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf);
+  template <class ColumnOf>
+  [[gnu::always_inline]] int readName(int kind, std::uint32_t column, ColumnOf terminalColumnOf);
+  template <class ColumnOf> int readOtherToken(ColumnOf terminalColumnOf);
+  // Reads any token (pushed back, queued or scanned) and answers its code; sets currentToken_.
+  int nextToken();
+  void makeRecord(const RawToken& raw, int code, std::size_t startColumnExtra);
+  // Both positions of a token on one line, from its start and end columns.
+  [[gnu::always_inline]] static void setPositions(TokenRecord& r, std::uint32_t line, std::uint32_t column,
+                                                  std::size_t endColumn);
+  // The symbol of punctuation or a directive's word (without its "#"), written at `text`.
+  [[gnu::always_inline]] Symbol punctuationSymbol(int kind, const char16_t* text, std::size_t length);
   // A slot for a new token record: a free one, else one that a collection frees.
   TokenRecord* newRecord() {
     TokenRecord* r = records_.take();

@@ -1,8 +1,9 @@
 // The token reader's path for every token: the scanner's loop over white space, line ends, names
-// and punctuation, the interning of names and the token records. It is inline both in the lexer
-// and in the driver's loop, which reads every token through it, so that a token costs no call
-// frame and no saving of registers. The rarer paths (literals, comments, directives, recovery)
-// stay out of line in lexer.cpp. Only the lexer and the driver include this header.
+// and punctuation, the interning of names and the token records. readToken is inline in the
+// driver's loop, which reads every token through it, so that a common token costs no call frame
+// and no saving of registers; the scanner's loop for every kind of token (scanInline) is inline in
+// the lexer's general reader (nextToken), which takes the rarer tokens (literals, comments,
+// directives, recovery). Only the lexer and the driver include this header.
 #pragma once
 
 #include "cvxcgen/parser/grammarTokens.h"
@@ -340,116 +341,198 @@ inline Symbol ParseSession::internName(const RawToken& name, const Keyword** key
   return internLowerCased(name.text, name.length, keyword);
 }
 
-inline void ParseSession::makeRecord(const RawToken& raw, int code, std::size_t extraColumns) {
-  TokenRecord* r = newRecord();
-  r->kind = code;
-  r->symbolLength = 0;
-  r->symbol = nullptr;
-  r->text = std::u16string_view(raw.text, raw.length);
-  // What pack does for both ends, with the line clamped once (the sum cannot wrap: the column
-  // is below 2^31 and a text's length far below 2^63). A token within the packed range (the end
-  // column is the larger) needs no clamp.
-  const std::size_t endColumn = std::size_t{raw.column} + raw.length + extraColumns;
-  if (raw.line <= cvx::runtime::maxPackedLine && endColumn <= cvx::runtime::maxPackedColumn) {
-    const std::uint32_t lineBits = raw.line << 12;
-    r->start = lineBits | raw.column;
-    r->end = lineBits | static_cast<std::uint32_t>(endColumn);
+inline void ParseSession::setPositions(TokenRecord& r, std::uint32_t line, std::uint32_t column,
+                                       std::size_t endColumn) {
+  // What pack does for both ends, with the line clamped once (the end column cannot have wrapped:
+  // a column is below 2^31 and a text's length far below 2^63). A token within the packed range
+  // (the end column is the larger) needs no clamp.
+  if (line <= cvx::runtime::maxPackedLine && endColumn <= cvx::runtime::maxPackedColumn) {
+    const std::uint32_t lineBits = line << 12;
+    r.start = lineBits | column;
+    r.end = lineBits | static_cast<std::uint32_t>(endColumn);
   } else {
-    const std::uint32_t lineBits = std::min(raw.line, cvx::runtime::maxPackedLine) << 12;
-    r->start = lineBits | std::min(raw.column, cvx::runtime::maxPackedColumn);
-    r->end = lineBits |
-             static_cast<std::uint32_t>(std::min<std::size_t>(endColumn, cvx::runtime::maxPackedColumn));
+    const std::uint32_t lineBits = std::min(line, cvx::runtime::maxPackedLine) << 12;
+    r.start = lineBits | std::min(column, cvx::runtime::maxPackedColumn);
+    r.end = lineBits |
+            static_cast<std::uint32_t>(std::min<std::size_t>(endColumn, cvx::runtime::maxPackedColumn));
   }
-  currentToken_ = r;
 }
 
-inline int ParseSession::nextToken() {
-  if (pushedBackToken_) {
-    currentToken_ = pushedBackToken_;
-    pushedBackToken_ = nullptr;
-    pushBackFlag_ = false;
-    return pushedBackCode_;
+inline Symbol ParseSession::punctuationSymbol(int kind, const char16_t* text, std::size_t length) {
+  if (length == 1 && text[0] < asciiSymbolCount) {
+    // Most punctuation is one ASCII character: its symbol is interned once per parse.
+    Symbol& known = asciiSymbols_[text[0]];
+    if (!known) known = internLowerCased(text, 1);
+    return known;
   }
-  RawToken raw;
-  if (queueEmpty())
-    scanInline(raw);
-  else
-    raw = popQueue();
-  // One record for every kind (a string's position covers its quotes); a name's kind is set
-  // below, once its keyword is known.
-  makeRecord(raw, raw.kind, raw.kind == token::STRINGLIT ? 2 : 0);
-  TokenRecord& record = *currentToken_;
-  switch (raw.kind) {
-  case token::END_OF_TEXT:
-    if (!linesCounted_) {
-      // Each text's lines count once, however often recovery reads the end again.
-      addTotalLines(line_);
-      linesCounted_ = true;
-    }
-    return token::END_OF_TEXT;
-  case rawName: {
+  // Longer punctuation (":-", "||", a directive's word): the symbol met last for the token's kind,
+  // when the text is the same; a kind may have more than one spelling.
+  KnownSpelling& known = knownSpellings_[static_cast<unsigned>(kind) % knownSpellingSlots];
+  if (known.symbol && known.kind == kind && known.length == length &&
+      lexical::sameUnits(known.symbol, text, length))
+    return known.symbol;
+  const Symbol s = internLowerCased(text, length);
+  known = KnownSpelling{kind, s, length};
+  return s;
+}
+
+template <int kind, std::size_t length, class ColumnOf>
+inline int ParseSession::readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf) {
+  const char16_t* const text = pos_;
+  TokenRecord* r = newRecord();
+  r->kind = kind;
+  r->text = std::u16string_view(text, length);
+  if constexpr (kind == token::LBRACE || kind == token::RBRACE) {
+    // Braces carry no symbol.
+    r->symbol = nullptr;
+    r->symbolLength = 0;
+  } else {
+    r->symbol = punctuationSymbol(kind, text, length);
+    r->symbolLength = static_cast<std::uint32_t>(length);
+  }
+  setPositions(*r, line_, column, std::size_t{column} + length);
+  pos_ = const_cast<char16_t*>(text) + length;
+  currentToken_ = r;
+  lookahead_ = kind;
+  return terminalColumnOf(kind);
+}
+
+// `kind` is rawName or UPPERNAME; the name's first character is at pos_.
+template <class ColumnOf>
+inline int ParseSession::readName(int kind, std::uint32_t column, ColumnOf terminalColumnOf) {
+  RawToken t;
+  t.kind = kind;
+  t.text = pos_;
+  t.line = line_;
+  t.column = column;
+  t.lowerHash = 0;
+  scanName(t);
+  // Too long a name is reported and cut.
+  if (t.length > lexical::maxNameLength) {
+    messages_.cSyntaxError(pointCursor(t.line, t.column));
+    t.length = lexical::maxNameLength;
+    t.form = NameForm::unknown; // its hash covered the whole name
+  }
+  TokenRecord* r = newRecord();
+  r->text = std::u16string_view(t.text, t.length);
+  r->symbolLength = static_cast<std::uint32_t>(t.length); // lower-casing keeps it
+  setPositions(*r, t.line, t.column, std::size_t{t.column} + t.length);
+  currentToken_ = r;
+  if (kind == rawName) {
     const Keyword* keyword = nullptr;
-    Symbol s = internName(raw, &keyword);
+    const Symbol s = internName(t, &keyword);
     int code = keywordToken(keyword, keywordContext_);
     if (code == 0) code = token::LOWERNAME;
-    record.kind = code;
-    record.symbol = s;
-    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
+    r->kind = code;
+    r->symbol = s;
     // A name written in lower case reads as its symbol's text, the same units: a builder that
     // keeps the text shares the symbol's at once instead of comparing the two.
-    if (raw.form == NameForm::lowerAscii) record.text = std::u16string_view(s, raw.length);
-    return code;
+    if (t.form == NameForm::lowerAscii) r->text = std::u16string_view(s, t.length);
+    lookahead_ = code;
+    return terminalColumnOf(code);
   }
-  case token::UPPERNAME:
-  case token::GLOBALTYPEVAR:
-    record.symbol = internName(raw);
-    record.symbolLength = static_cast<std::uint32_t>(raw.length); // lower-casing keeps it
-    return raw.kind;
-  case token::INTLIT:
-  case token::REALLIT: {
-    char16_t* p = const_cast<char16_t*>(raw.text);
-    for (std::size_t i = 0; i < raw.length; ++i)
-      if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
-    record.symbol = raw.text;
-    record.symbolLength = static_cast<std::uint32_t>(raw.length);
-    return raw.kind;
-  }
-  case token::CHARLIT:
-    record.symbol = raw.text;
-    record.symbolLength = static_cast<std::uint32_t>(raw.length);
-    return raw.kind;
-  case token::STRINGLIT:
-    joinStrings(raw);
-    return raw.kind;
-  case token::LBRACE:
-  case token::RBRACE:
-    return raw.kind;
-  default: {
-    std::u16string_view symbolText(raw.text, raw.length);
-    // Only a directive's text starts with "#".
-    if (raw.length != 0 && raw.text[0] == u'#' && isDirectiveToken(raw.kind)) symbolText.remove_prefix(1);
-    Symbol s;
-    if (symbolText.size() == 1 && symbolText[0] < asciiSymbolCount) {
-      // Most punctuation is one ASCII character: its symbol is interned once per parse.
-      Symbol& known = asciiSymbols_[symbolText[0]];
-      if (!known) known = internLowerCased(symbolText.data(), 1);
-      s = known;
-    } else {
-      // Longer punctuation (":-", "||", a directive's word): the symbol met last for the token's
-      // kind, when the text is the same; a kind may have more than one spelling.
-      KnownSpelling& known = knownSpellings_[static_cast<unsigned>(raw.kind) % knownSpellingSlots];
-      if (known.symbol && known.kind == raw.kind && known.length == symbolText.size() &&
-          lexical::sameUnits(known.symbol, symbolText.data(), symbolText.size())) {
-        s = known.symbol;
-      } else {
-        s = internLowerCased(symbolText.data(), symbolText.size());
-        known = KnownSpelling{raw.kind, s, symbolText.size()};
+  r->kind = token::UPPERNAME;
+  r->symbol = internName(t);
+  lookahead_ = token::UPPERNAME;
+  return terminalColumnOf(token::UPPERNAME);
+}
+
+template <class ColumnOf> inline int ParseSession::readOtherToken(ColumnOf terminalColumnOf) {
+  int code = nextToken();
+  if (code < 0) code = 0;
+  lookahead_ = code;
+  return terminalColumnOf(code);
+}
+
+// The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
+template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalColumnOf) {
+  if (pushedBackToken_ || !queueEmpty()) return readOtherToken(terminalColumnOf);
+  for (;;) {
+    while (lexical::isSpace(*pos_)) ++pos_;
+    const std::uint32_t column = columnOf(pos_);
+    const char16_t c = *pos_;
+    // The character after c, where c is not a NUL.
+    auto next = [&] { return pos_[1]; };
+    switch (c) {
+    case u'\n':
+      ++pos_;
+      newLine(pos_);
+      continue;
+    case u'\r':
+      pos_ += next() == u'\n' ? 2 : 1;
+      newLine(pos_);
+      continue;
+    case u'%':
+      while (*pos_ != u'\n' && *pos_ != u'\0') ++pos_;
+      continue;
+    case u'/':
+      if (next() == u'*') break; // a block comment
+      return readPunctuation<token::MULOP, 1>(column, terminalColumnOf);
+    case u'_':
+      if (lexical::isNameChar(next())) return readName(token::UPPERNAME, column, terminalColumnOf);
+      return readPunctuation<token::UNDERSCORE, 1>(column, terminalColumnOf);
+    case u':':
+      if (next() == u'-') return readPunctuation<token::IF_SIGN, 2>(column, terminalColumnOf);
+      if (next() == u':') return readPunctuation<token::DOUBLECOLON, 2>(column, terminalColumnOf);
+      if (next() == u'=') return readPunctuation<token::ASSIGN, 2>(column, terminalColumnOf);
+      return readPunctuation<token::COLON, 1>(column, terminalColumnOf);
+    case u'<':
+      if (next() == u'=' || next() == u'>') return readPunctuation<token::RELOP, 2>(column, terminalColumnOf);
+      return readPunctuation<token::RELOP, 1>(column, terminalColumnOf);
+    case u'>':
+      if (next() == u'=' || next() == u'<') return readPunctuation<token::RELOP, 2>(column, terminalColumnOf);
+      return readPunctuation<token::RELOP, 1>(column, terminalColumnOf);
+    case u'=':
+      if (next() == u'=') return readPunctuation<token::RELOP, 2>(column, terminalColumnOf);
+      return readPunctuation<token::RELOP, 1>(column, terminalColumnOf);
+    case u'-':
+      if (next() == u'>') return readPunctuation<token::ARROW, 2>(column, terminalColumnOf);
+      return readPunctuation<token::MINUS, 1>(column, terminalColumnOf);
+    case u'.':
+      if (next() == u'.') {
+        if (pos_[2] == u'.') return readPunctuation<token::ELLIPSIS, 3>(column, terminalColumnOf);
+        return readPunctuation<token::DOTDOT, 2>(column, terminalColumnOf);
       }
+      return readPunctuation<token::DOT, 1>(column, terminalColumnOf);
+    case u'|':
+      if (next() == u'|') return readPunctuation<token::DOUBLEBAR, 2>(column, terminalColumnOf);
+      return readPunctuation<token::BAR, 1>(column, terminalColumnOf);
+    case u'!':
+      return readPunctuation<token::CUT, 1>(column, terminalColumnOf);
+    case u'$':
+      return readPunctuation<token::DOLLAR, 1>(column, terminalColumnOf);
+    case u'(':
+      return readPunctuation<token::LPAR, 1>(column, terminalColumnOf);
+    case u')':
+      return readPunctuation<token::RPAR, 1>(column, terminalColumnOf);
+    case u'*':
+      return readPunctuation<token::MULOP, 1>(column, terminalColumnOf);
+    case u'+':
+      return readPunctuation<token::PLUS, 1>(column, terminalColumnOf);
+    case u',':
+      return readPunctuation<token::COMMA, 1>(column, terminalColumnOf);
+    case u';':
+      return readPunctuation<token::SEMICOLON, 1>(column, terminalColumnOf);
+    case u'[':
+      return readPunctuation<token::LBRACKET, 1>(column, terminalColumnOf);
+    case u']':
+      return readPunctuation<token::RBRACKET, 1>(column, terminalColumnOf);
+    case u'^':
+      return readPunctuation<token::POWER, 1>(column, terminalColumnOf);
+    case u'{':
+      return readPunctuation<token::LBRACE, 1>(column, terminalColumnOf);
+    case u'}':
+      return readPunctuation<token::RBRACE, 1>(column, terminalColumnOf);
+    case u'\\':
+      return readPunctuation<token::BACKSLASH, 1>(column, terminalColumnOf);
+    default:
+      if (c >= u'a' && c <= u'z') return readName(rawName, column, terminalColumnOf);
+      if (c >= u'A' && c <= u'Z') return readName(token::UPPERNAME, column, terminalColumnOf);
+      break;
     }
-    record.symbol = s;
-    record.symbolLength = static_cast<std::uint32_t>(symbolText.size());
-    return raw.kind;
-  }
+    // Everything else (literals, block comments, directives, other letters, stray characters,
+    // the end) from here.
+    return readOtherToken(terminalColumnOf);
   }
 }
 

@@ -206,8 +206,10 @@ TEST(Tokens, LiteralsAfterLexicalErrors) {
 TEST(Tokens, Positions) {
   Lexed l = lex("ab \"xy\"\r\n  cd\n\tef", 0);
   EXPECT_EQ(l.positions, (std::vector<std::string>{"1:1-1:3", "1:4-1:8", "2:3-2:5", "3:2-3:4", "3:4-3:4"}));
-  // A lone CR is a line end of its own.
+  // A lone CR is a line end of its own; CR LF is one line end, after a name as after a string.
   l = lex("a\rb", 0);
+  EXPECT_EQ(l.positions[1], "2:1-2:2");
+  l = lex("a\r\nb", 0);
   EXPECT_EQ(l.positions[1], "2:1-2:2");
 }
 
@@ -236,13 +238,32 @@ TEST(Tokens, PositionsBeyondThePackedRangeAreClamped) {
   }
 }
 
+struct LongNameCase {
+  const char* first; // the name's first character, then "a" up to its length
+  std::size_t length;
+  bool reported;
+};
+
+// A name of up to 4096 units is kept whole; a longer one is reported at its start and cut to 4096.
+// Names that start with an ASCII letter and the others are read on different paths.
 TEST(Tokens, OverlongNameIsReportedAndCut) {
-  std::string source = "  " + std::string(5000, 'a');
-  Lexed l = lex(source, 0);
-  ASSERT_EQ(l.messages.size(), 1u);
-  EXPECT_EQ(l.messages[0], "1:3: c150 Syntax error");
-  EXPECT_EQ(l.symbols[0].size(), 4096u);
-  EXPECT_EQ(l.codes[1], token::END_OF_TEXT);
+  const LongNameCase cases[] = {
+      {"a", 4096, false}, {"a", 4097, true},  {"a", 5000, true},
+      {"B", 4097, true},  {"é", 4096, false}, {"é", 4097, true},
+  };
+  for (const LongNameCase& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " " + std::to_string(c.length));
+    const std::string source = "  " + std::string(c.first) + std::string(c.length - 1, 'a');
+    Lexed l = lex(source, 0);
+    if (c.reported) {
+      ASSERT_EQ(l.messages.size(), 1u);
+      EXPECT_EQ(l.messages[0], "1:3: c150 Syntax error");
+    } else {
+      EXPECT_TRUE(l.messages.empty());
+    }
+    EXPECT_EQ(fromUtf8(l.symbols[0]).size(), std::min<std::size_t>(c.length, 4096));
+    EXPECT_EQ(l.codes[1], token::END_OF_TEXT);
+  }
 }
 
 } // namespace
