@@ -43,10 +43,12 @@ struct bestBinding {
   eText name;
   eVariableInfo* occurrence;
   const eBindingState* state;
+  friend bool operator==(const bestBinding&, const bestBinding&) = default;
 };
 struct boundFunctor {
   eVariableInfo* occurrence;
   const pathCell* path;
+  friend bool operator==(const boundFunctor&, const boundFunctor&) = default;
 };
 
 struct byNumber {

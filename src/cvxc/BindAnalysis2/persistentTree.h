@@ -3,7 +3,9 @@
 // alternatives of a disjunction start from one value and their results are joined. Union and
 // intersection split one tree at the other's root and join the halves, so that subtrees both
 // share are taken whole. Nodes go to the current region; keys and values must need no
-// destruction.
+// destruction. An insert that changes nothing answers the tree it was given (values compare with
+// ==), and the other operations keep the subtrees they leave unchanged, so that the trees of
+// alternatives stay shared and later joins of them are taken whole.
 #pragma once
 
 #include "cvxc/eTree/eRegion.h"
@@ -111,15 +113,21 @@ private:
       return balance(right->key, right->value, join(left, key, value, right->left), right->right);
     return make(key, value, left, right);
   }
-  // Copies the path down to the key only.
+  // Copies the path down to the key only, and nothing when the entry is there already as it
+  // would be made.
   template <class Combine>
   static const node* insertNode(const node* n, const Key& key, const Value& value, Combine& combine) {
     if (!n) return make(key, value, nullptr, nullptr);
-    if (Less{}(key, n->key))
-      return balance(n->key, n->value, insertNode(n->left, key, value, combine), n->right);
-    if (Less{}(n->key, key))
-      return balance(n->key, n->value, n->left, insertNode(n->right, key, value, combine));
-    return make(n->key, combine(n->value, value), n->left, n->right);
+    if (Less{}(key, n->key)) {
+      const node* left = insertNode(n->left, key, value, combine);
+      return left == n->left ? n : balance(n->key, n->value, left, n->right);
+    }
+    if (Less{}(n->key, key)) {
+      const node* right = insertNode(n->right, key, value, combine);
+      return right == n->right ? n : balance(n->key, n->value, n->left, right);
+    }
+    const Value combined = combine(n->value, value);
+    return combined == n->value ? n : make(n->key, combined, n->left, n->right);
   }
   static const node* removeSmallest(const node* n, const node*& smallest) {
     if (!n->left) {
@@ -139,18 +147,36 @@ private:
     if (!n) return {nullptr, nullptr, nullptr};
     if (Less{}(key, n->key)) {
       const split inLeft = splitAt(n->left, key);
+      if (inLeft.after == n->left) return {nullptr, nullptr, n}; // every key of n is after it
       return {inLeft.before, inLeft.found, join(inLeft.after, n->key, n->value, n->right)};
     }
     if (Less{}(n->key, key)) {
       const split inRight = splitAt(n->right, key);
+      if (inRight.before == n->right) return {n, nullptr, nullptr}; // every key of n is before it
       return {join(n->left, n->key, n->value, inRight.before), inRight.found, inRight.after};
     }
     return {n->left, &n->value, n->right};
+  }
+  static bool sameKey(const node* a, const node* b) {
+    return !Less{}(a->key, b->key) && !Less{}(b->key, a->key);
+  }
+  // The node of `key` over these children: `n` itself when it is that already.
+  static const node* rejoin(const node* n, const node* left, const Value& value, const node* right) {
+    if (left == n->left && right == n->right && value == n->value) return n;
+    return join(left, n->key, value, right);
   }
   template <class Combine>
   static const node* uniteNodes(const node* first, const node* second, Combine& combine) {
     if (first == second || !second) return first;
     if (!first) return second;
+    // Trees grown from one tree mostly keep its root: no split is needed then.
+    if (sameKey(first, second)) {
+      const node* left = uniteNodes(first->left, second->left, combine);
+      const node* right = uniteNodes(first->right, second->right, combine);
+      const Value value = combine(first->value, second->value);
+      if (left == second->left && right == second->right && value == second->value) return second;
+      return rejoin(first, left, value, right);
+    }
     const split parts = splitAt(first, second->key);
     const node* left = uniteNodes(parts.before, second->left, combine);
     const node* right = uniteNodes(parts.after, second->right, combine);
@@ -159,6 +185,9 @@ private:
   static const node* intersectNodes(const node* first, const node* second) {
     if (first == second || !first) return first;
     if (!second) return nullptr;
+    if (sameKey(first, second))
+      return rejoin(first, intersectNodes(first->left, second->left), first->value,
+                    intersectNodes(first->right, second->right));
     const split parts = splitAt(first, second->key);
     const node* left = intersectNodes(parts.before, second->left);
     const node* right = intersectNodes(parts.after, second->right);
