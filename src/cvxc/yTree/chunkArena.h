@@ -19,8 +19,9 @@ public:
   ChunkArena& operator=(const ChunkArena&) = delete;
   ~ChunkArena() override;
 
-  // What allocate() does, without its virtual call: for callers that know their arena.
-  void* allocateDirect(std::size_t bytes, std::size_t alignment) {
+  // What allocate() does, without its virtual call: for callers that know their arena (inline in
+  // them: a call per node of a syntax tree costs more than taking its memory).
+  [[gnu::always_inline]] void* allocateDirect(std::size_t bytes, std::size_t alignment) {
     if (next_) {
       const auto end = reinterpret_cast<std::uintptr_t>(end_);
       const std::uintptr_t at =

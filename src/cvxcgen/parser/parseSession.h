@@ -173,15 +173,16 @@ private:
   bool queueEmpty() const { return queue_.empty(); }
   RawToken popQueue();
   // Reads the next token: sets currentToken_ and lookahead_ and answers terminalColumnOf(code),
-  // the driver's terminal column of its code. Names, punctuation and the white space, line ends
-  // and line comments before them are read here, inline in the driver's loop: each token's record
-  // is filled where its kind is recognised, so that a punctuation token's kind, length and column
-  // are constants there. Every other token is read by nextToken.
+  // the driver's terminal column of its code. Names, punctuation, numbers and the white space,
+  // line ends and line comments before them are read here, inline in the driver's loop: each
+  // token's record is filled where its kind is recognised, so that a punctuation token's kind,
+  // length and column are constants there. Every other token is read by nextToken.
   template <class ColumnOf> [[gnu::always_inline]] int readToken(ColumnOf terminalColumnOf);
   template <int kind, std::size_t length, class ColumnOf>
   [[gnu::always_inline]] int readPunctuation(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf>
   [[gnu::always_inline]] int readName(int kind, std::uint32_t column, ColumnOf terminalColumnOf);
+  template <class ColumnOf> int readNumber(std::uint32_t column, ColumnOf terminalColumnOf);
   template <class ColumnOf> int readOtherToken(ColumnOf terminalColumnOf);
   // Reads any token (pushed back, queued or scanned) and answers its code; sets currentToken_.
   int nextToken();

@@ -78,8 +78,8 @@ inline char16_t foldAscii(char16_t c) {
 }
 
 // Whether n units at a and b are equal: four units at a time, then one by one. Names are short,
-// and a call of the library's comparison costs more than such a name's units.
-inline bool sameUnits(const char16_t* a, const char16_t* b, std::size_t n) {
+// and a call of the library's comparison (or of this one) costs more than such a name's units.
+[[gnu::always_inline]] inline bool sameUnits(const char16_t* a, const char16_t* b, std::size_t n) {
   for (; n >= 4; a += 4, b += 4, n -= 4) {
     std::uint64_t x, y;
     std::memcpy(&x, a, sizeof x);
@@ -397,6 +397,24 @@ inline int ParseSession::readPunctuation(std::uint32_t column, ColumnOf terminal
   return terminalColumnOf(kind);
 }
 
+template <class ColumnOf>
+inline int ParseSession::readNumber(std::uint32_t column, ColumnOf terminalColumnOf) {
+  const RawToken t = scanNumber(line_, column);
+  TokenRecord* r = newRecord();
+  r->kind = t.kind;
+  r->text = std::u16string_view(t.text, t.length);
+  setPositions(*r, t.line, t.column, std::size_t{t.column} + t.length);
+  // A number's symbol is its text lower-cased in place (hexadecimal digits, exponents).
+  char16_t* p = const_cast<char16_t*>(t.text);
+  for (std::size_t i = 0; i < t.length; ++i)
+    if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] + 32);
+  r->symbol = t.text;
+  r->symbolLength = static_cast<std::uint32_t>(t.length);
+  currentToken_ = r;
+  lookahead_ = t.kind;
+  return terminalColumnOf(t.kind);
+}
+
 // `kind` is rawName or UPPERNAME; the name's first character is at pos_.
 template <class ColumnOf>
 inline int ParseSession::readName(int kind, std::uint32_t column, ColumnOf terminalColumnOf) {
@@ -527,11 +545,12 @@ template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalCo
       return readPunctuation<token::BACKSLASH, 1>(column, terminalColumnOf);
     default:
       if (c >= u'a' && c <= u'z') return readName(rawName, column, terminalColumnOf);
+      if (c >= u'0' && c <= u'9') return readNumber(column, terminalColumnOf);
       if (c >= u'A' && c <= u'Z') return readName(token::UPPERNAME, column, terminalColumnOf);
       break;
     }
-    // Everything else (literals, block comments, directives, other letters, stray characters,
-    // the end) from here.
+    // Everything else (quoted literals, block comments, directives, other letters, stray
+    // characters, the end) from here.
     return readOtherToken(terminalColumnOf);
   }
 }
