@@ -29,6 +29,10 @@ eTypeMetaVariableInfo* _effective_var_step(eTypeMetaVariableInfo* variable) {
 }
 
 bool isMember(eTypeMetaVariableInfo* variable, const set& s) {
+  // A variable bound to another meta-variable ends no chain. One that no variable is bound to
+  // ends only its own: then the set holds it itself, or nothing that ends there.
+  if (_effective_var(variable) != variable) return false;
+  if (!variable->isLinkTarget()) return std::find(s.begin(), s.end(), variable) != s.end();
   return std::any_of(s.begin(), s.end(),
                      [&](eTypeMetaVariableInfo* m) { return _effective_var(m) == variable; });
 }

@@ -78,18 +78,23 @@ isle _mergeIsle(isle first, const isle& second) {
   merged.oneofs.insert(merged.oneofs.end(), second.oneofs.begin(), second.oneofs.end());
   merged.objectSelectors.insert(merged.objectSelectors.end(), second.objectSelectors.begin(),
                                 second.objectSelectors.end());
-  // Each effective variable once, at its last place: the list is compacted towards its end, from
-  // the back, in place.
+  // Each effective variable once, at its last place: the second's variables, then the first's,
+  // are compacted towards the end of the list, from the back, in one pass. A place is written
+  // only once the pass has read it.
   vs::set& all = merged.variables;
-  for (eTypeMetaVariableInfo*& v : all) v = vs::_effective_var(v);
-  for (eTypeMetaVariableInfo* v : second.variables) all.push_back(vs::_effective_var(v));
+  const std::size_t firstSize = all.size();
+  const vs::set& more = second.variables;
+  all.resize(firstSize + more.size());
   const std::uint64_t seen = eTypeMetaVariableInfo::newMarkToken();
   std::size_t kept = all.size();
-  for (std::size_t k = all.size(); k-- > 0;)
-    if (!all[k]->isMarked(seen)) {
-      all[k]->setMark(seen);
-      all[--kept] = all[k];
-    }
+  const auto keep = [&](eTypeMetaVariableInfo* v) {
+    eTypeMetaVariableInfo* effective = vs::_effective_var(v);
+    if (effective->isMarked(seen)) return;
+    effective->setMark(seen);
+    all[--kept] = effective;
+  };
+  for (std::size_t k = more.size(); k-- > 0;) keep(more[k]);
+  for (std::size_t k = firstSize; k-- > 0;) keep(all[k]);
   all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
   return merged;
 }

@@ -9,6 +9,7 @@
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace cvx::compiler::typeConstraint {
@@ -169,6 +170,13 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   const eTypeMetaVariableInfoSet::set variables = std::move(i.variables);
   const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
   isle result = isle::working({}, {}, {});
+  // Settled pieces are counted in one sum, added before the next piece reduced for real and at
+  // the end: the budget is met at the same piece, as passing over settled pieces changes nothing.
+  std::uint64_t settledWork = 0;
+  const auto countSettled = [&] {
+    countReductionWork(settledWork);
+    settledWork = 0;
+  };
   for (std::size_t k = selectors.size(); k-- > 0;) {
     countReductionWork(pieceWork);
     result = _reduceIsle_objectSelector(undo, selectors[k].term, selectors[k].objectType,
@@ -178,7 +186,16 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   std::vector<eTypeMetaVariableInfo*> settledVariables; // in the order they were met
   // The effective variables of the result and of the waiting run carry this mark, while known.
   std::uint64_t present = 0;
+  settledVariables.reserve(variables.size());
   const auto putVariablesInFront = [&] {
+    if (result.variables.empty()) {
+      // The common first run: it becomes the result's list, with room for the whole isle.
+      std::reverse(settledVariables.begin(), settledVariables.end());
+      result.variables.swap(settledVariables);
+      settledVariables.clear();
+      settledVariables.reserve(variables.size());
+      return;
+    }
     result.variables.insert(result.variables.begin(), settledVariables.rbegin(), settledVariables.rend());
     settledVariables.clear();
   };
@@ -186,7 +203,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
     eTypeMetaVariableInfo* v = variables[k];
     if (result.isConflict()) break;
     if (reductionStamps::isSettledVariable(v)) {
-      countReductionWork(settledPieceWork);
+      settledWork += settledPieceWork;
       if (present == 0) {
         present = eTypeMetaVariableInfo::newMarkToken();
         for (eTypeMetaVariableInfo* m : result.variables) vs::_effective_var(m)->setMark(present);
@@ -198,6 +215,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
       }
       continue;
     }
+    countSettled();
     countReductionWork(pieceWork);
     putVariablesInFront();
     result = _reduceIsle_variableConstraints(undo, v, std::move(result));
@@ -207,7 +225,15 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   if (!result.isConflict()) putVariablesInFront();
 
   std::vector<tci::oneof> settledOneofs; // in the order they were met
+  settledOneofs.reserve(oneofs.size());
   const auto putOneofsInFront = [&] {
+    if (result.oneofs.empty()) {
+      std::reverse(settledOneofs.begin(), settledOneofs.end());
+      result.oneofs.swap(settledOneofs);
+      settledOneofs.clear();
+      settledOneofs.reserve(oneofs.size());
+      return;
+    }
     result.oneofs.insert(result.oneofs.begin(), std::make_move_iterator(settledOneofs.rbegin()),
                          std::make_move_iterator(settledOneofs.rend()));
     settledOneofs.clear();
@@ -216,10 +242,11 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
     tci::oneof& o = oneofs[k];
     if (result.isConflict()) break;
     if (reductionStamps::isSettledOneof(o)) {
-      countReductionWork(settledPieceWork);
+      settledWork += settledPieceWork;
       settledOneofs.push_back(std::move(o));
       continue;
     }
+    countSettled();
     countReductionWork(pieceWork);
     candidateList candidates = _removeImpossibleInstances_keepOne(o.type, o.candidates);
     if (candidates.size() != 1) {
@@ -233,6 +260,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
     result = _reduceOneof(undo, o.namedTerm, o.term, o.name, o.type, candidates, std::move(result));
   }
   if (!result.isConflict()) putOneofsInFront();
+  countSettled();
   return result;
 }
 

@@ -94,17 +94,23 @@ void state::startIndex() {
   logPosition_ = log.entries.size();
 }
 
-bool state::touches(std::size_t slot, const std::vector<eTypeMetaVariableInfo*>& variables) const {
+std::uint64_t state::markAll(const std::vector<eTypeMetaVariableInfo*>& variables) {
+  const std::uint64_t token = eTypeMetaVariableInfo::newMarkToken();
+  for (eTypeMetaVariableInfo* v : variables) v->setMark(token);
+  return token;
+}
+
+bool state::touches(std::size_t slot, std::uint64_t marked) const {
   const auto& stored = slots_[slot].variables;
-  return std::any_of(stored.begin(), stored.end(), [&](eTypeMetaVariableInfo* v) {
-    return std::find(variables.begin(), variables.end(), vs::_effective_var(v)) != variables.end();
-  });
+  return std::any_of(stored.begin(), stored.end(),
+                     [&](eTypeMetaVariableInfo* v) { return vs::_effective_var(v)->isMarked(marked); });
 }
 
 void state::passOver(const std::vector<eTypeMetaVariableInfo*>& variables,
                      std::vector<std::size_t>& touched) {
+  const std::uint64_t marked = markAll(variables);
   for (std::size_t k = 0; k < slots_.size(); ++k)
-    if (live_[k] && touches(k, variables)) touched.push_back(k);
+    if (live_[k] && touches(k, marked)) touched.push_back(k);
 }
 
 void state::lookUp(const std::vector<eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched) {
@@ -116,9 +122,10 @@ void state::lookUp(const std::vector<eTypeMetaVariableInfo*>& variables, std::ve
       if (live_[h.slot] && vs::_effective_var(h.stored) == v) touched.push_back(h.slot);
   }
   std::size_t kept = 0;
+  const std::uint64_t marked = markAll(variables);
   for (std::size_t slot : unindexed_) {
     if (!live_[slot]) continue;
-    if (touches(slot, variables)) {
+    if (touches(slot, marked)) {
       touched.push_back(slot);
     } else if (++passes_[slot] >= passesBeforeIndex) {
       index(slot);

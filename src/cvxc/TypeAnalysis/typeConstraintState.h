@@ -57,7 +57,10 @@ private:
   // The live slots with a variable whose effective variable is one of the given ones.
   void passOver(const std::vector<eTree::eTypeMetaVariableInfo*>& variables,
                 std::vector<std::size_t>& touched);
-  bool touches(std::size_t slot, const std::vector<eTree::eTypeMetaVariableInfo*>& variables) const;
+  // Marks the variables with a fresh token, which touches reads.
+  static std::uint64_t markAll(const std::vector<eTree::eTypeMetaVariableInfo*>& variables);
+  // Whether the effective variable of one of the slot's variables carries the mark.
+  bool touches(std::size_t slot, std::uint64_t marked) const;
   // The indexed slots the variables touch, then the slots not indexed yet (passed over; those
   // passed over often enough join the index).
   void lookUp(const std::vector<eTree::eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched);

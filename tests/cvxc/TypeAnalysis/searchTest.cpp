@@ -295,11 +295,19 @@ TEST_F(searchTest, aReductionFiltersAgainWhatChangedSinceAndKeepsTheRestInPlace)
     const tci::oneof first = overloaded(30, a);
     const tci::oneof middle = overloaded(31, b);
     const tci::oneof last = overloaded(32, c);
+    // Filtered for the first time, then with nothing changed: the same isle, in its order.
+    const auto expectUnchanged = [&](const tci::isle& i) {
+      ASSERT_EQ(i.oneofs.size(), 3u);
+      EXPECT_EQ(i.oneofs[0].namedTerm, first.namedTerm);
+      EXPECT_EQ(i.oneofs[1].namedTerm, middle.namedTerm);
+      EXPECT_EQ(i.oneofs[2].namedTerm, last.namedTerm);
+      EXPECT_EQ(i.variables, (eTypeMetaVariableInfoSet::set{info(a), info(b), info(c)}));
+    };
     tci::isle open =
         tc::_reduceIsle(tci::isle::working({first, middle, last}, {info(a), info(b), info(c)}, {}));
-    ASSERT_EQ(open.oneofs.size(), 3u);
-    open = tc::_reduceIsle(std::move(open)); // nothing changed: the same isle
-    ASSERT_EQ(open.oneofs.size(), 3u);
+    expectUnchanged(open);
+    open = tc::_reduceIsle(std::move(open));
+    expectUnchanged(open);
     addUpper(b, t(u"string"), 40);
     const tci::isle reduced = tc::_reduceIsle(open);
     ASSERT_FALSE(reduced.isConflict());

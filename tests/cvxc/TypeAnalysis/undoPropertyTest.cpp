@@ -132,5 +132,37 @@ TEST_F(undoPropertyTest, setsCompareThroughBindingChains) {
   EXPECT_EQ(vs::_remove(s, info(a)), (vs::set{info(b)}));
 }
 
+TEST_F(undoPropertyTest, membershipFollowsAChainAsItIsBuiltAndTakenBack) {
+  const eTypeExpression* a = meta(u"A");
+  const eTypeExpression* b = meta(u"B");
+  const eTypeExpression* c = meta(u"C");
+  const vs::set s{info(a)};
+  // The members that stand for s at each stage, and the variables that do not.
+  const auto expectOnly = [&](const eTypeExpression* member, std::vector<const eTypeExpression*> others) {
+    EXPECT_TRUE(vs::isMember(info(member), s)) << text(member);
+    for (const eTypeExpression* other : others) EXPECT_FALSE(vs::isMember(info(other), s)) << text(other);
+  };
+  {
+    eUndoSource outer;
+    ASSERT_TRUE(info(a)->trySetType(outer, b));
+    {
+      eUndoSource inner;
+      ASSERT_TRUE(info(b)->trySetType(inner, c));
+      expectOnly(c, {a, b});
+      inner.sendAction();
+    }
+    expectOnly(b, {a, c});
+    outer.sendAction();
+  }
+  expectOnly(a, {b, c});
+  // C was the end of a chain and is no longer: another chain can end there again.
+  const eTypeExpression* d = meta(u"D");
+  eUndoSource again;
+  ASSERT_TRUE(info(d)->trySetType(again, c));
+  EXPECT_TRUE(vs::isMember(info(c), vs::set{info(d)}));
+  EXPECT_FALSE(vs::isMember(info(c), s));
+  again.sendAction();
+}
+
 } // namespace
 } // namespace cvx::compiler::eTree::testing

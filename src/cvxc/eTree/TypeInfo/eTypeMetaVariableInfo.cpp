@@ -111,8 +111,10 @@ void eTypeMetaVariableInfo::logRelink() {
 
 void eTypeMetaVariableInfo::unbindListener(void* object, eUndoSource&) {
   auto* self = static_cast<eTypeMetaVariableInfo*>(object);
-  if (const auto* type = self->type_.tryGet(); type && is<eTypeExpression::typemetavariable>(*type))
+  if (const auto* type = self->type_.tryGet(); type && is<eTypeExpression::typemetavariable>(*type)) {
+    --as<eTypeExpression::typemetavariable>(*type).info->linksHere_;
     self->logRelink();
+  }
   self->type_.clear();
   self->touch();
 }
@@ -122,7 +124,10 @@ bool eTypeMetaVariableInfo::trySetType(eUndoSource& source, const eTypeExpressio
   source.addActionListener({&unbindListener, this});
   type_.set(*this, type, "type_fact");
   touch();
-  if (is<eTypeExpression::typemetavariable>(type)) logRelink();
+  if (is<eTypeExpression::typemetavariable>(type)) {
+    ++as<eTypeExpression::typemetavariable>(type).info->linksHere_;
+    logRelink();
+  }
   return true;
 }
 

@@ -103,6 +103,10 @@ public:
   bool isMarked(std::uint64_t token) const { return mark_ == token; }
   void setMark(std::uint64_t token) { mark_ = token; }
 
+  // Whether some variable is bound to this one's own term: without one, no chain of bindings
+  // other than this variable's own ends here.
+  bool isLinkTarget() const { return linksHere_ != 0; }
+
   // Whether this variable occurs in the type (following bound meta-variables; no machine
   // recursion, however deep the type or long the chain).
   bool occursIn(const eTypeExpression* type) const;
@@ -135,6 +139,7 @@ private:
   listField<variableRecord> subtypes_;
   listField<variableRecord> supertypes_;
   bool isFactTypeRepresentation_ = false;
+  std::uint32_t linksHere_ = 0; // the variables bound to this one's own term
   std::uint64_t changedAt_ = 0;
   std::uint64_t reducedAt_ = 0;
   std::uint64_t mark_ = 0;
