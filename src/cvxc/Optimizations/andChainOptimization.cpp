@@ -3,6 +3,7 @@
 // far as allowed, the last call is cleaned (tailCallPermutation.cpp), then movable binds move
 // right as far as allowed, and the chain is rebuilt nested to the right. Only binds move; the
 // other links keep their order. When nothing is movable no link is moved.
+#include "cvxc/ModeAnalysis/cutModeAlgebra.h"
 #include "cvxc/Optimizations/optimizationMisc.h"
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -19,6 +20,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <algorithm>
+#include <span>
 
 namespace cvx::compiler::optimization1 {
 
@@ -131,19 +133,19 @@ bool intersects(const variableList& a, const variableList& b) {
 }
 
 // Whether a later bind passes the variable, directly or through further binds, into an output
-// argument or the result. `after` holds the later links last first, so the walk goes from its
-// end; a worklist of variables to follow instead of recursion.
-bool isUsedAsOutputFunctorComponent(variableInfo* variable, const chain& after) {
-  std::vector<std::pair<variableInfo*, std::size_t>> pending{{variable, after.size()}};
+// argument or the result. `later` holds the links after the conjunct, nearest first; a worklist
+// of variables to follow (each with the first link still to look at) instead of recursion.
+bool isUsedAsOutputFunctorComponent(variableInfo* variable, std::span<const chainLink> later) {
+  std::vector<std::pair<variableInfo*, std::size_t>> pending{{variable, 0}};
   while (!pending.empty()) {
-    auto [current, end] = pending.back();
+    auto [current, start] = pending.back();
     pending.pop_back();
-    for (std::size_t i = end; i-- > 0;) {
-      const chainLink& link = after[i];
+    for (std::size_t i = start; i < later.size(); ++i) {
+      const chainLink& link = later[i];
       if (!contains(link.usedVariables, current) || !is<eTerm::bind>(link.term)) continue;
       const eLocation* where = as<eTerm::bind>(link.term).where;
       if (bindingLocationUsesOutputArguments(where)) return true;
-      pending.emplace_back(eTools::_getEVariableInfo(where)->_getVariableInfo(), i);
+      pending.emplace_back(eTools::_getEVariableInfo(where)->_getVariableInfo(), i + 1);
     }
   }
   return false;
@@ -202,6 +204,19 @@ smallVector<const eTerm*, 16> splitAndTerm(const eTerm* term) {
   return parts;
 }
 
+// Whether the mode analysis would take the conjunction as one chain of these very conjuncts: a
+// spine nested to the right with no mode stored on any of its links, and no conjunction or
+// shared term as a conjunct.
+bool isPlainSpine(const eTerm* conjunction) {
+  const eTerm* rest = conjunction;
+  for (; is<eTerm::andterm>(rest); rest = as<eTerm::andterm>(rest).right) {
+    const auto& link = as<eTerm::andterm>(rest);
+    if (link.info->_tryGetCutMode() || is<eTerm::andterm>(link.left) || is<eTerm::termreference>(link.left))
+      return false;
+  }
+  return !is<eTerm::termreference>(rest);
+}
+
 using moveTest = bool (*)(const chainLink&, const chainLink&, const cutMode::mode&);
 
 // Movable links, from the last, each move through the arranged part after it while the test
@@ -230,9 +245,21 @@ const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, cons
   if (unusedBinds_ && spinePassesSharedTerm(left, right))
     return afterUnusedBinds(mkTerm::andterm(info, left, right), parameter);
   const eTerm* received = mkTerm::andterm(info, left, right);
-  const cutMode::mode mode = eTools::_getCutMode_eTerm(received);
   const smallVector<const eTerm*, 16> conjuncts = splitAndTerm(received);
-  chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()}, parameter);
+  // A plain chain's mode is combined here from its conjuncts' modes, taken in the order and in
+  // the way the mode analysis takes them, and the conjuncts' modes serve their links too. The
+  // spine is rebuilt, so no mode is stored on its links.
+  std::vector<cutMode::mode> conjunctModes;
+  cutMode::mode mode;
+  if (isPlainSpine(received)) {
+    conjunctModes.reserve(conjuncts.size());
+    for (const eTerm* conjunct : conjuncts) conjunctModes.push_back(eTools::_getCutMode_eTerm(conjunct));
+    mode = conjunctModes.back();
+    for (std::size_t i = conjunctModes.size() - 1; i-- > 0;) mode = cutMode::_modeAnd(conjunctModes[i], mode);
+  } else {
+    mode = eTools::_getCutMode_eTerm(received);
+  }
+  chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()}, conjunctModes, parameter);
   links = _optimizeChain(std::move(links), mode);
   if (links.empty())
     messageMgr::internalError(info->_getCursor(), u"termCreationPlacesRewriter chain2AndTerm");
@@ -242,12 +269,16 @@ const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, cons
 }
 
 // The conjuncts from the last to the first: the last call, the cut-passed flag and the links
-// after a conjunct are known when its own link is made.
+// after a conjunct are known when its own link is made. The links are made in their places.
+// `modesBefore` (when not empty) holds the conjuncts' modes taken before the rewrite; a mode is
+// taken again for a bind that became a succeed term, and for every conjunct once a shared term
+// was rewritten in place (a conjunct may reach it).
 termCreationPlacesRewriter::chain
 termCreationPlacesRewriter::_visitListAndMakeChain(std::span<const eTerm* const> conjuncts,
+                                                   std::span<const cutMode::mode> modesBefore,
                                                    phaseParameter& parameter) {
-  std::vector<chainLink> reversed;
-  reversed.reserve(conjuncts.size());
+  const std::size_t sharedTermsAtStart = sharedTermsEntered_;
+  chain links(conjuncts.size());
   bool callSeen = false;
   bool cutPassed = false;
   for (std::size_t i = conjuncts.size(); i-- > 0;) {
@@ -259,18 +290,19 @@ termCreationPlacesRewriter::_visitListAndMakeChain(std::span<const eTerm* const>
     if (is<eTerm::bind>(conjunct) && is<eTerm::succeedterm>(rewritten)) conjunct = rewritten;
     const bool lastCall = !callSeen && isCallTerm(conjunct);
     callSeen = callSeen || lastCall;
-    cutMode::mode mode = eTools::_getCutMode_eTerm(conjunct);
+    const bool modeKnown =
+        !modesBefore.empty() && conjunct == conjuncts[i] && sharedTermsEntered_ == sharedTermsAtStart;
+    cutMode::mode mode = modeKnown ? modesBefore[i] : eTools::_getCutMode_eTerm(conjunct);
     const bool nextCutPassed = cutPassed ? !mode.FailPreCut : isCut(mode);
     if (cutPassed) mode.Backtrack = {};
     cutPassed = nextCutPassed;
-    // The links after this one are those made so far (last conjunct first).
-    const bool moveOverAllowed = _isMoveOverAllowed(record, rewritten, mode, reversed);
+    const bool moveOverAllowed =
+        _isMoveOverAllowed(record, rewritten, mode, std::span<const chainLink>(links).subspan(i + 1));
     const bool movable = _isMovable(rewritten, mode);
-    reversed.push_back(chainLink{rewritten, record.takeBound(), record.takeUsed(), movable, moveOverAllowed,
-                                 lastCall, mode});
+    links[i] =
+        chainLink{rewritten, record.takeBound(), record.takeUsed(), movable, moveOverAllowed, lastCall, mode};
   }
-  std::reverse(reversed.begin(), reversed.end());
-  return reversed;
+  return links;
 }
 
 bool termCreationPlacesRewriter::_isMovable(const eTerm* term, const cutMode::mode& mode) const {
@@ -289,16 +321,16 @@ bool termCreationPlacesRewriter::_isMovable_eTerm(const eTerm* term) const {
          isMovable_BindValue(value) && !isLocationBindingToInputArgument(where, value);
 }
 
-// `after` holds the links after this conjunct in reverse order (last conjunct first).
+// `later` holds the links after this conjunct, nearest first.
 bool termCreationPlacesRewriter::_isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter,
                                                     const eTerm* term, const cutMode::mode& mode,
-                                                    const chain& after) const {
+                                                    std::span<const chainLink> later) const {
   if (parameter.wasNonRavaveCCMeet()) return false;
   if (!isCutModeWithManySolutions(mode) || !isPredicateCallOrFactUsageWithBindings(term) ||
       parameter.bound().empty())
     return true;
   for (variableInfo* variable : parameter.bound())
-    if (isUsedAsOutputFunctorComponent(variable, after)) return false;
+    if (isUsedAsOutputFunctorComponent(variable, later)) return false;
   return true;
 }
 

@@ -71,9 +71,11 @@ bool optimizeTermCreationPlacesParam_c::orderedVariables::add(variableInfo* vari
     order_.push_back(variable);
     return true;
   }
-  if (set_.empty())
-    for (variableInfo* known : order_) set_.insert(known);
-  if (!set_.insert(variable)) return false;
+  if (!set_) {
+    set_ = std::make_unique<variableSet>();
+    for (variableInfo* known : order_) set_->insert(known);
+  }
+  if (!set_->insert(variable)) return false;
   order_.push_back(variable);
   return true;
 }
@@ -159,6 +161,7 @@ const eTerm* termCreationPlacesRewriter::_visit_forEach(eFormulaInfo* info, cons
 // Entered at its first reference in walking order; the rewritten term replaces the old one.
 const eTerm* termCreationPlacesRewriter::_visit_termReference(eTermReferenceInfo* info,
                                                               phaseParameter& parameter) {
+  ++sharedTermsEntered_;
   if (unusedBinds_) return afterUnusedBinds(mkTerm::termreference(info), parameter);
   if (entered_.insert(info).second)
     info->term(parametrizedRewriterSupport::_visit_eTerm(info->term(), parameter));

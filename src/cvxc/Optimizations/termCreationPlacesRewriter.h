@@ -12,6 +12,7 @@
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
 #include "cvxc/eTree/eTermWalkers/phaseParameter.h"
 
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -48,19 +49,19 @@ public:
 
 private:
   // Each variable once, in the order first met; a small list is its own set, and only a longer
-  // one fills the set beside it.
+  // one makes the set beside it (most conjuncts never do, and a record is made per conjunct).
   class orderedVariables {
   public:
     bool add(variableInfo* variable);
     const variableList& order() const { return order_; }
     variableList take() {
-      set_.clear();
+      set_.reset();
       return std::move(order_);
     }
 
   private:
     variableList order_;
-    variableSet set_;
+    std::unique_ptr<variableSet> set_;
   };
   orderedVariables bound_;
   orderedVariables used_;
@@ -133,11 +134,12 @@ private:
   const eTerm* afterUnusedBinds(const eTerm* term, phaseParameter& parameter);
 
   // --- The and-chain (andChainOptimization.cpp) -------------------------------------------------
-  chain _visitListAndMakeChain(std::span<const eTerm* const> conjuncts, phaseParameter& parameter);
+  chain _visitListAndMakeChain(std::span<const eTerm* const> conjuncts,
+                               std::span<const cutMode::mode> modesBefore, phaseParameter& parameter);
   bool _isMovable(const eTerm* term, const cutMode::mode& mode) const;
   bool _isMovable_eTerm(const eTerm* term) const;
   bool _isMoveOverAllowed(optimizeTermCreationPlacesParam_c& parameter, const eTerm* term,
-                          const cutMode::mode& mode, const chain& after) const;
+                          const cutMode::mode& mode, std::span<const chainLink> later) const;
   chain _optimizeChain(chain links, const cutMode::mode& mode) const;
 
   // --- The last call (tailCallPermutation.cpp) ------------------------------------------------
@@ -152,6 +154,8 @@ private:
   excessiveVariableRLRewriter* unusedBinds_ = nullptr; // riding along when set
   // The shared terms entered so far, each once (no label on the reference: another pass labels it).
   std::unordered_set<const eTermReferenceInfo*> entered_;
+  // How many times a shared term was reached: each may rewrite it in place.
+  std::size_t sharedTermsEntered_ = 0;
 };
 
 } // namespace cvx::compiler::optimization1

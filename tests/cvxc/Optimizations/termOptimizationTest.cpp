@@ -58,6 +58,14 @@ protected:
   const eTerm* bind(std::u16string_view name, const eTerm* value, std::uint32_t line) {
     return mkTerm::bind(eBaseInfo::_new(at(line, 1)), occurrence(name, line, true), value);
   }
+  // A bind of the clause's output argument 1 (named `Out`).
+  const eTerm* bindOutput(const eTerm* value, std::uint32_t line) {
+    const eLocation* output = mkLocation::argument(eVariableInfo::_new(at(line, 3)), 1);
+    eVariableInfo* info = as<eLocation::argument>(output).info;
+    info->setVariableInfo(variableInfo::_newUserVariable(runtime::InsertSymbol(u"Out"), *fx().clauseInfo()));
+    info->setBindingTransition(eVariableInfo::bindingTransition::beingbound);
+    return mkTerm::bind(eBaseInfo::_new(at(line, 1)), output, value);
+  }
   // A name of the member whose term has the member's type, as type analysis leaves it.
   static const eTerm* typedRef(const eMemberDeclaration* member, std::uint32_t line) {
     const eTerm* name = ref(member, line);
@@ -350,6 +358,15 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
        "\nrun() :-\n    many(A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T),\n    bind Y to "
        "f(T),\n"
        "    q(Y)."},
+      // The goal's output goes straight on into the clause's output: the goal writes it there,
+      // so nothing moves over the goal (also not when the passing bind is the next conjunct).
+      {"kept after a goal with several solutions whose output a later bind passes out",
+       [&] {
+         return conj({call(u"member", {bind0(u"X"), use(u"L")}, mode::pm_nondeterm),
+                      bindOutput(construct(f_, {use(u"X")}), 21),
+                      bind(u"Y", construct(f_, {construct(a, {})}), 22), call(u"q", {use(u"Y")})});
+       },
+       "\nrun() :-\n    member(X, L),\n    bind Y to f(a()),\n    bind @1 to f(X),\n    q(Y)."},
       {"moved after a test that can fail",
        [&] {
          return conj({bind(u"Y", construct(f_, {use(u"A")}), 21),
