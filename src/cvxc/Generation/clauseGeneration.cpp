@@ -140,6 +140,16 @@ std::u16string fileNameOf(const cursor& position) {
   return position.file->_getFileName();
 }
 
+// The next clause's read-ahead moves on with the body's bindings while the clause is coded, and
+// is let go however the coding ends (the read-ahead lives in the caller's frame).
+class readAheadWhileCoding {
+public:
+  explicit readAheadWhileCoding(eTree::clauseReadAhead& next) { variables().readAheadWhileCoding(&next); }
+  ~readAheadWhileCoding() { variables().readAheadWhileCoding(nullptr); }
+  readAheadWhileCoding(const readAheadWhileCoding&) = delete;
+  readAheadWhileCoding& operator=(const readAheadWhileCoding&) = delete;
+};
+
 // Translates the clause's instructions into the code segment. Instructions that the back end cannot
 // translate yet (a limit such as values kept across a cut after a call) are error c998 at the
 // clause: the translation stops there, and the unit writes no object. Returns whether it translated.
@@ -196,7 +206,11 @@ void generateClause(const eClause* clause, eClassImplementation* implementation,
   if (!isSubjectOfGeneration(member)) return;
   std::size_t labels = cgen::GEN_LocalLabelMark();
   std::uint32_t errorsBefore = messageMgr::_getErrorCount();
-  bool usesFramePointer = code_Clause(clause, member, implementation);
+  bool usesFramePointer;
+  {
+    readAheadWhileCoding nudged(next);
+    usesFramePointer = code_Clause(clause, member, implementation);
+  }
   next.step();
   // A schema that refused a term (c998) left the clause's instructions incomplete: they are not
   // translated (nor their labels recycled), and the unit writes no object.

@@ -7,10 +7,6 @@
 #include <cstdint>
 
 namespace cvx::compiler::eTree {
-namespace {
-constexpr std::uintptr_t cacheLine = 64;
-} // namespace
-
 void readAheadClause(const eClause* clause) {
   clauseReadAhead readAhead;
   readAhead.start(clause);

@@ -35,8 +35,20 @@ public:
   void step();
   // Asks for what is left of the span.
   void finish();
+  // Asks for the next four lines, if any are left, into the second-level cache: a step small
+  // enough to take once per unit of the work on the clause before (a binding of its body), so that
+  // the requests spread over that work instead of waiting in line after it. The second level keeps
+  // them from displacing the first level's working data in the meantime.
+  void nudge() {
+    if (next_ >= end_) return;
+    for (std::uintptr_t line = 0; line < 4 * cacheLine; line += cacheLine)
+      __builtin_prefetch(reinterpret_cast<const void*>(next_ + line), 0, 2);
+    next_ += 4 * cacheLine;
+  }
 
 private:
+  static constexpr std::uintptr_t cacheLine = 64;
+
   void askUpTo(std::uintptr_t stop);
 
   std::uintptr_t next_ = 0; // first line not asked for

@@ -13,6 +13,7 @@
 #include "cvxc/Generation/CodesGeneration/branch.h"
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eClauseReadAhead.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
@@ -69,7 +70,9 @@ public:
   }
   // Records the binding of the location's variable in the current branch, unless the variable
   // needs no slot: it needs no allocation, is THIS, or is bound to a head argument.
+  // Each registration also moves the next clause's read-ahead a step on (see readAheadWhileCoding).
   void registerVariableBindingInCurrentBranch(const eTree::eLocation* location) {
+    if (readAhead_) readAhead_->nudge();
     if (!branchFacilityOn_) return;
     if (!current_) noCurrentBranch(u"registerVariableBindingInCurrentBranch");
     variableInfo* variable = location->info->_getVariableInfo();
@@ -84,6 +87,9 @@ public:
   bool branchFacilityOnOff() const { return branchFacilityOn_; }
   void releaseBranches();
   branch* rootBranch() const { return root_; }
+  // The read-ahead of the clause coded next, while the body of this one is coded (nullptr after):
+  // the body's bindings ask for its memory a few lines each, spread over the body's own work.
+  void readAheadWhileCoding(eTree::clauseReadAhead* next) { readAhead_ = next; }
 
   // --- Temporaries -----------------------------------------------------------------------------
   // A temporary of at least `size` bytes: a released one of the current context (the lowest
@@ -153,6 +159,7 @@ private:
   branch* current_ = nullptr;
   eTree::eSymbol thisName_ = nullptr; // "this", known once a root branch was entered
   bool branchFacilityOn_ = true;
+  eTree::clauseReadAhead* readAhead_ = nullptr; // see readAheadWhileCoding
   // Temporaries: numbered from 1 by their index + 1. The free ones by context and size: one list
   // per pair (a clause has few), each a heap of indices with the lowest on top; the first
   // `freeListsInUse_` lists are the clause's, the rest keep their memory for later clauses. The
