@@ -50,37 +50,41 @@ void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, std::
   text += u";\n";
 }
 
-void writeField(headerText& out, const T* type, const std::u16string& name, eCallingConvention convention) {
+void writeField(scopeGenerator& gen, const T* type, const std::u16string& name,
+                eCallingConvention convention) {
+  headerText& out = gen.out;
   std::u16string& text = out.textToExtend();
   text += out.ident();
-  appendTypeText(text, type);
-  text += storageStar(convention, type);
+  appendTypeText(text, type, gen.domains);
+  text += storageStar(convention, type, gen.domains);
   appendAvoidingCppKeywords(text, name);
   text += u";\n";
 }
 
 // Argument i (from 1): a formally named argument is named by its formal name alone.
-void writeArgumentFields(headerText& out, const std::u16string& functor, eList<T> arguments,
+void writeArgumentFields(scopeGenerator& gen, const std::u16string& functor, eList<T> arguments,
                          eCallingConvention convention) {
+  headerText& out = gen.out;
   for (std::uint32_t i = 0; i < arguments.size(); ++i) {
     const T* argument = arguments[i];
     if (is<T::formallynamedtype>(argument)) {
       const auto& named = as<T::formallynamedtype>(argument);
       std::u16string& text = out.textToExtend();
       text += out.ident();
-      appendTypeText(text, named.type);
-      text += storageStar(convention, named.type);
+      appendTypeText(text, named.type, gen.domains);
+      text += storageStar(convention, named.type, gen.domains);
       text += named.formalName;
       text += u";\n";
     } else {
-      writeField(out, argument, avoidCppKeywords(functor) + u"_Field_" + decimalText(i + 1), convention);
+      writeField(gen, argument, avoidCppKeywords(functor) + u"_Field_" + decimalText(i + 1), convention);
     }
   }
 }
 
 // One alternative inside the union: nothing without arguments, a single field for one argument,
 // a structure of fields for several.
-void writeAlternative(headerText& out, const eMemberDeclaration* entry, eCallingConvention convention) {
+void writeAlternative(scopeGenerator& gen, const eMemberDeclaration* entry, eCallingConvention convention) {
+  headerText& out = gen.out;
   const T::arrowtype* arrow = functorArrow(entry);
   if (!arrow) return;
   eList<T> arguments = argumentTypes(*arrow);
@@ -90,33 +94,34 @@ void writeAlternative(headerText& out, const eMemberDeclaration* entry, eCalling
     const T* argument = arguments[0];
     if (is<T::formallynamedtype>(argument)) {
       const auto& named = as<T::formallynamedtype>(argument);
-      writeField(out, named.type, name + u"_" + std::u16string(named.formalName), convention);
+      writeField(gen, named.type, name + u"_" + std::u16string(named.formalName), convention);
     } else {
-      writeField(out, argument, avoidCppKeywords(name) + u"_Field_1", convention);
+      writeField(gen, argument, avoidCppKeywords(name) + u"_Field_1", convention);
     }
     return;
   }
   out.writeLn(u"struct {");
   out.incIdent();
-  writeArgumentFields(out, name, arguments, convention);
+  writeArgumentFields(gen, name, arguments, convention);
   out.decIdent();
   out.writeLn(u"} _" + avoidCppKeywords(name) + u"_Fields;");
 }
 
 // A single functor with other than one argument holds its fields directly; every other list
 // puts its alternatives into a union.
-void writeFields(headerText& out, eList<eMemberDeclaration> functors, eCallingConvention convention) {
+void writeFields(scopeGenerator& gen, eList<eMemberDeclaration> functors, eCallingConvention convention) {
+  headerText& out = gen.out;
   if (functors.size() == 1 && is<eMemberDeclaration::functor>(functors[0])) {
     const T* type = functors[0]->info->_getType();
     const T::arrowtype* arrow = is<T::arrowtype>(type) ? &as<T::arrowtype>(type) : nullptr;
     if (!arrow || argumentTypes(*arrow).size() != 1) {
-      if (arrow) writeArgumentFields(out, functorName(functors[0]), argumentTypes(*arrow), convention);
+      if (arrow) writeArgumentFields(gen, functorName(functors[0]), argumentTypes(*arrow), convention);
       return;
     }
   }
   out.writeLn(u"union {");
   out.incIdent();
-  for (const eMemberDeclaration* entry : functors) writeAlternative(out, entry, convention);
+  for (const eMemberDeclaration* entry : functors) writeAlternative(gen, entry, convention);
   out.decIdent();
   out.writeLn(u"};");
 }
@@ -193,7 +198,7 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
     text += safeName;
     text += u"_Functors _functor;\n";
   }
-  writeFields(out, functors, fieldConvention(domain->getArity(), functors));
+  writeFields(gen, functors, fieldConvention(domain->getArity(), functors));
   out.decIdent();
   out.writeLn(u"};");
 }

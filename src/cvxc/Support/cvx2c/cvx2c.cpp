@@ -44,10 +44,10 @@ scopeHead headOf(eScope& scope) {
   return head;
 }
 
-void generateScope(eScope& scope, const compilerOptions& options) {
+void generateScope(eScope& scope, const compilerOptions& options, unitGenerator& unit) {
   if (isBuiltInOrGlobalClass(&scope)) return;
   headerText out;
-  scopeGenerator gen(scope, out);
+  scopeGenerator gen(scope, out, unit);
   writeScopeHeader(out, headOf(scope), [&](headerText&) { writeScopeBody(gen); });
   basicTypes::cursor position = scope._getCursor();
   std::u16string sourceName = position.file ? position.file->_getFileName() : std::u16string();
@@ -61,12 +61,13 @@ void generateScope(eScope& scope, const compilerOptions& options) {
 
 void doCvx2c(eTree::eCompilationUnit& unit, const compilerOptions& options) {
   if (!options.isCvx2c()) return;
+  unitGenerator generator;
   unit._getClassDeclaration_nd([&](eTree::eClassDeclaration* scope) {
-    generateScope(*scope, options);
+    generateScope(*scope, options, generator);
     return true;
   });
   unit._getInterfaceDefinition_nd([&](eTree::eInterfaceDefinition* scope) {
-    generateScope(*scope, options);
+    generateScope(*scope, options, generator);
     return true;
   });
 }

@@ -25,11 +25,13 @@ bool isBuiltInOrGlobalScope(eScope* scope) {
          embeddedScopesBuilder::isPredefinedObjectInterface(scope);
 }
 
-void writeSimpleDomain(headerText& out, std::u16string_view name, std::u16string_view typeText) {
+// "typedef <type> name;": the type's text is appended by `appendType`.
+template <class AppendType>
+void writeSimpleDomain(headerText& out, std::u16string_view name, AppendType&& appendType) {
   std::u16string& text = out.textToExtend();
   text += out.ident();
   text += u"typedef ";
-  text += typeText;
+  appendType(text);
   text += u' ';
   appendAvoidingCppKeywords(text, name);
   text += u";\n";
@@ -53,18 +55,19 @@ std::u16string numericTypeName(const eDomainInfo& domain) {
   return sign + u"char";
 }
 
-void writeFunctionTypedef(headerText& out, const std::u16string& name, const T::arrowtype& arrow,
+void writeFunctionTypedef(scopeGenerator& gen, const std::u16string& name, const T::arrowtype& arrow,
                           eCallingConvention convention) {
+  headerText& out = gen.out;
   std::u16string& text = out.textToExtend();
   text += out.ident();
   text += u"typedef ";
-  appendTypeText(text, arrow.returnType);
+  appendTypeText(text, arrow.returnType, gen.domains);
   text += u" (";
   text += callingConventionText(convention);
   text += u" * ";
   text += name;
   text += u") (";
-  appendParametersText(text, argumentTypes(arrow), arrow.flowPattern, convention);
+  appendParametersText(text, argumentTypes(arrow), arrow.flowPattern, convention, gen.domains);
   text += u");\n";
 }
 
@@ -76,13 +79,13 @@ void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T
   std::u16string domainName(name);
   eCallingConvention convention = arrow.info->_getCallingConvention();
   if (convention != eCallingConvention::cc_ravave) {
-    writeFunctionTypedef(out, domainName, arrow, convention);
+    writeFunctionTypedef(gen, domainName, arrow, convention);
     return;
   }
   std::u16string function = domainName + u"_";
   std::u16string tag = u"_" + domainName + u"_struct";
   if (typeVariables.empty()) {
-    writeFunctionTypedef(out, function, arrow, eCallingConvention::cc_c);
+    writeFunctionTypedef(gen, function, arrow, eCallingConvention::cc_c);
     // Declared first inside the class, so that the pointer reaches the structure defined below
     // and not one of the enclosing namespace that is never defined.
     out.writeLn(u"struct " + tag + u";");
@@ -91,7 +94,7 @@ void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T
   } else {
     if (!isAllowedPolymorphicDomain(name)) return;
     out.writeLn(templateHead(typeVariables) + u"struct " + templateNewName(gen, domainName) + u" {");
-    writeFunctionTypedef(out, function, arrow, eCallingConvention::cc_c);
+    writeFunctionTypedef(gen, function, arrow, eCallingConvention::cc_c);
   }
   out.writeLn(out.ident() + function + u" predicate;");
   out.writeLn(out.ident() + u"object_interface * object;");
@@ -140,12 +143,16 @@ void writeDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view n
   } else if (is<T::arrowtype>(type)) {
     writePredicateDomain(gen, name, as<T::arrowtype>(type), typeVariables);
   } else if (domain->_tryGetNumericProperties()) {
-    writeSimpleDomain(gen.out, name, numericTypeName(*domain));
+    writeSimpleDomain(gen.out, name, [&](std::u16string& text) { text += numericTypeName(*domain); });
   } else if (baseType && is<T::typename_>(baseType)) {
-    writeSimpleDomain(gen.out, name, typeNameText(as<T::typename_>(baseType).name));
+    writeSimpleDomain(gen.out, name, [&](std::u16string& text) {
+      gen.domains.appendReference(text, as<T::typename_>(baseType).name);
+    });
   } else if (typeVariables.empty() || isAllowedPolymorphicDomain(name)) {
     const T* synonym = domain->_tryGetSynonymType();
-    if (!synonym || isWritableSynonym(synonym)) writeSimpleDomain(gen.out, name, typeText(type));
+    if (!synonym || isWritableSynonym(synonym))
+      writeSimpleDomain(gen.out, name,
+                        [&](std::u16string& text) { appendTypeText(text, type, gen.domains); });
   }
 }
 

@@ -180,14 +180,14 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
     return;
   }
   std::u16string& text = out.textToExtend();
-  text += constIfTailed(arrow->returnType);
-  appendTypeTextWithoutName(text, arrow->returnType);
+  text += constIfTailed(arrow->returnType, gen.domains);
+  appendTypeTextWithoutName(text, arrow->returnType, gen.domains);
   text += u' ';
   text += callingConventionText(convention);
   text += u' ';
   appendDeclaredName(text, gen, name, predicate.getArity());
   text += u'(';
-  appendParametersText(text, argumentTypes(*arrow), arrow->flowPattern, convention);
+  appendParametersText(text, argumentTypes(*arrow), arrow->flowPattern, convention, gen.domains);
   text += isVirtual ? u") = 0 ;\n" : u");\n";
 }
 

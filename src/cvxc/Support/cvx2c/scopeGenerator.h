@@ -1,9 +1,11 @@
 // The state of one header while it is generated: the text, the scope it mirrors, the counters of
 // placeholders and of declared names, the domains already written or forward-declared and the
 // structure names already used. A fresh object is made for every scope, so nothing carries over
-// from one header to the next and units can be generated side by side.
+// from one header to the next; what may carry over is kept in the unit's generator, so units can
+// be generated side by side.
 #pragma once
 
+#include "cvxc/Support/cvx2c/domainFacts.h"
 #include "cvxc/Support/cvx2c/headerText.h"
 
 #include <cstdint>
@@ -18,11 +20,19 @@ class eDomainInfo;
 
 namespace cvx::compiler::cvx2c {
 
+// What the generation of one unit keeps from one scope to the next: the facts of the domains its
+// headers name, which do not depend on the header.
+struct unitGenerator {
+  domainFacts domains;
+};
+
 struct scopeGenerator {
-  scopeGenerator(eTree::eScope& scope, headerText& out) : scope(scope), out(out) {}
+  scopeGenerator(eTree::eScope& scope, headerText& out, unitGenerator& unit)
+      : scope(scope), out(out), domains(unit.domains) {}
 
   eTree::eScope& scope;
   headerText& out;
+  domainFacts& domains;
   // Placeholders written so far; the next one gets this number plus one.
   unsigned placeholders = 0;
   // How often each name of each arity has been declared: the key is the arity, a blank, the name.

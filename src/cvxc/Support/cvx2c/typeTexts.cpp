@@ -61,15 +61,6 @@ constexpr keywordShapes shapesOf(const std::array<std::u16string_view, 73>& word
 
 constexpr keywordShapes cppKeywordShapes = shapesOf(cppKeywords);
 
-// The text of an object type: its scope's name and "*". Type arguments have no C++ form.
-void appendObjectTypeText(std::u16string& out, const T::objecttype& object) {
-  if (!object.parameters.empty())
-    messageMgr::internalErrorf(object.scope->_getCursor(), u"Type Arguments not expected/handled: %",
-                               object.scope->_message());
-  appendTypeScopeName(out, *object.scope);
-  out += u'*';
-}
-
 // The generic's name in a type application: the list structure, or the declaring scope's short
 // name and the domain's name.
 void appendTemplateName(std::u16string& out, const eTypeName* name) {
@@ -90,6 +81,15 @@ void appendTemplateName(std::u16string& out, const eTypeName* name) {
 }
 
 } // namespace
+
+// Type arguments have no C++ form.
+void appendObjectTypeText(std::u16string& out, const T::objecttype& object) {
+  if (!object.parameters.empty())
+    messageMgr::internalErrorf(object.scope->_getCursor(), u"Type Arguments not expected/handled: %",
+                               object.scope->_message());
+  appendTypeScopeName(out, *object.scope);
+  out += u'*';
+}
 
 bool isCppKeyword(std::u16string_view name) {
   // Every word is at most 16 lower-case letters and "_", and starts and ends with a letter.
@@ -128,47 +128,10 @@ std::u16string_view callingConventionText(eCallingConvention convention) {
   return u"NO_CALL";
 }
 
-std::u16string typeNameText(const eTypeName* name) {
-  std::u16string text;
-  appendTypeNameText(text, name);
-  return text;
-}
-
-void appendTypeNameText(std::u16string& out, const eTypeName* name) {
-  if (!name->info->isDeclared()) {
-    out += u"void*";
-    return;
-  }
-  eDomainInfo* domain = name->info->domainInfo();
-  const T* type = domain->_getType();
-  if (is<T::objecttype>(type)) {
-    appendObjectTypeText(out, as<T::objecttype>(type));
-    return;
-  }
-  eScope* owner = domain->getOwnScope();
-  if (is<eScopeExprOpt::noscope>(name->scope) && owner &&
-      builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner)) {
-    out += u"_builtIn_class::";
-    appendAvoidingCppKeywords(out, name->name.text);
-    return;
-  }
-  if (owner) {
-    appendTypeScopeName(out, *owner);
-    out += u"::";
-  }
-  appendAvoidingCppKeywords(out, domain->originalName());
-}
-
-std::u16string typeText(const T* type) {
-  std::u16string text;
-  appendTypeText(text, type);
-  return text;
-}
-
 // A type text holds at most one nested type text (the inner type of a formal name, the single
 // argument of an application), so it is built in one loop: what goes before the nested text is
 // written on the way in; the wrappers are kept, innermost last, to write what goes after it.
-void appendTypeText(std::u16string& out, const T* type) {
+void appendTypeText(std::u16string& out, const T* type, domainFacts& domains) {
   smallStack<const T*> wrappers;
   auto leaf = [&]() -> const T* {
     for (;;) {
@@ -199,7 +162,7 @@ void appendTypeText(std::u16string& out, const T* type) {
       out += u"void";
       break;
     case T::Kind::typename_:
-      appendTypeNameText(out, as<T::typename_>(leaf).name);
+      domains.appendReference(out, as<T::typename_>(leaf).name);
       break;
     case T::Kind::typevariable: {
       const eTypeVariable* variable = as<T::typevariable>(leaf).variable;
@@ -234,80 +197,63 @@ void appendTypeText(std::u16string& out, const T* type) {
   }
 }
 
-std::u16string typeTextWithoutName(const T* type) {
+void appendTypeTextWithoutName(std::u16string& out, const T* type, domainFacts& domains) {
   while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
-  return typeText(type);
+  appendTypeText(out, type, domains);
 }
 
-void appendTypeTextWithoutName(std::u16string& out, const T* type) {
-  while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
-  appendTypeText(out, type);
+std::u16string_view constIfTailed(const T* type, domainFacts& domains) {
+  return domains.isTailedValue(type) ? u" const " : u" ";
 }
 
-bool isTailedValue(const T* type) {
-  using namespace eTypeTools;
-  // The built-in kind is looked up once, not once per kind asked about.
-  if (const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type)) {
-    using K = reflection::typeKind;
-    const K kind = attributes->runtimeKind;
-    if (kind == K::stringtype || kind == K::symboltype || kind == K::string8type || kind == K::binarytype)
-      return true;
-  }
-  return is_CompoundType(type) && !is_EnumericType(type);
-}
-
-std::u16string_view constIfTailed(const T* type) {
-  return isTailedValue(type) ? u" const " : u" ";
-}
-
-std::u16string_view storageStar(eCallingConvention convention, const T* type) {
-  if (eTools::isCallingConventionRequireBoxing(convention) && eTypeTools::is_TypeRepresentedByValue(type) &&
-      eTypeTools::_getTypeSize_InMemory(type) > compilerState::target().addressSizeInBytes())
-    return u" * ";
+std::u16string_view storageStar(eCallingConvention convention, const T* type, domainFacts& domains) {
+  if (eTools::isCallingConventionRequireBoxing(convention) && domains.isWideByValue(type)) return u" * ";
   return u" ";
 }
 
 namespace {
 
-void appendInputParameter(std::u16string& text, const T* type, eCallingConvention convention) {
-  text += constIfTailed(type);
+void appendInputParameter(std::u16string& text, const T* type, eCallingConvention convention,
+                          domainFacts& domains) {
+  text += constIfTailed(type, domains);
   if (is<T::typename_>(type)) {
-    appendTypeNameText(text, as<T::typename_>(type).name);
-    text += storageStar(convention, type);
+    domains.appendReference(text, as<T::typename_>(type).name);
+    text += storageStar(convention, type, domains);
   } else if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
-    appendTypeText(text, named.type);
-    text += storageStar(convention, type);
+    appendTypeText(text, named.type, domains);
+    text += storageStar(convention, type, domains);
     text += named.formalName;
   } else {
-    appendTypeText(text, type);
+    appendTypeText(text, type, domains);
   }
 }
 
-void appendOutputParameter(std::u16string& text, const T* type) {
+void appendOutputParameter(std::u16string& text, const T* type, domainFacts& domains) {
   if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
-    appendTypeText(text, named.type);
+    appendTypeText(text, named.type, domains);
     text += u" * ";
     text += named.formalName;
   } else {
-    appendTypeText(text, type);
+    appendTypeText(text, type, domains);
     text += u" * ";
   }
 }
 
-void appendParameter(std::u16string& text, const T* type, const eFlow* flow, eCallingConvention convention) {
+void appendParameter(std::u16string& text, const T* type, const eFlow* flow, eCallingConvention convention,
+                     domainFacts& domains) {
   switch (static_cast<eFlow::Kind>(flow->kind)) {
   case eFlow::Kind::input:
-    appendInputParameter(text, type, convention);
+    appendInputParameter(text, type, convention, domains);
     return;
   case eFlow::Kind::output:
-    appendOutputParameter(text, type);
+    appendOutputParameter(text, type, domains);
     return;
   case eFlow::Kind::compound:
     break;
   }
-  appendTypeText(text, type);
+  appendTypeText(text, type, domains);
 }
 
 eList<eFlow> flowsOf(const eFlowPattern* pattern) {
@@ -319,21 +265,15 @@ eList<eFlow> flowsOf(const eFlowPattern* pattern) {
 
 } // namespace
 
-std::u16string parametersText(eList<T> types, const eFlowPattern* pattern, eCallingConvention convention) {
-  std::u16string text;
-  appendParametersText(text, types, pattern, convention);
-  return text;
-}
-
 void appendParametersText(std::u16string& text, eList<T> types, const eFlowPattern* pattern,
-                          eCallingConvention convention) {
+                          eCallingConvention convention, domainFacts& domains) {
   eList<eFlow> flows = flowsOf(pattern);
   for (std::uint32_t i = 0; i < types.size(); ++i) {
     if (i > 0) text += u", ";
     if (i < flows.size())
-      appendParameter(text, types[i], flows[i], convention);
+      appendParameter(text, types[i], flows[i], convention, domains);
     else
-      appendTypeText(text, types[i]);
+      appendTypeText(text, types[i], domains);
   }
 }
 

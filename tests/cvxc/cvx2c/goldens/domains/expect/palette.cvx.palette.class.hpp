@@ -60,4 +60,6 @@ public:
 			} _pr_Fields;
 		};
 	};
+	static  _builtIn_class::real __cdecl scale( _builtIn_class::real Factor,  _builtIn_class::integer64 Offset);
+	
 };

@@ -1,0 +1,125 @@
+#include "cvxc/Support/cvx2c/domainFacts.h"
+
+#include "cvxc/Support/cvx2c/scopeNameOf.h"
+#include "cvxc/Support/cvx2c/typeTexts.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
+#include "cvxc/eTree/DeclInfo/eDomainInfo.h"
+#include "cvxc/eTree/Scope/builtIn/embeddedScopesBuilder.h"
+#include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
+#include "cvxc/eTree/eTools/eTypeClassification.h"
+#include "cvxc/eTree/eTools/eTypeTools.h"
+
+namespace cvx::compiler::cvx2c {
+namespace {
+
+using namespace eTree;
+using T = eTypeExpression;
+
+bool isOwnedByBuiltInClass(const eDomainInfo* domain) {
+  eScope* owner = domain->getOwnScope();
+  return owner && builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner);
+}
+
+void appendBareBuiltInReference(std::u16string& out, std::u16string_view name) {
+  out += u"_builtIn_class::";
+  appendAvoidingCppKeywords(out, name);
+}
+
+// The reference through the domain's owner: its scope's C++ name and the domain's own name.
+std::u16string ownerReference(const eDomainInfo* domain) {
+  std::u16string text;
+  const T* type = domain->_getType();
+  if (is<T::objecttype>(type)) {
+    appendObjectTypeText(text, as<T::objecttype>(type));
+    return text;
+  }
+  if (eScope* owner = domain->getOwnScope()) {
+    appendTypeScopeName(text, *owner);
+    text += u"::";
+  }
+  appendAvoidingCppKeywords(text, domain->originalName());
+  return text;
+}
+
+bool computeTailedValue(const T* type) {
+  using namespace eTypeTools;
+  // The built-in kind is looked up once, not once per kind asked about.
+  if (const eTypeAttributes* attributes = _tryGet_eTypeAttributes(type)) {
+    using K = reflection::typeKind;
+    const K kind = attributes->runtimeKind;
+    if (kind == K::stringtype || kind == K::symboltype || kind == K::string8type || kind == K::binarytype)
+      return true;
+  }
+  return is_CompoundType(type) && !is_EnumericType(type);
+}
+
+bool computeWideByValue(const T* type) {
+  return eTypeTools::is_TypeRepresentedByValue(type) &&
+         eTypeTools::_getTypeSize_InMemory(type) > compilerState::target().addressSizeInBytes();
+}
+
+} // namespace
+
+void domainFacts::appendReference(std::u16string& out, const eTypeName* name) {
+  if (!name->info->isDeclared()) {
+    out += u"void*";
+    return;
+  }
+  const eDomainInfo* domain = name->info->domainInfo();
+  const T* type = domain->_getType();
+  // An object type with type arguments is reported each time it is named.
+  if (is<T::objecttype>(type) && !as<T::objecttype>(type).parameters.empty()) {
+    appendObjectTypeText(out, as<T::objecttype>(type));
+    return;
+  }
+  facts& known = factsOf(domain);
+  if (!known.reference) {
+    known.reference = ownerReference(domain);
+    if (!is<T::objecttype>(type) && isOwnedByBuiltInClass(domain)) {
+      known.bareName = name->name.text;
+      known.bareReference.emplace();
+      appendBareBuiltInReference(*known.bareReference, known.bareName);
+    }
+  }
+  if (known.bareReference && is<eScopeExprOpt::noscope>(name->scope)) {
+    // A built-in domain named bare is referred to by the name it is named by.
+    if (name->name.text == known.bareName)
+      out += *known.bareReference;
+    else
+      appendBareBuiltInReference(out, name->name.text);
+    return;
+  }
+  out += *known.reference;
+}
+
+bool domainFacts::isTailedValue(const T* type) {
+  facts* known = factsOfType(type);
+  if (!known) return computeTailedValue(type);
+  if (!known->tailed) known->tailed = computeTailedValue(type);
+  return *known->tailed;
+}
+
+bool domainFacts::isWideByValue(const T* type) {
+  facts* known = factsOfType(type);
+  if (!known) return computeWideByValue(type);
+  if (!known->wideByValue) known->wideByValue = computeWideByValue(type);
+  return *known->wideByValue;
+}
+
+domainFacts::facts* domainFacts::factsOfType(const T* type) {
+  while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+  if (!is<T::typename_>(type)) return nullptr;
+  const eTypeName* name = as<T::typename_>(type).name;
+  if (!name->info || !name->info->isDeclared()) return nullptr;
+  return &factsOf(name->info->domainInfo());
+}
+
+domainFacts::facts& domainFacts::factsOf(const eDomainInfo* domain) {
+  bool added = false;
+  facts*& known = index_.findOrAdd(domain, &added);
+  if (added) known = &facts_.emplace_back();
+  return *known;
+}
+
+} // namespace cvx::compiler::cvx2c

@@ -1,0 +1,46 @@
+// What headers need to know about a domain that a type names, worked out once per unit and then
+// looked up: the C++ reference to the domain and the answers that choose " const " and " * " for
+// its values. None of it depends on the header that names the domain, and a unit's headers name
+// the same few domains again and again.
+#pragma once
+
+#include "cvxc/Support/cvx2c/reusableTable.h"
+#include "cvxc/eTree/eTree.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace cvx::compiler::cvx2c {
+
+class domainFacts {
+public:
+  // Appends the reference to the domain the type name names: "_builtIn_class::integer",
+  // "geo_class::shape", "geo::canvas_interface*"; "void*" for an undeclared name.
+  void appendReference(std::u16string& out, const eTree::eTypeName* name);
+  // Whether values of the type are passed as pointers to their data: texts, symbols, binaries and
+  // compound values other than enumerations.
+  bool isTailedValue(const eTree::eTypeExpression* type);
+  // Whether the type is represented by value and is wider than an address of the target.
+  bool isWideByValue(const eTree::eTypeExpression* type);
+
+private:
+  struct facts {
+    // The reference by the domain's owner; for a built-in domain also the one by its bare name,
+    // made from `bareName` (the built-in class's own name of the domain).
+    std::optional<std::u16string> reference;
+    std::optional<std::u16string> bareReference;
+    std::u16string bareName;
+    std::optional<bool> tailed;
+    std::optional<bool> wideByValue;
+  };
+
+  // The facts of the domain a type names directly or under formal names; null for other types.
+  facts* factsOfType(const eTree::eTypeExpression* type);
+  facts& factsOf(const eTree::eDomainInfo* domain);
+
+  reusablePointerMap<const eTree::eDomainInfo*, facts*> index_;
+  std::deque<facts> facts_; // stays where it is while it grows
+};
+
+} // namespace cvx::compiler::cvx2c
