@@ -148,7 +148,7 @@ bool isStructureDomain(eList<eMemberDeclaration> functors) {
 }
 
 void preDeclareStructure(scopeGenerator& gen, eDomainInfo* domain) {
-  if (!gen.preDeclaredDomains.insert(domain).second) return;
+  if (!gen.preDeclaredDomains.insert(domain)) return;
   if (domain->getOwnScope() != &gen.scope) return;
   const std::u16string_view name = domain->originalName();
   std::u16string& text = gen.out.textToExtend();
@@ -247,7 +247,7 @@ std::u16string templateHead(eList<eTypeVariable> typeVariables) {
 }
 
 std::u16string templateNewName(scopeGenerator& gen, const std::u16string& name) {
-  unsigned used = gen.templateNames[name]++;
+  unsigned used = gen.templateNames.findOrAdd({name, 0})++;
   return used == 0 ? name : name + u"__" + decimalText(used);
 }
 

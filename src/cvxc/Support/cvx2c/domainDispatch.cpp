@@ -134,7 +134,7 @@ void preGenerateDomainsOfType(scopeGenerator& gen, const T* root) {
 
 void writeDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view name,
                  eList<eTypeVariable> typeVariables) {
-  if (!gen.generatedDomains.insert(domain).second) return;
+  if (!gen.generatedDomains.insert(domain)) return;
   const T* baseType = domain->_tryGetBaseType();
   if (baseType) preGenerateDomainsOfType(gen, baseType);
   const T* type = domain->_getType();

@@ -49,11 +49,7 @@ bool isPlainScope(const eScopeExprOpt* scope) {
 // The first declaration of a name and arity keeps the name; later ones get "_1", "_2", ...
 void appendDeclaredName(std::u16string& out, scopeGenerator& gen, std::u16string_view name,
                         std::int32_t arity) {
-  std::u16string& key = gen.declaredNameKey;
-  key = decimalText(static_cast<unsigned>(arity));
-  key += u' ';
-  key += name;
-  const unsigned before = gen.declaredNames[key]++;
+  const unsigned before = gen.declaredNames.findOrAdd({name, static_cast<std::uint32_t>(arity)})++;
   if (before == 0) {
     appendAvoidingCppKeywords(out, name);
     return;

@@ -1,17 +1,13 @@
 // The state of one header while it is generated: the text, the scope it mirrors, the counters of
 // placeholders and of declared names, the domains already written or forward-declared and the
-// structure names already used. A fresh object is made for every scope, so nothing carries over
-// from one header to the next; what may carry over is kept in the unit's generator, so units can
-// be generated side by side.
+// structure names already used. A fresh object is made for every scope and empties the tables it
+// uses, so nothing carries over from one header to the next; the tables belong to the unit's
+// generator, so units can be generated side by side.
 #pragma once
 
 #include "cvxc/Support/cvx2c/domainFacts.h"
 #include "cvxc/Support/cvx2c/headerText.h"
-
-#include <cstdint>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include "cvxc/Support/cvx2c/reusableTable.h"
 
 namespace cvx::compiler::eTree {
 class eScope;
@@ -21,28 +17,31 @@ class eDomainInfo;
 namespace cvx::compiler::cvx2c {
 
 // What the generation of one unit keeps from one scope to the next: the facts of the domains its
-// headers name, which do not depend on the header.
+// headers name, which do not depend on the header, and the tables of a header, emptied for every
+// scope but keeping their storage.
 struct unitGenerator {
   domainFacts domains;
+  reusableNameCounts declaredNames;
+  reusablePointerSet<const eTree::eDomainInfo*> generatedDomains;
+  reusablePointerSet<const eTree::eDomainInfo*> preDeclaredDomains;
+  reusableNameCounts templateNames;
 };
 
 struct scopeGenerator {
-  scopeGenerator(eTree::eScope& scope, headerText& out, unitGenerator& unit)
-      : scope(scope), out(out), domains(unit.domains) {}
+  // Empties the unit's tables of a header for this scope.
+  scopeGenerator(eTree::eScope& scope, headerText& out, unitGenerator& unit);
 
   eTree::eScope& scope;
   headerText& out;
   domainFacts& domains;
   // Placeholders written so far; the next one gets this number plus one.
   unsigned placeholders = 0;
-  // How often each name of each arity has been declared: the key is the arity, a blank, the name.
-  std::unordered_map<std::u16string, unsigned> declaredNames;
-  // The key of the name looked up last, kept to spare an allocation per predicate.
-  std::u16string declaredNameKey;
-  std::unordered_set<const eTree::eDomainInfo*> generatedDomains;
-  std::unordered_set<const eTree::eDomainInfo*> preDeclaredDomains;
+  // How often each name of each arity has been declared (the number beside the name is the arity).
+  reusableNameCounts& declaredNames;
+  reusablePointerSet<const eTree::eDomainInfo*>& generatedDomains;
+  reusablePointerSet<const eTree::eDomainInfo*>& preDeclaredDomains;
   // How often each structure or template name has been requested.
-  std::unordered_map<std::u16string, unsigned> templateNames;
+  reusableNameCounts& templateNames;
 };
 
 } // namespace cvx::compiler::cvx2c
