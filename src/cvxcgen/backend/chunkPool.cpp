@@ -11,22 +11,36 @@ namespace cvx::cgen {
 
 TPool::TPool(uint32_t chunkSize) : chunkSize_(chunkSize == 0 ? defaultChunkSize : chunkSize) {}
 
+TPool::TPool(uint32_t chunkSize, std::byte* firstChunk) : TPool(chunkSize) {
+  lentFirst_ = firstChunk;
+}
+
+TPool::~TPool() {
+  reset();
+}
+
 void TPool::grow(uint32_t request) {
   // The abandoned tail of the current chunk is not part of the data: every chunk but the last
   // holds exactly its used bytes.
   if (first_.data) lastChunk().capacity = lastChunk().used;
   uint32_t capacity = (std::max(chunkSize_, request) + 3u) & ~3u;
-  Chunk fresh{std::make_unique<std::byte[]>(capacity), capacity, 0, size_};
-  if (first_.data)
-    later_.push_back(std::move(fresh));
+  // Fresh chunk memory reads as 0.
+  std::byte* data = nullptr;
+  if (!first_.data && lentFirst_ && request <= chunkSize_)
+    data = static_cast<std::byte*>(std::memset(lentFirst_, 0, capacity));
   else
-    first_ = std::move(fresh);
+    data = new std::byte[capacity]();
+  Chunk fresh{data, capacity, 0, size_};
+  if (first_.data)
+    later_.push_back(fresh);
+  else
+    first_ = fresh;
 }
 
 std::byte* TPool::reserveContiguous(uint32_t n) {
   if (freeBytes() < n) grow(n);
   Chunk& chunk = lastChunk();
-  std::byte* at = chunk.data.get() + chunk.used;
+  std::byte* at = chunk.data + chunk.used;
   chunk.used += n;
   size_ += n;
   return at;
@@ -49,7 +63,7 @@ void TPool::writeBlock(std::span<const std::byte> bytes) {
     if (freeBytes() == 0) grow(0); // blocks continue in chunks of the pool's chunk size
     Chunk& chunk = lastChunk();
     uint32_t part = static_cast<uint32_t>(std::min<size_t>(freeBytes(), bytes.size()));
-    std::memcpy(chunk.data.get() + chunk.used, bytes.data(), part);
+    std::memcpy(chunk.data + chunk.used, bytes.data(), part);
     chunk.used += part;
     size_ += part;
     bytes = bytes.subspan(part);
@@ -103,7 +117,7 @@ template <class Visitor> void TPool::walk(uint32_t offset, size_t length, Visito
   while (length != 0) {
     const Chunk& chunk = this->chunk(chunkIndex++);
     size_t part = std::min<size_t>(chunk.used - offset, length);
-    visit(chunk.data.get() + offset, part);
+    visit(chunk.data + offset, part);
     length -= part;
     offset = 0;
   }
@@ -162,17 +176,21 @@ void TPool::truncate(uint32_t n) {
     Chunk& last = lastChunk();
     if (n > last.used) {
       n -= last.used;
+      release(later_.back());
       later_.pop_back(); // n <= size_, so the first chunk is never the one dropped here
       lastChunk().capacity = lastChunk().used;
       continue;
     }
-    std::memset(last.data.get() + last.used - n, 0, n);
+    std::memset(last.data + last.used - n, 0, n);
     last.used -= n;
     n = 0;
   }
 }
 
+// A lent first chunk is used again, zeroed anew, when the pool grows again.
 void TPool::reset() {
+  if (first_.data) release(first_);
+  for (const Chunk& chunk : later_) release(chunk);
   first_ = Chunk{};
   later_.clear();
   size_ = 0;

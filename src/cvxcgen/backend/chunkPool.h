@@ -18,6 +18,13 @@ public:
 
   // A chunk size of 0 means the default.
   explicit TPool(uint32_t chunkSize = defaultChunkSize);
+  // A pool whose first chunk is `firstChunk`, room for the chunk size rounded up to a multiple of
+  // 4 that the caller keeps alive as long as the pool (its content does not matter). A small
+  // section made with its room beside it then needs no allocation of its own.
+  TPool(uint32_t chunkSize, std::byte* firstChunk);
+  ~TPool();
+  TPool(const TPool&) = delete;
+  TPool& operator=(const TPool&) = delete;
 
   // Writes of 1, 2 and 4 bytes never split: when fewer bytes are free the value starts a new
   // chunk. A block write fills the current chunk and continues in new ones.
@@ -49,12 +56,13 @@ public:
   // The used bytes of each chunk, in order: every chunk in full but the last.
   template <class Visitor> void forEachChunk(Visitor&& visit) const {
     for (size_t i = 0; i < chunkCount(); ++i)
-      if (chunk(i).used != 0) visit(std::span<const std::byte>(chunk(i).data.get(), chunk(i).used));
+      if (chunk(i).used != 0) visit(std::span<const std::byte>(chunk(i).data, chunk(i).used));
   }
 
 private:
+  // Every chunk's memory is the pool's own (freed with it) but a lent first chunk.
   struct Chunk {
-    std::unique_ptr<std::byte[]> data;
+    std::byte* data;
     uint32_t capacity;
     uint32_t used;
     uint32_t start; // offset of the chunk's first byte in the pool
@@ -66,6 +74,9 @@ private:
   uint32_t freeBytes() const { return first_.data ? lastChunk().capacity - lastChunk().used : 0; }
   std::byte* reserveContiguous(uint32_t n);
   void grow(uint32_t request);
+  void release(const Chunk& chunk) const {
+    if (chunk.data != lentFirst_) delete[] chunk.data;
+  }
   // Calls visit(chunk bytes, count) over [offset, offset + length), one chunk at a time.
   template <class Visitor> void walk(uint32_t offset, size_t length, Visitor&& visit) const;
 
@@ -73,6 +84,7 @@ private:
   // never need another, and so make no list.
   Chunk first_{};
   std::vector<Chunk> later_;
+  std::byte* lentFirst_ = nullptr;
   uint32_t chunkSize_;
   uint32_t size_ = 0;
 };

@@ -11,14 +11,17 @@ namespace cvx::cgen {
 
 namespace {
 // The back end is single-threaded and keeps one object file in generation at a time.
+// Constant-initialized, so that the many calls per laid text and descriptor read it without a
+// guard for first use.
 struct generationState {
   std::unique_ptr<ObjectFile> objectFile;
   ISegment* segment = nullptr;
 };
 
+constinit generationState theState;
+
 generationState& state() {
-  static generationState instance;
-  return instance;
+  return theState;
 }
 } // namespace
 

@@ -16,8 +16,18 @@ template <class T, class... Args> T* ObjectFile::make(Args&&... args) {
 }
 
 TSegment& ObjectFile::createSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize) {
-  segments_.push_back(std::make_unique<TSegment>(*this, name, characteristics, chunkSize));
+  segments_.push_back(newSegment(name, characteristics, chunkSize));
   return *segments_.back();
+}
+
+// A segment made with room for a small first chunk (a text's own section) gets that room beside
+// it in the pool.
+segmentPointer ObjectFile::newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize) {
+  constexpr uint32_t smallChunk = 256;
+  const size_t room = chunkSize != 0 && chunkSize <= smallChunk ? (chunkSize + 3u) & ~3u : 0;
+  void* memory = pool_.allocate(sizeof(TSegment) + room, alignof(TSegment));
+  std::byte* firstChunk = room != 0 ? static_cast<std::byte*>(memory) + sizeof(TSegment) : nullptr;
+  return segmentPointer(new (memory) TSegment(*this, name, characteristics, chunkSize, firstChunk));
 }
 
 uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characteristics) {

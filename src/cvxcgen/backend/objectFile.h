@@ -19,6 +19,13 @@
 
 namespace cvx::cgen {
 
+// Segments live in the object file's pool: a unit may make tens of thousands of small ones (one
+// per text). The pointer destroys its segment and leaves the memory to the pool.
+struct segmentDestroyer {
+  void operator()(TSegment* segment) const { segment->~TSegment(); }
+};
+using segmentPointer = std::unique_ptr<TSegment, segmentDestroyer>;
+
 class ObjectFile {
 public:
   explicit ObjectFile(bool coffExtension);
@@ -26,6 +33,8 @@ public:
   ObjectFile& operator=(const ObjectFile&) = delete;
 
   TSegment& createSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+  // A segment of this object file that is not (yet) in its list.
+  segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
   // The name is copied into the object file's pool. Two calls with one name make two entities.
   TReferedEntity* createNamedEntity(std::u16string_view name);
   TReferedEntity* createUnnamedEntity();
@@ -41,7 +50,7 @@ public:
   const std::string& keepSectionName(std::string_view name);
 
   // Segments and named entities in creation order; the file lists both newest first.
-  std::span<const std::unique_ptr<TSegment>> segments() const { return segments_; }
+  std::span<const segmentPointer> segments() const { return segments_; }
   std::span<TReferedEntity* const> namedEntities() const { return namedEntities_; }
   bool coffExtension() const { return coffExtension_; }
 
@@ -55,8 +64,8 @@ public:
   std::span<const sharedSection> sharedSections() const { return sharedSections_; }
   // The section packer rearranges the list; a segment it takes out stays alive (retired) until
   // the object file goes, so that no handle the compiler still holds dangles.
-  std::vector<std::unique_ptr<TSegment>>& segmentList() { return segments_; }
-  void retire(std::unique_ptr<TSegment> segment) { retired_.push_back(std::move(segment)); }
+  std::vector<segmentPointer>& segmentList() { return segments_; }
+  void retire(segmentPointer segment) { retired_.push_back(std::move(segment)); }
   std::pmr::memory_resource* pool() { return &pool_; }
 
   // Read-only data allocators are handles of the compiler like entities: each lives, finished or
@@ -70,8 +79,8 @@ private:
   std::pmr::monotonic_buffer_resource pool_{0x4000};
   std::set<std::string, std::less<>> sectionNames_; // before the segments, which refer to them
   const std::string* lastSectionName_ = nullptr;    // the name kept last, in sectionNames_
-  std::vector<std::unique_ptr<TSegment>> segments_;
-  std::vector<std::unique_ptr<TSegment>> retired_;
+  std::vector<segmentPointer> segments_;
+  std::vector<segmentPointer> retired_;
   std::vector<sharedSection> sharedSections_;
   std::vector<TReferedEntity*> namedEntities_;
   std::vector<LocalLabel*> labelsInUse_; // in creation order

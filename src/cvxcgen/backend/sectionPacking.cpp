@@ -48,7 +48,7 @@ void moveEntity(TReferedEntity& entity, const std::unordered_map<const ISegment*
 } // namespace
 
 uint32_t packSurplusSections(ObjectFile& objectFile, uint32_t sectionLimit) {
-  std::vector<std::unique_ptr<TSegment>>& list = objectFile.segmentList();
+  std::vector<segmentPointer>& list = objectFile.segmentList();
   if (list.size() <= sectionLimit) return 0;
 
   // Newest first: each packed segment saves a section, each shared section made costs one.
@@ -69,7 +69,7 @@ uint32_t packSurplusSections(ObjectFile& objectFile, uint32_t sectionLimit) {
   }
   if (sections > sectionLimit) return 0;
 
-  std::vector<std::unique_ptr<TSegment>> rearranged;
+  std::vector<segmentPointer> rearranged;
   rearranged.reserve(sections);
   std::vector<TSegment*> shared(objectFile.sharedSections().size(), nullptr);
   std::unordered_map<const ISegment*, packedPlace> places;
@@ -82,7 +82,7 @@ uint32_t packSurplusSections(ObjectFile& objectFile, uint32_t sectionLimit) {
     uint8_t target = list[i]->getPackTarget();
     if (!shared[target - 1]) {
       const ObjectFile::sharedSection& kind = objectFile.sharedSections()[target - 1];
-      rearranged.push_back(std::make_unique<TSegment>(objectFile, kind.name, kind.characteristics, 0));
+      rearranged.push_back(objectFile.newSegment(kind.name, kind.characteristics, 0));
       shared[target - 1] = rearranged.back().get();
     }
     appendPacked(*shared[target - 1], *list[i], places);

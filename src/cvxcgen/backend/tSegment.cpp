@@ -6,9 +6,10 @@
 
 namespace cvx::cgen {
 
-TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize)
-    : owner_(owner), raw_(chunkSize), name_(&owner.keepSectionName(name)), characteristics_(characteristics) {
-}
+TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize,
+                   std::byte* firstChunk)
+    : owner_(owner), raw_(chunkSize, firstChunk), name_(&owner.keepSectionName(name)),
+      characteristics_(characteristics) {}
 
 TReferedEntity* TSegment::getSectionEntity() const {
   if (!sectionEntity_) {

@@ -15,7 +15,9 @@ class ObjectFile;
 
 class TSegment final : public ISegment {
 public:
-  TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+  // `firstChunk`, when given, is room for the first chunk of the raw bytes (see TPool).
+  TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize,
+           std::byte* firstChunk = nullptr);
 
   void setSectionNumber(uint32_t number) override { sectionNumber_ = number; }
   uint32_t getSectionNumber() const override { return sectionNumber_; }

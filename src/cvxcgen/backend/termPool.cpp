@@ -5,6 +5,8 @@
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/littleEndian.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace cvx::cgen {
@@ -26,28 +28,26 @@ int TermPool::openAllocators() {
   return hasCurrentObjectFile() ? currentObjectFile().openAllocators() : 0;
 }
 
-std::vector<std::byte>& TermPool::appendTarget() {
+std::byte* TermPool::appendTarget(size_t n) {
   // Data after a string that went straight into the segment would be lost at finish.
   backendAssert(!writtenDirectly_, "read-only data added after the block was written directly");
   backendAssert(!finished_, "read-only data added to a finished allocator");
-  if (fragments_.empty() || fragments_.back().reference != nullptr) fragments_.emplace_back();
-  return fragments_.back().bytes;
+  const size_t at = bytes_.size();
+  if (bytes_.capacity() == 0) bytes_.reserve(std::max<size_t>(n, 64)); // most blocks are small
+  bytes_.resize(at + n);
+  return bytes_.data() + at;
 }
 
 void TermPool::putByte(uint8_t value) {
-  appendTarget().push_back(std::byte(value));
+  *appendTarget(1) = std::byte(value);
 }
 
 void TermPool::putWord(uint16_t value) {
-  std::vector<std::byte>& bytes = appendTarget();
-  bytes.resize(bytes.size() + 2);
-  storeLittle16(bytes.data() + bytes.size() - 2, value);
+  storeLittle16(appendTarget(2), value);
 }
 
 void TermPool::putDword(uint32_t value) {
-  std::vector<std::byte>& bytes = appendTarget();
-  bytes.resize(bytes.size() + 4);
-  storeLittle32(bytes.data() + bytes.size() - 4, value);
+  storeLittle32(appendTarget(4), value);
 }
 
 void TermPool::putQword(uint64_t value) {
@@ -56,8 +56,7 @@ void TermPool::putQword(uint64_t value) {
 }
 
 void TermPool::putData(std::span<const std::byte> data) {
-  std::vector<std::byte>& bytes = appendTarget();
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  if (!data.empty()) std::memcpy(appendTarget(data.size()), data.data(), data.size());
 }
 
 void TermPool::putString8(std::string_view text) {
@@ -66,9 +65,10 @@ void TermPool::putString8(std::string_view text) {
 }
 
 void TermPool::putReferenceWithOffset(TReferedEntity* entity, int32_t addend) {
-  appendTarget();
-  fragments_.back().reference = entity;
-  fragments_.back().addend = addend;
+  backendAssert(entity != nullptr, "fix-up without an entity");
+  const auto offset = static_cast<uint32_t>(bytes_.size());
+  storeLittle32(appendTarget(4), static_cast<uint32_t>(addend));
+  references_.push_back({offset, entity});
 }
 
 void TermPool::defineEntityHere() {
@@ -79,7 +79,7 @@ void TermPool::defineEntityHere() {
 void TermPool::putWideString(std::u16string_view text) {
   // Straight into the segment only when nothing else can be in the middle of writing to it and
   // this block holds no data that would have to come first.
-  if (openAllocators() == 1 && fragments_.empty() && !writtenDirectly_) {
+  if (openAllocators() == 1 && bytes_.empty() && !writtenDirectly_) {
     backendAssert(!finished_, "read-only data added to a finished allocator");
     // The block starts here, so it is aligned here when asked.
     if (align_) segment_->alignDword();
@@ -100,12 +100,15 @@ TReferedEntity* TermPool::finish() {
   if (!writtenDirectly_) {
     ISegment* previous = GEN_SetCurrentSegment(segment_);
     defineEntityHere();
-    for (const fragment& part : fragments_) {
-      segment_->emitData(part.bytes);
-      if (part.reference != nullptr) GEN_FixUpDirectOffset(part.reference, part.addend);
+    const uint32_t start = segment_->getPosition();
+    segment_->emitData(bytes_);
+    for (const reference& field : references_) {
+      segment_->addRelocation(Relocation{field.entity, start + field.offset, relocationType::dir32});
+      field.entity->referenced = true;
     }
     GEN_SetCurrentSegment(previous);
-    fragments_.clear();
+    bytes_ = {};
+    references_ = {};
   }
   finished_ = true;
   --currentObjectFile().openAllocators();

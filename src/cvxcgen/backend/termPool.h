@@ -60,18 +60,21 @@ public:
 
 private:
   TermPool(ISegment* segment, TReferedEntity* entity);
-  // A fragment: bytes, then optionally a 32-bit reference to an entity holding the addend.
-  struct fragment {
-    std::vector<std::byte> bytes;
-    TReferedEntity* reference = nullptr;
-    int32_t addend = 0;
+  // A 32-bit field of the block that refers to an entity; the field holds the addend.
+  struct reference {
+    uint32_t offset;
+    TReferedEntity* entity;
   };
-  std::vector<std::byte>& appendTarget();
+  // Room for n more bytes at the end of the block.
+  std::byte* appendTarget(size_t n);
   void defineEntityHere();
 
   bool writtenDirectly_ = false;
   bool finished_ = false;
-  std::vector<fragment> fragments_;
+  // The block's bytes, references included, and its references in order: a unit lays tens of
+  // thousands of small blocks, so a block is one buffer, not a list of pieces.
+  std::vector<std::byte> bytes_;
+  std::vector<reference> references_;
   bool align_ = false;
   ISegment* segment_;
   TReferedEntity* entity_;

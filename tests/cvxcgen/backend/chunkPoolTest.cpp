@@ -1,9 +1,10 @@
 // Chunk pool: writes that do not fit the current chunk, block writes across chunk borders,
-// reads and patches spanning a border, truncation and reset.
+// reads and patches spanning a border, truncation and reset, a first chunk lent by the caller.
 #include "cvxcgen/backend/chunkPool.h"
 
 #include "cvxcgen/backend/backendError.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
@@ -129,6 +130,36 @@ TEST(ChunkPool, SkipReadsZeroAcrossABorder) {
   pool.skip(5);
   EXPECT_EQ(pool.size(), 11u);
   for (uint32_t at = 6; at < 11; ++at) EXPECT_EQ(pool.readByte(at), 0) << at;
+}
+
+// A pool given room for its first chunk: the room's old content never shows (skipped bytes read
+// as 0, also after a reset, which uses the room again); what does not fit goes on in chunks of the
+// pool's own; a first write larger than the room does not use it.
+TEST(ChunkPool, ALentFirstChunkReadsAsFreshMemory) {
+  using bytes = std::vector<uint8_t>;
+  std::vector<std::byte> room(8, std::byte(0xCC)); // a chunk size of 6 rounded up
+  {
+    TPool pool(6, room.data());
+    pool.writeByte(1);
+    pool.skip(3);
+    pool.writeDword(0x55667788);
+    EXPECT_EQ(room[0], std::byte(1));
+    EXPECT_EQ(pool.chunkCount(), 1u);
+    pool.writeByte(9);
+    EXPECT_EQ(pool.chunkCount(), 2u);
+    EXPECT_EQ(contents(pool), (bytes{1, 0, 0, 0, 0x88, 0x77, 0x66, 0x55, 9}));
+    pool.reset();
+    std::fill(room.begin(), room.end(), std::byte(0xCC));
+    pool.skip(2);
+    pool.writeByte(7);
+    EXPECT_EQ(contents(pool), (bytes{0, 0, 7}));
+    EXPECT_EQ(room[2], std::byte(7));
+  }
+  std::fill(room.begin(), room.end(), std::byte(0xCC));
+  TPool larger(6, room.data());
+  larger.writeWideString(u"abcd");
+  EXPECT_EQ(contents(larger), (bytes{'a', 0, 'b', 0, 'c', 0, 'd', 0, 0, 0}));
+  EXPECT_EQ(room[0], std::byte(0xCC));
 }
 
 TEST(ChunkPool, ResetKeepsTheChunkSize) {
