@@ -136,7 +136,7 @@ bool intersects(const variableList& a, const variableList& b) {
 // argument or the result. `later` holds the links after the conjunct, nearest first; a worklist
 // of variables to follow (each with the first link still to look at) instead of recursion.
 bool isUsedAsOutputFunctorComponent(variableInfo* variable, std::span<const chainLink> later) {
-  std::vector<std::pair<variableInfo*, std::size_t>> pending{{variable, 0}};
+  smallVector<std::pair<variableInfo*, std::size_t>, 8> pending{{variable, 0}};
   while (!pending.empty()) {
     auto [current, start] = pending.back();
     pending.pop_back();
@@ -249,7 +249,7 @@ const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, cons
   // A plain chain's mode is combined here from its conjuncts' modes, taken in the order and in
   // the way the mode analysis takes them, and the conjuncts' modes serve their links too. The
   // spine is rebuilt, so no mode is stored on its links.
-  std::vector<cutMode::mode> conjunctModes;
+  smallVector<cutMode::mode, 4> conjunctModes;
   cutMode::mode mode;
   if (isPlainSpine(received)) {
     conjunctModes.reserve(conjuncts.size());
@@ -259,7 +259,8 @@ const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, cons
   } else {
     mode = eTools::_getCutMode_eTerm(received);
   }
-  chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()}, conjunctModes, parameter);
+  chain links = _visitListAndMakeChain({conjuncts.begin(), conjuncts.size()},
+                                       {conjunctModes.begin(), conjunctModes.size()}, parameter);
   links = _optimizeChain(std::move(links), mode);
   if (links.empty())
     messageMgr::internalError(info->_getCursor(), u"termCreationPlacesRewriter chain2AndTerm");

@@ -196,7 +196,14 @@ void commonPass::verify_IfSameAsLinkIsCorrect(const eLocation* location) {
     variable->breakSameAsLocationLink_IfAny();
 }
 
-bool commonPass::isDeletedClauseVariable(const eLocation* location) const {
+bool commonPass::isDeletedClauseVariable(const eLocation* location) {
+  if (deletedvariablesof_ != currentclause_) {
+    deletedvariables_.clear();
+    if (currentclause_)
+      for (variableInfo* variable : currentclause_->deletedVariableInfos())
+        deletedvariables_.insert(variable);
+    deletedvariablesof_ = currentclause_;
+  }
   return deletedvariables_.contains(eTools::_getVariableInfo(location));
 }
 

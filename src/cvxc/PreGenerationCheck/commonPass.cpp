@@ -71,11 +71,7 @@ void commonPass::processClause(const eMemberDeclaration* member, eClauseInfo* cl
   const visitorContext context{member, nullptr, nullptr};
   const visitorContext* outer = std::exchange(visitorcontext_, &context);
   currentclause_ = clause;
-  deletedvariables_.clear();
-  clause->_getDeletedVariableInfo_nd([&](variableInfo* variable) {
-    deletedvariables_.insert(variable);
-    return true;
-  });
+  deletedvariablesof_ = nullptr; // taken again when this clause asks
   visit_eTerm(body);
   currentclause_ = nullptr;
   visitorcontext_ = outer;

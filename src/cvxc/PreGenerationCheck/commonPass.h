@@ -125,7 +125,7 @@ private:
   void verify_IfBindingCannotBeOmitted(const eLocation* where, const eTerm* value);
   void updateInformation_eLocation(const eLocation* location);
   void verify_IfSameAsLinkIsCorrect(const eLocation* location);
-  bool isDeletedClauseVariable(const eLocation* location) const;
+  bool isDeletedClauseVariable(const eLocation* location);
   void tr_CalculatePossibleLocalSubroutine(eTermReferenceInfo* info);
 
   eClassImplementationScope* currentimplementation_;
@@ -145,8 +145,10 @@ private:
   std::vector<postponedClause> postponedlocalpredicateclause_;
   std::unordered_map<const ePredicateInfo*, std::size_t> firstpostponed_; // index of the first entry
   std::deque<ePredicateInfo*> usedlocalpredicate_;
-  // The deleted variables of the current clause, taken once per clause.
+  // The deleted variables of the clause `deletedvariablesof_`, taken at the first question about
+  // that clause (few clauses ask any).
   std::unordered_set<const variableInfo*> deletedvariables_;
+  const eClauseInfo* deletedvariablesof_ = nullptr;
 };
 
 } // namespace cvx::compiler::preGenerationCheck

@@ -10,6 +10,7 @@
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
@@ -63,7 +64,7 @@ private:
     eTermReferenceInfo* enclosing;
   };
   void markCall(eApplicationInfo* info, const eTerm* callee, bool backtrack, eTermReferenceInfo* enclosing);
-  void markReference(eTermReferenceInfo* reference, bool backtrack, std::vector<position>& pending);
+  void markReference(eTermReferenceInfo* reference, bool backtrack, smallVector<position, 16>& pending);
   const eTerm* rewriteReference(eTermReferenceInfo* reference, bool backtrack);
   const eTerm* rewriteShared(eTermReferenceInfo* reference, bool backtrack);
 
@@ -73,7 +74,7 @@ private:
 };
 
 void clauseAnalysis::mark(const eTerm* body) {
-  std::vector<position> pending{{body, false, nullptr}};
+  smallVector<position, 16> pending{{body, false, nullptr}};
   while (!pending.empty()) {
     const position p = pending.back();
     pending.pop_back();
@@ -133,7 +134,7 @@ void clauseAnalysis::markCall(eApplicationInfo* info, const eTerm* callee, bool 
 }
 
 void clauseAnalysis::markReference(eTermReferenceInfo* reference, bool backtrack,
-                                   std::vector<position>& pending) {
+                                   smallVector<position, 16>& pending) {
   const auto found = registry_.find(reference);
   if (found == registry_.end()) {
     registry_.emplace(reference, trInfo{backtrack, nullptr});
@@ -224,10 +225,16 @@ const eTerm* clauseAnalysis::rewriteShared(eTermReferenceInfo* reference, bool b
   return mkTerm::termreference(reference);
 }
 
+// A family whose clauses all stay as they are is kept as it is.
 eClauseFamily analyseFamily(void*, eClauseFamily family) {
-  std::vector<const eClause*> clauses;
-  for (const eClause* clause : family) clauses.push_back(_tca_clause(clause));
-  return mkList<eClause>(std::span<const eClause* const>(clauses));
+  smallVector<const eClause*, 4> clauses;
+  bool changed = false;
+  for (const eClause* clause : family) {
+    clauses.push_back(_tca_clause(clause));
+    changed = changed || clauses.back() != clause;
+  }
+  if (!changed) return family;
+  return mkList<eClause>(std::span<const eClause* const>(clauses.begin(), clauses.size()));
 }
 
 } // namespace

@@ -421,6 +421,36 @@ TEST_F(commonPassTest, aVariableBoundToAnArgumentSharesItsStorage) {
   EXPECT_TRUE(is<eLocation::argument>(bound->_tryGetSameAsLocation()));
 }
 
+// A variable that shares the storage of a variable the clause no longer has loses the link; the
+// deleted variables are those of the clause being visited, clause by clause.
+TEST_F(commonPassTest, aLinkToADeletedVariableIsBroken) {
+  implementation(false);
+  struct row {
+    const char* clause;
+    bool deleted;
+  };
+  const std::vector<row> rows{{"first", true}, {"second", true}, {"kept", false}, {"last", true}};
+  std::vector<variableInfo*> linked;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const auto line = static_cast<std::uint32_t>(20 + k);
+    const std::u16string name = u"run" + std::u16string(1, static_cast<char16_t>(u'a' + k));
+    clause(predicate(name, line, false), line, [&] {
+      const eTerm* x = fx().var(u"X");
+      const eLocation* target = as<eTerm::location>(fx().var(u"D")).where;
+      variableInfo* variable = eTools::_getVariableInfo(as<eTerm::location>(x).where);
+      variable->setSameAsLocation(target);
+      if (rows[k].deleted) fx().clauseInfo()->addDeletedVariableInfo(eTools::_getVariableInfo(target));
+      linked.push_back(variable);
+      return call(predicate(name + u"q", line, false), line, {x});
+    });
+  }
+  checked();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(rows[k].clause);
+    EXPECT_EQ(linked[k]->_tryGetSameAsLocation() == nullptr, rows[k].deleted);
+  }
+}
+
 // With size optimisation (the default) a shared term that cannot backtrack and is bigger than one call
 // becomes a local subroutine at its second reference.
 TEST_F(commonPassTest, aSharedTermReferencedTwiceBecomesALocalSubroutineWhenOptimisingForSize) {

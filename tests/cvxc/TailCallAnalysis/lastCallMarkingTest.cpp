@@ -119,6 +119,28 @@ TEST_F(lastCallMarkingTest, aSharedTermReachedWithBothFlagsIsCopiedOnce) {
             eApplicationInfo::lastCallOptimizationMode::tailcall);
 }
 
+// Over a whole unit, the family takes the rewritten clause (the copy for the other flag).
+TEST_F(lastCallMarkingTest, aUnitKeepsTheRewrittenClause) {
+  const eTerm* shared = mkTerm::termreference(currentRegion().make<eTermReferenceInfo>(call(u"s")));
+  const eTerm* body = mkTerm::ifthenelseterm(
+      eFormulaInfo::_new(at(31, 1)), call(u"c"), shared,
+      both(call(u"n", nondeterministic()), mkTerm::termreference(as<eTerm::termreference>(shared).info)));
+  implementation_->addClauseFamily(mkList<eClause>({fx().clause(u"run", {}, nullptr, body)}));
+  eCompilationUnit* unit = eCompilationUnit::_new(at(1, 1));
+  unit->addClassImplementation(implementation_);
+  unit->actualizeImplementationsTable();
+  tailCallAnalysis::tailCallAnalyze(unit);
+  std::vector<const eTerm*> bodies;
+  implementation_->_getClauseFamily_nd([&](eClauseFamily family) {
+    for (const eClause* clause : family) bodies.push_back(clause->body);
+    return true;
+  });
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_NE(bodies[0], body);
+  const eTerm* elseReference = as<eTerm::andterm>(as<eTerm::ifthenelseterm>(bodies[0]).elsePart).right;
+  EXPECT_NE(as<eTerm::termreference>(elseReference).info, as<eTerm::termreference>(shared).info);
+}
+
 TEST_F(lastCallMarkingTest, aSharedTermReachedTwiceWithOneFlagIsNotCopied) {
   const eTerm* shared = mkTerm::termreference(currentRegion().make<eTermReferenceInfo>(call(u"s")));
   const eTerm* body = mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), call(u"c"), shared,

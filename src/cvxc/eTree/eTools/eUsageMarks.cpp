@@ -5,6 +5,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
@@ -293,7 +294,8 @@ private:
     }
   }
 
-  std::vector<item> pending_;
+  // Most marks reach a handful of nodes: room for them without an allocation.
+  smallVector<item, 16> pending_;
   std::unordered_set<const eTermReferenceInfo*> references_;
 };
 
