@@ -133,7 +133,8 @@ struct openedFile {
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> readExistingFile(const std::string& nativePath) {
+std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
+                                                std::vector<std::uint8_t>& bytes) {
   // Non-blocking, so that a pipe of that name is not waited on; it is not a regular file anyway.
   openedFile file{::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) {
@@ -144,10 +145,11 @@ std::optional<std::vector<std::uint8_t>> readExistingFile(const std::string& nat
   if (::fstat(file.fd, &info) != 0) raise(nativePath, u"Open", errno);
   if (!S_ISREG(info.st_mode)) return std::nullopt;
   if (static_cast<std::uint64_t>(info.st_size) > maxReadableSize) raise(nativePath, u"Read", EFBIG);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (bytes.size() < size) bytes.resize(size);
   std::size_t used = 0;
-  while (used < bytes.size()) {
-    const ssize_t n = ::read(file.fd, bytes.data() + used, bytes.size() - used);
+  while (used < size) {
+    const ssize_t n = ::read(file.fd, bytes.data() + used, size - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       raise(nativePath, u"Read", errno);
@@ -155,8 +157,7 @@ std::optional<std::vector<std::uint8_t>> readExistingFile(const std::string& nat
     if (n == 0) break; // the file shrank since its size was taken
     used += static_cast<std::size_t>(n);
   }
-  bytes.resize(used);
-  return bytes;
+  return used;
 }
 
 void writeWholeFile(const std::string& nativePath, std::string_view bytes) {

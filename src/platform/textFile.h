@@ -32,11 +32,14 @@ private:
 // Reads the whole file at a native (POSIX, UTF-8) path.
 std::vector<std::uint8_t> readWholeFile(const std::string& nativePath);
 
-// The content of the regular file at a native path, read with one open, one status query and
-// reads up to the size that query gives. Empty (no value) when no entry of that name exists, a
-// component of the path is not a directory, or the entry is not a regular file. Other failures
-// raise fileError as readWholeFile does.
-std::optional<std::vector<std::uint8_t>> readExistingFile(const std::string& nativePath);
+// Reads the content of the regular file at a native path into the start of `bytes`, with one
+// open, one status query and reads up to the size that query gives, and answers its size. The
+// buffer grows when it is smaller than the file and is never shrunk or cleared, so one kept from
+// file to file is neither allocated nor zero-filled again. Empty (no value) when no entry of that
+// name exists, a component of the path is not a directory, or the entry is not a regular file.
+// Other failures raise fileError as readWholeFile does.
+std::optional<std::size_t> readExistingFileInto(const std::string& nativePath,
+                                                std::vector<std::uint8_t>& bytes);
 
 // Creates the file at a native path, or truncates an existing one, and writes the bytes. Failures
 // raise fileError with the operation that failed ("Create", "Write", "Close"); a file that was

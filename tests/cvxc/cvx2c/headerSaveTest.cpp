@@ -91,6 +91,46 @@ TEST_F(HeaderSave, EqualTextIsNotRewrittenWhateverItsEncoding) {
   EXPECT_TRUE(messageMgr::recordedMessages().empty());
 }
 
+// Long texts go through the converter's wide path: line feeds and non-ASCII characters at the
+// edges of its blocks, runs of line feeds; the buffers one saver keeps for all headers of a unit
+// never let a longer header's bytes reach a shorter one's file.
+TEST_F(HeaderSave, OneSaverWritesEveryHeaderExactly) {
+  auto crLf = [](const std::u16string& text) {
+    std::string bytes;
+    for (char16_t c : text) {
+      if (c == u'\n') bytes += '\r';
+      bytes += c == u'\u00e9' ? '\xe9' : c == u'\u20ac' ? '\x80' : static_cast<char>(c);
+    }
+    return bytes;
+  };
+  const std::u16string sixteen = u"0123456789abcdef";
+  const std::u16string longText = u"\n" + sixteen.substr(0, 14) + u"\n" + sixteen + u"\n" + sixteen +
+                                  u"\u00e9" + sixteen.substr(1) + u"\n\n\n" + sixteen + u"\u20ac" + sixteen +
+                                  u"\u00e9\n";
+  const struct {
+    const char* title;
+    std::string file;
+    std::u16string text;
+  } steps[] = {
+      {"a long header", "a.hpp", longText},
+      {"a short one after it", "b.hpp", text},
+      {"the short one over the long one", "a.hpp", text},
+      {"a line feed as the last unit of a block", "c.hpp", sixteen.substr(0, 15) + u"\n" + sixteen},
+      {"a line feed as the first unit of a block", "d.hpp", sixteen + u"\n" + sixteen.substr(0, 15)},
+  };
+  headerSaver saver;
+  for (const auto& step : steps) {
+    saver.save(nameOf(step.file), step.text, {});
+    EXPECT_EQ(bytesOf(dir / step.file), crLf(step.text)) << step.title;
+  }
+  fs::file_time_type old = ageFile(dir / "a.hpp");
+  saver.save(nameOf("a.hpp"), text, {});
+  EXPECT_EQ(fs::last_write_time(dir / "a.hpp"), old) << "the same text again";
+  saver.save(nameOf("a.hpp"), longText, {});
+  EXPECT_EQ(bytesOf(dir / "a.hpp"), crLf(longText)) << "the long one over the short one";
+  EXPECT_TRUE(messageMgr::recordedMessages().empty());
+}
+
 TEST_F(HeaderSave, ChangedTextReplacesTheFile) {
   writeBytes(dir / "h.hpp", ansiBytes + "// more\r\n");
   saveHeader(nameOf("h.hpp"), text, {});

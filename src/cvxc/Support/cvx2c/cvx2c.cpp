@@ -54,7 +54,7 @@ void generateScope(eScope& scope, const compilerOptions& options, unitGenerator&
   std::u16string fileName =
       headerFileName(options._getCvx2cDirectory(), sourceName, namespaceLevels(scope.eNamespace()),
                      scope.originalName(), scope.isInterface());
-  saveHeader(fileName, out.text(), position);
+  unit.saver.save(fileName, out.text(), position);
 }
 
 } // namespace

@@ -12,9 +12,14 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cvx::compiler::cvx2c {
 namespace {
@@ -27,37 +32,44 @@ void reportFailure(const std::u16string& fileName, const std::u16string& systemM
       position, message::fileerror(fileName, std::u16string(saveOperation), systemMessage));
 }
 
-// Whether none of the four UTF-16 units packed in the word is a line feed or above ASCII.
-bool plainAscii(std::uint64_t four) {
-  constexpr std::uint64_t ones = 0x0001000100010001ULL, highs = 0x8000800080008000ULL;
-  const std::uint64_t lineFeeds = four ^ (ones * u'\n'); // a zero unit where a line feed was
-  const bool hasLineFeed = ((lineFeeds - ones) & ~lineFeeds & highs) != 0;
-  return (four & 0xFF80FF80FF80FF80ULL) == 0 && !hasLineFeed;
-}
-
-// The bytes the header is saved as: the text in the ANSI code page with CR LF line ends, made in
-// one pass; nothing when a character has no place in the code page. Headers are nearly all ASCII,
-// which maps to itself, so runs of it go four characters at a time.
-std::optional<std::string> savedBytes(std::u16string_view text) {
-  static_assert(std::endian::native == std::endian::little, "four units are packed as a little-endian word");
-  std::string bytes(text.size() * 2, '\0');
-  char* out = bytes.data();
+// Converts the text to the bytes the header is saved as, at the start of `bytes`: the ANSI code
+// page with CR LF line ends, in one pass. The buffer grows when it is too small and is never
+// shrunk or cleared, so a buffer kept from header to header costs nothing per header. Answers the
+// number of bytes; nothing when a character has no place in the code page.
+std::optional<std::size_t> convertToSaved(std::u16string_view text, std::string& bytes) {
+  if (bytes.size() < text.size() * 2) bytes.resize(text.size() * 2); // every LF becomes two bytes
+  char* const start = bytes.data();
+  char* out = start;
   const char16_t* in = text.data();
   const char16_t* const end = in + text.size();
   while (in != end) {
-    if (end - in >= 4) {
-      std::uint64_t four = 0;
-      std::memcpy(&four, in, sizeof four);
-      if (plainAscii(four)) {
-        // The low byte of each unit, in order (the host stores the first unit lowest).
-        const auto packed = static_cast<std::uint32_t>(
-            (four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
-        std::memcpy(out, &packed, sizeof packed);
-        out += 4;
-        in += 4;
+#if defined(__SSE2__)
+    // Accelerate the common case: headers are nearly all ASCII, which maps to itself, so sixteen
+    // units are narrowed at once; the bytes before a line feed are kept and the CR LF follows.
+    if (end - in >= 16) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+      const __m128i above = _mm_and_si128(_mm_or_si128(first, second), _mm_set1_epi16(-0x80));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) == 0xFFFF) {
+        const __m128i narrow = _mm_packus_epi16(first, second);
+        // At most twice as many bytes as units are written, so the sixteen stored bytes fit.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), narrow);
+        const auto lineFeeds =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(narrow, _mm_set1_epi8('\n'))));
+        if (lineFeeds == 0) {
+          out += 16;
+          in += 16;
+          continue;
+        }
+        const int kept = std::countr_zero(lineFeeds);
+        out += kept;
+        *out++ = '\r';
+        *out++ = '\n';
+        in += kept + 1;
         continue;
       }
     }
+#endif
     const char16_t c = *in++;
     if (c < 0x80) {
       if (c == u'\n') *out++ = '\r';
@@ -68,23 +80,12 @@ std::optional<std::string> savedBytes(std::u16string_view text) {
     if (!ansi) return std::nullopt;
     *out++ = ansi->front();
   }
-  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-  return bytes;
-}
-
-// Whether the existing file already holds exactly the text; false when there is no such file. The
-// bytes that would be written are compared first; a file in another encoding is decoded.
-bool holdsText(const std::string& path, const std::string& bytes, const std::u16string& text) {
-  const std::optional<std::vector<std::uint8_t>> existing = platform::readExistingFile(path);
-  if (!existing) return false;
-  if (existing->size() == bytes.size() && std::memcmp(existing->data(), bytes.data(), bytes.size()) == 0)
-    return true;
-  return platform::decodeText(*existing) == text;
+  return static_cast<std::size_t>(out - start);
 }
 
 // A file that cannot be opened is left as it was (a read-only header, a directory of that
 // name); one that fails while being written is removed, since a partial header is worse than none.
-void writeBytes(const std::string& path, const std::string& bytes) {
+void writeBytes(const std::string& path, std::string_view bytes) {
   platform::newEntryNote note(path);
   try {
     platform::writeWholeFile(path, bytes);
@@ -100,25 +101,39 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
-void saveHeader(const std::u16string& fileName, const std::u16string& text,
-                const basicTypes::cursor& position) {
+void headerSaver::save(const std::u16string& fileName, const std::u16string& text,
+                       const basicTypes::cursor& position) {
   std::optional<std::string> path = platform::hostPath(fileName);
   if (!path) {
     reportFailure(fileName, u"The name cannot be a file of this system.", position);
     return;
   }
-  const std::optional<std::string> bytes = savedBytes(text);
-  if (!bytes) {
+  const std::optional<std::size_t> size = convertToSaved(text, bytes_);
+  if (!size) {
     reportFailure(fileName, u"The header holds characters that the ANSI code page cannot represent.",
                   position);
     return;
   }
+  const std::string_view bytes(bytes_.data(), *size);
   try {
-    if (holdsText(*path, *bytes, text)) return;
-    writeBytes(*path, *bytes);
+    if (holdsText(*path, bytes, text)) return;
+    writeBytes(*path, bytes);
   } catch (...) {
     reportFailure(fileName, message::_getSystemMessage(std::current_exception()), position);
   }
+}
+
+// The bytes that would be written are compared first; a file in another encoding is decoded.
+bool headerSaver::holdsText(const std::string& path, std::string_view bytes, const std::u16string& text) {
+  const std::optional<std::size_t> size = platform::readExistingFileInto(path, existing_);
+  if (!size) return false;
+  if (*size == bytes.size() && std::memcmp(existing_.data(), bytes.data(), bytes.size()) == 0) return true;
+  return platform::decodeText(std::span<const std::uint8_t>(existing_.data(), *size)) == text;
+}
+
+void saveHeader(const std::u16string& fileName, const std::u16string& text,
+                const basicTypes::cursor& position) {
+  headerSaver().save(fileName, text, position);
 }
 
 } // namespace cvx::compiler::cvx2c

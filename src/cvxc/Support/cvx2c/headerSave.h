@@ -5,14 +5,33 @@
 
 #include "compilerCommon/sourceTypes.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace cvx::compiler::cvx2c {
+
+// Saves the headers of a unit one after another. The bytes of a header and those of the file it
+// may replace are kept in buffers that grow as needed and are never shrunk or cleared, so a
+// unit's headers are converted and compared without an allocation or a clearing pass each.
+class headerSaver {
+public:
+  // As saveHeader below.
+  void save(const std::u16string& fileName, const std::u16string& text, const basicTypes::cursor& position);
+
+private:
+  // Whether the existing file already holds exactly the text; false when there is no such file.
+  bool holdsText(const std::string& path, std::string_view bytes, const std::u16string& text);
+
+  std::string bytes_;
+  std::vector<std::uint8_t> existing_;
+};
 
 // Writes the text (lines ended by LF) to the file named in the compiler's form unless the file
 // holds that text already (read as ANSI or UTF-16, CR LF folded). A failure to read, convert or
 // write is reported as fatal error c025 at the position, and the function returns normally; a
-// failed write leaves no partial file behind.
+// failed write leaves no partial file behind. For one header alone.
 void saveHeader(const std::u16string& fileName, const std::u16string& text,
                 const basicTypes::cursor& position);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cvxc/Support/cvx2c/domainFacts.h"
+#include "cvxc/Support/cvx2c/headerSave.h"
 #include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/Support/cvx2c/reusableTable.h"
 
@@ -17,14 +18,15 @@ class eDomainInfo;
 namespace cvx::compiler::cvx2c {
 
 // What the generation of one unit keeps from one scope to the next: the facts of the domains its
-// headers name, which do not depend on the header, and the tables of a header, emptied for every
-// scope but keeping their storage.
+// headers name, which do not depend on the header, the tables of a header, emptied for every
+// scope but keeping their storage, and the saving buffers.
 struct unitGenerator {
   domainFacts domains;
   reusableNameCounts declaredNames;
   reusablePointerSet<const eTree::eDomainInfo*> generatedDomains;
   reusablePointerSet<const eTree::eDomainInfo*> preDeclaredDomains;
   reusableNameCounts templateNames;
+  headerSaver saver;
 };
 
 struct scopeGenerator {
