@@ -5,6 +5,7 @@
 #include "cvxcgen/backend/littleEndian.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace cvx::cgen {
@@ -77,9 +78,14 @@ void TPool::writeWideString(std::u16string_view text) {
   if (!first_.data) grow(static_cast<uint32_t>(bytes));
   if (bytes <= freeBytes()) {
     std::byte* at = reserveContiguous(static_cast<uint32_t>(bytes));
-    for (char16_t unit : text) {
-      storeLittle16(at, unit);
-      at += 2;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!text.empty()) std::memcpy(at, text.data(), bytes - 2);
+      at += bytes - 2;
+    } else {
+      for (char16_t unit : text) {
+        storeLittle16(at, unit);
+        at += 2;
+      }
     }
     storeLittle16(at, 0);
     return;

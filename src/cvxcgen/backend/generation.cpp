@@ -87,6 +87,10 @@ TReferedEntity* GEN_CreateNamedReferedEntity(std::u16string_view name) {
   return currentObjectFile().createNamedEntity(name);
 }
 
+std::pair<TReferedEntity*, char16_t*> GEN_CreateNamedReferedEntityToFill(std::size_t length) {
+  return currentObjectFile().createNamedEntityToFill(length);
+}
+
 TReferedEntity* GEN_CreateUmNamedReferedEntity() {
   return currentObjectFile().createUnnamedEntity();
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace cvx::cgen {
 
@@ -38,6 +39,9 @@ uint32_t GEN_GetSegmentRawDataLength(ISegment* segment);
 void GEN_EmitByte(uint8_t value);
 
 TReferedEntity* GEN_CreateNamedReferedEntity(std::u16string_view name);
+// A named entity and the room for its name of `length` units, which the caller fills at once: a
+// name made in place needs no copy of its own first.
+std::pair<TReferedEntity*, char16_t*> GEN_CreateNamedReferedEntityToFill(std::size_t length);
 TReferedEntity* GEN_CreateUmNamedReferedEntity();
 // A new unnamed entity in the given one's segment at its offset plus `offset` (taken now).
 TReferedEntity* GEN_CreateReferedEntityBasedFromRE(TReferedEntity* base, uint32_t offset);

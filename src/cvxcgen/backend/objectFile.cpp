@@ -64,6 +64,16 @@ TReferedEntity* ObjectFile::createNamedEntity(std::u16string_view name) {
   return entity;
 }
 
+std::pair<TReferedEntity*, char16_t*> ObjectFile::createNamedEntityToFill(std::size_t length) {
+  auto* units = static_cast<char16_t*>(pool_.allocate((length + 1) * sizeof(char16_t), alignof(char16_t)));
+  units[length] = 0;
+  TReferedEntity* entity = make<TReferedEntity>();
+  entity->name = {units, length};
+  entity->named = true;
+  namedEntities_.push_back(entity);
+  return {entity, units};
+}
+
 TReferedEntity* ObjectFile::createUnnamedEntity() {
   return make<TReferedEntity>();
 }

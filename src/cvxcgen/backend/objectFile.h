@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cvx::cgen {
@@ -37,6 +38,8 @@ public:
   segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
   // The name is copied into the object file's pool. Two calls with one name make two entities.
   TReferedEntity* createNamedEntity(std::u16string_view name);
+  // A named entity and the room for its name of `length` units, which the caller fills at once.
+  std::pair<TReferedEntity*, char16_t*> createNamedEntityToFill(std::size_t length);
   TReferedEntity* createUnnamedEntity();
   LineNumberRecord* createLineNumberRecord();
   // A recycled label when one is free (reset to its new state), else a new one.

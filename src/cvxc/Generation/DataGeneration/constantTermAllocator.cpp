@@ -42,9 +42,11 @@ struct unitState {
   std::vector<std::pair<std::uint32_t, TReferedEntity*>> functorValues;
 };
 
+// Constant-initialized: read for every text laid, so without a guard for first use.
+constinit std::unique_ptr<unitState> theUnit;
+
 std::unique_ptr<unitState>& state() {
-  static std::unique_ptr<unitState> unit;
-  return unit;
+  return theUnit;
 }
 
 unitState& current() {

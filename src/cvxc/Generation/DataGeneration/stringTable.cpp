@@ -48,11 +48,20 @@ bool isPlainAscii(std::u16string_view text) {
   return any < 0x80;
 }
 
-// "$$<prefix>$<hash as %08X>$<text>$$", written in place: a unit lays tens of thousands of texts.
-void assembleName(std::u16string& name, std::u16string_view prefix, std::u16string_view text,
-                  std::uint32_t hash) {
-  name.resize(prefix.size() + text.size() + 14);
-  char16_t* at = name.data();
+// Object files hold names in the ANSI code page; a text that every ANSI code page holds, or that
+// this one does, names its entry as it is.
+bool hasPlainName(std::u16string_view text) {
+  // accelerate the ASCII case, which every ANSI code page holds
+  return isPlainAscii(text) || cgen::tryToAnsiName(text);
+}
+
+std::size_t assembledNameLength(std::u16string_view prefix, std::u16string_view text) {
+  return prefix.size() + text.size() + 14;
+}
+
+// "$$<prefix>$<hash as %08X>$<text>$$" into room for assembledNameLength units: a unit lays tens
+// of thousands of texts, so the name is written where it stays.
+void assembleNameAt(char16_t* at, std::u16string_view prefix, std::u16string_view text, std::uint32_t hash) {
   auto put = [&](std::u16string_view part) { at = std::copy(part.begin(), part.end(), at); };
   put(u"$$");
   put(prefix);
@@ -61,6 +70,12 @@ void assembleName(std::u16string& name, std::u16string_view prefix, std::u16stri
   *at++ = u'$';
   put(text);
   put(u"$$");
+}
+
+void assembleName(std::u16string& name, std::u16string_view prefix, std::u16string_view text,
+                  std::uint32_t hash) {
+  name.resize(assembledNameLength(prefix, text));
+  assembleNameAt(name.data(), prefix, text, hash);
 }
 
 // The low `digits` hexadecimal digits of the value, upper case.
@@ -139,7 +154,7 @@ void stringTable::getStringInfo_nd(
     const std::function<bool(std::u16string_view, cgen::TReferedEntity*)>& visit) const {
   std::vector<const entry*> inOrder;
   inOrder.reserve(entries_.size());
-  for (const entry& e : entries_) inOrder.push_back(&e);
+  for (std::size_t number = 0; number < entries_.size(); ++number) inOrder.push_back(&entries_[number]);
   std::sort(inOrder.begin(), inOrder.end(),
             [](const entry* a, const entry* b) { return textOf(*a) < textOf(*b); });
   for (const entry* e : inOrder)
@@ -158,8 +173,7 @@ std::u16string stringTable::_getMangledNameRE(std::u16string_view prefix, std::u
 // stays one per text.
 void stringTable::mangledNameInto(std::u16string& name, std::u16string_view prefix, std::u16string_view text,
                                   std::uint32_t hash) {
-  // accelerate the ASCII case, which every ANSI code page holds
-  if (isPlainAscii(text) || cgen::tryToAnsiName(text)) return assembleName(name, prefix, text, hash);
+  if (hasPlainName(text)) return assembleName(name, prefix, text, hash);
   std::u16string escaped;
   for (char16_t unit : text) {
     if (unit == u'\\') {
@@ -190,9 +204,15 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
   cgen::ISegment* section =
       isSymbol ? objectSegment::_mk_SymbolSegment(text) : objectSegment::_mk_StringSegment(text);
   cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
-  // The object file keeps its own copy of the entity's name.
-  mangledNameInto(name_, prefix, text, hash);
-  cgen::TReferedEntity* entity = cgen::GEN_CreateNamedReferedEntity(name_);
+  cgen::TReferedEntity* entity = nullptr;
+  if (hasPlainName(text)) {
+    auto [named, room] = cgen::GEN_CreateNamedReferedEntityToFill(assembledNameLength(prefix, text));
+    assembleNameAt(room, prefix, text, hash);
+    entity = named;
+  } else {
+    mangledNameInto(name_, prefix, text, hash);
+    entity = cgen::GEN_CreateNamedReferedEntity(name_); // the object file keeps its own copy
+  }
   cgen::GEN_DefineReferedEntity(entity);
   section->emitWideString(text);
   cgen::GEN_SetCurrentSegment(previous);

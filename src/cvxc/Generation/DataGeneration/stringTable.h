@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,7 +62,27 @@ private:
   // A copy of the units in the table's chunks.
   const char16_t* keep(std::u16string_view units);
 
-  std::deque<entry> entries_;
+  // The entries in chunks of a power-of-two count: an entry is reached by its number with a shift
+  // and a mask, and never moves once made.
+  class entryList {
+  public:
+    std::size_t size() const { return size_; }
+    const entry& operator[](std::size_t number) const {
+      return chunks_[number >> chunkBits][number & chunkMask];
+    }
+    void push_back(const entry& e) {
+      if ((size_ & chunkMask) == 0) chunks_.push_back(std::make_unique<entry[]>(chunkMask + 1));
+      chunks_.back()[size_ & chunkMask] = e;
+      ++size_;
+    }
+
+  private:
+    static constexpr unsigned chunkBits = 10;
+    static constexpr std::size_t chunkMask = (std::size_t(1) << chunkBits) - 1;
+    std::vector<std::unique_ptr<entry[]>> chunks_;
+    std::size_t size_ = 0;
+  };
+  entryList entries_;
   std::vector<std::uint32_t> index_; // entry number + 1, 0 for an empty slot; at most 3/4 full
   std::vector<std::unique_ptr<char16_t[]>> chunks_;
   std::size_t chunkFree_ = 0; // units left at the end of the last chunk
