@@ -78,6 +78,7 @@ const eTerm* excessiveVariableRLRewriter::_visit_bind(eBaseInfo* info, const eLo
 
 // Entered at its first reference in walking order; the rewritten term replaces the old one.
 const eTerm* excessiveVariableRLRewriter::_visit_termReference(eTermReferenceInfo* info) {
+  if (counts_) counts_->take();
   if (entered_.insert(info).second) info->term(_visit_eTerm(info->term()));
   return mkTerm::termreference(info);
 }

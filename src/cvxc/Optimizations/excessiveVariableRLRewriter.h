@@ -4,6 +4,7 @@
 // places pass takes it along in its own walk (dropIfUnused, markUsed) wherever both agree on order.
 #pragma once
 
+#include "cvxc/Optimizations/excessiveVariableVisitor.h"
 #include "cvxc/Optimizations/variableSets.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
 
@@ -15,7 +16,9 @@ using namespace eTree;
 
 class excessiveVariableRLRewriter final : public eTermRewriterSupport {
 public:
-  explicit excessiveVariableRLRewriter(const eClauseInfo* clause) : clause_(clause) {}
+  // `counts` (when given) are taken before a shared term is rewritten in place.
+  explicit excessiveVariableRLRewriter(const eClauseInfo* clause, lazyBodyCounts* counts = nullptr)
+      : clause_(clause), counts_(counts) {}
 
   // The succeed term that replaces the bind when nothing after it reads the variable and the value
   // has no side effect (reported as c651 where it should be); nullptr when the bind stays.
@@ -40,6 +43,7 @@ public:
 private:
   variableSet used_;
   const eClauseInfo* clause_;
+  lazyBodyCounts* counts_;
   // The shared terms entered so far, each once (no label on the reference: another pass labels it).
   std::unordered_set<const eTermReferenceInfo*> entered_;
 };

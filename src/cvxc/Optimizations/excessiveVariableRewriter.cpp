@@ -153,7 +153,7 @@ const eLocation* _copyLocation(const eLocation* location) {
 
 // --- Entry and binds ----------------------------------------------------------------------------
 
-const eTerm* excessiveVariableRewriter::_rewriter(const eTerm* term, phaseParameter& counts) {
+const eTerm* excessiveVariableRewriter::_rewriter(const eTerm* term, lazyBodyCounts& counts) {
   beginNewWalk();
   pool_.binds.clear();
   pool_.excessives.clear();
@@ -354,6 +354,12 @@ const eTerm* excessiveVariableRewriter::_visit_factOperation(eTermInfo* info, co
   const eTerm* s = _visit_eTerm(second, parameter);
   if (quiet) parameter.enableVariableAdditional();
   return mkTerm::factoperation(info, f, location, s, operation);
+}
+
+const eTerm* excessiveVariableRewriter::_visit_termReference(eTermReferenceInfo* info,
+                                                             phaseParameter& parameter) {
+  counts_->take();
+  return parametrizedRewriterSupport::_visit_termReference(info, parameter);
 }
 
 const eTerm* excessiveVariableRewriter::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,

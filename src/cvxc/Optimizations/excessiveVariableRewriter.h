@@ -5,6 +5,7 @@
 // location.
 #pragma once
 
+#include "cvxc/Optimizations/excessiveVariableVisitor.h"
 #include "cvxc/Optimizations/knownChain.h"
 #include "cvxc/Optimizations/variableSets.h"
 #include "cvxc/eTree/eTermWalkers/parametrizedRewriterSupport.h"
@@ -56,7 +57,7 @@ class excessiveVariableRewriter final : public parametrizedRewriterSupport {
 public:
   // The term rewritten with the counts of the counting pass. One object may rewrite the bodies of
   // many clauses, one after the other: each starts from nothing known.
-  const eTerm* _rewriter(const eTerm* term, phaseParameter& counts);
+  const eTerm* _rewriter(const eTerm* term, lazyBodyCounts& counts);
 
   const eTerm* _visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,
                              phaseParameter& parameter) override;
@@ -83,6 +84,8 @@ public:
                               phaseParameter& parameter) override;
   const eTerm* _visit_toBooleanOperation(eTermInfo* info, const eTerm* goal,
                                          phaseParameter& parameter) override;
+  // The counts are taken before the shared term is rewritten in place.
+  const eTerm* _visit_termReference(eTermReferenceInfo* info, phaseParameter& parameter) override;
 
 private:
   static optimizeVarsSecondPassParam_c& known(phaseParameter& parameter) {
@@ -96,7 +99,7 @@ private:
   const eTerm* _bindToKnownLocation(eBaseInfo* info, const eLocation* where, const eTerm* value,
                                     const eLocation* knownLocation, phaseParameter& parameter);
 
-  phaseParameter* counts_ = nullptr;
+  lazyBodyCounts* counts_ = nullptr;
   optimizeVarsSecondPassParam_c::nodePool pool_;
   variableSet notRemovable_;
 };

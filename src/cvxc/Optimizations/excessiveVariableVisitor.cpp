@@ -75,4 +75,18 @@ void excessiveVariableVisitor::visit_eLocation(const eLocation* location, phaseP
     parameter.addVariableInfoBind(variable);
 }
 
+void lazyBodyCounts::take() {
+  if (!counts_) counts_ = excessiveVariableVisitor()._markNecessary(body_);
+}
+
+bool lazyBodyCounts::isVariableInfoBindedOnce(variableInfo* variable) {
+  take();
+  return counts_->isVariableInfoBindedOnce(variable);
+}
+
+std::uint32_t lazyBodyCounts::_getUseNumber(variableInfo* variable) {
+  take();
+  return counts_->_getUseNumber(variable);
+}
+
 } // namespace cvx::compiler::optimization1

@@ -54,4 +54,21 @@ private:
   std::unordered_set<const eTermReferenceInfo*> seen_;
 };
 
+// The counts of a clause body, taken at the first question: most bodies never ask (only a bind
+// that an earlier one makes excessive, or a construction carried over the last call, does). They
+// are the counts of the body as it came, so they are taken at the latest before a pass rewrites
+// a shared term of the body in place (`take`).
+class lazyBodyCounts final : public dummyPhaseParameter {
+public:
+  explicit lazyBodyCounts(const eTerm* body) : body_(body) {}
+  // Takes the counts now unless they are taken already.
+  void take();
+  bool isVariableInfoBindedOnce(variableInfo* variable) override;
+  std::uint32_t _getUseNumber(variableInfo* variable) override;
+
+private:
+  const eTerm* body_;
+  std::unique_ptr<phaseParameter> counts_;
+};
+
 } // namespace cvx::compiler::optimization1

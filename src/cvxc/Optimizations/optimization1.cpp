@@ -1,6 +1,7 @@
-// Phase 12, term optimisation: each single-clause family's body goes through the counting pass,
-// the excessive-variable pass, the unused-bind pass and the term-creation places pass, in that
-// order (the last two in one walk); the counts are taken once, before anything is rewritten.
+// Phase 12, term optimisation: each single-clause family's body goes through the excessive-variable
+// pass, the unused-bind pass and the term-creation places pass, in that order (the last two in one
+// walk). The counting pass runs once per body, when a pass first asks for a count, and counts the
+// body as it came.
 #include "cvxc/Optimizations/optimization1.h"
 
 #include "cvxc/Optimizations/excessiveVariableRLRewriter.h"
@@ -20,12 +21,11 @@ using namespace eTree;
 namespace {
 // The body of one clause through the passes; `excessive` may come from earlier clauses.
 const eClause* rewriteClause(const eClause* clause, excessiveVariableRewriter& excessive) {
-  excessiveVariableVisitor counting;
-  const std::unique_ptr<phaseParameter> counts = counting._markNecessary(clause->body);
-  const eTerm* withoutExcessive = excessive._rewriter(clause->body, *counts);
-  excessiveVariableRLRewriter unusedBinds(clause->info);
+  lazyBodyCounts counts(clause->body);
+  const eTerm* withoutExcessive = excessive._rewriter(clause->body, counts);
+  excessiveVariableRLRewriter unusedBinds(clause->info, &counts);
   const eTerm* moved =
-      termCreationPlacesRewriter()._rewrite(withoutExcessive, *counts, clause->info, &unusedBinds);
+      termCreationPlacesRewriter()._rewrite(withoutExcessive, counts, clause->info, &unusedBinds);
   return mk_eClause(clause->info, clause->name, clause->arguments, clause->result, moved);
 }
 

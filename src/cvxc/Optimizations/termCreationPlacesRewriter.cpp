@@ -5,6 +5,7 @@
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
 
 #include "cvxc/Optimizations/excessiveVariableRLRewriter.h"
+#include "cvxc/Optimizations/excessiveVariableVisitor.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -109,7 +110,7 @@ void optimizeTermCreationPlacesParam_c::absorb(optimizeTermCreationPlacesParam& 
 
 // --- The pass over one body -----------------------------------------------------------------
 
-const eTerm* termCreationPlacesRewriter::_rewrite(const eTerm* body, phaseParameter& counts,
+const eTerm* termCreationPlacesRewriter::_rewrite(const eTerm* body, lazyBodyCounts& counts,
                                                   eClauseInfo* clause,
                                                   excessiveVariableRLRewriter* unusedBinds) {
   clauseinfo_ = clause;
@@ -163,8 +164,10 @@ const eTerm* termCreationPlacesRewriter::_visit_termReference(eTermReferenceInfo
                                                               phaseParameter& parameter) {
   ++sharedTermsEntered_;
   if (unusedBinds_) return afterUnusedBinds(mkTerm::termreference(info), parameter);
-  if (entered_.insert(info).second)
+  if (entered_.insert(info).second) {
+    visitorresult_->take(); // the counts are of the shared term as it came
     info->term(parametrizedRewriterSupport::_visit_eTerm(info->term(), parameter));
+  }
   return mkTerm::termreference(info);
 }
 

@@ -23,6 +23,7 @@ namespace cvx::compiler::optimization1 {
 using namespace eTree;
 
 class excessiveVariableRLRewriter;
+class lazyBodyCounts;
 
 // The variables a conjunct binds or uses, each once, in the order first met.
 using variableList = smallVector<variableInfo*, 8>;
@@ -82,7 +83,7 @@ class termCreationPlacesRewriter final : public parametrizedRewriterSupport {
 public:
   // The new body of the clause; `counts` is the counting pass's record of the body. With
   // `unusedBinds`, that pass's work is done first, in the same walk where the orders agree.
-  const eTerm* _rewrite(const eTerm* body, phaseParameter& counts, eClauseInfo* clause,
+  const eTerm* _rewrite(const eTerm* body, lazyBodyCounts& counts, eClauseInfo* clause,
                         excessiveVariableRLRewriter* unusedBinds = nullptr);
 
   // One conjunct of an and-chain: what it binds and uses, whether it is a bind that may move,
@@ -149,7 +150,7 @@ private:
   const eLocation* _mk_Anonymous(const eTerm* callee, variableInfo* variable) const;
 
   eClauseInfo* clauseinfo_ = nullptr;
-  phaseParameter* visitorresult_ = nullptr;
+  lazyBodyCounts* visitorresult_ = nullptr;
   variableSet notmovablebindingvariable_;
   excessiveVariableRLRewriter* unusedBinds_ = nullptr; // riding along when set
   // The shared terms entered so far, each once (no label on the reference: another pass labels it).

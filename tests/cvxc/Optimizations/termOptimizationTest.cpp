@@ -279,6 +279,18 @@ TEST_F(termOptimizationTest, aSharedTermIsEnteredWhateverLabelItCarries) {
   EXPECT_EQ(reports, std::vector<std::string>{"22 " + warning651});
 }
 
+// The counts are those of the body as it came, also when a pass has already rewritten a shared
+// term of it by the time a count is first asked for: here the unused bind in the shared term
+// still counts as a use of P, so the construction is not carried over the last call.
+TEST_F(termOptimizationTest, countsAreOfTheBodyBeforeSharedTermsAreRewritten) {
+  const auto [text, reports] = optimised([&] {
+    const eTerm* shared = eTermReferenceInfo::_mk_termReference(bind(u"W", use(u"P"), 21));
+    return conj({shared, call(u"q", {use(u"X"), bind0(u"P")}), bindOutput(construct(f_, {use(u"P")}), 22)});
+  });
+  EXPECT_EQ(text, "\nrun() :-\n    q(X, P),\n    bind @1 to f(P).");
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(termOptimizationTest, withTermOptimisationOffTheUnitIsLeftAlone) {
   options(u"/OPTIMIZE:TERMS-");
   variables_.clear();
