@@ -14,6 +14,7 @@
 
 #include "cvxc/Semantics/phase4Context.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
 
 #include <deque>
@@ -111,6 +112,9 @@ private:
   void linkScopeQualification(const eScopeExprOpt* scope, const basicTypes::cursor& at);
   void checkForbiddenCall(const eSelector* selector);
   declSubstList candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident, propertyFilterKind filter);
+  const eTree::lookUpMemo::answer* keptCandidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident);
+  bool passesEveryFilter(const declSubstList& candidates, propertyFilterKind filter) const;
+  eTree::eList<eTree::declSubst> listOfKept(const eTree::lookUpMemo::answer& kept);
   declSubstList lookUpInScope(const lookUpIdent& ident, const eTree::eScopeExpr* scope);
   eTree::eScope* lookUpScope(const eTree::eScopeExpr* scope) const;
   bool isLookUpFromCurrentScope(const eTree::eScopeExpr* scope) const;

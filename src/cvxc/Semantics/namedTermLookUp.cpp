@@ -14,6 +14,7 @@
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
@@ -132,8 +133,15 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
                           reportOf(selectorInfo->_getCursor(), selector->name.text, clauseInfo_)};
   const propertyFilterKind filter =
       isExpression_ ? propertyFilterKind::pfk_readonly : propertyFilterKind::pfk_writeonly;
-  declSubstList values =
-      filterBuiltInsAsValues(info, selector->name.text, candidatesOf(scope, ident, filter));
+  // Accelerate the common case: the candidates kept for the name, all of them meant, become the
+  // list kept with them.
+  const lookUpMemo::answer* kept = keptCandidatesOf(scope, ident);
+  if (kept && passesEveryFilter(kept->candidates, filter)) {
+    selectorInfo->declSubstList(listOfKept(*kept));
+    return namedTermOrApplication(info, scope, selector);
+  }
+  declSubstList values = filterBuiltInsAsValues(info, selector->name.text,
+                                                kept ? kept->candidates : candidatesOf(scope, ident, filter));
   const auto dropped = [&](const declSubstEntry& e) { return !passesPropertyFilter(e.declaration, filter); };
   if (is<eScopeExprOpt::noscope>(scope) && std::any_of(values.begin(), values.end(), dropped)) {
     declSubstList result = filterExtraProperties(values, filter);
@@ -142,6 +150,35 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
   }
   selectorInfo->declSubstList(context_.candidateLists.listOf(values));
   return namedTermOrApplication(info, scope, selector);
+}
+
+// The answer an open look-up window keeps for a name without qualifier, with the look-up's reports
+// made; null where the name is qualified or no window keeps the answer.
+const lookUpMemo::answer* clauseTermLinker::keptCandidatesOf(const eScopeExprOpt* scope,
+                                                             const lookUpIdent& ident) {
+  if (!is<eScopeExprOpt::noscope>(scope)) return nullptr;
+  eScopeSupport* support = currentScope_ ? currentScope_->_scopeSupport() : nullptr;
+  return support ? support->_lookUpDS_kept(ident) : nullptr;
+}
+
+// Whether neither the filter of built-ins as values nor the property filter of a name without
+// qualifier drops a candidate (so that neither reports anything either).
+bool clauseTermLinker::passesEveryFilter(const declSubstList& candidates, propertyFilterKind filter) const {
+  const bool asValue = currentArity_ == noArity && isExpression_;
+  return std::all_of(candidates.begin(), candidates.end(), [&](const declSubstEntry& candidate) {
+    return !(asValue && isBuiltInPredicateDisabledAsPointer(candidate.declaration)) &&
+           passesPropertyFilter(candidate.declaration, filter);
+  });
+}
+
+// The kept candidates as the list a named term keeps, made once per region.
+eList<declSubst> clauseTermLinker::listOfKept(const lookUpMemo::answer& kept) {
+  const eRegion* region = &currentRegion();
+  if (kept.listRegion != region) {
+    kept.list = context_.candidateLists.listOf(kept.candidates);
+    kept.listRegion = region;
+  }
+  return kept.list;
 }
 
 declSubstList clauseTermLinker::candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident,

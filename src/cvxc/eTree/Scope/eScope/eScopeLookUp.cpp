@@ -342,18 +342,23 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
 // of a search that finds something, runs on them again whenever it reports them, and a name found
 // nowhere gets the report of a name that is not found again, as the search gives it.
 declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i) {
-  if (t != typeSubstitution::null() || !lookUpMemo::keepsAnswersOf(i)) return lookUpDS1(*this, t, i);
+  if (t != typeSubstitution::null()) return lookUpDS1(*this, t, i);
+  if (const lookUpMemo::answer* kept = _lookUpDS_kept(i)) return kept->candidates;
+  return lookUpDS1(*this, t, i);
+}
+
+const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
+  if (!lookUpMemo::keepsAnswersOf(i)) return nullptr;
   if (const lookUpMemo::answer* kept = lookUpMemo::find(this, i)) {
-    if (kept->candidates.empty()) {
+    if (kept->candidates.empty())
       scopeSupport::lookUpErrorReport(i, child());
-      return {};
-    }
-    if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates);
-    return kept->candidates;
+    else if (kept->ambiguous)
+      scopeSupport::lookUpDS_checkResult(i, kept->candidates);
+    return kept;
   }
-  declSubstList found = lookUpDS1(*this, t, i);
-  lookUpMemo::keep(this, i, {found, scopeSupport::hasAmbiguousCandidates(found)});
-  return found;
+  declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i);
+  const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
+  return lookUpMemo::keep(this, i, {std::move(found), ambiguous, nullptr, {}});
 }
 
 declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {

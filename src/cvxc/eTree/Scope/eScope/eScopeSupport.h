@@ -23,6 +23,10 @@ struct TReferedEntity;
 
 namespace cvx::compiler::eTree {
 
+namespace lookUpMemo {
+struct answer;
+}
+
 // A look-up result: a member declaration with the substitution under which the asking scope
 // sees it. Lists keep four entries inline.
 struct declSubstEntry {
@@ -179,6 +183,10 @@ public:
   declarationList _lookUp_inScopeOnly(const eScope::lookUpIdent& i);
   declarationList _lookUp_qualified(const eScope::lookUpIdent& i);
   declSubstList _lookUpDS(typeSubstitution* t, const eScope::lookUpIdent& i);
+  // The look-up without a substitution as an open look-up window keeps it (searched and kept
+  // when it is new), with every report that _lookUpDS makes; null when no window keeps it. The
+  // answer stays valid until the next declaration or change of the look-ups.
+  const lookUpMemo::answer* _lookUpDS_kept(const eScope::lookUpIdent& i);
   declSubstList _lookUpDS_qualified(typeSubstitution* t, const eScope::lookUpIdent& i);
   declSubstList _lookUpDS_inScopeOnly(typeSubstitution* t, const eScope::lookUpIdent& i);
   declSubstList _lookUpDS_inscope_and_supports(typeSubstitution* t, const eScope::lookUpIdent& i);

@@ -107,8 +107,8 @@ const answer* find(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
   return found == kept.end() ? nullptr : &found->second;
 }
 
-void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found) {
-  openMemo()->kept().insert_or_assign(questionOf(scope, i), std::move(found));
+const answer* keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found) {
+  return &openMemo()->kept().insert_or_assign(questionOf(scope, i), std::move(found)).first->second;
 }
 
 } // namespace cvx::compiler::eTree::lookUpMemo

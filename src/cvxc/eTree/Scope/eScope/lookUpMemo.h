@@ -34,14 +34,19 @@ private:
 bool keepsAnswersOf(const eScope::lookUpIdent& i);
 // Whether a window is open.
 bool isOpen();
-// What is kept of a look-up: its candidates, and whether the result check reports them.
+// What is kept of a look-up: its candidates, and whether the result check reports them. A user
+// that turns the candidates into a list of the tree may leave the list here for the next use of
+// the answer, with the region it was made in (lists are shared only within their region).
 struct answer {
   declSubstList candidates;
   bool ambiguous;
+  mutable const eRegion* listRegion = nullptr;
+  mutable eList<declSubst> list;
 };
 // The answer kept for the question, or null.
 const answer* find(const eScopeSupport* scope, const eScope::lookUpIdent& i);
-// Keeps the answer found for the question (a window must be open).
-void keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found);
+// Keeps the answer found for the question (a window must be open); the answer as kept, valid
+// until the next declaration or change of the look-ups.
+const answer* keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found);
 
 } // namespace cvx::compiler::eTree::lookUpMemo
