@@ -73,10 +73,13 @@ void setTranslationObserver(translationObserver observer) {
 void GEN_beginPredicate(TReferedEntity* entry, uint32_t frameSize, std::u16string_view,
                         bool usesFramePointer) {
   predicateState& state = currentPredicate();
-  state = predicateState{};
+  // As new, but the label list keeps its memory for the next predicate.
   state.entry = entry;
   state.frameSize = frameSize;
   state.usesFramePointer = usesFramePointer;
+  state.startOffset = 0;
+  state.lastLine = viNoLine;
+  state.referencedLabels.clear();
   P6_EMIT_Pad(0);
   state.startOffset = currentSegment().getPosition();
 }

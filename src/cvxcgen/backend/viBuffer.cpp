@@ -2,7 +2,6 @@
 // predicate.
 #include "cvxcgen/backend/viBuffer.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace cvx::cgen {
@@ -29,17 +28,14 @@ void VI_StartAllocation() {}
 void VI_EndAllocation() {}
 
 void VI_ClearIndex() {
-  instructionBuffer& b = buffer();
-  b.zeroFrom = std::max(b.zeroFrom, b.count);
-  b.count = 0;
+  buffer().count = 0;
 }
 
-// Leaves the whole capacity zero: only the records handed out since the last clear need it.
+// Nothing reads a record past the count (every reader takes the first `count` records, and an
+// append writes its whole record), so forgetting the records is setting the count to 0: zeroing
+// them would cost a write of every record handed out, predicate after predicate.
 void VI_Clear() {
-  instructionBuffer& b = buffer();
-  std::fill_n(b.records.begin(), std::max(b.zeroFrom, b.count), virtualInstructionRecord{});
-  b.count = 0;
-  b.zeroFrom = 0;
+  buffer().count = 0;
 }
 
 uint32_t VI_GetCurrentIndex() {

@@ -16,7 +16,7 @@ void VI_StartAllocation();
 void VI_EndAllocation();
 // Sets the count to 0 and keeps the records.
 void VI_ClearIndex();
-// Zeroes the whole capacity and sets the count to 0.
+// Sets the count to 0: the records are gone (none past the count is ever read), their memory kept.
 void VI_Clear();
 uint32_t VI_GetCurrentIndex();
 uint32_t VI_GetCapacity();
@@ -36,9 +36,6 @@ struct instructionBuffer {
   virtualInstructionRecord* data = records.data();
   uint32_t capacity = initialCapacity;
   uint32_t count = 0;
-  // The highest count since the last clear (with `count`): every record beyond it is zero, as it
-  // was never handed out (appending zeroes a record, growing zeroes the new part).
-  uint32_t zeroFrom = 0;
 };
 
 // One buffer for the run, made before main (no static initialiser appends instructions): every

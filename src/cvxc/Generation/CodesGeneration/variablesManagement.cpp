@@ -23,13 +23,8 @@ namespace cvx::compiler::Generation {
 using namespace eTree;
 constexpr std::u16string_view unitName = u"Generation/CodesGeneration/variablesManagement";
 
-// At namespace scope rather than made on first use: the schemas ask for it at nearly every
-// binding, and nothing asks for it while the program starts or ends.
-namespace {
+namespace variablesManagementState {
 variablesManagement theVariables;
-}
-variablesManagement& variables() {
-  return theVariables;
 }
 
 void variablesManagement::clear() {

@@ -182,7 +182,13 @@ private:
   std::vector<const void*> enclosingContexts_; // innermost last
 };
 
-// The instance of the run.
-variablesManagement& variables();
+// The instance of the run, made before main (nothing asks for it while the program starts or
+// ends) and reached inline: the schemas ask for it at nearly every binding and branch.
+namespace variablesManagementState {
+extern variablesManagement theVariables;
+}
+inline variablesManagement& variables() {
+  return variablesManagementState::theVariables;
+}
 
 } // namespace cvx::compiler::Generation
