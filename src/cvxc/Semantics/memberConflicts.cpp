@@ -85,6 +85,18 @@ void checkLocalMembersAndSupportedProperty(eScope* local, const ePropertyInfo& p
     });
 }
 
+// Whether the scope declares no member at all: no member of it can take part in a conflict.
+bool declaresNothing(eScope* scope) {
+  eScopeSupport* support = scope->_scopeSupport();
+  if (!support) return true;
+  bool any = false;
+  support->_getMemberDeclaration_nd([&](const eMemberDeclaration*) {
+    any = true;
+    return false;
+  });
+  return !any;
+}
+
 std::vector<const eMemberDeclaration*> allMembers(eScope* scope) {
   eScopeSupport* support = scope->_scopeSupport();
   if (!support) return {};
@@ -92,12 +104,14 @@ std::vector<const eMemberDeclaration*> allMembers(eScope* scope) {
 }
 
 void checkLocalMembersAndSupportedPredicatesConflicts_eInterfaceDefinition(eInterfaceDefinition* interface) {
+  if (declaresNothing(interface)) return;
   for (eScope* supported : supportedScopes(
            [&](auto yield) { installedMemberSemantics().getSupportedScopeAll_nd(interface, yield); }))
     checkLocalMembersAndSupportedPredicatesOrPropertiesConflicts(interface, supported);
 }
 
 void checkLocalMembersAndSupportedPredicatesConflicts_eClassDeclaration(eClassDeclaration* declaration) {
+  if (declaresNothing(declaration)) return;
   for (eScope* supported : supportedScopes(
            [&](auto yield) { installedMemberSemantics().getSupportedScopeAll_Class_nd(declaration, yield); }))
     checkLocalMembersAndSupportedPredicatesOrPropertiesConflicts(declaration, supported);
@@ -106,12 +120,13 @@ void checkLocalMembersAndSupportedPredicatesConflicts_eClassDeclaration(eClassDe
 void checkLocalMembersAndSupportedPredicatesConflicts_eClassImplementation(
     eClassImplementation* implementation) {
   memberSemantics& members = installedMemberSemantics();
-  for (eScope* supported :
-       supportedScopes([&](auto yield) { members.getSupportedScopeAll_Impl_nd(implementation, yield); }))
-    checkLocalMembersAndSupportedPredicatesOrPropertiesConflicts(implementation, supported);
+  if (!declaresNothing(implementation))
+    for (eScope* supported :
+         supportedScopes([&](auto yield) { members.getSupportedScopeAll_Impl_nd(implementation, yield); }))
+      checkLocalMembersAndSupportedPredicatesOrPropertiesConflicts(implementation, supported);
   eClassDeclarationScope* declaration =
       static_cast<eClassImplementationScope*>(implementation)->_tryGetClassDeclaration();
-  if (!declaration) return;
+  if (!declaration || declaresNothing(declaration)) return;
   for (eScope* supported :
        supportedScopes([&](auto yield) { members.getSupportedScopeAll_nd(implementation, yield); }))
     checkLocalMembersAndSupportedPredicatesOrPropertiesConflicts(declaration, supported);
@@ -178,6 +193,7 @@ bool isConflict_LocalMemberAndSupportedPredicate(const eMemberDeclaration* local
 }
 
 void checkLocalMembersAndSupportedPredicatesOrPropertiesConflicts(eScope* local, eScope* supported) {
+  if (declaresNothing(supported)) return;
   for (const eMemberDeclaration* member : allMembers(supported)) {
     if (isPredicateOrContructor_forCheck(member))
       checkLocalMembersAndSupportedPredicateConflicts(local, member, supported);
@@ -213,6 +229,8 @@ void getSupportedInterfacePairs_nd(eScope* scope,
   for (auto it = direct.rbegin(); it != direct.rend(); ++it)
     if (seen.insert(*it).second) lastOnly.push_back(*it);
   std::reverse(lastOnly.begin(), lastOnly.end());
+  // The pairs join the interfaces reached through two different direct supports.
+  if (lastOnly.size() < 2) return;
   // Each direct support with the interfaces it reaches.
   std::vector<std::vector<eInterfaceDefinition*>> reached;
   for (eInterfaceDefinition* interface : lastOnly) {
