@@ -41,7 +41,10 @@ void TSegment::emitWideString(std::u16string_view text) {
 }
 
 void TSegment::addRelocation(const Relocation& relocation) {
-  if (!relocations_) relocations_ = std::make_unique<std::vector<Relocation>>();
+  if (!relocations_) {
+    relocations_ = std::make_unique<std::vector<Relocation>>();
+    relocations_->reserve(4); // a descriptor's section holds a few
+  }
   relocations_->push_back(relocation);
 }
 

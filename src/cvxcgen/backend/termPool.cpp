@@ -11,7 +11,8 @@
 
 namespace cvx::cgen {
 
-TermPool::TermPool(ISegment* segment, TReferedEntity* entity) : segment_(segment), entity_(entity) {}
+TermPool::TermPool(ISegment* segment, TReferedEntity* entity)
+    : bytes_(inline_), capacity_(sizeof(inline_)), segment_(segment), entity_(entity) {}
 
 TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
   return GEN_CreateROAllocatorRE(segment, nullptr);
@@ -32,10 +33,18 @@ std::byte* TermPool::appendTarget(size_t n) {
   // Data after a string that went straight into the segment would be lost at finish.
   backendAssert(!writtenDirectly_, "read-only data added after the block was written directly");
   backendAssert(!finished_, "read-only data added to a finished allocator");
-  const size_t at = bytes_.size();
-  if (bytes_.capacity() == 0) bytes_.reserve(std::max<size_t>(n, 64)); // most blocks are small
-  bytes_.resize(at + n);
-  return bytes_.data() + at;
+  if (n > capacity_ - size_) {
+    backendAssert(n <= UINT32_MAX - size_, "read-only data block larger than 4 GB");
+    const auto capacity = static_cast<uint32_t>(std::max<uint64_t>(2ull * capacity_, uint64_t(size_) + n));
+    std::unique_ptr<std::byte[]> larger(new std::byte[capacity]);
+    std::memcpy(larger.get(), bytes_, size_);
+    spilled_ = std::move(larger);
+    bytes_ = spilled_.get();
+    capacity_ = capacity;
+  }
+  std::byte* at = bytes_ + size_;
+  size_ += static_cast<uint32_t>(n);
+  return at;
 }
 
 void TermPool::putByte(uint8_t value) {
@@ -66,8 +75,9 @@ void TermPool::putString8(std::string_view text) {
 
 void TermPool::putReferenceWithOffset(TReferedEntity* entity, int32_t addend) {
   backendAssert(entity != nullptr, "fix-up without an entity");
-  const auto offset = static_cast<uint32_t>(bytes_.size());
+  const uint32_t offset = size_;
   storeLittle32(appendTarget(4), static_cast<uint32_t>(addend));
+  if (references_.empty()) references_.reserve(4);
   references_.push_back({offset, entity});
 }
 
@@ -79,7 +89,7 @@ void TermPool::defineEntityHere() {
 void TermPool::putWideString(std::u16string_view text) {
   // Straight into the segment only when nothing else can be in the middle of writing to it and
   // this block holds no data that would have to come first.
-  if (openAllocators() == 1 && bytes_.empty() && !writtenDirectly_) {
+  if (openAllocators() == 1 && size_ == 0 && !writtenDirectly_) {
     backendAssert(!finished_, "read-only data added to a finished allocator");
     // The block starts here, so it is aligned here when asked.
     if (align_) segment_->alignDword();
@@ -101,13 +111,15 @@ TReferedEntity* TermPool::finish() {
     ISegment* previous = GEN_SetCurrentSegment(segment_);
     defineEntityHere();
     const uint32_t start = segment_->getPosition();
-    segment_->emitData(bytes_);
+    segment_->emitData(std::span<const std::byte>(bytes_, size_));
     for (const reference& field : references_) {
       segment_->addRelocation(Relocation{field.entity, start + field.offset, relocationType::dir32});
       field.entity->referenced = true;
     }
     GEN_SetCurrentSegment(previous);
-    bytes_ = {};
+    spilled_.reset();
+    bytes_ = inline_;
+    size_ = 0;
     references_ = {};
   }
   finished_ = true;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -71,11 +72,16 @@ private:
 
   bool writtenDirectly_ = false;
   bool finished_ = false;
-  // The block's bytes, references included, and its references in order: a unit lays tens of
-  // thousands of small blocks, so a block is one buffer, not a list of pieces.
-  std::vector<std::byte> bytes_;
-  std::vector<reference> references_;
   bool align_ = false;
+  // The block's bytes, references included, and its references in order: a unit lays tens of
+  // thousands of small blocks, so a block is one buffer, kept in the allocator itself while it
+  // fits (most blocks do) and on the heap beyond.
+  std::byte* bytes_;
+  uint32_t size_ = 0;
+  uint32_t capacity_;
+  std::unique_ptr<std::byte[]> spilled_;
+  std::vector<reference> references_;
+  std::byte inline_[64];
   ISegment* segment_;
   TReferedEntity* entity_;
 };

@@ -1,11 +1,12 @@
-// Read-only data allocators: block layout with references, alignment, nested allocators and
-// strings written straight into the segment.
+// Read-only data allocators: block layout with references, large blocks, alignment, nested
+// allocators and strings written straight into the segment.
 #include "cvxcgen/backend/termPool.h"
 
 #include "backendTestSupport.h"
 #include "cvxcgen/backend/backendError.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace cvx::cgen {
 namespace {
@@ -53,6 +54,28 @@ TEST_F(ReadOnlyData, ABlockOfBytesAndReferences) {
   for (const Relocation& relocation : relocations) {
     EXPECT_EQ(relocation.entity, target);
     EXPECT_EQ(relocation.type, relocationType::dir32);
+  }
+}
+
+// A block keeps every byte and reference however large it grows: bytes, a reference after them,
+// one more byte.
+TEST_F(ReadOnlyData, ALargeBlockKeepsEveryByteAndReference) {
+  for (uint32_t before : {0u, 59u, 60u, 61u, 64u, 300u}) {
+    SCOPED_TRACE(before);
+    const uint32_t start = rdata->getPosition();
+    readOnlyDataAllocator_interface* block = TermPool::GEN_CreateROAllocator(rdata);
+    std::vector<uint8_t> expected;
+    for (uint32_t i = 0; i < before; ++i) {
+      block->putByte(static_cast<uint8_t>(i));
+      expected.push_back(static_cast<uint8_t>(i));
+    }
+    block->putReferenceWithOffset(target, 0x01020304);
+    block->putByte(0xAA);
+    expected.insert(expected.end(), {4, 3, 2, 1, 0xAA});
+    block->finish();
+    EXPECT_EQ(segmentBytes(*rdata, start), expected);
+    ASSERT_FALSE(rdata->getRelocations().empty());
+    EXPECT_EQ(rdata->getRelocations().back().offset, start + before);
   }
 }
 
