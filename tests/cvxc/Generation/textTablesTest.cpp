@@ -88,6 +88,11 @@ TEST_F(textTablesTest, textsOutsideTheCodePageGetNamesOfTheirOwn) {
   EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\u0100a").substr(15), u"$\\u0100a$$");
   // A plain text spelling the escape keeps the plain prefix.
   EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\\u65E5").substr(0, 6), u"$$str$");
+  // Wherever the unit lies that the code page cannot hold, the text gets the escaped name.
+  for (std::u16string_view text : {u"\u65E5bcdefgh", u"a\u65E5cdefgh", u"ab\u65E5defgh", u"abc\u65E5efgh",
+                                   u"abcd\u65E5fgh", u"abcdefg\u65E5", u"abcdefgh\u65E5"})
+    EXPECT_EQ(stringTable::_getMangledNameRE(u"str", text).substr(0, 7), u"$$stru$") << text.find(u'\u65E5');
+  EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\x7F\x7F\x7F\x7F\x7F").substr(0, 6), u"$$str$");
   allocator::_createString(u"\u65E5");
   allocator::_createString(u"\u672C");
   std::string symbols = objdump("-t");

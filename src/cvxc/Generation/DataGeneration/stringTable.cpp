@@ -42,10 +42,17 @@ const char16_t* textInPublicName(const cgen::TReferedEntity* entity, std::u16str
   return sameUnits(inName, text) ? inName.data() : nullptr;
 }
 
+// Four units at a time: every text a unit lays is looked at.
 bool isPlainAscii(std::u16string_view text) {
-  char16_t any = 0;
-  for (char16_t unit : text) any |= unit;
-  return any < 0x80;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    std::uint64_t units;
+    std::memcpy(&units, text.data() + i, sizeof units);
+    any |= units;
+  }
+  for (; i < text.size(); ++i) any |= text[i];
+  return (any & 0xFF80FF80FF80FF80ull) == 0;
 }
 
 // Object files hold names in the ANSI code page; a text that every ANSI code page holds, or that
