@@ -2,6 +2,7 @@
 // one-of and of a variable with bounds, and the cursor of a relation between variables. A
 // conflict passes through every building operation unchanged.
 #include "cvxc/TypeAnalysis/reductionStamps.h"
+#include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeKinds.h"
@@ -24,6 +25,7 @@ std::optional<std::pair<isle, oneof>> _tryGetOneOf(const isle& i) {
   isle rest = i;
   oneof first = rest.oneofs.front();
   rest.oneofs.erase(rest.oneofs.begin());
+  settledRuns::oneofErased(rest.oneofRuns, 0, i.oneofs.size(), rest.oneofs);
   return std::pair{std::move(rest), std::move(first)};
 }
 
@@ -33,6 +35,7 @@ std::optional<std::pair<isle, eTypeMetaVariableInfo*>> _tryGetVariableConstraint
   if (!taken) return std::nullopt;
   isle rest = i;
   rest.variables = std::move(taken->second);
+  settledRuns::variableErased(rest.variableRuns, 0, i.variables.size());
   return std::pair{std::move(rest), taken->first};
 }
 
@@ -75,6 +78,9 @@ isle _mergeIsle(isle first, const isle& second) {
   if (first.isConflict()) return isle::failed(*first.conflict);
   if (second.isConflict()) return isle::failed(*second.conflict);
   isle merged = std::move(first);
+  // The first's one-ofs keep their places, the second's behind them; the variables are compacted.
+  merged.variableRuns.clear();
+  settledRuns::appended(merged.oneofRuns, second.oneofs.size());
   merged.oneofs.insert(merged.oneofs.end(), second.oneofs.begin(), second.oneofs.end());
   merged.objectSelectors.insert(merged.objectSelectors.end(), second.objectSelectors.begin(),
                                 second.objectSelectors.end());
@@ -153,6 +159,7 @@ std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i) {
   isle rest = i;
   oneof chosen = rest.oneofs[choice];
   rest.oneofs.erase(rest.oneofs.begin() + static_cast<std::ptrdiff_t>(choice));
+  settledRuns::oneofErased(rest.oneofRuns, choice, i.oneofs.size(), rest.oneofs);
   return std::pair{std::move(rest), std::move(chosen)};
 }
 
@@ -174,6 +181,7 @@ std::optional<variableBounds> tryGetBoundsConstraints(const isle& i) {
     if (lower.empty() && upper.empty()) continue;
     isle rest = i;
     rest.variables = vs::_remove(std::move(rest.variables), v);
+    rest.variableRuns.clear();
     return variableBounds{std::move(rest), v, std::move(lower), std::move(upper)};
   }
   return std::nullopt;

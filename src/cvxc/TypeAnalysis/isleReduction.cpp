@@ -3,6 +3,7 @@
 // first) and reduces each piece on the isle the pieces before produced; lists are walked with
 // loops, and nested forced unifications run on deep-stack segments.
 #include "cvxc/TypeAnalysis/reductionStamps.h"
+#include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
@@ -159,19 +160,83 @@ isle _reduceIsle(isle i) {
   return _reduceIsle_undo(kept, std::move(i));
 }
 
+namespace {
+
+using runRecord = eTypeMetaVariableInfo::runRecord;
+
+// The index of a run's last piece in a list of the size.
+std::size_t lastOf(const tci::settledRun& run, std::size_t listSize) {
+  return listSize - 1 - run.fromBack;
+}
+
+// A run of the list that was kept whole and waits among the settled pieces, after the first
+// `after` of them in the order met.
+struct waitingRun {
+  tci::settledRun run;
+  std::size_t after;
+};
+
+// Puts the waiting block in front of the result's list, in list order: the pieces met last
+// first, each waiting run in its place. Runs of the result stay; the waiting runs are carried,
+// and stretches of single pieces long enough become runs (by `form`).
+template <class T, class Take, class Form>
+void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, std::vector<T>& resultList,
+                     tci::runList& resultRuns, Take take, Form form) {
+  std::size_t blockSize = settled.size();
+  for (const waitingRun& w : waiting) blockSize += w.run.size;
+  if (blockSize == 0) return;
+  std::vector<T> combined;
+  combined.reserve(blockSize + resultList.size());
+  // The block's runs as (begin in the block, run), in list order.
+  std::vector<std::pair<std::size_t, tci::settledRun>> blockRuns;
+  std::vector<std::pair<std::size_t, std::size_t>> stretches;     // single pieces: begin, size
+  const auto putSingles = [&](std::size_t from, std::size_t to) { // settled[from, to), last met first
+    if (from == to) return;
+    stretches.emplace_back(combined.size(), to - from);
+    for (std::size_t k = to; k-- > from;) combined.push_back(std::move(settled[k]));
+  };
+  std::size_t to = settled.size();
+  for (std::size_t w = waiting.size(); w-- > 0;) {
+    putSingles(waiting[w].after, to);
+    to = waiting[w].after;
+    blockRuns.emplace_back(combined.size(), waiting[w].run);
+    take(waiting[w].run, combined);
+  }
+  putSingles(0, to);
+  for (auto& [begin, size] : stretches) form(combined, begin, size, blockRuns);
+  std::sort(blockRuns.begin(), blockRuns.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; }); // the nearest the back first
+  const std::size_t behind = resultList.size();
+  for (auto& [begin, run] : blockRuns) {
+    run.fromBack = blockSize - begin - run.size + behind;
+    resultRuns.push_back(run);
+  }
+  std::move(resultList.begin(), resultList.end(), std::back_inserter(combined));
+  resultList.swap(combined);
+  settled.clear();
+  waiting.clear();
+}
+
+} // namespace
+
 isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   if (i.isConflict()) return i;
   // Taken apart as the three nested recursions would: all pieces off, then reduced back in,
   // object selectors first, each list from its last element to its first. A piece settled since
-  // its last reduction would be put back unchanged in front: such pieces wait in a run that goes
-  // in front as one block before the next piece that is reduced for real.
+  // its last reduction would be put back unchanged in front: such pieces wait in a block that
+  // goes in front as one before the next piece that is reduced for real. A settled run of a list
+  // that still holds joins the waiting block whole, without its pieces being looked at; single
+  // settled pieces of the block become runs.
   // Taken over: a settled one-of moves to the result instead of being copied.
   std::vector<tci::oneof> oneofs = std::move(i.oneofs);
   const eTypeMetaVariableInfoSet::set variables = std::move(i.variables);
   const std::vector<tci::objSel> selectors = std::move(i.objectSelectors);
+  const tci::runList variableRuns = std::move(i.variableRuns);
+  const tci::runList oneofRuns = std::move(i.oneofRuns);
   isle result = isle::working({}, {}, {});
   // Settled pieces are counted in one sum, added before the next piece reduced for real and at
   // the end: the budget is met at the same piece, as passing over settled pieces changes nothing.
+  // A run kept whole counts as one settled piece.
   std::uint64_t settledWork = 0;
   const auto countSettled = [&] {
     countReductionWork(settledWork);
@@ -184,33 +249,85 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   }
 
   std::vector<eTypeMetaVariableInfo*> settledVariables; // in the order they were met
-  // The effective variables of the result and of the waiting run carry this mark, while known.
+  std::vector<waitingRun> waitingVariables;
+  // The effective variables of the result and of the waiting pieces carry this mark, while known;
+  // the runs among them are stamped covered instead, and a run that one of the marked variables
+  // belongs to is stamped hit.
   std::uint64_t present = 0;
-  settledVariables.reserve(variables.size());
-  const auto putVariablesInFront = [&] {
-    if (result.variables.empty()) {
-      // The common first run: it becomes the result's list, with room for the whole isle.
-      std::reverse(settledVariables.begin(), settledVariables.end());
-      result.variables.swap(settledVariables);
-      settledVariables.clear();
-      settledVariables.reserve(variables.size());
-      return;
-    }
-    result.variables.insert(result.variables.begin(), settledVariables.rbegin(), settledVariables.rend());
-    settledVariables.clear();
+  const auto markOne = [&](eTypeMetaVariableInfo* m) {
+    eTypeMetaVariableInfo* e = vs::_effective_var(m);
+    e->setMark(present);
+    if (runRecord* r = eTypeMetaVariableInfo::tryGetRun(e->memberRun())) r->hit = present;
   };
+  const auto markPresent = [&] {
+    present = eTypeMetaVariableInfo::newMarkToken();
+    for (const waitingRun& w : waitingVariables)
+      if (runRecord* r = eTypeMetaVariableInfo::tryGetRun(w.run.token)) r->covered = present;
+    // The result's runs that hold, as [begin, end) in list order.
+    std::vector<std::pair<std::size_t, std::size_t>> held;
+    const std::size_t size = result.variables.size();
+    for (const tci::settledRun& run : result.variableRuns)
+      if (settledRuns::holds(run, result.variables)) {
+        eTypeMetaVariableInfo::tryGetRun(run.token)->covered = present;
+        const std::size_t begin = settledRuns::beginOf(run, size);
+        held.emplace_back(begin, begin + run.size);
+      }
+    std::sort(held.begin(), held.end());
+    std::size_t k = 0;
+    for (const auto& [begin, end] : held) {
+      for (; k < begin; ++k) markOne(result.variables[k]);
+      k = end;
+    }
+    for (; k < size; ++k) markOne(result.variables[k]);
+    for (eTypeMetaVariableInfo* m : settledVariables) markOne(m);
+  };
+  const auto isPresent = [&](eTypeMetaVariableInfo* v) {
+    if (v->isMarked(present)) return true;
+    const runRecord* r = eTypeMetaVariableInfo::tryGetRun(v->memberRun());
+    return r && r->held && r->covered == present;
+  };
+  const auto putVariablesInFront = [&] {
+    putBlockInFront(
+        settledVariables, waitingVariables, result.variables, result.variableRuns,
+        [&](const tci::settledRun& run, std::vector<eTypeMetaVariableInfo*>& into) {
+          const auto first =
+              variables.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, variables.size()));
+          into.insert(into.end(), first, first + static_cast<std::ptrdiff_t>(run.size));
+        },
+        [](const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+           std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
+          tci::runList formed;
+          settledRuns::formVariableRuns(list, begin, size, formed);
+          for (const tci::settledRun& run : formed)
+            runs.emplace_back(begin + size - run.fromBack - run.size, run);
+        });
+  };
+  std::size_t nextRun = 0; // of the list's runs, the nearest the back first
   for (std::size_t k = variables.size(); k-- > 0;) {
-    eTypeMetaVariableInfo* v = variables[k];
     if (result.isConflict()) break;
+    while (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) > k) ++nextRun;
+    if (nextRun < variableRuns.size() && lastOf(variableRuns[nextRun], variables.size()) == k) {
+      const tci::settledRun& run = variableRuns[nextRun++];
+      if (settledRuns::holds(run, variables)) {
+        if (present == 0) markPresent();
+        // A variable of the run that is present already would be dropped: then the run's
+        // pieces are looked at one by one.
+        runRecord* record = eTypeMetaVariableInfo::tryGetRun(run.token);
+        if (record->hit != present) {
+          settledWork += settledPieceWork;
+          record->covered = present;
+          waitingVariables.push_back(waitingRun{run, settledVariables.size()});
+          k = settledRuns::beginOf(run, variables.size());
+          continue;
+        }
+      }
+    }
+    eTypeMetaVariableInfo* v = variables[k];
     if (reductionStamps::isSettledVariable(v)) {
       settledWork += settledPieceWork;
-      if (present == 0) {
-        present = eTypeMetaVariableInfo::newMarkToken();
-        for (eTypeMetaVariableInfo* m : result.variables) vs::_effective_var(m)->setMark(present);
-        for (eTypeMetaVariableInfo* m : settledVariables) vs::_effective_var(m)->setMark(present);
-      }
-      if (!v->isMarked(present)) {
-        v->setMark(present);
+      if (present == 0) markPresent();
+      if (!isPresent(v)) {
+        markOne(v);
         settledVariables.push_back(v);
       }
       continue;
@@ -225,22 +342,38 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
   if (!result.isConflict()) putVariablesInFront();
 
   std::vector<tci::oneof> settledOneofs; // in the order they were met
-  settledOneofs.reserve(oneofs.size());
+  std::vector<waitingRun> waitingOneofs;
   const auto putOneofsInFront = [&] {
-    if (result.oneofs.empty()) {
-      std::reverse(settledOneofs.begin(), settledOneofs.end());
-      result.oneofs.swap(settledOneofs);
-      settledOneofs.clear();
-      settledOneofs.reserve(oneofs.size());
-      return;
-    }
-    result.oneofs.insert(result.oneofs.begin(), std::make_move_iterator(settledOneofs.rbegin()),
-                         std::make_move_iterator(settledOneofs.rend()));
-    settledOneofs.clear();
+    putBlockInFront(
+        settledOneofs, waitingOneofs, result.oneofs, result.oneofRuns,
+        [&](const tci::settledRun& run, std::vector<tci::oneof>& into) {
+          const auto first =
+              oneofs.begin() + static_cast<std::ptrdiff_t>(settledRuns::beginOf(run, oneofs.size()));
+          into.insert(into.end(), std::make_move_iterator(first),
+                      std::make_move_iterator(first + static_cast<std::ptrdiff_t>(run.size)));
+        },
+        [](const std::vector<tci::oneof>& list, std::size_t begin, std::size_t size,
+           std::vector<std::pair<std::size_t, tci::settledRun>>& runs) {
+          tci::runList formed;
+          settledRuns::formOneofRuns(list, begin, size, formed);
+          for (const tci::settledRun& run : formed)
+            runs.emplace_back(begin + size - run.fromBack - run.size, run);
+        });
   };
+  nextRun = 0;
   for (std::size_t k = oneofs.size(); k-- > 0;) {
-    tci::oneof& o = oneofs[k];
     if (result.isConflict()) break;
+    while (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) > k) ++nextRun;
+    if (nextRun < oneofRuns.size() && lastOf(oneofRuns[nextRun], oneofs.size()) == k) {
+      const tci::settledRun& run = oneofRuns[nextRun++];
+      if (settledRuns::holds(run, oneofs)) {
+        settledWork += settledPieceWork;
+        waitingOneofs.push_back(waitingRun{run, settledOneofs.size()});
+        k = settledRuns::beginOf(run, oneofs.size());
+        continue;
+      }
+    }
+    tci::oneof& o = oneofs[k];
     if (reductionStamps::isSettledOneof(o)) {
       settledWork += settledPieceWork;
       settledOneofs.push_back(std::move(o));
@@ -250,7 +383,7 @@ isle _reduceIsle_undo(eUndoSource& undo, isle i) {
     countReductionWork(pieceWork);
     candidateList candidates = _removeImpossibleInstances_keepOne(o.type, o.candidates);
     if (candidates.size() != 1) {
-      // Still open: it goes back in front, as the run does.
+      // Still open: it goes back in front, as the waiting block does.
       tci::oneof kept{o.namedTerm, o.term, o.name, o.type, std::move(candidates)};
       reductionStamps::noteFilteredOneof(kept);
       settledOneofs.push_back(std::move(kept));

@@ -3,6 +3,7 @@
 // that is sent when the search backtracks past it. The first path that empties the isle wins;
 // otherwise the first conflict met is reported once. A search that takes more than its budget
 // of steps ends as if every path had failed, with one line in the diagnostic log.
+#include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -119,6 +120,8 @@ struct isleRestore {
   listRestore<tci::oneof> oneofs;
   listRestore<eTypeMetaVariableInfo*> variables;
   listRestore<tci::objSel> selectors;
+  tci::runList variableRuns;
+  tci::runList oneofRuns;
 };
 
 // Puts the step's result in place of the working isle and returns how to undo that.
@@ -126,7 +129,8 @@ isleRestore replaceBy(isle& current, isle next) {
   isleRestore r{restoreOf(current.oneofs, next.oneofs, sameOneof),
                 restoreOf(current.variables, next.variables,
                           [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; }),
-                restoreOf(current.objectSelectors, next.objectSelectors, sameSelector)};
+                restoreOf(current.objectSelectors, next.objectSelectors, sameSelector), current.variableRuns,
+                current.oneofRuns};
   current = std::move(next);
   return r;
 }
@@ -136,6 +140,8 @@ void undoReplace(isle& current, isleRestore& r) {
   restore(current.oneofs, r.oneofs);
   restore(current.variables, r.variables);
   restore(current.objectSelectors, r.selectors);
+  current.variableRuns = std::move(r.variableRuns);
+  current.oneofRuns = std::move(r.oneofRuns);
 }
 
 // True when a path empties the isle (the search commits to it). On false the isle is as it came.
@@ -167,7 +173,9 @@ bool search(isle& i, searchContext& context) {
   if (std::optional<std::size_t> choice = tci::_tryGetBestOneofIndex(i)) {
     const auto at = i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice);
     const tci::oneof o = std::move(*at);
+    const tci::runList runs = i.oneofRuns;
     i.oneofs.erase(at);
+    settledRuns::oneofErased(i.oneofRuns, *choice, i.oneofs.size() + 1, i.oneofs);
     for (const eTree::memberAndTypeInstance* candidate : o.candidates) {
       if (context.exhausted) break;
       traceTypeConstraint::traceOneOf(o.type, candidate);
@@ -177,11 +185,14 @@ bool search(isle& i, searchContext& context) {
         return true;
     }
     i.oneofs.insert(i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice), o);
+    i.oneofRuns = runs;
   } else if (std::optional<std::size_t> at = tci::_tryGetBoundedVariableIndex(i)) {
     eTypeMetaVariableInfo* variable = i.variables[*at];
     const tci::boundList lower = tci::_getLowerBounds(variable);
     const tci::boundList upper = tci::_getUpperBounds(variable);
+    const tci::runList runs = i.variableRuns;
     i.variables.erase(i.variables.begin() + static_cast<std::ptrdiff_t>(*at));
+    settledRuns::variableErased(i.variableRuns, *at, i.variables.size() + 1);
     traceTypeConstraint::traceBoundsVar(variable);
     for (const auto& [type, position] : candidateTypes(variable, lower, upper)) {
       if (context.exhausted) break;
@@ -192,6 +203,7 @@ bool search(isle& i, searchContext& context) {
         return true;
     }
     i.variables.insert(i.variables.begin() + static_cast<std::ptrdiff_t>(*at), variable);
+    i.variableRuns = runs;
   } else if (auto related = tci::_tryGetRelatedVariableCursor(i)) {
     isle failed =
         isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, *related));

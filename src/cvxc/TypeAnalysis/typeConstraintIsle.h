@@ -90,16 +90,34 @@ struct objSel {
   const eTypeExpression* memberType;
 };
 
+// A block of one of an isle's lists that a reduction found settled. While the list still holds
+// it where it was and nothing its pieces read has changed since, a reduction keeps the block as it
+// stands without looking at its pieces one by one. Its place is counted from the back of the
+// list, which pieces put in front do not change.
+struct settledRun {
+  std::size_t fromBack = 0; // the pieces after it
+  std::size_t size = 0;
+  std::uint64_t token = 0;
+  // The pieces at its two ends, by which the list is seen to still hold it there.
+  const void* first = nullptr;
+  const void* last = nullptr;
+};
+using runList = std::vector<settledRun>; // the nearest the back first
+
 struct isle {
   std::optional<conflictDescriptor> conflict; // set: a failed isle, the lists are empty
   std::vector<oneof> oneofs;
   variableSet variables;
   std::vector<objSel> objectSelectors;
+  runList variableRuns;
+  runList oneofRuns;
 
   static isle working(std::vector<oneof> oneofs, variableSet variables, std::vector<objSel> selectors) {
-    return isle{std::nullopt, std::move(oneofs), std::move(variables), std::move(selectors)};
+    return isle{std::nullopt, std::move(oneofs), std::move(variables), std::move(selectors), {}, {}};
   }
-  static isle failed(conflictDescriptor descriptor) { return isle{std::move(descriptor), {}, {}, {}}; }
+  static isle failed(conflictDescriptor descriptor) {
+    return isle{std::move(descriptor), {}, {}, {}, {}, {}};
+  }
   bool isConflict() const { return conflict.has_value(); }
 };
 

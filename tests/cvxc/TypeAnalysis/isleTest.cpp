@@ -2,6 +2,7 @@
 // in place, kind conflict, append), propagation along relations, the candidate order from
 // bounds, and the occurs check of an equality-type bound.
 #include "cvxc/TypeAnalysis/reductionStamps.h"
+#include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
 #include "typeAnalysisTestSupport.h"
@@ -186,6 +187,38 @@ TEST_F(isleTest, anEqualityBoundBindsAndTheOccursCheckIsAConflict) {
   EXPECT_EQ(cyclic.conflict->kind, tcs::conflictDescriptor::Kind::typemismatchcd);
   EXPECT_EQ(cyclic.conflict->position.start >> 12, 9u);
   EXPECT_EQ(binding(u), nullptr);
+}
+
+TEST_F(isleTest, aRunFollowsTheOneofsTakenOutOfItsList) {
+  // Thirty settled one-ofs, a run over places 4 to 23; one one-of is taken out. The run keeps the
+  // longer part it still holds (the pieces it names), or goes.
+  struct row {
+    std::size_t erased;
+    std::size_t first, last; // the places the kept run covers in the list before, or 0, 0 for none
+  };
+  const row rows[] = {
+      {2, 4, 23}, {27, 4, 23}, {4, 5, 23}, {23, 4, 22}, {6, 7, 23}, {20, 4, 19},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.erased);
+    std::vector<tci::oneof> list;
+    for (int k = 0; k < 30; ++k) list.push_back(oneofWith({t(u"integer")}));
+    for (tci::oneof& o : list) reductionStamps::noteFilteredOneof(o);
+    tci::runList runs;
+    settledRuns::formOneofRuns(list, 4, 20, runs);
+    ASSERT_EQ(runs.size(), 1u);
+    runs[0].fromBack = 6;
+    ASSERT_TRUE(settledRuns::holds(runs[0], list));
+    const eNamedTermInfo* first = list[r.first].namedTerm;
+    const eNamedTermInfo* last = list[r.last].namedTerm;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(r.erased));
+    settledRuns::oneofErased(runs, r.erased, 30, list);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(settledRuns::holds(runs[0], list));
+    const std::size_t begin = settledRuns::beginOf(runs[0], list.size());
+    EXPECT_EQ(list[begin].namedTerm, first);
+    EXPECT_EQ(list[begin + runs[0].size - 1].namedTerm, last);
+  }
 }
 
 TEST_F(isleTest, recordsMergingAndOneofChoice) {

@@ -1,6 +1,7 @@
 // The resolution of isles: the reduction of subtype constraints and forced unifications, the
 // search over overloaded names and bounded variables with undo on backtracking, the one report
 // per isle (c504 with see-also lines, c520, c996), the conflict record's rules and the budget.
+#include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/eTools/eTypeConstructors.h"
@@ -317,6 +318,81 @@ TEST_F(searchTest, aReductionFiltersAgainWhatChangedSinceAndKeepsTheRestInPlace)
     const eMemberDeclaration* chosen = middle.namedTerm->_tryGetMemberDeclaration();
     EXPECT_EQ(chosen ? chosen->info->_getCursor().start >> 12 : 0u, 21u);
     EXPECT_EQ(reduced.variables, (eTypeMetaVariableInfoSet::set{info(a), info(c)})); // B took the type
+  }
+}
+
+TEST_F(searchTest, aSettledRunIsKeptWholeOnlyWhileNothingInItChanged) {
+  // Forty variables and twenty open one-ofs over the even ones, reduced until their settled
+  // blocks are runs; then a change, and one more reduction. The same isle built a second time
+  // with its runs dropped is reduced piece by piece: both give the same lists.
+  struct fixture {
+    std::vector<const eTypeExpression*> variables;
+    tci::isle isle;
+  };
+  const auto predicateType = [&](const eTypeExpression* argument, std::uint32_t line) {
+    return eTools::_mk_arrowType(w().fx.at(line), mkList<eTypeExpression>({argument}),
+                                 mkTypeExpression::notypeexpression(),
+                                 basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_ravave);
+  };
+  const auto build = [&] {
+    fixture f;
+    std::vector<tci::oneof> oneofs;
+    for (int k = 0; k < 40; ++k) f.variables.push_back(meta(u"V"));
+    for (std::uint32_t k = 0; k < 20; ++k)
+      oneofs.push_back(oneof(100 + k, predicateType(f.variables[2 * k], 100 + k), nullptr,
+                             {declaration(u"p", 20, predicateType(t(u"integer"), 20)),
+                              declaration(u"p", 21, predicateType(t(u"string"), 21))}));
+    std::vector<eTypeMetaVariableInfo*> infos;
+    for (const eTypeExpression* v : f.variables) infos.push_back(info(v));
+    f.isle = tc::_reduceIsle(tc::_reduceIsle(tci::isle::working(oneofs, infos, {})));
+    return f;
+  };
+  // The list of the isle as numbers: variables by their place in the fixture, one-ofs by line.
+  const auto shape = [](const fixture& f, const tci::isle& i) {
+    std::string out = i.isConflict() ? "conflict" : "";
+    for (const tci::oneof& o : i.oneofs) out += " o" + std::to_string(o.namedTerm->_getCursor().start >> 12);
+    for (eTypeMetaVariableInfo* v : i.variables)
+      for (std::size_t k = 0; k < f.variables.size(); ++k)
+        if (info(f.variables[k]) == v) out += " v" + std::to_string(k);
+    return out;
+  };
+  struct row {
+    const char* name;
+    std::function<void(fixture&)> change;
+  };
+  const row rows[] = {
+      {"nothing changed", [](fixture&) {}},
+      {"a bound on a variable of a run", [this](fixture& f) { addUpper(f.variables[21], t(u"string"), 40); }},
+      {"a variable of a run bound to another of a run",
+       [](fixture& f) { ASSERT_TRUE(typeUnification::tryUnify(f.variables[21], f.variables[31])); }},
+      {"a bound read by a one-of of a run",
+       [this](fixture& f) { addUpper(f.variables[10], t(u"string"), 40); }},
+      {"a new last variable bound to a variable of a run",
+       [this](fixture& f) {
+         // Reduced before the run, it brings that variable in front of it: the run's copy goes.
+         const eTypeExpression* w = meta(u"W");
+         eUndoSource kept;
+         ASSERT_TRUE(info(w)->trySetType(kept, f.variables[11]));
+         f.variables.push_back(w);
+         f.isle.variables.push_back(info(w));
+         settledRuns::appended(f.isle.variableRuns, 1);
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fixture withRuns = build();
+    fixture reference = build();
+    ASSERT_FALSE(withRuns.isle.variableRuns.empty());
+    ASSERT_FALSE(withRuns.isle.oneofRuns.empty());
+    r.change(withRuns);
+    r.change(reference);
+    reference.isle.variableRuns.clear();
+    reference.isle.oneofRuns.clear();
+    const std::string kept = shape(withRuns, tc::_reduceIsle(withRuns.isle));
+    EXPECT_EQ(kept, shape(reference, tc::_reduceIsle(reference.isle)));
+    if (std::strcmp(r.name, "nothing changed") == 0) {
+      EXPECT_EQ(kept, shape(withRuns, withRuns.isle));
+    }
   }
 }
 

@@ -96,8 +96,69 @@ std::uint64_t eTypeMetaVariableInfo::newMarkToken() {
   return ++token;
 }
 
+namespace {
+// The records of the runs from the number `first` on; past a limit the older ones are forgotten
+// (their runs no longer hold), numbers are never given twice.
+struct runTable {
+  std::uint64_t next = 1;
+  std::uint64_t first = 1;
+  std::vector<eTypeMetaVariableInfo::runRecord> records;
+};
+runTable& runs() {
+  static runTable table;
+  return table;
+}
+
+void dropRun(std::uint64_t run) {
+  if (eTypeMetaVariableInfo::runRecord* r = eTypeMetaVariableInfo::tryGetRun(run)) r->held = false;
+}
+} // namespace
+
+std::uint64_t eTypeMetaVariableInfo::newRun() {
+  runTable& table = runs();
+  if (table.records.size() >= (1u << 22)) {
+    table.first = table.next;
+    table.records.clear();
+  }
+  table.records.emplace_back();
+  return table.next++;
+}
+
+eTypeMetaVariableInfo::runRecord* eTypeMetaVariableInfo::tryGetRun(std::uint64_t run) {
+  runTable& table = runs();
+  if (run < table.first || run - table.first >= table.records.size()) return nullptr;
+  return &table.records[run - table.first];
+}
+
+void eTypeMetaVariableInfo::dropRuns() {
+  dropRun(memberRun_);
+  dropRun(readRuns_[0]);
+  dropRun(readRuns_[1]);
+  memberRun_ = 0;
+  readRuns_[0] = readRuns_[1] = 0;
+}
+
+void eTypeMetaVariableInfo::joinMemberRun(std::uint64_t run) {
+  if (memberRun_ != run) dropRun(memberRun_);
+  memberRun_ = run;
+}
+
+void eTypeMetaVariableInfo::joinReadRun(std::uint64_t run) {
+  if (readRuns_[0] == run || readRuns_[1] == run) return;
+  if (readRuns_[0] == 0) {
+    readRuns_[0] = run;
+  } else if (readRuns_[1] == 0) {
+    readRuns_[1] = run;
+  } else {
+    dropRun(readRuns_[0]);
+    readRuns_[0] = readRuns_[1];
+    readRuns_[1] = run;
+  }
+}
+
 void eTypeMetaVariableInfo::touch() {
   changedAt_ = ++clock();
+  leaveRuns();
 }
 
 void eTypeMetaVariableInfo::logRelink() {

@@ -96,7 +96,31 @@ public:
   static std::uint64_t changeClock();
   std::uint64_t changedAt() const { return changedAt_; }
   std::uint64_t reducedAt() const { return reducedAt_; }
-  void setReducedAt(std::uint64_t time) { reducedAt_ = time; }
+  void setReducedAt(std::uint64_t time) {
+    reducedAt_ = time;
+    leaveRuns();
+  }
+
+  // Settled runs: a block of an isle's pieces that type analysis found settled is a run, named
+  // by a number. Its variables carry the number, as members of a run of variables or as read by
+  // the one-ofs of a run of one-ofs (a variable is read by at most two runs). The run holds until
+  // one of them changes or another run of the same kind takes it. Each run has two scratch
+  // stamps for whoever passes over runs.
+  struct runRecord {
+    bool held = true;
+    std::uint64_t covered = 0;
+    std::uint64_t hit = 0;
+  };
+  static std::uint64_t newRun();
+  // The record of a run while its number is known, else none.
+  static runRecord* tryGetRun(std::uint64_t run);
+  static bool isRunHeld(std::uint64_t run) {
+    const runRecord* r = tryGetRun(run);
+    return r && r->held;
+  }
+  void joinMemberRun(std::uint64_t run);
+  void joinReadRun(std::uint64_t run);
+  std::uint64_t memberRun() const { return memberRun_; }
   // A scratch mark for gathering variables into a set without allocating: whoever gathers takes a
   // fresh token from the clock and marks each member with it.
   static std::uint64_t newMarkToken();
@@ -124,6 +148,10 @@ private:
   static void unbindListener(void* object, eUndoSource& source);
   void logRelink();
   void touch();
+  void leaveRuns() {
+    if (memberRun_ | readRuns_[0] | readRuns_[1]) dropRuns();
+  }
+  void dropRuns();
   static void boundsRestoreListener(void* object, eUndoSource& source);
   void addRecord(listField<variableRecord>& records, const variableRecord& record);
   void yieldResolved(const listField<variableRecord>& records, eYield<const variableRecord&> yield) const;
@@ -143,6 +171,8 @@ private:
   std::uint64_t changedAt_ = 0;
   std::uint64_t reducedAt_ = 0;
   std::uint64_t mark_ = 0;
+  std::uint64_t memberRun_ = 0;
+  std::uint64_t readRuns_[2] = {0, 0};
 };
 
 } // namespace cvx::compiler::eTree
