@@ -1,5 +1,5 @@
 // The C++-style names of predicates as golden strings: the worked declarations of the scheme and
-// its edge cases (empty signature, later text inputs as digits, short codes never
+// its edge cases (empty signature, later text inputs as digits, also after a text result, short codes never
 // back-referenced, two-digit indices, a generic scope's "/2", a structure of another class in a
 // namespace, names that end or begin other names and are back-referenced only as wholes). Every name is also
 // read by llvm's undecorator: it gives the C++ signature where our scheme agrees with the platform's, and
@@ -61,6 +61,14 @@ const manglingCase cases[] = {
                  {{named(u"integer"), in()}, {named(u"string"), in()}, {named(u"symbol"), in()}})};
      },
      "?lookup@table@@SAXHPB_W1@Z", "Invalid mangled name"},
+    // A function's result counts as the first parameter: a text argument after a text result is
+    // the digit of the result's position.
+    {"textArgumentAfterATextResultIsBackReferenced",
+     [](fixtureQueries& q, auto& s) {
+       return predicateToMangle{u"copy", false, scope(s, u"text"),
+                                arrow(q, CC::cc_ravave, {{named(u"string"), in()}}, named(u"string"))};
+     },
+     "?copy@text@@SAPB_W0@Z", "Invalid mangled name"},
     // Back references replace whole name fragments only: a stored name that ends a longer one
     // (or that a longer one ends) stays written out.
     {"objectOfAnInterfaceWhoseNameEndsAnother",

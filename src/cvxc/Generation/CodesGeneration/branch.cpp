@@ -239,8 +239,8 @@ branch* branch::calculateMaxChild() {
   return largest;
 }
 
-void branch::shareBranchStackSpace(const noSharingStore& store, const branch& provider,
-                                   const branch& consumer) {
+[[gnu::always_inline]] inline void
+branch::shareBranchStackSpace(const noSharingStore& store, const branch& provider, const branch& consumer) {
   // Without a binding on either side no slot is shared.
   if (provider.bindings_.empty() || consumer.bindings_.empty()) return;
   // One binding on each side (alternatives that bind one variable each): the lists below would be
@@ -277,7 +277,8 @@ void branch::reuseProviderStackSpace(const noSharingStore& store, std::vector<bi
 // Whether the consumer may take the provider's slot: both allow it, the slot is large enough, the
 // two were never registered in a common branch, and the provider does not already share the
 // consumer's slot.
-bool branch::fits(const noSharingStore& store, const binding& provider, const binding& consumer) {
+[[gnu::always_inline]] inline bool branch::fits(const noSharingStore& store, const binding& provider,
+                                                const binding& consumer) {
   variableInfo* pv = provider.variable;
   variableInfo* cv = consumer.variable;
   if (!pv->isStackReusingEnabled || provider.size < consumer.size) return false;

@@ -104,9 +104,9 @@ private:
   }
   std::u16string namespaceText(eList<eNamespaceName> path);
   std::u16string namespaceTextOf(const std::vector<const eNamespaceName*>& innermostFirst, std::size_t from);
-  std::u16string memberCode(eCallingConvention convention, bool objectMember) const;
-  std::u16string returnCode(const eTypeExpression* returnType);
-  std::u16string argumentCodes(const eTypeExpression::arrowtype& arrow);
+  static std::u16string_view memberCode(eCallingConvention convention, bool objectMember);
+  void appendReturnCode(std::u16string& to, const eTypeExpression* returnType);
+  std::u16string argumentCodes(const eTypeExpression::arrowtype& arrow, eList<eTypeExpression> arguments);
   std::u16string typeCode(const eTypeExpression* type, const eFlow* flow);
   std::u16string typeCodeOf(const eTypeExpression* type, const eFlow* flow);
   std::u16string objectCode(eScope* scope, eList<eTypeExpression> arguments, const eFlow* flow);
@@ -156,6 +156,7 @@ std::u16string_view manglingContext::storeName(eText name, std::u16string_view s
 // The path reversed (innermost first); each name's text is followed by the text of the names
 // outside it, which are computed (and stored) twice: once before and once after the name itself.
 std::u16string manglingContext::namespaceText(eList<eNamespaceName> path) {
+  if (path.empty()) return {}; // the usual global name: no list to make
   std::vector<const eNamespaceName*> innermostFirst(path.begin(), path.end());
   std::uint32_t named = 0;
   for (const eNamespaceName* n : innermostFirst) named += symbolIs(n->name.symbol, u"\\") ? 0 : 1;
@@ -175,23 +176,26 @@ std::u16string manglingContext::namespaceTextOf(const std::vector<const eNamespa
   return text;
 }
 
-std::u16string manglingContext::memberCode(eCallingConvention convention, bool objectMember) const {
+std::u16string_view manglingContext::memberCode(eCallingConvention convention, bool objectMember) {
   const bool stdcall =
       convention == eCallingConvention::cc_stdcall || convention == eCallingConvention::cc_apicall;
   if (objectMember) return stdcall ? u"QAG" : u"QAA";
   return stdcall ? u"SG" : u"SA";
 }
 
-std::u16string manglingContext::returnCode(const eTypeExpression* returnType) {
-  if (!returnType || is<eTypeExpression::notypeexpression>(returnType)) return u"X";
+void manglingContext::appendReturnCode(std::u16string& to, const eTypeExpression* returnType) {
+  if (!returnType || is<eTypeExpression::notypeexpression>(returnType)) {
+    to += u'X';
+    return;
+  }
   ++allParamsCount_;
   static const eFlow inputFlow{{nodeType::eFlow, static_cast<std::uint8_t>(eFlow::Kind::input)}, nullptr};
-  return typeCode(returnType, &inputFlow);
+  to += typeCode(returnType, &inputFlow);
 }
 
-std::u16string manglingContext::argumentCodes(const eTypeExpression::arrowtype& arrow) {
-  const eList<eTypeExpression> arguments = queries_.argumentTypes(arrow);
-  if (arguments.empty()) return u"X";
+// The codes of the arguments, which are not none.
+std::u16string manglingContext::argumentCodes(const eTypeExpression::arrowtype& arrow,
+                                              eList<eTypeExpression> arguments) {
   std::vector<const eFlow*> flows;
   static const eFlow inputFlow{{nodeType::eFlow, static_cast<std::uint8_t>(eFlow::Kind::input)}, nullptr};
   switch (static_cast<eFlowPattern::Kind>(arrow.flowPattern->kind)) {
@@ -419,10 +423,14 @@ std::optional<std::u16string> manglingContext::wholeName(const predicateToMangle
   if (!type || !is<eTypeExpression::arrowtype>(type)) throw noCppForm{};
   const auto& arrow = as<eTypeExpression::arrowtype>(type);
   whole += memberCode(queries_.callingConvention(arrow), scope.isInterface);
-  whole += returnCode(arrow.returnType);
-  const bool noArguments = queries_.argumentTypes(arrow).empty();
-  whole += argumentCodes(arrow);
-  whole += noArguments ? u"Z" : u"@Z";
+  appendReturnCode(whole, arrow.returnType);
+  const eList<eTypeExpression> arguments = queries_.argumentTypes(arrow);
+  if (arguments.empty()) {
+    whole += u"XZ";
+  } else {
+    whole += argumentCodes(arrow, arguments);
+    whole += u"@Z";
+  }
   withNameBackReferences(whole);
   return std::optional<std::u16string>(std::in_place, whole);
 }
