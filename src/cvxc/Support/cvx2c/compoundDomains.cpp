@@ -23,15 +23,16 @@ const T::arrowtype* functorArrow(const eMemberDeclaration* entry) {
   return is<T::arrowtype>(type) ? &as<T::arrowtype>(type) : nullptr;
 }
 
-std::u16string functorName(const eMemberDeclaration* entry) {
-  return std::u16string(entry->name->name.text);
+std::u16string_view functorName(const eMemberDeclaration* entry) {
+  return entry->name->name.text;
 }
 
 // The enumerators count from 1 in declaration order, as functor numbers do. A list of one
 // functor gets an enumeration only when asked (a functor-less domain of one functor), so that the
 // header never names a type it does not declare.
-void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, std::u16string_view typeName,
-                      bool evenForOne) {
+template <class... TypeName>
+void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, bool evenForOne,
+                      const TypeName&... typeName) {
   if (functors.size() == 1 && !evenForOne) return;
   out.writeLn(u"typedef enum {");
   out.incIdent();
@@ -46,23 +47,24 @@ void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, std::
   out.decIdent();
   text += out.ident();
   text += u"} ";
-  text += typeName;
+  ((text += std::u16string_view(typeName)), ...);
   text += u";\n";
 }
 
-void writeField(scopeGenerator& gen, const T* type, const std::u16string& name,
-                eCallingConvention convention) {
+// A field of the type, named by the pieces.
+template <class... Name>
+void writeField(scopeGenerator& gen, const T* type, eCallingConvention convention, const Name&... name) {
   headerText& out = gen.out;
   std::u16string& text = out.textToExtend();
   text += out.ident();
   appendTypeText(text, type, gen.domains);
   text += storageStar(convention, type, gen.domains);
-  appendAvoidingCppKeywords(text, name);
+  appendJoinedAvoidingCppKeywords(text, name...);
   text += u";\n";
 }
 
 // Argument i (from 1): a formally named argument is named by its formal name alone.
-void writeArgumentFields(scopeGenerator& gen, const std::u16string& functor, eList<T> arguments,
+void writeArgumentFields(scopeGenerator& gen, std::u16string_view functor, eList<T> arguments,
                          eCallingConvention convention) {
   headerText& out = gen.out;
   for (std::uint32_t i = 0; i < arguments.size(); ++i) {
@@ -76,7 +78,8 @@ void writeArgumentFields(scopeGenerator& gen, const std::u16string& functor, eLi
       text += named.formalName;
       text += u";\n";
     } else {
-      writeField(gen, argument, avoidCppKeywords(functor) + u"_Field_" + decimalText(i + 1), convention);
+      writeField(gen, argument, convention, functor, cppKeywordMark(functor), u"_Field_",
+                 decimalUnits(i + 1));
     }
   }
 }
@@ -88,15 +91,15 @@ void writeAlternative(scopeGenerator& gen, const eMemberDeclaration* entry, eCal
   const T::arrowtype* arrow = functorArrow(entry);
   if (!arrow) return;
   eList<T> arguments = argumentTypes(*arrow);
-  std::u16string name = functorName(entry);
+  const std::u16string_view name = functorName(entry);
   if (arguments.empty()) return;
   if (arguments.size() == 1) {
     const T* argument = arguments[0];
     if (is<T::formallynamedtype>(argument)) {
       const auto& named = as<T::formallynamedtype>(argument);
-      writeField(gen, named.type, name + u"_" + std::u16string(named.formalName), convention);
+      writeField(gen, named.type, convention, name, u"_", named.formalName);
     } else {
-      writeField(gen, argument, avoidCppKeywords(name) + u"_Field_1", convention);
+      writeField(gen, argument, convention, name, cppKeywordMark(name), u"_Field_1");
     }
     return;
   }
@@ -104,7 +107,7 @@ void writeAlternative(scopeGenerator& gen, const eMemberDeclaration* entry, eCal
   out.incIdent();
   writeArgumentFields(gen, name, arguments, convention);
   out.decIdent();
-  out.writeLn(u"} _" + avoidCppKeywords(name) + u"_Fields;");
+  out.writeLineOf(u"} _", name, cppKeywordMark(name), u"_Fields;");
 }
 
 // A single functor with other than one argument holds its fields directly; every other list
@@ -167,37 +170,31 @@ void preDeclareStructure(scopeGenerator& gen, eDomainInfo* domain) {
 void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view name,
                          eList<eMemberDeclaration> functors, eList<eTypeVariable> typeVariables) {
   headerText& out = gen.out;
-  std::u16string safeName = avoidCppKeywords(name);
+  const std::u16string_view mark = cppKeywordMark(name); // the name is written as name + mark
   if (!isStructureDomain(functors)) {
     preGenerateFunctors(gen, functors);
-    writeEnumeration(out, functors, safeName, true);
-    std::u16string& text = out.textToExtend();
-    text += out.ident();
-    text += u"typedef ";
-    text += safeName;
-    text += u" _";
-    text += safeName;
-    text += u"_Functors;\n";
+    writeEnumeration(out, functors, true, name, mark);
+    out.writeLineOf(u"typedef ", name, mark, u" _", name, mark, u"_Functors;");
     return;
   }
+  std::u16string& text = out.textToExtend();
   if (typeVariables.empty()) {
     preDeclareStructure(gen, domain);
     preGenerateFunctors(gen, functors);
-    out.writeLn(u"struct " + templateNewName(gen, u"_" + std::u16string(name) + u"_struct") + u" {");
+    text += out.ident();
+    text += u"struct ";
+    appendTemplateNewName(text, gen, u"_", name, u"_struct");
   } else {
     if (!isAllowedPolymorphicDomain(name)) return;
-    out.writeLn(templateHead(typeVariables) + u"struct " + templateNewName(gen, std::u16string(name)) +
-                u" {");
-  }
-  out.incIdent();
-  writeEnumeration(out, functors, u"_" + safeName + u"_Functors", false);
-  if (functors.size() >= 2) {
-    std::u16string& text = out.textToExtend();
     text += out.ident();
-    text += u'_';
-    text += safeName;
-    text += u"_Functors _functor;\n";
+    text += templateHead(typeVariables);
+    text += u"struct ";
+    appendTemplateNewName(text, gen, name);
   }
+  text += u" {\n";
+  out.incIdent();
+  writeEnumeration(out, functors, false, u"_", name, mark, u"_Functors");
+  if (functors.size() >= 2) out.writeLineOf(u"_", name, mark, u"_Functors _functor;");
   writeFields(gen, functors, fieldConvention(domain->getArity(), functors));
   out.decIdent();
   out.writeLn(u"};");
@@ -244,11 +241,6 @@ std::u16string templateHead(eList<eTypeVariable> typeVariables) {
     if (named.isScopeParameter) text += u"_scope";
   }
   return text + u" > ";
-}
-
-std::u16string templateNewName(scopeGenerator& gen, const std::u16string& name) {
-  unsigned used = gen.templateNames.findOrAdd({name, 0})++;
-  return used == 0 ? name : name + u"__" + decimalText(used);
 }
 
 } // namespace cvx::compiler::cvx2c

@@ -18,6 +18,7 @@ namespace {
 using namespace eTree;
 using T = eTypeExpression;
 using builtIn::embeddedScopesBuilder;
+using namespace std::string_view_literals;
 
 bool isBuiltInOrGlobalScope(eScope* scope) {
   return embeddedScopesBuilder::isBuiltInClassDeclaration(scope) ||
@@ -55,20 +56,22 @@ std::u16string numericTypeName(const eDomainInfo& domain) {
   return sign + u"char";
 }
 
-void writeFunctionTypedef(scopeGenerator& gen, const std::u16string& name, const T::arrowtype& arrow,
-                          eCallingConvention convention) {
+// "typedef <result> (<convention> * <name><suffix>) (<parameters>);"
+void writeFunctionTypedef(scopeGenerator& gen, std::u16string_view name, std::u16string_view suffix,
+                          const T::arrowtype& arrow, eCallingConvention convention) {
   headerText& out = gen.out;
   std::u16string& text = out.textToExtend();
   text += out.ident();
-  text += u"typedef ";
+  text += u"typedef "sv;
   appendTypeText(text, arrow.returnType, gen.domains);
-  text += u" (";
+  text += u" ("sv;
   text += callingConventionText(convention);
-  text += u" * ";
+  text += u" * "sv;
   text += name;
-  text += u") (";
+  text += suffix;
+  text += u") ("sv;
   appendParametersText(text, argumentTypes(arrow), arrow.flowPattern, convention, gen.domains);
-  text += u");\n";
+  text += u");\n"sv;
 }
 
 // A predicate of a foreign convention is a function pointer; a Corvex predicate value pairs the
@@ -76,28 +79,30 @@ void writeFunctionTypedef(scopeGenerator& gen, const std::u16string& name, const
 void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T::arrowtype& arrow,
                           eList<eTypeVariable> typeVariables) {
   headerText& out = gen.out;
-  std::u16string domainName(name);
   eCallingConvention convention = arrow.info->_getCallingConvention();
   if (convention != eCallingConvention::cc_ravave) {
-    writeFunctionTypedef(gen, domainName, arrow, convention);
+    writeFunctionTypedef(gen, name, u""sv, arrow, convention);
     return;
   }
-  std::u16string function = domainName + u"_";
-  std::u16string tag = u"_" + domainName + u"_struct";
   if (typeVariables.empty()) {
-    writeFunctionTypedef(gen, function, arrow, eCallingConvention::cc_c);
+    writeFunctionTypedef(gen, name, u"_"sv, arrow, eCallingConvention::cc_c);
     // Declared first inside the class, so that the pointer reaches the structure defined below
     // and not one of the enclosing namespace that is never defined.
-    out.writeLn(u"struct " + tag + u";");
-    out.writeLn(u"typedef struct " + tag + u" * " + domainName + u";");
-    out.writeLn(u"struct " + tag + u" {");
+    out.writeLineOf(u"struct _"sv, name, u"_struct;"sv);
+    out.writeLineOf(u"typedef struct _"sv, name, u"_struct * "sv, name, u";"sv);
+    out.writeLineOf(u"struct _"sv, name, u"_struct {"sv);
   } else {
     if (!isAllowedPolymorphicDomain(name)) return;
-    out.writeLn(templateHead(typeVariables) + u"struct " + templateNewName(gen, domainName) + u" {");
-    writeFunctionTypedef(gen, function, arrow, eCallingConvention::cc_c);
+    std::u16string& text = out.textToExtend();
+    text += out.ident();
+    text += templateHead(typeVariables);
+    text += u"struct "sv;
+    appendTemplateNewName(text, gen, name);
+    text += u" {\n"sv;
+    writeFunctionTypedef(gen, name, u"_"sv, arrow, eCallingConvention::cc_c);
   }
-  out.writeLn(out.ident() + function + u" predicate;");
-  out.writeLn(out.ident() + u"object_interface * object;");
+  out.writeLineOf(out.ident(), name, u"_ predicate;"sv);
+  out.writeLineOf(out.ident(), u"object_interface * object;"sv);
   out.writeLn(u"};");
 }
 

@@ -34,7 +34,16 @@ void preGenerateType(scopeGenerator& gen, const eTree::eTypeExpression* type);
 bool isAllowedPolymorphicDomain(std::u16string_view name);
 // "template < typename A, typename B_scope > "; empty for no variables.
 std::u16string templateHead(eTree::eList<eTree::eTypeVariable> typeVariables);
-// The name for a structure or template: itself the first time in a header, then name__1, ...
-std::u16string templateNewName(scopeGenerator& gen, const std::u16string& name);
+// Appends the name for a structure or template, made of the pieces: itself the first time in a
+// header, then name__1, ...
+template <class... Pieces>
+void appendTemplateNewName(std::u16string& out, scopeGenerator& gen, const Pieces&... pieces) {
+  const std::size_t start = out.size();
+  ((out += std::u16string_view(pieces)), ...);
+  const unsigned used = gen.templateNames.findOrAdd({std::u16string_view(out).substr(start), 0})++;
+  if (used == 0) return;
+  out += u"__";
+  out += decimalUnits(used);
+}
 
 } // namespace cvx::compiler::cvx2c

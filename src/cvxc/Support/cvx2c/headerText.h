@@ -11,6 +11,26 @@ namespace cvx::compiler::cvx2c {
 // A number in decimal.
 std::u16string decimalText(std::int64_t value);
 
+// A number in decimal, held without an allocation; it reads as a string view.
+class decimalUnits {
+public:
+  explicit decimalUnits(std::uint64_t value) {
+    char16_t* end = units_ + sizeof units_ / sizeof units_[0];
+    start_ = end;
+    do {
+      *--start_ = static_cast<char16_t>(u'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    size_ = static_cast<std::size_t>(end - start_);
+  }
+  operator std::u16string_view() const { return {start_, size_}; }
+
+private:
+  char16_t units_[20];
+  char16_t* start_;
+  std::size_t size_;
+};
+
 // The indentation text of a level: that many tab characters.
 std::u16string _getIdent(unsigned level);
 
@@ -22,6 +42,12 @@ public:
   void write(std::u16string_view text) { text_ += text; }
   // Appends the indentation, the text and a line feed; without text, a line of indentation only.
   void writeLn(std::u16string_view text = {});
+  // Appends the indentation, the pieces one after another and a line feed (no temporary joins them).
+  template <class... Pieces> void writeLineOf(const Pieces&... pieces) {
+    text_ += ident_;
+    ((text_ += std::u16string_view(pieces)), ...);
+    text_ += u'\n';
+  }
   void incIdent();
   void decIdent();
   unsigned level() const { return level_; }

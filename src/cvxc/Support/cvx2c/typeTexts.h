@@ -16,6 +16,17 @@ bool isCppKeyword(std::u16string_view name);
 // The name with "_" appended when it is such a word.
 std::u16string avoidCppKeywords(std::u16string_view name);
 void appendAvoidingCppKeywords(std::u16string& out, std::u16string_view name);
+// Appends the name made of the pieces, with "_" after it when the whole is such a word.
+template <class... Pieces>
+void appendJoinedAvoidingCppKeywords(std::u16string& out, const Pieces&... pieces) {
+  const std::size_t start = out.size();
+  ((out += std::u16string_view(pieces)), ...);
+  if (isCppKeyword(std::u16string_view(out).substr(start))) out += u'_';
+}
+// "_" when the name is such a word, nothing otherwise: what follows the name to keep it apart.
+inline std::u16string_view cppKeywordMark(std::u16string_view name) {
+  return isCppKeyword(name) ? u"_" : u"";
+}
 
 std::u16string_view callingConventionText(eTree::eCallingConvention convention);
 
