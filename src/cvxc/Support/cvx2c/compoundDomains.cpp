@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace cvx::compiler::cvx2c {
+
+using namespace std::string_view_literals;
 namespace {
 
 using namespace eTree;
@@ -34,21 +36,21 @@ template <class... TypeName>
 void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, bool evenForOne,
                       const TypeName&... typeName) {
   if (functors.size() == 1 && !evenForOne) return;
-  out.writeLn(u"typedef enum {");
+  out.writeLn(u"typedef enum {"sv);
   out.incIdent();
   std::u16string& text = out.textToExtend();
   for (std::uint32_t i = 0; i < functors.size(); ++i) {
     text += out.ident();
     appendAvoidingCppKeywords(text, functors[i]->name->name.text);
-    if (i == 0) text += u" = 1";
+    if (i == 0) text += u" = 1"sv;
     if (i + 1 < functors.size()) text += u',';
     text += u'\n';
   }
   out.decIdent();
   text += out.ident();
-  text += u"} ";
+  text += u"} "sv;
   ((text += std::u16string_view(typeName)), ...);
-  text += u";\n";
+  text += u";\n"sv;
 }
 
 // A field of the type, named by the pieces.
@@ -60,7 +62,7 @@ void writeField(scopeGenerator& gen, const T* type, eCallingConvention conventio
   appendTypeText(text, type, gen.domains);
   text += storageStar(convention, type, gen.domains);
   appendJoinedAvoidingCppKeywords(text, name...);
-  text += u";\n";
+  text += u";\n"sv;
 }
 
 // Argument i (from 1): a formally named argument is named by its formal name alone.
@@ -76,9 +78,9 @@ void writeArgumentFields(scopeGenerator& gen, std::u16string_view functor, eList
       appendTypeText(text, named.type, gen.domains);
       text += storageStar(convention, named.type, gen.domains);
       text += named.formalName;
-      text += u";\n";
+      text += u";\n"sv;
     } else {
-      writeField(gen, argument, convention, functor, cppKeywordMark(functor), u"_Field_",
+      writeField(gen, argument, convention, functor, cppKeywordMark(functor), u"_Field_"sv,
                  decimalUnits(i + 1));
     }
   }
@@ -97,13 +99,13 @@ void writeAlternative(scopeGenerator& gen, const eMemberDeclaration* entry, eCal
     const T* argument = arguments[0];
     if (is<T::formallynamedtype>(argument)) {
       const auto& named = as<T::formallynamedtype>(argument);
-      writeField(gen, named.type, convention, name, u"_", named.formalName);
+      writeField(gen, named.type, convention, name, u"_"sv, named.formalName);
     } else {
-      writeField(gen, argument, convention, name, cppKeywordMark(name), u"_Field_1");
+      writeField(gen, argument, convention, name, cppKeywordMark(name), u"_Field_1"sv);
     }
     return;
   }
-  out.writeLn(u"struct {");
+  out.writeLn(u"struct {"sv);
   out.incIdent();
   writeArgumentFields(gen, name, arguments, convention);
   out.decIdent();
@@ -122,11 +124,11 @@ void writeFields(scopeGenerator& gen, eList<eMemberDeclaration> functors, eCalli
       return;
     }
   }
-  out.writeLn(u"union {");
+  out.writeLn(u"union {"sv);
   out.incIdent();
   for (const eMemberDeclaration* entry : functors) writeAlternative(gen, entry, convention);
   out.decIdent();
-  out.writeLn(u"};");
+  out.writeLn(u"};"sv);
 }
 
 // Values wider than an address are held through pointers in a domain with several alternatives
@@ -156,15 +158,15 @@ void preDeclareStructure(scopeGenerator& gen, eDomainInfo* domain) {
   const std::u16string_view name = domain->originalName();
   std::u16string& text = gen.out.textToExtend();
   text += gen.out.ident();
-  text += u"struct _";
+  text += u"struct _"sv;
   text += name;
-  text += u"_struct;\n";
+  text += u"_struct;\n"sv;
   text += gen.out.ident();
-  text += u"typedef struct _";
+  text += u"typedef struct _"sv;
   text += name;
-  text += u"_struct * ";
+  text += u"_struct * "sv;
   text += name;
-  text += u";\n";
+  text += u";\n"sv;
 }
 
 void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view name,
@@ -182,22 +184,22 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
     preDeclareStructure(gen, domain);
     preGenerateFunctors(gen, functors);
     text += out.ident();
-    text += u"struct ";
-    appendTemplateNewName(text, gen, u"_", name, u"_struct");
+    text += u"struct "sv;
+    appendTemplateNewName(text, gen, u"_"sv, name, u"_struct"sv);
   } else {
     if (!isAllowedPolymorphicDomain(name)) return;
     text += out.ident();
     text += templateHead(typeVariables);
-    text += u"struct ";
+    text += u"struct "sv;
     appendTemplateNewName(text, gen, name);
   }
-  text += u" {\n";
+  text += u" {\n"sv;
   out.incIdent();
-  writeEnumeration(out, functors, false, u"_", name, mark, u"_Functors");
+  writeEnumeration(out, functors, false, u"_"sv, name, mark, u"_Functors"sv);
   if (functors.size() >= 2) out.writeLineOf(u"_", name, mark, u"_Functors _functor;");
   writeFields(gen, functors, fieldConvention(domain->getArity(), functors));
   out.decIdent();
-  out.writeLn(u"};");
+  out.writeLn(u"};"sv);
 }
 
 void preGenerateType(scopeGenerator& gen, const T* root) {
@@ -230,15 +232,16 @@ std::u16string templateHead(eList<eTypeVariable> typeVariables) {
   if (typeVariables.empty()) return {};
   std::u16string text = u"template < ";
   for (std::uint32_t i = 0; i < typeVariables.size(); ++i) {
-    if (i > 0) text += u", ";
+    if (i > 0) text += u", "sv;
     const eTypeVariable* variable = typeVariables[i];
     if (!is<eTypeVariable::name>(variable)) {
-      text += u"typename_???";
+      text += u"typename_???"sv;
       continue;
     }
     const auto& named = as<eTypeVariable::name>(variable);
-    text += u"typename " + std::u16string(named.variable.text);
-    if (named.isScopeParameter) text += u"_scope";
+    text += u"typename "sv;
+    text += named.variable.text;
+    if (named.isScopeParameter) text += u"_scope"sv;
   }
   return text + u" > ";
 }

@@ -31,11 +31,11 @@ template <class AppendType>
 void writeSimpleDomain(headerText& out, std::u16string_view name, AppendType&& appendType) {
   std::u16string& text = out.textToExtend();
   text += out.ident();
-  text += u"typedef ";
+  text += u"typedef "sv;
   appendType(text);
   text += u' ';
   appendAvoidingCppKeywords(text, name);
-  text += u";\n";
+  text += u";\n"sv;
 }
 
 std::u16string numericTypeName(const eDomainInfo& domain) {
@@ -103,7 +103,7 @@ void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T
   }
   out.writeLineOf(out.ident(), name, u"_ predicate;"sv);
   out.writeLineOf(out.ident(), u"object_interface * object;"sv);
-  out.writeLn(u"};");
+  out.writeLn(u"};"sv);
 }
 
 bool hasNamedTypeVariable(eList<T> types) {

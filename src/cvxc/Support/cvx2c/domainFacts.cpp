@@ -11,6 +11,8 @@
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
 namespace cvx::compiler::cvx2c {
+
+using namespace std::string_view_literals;
 namespace {
 
 using namespace eTree;
@@ -22,7 +24,7 @@ bool isOwnedByBuiltInClass(const eDomainInfo* domain) {
 }
 
 void appendBareBuiltInReference(std::u16string& out, std::u16string_view name) {
-  out += u"_builtIn_class::";
+  out += u"_builtIn_class::"sv;
   appendAvoidingCppKeywords(out, name);
 }
 
@@ -36,7 +38,7 @@ std::u16string ownerReference(const eDomainInfo* domain) {
   }
   if (eScope* owner = domain->getOwnScope()) {
     appendTypeScopeName(text, *owner);
-    text += u"::";
+    text += u"::"sv;
   }
   appendAvoidingCppKeywords(text, domain->originalName());
   return text;
@@ -63,7 +65,7 @@ bool computeWideByValue(const T* type) {
 
 void domainFacts::appendReference(std::u16string& out, const eTypeName* name) {
   if (!name->info->isDeclared()) {
-    out += u"void*";
+    out += u"void*"sv;
     return;
   }
   const eDomainInfo* domain = name->info->domainInfo();

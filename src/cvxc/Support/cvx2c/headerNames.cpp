@@ -1,6 +1,8 @@
 #include "cvxc/Support/cvx2c/headerNames.h"
 
 namespace cvx::compiler::cvx2c {
+
+using namespace std::string_view_literals;
 namespace {
 
 std::u16string_view kindWord(bool isInterface) {
@@ -46,7 +48,7 @@ std::u16string headerFileName(std::u16string_view directory, std::u16string_view
   name += scopeName;
   name += u'.';
   name += kindWord(isInterface);
-  name += u".hpp";
+  name += u".hpp"sv;
   return name;
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace cvx::compiler::cvx2c {
+
+using namespace std::string_view_literals;
 namespace {
 
 using eTree::as;
@@ -76,7 +78,7 @@ void writeIntegralConstants(eTree::eScope& scope, headerText& out) {
       return true;
     }
     if (!enumerationOpen) {
-      out.writeLn(u"enum { // integral constants");
+      out.writeLn(u"enum { // integral constants"sv);
       out.incIdent();
       enumerationOpen = true;
     }
@@ -85,7 +87,7 @@ void writeIntegralConstants(eTree::eScope& scope, headerText& out) {
   });
   if (enumerationOpen) {
     out.decIdent();
-    out.writeLn(u"};");
+    out.writeLn(u"};"sv);
   }
   for (const std::u16string& line : wide) out.writeLn(line);
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace cvx::compiler::cvx2c {
+
+using namespace std::string_view_literals;
 namespace {
 
 using namespace eTree;
@@ -168,11 +170,11 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType())) {
     unsigned number = ++gen.placeholders;
     std::u16string& text = out.textToExtend();
-    text += u"void RAVAVE_CALL ";
+    text += u"void RAVAVE_CALL "sv;
     appendDeclaredName(text, gen, name, predicate.getArity());
-    text += u"__RAVAVE__";
+    text += u"__RAVAVE__"sv;
     text += decimalText(number);
-    text += u"();\n";
+    text += u"();\n"sv;
     return;
   }
   std::u16string& text = out.textToExtend();

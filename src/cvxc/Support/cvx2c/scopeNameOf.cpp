@@ -6,6 +6,8 @@
 
 namespace cvx::compiler::cvx2c {
 
+using namespace std::string_view_literals;
+
 std::vector<std::u16string> namespaceLevels(eTree::eList<eTree::eNamespaceName> path) {
   std::vector<std::u16string> levels;
   for (const eTree::eNamespaceName* level : path)
@@ -32,13 +34,13 @@ void appendTypeScopeName(std::u16string& out, eTree::eScope& scope) {
   for (const eTree::eNamespaceName* level : scope.eNamespace())
     if (level->name.text != u"\\") {
       out += level->name.text;
-      out += u"::";
+      out += u"::"sv;
     }
   out += scope.originalName();
   if (scope.isInterface())
-    out += u"_interface";
+    out += u"_interface"sv;
   else if (scope.isClass())
-    out += u"_class";
+    out += u"_class"sv;
 }
 
 } // namespace cvx::compiler::cvx2c

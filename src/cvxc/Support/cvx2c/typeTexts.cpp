@@ -19,6 +19,8 @@
 #include <array>
 
 namespace cvx::compiler::cvx2c {
+
+using namespace std::string_view_literals;
 namespace {
 
 using namespace eTree;
@@ -65,7 +67,7 @@ constexpr keywordShapes cppKeywordShapes = shapesOf(cppKeywords);
 // name and the domain's name.
 void appendTemplateName(std::u16string& out, const eTypeName* name) {
   if (!name->name.text.empty() && name->name.text.front() == u'*') {
-    out += u"__list_struct";
+    out += u"__list_struct"sv;
     return;
   }
   eScope* scope = nullptr;
@@ -75,7 +77,7 @@ void appendTemplateName(std::u16string& out, const eTypeName* name) {
     scope = name->info->domainInfo()->getOwnScope();
   if (scope) {
     out += shortScopeName(scope->originalName(), scope->isInterface());
-    out += u"::";
+    out += u"::"sv;
   }
   out += name->name.text;
 }
@@ -144,7 +146,7 @@ void appendTypeText(std::u16string& out, const T* type, domainFacts& domains) {
         const auto& application = as<T::typeapplication>(type);
         wrappers.push(type);
         appendTemplateName(out, application.name);
-        out += u"< ";
+        out += u"< "sv;
         if (application.parameters.size() != 1) return nullptr;
         type = application.parameters[0];
         continue;
@@ -155,11 +157,11 @@ void appendTypeText(std::u16string& out, const T* type, domainFacts& domains) {
     }
   }();
   if (!leaf) {
-    out += u"void";
+    out += u"void"sv;
   } else {
     switch (static_cast<T::Kind>(leaf->kind)) {
     case T::Kind::notypeexpression:
-      out += u"void";
+      out += u"void"sv;
       break;
     case T::Kind::typename_:
       domains.appendReference(out, as<T::typename_>(leaf).name);
@@ -169,20 +171,20 @@ void appendTypeText(std::u16string& out, const T* type, domainFacts& domains) {
       if (is<eTypeVariable::name>(variable))
         out += as<eTypeVariable::name>(variable).variable.text;
       else
-        out += u"void*";
+        out += u"void*"sv;
       break;
     }
     case T::Kind::integraltype:
-      out += u"int";
+      out += u"int"sv;
       break;
     case T::Kind::floattype:
-      out += u"double";
+      out += u"double"sv;
       break;
     case T::Kind::objecttype:
       appendObjectTypeText(out, as<T::objecttype>(leaf));
       break;
     default:
-      out += u"void*";
+      out += u"void*"sv;
       break;
     }
   }
@@ -192,7 +194,7 @@ void appendTypeText(std::u16string& out, const T* type, domainFacts& domains) {
       out += u' ';
       out += as<T::formallynamedtype>(wrapper).formalName;
     } else {
-      out += u" > *";
+      out += u" > *"sv;
     }
   }
 }
@@ -233,11 +235,11 @@ void appendOutputParameter(std::u16string& text, const T* type, domainFacts& dom
   if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
     appendTypeText(text, named.type, domains);
-    text += u" * ";
+    text += u" * "sv;
     text += named.formalName;
   } else {
     appendTypeText(text, type, domains);
-    text += u" * ";
+    text += u" * "sv;
   }
 }
 
@@ -269,7 +271,7 @@ void appendParametersText(std::u16string& text, eList<T> types, const eFlowPatte
                           eCallingConvention convention, domainFacts& domains) {
   eList<eFlow> flows = flowsOf(pattern);
   for (std::uint32_t i = 0; i < types.size(); ++i) {
-    if (i > 0) text += u", ";
+    if (i > 0) text += u", "sv;
     if (i < flows.size())
       appendParameter(text, types[i], flows[i], convention, domains);
     else
