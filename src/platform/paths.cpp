@@ -152,6 +152,20 @@ std::optional<std::string> hostPath(std::u16string_view name) {
   return path;
 }
 
+std::string folderEntryPath(const std::string& hostFolder, std::u16string_view name) {
+  return joinedPath(hostFolder, hostBytesFromUtf16(name));
+}
+
+std::string folderEntryAfterMiss(const std::string& hostFolder, std::u16string_view name) {
+  std::string exact = folderEntryPath(hostFolder, name);
+  const std::string found = findIgnoringCase(hostFolder, name);
+  if (found.empty()) return exact;
+  std::string candidate = joinedPath(hostFolder, found);
+  // The exact spelling may exist as something other than a regular file; it then wins, as in hostPath.
+  if (candidate == exact || hostEntryExists(exact)) return exact;
+  return candidate;
+}
+
 newEntryNote::newEntryNote(const std::string& hostPath) : hostPath_(hostPath) {
   const std::size_t slash = hostPath.find_last_of('/');
   name_ = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);

@@ -23,6 +23,15 @@ inline constexpr char16_t posixRootDrive = u'Z';
 // drive other than Z:, a network name).
 std::optional<std::string> hostPath(std::u16string_view name);
 
+// The host path of the entry `name` (one component, no separator) of a folder given by its host
+// path (empty for the current directory), in its exact spelling. For a caller that resolves the
+// folder once with hostPath and then makes or reads many files in it.
+std::string folderEntryPath(const std::string& hostFolder, std::u16string_view name);
+// The same entry resolved as hostPath resolves a last component, for a caller that found no
+// regular file at folderEntryPath: an entry of the name ignoring letter case (the alphabetically
+// first of several) when nothing exists in the exact spelling; otherwise the exact spelling.
+std::string folderEntryAfterMiss(const std::string& hostFolder, std::u16string_view name);
+
 // Keeps hostPath's cached folder listings valid across files this process creates itself.
 // Made right before creating the entry at a host path (as hostPath returned it); created() is
 // called once the entry exists. When the folder's cached listing was up to date before the

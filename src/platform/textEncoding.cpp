@@ -2,6 +2,7 @@
 // malformed UTF-8 become U+FFFD.
 #include "platform/textEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -148,6 +149,9 @@ std::u16string hostBytesToUtf16(std::string_view bytes) {
 }
 
 std::string hostBytesFromUtf16(std::u16string_view text) {
+  // Accelerate the common case: a name of ASCII only is its own bytes.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+    return std::string(text.begin(), text.end());
   std::string out;
   out.reserve(text.size());
   std::size_t start = 0;

@@ -7,12 +7,14 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <unistd.h>
+#include <vector>
 
 namespace cvx::compiler::cvx2c {
 namespace {
@@ -129,6 +131,35 @@ TEST_F(HeaderSave, OneSaverWritesEveryHeaderExactly) {
   saver.save(nameOf("a.hpp"), longText, {});
   EXPECT_EQ(bytesOf(dir / "a.hpp"), crLf(longText)) << "the long one over the short one";
   EXPECT_TRUE(messageMgr::recordedMessages().empty());
+}
+
+// A header whose file exists in another letter case is that file: compared, and replaced when its
+// text changed, without a second file beside it; a directory of the exact name wins over a file
+// in another case, and the header cannot be saved.
+TEST_F(HeaderSave, AFileInAnotherLetterCaseIsTheHeader) {
+  headerSaver saver;
+  writeBytes(dir / "Same.HPP", ansiBytes);
+  fs::file_time_type old = ageFile(dir / "Same.HPP");
+  saver.save(nameOf("same.hpp"), text, {});
+  EXPECT_EQ(fs::last_write_time(dir / "Same.HPP"), old) << "equal text";
+
+  writeBytes(dir / "Other.HPP", "// old\r\n");
+  saver.save(nameOf("other.hpp"), text, {});
+  EXPECT_EQ(bytesOf(dir / "Other.HPP"), ansiBytes) << "changed text";
+  EXPECT_TRUE(messageMgr::recordedMessages().empty());
+
+  fs::create_directory(dir / "taken.hpp");
+  writeBytes(dir / "TAKEN.hpp", ansiBytes);
+  saver.save(nameOf("taken.hpp"), u"// new\n", {});
+  ASSERT_EQ(messageMgr::recordedMessages().size(), 1u);
+  EXPECT_EQ(messageMgr::recordedMessages()[0].code, 25u);
+  EXPECT_EQ(bytesOf(dir / "TAKEN.hpp"), ansiBytes) << "the file in another case is left alone";
+
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Other.HPP", "Same.HPP", "TAKEN.hpp", "taken.hpp"}));
 }
 
 TEST_F(HeaderSave, ChangedTextReplacesTheFile) {

@@ -99,12 +99,50 @@ void writeBytes(const std::string& path, std::string_view bytes) {
   note.created();
 }
 
+// The folder and the last part of a name, split as platform::directoryPart and fileNamePart split
+// it, without copying either.
+struct splitName {
+  explicit splitName(std::u16string_view name) {
+    const std::size_t last = name.find_last_of(u"\\/");
+    if (last == std::u16string_view::npos) {
+      const std::size_t drive = name.size() >= 2 && name[1] == u':' ? 2 : 0;
+      folder = name.substr(0, drive);
+      entry = name.substr(drive);
+      return;
+    }
+    const bool isRoot = last == 0 || (last == 2 && name[1] == u':');
+    folder = name.substr(0, isRoot ? last + 1 : last);
+    entry = name.substr(last + 1);
+  }
+  std::u16string_view folder, entry;
+};
+
+// A name that starts with two separators is a network name, which hostPath refuses as a whole; so
+// are names whose last part is no file name.
+bool isResolvedAlone(const std::u16string& fileName, std::u16string_view entry) {
+  return entry.empty() || entry == u"." || entry == u".." ||
+         (fileName.size() >= 2 && platform::isPathSeparator(fileName[0]) &&
+          platform::isPathSeparator(fileName[1]));
+}
+
 } // namespace
 
 void headerSaver::save(const std::u16string& fileName, const std::u16string& text,
                        const basicTypes::cursor& position) {
-  std::optional<std::string> path = platform::hostPath(fileName);
-  if (!path) {
+  // The file is looked for in its exact spelling first, by the read that compares it; only when
+  // that finds nothing is the folder's listing asked for the name in another letter case.
+  const splitName parts(fileName);
+  const std::u16string_view entry = parts.entry;
+  const bool alone = isResolvedAlone(fileName, entry);
+  const std::string* inFolder = nullptr; // the folder's host path, when the name is split
+  std::optional<std::string> exact;
+  if (alone) {
+    exact = platform::hostPath(fileName);
+  } else if (const std::optional<std::string>& resolved = folder(parts.folder)) {
+    inFolder = &*resolved;
+    exact = platform::folderEntryPath(*inFolder, entry);
+  }
+  if (!exact) {
     reportFailure(fileName, u"The name cannot be a file of this system.", position);
     return;
   }
@@ -116,19 +154,30 @@ void headerSaver::save(const std::u16string& fileName, const std::u16string& tex
   }
   const std::string_view bytes(bytes_.data(), *size);
   try {
-    if (holdsText(*path, bytes, text)) return;
-    writeBytes(*path, bytes);
+    std::string path = *exact;
+    std::optional<std::size_t> existing = platform::readExistingFileInto(path, existing_);
+    if (!existing && !alone) {
+      path = platform::folderEntryAfterMiss(*inFolder, entry);
+      if (path != *exact) existing = platform::readExistingFileInto(path, existing_);
+    }
+    // The bytes that would be written are compared first; a file in another encoding is decoded.
+    if (existing &&
+        ((*existing == bytes.size() && std::memcmp(existing_.data(), bytes.data(), bytes.size()) == 0) ||
+         platform::decodeText(std::span<const std::uint8_t>(existing_.data(), *existing)) == text))
+      return;
+    writeBytes(path, bytes);
   } catch (...) {
     reportFailure(fileName, message::_getSystemMessage(std::current_exception()), position);
   }
 }
 
-// The bytes that would be written are compared first; a file in another encoding is decoded.
-bool headerSaver::holdsText(const std::string& path, std::string_view bytes, const std::u16string& text) {
-  const std::optional<std::size_t> size = platform::readExistingFileInto(path, existing_);
-  if (!size) return false;
-  if (*size == bytes.size() && std::memcmp(existing_.data(), bytes.data(), bytes.size()) == 0) return true;
-  return platform::decodeText(std::span<const std::uint8_t>(existing_.data(), *size)) == text;
+const std::optional<std::string>& headerSaver::folder(std::u16string_view folderName) {
+  if (!folderKnown_ || folderName != folderName_) {
+    folderName_ = folderName;
+    folder_ = platform::hostPath(folderName);
+    folderKnown_ = true;
+  }
+  return folder_;
 }
 
 void saveHeader(const std::u16string& fileName, const std::u16string& text,

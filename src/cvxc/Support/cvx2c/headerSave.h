@@ -6,6 +6,7 @@
 #include "compilerCommon/sourceTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,15 @@ public:
   void save(const std::u16string& fileName, const std::u16string& text, const basicTypes::cursor& position);
 
 private:
-  // Whether the existing file already holds exactly the text; false when there is no such file.
-  bool holdsText(const std::string& path, std::string_view bytes, const std::u16string& text);
+  // The host path of the folder named in the compiler's form, resolved once for all headers in it.
+  const std::optional<std::string>& folder(std::u16string_view folderName);
 
   std::string bytes_;
   std::vector<std::uint8_t> existing_;
+  // The last folder resolved, by its compiler-form name, and its host path.
+  std::u16string folderName_;
+  std::optional<std::string> folder_;
+  bool folderKnown_ = false;
 };
 
 // Writes the text (lines ended by LF) to the file named in the compiler's form unless the file
