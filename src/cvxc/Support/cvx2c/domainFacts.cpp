@@ -109,6 +109,15 @@ bool domainFacts::isWideByValue(const T* type) {
   return *known->wideByValue;
 }
 
+bool domainFacts::isKnownToHaveCppForm(const eDomainInfo* domain) const {
+  facts* const* known = index_.find(domain);
+  return known && (*known)->hasCppForm;
+}
+
+void domainFacts::recordHasCppForm(const eDomainInfo* domain) {
+  factsOf(domain).hasCppForm = true;
+}
+
 domainFacts::facts* domainFacts::factsOfType(const T* type) {
   while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
   if (!is<T::typename_>(type)) return nullptr;

@@ -23,6 +23,10 @@ public:
   bool isTailedValue(const eTree::eTypeExpression* type);
   // Whether the type is represented by value and is wider than an address of the target.
   bool isWideByValue(const eTree::eTypeExpression* type);
+  // Whether every type the domain's type reaches is known to have a C++ form: set when a walk
+  // that went through the domain found nothing without one.
+  bool isKnownToHaveCppForm(const eTree::eDomainInfo* domain) const;
+  void recordHasCppForm(const eTree::eDomainInfo* domain);
 
 private:
   struct facts {
@@ -33,6 +37,7 @@ private:
     std::u16string bareName;
     std::optional<bool> tailed;
     std::optional<bool> wideByValue;
+    bool hasCppForm = false;
   };
 
   // The facts of the domain a type names directly or under formal names; null for other types.

@@ -73,7 +73,7 @@ bool isLeftOut(const ePredicateInfo& predicate) {
 
 } // namespace
 
-bool hasCppForm(const T* root) {
+bool hasCppForm(const T* root, domainFacts& domains) {
   smallStack<const T*> pending(root);
   smallPointerSet<const eDomainInfo*> visitedDomains; // a domain reaching itself is checked once
   while (!pending.empty()) {
@@ -93,6 +93,7 @@ bool hasCppForm(const T* root) {
       const eTypeName* name = as<T::typename_>(type).name;
       if (!name->info->isDeclared() || !isPlainScope(name->scope)) return false;
       const eDomainInfo* base = name->info->domainInfo()->_getInfoOfBaseDomain();
+      if (domains.isKnownToHaveCppForm(base)) break;
       if (visitedDomains.insert(base)) pending.push(eTools::_unfoldSynonymType(base->_getType()));
       break;
     }
@@ -130,6 +131,8 @@ bool hasCppForm(const T* root) {
       break;
     }
   }
+  // Everything each visited domain reaches was walked and has a C++ form.
+  visitedDomains.forEach([&](const eDomainInfo* domain) { domains.recordHasCppForm(domain); });
   return true;
 }
 
@@ -167,7 +170,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   out.write(out.ident());
   out.write(isVirtual ? u"virtual " : u"static ");
   eCallingConvention convention = arrow->info->_getCallingConvention();
-  if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType())) {
+  if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType(), gen.domains)) {
     unsigned number = ++gen.placeholders;
     std::u16string& text = out.textToExtend();
     text += u"void RAVAVE_CALL "sv;

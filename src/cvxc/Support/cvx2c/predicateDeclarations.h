@@ -12,8 +12,9 @@ namespace cvx::compiler::cvx2c {
 // without a predicate type gets warning c998.
 void writePredicate(scopeGenerator& gen, eTree::ePredicateInfo& predicate);
 
-// Whether every type in the type has a C++ form.
-bool hasCppForm(const eTree::eTypeExpression* type);
+// Whether every type in the type has a C++ form. The domains a walk finds to have one are
+// recorded in `domains`, and later walks do not go through them again.
+bool hasCppForm(const eTree::eTypeExpression* type, domainFacts& domains);
 // Whether the type is generic: a named type variable, directly, under a formal name or as an
 // argument of a generic application.
 bool isGenericType(const eTree::eTypeExpression* type);

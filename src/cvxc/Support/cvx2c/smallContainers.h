@@ -31,7 +31,7 @@ public:
   }
 
 private:
-  std::array<Pointer, InlineCount> inline_{};
+  std::array<Pointer, InlineCount> inline_; // the first size_ entries are set
   std::vector<Pointer> spilled_;
   std::size_t size_ = 0;
 };
@@ -48,8 +48,14 @@ public:
     return true;
   }
 
+  // Calls `visit` with every pointer of the set.
+  template <class Visit> void forEach(Visit&& visit) const {
+    for (std::size_t i = 0; i < count_; ++i) visit(inline_[i]);
+    for (Pointer entry : spilled_) visit(entry);
+  }
+
 private:
-  std::array<Pointer, InlineCount> inline_{};
+  std::array<Pointer, InlineCount> inline_; // the first count_ entries are set
   std::size_t count_ = 0;
   std::unordered_set<Pointer> spilled_;
 };

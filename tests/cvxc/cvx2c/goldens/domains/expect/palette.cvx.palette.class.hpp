@@ -62,4 +62,8 @@ public:
 	};
 	static  _builtIn_class::real __cdecl scale( _builtIn_class::real Factor,  _builtIn_class::integer64 Offset);
 	
+	static void RAVAVE_CALL listen__RAVAVE__1();
+	
+	static void RAVAVE_CALL listenAgain__RAVAVE__2();
+	
 };
