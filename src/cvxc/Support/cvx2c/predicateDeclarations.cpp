@@ -137,6 +137,10 @@ bool hasCppForm(const T* root, domainFacts& domains) {
 }
 
 bool isGenericType(const T* root) {
+  // Accelerate the common case: a domain's name, bare or under formal names, is not generic.
+  const T* bare = root;
+  while (is<T::formallynamedtype>(bare)) bare = as<T::formallynamedtype>(bare).type;
+  if (is<T::typename_>(bare)) return false;
   smallStack<const T*> pending(root);
   while (!pending.empty()) {
     const T* type = pending.pop();
