@@ -278,9 +278,19 @@ typeAnswers::memo<const eTypeExpression*> unfoldedSynonymTypes;
 } // namespace
 
 const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
-  // Accelerate the common case, a declared domain that is no synonym, before the remembered
-  // answers: while no answers are kept, most types asked about are of this kind.
+  // Accelerate the common cases before the remembered answers (while no answers are kept, most
+  // types asked about are of these kinds): bound meta-variables are followed, as the unfolding
+  // would, and a declared domain that is no synonym, or a type that names no domain and holds no
+  // box, is its own unfolding.
+  while (is<eTypeExpression::typemetavariable>(type)) {
+    const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType();
+    if (!bound) return type;
+    type = bound;
+  }
   if (isPlainDomainName(type)) return type;
+  if (!is<eTypeExpression::typename_>(type) && !is<eTypeExpression::typeapplication>(type) &&
+      !is<eTypeExpression::boxtype>(type))
+    return type;
   return unfoldedSynonymTypes(
       type, [&] { return computeUnfoldedSynonymType(type); }, isNoBox);
 }

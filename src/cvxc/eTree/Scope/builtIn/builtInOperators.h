@@ -8,6 +8,7 @@
 
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -47,7 +48,10 @@ public:
     Declaration declaration;
   };
   // A new build of the built-in scope starts: the records of earlier builds are dropped.
-  void beginBuild() { records_.clear(); }
+  void beginBuild() {
+    records_.clear();
+    firstCharacters_.reset();
+  }
   // Records the overload when all its arguments equal its result and that is a named type.
   // An overload of another shape that is still homogeneous (a test, a type variable) is no
   // arithmetic operator: false is answered so that the caller reports it.
@@ -57,12 +61,15 @@ public:
     if (op.result.form != operationArgument::kind::oa_typename) return false;
     records_.push_back(
         {op.name, static_cast<std::uint32_t>(op.arguments.size()), op.result.name, declaration});
+    if (!op.name.empty()) firstCharacters_.set(op.name[0]);
     return true;
   }
   // The first record of the name, arity and operand type.
   std::optional<Declaration> tryGet(std::u16string_view name, std::uint32_t arity,
                                     std::u16string_view type) const {
-    // The first characters are compared inline first: most names asked about are no operator.
+    // Accelerate the common answer: most names asked about are no operator, and most of those
+    // start with a character that starts none. The first characters are compared inline first.
+    if (!name.empty() && !firstCharacters_[name[0]]) return std::nullopt;
     for (const record& r : records_)
       if (r.arity == arity && r.name.size() == name.size() && (name.empty() || r.name[0] == name[0]) &&
           r.name == name && r.type == type)
@@ -73,6 +80,7 @@ public:
 
 private:
   std::vector<record> records_;
+  std::bitset<0x10000> firstCharacters_; // of the recorded names
 };
 
 } // namespace cvx::compiler::eTree::builtIn
