@@ -4,6 +4,7 @@
 // body as it came.
 #include "cvxc/Optimizations/optimization1.h"
 
+#include "cvxc/Optimizations/excessiveCandidates.h"
 #include "cvxc/Optimizations/excessiveVariableRLRewriter.h"
 #include "cvxc/Optimizations/excessiveVariableRewriter.h"
 #include "cvxc/Optimizations/excessiveVariableVisitor.h"
@@ -22,7 +23,9 @@ namespace {
 // The body of one clause through the passes; `excessive` may come from earlier clauses.
 const eClause* rewriteClause(const eClause* clause, excessiveVariableRewriter& excessive) {
   lazyBodyCounts counts(clause->body);
-  const eTerm* withoutExcessive = excessive._rewriter(clause->body, counts);
+  // Most bodies hold nothing the excessive-variable pass could replace: they are not rebuilt.
+  const eTerm* withoutExcessive =
+      mayHaveExcessiveVariables(clause->body) ? excessive._rewriter(clause->body, counts) : clause->body;
   excessiveVariableRLRewriter unusedBinds(clause->info, &counts);
   const eTerm* moved =
       termCreationPlacesRewriter()._rewrite(withoutExcessive, counts, clause->info, &unusedBinds);

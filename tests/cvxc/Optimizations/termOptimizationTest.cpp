@@ -218,6 +218,21 @@ TEST_F(termOptimizationTest, aSecondEqualConstructionRefersToTheFirst) {
   EXPECT_TRUE(reports.empty());
 }
 
+// A construction of all the components of a compound, in order, is that compound.
+TEST_F(termOptimizationTest, aConstructionOfACompoundsComponentsIsTheCompound) {
+  const auto [text, reports] = optimised([&] {
+    eNamedTermInfo* named = eNamedTermInfo::_new(at(21, 5));
+    named->setMemberDeclaration(f_);
+    const eLocation* component =
+        mkLocation::functorcomponent(occurrence(u"L.f#1", 21, false)->info, occurrence(u"L", 21, false),
+                                     mk_eFunctor(named, mkName(u"f")), 1);
+    return conj({bind(u"Y", construct(f_, {mkTerm::location(eTermInfo::_new(at(21, 9)), component)}), 21),
+                 call(u"p", {use(u"Y")})});
+  });
+  EXPECT_EQ(text, "\nrun() :-\n    p(L).");
+  EXPECT_TRUE(reports.empty());
+}
+
 // What a negation, a findall goal, a foreach, a condition or a case default binds is not known
 // after it: a later equal construction is built again, not taken from the variable bound inside.
 TEST_F(termOptimizationTest, bindsInsideSubGoalsAreNotKnownAfterThem) {

@@ -1,0 +1,90 @@
+// The look for binds the excessive-variable pass could replace: the keys of the binds' values
+// and targets are gathered in one walk and compared at its end. Equal values and equal locations
+// have equal keys, so comparing keys can only err towards running the pass.
+#include "cvxc/Optimizations/excessiveCandidates.h"
+
+#include "cvxc/Optimizations/knownChain.h"
+#include "cvxc/Optimizations/optimizationMisc.h"
+#include "cvxc/Optimizations/variableSets.h"
+#include "cvxc/eTree/Scope/smallVector.h"
+#include "cvxc/eTree/eTermVisitor/eTermVisitorSupport.h"
+#include "cvxc/eTree/eTools/eMemberKinds.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace cvx::compiler::optimization1 {
+
+using namespace eTree;
+
+namespace {
+
+// Keys, each once: a short list searched in place, a hash set once the list is long.
+class candidateKeys {
+public:
+  // True when the key is new.
+  bool insert(std::size_t key) {
+    if (!index_.empty()) return index_.insert(key).second;
+    if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) return false;
+    keys_.push_back(key);
+    if (keys_.size() > linearLimit) index_.insert(keys_.begin(), keys_.end());
+    return true;
+  }
+  bool contains(std::size_t key) const {
+    return index_.empty() ? std::find(keys_.begin(), keys_.end(), key) != keys_.end() : index_.contains(key);
+  }
+
+private:
+  smallVector<std::size_t, linearLimit + 1> keys_;
+  std::unordered_set<std::size_t> index_;
+};
+
+class excessiveCandidateSearch final : public eTermVisitorSupport {
+public:
+  bool mayChange(const eTerm* body) {
+    visit_eTerm(body);
+    if (sharedTermMet_ || repeatedValue_) return true;
+    return std::any_of(constructions_.begin(), constructions_.end(),
+                       [&](eList<eTerm> arguments) { return allMayBeComponents(arguments); });
+  }
+
+  void visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) override {
+    if (is<eTerm::location>(value)) boundToLocations_.insert(locationKey(where));
+    if (misc::isOptimizableTerm(value) && !values_.insert(optimizableTermKey(value))) repeatedValue_ = true;
+    if (eTools::isFunctorApplication(value)) {
+      const eList<eTerm> arguments = as<eTerm::termapplication>(value).arguments;
+      if (!arguments.empty() && std::all_of(arguments.begin(), arguments.end(), [](const eTerm* argument) {
+            return is<eTerm::location>(argument);
+          }))
+        constructions_.push_back(arguments);
+    }
+    eTermVisitorSupport::visit_bind(info, where, value);
+  }
+  // The pass rewrites shared terms in place; a body with one is left to the pass.
+  void visit_termReference(eTermReferenceInfo*) override { sharedTermMet_ = true; }
+
+private:
+  // Each argument a component of a compound, or a location that some bind gives another location.
+  bool allMayBeComponents(eList<eTerm> arguments) const {
+    for (const eTerm* argument : arguments) {
+      const eLocation* where = as<eTerm::location>(argument).where;
+      if (!is<eLocation::functorcomponent>(where) && !boundToLocations_.contains(locationKey(where)))
+        return false;
+    }
+    return true;
+  }
+
+  candidateKeys values_;
+  candidateKeys boundToLocations_;
+  smallVector<eList<eTerm>, 8> constructions_;
+  bool repeatedValue_ = false;
+  bool sharedTermMet_ = false;
+};
+
+} // namespace
+
+bool mayHaveExcessiveVariables(const eTerm* body) {
+  return excessiveCandidateSearch().mayChange(body);
+}
+
+} // namespace cvx::compiler::optimization1
