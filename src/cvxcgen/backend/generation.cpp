@@ -112,6 +112,11 @@ void GEN_DefineReferedEntityWithOffset(TReferedEntity* entity, int32_t offset) {
   entity->offset = segment.getPosition() + static_cast<uint32_t>(offset);
 }
 
+void GEN_DefineReferedEntityInSegment(TReferedEntity* entity, ISegment* segment) {
+  entity->segment = segment;
+  entity->offset = segment->getPosition();
+}
+
 int GEN_IsDefinedReferedEntity(TReferedEntity* entity) {
   return entity->isDefined() ? 1 : 0;
 }

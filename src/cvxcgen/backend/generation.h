@@ -47,6 +47,8 @@ TReferedEntity* GEN_CreateUmNamedReferedEntity();
 TReferedEntity* GEN_CreateReferedEntityBasedFromRE(TReferedEntity* base, uint32_t offset);
 void GEN_DefineReferedEntity(TReferedEntity* entity);
 void GEN_DefineReferedEntityWithOffset(TReferedEntity* entity, int32_t offset);
+// Defines the entity at the segment's position, which need not be the current segment.
+void GEN_DefineReferedEntityInSegment(TReferedEntity* entity, ISegment* segment);
 int GEN_IsDefinedReferedEntity(TReferedEntity* entity);
 // Emits a 32-bit field holding the addend with a DIR32 relocation to the entity.
 void GEN_FixUpDirect(TReferedEntity* entity);

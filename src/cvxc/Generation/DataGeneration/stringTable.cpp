@@ -210,7 +210,6 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
                                            std::uint32_t hash, bool isSymbol) {
   cgen::ISegment* section =
       isSymbol ? objectSegment::_mk_SymbolSegment(text) : objectSegment::_mk_StringSegment(text);
-  cgen::ISegment* previous = cgen::GEN_SetCurrentSegment(section);
   cgen::TReferedEntity* entity = nullptr;
   if (hasPlainName(text)) {
     auto [named, room] = cgen::GEN_CreateNamedReferedEntityToFill(assembledNameLength(prefix, text));
@@ -220,9 +219,8 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
     mangledNameInto(name_, prefix, text, hash);
     entity = cgen::GEN_CreateNamedReferedEntity(name_); // the object file keeps its own copy
   }
-  cgen::GEN_DefineReferedEntity(entity);
+  cgen::GEN_DefineReferedEntityInSegment(entity, section);
   section->emitWideString(text);
-  cgen::GEN_SetCurrentSegment(previous);
   return entity;
 }
 
