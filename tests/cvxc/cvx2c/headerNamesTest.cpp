@@ -55,5 +55,23 @@ TEST(HeaderText, IndentationIsOneTabPerLevel) {
   EXPECT_EQ(out.text(), u"\t\tx\n\t\n");
 }
 
+// The header's text grows from pieces of every length, single units among them, and keeps all of
+// it; emptied, it takes a new text in the same storage.
+TEST(HeaderText, TextKeepsEveryPieceWhileItGrows) {
+  textBuffer text;
+  for (int round = 0; round < 2; ++round) {
+    text.clear();
+    std::u16string expected;
+    for (std::size_t length = 0; expected.size() < 20000; length = (length + 7) % 41) {
+      const std::u16string piece(length, static_cast<char16_t>(u'a' + expected.size() % 26));
+      text += piece;
+      text += u'\n';
+      expected += piece;
+      expected += u'\n';
+    }
+    ASSERT_EQ(text.view(), expected) << "round " << round;
+  }
+}
+
 } // namespace
 } // namespace cvx::compiler::cvx2c

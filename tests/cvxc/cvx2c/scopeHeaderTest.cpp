@@ -20,7 +20,7 @@ std::u16string headerOf(const headerCase& c) {
     for (const std::u16string& line : c.bodyLines) body.writeLn(line);
   });
   EXPECT_EQ(out.level(), 0u) << c.title << ": the indentation is balanced";
-  return out.text();
+  return std::u16string(out.text());
 }
 
 TEST(ScopeHeader, LayoutOfTheFrame) {

@@ -38,7 +38,7 @@ void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, bool 
   if (functors.size() == 1 && !evenForOne) return;
   out.writeLn(u"typedef enum {"sv);
   out.incIdent();
-  std::u16string& text = out.textToExtend();
+  textBuffer& text = out.textToExtend();
   for (std::uint32_t i = 0; i < functors.size(); ++i) {
     text += out.ident();
     appendAvoidingCppKeywords(text, functors[i]->name->name.text);
@@ -57,7 +57,7 @@ void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, bool 
 template <class... Name>
 void writeField(scopeGenerator& gen, const T* type, eCallingConvention convention, const Name&... name) {
   headerText& out = gen.out;
-  std::u16string& text = out.textToExtend();
+  textBuffer& text = out.textToExtend();
   text += out.ident();
   appendTypeText(text, type, gen.domains);
   text += storageStar(convention, type, gen.domains);
@@ -73,7 +73,7 @@ void writeArgumentFields(scopeGenerator& gen, std::u16string_view functor, eList
     const T* argument = arguments[i];
     if (is<T::formallynamedtype>(argument)) {
       const auto& named = as<T::formallynamedtype>(argument);
-      std::u16string& text = out.textToExtend();
+      textBuffer& text = out.textToExtend();
       text += out.ident();
       appendTypeText(text, named.type, gen.domains);
       text += storageStar(convention, named.type, gen.domains);
@@ -156,7 +156,7 @@ void preDeclareStructure(scopeGenerator& gen, eDomainInfo* domain) {
   if (!gen.preDeclaredDomains.insert(domain)) return;
   if (domain->getOwnScope() != &gen.scope) return;
   const std::u16string_view name = domain->originalName();
-  std::u16string& text = gen.out.textToExtend();
+  textBuffer& text = gen.out.textToExtend();
   text += gen.out.ident();
   text += u"struct _"sv;
   text += name;
@@ -179,7 +179,7 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
     out.writeLineOf(u"typedef ", name, mark, u" _", name, mark, u"_Functors;");
     return;
   }
-  std::u16string& text = out.textToExtend();
+  textBuffer& text = out.textToExtend();
   if (typeVariables.empty()) {
     preDeclareStructure(gen, domain);
     preGenerateFunctors(gen, functors);

@@ -46,7 +46,8 @@ scopeHead headOf(eScope& scope) {
 
 void generateScope(eScope& scope, const compilerOptions& options, unitGenerator& unit) {
   if (isBuiltInOrGlobalClass(&scope)) return;
-  headerText out;
+  headerText& out = unit.text;
+  out.clear();
   scopeGenerator gen(scope, out, unit);
   writeScopeHeader(out, headOf(scope), [&](headerText&) { writeScopeBody(gen); });
   basicTypes::cursor position = scope._getCursor();

@@ -29,7 +29,7 @@ bool isBuiltInOrGlobalScope(eScope* scope) {
 // "typedef <type> name;": the type's text is appended by `appendType`.
 template <class AppendType>
 void writeSimpleDomain(headerText& out, std::u16string_view name, AppendType&& appendType) {
-  std::u16string& text = out.textToExtend();
+  textBuffer& text = out.textToExtend();
   text += out.ident();
   text += u"typedef "sv;
   appendType(text);
@@ -60,7 +60,7 @@ std::u16string numericTypeName(const eDomainInfo& domain) {
 void writeFunctionTypedef(scopeGenerator& gen, std::u16string_view name, std::u16string_view suffix,
                           const T::arrowtype& arrow, eCallingConvention convention) {
   headerText& out = gen.out;
-  std::u16string& text = out.textToExtend();
+  textBuffer& text = out.textToExtend();
   text += out.ident();
   text += u"typedef "sv;
   appendTypeText(text, arrow.returnType, gen.domains);
@@ -93,7 +93,7 @@ void writePredicateDomain(scopeGenerator& gen, std::u16string_view name, const T
     out.writeLineOf(u"struct _"sv, name, u"_struct {"sv);
   } else {
     if (!isAllowedPolymorphicDomain(name)) return;
-    std::u16string& text = out.textToExtend();
+    textBuffer& text = out.textToExtend();
     text += out.ident();
     text += templateHead(typeVariables);
     text += u"struct "sv;
@@ -148,16 +148,15 @@ void writeDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view n
   } else if (is<T::arrowtype>(type)) {
     writePredicateDomain(gen, name, as<T::arrowtype>(type), typeVariables);
   } else if (domain->_tryGetNumericProperties()) {
-    writeSimpleDomain(gen.out, name, [&](std::u16string& text) { text += numericTypeName(*domain); });
+    writeSimpleDomain(gen.out, name, [&](textBuffer& text) { text += numericTypeName(*domain); });
   } else if (baseType && is<T::typename_>(baseType)) {
-    writeSimpleDomain(gen.out, name, [&](std::u16string& text) {
+    writeSimpleDomain(gen.out, name, [&](textBuffer& text) {
       gen.domains.appendReference(text, as<T::typename_>(baseType).name);
     });
   } else if (typeVariables.empty() || isAllowedPolymorphicDomain(name)) {
     const T* synonym = domain->_tryGetSynonymType();
     if (!synonym || isWritableSynonym(synonym))
-      writeSimpleDomain(gen.out, name,
-                        [&](std::u16string& text) { appendTypeText(text, type, gen.domains); });
+      writeSimpleDomain(gen.out, name, [&](textBuffer& text) { appendTypeText(text, type, gen.domains); });
   }
 }
 

@@ -23,25 +23,25 @@ bool isOwnedByBuiltInClass(const eDomainInfo* domain) {
   return owner && builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner);
 }
 
-void appendBareBuiltInReference(std::u16string& out, std::u16string_view name) {
+void appendBareBuiltInReference(textBuffer& out, std::u16string_view name) {
   out += u"_builtIn_class::"sv;
   appendAvoidingCppKeywords(out, name);
 }
 
 // The reference through the domain's owner: its scope's C++ name and the domain's own name.
 std::u16string ownerReference(const eDomainInfo* domain) {
-  std::u16string text;
+  textBuffer text;
   const T* type = domain->_getType();
   if (is<T::objecttype>(type)) {
     appendObjectTypeText(text, as<T::objecttype>(type));
-    return text;
+    return std::u16string(text.view());
   }
   if (eScope* owner = domain->getOwnScope()) {
     appendTypeScopeName(text, *owner);
     text += u"::"sv;
   }
   appendAvoidingCppKeywords(text, domain->originalName());
-  return text;
+  return std::u16string(text.view());
 }
 
 bool computeTailedValue(const T* type) {
@@ -63,7 +63,7 @@ bool computeWideByValue(const T* type) {
 
 } // namespace
 
-void domainFacts::appendReference(std::u16string& out, const eTypeName* name) {
+void domainFacts::appendReference(textBuffer& out, const eTypeName* name) {
   if (!name->info->isDeclared()) {
     out += u"void*"sv;
     return;
@@ -80,8 +80,9 @@ void domainFacts::appendReference(std::u16string& out, const eTypeName* name) {
     known.reference = ownerReference(domain);
     if (!is<T::objecttype>(type) && isOwnedByBuiltInClass(domain)) {
       known.bareName = name->name.text;
-      known.bareReference.emplace();
-      appendBareBuiltInReference(*known.bareReference, known.bareName);
+      textBuffer reference;
+      appendBareBuiltInReference(reference, known.bareName);
+      known.bareReference.emplace(reference.view());
     }
   }
   if (known.bareReference && is<eScopeExprOpt::noscope>(name->scope)) {

@@ -4,6 +4,7 @@
 // the same few domains again and again.
 #pragma once
 
+#include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/Support/cvx2c/reusableTable.h"
 #include "cvxc/eTree/eTree.h"
 
@@ -17,7 +18,7 @@ class domainFacts {
 public:
   // Appends the reference to the domain the type name names: "_builtIn_class::integer",
   // "geo_class::shape", "geo::canvas_interface*"; "void*" for an undeclared name.
-  void appendReference(std::u16string& out, const eTree::eTypeName* name);
+  void appendReference(textBuffer& out, const eTree::eTypeName* name);
   // Whether values of the type are passed as pointers to their data: texts, symbols, binaries and
   // compound values other than enumerations.
   bool isTailedValue(const eTree::eTypeExpression* type);

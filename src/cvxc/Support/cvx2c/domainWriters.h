@@ -37,7 +37,7 @@ std::u16string templateHead(eTree::eList<eTree::eTypeVariable> typeVariables);
 // Appends the name for a structure or template, made of the pieces: itself the first time in a
 // header, then name__1, ...
 template <class... Pieces>
-void appendTemplateNewName(std::u16string& out, scopeGenerator& gen, const Pieces&... pieces) {
+void appendTemplateNewName(textBuffer& out, scopeGenerator& gen, const Pieces&... pieces) {
   const std::size_t start = out.size();
   ((out += std::u16string_view(pieces)), ...);
   const unsigned used = gen.templateNames.findOrAdd({std::u16string_view(out).substr(start), 0})++;

@@ -127,7 +127,7 @@ bool isResolvedAlone(const std::u16string& fileName, std::u16string_view entry) 
 
 } // namespace
 
-void headerSaver::save(const std::u16string& fileName, const std::u16string& text,
+void headerSaver::save(const std::u16string& fileName, std::u16string_view text,
                        const basicTypes::cursor& position) {
   // The file is looked for in its exact spelling first, by the read that compares it; only when
   // that finds nothing is the folder's listing asked for the name in another letter case.

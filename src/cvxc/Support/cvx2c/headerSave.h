@@ -19,7 +19,7 @@ namespace cvx::compiler::cvx2c {
 class headerSaver {
 public:
   // As saveHeader below.
-  void save(const std::u16string& fileName, const std::u16string& text, const basicTypes::cursor& position);
+  void save(const std::u16string& fileName, std::u16string_view text, const basicTypes::cursor& position);
 
 private:
   // The host path of the folder named in the compiler's form, resolved once for all headers in it.

@@ -2,11 +2,53 @@
 // turns them into CR LF. Indentation is made of tabs, one per level.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace cvx::compiler::cvx2c {
+
+// A growing text of UTF-16 units whose appends are inline: a literal piece of known length is
+// copied by a few moves, where std::u16string's append made a call for every piece (and one more to
+// copy it). A piece appended must not lie in the text itself.
+class textBuffer {
+public:
+  textBuffer() = default;
+  textBuffer(const textBuffer&) = delete;
+  textBuffer& operator=(const textBuffer&) = delete;
+
+  std::size_t size() const { return size_; }
+  std::u16string_view view() const { return {data_.get(), size_}; }
+  operator std::u16string_view() const { return view(); }
+  // Forgets the text; the storage stays for the next one.
+  void clear() { size_ = 0; }
+
+  textBuffer& operator+=(char16_t unit) {
+    if (size_ == capacity_) [[unlikely]]
+      grow(1);
+    data_[size_++] = unit;
+    return *this;
+  }
+  textBuffer& operator+=(std::u16string_view piece) {
+    const std::size_t n = piece.size();
+    if (capacity_ - size_ < n) [[unlikely]]
+      grow(n);
+    if (n != 0) std::memcpy(data_.get() + size_, piece.data(), n * sizeof(char16_t));
+    size_ += n;
+    return *this;
+  }
+
+private:
+  // Makes room for `more` units past the text.
+  void grow(std::size_t more);
+
+  std::unique_ptr<char16_t[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 // A number in decimal.
 std::u16string decimalText(std::int64_t value);
@@ -36,8 +78,6 @@ std::u16string _getIdent(unsigned level);
 
 class headerText {
 public:
-  // Room for a typical header, so that the text is not copied again and again while it grows.
-  headerText() { text_.reserve(8192); }
   // Appends the text as it is.
   void write(std::u16string_view text) { text_ += text; }
   // Appends the indentation, the text and a line feed; without text, a line of indentation only.
@@ -52,12 +92,18 @@ public:
   void decIdent();
   unsigned level() const { return level_; }
   const std::u16string& ident() const { return ident_; }
-  const std::u16string& text() const { return text_; }
+  std::u16string_view text() const { return text_; }
   // The text itself, for writers that append pieces straight to it (no indentation is added).
-  std::u16string& textToExtend() { return text_; }
+  textBuffer& textToExtend() { return text_; }
+  // Forgets the text and the indentation, keeping the storage for the next header.
+  void clear() {
+    text_.clear();
+    ident_.clear();
+    level_ = 0;
+  }
 
 private:
-  std::u16string text_;
+  textBuffer text_;
   std::u16string ident_;
   unsigned level_ = 0;
 };

@@ -49,8 +49,7 @@ bool isPlainScope(const eScopeExprOpt* scope) {
 }
 
 // The first declaration of a name and arity keeps the name; later ones get "_1", "_2", ...
-void appendDeclaredName(std::u16string& out, scopeGenerator& gen, std::u16string_view name,
-                        std::int32_t arity) {
+void appendDeclaredName(textBuffer& out, scopeGenerator& gen, std::u16string_view name, std::int32_t arity) {
   const unsigned before = gen.declaredNames.findOrAdd({name, static_cast<std::uint32_t>(arity)})++;
   if (before == 0) {
     appendAvoidingCppKeywords(out, name);
@@ -176,7 +175,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   eCallingConvention convention = arrow->info->_getCallingConvention();
   if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType(), gen.domains)) {
     unsigned number = ++gen.placeholders;
-    std::u16string& text = out.textToExtend();
+    textBuffer& text = out.textToExtend();
     text += u"void RAVAVE_CALL "sv;
     appendDeclaredName(text, gen, name, predicate.getArity());
     text += u"__RAVAVE__"sv;
@@ -184,7 +183,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
     text += u"();\n"sv;
     return;
   }
-  std::u16string& text = out.textToExtend();
+  textBuffer& text = out.textToExtend();
   text += constIfTailed(arrow->returnType, gen.domains);
   appendTypeTextWithoutName(text, arrow->returnType, gen.domains);
   text += u' ';

@@ -19,13 +19,14 @@ namespace cvx::compiler::cvx2c {
 
 // What the generation of one unit keeps from one scope to the next: the facts of the domains its
 // headers name, which do not depend on the header, the tables of a header, emptied for every
-// scope but keeping their storage, and the saving buffers.
+// scope but keeping their storage, the header's text and the saving buffers.
 struct unitGenerator {
   domainFacts domains;
   reusableNameCounts declaredNames;
   reusablePointerSet<const eTree::eDomainInfo*> generatedDomains;
   reusablePointerSet<const eTree::eDomainInfo*> preDeclaredDomains;
   reusableNameCounts templateNames;
+  headerText text;
   headerSaver saver;
 };
 

@@ -25,12 +25,12 @@ scopeName scopeNameOf(const eTree::eScopeExpr* expression, bool isInterface) {
 }
 
 std::u16string typeScopeName(eTree::eScope& scope) {
-  std::u16string text;
+  textBuffer text;
   appendTypeScopeName(text, scope);
-  return text;
+  return std::u16string(text.view());
 }
 
-void appendTypeScopeName(std::u16string& out, eTree::eScope& scope) {
+void appendTypeScopeName(textBuffer& out, eTree::eScope& scope) {
   for (const eTree::eNamespaceName* level : scope.eNamespace())
     if (level->name.text != u"\\") {
       out += level->name.text;

@@ -2,6 +2,7 @@
 // class or interface, for class heads, predeclarations and type texts.
 #pragma once
 
+#include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/Support/cvx2c/scopeHeader.h"
 #include "cvxc/eTree/eTree.h"
 
@@ -18,6 +19,6 @@ scopeName scopeNameOf(const eTree::eScopeExpr* expression, bool isInterface);
 // The scope's name in type texts: namespaces, name, "_" and kind for classes and interfaces;
 // namespaces and name alone for any other scope.
 std::u16string typeScopeName(eTree::eScope& scope);
-void appendTypeScopeName(std::u16string& out, eTree::eScope& scope);
+void appendTypeScopeName(textBuffer& out, eTree::eScope& scope);
 
 } // namespace cvx::compiler::cvx2c

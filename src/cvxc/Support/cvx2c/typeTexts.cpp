@@ -65,7 +65,7 @@ constexpr keywordShapes cppKeywordShapes = shapesOf(cppKeywords);
 
 // The generic's name in a type application: the list structure, or the declaring scope's short
 // name and the domain's name.
-void appendTemplateName(std::u16string& out, const eTypeName* name) {
+void appendTemplateName(textBuffer& out, const eTypeName* name) {
   if (!name->name.text.empty() && name->name.text.front() == u'*') {
     out += u"__list_struct"sv;
     return;
@@ -85,7 +85,7 @@ void appendTemplateName(std::u16string& out, const eTypeName* name) {
 } // namespace
 
 // Type arguments have no C++ form.
-void appendObjectTypeText(std::u16string& out, const T::objecttype& object) {
+void appendObjectTypeText(textBuffer& out, const T::objecttype& object) {
   if (!object.parameters.empty())
     messageMgr::internalErrorf(object.scope->_getCursor(), u"Type Arguments not expected/handled: %",
                                object.scope->_message());
@@ -105,12 +105,12 @@ bool isCppKeyword(std::u16string_view name) {
 }
 
 std::u16string avoidCppKeywords(std::u16string_view name) {
-  std::u16string text;
-  appendAvoidingCppKeywords(text, name);
+  std::u16string text(name);
+  if (isCppKeyword(name)) text += u'_';
   return text;
 }
 
-void appendAvoidingCppKeywords(std::u16string& out, std::u16string_view name) {
+void appendAvoidingCppKeywords(textBuffer& out, std::u16string_view name) {
   out += name;
   if (isCppKeyword(name)) out += u'_';
 }
@@ -133,7 +133,7 @@ std::u16string_view callingConventionText(eCallingConvention convention) {
 // A type text holds at most one nested type text (the inner type of a formal name, the single
 // argument of an application), so it is built in one loop: what goes before the nested text is
 // written on the way in; the wrappers are kept, innermost last, to write what goes after it.
-void appendTypeText(std::u16string& out, const T* type, domainFacts& domains) {
+void appendTypeText(textBuffer& out, const T* type, domainFacts& domains) {
   smallStack<const T*> wrappers;
   auto leaf = [&]() -> const T* {
     for (;;) {
@@ -199,7 +199,7 @@ void appendTypeText(std::u16string& out, const T* type, domainFacts& domains) {
   }
 }
 
-void appendTypeTextWithoutName(std::u16string& out, const T* type, domainFacts& domains) {
+void appendTypeTextWithoutName(textBuffer& out, const T* type, domainFacts& domains) {
   while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
   appendTypeText(out, type, domains);
 }
@@ -215,7 +215,7 @@ std::u16string_view storageStar(eCallingConvention convention, const T* type, do
 
 namespace {
 
-void appendInputParameter(std::u16string& text, const T* type, eCallingConvention convention,
+void appendInputParameter(textBuffer& text, const T* type, eCallingConvention convention,
                           domainFacts& domains) {
   text += constIfTailed(type, domains);
   if (is<T::typename_>(type)) {
@@ -231,7 +231,7 @@ void appendInputParameter(std::u16string& text, const T* type, eCallingConventio
   }
 }
 
-void appendOutputParameter(std::u16string& text, const T* type, domainFacts& domains) {
+void appendOutputParameter(textBuffer& text, const T* type, domainFacts& domains) {
   if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
     appendTypeText(text, named.type, domains);
@@ -243,7 +243,7 @@ void appendOutputParameter(std::u16string& text, const T* type, domainFacts& dom
   }
 }
 
-void appendParameter(std::u16string& text, const T* type, const eFlow* flow, eCallingConvention convention,
+void appendParameter(textBuffer& text, const T* type, const eFlow* flow, eCallingConvention convention,
                      domainFacts& domains) {
   switch (static_cast<eFlow::Kind>(flow->kind)) {
   case eFlow::Kind::input:
@@ -267,7 +267,7 @@ eList<eFlow> flowsOf(const eFlowPattern* pattern) {
 
 } // namespace
 
-void appendParametersText(std::u16string& text, eList<T> types, const eFlowPattern* pattern,
+void appendParametersText(textBuffer& text, eList<T> types, const eFlowPattern* pattern,
                           eCallingConvention convention, domainFacts& domains) {
   eList<eFlow> flows = flowsOf(pattern);
   for (std::uint32_t i = 0; i < types.size(); ++i) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxc/Support/cvx2c/domainFacts.h"
+#include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <string>
@@ -15,10 +16,9 @@ namespace cvx::compiler::cvx2c {
 bool isCppKeyword(std::u16string_view name);
 // The name with "_" appended when it is such a word.
 std::u16string avoidCppKeywords(std::u16string_view name);
-void appendAvoidingCppKeywords(std::u16string& out, std::u16string_view name);
+void appendAvoidingCppKeywords(textBuffer& out, std::u16string_view name);
 // Appends the name made of the pieces, with "_" after it when the whole is such a word.
-template <class... Pieces>
-void appendJoinedAvoidingCppKeywords(std::u16string& out, const Pieces&... pieces) {
+template <class... Pieces> void appendJoinedAvoidingCppKeywords(textBuffer& out, const Pieces&... pieces) {
   const std::size_t start = out.size();
   ((out += std::u16string_view(pieces)), ...);
   if (isCppKeyword(std::u16string_view(out).substr(start))) out += u'_';
@@ -31,13 +31,13 @@ inline std::u16string_view cppKeywordMark(std::u16string_view name) {
 std::u16string_view callingConventionText(eTree::eCallingConvention convention);
 
 // The text of an object type: its scope's C++ name and "*" (type arguments are reported).
-void appendObjectTypeText(std::u16string& out, const eTree::eTypeExpression::objecttype& object);
+void appendObjectTypeText(textBuffer& out, const eTree::eTypeExpression::objecttype& object);
 
 // The text of any type: a formal name follows its type after a blank. Domains are referred to as
 // `domains` knows them.
-void appendTypeText(std::u16string& out, const eTree::eTypeExpression* type, domainFacts& domains);
+void appendTypeText(textBuffer& out, const eTree::eTypeExpression* type, domainFacts& domains);
 // The text of the type without its formal names.
-void appendTypeTextWithoutName(std::u16string& out, const eTree::eTypeExpression* type, domainFacts& domains);
+void appendTypeTextWithoutName(textBuffer& out, const eTree::eTypeExpression* type, domainFacts& domains);
 
 // " const " for a value passed as a pointer to its data, " " otherwise.
 std::u16string_view constIfTailed(const eTree::eTypeExpression* type, domainFacts& domains);
@@ -47,7 +47,7 @@ std::u16string_view storageStar(eTree::eCallingConvention convention, const eTre
 
 // The parameter list of a predicate type: each parameter by its flow while flows remain, then by
 // its type text alone, joined with ", "; empty for no parameters.
-void appendParametersText(std::u16string& out, eTree::eList<eTree::eTypeExpression> types,
+void appendParametersText(textBuffer& out, eTree::eList<eTree::eTypeExpression> types,
                           const eTree::eFlowPattern* flows, eTree::eCallingConvention convention,
                           domainFacts& domains);
 
