@@ -51,13 +51,20 @@ std::string narrow(const std::u16string& text) {
 // Any exception escaping a clause goes on with the clause's text and the family's position.
 // Each clause's memory is asked for, in steps, while the one before it is coded: the schemas walk a
 // clause's nodes one by one, each found only through its parent, and memory written long before
-// lies outside the caches. `following` is the clause coded after the family, if known.
+// lies outside the caches. `following` is the clause coded after the family, if known, and
+// `afterFollowing` the one after that (whose node is asked for two clauses ahead).
 void generate_eClauseFamily_trapped(eClauseFamily family, eClassImplementation* implementation,
-                                    const eClause* following = nullptr) {
+                                    const eClause* following = nullptr,
+                                    const eClause* afterFollowing = nullptr) {
   eTree::clauseReadAhead next;
+  auto ahead = [&](std::uint32_t i) -> const eClause* {
+    if (i < family.size()) return family[i];
+    if (i == family.size()) return following;
+    return i == family.size() + 1 && following ? afterFollowing : nullptr;
+  };
   for (std::uint32_t i = 0; i < family.size(); ++i) {
     const eClause* clause = family[i];
-    next.start(i + 1 < family.size() ? family[i + 1] : following);
+    next.start(ahead(i + 1), ahead(i + 2));
     next.step();
     try {
       clauseGeneration::generateClause(clause, implementation, next);
@@ -84,11 +91,12 @@ void generate_Code(eCompilationUnit* unit) {
   unit->_getClassImplementation_nd([](eClassImplementation* implementation) {
     if (isImportedClass(implementation)) return true;
     // Each family is coded once the next one is known, so that its last clause reads the next
-    // family's first clause ahead.
+    // family's first clause ahead (and asks for the node of its second).
     std::optional<eClauseFamily> pending;
     implementation->_getClauseFamily_nd([&](eClauseFamily family) {
       if (pending)
-        generate_eClauseFamily_trapped(*pending, implementation, family.empty() ? nullptr : family[0]);
+        generate_eClauseFamily_trapped(*pending, implementation, family.empty() ? nullptr : family[0],
+                                       family.size() > 1 ? family[1] : nullptr);
       pending = family;
       return true;
     });
@@ -142,7 +150,8 @@ bool generateClauses(std::span<const eClause* const> clauses, eClassImplementati
     for (std::size_t i = 0; i < clauses.size(); ++i) {
       eClause const* one[] = {clauses[i]};
       generate_eClauseFamily_trapped(eClauseFamily{one, 1}, implementation,
-                                     i + 1 < clauses.size() ? clauses[i + 1] : nullptr);
+                                     i + 1 < clauses.size() ? clauses[i + 1] : nullptr,
+                                     i + 2 < clauses.size() ? clauses[i + 2] : nullptr);
     }
     if (isGoalUnit) runTimeData().generateSpecialSegments();
     if (compilerState::isDebugFull()) runTimeData().generateExtraDebugInfo();

@@ -13,7 +13,8 @@ void readAheadClause(const eClause* clause) {
   readAhead.finish();
 }
 
-void clauseReadAhead::start(const eClause* clause) {
+void clauseReadAhead::start(const eClause* clause, const eClause* after) {
+  if (after) __builtin_prefetch(&after->info);
   next_ = end_ = 0;
   if (!clause) return;
   const auto node = reinterpret_cast<std::uintptr_t>(clause);

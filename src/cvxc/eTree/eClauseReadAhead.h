@@ -29,8 +29,10 @@ class clauseReadAhead {
 public:
   static constexpr std::size_t linesPerStep = 16;
 
-  // Takes the clause's span (nothing for nullptr) and asks for nothing yet.
-  void start(const eClause* clause);
+  // Takes the clause's span (nothing for nullptr) and asks for nothing of it yet. The span is
+  // read from the clause's node, which is best asked for a clause earlier: `after`, the clause
+  // to be started next (if known), gets its node asked for now.
+  void start(const eClause* clause, const eClause* after = nullptr);
   // Asks for the next linesPerStep lines of the span, if any are left.
   void step();
   // Asks for what is left of the span.

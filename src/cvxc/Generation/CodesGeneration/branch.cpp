@@ -95,10 +95,10 @@ struct storeOrder {
 };
 
 // True when the two variables were registered in a common branch: a branch of the first's entries
-// is also among the second's. An empty store: no variable was registered in several branches.
+// is also among the second's. Asked only of a store that is not empty (an empty one means that no
+// variable was registered in several branches, so no two were registered together).
 bool registeredTogether(const std::vector<std::pair<const variableInfo*, const branch*>>& store,
                         const variableInfo* a, const variableInfo* b) {
-  if (store.empty()) return false;
   auto first = std::lower_bound(store.begin(), store.end(), std::pair{a, static_cast<const branch*>(nullptr)},
                                 storeOrder{});
   for (; first != store.end() && first->first == a; ++first)
@@ -282,7 +282,7 @@ void branch::reuseProviderStackSpace(const noSharingStore& store, std::vector<bi
   variableInfo* pv = provider.variable;
   variableInfo* cv = consumer.variable;
   if (!pv->isStackReusingEnabled || provider.size < consumer.size) return false;
-  if (pv != cv && registeredTogether(store, pv, cv)) return false;
+  if (pv != cv && !store.empty() && registeredTogether(store, pv, cv)) return false;
   return !anyInChain(pv->sharedVariableOpt, [&](variableInfo* x) { return x == cv; });
 }
 
