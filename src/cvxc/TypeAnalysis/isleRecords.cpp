@@ -36,6 +36,7 @@ std::optional<std::pair<isle, eTypeMetaVariableInfo*>> _tryGetVariableConstraint
   isle rest = i;
   rest.variables = std::move(taken->second);
   settledRuns::variableErased(rest.variableRuns, 0, i.variables.size());
+  settledRuns::variableErased(rest.mergeRuns, 0, i.variables.size());
   return std::pair{std::move(rest), taken->first};
 }
 
@@ -75,33 +76,103 @@ isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i) {
 }
 
 isle _mergeIsle(isle first, const isle& second) {
+  std::uint64_t work = 0;
+  return _mergeIsle(std::move(first), isle(second), work);
+}
+
+namespace {
+
+// The second list appended to the first, into whichever is longer: the shorter one's pieces are
+// moved. Both lists' runs stay, placed in the joined list.
+template <class T>
+std::vector<T> joinLists(std::vector<T>& first, std::vector<T>& second, runList& firstRuns,
+                         const runList& secondRuns, std::uint64_t& work) {
+  settledRuns::appended(firstRuns, second.size());
+  runList runs = secondRuns;
+  runs.insert(runs.end(), firstRuns.begin(), firstRuns.end());
+  firstRuns = std::move(runs);
+  if (first.size() >= second.size()) {
+    work += second.size();
+    first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    return std::move(first);
+  }
+  work += first.size();
+  second.insert(second.begin(), std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
+  return std::move(second);
+}
+
+} // namespace
+
+isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
   if (first.isConflict()) return isle::failed(*first.conflict);
   if (second.isConflict()) return isle::failed(*second.conflict);
-  isle merged = std::move(first);
-  // The first's one-ofs keep their places, the second's behind them; the variables are compacted.
-  merged.variableRuns.clear();
-  settledRuns::appended(merged.oneofRuns, second.oneofs.size());
-  merged.oneofs.insert(merged.oneofs.end(), second.oneofs.begin(), second.oneofs.end());
-  merged.objectSelectors.insert(merged.objectSelectors.end(), second.objectSelectors.begin(),
-                                second.objectSelectors.end());
-  // Each effective variable once, at its last place: the second's variables, then the first's,
-  // are compacted towards the end of the list, from the back, in one pass. A place is written
-  // only once the pass has read it.
-  vs::set& all = merged.variables;
-  const std::size_t firstSize = all.size();
-  const vs::set& more = second.variables;
-  all.resize(firstSize + more.size());
+  isle merged;
+  // The first's pieces, then the second's.
+  merged.oneofs = joinLists(first.oneofs, second.oneofs, first.oneofRuns, second.oneofRuns, work);
+  merged.oneofRuns = std::move(first.oneofRuns);
+  runList noRuns;
+  merged.objectSelectors = joinLists(first.objectSelectors, second.objectSelectors, noRuns, {}, work);
+  runList runs = std::move(first.mergeRuns); // of the joined list, the nearest the back first
+  std::uint64_t joined = 0;
+  vs::set all = joinLists(first.variables, second.variables, runs, second.mergeRuns, joined);
+  // Each effective variable once, at its last place: the joined list is compacted towards its
+  // end, from the back, in one pass; a place is written only once the pass has read it. A run
+  // that still holds, none of whose variables the pass has met, moves as one block.
   const std::uint64_t seen = eTypeMetaVariableInfo::newMarkToken();
   std::size_t kept = all.size();
-  const auto keep = [&](eTypeMetaVariableInfo* v) {
-    eTypeMetaVariableInfo* effective = vs::_effective_var(v);
-    if (effective->isMarked(seen)) return;
-    effective->setMark(seen);
-    all[--kept] = effective;
+  const auto isSeen = [&](eTypeMetaVariableInfo* e) {
+    if (e->isMarked(seen)) return true;
+    const eTypeMetaVariableInfo::runRecord* r = eTypeMetaVariableInfo::tryGetRun(e->mergeRun());
+    return r && r->held && r->covered == seen;
   };
-  for (std::size_t k = more.size(); k-- > 0;) keep(more[k]);
-  for (std::size_t k = firstSize; k-- > 0;) keep(all[k]);
+  std::vector<std::pair<std::size_t, settledRun>> moved; // where each run went
+  std::size_t nextRun = 0;
+  for (std::size_t k = all.size(); k-- > 0;) {
+    while (nextRun < runs.size() && all.size() - 1 - runs[nextRun].fromBack > k) ++nextRun;
+    if (nextRun < runs.size() && all.size() - 1 - runs[nextRun].fromBack == k) {
+      const settledRun& run = runs[nextRun++];
+      eTypeMetaVariableInfo::runRecord* record =
+          settledRuns::holds(run, all) ? eTypeMetaVariableInfo::tryGetRun(run.token) : nullptr;
+      if (record && record->hit != seen) {
+        ++work;
+        record->covered = seen;
+        const auto begin = all.begin() + static_cast<std::ptrdiff_t>(k + 1 - run.size);
+        std::move_backward(begin, begin + static_cast<std::ptrdiff_t>(run.size),
+                           all.begin() + static_cast<std::ptrdiff_t>(kept));
+        kept -= run.size;
+        moved.emplace_back(kept, run);
+        k = k + 1 - run.size;
+        continue;
+      }
+    }
+    ++work;
+    eTypeMetaVariableInfo* effective = vs::_effective_var(all[k]);
+    if (isSeen(effective)) continue;
+    effective->setMark(seen);
+    if (eTypeMetaVariableInfo::runRecord* r = eTypeMetaVariableInfo::tryGetRun(effective->mergeRun()))
+      r->hit = seen;
+    all[--kept] = effective;
+  }
   all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
+  // The runs that moved, and new runs over the variables between them.
+  std::size_t stretchEnd = all.size();
+  const auto formBefore = [&](std::size_t end) {
+    runList formed;
+    settledRuns::formMergeRuns(all, end, stretchEnd - end, formed);
+    for (settledRun& run : formed) {
+      run.fromBack += all.size() - stretchEnd;
+      merged.mergeRuns.push_back(run);
+    }
+  };
+  for (auto& [at, run] : moved) {
+    const std::size_t begin = at - kept;
+    formBefore(begin + run.size);
+    run.fromBack = all.size() - begin - run.size;
+    merged.mergeRuns.push_back(run);
+    stretchEnd = begin;
+  }
+  formBefore(0);
+  merged.variables = std::move(all);
   return merged;
 }
 
@@ -182,6 +253,7 @@ std::optional<variableBounds> tryGetBoundsConstraints(const isle& i) {
     isle rest = i;
     rest.variables = vs::_remove(std::move(rest.variables), v);
     rest.variableRuns.clear();
+    rest.mergeRuns.clear();
     return variableBounds{std::move(rest), v, std::move(lower), std::move(upper)};
   }
   return std::nullopt;

@@ -150,11 +150,6 @@ void countReductionWork(std::uint64_t units) {
   if (workCounter() > reductionBudget) throw reductionBudgetExceeded{};
 }
 
-void countReductionWork(const isle& i) {
-  countReductionWork(settledPieceWork *
-                     (1 + i.oneofs.size() + i.variables.size() + i.objectSelectors.size()));
-}
-
 isle _reduceIsle(isle i) {
   eUndoSource kept; // never sent: the reduction's changes stay
   return _reduceIsle_undo(kept, std::move(i));

@@ -193,6 +193,7 @@ bool search(isle& i, searchContext& context) {
     const tci::runList runs = i.variableRuns;
     i.variables.erase(i.variables.begin() + static_cast<std::ptrdiff_t>(*at));
     settledRuns::variableErased(i.variableRuns, *at, i.variables.size() + 1);
+    i.mergeRuns.clear();
     traceTypeConstraint::traceBoundsVar(variable);
     for (const auto& [type, position] : candidateTypes(variable, lower, upper)) {
       if (context.exhausted) break;

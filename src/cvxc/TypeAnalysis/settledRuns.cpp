@@ -38,6 +38,18 @@ void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size
   }
 }
 
+void formMergeRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+                   runList& runs) {
+  const std::size_t first = runs.size();
+  formRuns(list, begin, begin + size, runs,
+           [](eTypeMetaVariableInfo* v, std::uint64_t token) { v->joinMergeRun(token); });
+  std::size_t fromBack = 0;
+  for (std::size_t k = first; k < runs.size(); ++k) {
+    runs[k].fromBack = fromBack;
+    fromBack += runs[k].size;
+  }
+}
+
 void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs) {
   const auto join = [](const oneof& o, std::uint64_t token) {
     for (eTypeMetaVariableInfo* read : *o.filterReads) read->joinReadRun(token);

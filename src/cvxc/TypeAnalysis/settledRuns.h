@@ -41,6 +41,9 @@ template <class T> bool holds(const settledRun& run, const std::vector<T>& list)
 // begin + size; appended to the runs, the nearest the back first.
 void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
                       runList& runs);
+// Merge runs over list[begin, begin + size), whose variables are the ends of their chains.
+void formMergeRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+                   runList& runs);
 // The same for the stretches of settled one-ofs in list[begin, begin + size).
 void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs);
 

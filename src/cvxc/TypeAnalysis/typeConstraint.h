@@ -103,8 +103,6 @@ void resetReductionWork();
 std::uint64_t reductionWork();
 // Counts units of work; raises past the budget.
 void countReductionWork(std::uint64_t units);
-// Counts the pieces of an isle that a merge touches.
-void countReductionWork(const isle& i);
 
 // --- Resolution ---------------------------------------------------------------------------------
 // The most search steps one isle may take; a search that needs more ends with what it recorded.

@@ -111,12 +111,14 @@ struct isle {
   std::vector<objSel> objectSelectors;
   runList variableRuns;
   runList oneofRuns;
+  // Runs of the variables for merging: each still the end of its chain of bindings.
+  runList mergeRuns;
 
   static isle working(std::vector<oneof> oneofs, variableSet variables, std::vector<objSel> selectors) {
-    return isle{std::nullopt, std::move(oneofs), std::move(variables), std::move(selectors), {}, {}};
+    return isle{std::nullopt, std::move(oneofs), std::move(variables), std::move(selectors), {}, {}, {}};
   }
   static isle failed(conflictDescriptor descriptor) {
-    return isle{std::move(descriptor), {}, {}, {}, {}, {}};
+    return isle{std::move(descriptor), {}, {}, {}, {}, {}, {}};
   }
   bool isConflict() const { return conflict.has_value(); }
 };
@@ -133,6 +135,9 @@ isle _addTest_isle(eTypeMetaVariableInfo* variable, const eTypeMetaVariableInfo:
 isle _addVariableTypes_isle(eTree::eList<eTypeExpression> types, isle i);
 // The one-ofs and selectors of the first, then the second's; the variables as one set.
 isle _mergeIsle(isle first, const isle& second);
+// The same, adding to the work the pieces it looked at: those of the shorter one-of and selector
+// lists, the variables one by one, and a run that moved whole as one.
+isle _mergeIsle(isle first, isle second, std::uint64_t& work);
 // The one-of to try next: the fewest candidates among the unspoiled ones, the last among equals.
 std::optional<std::pair<isle, oneof>> _trySelectBestOneof(const isle& i);
 // Where that one-of stands in the isle's list.

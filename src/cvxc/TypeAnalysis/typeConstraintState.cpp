@@ -184,8 +184,9 @@ isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& 
     s.lookUp(variables, touched);
   }
   // The oldest first, each merged in front of what the newer ones built.
-  for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), built);
-  typeConstraint::countReductionWork(built);
+  std::uint64_t work = 1 + variables.size();
+  for (std::size_t slot : touched) built = tci::_mergeIsle(std::move(s.slots_[slot]), std::move(built), work);
+  typeConstraint::countReductionWork(typeConstraint::settledPieceWork * work);
   for (std::size_t slot : touched) {
     if (s.indexed_) {
       if (s.passes_[slot] == state::inIndex) s.forgetChains(slot);

@@ -221,6 +221,60 @@ TEST_F(isleTest, aRunFollowsTheOneofsTakenOutOfItsList) {
   }
 }
 
+TEST_F(isleTest, aMergeMovesARunWholeOnlyWhileItsVariablesEndTheirChains) {
+  // Forty variables merged once, so that they stand in merge runs; then a change and a second
+  // merge. The same isle with its runs dropped is merged piece by piece: both give the same list.
+  struct fixture {
+    std::vector<const eTypeExpression*> variables; // 40 in the isle, then 2 outside it
+    tci::isle isle;
+  };
+  const auto build = [&] {
+    fixture f;
+    std::vector<eTypeMetaVariableInfo*> infos;
+    for (int k = 0; k < 42; ++k) f.variables.push_back(meta(u"V"));
+    for (int k = 0; k < 40; ++k) infos.push_back(info(f.variables[k]));
+    f.isle = tci::_mergeIsle(tci::isle::working({}, infos, {}), tci::isle::working({}, {}, {}));
+    return f;
+  };
+  const auto shape = [](const fixture& f, const tci::isle& i) {
+    std::string out;
+    for (eTypeMetaVariableInfo* v : i.variables)
+      for (std::size_t k = 0; k < f.variables.size(); ++k)
+        if (info(f.variables[k]) == v) out += " v" + std::to_string(k);
+    return out;
+  };
+  struct row {
+    const char* name;
+    std::function<void(fixture&)> change;
+    std::vector<int> second; // the variables of the isle merged in
+  };
+  const auto bind = [](fixture& f, int from, int to) {
+    ASSERT_TRUE(typeUnification::tryUnify(f.variables[from], f.variables[to]));
+  };
+  const row rows[] = {
+      {"nothing changed", [](fixture&) {}, {40}},
+      {"the second holds a variable of a run", [](fixture&) {}, {20, 40}},
+      {"a variable of a run bound to another of a run", [&](fixture& f) { bind(f, 21, 31); }, {40}},
+      {"a variable of a run bound to one the second holds", [&](fixture& f) { bind(f, 21, 41); }, {41}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fixture withRuns = build();
+    fixture reference = build();
+    ASSERT_FALSE(withRuns.isle.mergeRuns.empty());
+    r.change(withRuns);
+    r.change(reference);
+    reference.isle.mergeRuns.clear();
+    const auto second = [&](fixture& f) {
+      std::vector<eTypeMetaVariableInfo*> infos;
+      for (int k : r.second) infos.push_back(info(f.variables[k]));
+      return tci::isle::working({}, infos, {});
+    };
+    const tci::isle merged = tci::_mergeIsle(withRuns.isle, second(withRuns));
+    EXPECT_EQ(shape(withRuns, merged), shape(reference, tci::_mergeIsle(reference.isle, second(reference))));
+  }
+}
+
 TEST_F(isleTest, recordsMergingAndOneofChoice) {
   const eTypeExpression* a = meta(u"A");
   const eTypeExpression* b = meta(u"B");

@@ -472,6 +472,17 @@ TEST_F(searchTest, theConflictRecord) {
             message::messageKind::exprinsteadofformula);
 }
 
+TEST_F(searchTest, theWorkOfAnItemEndsItOnlyPastTheBudget) {
+  // The typing of an item ends (c998 at its head, from the driver) at the first unit past the
+  // budget, not at the budget itself; a new item starts from zero.
+  tc::resetReductionWork();
+  EXPECT_NO_THROW(tc::countReductionWork(tc::reductionBudget));
+  EXPECT_EQ(tc::reductionWork(), tc::reductionBudget);
+  EXPECT_THROW(tc::countReductionWork(tc::settledPieceWork), tc::reductionBudgetExceeded);
+  tc::resetReductionWork();
+  EXPECT_EQ(tc::reductionWork(), 0u);
+}
+
 TEST_F(searchTest, anExhaustedBudgetEndsTheSearch) {
   // Ten one-ofs of two candidates that each fit, and a variable that no candidate can satisfy:
   // 2^10 paths; a budget of 50 steps ends the search with c996 instead.

@@ -2,7 +2,7 @@
 // overloaded predicate leaves many small isles side by side, each of which a new constraint must
 // find without passing over the others; a chain of conjuncts whose every type depends on the one
 // before is one isle whose search settles one step at a time. Each clause is typed, not cut short
-// by the work budget.
+// by the work budget: settled runs of the isle are kept whole by reductions and merges.
 #include "goldenRun.h"
 
 #include <fstream>
@@ -60,6 +60,7 @@ TEST(TypeScaleRun, AChainOfDependentConjunctsIsTyped) {
     const char* lastType; // the type of the last variable
   };
   const Case cases[] = {
+      {4000, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {2000, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {500, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {300, "unsigned", "unsigned", "(::unsigned, ::unsigned) -> ::unsigned", "::unsigned"},
@@ -80,18 +81,6 @@ TEST(TypeScaleRun, AChainOfDependentConjunctsIsTyped) {
         std::string::npos);
     EXPECT_NE(typed.find("\n            " + last + " : " + c.lastType + "\n"), std::string::npos);
   }
-}
-
-TEST(TypeScaleRun, AClauseBeyondTheWorkBudgetEndsInOneDiagnostic) {
-  // A chain's work grows with the square of its length: 4,000 conjuncts need about three times
-  // what the budget allows. The clause gets one c998 at its head instead of its types.
-  const compilerRun run = compileGenerated(chainClause(4000, "integer", "integer"));
-  EXPECT_EQ(run.listing,
-            "Compiling file 'scale.cvx'\n"
-            "scale.cvx(13,5) : error c998: Not implemented: typeAnalysis::type_clause: types of a "
-            "clause with this many type constraints\n"
-            "Compilation terminated with code 1\n");
-  EXPECT_EQ(run.exitCode, 1);
 }
 
 } // namespace

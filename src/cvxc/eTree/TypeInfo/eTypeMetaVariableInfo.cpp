@@ -97,37 +97,18 @@ std::uint64_t eTypeMetaVariableInfo::newMarkToken() {
 }
 
 namespace {
-// The records of the runs from the number `first` on; past a limit the older ones are forgotten
-// (their runs no longer hold), numbers are never given twice.
-struct runTable {
-  std::uint64_t next = 1;
-  std::uint64_t first = 1;
-  std::vector<eTypeMetaVariableInfo::runRecord> records;
-};
-runTable& runs() {
-  static runTable table;
-  return table;
-}
-
 void dropRun(std::uint64_t run) {
   if (eTypeMetaVariableInfo::runRecord* r = eTypeMetaVariableInfo::tryGetRun(run)) r->held = false;
 }
 } // namespace
 
 std::uint64_t eTypeMetaVariableInfo::newRun() {
-  runTable& table = runs();
-  if (table.records.size() >= (1u << 22)) {
-    table.first = table.next;
-    table.records.clear();
+  if (runRecords_.size() >= (1u << 22)) {
+    firstRun_ = nextRun_;
+    runRecords_.clear();
   }
-  table.records.emplace_back();
-  return table.next++;
-}
-
-eTypeMetaVariableInfo::runRecord* eTypeMetaVariableInfo::tryGetRun(std::uint64_t run) {
-  runTable& table = runs();
-  if (run < table.first || run - table.first >= table.records.size()) return nullptr;
-  return &table.records[run - table.first];
+  runRecords_.emplace_back();
+  return nextRun_++;
 }
 
 void eTypeMetaVariableInfo::dropRuns() {
@@ -141,6 +122,11 @@ void eTypeMetaVariableInfo::dropRuns() {
 void eTypeMetaVariableInfo::joinMemberRun(std::uint64_t run) {
   if (memberRun_ != run) dropRun(memberRun_);
   memberRun_ = run;
+}
+
+void eTypeMetaVariableInfo::joinMergeRun(std::uint64_t run) {
+  if (mergeRun_ != run) dropRun(mergeRun_);
+  mergeRun_ = run;
 }
 
 void eTypeMetaVariableInfo::joinReadRun(std::uint64_t run) {
@@ -162,6 +148,10 @@ void eTypeMetaVariableInfo::touch() {
 }
 
 void eTypeMetaVariableInfo::logRelink() {
+  if (mergeRun_) {
+    dropRun(mergeRun_);
+    mergeRun_ = 0;
+  }
   relinks& log = relinkRecord();
   if (log.entries.size() >= (1u << 20)) {
     log.entries.clear();

@@ -113,7 +113,10 @@ public:
   };
   static std::uint64_t newRun();
   // The record of a run while its number is known, else none.
-  static runRecord* tryGetRun(std::uint64_t run);
+  static runRecord* tryGetRun(std::uint64_t run) {
+    if (run < firstRun_ || run - firstRun_ >= runRecords_.size()) return nullptr;
+    return &runRecords_[run - firstRun_];
+  }
   static bool isRunHeld(std::uint64_t run) {
     const runRecord* r = tryGetRun(run);
     return r && r->held;
@@ -121,6 +124,10 @@ public:
   void joinMemberRun(std::uint64_t run);
   void joinReadRun(std::uint64_t run);
   std::uint64_t memberRun() const { return memberRun_; }
+  // A merge run asks less: its variables are still the ends of their chains of bindings. Only a
+  // binding to another meta-variable (or its undo) ends it.
+  void joinMergeRun(std::uint64_t run);
+  std::uint64_t mergeRun() const { return mergeRun_; }
   // A scratch mark for gathering variables into a set without allocating: whoever gathers takes a
   // fresh token from the clock and marks each member with it.
   static std::uint64_t newMarkToken();
@@ -173,6 +180,12 @@ private:
   std::uint64_t mark_ = 0;
   std::uint64_t memberRun_ = 0;
   std::uint64_t readRuns_[2] = {0, 0};
+  std::uint64_t mergeRun_ = 0;
+  // The records of the runs from the number firstRun_ on; past a limit the older ones are
+  // forgotten (their runs no longer hold); numbers are never given twice.
+  inline static std::uint64_t nextRun_ = 1;
+  inline static std::uint64_t firstRun_ = 1;
+  inline static std::vector<runRecord> runRecords_;
 };
 
 } // namespace cvx::compiler::eTree
