@@ -95,6 +95,11 @@ TEST_F(textTablesTest, textsOutsideTheCodePageGetNamesOfTheirOwn) {
   EXPECT_EQ(stringTable::_getMangledNameRE(u"str", u"\x7F\x7F\x7F\x7F\x7F").substr(0, 6), u"$$str$");
   allocator::_createString(u"\u65E5");
   allocator::_createString(u"\u672C");
+  // An escaped text laid right after a plain one is found again as itself.
+  allocator::_createString(u"plain");
+  cgen::TReferedEntity* escaped = allocator::_createString(u"\u65E5x");
+  EXPECT_EQ(allocator::_createString(u"\u65E5x"), escaped);
+  EXPECT_EQ(allocator::_tryGetString(u"\u65E5x"), escaped);
   std::string symbols = objdump("-t");
   EXPECT_NE(symbols.find("$\\u65E5$$"), std::string::npos) << symbols;
   EXPECT_NE(symbols.find("$\\u672C$$"), std::string::npos) << symbols;

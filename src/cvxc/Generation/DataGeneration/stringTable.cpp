@@ -143,8 +143,10 @@ cgen::TReferedEntity* stringTable::_addString(std::u16string_view text) {
   if (4 * (entries_.size() + 1) > 3 * index_.size()) growIndex();
   const std::size_t slot = slotOf(text, hash);
   if (index_[slot] != 0) return entries_[index_[slot] - 1].entity;
+  laidInName_ = nullptr;
   cgen::TReferedEntity* entity = _string2Segment(text, hash);
-  const char16_t* kept = textInPublicName(entity, text);
+  // accelerate a text laid here under its plain name, which holds it verbatim
+  const char16_t* kept = laidInName_ != nullptr ? laidInName_ : textInPublicName(entity, text);
   if (kept == nullptr) kept = keep(text);
   entries_.push_back({kept, entity, hash, static_cast<std::uint32_t>(text.size())});
   index_[slot] = static_cast<std::uint32_t>(entries_.size());
@@ -214,6 +216,7 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
   if (hasPlainName(text)) {
     auto [named, room] = cgen::GEN_CreateNamedReferedEntityToFill(assembledNameLength(prefix, text));
     assembleNameAt(room, prefix, text, hash);
+    laidInName_ = room + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"
     entity = named;
   } else {
     mangledNameInto(name_, prefix, text, hash);

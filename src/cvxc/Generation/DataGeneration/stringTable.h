@@ -88,6 +88,8 @@ private:
   std::size_t chunkFree_ = 0; // units left at the end of the last chunk
   char16_t* chunkNext_ = nullptr;
   std::u16string name_; // the public name being made, kept to reuse its room
+  // Where the text layText has just laid under its plain name lies in that name; null otherwise.
+  const char16_t* laidInName_ = nullptr;
 };
 
 class symbolTable final : public stringTable {
