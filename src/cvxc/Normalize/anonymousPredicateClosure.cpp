@@ -12,6 +12,7 @@
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
@@ -20,6 +21,7 @@
 #include "cvxc/eTree/eTreeMake.h"
 #include "runtimeCore/symbolTable.h"
 
+#include <algorithm>
 #include <string>
 
 namespace cvx::compiler {
@@ -51,43 +53,45 @@ void anonymousPredicateRewrite::handleTypeLibArgs() {
 }
 
 void anonymousPredicateRewrite::handleTypeLibArgs_type(const eTypeExpression* type) {
-  // Deep types are walked with an explicit stack, left to right.
-  std::vector<const eTypeExpression*> pending{type};
+  // Deep types are walked with an explicit stack, left to right: the parts of a type are pushed
+  // in reverse order, so that the leftmost is taken next.
+  smallVector<const eTypeExpression*, 16> pending{type};
   while (!pending.empty()) {
     const eTypeExpression* t = pending.back();
     pending.pop_back();
     if (!t) continue;
-    std::vector<const eTypeExpression*> parts;
+    const std::size_t firstPart = pending.size();
     using K = eTypeExpression::Kind;
     switch (static_cast<K>(t->kind)) {
     case K::formallynamedtype:
-      parts.push_back(as<eTypeExpression::formallynamedtype>(t).type);
+      pending.push_back(as<eTypeExpression::formallynamedtype>(t).type);
       break;
     case K::typevariable:
       addTypeVariable(as<eTypeExpression::typevariable>(t).variable);
       break;
     case K::typemetavariable:
-      parts.push_back(as<eTypeExpression::typemetavariable>(t).info->_tryGetType());
+      pending.push_back(as<eTypeExpression::typemetavariable>(t).info->_tryGetType());
       break;
     case K::typeapplication:
-      for (const eTypeExpression* p : as<eTypeExpression::typeapplication>(t).parameters) parts.push_back(p);
+      for (const eTypeExpression* p : as<eTypeExpression::typeapplication>(t).parameters)
+        pending.push_back(p);
       break;
     case K::arrowtype: {
       const auto& arrow = as<eTypeExpression::arrowtype>(t);
-      for (const eTypeExpression* p : arrow.arguments->_getListOrEmpty()) parts.push_back(p);
-      parts.push_back(arrow.returnType);
+      for (const eTypeExpression* p : arrow.arguments->_getListOrEmpty()) pending.push_back(p);
+      pending.push_back(arrow.returnType);
       break;
     }
     case K::boxtype:
-      parts.push_back(as<eTypeExpression::boxtype>(t).type);
+      pending.push_back(as<eTypeExpression::boxtype>(t).type);
       break;
     case K::objecttype:
-      for (const eTypeExpression* p : as<eTypeExpression::objecttype>(t).parameters) parts.push_back(p);
+      for (const eTypeExpression* p : as<eTypeExpression::objecttype>(t).parameters) pending.push_back(p);
       break;
     default: // no type variables inside, or a type library already
       break;
     }
-    for (std::size_t k = parts.size(); k-- > 0;) pending.push_back(parts[k]);
+    std::reverse(pending.begin() + firstPart, pending.end());
   }
 }
 

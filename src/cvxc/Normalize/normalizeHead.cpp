@@ -11,6 +11,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eConstantInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eBaseInfo.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
@@ -76,8 +77,8 @@ eList<eBindingState> normalize::_getFlow(eClauseInfo& info, eList<eTerm> argumen
 
 normalize::argumentList normalize::norm_Argument_list(std::int32_t position, eList<eBindingState> states,
                                                       eList<eTerm> arguments) {
-  std::vector<const eTerm*> heads;
-  std::vector<bodyParts> parts;
+  smallVector<const eTerm*, 8> heads;
+  smallVector<bodyParts, 8> parts;
   std::uint32_t k = 0;
   for (; k < states.size() && k < arguments.size(); ++k, ++position) {
     const eTerm* argument = arguments[k];
@@ -112,7 +113,7 @@ normalize::argumentList normalize::norm_Argument_list(std::int32_t position, eLi
   // Joined from the last, so that a failing test absorbs the tests before it.
   bodyParts all{noterm(), noterm(), noterm()};
   for (std::size_t i = parts.size(); i-- > 0;) all = joined(parts[i], all, true);
-  return {mkList<eTerm>(std::span<const eTerm* const>(heads)), all};
+  return {mkList<eTerm>(std::span<const eTerm* const>(heads.begin(), heads.size())), all};
 }
 
 const eTerm* normalize::_norm_GetActualHeadArgument(const eTerm* term) {

@@ -363,6 +363,30 @@ TEST_F(anonymousPredicateLiftTest, typeVariablesAreCapturedAsTypeLibrariesOnce) 
        {"anonymous$1$12_20$p/2 : (s::anonymous$1$12_20$p/2c, A) procedure (i,i)",
         "domain anonymous$1$12_20$p/2c (anonymous$1$12_20$p/2) @A = anonymous$1$12_20$p/2c : (A, "
         "typeLib$(A)) -> s::anonymous$1$12_20$p/2c procedure anyflow"}},
+      {"two type variables of the predicate's own type, captured left to right",
+       [&] {
+         const eTypeExpression* a = fx().typeVariable(u"A");
+         const eTypeExpression* b = fx().typeVariable(u"B");
+         eAnonymousPredicateTermInfo* i = info(12, 20, {}, fx().predicateType({a, b}));
+         const eTerm* x = var(i->clauseInfo(), u"X", a);
+         const eTerm* y = var(i->clauseInfo(), u"Y", b);
+         return fx().call(
+             u"all",
+             {anonymous(i, {x, y},
+                        fx().call(u"q", {var(i->clauseInfo(), u"X", a), var(i->clauseInfo(), u"Y", b)}))});
+       },
+       "\n"
+       "p() :-\n"
+       "    all(closure<anonymous$1$12_20$p/2, typeLib$(A), typeLib$(B)>).\n"
+       "anonymous$1$12_20$p/2(@1, @2, @3) :-\n"
+       "    bind A#0 to @1.anonymous$1$12_20$p/2c/2#1,\n"
+       "    bind B#1 to @1.anonymous$1$12_20$p/2c/2#2,\n"
+       "    location bind X to @2,\n"
+       "    location bind Y to @3,\n"
+       "    q(X, Y).",
+       {"anonymous$1$12_20$p/2 : (s::anonymous$1$12_20$p/2c, A, B) procedure (i,i,i)",
+        "domain anonymous$1$12_20$p/2c (anonymous$1$12_20$p/2) @A @B = anonymous$1$12_20$p/2c : "
+        "(typeLib$(A), typeLib$(B)) -> s::anonymous$1$12_20$p/2c procedure anyflow"}},
   };
   runRows(rows);
   ASSERT_NE(lifted, nullptr);

@@ -55,20 +55,30 @@ std::uint32_t locationDepth(const eLocation* location) {
 }
 } // namespace
 
-void eClauseInfo::setVariableSharedInfo(std::u16string_view name, const eLocation* location,
-                                        eVariableInfo* occurrence, const eTypeExpression* type) {
+bool eClauseInfo::shareKnownLocation(const eLocation* location, eVariableInfo* occurrence) const {
   const std::uint32_t depth = locationDepth(location);
   for (const locationEntry& e : locations_) {
     if (e.depth == depth && eTools::isEqual_eLocation(e.location, location)) {
       occurrence->setVariableInfo(e.variable);
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+void eClauseInfo::addLocation(std::u16string_view name, const eLocation* location, eVariableInfo* occurrence,
+                              const eTypeExpression* type) {
   regionGuard guard(holderRegion());
   variableInfo* shared = variableInfo::_new(runtime::InsertSymbol(name), *this);
   shared->setType(type);
   occurrence->setVariableInfo(shared);
-  locations_.add(*this, locationEntry{location, depth, shared}, "location2variableinfo_fact");
+  locations_.add(*this, locationEntry{location, locationDepth(location), shared},
+                 "location2variableinfo_fact");
+}
+
+void eClauseInfo::setVariableSharedInfo(std::u16string_view name, const eLocation* location,
+                                        eVariableInfo* occurrence, const eTypeExpression* type) {
+  if (!shareKnownLocation(location, occurrence)) addLocation(name, location, occurrence, type);
 }
 
 const eLocation* eClauseInfo::_mk_functorComponent(const eTypeExpression* type, eVariableInfo* occurrence,
@@ -76,16 +86,19 @@ const eLocation* eClauseInfo::_mk_functorComponent(const eTypeExpression* type, 
                                                    std::uint32_t index) {
   eTools::_getVariableInfo(parent)->isConverted2FunctorComponent = true;
   const eLocation* location = mkLocation::functorcomponent(occurrence, parent, functor, index);
-  setVariableSharedInfo(eTools::_location2Message(location), location, occurrence, type);
+  // The name is written only for a new location.
+  if (!shareKnownLocation(location, occurrence))
+    addLocation(eTools::_location2Message(location), location, occurrence, type);
   return location;
 }
 
 const eLocation* eClauseInfo::_mk_argument(const eTypeExpression* type, eVariableInfo* occurrence,
                                            std::int32_t index) {
   const eLocation* location = mkLocation::argument(occurrence, index);
+  if (shareKnownLocation(location, occurrence)) return location;
   std::u16string name = u"@";
   for (char c : std::to_string(index)) name += char16_t(c);
-  setVariableSharedInfo(name, location, occurrence, type);
+  addLocation(name, location, occurrence, type);
   return location;
 }
 

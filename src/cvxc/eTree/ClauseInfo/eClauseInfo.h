@@ -111,6 +111,11 @@ private:
   };
   void setVariableSharedInfo(std::u16string_view name, const eLocation* location, eVariableInfo* occurrence,
                              const eTypeExpression* type);
+  // The occurrence shares the variable of an equal known location, when there is one.
+  bool shareKnownLocation(const eLocation* location, eVariableInfo* occurrence) const;
+  // A new location with a new variable of this name and type, shared by the occurrence.
+  void addLocation(std::u16string_view name, const eLocation* location, eVariableInfo* occurrence,
+                   const eTypeExpression* type);
   void checkMemberCanHaveClause(const eMemberDeclaration* declaration);
 
   // The flags first: they fill the base's last word.
