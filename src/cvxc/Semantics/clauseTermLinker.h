@@ -113,7 +113,7 @@ private:
   void checkForbiddenCall(const eSelector* selector);
   declSubstList candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident, propertyFilterKind filter);
   const eTree::lookUpMemo::answer* keptCandidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident);
-  bool passesEveryFilter(const declSubstList& candidates, propertyFilterKind filter) const;
+  bool passesEveryFilter(const eTree::lookUpMemo::answer& kept, propertyFilterKind filter) const;
   eTree::eList<eTree::declSubst> listOfKept(const eTree::lookUpMemo::answer& kept);
   declSubstList lookUpInScope(const lookUpIdent& ident, const eTree::eScopeExpr* scope);
   eTree::eScope* lookUpScope(const eTree::eScopeExpr* scope) const;

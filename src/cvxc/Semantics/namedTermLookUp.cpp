@@ -91,6 +91,21 @@ S::reportError reportOf(const basicTypes::cursor& at, eText name, const eClauseI
   return S::reportError::reporterror(at, name);
 }
 
+// The marks the linker keeps with a kept answer.
+constexpr std::uint8_t classified = 1, holdsProperty = 2, holdsFactVariable = 4, holdsBuiltInNoValue = 8;
+
+// What the linker derives once from the candidates of a kept answer (the answer's marks).
+std::uint8_t marksOf(const lookUpMemo::answer& kept) {
+  if (kept.marks & classified) return kept.marks;
+  std::uint8_t marks = classified;
+  for (const declSubstEntry& candidate : kept.candidates) {
+    if (is<eMemberDeclaration::property>(candidate.declaration)) marks |= holdsProperty;
+    if (is<eMemberDeclaration::factvariable>(candidate.declaration)) marks |= holdsFactVariable;
+    if (isBuiltInPredicateDisabledAsPointer(candidate.declaration)) marks |= holdsBuiltInNoValue;
+  }
+  return kept.marks = marks;
+}
+
 } // namespace
 
 S::isObjectKind clauseTermLinker::objectKind() const {
@@ -136,8 +151,11 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
   // Accelerate the common case: the candidates kept for the name, all of them meant, become the
   // list kept with them.
   const lookUpMemo::answer* kept = keptCandidatesOf(scope, ident);
-  if (kept && passesEveryFilter(kept->candidates, filter)) {
-    selectorInfo->declSubstList(listOfKept(*kept));
+  if (kept && passesEveryFilter(*kept, filter)) {
+    if (marksOf(*kept) & holdsFactVariable)
+      selectorInfo->declSubstList(listOfKept(*kept));
+    else
+      selectorInfo->declSubstList_withoutFactVariable(listOfKept(*kept));
     return namedTermOrApplication(info, scope, selector);
   }
   declSubstList values = filterBuiltInsAsValues(info, selector->name.text,
@@ -163,9 +181,11 @@ const lookUpMemo::answer* clauseTermLinker::keptCandidatesOf(const eScopeExprOpt
 
 // Whether neither the filter of built-ins as values nor the property filter of a name without
 // qualifier drops a candidate (so that neither reports anything either).
-bool clauseTermLinker::passesEveryFilter(const declSubstList& candidates, propertyFilterKind filter) const {
+bool clauseTermLinker::passesEveryFilter(const lookUpMemo::answer& kept, propertyFilterKind filter) const {
   const bool asValue = currentArity_ == noArity && isExpression_;
-  return std::all_of(candidates.begin(), candidates.end(), [&](const declSubstEntry& candidate) {
+  const std::uint8_t marks = marksOf(kept);
+  if (!(marks & holdsProperty) && !(asValue && (marks & holdsBuiltInNoValue))) return true;
+  return std::all_of(kept.candidates.begin(), kept.candidates.end(), [&](const declSubstEntry& candidate) {
     return !(asValue && isBuiltInPredicateDisabledAsPointer(candidate.declaration)) &&
            passesPropertyFilter(candidate.declaration, filter);
   });

@@ -1,6 +1,7 @@
 // The candidates a name in a clause keeps once phase 4 has linked it: a property read as a value
 // keeps only its variant that can be read, at its first use (searched) and at every later one
-// (answered from the look-ups kept while clause terms are linked).
+// (answered from the look-ups kept while clause terms are linked), and a fact variable of the
+// implementation hides the homonymous property of its class at every use.
 #include "cvxc/Semantics/semanticsAnalysis.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -100,6 +101,22 @@ TEST(NamedTermCandidates, APropertyReadAsAValueKeepsOnlyItsReadVariantAtEveryUse
                                 u"    level(V) :- stored := V.\n"
                                 u"end implement c\n";
   EXPECT_EQ(usesAfterPhase4(source, u"level"), (std::vector<std::string>{"read ", "read "}));
+}
+
+TEST(NamedTermCandidates, AFactVariableOfTheImplementationHidesThePropertyOfItsClassAtEveryUse) {
+  const std::u16string source = u"class c\n"
+                                u"  predicates\n"
+                                u"    run : ().\n"
+                                u"  properties\n"
+                                u"    mode : integer.\n"
+                                u"end class c\n"
+                                u"implement c\n"
+                                u"  class facts\n"
+                                u"    mode : integer := 2.\n"
+                                u"  clauses\n"
+                                u"    run() :- X = mode, Y = mode, Y = X.\n"
+                                u"end implement c\n";
+  EXPECT_EQ(usesAfterPhase4(source, u"mode"), (std::vector<std::string>(4, "other ")));
 }
 
 } // namespace

@@ -25,6 +25,8 @@ public:
   void set_eNamedTermInfo(eNamedTermInfo& target) const;
   // Stores the candidates; with a fact variable among them every property is dropped.
   void declSubstList(eList<declSubst> candidates);
+  // Stores candidates known to hold no fact variable, as they are.
+  void declSubstList_withoutFactVariable(eList<declSubst> candidates) { candidates_.set(*this, candidates); }
   // The same, and the instances cached from earlier candidates are made again from these on the
   // next request (a member found anew in an object type).
   void replaceDeclSubstList(eList<declSubst> candidates);

@@ -358,7 +358,7 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
   }
   declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i);
   const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
-  return lookUpMemo::keep(this, i, {std::move(found), ambiguous, nullptr, {}});
+  return lookUpMemo::keep(this, i, {std::move(found), ambiguous, nullptr, {}, 0});
 }
 
 declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {

@@ -10,6 +10,7 @@
 
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace cvx::compiler::eTree::lookUpMemo {
@@ -42,6 +43,8 @@ struct answer {
   bool ambiguous;
   mutable const eRegion* listRegion = nullptr;
   mutable eList<declSubst> list;
+  // Bits a user derives from the candidates once and keeps with them (0 until it sets them).
+  mutable std::uint8_t marks = 0;
 };
 // The answer kept for the question, or null.
 const answer* find(const eScopeSupport* scope, const eScope::lookUpIdent& i);
