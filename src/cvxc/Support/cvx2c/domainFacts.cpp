@@ -10,6 +10,8 @@
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
+#include <cstring>
+
 namespace cvx::compiler::cvx2c {
 
 using namespace std::string_view_literals;
@@ -21,6 +23,12 @@ using T = eTypeExpression;
 bool isOwnedByBuiltInClass(const eDomainInfo* domain) {
   eScope* owner = domain->getOwnScope();
   return owner && builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner);
+}
+
+// Equal texts, compared bytewise (the unit-by-unit comparison of char16_t views is a loop).
+bool sameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 void appendBareBuiltInReference(textBuffer& out, std::u16string_view name) {
@@ -76,24 +84,56 @@ void domainFacts::appendReference(textBuffer& out, const eTypeName* name) {
     return;
   }
   facts& known = factsOf(domain);
-  if (!known.reference) {
-    known.reference = ownerReference(domain);
-    if (!is<T::objecttype>(type) && isOwnedByBuiltInClass(domain)) {
-      known.bareName = name->name.text;
-      textBuffer reference;
-      appendBareBuiltInReference(reference, known.bareName);
-      known.bareReference.emplace(reference.view());
-    }
-  }
+  if (!known.reference) makeReferences(known, domain, name);
   if (known.bareReference && is<eScopeExprOpt::noscope>(name->scope)) {
     // A built-in domain named bare is referred to by the name it is named by.
-    if (name->name.text == known.bareName)
+    if (sameText(name->name.text, known.bareName))
       out += *known.bareReference;
     else
       appendBareBuiltInReference(out, name->name.text);
     return;
   }
   out += *known.reference;
+}
+
+void domainFacts::makeReferences(facts& known, const eDomainInfo* domain, const eTypeName* name) {
+  known.reference = ownerReference(domain);
+  if (!is<T::objecttype>(domain->_getType()) && isOwnedByBuiltInClass(domain)) {
+    known.bareName = name->name.text;
+    textBuffer reference;
+    appendBareBuiltInReference(reference, known.bareName);
+    known.bareReference.emplace(reference.view());
+  }
+}
+
+bool domainFacts::appendParameterType(textBuffer& out, const T* type, const eTypeName* name,
+                                      parameterForm form) {
+  if (!name->info || !name->info->isDeclared()) return false;
+  const eDomainInfo* domain = name->info->domainInfo();
+  facts& known = factsOf(domain);
+  if (!known.reference) [[unlikely]] {
+    const T* domainType = domain->_getType();
+    if (is<T::objecttype>(domainType) && !as<T::objecttype>(domainType).parameters.empty()) return false;
+    makeReferences(known, domain, name);
+  }
+  const bool bare = known.bareReference && is<eScopeExprOpt::noscope>(name->scope);
+  if (bare && !sameText(name->name.text, known.bareName)) return false;
+  std::optional<std::u16string>& kept = known.parameterTypes[bare][static_cast<int>(form)];
+  if (!kept) [[unlikely]] {
+    const std::u16string& reference = bare ? *known.bareReference : *known.reference;
+    textBuffer text;
+    if (form == parameterForm::output) {
+      text += reference;
+      text += u" * "sv;
+    } else {
+      text += isTailedValue(type) ? u" const "sv : u" "sv;
+      text += reference;
+      text += form == parameterForm::boxedInput && isWideByValue(type) ? u" * "sv : u" "sv;
+    }
+    kept.emplace(text.view());
+  }
+  out += *kept;
+  return true;
 }
 
 bool domainFacts::isTailedValue(const T* type) {

@@ -8,6 +8,7 @@
 #include "cvxc/Support/cvx2c/reusableTable.h"
 #include "cvxc/eTree/eTree.h"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -19,6 +20,16 @@ public:
   // Appends the reference to the domain the type name names: "_builtIn_class::integer",
   // "geo_class::shape", "geo::canvas_interface*"; "void*" for an undeclared name.
   void appendReference(textBuffer& out, const eTree::eTypeName* name);
+  // How a parameter of a domain is written before its formal name: an input one with " const " when
+  // tailed, its reference and " * " when wide and boxed (or " " otherwise); an output one as its
+  // reference and " * ".
+  enum class parameterForm : std::uint8_t { input, boxedInput, output };
+  // Appends the text of a parameter of `type`, a domain name bare or under one formal name whose
+  // inner type is `name`, up to its formal name; the text is kept per domain, form and way of
+  // naming. Appends nothing and answers false for a name whose text is not kept (undeclared, an
+  // object type with type arguments, a built-in domain named bare by another name).
+  bool appendParameterType(textBuffer& out, const eTree::eTypeExpression* type, const eTree::eTypeName* name,
+                           parameterForm form);
   // Whether values of the type are passed as pointers to their data: texts, symbols, binaries and
   // compound values other than enumerations.
   bool isTailedValue(const eTree::eTypeExpression* type);
@@ -39,7 +50,14 @@ private:
     std::optional<bool> tailed;
     std::optional<bool> wideByValue;
     bool hasCppForm = false;
+    // The parameter texts of appendParameterType, by way of naming (by the owner, by the bare
+    // built-in name) and form.
+    std::optional<std::u16string> parameterTypes[2][3];
   };
+
+  // Makes the reference by the domain's owner and, for a built-in domain, the one by the bare
+  // name it is named by here.
+  void makeReferences(facts& known, const eTree::eDomainInfo* domain, const eTree::eTypeName* name);
 
   // The facts of the domain a type names directly or under formal names; null for other types.
   facts* factsOfType(const eTree::eTypeExpression* type);

@@ -215,8 +215,26 @@ std::u16string_view storageStar(eCallingConvention convention, const T* type, do
 
 namespace {
 
-void appendInputParameter(textBuffer& text, const T* type, eCallingConvention convention,
+using form = domainFacts::parameterForm;
+
+// The domain name a parameter's type is, bare or under one formal name; null for other types.
+const eTypeName* parameterDomainName(const T* type) {
+  if (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+  return is<T::typename_>(type) ? as<T::typename_>(type).name : nullptr;
+}
+
+// The formal name that follows a parameter's text: the type's own, or none.
+void appendFormalName(textBuffer& text, const T* type) {
+  if (is<T::formallynamedtype>(type)) text += as<T::formallynamedtype>(type).formalName;
+}
+
+void appendInputParameter(textBuffer& text, const T* type, eCallingConvention convention, bool boxing,
                           domainFacts& domains) {
+  if (const eTypeName* name = parameterDomainName(type))
+    if (domains.appendParameterType(text, type, name, boxing ? form::boxedInput : form::input)) {
+      appendFormalName(text, type);
+      return;
+    }
   text += constIfTailed(type, domains);
   if (is<T::typename_>(type)) {
     domains.appendReference(text, as<T::typename_>(type).name);
@@ -232,6 +250,11 @@ void appendInputParameter(textBuffer& text, const T* type, eCallingConvention co
 }
 
 void appendOutputParameter(textBuffer& text, const T* type, domainFacts& domains) {
+  if (const eTypeName* name = parameterDomainName(type))
+    if (domains.appendParameterType(text, type, name, form::output)) {
+      appendFormalName(text, type);
+      return;
+    }
   if (is<T::formallynamedtype>(type)) {
     const auto& named = as<T::formallynamedtype>(type);
     appendTypeText(text, named.type, domains);
@@ -244,10 +267,10 @@ void appendOutputParameter(textBuffer& text, const T* type, domainFacts& domains
 }
 
 void appendParameter(textBuffer& text, const T* type, const eFlow* flow, eCallingConvention convention,
-                     domainFacts& domains) {
+                     bool boxing, domainFacts& domains) {
   switch (static_cast<eFlow::Kind>(flow->kind)) {
   case eFlow::Kind::input:
-    appendInputParameter(text, type, convention, domains);
+    appendInputParameter(text, type, convention, boxing, domains);
     return;
   case eFlow::Kind::output:
     appendOutputParameter(text, type, domains);
@@ -270,10 +293,11 @@ eList<eFlow> flowsOf(const eFlowPattern* pattern) {
 void appendParametersText(textBuffer& text, eList<T> types, const eFlowPattern* pattern,
                           eCallingConvention convention, domainFacts& domains) {
   eList<eFlow> flows = flowsOf(pattern);
+  const bool boxing = eTools::isCallingConventionRequireBoxing(convention);
   for (std::uint32_t i = 0; i < types.size(); ++i) {
     if (i > 0) text += u", "sv;
     if (i < flows.size())
-      appendParameter(text, types[i], flows[i], convention, domains);
+      appendParameter(text, types[i], flows[i], convention, boxing, domains);
     else
       appendTypeText(text, types[i], domains);
   }
