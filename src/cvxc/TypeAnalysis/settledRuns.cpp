@@ -15,6 +15,7 @@ void formRuns(const std::vector<T>& list, std::size_t begin, std::size_t end, ru
     const std::size_t size = std::min(longestRun, end - begin);
     settledRun run;
     run.token = eTypeMetaVariableInfo::newRun();
+    if (run.token == 0) return; // run numbers are used up
     for (std::size_t k = end - size; k < end; ++k) join(list[k], run.token);
     run.size = size;
     run.first = identity(list[end - size]);

@@ -107,6 +107,7 @@ std::uint64_t eTypeMetaVariableInfo::newRun() {
     firstRun_ = nextRun_;
     runRecords_.clear();
   }
+  if (nextRun_ >= 0xFFFFFFFFu) return 0; // no more runs: numbers stay below 2^32
   runRecords_.emplace_back();
   return nextRun_++;
 }
@@ -121,24 +122,25 @@ void eTypeMetaVariableInfo::dropRuns() {
 
 void eTypeMetaVariableInfo::joinMemberRun(std::uint64_t run) {
   if (memberRun_ != run) dropRun(memberRun_);
-  memberRun_ = run;
+  memberRun_ = static_cast<std::uint32_t>(run);
 }
 
 void eTypeMetaVariableInfo::joinMergeRun(std::uint64_t run) {
   if (mergeRun_ != run) dropRun(mergeRun_);
-  mergeRun_ = run;
+  mergeRun_ = static_cast<std::uint32_t>(run);
 }
 
 void eTypeMetaVariableInfo::joinReadRun(std::uint64_t run) {
   if (readRuns_[0] == run || readRuns_[1] == run) return;
+  const auto number = static_cast<std::uint32_t>(run);
   if (readRuns_[0] == 0) {
-    readRuns_[0] = run;
+    readRuns_[0] = number;
   } else if (readRuns_[1] == 0) {
-    readRuns_[1] = run;
+    readRuns_[1] = number;
   } else {
     dropRun(readRuns_[0]);
     readRuns_[0] = readRuns_[1];
-    readRuns_[1] = run;
+    readRuns_[1] = number;
   }
 }
 

@@ -175,12 +175,13 @@ private:
   listField<variableRecord> supertypes_;
   bool isFactTypeRepresentation_ = false;
   std::uint32_t linksHere_ = 0; // the variables bound to this one's own term
+  // The runs that mark the variable (run numbers stay below 2^32).
+  std::uint32_t memberRun_ = 0;
+  std::uint32_t readRuns_[2] = {0, 0};
+  std::uint32_t mergeRun_ = 0;
   std::uint64_t changedAt_ = 0;
   std::uint64_t reducedAt_ = 0;
   std::uint64_t mark_ = 0;
-  std::uint64_t memberRun_ = 0;
-  std::uint64_t readRuns_[2] = {0, 0};
-  std::uint64_t mergeRun_ = 0;
   // The records of the runs from the number firstRun_ on; past a limit the older ones are
   // forgotten (their runs no longer hold); numbers are never given twice.
   inline static std::uint64_t nextRun_ = 1;
