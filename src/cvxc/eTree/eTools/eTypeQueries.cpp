@@ -67,6 +67,9 @@ typeAnswers::memo<eDomainInfo*> baseDomains;
 } // namespace
 
 eDomainInfo* _getInfoOfBaseDomain(eDomainInfo* domain) {
+  // Accelerate the common case before the remembered answers: a domain that names no other
+  // domain is its own base.
+  if (!domain->_tryGetSuperType() && !domain->_tryGetSynonymType()) return domain;
   return baseDomains(domain, [&] { return compute_getInfoOfBaseDomain(domain); });
 }
 

@@ -211,6 +211,12 @@ typeAnswers::memo<const eTypeExpression*> originalBoxedTypes;
 } // namespace
 
 const eTypeExpression* _tryGetOriginalBoxedType(const eTypeExpression* type) {
+  // Accelerate the answers that need no walk, before the remembered answers: a box's content,
+  // and none for a type that is no box, formal name, meta-variable or domain name.
+  if (is<eTypeExpression::boxtype>(type)) return as<eTypeExpression::boxtype>(type).type;
+  if (!is<eTypeExpression::formallynamedtype>(type) && !is<eTypeExpression::typemetavariable>(type) &&
+      !is<eTypeExpression::typename_>(type))
+    return nullptr;
   return originalBoxedTypes(type, [&] { return compute_tryGetOriginalBoxedType(type); });
 }
 
