@@ -5,6 +5,7 @@
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eInfoDump.h"
@@ -97,16 +98,19 @@ void eFunctorInfo::sem_unionComponentUpdate(const eTypeExpression* type) {
   isUnionComponent_ = true;
 }
 
-void eFunctorInfo::storeOffsets(const std::vector<std::int32_t>& offsets) {
+// A functor's arguments are few: its offsets are gathered inside the layout, not on the heap.
+using offsetList = smallVector<std::int32_t, 8>;
+
+void eFunctorInfo::storeOffsets(std::span<const std::int32_t> offsets) {
   auto* values = static_cast<std::int32_t*>(
       holderRegion().allocate(offsets.size() * sizeof(std::int32_t), alignof(std::int32_t)));
-  std::vector<const std::int32_t*> pointers;
+  smallVector<const std::int32_t*, 8> pointers;
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     values[i] = offsets[i];
     pointers.push_back(values + i);
   }
   regionGuard guard(holderRegion());
-  offsets_ = mkList<std::int32_t>(std::span<const std::int32_t* const>(pointers));
+  offsets_ = mkList<std::int32_t>(std::span<const std::int32_t* const>(pointers.begin(), pointers.size()));
 }
 
 void eFunctorInfo::calculateFunctor(eDomainInfo& domain, basicTypes::functorValue number) {
@@ -122,8 +126,8 @@ void eFunctorInfo::calculateFunctor(eDomainInfo& domain, basicTypes::functorValu
     layoutCCompatible(domain, types);
   else
     layoutOrdinary(domain, types);
-  std::vector<const eTypeExpression*> list(types.begin(), types.end());
-  allocationDescriptor_ = allocationDescriptor(list);
+  allocationDescriptor_ =
+      allocationDescriptor(std::span<const eTypeExpression* const>(types.begin(), types.size()));
 }
 
 const eList<eMemberDeclaration>* eFunctorInfo::_tryGetFunctorList() const {
@@ -155,7 +159,7 @@ std::uint32_t eFunctorInfo::argumentAlignment(const eTypeExpression* type, std::
 }
 
 void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression> types) {
-  std::vector<std::int32_t> offsets;
+  offsetList offsets;
   std::uint32_t offset = 0, largest = 1;
   for (const eTypeExpression* t : types) {
     const std::uint32_t size = eTypeTools::_getTypeSize_InCompoundTerm(*this, t);
@@ -169,7 +173,7 @@ void eFunctorInfo::layoutCCompatible(eDomainInfo& domain, eList<eTypeExpression>
   domain.effectiveAlignment(alignment);
   sizeInBytes_ = (offset + alignment - 1) / alignment * alignment;
   gapSizeInBytes_ = sizeInBytes_ - offset;
-  storeOffsets(offsets);
+  storeOffsets(std::span<const std::int32_t>(offsets.begin(), offsets.size()));
 }
 
 void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> types) {
@@ -184,7 +188,7 @@ void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> ty
       previousNarrow = narrow;
     }
   }
-  std::vector<std::int32_t> offsets;
+  offsetList offsets;
   std::uint32_t offset = withFunctorValue ? functorSize : 0;
   const std::uint32_t alignment = domain.effectiveAlignment();
   bool warn = domain.isFunctorless() && !domain.isUserDefinedAlignment();
@@ -198,7 +202,7 @@ void eFunctorInfo::layoutOrdinary(eDomainInfo& domain, eList<eTypeExpression> ty
     offset += size + (size < alignment ? alignment - size : size % alignment);
   }
   sizeInBytes_ = offset;
-  storeOffsets(offsets);
+  storeOffsets(std::span<const std::int32_t>(offsets.begin(), offsets.size()));
 }
 
 std::uint16_t eFunctorInfo::allocationDescriptor(std::span<const eTypeExpression* const> types) const {

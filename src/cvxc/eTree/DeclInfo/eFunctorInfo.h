@@ -79,7 +79,7 @@ private:
     std::uint32_t number;
     const eArgumentLibraryDescriptor* descriptor;
   };
-  void storeOffsets(const std::vector<std::int32_t>& offsets);
+  void storeOffsets(std::span<const std::int32_t> offsets);
 
   const eMemberDeclaration* domain_ = nullptr;
   listField<argLibEntry> argLibDescriptors_;
