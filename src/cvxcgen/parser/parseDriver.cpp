@@ -44,6 +44,15 @@ constexpr int columnOfToken(int code) {
 // most of them).
 constexpr auto terminalColumnOf = [](int code) { return columnOfToken(code); };
 
+// A state that reduces its default without reading a token has a rule for it (not an accept or an
+// error): the driver takes it without a test.
+constexpr bool statesReducedAtOnceHaveARule() {
+  for (const StateRow& row : stateRows)
+    if (row.takesDefaultAtOnce && row.defaultAction <= 0) return false;
+  return true;
+}
+static_assert(statesReducedAtOnceHaveARule());
+
 // The action of a state on a terminal column: 0 for the state's default.
 inline int actionAt(int state, int column) {
   const PackedEntry& e = actionEntries[stateRows[state].actionBase + column];
@@ -223,9 +232,10 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
   };
   for (;;) {
     const StateRow& row = stateRows[state];
-    int action;
+    // The rule to reduce by; 0 accepts, -1 is a syntax error.
+    int rule;
     if (row.takesDefaultAtOnce) {
-      action = -(row.defaultAction + 1);
+      rule = row.defaultAction; // a rule (see statesReducedAtOnceHaveARule)
     } else if (row.defaultAction == -1 && !haveLookahead_ && top != base && row.hasNoActions) {
       return result_; // accepted
     } else {
@@ -248,16 +258,14 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
         continue;
       }
       if (entry == 0) {
-        int d = row.defaultAction;
-        action = d > 0 ? -(d + 1) : (d == -1 ? -1 : 0);
-      } else if (entry == explicitError) {
-        action = 0;
+        const int d = row.defaultAction;
+        rule = d > 0 ? d : (d == -1 ? 0 : -1);
       } else {
-        action = entry;
+        rule = entry == explicitError ? -1 : -entry - 1;
       }
     }
-    if (action == -1) return result_; // accept
-    if (action == 0) {
+    if (rule <= 0) {
+      if (rule == 0) return result_; // accept
       // syntax error
       if (errorFlag_ == 3) {
         if (lookahead_ == token::END_OF_TEXT) return nullptr;
@@ -284,8 +292,7 @@ const cvx::compiler::yTree::ySyntaxTree* ParseSession::parse() {
       lastReduced = top;
       continue;
     }
-    // reduce by rule r
-    const int rule = -action - 1;
+    // reduce by the rule
     const RuleRow& reduced = ruleRows[rule];
     const std::size_t k = reduced.length;
     if (k == 1 && !reduced.hasAction) {
