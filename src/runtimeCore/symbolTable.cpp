@@ -1,8 +1,7 @@
 #include "symbolTable.h"
 
-#include "hashValueString.h"
-
 #include <atomic>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -39,10 +38,12 @@ bool sameText(Symbol stored, const char16_t* text, std::size_t length) {
   return std::char_traits<char16_t>::compare(stored, text, length) == 0 && stored[length] == u'\0';
 }
 
-// Finds the text, or the free slot where it belongs (returned with a null symbol).
+// Finds the text, or the free slot where it belongs (returned with a null symbol), searching from
+// `slot`: the text's home slot, or a slot of the search where an earlier probe of the same
+// generation stopped (slots only ever go from empty to filled, so the slots before it still hold
+// other texts).
 std::size_t probe(const Generation& table, std::uint32_t hash, const char16_t* text, std::size_t length,
-                  Symbol& found) {
-  std::size_t slot = hash % table.capacity;
+                  Symbol& found, std::size_t slot) {
   for (;;) {
     Symbol stored = table.symbols[slot].load(std::memory_order_acquire);
     if (stored == nullptr) {
@@ -65,11 +66,12 @@ class SymbolTable {
 public:
   SymbolTable() : current_(adopt(std::make_unique<Generation>(initialCapacity))) {}
 
-  // With `keepText` a new symbol is the (terminated) text itself, not a copy.
-  Symbol insert(const char16_t* text, std::size_t length, bool keepText = false) {
-    const std::uint32_t hash = HashValueString(std::u16string_view(text, length));
+  // With `keepText` a new symbol is the (terminated) text itself, not a copy. `hash` is the text's
+  // symbolHash.
+  Symbol insert(const char16_t* text, std::size_t length, std::uint32_t hash, bool keepText = false) {
+    Generation* const seen = current_.load(std::memory_order_acquire);
     Symbol found;
-    probe(*current_.load(std::memory_order_acquire), hash, text, length, found);
+    const std::size_t freeSlot = probe(*seen, hash, text, length, found, hash % seen->capacity);
     if (found) return found;
 
     Symbol copy = text;
@@ -82,7 +84,8 @@ public:
 
     std::lock_guard lock(mutex_);
     Generation* table = current_.load(std::memory_order_relaxed);
-    const std::size_t slot = probe(*table, hash, text, length, found);
+    const std::size_t slot =
+        probe(*table, hash, text, length, found, table == seen ? freeSlot : hash % table->capacity);
     if (found) return found; // another thread was first; the copy is dropped
     table->hashes[slot].store(hash, std::memory_order_relaxed);
     table->symbols[slot].store(copy, std::memory_order_release);
@@ -135,16 +138,29 @@ SymbolTable& table() {
 
 } // namespace
 
+std::uint32_t symbolHash(const char16_t* text, std::size_t length) {
+  std::uint32_t hash = symbolHashSeed;
+  for (std::size_t i = 0; i < length; ++i) hash = symbolHashStep(hash, text[i]);
+  return hash;
+}
+
 Symbol InsertSymbol(const char16_t* text) {
-  return table().insert(text, std::char_traits<char16_t>::length(text));
+  const std::size_t length = std::char_traits<char16_t>::length(text);
+  return table().insert(text, length, symbolHash(text, length));
 }
 
 Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length) {
-  return table().insert(text, length);
+  return table().insert(text, length, symbolHash(text, length));
+}
+
+Symbol InsertSymbolWithHash(const char16_t* text, std::size_t length, std::uint32_t hash) {
+  assert(hash == symbolHash(text, length));
+  return table().insert(text, length, hash);
 }
 
 Symbol InsertSymbolInPlace(const char16_t* text) {
-  return table().insert(text, std::char_traits<char16_t>::length(text), true);
+  const std::size_t length = std::char_traits<char16_t>::length(text);
+  return table().insert(text, length, symbolHash(text, length), true);
 }
 
 void setSymbolTextAllocator(SymbolTextAllocator allocator) {

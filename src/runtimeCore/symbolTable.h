@@ -20,6 +20,17 @@ using Symbol = const char16_t*;
 Symbol InsertSymbol(const char16_t* text);
 // Returns the symbol for the first `length` units of `text` (which need not be terminated).
 Symbol InsertSymbolWithLength(const char16_t* text, std::size_t length);
+
+// The hash by which the table places a text: FNV-1a over its UTF-16 units, one step per unit from
+// the seed. A caller that reads a text unit by unit anyway (the lexer, a name) takes it on the way
+// and hands it to InsertSymbolWithHash, which then does not read the text a second time for it.
+inline constexpr std::uint32_t symbolHashSeed = 2166136261u;
+constexpr std::uint32_t symbolHashStep(std::uint32_t hash, char16_t unit) {
+  return (hash ^ unit) * 16777619u;
+}
+std::uint32_t symbolHash(const char16_t* text, std::size_t length);
+// InsertSymbolWithLength for a caller that has taken symbolHash(text, length) already.
+Symbol InsertSymbolWithHash(const char16_t* text, std::size_t length, std::uint32_t hash);
 // As InsertSymbol, but a new symbol is `text` itself, which must live as long as the process (the
 // symbol texts of a unit's image).
 Symbol InsertSymbolInPlace(const char16_t* text);

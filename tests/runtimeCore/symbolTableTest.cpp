@@ -30,6 +30,13 @@ TEST(SymbolTable, WithLengthTakesOnlyThePrefix) {
   EXPECT_NE(InsertSymbolWithLength(text, 3), prefix);
 }
 
+TEST(SymbolTable, WithHashTakesOnlyThePrefixAsWithLength) {
+  const char16_t text[] = u"hashedPrefixRest";
+  Symbol prefix = InsertSymbolWithHash(text, 12, symbolHash(text, 12));
+  EXPECT_EQ(prefix, InsertSymbol(u"hashedPrefix"));
+  EXPECT_EQ(InsertSymbolWithHash(text, 16, symbolHash(text, 16)), InsertSymbolWithLength(text, 16));
+}
+
 TEST(SymbolTable, GrowsPastSeventyPercentAndKeepsEverySymbol) {
   std::vector<Symbol> symbols;
   std::vector<std::u16string> texts;

@@ -10,6 +10,7 @@
 #include "cvxcgen/parser/keywordTable.h"
 #include "cvxcgen/parser/parseSession.h"
 #include "platform/charClass.h"
+#include "runtimeCore/symbolTable.h"
 
 #include <algorithm>
 #include <array>
@@ -66,11 +67,11 @@ inline bool isNameChar(char16_t c) {
   return cvx::platform::isCharAlphaNumeric(c);
 }
 
-// The quick hash of a lower-case text that picks its slot among the recently interned symbols
-// (FNV-1a over the code units).
-inline constexpr std::uint32_t hashSeed = 2166136261u;
+// The hash of a lower-case text that picks its slot among the recently interned symbols: the
+// symbol table's own, which takes it from the lexer when the text is a new symbol.
+inline constexpr std::uint32_t hashSeed = cvx::runtime::symbolHashSeed;
 inline std::uint32_t hashStep(std::uint32_t hash, char16_t c) {
-  return (hash ^ c) * 16777619u;
+  return cvx::runtime::symbolHashStep(hash, c);
 }
 
 inline char16_t foldAscii(char16_t c) {
@@ -304,12 +305,13 @@ inline void ParseSession::scanInline(RawToken& t) {
   }
 }
 
-// `hash` is a quick hash of the text (a collision costs only a look-up in the symbol table).
+// `hash` is the text's symbol hash (a collision among the recent symbols costs only a look-up in
+// the symbol table).
 inline Symbol ParseSession::internRecent(const char16_t* text, std::size_t length, std::uint32_t hash,
                                          const Keyword** keyword) {
   RecentSymbol& recent = recentSlot(hash);
   if (!(recent.symbol && recent.length == length && lexical::sameUnits(recent.symbol, text, length))) {
-    Symbol s = cvx::runtime::InsertSymbolWithLength(text, length);
+    Symbol s = cvx::runtime::InsertSymbolWithHash(text, length, hash);
     recent = RecentSymbol{s, length, findKeyword(s)};
   }
   if (keyword) *keyword = recent.keyword;

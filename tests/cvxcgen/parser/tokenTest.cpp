@@ -238,6 +238,31 @@ TEST(Tokens, PositionsBeyondThePackedRangeAreClamped) {
   }
 }
 
+struct InterningCase {
+  const char* source; // one name, written as the source has it, new to the symbol table
+  const char* symbol; // its symbol's text
+};
+
+// The lexer hands the symbol table the hash it took while scanning: a token's symbol must be the
+// one that any other caller of the table gets for the same text.
+TEST(Tokens, SymbolsAreTheTablesOwn) {
+  const InterningCase cases[] = {
+      {"lexinternlower", "lexinternlower"},   {"LexInternMixed", "lexinternmixed"},
+      {"lexInternÉcrit", "lexinternécrit"},   {"Élexintern", "élexintern"},
+      {"_LexInternUnder", "_lexinternunder"},
+  };
+  for (const InterningCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::u16string text = fromUtf8(c.source);
+    parsertest::TestSourceFile file;
+    parsertest::DumpBuilder builder;
+    parsertest::MessageRecorder messages;
+    ParseSession session(&file, text.data(), text.size(), builder, messages);
+    session.lexNext(0);
+    EXPECT_EQ(session.currentToken()->symbol, cvx::runtime::InsertSymbol(fromUtf8(c.symbol)));
+  }
+}
+
 struct LongNameCase {
   const char* first; // the name's first character, then "a" up to its length
   std::size_t length;
