@@ -37,6 +37,7 @@ RawToken ParseSession::popQueue() {
   RawToken t = queue_[queueHead_++];
   if (queueHead_ == queue_.size()) {
     queue_.clear();
+    readAside_ = pushedBackToken_ != nullptr;
     queueHead_ = 0;
   }
   return t;
@@ -60,6 +61,7 @@ int ParseSession::nextToken() {
   if (pushedBackToken_) {
     currentToken_ = pushedBackToken_;
     pushedBackToken_ = nullptr;
+    readAside_ = !queueEmpty();
     pushBackFlag_ = false;
     return pushedBackCode_;
   }

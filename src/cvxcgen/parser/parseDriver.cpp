@@ -169,6 +169,7 @@ void ParseSession::resync(bool fromScanner) {
     // The token that could not be taken starts a section: parsing resumes with it.
     pushedBackCode_ = currentToken_->kind;
     pushedBackToken_ = currentToken_;
+    readAside_ = true;
     return;
   }
   pushBackFlag_ = false;

@@ -167,7 +167,10 @@ private:
     else
       t = popQueue();
   }
-  void pushBackRaw(const RawToken& t) { queue_.push_back(t); }
+  void pushBackRaw(const RawToken& t) {
+    queue_.push_back(t);
+    readAside_ = true;
+  }
   // The queue is emptied as its last token is taken (popQueue), so a queue with tokens left is
   // never empty: a test of emptiness, not of the size (a division by the token's size).
   bool queueEmpty() const { return queue_.empty(); }
@@ -379,6 +382,9 @@ private:
   bool pushBackFlag_ = false;
   int pushedBackCode_ = 0;
   TokenRecord* pushedBackToken_ = nullptr;
+  // Whether a token was pushed back or raw tokens are queued (kept with both, so that the reader
+  // of every token tests one flag): the next token is then read by nextToken.
+  bool readAside_ = false;
   const cvx::compiler::yTree::ySyntaxTree* result_ = nullptr;
 };
 

@@ -466,7 +466,7 @@ template <class ColumnOf> inline int ParseSession::readOtherToken(ColumnOf termi
 
 // The text ends in a NUL (see scanInline): a character after one that is not a NUL is there.
 template <class ColumnOf> inline int ParseSession::readToken(ColumnOf terminalColumnOf) {
-  if (pushedBackToken_ || !queueEmpty()) return readOtherToken(terminalColumnOf);
+  if (readAside_) return readOtherToken(terminalColumnOf);
   for (;;) {
     while (lexical::isSpace(*pos_)) ++pos_;
     const std::uint32_t column = columnOf(pos_);
