@@ -44,8 +44,7 @@ std::optional<std::int32_t> startChildProcess(std::u16string_view program, std::
   argv.push_back(nullptr);
   // Asked first: a failed exec inside the spawn is not reported on every host (the emulator
   // reports it as a child ending with 127).
-  if (access(words[0].c_str(), X_OK) != 0)
-    return std::nullopt;
+  if (access(words[0].c_str(), X_OK) != 0) return std::nullopt;
   pid_t child = 0;
   // The program is run directly (no shell), so the argument text cannot change what is run.
   if (posix_spawn(&child, words[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
