@@ -111,9 +111,11 @@ private:
   eTree::eScope::isObjectKind objectKind() const;
   void linkScopeQualification(const eScopeExprOpt* scope, const basicTypes::cursor& at);
   void checkForbiddenCall(const eSelector* selector);
-  declSubstList candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident, propertyFilterKind filter);
+  declSubstList candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident, propertyFilterKind filter,
+                             const eTree::lookUpMemo::answer* kept = nullptr);
   const eTree::lookUpMemo::answer* keptCandidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident);
-  bool passesEveryFilter(const eTree::lookUpMemo::answer& kept, propertyFilterKind filter) const;
+  bool passesEveryFilter(const eTree::lookUpMemo::answer& kept, const eScopeExprOpt* scope,
+                         propertyFilterKind filter) const;
   eTree::eList<eTree::declSubst> listOfKept(const eTree::lookUpMemo::answer& kept);
   declSubstList lookUpInScope(const lookUpIdent& ident, const eTree::eScopeExpr* scope);
   eTree::eScope* lookUpScope(const eTree::eScopeExpr* scope) const;

@@ -92,7 +92,16 @@ S::reportError reportOf(const basicTypes::cursor& at, eText name, const eClauseI
 }
 
 // The marks the linker keeps with a kept answer.
-constexpr std::uint8_t classified = 1, holdsProperty = 2, holdsFactVariable = 4, holdsBuiltInNoValue = 8;
+constexpr std::uint8_t classified = 1, holdsProperty = 2, holdsFactVariable = 4, holdsBuiltInNoValue = 8,
+                       holdsObjectOnly = 16;
+
+// A constructor or an object member: what a qualifier reaches only from an implementation that
+// inherits its class.
+bool isObjectOnly(const eMemberDeclaration* member) {
+  return is<eMemberDeclaration::constructor>(member) ||
+         ((is<eMemberDeclaration::predicate>(member) || is<eMemberDeclaration::property>(member)) &&
+          memberKindOf(member) == eMemberKind::objectmember);
+}
 
 // What the linker derives once from the candidates of a kept answer (the answer's marks).
 std::uint8_t marksOf(const lookUpMemo::answer& kept) {
@@ -102,6 +111,7 @@ std::uint8_t marksOf(const lookUpMemo::answer& kept) {
     if (is<eMemberDeclaration::property>(candidate.declaration)) marks |= holdsProperty;
     if (is<eMemberDeclaration::factvariable>(candidate.declaration)) marks |= holdsFactVariable;
     if (isBuiltInPredicateDisabledAsPointer(candidate.declaration)) marks |= holdsBuiltInNoValue;
+    if (isObjectOnly(candidate.declaration)) marks |= holdsObjectOnly;
   }
   return kept.marks = marks;
 }
@@ -151,15 +161,15 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
   // Accelerate the common case: the candidates kept for the name, all of them meant, become the
   // list kept with them.
   const lookUpMemo::answer* kept = keptCandidatesOf(scope, ident);
-  if (kept && passesEveryFilter(*kept, filter)) {
+  if (kept && passesEveryFilter(*kept, scope, filter)) {
     if (marksOf(*kept) & holdsFactVariable)
       selectorInfo->declSubstList(listOfKept(*kept));
     else
       selectorInfo->declSubstList_withoutFactVariable(listOfKept(*kept));
     return namedTermOrApplication(info, scope, selector);
   }
-  declSubstList values = filterBuiltInsAsValues(info, selector->name.text,
-                                                kept ? kept->candidates : candidatesOf(scope, ident, filter));
+  declSubstList values =
+      filterBuiltInsAsValues(info, selector->name.text, candidatesOf(scope, ident, filter, kept));
   const auto dropped = [&](const declSubstEntry& e) { return !passesPropertyFilter(e.declaration, filter); };
   if (is<eScopeExprOpt::noscope>(scope) && std::any_of(values.begin(), values.end(), dropped)) {
     declSubstList result = filterExtraProperties(values, filter);
@@ -170,20 +180,33 @@ const eTerm* clauseTermLinker::_visit_namedTerm(eTermInfo* info, const eScopeExp
   return namedTermOrApplication(info, scope, selector);
 }
 
-// The answer an open look-up window keeps for a name without qualifier, with the look-up's reports
-// made; null where the name is qualified or no window keeps the answer.
+// The answer an open look-up window keeps for the name, with the look-up's reports made: the search
+// from the current scope for a name without qualifier, the search of the qualifier's scope for a
+// qualified one (what lookUpInScope finds). Null where no window keeps the answer, and where the
+// qualifier's scope has type parameters: its search takes a substitution, and the constructors of
+// an inherited class take the implementation's.
 const lookUpMemo::answer* clauseTermLinker::keptCandidatesOf(const eScopeExprOpt* scope,
                                                              const lookUpIdent& ident) {
-  if (!is<eScopeExprOpt::noscope>(scope)) return nullptr;
-  eScopeSupport* support = currentScope_ ? currentScope_->_scopeSupport() : nullptr;
-  return support ? support->_lookUpDS_kept(ident) : nullptr;
+  if (is<eScopeExprOpt::noscope>(scope)) {
+    eScopeSupport* support = currentScope_ ? currentScope_->_scopeSupport() : nullptr;
+    return support ? support->_lookUpDS_kept(ident) : nullptr;
+  }
+  const eScopeExpr* expr = as<eScopeExprOpt::scope>(scope).expr;
+  eScope* bound = lookUpScope(expr);
+  eScopeSupport* support = bound ? bound->_scopeSupport() : nullptr;
+  if (!support || bound->arity() != 0 || !expr->parameters.empty()) return nullptr;
+  return support->_lookUpDS_qualified_kept(ident);
 }
 
 // Whether neither the filter of built-ins as values nor the property filter of a name without
-// qualifier drops a candidate (so that neither reports anything either).
-bool clauseTermLinker::passesEveryFilter(const lookUpMemo::answer& kept, propertyFilterKind filter) const {
+// qualifier drops a candidate (so that neither reports anything either). A qualified name passes
+// only without properties, constructors and object members, which its own filter judges by where
+// the clause is (filterObjectMembers).
+bool clauseTermLinker::passesEveryFilter(const lookUpMemo::answer& kept, const eScopeExprOpt* scope,
+                                         propertyFilterKind filter) const {
   const bool asValue = currentArity_ == noArity && isExpression_;
   const std::uint8_t marks = marksOf(kept);
+  if (!is<eScopeExprOpt::noscope>(scope) && (marks & (holdsProperty | holdsObjectOnly))) return false;
   if (!(marks & holdsProperty) && !(asValue && (marks & holdsBuiltInNoValue))) return true;
   return std::all_of(kept.candidates.begin(), kept.candidates.end(), [&](const declSubstEntry& candidate) {
     return !(asValue && isBuiltInPredicateDisabledAsPointer(candidate.declaration)) &&
@@ -201,14 +224,17 @@ eList<declSubst> clauseTermLinker::listOfKept(const lookUpMemo::answer& kept) {
   return kept.list;
 }
 
+// The candidates of the name after the qualified name's filter; the look-up is the kept answer
+// where there is one (see keptCandidatesOf).
 declSubstList clauseTermLinker::candidatesOf(const eScopeExprOpt* scope, const lookUpIdent& ident,
-                                             propertyFilterKind filter) {
+                                             propertyFilterKind filter, const lookUpMemo::answer* kept) {
   if (is<eScopeExprOpt::noscope>(scope)) {
+    if (kept) return kept->candidates;
     eScopeSupport* support = currentScope_ ? currentScope_->_scopeSupport() : nullptr;
     return support ? support->_lookUpDS(typeSubstitution::null(), ident) : declSubstList{};
   }
   const eScopeExpr* expr = as<eScopeExprOpt::scope>(scope).expr;
-  const declSubstList found = lookUpInScope(ident, expr);
+  const declSubstList found = kept ? kept->candidates : lookUpInScope(ident, expr);
   const declSubstList filtered = filterObjectMembers(found, expr, filter);
   reportUndeclaredQualified(found, filtered, expr, ident, filter);
   return filtered;

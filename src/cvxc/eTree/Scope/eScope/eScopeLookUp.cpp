@@ -349,7 +349,7 @@ declSubstList eScopeSupport::_lookUpDS(typeSubstitution* t, const lookUpIdent& i
 
 const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
   if (!lookUpMemo::keepsAnswersOf(i)) return nullptr;
-  if (const lookUpMemo::answer* kept = lookUpMemo::find(this, i)) {
+  if (const lookUpMemo::answer* kept = lookUpMemo::find(this, lookUpMemo::search::plain, i)) {
     if (kept->candidates.empty())
       scopeSupport::lookUpErrorReport(i, child());
     else if (kept->ambiguous)
@@ -358,7 +358,26 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
   }
   declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i);
   const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
-  return lookUpMemo::keep(this, i, {std::move(found), ambiguous, nullptr, {}, 0});
+  return lookUpMemo::keep(this, lookUpMemo::search::plain, i, {std::move(found), ambiguous, nullptr, {}, 0});
+}
+
+// A qualified search that finds something reports only through the result check on the name
+// asked, and one that finds nothing only through the report of a name not found here; both are
+// replayed on the kept answer. A domain may be found under the name prefixed by the namespace,
+// whose result check reports that name instead: domains are searched each time.
+const lookUpMemo::answer* eScopeSupport::_lookUpDS_qualified_kept(const lookUpIdent& i) {
+  if (i.kind.kind == lookUpKind::Kind::domain || !lookUpMemo::keepsAnswersOf(i)) return nullptr;
+  if (const lookUpMemo::answer* kept = lookUpMemo::find(this, lookUpMemo::search::qualified, i)) {
+    if (kept->candidates.empty())
+      lookUpErrorReport_qualified(i);
+    else if (kept->ambiguous)
+      scopeSupport::lookUpDS_checkResult(i, kept->candidates);
+    return kept;
+  }
+  declSubstList found = _lookUpDS_qualified(typeSubstitution::null(), i);
+  const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
+  return lookUpMemo::keep(this, lookUpMemo::search::qualified, i,
+                          {std::move(found), ambiguous, nullptr, {}, 0});
 }
 
 declSubstList eScopeSupport::_lookUpDS_qualified(typeSubstitution* t, const lookUpIdent& i) {

@@ -188,6 +188,9 @@ public:
   // answer stays valid until the next declaration or change of the look-ups.
   const lookUpMemo::answer* _lookUpDS_kept(const eScope::lookUpIdent& i);
   declSubstList _lookUpDS_qualified(typeSubstitution* t, const eScope::lookUpIdent& i);
+  // The same for the look-up of a name qualified by this scope, with every report that
+  // _lookUpDS_qualified makes (domains are not kept: their search reports under another name).
+  const lookUpMemo::answer* _lookUpDS_qualified_kept(const eScope::lookUpIdent& i);
   declSubstList _lookUpDS_inScopeOnly(typeSubstitution* t, const eScope::lookUpIdent& i);
   declSubstList _lookUpDS_inscope_and_supports(typeSubstitution* t, const eScope::lookUpIdent& i);
   declSubstList _lookUpDS_supports(typeSubstitution* t, const eScope::lookUpIdent& i);

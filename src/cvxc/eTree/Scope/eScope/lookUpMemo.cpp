@@ -17,6 +17,7 @@ using lookUpKind = eScope::lookUpKind;
 
 struct question {
   const eScopeSupport* scope;
+  search made;
   eSymbol name;
   std::uint32_t arity;
   lookUpKind::Kind kind;
@@ -36,12 +37,13 @@ struct questionHash {
     mix(static_cast<std::size_t>(q.kind) | static_cast<std::size_t>(q.fact) << 8 |
         static_cast<std::size_t>(q.returns) << 16 | static_cast<std::size_t>(q.parentheses) << 24 |
         static_cast<std::size_t>(q.object) << 32);
+    mix(static_cast<std::size_t>(q.made));
     return h;
   }
 };
 
-question questionOf(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
-  return {scope,        i.name, i.arity, i.kind.kind, i.kind.fact, i.kind.returns, i.kind.parentheses,
+question questionOf(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i) {
+  return {scope,        made, i.name, i.arity, i.kind.kind, i.kind.fact, i.kind.returns, i.kind.parentheses,
           i.kind.object};
 }
 
@@ -101,14 +103,14 @@ bool keepsAnswersOf(const eScope::lookUpIdent& i) {
   return openMemo()->keptQuestions() == questions::all || i.kind.kind == lookUpKind::Kind::domain;
 }
 
-const answer* find(const eScopeSupport* scope, const eScope::lookUpIdent& i) {
+const answer* find(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i) {
   auto& kept = openMemo()->kept();
-  const auto found = kept.find(questionOf(scope, i));
+  const auto found = kept.find(questionOf(scope, made, i));
   return found == kept.end() ? nullptr : &found->second;
 }
 
-const answer* keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found) {
-  return &openMemo()->kept().insert_or_assign(questionOf(scope, i), std::move(found)).first->second;
+const answer* keep(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i, answer found) {
+  return &openMemo()->kept().insert_or_assign(questionOf(scope, made, i), std::move(found)).first->second;
 }
 
 } // namespace cvx::compiler::eTree::lookUpMemo

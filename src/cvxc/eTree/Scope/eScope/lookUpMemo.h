@@ -1,8 +1,9 @@
 // Answers of plain look-ups remembered while no scope changes. A pass that asks the same names from
 // the same scopes very often and declares nothing meanwhile (the linking of clause terms) keeps a
 // window open; inside it, the candidates that a plain look-up without type substitution found are
-// kept under the scope asked and the identifier (name, arity and kind; not where it is reported),
-// and the same question asked again gets them back without a search. The result check is not part
+// kept under the scope asked, the search made (from inside the scope, or of a name qualified by the
+// scope) and the identifier (name, arity and kind; not where it is reported), and the same question
+// asked again gets them back without a search. The result check is not part
 // of what is kept: the caller runs it on the kept candidates each time, so every report of an
 // ambiguous name comes out at each use as before. A name declared or a change of the look-ups (a
 // scope opens another) while the window is open forgets everything kept.
@@ -31,6 +32,10 @@ private:
   bool opened_ = false;
 };
 
+// The search a question asks of its scope: the plain look-up from inside it, or the look-up of a
+// name qualified by it (which searches fewer places and reports otherwise).
+enum class search : std::uint8_t { plain, qualified };
+
 // Whether a window is open that keeps the answers of the question.
 bool keepsAnswersOf(const eScope::lookUpIdent& i);
 // Whether a window is open.
@@ -47,9 +52,9 @@ struct answer {
   mutable std::uint8_t marks = 0;
 };
 // The answer kept for the question, or null.
-const answer* find(const eScopeSupport* scope, const eScope::lookUpIdent& i);
+const answer* find(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i);
 // Keeps the answer found for the question (a window must be open); the answer as kept, valid
 // until the next declaration or change of the look-ups.
-const answer* keep(const eScopeSupport* scope, const eScope::lookUpIdent& i, answer found);
+const answer* keep(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i, answer found);
 
 } // namespace cvx::compiler::eTree::lookUpMemo
