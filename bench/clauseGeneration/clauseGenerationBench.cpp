@@ -3,7 +3,8 @@
 // code schemas, registering the bindings and assigning constants) go through the whole phase into
 // an object file. Prints the phase's own processor time (everything but the back end's
 // translation and writing) as a share of the back end's, goal at most 1.0; and the frame layout's
-// time for 60 variables against 30, goal at most 2.2.
+// time for 60 variables against 30, goal at most 2.2, judged with the cost of the clock readings
+// taken off (each clause's layout is timed alone, and takes about a microsecond).
 //   bench_clause_generation [clauses=20000]
 #include "cvxc/Generation/CodesGeneration/variablesManagement.h"
 #include "cvxc/Generation/CodesGeneration/virType.h"
@@ -122,17 +123,36 @@ clauseSet makeClauses(generationFixture& f, std::uint32_t count, std::uint32_t p
   return made;
 }
 
+// The thread's processor time, to the nanosecond: a clause's frame layout takes about a
+// microsecond, which the microsecond steps of std::clock cannot tell apart.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The processor time one reading of the clock costs: each timed stretch holds about one reading,
+// a fifth or more of a clause's frame layout, so the figures are also given without it.
+double clockReadingSeconds() {
+  constexpr int readings = 20000;
+  double start = threadSeconds();
+  for (int i = 0; i < readings; ++i) (void)threadSeconds();
+  return (threadSeconds() - start) / readings;
+}
+
+constexpr std::uint32_t frameLayoutClauses = 10000;
+
 // The frame layout alone, over clauses whose bodies registered their bindings.
 double frameLayoutSeconds(generationFixture& f, std::uint32_t perClause, const eTree::eTypeExpression* type) {
-  clauseSet set = makeClauses(f, 2000, perClause, type);
+  clauseSet set = makeClauses(f, frameLayoutClauses, perClause, type);
   coded = &set;
   auto properties = genTools::_getCalledTypeProperties(f.arrow({}, eTree::eCallingConvention::cc_ravave));
   double total = 0;
   for (const eTree::eClause* clause : set.clauses) {
     generateBody(clause);
-    std::clock_t start = std::clock();
+    double start = threadSeconds();
     variables().calculateVariables(*clause->info, properties, 0);
-    total += seconds(start);
+    total += threadSeconds() - start;
     variables().clear();
     cvx::cgen::VI_Clear();
   }
@@ -174,8 +194,12 @@ int main(int argc, char** argv) {
 
   double thirty = frameLayoutSeconds(f, 30, type);
   double sixty = frameLayoutSeconds(f, 60, type);
-  std::printf("  frame layout: 30 variables %.4f s, 60 variables %.4f s = %.2f x (goal at most 2.2)\n",
-              thirty, sixty, sixty / thirty);
+  double readings = clockReadingSeconds() * frameLayoutClauses;
+  std::printf("  frame layout of %u clauses: 30 variables %.4f s, 60 variables %.4f s (as read)\n",
+              frameLayoutClauses, thirty, sixty);
+  std::printf("  one clock reading per clause taken off: %.4f s and %.4f s = %.2f x (goal at most 2.2; "
+              "%.2f as read)\n",
+              thirty - readings, sixty - readings, (sixty - readings) / (thirty - readings), sixty / thirty);
   installCodeSchemas(nullptr);
   std::filesystem::remove_all(directory);
   return 0;
