@@ -7,6 +7,23 @@
 
 namespace cvx::compiler::bindAnalysis {
 
+namespace {
+// Whether the applied term names a functor. Type analysis chooses among a name's candidate
+// declarations only after this phase, so a name with no declaration chosen yet names a functor when
+// every candidate is one.
+bool namesFunctor(const eTerm* applied) {
+  if (eTools::isFunctorName(applied)) return true;
+  if (!is<eTerm::namedterm>(applied)) return false;
+  const eSelector* selector = as<eTerm::namedterm>(applied).selector;
+  if (!selector || !selector->info || selector->info->_tryGetMemberDeclaration()) return false;
+  const eList<eMemberDeclaration> candidates = selector->info->_getMemberDeclarationList();
+  if (candidates.empty()) return false;
+  for (const eMemberDeclaration* candidate : candidates)
+    if (!is<eMemberDeclaration::functor>(candidate)) return false;
+  return true;
+}
+} // namespace
+
 std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_Argument_list(eList<eTerm> arguments, inOrOut pass,
                                                                       const eEllipsisType* ellipsis,
                                                                       eList<eBindingState> states, seen map) {
@@ -114,7 +131,7 @@ bindAnalysis_clause::bind_ArgumentToCompoundFlow(const eTerm* argument, inOrOut 
       }
     }
   }
-  if (eTools::isFunctorApplication(argument)) {
+  if (is<eTerm::termapplication>(argument) && namesFunctor(as<eTerm::termapplication>(argument).applied)) {
     conflictingflowdetected_ = true;
     return {argument, map, bindAnalysisSeenMap::empty};
   }
@@ -136,7 +153,7 @@ std::pair<const eTerm*, seen> bindAnalysis_clause::bind_Argument1(inOrOut pass, 
   const bool functions = pass == inOrOut::infunctions || pass == inOrOut::outfunctions;
   if (is<eTerm::termapplication>(term)) {
     const auto& application = as<eTerm::termapplication>(term);
-    if (eTools::isFunctorName(application.applied)) {
+    if (namesFunctor(application.applied)) {
       auto [arguments, after] = bind_Argument1_list(pass, application.arguments, context, map);
       maybeSetFlowPattern(pass, *application.info, arguments);
       return {mkTerm::termapplication(application.info, application.applied, arguments), after};
