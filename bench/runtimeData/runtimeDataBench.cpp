@@ -4,7 +4,7 @@
 // sections, dictionaries); then the object writer writes it. Prints the run-time data's processor
 // time as a share of the writer's (goal at most 0.5) and the memory the string table takes per
 // text beyond the text itself (goal at most 40 bytes): the bytes it holds once built, and all it
-// allocated on the way (growing included).
+// allocated on the way (growing included); the same for the texts laid with their sections.
 //   bench_runtime_data [interfaces=500] [strings=50000]
 // (Past the object file's section limit the writer packs the newest strings into a shared
 // section; its packing is part of the writer's time.)
@@ -17,6 +17,8 @@
 #include "cvxc/Generation/generation.h"
 #include "cvxc/Generation/runTimeDataSeam.h"
 #include "cvxc/compiler/Support/messageMgr/backendMessageSink.h"
+#include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/objectFile.h"
 #include "cvxcgen/backend/objectFileWriter.h"
 #include "cvxcgen/backend/referedEntity.h"
 #include "generationFixture.h"
@@ -142,6 +144,12 @@ int main(int argc, char** argv) {
                 (double(heldBytes - heldBefore) - double(textBytes)) / stringCount,
                 (double(allocatedBytes - before) - double(textBytes)) / stringCount);
   }
+  // Laid texts: their sections, entities and names live in the object file's pool, whose blocks
+  // come through the aligned operator new, which this bench does not count. The pool's part is
+  // read from the pool itself (what it gave out, not the blocks it took ahead), the rest from the
+  // heap.
+  cgen::ObjectFile& objectFile = cgen::currentObjectFile();
+  const std::size_t poolBefore = objectFile.poolBytesUsed();
   before = allocatedBytes;
   heldBefore = heldBytes;
   start = std::clock();
@@ -150,9 +158,12 @@ int main(int argc, char** argv) {
   runTimeStructureGenerator::generate_SymbolsDictionary();
   typeDescriptorGenerator::generate_TypeDescriptorsDictionary();
   const double stringSeconds = seconds(start);
-  std::printf("strings laid with their sections: %.1f bytes per text beyond the text held, %.1f allocated\n",
-              (double(heldBytes - heldBefore) - double(textBytes)) / stringCount,
-              (double(allocatedBytes - before) - double(textBytes)) / stringCount);
+  const double poolUsed = double(objectFile.poolBytesUsed() - poolBefore);
+  std::printf("strings laid with their sections: %.1f bytes per text beyond the text held, %.1f allocated"
+              " (pool %.1f)\n",
+              (double(heldBytes - heldBefore) + poolUsed - double(textBytes)) / stringCount,
+              (double(allocatedBytes - before) + poolUsed - double(textBytes)) / stringCount,
+              poolUsed / stringCount);
 
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("cvxRuntimeDataBench" + std::to_string(::getpid()) + ".obj");

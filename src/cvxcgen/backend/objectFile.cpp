@@ -39,6 +39,12 @@ uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characte
   return static_cast<uint8_t>(sharedSections_.size());
 }
 
+std::size_t ObjectFile::poolBytesUsed() {
+  // the pool hands out its newest block from the front: the byte it gives now shows the room left
+  const auto* next = static_cast<const std::byte*>(pool_.allocate(1, 1));
+  return poolBlocks_.bytesHeld() - static_cast<std::size_t>(poolBlocks_.newestBlockEnd() - next);
+}
+
 const std::string& ObjectFile::keepSectionName(std::string_view name) {
   // accelerate a run of sections of one name (a unit's texts, each in a section of its own)
   if (lastSectionName_ != nullptr && *lastSectionName_ == name) return *lastSectionName_;

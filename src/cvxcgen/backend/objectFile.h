@@ -5,6 +5,7 @@
 
 #include "cvxcgen/backend/lineNumberRecord.h"
 #include "cvxcgen/backend/localLabel.h"
+#include "cvxcgen/backend/poolBlockSource.h"
 #include "cvxcgen/backend/tSegment.h"
 #include "cvxcgen/backend/termPool.h"
 
@@ -70,6 +71,11 @@ public:
   std::vector<segmentPointer>& segmentList() { return segments_; }
   void retire(segmentPointer segment) { retired_.push_back(std::move(segment)); }
   std::pmr::memory_resource* pool() { return &pool_; }
+  // The bytes of the pool in use: its blocks less the room left in the newest, so alignment gaps,
+  // the unused ends of earlier blocks and the pool's records in them count as used; two readings
+  // differ by what the pool gave out between them. For memory figures only: to find where the
+  // pool stands it takes one byte of it.
+  std::size_t poolBytesUsed();
 
   // Read-only data allocators are handles of the compiler like entities: each lives, finished or
   // not, as long as its object file. `openAllocators` counts those not yet finished.
@@ -79,7 +85,8 @@ public:
 private:
   template <class T, class... Args> T* make(Args&&... args);
 
-  std::pmr::monotonic_buffer_resource pool_{0x4000};
+  poolBlockSource poolBlocks_; // before the pool, which takes its blocks from it
+  std::pmr::monotonic_buffer_resource pool_{0x4000, &poolBlocks_};
   std::set<std::string, std::less<>> sectionNames_; // before the segments, which refer to them
   const std::string* lastSectionName_ = nullptr;    // the name kept last, in sectionNames_
   std::vector<segmentPointer> segments_;

@@ -3,6 +3,7 @@
 #include "cvxcgen/backend/backendError.h"
 #include "cvxcgen/backend/basisType.h"
 #include "cvxcgen/backend/generation.h"
+#include "cvxcgen/backend/objectFile.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,30 @@ TEST_F(ObjectFileModel, LocalLabelsAreMadeUndefined) {
   EXPECT_FALSE(label->defined);
   EXPECT_TRUE(label->pending.empty());
   EXPECT_EQ(label->entity, nullptr);
+}
+
+// The pool's use, read before and after copying texts into it, is what it gave out in between:
+// the texts, the reading's own byte and an alignment gap; where the texts fill blocks, also the
+// unused ends of the blocks left behind and the pool's records in them (a text larger than the
+// room left leaves all of that room behind). Counting the blocks alone would add the room still
+// free in the newest block.
+TEST_F(ObjectFileModel, ThePoolsUseIsWhatItGaveOut) {
+  struct row {
+    std::size_t texts;
+    std::size_t units;
+    std::size_t slack; // beyond the texts' bytes
+  };
+  for (const row& r : {row{1, 3, 2}, row{100, 7, 2}, row{5000, 20, 1024}, row{1, 20000, 0x4000 + 64}}) {
+    GEN_CreateObjectFile(nullptr);
+    ObjectFile& file = currentObjectFile();
+    const std::u16string text(r.units, u'x');
+    const std::size_t before = file.poolBytesUsed();
+    for (std::size_t k = 0; k < r.texts; ++k) file.copyText(text);
+    const std::size_t used = file.poolBytesUsed() - before;
+    const std::size_t asked = r.texts * 2 * (r.units + 1);
+    EXPECT_GE(used, asked + 1) << r.texts << " texts of " << r.units;
+    EXPECT_LE(used, asked + r.slack) << r.texts << " texts of " << r.units;
+  }
 }
 
 TEST(ObjectFileState, UseWithoutAnObjectFileIsABrokenContract) {
