@@ -113,10 +113,6 @@ void eDomainInfo::setSynonymType(const eTypeExpression* type) {
   kindAndType_ = kindAndType{domainKind::synonymtypeof, type};
 }
 
-const eTypeExpression* eDomainInfo::_tryGetSynonymType() const {
-  return kindAndType_ && kindAndType_->kind == domainKind::synonymtypeof ? kindAndType_->type : nullptr;
-}
-
 void eDomainInfo::setSuperType(const eTypeExpression* type) {
   checkFieldStore(*this, type, "kindandtype_db");
   kindAndType_ = kindAndType{domainKind::subtypeof, type};

@@ -49,7 +49,9 @@ public:
   bool isFunctorlessOrUnion() const { return isFunctorless_ || isFunctorlessUnion_; }
   bool isInline() const { return inlinedSize_ != 0; }
   void setSynonymType(const eTypeExpression* type);
-  const eTypeExpression* _tryGetSynonymType() const;
+  const eTypeExpression* _tryGetSynonymType() const {
+    return kindAndType_ && kindAndType_->kind == domainKind::synonymtypeof ? kindAndType_->type : nullptr;
+  }
   void setSuperType(const eTypeExpression* type);
   const eTypeExpression* _tryGetSuperType() const;
   void setUniqueType(const eTypeExpression* type);

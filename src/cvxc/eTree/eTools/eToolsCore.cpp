@@ -262,7 +262,7 @@ namespace {
 const eTypeExpression* computeUnfoldedSynonymType(const eTypeExpression* type);
 
 // A declared domain's name that is no synonym: its own unfolding.
-bool isPlainDomainName(const eTypeExpression* type) {
+[[gnu::always_inline]] inline bool isPlainDomainName(const eTypeExpression* type) {
   if (!is<eTypeExpression::typename_>(type)) return false;
   const eTypeName* name = as<eTypeExpression::typename_>(type).name;
   if (!name || !name->info || !name->info->isDeclared()) return true;
@@ -275,6 +275,12 @@ bool isNoBox(const eTypeExpression* type) {
   return !is<eTypeExpression::boxtype>(type);
 }
 typeAnswers::memo<const eTypeExpression*> unfoldedSynonymTypes;
+
+// Kept out of line so that the common cases below take no frame for the remembered answers.
+[[gnu::noinline]] const eTypeExpression* rememberedUnfolding(const eTypeExpression* type) {
+  return unfoldedSynonymTypes(
+      type, [&] { return computeUnfoldedSynonymType(type); }, isNoBox);
+}
 } // namespace
 
 const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
@@ -291,8 +297,7 @@ const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {
   if (!is<eTypeExpression::typename_>(type) && !is<eTypeExpression::typeapplication>(type) &&
       !is<eTypeExpression::boxtype>(type))
     return type;
-  return unfoldedSynonymTypes(
-      type, [&] { return computeUnfoldedSynonymType(type); }, isNoBox);
+  return rememberedUnfolding(type);
 }
 
 namespace {
