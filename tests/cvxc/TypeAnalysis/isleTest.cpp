@@ -236,13 +236,7 @@ TEST_F(isleTest, aMergeMovesARunWholeOnlyWhileItsVariablesEndTheirChains) {
     f.isle = tci::_mergeIsle(tci::isle::working({}, infos, {}), tci::isle::working({}, {}, {}));
     return f;
   };
-  const auto shape = [](const fixture& f, const tci::isle& i) {
-    std::string out;
-    for (eTypeMetaVariableInfo* v : i.variables)
-      for (std::size_t k = 0; k < f.variables.size(); ++k)
-        if (info(f.variables[k]) == v) out += " v" + std::to_string(k);
-    return out;
-  };
+  const auto shape = [](const fixture& f, const tci::isle& i) { return placesOf(f.variables, i.variables); };
   struct row {
     const char* name;
     std::function<void(fixture&)> change;

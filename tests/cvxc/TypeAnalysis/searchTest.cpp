@@ -351,10 +351,7 @@ TEST_F(searchTest, aSettledRunIsKeptWholeOnlyWhileNothingInItChanged) {
   const auto shape = [](const fixture& f, const tci::isle& i) {
     std::string out = i.isConflict() ? "conflict" : "";
     for (const tci::oneof& o : i.oneofs) out += " o" + std::to_string(o.namedTerm->_getCursor().start >> 12);
-    for (eTypeMetaVariableInfo* v : i.variables)
-      for (std::size_t k = 0; k < f.variables.size(); ++k)
-        if (info(f.variables[k]) == v) out += " v" + std::to_string(k);
-    return out;
+    return out + placesOf(f.variables, i.variables);
   };
   struct row {
     const char* name;

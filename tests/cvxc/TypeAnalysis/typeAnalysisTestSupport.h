@@ -38,6 +38,16 @@ public:
     return as<eTypeExpression::typemetavariable>(meta).info;
   }
   static const eTypeExpression* binding(const eTypeExpression* meta) { return info(meta)->_tryGetType(); }
+  // The meta-variables of an isle's list by their places among `variables`: " v3 v0 v1".
+  template <typename MetaVariableList>
+  static std::string placesOf(const std::vector<const eTypeExpression*>& variables,
+                              const MetaVariableList& listed) {
+    std::string out;
+    for (eTypeMetaVariableInfo* v : listed)
+      for (std::size_t k = 0; k < variables.size(); ++k)
+        if (info(variables[k]) == v) out += " v" + std::to_string(k);
+    return out;
+  }
 
   // A domain of the fixture scope with the given defining type; its type names are made by
   // named().
