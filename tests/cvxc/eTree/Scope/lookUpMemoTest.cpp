@@ -68,6 +68,32 @@ TEST_F(lookUpMemoTest, AMemberDeclaredOrAScopeOpenedInTheWindowIsSeen) {
             (members{elsewhere, first, second}));
 }
 
+// Enough questions to outgrow the table of kept answers several times, in several scopes: each keeps
+// its own answer, also after the table grew, and a declaration forgets them all (the next question
+// finds the new member).
+TEST_F(lookUpMemoTest, ManyQuestionsKeepTheirOwnAnswersAsTheTableGrowsAndForgets) {
+  constexpr std::size_t names = 1500;
+  eClassDeclarationScope* scopes[] = {classDecl(u"c"), classDecl(u"d")};
+  std::vector<std::u16string> name;
+  std::vector<members> declared[2];
+  for (std::size_t k = 0; k < names; ++k)
+    name.push_back(u"p" + std::u16string(1, u'a' + k % 26) + u"_" + std::u16string(1, u'a' + k / 26 % 26) +
+                   std::u16string(1, u'a' + k / 676));
+  for (int s = 0; s < 2; ++s)
+    for (std::size_t k = 0; k < names; ++k) declared[s].push_back({predicate(scopes[s], name[k], k % 3)});
+  const lookUpMemo::window window;
+  for (int round = 0; round < 2; ++round)
+    for (int s = 0; s < 2; ++s)
+      for (std::size_t k = 0; k < names; ++k)
+        ASSERT_EQ(lookUp(scopes[s], use(name[k], k % 3)), declared[s][k]) << "round " << round << " " << k;
+  const std::size_t late = 777;
+  declared[1][late].push_back(predicate(scopes[1], name[late], late % 3));
+  for (int s = 0; s < 2; ++s)
+    for (std::size_t k = 0; k < names; ++k)
+      ASSERT_EQ(lookUp(scopes[s], use(name[k], k % 3)), declared[s][k]) << "after the declaration " << k;
+  EXPECT_EQ(diagnostics(), std::vector<diagnostic>{});
+}
+
 // A window for domains keeps no answer for another member: those may still enter a scope
 // unannounced (a delayed predicate). A window opened inside another keeps what the outer one keeps.
 TEST_F(lookUpMemoTest, AWindowForDomainsKeepsOnlyTheAnswersForDomains) {

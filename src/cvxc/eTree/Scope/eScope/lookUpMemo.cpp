@@ -4,48 +4,105 @@
 
 #include "cvxc/eTree/Scope/declarationWatch.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
+#include <deque>
 #include <utility>
+#include <vector>
 
 namespace cvx::compiler::eTree::lookUpMemo {
 
 namespace {
 
-using lookUpKind = eScope::lookUpKind;
-
+// A question packed into three words: the scope asked, the name, and the arity with the kind of
+// look-up and the search made (small enumerations: a byte each, the last three share one).
 struct question {
   const eScopeSupport* scope;
-  search made;
   eSymbol name;
-  std::uint32_t arity;
-  lookUpKind::Kind kind;
-  eScope::factDBFunctorKind fact;
-  eScope::returnKind returns;
-  eScope::parenthesesKind parentheses;
-  eScope::isObjectKind object;
+  std::uint64_t rest;
   friend bool operator==(const question&, const question&) = default;
 };
 
-struct questionHash {
-  std::size_t operator()(const question& q) const {
-    std::size_t h = std::hash<const void*>()(q.scope);
-    const auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-    mix(std::hash<const void*>()(q.name));
-    mix(q.arity);
-    mix(static_cast<std::size_t>(q.kind) | static_cast<std::size_t>(q.fact) << 8 |
-        static_cast<std::size_t>(q.returns) << 16 | static_cast<std::size_t>(q.parentheses) << 24 |
-        static_cast<std::size_t>(q.object) << 32);
-    mix(static_cast<std::size_t>(q.made));
-    return h;
-  }
-};
-
-question questionOf(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i) {
-  return {scope,        made, i.name, i.arity, i.kind.kind, i.kind.fact, i.kind.returns, i.kind.parentheses,
-          i.kind.object};
+inline question questionOf(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i) {
+  const eScope::lookUpKind& k = i.kind;
+  const auto byte = [](std::uint64_t value, unsigned at) { return value << at; };
+  return {scope, i.name,
+          i.arity | byte(static_cast<std::uint8_t>(k.kind), 32) |
+              byte(static_cast<std::uint8_t>(k.fact), 40) | byte(static_cast<std::uint8_t>(k.returns), 48) |
+              byte(static_cast<std::uint8_t>(k.parentheses) | static_cast<std::uint8_t>(k.object) << 2 |
+                       static_cast<std::uint8_t>(made) << 4,
+                   56)};
 }
+static_assert(static_cast<int>(eScope::parenthesesKind::nomatterparentheskind) < 4 &&
+              static_cast<int>(eScope::isObjectKind::nomatterisobject) < 4);
+
+// The kept answers: an open-addressed table of questions (linear probing, at most half full) that
+// points into a deque of answers, whose addresses stay put while others are added. Forgetting
+// everything starts a new generation: a slot of an older generation counts as empty, so that a
+// window in which names are declared often does not pay for clearing the table each time.
+class answerTable {
+public:
+  const answer* find(const question& q) const {
+    for (std::size_t at = home(q);; at = (at + 1) & mask()) {
+      const slot& s = slots_[at];
+      if (s.generation != generation_) return nullptr;
+      if (s.q == q) return s.kept;
+    }
+  }
+
+  const answer* keep(const question& q, answer found) {
+    if (2 * (answers_.size() + 1) > slots_.size()) grow();
+    std::size_t at = home(q);
+    for (;; at = (at + 1) & mask()) {
+      slot& s = slots_[at];
+      if (s.generation != generation_) break;
+      if (s.q == q) {
+        *s.kept = std::move(found);
+        return s.kept;
+      }
+    }
+    answers_.push_back(std::move(found));
+    slots_[at] = {q, generation_, &answers_.back()};
+    return &answers_.back();
+  }
+
+  void clear() {
+    answers_.clear();
+    if (++generation_ != 0) return;
+    // The generations went round: no slot may look current.
+    for (slot& s : slots_) s.generation = 0;
+    generation_ = 1;
+  }
+
+private:
+  struct slot {
+    question q{};
+    std::uint32_t generation = 0;
+    answer* kept = nullptr;
+  };
+
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(const question& q) const {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(q.scope) * 0x9e3779b97f4a7c15ull;
+    h = (h ^ reinterpret_cast<std::uintptr_t>(q.name)) * 0xc2b2ae3d27d4eb4full;
+    h = (h ^ q.rest) * 0x165667b19e3779f9ull;
+    return static_cast<std::size_t>(h >> 32) & mask();
+  }
+  void grow() {
+    std::vector<slot> old(std::max<std::size_t>(slots_.size() * 2, 1024));
+    old.swap(slots_);
+    for (const slot& s : old) {
+      if (s.generation != generation_) continue;
+      std::size_t at = home(s.q);
+      while (slots_[at].generation == generation_) at = (at + 1) & mask();
+      slots_[at] = s;
+    }
+  }
+
+  std::vector<slot> slots_ = std::vector<slot>(1024);
+  std::uint32_t generation_ = 1;
+  std::deque<answer> answers_;
+};
 
 class memo final : public declarationWatch::watcher {
 public:
@@ -60,12 +117,12 @@ public:
   }
   declarationWatch::watcher* previous() const { return previous_; }
   questions keptQuestions() const { return questions_; }
-  std::unordered_map<question, answer, questionHash>& kept() { return kept_; }
+  answerTable& kept() { return kept_; }
 
 private:
   declarationWatch::watcher* previous_;
   questions questions_;
-  std::unordered_map<question, answer, questionHash> kept_;
+  answerTable kept_;
 };
 
 memo*& openMemo() {
@@ -104,13 +161,11 @@ bool keepsAnswersOf(const eScope::lookUpIdent& i) {
 }
 
 const answer* find(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i) {
-  auto& kept = openMemo()->kept();
-  const auto found = kept.find(questionOf(scope, made, i));
-  return found == kept.end() ? nullptr : &found->second;
+  return openMemo()->kept().find(questionOf(scope, made, i));
 }
 
 const answer* keep(const eScopeSupport* scope, search made, const eScope::lookUpIdent& i, answer found) {
-  return &openMemo()->kept().insert_or_assign(questionOf(scope, made, i), std::move(found)).first->second;
+  return openMemo()->kept().keep(questionOf(scope, made, i), std::move(found));
 }
 
 } // namespace cvx::compiler::eTree::lookUpMemo
