@@ -16,6 +16,12 @@ TPool::TPool(uint32_t chunkSize, std::byte* firstChunk) : TPool(chunkSize) {
   lentFirst_ = firstChunk;
 }
 
+TPool::TPool(filledChunk first) : TPool(first.used, first.data) {
+  backendAssert(first.used != 0, "a filled first chunk without bytes");
+  first_ = Chunk{first.data, (first.used + 3u) & ~3u, first.used, 0};
+  size_ = first.used;
+}
+
 TPool::~TPool() {
   reset();
 }
@@ -76,20 +82,7 @@ void TPool::writeWideString(std::u16string_view text) {
   // accelerate a text that fits in the current chunk or starts the pool (the usual case: a
   // string's own section is made with room for exactly its text)
   if (!first_.data) grow(static_cast<uint32_t>(bytes));
-  if (bytes <= freeBytes()) {
-    std::byte* at = reserveContiguous(static_cast<uint32_t>(bytes));
-    if constexpr (std::endian::native == std::endian::little) {
-      if (!text.empty()) std::memcpy(at, text.data(), bytes - 2);
-      at += bytes - 2;
-    } else {
-      for (char16_t unit : text) {
-        storeLittle16(at, unit);
-        at += 2;
-      }
-    }
-    storeLittle16(at, 0);
-    return;
-  }
+  if (bytes <= freeBytes()) return storeWideString(reserveContiguous(static_cast<uint32_t>(bytes)), text);
   for (char16_t unit : text) writeWord(unit);
   writeWord(0);
 }

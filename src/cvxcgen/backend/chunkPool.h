@@ -22,6 +22,14 @@ public:
   // 4 that the caller keeps alive as long as the pool (its content does not matter). A small
   // section made with its room beside it then needs no allocation of its own.
   TPool(uint32_t chunkSize, std::byte* firstChunk);
+  // A first chunk lent by the caller that already holds the pool's first `used` bytes (not 0): room
+  // for `used` rounded up to a multiple of 4, the bytes beyond `used` zero. The chunk size is
+  // `used`: the pool is then as if made with that chunk size and room and written `used` bytes.
+  struct filledChunk {
+    std::byte* data;
+    uint32_t used;
+  };
+  explicit TPool(filledChunk first);
   ~TPool();
   TPool(const TPool&) = delete;
   TPool& operator=(const TPool&) = delete;

@@ -60,6 +60,11 @@ ISegment* GEN_CreateSegment(std::string_view name, uint32_t characteristics, uin
   return &currentObjectFile().createSegment(name, characteristics, chunkSize);
 }
 
+ISegment* GEN_CreateWideStringSegment(std::string_view name, uint32_t characteristics,
+                                      std::u16string_view text) {
+  return &currentObjectFile().createWideStringSegment(name, characteristics, text);
+}
+
 ISegment* GEN_SetCurrentSegment(ISegment* segment) {
   ISegment* previous = state().segment;
   state().segment = segment;
@@ -112,9 +117,9 @@ void GEN_DefineReferedEntityWithOffset(TReferedEntity* entity, int32_t offset) {
   entity->offset = segment.getPosition() + static_cast<uint32_t>(offset);
 }
 
-void GEN_DefineReferedEntityInSegment(TReferedEntity* entity, ISegment* segment) {
+void GEN_DefineReferedEntityInSegment(TReferedEntity* entity, ISegment* segment, uint32_t offset) {
   entity->segment = segment;
-  entity->offset = segment->getPosition();
+  entity->offset = offset;
 }
 
 int GEN_IsDefinedReferedEntity(TReferedEntity* entity) {

@@ -25,6 +25,11 @@ void GEN_CreateObjectFile(const compilerOptions_interface* options);
 // Makes a segment (COMDAT selection 2, number 0) with its section entity; the current segment is
 // unchanged. A chunk size of 0 means 16 KB.
 ISegment* GEN_CreateSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+// Makes a segment as GEN_CreateSegment with a chunk size of the text's UTF-16 bytes and its NUL
+// would, holding the text and its NUL (little-endian) and nothing else: a unit lays tens of
+// thousands of texts, each in a section of its own.
+ISegment* GEN_CreateWideStringSegment(std::string_view name, uint32_t characteristics,
+                                      std::u16string_view text);
 // Makes the segment current and returns the previous one.
 ISegment* GEN_SetCurrentSegment(ISegment* segment);
 // Lets the writer move the segment's bytes into the shared section `sharedName` (made with
@@ -47,8 +52,8 @@ TReferedEntity* GEN_CreateUmNamedReferedEntity();
 TReferedEntity* GEN_CreateReferedEntityBasedFromRE(TReferedEntity* base, uint32_t offset);
 void GEN_DefineReferedEntity(TReferedEntity* entity);
 void GEN_DefineReferedEntityWithOffset(TReferedEntity* entity, int32_t offset);
-// Defines the entity at the segment's position, which need not be the current segment.
-void GEN_DefineReferedEntityInSegment(TReferedEntity* entity, ISegment* segment);
+// Defines the entity at the offset in the segment, which need not be the current segment.
+void GEN_DefineReferedEntityInSegment(TReferedEntity* entity, ISegment* segment, uint32_t offset);
 int GEN_IsDefinedReferedEntity(TReferedEntity* entity);
 // Emits a 32-bit field holding the addend with a DIR32 relocation to the entity.
 void GEN_FixUpDirect(TReferedEntity* entity);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace cvx::cgen {
 
@@ -26,6 +27,20 @@ inline void storeLittle32(std::byte* at, uint32_t value) {
   } else {
     for (int i = 0; i < 4; ++i) at[i] = std::byte((value >> (8 * i)) & 0xFF);
   }
+}
+
+// The UTF-16 units of the text and a 0 unit, little-endian: 2 * (text.size() + 1) bytes.
+inline void storeWideString(std::byte* at, std::u16string_view text) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!text.empty()) std::memcpy(at, text.data(), 2 * text.size());
+    at += 2 * text.size();
+  } else {
+    for (char16_t unit : text) {
+      storeLittle16(at, unit);
+      at += 2;
+    }
+  }
+  storeLittle16(at, 0);
 }
 
 inline uint32_t loadLittle32(const std::byte* at) {

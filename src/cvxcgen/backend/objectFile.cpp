@@ -2,6 +2,7 @@
 #include "cvxcgen/backend/objectFile.h"
 
 #include "cvxcgen/backend/backendError.h"
+#include "cvxcgen/backend/littleEndian.h"
 
 #include <algorithm>
 
@@ -30,13 +31,33 @@ segmentPointer ObjectFile::newSegment(std::string_view name, uint32_t characteri
   return segmentPointer(new (memory) TSegment(*this, name, characteristics, chunkSize, firstChunk));
 }
 
+TSegment& ObjectFile::createWideStringSegment(std::string_view name, uint32_t characteristics,
+                                              std::u16string_view text) {
+  backendAssert(text.size() < 0x7FFFFFFF, "a text too long for a section");
+  const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
+  const uint32_t room = (bytes + 3u) & ~3u;
+  void* memory = pool_.allocate(sizeof(TSegment) + room, alignof(TSegment));
+  std::byte* data = static_cast<std::byte*>(memory) + sizeof(TSegment);
+  storeWideString(data, text);
+  if (room != bytes) storeLittle16(data + bytes, 0); // the byte count is even: 2 bytes of padding
+
+  segments_.push_back(
+      segmentPointer(new (memory) TSegment(*this, name, characteristics, TPool::filledChunk{data, bytes})));
+  return *segments_.back();
+}
+
 uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characteristics) {
+  // accelerate a run of asks for one shared section (a unit's texts, each in a section of its own)
+  if (lastSharedSection_ != 0) {
+    const sharedSection& last = sharedSections_[lastSharedSection_ - 1];
+    if (last.characteristics == characteristics && last.name == name) return lastSharedSection_;
+  }
   for (std::size_t i = 0; i < sharedSections_.size(); ++i)
     if (sharedSections_[i].name == name && sharedSections_[i].characteristics == characteristics)
-      return static_cast<uint8_t>(i + 1);
+      return lastSharedSection_ = static_cast<uint8_t>(i + 1);
   backendAssert(sharedSections_.size() < 255, "too many kinds of shared section");
   sharedSections_.push_back({std::string(name), characteristics});
-  return static_cast<uint8_t>(sharedSections_.size());
+  return lastSharedSection_ = static_cast<uint8_t>(sharedSections_.size());
 }
 
 std::size_t ObjectFile::poolBytesUsed() {

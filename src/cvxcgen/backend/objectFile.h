@@ -35,6 +35,12 @@ public:
   ObjectFile& operator=(const ObjectFile&) = delete;
 
   TSegment& createSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
+  // A segment holding the text and its NUL (UTF-16, little-endian) and nothing else, the same as
+  // createSegment with a chunk size of those bytes followed by emitWideString: a unit lays tens of
+  // thousands of texts, each in a section of its own, so the bytes are laid once, beside the
+  // segment in the pool.
+  TSegment& createWideStringSegment(std::string_view name, uint32_t characteristics,
+                                    std::u16string_view text);
   // A segment of this object file that is not (yet) in its list.
   segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
   // The name is copied into the object file's pool. Two calls with one name make two entities.
@@ -92,6 +98,7 @@ private:
   std::vector<segmentPointer> segments_;
   std::vector<segmentPointer> retired_;
   std::vector<sharedSection> sharedSections_;
+  uint8_t lastSharedSection_ = 0; // the number sharedSectionNumber gave last, 0 before the first
   std::vector<TReferedEntity*> namedEntities_;
   std::vector<LocalLabel*> labelsInUse_; // in creation order
   std::vector<LocalLabel*> freeLabels_;

@@ -11,6 +11,10 @@ TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteri
     : owner_(owner), raw_(chunkSize, firstChunk), name_(&owner.keepSectionName(name)),
       characteristics_(characteristics) {}
 
+TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics,
+                   TPool::filledChunk first)
+    : owner_(owner), raw_(first), name_(&owner.keepSectionName(name)), characteristics_(characteristics) {}
+
 TReferedEntity* TSegment::getSectionEntity() const {
   if (!sectionEntity_) {
     sectionEntity_ = owner_.createUnnamedEntity();

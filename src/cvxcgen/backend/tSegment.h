@@ -18,6 +18,8 @@ public:
   // `firstChunk`, when given, is room for the first chunk of the raw bytes (see TPool).
   TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize,
            std::byte* firstChunk = nullptr);
+  // A segment whose raw bytes start as the filled chunk lent by the caller (see TPool).
+  TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, TPool::filledChunk first);
 
   void setSectionNumber(uint32_t number) override { sectionNumber_ = number; }
   uint32_t getSectionNumber() const override { return sectionNumber_; }

@@ -162,6 +162,29 @@ TEST(ChunkPool, ALentFirstChunkReadsAsFreshMemory) {
   EXPECT_EQ(room[0], std::byte(0xCC));
 }
 
+// A first chunk lent already filled: its bytes are the pool's first, the pool goes on in chunks of
+// that size, and after a reset the room reads as fresh memory again.
+TEST(ChunkPool, AFilledFirstChunkHoldsThePoolsFirstBytes) {
+  using bytes = std::vector<uint8_t>;
+  std::vector<std::byte> room{std::byte(1), std::byte(2), std::byte(3), std::byte(4),
+                              std::byte(5), std::byte(6), std::byte(0), std::byte(0)};
+  TPool pool(TPool::filledChunk{room.data(), 6});
+  EXPECT_EQ(pool.size(), 6u);
+  EXPECT_EQ(pool.chunkSize(), 6u);
+  pool.writeWord(0x0807);
+  EXPECT_EQ(pool.chunkCount(), 1u);
+  pool.writeByte(9);
+  EXPECT_EQ(pool.chunkCount(), 2u);
+  EXPECT_EQ(contents(pool), (bytes{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  pool.reset();
+  std::fill(room.begin(), room.end(), std::byte(0xCC));
+  pool.skip(3);
+  pool.writeByte(7);
+  EXPECT_EQ(contents(pool), (bytes{0, 0, 0, 7}));
+  EXPECT_EQ(room[3], std::byte(7));
+  EXPECT_THROW(TPool(TPool::filledChunk{room.data(), 0}), backendError);
+}
+
 TEST(ChunkPool, ResetKeepsTheChunkSize) {
   TPool pool(8);
   pool.writeDword(1);

@@ -162,6 +162,60 @@ TEST_F(ObjectFileModel, LocalLabelsAreMadeUndefined) {
   EXPECT_EQ(label->entity, nullptr);
 }
 
+// A segment made holding a text is the segment made with the text's size as chunk size and the
+// text emitted into it: the same bytes, position and chunks, also as more is written, skipped and
+// truncated after it (texts with and without padding to 4 bytes, beyond a small section's room,
+// outside ASCII).
+TEST_F(ObjectFileModel, ASegmentMadeHoldingATextIsOneTheTextWasEmittedInto) {
+  for (const std::u16string& text :
+       {std::u16string(), std::u16string(u"a"), std::u16string(u"ab"),
+        std::u16string(u"\u00e9\u65e5\U0001F600"), std::u16string(130, u'x'), std::u16string(3000, u'y')}) {
+    ISegment* made = GEN_CreateWideStringSegment("CVXStrs", 0x40301040, text);
+    ISegment* emitted =
+        GEN_CreateSegment("CVXStrs", 0x40301040, static_cast<uint32_t>(2 * (text.size() + 1)));
+    emitted->emitWideString(text);
+    auto same = [&](const char* step) {
+      EXPECT_EQ(segmentBytes(*made), segmentBytes(*emitted)) << text.size() << " units, " << step;
+      EXPECT_EQ(made->getRawData().chunkCount(), emitted->getRawData().chunkCount()) << text.size() << step;
+      EXPECT_EQ(made->getRawData().chunkSize(), emitted->getRawData().chunkSize()) << text.size() << step;
+    };
+    same("made");
+    EXPECT_EQ(made->getName(), "CVXStrs");
+    EXPECT_EQ(made->getCharacteristics(), 0x40301040u);
+    EXPECT_EQ(made->getPosition(), 2 * (text.size() + 1));
+    for (ISegment* segment : {made, emitted}) {
+      segment->alignDword(); // the padding of the made one's room reads as 0
+      segment->emitWord(0xAB);
+      segment->alignDword();
+      segment->emitDword(0x11223344);
+    }
+    same("written on");
+    for (ISegment* segment : {made, emitted}) {
+      segment->truncate(7);
+      segment->alignDword();
+      segment->emitByte(0x55);
+    }
+    same("truncated");
+  }
+  EXPECT_EQ(currentObjectFile().segments().size(), 13u); // .text and two per text
+}
+
+// The number of a shared section is found again whatever was asked between (a name of another
+// kind, one name with other characteristics).
+TEST_F(ObjectFileModel, SharedSectionsAreNumberedOncePerNameAndCharacteristics) {
+  ObjectFile& file = currentObjectFile();
+  struct ask {
+    std::string_view name;
+    uint32_t characteristics;
+    uint8_t number;
+  };
+  for (const ask& a : {ask{"A", 1, 1}, ask{"A", 1, 1}, ask{"A", 2, 2}, ask{"B", 1, 3}, ask{"A", 2, 2},
+                       ask{"A", 1, 1}, ask{"AB", 1, 4}, ask{"A", 1, 1}, ask{"B", 1, 3}})
+    EXPECT_EQ(file.sharedSectionNumber(a.name, a.characteristics), a.number)
+        << a.name << " " << a.characteristics;
+  EXPECT_EQ(file.sharedSections().size(), 4u);
+}
+
 // The pool's use, read before and after copying texts into it, is what it gave out in between:
 // the texts, the reading's own byte and an alignment gap; where the texts fill blocks, also the
 // unused ends of the blocks left behind and the pool's records in them (a text larger than the

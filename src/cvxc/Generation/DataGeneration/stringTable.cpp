@@ -7,6 +7,7 @@
 #include "runtimeCore/hashValueString.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace cvx::compiler::Generation {
@@ -66,17 +67,30 @@ std::size_t assembledNameLength(std::u16string_view prefix, std::u16string_view 
   return prefix.size() + text.size() + 14;
 }
 
+// The two hexadecimal digits of each byte value, upper case.
+constexpr auto hexPairs = [] {
+  std::array<std::array<char16_t, 2>, 256> pairs{};
+  for (std::size_t value = 0; value < pairs.size(); ++value)
+    pairs[value] = {u"0123456789ABCDEF"[value >> 4], u"0123456789ABCDEF"[value & 0xF]};
+  return pairs;
+}();
+
 // "$$<prefix>$<hash as %08X>$<text>$$" into room for assembledNameLength units: a unit lays tens
-// of thousands of texts, so the name is written where it stays.
+// of thousands of texts, so the name is written where it stays, a byte of the hash at a time.
 void assembleNameAt(char16_t* at, std::u16string_view prefix, std::u16string_view text, std::uint32_t hash) {
-  auto put = [&](std::u16string_view part) { at = std::copy(part.begin(), part.end(), at); };
-  put(u"$$");
-  put(prefix);
   *at++ = u'$';
-  for (int shift = 28; shift >= 0; shift -= 4) *at++ = u"0123456789ABCDEF"[(hash >> shift) & 0xF];
   *at++ = u'$';
-  put(text);
-  put(u"$$");
+  for (char16_t unit : prefix) *at++ = unit;
+  *at++ = u'$';
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    std::memcpy(at, hexPairs[(hash >> shift) & 0xFF].data(), 2 * sizeof(char16_t));
+    at += 2;
+  }
+  *at++ = u'$';
+  if (!text.empty()) std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+  at += text.size();
+  *at++ = u'$';
+  *at = u'$';
 }
 
 void assembleName(std::u16string& name, std::u16string_view prefix, std::u16string_view text,
@@ -206,8 +220,8 @@ cgen::TReferedEntity* symbolTable::_string2Segment(std::u16string_view text, std
 }
 
 // The text and its NUL at offset 0 of a new section, defined at the entry's public name. The
-// section is new and holds nothing else, so the text goes straight into it (a block allocator
-// would write the same bytes and stay allocated for the rest of the run).
+// section is made holding the text and nothing else (a block allocator would write the same bytes
+// and stay allocated for the rest of the run).
 cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16string_view text,
                                            std::uint32_t hash, bool isSymbol) {
   cgen::ISegment* section =
@@ -222,8 +236,7 @@ cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16s
     mangledNameInto(name_, prefix, text, hash);
     entity = cgen::GEN_CreateNamedReferedEntity(name_); // the object file keeps its own copy
   }
-  cgen::GEN_DefineReferedEntityInSegment(entity, section);
-  section->emitWideString(text);
+  cgen::GEN_DefineReferedEntityInSegment(entity, section, 0);
   return entity;
 }
 

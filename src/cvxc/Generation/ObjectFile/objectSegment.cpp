@@ -60,11 +60,6 @@ std::string narrowName(std::u16string_view name) {
   return result;
 }
 
-// The UTF-16 bytes of a text and its NUL: the chunk size of a string's own section.
-std::uint32_t wideSize(std::u16string_view text) {
-  return static_cast<std::uint32_t>((text.size() + 1) * 2);
-}
-
 // The dictionary of dictionaries: {i, start of dictionary i} for each, then the end word.
 void generateDictionaryOfDictionaries(std::span<TReferedEntity* const> starts) {
   ISegment* rdata = _getReadOnlyDataSegment();
@@ -145,16 +140,17 @@ TReferedEntity* _getStartOfCodeSegment() {
   return sections().codeSegmentStart;
 }
 
-// A unit may lay tens of thousands of texts, so their sections are named without a conversion.
+// A unit may lay tens of thousands of texts, so their sections are named without a conversion and
+// made holding their texts.
 ISegment* _mk_SymbolSegment(std::u16string_view symbol) {
-  return cgen::GEN_CreateSegment("CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2),
-                                 wideSize(symbol));
+  return cgen::GEN_CreateWideStringSegment("CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2),
+                                           symbol);
 }
 // A unit with more sections than an object file can number may have its strings packed into one
 // shared "CVXStrs" section that is not COMDAT: strings are compared by their texts, so a second
 // copy in the program costs room only. Each still starts on a 4-byte boundary.
 ISegment* _mk_StringSegment(std::u16string_view text) {
-  ISegment* section = cgen::GEN_CreateSegment("CVXStrs", characteristics::stringComdat, wideSize(text));
+  ISegment* section = cgen::GEN_CreateWideStringSegment("CVXStrs", characteristics::stringComdat, text);
   cgen::GEN_AllowPackingIntoSharedSection(section, "CVXStrs", characteristics::sharedStrings);
   return section;
 }

@@ -53,10 +53,11 @@ cgen::TReferedEntity* _getStartOfCodeSegment();
 void mk_CommonCodeSegmentAddress_IfNeed(cgen::ISegment* segment);
 
 // Sections made anew on every request.
-cgen::ISegment* _mk_SymbolSegment(std::u16string_view symbol); // "CVXSymb", one COMDAT per symbol
-cgen::ISegment* _mk_StringSegment(std::u16string_view text);   // "CVXStrs", one COMDAT per string
-cgen::ISegment* _mk_ConstantSegment();                         // "CVXConst"
-cgen::ISegment* _mk_InterfaceDescriptorSegment();              // "CVXInter"
+// "CVXSymb", one COMDAT per symbol; "CVXStrs", one COMDAT per string: each holding its text and NUL.
+cgen::ISegment* _mk_SymbolSegment(std::u16string_view symbol);
+cgen::ISegment* _mk_StringSegment(std::u16string_view text);
+cgen::ISegment* _mk_ConstantSegment();                                      // "CVXConst"
+cgen::ISegment* _mk_InterfaceDescriptorSegment();                           // "CVXInter"
 cgen::ISegment* _mk_TypeDescriptorSeparateSegment(std::uint32_t chunkSize); // "CVXInter"
 cgen::ISegment* _mk_ClassDescriptorAndDomainsSegment();                     // "CVXClass", not COMDAT
 cgen::ISegment* _mk_ExtraCvxDebuggerInfoSegment(std::u16string_view name, std::uint32_t chunkSize);
