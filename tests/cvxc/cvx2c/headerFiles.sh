@@ -12,7 +12,7 @@ run() { "$cvxc" /L:STAT- /CVX2C:hdr shapes.cvx > .stdout 2>&1 || { fail "cvxc fa
 stamps() { for f in hdr/*; do printf '%s %s\n' "$(stat -c %Y "$f")" "$f"; done; }
 
 run
-[ "$(ls hdr | wc -l)" -eq 6 ] || fail "expected 6 headers (one per scope), found: $(ls hdr)"
+[ "$(ls hdr | wc -l)" -eq 7 ] || fail "expected 7 headers (one per scope), found: $(ls hdr)"
 touch -d '2001-01-01 00:00:00' hdr/*
 before=$(stamps)
 run

@@ -25,8 +25,13 @@ TEST(ReusableTable, EmptyingForgetsEveryEntryAndGrowingKeepsThem) {
   }
 }
 
-TEST(ReusableTable, NamesAreCountedPerNumber) {
-  reusableNameCounts counts;
+// Both name tables: the one that keeps copies of its names and the one that keeps views of them.
+template <class Counts> class NameCounts : public ::testing::Test {};
+using nameTables = ::testing::Types<reusableNameCounts, reusableNameViewCounts>;
+TYPED_TEST_SUITE(NameCounts, nameTables);
+
+TYPED_TEST(NameCounts, NamesAreCountedPerNumber) {
+  TypeParam counts;
   struct {
     std::u16string name;
     std::uint32_t number;

@@ -24,7 +24,7 @@ bool isBuiltInOrGlobalClass(eScope* scope) {
          builtIn::isPredefinedObjectInterface(scope);
 }
 
-scopeHead headOf(eScope& scope) {
+scopeHead headOf(eScope& scope, predeclarationTables& tables) {
   scopeHead head;
   head.scope = scopeNameOf(scope);
   for (const eTree::eTypeVariable* parameter : scope.parameterList())
@@ -40,7 +40,7 @@ scopeHead headOf(eScope& scope) {
   if (auto* declaration = dynamic_cast<eTree::eClassDeclarationScope*>(scope._isClassDeclaration()))
     if (const eTree::eScopeExpr* construction = declaration->constructionExpr())
       head.constructionInterface = scopeNameOf(construction, true);
-  head.predeclarations = gatherPredeclarations(scope);
+  head.predeclarations = gatherPredeclarations(scope, tables);
   return head;
 }
 
@@ -49,7 +49,7 @@ void generateScope(eScope& scope, const compilerOptions& options, unitGenerator&
   headerText& out = unit.text;
   out.clear();
   scopeGenerator gen(scope, out, unit);
-  writeScopeHeader(out, headOf(scope), [&](headerText&) { writeScopeBody(gen); });
+  writeScopeHeader(out, headOf(scope, unit.predeclarations), [&](headerText&) { writeScopeBody(gen); });
   basicTypes::cursor position = scope._getCursor();
   std::u16string sourceName = position.file ? position.file->_getFileName() : std::u16string();
   std::u16string fileName =

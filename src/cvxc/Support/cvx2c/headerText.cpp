@@ -26,12 +26,14 @@ void headerText::writeLn(std::u16string_view text) {
 }
 
 void headerText::incIdent() {
-  ident_ = _getIdent(++level_);
+  ++level_;
+  ident_ += u'\t';
 }
 
 void headerText::decIdent() {
-  if (level_ > 0) --level_;
-  ident_ = _getIdent(level_);
+  if (level_ == 0) return;
+  --level_;
+  ident_.pop_back();
 }
 
 } // namespace cvx::compiler::cvx2c

@@ -55,14 +55,11 @@ void appendDeclaredName(textBuffer& out, scopeGenerator& gen, std::u16string_vie
     appendAvoidingCppKeywords(out, name);
     return;
   }
-  std::u16string text(name);
-  text += u'_';
-  text += decimalText(before);
-  appendAvoidingCppKeywords(out, text);
+  appendJoinedAvoidingCppKeywords(out, name, u"_"sv, decimalUnits(before));
 }
 
 bool isLeftOut(const ePredicateInfo& predicate) {
-  if (predicate.originalName() == u"classInfo") return true;
+  if (predicate.originalName() == u"classInfo"sv) return true;
   const T::arrowtype* arrow = predicateTypeOf(predicate._getType());
   if (!arrow) return false;
   for (const T* argument : argumentTypes(*arrow))
@@ -72,7 +69,40 @@ bool isLeftOut(const ePredicateInfo& predicate) {
 
 } // namespace
 
+namespace {
+
+// Whether the type is a domain name, bare, under formal names or boxed, whose domain is known to
+// have a C++ form.
+bool isKnownCppFormName(const T* type, const domainFacts& domains) {
+  while (is<T::formallynamedtype>(type) || is<T::boxtype>(type))
+    type = is<T::boxtype>(type) ? as<T::boxtype>(type).type : as<T::formallynamedtype>(type).type;
+  if (!is<T::typename_>(type)) return false;
+  const eTypeName* name = as<T::typename_>(type).name;
+  return name->info->isDeclared() && isPlainScope(name->scope) &&
+         domains.isKnownToHaveCppForm(name->info->domainInfo()->_getInfoOfBaseDomain());
+}
+
+// Accelerate the common case: a predicate type of a C++ convention whose result and arguments are
+// all such names has a C++ form, and the walk below would record no new domain.
+bool isKnownCppFormPredicate(const T* type, const domainFacts& domains) {
+  if (!is<T::arrowtype>(type)) return false;
+  const auto& arrow = as<T::arrowtype>(type);
+  std::optional<eCallingConvention> convention = arrow.info->_tryGetCallingConvention();
+  eList<T> arguments;
+  if (!convention || *convention == eCallingConvention::cc_ravave || !arrow.arguments ||
+      !arrow.arguments->_tryGetList(arguments))
+    return false;
+  if (!is<T::notypeexpression>(arrow.returnType) && !isKnownCppFormName(arrow.returnType, domains))
+    return false;
+  for (const T* argument : arguments)
+    if (!isKnownCppFormName(argument, domains)) return false;
+  return true;
+}
+
+} // namespace
+
 bool hasCppForm(const T* root, domainFacts& domains) {
+  if (isKnownCppFormPredicate(root, domains)) return true;
   smallStack<const T*> pending(root);
   smallPointerSet<const eDomainInfo*> visitedDomains; // a domain reaching itself is checked once
   while (!pending.empty()) {
@@ -161,7 +191,7 @@ bool isGenericType(const T* root) {
 void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   if (isLeftOut(predicate)) return;
   eText name = predicate.originalName();
-  if (name == u"new") return;
+  if (name == u"new"sv) return;
   const T::arrowtype* arrow = predicateTypeOf(predicate._getType());
   if (!arrow) {
     messageMgr::warning(predicate._getCursor(),
@@ -171,7 +201,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   headerText& out = gen.out;
   bool isVirtual = predicate.getOwnScope() && predicate.getOwnScope()->_isInterfaceDefinition();
   out.write(out.ident());
-  out.write(isVirtual ? u"virtual " : u"static ");
+  out.write(isVirtual ? u"virtual "sv : u"static "sv);
   eCallingConvention convention = arrow->info->_getCallingConvention();
   if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType(), gen.domains)) {
     unsigned number = ++gen.placeholders;
@@ -179,7 +209,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
     text += u"void RAVAVE_CALL "sv;
     appendDeclaredName(text, gen, name, predicate.getArity());
     text += u"__RAVAVE__"sv;
-    text += decimalText(number);
+    text += decimalUnits(number);
     text += u"();\n"sv;
     return;
   }
@@ -192,7 +222,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   appendDeclaredName(text, gen, name, predicate.getArity());
   text += u'(';
   appendParametersText(text, argumentTypes(*arrow), arrow->flowPattern, convention, gen.domains);
-  text += isVirtual ? u") = 0 ;\n" : u");\n";
+  text += isVirtual ? u") = 0 ;\n"sv : u");\n"sv;
 }
 
 } // namespace cvx::compiler::cvx2c

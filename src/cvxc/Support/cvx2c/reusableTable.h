@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,20 @@ struct numberedNameKeys {
     stored.number = key.number;
   }
   static numberedName viewOf(const numberedNameKey& stored) { return {stored.name, stored.number}; }
+};
+
+// A name held as a view with a number beside it: for names that outlive the table's use, such as
+// the names of a unit's declarations, so that adding one copies nothing.
+struct numberedNameViewKeys {
+  using view = numberedName;
+  static std::size_t hash(const numberedName& key) { return numberedNameKeys::hash(key); }
+  static bool equal(const numberedName& stored, const numberedName& key) {
+    return stored.number == key.number && stored.name.size() == key.name.size() &&
+           (stored.name.data() == key.name.data() ||
+            std::memcmp(stored.name.data(), key.name.data(), key.name.size() * sizeof(char16_t)) == 0);
+  }
+  static void assign(numberedName& stored, const numberedName& key) { stored = key; }
+  static numberedName viewOf(const numberedName& stored) { return stored; }
 };
 
 template <class Key, class Value, class Keys> class reusableTable {
@@ -138,5 +153,7 @@ template <class Pointer, class Value>
 using reusablePointerMap = reusableTable<Pointer, Value, pointerKeys<Pointer>>;
 // How often each name of each number has been asked for.
 using reusableNameCounts = reusableTable<numberedNameKey, unsigned, numberedNameKeys>;
+// The same for names that stay where they are while the table is used.
+using reusableNameViewCounts = reusableTable<numberedName, unsigned, numberedNameViewKeys>;
 
 } // namespace cvx::compiler::cvx2c

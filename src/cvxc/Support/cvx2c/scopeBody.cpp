@@ -24,47 +24,56 @@ using namespace eTree;
 using T = eTypeExpression;
 using M = eMemberDeclaration;
 
+// Walks the member types in order and collects the scopes they mention. Types that mention
+// nothing further (names, object types, and the kinds that mention nothing) are taken at once;
+// the others wait on a stack, in an order that keeps the order of first mention.
 class predeclarationGatherer {
 public:
-  explicit predeclarationGatherer(eScope& scope) : scope_(scope) {}
+  predeclarationGatherer(eScope& scope, predeclarationTables& tables)
+      : scope_(scope), pending_(tables.pending), walkedTypes_(tables.walkedTypes),
+        mentionedScopes_(tables.mentionedScopes) {
+    walkedTypes_.clear();
+    mentionedScopes_.clear();
+  }
 
   void walk(const T* root) {
+    // A type walked whole before (a functor's type as a member and inside its domain, in either
+    // order) mentions nothing new.
+    if (!walkedTypes_.insert(root)) return;
     pending_.assign(1, root);
-    std::vector<const T*>& pending = pending_;
-    auto pushInOrder = [&](eList<T> types) {
-      for (std::uint32_t i = types.size(); i-- > 0;) pending.push_back(types[i]);
-    };
-    while (!pending.empty()) {
-      const T* type = pending.back();
-      pending.pop_back();
+    while (!pending_.empty()) {
+      const T* type = pending_.back();
+      pending_.pop_back();
+      while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
       switch (static_cast<T::Kind>(type->kind)) {
-      case T::Kind::formallynamedtype:
-        pending.push_back(as<T::formallynamedtype>(type).type);
+      case T::Kind::typeapplication: {
+        const auto& application = as<T::typeapplication>(type);
+        addTypeName(application.name);
+        eList<T> parameters = application.parameters;
+        mentionInOrder(parameters.size(), [&](std::uint32_t i) { return parameters[i]; });
         break;
-      case T::Kind::typename_:
-        addTypeName(as<T::typename_>(type).name);
-        break;
-      case T::Kind::typeapplication:
-        pushInOrder(as<T::typeapplication>(type).parameters);
-        addTypeName(as<T::typeapplication>(type).name);
-        break;
+      }
       case T::Kind::arrowtype: {
         const auto& arrow = as<T::arrowtype>(type);
         eList<T> arguments;
-        if (arrow.arguments && arrow.arguments->_tryGetList(arguments)) pushInOrder(arguments);
-        pending.push_back(arrow.returnType);
+        if (!arrow.arguments || !arrow.arguments->_tryGetList(arguments)) arguments = {};
+        // The result before the arguments.
+        mentionInOrder(arguments.size() + 1,
+                       [&](std::uint32_t i) { return i == 0 ? arrow.returnType : arguments[i - 1]; });
         break;
       }
       case T::Kind::compoundtype: {
         eList<M> functors = as<T::compoundtype>(type).functors;
         for (std::uint32_t i = functors.size(); i-- > 0;)
-          if (is<M::functor>(functors[i])) pending.push_back(functors[i]->info->_getType());
+          if (is<M::functor>(functors[i]) && !walkedTypes_.contains(functors[i]->info->_getType()))
+            pending_.push_back(functors[i]->info->_getType());
+        // Walked by the end of this walk.
+        for (const M* functor : functors)
+          if (is<M::functor>(functor)) walkedTypes_.insert(functor->info->_getType());
         break;
       }
-      case T::Kind::objecttype:
-        addScope(as<T::objecttype>(type).scope);
-        break;
       default:
+        mentionAtOnce(type);
         break;
       }
     }
@@ -73,6 +82,33 @@ public:
   std::vector<scopeName> take() { return std::move(names_); }
 
 private:
+  // Takes the type now when it mentions nothing further; false for a type to be walked.
+  bool mentionAtOnce(const T* type) {
+    while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+    switch (static_cast<T::Kind>(type->kind)) {
+    case T::Kind::typename_:
+      addTypeName(as<T::typename_>(type).name);
+      return true;
+    case T::Kind::objecttype:
+      addScope(as<T::objecttype>(type).scope);
+      return true;
+    case T::Kind::typeapplication:
+    case T::Kind::arrowtype:
+    case T::Kind::compoundtype:
+      return false;
+    default:
+      return true;
+    }
+  }
+
+  // The types child(0) .. child(count - 1) in this order: those before the first that needs a
+  // walk are taken at once, the rest wait on the stack, the first of them on top.
+  template <class Child> void mentionInOrder(std::uint32_t count, Child&& child) {
+    std::uint32_t first = 0;
+    while (first < count && mentionAtOnce(child(first))) ++first;
+    for (std::uint32_t i = count; i-- > first;) pending_.push_back(child(i));
+  }
+
   // A qualified name predeclares its qualifier; an unqualified one the scope of an object type.
   void addTypeName(const eTypeName* name) {
     if (is<eScopeExprOpt::scope>(name->scope)) {
@@ -85,7 +121,8 @@ private:
   }
 
   void addScope(eScope* scope) {
-    if (!scope || scope == &scope_) return;
+    if (!scope || scope == &scope_ || !mentionedScopes_.insert(scope)) return;
+    // Two scopes of one name are predeclared once.
     scopeName name = scopeNameOf(*scope);
     if (seen_.insert(longScopeName(name.namespaces, name.name, name.isInterface)).second)
       names_.push_back(std::move(name));
@@ -94,7 +131,9 @@ private:
   eScope& scope_;
   std::vector<scopeName> names_;
   std::unordered_set<std::u16string> seen_;
-  std::vector<const T*> pending_; // kept from member to member to spare the allocations
+  std::vector<const T*>& pending_;
+  reusablePointerSet<const T*>& walkedTypes_;
+  reusablePointerSet<const eScope*>& mentionedScopes_;
 };
 
 bool mentionsTypes(const M* member) {
@@ -130,8 +169,8 @@ void writePredicates(scopeGenerator& gen) {
 
 } // namespace
 
-std::vector<scopeName> gatherPredeclarations(eScope& scope) {
-  predeclarationGatherer gatherer(scope);
+std::vector<scopeName> gatherPredeclarations(eScope& scope, predeclarationTables& tables) {
+  predeclarationGatherer gatherer(scope, tables);
   eachMember(scope, [&](const M* member) {
     if (mentionsTypes(member)) gatherer.walk(member->info->_getType());
   });

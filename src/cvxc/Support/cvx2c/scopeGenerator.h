@@ -10,6 +10,8 @@
 #include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/Support/cvx2c/reusableTable.h"
 
+#include <vector>
+
 namespace cvx::compiler::eTree {
 class eScope;
 class eDomainInfo;
@@ -17,15 +19,24 @@ class eDomainInfo;
 
 namespace cvx::compiler::cvx2c {
 
+// What the gathering of a header's predeclarations keeps from one scope to the next: the types
+// waiting to be walked, the types walked whole and the scopes already mentioned.
+struct predeclarationTables {
+  std::vector<const eTree::eTypeExpression*> pending;
+  reusablePointerSet<const eTree::eTypeExpression*> walkedTypes;
+  reusablePointerSet<const eTree::eScope*> mentionedScopes;
+};
+
 // What the generation of one unit keeps from one scope to the next: the facts of the domains its
 // headers name, which do not depend on the header, the tables of a header, emptied for every
 // scope but keeping their storage, the header's text and the saving buffers.
 struct unitGenerator {
   domainFacts domains;
-  reusableNameCounts declaredNames;
+  reusableNameViewCounts declaredNames; // the names are the unit's own
   reusablePointerSet<const eTree::eDomainInfo*> generatedDomains;
   reusablePointerSet<const eTree::eDomainInfo*> preDeclaredDomains;
   reusableNameCounts templateNames;
+  predeclarationTables predeclarations;
   headerText text;
   headerSaver saver;
 };
@@ -40,7 +51,7 @@ struct scopeGenerator {
   // Placeholders written so far; the next one gets this number plus one.
   unsigned placeholders = 0;
   // How often each name of each arity has been declared (the number beside the name is the arity).
-  reusableNameCounts& declaredNames;
+  reusableNameViewCounts& declaredNames;
   reusablePointerSet<const eTree::eDomainInfo*>& generatedDomains;
   reusablePointerSet<const eTree::eDomainInfo*>& preDeclaredDomains;
   // How often each structure or template name has been requested.

@@ -66,4 +66,6 @@ public:
 	
 	static void RAVAVE_CALL listenAgain__RAVAVE__2();
 	
+	static void RAVAVE_CALL handler__RAVAVE__3();
+	
 };
