@@ -102,6 +102,8 @@ public:
                                                         eList<eBindingState> states, seen map);
   seen bind_eTerm_list_context_MismatchedArguments(eList<eTerm> terms, std::uint32_t from, seen map,
                                                    boundTermList& boundTerms);
+  // An application whose applied part names no functor (`namesFunctor`): a call of a function or
+  // of a predicate value, whose bindings the arguments behind it see.
   static bool isPredicateApplication(const eTerm* term);
 
   // --- Calls, tests, fact locations -------------------------------------------------------------

@@ -3,26 +3,10 @@
 // contradicts its compound flow.
 
 #include "cvxc/BindAnalysis/bindAnalysisTools.h"
+#include "cvxc/BindAnalysis/functorNames.h"
 #include "cvxc/eTree/eTools/eFlowTexts.h"
 
 namespace cvx::compiler::bindAnalysis {
-
-namespace {
-// Whether the applied term names a functor. Type analysis chooses among a name's candidate
-// declarations only after this phase, so a name with no declaration chosen yet names a functor when
-// every candidate is one.
-bool namesFunctor(const eTerm* applied) {
-  if (eTools::isFunctorName(applied)) return true;
-  if (!is<eTerm::namedterm>(applied)) return false;
-  const eSelector* selector = as<eTerm::namedterm>(applied).selector;
-  if (!selector || !selector->info || selector->info->_tryGetMemberDeclaration()) return false;
-  const eList<eMemberDeclaration> candidates = selector->info->_getMemberDeclarationList();
-  if (candidates.empty()) return false;
-  for (const eMemberDeclaration* candidate : candidates)
-    if (!is<eMemberDeclaration::functor>(candidate)) return false;
-  return true;
-}
-} // namespace
 
 std::pair<eList<eTerm>, seen> bindAnalysis_clause::bind_Argument_list(eList<eTerm> arguments, inOrOut pass,
                                                                       const eEllipsisType* ellipsis,

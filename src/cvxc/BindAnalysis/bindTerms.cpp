@@ -5,6 +5,7 @@
 
 #include "cvxc/BindAnalysis/bindAnalysisTools.h"
 #include "cvxc/BindAnalysis/bindingAnalyzer.h"
+#include "cvxc/BindAnalysis/functorNames.h"
 #include "cvxc/eTree/eTermVisitor/deepStack.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ std::pair<const eLiteral*, seen> bindAnalysis_clause::bind_eLiteral(const eLiter
 }
 
 bool bindAnalysis_clause::isPredicateApplication(const eTerm* term) {
-  return is<eTerm::termapplication>(term) && !eTools::isFunctorName(as<eTerm::termapplication>(term).applied);
+  return is<eTerm::termapplication>(term) && !namesFunctor(as<eTerm::termapplication>(term).applied);
 }
 
 namespace {
