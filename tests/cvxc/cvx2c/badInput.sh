@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Inputs at the edges: a scope with thousands of members, a name too long for a file name, names
-# outside ASCII (one the ANSI code page holds, one it does not), and a type nested 2000 deep
-# generated on a 1 MB stack. Each gives a header or a clear c025, never a crash or a partial file.
+# Inputs at the edges: a scope with thousands of members, one with hundreds of domains, a name
+# too long for a file name, names outside ASCII (one the ANSI code page holds, one it does not),
+# and a type nested 2000 deep generated on a 1 MB stack. Each gives a header or a clear c025,
+# never a crash or a partial file.
 #   badInput.sh <cvxc> <scratch directory>
 set -uo pipefail
 cvxc=$1 work=$2/badInput
@@ -17,6 +18,16 @@ repeat() { printf "%${2}s" '' | tr ' ' "$1"; }
 [ "$(compile many.cvx)" = 0 ] || fail "many members: $(cat many.cvx.out)"
 [ "$(grep -c '^	static  void __cdecl p[0-9]*( _builtIn_class::integer X);' hdr/many.cvx.many.class.hpp)" = 3000 ] ||
   fail "many members: not every predicate is declared"
+
+# Many domains, each named by its own predicate: each name refers to its own domain.
+{ echo "class wide"; echo "domains"
+  for i in $(seq 1 600); do echo "    d$i = integer."; done
+  echo "predicates"
+  for i in $(seq 1 600); do echo "    q$i : (d$i X) -> d$i language c."; done
+  echo "end class wide"; } > wide.cvx
+[ "$(compile wide.cvx)" = 0 ] || fail "many domains: $(cat wide.cvx.out)"
+[ "$(grep -cE '^	static  wide_class::d([0-9]+) __cdecl q\1\( wide_class::d\1 X\);' hdr/wide.cvx.wide.class.hpp)" = 600 ] ||
+  fail "many domains: a predicate names another domain"
 
 long=$(repeat a 1000)
 printf 'class %s\nend class %s\n' "$long" "$long" > long.cvx

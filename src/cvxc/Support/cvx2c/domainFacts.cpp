@@ -37,19 +37,17 @@ void appendBareBuiltInReference(textBuffer& out, std::u16string_view name) {
 }
 
 // The reference through the domain's owner: its scope's C++ name and the domain's own name.
-std::u16string ownerReference(const eDomainInfo* domain) {
-  textBuffer text;
+void appendOwnerReference(textBuffer& out, const eDomainInfo* domain) {
   const T* type = domain->_getType();
   if (is<T::objecttype>(type)) {
-    appendObjectTypeText(text, as<T::objecttype>(type));
-    return std::u16string(text.view());
+    appendObjectTypeText(out, as<T::objecttype>(type));
+    return;
   }
   if (eScope* owner = domain->getOwnScope()) {
-    appendTypeScopeName(text, *owner);
-    text += u"::"sv;
+    appendTypeScopeName(out, *owner);
+    out += u"::"sv;
   }
-  appendAvoidingCppKeywords(text, domain->originalName());
-  return std::u16string(text.view());
+  appendAvoidingCppKeywords(out, domain->originalName());
 }
 
 bool computeTailedValue(const T* type) {
@@ -84,25 +82,32 @@ void domainFacts::appendReference(textBuffer& out, const eTypeName* name) {
     return;
   }
   facts& known = factsOf(domain);
-  if (!known.reference) makeReferences(known, domain, name);
-  if (known.bareReference && is<eScopeExprOpt::noscope>(name->scope)) {
+  if (!known.reference.isKept()) makeReferences(known, domain, name);
+  if (known.bareReference.isKept() && is<eScopeExprOpt::noscope>(name->scope)) {
     // A built-in domain named bare is referred to by the name it is named by.
     if (sameText(name->name.text, known.bareName))
-      out += *known.bareReference;
+      out += textOf(known.bareReference);
     else
       appendBareBuiltInReference(out, name->name.text);
     return;
   }
-  out += *known.reference;
+  out += textOf(known.reference);
+}
+
+void domainFacts::keepAgain(keptText kept) {
+  arena_.reserve(kept.size);
+  arena_ += textOf(kept);
 }
 
 void domainFacts::makeReferences(facts& known, const eDomainInfo* domain, const eTypeName* name) {
-  known.reference = ownerReference(domain);
+  const std::size_t start = arena_.size();
+  appendOwnerReference(arena_, domain);
+  known.reference = keptSince(start);
   if (!is<T::objecttype>(domain->_getType()) && isOwnedByBuiltInClass(domain)) {
-    known.bareName = name->name.text;
-    textBuffer reference;
-    appendBareBuiltInReference(reference, known.bareName);
-    known.bareReference.emplace(reference.view());
+    known.bareName = name->name.text; // the unit's own text, which outlives its generation
+    const std::size_t bareStart = arena_.size();
+    appendBareBuiltInReference(arena_, known.bareName);
+    known.bareReference = keptSince(bareStart);
   }
 }
 
@@ -111,48 +116,49 @@ bool domainFacts::appendParameterType(textBuffer& out, const T* type, const eTyp
   if (!name->info || !name->info->isDeclared()) return false;
   const eDomainInfo* domain = name->info->domainInfo();
   facts& known = factsOf(domain);
-  if (!known.reference) [[unlikely]] {
+  if (!known.reference.isKept()) [[unlikely]] {
     const T* domainType = domain->_getType();
     if (is<T::objecttype>(domainType) && !as<T::objecttype>(domainType).parameters.empty()) return false;
     makeReferences(known, domain, name);
   }
-  const bool bare = known.bareReference && is<eScopeExprOpt::noscope>(name->scope);
+  const bool bare = known.bareReference.isKept() && is<eScopeExprOpt::noscope>(name->scope);
   if (bare && !sameText(name->name.text, known.bareName)) return false;
-  std::optional<std::u16string>& kept = known.parameterTypes[bare][static_cast<int>(form)];
-  if (!kept) [[unlikely]] {
-    const std::u16string& reference = bare ? *known.bareReference : *known.reference;
-    textBuffer text;
+  keptText& kept = known.parameterTypes[bare][static_cast<int>(form)];
+  if (!kept.isKept()) [[unlikely]] {
+    const keptText reference = bare ? known.bareReference : known.reference;
+    const std::size_t start = arena_.size();
     if (form == parameterForm::output) {
-      text += reference;
-      text += u" * "sv;
+      keepAgain(reference);
+      arena_ += u" * "sv;
     } else {
-      text += isTailedValue(type) ? u" const "sv : u" "sv;
-      text += reference;
-      text += form == parameterForm::boxedInput && isWideByValue(type) ? u" * "sv : u" "sv;
+      const bool tailed = isTailedValue(type);
+      const bool star = form == parameterForm::boxedInput && isWideByValue(type);
+      arena_ += tailed ? u" const "sv : u" "sv;
+      keepAgain(reference);
+      arena_ += star ? u" * "sv : u" "sv;
     }
-    kept.emplace(text.view());
+    kept = keptSince(start);
   }
-  out += *kept;
+  out += textOf(kept);
   return true;
 }
 
 bool domainFacts::isTailedValue(const T* type) {
   facts* known = factsOfType(type);
   if (!known) return computeTailedValue(type);
-  if (!known->tailed) known->tailed = computeTailedValue(type);
-  return *known->tailed;
+  if (known->tailed < 0) known->tailed = computeTailedValue(type);
+  return known->tailed != 0;
 }
 
 bool domainFacts::isWideByValue(const T* type) {
   facts* known = factsOfType(type);
   if (!known) return computeWideByValue(type);
-  if (!known->wideByValue) known->wideByValue = computeWideByValue(type);
-  return *known->wideByValue;
+  if (known->wideByValue < 0) known->wideByValue = computeWideByValue(type);
+  return known->wideByValue != 0;
 }
 
-bool domainFacts::isKnownToHaveCppForm(const eDomainInfo* domain) const {
-  facts* const* known = index_.find(domain);
-  return known && (*known)->hasCppForm;
+bool domainFacts::isKnownToHaveCppForm(const eDomainInfo* domain) {
+  return factsOf(domain).hasCppForm;
 }
 
 void domainFacts::recordHasCppForm(const eDomainInfo* domain) {
@@ -167,10 +173,17 @@ domainFacts::facts* domainFacts::factsOfType(const T* type) {
   return &factsOf(name->info->domainInfo());
 }
 
-domainFacts::facts& domainFacts::factsOf(const eDomainInfo* domain) {
+domainFacts::facts& domainFacts::factsOfAfterMiss(const eDomainInfo* domain, recentSlot& slot) {
   bool added = false;
   facts*& known = index_.findOrAdd(domain, &added);
-  if (added) known = &facts_.emplace_back();
+  if (added) {
+    if (usedInLastBlock_ == blockSize) {
+      blocks_.push_back(std::make_unique<facts[]>(blockSize));
+      usedInLastBlock_ = 0;
+    }
+    known = &blocks_.back()[usedInLastBlock_++];
+  }
+  slot = {domain, known};
   return *known;
 }
 

@@ -8,10 +8,12 @@
 #include "cvxc/Support/cvx2c/reusableTable.h"
 #include "cvxc/eTree/eTree.h"
 
+#include <array>
 #include <cstdint>
-#include <deque>
-#include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace cvx::compiler::cvx2c {
 
@@ -37,23 +39,40 @@ public:
   bool isWideByValue(const eTree::eTypeExpression* type);
   // Whether every type the domain's type reaches is known to have a C++ form: set when a walk
   // that went through the domain found nothing without one.
-  bool isKnownToHaveCppForm(const eTree::eDomainInfo* domain) const;
+  bool isKnownToHaveCppForm(const eTree::eDomainInfo* domain);
   void recordHasCppForm(const eTree::eDomainInfo* domain);
 
 private:
+  // A text kept in the unit's arena of texts, by its place there (the arena moves as it grows).
+  struct keptText {
+    static constexpr std::uint32_t none = UINT32_MAX;
+    std::uint32_t start = none;
+    std::uint32_t size = 0;
+    bool isKept() const { return start != none; }
+  };
+
+  // Nothing to destroy: the texts live in the arena, the bare name in the unit's memory.
   struct facts {
     // The reference by the domain's owner; for a built-in domain also the one by its bare name,
     // made from `bareName` (the built-in class's own name of the domain).
-    std::optional<std::u16string> reference;
-    std::optional<std::u16string> bareReference;
-    std::u16string bareName;
-    std::optional<bool> tailed;
-    std::optional<bool> wideByValue;
+    keptText reference;
+    keptText bareReference;
+    std::u16string_view bareName;
+    std::int8_t tailed = -1; // -1 while not known
+    std::int8_t wideByValue = -1;
     bool hasCppForm = false;
     // The parameter texts of appendParameterType, by way of naming (by the owner, by the bare
     // built-in name) and form.
-    std::optional<std::u16string> parameterTypes[2][3];
+    keptText parameterTypes[2][3];
   };
+
+  std::u16string_view textOf(keptText kept) const { return arena_.view().substr(kept.start, kept.size); }
+  // Appends a kept text to the arena itself.
+  void keepAgain(keptText kept);
+  // Keeps what was appended to the arena since `start`.
+  keptText keptSince(std::size_t start) const {
+    return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(arena_.size() - start)};
+  }
 
   // Makes the reference by the domain's owner and, for a built-in domain, the one by the bare
   // name it is named by here.
@@ -61,10 +80,26 @@ private:
 
   // The facts of the domain a type names directly or under formal names; null for other types.
   facts* factsOfType(const eTree::eTypeExpression* type);
-  facts& factsOf(const eTree::eDomainInfo* domain);
+  struct recentSlot {
+    const eTree::eDomainInfo* domain = nullptr;
+    facts* known = nullptr;
+  };
+  // The facts of the domain: a look at the slot of the recently asked domains first, the table
+  // of all of them after it.
+  facts& factsOf(const eTree::eDomainInfo* domain) {
+    recentSlot& slot = recent_[mixedHash(reinterpret_cast<std::uintptr_t>(domain)) % recent_.size()];
+    if (slot.domain == domain) return *slot.known;
+    return factsOfAfterMiss(domain, slot);
+  }
+  facts& factsOfAfterMiss(const eTree::eDomainInfo* domain, recentSlot& slot);
 
+  std::array<recentSlot, 256> recent_{};
   reusablePointerMap<const eTree::eDomainInfo*, facts*> index_;
-  std::deque<facts> facts_; // stays where it is while it grows
+  // The facts in blocks that stay where they are while more are added.
+  static constexpr std::size_t blockSize = 256;
+  std::vector<std::unique_ptr<facts[]>> blocks_;
+  std::size_t usedInLastBlock_ = blockSize;
+  textBuffer arena_;
 };
 
 } // namespace cvx::compiler::cvx2c

@@ -25,6 +25,11 @@ public:
   operator std::u16string_view() const { return view(); }
   // Forgets the text; the storage stays for the next one.
   void clear() { size_ = 0; }
+  // Makes room for `more` units, so that appending that many moves nothing (a piece of the text
+  // itself may then be appended).
+  void reserve(std::size_t more) {
+    if (capacity_ - size_ < more) grow(more);
+  }
 
   textBuffer& operator+=(char16_t unit) {
     if (size_ == capacity_) [[unlikely]]

@@ -73,7 +73,7 @@ namespace {
 
 // Whether the type is a domain name, bare, under formal names or boxed, whose domain is known to
 // have a C++ form.
-bool isKnownCppFormName(const T* type, const domainFacts& domains) {
+bool isKnownCppFormName(const T* type, domainFacts& domains) {
   while (is<T::formallynamedtype>(type) || is<T::boxtype>(type))
     type = is<T::boxtype>(type) ? as<T::boxtype>(type).type : as<T::formallynamedtype>(type).type;
   if (!is<T::typename_>(type)) return false;
@@ -84,7 +84,7 @@ bool isKnownCppFormName(const T* type, const domainFacts& domains) {
 
 // Accelerate the common case: a predicate type of a C++ convention whose result and arguments are
 // all such names has a C++ form, and the walk below would record no new domain.
-bool isKnownCppFormPredicate(const T* type, const domainFacts& domains) {
+bool isKnownCppFormPredicate(const T* type, domainFacts& domains) {
   if (!is<T::arrowtype>(type)) return false;
   const auto& arrow = as<T::arrowtype>(type);
   std::optional<eCallingConvention> convention = arrow.info->_tryGetCallingConvention();
