@@ -58,13 +58,18 @@ void appendDeclaredName(textBuffer& out, scopeGenerator& gen, std::u16string_vie
   appendJoinedAvoidingCppKeywords(out, name, u"_"sv, decimalUnits(before));
 }
 
-bool isLeftOut(const ePredicateInfo& predicate) {
-  if (predicate.originalName() == u"classInfo"sv) return true;
-  const T::arrowtype* arrow = predicateTypeOf(predicate._getType());
-  if (!arrow) return false;
-  for (const T* argument : argumentTypes(*arrow))
-    if (isGenericType(argument)) return true;
-  return isGenericType(arrow->returnType);
+// A domain's name, bare or under formal names, is not generic; anything else is walked.
+bool isGenericTypeOrWalk(const T* type) {
+  const T* bare = type;
+  while (is<T::formallynamedtype>(bare)) bare = as<T::formallynamedtype>(bare).type;
+  return !is<T::typename_>(bare) && isGenericType(type);
+}
+
+// A predicate over a generic type gets no declaration.
+bool hasGenericType(eList<T> arguments, const T* result) {
+  for (const T* argument : arguments)
+    if (isGenericTypeOrWalk(argument)) return true;
+  return isGenericTypeOrWalk(result);
 }
 
 } // namespace
@@ -82,16 +87,12 @@ bool isKnownCppFormName(const T* type, domainFacts& domains) {
          domains.isKnownToHaveCppForm(name->info->domainInfo()->_getInfoOfBaseDomain());
 }
 
-// Accelerate the common case: a predicate type of a C++ convention whose result and arguments are
-// all such names has a C++ form, and the walk below would record no new domain.
-bool isKnownCppFormPredicate(const T* type, domainFacts& domains) {
-  if (!is<T::arrowtype>(type)) return false;
-  const auto& arrow = as<T::arrowtype>(type);
+// Accelerate the common case: a predicate type of a C++ convention whose result and arguments
+// (`arguments`, the arrow's own list, which is known) are all such names has a C++ form, and the
+// walk of hasCppForm would record no new domain.
+bool isKnownCppFormArrow(const T::arrowtype& arrow, eList<T> arguments, domainFacts& domains) {
   std::optional<eCallingConvention> convention = arrow.info->_tryGetCallingConvention();
-  eList<T> arguments;
-  if (!convention || *convention == eCallingConvention::cc_ravave || !arrow.arguments ||
-      !arrow.arguments->_tryGetList(arguments))
-    return false;
+  if (!convention || *convention == eCallingConvention::cc_ravave) return false;
   if (!is<T::notypeexpression>(arrow.returnType) && !isKnownCppFormName(arrow.returnType, domains))
     return false;
   for (const T* argument : arguments)
@@ -99,10 +100,25 @@ bool isKnownCppFormPredicate(const T* type, domainFacts& domains) {
   return true;
 }
 
+bool isKnownCppFormPredicate(const T* type, domainFacts& domains) {
+  if (!is<T::arrowtype>(type)) return false;
+  const auto& arrow = as<T::arrowtype>(type);
+  eList<T> arguments;
+  return arrow.arguments && arrow.arguments->_tryGetList(arguments) &&
+         isKnownCppFormArrow(arrow, arguments, domains);
+}
+
+bool walkHasCppForm(const T* root, domainFacts& domains);
+
 } // namespace
 
 bool hasCppForm(const T* root, domainFacts& domains) {
-  if (isKnownCppFormPredicate(root, domains)) return true;
+  return isKnownCppFormPredicate(root, domains) || walkHasCppForm(root, domains);
+}
+
+namespace {
+
+bool walkHasCppForm(const T* root, domainFacts& domains) {
   smallStack<const T*> pending(root);
   smallPointerSet<const eDomainInfo*> visitedDomains; // a domain reaching itself is checked once
   while (!pending.empty()) {
@@ -165,6 +181,8 @@ bool hasCppForm(const T* root, domainFacts& domains) {
   return true;
 }
 
+} // namespace
+
 bool isGenericType(const T* root) {
   // Accelerate the common case: a domain's name, bare or under formal names, is not generic.
   const T* bare = root;
@@ -189,10 +207,17 @@ bool isGenericType(const T* root) {
 }
 
 void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
-  if (isLeftOut(predicate)) return;
-  eText name = predicate.originalName();
+  const eText name = predicate.originalName();
+  if (name == u"classInfo"sv) return;
+  const T* type = predicate._getType();
+  const T::arrowtype* arrow = predicateTypeOf(type);
+  // The argument list is asked for once: the tests and the parameter list share it (empty when it
+  // is not known).
+  eList<T> arguments;
+  const bool argumentsKnown = arrow && arrow->arguments && arrow->arguments->_tryGetList(arguments);
+  if (!argumentsKnown) arguments = {};
+  if (arrow && hasGenericType(arguments, arrow->returnType)) return;
   if (name == u"new"sv) return;
-  const T::arrowtype* arrow = predicateTypeOf(predicate._getType());
   if (!arrow) {
     messageMgr::warning(predicate._getCursor(),
                         message::notimplemented(u"cvx2c:do_predicate: unknown predicate type"));
@@ -203,7 +228,9 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   out.write(out.ident());
   out.write(isVirtual ? u"virtual "sv : u"static "sv);
   eCallingConvention convention = arrow->info->_getCallingConvention();
-  if (convention == eCallingConvention::cc_ravave || !hasCppForm(predicate._getType(), gen.domains)) {
+  if (convention == eCallingConvention::cc_ravave ||
+      !((type == arrow && argumentsKnown && isKnownCppFormArrow(*arrow, arguments, gen.domains)) ||
+        walkHasCppForm(type, gen.domains))) {
     unsigned number = ++gen.placeholders;
     textBuffer& text = out.textToExtend();
     text += u"void RAVAVE_CALL "sv;
@@ -221,7 +248,7 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   text += u' ';
   appendDeclaredName(text, gen, name, predicate.getArity());
   text += u'(';
-  appendParametersText(text, argumentTypes(*arrow), arrow->flowPattern, convention, gen.domains);
+  appendParametersText(text, arguments, arrow->flowPattern, convention, gen.domains);
   text += isVirtual ? u") = 0 ;\n"sv : u");\n"sv;
 }
 
