@@ -101,15 +101,17 @@ isle reduceVariableType(eUndoSource& undo, eTypeMetaVariableInfo* v, const eType
   return i;
 }
 
+// The isle is taken over only when the bounds pin the type; otherwise it is left as it was.
 std::optional<isle> tryReduceSameBoundType(eUndoSource& undo, eTypeMetaVariableInfo* v,
                                            const cursor& position, const eTypeExpression* lower,
-                                           const eTypeExpression* upper, const isle& i) {
+                                           const eTypeExpression* upper, isle& i) {
   if (is<TE::objecttype>(lower) || is<TE::objecttype>(upper)) {
     if (!typeUnification::tryUnifyAndUndo(lower, upper)) return std::nullopt;
-    return _mustUnify_isle_info(undo, position, v, upper, _mustUnify_isle_info(undo, position, v, lower, i));
+    return _mustUnify_isle_info(undo, position, v, upper,
+                                _mustUnify_isle_info(undo, position, v, lower, std::move(i)));
   }
   if (typeUnification::isEqualWithoutBinding(lower, upper))
-    return _mustUnify_isle_info(undo, position, v, lower, i);
+    return _mustUnify_isle_info(undo, position, v, lower, std::move(i));
   return std::nullopt;
 }
 
@@ -412,7 +414,7 @@ isle _mustUnify_isle(eUndoSource& undo, const cursor& position, const eTypeExpre
   countReductionWork(pieceWork);
   isle result = tci::_addBindings_isle(undo, *bound, std::move(i));
   // The re-reduction can come back here through nested forced unifications.
-  eTree::deepStack::call([&] { result = _reduceIsle_undo(undo, result); });
+  eTree::deepStack::call([&] { result = _reduceIsle_undo(undo, std::move(result)); });
   return maybeChangeConflict(position, a, std::move(result));
 }
 

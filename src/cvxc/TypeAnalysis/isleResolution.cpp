@@ -3,6 +3,7 @@
 // that is sent when the search backtracks past it. The first path that empties the isle wins;
 // otherwise the first conflict met is reported once. A search that takes more than its budget
 // of steps ends as if every path had failed, with one line in the diagnostic log.
+#include "cvxc/TypeAnalysis/listRestore.h"
 #include "cvxc/TypeAnalysis/settledRuns.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
@@ -67,44 +68,6 @@ candidateTypes(eTypeMetaVariableInfo* v, const tci::boundList& lower, const tci:
   return types;
 }
 
-// How a list of the isle goes back to what it was before a step of the search: the list after
-// the step shares a head and a tail with the one before, and only the elements before the step
-// that lie between them are kept. A step changes few pieces, so the search keeps one isle and
-// these restores instead of a copy of the isle per level.
-template <class T> struct listRestore {
-  std::size_t head = 0;        // elements shared at the front
-  std::size_t changedSize = 0; // elements between head and tail after the step
-  std::vector<T> before;       // the elements between head and tail before the step
-};
-
-template <class T, class Same>
-listRestore<T> restoreOf(const std::vector<T>& before, const std::vector<T>& after, Same same) {
-  const std::size_t shorter = std::min(before.size(), after.size());
-  std::size_t head = 0;
-  while (head < shorter && same(before[head], after[head])) ++head;
-  std::size_t tail = 0;
-  while (tail < shorter - head && same(before[before.size() - 1 - tail], after[after.size() - 1 - tail]))
-    ++tail;
-  listRestore<T> r;
-  r.head = head;
-  r.changedSize = after.size() - head - tail;
-  r.before.assign(before.begin() + static_cast<std::ptrdiff_t>(head),
-                  before.end() - static_cast<std::ptrdiff_t>(tail));
-  return r;
-}
-
-template <class T> void restore(std::vector<T>& list, listRestore<T>& r) {
-  const auto first = list.begin() + static_cast<std::ptrdiff_t>(r.head);
-  const std::size_t kept = std::min(r.changedSize, r.before.size());
-  std::move(r.before.begin(), r.before.begin() + static_cast<std::ptrdiff_t>(kept), first);
-  if (r.changedSize > kept)
-    list.erase(first + static_cast<std::ptrdiff_t>(kept), first + static_cast<std::ptrdiff_t>(r.changedSize));
-  else
-    list.insert(first + static_cast<std::ptrdiff_t>(kept),
-                std::make_move_iterator(r.before.begin() + static_cast<std::ptrdiff_t>(kept)),
-                std::make_move_iterator(r.before.end()));
-}
-
 bool sameOneof(const tci::oneof& a, const tci::oneof& b) {
   return a.namedTerm == b.namedTerm && a.term == b.term && a.name == b.name && a.type == b.type &&
          a.filteredAt == b.filteredAt && a.filterReads == b.filterReads && a.candidates == b.candidates;
@@ -117,31 +80,40 @@ bool sameSelector(const tci::objSel& a, const tci::objSel& b) {
 
 // What turns the isle after a step back into the working isle before it.
 struct isleRestore {
-  listRestore<tci::oneof> oneofs;
-  listRestore<eTypeMetaVariableInfo*> variables;
-  listRestore<tci::objSel> selectors;
-  tci::runList variableRuns;
-  tci::runList oneofRuns;
+  listRestore::restore<tci::oneof> oneofs;
+  listRestore::restore<eTypeMetaVariableInfo*> variables;
+  listRestore::restore<tci::objSel> selectors;
+  settledRuns::runsRestore variableRuns;
+  settledRuns::runsRestore oneofRuns;
 };
 
 // Puts the step's result in place of the working isle and returns how to undo that.
 isleRestore replaceBy(isle& current, isle next) {
-  isleRestore r{restoreOf(current.oneofs, next.oneofs, sameOneof),
-                restoreOf(current.variables, next.variables,
-                          [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; }),
-                restoreOf(current.objectSelectors, next.objectSelectors, sameSelector), current.variableRuns,
-                current.oneofRuns};
+  isleRestore r{
+      listRestore::restoreOf(current.oneofs, next.oneofs, sameOneof),
+      listRestore::restoreOf(current.variables, next.variables,
+                             [](eTypeMetaVariableInfo* a, eTypeMetaVariableInfo* b) { return a == b; }),
+      listRestore::restoreOf(current.objectSelectors, next.objectSelectors, sameSelector),
+      settledRuns::restoreOf(current.variableRuns, next.variableRuns),
+      settledRuns::restoreOf(current.oneofRuns, next.oneofRuns)};
   current = std::move(next);
   return r;
 }
 
 void undoReplace(isle& current, isleRestore& r) {
   current.conflict.reset();
-  restore(current.oneofs, r.oneofs);
-  restore(current.variables, r.variables);
-  restore(current.objectSelectors, r.selectors);
-  current.variableRuns = std::move(r.variableRuns);
-  current.oneofRuns = std::move(r.oneofRuns);
+  listRestore::apply(current.oneofs, r.oneofs);
+  listRestore::apply(current.variables, r.variables);
+  listRestore::apply(current.objectSelectors, r.selectors);
+  settledRuns::apply(current.variableRuns, r.variableRuns);
+  settledRuns::apply(current.oneofRuns, r.oneofRuns);
+}
+
+// Changes the runs and returns how to take the change back.
+template <class Change> settledRuns::runsRestore runsChange(tci::runList& runs, Change change) {
+  const tci::runList before = runs;
+  change(runs);
+  return settledRuns::restoreOf(before, runs);
 }
 
 // True when a path empties the isle (the search commits to it). On false the isle is as it came.
@@ -173,9 +145,10 @@ bool search(isle& i, searchContext& context) {
   if (std::optional<std::size_t> choice = tci::_tryGetBestOneofIndex(i)) {
     const auto at = i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice);
     const tci::oneof o = std::move(*at);
-    const tci::runList runs = i.oneofRuns;
     i.oneofs.erase(at);
-    settledRuns::oneofErased(i.oneofRuns, *choice, i.oneofs.size() + 1, i.oneofs);
+    settledRuns::runsRestore runsBack = runsChange(i.oneofRuns, [&](tci::runList& runs) {
+      settledRuns::oneofErased(runs, *choice, i.oneofs.size() + 1, i.oneofs);
+    });
     for (const eTree::memberAndTypeInstance* candidate : o.candidates) {
       if (context.exhausted) break;
       traceTypeConstraint::traceOneOf(o.type, candidate);
@@ -185,14 +158,15 @@ bool search(isle& i, searchContext& context) {
         return true;
     }
     i.oneofs.insert(i.oneofs.begin() + static_cast<std::ptrdiff_t>(*choice), o);
-    i.oneofRuns = runs;
+    settledRuns::apply(i.oneofRuns, runsBack);
   } else if (std::optional<std::size_t> at = tci::_tryGetBoundedVariableIndex(i)) {
     eTypeMetaVariableInfo* variable = i.variables[*at];
     const tci::boundList lower = tci::_getLowerBounds(variable);
     const tci::boundList upper = tci::_getUpperBounds(variable);
-    const tci::runList runs = i.variableRuns;
     i.variables.erase(i.variables.begin() + static_cast<std::ptrdiff_t>(*at));
-    settledRuns::variableErased(i.variableRuns, *at, i.variables.size() + 1);
+    settledRuns::runsRestore runsBack = runsChange(i.variableRuns, [&](tci::runList& runs) {
+      settledRuns::variableErased(runs, *at, i.variables.size() + 1);
+    });
     i.mergeRuns.clear();
     traceTypeConstraint::traceBoundsVar(variable);
     for (const auto& [type, position] : candidateTypes(variable, lower, upper)) {
@@ -204,7 +178,7 @@ bool search(isle& i, searchContext& context) {
         return true;
     }
     i.variables.insert(i.variables.begin() + static_cast<std::ptrdiff_t>(*at), variable);
-    i.variableRuns = runs;
+    settledRuns::apply(i.variableRuns, runsBack);
   } else if (auto related = tci::_tryGetRelatedVariableCursor(i)) {
     isle failed =
         isle::failed(conflictDescriptor::of(conflictDescriptor::Kind::underdeterminedtypecd, *related));

@@ -114,4 +114,37 @@ void oneofErased(runList& runs, std::size_t index, std::size_t sizeBefore, const
   runs = std::move(kept);
 }
 
+runsRestore restoreOf(const runList& before, const runList& after) {
+  runsRestore r;
+  r.changed = listRestore::restoreOf(before, after, [](const settledRun& a, const settledRun& b) {
+    return a.token == b.token && a.size == b.size && a.first == b.first && a.last == b.last;
+  });
+  // The runs that stayed, paired with their places before: those between the changed stretches.
+  const auto shiftOf = [&](std::size_t inAfter, std::size_t inBefore) {
+    const std::ptrdiff_t by = static_cast<std::ptrdiff_t>(before[inBefore].fromBack) -
+                              static_cast<std::ptrdiff_t>(after[inAfter].fromBack);
+    if (!r.shifts.empty() && r.shifts.back().to == inAfter && r.shifts.back().by == by)
+      ++r.shifts.back().to;
+    else if (by != 0)
+      r.shifts.push_back(runsRestore::shift{inAfter, inAfter + 1, by});
+  };
+  std::size_t a = 0;
+  std::size_t b = 0;
+  for (const listRestore::stretch<settledRun>& s : r.changed) {
+    for (; a < s.at; ++a, ++b) shiftOf(a, b);
+    a += s.changed;
+    b += s.before.size();
+  }
+  for (; a < after.size(); ++a, ++b) shiftOf(a, b);
+  return r;
+}
+
+void apply(runList& runs, runsRestore& r) {
+  for (const runsRestore::shift& s : r.shifts)
+    for (std::size_t k = s.from; k < s.to; ++k)
+      runs[k].fromBack = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(runs[k].fromBack) + s.by);
+  r.shifts.clear();
+  listRestore::apply(runs, r.changed);
+}
+
 } // namespace cvx::compiler::settledRuns

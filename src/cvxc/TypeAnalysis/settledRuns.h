@@ -4,7 +4,10 @@
 // filters read. A change to a marked variable ends the run.
 #pragma once
 
+#include "cvxc/TypeAnalysis/listRestore.h"
 #include "cvxc/TypeAnalysis/typeConstraintIsle.h"
+
+#include <cstddef>
 
 namespace cvx::compiler::settledRuns {
 
@@ -54,5 +57,21 @@ void variableErased(runList& runs, std::size_t index, std::size_t sizeBefore);
 // The one-of at the index was taken out of a list of the size (now the list): a run that held it
 // keeps the longer of its parts.
 void oneofErased(runList& runs, std::size_t index, std::size_t sizeBefore, const std::vector<oneof>& list);
+
+// What turns a list of runs back into what it was before a change. Pieces taken out of a list or
+// put in behind its runs move every run's place by the same count: runs that stayed are kept as
+// the shifts of their places, the others as they were.
+struct runsRestore {
+  struct shift {
+    std::size_t from; // the runs [from, to) of the list after the change
+    std::size_t to;
+    std::ptrdiff_t by; // added to their places
+  };
+  listRestore::restore<settledRun> changed;
+  std::vector<shift> shifts;
+};
+runsRestore restoreOf(const runList& before, const runList& after);
+// Turns the runs after the change back into those before it; the restore is used up.
+void apply(runList& runs, runsRestore& r);
 
 } // namespace cvx::compiler::settledRuns

@@ -70,28 +70,36 @@ void state::compact() {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < slots_.size(); ++k)
     if (live_[k]) {
-      if (kept != k) slots_[kept] = std::move(slots_[k]);
+      if (kept != k) {
+        slots_[kept] = std::move(slots_[k]);
+        if (indexed_) passes_[kept] = passes_[k];
+      }
       ++kept;
     }
   slots_.resize(kept);
   live_.assign(kept, 1);
+  if (indexed_) passes_.resize(kept);
 }
 
 void state::rebuild() {
   compact();
   holders_.clear();
   chains_.clear();
-  passes_.assign(slots_.size(), inIndex);
   unindexed_.clear();
-  for (std::size_t k = 0; k < slots_.size(); ++k) index(k);
+  for (std::size_t k = 0; k < slots_.size(); ++k)
+    if (passes_[k] == inIndex)
+      index(k);
+    else
+      unindexed_.push_back(k);
+  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
+  logEpoch_ = log.epoch;
+  logPosition_ = log.entries.size();
 }
 
 void state::startIndex() {
   indexed_ = true;
+  passes_.assign(slots_.size(), inIndex);
   rebuild();
-  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
-  logEpoch_ = log.epoch;
-  logPosition_ = log.entries.size();
 }
 
 std::uint64_t state::markAll(const std::vector<eTypeMetaVariableInfo*>& variables) {
@@ -166,8 +174,9 @@ void state::put(isle i) {
   ++liveCount_;
   passes_.push_back(0);
   unindexed_.push_back(slots_.size() - 1);
-  // Taken isles leave holes; past a half the slots are compacted.
-  if (slots_.size() > 2 * liveCount_ + 64) startIndex();
+  // Taken isles leave holes; past a half the slots are compacted. The isles not indexed yet stay
+  // so: the isle that a chain of conjuncts takes out again at every step is never indexed.
+  if (slots_.size() > 2 * liveCount_ + 64) rebuild();
 }
 
 isle _takeIsle_isle2(const eTypeExpression* a, const eTypeExpression* b, state& s) {

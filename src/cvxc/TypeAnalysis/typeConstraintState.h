@@ -52,7 +52,7 @@ private:
   void put(isle i);
   // Drops the holes that taken isles left.
   void compact();
-  // Builds the index from the isles and reads the log from its current end.
+  // Starts the index with every isle in it.
   void startIndex();
   // The live slots with a variable whose effective variable is one of the given ones.
   void passOver(const std::vector<eTree::eTypeMetaVariableInfo*>& variables,
@@ -66,6 +66,8 @@ private:
   void lookUp(const std::vector<eTree::eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched);
   void index(std::size_t slot);
   void forgetChains(std::size_t slot);
+  // Compacts the slots and builds the index again from the isles that were in it; the others stay
+  // out of it with their counts of passes. Reads the log from its current end.
   void rebuild();
   // Reads the log since the last look; rebuilds the index when a chain under a resting isle moved.
   void sync();

@@ -106,6 +106,22 @@ TEST_F(constraintStateTest, anIsleIsFoundThroughABindingMadeWhileItRested) {
   }
 }
 
+TEST_F(constraintStateTest, anIsleTakenOutAtEveryStepIsFoundAcrossCompactions) {
+  // Twelve resting isles put the state past its small size; then a chain of constraints takes
+  // the same isle out and puts it back again and again. The holes it leaves compact the slots
+  // many times, each time right after the isle was put back and before any look-up indexed it.
+  tcst::state s;
+  for (std::size_t k = 0; k < 12; ++k) s = tcst::addSubtype_cursor(w().fx.at(9), meta(u"P"), t(u"real"), s);
+  const eTypeExpression* x = meta(u"X");
+  s = tcst::addSubtype_cursor(w().fx.at(1), x, t(u"real"), s);
+  for (std::size_t k = 0; k < 200; ++k) {
+    const eTypeExpression* y = meta(u"Y");
+    s = tcst::addSubtype_cursor(w().fx.at(2), x, y, s);
+    ASSERT_EQ(s.isles().size(), 13u) << "step " << k;
+    EXPECT_EQ(s.isles()[0].variables.size(), k + 2);
+  }
+}
+
 TEST_F(constraintStateTest, resolvingGivesEveryVariableItsType) {
   const eTypeExpression* v = meta(u"V");
   const eTypeExpression* u = meta(u"U");
