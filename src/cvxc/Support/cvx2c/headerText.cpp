@@ -20,20 +20,17 @@ std::u16string _getIdent(unsigned level) {
 }
 
 void headerText::writeLn(std::u16string_view text) {
-  text_ += ident_;
+  text_ += ident();
   text_ += text;
   text_ += u'\n';
 }
 
 void headerText::incIdent() {
   ++level_;
-  ident_ += u'\t';
 }
 
 void headerText::decIdent() {
-  if (level_ == 0) return;
-  --level_;
-  ident_.pop_back();
+  if (level_ > 0) --level_;
 }
 
 } // namespace cvx::compiler::cvx2c

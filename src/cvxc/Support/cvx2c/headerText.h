@@ -11,6 +11,11 @@
 
 namespace cvx::compiler::cvx2c {
 
+// The indentation of a level: that many tabs, appended without a copy of a string.
+struct indentation {
+  unsigned level = 0;
+};
+
 // A growing text of UTF-16 units whose appends are inline: a literal piece of known length is
 // copied by a few moves, where std::u16string's append made a call for every piece (and one more to
 // copy it). A piece appended must not lie in the text itself.
@@ -35,6 +40,11 @@ public:
     if (size_ == capacity_) [[unlikely]]
       grow(1);
     data_[size_++] = unit;
+    return *this;
+  }
+  textBuffer& operator+=(indentation ident) {
+    reserve(ident.level);
+    for (unsigned i = 0; i < ident.level; ++i) data_[size_++] = u'\t';
     return *this;
   }
   textBuffer& operator+=(std::u16string_view piece) {
@@ -85,31 +95,33 @@ class headerText {
 public:
   // Appends the text as it is.
   void write(std::u16string_view text) { text_ += text; }
+  void write(indentation ident) { text_ += ident; }
   // Appends the indentation, the text and a line feed; without text, a line of indentation only.
   void writeLn(std::u16string_view text = {});
   // Appends the indentation, the pieces one after another and a line feed (no temporary joins them).
   template <class... Pieces> void writeLineOf(const Pieces&... pieces) {
-    text_ += ident_;
-    ((text_ += std::u16string_view(pieces)), ...);
+    text_ += ident();
+    (append(pieces), ...);
     text_ += u'\n';
   }
   void incIdent();
   void decIdent();
   unsigned level() const { return level_; }
-  const std::u16string& ident() const { return ident_; }
+  indentation ident() const { return {level_}; }
   std::u16string_view text() const { return text_; }
   // The text itself, for writers that append pieces straight to it (no indentation is added).
   textBuffer& textToExtend() { return text_; }
   // Forgets the text and the indentation, keeping the storage for the next header.
   void clear() {
     text_.clear();
-    ident_.clear();
     level_ = 0;
   }
 
 private:
+  template <class Piece> void append(const Piece& piece) { text_ += std::u16string_view(piece); }
+  void append(indentation ident) { text_ += ident; }
+
   textBuffer text_;
-  std::u16string ident_;
   unsigned level_ = 0;
 };
 

@@ -36,52 +36,61 @@ public:
     mentionedScopes_.clear();
   }
 
+  // A functor's type is walked once, as a member or inside its domain, whichever comes first: a
+  // type walked whole before mentions nothing new.
+  void walkFunctorType(const T* root) {
+    if (walkedTypes_.insert(root)) walk(root);
+  }
+
   void walk(const T* root) {
-    // A type walked whole before (a functor's type as a member and inside its domain, in either
-    // order) mentions nothing new.
-    if (!walkedTypes_.insert(root)) return;
-    pending_.assign(1, root);
+    pending_.clear();
+    visit(root);
     while (!pending_.empty()) {
       const T* type = pending_.back();
       pending_.pop_back();
-      while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
-      switch (static_cast<T::Kind>(type->kind)) {
-      case T::Kind::typeapplication: {
-        const auto& application = as<T::typeapplication>(type);
-        addTypeName(application.name);
-        eList<T> parameters = application.parameters;
-        mentionInOrder(parameters.size(), [&](std::uint32_t i) { return parameters[i]; });
-        break;
-      }
-      case T::Kind::arrowtype: {
-        const auto& arrow = as<T::arrowtype>(type);
-        eList<T> arguments;
-        if (!arrow.arguments || !arrow.arguments->_tryGetList(arguments)) arguments = {};
-        // The result before the arguments.
-        mentionInOrder(arguments.size() + 1,
-                       [&](std::uint32_t i) { return i == 0 ? arrow.returnType : arguments[i - 1]; });
-        break;
-      }
-      case T::Kind::compoundtype: {
-        eList<M> functors = as<T::compoundtype>(type).functors;
-        for (std::uint32_t i = functors.size(); i-- > 0;)
-          if (is<M::functor>(functors[i]) && !walkedTypes_.contains(functors[i]->info->_getType()))
-            pending_.push_back(functors[i]->info->_getType());
-        // Walked by the end of this walk.
-        for (const M* functor : functors)
-          if (is<M::functor>(functor)) walkedTypes_.insert(functor->info->_getType());
-        break;
-      }
-      default:
-        mentionAtOnce(type);
-        break;
-      }
+      visit(type);
     }
   }
 
   std::vector<scopeName> take() { return std::move(names_); }
 
 private:
+  // Takes the names the type mentions at its top and stacks the types below it that need a walk.
+  void visit(const T* type) {
+    while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
+    switch (static_cast<T::Kind>(type->kind)) {
+    case T::Kind::typeapplication: {
+      const auto& application = as<T::typeapplication>(type);
+      addTypeName(application.name);
+      eList<T> parameters = application.parameters;
+      mentionInOrder(parameters.size(), [&](std::uint32_t i) { return parameters[i]; });
+      break;
+    }
+    case T::Kind::arrowtype: {
+      const auto& arrow = as<T::arrowtype>(type);
+      eList<T> arguments;
+      if (!arrow.arguments || !arrow.arguments->_tryGetList(arguments)) arguments = {};
+      // The result before the arguments.
+      mentionInOrder(arguments.size() + 1,
+                     [&](std::uint32_t i) { return i == 0 ? arrow.returnType : arguments[i - 1]; });
+      break;
+    }
+    case T::Kind::compoundtype: {
+      eList<M> functors = as<T::compoundtype>(type).functors;
+      for (std::uint32_t i = functors.size(); i-- > 0;)
+        if (is<M::functor>(functors[i]) && !walkedTypes_.contains(functors[i]->info->_getType()))
+          pending_.push_back(functors[i]->info->_getType());
+      // Walked by the end of this walk.
+      for (const M* functor : functors)
+        if (is<M::functor>(functor)) walkedTypes_.insert(functor->info->_getType());
+      break;
+    }
+    default:
+      mentionAtOnce(type);
+      break;
+    }
+  }
+
   // Takes the type now when it mentions nothing further; false for a type to be walked.
   bool mentionAtOnce(const T* type) {
     while (is<T::formallynamedtype>(type)) type = as<T::formallynamedtype>(type).type;
@@ -172,7 +181,10 @@ void writePredicates(scopeGenerator& gen) {
 std::vector<scopeName> gatherPredeclarations(eScope& scope, predeclarationTables& tables) {
   predeclarationGatherer gatherer(scope, tables);
   eachMember(scope, [&](const M* member) {
-    if (mentionsTypes(member)) gatherer.walk(member->info->_getType());
+    if (is<M::functor>(member))
+      gatherer.walkFunctorType(member->info->_getType());
+    else if (mentionsTypes(member))
+      gatherer.walk(member->info->_getType());
   });
   return gatherer.take();
 }

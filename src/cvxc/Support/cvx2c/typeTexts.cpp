@@ -110,11 +110,6 @@ std::u16string avoidCppKeywords(std::u16string_view name) {
   return text;
 }
 
-void appendAvoidingCppKeywords(textBuffer& out, std::u16string_view name) {
-  out += name;
-  if (isCppKeyword(name)) out += u'_';
-}
-
 std::u16string_view callingConventionText(eCallingConvention convention) {
   switch (convention) {
   case eCallingConvention::cc_ravave:

@@ -14,9 +14,18 @@ namespace cvx::compiler::cvx2c {
 
 // Whether the name is one of the words C++ compilers reserve (exact, case-sensitive).
 bool isCppKeyword(std::u16string_view name);
+// Accelerate the common case: every such word starts and ends with a lower-case letter and is at
+// most 16 units long; names that fail this are not looked up.
+inline bool mayBeCppKeyword(std::u16string_view name) {
+  return !name.empty() && name.size() <= 16 && name.front() >= u'a' && name.front() <= u'z' &&
+         name.back() >= u'a' && name.back() <= u'z';
+}
 // The name with "_" appended when it is such a word.
 std::u16string avoidCppKeywords(std::u16string_view name);
-void appendAvoidingCppKeywords(textBuffer& out, std::u16string_view name);
+inline void appendAvoidingCppKeywords(textBuffer& out, std::u16string_view name) {
+  out += name;
+  if (mayBeCppKeyword(name) && isCppKeyword(name)) out += u'_';
+}
 // Appends the name made of the pieces, with "_" after it when the whole is such a word.
 template <class... Pieces> void appendJoinedAvoidingCppKeywords(textBuffer& out, const Pieces&... pieces) {
   const std::size_t start = out.size();
