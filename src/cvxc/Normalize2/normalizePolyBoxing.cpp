@@ -103,6 +103,10 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_boxConv1(const
     if (is<eBindingState::freebs>(eTools::_getBindingStateBefore(location.where)))
       return _normalizeTerm_boxConv_free(type, context, location.info, location.where, pending);
   }
+  // The common case, one type object on both sides: neither is the box of the other and no
+  // conversion is needed, so only a switch is still worked on.
+  if (type == context)
+    return result{{}, noEllipsis, pending, is<eTerm::commoncase>(term) ? boxedSwitch(term) : term};
   if (const eTypeExpression* content = eTypeTools::isBoxChild(type, context))
     return _normalizeTerm_doBox(term, type, context, content, pending);
   if (const eTypeExpression* content = eTypeTools::isBoxChild(context, type))

@@ -21,6 +21,8 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
+#include <utility>
+
 namespace cvx::compiler {
 
 normalizePoly_clause::normalizePoly_clause(eClassImplementation* implementation, const eClause* clause)
@@ -58,9 +60,9 @@ const eTerm* normalizePoly_clause::_normalizeTerm(const eTerm* term) {
 }
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm1(const eTerm* term, const eTerm* pending) {
-  const result inner = _normalizeTerm2(term, pending);
+  result inner = _normalizeTerm2(term, pending);
   result boxed = _normalizeTerm_boxConv(inner.term, inner.pending);
-  boxed.libraries = inner.libraries;
+  boxed.libraries = std::move(inner.libraries);
   boxed.ellipsis = inner.ellipsis;
   return boxed;
 }
@@ -231,8 +233,8 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     }
     case K::bind: {
       const auto& t = as<eTerm::bind>(term);
-      const result value = _normalizeTerm1(t.value, pending);
-      out.libraries = value.libraries;
+      result value = _normalizeTerm1(t.value, pending);
+      out.libraries = std::move(value.libraries);
       out.pending = value.pending;
       out.term = mkTerm::bind(t.info, t.where, value.term);
       return;
@@ -327,16 +329,14 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     case K::unbox: {
       const bool boxing = is<eTerm::box>(term);
       eTermInfo* info = boxing ? as<eTerm::box>(term).info : as<eTerm::unbox>(term).info;
-      const result value =
-          _normalizeTerm1(boxing ? as<eTerm::box>(term).value : as<eTerm::unbox>(term).value, pending);
-      out = value;
-      out.term = boxing ? mkTerm::box(info, value.term) : mkTerm::unbox(info, value.term);
+      out = _normalizeTerm1(boxing ? as<eTerm::box>(term).value : as<eTerm::unbox>(term).value, pending);
+      out.term = boxing ? mkTerm::box(info, out.term) : mkTerm::unbox(info, out.term);
       return;
     }
     case K::factoperation: {
       const auto& t = as<eTerm::factoperation>(term);
-      const result fact = _normalizeTerm1(t.fact, pending);
-      out.libraries = fact.libraries;
+      result fact = _normalizeTerm1(t.fact, pending);
+      out.libraries = std::move(fact.libraries);
       out.pending = fact.pending;
       out.term = mkTerm::factoperation(t.info, fact.term, t.result, _normalizeTerm(t.second), t.operation);
       return;
@@ -373,10 +373,10 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
       std::vector<const eTerm*> captured;
       std::vector<const eTerm*> before;
       for (const eTerm* captured : info->capturedTerms()) before.push_back(captured);
-      const result list =
+      result list =
           _normalizeTerm_list(mkList<eTerm>(std::span<const eTerm* const>(before)), pending, captured);
       info->capturedTerms(mkList<eTerm>(std::span<const eTerm* const>(captured)));
-      out.libraries = list.libraries;
+      out.libraries = std::move(list.libraries);
       out.pending = list.pending;
       return;
     }

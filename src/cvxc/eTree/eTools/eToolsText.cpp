@@ -9,12 +9,14 @@
 #include "cvxc/eTree/DeclInfo/eMemberInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/eTree/Scope/eScope.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "runtimeCore/format2String.h"
 
+#include <charconv>
 #include <deque>
 #include <span>
 #include <string>
@@ -23,6 +25,50 @@
 
 namespace cvx::compiler::eTree::eTools {
 namespace {
+
+void appendDecimal(std::u16string& out, std::int64_t value) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (const char* p = digits; p != end; ++p) out += char16_t(*p);
+}
+
+// The text of a location, appended: the base location, then ".functor#index" for each functor
+// component from the outermost parent in. The chain of parents is gathered first, so a deep
+// component is written in a loop; locations name no terms, so no pending piece is needed.
+void appendLocationText(std::u16string& out, const eLocation* location) {
+  smallVector<const eLocation::functorcomponent*, 8> components;
+  while (is<eLocation::functorcomponent>(location)) {
+    components.push_back(&as<eLocation::functorcomponent>(location));
+    location = components.back()->parent;
+  }
+  using K = eLocation::Kind;
+  switch (static_cast<K>(location->kind)) {
+  case K::anonymous:
+    out += u"_";
+    break;
+  case K::ellipsis:
+    out += u"...";
+    break;
+  case K::variablename:
+    out += as<eLocation::variablename>(location).name.text;
+    break;
+  case K::argument:
+    out += u"@";
+    appendDecimal(out, as<eLocation::argument>(location).index);
+    break;
+  case K::resultlocation:
+    out += u"@@";
+    break;
+  case K::functorcomponent:
+    break;
+  }
+  for (std::size_t k = components.size(); k-- > 0;) {
+    out += u".";
+    out += components[k]->functor->name.text;
+    out += u"#";
+    appendDecimal(out, components[k]->index);
+  }
+}
 
 std::u16string decimal(std::int64_t value) {
   std::u16string out;
@@ -313,33 +359,7 @@ private:
     }
   }
 
-  void writeLocation(const eLocation* l) {
-    using K = eLocation::Kind;
-    switch (static_cast<K>(l->kind)) {
-    case K::anonymous:
-      out_ += u"_";
-      break;
-    case K::ellipsis:
-      out_ += u"...";
-      break;
-    case K::variablename:
-      out_ += as<eLocation::variablename>(l).name.text;
-      break;
-    case K::functorcomponent: {
-      const auto& c = as<eLocation::functorcomponent>(l);
-      later({location(c.parent), text(u"."), text(c.functor->name.text), text(u"#"),
-             text(keep(decimal(c.index)))});
-      break;
-    }
-    case K::argument:
-      out_ += u"@";
-      out_ += decimal(as<eLocation::argument>(l).index);
-      break;
-    case K::resultlocation:
-      out_ += u"@@";
-      break;
-    }
-  }
+  void writeLocation(const eLocation* l) { appendLocationText(out_, l); }
 
   std::vector<piece> pending_;
   std::unordered_set<const eTermReferenceInfo*> openReferences_;
@@ -358,7 +378,9 @@ std::u16string _literal2Message(const eLiteral* literal) {
 }
 
 std::u16string _location2Message(const eLocation* location) {
-  return textWriter().run({piece::kind::location, {}, location});
+  std::u16string out;
+  appendLocationText(out, location);
+  return out;
 }
 
 std::u16string _compileTimeFloat2Message(double value) {
