@@ -66,10 +66,16 @@ TEST_F(clauseInfoTest, headLocationsShareOneVariablePerPositionAndDepth) {
   eVariableInfo* again = eVariableInfo::_new(fx.at(24));
   clause->_mk_functorComponent(integer, again, c1, point, 1);
   EXPECT_EQ(again->_getVariableInfo(), level2->_getVariableInfo());
-  (void)c2;
+  // A third level of another functor and a two-digit index: the name lists the chain outside in.
+  eNamedTermInfo* pairInfo = eNamedTermInfo::_new(fx.at(25));
+  pairInfo->setMemberDeclaration(mkMemberDeclaration::functor(
+      eFunctorInfo::_new(fx.at(25), 12, u"pair", &fx.scope(), integer), mk_eMemberName(mkName(u"pair"))));
+  eVariableInfo* level3 = eVariableInfo::_new(fx.at(25));
+  clause->_mk_functorComponent(integer, level3, c2, mk_eFunctor(pairInfo, mkName(u"pair")), 12);
+  EXPECT_EQ(std::u16string_view(level3->_getVariableInfo()->name()), u"@1.point#1.point#1.pair#12");
   std::size_t variables = 0;
   clause->_getVariableInfo_nd([&](variableInfo*) { return ++variables, true; });
-  EXPECT_EQ(variables, 4u); // @1, @@, and the two components
+  EXPECT_EQ(variables, 5u); // @1, @@, and the three components
 }
 
 class retiringAttribute final : public attribute {
