@@ -32,6 +32,49 @@ void reportFailure(const std::u16string& fileName, const std::u16string& systemM
       position, message::fileerror(fileName, std::u16string(saveOperation), systemMessage));
 }
 
+#if defined(__SSE2__)
+// Accelerate the common case: a header all in ASCII, which maps to itself. Sixteen units are
+// narrowed at once and the bytes before a line feed kept, with CR LF after them; whether some unit
+// lies outside ASCII is gathered on the way and looked at once at the end. Answers the number of
+// bytes, or nothing when the text is not all ASCII (the bytes written are then of no use).
+std::optional<std::size_t> convertAsciiToSaved(std::u16string_view text, char* const start) {
+  char* out = start;
+  const char16_t* in = text.data();
+  const char16_t* const end = in + text.size();
+  __m128i seen = _mm_setzero_si128();
+  while (end - in >= 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+    seen = _mm_or_si128(seen, _mm_or_si128(first, second));
+    const __m128i narrow = _mm_packus_epi16(first, second);
+    // At most twice as many bytes as units are written, so the sixteen stored bytes fit.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), narrow);
+    const auto lineFeeds =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(narrow, _mm_set1_epi8('\n'))));
+    if (lineFeeds == 0) {
+      out += 16;
+      in += 16;
+      continue;
+    }
+    const int kept = std::countr_zero(lineFeeds);
+    out += kept;
+    *out++ = '\r';
+    *out++ = '\n';
+    in += kept + 1;
+  }
+  char16_t seenUnits = 0;
+  for (; in != end; ++in) {
+    seenUnits |= *in;
+    if (*in == u'\n') *out++ = '\r';
+    *out++ = static_cast<char>(*in);
+  }
+  const __m128i above = _mm_and_si128(seen, _mm_set1_epi16(-0x80));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF || seenUnits >= 0x80)
+    return std::nullopt;
+  return static_cast<std::size_t>(out - start);
+}
+#endif
+
 // Converts the text to the bytes the header is saved as, at the start of `bytes`: the ANSI code
 // page with CR LF line ends, in one pass. The buffer grows when it is too small and is never
 // shrunk or cleared, so a buffer kept from header to header costs nothing per header. Answers the
@@ -39,6 +82,9 @@ void reportFailure(const std::u16string& fileName, const std::u16string& systemM
 std::optional<std::size_t> convertToSaved(std::u16string_view text, std::string& bytes) {
   if (bytes.size() < text.size() * 2) bytes.resize(text.size() * 2); // every LF becomes two bytes
   char* const start = bytes.data();
+#if defined(__SSE2__)
+  if (const std::optional<std::size_t> size = convertAsciiToSaved(text, start)) return size;
+#endif
   char* out = start;
   const char16_t* in = text.data();
   const char16_t* const end = in + text.size();
