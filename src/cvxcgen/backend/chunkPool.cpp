@@ -31,12 +31,9 @@ void TPool::grow(uint32_t request) {
   // holds exactly its used bytes.
   if (first_.data) lastChunk().capacity = lastChunk().used;
   uint32_t capacity = (std::max(chunkSize_, request) + 3u) & ~3u;
-  // Fresh chunk memory reads as 0.
-  std::byte* data = nullptr;
-  if (!first_.data && lentFirst_ && request <= chunkSize_)
-    data = static_cast<std::byte*>(std::memset(lentFirst_, 0, capacity));
-  else
-    data = new std::byte[capacity]();
+  // Chunk memory is not zeroed: every byte the pool holds is written (skip writes zeros).
+  std::byte* data =
+      !first_.data && lentFirst_ && request <= chunkSize_ ? lentFirst_ : new std::byte[capacity];
   Chunk fresh{data, capacity, 0, size_};
   if (first_.data)
     later_.push_back(fresh);
@@ -91,6 +88,7 @@ void TPool::skip(uint32_t n) {
   while (n != 0) {
     if (freeBytes() == 0) grow(0);
     uint32_t part = std::min(freeBytes(), n);
+    std::memset(lastChunk().data + lastChunk().used, 0, part);
     lastChunk().used += part;
     size_ += part;
     n -= part;
@@ -186,7 +184,7 @@ void TPool::truncate(uint32_t n) {
   }
 }
 
-// A lent first chunk is used again, zeroed anew, when the pool grows again.
+// A lent first chunk is used again when the pool grows again.
 void TPool::reset() {
   if (first_.data) release(first_);
   for (const Chunk& chunk : later_) release(chunk);

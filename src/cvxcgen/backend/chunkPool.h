@@ -23,7 +23,7 @@ public:
   // section made with its room beside it then needs no allocation of its own.
   TPool(uint32_t chunkSize, std::byte* firstChunk);
   // A first chunk lent by the caller that already holds the pool's first `used` bytes (not 0): room
-  // for `used` rounded up to a multiple of 4, the bytes beyond `used` zero. The chunk size is
+  // for `used` rounded up to a multiple of 4 (what lies beyond `used` does not matter). The chunk size is
   // `used`: the pool is then as if made with that chunk size and room and written `used` bytes.
   struct filledChunk {
     std::byte* data;
@@ -42,7 +42,8 @@ public:
   void writeBlock(std::span<const std::byte> bytes);
   // The UTF-16 units, little-endian, and a 0 unit: the same bytes as a writeWord for each.
   void writeWideString(std::u16string_view text);
-  // Advances over n bytes that read as 0 (fresh chunk memory is zero; nothing is written).
+  // Advances over n bytes that read as 0 (they are written so: chunk memory is not zeroed when a
+  // chunk is made, as most of it is written over).
   void skip(uint32_t n);
 
   uint8_t readByte(uint32_t offset) const;

@@ -39,8 +39,6 @@ TSegment& ObjectFile::createWideStringSegment(std::string_view name, uint32_t ch
   void* memory = pool_.allocate(sizeof(TSegment) + room, alignof(TSegment));
   std::byte* data = static_cast<std::byte*>(memory) + sizeof(TSegment);
   storeWideString(data, text);
-  if (room != bytes) storeLittle16(data + bytes, 0); // the byte count is even: 2 bytes of padding
-
   segments_.push_back(
       segmentPointer(new (memory) TSegment(*this, name, characteristics, TPool::filledChunk{data, bytes})));
   return *segments_.back();
@@ -109,9 +107,9 @@ LineNumberRecord* ObjectFile::createLineNumberRecord() {
   return make<LineNumberRecord>(&pool_);
 }
 
-TermPool* ObjectFile::keepAllocator(std::unique_ptr<TermPool> allocator) {
-  allocators_.push_back(std::move(allocator));
-  return allocators_.back().get();
+TermPool* ObjectFile::keepAllocator(TermPool* allocator) {
+  allocators_.emplace_back(allocator);
+  return allocator;
 }
 
 LocalLabel* ObjectFile::createLocalLabel() {

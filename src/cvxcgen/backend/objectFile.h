@@ -27,6 +27,9 @@ struct segmentDestroyer {
   void operator()(TSegment* segment) const { segment->~TSegment(); }
 };
 using segmentPointer = std::unique_ptr<TSegment, segmentDestroyer>;
+struct allocatorDestroyer {
+  void operator()(TermPool* allocator) const { allocator->~TermPool(); }
+};
 
 class ObjectFile {
 public:
@@ -84,8 +87,9 @@ public:
   std::size_t poolBytesUsed();
 
   // Read-only data allocators are handles of the compiler like entities: each lives, finished or
-  // not, as long as its object file. `openAllocators` counts those not yet finished.
-  TermPool* keepAllocator(std::unique_ptr<TermPool> allocator);
+  // not, as long as its object file, in its pool (made there by the allocator, kept here to be
+  // destroyed with it). `openAllocators` counts those not yet finished.
+  TermPool* keepAllocator(TermPool* allocator);
   int& openAllocators() { return openAllocators_; }
 
 private:
@@ -102,7 +106,7 @@ private:
   std::vector<TReferedEntity*> namedEntities_;
   std::vector<LocalLabel*> labelsInUse_; // in creation order
   std::vector<LocalLabel*> freeLabels_;
-  std::vector<std::unique_ptr<TermPool>> allocators_;
+  std::vector<std::unique_ptr<TermPool, allocatorDestroyer>> allocators_;
   int openAllocators_ = 0;
   bool coffExtension_;
 };

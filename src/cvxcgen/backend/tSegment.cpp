@@ -70,9 +70,14 @@ void TSegment::alignDword() {
 }
 
 TReferedEntity* TSegment::getSymbolEntity(std::u16string_view text) {
-  if (!pooledSymbols_) pooledSymbols_ = std::make_unique<std::map<std::u16string, TReferedEntity*>>();
-  auto [where, inserted] = pooledSymbols_->try_emplace(std::u16string(text), nullptr);
-  if (inserted) where->second = owner_.createUnnamedEntity();
+  if (!pooledSymbols_) {
+    std::pmr::memory_resource* pool = owner_.pool();
+    pooledSymbols_ =
+        new (pool->allocate(sizeof(pooledSymbolMap), alignof(pooledSymbolMap))) pooledSymbolMap(pool);
+  }
+  auto where = pooledSymbols_->lower_bound(text);
+  if (where == pooledSymbols_->end() || where->first != text)
+    where = pooledSymbols_->emplace_hint(where, owner_.copyText(text), owner_.createUnnamedEntity());
   return where->second;
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,11 @@ private:
   TPool raw_;
   std::unique_ptr<std::vector<Relocation>> relocations_;
   const std::string* name_;
-  std::unique_ptr<std::map<std::u16string, TReferedEntity*>> pooledSymbols_; // ordered by UTF-16 code units
+  // The pooled symbols by their texts, ordered by UTF-16 code units: the map, its nodes and the
+  // texts lie in the object file's pool, which releases them all at once (the map is not
+  // destroyed on its own).
+  using pooledSymbolMap = std::pmr::map<std::u16string_view, TReferedEntity*>;
+  pooledSymbolMap* pooledSymbols_ = nullptr;
   mutable TReferedEntity* sectionEntity_ = nullptr;
   uint32_t characteristics_;
   uint32_t comdatNumber_ = 0;

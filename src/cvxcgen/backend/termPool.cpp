@@ -11,18 +11,20 @@
 
 namespace cvx::cgen {
 
-TermPool::TermPool(ISegment* segment, TReferedEntity* entity)
-    : bytes_(inline_), capacity_(sizeof(inline_)), segment_(segment), entity_(entity) {}
+TermPool::TermPool(ISegment* segment, TReferedEntity* entity, std::pmr::memory_resource* pool)
+    : bytes_(inline_), capacity_(sizeof(inline_)), references_(pool), segment_(segment), entity_(entity) {}
 
 TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
   return GEN_CreateROAllocatorRE(segment, nullptr);
 }
 
-// The allocator belongs to the current object file and goes with it.
+// The allocator belongs to the current object file and goes with it: a unit makes tens of
+// thousands, so each lies in the object file's pool.
 TermPool* TermPool::GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* entity) {
   ObjectFile& file = currentObjectFile();
   ++file.openAllocators();
-  return file.keepAllocator(std::unique_ptr<TermPool>(new TermPool(segment, entity)));
+  void* memory = file.pool()->allocate(sizeof(TermPool), alignof(TermPool));
+  return file.keepAllocator(new (memory) TermPool(segment, entity, file.pool()));
 }
 
 int TermPool::openAllocators() {
@@ -120,7 +122,7 @@ TReferedEntity* TermPool::finish() {
     spilled_.reset();
     bytes_ = inline_;
     size_ = 0;
-    references_ = {};
+    references_.clear();
   }
   finished_ = true;
   --currentObjectFile().openAllocators();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,7 @@ public:
   void setAlign(bool align) override { align_ = align; }
 
 private:
-  TermPool(ISegment* segment, TReferedEntity* entity);
+  TermPool(ISegment* segment, TReferedEntity* entity, std::pmr::memory_resource* pool);
   // A 32-bit field of the block that refers to an entity; the field holds the addend.
   struct reference {
     uint32_t offset;
@@ -80,7 +81,7 @@ private:
   uint32_t size_ = 0;
   uint32_t capacity_;
   std::unique_ptr<std::byte[]> spilled_;
-  std::vector<reference> references_;
+  std::pmr::vector<reference> references_; // in the object file's pool
   std::byte inline_[64];
   ISegment* segment_;
   TReferedEntity* entity_;

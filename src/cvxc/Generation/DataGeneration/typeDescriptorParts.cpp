@@ -9,16 +9,14 @@
 #include "cvxcgen/backend/generation.h"
 #include "cvxcgen/backend/termPool.h"
 
-#include <deque>
 #include <string>
 
 namespace cvx::compiler::Generation::typeDescriptorParts {
 
 void putPooledText(std::u16string_view text, cgen::readOnlyDataAllocator_interface& block,
                    cgen::ISegment* section) {
-  // The pool refers to its texts until the section is flushed; they are kept for the run.
-  static std::deque<std::u16string> texts;
-  block.putReference(cgen::GEN_GetSymbolReferedEntityInSegment(section, texts.emplace_back(text)));
+  // the section keeps its own copy of the text
+  block.putReference(cgen::GEN_GetSymbolReferedEntityInSegment(section, text));
 }
 
 cgen::readOnlyDataAllocator_interface* _generate_BaseTypeDescriptor(eTree::eDomainInfo& domain,
