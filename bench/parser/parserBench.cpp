@@ -10,6 +10,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTreeMemory.h"
 #include "cvxc/yTree/yTreeParse.h"
+#include "cvxcgen/parser/chunkArena.h"
 #include "cvxcgen/parser/parser.h"
 #include "heapCounter.h"
 
@@ -45,8 +46,9 @@ public:
 #include "nullBuilder.inc"
 
 private:
-  std::pmr::monotonic_buffer_resource memory_;
-  int node_ = 0;
+  // In the tree space, where list cells can refer to the one node every operation returns.
+  cvx::compiler::yTree::ChunkArena memory_{1 << 20};
+  int& node_ = *::new (memory_.allocate(sizeof(int), alignof(int))) int(0);
 };
 
 class NullMessages : public cMessageMgr_interface {

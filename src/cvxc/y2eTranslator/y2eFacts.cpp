@@ -22,23 +22,11 @@ namespace {
 // The span of a fact's arrow type: its name, arguments and mode, as the declaration of a
 // predicate of that mode without flow patterns would have it.
 cursor factArrowCursor(const yName* name, yList<yFormalArgument> arguments, const yModeWithCursor* mode) {
-  static const yReturnValue::formula formula = [] {
-    yReturnValue::formula f{};
-    f.kind = yReturnValue::Kind::formula;
-    return f;
-  }();
-  static const yCallingConvention::defaultcallingconvention convention = [] {
-    yCallingConvention::defaultcallingconvention c{};
-    c.kind = yCallingConvention::Kind::defaultcallingconvention;
-    return c;
-  }();
-  static const yTerm::noterm noterm = [] {
-    yTerm::noterm t{};
-    t.kind = yTerm::Kind::noterm;
-    return t;
-  }();
-  const yPredicateProperty property{mode, {}, &convention, &noterm};
-  return yTools::_getMaxCursor_arrowTE(name->cursor, arguments, &formula, &property);
+  // Such a predicate returns no value and has the default calling convention: its mode, when
+  // written, ends the span.
+  cursor span = yTools::_getMaxCursor_formalArgumentList(name->cursor, arguments);
+  if (yTree::is<yModeWithCursor::mode>(mode)) span.end = yTree::as<yModeWithCursor::mode>(mode).cursor.end;
+  return span;
 }
 
 const eMemberDeclaration* _translateFactDeclaration(const yFactDeclaration* fact,

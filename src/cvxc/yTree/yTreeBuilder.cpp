@@ -3,6 +3,8 @@
 // yTreeBuilderNormalise.cpp.
 #include "cvxc/yTree/yTreeBuilder.h"
 
+#include "platform/committedPages.h"
+
 #include <cstring>
 
 namespace cvx::compiler {
@@ -10,35 +12,47 @@ namespace cvx::compiler {
 using namespace yTree;
 
 namespace {
-// One shared node per field-less alternative; readers compare kinds, never addresses.
-const yScopeExprOpt::noscopeexpr noScopeExpr{{yScopeExprOpt::Kind::noscopeexpr}};
-const ySectionName::nonesectionname noneSectionName{{ySectionName::Kind::nonesectionname}};
-const ySectionQualifier::nosectionqualifier noSectionQualifier{{ySectionQualifier::Kind::nosectionqualifier}};
-const yReturnValue::formula formulaReturn{{yReturnValue::Kind::formula}};
-const yParameterName::noneparametername noneParameterName{{yParameterName::Kind::noneparametername}};
-const yModeWithCursor::defaultmode defaultMode{{yModeWithCursor::Kind::defaultmode}};
-const yCallingConvention::defaultcallingconvention defaultConvention{
-    {yCallingConvention::Kind::defaultcallingconvention}};
-const yListFlowTail::nonelistflow noneListFlow{{yListFlowTail::Kind::nonelistflow}};
-const yEndClause::unknown unknownEnd{{yEndClause::Kind::unknown}};
-const yTerm::noterm noTerm{{yTerm::Kind::noterm}};
-const yTypeExpression::nonetypeexpression noneTypeExpression{{yTypeExpression::Kind::nonetypeexpression}};
-const yRange::nonerange noneRange{{yRange::Kind::nonerange}};
-const yPredicateResolutionProperties::nopredicateresolutionproperties noResolutionProperties{
-    {yPredicateResolutionProperties::Kind::nopredicateresolutionproperties}};
-const yResolveArity::noarity noArity{{yResolveArity::Kind::noarity}};
-const yEllipsis::noellipsis noEllipsis{{yEllipsis::Kind::noellipsis}};
+// One shared node per field-less alternative; readers compare kinds, never addresses. They live
+// in a block of the tree space of their own (references reach only the space), made on first use
+// and kept for the process.
+struct sharedNodes {
+  alignas(treeSpace::unit) yScopeExprOpt::noscopeexpr noScopeExpr{{yScopeExprOpt::Kind::noscopeexpr}};
+  alignas(treeSpace::unit) ySectionName::nonesectionname noneSectionName{
+      {ySectionName::Kind::nonesectionname}};
+  alignas(treeSpace::unit) ySectionQualifier::nosectionqualifier noSectionQualifier{
+      {ySectionQualifier::Kind::nosectionqualifier}};
+  alignas(treeSpace::unit) yReturnValue::formula formulaReturn{{yReturnValue::Kind::formula}};
+  alignas(treeSpace::unit) yParameterName::noneparametername noneParameterName{
+      {yParameterName::Kind::noneparametername}};
+  alignas(treeSpace::unit) yModeWithCursor::defaultmode defaultMode{{yModeWithCursor::Kind::defaultmode}};
+  alignas(treeSpace::unit) yCallingConvention::defaultcallingconvention defaultConvention{
+      {yCallingConvention::Kind::defaultcallingconvention}};
+  alignas(treeSpace::unit) yListFlowTail::nonelistflow noneListFlow{{yListFlowTail::Kind::nonelistflow}};
+  alignas(treeSpace::unit) yEndClause::unknown unknownEnd{{yEndClause::Kind::unknown}};
+  alignas(treeSpace::unit) yTerm::noterm noTerm{{yTerm::Kind::noterm}};
+  alignas(treeSpace::unit) yTypeExpression::nonetypeexpression noneTypeExpression{
+      {yTypeExpression::Kind::nonetypeexpression}};
+  alignas(treeSpace::unit) yRange::nonerange noneRange{{yRange::Kind::nonerange}};
+  alignas(treeSpace::unit) yPredicateResolutionProperties::nopredicateresolutionproperties
+      noResolutionProperties{{yPredicateResolutionProperties::Kind::nopredicateresolutionproperties}};
+  alignas(treeSpace::unit) yResolveArity::noarity noArity{{yResolveArity::Kind::noarity}};
+  alignas(treeSpace::unit) yEllipsis::noellipsis noEllipsis{{yEllipsis::Kind::noellipsis}};
+};
+const sharedNodes& shared() {
+  static const sharedNodes* nodes = ::new (takeTreeSpaceBlock(platform::pageSize())) sharedNodes;
+  return *nodes;
+}
 } // namespace
 
 yText yTreeBuilder::copyText(std::u16string_view text) {
   if (text.empty()) return {};
   const std::size_t bytes = text.size() * sizeof(char16_t);
   // From the chunk's end where the tree's memory is a chunk arena: a text between two nodes
-  // would leave padding up to the next node's alignment.
-  auto* memory = static_cast<char16_t*>(arena_ ? arena_->allocateFromEnd(bytes, alignof(char16_t))
-                                               : treeMemory().allocate(bytes, alignof(char16_t)));
+  // would leave padding up to the next node's alignment. Aligned to the references' unit.
+  auto* memory = static_cast<char16_t*>(arena_ ? arena_->allocateFromEnd(bytes, yTree::treeSpace::unit)
+                                               : treeMemory().allocate(bytes, yTree::treeSpace::unit));
   yTree::copyUnits(memory, text);
-  return yText(memory, text.size());
+  return yText(std::u16string_view(memory, text.size()));
 }
 
 // --- Units and directives -------------------------------------------------------------------------
@@ -116,7 +130,7 @@ const yScopeKind* yTreeBuilder::mk_ImplementScopeKind(const cursor& c) {
   return make<yScopeKind::implementkind>(c);
 }
 const yScopeExprOpt* yTreeBuilder::mk_DummyOptionalScopeExpr() {
-  return &noScopeExpr;
+  return &shared().noScopeExpr;
 }
 const yScopeExprOpt* yTreeBuilder::mk_OptionalScopeExpr(const yScopeExpr* scope) {
   return make<yScopeExprOpt::definedscopeexpr>(scope);
@@ -209,7 +223,7 @@ const yPredicateResolution* yTreeBuilder::mk_PredicateResolution(const cursor& c
   return makeRecord<yPredicateResolution>(c, name, p);
 }
 const yPredicateResolutionProperties* yTreeBuilder::mk_DummyResolutionProperties() {
-  return &noResolutionProperties;
+  return &shared().noResolutionProperties;
 }
 const yPredicateResolutionProperties* yTreeBuilder::mk_ResolutionProperties(const cursor& c,
                                                                             predicateOrFunction kind,
@@ -224,13 +238,13 @@ basicTypes::predicateOrFunction yTreeBuilder::mk_ResolutionProperty_Function() {
   return predicateOrFunction::functionkind;
 }
 const yResolveArity* yTreeBuilder::mk_ResolutionProperty_DummyArity() {
-  return &noArity;
+  return &shared().noArity;
 }
 const yResolveArity* yTreeBuilder::mk_ResolutionProperty_Arity(const cursor& c, std::u16string_view text) {
   return make<yResolveArity::arity>(c, copyText(text));
 }
 const yEllipsis* yTreeBuilder::mk_ResolutionProperty_NoEllipsis() {
-  return &noEllipsis;
+  return &shared().noEllipsis;
 }
 const yEllipsis* yTreeBuilder::mk_ResolutionProperty_Ellipsis(const cursor& c) {
   return make<yEllipsis::ellipsis>(c);
@@ -269,13 +283,13 @@ const yUsualSection* yTreeBuilder::mk_DomainsSection(const cursor& c,
   return make<yUsualSection::domainssection>(c, declarations);
 }
 const ySectionName* yTreeBuilder::mk_DummySectionName() {
-  return &noneSectionName;
+  return &shared().noneSectionName;
 }
 const ySectionName* yTreeBuilder::mk_SectionName(const yName* name) {
   return make<ySectionName::sectionname>(name);
 }
 const ySectionQualifier* yTreeBuilder::mk_DummySectionQualifier() {
-  return &noSectionQualifier;
+  return &shared().noSectionQualifier;
 }
 const ySectionQualifier* yTreeBuilder::mk_ClassSectionQualifier(const cursor& c) {
   return make<ySectionQualifier::classsectionqualifier>(c);
@@ -318,7 +332,7 @@ const yPredicateDeclaration* yTreeBuilder::mk_DomainPredicateDeclaration(const y
   return make<yPredicateDeclaration::predicatedomaininstance>(name, domain, linkName, attributes);
 }
 const yReturnValue* yTreeBuilder::mk_FormulaReturnValue() {
-  return &formulaReturn;
+  return &shared().formulaReturn;
 }
 const yReturnValue* yTreeBuilder::mk_ReturnValue(const yFormalArgument* argument) {
   return make<yReturnValue::returnvalue>(argument);
@@ -334,16 +348,16 @@ const yParameterName* yTreeBuilder::mk_ParameterName(const cursor& c, std::u16st
   return make<yParameterName::parametername>(c, copyText(text));
 }
 const yParameterName* yTreeBuilder::mk_DummyParameterName() {
-  return &noneParameterName;
+  return &shared().noneParameterName;
 }
 const yModeWithCursor* yTreeBuilder::mk_DefaultMode() {
-  return &defaultMode;
+  return &shared().defaultMode;
 }
 const yModeWithCursor* yTreeBuilder::mk_ModeWithCursor(const cursor& c, predicateMode mode) {
   return make<yModeWithCursor::mode>(c, mode);
 }
 const yCallingConvention* yTreeBuilder::mk_DefaultCallingConvention() {
-  return &defaultConvention;
+  return &shared().defaultConvention;
 }
 const yCallingConvention* yTreeBuilder::mk_CallingConvention(const cursor& c, Symbol name,
                                                              std::u16string_view text) {
@@ -374,7 +388,7 @@ const yFlow* yTreeBuilder::mk_ListFlow(const cursor& c, yList<yFlow> flows, cons
   return make<yFlow::listflow>(c, flows, tail);
 }
 const yListFlowTail* yTreeBuilder::mk_DummyListFlowTail() {
-  return &noneListFlow;
+  return &shared().noneListFlow;
 }
 const yListFlowTail* yTreeBuilder::mk_ListFlowTail(const yFlow* flow) {
   return make<yListFlowTail::flow>(flow);
@@ -409,7 +423,7 @@ const yClause* yTreeBuilder::mk_Clause(const yClauseHead* head, const yTerm* res
   return makeRecord<yClause>(head, result, body, end);
 }
 const yEndClause* yTreeBuilder::mk_UnknownEndClause(const cursor&) {
-  return &unknownEnd;
+  return &shared().unknownEnd;
 }
 const yEndClause* yTreeBuilder::mk_EndClause(const cursor& c) {
   return make<yEndClause::dot>(c);
@@ -427,7 +441,7 @@ const yClauseHead* yTreeBuilder::mk_EntryGuardDeclaration(const yName* name, con
 // --- Terms ----------------------------------------------------------------------------------------
 
 const yTerm* yTreeBuilder::mk_DummyTerm() {
-  return &noTerm;
+  return &shared().noTerm;
 }
 const yTerm* yTreeBuilder::mk_ErroneousTerm(const cursor& c) {
   return make<yTerm::erroneousvalue>(c);
@@ -534,7 +548,7 @@ const yTypeName* yTreeBuilder::mk_QualifiedTypeName(const yScopeExpr* scope, con
   return make<yTypeName::qualifiedtypename>(scope, name);
 }
 const yTypeExpression* yTreeBuilder::mk_NoneTypeExpression() {
-  return &noneTypeExpression;
+  return &shared().noneTypeExpression;
 }
 const yTypeExpression* yTreeBuilder::mk_TypeNameExpression(const yTypeName* name) {
   return make<yTypeExpression::typename_>(name);
@@ -556,7 +570,7 @@ const yTypeExpression* yTreeBuilder::mk_ArrowTypeExpression(const cursor& c, yLi
   return make<yTypeExpression::arrowtype>(c, arguments, returnValue, property);
 }
 const yRange* yTreeBuilder::mk_DummyRange() {
-  return &noneRange;
+  return &shared().noneRange;
 }
 const yRange* yTreeBuilder::mk_Range(const cursor& c, const yTerm* lower, const yTerm* upper) {
   return make<yRange::range>(c, lower, upper);

@@ -4,8 +4,8 @@
 // report through the message manager. Phase 1 makes one builder per parsed file.
 #pragma once
 
-#include "cvxc/yTree/chunkArena.h"
 #include "cvxc/yTree/yTree.h"
+#include "cvxcgen/parser/chunkArena.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 
@@ -260,13 +260,9 @@ public:
   yTree::yText copyText(std::u16string_view text);
   // A list of the given nodes in the tree's memory, in the given order.
   template <class T> yList<T> makeList(std::initializer_list<const T*> elements) {
-    yListCell* first = nullptr;
-    yListCell** link = &first;
-    for (const T* element : elements) {
-      *link = newListCell(element);
-      link = &(*link)->next;
-    }
-    return yList<T>(first);
+    yTree::yListChain chain;
+    for (const T* element : elements) chain.append(newListCell(element));
+    return yList<T>(chain.first());
   }
 
 private:
@@ -305,7 +301,9 @@ private:
   // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
   // run-wide one is), which spares a virtual call per node. Inline in every operation: a call per
   // node cost more than taking the memory.
+  // References reach whole units of the tree space: a node takes at least that alignment.
   [[gnu::always_inline]] void* allocateNode(std::size_t bytes, std::size_t alignment) {
+    if (alignment < yTree::treeSpace::unit) alignment = yTree::treeSpace::unit;
     return arena_ ? arena_->allocateDirect(bytes, alignment) : treeMemory().allocate(bytes, alignment);
   }
 

@@ -33,23 +33,15 @@ const yScopeExpr* yTreeBuilder::mk_ScopeExpr(yList<yName> names) {
 const yScopeExpr* yTreeBuilder::mk_ScopeExprApplication(const yScopeExpr* scope,
                                                         yList<yTypeExpression> arguments) {
   // A fresh chain: the given expression's list stays as it is.
-  yListCell* first = nullptr;
-  yListCell** link = &first;
-  for (const yTypeExpression* type : scope->arguments) {
-    *link = newListCell(type);
-    link = &(*link)->next;
-  }
-  for (const yTypeExpression* type : arguments) {
-    *link = newListCell(type);
-    link = &(*link)->next;
-  }
-  return makeRecord<yScopeExpr>(scope->name, scope->nameSpace, yList<yTypeExpression>(first));
+  yListChain chain;
+  for (const yTypeExpression* type : scope->arguments) chain.append(newListCell(type));
+  for (const yTypeExpression* type : arguments) chain.append(newListCell(type));
+  return makeRecord<yScopeExpr>(scope->name, scope->nameSpace, yList<yTypeExpression>(chain.first()));
 }
 
 const yScopeExpr* yTreeBuilder::mk_ScopeExprApplication2(const yScopeExpr* scope,
                                                          yList<yFormalArgument> arguments) {
-  yListCell* first = nullptr;
-  yListCell** link = &first;
+  yListChain chain;
   for (const yFormalArgument* argument : arguments) {
     const yTypeExpression* type = mk_NoneTypeExpression();
     if (is<yFormalArgument::argument>(argument)) {
@@ -57,10 +49,9 @@ const yScopeExpr* yTreeBuilder::mk_ScopeExprApplication2(const yScopeExpr* scope
     } else {
       reportSyntaxError(as<yFormalArgument::ellipsisarg>(argument).cursor);
     }
-    *link = newListCell(type);
-    link = &(*link)->next;
+    chain.append(newListCell(type));
   }
-  return mk_ScopeExprApplication(scope, yList<yTypeExpression>(first));
+  return mk_ScopeExprApplication(scope, yList<yTypeExpression>(chain.first()));
 }
 
 const yTypeName*

@@ -135,15 +135,13 @@ void checkFormalArgumentList_HasOnlyUnnamedTypeExpressions(yList<yFormalArgument
 }
 
 yList<yTerm> _checkAttributeAll(yList<yTerm> attributes, std::pmr::memory_resource& memory) {
-  yListCell* first = nullptr;
-  yListCell** link = &first;
+  yListChain chain;
   for (const yTerm* attribute : attributes) {
     if (!checkAttribute(attribute)) continue;
     void* cell = memory.allocate(sizeof(yListCell), alignof(yListCell));
-    *link = ::new (cell) yListCell{attribute, nullptr};
-    link = &(*link)->next;
+    chain.append(::new (cell) yListCell{attribute, nullptr});
   }
-  return yList<yTerm>(first);
+  return yList<yTerm>(chain.first());
 }
 
 bool validateGuardTerm(const yTerm* term) {

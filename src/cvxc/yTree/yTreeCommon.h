@@ -1,5 +1,6 @@
-// Common ground of the syntax-tree model: the cursor type every node carries, the list type (from
-// the builder interface, which the parser shares), and the tests that tell a node's alternative
+// Common ground of the syntax-tree model: the cursor type every node carries, the list, reference
+// and text types (from the builder interface, which the parser shares), and the tests that tell a node's
+// alternative
 // (`is`) and view it as that alternative (`as`). Include yTree.h for the whole model.
 #pragma once
 
@@ -37,7 +38,6 @@ struct yCursor {
   }
   friend bool operator==(const yCursor&, const yCursor&) = default;
 };
-using yText = std::u16string_view; // a text in the tree's memory, as long-lived as the tree
 
 // Copies a text into the tree's memory at `to` (room for exactly its units). The texts of names
 // and literals are a few units long, for which a call of memcpy costs more than the copy.
@@ -61,6 +61,12 @@ template <class Alternative, class Base> bool is(const Base* node) {
 template <class Alternative, class Base> const Alternative& as(const Base* node) {
   assert(node->kind == Alternative::tag);
   return static_cast<const Alternative&>(*node);
+}
+template <class Alternative, class Base> bool is(yRef<Base> node) {
+  return is<Alternative>(node.get());
+}
+template <class Alternative, class Base> const Alternative& as(yRef<Base> node) {
+  return as<Alternative>(node.get());
 }
 
 } // namespace cvx::compiler::yTree

@@ -42,14 +42,14 @@ struct yUsualSection::factssection : yUsualSection {
   static constexpr Kind tag = Kind::factssection;
   yCursor cursor;
   yList<yFactDeclaration> declarations;
-  const ySectionQualifier* qualifier;
-  const ySectionName* name; // the fact database's name, or nonesectionname
+  yRef<ySectionQualifier> qualifier;
+  yRef<ySectionName> name; // the fact database's name, or nonesectionname
 };
 struct yUsualSection::predicatessection : yUsualSection {
   static constexpr Kind tag = Kind::predicatessection;
   yCursor cursor;
   yList<yPredicateDeclaration> declarations;
-  const ySectionQualifier* qualifier;
+  yRef<ySectionQualifier> qualifier;
 };
 struct yUsualSection::constructorssection : yUsualSection {
   static constexpr Kind tag = Kind::constructorssection;
@@ -65,7 +65,7 @@ struct yUsualSection::propertiessection : yUsualSection {
   static constexpr Kind tag = Kind::propertiessection;
   yCursor cursor;
   yList<yPropertyDeclaration> declarations;
-  const ySectionQualifier* qualifier;
+  yRef<ySectionQualifier> qualifier;
 };
 
 struct ySectionQualifier {
@@ -93,14 +93,14 @@ struct ySectionName::nonesectionname : ySectionName {
 };
 struct ySectionName::sectionname : ySectionName {
   static constexpr Kind tag = Kind::sectionname;
-  const yName* name;
+  yRef<yName> name;
 };
 
 struct yConstantDeclaration {
   yCursor cursor;
-  const yName* name;
-  const yTypeExpression* type; // or nonetypeexpression
-  const yTerm* value;
+  yRef<yName> name;
+  yRef<yTypeExpression> type; // or nonetypeexpression
+  yRef<yTerm> value;
   yList<yTerm> attributes;
 };
 
@@ -112,16 +112,16 @@ struct yPredicateDeclaration {
 };
 struct yPredicateDeclaration::predicatedomaininstance : yPredicateDeclaration {
   static constexpr Kind tag = Kind::predicatedomaininstance;
-  const yName* name;
-  const yTypeExpression* domain;
-  const yTerm* linkName; // given with "as", or noterm
+  yRef<yName> name;
+  yRef<yTypeExpression> domain;
+  yRef<yTerm> linkName; // given with "as", or noterm
   yList<yTerm> attributes;
 };
 struct yPredicateDeclaration::predicate : yPredicateDeclaration {
   static constexpr Kind tag = Kind::predicate;
-  const yName* name;
+  yRef<yName> name;
   yList<yFormalArgument> arguments;
-  const yReturnValue* returnValue;
+  yRef<yReturnValue> returnValue;
   yList<yPredicateProperty> properties; // one per mode group
   yList<yTerm> attributes;
 };
@@ -134,9 +134,9 @@ struct yFormalArgument {
 };
 struct yFormalArgument::argument : yFormalArgument {
   static constexpr Kind tag = Kind::argument;
-  const yTypeExpression* type;
+  yRef<yTypeExpression> type;
   yList<yTerm> attributes;
-  const yParameterName* parameterName;
+  yRef<yParameterName> parameterName;
 };
 struct yFormalArgument::ellipsisarg : yFormalArgument {
   static constexpr Kind tag = Kind::ellipsisarg;
@@ -169,14 +169,14 @@ struct yReturnValue::formula : yReturnValue {
 };
 struct yReturnValue::returnvalue : yReturnValue {
   static constexpr Kind tag = Kind::returnvalue;
-  const yFormalArgument* argument;
+  yRef<yFormalArgument> argument;
 };
 
 struct yPredicateProperty {
-  const yModeWithCursor* mode;
+  yRef<yModeWithCursor> mode;
   yList<yFlowPatternItem> flowPatterns;
-  const yCallingConvention* callingConvention;
-  const yTerm* linkName; // given with "as", or noterm
+  yRef<yCallingConvention> callingConvention;
+  yRef<yTerm> linkName; // given with "as", or noterm
 };
 
 struct yModeWithCursor {
@@ -230,14 +230,14 @@ struct yFlow::ellipsisflow : yFlow {
 struct yFlow::compoundflow : yFlow {
   static constexpr Kind tag = Kind::compoundflow;
   yCursor cursor;
-  const yTerm* functor;
+  yRef<yTerm> functor;
   yList<yFlow> flows;
 };
 struct yFlow::listflow : yFlow {
   static constexpr Kind tag = Kind::listflow;
   yCursor cursor;
   yList<yFlow> flows;
-  const yListFlowTail* tail;
+  yRef<yListFlowTail> tail;
 };
 
 struct yListFlowTail {
@@ -251,7 +251,7 @@ struct yListFlowTail::nonelistflow : yListFlowTail {
 };
 struct yListFlowTail::flow : yListFlowTail {
   static constexpr Kind tag = Kind::flow;
-  const yFlow* value;
+  yRef<yFlow> value;
 };
 
 struct yCallingConvention {
@@ -279,31 +279,31 @@ struct yFactDeclaration {
 struct yFactDeclaration::ordinaryfact : yFactDeclaration {
   static constexpr Kind tag = Kind::ordinaryfact;
   yCursor cursor;
-  const yName* name;
+  yRef<yName> name;
   yList<yFormalArgument> arguments;
-  const yModeWithCursor* mode;
+  yRef<yModeWithCursor> mode;
 };
 struct yFactDeclaration::factvariable : yFactDeclaration {
   static constexpr Kind tag = Kind::factvariable;
   yCursor cursor;
-  const yName* name;
-  const yTypeExpression* type;
-  const yTerm* initialValue; // given with ":=", or noterm
+  yRef<yName> name;
+  yRef<yTypeExpression> type;
+  yRef<yTerm> initialValue; // given with ":=", or noterm
 };
 
 struct yPropertyDeclaration {
   yCursor cursor;
-  const yName* name;
-  const yTypeExpression* type;
+  yRef<yName> name;
+  yRef<yTypeExpression> type;
   yList<yFlowPatternItem> flowPatterns;
   yList<yTerm> attributes;
 };
 
 struct yClause {
-  const yClauseHead* head;
-  const yTerm* result; // of a function clause, or noterm
-  const yTerm* body;   // or noterm
-  const yEndClause* end;
+  yRef<yClauseHead> head;
+  yRef<yTerm> result; // of a function clause, or noterm
+  yRef<yTerm> body;   // or noterm
+  yRef<yEndClause> end;
 };
 
 struct yEndClause {
@@ -333,17 +333,17 @@ struct yClauseHead {
 };
 struct yClauseHead::clausehead : yClauseHead {
   static constexpr Kind tag = Kind::clausehead;
-  const yName* name;
+  yRef<yName> name;
   yList<yTerm> arguments;
 };
 struct yClauseHead::clauseheadwithoutarguments : yClauseHead {
   static constexpr Kind tag = Kind::clauseheadwithoutarguments;
-  const yName* name;
+  yRef<yName> name;
 };
 struct yClauseHead::clausehead_asguarddeclaration : yClauseHead {
   static constexpr Kind tag = Kind::clausehead_asguarddeclaration;
-  const yName* name;
-  const yTerm* guard;
+  yRef<yName> name;
+  yRef<yTerm> guard;
 };
 
 } // namespace cvx::compiler::yTree

@@ -2,7 +2,7 @@
 // end releases them.
 #include "cvxc/yTree/yTreeMemory.h"
 
-#include "cvxc/yTree/chunkArena.h"
+#include "cvxcgen/parser/chunkArena.h"
 #include "platform/committedPages.h"
 #include "runtimeCore/symbolTable.h"
 

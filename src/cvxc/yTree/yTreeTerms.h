@@ -60,7 +60,7 @@ struct yTerm::noterm : yTerm {
 };
 struct yTerm::literal : yTerm {
   static constexpr Kind tag = Kind::literal;
-  const yLiteral* value;
+  yRef<yLiteral> value;
 };
 // The variable node follows this one in the same block (at variableOffset), so that a variable
 // occurrence takes one allocation and no pointer.
@@ -80,25 +80,25 @@ static_assert(sizeof(yTerm::namedterm) == 32, "a named term is its kind and its 
 struct yTerm::scopequalifiedterm : yTerm {
   static constexpr Kind tag = Kind::scopequalifiedterm;
   yCursor cursor;
-  const yScopeExpr* scope;
-  const yTerm* member;
+  yRef<yScopeExpr> scope;
+  yRef<yTerm> member;
 };
 struct yTerm::termqualifiedterm : yTerm {
   static constexpr Kind tag = Kind::termqualifiedterm;
   yCursor cursor;
-  const yTerm* object;
-  const yTerm* member;
+  yRef<yTerm> object;
+  yRef<yTerm> member;
 };
 struct yTerm::termapplication : yTerm {
   static constexpr Kind tag = Kind::termapplication;
   yCursor cursor;
-  const yTerm* functor;
+  yRef<yTerm> functor;
   yList<yTerm> arguments;
 };
 struct yTerm::binaryinclusion : yTerm {
   static constexpr Kind tag = Kind::binaryinclusion;
   yCursor cursor;
-  const yTerm* file;
+  yRef<yTerm> file;
 };
 struct yTerm::erroneousvalue : yTerm {
   static constexpr Kind tag = Kind::erroneousvalue;
@@ -107,14 +107,14 @@ struct yTerm::erroneousvalue : yTerm {
 struct yTerm::andterm : yTerm {
   static constexpr Kind tag = Kind::andterm;
   yCursor cursor;
-  const yTerm* left;
-  const yTerm* right;
+  yRef<yTerm> left;
+  yRef<yTerm> right;
 };
 struct yTerm::orterm : yTerm {
   static constexpr Kind tag = Kind::orterm;
   yCursor cursor;
-  const yTerm* left;
-  const yTerm* right;
+  yRef<yTerm> left;
+  yRef<yTerm> right;
 };
 struct yTerm::cutterm : yTerm {
   static constexpr Kind tag = Kind::cutterm;
@@ -123,39 +123,39 @@ struct yTerm::cutterm : yTerm {
 struct yTerm::ifthenelseterm : yTerm {
   static constexpr Kind tag = Kind::ifthenelseterm;
   yCursor cursor;
-  const yTerm* condition;
-  const yTerm* thenPart;
-  const yTerm* elsePart; // or noterm
+  yRef<yTerm> condition;
+  yRef<yTerm> thenPart;
+  yRef<yTerm> elsePart; // or noterm
 };
 struct yTerm::foreachterm : yTerm {
   static constexpr Kind tag = Kind::foreachterm;
   yCursor cursor;
-  const yTerm* iteration;
-  const yTerm* body;
+  yRef<yTerm> iteration;
+  yRef<yTerm> body;
 };
 struct yTerm::anonymouspredicateterm : yTerm {
   static constexpr Kind tag = Kind::anonymouspredicateterm;
   yCursor cursor;
   bool hasParameters;      // false: no parameter list written ("none")
   yList<yTerm> parameters; // meaningful when hasParameters
-  const yTerm* result;     // or noterm
-  const yTerm* body;       // or noterm
+  yRef<yTerm> result;      // or noterm
+  yRef<yTerm> body;        // or noterm
 };
 struct yTerm::trycatchterm : yTerm {
   static constexpr Kind tag = Kind::trycatchterm;
   yCursor cursor;
-  const yTerm* body;
+  yRef<yTerm> body;
   yList<yTryHandler> handlers;
 };
 struct yTerm::finallyterm : yTerm {
   static constexpr Kind tag = Kind::finallyterm;
   yCursor cursor;
-  const yTerm* body;
-  const yTerm* finally;
+  yRef<yTerm> body;
+  yRef<yTerm> finally;
 };
 struct yTerm::typeexpressionterm : yTerm {
   static constexpr Kind tag = Kind::typeexpressionterm;
-  const yTypeExpression* type;
+  yRef<yTypeExpression> type;
 };
 
 struct yTryHandler {
@@ -167,13 +167,13 @@ struct yTryHandler {
 struct yTryHandler::catchhandler : yTryHandler {
   static constexpr Kind tag = Kind::catchhandler;
   yCursor cursor;
-  const yTerm* exception;
-  const yTerm* handler;
+  yRef<yTerm> exception;
+  yRef<yTerm> handler;
 };
 struct yTryHandler::finallyhandler : yTryHandler {
   static constexpr Kind tag = Kind::finallyhandler;
   yCursor cursor;
-  const yTerm* body;
+  yRef<yTerm> body;
 };
 
 struct yLiteral {

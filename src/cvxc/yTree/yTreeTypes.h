@@ -11,8 +11,8 @@ namespace cvx::compiler::yTree {
 
 struct yDomainDeclaration {
   yCursor cursor;
-  const yDomainName* name;
-  const yDomainDefinition* definition;
+  yRef<yDomainName> name;
+  yRef<yDomainDefinition> definition;
   yList<yTerm> attributes;
 };
 
@@ -24,12 +24,12 @@ struct yDomainName {
 };
 struct yDomainName::domainname : yDomainName {
   static constexpr Kind tag = Kind::domainname;
-  const yName* name;
+  yRef<yName> name;
 };
 struct yDomainName::domainapplication : yDomainName {
   static constexpr Kind tag = Kind::domainapplication;
   yCursor cursor;
-  const yDomainName* name;
+  yRef<yDomainName> name;
   yList<yTypeExpression> parameters;
 };
 
@@ -41,18 +41,18 @@ struct yDomainDefinition {
 };
 struct yDomainDefinition::typeexpression : yDomainDefinition {
   static constexpr Kind tag = Kind::typeexpression;
-  const yTypeExpression* type;
+  yRef<yTypeExpression> type;
 };
 struct yDomainDefinition::compound : yDomainDefinition {
   static constexpr Kind tag = Kind::compound;
   yCursor cursor;
   yList<yFunctorDeclaration> functors;
-  const yTerm* alignment; // given with "align", or noterm
+  yRef<yTerm> alignment; // given with "align", or noterm
 };
 
 struct yFunctorDeclaration {
   yCursor cursor;
-  const yName* name;
+  yRef<yName> name;
   yList<yFormalArgument> arguments;
 };
 
@@ -80,42 +80,42 @@ struct yTypeExpression::nonetypeexpression : yTypeExpression {
 };
 struct yTypeExpression::typename_ : yTypeExpression {
   static constexpr Kind tag = Kind::typename_;
-  const yTypeName* name;
+  yRef<yTypeName> name;
 };
 struct yTypeExpression::typevariableexpression : yTypeExpression {
   static constexpr Kind tag = Kind::typevariableexpression;
-  const yName* name;
+  yRef<yName> name;
   bool global; // written with a leading "@"
 };
 struct yTypeExpression::typeapplication : yTypeExpression {
   static constexpr Kind tag = Kind::typeapplication;
   yCursor cursor;
-  const yTypeExpression* applied;
+  yRef<yTypeExpression> applied;
   yList<yFormalArgument> arguments;
 };
 struct yTypeExpression::arrowtype : yTypeExpression {
   static constexpr Kind tag = Kind::arrowtype;
   yCursor cursor;
   yList<yFormalArgument> arguments;
-  const yReturnValue* returnValue;
-  const yPredicateProperty* property;
+  yRef<yReturnValue> returnValue;
+  yRef<yPredicateProperty> property;
 };
 struct yTypeExpression::integraltype : yTypeExpression {
   static constexpr Kind tag = Kind::integraltype;
   yCursor cursor;
-  const yTypeName* base; // nullptr: none
-  const yNumericProperty* property;
+  yRef<yTypeName> base; // nullptr: none
+  yRef<yNumericProperty> property;
 };
 struct yTypeExpression::floattype : yTypeExpression {
   static constexpr Kind tag = Kind::floattype;
   yCursor cursor;
-  const yTypeName* base; // nullptr: none
-  const yNumericProperty* property;
+  yRef<yTypeName> base; // nullptr: none
+  yRef<yNumericProperty> property;
 };
 
 struct yNumericProperty {
-  const yRange* range;
-  const yTerm* size; // "bitsize" or "digits" value, or noterm
+  yRef<yRange> range;
+  yRef<yTerm> size; // "bitsize" or "digits" value, or noterm
 };
 
 struct yTypeName {
@@ -126,13 +126,13 @@ struct yTypeName {
 };
 struct yTypeName::simpletypename : yTypeName {
   static constexpr Kind tag = Kind::simpletypename;
-  const yName* name;
+  yRef<yName> name;
   yList<yName> nameSpace; // outermost first
 };
 struct yTypeName::qualifiedtypename : yTypeName {
   static constexpr Kind tag = Kind::qualifiedtypename;
-  const yScopeExpr* scope;
-  const yTypeName* name;
+  yRef<yScopeExpr> scope;
+  yRef<yTypeName> name;
 };
 
 struct yRange {
@@ -147,8 +147,8 @@ struct yRange::nonerange : yRange {
 struct yRange::range : yRange {
   static constexpr Kind tag = Kind::range;
   yCursor cursor;
-  const yTerm* lower;
-  const yTerm* upper;
+  yRef<yTerm> lower;
+  yRef<yTerm> upper;
 };
 
 } // namespace cvx::compiler::yTree

@@ -153,29 +153,29 @@ struct yUnit {
 };
 struct yUnit::scope : yUnit {
   static constexpr Kind tag = Kind::scope;
-  const yScopeKind* openingKind;
-  const yScopeExpr* name;
-  const yScopeExprOpt* constructionType;
+  yRef<yScopeKind> openingKind;
+  yRef<yScopeExpr> name;
+  yRef<yScopeExprOpt> constructionType;
   yList<yScopeBodyItem> body;
-  const yScopeKind* closingKind;
-  const yScopeExprOpt* closingName;
+  yRef<yScopeKind> closingKind;
+  yRef<yScopeExprOpt> closingName;
   yList<yTerm> attributes;
 };
 struct yUnit::ravavegoal : yUnit {
   static constexpr Kind tag = Kind::ravavegoal;
   yCursor cursor;
-  const yTerm* goal;
-  const yEndClause* end;
+  yRef<yTerm> goal;
+  yRef<yEndClause> end;
 };
 struct yUnit::directiveoutsidescope : yUnit {
   static constexpr Kind tag = Kind::directiveoutsidescope;
   yCursor cursor;
-  const yCompilerDirective* directive;
+  yRef<yCompilerDirective> directive;
 };
 struct yUnit::conditionalunit : yUnit {
   static constexpr Kind tag = Kind::conditionalunit;
   yCursor cursor;
-  const yConditionalUnitExpression* condition;
+  yRef<yConditionalUnitExpression> condition;
   yList<yUnit> thenUnits;
   yList<yUnit> elseUnits;
 };
@@ -206,20 +206,20 @@ struct yCompilerDirective {
 };
 struct yCompilerDirective::directiveinclude : yCompilerDirective {
   static constexpr Kind tag = Kind::directiveinclude;
-  const yTerm* file;
+  yRef<yTerm> file;
 };
 struct yCompilerDirective::directiverequire : yCompilerDirective {
   static constexpr Kind tag = Kind::directiverequire;
-  const yTerm* file;
+  yRef<yTerm> file;
   yList<yTerm> alternatives; // files that also satisfy the requirement
 };
 struct yCompilerDirective::directiveerror : yCompilerDirective {
   static constexpr Kind tag = Kind::directiveerror;
-  const yTerm* text;
+  yRef<yTerm> text;
 };
 struct yCompilerDirective::directivemessage : yCompilerDirective {
   static constexpr Kind tag = Kind::directivemessage;
-  const yTerm* text;
+  yRef<yTerm> text;
 };
 struct yCompilerDirective::directiveexport : yCompilerDirective {
   static constexpr Kind tag = Kind::directiveexport;
@@ -233,7 +233,7 @@ struct yCompilerDirective::directiveexternally : yCompilerDirective {
 };
 struct yCompilerDirective::directiveoptions : yCompilerDirective {
   static constexpr Kind tag = Kind::directiveoptions;
-  const yTerm* options;
+  yRef<yTerm> options;
 };
 
 struct yDirectiveExternallySubject {
@@ -244,12 +244,12 @@ struct yDirectiveExternallySubject {
 };
 struct yDirectiveExternallySubject::externalscope : yDirectiveExternallySubject {
   static constexpr Kind tag = Kind::externalscope;
-  const yScopeExpr* scope;
+  yRef<yScopeExpr> scope;
 };
 struct yDirectiveExternallySubject::externalscopefromcomponent : yDirectiveExternallySubject {
   static constexpr Kind tag = Kind::externalscopefromcomponent;
-  const yScopeExpr* scope;
-  const yTerm* component;
+  yRef<yScopeExpr> scope;
+  yRef<yTerm> component;
 };
 
 struct yConditionalUnitExpression {
@@ -260,11 +260,11 @@ struct yConditionalUnitExpression {
 };
 struct yConditionalUnitExpression::ifformula : yConditionalUnitExpression {
   static constexpr Kind tag = Kind::ifformula;
-  const yTerm* formula;
+  yRef<yTerm> formula;
 };
 struct yConditionalUnitExpression::ifdirective : yConditionalUnitExpression {
   static constexpr Kind tag = Kind::ifdirective;
-  const yCompilerDirective* directive;
+  yRef<yCompilerDirective> directive;
 };
 
 struct yScopeKind {
@@ -290,7 +290,7 @@ struct yScopeKind::implementkind : yScopeKind {
 };
 
 struct yScopeExpr {
-  const yName* name;
+  yRef<yName> name;
   yList<yName> nameSpace;           // outermost first; empty outside a namespace
   yList<yTypeExpression> arguments; // type arguments or parameters
 };
@@ -306,7 +306,7 @@ struct yScopeExprOpt::noscopeexpr : yScopeExprOpt {
 };
 struct yScopeExprOpt::definedscopeexpr : yScopeExprOpt {
   static constexpr Kind tag = Kind::definedscopeexpr;
-  const yScopeExpr* scope;
+  yRef<yScopeExpr> scope;
 };
 
 struct yScopeBodyItem {
@@ -324,21 +324,21 @@ struct yScopeBodyItem {
 };
 struct yScopeBodyItem::scopequalifiersection : yScopeBodyItem {
   static constexpr Kind tag = Kind::scopequalifiersection;
-  const yScopeQualifierSection* section;
+  yRef<yScopeQualifierSection> section;
 };
 struct yScopeBodyItem::usualsection : yScopeBodyItem {
   static constexpr Kind tag = Kind::usualsection;
-  const yUsualSection* section;
+  yRef<yUsualSection> section;
 };
 struct yScopeBodyItem::directiveinscope : yScopeBodyItem {
   static constexpr Kind tag = Kind::directiveinscope;
   yCursor cursor;
-  const yCompilerDirective* directive;
+  yRef<yCompilerDirective> directive;
 };
 struct yScopeBodyItem::conditionalblock : yScopeBodyItem {
   static constexpr Kind tag = Kind::conditionalblock;
   yCursor cursor;
-  const yTerm* condition;
+  yRef<yTerm> condition;
   yList<yScopeBodyItem> thenItems;
   yList<yScopeBodyItem> elseItems;
 };
@@ -380,7 +380,7 @@ struct yScopeQualifierSection::openedscopes : yScopeQualifierSection {
 struct yScopeQualifierSection::predicatesfrom : yScopeQualifierSection {
   static constexpr Kind tag = Kind::predicatesfrom;
   yCursor cursor;
-  const yScopeExpr* scope;
+  yRef<yScopeExpr> scope;
   yList<yPredicateResolution> entries;
 };
 struct yScopeQualifierSection::resolutions : yScopeQualifierSection {
@@ -396,14 +396,14 @@ struct yScopeQualifierSection::delegations : yScopeQualifierSection {
 struct yScopeQualifierSection::propertiesfrom : yScopeQualifierSection {
   static constexpr Kind tag = Kind::propertiesfrom;
   yCursor cursor;
-  const yScopeExpr* scope;
+  yRef<yScopeExpr> scope;
   yList<yPredicateResolution> entries;
 };
 
 struct yPredicateResolution {
   yCursor cursor;
-  const yName* name;
-  const yPredicateResolutionProperties* properties;
+  yRef<yName> name;
+  yRef<yPredicateResolutionProperties> properties;
 };
 
 struct yPredicateResolutionProperties {
@@ -419,8 +419,8 @@ struct yPredicateResolutionProperties::predicateresolutionproperties : yPredicat
   static constexpr Kind tag = Kind::predicateresolutionproperties;
   yCursor cursor;
   basicTypes::predicateOrFunction predicateOrFunction;
-  const yResolveArity* arity;
-  const yEllipsis* ellipsis;
+  yRef<yResolveArity> arity;
+  yRef<yEllipsis> ellipsis;
 };
 
 struct yEllipsis {
@@ -470,32 +470,32 @@ struct yResolution {
 struct yResolution::interfaceresolution : yResolution {
   static constexpr Kind tag = Kind::interfaceresolution;
   yCursor cursor;
-  const yScopeExpr* interface;
-  const yScopeExpr* from;
+  yRef<yScopeExpr> interface;
+  yRef<yScopeExpr> from;
 };
 struct yResolution::externalpredicateresolution : yResolution {
   static constexpr Kind tag = Kind::externalpredicateresolution;
   yCursor cursor;
-  const yPredicateResolution* entry;
+  yRef<yPredicateResolution> entry;
 };
 struct yResolution::externalfrompredicateresolution : yResolution {
   static constexpr Kind tag = Kind::externalfrompredicateresolution;
   yCursor cursor;
-  const yPredicateResolution* entry;
-  const yTerm* library;
+  yRef<yPredicateResolution> entry;
+  yRef<yTerm> library;
 };
 struct yResolution::fromscopepredicateresolution : yResolution {
   static constexpr Kind tag = Kind::fromscopepredicateresolution;
   yCursor cursor;
-  const yPredicateResolution* entry;
-  const yScopeExpr* from;
+  yRef<yPredicateResolution> entry;
+  yRef<yScopeExpr> from;
 };
 struct yResolution::renamepredicateresolution : yResolution {
   static constexpr Kind tag = Kind::renamepredicateresolution;
   yCursor cursor;
-  const yPredicateResolution* entry;
-  const yScopeExpr* from;
-  const yName* nameInScope;
+  yRef<yPredicateResolution> entry;
+  yRef<yScopeExpr> from;
+  yRef<yName> nameInScope;
 };
 
 struct yDelegation {
@@ -507,14 +507,14 @@ struct yDelegation {
 struct yDelegation::interfacedelegation : yDelegation {
   static constexpr Kind tag = Kind::interfacedelegation;
   yCursor cursor;
-  const yScopeExpr* interface;
-  const yName* to;
+  yRef<yScopeExpr> interface;
+  yRef<yName> to;
 };
 struct yDelegation::predicatedelegation : yDelegation {
   static constexpr Kind tag = Kind::predicatedelegation;
   yCursor cursor;
-  const yPredicateResolution* entry;
-  const yName* to;
+  yRef<yPredicateResolution> entry;
+  yRef<yName> to;
 };
 
 } // namespace cvx::compiler::yTree

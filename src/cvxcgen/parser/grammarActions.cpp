@@ -8,7 +8,7 @@ namespace cvx::cgen::parser {
 
 Value ParseSession::cat(Value list, const Value& more) {
   for (const yListCell* c = static_cast<const yListCell*>(more.node); c; c = c->next)
-    list = app(list, Value(c->element));
+    list = app(list, Value(c->element.get()));
   return list;
 }
 

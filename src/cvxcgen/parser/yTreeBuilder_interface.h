@@ -4,11 +4,13 @@
 //
 // Handles are opaque to the parser (pointers to node types it never looks into) except for two
 // layouts that it builds itself: lists (yListCell chains, below) and cursors (made by mk_Cursor*).
-// Every node, list cell and cursor lives in the tree's memory (`treeMemory`) for the whole run;
-// neither side ever frees one.
+// Every node, list cell and cursor lives in the tree's memory (`treeMemory`, an arena of the tree
+// space: nodes refer to each other by references into it) as long as the tree; neither side ever
+// frees one.
 #pragma once
 
 #include "compilerCommon/sourceTypes.h"
+#include "cvxcgen/parser/treeSpace.h"
 #include "runtimeCore/packedCursor.h"
 #include "runtimeCore/symbolTable.h"
 
@@ -71,13 +73,31 @@ struct yTerm;
 struct yTryHandler;
 struct yName;
 
-// One cell of a list: the element (a node handle) and the rest of the list. The empty list is
-// nullptr. The parser allocates cells with yTreeBuilder_interface::newListCell and may link them
-// while it builds a list (append keeps the last cell); once a list is handed to an operation it
-// is never changed again.
+// One cell of a list: the element (a node) and the rest of the list, as references into the tree
+// space (8 bytes a cell). The empty list is no cell. The parser allocates cells with
+// yTreeBuilder_interface::newListCell and may link them while it builds a list (append keeps the
+// last cell); once a list is handed to an operation it is never changed again.
 struct yListCell {
-  const void* element;
-  yListCell* next;
+  yAnyRef element;
+  yRef<yListCell> next;
+};
+static_assert(sizeof(yListCell) == 8);
+
+// A chain of list cells built at its end, one cell at a time.
+class yListChain {
+public:
+  void append(yListCell* cell) {
+    if (last_)
+      last_->next = cell;
+    else
+      first_ = cell;
+    last_ = cell;
+  }
+  const yListCell* first() const { return first_; }
+
+private:
+  yListCell* first_ = nullptr;
+  yListCell* last_ = nullptr;
 };
 
 // A list of nodes of type T in source order: a read-only view of a yListCell chain.
@@ -89,7 +109,7 @@ public:
     using difference_type = std::ptrdiff_t;
     iterator() = default;
     explicit iterator(const yListCell* cell) : cell_(cell) {}
-    const T* operator*() const { return static_cast<const T*>(cell_->element); }
+    const T* operator*() const { return cell_->element; }
     iterator& operator++() {
       cell_ = cell_->next;
       return *this;
@@ -106,7 +126,7 @@ public:
   };
 
   constexpr yList() = default;
-  constexpr explicit yList(const yListCell* first) : first_(first) {}
+  explicit yList(const yListCell* first) : first_(first) {}
 
   iterator begin() const { return iterator(first_); }
   iterator end() const { return iterator(); }
@@ -117,19 +137,19 @@ public:
     return n;
   }
   // The first element; the list must not be empty.
-  const T* front() const { return static_cast<const T*>(first_->element); }
+  const T* front() const { return first_->element; }
   // The last element; the list must not be empty.
   const T* back() const {
     const yListCell* c = first_;
     while (c->next) c = c->next;
-    return static_cast<const T*>(c->element);
+    return c->element;
   }
   // The list without its first element; the list must not be empty.
   yList rest() const { return yList(first_->next); }
   const yListCell* cells() const { return first_; }
 
 private:
-  const yListCell* first_ = nullptr;
+  yRef<yListCell> first_; // 4 bytes in a node
 };
 
 } // namespace cvx::compiler::yTree
@@ -209,7 +229,7 @@ public:
   // tree's memory, so that most cells cost no call of the (virtual) memory resource.
   yListCell* newListCell(const void* element) const {
     if (nextCell_ == cellsEnd_) takeCellBlock();
-    return new (nextCell_++) yListCell{element, nullptr};
+    return new (nextCell_++) yListCell{cvx::compiler::yTree::yAnyRef(element), nullptr};
   }
 
   /*   0 */ virtual const ySyntaxTree* mk_SyntaxTree(const cursor& c, yList<yUnit> units) = 0;

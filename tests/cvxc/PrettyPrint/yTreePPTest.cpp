@@ -222,32 +222,28 @@ TEST(SyntaxTreePrinter, TermsInAGoal) {
 
 // Hand-made trees for the forms the parser does not write.
 struct handMade {
-  std::vector<std::unique_ptr<yListCell>> cells;
-  std::pmr::monotonic_buffer_resource nameMemory; // named terms carry their name's units after them
-  std::vector<std::unique_ptr<yTerm::termapplication>> applications;
+  // Nodes refer to each other inside the tree space; named terms carry their name's units after them.
+  ChunkArena memory{64 << 10};
 
+  template <class Node> Node* place(const Node& node) {
+    return ::new (memory.allocate(sizeof(Node), alignof(Node))) Node(node);
+  }
   const yTerm* name(std::u16string_view text) {
     const runtime::Symbol symbol = runtime::InsertSymbol(text);
-    void* memory = nameMemory.allocate(sizeof(yTerm::namedterm) + yName::ownBytesFor(symbol, text),
-                                       alignof(yTerm::namedterm));
-    return ::new (memory) yTerm::namedterm{{yTerm::Kind::namedterm},
-                                           yInlineName(basicTypes::_createPredefinedCursor(), symbol, text)};
+    void* at = memory.allocate(sizeof(yTerm::namedterm) + yName::ownBytesFor(symbol, text),
+                               alignof(yTerm::namedterm));
+    return ::new (at) yTerm::namedterm{{yTerm::Kind::namedterm},
+                                       yInlineName(basicTypes::_createPredefinedCursor(), symbol, text)};
   }
   const yTerm* apply(const yTerm* functor, std::initializer_list<const yTerm*> arguments) {
-    yListCell* first = nullptr;
-    yListCell** next = &first;
-    for (const yTerm* a : arguments) {
-      cells.push_back(std::make_unique<yListCell>(yListCell{a, nullptr}));
-      *next = cells.back().get();
-      next = &cells.back()->next;
-    }
-    auto t = std::make_unique<yTerm::termapplication>();
-    t->kind = yTerm::Kind::termapplication;
-    t->cursor = basicTypes::_createPredefinedCursor();
-    t->functor = functor;
-    t->arguments = yList<yTerm>(first);
-    applications.push_back(std::move(t));
-    return applications.back().get();
+    yListChain chain;
+    for (const yTerm* a : arguments) chain.append(place(yListCell{a, nullptr}));
+    yTerm::termapplication t{};
+    t.kind = yTerm::Kind::termapplication;
+    t.cursor = basicTypes::_createPredefinedCursor();
+    t.functor = functor;
+    t.arguments = yList<yTerm>(chain.first());
+    return place(t);
   }
   // A goal unit around `term`, ended by a full stop or by nothing.
   std::string printGoal(const yTerm* term, bool withDot) {
@@ -258,10 +254,10 @@ struct handMade {
     yUnit::ravavegoal goal{};
     goal.kind = yUnit::Kind::ravavegoal;
     goal.goal = term;
-    goal.end = withDot ? static_cast<const yEndClause*>(&dot) : &unknown;
-    yListCell cell{&goal, nullptr};
-    ySyntaxTree tree{basicTypes::_createPredefinedCursor(), yList<yUnit>(&cell)};
-    return printed(&tree);
+    goal.end = withDot ? static_cast<const yEndClause*>(place(dot)) : place(unknown);
+    const ySyntaxTree* tree = place(ySyntaxTree{basicTypes::_createPredefinedCursor(),
+                                                yList<yUnit>(place(yListCell{place(goal), nullptr}))});
+    return printed(tree);
   }
 };
 

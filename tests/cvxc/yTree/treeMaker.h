@@ -7,6 +7,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/yTree/yTree.h"
 #include "cvxc/yTree/yTreeBuilder.h"
+#include "cvxcgen/parser/chunkArena.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "cvxcgen/parser/parser.h"
 
@@ -63,7 +64,7 @@ public:
 
 private:
   std::u16string text_;
-  std::pmr::monotonic_buffer_resource memory_;
+  ChunkArena memory_{64 << 10}; // nodes refer to each other inside the tree space
   yTreeBuilder builder_;
   cMessageMgr messages_;
   testSource file_;
@@ -132,7 +133,7 @@ public:
   const yTerm* none() { return builder_.mk_DummyTerm(); }
 
 private:
-  std::pmr::monotonic_buffer_resource memory_;
+  ChunkArena memory_{64 << 10}; // nodes refer to each other inside the tree space
   yTreeBuilder builder_{memory_};
   testSource source_;
 };

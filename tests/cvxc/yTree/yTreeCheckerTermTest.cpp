@@ -14,7 +14,7 @@ class TermCheck : public ::testing::Test {
 protected:
   treeMaker t;
   yTreeBuilder& b = t.b();
-  std::pmr::monotonic_buffer_resource memory;
+  ChunkArena memory{64 << 10}; // the kept attributes' cells, inside the tree space
 
   const yTerm* apply(unsigned line, unsigned column, const yTerm* functor, yList<yTerm> arguments) {
     return b.mk_TermApplication(t.at(line, column), functor, arguments);

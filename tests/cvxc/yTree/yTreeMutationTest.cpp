@@ -37,7 +37,7 @@ private:
   void do_deallocate(void*, std::size_t, std::size_t) override {}
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  std::pmr::monotonic_buffer_resource arena_;
+  ChunkArena arena_{1 << 20}; // nodes refer to each other inside the tree space
   std::size_t used_ = 0;
 };
 

@@ -93,7 +93,8 @@ const std::string* DumpBuilder::render(const char* operation, std::initializer_l
     first = false;
   }
   if (!first) s += ")";
-  return &nodes_.emplace_back(std::move(s));
+  return nodes_.emplace_back(::new (memory_.allocate(sizeof(std::string), alignof(std::string)))
+                                 std::string(std::move(s)));
 }
 
 void MessageRecorder::cNotExpectedCharacter(const cursor& c, std::uint32_t code) {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "cvxcgen/parser/cMessageMgr_interface.h"
+#include "cvxcgen/parser/chunkArena.h"
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 
 #include <deque>
 #include <initializer_list>
-#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,11 @@ public:
 class DumpBuilder : public yTreeBuilder_interface {
 public:
   DumpBuilder(bool showPositions = false) : yTreeBuilder_interface(memory_), showPositions_(showPositions) {}
+  DumpBuilder(const DumpBuilder&) = delete;
+  DumpBuilder& operator=(const DumpBuilder&) = delete;
+  ~DumpBuilder() override {
+    for (std::string* n : nodes_) n->~basic_string();
+  }
 
   // What the expression-list checks were called with, in order.
   std::vector<std::string> checks;
@@ -60,8 +65,9 @@ private:
     return s + "]";
   }
 
-  std::pmr::monotonic_buffer_resource memory_;
-  std::deque<std::string> nodes_;
+  // Nodes (their texts) live in the tree space, where list cells can refer to them.
+  compiler::yTree::ChunkArena memory_{64 << 10};
+  std::vector<std::string*> nodes_;
   std::deque<cursor> cursors_;
   bool showPositions_;
 };

@@ -2,7 +2,7 @@
 // every other and is writable, also across chunk boundaries, for blocks larger than a chunk, for
 // alignments larger than a page and for requests taken from a chunk's end; those leave no padding
 // between the nodes taken from its start.
-#include "cvxc/yTree/chunkArena.h"
+#include "cvxcgen/parser/chunkArena.h"
 
 #include "platform/committedPages.h"
 

@@ -1,6 +1,7 @@
-// An arena that hands out memory from chunks of committed pages and frees it all at once when it
-// is destroyed. A syntax tree fills every page it gets, so committing a chunk's pages in one
-// request costs far less than a page fault on the first touch of each page.
+// An arena that hands out memory from chunks of committed pages of the tree space (so that what it
+// holds can be referred to by 32-bit references) and frees it all at once when it is destroyed.
+// A syntax tree fills every page it gets, so committing a chunk's pages in one request costs far
+// less than a page fault on the first touch of each page.
 #pragma once
 
 #include <cstddef>

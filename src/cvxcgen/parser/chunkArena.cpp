@@ -1,7 +1,8 @@
-// The chunk arena: a bump pointer in the current chunk; new chunks and large blocks are committed
-// pages from the platform layer.
-#include "cvxc/yTree/chunkArena.h"
+// The chunk arena: a bump pointer in the current chunk; new chunks and large blocks are blocks of
+// the tree space.
+#include "cvxcgen/parser/chunkArena.h"
 
+#include "cvxcgen/parser/treeSpace.h"
 #include "platform/committedPages.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ std::uintptr_t alignUp(std::uintptr_t address, std::size_t alignment) {
 ChunkArena::ChunkArena(std::size_t chunkBytes) : chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
 
 ChunkArena::~ChunkArena() {
-  for (const Block& b : blocks_) platform::releasePages(b.address, b.bytes);
+  for (const Block& b : blocks_) giveBackTreeSpaceBlock(b.address, b.bytes);
 }
 
 void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fromEnd) {
@@ -42,11 +43,9 @@ void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fr
 
 void* ChunkArena::newBlock(std::size_t bytes) {
   blocks_.reserve(blocks_.size() + 1); // before the pages, so that a failure here leaks none
-  // Whole large pages where the size allows: fewer faults and address-translation misses while
-  // the tree is filled and walked.
-  void* address =
-      bytes % platform::largePageSize == 0 ? platform::commitLargePages(bytes) : platform::commitPages(bytes);
-  if (!address) throw std::bad_alloc();
+  // Whole large pages where the size allows (the space aligns such blocks): fewer faults and
+  // address-translation misses while the tree is filled and walked.
+  void* address = takeTreeSpaceBlock(bytes);
   blocks_.push_back(Block{address, bytes});
   committedBytes_ += bytes;
   return address;
