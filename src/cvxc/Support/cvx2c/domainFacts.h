@@ -66,7 +66,7 @@ private:
     keptText parameterTypes[2][3];
   };
 
-  std::u16string_view textOf(keptText kept) const { return arena_.view().substr(kept.start, kept.size); }
+  std::u16string_view textOf(keptText kept) const { return {arena_.view().data() + kept.start, kept.size}; }
   // Appends a kept text to the arena itself.
   void keepAgain(keptText kept);
   // Keeps what was appended to the arena since `start`.

@@ -32,19 +32,27 @@ std::u16string longScopeName(const std::vector<std::u16string>& namespaces, std:
   return namespaceText(namespaces, u"::") + shortScopeName(name, isInterface);
 }
 
-std::u16string sourceFileNamePart(std::u16string_view sourceFileName) {
-  std::size_t cut = sourceFileName.find_last_of(u"\\/:");
-  return std::u16string(cut == std::u16string_view::npos ? sourceFileName : sourceFileName.substr(cut + 1));
+std::u16string_view sourceFileNamePart(std::u16string_view sourceFileName) {
+  const std::size_t cut = sourceFileName.find_last_of(u"\\/:");
+  return cut == std::u16string_view::npos ? sourceFileName : sourceFileName.substr(cut + 1);
 }
 
 std::u16string headerFileName(std::u16string_view directory, std::u16string_view sourceFileName,
                               const std::vector<std::u16string>& namespaces, std::u16string_view scopeName,
                               bool isInterface) {
-  std::u16string name(directory);
+  const std::u16string_view sourcePart = sourceFileNamePart(sourceFileName);
+  std::size_t size = directory.size() + 1 + sourcePart.size() + 1 + scopeName.size() + 16;
+  for (const std::u16string& level : namespaces) size += level.size() + 1;
+  std::u16string name;
+  name.reserve(size); // built without growing
+  name += directory;
   if (!directory.empty()) name += u'\\';
-  name += sourceFileNamePart(sourceFileName);
+  name += sourcePart;
   name += u'.';
-  name += namespaceText(namespaces, u"$");
+  for (const std::u16string& level : namespaces) {
+    name += level;
+    name += u'$';
+  }
   name += scopeName;
   name += u'.';
   name += kindWord(isInterface);

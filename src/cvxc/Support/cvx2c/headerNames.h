@@ -18,7 +18,7 @@ std::u16string longScopeName(const std::vector<std::u16string>& namespaces, std:
                              bool isInterface);
 
 // The file-name part of a source file's name: the text after its last "\", "/" or drive ":".
-std::u16string sourceFileNamePart(std::u16string_view sourceFileName);
+std::u16string_view sourceFileNamePart(std::u16string_view sourceFileName);
 
 // The header's name: the directory and "\" (none when the directory is empty), the source file's
 // name part, ".", the namespace levels each followed by "$", the scope name, then ".interface.hpp"
