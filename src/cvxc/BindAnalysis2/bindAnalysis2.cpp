@@ -53,21 +53,26 @@ bool byOccurrenceAndPath::operator()(const boundFunctorKey& a, const boundFuncto
   return !x && y;
 }
 
-const eBindingState* _calcBestBinding(const eBindingState* first, const eBindingState* second) {
-  return eTools::isGroundedBinding(first) ? first : second;
+bestBinding _mkBestBinding(variableInfo* variable, eText name, eVariableInfo* occurrence,
+                           const eBindingState* state) {
+  return bestBinding{variable, name, occurrence, state, eTools::isGroundedBinding(state)};
 }
 
+// A variable met again keeps its record, which takes the new state when that is grounded and the
+// record's is not.
 bestBindings _insertBestBinding(const bestBinding& record, bestBindings list) {
-  return list.insert(record.variable->creationNumber(), record,
-                     [](const bestBinding& existing, const bestBinding& added) {
-                       return bestBinding{existing.variable, existing.name, existing.occurrence,
-                                          _calcBestBinding(added.state, existing.state)};
-                     });
+  return list.insert(
+      record.variable->creationNumber(), record, [](const bestBinding& existing, const bestBinding& added) {
+        if (existing.grounded || !added.grounded) return existing;
+        return bestBinding{existing.variable, existing.name, existing.occurrence, added.state, true};
+      });
 }
 
+// Where both alternatives hold a variable, the second's record, or the first's when only that is
+// grounded.
 bestBindings _union_bestBinding(bestBindings first, bestBindings second) {
   return bestBindings::unite(first, second, [](const bestBinding& a, const bestBinding& b) {
-    return bestBinding{b.variable, b.name, b.occurrence, _calcBestBinding(a.state, b.state)};
+    return a.grounded && !b.grounded ? a : b;
   });
 }
 
@@ -82,21 +87,22 @@ analysisValues unionOf(const analysisValues& first, const analysisValues& second
     joined.met = variableSet::intersect(first.met, second.met);
   }
   joined.best = _union_bestBinding(first.best, second.best);
-  joined.uses = boundFunctors::unite(first.uses, second.uses,
-                                     [](const boundFunctor& a, const boundFunctor&) { return a; });
+  joined.uses = useSet::unite(first.uses, second.uses);
   return joined;
 }
 
 void clauseAnalysis::checkBestBinding(const cutMode::mode& mode, const bestBindings& best,
-                                      const boundFunctors& uses) {
+                                      const useSet& uses) {
   if (!mode.SucceedPreCut && !mode.SucceedPostCut) return;
-  boundfunctors_ = &uses;
+  checkeduses_ = &uses;
+  gathereduses_.reset();
   best.forEach([&](std::uint32_t, const bestBinding& record) {
     if (!isGroundedBinding(record.state, nullptr, record.occurrence))
       clauseinfo_.errorAndContinue(record.occurrence->_getCursor(),
                                    message::notgroundedflowinbody(std::u16string(record.name)));
   });
-  boundfunctors_ = nullptr;
+  checkeduses_ = nullptr;
+  gathereduses_.reset();
 }
 
 bool clauseAnalysis::isGroundedBinding(const eBindingState* state, const pathCell* path,
@@ -119,18 +125,17 @@ bool clauseAnalysis::isGroundedBinding(const eBindingState* state, const pathCel
 }
 
 bool clauseAnalysis::isFunctorComponentBound(eVariableInfo* occurrence, const pathCell* path) const {
-  if (!boundfunctors_) return false;
-  bool bound = false;
-  boundfunctors_->forEach([&](const boundFunctorKey&, const boundFunctor& record) {
-    if (bound || !samePath(record.path, path)) return;
-    if (record.occurrence->_getVariableInfo() != occurrence->_getVariableInfo()) return;
+  if (!checkeduses_) return false;
+  if (!gathereduses_) gathereduses_ = checkeduses_->gather();
+  return std::any_of(gathereduses_->begin(), gathereduses_->end(), [&](const use& record) {
+    if (!samePath(record.path, path)) return false;
+    if (record.occurrence->_getVariableInfo() != occurrence->_getVariableInfo()) return false;
     const eBindingState* states[] = {
         occurrence->_getBindingStateBefore(), occurrence->_getBindingStateAfter(),
         record.occurrence->_getBindingStateBefore(), record.occurrence->_getBindingStateAfter()};
-    bound = std::any_of(std::begin(states), std::end(states),
-                        [](const eBindingState* s) { return !is<eBindingState::freebs>(s); });
+    return std::any_of(std::begin(states), std::end(states),
+                       [](const eBindingState* s) { return !is<eBindingState::freebs>(s); });
   });
-  return bound;
 }
 
 void clauseAnalysis::setAllVariables() {

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "cvxc/BindAnalysis2/persistentTree.h"
+#include "cvxc/BindAnalysis2/useSet.h"
 #include "cvxc/ModeAnalysis/cutMode.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,18 +40,19 @@ struct pathCell {
   const pathCell* next;
 };
 
+// The record of a variable's best binding: the occurrence it names in a message, and the state,
+// with whether that is grounded (nothing free in it). A grounded record is never reported, so
+// which grounded state a record holds does not matter: combining keeps the record there is.
 struct bestBinding {
   variableInfo* variable;
   eText name;
   eVariableInfo* occurrence;
   const eBindingState* state;
+  bool grounded;
   friend bool operator==(const bestBinding&, const bestBinding&) = default;
 };
-struct boundFunctor {
-  eVariableInfo* occurrence;
-  const pathCell* path;
-  friend bool operator==(const boundFunctor&, const boundFunctor&) = default;
-};
+bestBinding _mkBestBinding(variableInfo* variable, eText name, eVariableInfo* occurrence,
+                           const eBindingState* state);
 
 struct byNumber {
   bool operator()(std::uint32_t a, std::uint32_t b) const { return a < b; }
@@ -64,7 +67,6 @@ struct byOccurrenceAndPath {
 
 using variableSet = persistentTree<std::uint32_t, variableInfo*, byNumber>;
 using bestBindings = persistentTree<std::uint32_t, bestBinding, byNumber>;
-using boundFunctors = persistentTree<boundFunctorKey, boundFunctor, byOccurrenceAndPath>;
 
 // The three values. `unreachable` stands for the not-seen set that holds no variable; otherwise
 // every variable but those in `met` may still be unmet.
@@ -72,11 +74,9 @@ struct analysisValues {
   bool unreachable = false;
   variableSet met;
   bestBindings best;
-  boundFunctors uses;
+  useSet uses;
 };
 
-// The better of two states: the first when it is completely bound, else the second.
-const eBindingState* _calcBestBinding(const eBindingState* first, const eBindingState* second);
 bestBindings _insertBestBinding(const bestBinding& record, bestBindings list);
 bestBindings _union_bestBinding(bestBindings first, bestBindings second);
 analysisValues unionOf(const analysisValues& first, const analysisValues& second);
@@ -88,7 +88,7 @@ public:
 
   analysisValues bind_eTerm(const eTerm* term, const analysisValues& values);
   // c609 for every best binding that is not grounded by the uses, unless the code cannot succeed.
-  void checkBestBinding(const cutMode::mode& mode, const bestBindings& best, const boundFunctors& uses);
+  void checkBestBinding(const cutMode::mode& mode, const bestBindings& best, const useSet& uses);
   // Rebuilds the clause's variable lists from the met variables, then the same-name check.
   void setAllVariables();
 
@@ -104,7 +104,9 @@ private:
   void deb_CheckHomonymousVariables();
 
   eClauseInfo& clauseinfo_;
-  const boundFunctors* boundfunctors_ = nullptr; // set while a best-binding check runs
+  // While a best-binding check runs: its uses, gathered when a free part first asks for them.
+  const useSet* checkeduses_ = nullptr;
+  mutable std::optional<std::vector<use>> gathereduses_;
   std::map<std::uint32_t, variableInfo*> seen_store_;
   std::map<std::u16string_view, std::vector<variableInfo*>> deb_homonymous_store_;
 };

@@ -34,6 +34,20 @@ bool cannotSucceed(const cutMode::mode& mode) {
   return !mode.SucceedPreCut && !mode.SucceedPostCut;
 }
 
+// Whether control can never leave the term normally, from its cut mode. Accelerate the leaves
+// (locations and constants, most arguments): their mode is a procedure's, taken from their
+// information or stored there as the calculation would store it, since that information can be
+// shared with a term whose mode a later phase asks for.
+bool termCannotSucceed(const eTerm* term) {
+  eTermInfo* leaf = is<eTerm::location>(term)   ? as<eTerm::location>(term).info
+                    : is<eTerm::constant>(term) ? as<eTerm::constant>(term).info
+                                                : nullptr;
+  if (!leaf) return cannotSucceed(eTools::_getCutMode_eTerm(term));
+  if (const cutMode::mode* stored = leaf->_tryGetCutMode()) return cannotSucceed(*stored);
+  leaf->setCutMode(cutMode::_mk_procedure(*leaf));
+  return false;
+}
+
 // The occurrence at the bottom of a chain of component locations and the path down to the part.
 std::pair<eVariableInfo*, const pathCell*> splitFunctorComponent(const eLocation* location) {
   smallVector<const eLocation::functorcomponent*, 8> chain;
@@ -48,11 +62,6 @@ std::pair<eVariableInfo*, const pathCell*> splitFunctorComponent(const eLocation
   return {location->info, path};
 }
 
-boundFunctors withUse(boundFunctors uses, eVariableInfo* occurrence, const pathCell* path) {
-  return uses.insert(boundFunctorKey{occurrence->creationNumber(), path}, boundFunctor{occurrence, path},
-                     [](const boundFunctor& a, const boundFunctor&) { return a; });
-}
-
 // The records of the first that the second does not hold as they are.
 bestBindings newIn(const bestBindings& after, const bestBindings& before) {
   bestBindings fresh;
@@ -65,22 +74,13 @@ bestBindings newIn(const bestBindings& after, const bestBindings& before) {
   return fresh;
 }
 
-boundFunctors newIn(const boundFunctors& after, const boundFunctors& before) {
-  boundFunctors fresh;
-  after.forEach([&](const boundFunctorKey& key, const boundFunctor& record) {
-    if (!before.find(key))
-      fresh = fresh.insert(key, record, [](const boundFunctor& a, const boundFunctor&) { return a; });
-  });
-  return fresh;
-}
-
 } // namespace
 
 analysisValues clauseAnalysis::bind_eTerm(const eTerm* term, const analysisValues& values) {
   analysisValues result;
   deepStack::call([&] {
     result = bind_eTerm1(term, values);
-    if (cannotSucceed(eTools::_getCutMode_eTerm(term))) result = unreachableValue();
+    if (termCannotSucceed(term)) result = unreachableValue();
   });
   return result;
 }
@@ -234,9 +234,8 @@ analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, cons
   const analysisValues body = bind_eTerm1(term.body, generator);
   const bestBindings best =
       _union_bestBinding(newIn(generator.best, values.best), newIn(body.best, generator.best));
-  const boundFunctors uses =
-      boundFunctors::unite(newIn(generator.uses, values.uses), newIn(body.uses, generator.uses),
-                           [](const boundFunctor& a, const boundFunctor&) { return a; });
+  const useSet uses =
+      useSet::unite(useSet::newIn(generator.uses, values.uses), useSet::newIn(body.uses, generator.uses));
   checkBestBinding(cutMode::_mk_procedure(*term.info), best, uses);
   return values;
 }
@@ -249,7 +248,8 @@ analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const a
     variableInfo* variable = occurrence->_getVariableInfo();
     if (seen_store_.emplace(variable->creationNumber(), variable).second)
       deb_maybeSaveHomonymousVar(named.name.symbol, variable);
-    const bestBinding record{variable, named.name.text, occurrence, occurrence->_getBindingStateAfter()};
+    const bestBinding record =
+        _mkBestBinding(variable, named.name.text, occurrence, occurrence->_getBindingStateAfter());
     const bool isThis = clauseinfo_.thisVariableInfoOpt() == variable;
     if (!isThis && !values.unreachable && !values.met.find(variable->creationNumber())) {
       if (occurrence->_getBindingTransition() == eVariableInfo::bindingTransition::boundtobound)
@@ -261,18 +261,18 @@ analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const a
       return result;
     }
     result.best = _insertBestBinding(record, values.best);
-    result.uses = withUse(values.uses, occurrence, nullptr);
+    result.uses = values.uses.with(occurrence, nullptr);
     return result;
   }
   if (is<eLocation::anonymous>(location)) {
     eVariableInfo* occurrence = location->info;
     result.best = _insertBestBinding(
-        bestBinding{occurrence->_getVariableInfo(), u"_", occurrence, occurrence->_getBindingStateAfter()},
+        _mkBestBinding(occurrence->_getVariableInfo(), u"_", occurrence, occurrence->_getBindingStateAfter()),
         values.best);
     return result;
   }
   const auto [root, path] = splitFunctorComponent(location);
-  result.uses = withUse(values.uses, root, path);
+  result.uses = values.uses.with(root, path);
   return result;
 }
 

@@ -1,0 +1,58 @@
+// The use sets of phase 10: cells in the current region, read by a walk that visits each cell
+// once (alternatives share the cells of the uses they started from).
+
+#include "cvxc/BindAnalysis2/useSet.h"
+
+#include "cvxc/BindAnalysis2/bindAnalysis2.h"
+#include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eRegion.h"
+
+#include <set>
+#include <unordered_set>
+
+namespace cvx::compiler::bindAnalysis2 {
+
+useSet useSet::with(eVariableInfo* occurrence, const pathCell* path) const {
+  return useSet(currentRegion().make<cell>(cell{{occurrence, path}, top_, nullptr}));
+}
+
+useSet useSet::unite(useSet first, useSet second) {
+  if (!second.top_ || first.top_ == second.top_) return first;
+  if (!first.top_) return second;
+  return useSet(currentRegion().make<cell>(cell{{nullptr, nullptr}, first.top_, second.top_}));
+}
+
+template <class Receiver> void useSet::eachCell(Receiver&& receiver) const {
+  std::unordered_set<const cell*> visited;
+  std::vector<const cell*> pending;
+  if (top_) pending.push_back(top_);
+  while (!pending.empty()) {
+    const cell* c = pending.back();
+    pending.pop_back();
+    for (; c && visited.insert(c).second; c = c->next) {
+      if (c->used.occurrence)
+        receiver(c->used);
+      else if (c->other)
+        pending.push_back(c->other);
+    }
+  }
+}
+
+std::vector<use> useSet::gather() const {
+  std::vector<use> uses;
+  eachCell([&](const use& u) { uses.push_back(u); });
+  return uses;
+}
+
+useSet useSet::newIn(useSet after, useSet before) {
+  std::set<boundFunctorKey, byOccurrenceAndPath> known;
+  before.eachCell([&](const use& u) { known.insert({u.occurrence->creationNumber(), u.path}); });
+  useSet fresh;
+  after.eachCell([&](const use& u) {
+    if (known.insert({u.occurrence->creationNumber(), u.path}).second)
+      fresh = fresh.with(u.occurrence, u.path);
+  });
+  return fresh;
+}
+
+} // namespace cvx::compiler::bindAnalysis2

@@ -1,0 +1,51 @@
+// The uses of variables (or of their components) through locations that the walk of phase 10 has
+// passed, as a value shared between alternatives. Uses are only ever added and joined, and read
+// as a set only by the completeness check, so a use is one cell in front of the uses it extends
+// and a join is one cell over both sides: both take constant time, and the set is gathered only
+// when a check asks for it. Cells go to the current region.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+#include <vector>
+
+namespace cvx::compiler::bindAnalysis2 {
+
+struct pathCell;
+
+// One use: the occurrence at the bottom of the location and the path down to the part used
+// (nullptr for the whole variable).
+struct use {
+  eTree::eVariableInfo* occurrence;
+  const pathCell* path;
+};
+
+class useSet {
+public:
+  useSet() = default;
+  bool empty() const { return !top_; }
+
+  // These uses and one more.
+  useSet with(eTree::eVariableInfo* occurrence, const pathCell* path) const;
+  // The uses of both.
+  static useSet unite(useSet first, useSet second);
+  // Every use, in no particular order; one added on two paths may come twice.
+  std::vector<use> gather() const;
+  // The uses of `after` that `before` does not hold.
+  static useSet newIn(useSet after, useSet before);
+
+private:
+  // A use (occurrence set) in front of `next`, or a join (occurrence nullptr) of `next` and `other`.
+  struct cell {
+    use used;
+    const cell* next;
+    const cell* other;
+  };
+  explicit useSet(const cell* top) : top_(top) {}
+  // Visits every cell reachable from the top once.
+  template <class Receiver> void eachCell(Receiver&& receiver) const;
+
+  const cell* top_ = nullptr;
+};
+
+} // namespace cvx::compiler::bindAnalysis2
