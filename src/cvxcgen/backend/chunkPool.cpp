@@ -16,10 +16,10 @@ TPool::TPool(uint32_t chunkSize, std::byte* firstChunk) : TPool(chunkSize) {
   lentFirst_ = firstChunk;
 }
 
-TPool::TPool(filledChunk first) : TPool(first.used, first.data) {
+TPool::TPool(filledChunk first)
+    : first_{first.data, (first.used + 3u) & ~3u, first.used, 0}, lentFirst_(first.data),
+      chunkSize_(first.used), size_(first.used) {
   backendAssert(first.used != 0, "a filled first chunk without bytes");
-  first_ = Chunk{first.data, (first.used + 3u) & ~3u, first.used, 0};
-  size_ = first.used;
 }
 
 TPool::~TPool() {

@@ -7,6 +7,7 @@
 #include "cvxcgen/backend/termPool.h"
 #include "cvxcgen/backend/x86Encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -55,8 +56,9 @@ ISegment* remembered(rememberedSection& section) {
 
 // Section names are ASCII; the back end takes them as 8-bit text.
 std::string narrowName(std::u16string_view name) {
-  std::string result;
-  for (char16_t unit : name) result += static_cast<char>(unit);
+  std::string result(name.size(), '\0');
+  std::transform(name.begin(), name.end(), result.begin(),
+                 [](char16_t unit) { return static_cast<char>(unit); });
   return result;
 }
 
@@ -154,17 +156,18 @@ ISegment* _mk_StringSegment(std::u16string_view text) {
   cgen::GEN_AllowPackingIntoSharedSection(section, "CVXStrs", characteristics::sharedStrings);
   return section;
 }
+// The unit makes thousands of these, so their names are given narrow.
 ISegment* _mk_ConstantSegment() {
-  return _mk_SegmentWithSize(u"CVXConst", characteristics::comdatData, constantChunkSize);
+  return cgen::GEN_CreateSegment("CVXConst", characteristics::comdatData, constantChunkSize);
 }
 ISegment* _mk_InterfaceDescriptorSegment() {
-  return _mk_SegmentWithSize(u"CVXInter", characteristics::comdatData, constantChunkSize);
+  return cgen::GEN_CreateSegment("CVXInter", characteristics::comdatData, constantChunkSize);
 }
 ISegment* _mk_TypeDescriptorSeparateSegment(std::uint32_t chunkSize) {
-  return _mk_SegmentWithSize(u"CVXInter", characteristics::comdatData, chunkSize);
+  return cgen::GEN_CreateSegment("CVXInter", characteristics::comdatData, chunkSize);
 }
 ISegment* _mk_ClassDescriptorAndDomainsSegment() {
-  return _mk_SegmentWithSize(u"CVXClass", characteristics::readOnlyData, classChunkSize);
+  return cgen::GEN_CreateSegment("CVXClass", characteristics::readOnlyData, classChunkSize);
 }
 ISegment* _mk_ExtraCvxDebuggerInfoSegment(std::u16string_view name, std::uint32_t chunkSize) {
   return _mk_SegmentWithSize(name, characteristics::dictionary, chunkSize);
