@@ -17,6 +17,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTools/eVariableConstructors.h"
 #include "cvxc/eTree/eTreeMake.h"
 #include "runtimeCore/symbolTable.h"
@@ -117,22 +118,24 @@ eText anonymousPredicateRewrite::_getName_typeVar(const eTypeVariable* variable)
 
 eList<eTerm> anonymousPredicateRewrite::_handleClosureArg(eList<eTerm> arguments) {
   if (captured_.empty() && capturedtypevar_.empty()) return arguments;
-  std::vector<const eTerm*> all{_mkClosureArg()};
-  for (const eTerm* argument : arguments) all.push_back(argument);
-  return mkList<eTerm>(std::span<const eTerm* const>(all));
+  const eTerm* closure = _mkClosureArg();
+  return mkListOf<eTerm>(arguments.size() + 1,
+                         [&](std::uint32_t i) { return i == 0 ? closure : arguments[i - 1]; });
 }
 
 const eTerm* anonymousPredicateRewrite::_mkClosureArg() {
-  const std::u16string closureText = std::u16string(std::u16string_view(name_)) + u"c";
+  std::u16string closureText;
+  closureText.reserve(std::u16string_view(name_).size() + 1);
+  closureText += std::u16string_view(name_);
+  closureText += u'c';
   const eSymbol closureSymbol = runtime::InsertSymbol(closureText);
   const eName closureName{closureSymbol, std::u16string_view(closureSymbol)};
-  std::vector<const eTypeExpression*> componentTypes;
-  std::vector<const eTerm*> components;
-  for (const captured& record : captured_) {
-    componentTypes.push_back(record.type);
-    components.push_back(record.headArgument);
-  }
-  const auto count = static_cast<std::int32_t>(componentTypes.size());
+  const auto size = static_cast<std::uint32_t>(captured_.size());
+  const eList<eTypeExpression> componentTypes =
+      mkListOf<eTypeExpression>(size, [&](std::uint32_t i) { return captured_[i].type; });
+  const eList<eTerm> components =
+      mkListOf<eTerm>(size, [&](std::uint32_t i) { return captured_[i].headArgument; });
+  const auto count = static_cast<std::int32_t>(size);
 
   eTypeNameInfo* typeNameInfo = eTypeNameInfo::_new(cursor_);
   const eTypeExpression* closureType =
@@ -141,10 +144,8 @@ const eTerm* anonymousPredicateRewrite::_mkClosureArg() {
       eArrowTypeInfo::_new(cursor_, basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_nocall);
   arrowInfo->originalArity(static_cast<std::uint32_t>(count));
   const eTypeExpression* functorType = mkTypeExpression::arrowtype(
-      arrowInfo,
-      eTypeExpressionList::_fixed(
-          mkList<eTypeExpression>(std::span<const eTypeExpression* const>(componentTypes))),
-      mkEllipsisType::noellipsis(), closureType, mkFlowPattern::anyflowpattern(eAnyflowInfo::_new(cursor_)));
+      arrowInfo, eTypeExpressionList::_fixed(componentTypes), mkEllipsisType::noellipsis(), closureType,
+      mkFlowPattern::anyflowpattern(eAnyflowInfo::_new(cursor_)));
 
   eFunctorInfo* functorInfo =
       eFunctorInfo::_new(cursor_, count, closureName.text, implementation_, functorType);
@@ -171,7 +172,7 @@ const eTerm* anonymousPredicateRewrite::_mkClosureArg() {
   const eTerm* callee = mkTerm::namedterm(eTermInfo::_new(cursor_, functorType, functorType),
                                           mkScopeExprOpt::noscope(), mk_eSelector(selectorInfo, closureName));
   return mkTerm::termapplication(eApplicationInfo::_new(cursor_, closureType, closureType), callee,
-                                 mkList<eTerm>(std::span<const eTerm* const>(components)));
+                                 components);
 }
 
 } // namespace cvx::compiler

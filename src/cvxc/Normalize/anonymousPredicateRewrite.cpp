@@ -18,6 +18,7 @@
 #include "cvxc/eTree/Scope/eScope.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTools/eBasicDeclarations.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eCursors.h"
@@ -34,6 +35,7 @@
 #include "runtimeCore/format2String.h"
 #include "runtimeCore/symbolTable.h"
 
+#include <charconv>
 #include <string>
 
 namespace cvx::compiler {
@@ -44,10 +46,10 @@ eSymbol symbolOf(std::u16string_view text) {
   return runtime::InsertSymbol(text);
 }
 
-std::u16string decimal(std::int64_t value) {
-  std::u16string text;
-  for (char c : std::to_string(value)) text += char16_t(c);
-  return text;
+void appendDecimal(std::u16string& text, std::int64_t value) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (const char* p = digits; p != end; ++p) text += char16_t(*p);
 }
 
 } // namespace
@@ -68,9 +70,18 @@ eSymbol anonymousPredicateRewrite::_updateName(eAnonymousPredicateTermInfo& info
   const std::uint32_t number = eTools::_nextAnonymousPredicateNumber();
   const runtime::LineColumn start = runtime::unpackCursor(info._getCursor().start);
   const eSymbol enclosing = info.predicateName();
-  std::u16string name = u"anonymous$" + decimal(number) + u"$" + decimal(start.line) + u"_" +
-                        decimal(start.column) + u"$" +
-                        std::u16string(enclosing ? std::u16string_view(enclosing) : std::u16string_view());
+  const std::u16string_view enclosingText =
+      enclosing ? std::u16string_view(enclosing) : std::u16string_view();
+  std::u16string name;
+  name.reserve(48 + enclosingText.size());
+  name += u"anonymous$";
+  appendDecimal(name, number);
+  name += u'$';
+  appendDecimal(name, start.line);
+  name += u'_';
+  appendDecimal(name, start.column);
+  name += u'$';
+  name += enclosingText;
   const eSymbol symbol = symbolOf(name);
   info.predicateName(symbol);
   return symbol;
@@ -234,12 +245,10 @@ void anonymousPredicateRewrite::mkPredicateDeclaration(eList<eTerm> arguments, c
     mode = modeAnalysis::_getPredicateMode_eTerm(_getBody_family(family));
     if (arrow) as<eTypeExpression::arrowtype>(arrow).info->setMode(mode);
   }
-  std::vector<const eTypeExpression*> argumentTypes;
-  for (const eTerm* argument : arguments)
-    argumentTypes.push_back(eTools::_mk_boxType(eTools::_getType(argument)));
-  const eTypeExpression* type = eTools::_mk_arrowType(
-      cursor_, mkList<eTypeExpression>(std::span<const eTypeExpression* const>(argumentTypes)),
-      eTools::_getType(result), mode, eCallingConvention::cc_ravave);
+  const eList<eTypeExpression> argumentTypes = mkListOf<eTypeExpression>(
+      arguments.size(), [&](std::uint32_t i) { return eTools::_mk_boxType(eTools::_getType(arguments[i])); });
+  const eTypeExpression* type = eTools::_mk_arrowType(cursor_, argumentTypes, eTools::_getType(result), mode,
+                                                      eCallingConvention::cc_ravave);
   ePredicateInfo* predicate =
       ePredicateInfo::_new_anonymous(cursor_, 0, std::u16string_view(name_), implementation_, type);
   predicate->setUsed(eMemberInfo::isUsedState::usedstate);

@@ -38,6 +38,21 @@ template <class Pass> eList<eCaseMatch> eachCase(eList<eCaseMatch> cases, Pass&&
   return mkList<eCaseMatch>(std::span<const eCaseMatch* const>(result.begin(), result.size()));
 }
 
+// The list through the pass in order; the list itself when the pass changed no element, else a
+// new list made from the first changed element on.
+template <class Pass> eList<eTerm> eachOfOrSame(eList<eTerm> terms, Pass&& pass) {
+  for (std::uint32_t i = 0; i < terms.size(); ++i) {
+    const eTerm* changed = deep([&] { return pass(terms[i]); });
+    if (changed == terms[i]) continue;
+    return mkListOf<eTerm>(terms.size(), [&](std::uint32_t k) {
+      if (k < i) return terms[k];
+      if (k == i) return changed;
+      return deep([&] { return pass(terms[k]); });
+    });
+  }
+  return terms;
+}
+
 // A conjunction spine in a loop: every left part and the last right part through the pass, then
 // the spine rebuilt from its end by `make`.
 template <class Pass, class Make> const eTerm* eachOfSpine(const eTerm* term, Pass&& pass, Make&& make) {
@@ -169,6 +184,8 @@ const eTerm* normalize::_norm_AndOr_or(eFormulaInfo* info, const eTerm* left, co
   return rest;
 }
 
+// Only disjunctions change: a part in which the pass changed nothing is kept as it is, so a
+// clause without disjunctions is walked, not copied.
 const eTerm* normalize::_pattern(const eTerm* term) {
   using K = eTerm::Kind;
   const auto P = [this](const eTerm* t) { return deep([&] { return _pattern(t); }); };
@@ -178,10 +195,13 @@ const eTerm* normalize::_pattern(const eTerm* term) {
   case K::termapplication: {
     const auto& t = as<eTerm::termapplication>(term);
     const eTerm* applied = P(t.applied);
-    return mkTerm::termapplication(t.info, applied, eachOf(t.arguments, P));
+    const eList<eTerm> arguments = eachOfOrSame(t.arguments, P);
+    if (applied == t.applied && arguments.items == t.arguments.items) return term;
+    return mkTerm::termapplication(t.info, applied, arguments);
   }
   case K::andterm:
     return eachOfSpine(term, P, [](const eTerm::andterm& node, const eTerm* left, const eTerm* right) {
+      if (left == node.left && right == node.right) return static_cast<const eTerm*>(&node);
       return mkTerm::andterm(node.info, left, right);
     });
   case K::commoncase: {
@@ -190,12 +210,14 @@ const eTerm* normalize::_pattern(const eTerm* term) {
   }
   case K::bind: {
     const auto& t = as<eTerm::bind>(term);
-    return mkTerm::bind(t.info, t.where, P(t.value));
+    const eTerm* value = P(t.value);
+    return value == t.value ? term : mkTerm::bind(t.info, t.where, value);
   }
   case K::unify: {
     const auto& t = as<eTerm::unify>(term);
     const eTerm* left = P(t.left);
-    return mkTerm::unify(t.info, left, P(t.right));
+    const eTerm* right = P(t.right);
+    return left == t.left && right == t.right ? term : mkTerm::unify(t.info, left, right);
   }
   default:
     return term;

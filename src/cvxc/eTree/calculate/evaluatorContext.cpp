@@ -3,10 +3,7 @@
 
 namespace cvx::compiler::calculate {
 
-evaluatorContext& context() {
-  static evaluatorContext state;
-  return state;
-}
+constinit evaluatorContext theEvaluatorContext;
 
 void resetEvaluatorContext() {
   context() = evaluatorContext{};

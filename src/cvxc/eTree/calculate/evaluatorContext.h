@@ -32,7 +32,12 @@ public:
   bool depthLimitReported = false; // one report per outermost evaluation
 };
 
-evaluatorContext& context();
+// The one context of the compiler run, made before any code runs (no first-use check per
+// question: every step of an evaluation asks for it).
+extern constinit evaluatorContext theEvaluatorContext;
+inline evaluatorContext& context() {
+  return theEvaluatorContext;
+}
 // Back to the state at the start: switch on, nothing recorded, nothing under way.
 void resetEvaluatorContext();
 

@@ -13,6 +13,7 @@
 #include "cvxc/eTree/eTools/eTypeQueries.h"
 #include "cvxc/eTree/eTools/eTypeTools.h"
 
+#include <optional>
 #include <unordered_set>
 
 namespace cvx::compiler::eTree::eTools {
@@ -147,9 +148,10 @@ private:
 std::optional<speciallyHandledPredicates> _tryGetSpeciallyHandledPredicates_eTerm(const eTerm* term) {
   // Applications and references are followed in a loop; a loop of references gives nothing. The
   // chain is nearly always a step or two long: the set of passed terms is made only for a long one.
-  std::unordered_set<const eTerm*> passed;
+  std::optional<std::unordered_set<const eTerm*>> passed;
   constexpr int stepsWithoutSet = 16;
-  for (int step = 0; step < stepsWithoutSet || passed.insert(term).second; ++step) {
+  for (int step = 0; step < stepsWithoutSet || (passed ? *passed : passed.emplace()).insert(term).second;
+       ++step) {
     if (is<eTerm::termapplication>(term)) {
       term = as<eTerm::termapplication>(term).applied;
     } else if (is<eTerm::termreference>(term)) {
