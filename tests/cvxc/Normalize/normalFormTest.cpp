@@ -364,6 +364,49 @@ TEST_F(normalFormTest, matchesAreTakenOnlyBeforeTheFirstSideEffect) {
   EXPECT_EQ(printedTerm(as<eTerm::termreference>(shared).info->term()), "write(),\nmatch X to 2,\ntwo()");
 }
 
+// The pattern pass reaches a disjunction in every part it walks; the parts around it stay.
+TEST_F(normalFormTest, thePatternPassReachesDisjunctionsInsideTheTermsItWalks) {
+  fx.beginClause(3);
+  const eTerm* x = occurrence(u"X", true);
+  const eLocation* at = as<eTerm::location>(x).where;
+  const eLocation* y = as<eTerm::location>(occurrence(u"Y", false)).where;
+  auto match = [&](std::int64_t value) {
+    return mkTerm::literalmatch(eUnifyTermInfo::_new(fx.at(21), false), at,
+                                mkLiteral::integral(basicTypes::compileTimeInt_ex{value, true}));
+  };
+  auto disjunction = [&] {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.conj(match(1), fx.call(u"one", {})),
+                          fx.conj(match(2), fx.call(u"two", {})));
+  };
+  struct row {
+    const char* where;
+    std::function<const eTerm*(const eTerm*)> around;
+    const char* before; // the text in front of the case tree
+  };
+  const std::vector<row> rows = {
+      {"second argument of a call",
+       [&](const eTerm* d) {
+         return fx.call(u"p", {fx.call(u"q", {}), d});
+       },
+       "p(q(), case X of"},
+      {"value of a bind", [&](const eTerm* d) { return mkTerm::bind(eBaseInfo::_new(fx.at(23)), y, d); },
+       "bind Y to case X of"},
+      {"right of a unification",
+       [&](const eTerm* d) {
+         return mkTerm::unify(eUnifyTermInfo::_new(fx.at(24), false), fx.call(u"q", {}), d);
+       },
+       "unify q() with case X of"},
+      {"conjunct after the first", [&](const eTerm* d) { return fx.conj(fx.call(u"a", {}), d); },
+       "a(),\ncase X of"},
+  };
+  normalize n(&fx.scope(), fx.clauseInfo());
+  for (const row& r : rows) {
+    const std::string printed = printedTerm(n._pattern(r.around(disjunction())));
+    EXPECT_EQ(printed.substr(0, std::string(r.before).size()), r.before) << r.where << ":\n" << printed;
+    EXPECT_EQ(printed.find(" or"), std::string::npos) << r.where << ":\n" << printed;
+  }
+}
+
 TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
   fx.beginClause(3);
   auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
