@@ -86,6 +86,14 @@ const seenNode* insertWith(const seenNode* n, eSymbol name, const eBindingState*
   return balance(n->name, n->state, n->left, insertWith(n->right, name, state, combine, added));
 }
 
+// The tree with the name's node made anew over the same subtrees; the name is in the tree.
+const seenNode* replaceState(const seenNode* n, eSymbol name, const eBindingState* state) {
+  const int order = compareNames(name, n->name);
+  if (order == 0) return make(n->name, state, n->left, n->right);
+  if (order < 0) return make(n->name, n->state, replaceState(n->left, name, state), n->right);
+  return make(n->name, n->state, n->left, replaceState(n->right, name, state));
+}
+
 const seenNode* removeSmallest(const seenNode* n, const seenNode*& smallest) {
   if (!n->left) {
     smallest = n;
@@ -195,6 +203,13 @@ seen _insert(seen map, eSymbol name, const eBindingState* state) {
   const seenNode* root = insertWith(
       map.root, name, state, [&](const eBindingState* old) { return _unifyBindingState(state, old); }, added);
   return seen{root, map.count + (added ? 1u : 0u)};
+}
+
+seen _replace(seen map, eSymbol name, const eBindingState* state) {
+  const eBindingState* old = _tryLookUp(map, name);
+  if (!old) return _insert(map, name, state);
+  if (old == state) return map;
+  return seen{replaceState(map.root, name, state), map.count};
 }
 
 std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map, eSymbol name) {

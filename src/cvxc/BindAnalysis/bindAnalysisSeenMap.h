@@ -29,6 +29,10 @@ struct seenNode {
 const eBindingState* _tryLookUp(seen map, eSymbol name);
 // Adds the name; a name already there gets _unifyBindingState(state, its old state).
 seen _insert(seen map, eSymbol name, const eBindingState* state);
+// The map with the name's state set to `state` (the name added when absent): the shape of the tree
+// stays as it was, so that maps derived from one another keep sharing their roots and unions of
+// them are taken along the changed paths only.
+seen _replace(seen map, eSymbol name, const eBindingState* state);
 // The map without the name and the state it had; nothing when the name is absent.
 std::optional<std::pair<seen, const eBindingState*>> _tryRemoveBinding(seen map, eSymbol name);
 // Every name of both; a name in both gets _unifyBindingState(state in first, state in second).

@@ -16,13 +16,13 @@ bool isThis(eSymbol name) {
 
 seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, contextBS context, seen map) {
   const eBindingState* state = _getContextBS(context);
-  const std::u16string sourceName(name.text);
+  const auto sourceName = [&] { return std::u16string(name.text); };
   for (const illegalReuse& entry : illegalreuse_) {
     if (std::find(entry.names.begin(), entry.names.end(), name.symbol) == entry.names.end()) continue;
     clauseinfo_->errorAndContinue(occurrence->_getCursor(),
                                   entry.context == illegalReuseContext::finallyarg
-                                      ? message::illegalreuseofvariableinfinally(sourceName)
-                                      : message::illegalreuseofvariableoutsidefindall(sourceName));
+                                      ? message::illegalreuseofvariableinfinally(sourceName())
+                                      : message::illegalreuseofvariableoutsidefindall(sourceName()));
     const auto named = seenByName_.find(name.symbol);
     if (named == seenByName_.end()) continue;
     for (auto it = named->second.rbegin(); it != named->second.rend(); ++it) {
@@ -39,7 +39,7 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
     if (!is<eLocation::variablename>(trapped) ||
         as<eLocation::variablename>(trapped).name.symbol != name.symbol)
       continue;
-    clauseinfo_->errorAndContinue(occurrence->_getCursor(), message::traplocationoutsidetrap(sourceName));
+    clauseinfo_->errorAndContinue(occurrence->_getCursor(), message::traplocationoutsidetrap(sourceName()));
     messageMgr::seeAlso(trapped->info->_getCursor());
   }
 
@@ -56,8 +56,7 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
     const eBindingState* best = _bestBinding(current, state);
     setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::boundtobound, current, best);
     addUsage_SeenVariable(variable, occurrence);
-    return bindAnalysisSeenMap::_insert(bindAnalysisSeenMap::_tryRemoveBinding(map, name.symbol)->first,
-                                        name.symbol, best);
+    return bindAnalysisSeenMap::_replace(map, name.symbol, best);
   }
   if (variable) {
     checkBeingBoundVariable(occurrence, name.symbol, name.text, state, true);
