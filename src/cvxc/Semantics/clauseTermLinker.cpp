@@ -146,15 +146,19 @@ const eTerm* clauseTermLinker::visitKeepingOriginal(const eTerm* term) {
 }
 
 eList<eTerm> clauseTermLinker::_visit_Expression_list(eList<eTerm> terms) {
-  if (terms.empty()) return terms;
+  // Most lists come out as they went in: a new list is gathered only from the first term that
+  // changed on.
   std::vector<const eTerm*> linked;
-  linked.reserve(terms.size());
-  bool same = true;
-  for (const eTerm* term : terms) {
-    linked.push_back(_visit_Expression(term));
-    same = same && linked.back() == term;
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    const eTerm* term = _visit_Expression(terms[k]);
+    if (linked.empty() && term == terms[k]) continue;
+    if (linked.empty()) {
+      linked.reserve(terms.size());
+      linked.assign(terms.begin(), terms.begin() + k);
+    }
+    linked.push_back(term);
   }
-  return same ? terms : listOf(linked);
+  return linked.empty() ? terms : listOf(linked);
 }
 
 // --- Terms that stay as they were --------------------------------------------------------------------
@@ -284,11 +288,12 @@ const eTerm* clauseTermLinker::typeOperatorReference(eApplicationInfo* info, con
 }
 
 void clauseTermLinker::substituteDomainFunctions() {
-  while (!pendingTypeOperators_.empty()) {
-    eTermReferenceInfo* reference = pendingTypeOperators_.front();
-    pendingTypeOperators_.pop_front();
+  while (calculatedTypeOperators_ < pendingTypeOperators_.size()) {
+    eTermReferenceInfo* reference = pendingTypeOperators_[calculatedTypeOperators_++];
     if (!reference->isCalculated()) calculate::_calculateTerm(mkTerm::termreference(reference));
   }
+  pendingTypeOperators_.clear();
+  calculatedTypeOperators_ = 0;
 }
 
 const eTerm* clauseTermLinker::finishApplication(eApplicationInfo* info, const eTerm* applied,

@@ -17,7 +17,6 @@
 #include "cvxc/eTree/Scope/eScope/lookUpMemo.h"
 #include "cvxc/eTree/eTermWalkers/eTermRewriterSupport.h"
 
-#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -158,8 +157,10 @@ private:
   bool visitingCallee_ = false;
   // The selectors of the fact terms of the family being linked, compared by identity.
   std::unordered_set<const eNamedTermInfo*> factTerms_;
-  // The type-operator applications (sizeofdomain and the others) waiting to be calculated.
-  std::deque<eTree::eTermReferenceInfo*> pendingTypeOperators_;
+  // The type-operator applications (sizeofdomain and the others) met so far, and how many of them
+  // were calculated (a vector: a linker is made for every declaration term, and most meet none).
+  std::vector<eTree::eTermReferenceInfo*> pendingTypeOperators_;
+  std::size_t calculatedTypeOperators_ = 0;
 };
 
 // The term being visited when it is a `Node` with the information object `info`: a node rebuilt

@@ -2,12 +2,13 @@
 // lists; within one name the runs are paired, predicates with predicates only when asked for.
 #include "cvxc/Semantics/homonymousPairs.h"
 
+#include "cvxc/Semantics/flatCounts.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 
 #include <algorithm>
+#include <functional>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 namespace cvx::compiler::conflictChecker {
@@ -131,9 +132,8 @@ namespace {
 
 // The members of `members` whose name also names a member of `other`, in their order.
 memberList sharingNames(const memberList& members, const memberList& other) {
-  std::unordered_set<eSymbol> names;
-  names.reserve(other.size());
-  for (const eMemberDeclaration* member : other) names.insert(nameOf(member));
+  flatCounts<eSymbol, std::hash<eSymbol>> names(other.size());
+  for (const eMemberDeclaration* member : other) names.add(nameOf(member));
   memberList kept;
   for (const eMemberDeclaration* member : members)
     if (names.contains(nameOf(member))) kept.push_back(member);

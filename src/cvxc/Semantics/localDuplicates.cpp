@@ -4,6 +4,7 @@
 #include "cvxc/Semantics/localDuplicates.h"
 
 #include "cvxc/Semantics/conflictRules.h"
+#include "cvxc/Semantics/flatCounts.h"
 #include "cvxc/Semantics/homonymousPairs.h"
 #include "cvxc/Semantics/memberConflicts.h"
 #include "cvxc/Semantics/predicateConflicts.h"
@@ -59,11 +60,10 @@ struct nameAndArityHash {
 // The members that share their name and arity with another member of the list, in their order:
 // only those can be duplicates, so a scope whose members all differ sorts nothing.
 std::vector<rankedMember> sharingNameAndArity(std::vector<rankedMember> members) {
-  std::unordered_map<nameAndArity, std::uint32_t, nameAndArityHash> counts;
-  counts.reserve(members.size());
+  flatCounts<nameAndArity, nameAndArityHash> counts(members.size());
   const auto keyOf = [](const rankedMember& m) { return nameAndArity{m.member->name->name.symbol, m.arity}; };
-  for (const rankedMember& m : members) ++counts[keyOf(m)];
-  std::erase_if(members, [&](const rankedMember& m) { return counts[keyOf(m)] < 2; });
+  for (const rankedMember& m : members) counts.add(keyOf(m));
+  std::erase_if(members, [&](const rankedMember& m) { return counts.countOf(keyOf(m)) < 2; });
   return members;
 }
 

@@ -93,9 +93,10 @@ bool step02_failIfFatalErrorOrInterfaceRecursion(phase4Context& context, bool im
 
 bool step03(phase4Context& context, bool implementationsRun) {
   {
-    // The declarations of a scope name the same domains again and again, and no domain enters a
-    // scope unannounced while they are linked: the answers for domains are kept.
-    const eTree::lookUpMemo::window keepDomainAnswers(eTree::lookUpMemo::questions::domains);
+    // The declarations of a scope name the same domains again and again, and the values of its
+    // constants the same operators; no member enters a scope unannounced while they are linked (a
+    // delayed predicate is announced when it is entered): the answers are kept.
+    const eTree::lookUpMemo::window keepAnswers;
     if (!scopeLinker::link_Domains(context, implementationsRun)) return false;
     scopeLinker::link_MembersExceptFactsAndDomains(context, implementationsRun);
   }

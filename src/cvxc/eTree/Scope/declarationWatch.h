@@ -1,6 +1,7 @@
-// Tells the one who watches (the conditional-block store) which names were declared: every member
-// entered into a scope's name table and every class or interface registered in the unit is told by
-// its symbol; a change that can alter the look-up of any name (a scope opens another) is told as a
+// Tells the one who watches (the conditional-block store, an open look-up window) which names were
+// declared: every member entered into a scope's name table (a delayed member both when it is
+// delayed and when it is entered at last) and every class or interface registered in the unit is
+// told by its symbol; a change that can alter the look-up of any name (a scope opens another) is told as a
 // whole. With no watcher installed the calls cost a test of one pointer.
 #pragma once
 

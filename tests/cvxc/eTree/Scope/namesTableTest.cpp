@@ -212,6 +212,31 @@ TEST_F(namesTableTest, DelayedFactsWithAPredicateStillDelayedEnterTheFactsThenRa
   EXPECT_EQ(collect([&](auto v) { names._getDelayed_nd(v); }), (std::vector<int>{1}));
 }
 
+// Whoever keeps look-up answers hears of every member that look-ups may find otherwise from now on:
+// a delayed member when it is delayed and again when it is entered (under its new arity, at its new
+// place); a delayed predicate dropped for a conflict is not entered, and not told.
+TEST_F(namesTableTest, ADelayedMemberIsAnnouncedWhenDelayedAndAgainWhenEntered) {
+  struct recordingWatch final : declarationWatch::watcher {
+    void declared(eSymbol name) override { names.push_back(std::u16string(name)); }
+    void lookUpsChanged() override {}
+    std::vector<std::u16string> names;
+  } watch;
+  fakeMember p{fakeKind::predicate, sym(u"p"), 0, false, false, 2, true, false, false, 1};
+  fakeMember dropped{fakeKind::predicate, sym(u"dropped"), 0, false, false, 1, true, true, false, 2};
+  fakeMember fv{fakeKind::factvariable, sym(u"fv"), 0, false, false, 1, true, false, false, 3};
+  fakeMember c{fakeKind::constant, sym(u"c"), 0, false, false, noArity, true, false, false, 4};
+  declarationWatch::installed() = &watch;
+  for (auto* m : {&p, &dropped, &fv, &c}) names.addMember(m);
+  EXPECT_EQ(watch.names, (std::vector<std::u16string>{u"p", u"dropped", u"fv", u"c"}));
+  watch.names.clear();
+  names.addDelayedPredicates();
+  EXPECT_EQ(watch.names, (std::vector<std::u16string>{u"p"}));
+  watch.names.clear();
+  names.addDelayedFacts();
+  EXPECT_EQ(watch.names, (std::vector<std::u16string>{u"fv"}));
+  declarationWatch::installed() = nullptr;
+}
+
 TEST_F(namesTableTest, AddDomainRefusesAnotherMember) {
   fakeMember c{fakeKind::constant, sym(u"c"), 0};
   try {

@@ -81,6 +81,8 @@ public:
         messageMgr::errorAndContinue(Members::typeCursor(d), message::predicatedomainexpected());
       const arityOptional arity = Members::updateTypeAndArity(d);
       if (!Members::checkConflicts(*this, d)) continue;
+      // Look-ups find it from now on: whoever keeps their answers hears of it.
+      declarationWatch::declared(Members::nameOf(d));
       insertDeclaration(d, arity);
     }
     compactDelayed();
@@ -97,6 +99,7 @@ public:
       --liveCount_;
       const arityOptional keyArity = Members::arityOf(d);
       Members::updateTypeAndArity(d);
+      declarationWatch::declared(Members::nameOf(d));
       insertDeclaration(d, keyArity);
     }
     compactDelayed();
