@@ -89,10 +89,15 @@ TReferedEntity* ObjectFile::createNamedEntity(std::u16string_view name) {
   return entity;
 }
 
+// The entity and the room for its name in one piece of the pool: a unit names tens of thousands
+// of texts so.
 std::pair<TReferedEntity*, char16_t*> ObjectFile::createNamedEntityToFill(std::size_t length) {
-  auto* units = static_cast<char16_t*>(pool_.allocate((length + 1) * sizeof(char16_t), alignof(char16_t)));
+  static_assert(sizeof(TReferedEntity) % alignof(char16_t) == 0);
+  void* memory =
+      pool_.allocate(sizeof(TReferedEntity) + (length + 1) * sizeof(char16_t), alignof(TReferedEntity));
+  auto* entity = new (memory) TReferedEntity();
+  auto* units = reinterpret_cast<char16_t*>(static_cast<std::byte*>(memory) + sizeof(TReferedEntity));
   units[length] = 0;
-  TReferedEntity* entity = make<TReferedEntity>();
   entity->name = {units, length};
   entity->named = true;
   namedEntities_.push_back(entity);
