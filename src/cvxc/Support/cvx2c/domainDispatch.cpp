@@ -65,7 +65,7 @@ void writeFunctionTypedef(scopeGenerator& gen, std::u16string_view name, std::u1
   text += u"typedef "sv;
   appendTypeText(text, arrow.returnType, gen.domains);
   text += u" ("sv;
-  text += callingConventionText(convention);
+  appendCallingConvention(text, convention);
   text += u" * "sv;
   text += name;
   text += suffix;

@@ -226,7 +226,11 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   headerText& out = gen.out;
   bool isVirtual = predicate.getOwnScope() && predicate.getOwnScope()->_isInterfaceDefinition();
   out.write(out.ident());
-  out.write(isVirtual ? u"virtual "sv : u"static "sv);
+  // Literals of known length are copied without a call, so each is appended on its own branch.
+  if (isVirtual)
+    out.write(u"virtual "sv);
+  else
+    out.write(u"static "sv);
   eCallingConvention convention = arrow->info->_getCallingConvention();
   if (convention == eCallingConvention::cc_ravave ||
       !((type == arrow && argumentsKnown && isKnownCppFormArrow(*arrow, arguments, gen.domains)) ||
@@ -244,12 +248,15 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   text += constIfTailed(arrow->returnType, gen.domains);
   appendTypeTextWithoutName(text, arrow->returnType, gen.domains);
   text += u' ';
-  text += callingConventionText(convention);
+  appendCallingConvention(text, convention);
   text += u' ';
   appendDeclaredName(text, gen, name, predicate.getArity());
   text += u'(';
   appendParametersText(text, arguments, arrow->flowPattern, convention, gen.domains);
-  text += isVirtual ? u") = 0 ;\n"sv : u");\n"sv;
+  if (isVirtual)
+    text += u") = 0 ;\n"sv;
+  else
+    text += u");\n"sv;
 }
 
 } // namespace cvx::compiler::cvx2c

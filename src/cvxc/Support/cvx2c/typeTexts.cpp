@@ -110,19 +110,23 @@ std::u16string avoidCppKeywords(std::u16string_view name) {
   return text;
 }
 
-std::u16string_view callingConventionText(eCallingConvention convention) {
+void appendCallingConvention(textBuffer& out, eCallingConvention convention) {
+  // Each word is appended as a literal of known length, which is copied without a call.
   switch (convention) {
   case eCallingConvention::cc_ravave:
-    return u"RAVAVE_CALL";
+    out += u"RAVAVE_CALL"sv;
+    return;
   case eCallingConvention::cc_c:
-    return u"__cdecl";
+    out += u"__cdecl"sv;
+    return;
   case eCallingConvention::cc_stdcall:
   case eCallingConvention::cc_apicall:
-    return u"__stdcall";
+    out += u"__stdcall"sv;
+    return;
   case eCallingConvention::cc_nocall:
-    return u"NO_CALL";
+    break;
   }
-  return u"NO_CALL";
+  out += u"NO_CALL"sv;
 }
 
 // A type text holds at most one nested type text (the inner type of a formal name, the single

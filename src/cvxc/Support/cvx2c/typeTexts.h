@@ -37,7 +37,8 @@ inline std::u16string_view cppKeywordMark(std::u16string_view name) {
   return isCppKeyword(name) ? u"_" : u"";
 }
 
-std::u16string_view callingConventionText(eTree::eCallingConvention convention);
+// Appends the calling convention's word: RAVAVE_CALL, __cdecl, __stdcall or NO_CALL.
+void appendCallingConvention(textBuffer& out, eTree::eCallingConvention convention);
 
 // The text of an object type: its scope's C++ name and "*" (type arguments are reported).
 void appendObjectTypeText(textBuffer& out, const eTree::eTypeExpression::objecttype& object);
