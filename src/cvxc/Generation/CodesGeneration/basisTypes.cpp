@@ -1,4 +1,4 @@
-// The basis types of values: the eight rows kept for the phase and the rules that give the row of
+// The basis types of values: the rows kept for the phase and the rules that give the row of
 // a type expression, a type name, a run-time type kind, a term, a literal and a location.
 #include "cvxc/Generation/CodesGeneration/genTools.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
@@ -28,8 +28,8 @@ using unify = cgen::basicTypes::unifyOperationKind;
 
 namespace {
 
-// The eight rows, in the order `initiate` fills them.
-enum cachedRow { float8, real4, address, dword, word, byte, functor, erroneousValue, cachedRowCount };
+// The rows asked for by name, in the order `initiate` fills them.
+enum cachedRow { float8, real4, address, dword, word, byte, functor, erroneousValue, int64, cachedRowCount };
 std::array<const basisType*, cachedRowCount> cached{};
 
 size sizeOfBits(std::uint32_t bits) {
@@ -152,10 +152,17 @@ void initiate() {
   cached[byte] = _createBasisType__Integral(8, false);
   cached[functor] = _createBasisType__Integral(functorBits, false);
   cached[erroneousValue] = _createBasisType__Integral(addressBits, false);
+  cached[int64] = _createBasisType__Integral(64, true);
 }
 
 const basisType* _getBasisType_Float8() {
   return cached[float8];
+}
+const basisType* _getBasisType_Real4() {
+  return cached[real4];
+}
+const basisType* _getBasisType_Int64() {
+  return cached[int64];
 }
 const basisType* _getBasisType_Address() {
   return cached[address];
@@ -234,11 +241,11 @@ const basisType* compute_getBasisType_eTypeExpression(const eTypeExpression* typ
   }
   unsupported(type);
 }
-typeAnswers::memo<const basisType*> basisTypesOfTypes;
 } // namespace
 
-const basisType* _getBasisType_eTypeExpression(const eTypeExpression* type) {
-  return basisTypesOfTypes(type, [&] { return compute_getBasisType_eTypeExpression(type); });
+typeAnswers::memo<const basisType*> detail::basisTypesOfTypes;
+const basisType* detail::computeBasisType_eTypeExpression(const eTypeExpression* type) {
+  return compute_getBasisType_eTypeExpression(type);
 }
 
 const basisType* _getBasisType_typeName(const eTypeName* name) {

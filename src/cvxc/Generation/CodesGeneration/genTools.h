@@ -5,6 +5,7 @@
 // arguments on the stack and the offset at which a thunk finds THIS. Nothing here emits code.
 #pragma once
 
+#include "cvxc/eTree/eTools/eTypeAnswers.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/basisType.h"
 
@@ -31,10 +32,12 @@ namespace cvx::compiler::Generation::genTools {
 using basisType = cgen::basisType_interface;
 
 // --- Basis types -----------------------------------------------------------------------------
-// Fills the eight cached rows; called at the start of every code-generation phase.
+// Fills the cached rows; called at the start of every code-generation phase.
 void initiate();
 // The cached rows: null until `initiate` has run.
 const basisType* _getBasisType_Float8();
+const basisType* _getBasisType_Real4();
+const basisType* _getBasisType_Int64();
 const basisType* _getBasisType_Address();
 const basisType* _getBasisType_DWord();
 const basisType* _getBasisType_Word();
@@ -54,7 +57,14 @@ const basisType* _createBasisType__String8();
 
 // The basis type of a type expression; one without a machine form (notypeexpression, an
 // integral type whose size or lower bound is not a constant) is an internal error at its cursor.
-const basisType* _getBasisType_eTypeExpression(const eTree::eTypeExpression* type);
+// Asked for nearly every operand coded: a remembered answer is found inline.
+namespace detail {
+extern eTree::typeAnswers::memo<const basisType*> basisTypesOfTypes;
+const basisType* computeBasisType_eTypeExpression(const eTree::eTypeExpression* type);
+} // namespace detail
+inline const basisType* _getBasisType_eTypeExpression(const eTree::eTypeExpression* type) {
+  return detail::basisTypesOfTypes(type, [type] { return detail::computeBasisType_eTypeExpression(type); });
+}
 const basisType* _getBasisType_typeName(const eTree::eTypeName* name);
 const basisType* _getBasisType_tdKind(reflection::typeKind kind);
 const basisType* _getBasisType_eTerm(const eTree::eTerm* term);

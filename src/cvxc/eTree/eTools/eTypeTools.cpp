@@ -93,11 +93,21 @@ class depthGuard {
 public:
   depthGuard() { ++depth(); }
   ~depthGuard() { --depth(); }
-  bool tooDeep() const { return depth() > 10000; }
+  bool tooDeep() const {
+    if (depth() <= 10000) return false;
+    ++cuts();
+    return true;
+  }
+  // How many walks have been cut so far: an answer made while one was cut is not remembered.
+  static std::uint64_t cutCount() { return cuts(); }
 
 private:
   static std::uint32_t& depth() {
     static thread_local std::uint32_t value = 0;
+    return value;
+  }
+  static std::uint64_t& cuts() {
+    static thread_local std::uint64_t value = 0;
     return value;
   }
 };
@@ -179,11 +189,19 @@ const eTypeExpression* definingType(const eTypeExpression* type) {
 }
 } // namespace
 
-const eTypeAttributes* _tryGet_eTypeAttributes(const eTypeExpression* type) {
+namespace {
+const eTypeAttributes* compute_tryGet_eTypeAttributes(const eTypeExpression* type) {
   type = definingType(type);
   if (is<eTypeExpression::typelibtype>(type))
     type = definingType(as<eTypeExpression::typelibtype>(type).type);
   return is<eTypeExpression::builtintype>(type) ? as<eTypeExpression::builtintype>(type).attributes : nullptr;
+}
+typeAnswers::memo<const eTypeAttributes*> typeAttributes;
+} // namespace
+
+const eTypeAttributes* _tryGet_eTypeAttributes(const eTypeExpression* type) {
+  // Asked for each operand's built-in kind: the walk to the defining type is remembered.
+  return typeAttributes(type, [&] { return compute_tryGet_eTypeAttributes(type); });
 }
 
 namespace {
@@ -255,7 +273,8 @@ std::uint32_t _getTypeSize_InMemory_inlinedType(const eTypeExpression* elementTy
   return checkedMul(count, _getSizeOfTypeElement(elementType));
 }
 
-std::uint32_t _getTypeSize_InMemory(const eTypeExpression* type) {
+namespace {
+std::uint32_t compute_getTypeSize_InMemory(const eTypeExpression* type) {
   depthGuard guard;
   if (guard.tooDeep()) return addressSize();
   using K = eTypeExpression::Kind;
@@ -307,6 +326,17 @@ std::uint32_t _getTypeSize_InMemory(const eTypeExpression* type) {
     return addressSize();
   }
   return addressSize();
+}
+typeAnswers::memo<std::uint32_t> memorySizes;
+} // namespace
+
+std::uint32_t _getTypeSize_InMemory(const eTypeExpression* type) {
+  // Asked for each numeric conversion's both sides. A size cut short by the depth guard (a domain
+  // defined by itself) is not remembered: asked again from a shallower place it may differ.
+  std::uint64_t cutsBefore = depthGuard::cutCount();
+  return memorySizes(
+      type, [&] { return compute_getTypeSize_InMemory(type); },
+      [&](std::uint32_t) { return depthGuard::cutCount() == cutsBefore; });
 }
 
 std::uint32_t _getTypeSize_InCompoundTerm(const eFunctorInfo& functor, const eTypeExpression* type) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <regex>
+#include <set>
 
 namespace cvx::compiler::Generation::testing {
 namespace {
@@ -70,9 +71,7 @@ protected:
     installSchemaFamily(schemaFamilyKind::operations, &operations);
     const eTerm* one = f.constant(1, word());
     const eTerm* body = f.unify(one, one);
-    const eClause* clause = nullptr;
-    if (arguments.empty()) clause = f.clauseOf({}, body);
-    if (arguments.size() == 1) clause = f.clauseOf({arguments[0]}, body);
+    const eClause* clause = f.clauseOf(arguments, body);
     bool written = writeCase(name, {clause});
     installSchemaFamily(schemaFamilyKind::operations, nullptr);
     return written;
@@ -209,6 +208,28 @@ TEST_F(parameterSchemas, outputPlacesAndTheirErrors) {
   }));
   EXPECT_NE((recordedMessageTexts() + lastException).find("Unexpected location"), std::string::npos)
       << recordedMessageTexts() << lastException;
+}
+
+// Whether a head argument is an output argument is known by the flow of its position, for every
+// argument index: below 64 from the clause's table, beyond it by walking the head.
+TEST_F(parameterSchemas, everyHeadArgumentIsKnownAsOutputOrNotByItsFlow) {
+  generationFixture::startRun(u"/DEBUG:OFF t.cvx");
+  const std::set<std::size_t> outputs = {0, 5, 63, 64, 69};
+  std::vector<parameter> parameters;
+  for (std::size_t i = 0; i < 70; ++i) parameters.push_back({word(), outputs.count(i) != 0});
+  f.beginClauseOf(f.predicateOf(u"wide", f.arrow(parameters, cc::cc_ravave)), 20);
+  std::vector<const eTerm*> heads;
+  for (std::int32_t i = 0; i < 70; ++i) heads.push_back(f.argument(i));
+  std::vector<std::size_t> answeredOutput;
+  ASSERT_TRUE(
+      writeScripted("wide", heads,
+                    [&](schemaParameter& parameter) {
+                      for (std::size_t i = 0; i < heads.size(); ++i)
+                        if (csTools::isOutputArgumentLocation(as<eTerm::location>(heads[i]).where, parameter))
+                          answeredOutput.push_back(i);
+                    }))
+      << recordedMessageTexts() << lastException;
+  EXPECT_EQ(answeredOutput, std::vector<std::size_t>(outputs.begin(), outputs.end()));
 }
 
 TEST_F(parameterSchemas, anEllipsisBlockIsCopiedWithItsOwnTypeRecord) {

@@ -26,11 +26,10 @@ using cm = continuedMode;
   messageMgr::internalError(eTools::_getCursor_eTerm(term), u"code_Term", u": Unexpected ", what);
 }
 
-continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
-  auto kind = static_cast<K>(term->kind);
-  if (kind == K::termapplication) return _code_TermApplication(term, parameter);
-  // The dispatcher's own kinds first; the families' kinds are asked for only after them.
-  switch (kind) {
+// The kinds a clause body rarely holds, out of line: the hot dispatcher below then keeps a small
+// frame (its inlined callees' frames would otherwise be set up at every term).
+[[gnu::noinline]] continuedMode codeRareKind(const eTerm* term, schemaParameter& parameter) {
+  switch (static_cast<K>(term->kind)) {
   case K::noterm:
     return cm::cm_continued;
   case K::failterm:
@@ -42,14 +41,8 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
   case K::cutterm:
     code_Cut(as<eTerm::cutterm>(term).info, parameter);
     return cm::cm_continued;
-  case K::bind:
-    code_Bind2(as<eTerm::bind>(term).info, as<eTerm::bind>(term).where, as<eTerm::bind>(term).value,
-               parameter);
-    return cm::cm_continued;
   case K::cutscope:
     return _code_CutScope(as<eTerm::cutscope>(term).goal, parameter);
-  case K::andterm:
-    return _code_And(as<eTerm::andterm>(term).left, as<eTerm::andterm>(term).right, parameter);
   case K::orterm: {
     const auto& orTerm = as<eTerm::orterm>(term);
     return _code_Or(orTerm.info, term, orTerm.left, orTerm.right, parameter);
@@ -60,12 +53,6 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
     unexpected(term, u"hasDomain");
   case K::boundnessoperation:
     unexpected(term, u"boundnessOperation");
-  case K::location:
-    code_Location(as<eTerm::location>(term).where, parameter);
-    return cm::cm_continued;
-  case K::constant:
-    termCodeSchemas::code_Literal(term, parameter);
-    return cm::cm_continued;
   case K::erroneousvalue:
     code_ErroneousValue(eTools::_getCursor_eTerm(term), parameter);
     return cm::cm_continued;
@@ -90,10 +77,34 @@ continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
     return cm::cm_continued;
   default: {
     schemaFamilyKind family;
-    if (isFamilyTermKind(kind, family)) return installedSchemaFamily(family).code_Term(term, parameter);
+    if (isFamilyTermKind(static_cast<K>(term->kind), family))
+      return installedSchemaFamily(family).code_Term(term, parameter);
     notImplementedSchema(term);
     return cm::cm_continued;
   }
+  }
+}
+
+// The kinds nearly every clause body is made of first; the dispatcher's other kinds, then the
+// families' kinds, only after them.
+continuedMode codeByKind(const eTerm* term, schemaParameter& parameter) {
+  switch (static_cast<K>(term->kind)) {
+  case K::termapplication:
+    return _code_TermApplication(term, parameter);
+  case K::bind:
+    code_Bind2(as<eTerm::bind>(term).info, as<eTerm::bind>(term).where, as<eTerm::bind>(term).value,
+               parameter);
+    return cm::cm_continued;
+  case K::andterm:
+    return _code_And(as<eTerm::andterm>(term).left, as<eTerm::andterm>(term).right, parameter);
+  case K::location:
+    code_Location(as<eTerm::location>(term).where, parameter);
+    return cm::cm_continued;
+  case K::constant:
+    termCodeSchemas::code_Literal(term, parameter);
+    return cm::cm_continued;
+  default:
+    return codeRareKind(term, parameter);
   }
 }
 

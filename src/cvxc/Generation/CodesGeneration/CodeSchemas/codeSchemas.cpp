@@ -20,6 +20,7 @@
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
 #include <optional>
+#include <typeinfo>
 
 namespace cvx::compiler::Generation {
 
@@ -28,10 +29,13 @@ namespace {
 using namespace eTree;
 using cm = basicTypes::continuedMode;
 
+// Asked once per clause: the implementation's exact type is compared (the scope class is final)
+// instead of a dynamic cast, which costs about as much as coding a small goal.
 bool isMonitorEntry(eClassImplementation* implementation, const eClause* clause) {
-  auto* scope = dynamic_cast<eClassImplementationScope*>(implementation);
+  if (!implementation || typeid(*implementation) != typeid(eClassImplementationScope)) return false;
+  auto* scope = static_cast<eClassImplementationScope*>(implementation);
   const eMemberDeclaration* member = clause->info->_tryGetMemberDeclaration();
-  return scope && member && scope->_tryGetMonitorEntry(eTools::_getPredicateInfo(member));
+  return member && scope->_tryGetMonitorEntry(eTools::_getPredicateInfo(member));
 }
 
 void maybeInitReturnValueOpt(schemaParameter& parameter) {

@@ -30,6 +30,9 @@ std::optional<std::size_t> headPosition(const eLocation* location, eList<eTerm> 
 }
 
 bool isOutputArgumentLocation(const eLocation* location, const schemaParameter& parameter) {
+  if (!is<eLocation::argument>(location)) return false;
+  if (std::optional<bool> known = parameter.tryIsOutputArgumentIndex(as<eLocation::argument>(location).index))
+    return *known;
   std::optional<std::size_t> position = headPosition(location, parameter.clause()->arguments);
   const auto& flows = parameter.properties().flows;
   return position && *position < flows.size() && is<eFlow::output>(flows[*position]);

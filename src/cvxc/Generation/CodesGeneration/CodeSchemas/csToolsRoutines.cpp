@@ -29,11 +29,11 @@ void pushParameters(const runTimeRoutine& routine, std::span<const Argument> par
 const genTools::basisType* _getRoutineParameterBasisType(routineParameter parameter) {
   switch (parameter) {
   case routineParameter::integer64:
-    return genTools::_createBasisType__Integral(64, true);
+    return genTools::_getBasisType_Int64();
   case routineParameter::real64:
-    return genTools::_createBasisType__Real(64);
+    return genTools::_getBasisType_Float8();
   case routineParameter::real32:
-    return genTools::_createBasisType__Real(32);
+    return genTools::_getBasisType_Real4();
   case routineParameter::word:
     break;
   }

@@ -18,6 +18,7 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   clause_ = clause;
   properties_ = properties;
   argumentsSize_ = argumentsSize;
+  learnOutputArguments();
   cutScope_.reset();
   inlineBackTracking_.reset();
   nextStatement_ = nullptr;
@@ -29,6 +30,28 @@ void schemaParameter::reset(eTree::eClassImplementation* implementation, const e
   debugScopes_.startClause(clause->info);
   deb_gatherRemovedSubterms(clause->info);
   savedBindings_.clear();
+}
+
+void schemaParameter::learnOutputArguments() {
+  using namespace eTree;
+  outputArguments_ = 0;
+  outputArgumentsKnown_ = true;
+  std::uint64_t seen = 0;
+  const eList<eTerm>& heads = clause_->arguments;
+  for (std::size_t position = 0; position < heads.size(); ++position) {
+    const eTerm* head = heads[position];
+    if (!is<eTerm::location>(head) || !is<eLocation::argument>(as<eTerm::location>(head).where)) continue;
+    std::int32_t index = as<eLocation::argument>(as<eTerm::location>(head).where).index;
+    if (index < 0 || index >= 64) {
+      outputArgumentsKnown_ = false;
+      return;
+    }
+    std::uint64_t bit = std::uint64_t{1} << index;
+    if (seen & bit) continue; // the first position holding the index decides
+    seen |= bit;
+    if (position < properties_.flows.size() && is<eFlow::output>(properties_.flows[position]))
+      outputArguments_ |= bit;
+  }
 }
 
 const eTree::eTerm* schemaParameter::_tryGetTypeVariableTerm(const eTree::eTypeVariable* variable) const {

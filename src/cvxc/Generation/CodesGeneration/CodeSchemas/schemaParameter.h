@@ -10,6 +10,7 @@
 #include "cvxc/eTree/eTree.h"
 #include "cvxcgen/backend/viCode.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,6 +57,14 @@ public:
   // own properties stay.
   void beginLocalSubroutine();
   void endLocalSubroutine() {}
+
+  // Whether the argument of this index is an output argument of the clause, by the flow of the
+  // first head position that holds it; nullopt when the clause's table cannot tell (an index
+  // beyond the table), and the head must be walked.
+  std::optional<bool> tryIsOutputArgumentIndex(std::int32_t index) const {
+    if (!outputArgumentsKnown_ || index < 0 || index >= 64) return std::nullopt;
+    return (outputArguments_ >> index & 1) != 0;
+  }
 
   eTree::eClassImplementation* implementation() const { return implementation_; }
   const eTree::eClause* clause() const { return clause_; }
@@ -110,6 +119,7 @@ public:
   class cursorGuard;
 
 private:
+  void learnOutputArguments();
   void deb_gatherRemovedSubterms(const eTree::eClauseInfo* clause);
   void registerSubTermBinding(variableInfo* variable);
   void registerBindingForRemovedSubTerms_onMatch(const eTree::eLocation* location,
@@ -119,6 +129,10 @@ private:
   const eTree::eClause* clause_ = nullptr;
   genTools::calledTypeProperties properties_{};
   std::uint32_t argumentsSize_ = 0;
+  // One bit per argument index below 64: set for an output argument (asked for nearly every
+  // location coded, so the head is not walked each time).
+  std::uint64_t outputArguments_ = 0;
+  bool outputArgumentsKnown_ = false;
   std::optional<cutScopeInfo> cutScope_;
   std::optional<inlineBackTrackInfo> inlineBackTracking_;
   const eTree::eTerm* nextStatement_ = nullptr;
