@@ -20,6 +20,7 @@
 #include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTreeMake.h"
 
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -39,6 +40,39 @@ bool backtrackAfter(const eTerm* term, bool backtrack) {
   const cutMode::mode m = eTools::_getCutMode_eTerm(term);
   if (m.Backtrack) return true;
   return m.SucceedPreCut ? backtrack : false;
+}
+
+// The flag after the conjuncts `lefts` entered with `backtrack`, as backtrackAfter over them in
+// order gives it. It is the work of the last conjunct that sets or clears it (the ones that keep
+// it are passed), so they are asked from the last on and only up to that one.
+bool flagAfter(std::span<const eTerm* const> lefts, bool backtrack) {
+  for (std::size_t i = lefts.size(); i-- > 0;) {
+    const cutMode::mode m = eTools::_getCutMode_eTerm(lefts[i]);
+    if (m.Backtrack) return true;
+    if (!m.SucceedPreCut) return false;
+  }
+  return backtrack;
+}
+
+// Whether the marking walk reads the flag it enters `term` with: a call of a member that can be
+// called, a shared term and the terms holding last positions do, anything else marks nothing.
+bool usesBacktrackFlag(const eTerm* term) {
+  using K = eTerm::Kind;
+  switch (static_cast<K>(term->kind)) {
+  case K::commoncase:
+  case K::cutscope:
+  case K::orterm:
+  case K::ifthenelseterm:
+  case K::termreference:
+    return true;
+  case K::termapplication: {
+    const eMemberDeclaration* member =
+        eTools::_tryGetMemberDeclaration_eTerm(as<eTerm::termapplication>(term).applied);
+    return member && eTools::memberCanBeCalled(member);
+  }
+  default:
+    return false;
+  }
 }
 
 [[noreturn]] void fail(const cursor& at, std::u16string_view operation, std::u16string_view text) {
@@ -69,6 +103,7 @@ private:
   const eTerm* rewriteShared(eTermReferenceInfo* reference, bool backtrack);
 
   bool rewritingNeeded_ = false;
+  smallVector<const eTerm*, 32> lefts_; // the left conjuncts of the spine being marked
   std::unordered_map<const eTermReferenceInfo*, trInfo> registry_;
   std::unordered_set<const eTermReferenceInfo*> rewritten_;
 };
@@ -92,8 +127,16 @@ void clauseAnalysis::mark(const eTerm* body) {
       pending.push_back({as<eTerm::cutscope>(t).goal, p.backtrack, p.enclosing});
       break;
     case K::andterm: {
-      const auto& a = as<eTerm::andterm>(t);
-      pending.push_back({a.right, backtrackAfter(a.left, p.backtrack), p.enclosing});
+      // Only the last conjunct is a last position: the spine is followed in a loop, and the
+      // flag is taken only when that conjunct can use it.
+      lefts_.clear();
+      const eTerm* last = t;
+      do {
+        lefts_.push_back(as<eTerm::andterm>(last).left);
+        last = as<eTerm::andterm>(last).right;
+      } while (is<eTerm::andterm>(last));
+      if (usesBacktrackFlag(last))
+        pending.push_back({last, flagAfter({lefts_.begin(), lefts_.size()}, p.backtrack), p.enclosing});
       break;
     }
     case K::orterm: {

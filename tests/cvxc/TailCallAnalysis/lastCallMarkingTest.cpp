@@ -73,6 +73,24 @@ TEST_F(lastCallMarkingTest, callsInLastPositionsAreMarked) {
       {"after a call that passes a cut",
        [&] { return both(call(u"n", nondeterministic()), both(call(u"c", afterCut()), call(u"b"))); },
        "b:final c:- n:-"},
+      {"after a nondeterministic call and one that succeeds once",
+       [&] { return both(call(u"n", nondeterministic()), both(call(u"d"), call(u"b"))); }, "b:tail d:- n:-"},
+      {"after a call that passes a cut and a nondeterministic call",
+       [&] { return both(call(u"c", afterCut()), both(call(u"n", nondeterministic()), call(u"b"))); },
+       "b:tail c:- n:-"},
+      {"a disjunction after a nondeterministic call",
+       [&] {
+         return both(call(u"n", nondeterministic()),
+                     mkTerm::orterm(eFormulaInfo::_new(at(31, 1)), call(u"l"), call(u"r")));
+       },
+       "l:tail n:- r:tail"},
+      {"an if-then-else after a nondeterministic call",
+       [&] {
+         return both(
+             call(u"n", nondeterministic()),
+             mkTerm::ifthenelseterm(eFormulaInfo::_new(at(31, 1)), call(u"c"), call(u"t"), call(u"e")));
+       },
+       "c:- e:tail n:- t:tail"},
       {"the branches of a disjunction",
        [&] { return mkTerm::orterm(eFormulaInfo::_new(at(31, 1)), call(u"l"), call(u"r")); },
        "l:tail r:final"},
