@@ -126,6 +126,7 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
     return r && r->held && r->covered == seen;
   };
   std::vector<std::pair<std::size_t, settledRun>> moved; // where each run went
+  moved.reserve(runs.size());
   std::size_t nextRun = 0;
   for (std::size_t k = all.size(); k-- > 0;) {
     while (nextRun < runs.size() && all.size() - 1 - runs[nextRun].fromBack > k) ++nextRun;
@@ -136,9 +137,11 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
       if (record && record->hit != seen) {
         ++work;
         record->covered = seen;
-        const auto begin = all.begin() + static_cast<std::ptrdiff_t>(k + 1 - run.size);
-        std::move_backward(begin, begin + static_cast<std::ptrdiff_t>(run.size),
-                           all.begin() + static_cast<std::ptrdiff_t>(kept));
+        if (k + 1 != kept) { // the run moves only once a variable behind it was dropped
+          const auto begin = all.begin() + static_cast<std::ptrdiff_t>(k + 1 - run.size);
+          std::move_backward(begin, begin + static_cast<std::ptrdiff_t>(run.size),
+                             all.begin() + static_cast<std::ptrdiff_t>(kept));
+        }
         kept -= run.size;
         moved.emplace_back(kept, run);
         k = k + 1 - run.size;
@@ -156,7 +159,9 @@ isle _mergeIsle(isle first, isle second, std::uint64_t& work) {
   all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept));
   // The runs that moved, and new runs over the variables between them.
   std::size_t stretchEnd = all.size();
+  if (!moved.empty()) merged.mergeRuns.reserve(moved.size() + all.size() / settledRuns::longestRun + 1);
   const auto formBefore = [&](std::size_t end) {
+    if (stretchEnd - end < settledRuns::shortestRun) return; // too short for a run
     runList formed;
     settledRuns::formMergeRuns(all, end, stretchEnd - end, formed);
     for (settledRun& run : formed) {

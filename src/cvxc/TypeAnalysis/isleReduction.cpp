@@ -183,7 +183,9 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
   for (const waitingRun& w : waiting) blockSize += w.run.size;
   if (blockSize == 0) return;
   std::vector<T> combined;
-  combined.reserve(blockSize + resultList.size());
+  // Room for a few pieces more: the piece reduced next is often put in front of this list.
+  const std::size_t size = blockSize + resultList.size();
+  combined.reserve(size + size / 8 + 4);
   // The block's runs as (begin in the block, run), in list order.
   std::vector<std::pair<std::size_t, tci::settledRun>> blockRuns;
   std::vector<std::pair<std::size_t, std::size_t>> stretches;     // single pieces: begin, size

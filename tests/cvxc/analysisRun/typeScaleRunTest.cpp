@@ -61,6 +61,9 @@ TEST(TypeScaleRun, AChainOfDependentConjunctsIsTyped) {
   };
   const Case cases[] = {
       {4000, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
+      // The shortest of these that the work budget cut short while reductions and merges looked
+      // at every settled piece again.
+      {2400, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {2000, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {500, "integer", "integer", "(::integer, ::integer) -> ::integer", "::integer"},
       {300, "unsigned", "unsigned", "(::unsigned, ::unsigned) -> ::unsigned", "::unsigned"},
