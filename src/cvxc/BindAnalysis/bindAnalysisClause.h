@@ -183,7 +183,7 @@ private:
   bool checkgrounded_ = false;
   std::vector<seenVariable> allseen_; // in creation order: the newest is at the back
   // The same entries by name, for the look-ups of every occurrence (never enumerated).
-  std::unordered_map<eSymbol, std::vector<seenVariable>> seenByName_;
+  std::unordered_map<eSymbol, smallVector<seenVariable, 1>> seenByName_;
   std::vector<namedInContext> boundnessoperation_;
   seen visibleinbranch_ = bindAnalysisSeenMap::empty;
   seen unknownboundness_ = bindAnalysisSeenMap::empty;

@@ -208,7 +208,7 @@ bindAnalysis_clause::bound bindAnalysis_clause::bindConjunction(const eTerm* ter
     eFormulaInfo* info;
     const eTerm* left;
   };
-  std::vector<link> links;
+  smallVector<link, 32> links;
   const eTerm* rest = term;
   bound tail{nullptr, false, map};
   while (is<eTerm::andterm>(rest)) {

@@ -25,9 +25,9 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
                                       : message::illegalreuseofvariableoutsidefindall(sourceName()));
     const auto named = seenByName_.find(name.symbol);
     if (named == seenByName_.end()) continue;
-    for (auto it = named->second.rbegin(); it != named->second.rend(); ++it) {
+    for (std::size_t k = named->second.size(); k-- > 0;) {
       // Code dropped after a fail term reaches the usages without a transition: no place to show.
-      it->variable->_getUsageList([&](eVariableInfo* usage) {
+      named->second[k].variable->_getUsageList([&](eVariableInfo* usage) {
         const auto transition = usage->_tryGetBindingTransition();
         if (transition && *transition == eVariableInfo::bindingTransition::beingbound)
           messageMgr::seeAlso(usage->_getCursor());
@@ -82,8 +82,8 @@ variableInfo* bindAnalysis_clause::_tryGetActualVariableInfo_withCheckForClauseA
 variableInfo* bindAnalysis_clause::_tryGetVariableInfo_inCurrentContext(eSymbol name) const {
   const auto named = seenByName_.find(name);
   if (named == seenByName_.end()) return nullptr;
-  for (auto it = named->second.rbegin(); it != named->second.rend(); ++it)
-    if (it->context == anonymouspredicatecontext_) return it->variable;
+  for (std::size_t k = named->second.size(); k-- > 0;)
+    if (named->second[k].context == anonymouspredicatecontext_) return named->second[k].variable;
   return nullptr;
 }
 
@@ -173,17 +173,15 @@ void bindAnalysis_clause::maybeAddToVisibleInBranch(eSymbol name, const eBinding
 }
 
 void bindAnalysis_clause::checkVariableUsage() {
-  std::vector<seenVariable> finished;
+  smallVector<seenVariable, 32> finished;
   for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
     if (it->context == anonymouspredicatecontext_) finished.push_back(*it);
   forgetVariables(anonymouspredicatecontext_);
   for (const seenVariable& entry : finished) {
-    std::vector<eVariableInfo*> usages;
-    entry.variable->_getUsageList([&](eVariableInfo* usage) {
-      usages.push_back(usage);
-      return true;
-    });
-    if (usages.size() == 1 && entry.variable->getVariableKind() == variableInfo::variableKind::vk_userdefined)
+    // Only whether there are one, two or more usages matters here: the count stops at two.
+    std::size_t usages = 0;
+    entry.variable->_getUsageList([&](eVariableInfo*) { return ++usages < 2; });
+    if (usages == 1 && entry.variable->getVariableKind() == variableInfo::variableKind::vk_userdefined)
       entry.variable->isUnusedVariable = true;
     const std::u16string_view text(entry.name);
     if (text == u"...") continue;
@@ -192,25 +190,27 @@ void bindAnalysis_clause::checkVariableUsage() {
       continue;
     }
     if (eTools::isUndescoredName(text)) {
-      if (usages.size() < 2) continue;
+      if (usages < 2) continue;
       variableInfo_deb* debug = entry.variable->_getDebugInfo();
       messageMgr::warning(debug->sourceCursor(),
                           message::variableisusedmorethanonce(std::u16string(debug->originalName())));
-      for (eVariableInfo* usage : usages) {
+      entry.variable->_getUsageList([&](eVariableInfo* usage) {
         const auto transition = usage->_tryGetBindingTransition();
         if (!(transition && *transition == eVariableInfo::bindingTransition::beingbound))
           messageMgr::seeAlso(usage->_getCursor());
-      }
+        return true;
+      });
       continue;
     }
-    if (usages.size() < 2) reportUnusedVariable_IfNeed(entry.name, entry.variable);
+    if (usages < 2) reportUnusedVariable_IfNeed(entry.name, entry.variable);
   }
 }
 
 void bindAnalysis_clause::forgetVariables(eAnonymousPredicateTermInfo* context) {
   auto ofContext = [&](const seenVariable& entry) { return entry.context == context; };
   for (const seenVariable& entry : allseen_)
-    if (entry.context == context) std::erase_if(seenByName_[entry.name], ofContext);
+    if (entry.context == context)
+      seenByName_[entry.name].filter([&](const seenVariable& named) { return !ofContext(named); });
   std::erase_if(allseen_, ofContext);
 }
 

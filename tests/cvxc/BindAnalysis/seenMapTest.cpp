@@ -119,6 +119,9 @@ TEST_F(seenMapTest, mapOperations) {
       {"inserting free keeps a bound variable bound", _insert(xBound, name(u"X"), free()), "X=b "},
       {"removing first makes it free",
        _insert(_tryRemoveBinding(xBound, name(u"X"))->first, name(u"X"), free()), "X=f "},
+      {"replacing sets the state as it is", _replace(xBound, name(u"X"), free()), "X=f "},
+      {"replacing in a larger map", _replace(xFreeYFree, name(u"Y"), bound()), "X=f Y=b "},
+      {"replacing an absent name adds it", _replace(yFree, name(u"X"), bound()), "X=b Y=f "},
       {"difference", _diff(xFreeYFree, xBound), "Y=f "},
       {"difference with the empty map", _diff(xFreeYFree, empty), "X=f Y=f "},
       {"unknown of equal maps", _calcUnknown(xFreeYFree, xFreeYFree), ""},
@@ -131,6 +134,8 @@ TEST_F(seenMapTest, mapOperations) {
   EXPECT_EQ(entries(xFreeYFree), "X=f Y=f ");
   EXPECT_EQ(_tryLookUp(yFree, name(u"X")), nullptr);
   EXPECT_FALSE(_tryRemoveBinding(yFree, name(u"X")));
+  // Replacing a state by itself answers the map.
+  EXPECT_EQ(_replace(xFreeYFree, name(u"X"), _tryLookUp(xFreeYFree, name(u"X"))).root, xFreeYFree.root);
 }
 
 TEST_F(seenMapTest, newVariablesAreTheNamesTheLaterMapAdds) {
@@ -193,6 +198,7 @@ TEST_F(seenMapTest, operationsOnMapsThatShareSubtreesAgreeWithTheDefinition) {
       a = _insert(a, name(text(static_cast<int>(next(400)))), next(2) ? bound() : free());
       if (auto removed = _tryRemoveBinding(b, name(text(static_cast<int>(next(400)))))) b = removed->first;
       b = _insert(b, name(text(static_cast<int>(next(400)))), next(2) ? bound() : free());
+      b = _replace(b, name(text(static_cast<int>(next(400)))), next(2) ? bound() : free());
     }
     const reference ra = asReference(a), rb = asReference(b);
     reference united = ra, onlyA, onlyB;
