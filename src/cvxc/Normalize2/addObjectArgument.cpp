@@ -7,6 +7,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eScopeClasses.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eConstantValues.h"
@@ -19,26 +20,17 @@
 #include "cvxc/eTree/eTreeMake.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
-#include <vector>
-
 namespace cvx::compiler {
 
 namespace {
 
-eList<eTerm> listOfTerms(const std::vector<const eTerm*>& terms) {
-  return mkList<eTerm>(std::span<const eTerm* const>(terms));
-}
-
 eList<eTerm> prepended(const eTerm* first, eList<eTerm> rest) {
-  std::vector<const eTerm*> all{first};
-  for (const eTerm* term : rest) all.push_back(term);
-  return listOfTerms(all);
+  return mkListOf<eTerm>(rest.size() + 1, [&](std::uint32_t i) { return i == 0 ? first : rest[i - 1]; });
 }
 
 eList<eTerm> appended(eList<eTerm> front, const eTerm* last) {
-  std::vector<const eTerm*> all(front.begin(), front.end());
-  all.push_back(last);
-  return listOfTerms(all);
+  return mkListOf<eTerm>(front.size() + 1,
+                         [&](std::uint32_t i) { return i < front.size() ? front[i] : last; });
 }
 
 const eMemberDeclaration* memberOf(const eSelector* selector) {

@@ -78,7 +78,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(eA
                                                                               eList<eTerm> arguments,
                                                                               const eTerm* pending) {
   result out;
-  std::vector<const eTerm*> normalized;
+  termList normalized;
   if (is<eTerm::namedterm>(applied)) {
     const eSelector* selector = as<eTerm::namedterm>(applied).selector;
     const eTypeExpression* type = selector->info->_tryGetType();
@@ -92,8 +92,9 @@ normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(eA
             _normalizeArgument_list(arguments, _ellipsisFrom_eTermInfo(selector->info), pending, normalized);
         out.term = mkTerm::termapplication(
             info, applied,
-            _convertArithmeticOperatorCall(arrow.returnType, parameters,
-                                           mkList<eTerm>(std::span<const eTerm* const>(normalized))));
+            _convertArithmeticOperatorCall(
+                arrow.returnType, parameters,
+                mkList<eTerm>(std::span<const eTerm* const>(normalized.begin(), normalized.size()))));
         return out;
       }
     }
@@ -102,17 +103,17 @@ normalizePoly_clause::result normalizePoly_clause::_normalize_termApplication(eA
   std::int32_t ellipsis = callee.ellipsis;
   if (is<eTerm::location>(callee.term) && ellipsis == noEllipsis)
     ellipsis = _ellipsisFrom_eTermInfo(as<eTerm::location>(callee.term).info);
-  std::vector<const eTerm*> all;
+  termList all;
   for (const eTypeExpression* library : callee.libraries)
     all.push_back(_getTypeLibTerm(info->_getCursor(), library));
   out.pending = _normalizeArgument_list(arguments, ellipsis, callee.pending, all);
-  out.term = mkTerm::termapplication(info, callee.term, mkList<eTerm>(std::span<const eTerm* const>(all)));
+  out.term = mkTerm::termapplication(info, callee.term,
+                                     mkList<eTerm>(std::span<const eTerm* const>(all.begin(), all.size())));
   return out;
 }
 
 const eTerm* normalizePoly_clause::_normalizeArgument_list(eList<eTerm> arguments, std::int32_t ellipsis,
-                                                           const eTerm* pending,
-                                                           std::vector<const eTerm*>& out) {
+                                                           const eTerm* pending, termList& out) {
   for (const eTerm* argument : arguments) {
     const result one = _normalizeTerm1(argument, pending);
     pending = one.pending;
@@ -131,12 +132,12 @@ eList<eTerm> normalizePoly_clause::_convertArithmeticOperatorCall(const eTypeExp
   if (parameters.size() != arguments.size())
     messageMgr::internalError(clauseinfo_._getCursor(),
                               u"normalizePoly_clause::convertArithmeticOperatorCall: ", u"Argument mismatch");
-  std::vector<const eTerm*> out;
-  for (std::size_t i = 0; i < arguments.size(); ++i)
+  termList out;
+  for (std::uint32_t i = 0; i < arguments.size(); ++i)
     out.push_back(eTypeTools::isConversionNeeded(parameters[i], resultType)
                       ? _mk_conversionOperation(parameters[i], resultType, arguments[i])
                       : arguments[i]);
-  return mkList<eTerm>(std::span<const eTerm* const>(out));
+  return mkList<eTerm>(std::span<const eTerm* const>(out.begin(), out.size()));
 }
 
 const eTerm* normalizePoly_clause::_mk_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) {

@@ -68,8 +68,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm1(const eTerm* 
 }
 
 normalizePoly_clause::result normalizePoly_clause::_normalizeTerm_list(eList<eTerm> terms,
-                                                                       const eTerm* pending,
-                                                                       std::vector<const eTerm*>& out) {
+                                                                       const eTerm* pending, termList& out) {
   result all;
   all.pending = pending;
   for (const eTerm* term : terms) {
@@ -370,12 +369,12 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     }
     case K::anonymouspredicateterm: {
       eAnonymousPredicateTermInfo* info = as<eTerm::anonymouspredicateterm>(term).info;
-      std::vector<const eTerm*> captured;
-      std::vector<const eTerm*> before;
+      termList before;
       for (const eTerm* captured : info->capturedTerms()) before.push_back(captured);
-      result list =
-          _normalizeTerm_list(mkList<eTerm>(std::span<const eTerm* const>(before)), pending, captured);
-      info->capturedTerms(mkList<eTerm>(std::span<const eTerm* const>(captured)));
+      termList captured;
+      result list = _normalizeTerm_list(
+          mkList<eTerm>(std::span<const eTerm* const>(before.begin(), before.size())), pending, captured);
+      info->capturedTerms(mkList<eTerm>(std::span<const eTerm* const>(captured.begin(), captured.size())));
       out.libraries = std::move(list.libraries);
       out.pending = list.pending;
       return;

@@ -4,6 +4,7 @@
 // built-in operator, and unifications that need the type at run time calling "unify$".
 #pragma once
 
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
   const eTerm* _getTypeLibTerm(const cursor& at, const eTypeExpression* type);
 
   using typeLibs = std::vector<const eTypeExpression*>;
+  // The terms of an argument list while it is built: short lists stay off the heap.
+  using termList = eTree::smallVector<const eTerm*, 8>;
   // What the normalisation of a term gives: the type libraries a call of it must pass, the
   // number of fixed arguments before an ellipsis taking type libraries, the goals to run after
   // it, and the term.
@@ -53,7 +56,7 @@ private:
   const eTerm* _normalizeTerm(const eTerm* term);
   result _normalizeTerm1(const eTerm* term, const eTerm* pending);
   result _normalizeTerm2(const eTerm* term, const eTerm* pending);
-  result _normalizeTerm_list(eList<eTerm> terms, const eTerm* pending, std::vector<const eTerm*>& out);
+  result _normalizeTerm_list(eList<eTerm> terms, const eTerm* pending, termList& out);
   typeLibs _getTypeLibs(eNamedTermInfo* selected);
   const eTerm* _normalizeTerm_typeExpressionTerm(eBaseInfo* info, const eTypeExpression* type);
   const eTerm* _normalize_conversionOperation(eConversionInfo* info, const eTypeExpression* target,
@@ -110,7 +113,7 @@ private:
   const eTerm* _getTypeLib_objectType(const cursor& at, eScope* scope, eList<eTypeExpression> types);
   const eTerm* _getTypeVariableTerm(const eTypeVariable* variable);
   const eTerm* _tryGetTypeVariableTermFromType(const eTypeExpression* type);
-  void _maybeAddEllipsisLibrary(std::int32_t ellipsis, const eTerm* argument, std::vector<const eTerm*>& out);
+  void _maybeAddEllipsisLibrary(std::int32_t ellipsis, const eTerm* argument, termList& out);
   const eTerm* _getTypeLibTerm_term(const eTerm* term);
 
   // --- Constants, calls and unifications (normalizePolyApplications.cpp) ---
@@ -120,7 +123,7 @@ private:
   eList<eTerm> _convertArithmeticOperatorCall(const eTypeExpression* resultType,
                                               eList<eTypeExpression> parameters, eList<eTerm> arguments);
   const eTerm* _normalizeArgument_list(eList<eTerm> arguments, std::int32_t ellipsis, const eTerm* pending,
-                                       std::vector<const eTerm*>& out);
+                                       termList& out);
   const eTerm* _mk_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right);
 
   const eClause* clause_;

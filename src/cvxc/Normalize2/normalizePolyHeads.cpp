@@ -42,7 +42,7 @@ eList<eTerm> normalizePoly_clause::_addTypeLibLocations(eBaseInfo* position, eLi
 }
 
 void normalizePoly_clause::setTypeLibLocationsToClauseArguments() {
-  std::vector<variableInfo*> variables;
+  eTree::smallVector<variableInfo*, 32> variables;
   clauseinfo_._getVariableInfo_nd([&](variableInfo* variable) {
     variables.push_back(variable);
     return true;

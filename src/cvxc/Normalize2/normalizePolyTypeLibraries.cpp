@@ -59,9 +59,9 @@ eList<eTypeExpression> _getGlobalTypeLibExpressions(const eTypeName* name) {
 } // namespace
 
 eList<eTerm> normalizePoly_clause::_getTypeLib_list(const cursor& at, eList<eTypeExpression> types) {
-  std::vector<const eTerm*> out;
+  termList out;
   for (const eTypeExpression* type : types) out.push_back(_getTypeLibTerm(at, type));
-  return mkList<eTerm>(std::span<const eTerm* const>(out));
+  return mkList<eTerm>(std::span<const eTerm* const>(out.begin(), out.size()));
 }
 
 const eTerm* normalizePoly_clause::_getTypeLibTerm(const cursor& at, const eTypeExpression* type) {
@@ -158,7 +158,7 @@ const eTerm* normalizePoly_clause::_tryGetTypeVariableTermFromType(const eTypeEx
 }
 
 void normalizePoly_clause::_maybeAddEllipsisLibrary(std::int32_t ellipsis, const eTerm* argument,
-                                                    std::vector<const eTerm*>& out) {
+                                                    termList& out) {
   const bool passedOn =
       is<eTerm::location>(argument) && is<eLocation::ellipsis>(as<eTerm::location>(argument).where);
   if (ellipsis <= 0 && !passedOn && !eTypeTools::is_EllipsisType(eTools::_getType(argument)))
