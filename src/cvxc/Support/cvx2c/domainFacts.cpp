@@ -161,6 +161,12 @@ bool domainFacts::isKnownToHaveCppForm(const eDomainInfo* domain) {
   return factsOf(domain).hasCppForm;
 }
 
+bool domainFacts::isBaseKnownToHaveCppForm(const eDomainInfo* domain) {
+  facts& known = factsOf(domain);
+  if (!known.base) known.base = &factsOf(domain->_getInfoOfBaseDomain());
+  return known.base->hasCppForm;
+}
+
 void domainFacts::recordHasCppForm(const eDomainInfo* domain) {
   factsOf(domain).hasCppForm = true;
 }

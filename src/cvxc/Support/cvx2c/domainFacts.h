@@ -40,6 +40,8 @@ public:
   // Whether every type the domain's type reaches is known to have a C++ form: set when a walk
   // that went through the domain found nothing without one.
   bool isKnownToHaveCppForm(const eTree::eDomainInfo* domain);
+  // The same for the base domain of the domain (the domain a name's base domain is asked for once).
+  bool isBaseKnownToHaveCppForm(const eTree::eDomainInfo* domain);
   void recordHasCppForm(const eTree::eDomainInfo* domain);
 
 private:
@@ -61,6 +63,8 @@ private:
     std::int8_t tailed = -1; // -1 while not known
     std::int8_t wideByValue = -1;
     bool hasCppForm = false;
+    // The facts of the domain's base domain, once asked for.
+    facts* base = nullptr;
     // The parameter texts of appendParameterType, by way of naming (by the owner, by the bare
     // built-in name) and form.
     keptText parameterTypes[2][3];

@@ -19,12 +19,6 @@ std::u16string _getIdent(unsigned level) {
   return std::u16string(level, u'\t');
 }
 
-void headerText::writeLn(std::u16string_view text) {
-  text_ += ident();
-  text_ += text;
-  text_ += u'\n';
-}
-
 void headerText::incIdent() {
   ++level_;
 }

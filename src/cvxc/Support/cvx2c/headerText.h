@@ -97,7 +97,11 @@ public:
   void write(std::u16string_view text) { text_ += text; }
   void write(indentation ident) { text_ += ident; }
   // Appends the indentation, the text and a line feed; without text, a line of indentation only.
-  void writeLn(std::u16string_view text = {});
+  void writeLn(std::u16string_view text = {}) {
+    text_ += ident();
+    text_ += text;
+    text_ += u'\n';
+  }
   // Appends the indentation, the pieces one after another and a line feed (no temporary joins them).
   template <class... Pieces> void writeLineOf(const Pieces&... pieces) {
     text_ += ident();

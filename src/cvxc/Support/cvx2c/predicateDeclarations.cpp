@@ -84,7 +84,7 @@ bool isKnownCppFormName(const T* type, domainFacts& domains) {
   if (!is<T::typename_>(type)) return false;
   const eTypeName* name = as<T::typename_>(type).name;
   return name->info->isDeclared() && isPlainScope(name->scope) &&
-         domains.isKnownToHaveCppForm(name->info->domainInfo()->_getInfoOfBaseDomain());
+         domains.isBaseKnownToHaveCppForm(name->info->domainInfo());
 }
 
 // Accelerate the common case: a predicate type of a C++ convention whose result and arguments

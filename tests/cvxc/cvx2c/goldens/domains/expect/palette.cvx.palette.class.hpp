@@ -68,4 +68,6 @@ public:
 	
 	static void RAVAVE_CALL handler__RAVAVE__3();
 	
+	static void RAVAVE_CALL forward__RAVAVE__4();
+	
 };
