@@ -220,10 +220,20 @@ bool isBetterOneof(const oneof& x, const oneof& y) {
 
 std::optional<std::size_t> _tryGetBestOneofIndex(const isle& i) {
   if (i.isConflict() || i.oneofs.empty()) return std::nullopt;
-  // From the last to the first.
+  // From the last to the first, as isBetterOneof compares them; each one-of is asked once whether
+  // it is spoiled.
   std::size_t choice = i.oneofs.size() - 1;
-  for (std::size_t k = choice; k-- > 0;)
-    if (!isBetterOneof(i.oneofs[choice], i.oneofs[k])) choice = k;
+  bool choiceSpoiled = isSpoiledOneof(i.oneofs[choice]);
+  for (std::size_t k = choice; k-- > 0;) {
+    const bool spoiled = isSpoiledOneof(i.oneofs[k]);
+    const bool choiceBetter = choiceSpoiled != spoiled
+                                  ? spoiled
+                                  : i.oneofs[choice].candidates.size() <= i.oneofs[k].candidates.size();
+    if (!choiceBetter) {
+      choice = k;
+      choiceSpoiled = spoiled;
+    }
+  }
   return choice;
 }
 

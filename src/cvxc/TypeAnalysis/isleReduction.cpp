@@ -203,8 +203,14 @@ void putBlockInFront(std::vector<T>& settled, std::vector<waitingRun>& waiting, 
   }
   putSingles(0, to);
   for (auto& [begin, size] : stretches) form(combined, begin, size, blockRuns);
-  std::sort(blockRuns.begin(), blockRuns.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; }); // the nearest the back first
+  // The nearest the back first. The waiting runs came in list order: often the list is only to be
+  // turned round.
+  const auto nearerBack = [](const auto& a, const auto& b) { return a.first > b.first; };
+  if (!std::is_sorted(blockRuns.begin(), blockRuns.end(), nearerBack)) {
+    std::reverse(blockRuns.begin(), blockRuns.end());
+    if (!std::is_sorted(blockRuns.begin(), blockRuns.end(), nearerBack))
+      std::sort(blockRuns.begin(), blockRuns.end(), nearerBack);
+  }
   const std::size_t behind = resultList.size();
   for (auto& [begin, run] : blockRuns) {
     run.fromBack = blockSize - begin - run.size + behind;

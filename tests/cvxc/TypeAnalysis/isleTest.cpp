@@ -303,6 +303,11 @@ TEST_F(isleTest, recordsMergingAndOneofChoice) {
   EXPECT_FALSE(tci::isSpoiled(oneofWith({t(u"integer")}).candidates));
   EXPECT_EQ(tci::_trySelectBestOneof(tci::isle::working({three, spoiled}, {}, {}))->second.namedTerm,
             three.namedTerm);
+  // Once an unspoiled one-of is the choice, a spoiled one before it with fewer candidates is not.
+  const tci::oneof spoiledToo = oneofWith({t(u"string"), t(u"integer")});
+  EXPECT_EQ(
+      tci::_trySelectBestOneof(tci::isle::working({spoiledToo, three, spoiled}, {}, {}))->second.namedTerm,
+      three.namedTerm);
   // The answer kept on a settled one-of follows a binding of a candidate's open type: while
   // open it is no predicate and spoils nothing; bound to one returning a string it does.
   const eTypeExpression* later = meta(u"R");
