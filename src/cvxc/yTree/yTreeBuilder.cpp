@@ -448,8 +448,8 @@ const yTerm* yTreeBuilder::mk_ErroneousTerm(const cursor& c) {
 }
 const yTerm* yTreeBuilder::mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) {
   const bool shared = yName::sharesSymbolText(symbol, text);
-  void* memory = allocateNode(nodeBytes(sizeof(yTerm::namedterm) + yName::ownBytesFor(shared, text)),
-                              alignof(yTerm::namedterm));
+  void* memory =
+      allocateNode(nodeBytes(yName::bytesAt(nameOffset<yTerm::namedterm>(), shared, text)), treeSpace::unit);
   return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text, shared)};
 }
 const yTerm* yTreeBuilder::mk_BinaryInclusion(const cursor& c, const yTerm* file) {
@@ -506,19 +506,21 @@ const yTerm* yTreeBuilder::mk_BinaryLiteral(const cursor& c, yList<yTerm> elemen
 }
 const yTerm* yTreeBuilder::mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) {
   const bool shared = yName::sharesSymbolText(symbol, text);
-  const variableBlock block =
-      newVariableBlock(sizeof(yVariable::variablename) + yName::ownBytesFor(shared, text));
+  const variableBlock block = newVariableBlock(
+      yName::bytesAt(yTerm::variable::variableOffset + nameOffset<yVariable::variablename>(), shared, text));
   ::new (block.variable)
       yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text, shared)};
   return block.term;
 }
 const yTerm* yTreeBuilder::mk_AnonymousVariable(const cursor& c) {
-  const variableBlock block = newVariableBlock(sizeof(yVariable::anonymousvariable));
+  const variableBlock block =
+      newVariableBlock(yTerm::variable::variableOffset + sizeof(yVariable::anonymousvariable));
   ::new (block.variable) yVariable::anonymousvariable{{yVariable::anonymousvariable::tag}, c};
   return block.term;
 }
 const yTerm* yTreeBuilder::mk_EllipsisVariable(const cursor& c) {
-  const variableBlock block = newVariableBlock(sizeof(yVariable::ellipsisvariable));
+  const variableBlock block =
+      newVariableBlock(yTerm::variable::variableOffset + sizeof(yVariable::ellipsisvariable));
   ::new (block.variable) yVariable::ellipsisvariable{{yVariable::ellipsisvariable::tag}, c};
   return block.term;
 }

@@ -276,27 +276,28 @@ private:
     void* memory = allocateNode(sizeof(Record), alignof(Record));
     return ::new (memory) Record{std::forward<Fields>(fields)...};
   }
-  // A variable occurrence is one block: the term node, then the variable's node of
-  // `variableBytes` (which the caller makes in the room returned).
+  // A variable occurrence is one block of `blockBytes`: the term node, then the variable's node at
+  // variableOffset (which the caller makes in the room returned).
   struct variableBlock {
     const yTree::yTerm* term;
     void* variable;
   };
-  variableBlock newVariableBlock(std::size_t variableBytes) {
-    constexpr std::size_t offset = yTree::yTerm::variable::variableOffset;
-    static_assert(offset % alignof(yName) == 0);
-    char* memory = static_cast<char*>(allocateNode(nodeBytes(offset + variableBytes), alignof(yName)));
-    return {::new (memory) yTree::yTerm::variable{{yTree::yTerm::variable::tag}}, memory + offset};
+  variableBlock newVariableBlock(std::size_t blockBytes) {
+    char* memory = static_cast<char*>(allocateNode(nodeBytes(blockBytes), yTree::treeSpace::unit));
+    return {::new (memory) yTree::yTerm::variable{{yTree::yTerm::variable::tag}},
+            memory + yTree::yTerm::variable::variableOffset};
   }
-  // Bytes rounded up to the nodes' alignment (that of a name).
+  // Where a name that is the last field of a node of type Node lies in it.
+  template <class Node> static constexpr std::size_t nameOffset() { return sizeof(Node) - sizeof(yName); }
+  // Bytes rounded up to whole units of the tree space (what every node is aligned to).
   static std::size_t nodeBytes(std::size_t bytes) {
-    return (bytes + alignof(yName) - 1) & ~(alignof(yName) - 1);
+    return (bytes + yTree::treeSpace::unit - 1) & ~(yTree::treeSpace::unit - 1);
   }
   const yName* makeOwnName(const cursor& c, std::u16string_view text);
   const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
     const bool shared = yName::sharesSymbolText(symbol, text);
-    return yName::construct(allocateNode(nodeBytes(yName::bytesFor(shared, text)), alignof(yName)), c, symbol,
-                            text, shared);
+    return yName::construct(allocateNode(nodeBytes(yName::bytesAt(0, shared, text)), yTree::treeSpace::unit),
+                            c, symbol, text, shared);
   }
   // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
   // run-wide one is), which spares a virtual call per node. Inline in every operation: a call per

@@ -22,22 +22,51 @@ inline std::uint32_t nodeFileNumber(const basicTypes::sourceFile* file) {
   return eTree::sourceFileNumber(file);
 }
 
-// A node's source range kept packed: the file's run-wide number and the two positions. It takes
-// 12 bytes aligned to 4 where a cursor with its file pointer takes 16 aligned to 8, so that it
-// follows a node's kind byte without a gap; nodes are made by the million. It is made from the
-// cursor the parser hands over and reads as one.
+// A value kept in the bytes of its type without their alignment: the fields of cursors and names
+// that follow a node's kind byte without a gap. It reads as the value.
+template <class T> class yUnaligned {
+public:
+  yUnaligned() = default;
+  yUnaligned(T value) { std::memcpy(bytes_, &value, sizeof value); }
+  operator T() const {
+    T value;
+    std::memcpy(&value, bytes_, sizeof value);
+    return value;
+  }
+
+private:
+  unsigned char bytes_[sizeof(T)];
+};
+
+// A node's source range kept packed: the file's run-wide 24-bit number and the two positions, in
+// 11 bytes of no alignment, so that it follows a node's kind byte and the kind and the cursor
+// take 12 bytes together (a cursor with its file pointer takes 16 aligned to 8); nodes are made
+// by the million. It is made from the cursor the parser hands over and reads as one.
 struct yCursor {
-  std::uint32_t fileNumber = 0;
-  basicTypes::packedCursor start = 0;
-  basicTypes::packedCursor end = 0;
+  std::uint8_t fileNumberBytes[3] = {};
+  yUnaligned<basicTypes::packedCursor> start = 0;
+  yUnaligned<basicTypes::packedCursor> end = 0;
 
   yCursor() = default;
-  yCursor(const basicTypes::cursor& c) : fileNumber(nodeFileNumber(c.file)), start(c.start), end(c.end) {}
-  operator basicTypes::cursor() const {
-    return basicTypes::cursor{eTree::sourceFileOfNumber(fileNumber), start, end};
+  yCursor(const basicTypes::cursor& c) : start(c.start), end(c.end) {
+    const std::uint32_t number = nodeFileNumber(c.file); // below 2^24: the numbering sees to it
+    fileNumberBytes[0] = static_cast<std::uint8_t>(number);
+    fileNumberBytes[1] = static_cast<std::uint8_t>(number >> 8);
+    fileNumberBytes[2] = static_cast<std::uint8_t>(number >> 16);
   }
-  friend bool operator==(const yCursor&, const yCursor&) = default;
+  std::uint32_t fileNumber() const {
+    return fileNumberBytes[0] | std::uint32_t{fileNumberBytes[1]} << 8 |
+           std::uint32_t{fileNumberBytes[2]} << 16;
+  }
+  operator basicTypes::cursor() const {
+    return basicTypes::cursor{eTree::sourceFileOfNumber(fileNumber()), start, end};
+  }
+  friend bool operator==(const yCursor& a, const yCursor& b) {
+    return a.fileNumber() == b.fileNumber() && basicTypes::packedCursor(a.start) == b.start &&
+           basicTypes::packedCursor(a.end) == b.end;
+  }
 };
+static_assert(sizeof(yCursor) == 11 && alignof(yCursor) == 1);
 
 // Copies a text into the tree's memory at `to` (room for exactly its units). The texts of names
 // and literals are a few units long, for which a call of memcpy costs more than the copy.

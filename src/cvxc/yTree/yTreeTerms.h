@@ -62,11 +62,11 @@ struct yTerm::literal : yTerm {
   static constexpr Kind tag = Kind::literal;
   yRef<yLiteral> value;
 };
-// The variable node follows this one in the same block (at variableOffset), so that a variable
-// occurrence takes one allocation and no pointer.
+// The variable node follows this one's kind byte in the same block (at variableOffset), so that a
+// variable occurrence takes one allocation and no reference.
 struct yTerm::variable : yTerm {
   static constexpr Kind tag = Kind::variable;
-  static constexpr std::size_t variableOffset = 8;
+  static constexpr std::size_t variableOffset = 1;
   const yVariable* value() const {
     return reinterpret_cast<const yVariable*>(reinterpret_cast<const char*>(this) + variableOffset);
   }
@@ -76,7 +76,7 @@ struct yTerm::namedterm : yTerm {
   static constexpr Kind tag = Kind::namedterm;
   yInlineName name; // the last field: its own units follow the node
 };
-static_assert(sizeof(yTerm::namedterm) == 32, "a named term is its kind and its name");
+static_assert(sizeof(yTerm::namedterm) == 24, "a named term is its kind and its name");
 struct yTerm::scopequalifiedterm : yTerm {
   static constexpr Kind tag = Kind::scopequalifiedterm;
   yCursor cursor;
@@ -222,7 +222,7 @@ struct yVariable::variablename : yVariable {
   static constexpr Kind tag = Kind::variablename;
   yInlineName name; // the last field: its own units follow the node
 };
-static_assert(sizeof(yVariable::variablename) == 32, "a variable's name is inside its node");
+static_assert(sizeof(yVariable::variablename) == 24, "a variable's name is inside its node");
 struct yVariable::anonymousvariable : yVariable {
   static constexpr Kind tag = Kind::anonymousvariable;
   yCursor cursor;

@@ -1,6 +1,6 @@
 // Syntax-tree model, third share: domain declarations, type expressions and type names.
 // A list type is the application of the simple type name "*" to one argument (made so by the
-// builder); numeric types keep their optional base type as a nullable pointer.
+// builder); numeric types keep their optional base type as a null reference when there is none.
 #pragma once
 
 #include "cvxc/yTree/yTreeCommon.h"

@@ -14,6 +14,18 @@ namespace cvx::compiler::yTree {
 
 struct yName;
 
+// A name's symbol kept in 8 bytes of no alignment. It reads as the symbol, and as its text.
+class ySymbolField {
+public:
+  ySymbolField(ySymbol symbol) : symbol_(symbol) {}
+  ySymbol get() const { return symbol_; }
+  operator ySymbol() const { return symbol_; }
+  operator std::u16string_view() const { return get(); }
+
+private:
+  yUnaligned<ySymbol> symbol_;
+};
+
 // A name's text as written, kept in 4 bytes inside its name: the count of units and whether the
 // name holds a text of its own. Most names are written as their symbol (lower case) and read the
 // symbol's units; the others carry their units right after the name node. It reads as a text
@@ -27,7 +39,7 @@ public:
   operator std::u16string_view() const { return {data(), size()}; }
   std::u16string_view view() const { return {data(), size()}; }
   inline const char16_t* data() const;
-  std::size_t size() const { return lengthAndOwn_ >> 1; }
+  std::size_t size() const { return std::uint32_t(lengthAndOwn_) >> 1; }
   bool empty() const { return size() == 0; }
   char16_t operator[](std::size_t i) const { return data()[i]; }
   const char16_t* begin() const { return data(); }
@@ -37,19 +49,20 @@ public:
 private:
   friend struct yName;
   yNameText(std::uint32_t length, bool own) : lengthAndOwn_(length << 1 | (own ? 1u : 0u)) {}
-  bool own() const { return (lengthAndOwn_ & 1u) != 0; }
+  bool own() const { return (std::uint32_t(lengthAndOwn_) & 1u) != 0; }
 
-  std::uint32_t lengthAndOwn_;
+  yUnaligned<std::uint32_t> lengthAndOwn_;
 };
 
-// An identifier: its range, the interned lower-case form (its identity) and the text as written.
-// Names are the most frequent nodes: one takes 24 bytes, plus its own units (rounded to the node
-// alignment) when they differ from the symbol's. Only the builder makes names (`bytesFor`, then
-// `construct` in that much memory).
+// An identifier: its range, the interned lower-case form (its identity) and the text as written,
+// in 23 bytes of no alignment, so that a node that holds a name as its last field after its kind
+// byte (a named term, a variable) takes 24 bytes. Names are the most frequent nodes. A name whose
+// text differs from its symbol's carries its own units after it (from the next even address).
+// Only the builder makes names (`bytesAt`, then `construct` in that much memory).
 struct yName {
-  ySymbol symbol = nullptr;
   yCursor cursor;
   yNameText text;
+  ySymbolField symbol;
 
   // Whether a name written as `written` reads the symbol's units (else it holds its own).
   static bool sharesSymbolText(ySymbol interned, std::u16string_view written) {
@@ -59,18 +72,16 @@ struct yName {
       if (interned[i] == u'\0' || interned[i] != written[i]) return false;
     return interned[written.size()] == u'\0';
   }
-  // The bytes of a name node with that text (`shared`: what sharesSymbolText answers for it).
-  static std::size_t bytesFor(ySymbol interned, std::u16string_view written) {
-    return bytesFor(sharesSymbolText(interned, written), written);
+  // The bytes from the start of a block to the end of a name at `offset` in it with that text,
+  // its own units included (`shared`: what sharesSymbolText answers for it).
+  static std::size_t bytesAt(std::size_t offset, bool shared, std::u16string_view written) {
+    const std::size_t end = offset + sizeof(yName);
+    return shared ? end : unitsAt(end) + written.size() * sizeof(char16_t);
   }
-  static std::size_t bytesFor(bool shared, std::u16string_view written) {
-    return shared ? sizeof(yName) : sizeof(yName) + written.size() * sizeof(char16_t);
+  static std::size_t bytesAt(std::size_t offset, ySymbol interned, std::u16string_view written) {
+    return bytesAt(offset, sharesSymbolText(interned, written), written);
   }
-  // Makes the name in `memory` of bytesFor(interned, written) bytes.
-  static const yName* construct(void* memory, const yCursor& position, ySymbol interned,
-                                std::u16string_view written) {
-    return construct(memory, position, interned, written, sharesSymbolText(interned, written));
-  }
+  // Makes the name in `memory` of bytesAt(0, ...) bytes (a block aligned to at least 2).
   static const yName* construct(void* memory, const yCursor& position, ySymbol interned,
                                 std::u16string_view written, bool shared) {
     auto* name =
@@ -82,27 +93,23 @@ struct yName {
   yName(const yName&) = delete;
   yName& operator=(const yName&) = delete;
 
-  // The bytes a name with that text needs after its 24 (its own units, when it has them).
-  static std::size_t ownBytesFor(ySymbol interned, std::u16string_view written) {
-    return bytesFor(interned, written) - sizeof(yName);
-  }
-  static std::size_t ownBytesFor(bool shared, std::u16string_view written) {
-    return bytesFor(shared, written) - sizeof(yName);
-  }
-
 private:
   friend class yNameText;
   friend class yInlineName;
   yName(const yCursor& position, ySymbol interned, std::uint32_t length, bool own)
-      : symbol(interned), cursor(position), text(length, own) {}
-  const char16_t* ownUnits() const { return reinterpret_cast<const char16_t*>(this + 1); }
+      : cursor(position), text(length, own), symbol(interned) {}
+  // Own units start at the first even offset after the name (blocks are aligned to at least 2).
+  static constexpr std::size_t unitsAt(std::size_t end) { return (end + 1) & ~std::size_t{1}; }
+  const char16_t* ownUnits() const {
+    return reinterpret_cast<const char16_t*>(unitsAt(reinterpret_cast<std::uintptr_t>(this + 1)));
+  }
 };
-static_assert(sizeof(yName) == 24, "a name is meant to take three words");
+static_assert(sizeof(yName) == 23 && alignof(yName) == 1, "a name is meant to follow a kind byte");
 
-// A name kept inside the node that holds it, as that node's last field (its own units, when it
-// has them, follow the node): a named term or a variable is one node instead of two. It reads as
-// the pointer to a name that a separate name node would be. Only the builder makes such nodes, in
-// sizeof(node) + yName::ownBytesFor(...) bytes.
+// A name kept inside the node that holds it, as that node's last field right after its kind byte
+// (its own units, when it has them, follow the node): a named term or a variable is one node of
+// 24 bytes instead of two. It reads as the pointer to a name that a separate name node would be.
+// Only the builder makes such nodes, in yName::bytesAt(1, ...) bytes.
 class yInlineName {
 public:
   yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written)
@@ -128,7 +135,7 @@ static_assert(sizeof(yInlineName) == sizeof(yName) && alignof(yInlineName) == al
 inline const char16_t* yNameText::data() const {
   const auto* name =
       reinterpret_cast<const yName*>(reinterpret_cast<const char*>(this) - offsetof(yName, text));
-  return own() ? name->ownUnits() : name->symbol;
+  return own() ? name->ownUnits() : name->symbol.get();
 }
 
 struct ySyntaxTree {

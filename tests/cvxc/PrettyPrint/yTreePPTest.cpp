@@ -230,8 +230,8 @@ struct handMade {
   }
   const yTerm* name(std::u16string_view text) {
     const runtime::Symbol symbol = runtime::InsertSymbol(text);
-    void* at = memory.allocate(sizeof(yTerm::namedterm) + yName::ownBytesFor(symbol, text),
-                               alignof(yTerm::namedterm));
+    void* at = memory.allocate(yName::bytesAt(sizeof(yTerm::namedterm) - sizeof(yName), symbol, text),
+                               treeSpace::unit);
     return ::new (at) yTerm::namedterm{{yTerm::Kind::namedterm},
                                        yInlineName(basicTypes::_createPredefinedCursor(), symbol, text)};
   }

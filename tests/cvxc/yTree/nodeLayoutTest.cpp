@@ -1,0 +1,84 @@
+// The packed layout of the smallest nodes: a variable occurrence (term and variable in one
+// block), a named term and a name each keep their whole cursor, their text as written and their
+// symbol, whatever the text's length (the units a name carries of its own follow it), also when
+// further nodes are made right after them in the same memory.
+#include "cvxc/yTree/yTools.h"
+#include "treeMaker.h"
+
+#include <gtest/gtest.h>
+
+namespace cvx::compiler::yTree::testing {
+namespace {
+
+struct layoutCase {
+  const char* what;
+  char kind; // 'v' variable, 'n' named term, 'm' name, '_' anonymous variable, '.' ellipsis
+  std::u16string_view text;
+};
+
+const layoutCase cases[] = {
+    {"variable of one unit", 'v', u"X"},
+    {"variable of two units", 'v', u"Ab"},
+    {"variable of three units", 'v', u"Abc"},
+    {"variable of four units", 'v', u"Abcd"},
+    {"variable of five units", 'v', u"Abcde"},
+    {"variable written as its symbol", 'v', u"_x"},
+    {"anonymous variable", '_', u"_"},
+    {"ellipsis", '.', u"..."},
+    {"named term written as its symbol", 'n', u"foo"},
+    {"named term of three units of its own", 'n', u"Foo"},
+    {"named term of four units of its own", 'n', u"FooB"},
+    {"name written as its symbol", 'm', u"bar"},
+    {"name of one unit of its own", 'm', u"B"},
+    {"name of two units of its own", 'm', u"Ba"},
+    {"name of five units of its own", 'm', u"BaR1x"},
+};
+
+TEST(NodeLayout, SmallNodesKeepTheirCursorTextAndSymbol) {
+  treeMaker t;
+  yTreeBuilder& b = t.b();
+  // What the nodes made right after each case are made of, made beforehand (so that those nodes
+  // follow the case's node directly).
+  const basicTypes::cursor elsewhere = t.at(1, 1);
+  const yTerm* operand = t.named(1, 1, u"Zz");
+  for (const layoutCase& c : cases) {
+    const unsigned line = 70000; // a position with bits in every byte of its packed form
+    const unsigned column = 300;
+    const auto width = static_cast<unsigned>(c.text.size());
+    const basicTypes::cursor where = t.at(line, column, width);
+    const yTerm* term = nullptr;
+    const yName* name = nullptr;
+    switch (c.kind) {
+    case 'v':
+      term = t.var(line, column, c.text);
+      name = as<yVariable::variablename>(as<yTerm::variable>(term).value()).name;
+      break;
+    case 'n':
+      term = t.named(line, column, c.text);
+      name = as<yTerm::namedterm>(term).name;
+      break;
+    case 'm':
+      name = t.name(line, column, c.text);
+      break;
+    case '_':
+      term = b.mk_AnonymousVariable(where);
+      break;
+    case '.':
+      term = b.mk_EllipsisVariable(where);
+      break;
+    }
+    // Nodes made right after, in the memory that follows.
+    for (int i = 0; i < 3; ++i) b.mk_AndTerm(elsewhere, operand, operand);
+    const basicTypes::cursor read = term ? yTools::_getCursor_yTerm(term) : basicTypes::cursor(name->cursor);
+    EXPECT_EQ(read.file, where.file) << c.what;
+    EXPECT_EQ(read.start, where.start) << c.what;
+    EXPECT_EQ(read.end, where.end) << c.what;
+    if (name) {
+      EXPECT_EQ(name->text.view(), c.text) << c.what;
+      EXPECT_EQ(ySymbol(name->symbol), treeMaker::lowerSymbol(c.text)) << c.what;
+    }
+  }
+}
+
+} // namespace
+} // namespace cvx::compiler::yTree::testing
