@@ -109,7 +109,7 @@ void writeAlternative(scopeGenerator& gen, const eMemberDeclaration* entry, eCal
   out.incIdent();
   writeArgumentFields(gen, name, arguments, convention);
   out.decIdent();
-  out.writeLineOf(u"} _", name, cppKeywordMark(name), u"_Fields;");
+  out.writeLineOf(u"} _"sv, name, cppKeywordMark(name), u"_Fields;"sv);
 }
 
 // A single functor with other than one argument holds its fields directly; every other list
@@ -176,7 +176,7 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
   if (!isStructureDomain(functors)) {
     preGenerateFunctors(gen, functors);
     writeEnumeration(out, functors, true, name, mark);
-    out.writeLineOf(u"typedef ", name, mark, u" _", name, mark, u"_Functors;");
+    out.writeLineOf(u"typedef "sv, name, mark, u" _"sv, name, mark, u"_Functors;"sv);
     return;
   }
   textBuffer& text = out.textToExtend();
@@ -196,7 +196,7 @@ void writeCompoundDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16strin
   text += u" {\n"sv;
   out.incIdent();
   writeEnumeration(out, functors, false, u"_"sv, name, mark, u"_Functors"sv);
-  if (functors.size() >= 2) out.writeLineOf(u"_", name, mark, u"_Functors _functor;");
+  if (functors.size() >= 2) out.writeLineOf(u"_"sv, name, mark, u"_Functors _functor;"sv);
   writeFields(gen, functors, fieldConvention(domain->getArity(), functors));
   out.decIdent();
   out.writeLn(u"};"sv);
@@ -225,7 +225,7 @@ void preGenerateType(scopeGenerator& gen, const T* root) {
 }
 
 bool isAllowedPolymorphicDomain(std::u16string_view name) {
-  return name == u"optional" || name == u"*";
+  return name == u"optional"sv || name == u"*"sv;
 }
 
 std::u16string templateHead(eList<eTypeVariable> typeVariables) {

@@ -38,22 +38,30 @@ void writeSimpleDomain(headerText& out, std::u16string_view name, AppendType&& a
   text += u";\n"sv;
 }
 
-std::u16string numericTypeName(const eDomainInfo& domain) {
+void appendNumericTypeName(textBuffer& out, const eDomainInfo& domain) {
   const eDomainInfo::numericProperties& numeric = *domain._tryGetNumericProperties();
-  if (numeric.kind == eDomainInfo::numericProperties::Kind::floatproperties)
-    return numeric.sizeInBytes == 8 ? u"double" : u"float";
+  if (numeric.kind == eDomainInfo::numericProperties::Kind::floatproperties) {
+    out += numeric.sizeInBytes == 8 ? u"double"sv : u"float"sv;
+    return;
+  }
   basicTypes::unifyOperationKind kind = domain.unifyOperationKind();
   bool isUnsigned = kind == basicTypes::unifyOperationKind::unifyas_unsigned;
   if (!isUnsigned && kind != basicTypes::unifyOperationKind::unifyas_signed)
     messageMgr::internalErrorf(domain._getCursor(), u"%s: Unexpected unification kind: %",
                                u"cvx2c::getNumericDomainName", static_cast<int>(kind));
-  std::u16string sign = isUnsigned ? u"unsigned " : u"";
   std::uint32_t bits = numeric.bitSize;
+  if (bits > 16 && bits <= 32) {
+    out += isUnsigned ? u"unsigned"sv : u"int"sv;
+    return;
+  }
   // A wide unsigned domain keeps its sign, so values above the signed range read right.
-  if (bits > 32) return sign + u"__int64";
-  if (bits > 16) return isUnsigned ? u"unsigned" : u"int";
-  if (bits > 8) return sign + u"short";
-  return sign + u"char";
+  if (isUnsigned) out += u"unsigned "sv;
+  if (bits > 32)
+    out += u"__int64"sv;
+  else if (bits > 8)
+    out += u"short"sv;
+  else
+    out += u"char"sv;
 }
 
 // "typedef <result> (<convention> * <name><suffix>) (<parameters>);"
@@ -148,7 +156,7 @@ void writeDomain(scopeGenerator& gen, eDomainInfo* domain, std::u16string_view n
   } else if (is<T::arrowtype>(type)) {
     writePredicateDomain(gen, name, as<T::arrowtype>(type), typeVariables);
   } else if (domain->_tryGetNumericProperties()) {
-    writeSimpleDomain(gen.out, name, [&](textBuffer& text) { text += numericTypeName(*domain); });
+    writeSimpleDomain(gen.out, name, [&](textBuffer& text) { appendNumericTypeName(text, *domain); });
   } else if (baseType && is<T::typename_>(baseType)) {
     writeSimpleDomain(gen.out, name, [&](textBuffer& text) {
       gen.domains.appendReference(text, as<T::typename_>(baseType).name);

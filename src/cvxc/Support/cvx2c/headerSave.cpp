@@ -22,6 +22,8 @@
 #endif
 
 namespace cvx::compiler::cvx2c {
+
+using namespace std::string_view_literals;
 namespace {
 
 constexpr std::u16string_view saveOperation = u"Save Cvx2C file";
@@ -166,7 +168,7 @@ struct splitName {
 // A name that starts with two separators is a network name, which hostPath refuses as a whole; so
 // are names whose last part is no file name.
 bool isResolvedAlone(const std::u16string& fileName, std::u16string_view entry) {
-  return entry.empty() || entry == u"." || entry == u".." ||
+  return entry.empty() || entry == u"."sv || entry == u".."sv ||
          (fileName.size() >= 2 && platform::isPathSeparator(fileName[0]) &&
           platform::isPathSeparator(fileName[1]));
 }

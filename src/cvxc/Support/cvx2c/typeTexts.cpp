@@ -204,12 +204,12 @@ void appendTypeTextWithoutName(textBuffer& out, const T* type, domainFacts& doma
 }
 
 std::u16string_view constIfTailed(const T* type, domainFacts& domains) {
-  return domains.isTailedValue(type) ? u" const " : u" ";
+  return domains.isTailedValue(type) ? u" const "sv : u" "sv;
 }
 
 std::u16string_view storageStar(eCallingConvention convention, const T* type, domainFacts& domains) {
-  if (eTools::isCallingConventionRequireBoxing(convention) && domains.isWideByValue(type)) return u" * ";
-  return u" ";
+  if (eTools::isCallingConventionRequireBoxing(convention) && domains.isWideByValue(type)) return u" * "sv;
+  return u" "sv;
 }
 
 namespace {

@@ -60,6 +60,8 @@ public:
 			} _pr_Fields;
 		};
 	};
+	typedef char tiny;
+	typedef unsigned char utiny;
 	static  _builtIn_class::real __cdecl scale( _builtIn_class::real Factor,  _builtIn_class::integer64 Offset);
 	
 	static void RAVAVE_CALL listen__RAVAVE__1();
