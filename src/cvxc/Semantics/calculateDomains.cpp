@@ -40,7 +40,7 @@ void calculateFunctorArgumentTypeAll(eList<eTypeExpression> arguments) {
   for (const eTypeExpression* argument : arguments) {
     const eMemberDeclaration* named = eTools::_tryGetMemberDeclaration_eTypeExpression(argument);
     if (!named || !is<eMemberDeclaration::domain>(named)) continue;
-    if (auto* domain = dynamic_cast<eDomainInfo*>(named->info))
+    if (auto* domain = named->info->asDomainInfo())
       if (eDomainInfo* base = domain->_getInfoOfBaseDomain()) domainSemantic(*base);
   }
 }
@@ -72,7 +72,7 @@ const eTypeExpression* inlineTypeApplication(eScope* scope, const eTypeExpressio
                                              std::optional<std::uint32_t> size) {
   const eMemberDeclaration* inlineDomain =
       builtIn::embeddedScopesBuilder::_findOrCreate_inlineDomain(scope, size);
-  if (auto* info = dynamic_cast<eDomainInfo*>(inlineDomain->info)) domainSemantic(*info);
+  if (auto* info = inlineDomain->info->asDomainInfo()) domainSemantic(*info);
   eTypeNameInfo* nameInfo = eTypeNameInfo::_new(eTools::_getCursor_eTypeExpression(argument));
   nameInfo->setDeclaration(inlineDomain);
   const eTypeName* name = mk_eTypeName(nameInfo, mkScopeExprOpt::noscope(),
@@ -115,7 +115,7 @@ void startDomainSemantic_Functor(eFunctorInfo& functor) {
 void calculateCompoundDomain(eDomainInfo& domain, eList<eMemberDeclaration> functors) {
   basicTypes::functorValue number = 1;
   for (const eMemberDeclaration* member : functors) {
-    auto* functor = dynamic_cast<eFunctorInfo*>(member->info);
+    auto* functor = member->info->asFunctorInfo();
     if (!functor) continue;
     startDomainSemantic_Functor(*functor);
     functor->calculateFunctor(domain, number);

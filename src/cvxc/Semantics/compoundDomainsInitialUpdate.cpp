@@ -107,7 +107,7 @@ void initialUpdateOfCompoundDomains(phase4Context& context, bool implementations
       });
   std::vector<functorlessUnion> unions;
   for (const eMemberDeclaration* domain : domains) {
-    auto* info = dynamic_cast<eDomainInfo*>(domain->info);
+    auto* info = domain->info->asDomainInfo();
     if (!info || isUpdated(*info)) continue;
     if (info->isFunctorlessUnion()) unions.push_back({domain, info->_getType()});
     info->sem_initialUpdate(domain);

@@ -293,7 +293,7 @@ void domainSemantic_eCompilationUnit(phase4Context& context, bool implementation
   context.unit->_getPassScope_nd(implementationsRun, [&](eScope* scope) {
     if (eScopeSupport* support = scope->_scopeSupport())
       support->_getDomain_nd([&](const eMemberDeclaration* member) {
-        if (auto* info = dynamic_cast<eDomainInfo*>(member->info)) domains.push_back(info);
+        if (auto* info = member->info->asDomainInfo()) domains.push_back(info);
         return true;
       });
     return true;

@@ -56,7 +56,7 @@ eMemberKind memberKindOf(const eMemberDeclaration* member) {
 
 std::optional<basicTypes::speciallyHandledPredicates> specialKindOf(const eMemberDeclaration* member) {
   if (!is<eMemberDeclaration::predicate>(member)) return std::nullopt;
-  const auto* predicate = dynamic_cast<const ePredicateInfo*>(member->info);
+  const auto* predicate = member->info->asPredicateInfo();
   return predicate ? predicate->speciallyHandledPredicateOpt() : std::nullopt;
 }
 

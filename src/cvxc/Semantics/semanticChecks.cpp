@@ -131,7 +131,7 @@ bool allowGlobal(const eMemberDeclaration* member) {
   if (is<eMemberDeclaration::property>(member))
     return as<eMemberDeclaration::property>(member).memberKind != eMemberKind::classmember;
   if (is<eMemberDeclaration::functor>(member)) {
-    const auto* functor = dynamic_cast<const eFunctorInfo*>(member->info);
+    const auto* functor = member->info->asFunctorInfo();
     const eFactInfo* fact = functor ? functor->_tryGet_FactInfo() : nullptr;
     return !(fact && fact->factKind() == eMemberKind::classmember);
   }
@@ -150,7 +150,7 @@ bool isObjectMember(const eMemberDeclaration* member) {
   case D::property:
     return as<eMemberDeclaration::property>(member).memberKind == eMemberKind::objectmember;
   case D::domain: {
-    const auto* domain = dynamic_cast<const eDomainInfo*>(member->info);
+    const auto* domain = member->info->asDomainInfo();
     const eTypeExpression* type = member->info->_getType();
     return domain && domain->isObjectFactDB() && is<eTypeExpression::compoundtype>(type) &&
            as<eTypeExpression::compoundtype>(type).functors.empty();
@@ -201,7 +201,7 @@ void check_MemberDeclaration(const eMemberDeclaration* member) {
   if (is<eMemberDeclaration::constant>(member)) {
     check_Constant(*static_cast<const eConstantInfo*>(member->info));
   } else if (is<eMemberDeclaration::domain>(member)) {
-    if (auto* domain = dynamic_cast<eDomainInfo*>(member->info))
+    if (auto* domain = member->info->asDomainInfo())
       domainSemantics::check_DomainDeclaration(*domain, as<eMemberDeclaration::domain>(member).parameters);
   } else if (is<eMemberDeclaration::factvariable>(member)) {
     if (auto* fact = dynamic_cast<eFactInfo*>(member->info))
@@ -289,8 +289,7 @@ void checkTypeVariables_eTypeExpression_list(eScope* scope, eList<eTypeExpressio
 void checkTypeVariables_memberDeclaration(eScope* scope, const eMemberDeclaration* member) {
   if (is<eMemberDeclaration::fact>(member) || is<eMemberDeclaration::factvariable>(member)) return;
   if (is<eMemberDeclaration::predicate>(member))
-    if (const auto* predicate = dynamic_cast<const ePredicateInfo*>(member->info);
-        predicate && predicate->isWrapConstructor())
+    if (const auto* predicate = member->info->asPredicateInfo(); predicate && predicate->isWrapConstructor())
       return;
   variables found;
   if (is<eMemberDeclaration::domain>(member))

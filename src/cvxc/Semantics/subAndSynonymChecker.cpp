@@ -30,7 +30,7 @@ struct domainRef {
 std::optional<domainRef> linkedDomain(const eTypeName* name) {
   const eMemberDeclaration* declaration = eTools::_tryGetMemberDeclaration_eTypeName(name);
   if (!declaration || !is<eMemberDeclaration::domain>(declaration)) return std::nullopt;
-  auto* info = dynamic_cast<eDomainInfo*>(declaration->info);
+  auto* info = declaration->info->asDomainInfo();
   if (!info) return std::nullopt;
   return domainRef{info, declaration};
 }
@@ -143,7 +143,7 @@ bool tryGetSynonymAndParameters(const eTypeName* name, const eTypeExpression*& s
 
 void resolveSubAndSynonyms(const eMemberDeclaration* member) {
   if (!is<eMemberDeclaration::domain>(member)) return;
-  if (auto* info = dynamic_cast<eDomainInfo*>(member->info)) resolve_domain({info, member});
+  if (auto* info = member->info->asDomainInfo()) resolve_domain({info, member});
 }
 
 const eTypeExpression* _unfoldSynonymType(const eTypeExpression* type) {

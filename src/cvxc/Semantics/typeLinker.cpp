@@ -39,7 +39,7 @@ ignoredAttributes ignoredForMember(const eMemberInfo* member) {
 }
 
 ignoredAttributes ignoredForFunctor(const eMemberInfo* info) {
-  const auto* functor = dynamic_cast<const eFunctorInfo*>(info);
+  const auto* functor = info->asFunctorInfo();
   if (!functor || functor->_tryGet_FactInfo()) return {};
   if (const eMemberDeclaration* domain = functor->_tryGetDomain()) return ignoredForMember(domain->info);
   return {};
@@ -139,8 +139,7 @@ void link_eMemberDeclaration1(phase4Context& context, const eMemberDeclaration* 
     auto* constant = static_cast<eConstantInfo*>(member->info);
     if (const eTerm* value = constant->_tryGetValueTerm()) constant->setValueTerm(link_term(context, value));
   } else if (is<eMemberDeclaration::predicate>(member)) {
-    if (const auto* predicate = dynamic_cast<const ePredicateInfo*>(member->info))
-      link_PredicateLinkName(context, *predicate);
+    if (const auto* predicate = member->info->asPredicateInfo()) link_PredicateLinkName(context, *predicate);
   } else if (is<eMemberDeclaration::constructor>(member)) {
     link_term(context, as<eMemberDeclaration::constructor>(member).linkName);
   }
@@ -255,9 +254,8 @@ void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, b
 
 void link_eMemberDeclaration(phase4Context& context, const eMemberDeclaration* member) {
   const auto* predicate =
-      is<eMemberDeclaration::predicate>(member) ? dynamic_cast<const ePredicateInfo*>(member->info) : nullptr;
-  const auto* domain =
-      is<eMemberDeclaration::domain>(member) ? dynamic_cast<const eDomainInfo*>(member->info) : nullptr;
+      is<eMemberDeclaration::predicate>(member) ? member->info->asPredicateInfo() : nullptr;
+  const auto* domain = is<eMemberDeclaration::domain>(member) ? member->info->asDomainInfo() : nullptr;
   context.beSilent = (predicate && predicate->isWrapConstructor()) || (domain && domain->isFactDB());
   link_eMemberDeclaration1(context, member);
   context.beSilent = false;

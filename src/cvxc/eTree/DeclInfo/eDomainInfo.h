@@ -14,6 +14,8 @@ namespace cvx::compiler::eTree {
 
 class eDomainInfo : public eMemberInfo {
 public:
+  eDomainInfo* asDomainInfo() override { return this; }
+  using eMemberInfo::asDomainInfo;
   enum class domainKind : std::uint8_t { synonymtypeof = 1, subtypeof, uniqueof };
   struct numericProperties {
     enum class Kind : std::uint8_t { integralproperties = 1, floatproperties };

@@ -12,6 +12,8 @@ namespace cvx::compiler::eTree {
 
 class eFunctorInfo : public eMemberInfo {
 public:
+  eFunctorInfo* asFunctorInfo() override { return this; }
+  using eMemberInfo::asFunctorInfo;
   static constexpr basicTypes::functorValue noFunctorValue = 2147483647;
   static constexpr std::uint16_t fullDescription = 0xFFFF;
 

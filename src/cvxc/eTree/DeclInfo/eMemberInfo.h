@@ -21,6 +21,10 @@ namespace cvx::compiler::eTree {
 
 using referedEntity = cgen::TReferedEntity;
 
+class ePredicateInfo;
+class eDomainInfo;
+class eFunctorInfo;
+
 class eMemberInfo : public eValidityInfo {
 public:
   enum class isUsedState : std::uint8_t { unknownstate = 1, usedstate, unusedstate };
@@ -83,6 +87,14 @@ public:
   void initialAttributesSemantic(const eMemberDeclaration* declaration);
   // The end of a source file: forgets the symbol and the first clause.
   virtual void finish_compile1Source();
+  // The information as one of the classes the passes ask for most often (what dynamic_cast
+  // answers, for a virtual call), or null.
+  virtual ePredicateInfo* asPredicateInfo() { return nullptr; }
+  const ePredicateInfo* asPredicateInfo() const { return const_cast<eMemberInfo*>(this)->asPredicateInfo(); }
+  virtual eDomainInfo* asDomainInfo() { return nullptr; }
+  const eDomainInfo* asDomainInfo() const { return const_cast<eMemberInfo*>(this)->asDomainInfo(); }
+  virtual eFunctorInfo* asFunctorInfo() { return nullptr; }
+  const eFunctorInfo* asFunctorInfo() const { return const_cast<eMemberInfo*>(this)->asFunctorInfo(); }
 
   static constexpr std::u16string_view classNameText = u"eTree/eMemberInfo";
   std::u16string_view className() const override { return classNameText; }

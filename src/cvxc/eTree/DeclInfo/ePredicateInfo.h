@@ -12,6 +12,8 @@ namespace cvx::compiler::eTree {
 
 class ePredicateInfo : public eMemberInfo {
 public:
+  ePredicateInfo* asPredicateInfo() override { return this; }
+  using eMemberInfo::asPredicateInfo;
   ePredicateInfo(const cursor& position, std::int32_t arity, eText name, eScope* scope,
                  const eTypeExpression* type, eList<attribute> attributes);
   struct infoTag {};
