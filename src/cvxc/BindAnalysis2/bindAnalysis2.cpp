@@ -139,12 +139,21 @@ bool clauseAnalysis::isFunctorComponentBound(eVariableInfo* occurrence, const pa
 }
 
 void clauseAnalysis::setAllVariables() {
+  std::sort(met_.begin(), met_.end(), [](const variableInfo* a, const variableInfo* b) {
+    return a->creationNumber() < b->creationNumber();
+  });
+  const auto wasMet = [&](const variableInfo* variable) {
+    const auto at = std::lower_bound(
+        met_.begin(), met_.end(), variable->creationNumber(),
+        [](const variableInfo* v, std::uint32_t number) { return v->creationNumber() < number; });
+    return at != met_.end() && (*at)->creationNumber() == variable->creationNumber();
+  };
   clauseinfo_._getVariableInfo_nd([&](variableInfo* variable) {
-    if (!seen_store_.count(variable->creationNumber())) clauseinfo_.addDeletedVariableInfo(variable);
+    if (!wasMet(variable)) clauseinfo_.addDeletedVariableInfo(variable);
     return true;
   });
   clauseinfo_.resetVariableInfo();
-  for (const auto& [number, variable] : seen_store_) clauseinfo_.addVariableInfo(variable);
+  for (variableInfo* variable : met_) clauseinfo_.addVariableInfo(variable);
   deb_CheckHomonymousVariables();
 }
 

@@ -7,6 +7,7 @@
 // cannot share one head argument are hidden from the head.
 #pragma once
 
+#include "cvxc/BindAnalysis2/numberSet.h"
 #include "cvxc/BindAnalysis2/persistentTree.h"
 #include "cvxc/BindAnalysis2/useSet.h"
 #include "cvxc/ModeAnalysis/cutMode.h"
@@ -107,7 +108,10 @@ private:
   // While a best-binding check runs: its uses, gathered when a free part first asks for them.
   const useSet* checkeduses_ = nullptr;
   mutable std::optional<std::vector<use>> gathereduses_;
-  std::map<std::uint32_t, variableInfo*> seen_store_;
+  // Every variable the walk met, once, in the order it was first met: sorted by creation number
+  // when the variable lists are rebuilt.
+  numberSet metnumbers_;
+  std::vector<variableInfo*> met_;
   std::map<std::u16string_view, std::vector<variableInfo*>> deb_homonymous_store_;
 };
 

@@ -246,8 +246,10 @@ analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const a
     const auto& named = as<eLocation::variablename>(location);
     eVariableInfo* occurrence = named.info;
     variableInfo* variable = occurrence->_getVariableInfo();
-    if (seen_store_.emplace(variable->creationNumber(), variable).second)
+    if (metnumbers_.insert(variable->creationNumber())) {
+      met_.push_back(variable);
       deb_maybeSaveHomonymousVar(named.name.symbol, variable);
+    }
     const bestBinding record =
         _mkBestBinding(variable, named.name.text, occurrence, occurrence->_getBindingStateAfter());
     const bool isThis = clauseinfo_.thisVariableInfoOpt() == variable;

@@ -174,8 +174,12 @@ TEST_F(secondBindAnalysisTest, aVariableLeftFreeIsNotCompletelyBoundUnlessTheBod
 
 TEST_F(secondBindAnalysisTest, theVariableListsAreRebuiltFromWhatTheWalkMet) {
   occurrence(u"Unmet", 'f', 'b', transition::beingbound); // a variable of the clause, not in the body
-  analysed(fx.call(u"get", {occurrence(u"Met", 'f', 'b', transition::beingbound)}));
-  EXPECT_EQ(names(false), std::vector<std::string>{"Met"});
+  const eTerm* met = occurrence(u"Met", 'f', 'b', transition::beingbound);
+  const eTerm* later = occurrence(u"Later", 'f', 'b', transition::beingbound);
+  const eTerm* metAgain = occurrence(u"Met", 'b', 'b', transition::boundtobound);
+  // Met once more after Later: listed once, in the order the variables were made.
+  analysed(fx.conj(fx.call(u"get", {later}), fx.conj(fx.call(u"get", {met}), fx.call(u"use", {metAgain}))));
+  EXPECT_EQ(names(false), (std::vector<std::string>{"Met", "Later"}));
   EXPECT_EQ(names(true), std::vector<std::string>{"Unmet"});
 }
 
