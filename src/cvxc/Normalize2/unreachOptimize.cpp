@@ -109,12 +109,13 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
   case K::bind: {
     const auto& t = as<eTerm::bind>(term);
     const walked value = _unreach_eTerm(t.value, cut);
-    return {value.cut, mkTerm::bind(t.info, t.where, value.term)};
+    return {value.cut, value.term == t.value ? term : mkTerm::bind(t.info, t.where, value.term)};
   }
   case K::unify: {
     const auto& t = as<eTerm::unify>(term);
     const walked left = _unreach_eTerm(t.left, cut);
     const walked right = _unreach_eTerm(t.right, left.cut);
+    if (left.term == t.left && right.term == t.right) return {right.cut, term};
     return {right.cut, mkTerm::unify(t.info, left.term, right.term)};
   }
   case K::cutscope: {
@@ -127,7 +128,7 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
     const auto& t = as<eTerm::andterm>(term);
     const walked left = _unreach_eTerm(t.left, cut);
     const walked right = _unreach_eTerm(t.right, left.cut);
-    return {right.cut, _unreach_andTerm(t.info, left.term, right.term)};
+    return {right.cut, _unreach_andTerm(t.info, left.term, right.term, term)};
   }
   case K::orterm: {
     const auto& t = as<eTerm::orterm>(term);
@@ -172,12 +173,22 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
     const auto& t = as<eTerm::termapplication>(term);
     walked callee = _unreach_eTerm(t.applied, cut);
     cut = callee.cut;
-    const eList<eTerm> arguments = mkListOf<eTerm>(t.arguments.size(), [&](std::uint32_t i) {
+    // The arguments in order; a new list only from the first argument that changed.
+    for (std::uint32_t i = 0; i < t.arguments.size(); ++i) {
       const walked w = _unreach_eTerm(t.arguments[i], cut);
       cut = w.cut;
-      return w.term;
-    });
-    return {cut, mkTerm::termapplication(t.info, callee.term, arguments)};
+      if (w.term == t.arguments[i]) continue;
+      const eList<eTerm> arguments = mkListOf<eTerm>(t.arguments.size(), [&](std::uint32_t k) {
+        if (k < i) return t.arguments[k];
+        if (k == i) return w.term;
+        const walked next = _unreach_eTerm(t.arguments[k], cut);
+        cut = next.cut;
+        return next.term;
+      });
+      return {cut, mkTerm::termapplication(t.info, callee.term, arguments)};
+    }
+    if (callee.term == t.applied) return {cut, term};
+    return {cut, mkTerm::termapplication(t.info, callee.term, t.arguments)};
   }
   case K::box: {
     const walked value = _unreach_eTerm(as<eTerm::box>(term).value, cut);
@@ -222,7 +233,8 @@ unreachOptimize::walked unreachOptimize::_unreach_kind(const eTerm* term, bool c
 
 // --- Decisions ---------------------------------------------------------------------------------
 
-const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
+const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,
+                                               const eTerm* original) {
   if (isCodeFreeSucceed(left)) return right;
   if (is<eTerm::failterm>(left)) {
     eBaseTermInfo* failInfo = as<eTerm::failterm>(left).info;
@@ -237,6 +249,9 @@ const eTerm* unreachOptimize::_unreach_andTerm(eFormulaInfo* info, const eTerm* 
     registerUnreachableCode_IfNeed(right);
     return left;
   }
+  // A conjunction kept with the parts it had is that term.
+  if (original && as<eTerm::andterm>(original).left == left && as<eTerm::andterm>(original).right == right)
+    return original;
   return mkTerm::andterm(info, left, right);
 }
 

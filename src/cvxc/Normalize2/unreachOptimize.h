@@ -33,7 +33,10 @@ private:
   };
   walked _unreach_eTerm(const eTerm* term, bool cut);
   walked _unreach_kind(const eTerm* term, bool cut);
-  const eTerm* _unreach_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right);
+  // The conjunction of the walked parts; `original`, the conjunction they come from, when it can
+  // stay as it is.
+  const eTerm* _unreach_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right,
+                                const eTerm* original = nullptr);
   const eTerm* _unreach_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right);
   const eTerm* _unreach_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition, const eTerm* thenPart,
                                        const eTerm* elsePart);
