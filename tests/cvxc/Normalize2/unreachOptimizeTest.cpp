@@ -112,6 +112,22 @@ TEST_F(unreachOptimizeTest, codeThatCanNeverRunIsRemovedAndReported) {
        [&] { return cutScope(fx.conj(call(u"q", 21), cut())); },
        "cutScope$((\n    q(),\n    !\n))",
        {}},
+      // The parts inside terms are walked too: a scope in a call's second argument or in the value
+      // of a bind loses its cut scope, and the rest stays as it was.
+      {"inside the second argument of a call",
+       [&] {
+         return mkTerm::termapplication(eApplicationInfo::_new(fx.at(23)), fx.name(u"p"),
+                                        mkList<eTerm>({call(u"a", 21), cutScope(call(u"q", 22))}));
+       },
+       "p(a(), q())",
+       {}},
+      {"inside the value of a bind",
+       [&] {
+         return mkTerm::bind(eBaseInfo::_new(fx.at(23)), as<eTerm::location>(fx.var(u"X")).where,
+                             cutScope(call(u"q", 22)));
+       },
+       "bind X to q()",
+       {}},
       {"a removed disjunction is reported branch by branch",
        [&] { return fx.conj(call(u"neverBack", 20), disjunction(call(u"a", 21), call(u"b", 22))); },
        "neverBack()",
