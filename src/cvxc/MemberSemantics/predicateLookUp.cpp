@@ -9,7 +9,6 @@
 #include "cvxc/eTree/eTools/eEquality.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
-#include <unordered_set>
 
 namespace cvx::compiler::predicateLookUp {
 
@@ -146,11 +145,12 @@ declSubstList _getPredicatesAndFactsAndPropertiesForCriteria_implDS(const predic
   const eScope::lookUpIdent request{criteria.name, noArity, eScope::lookUpKind::nodomainAny(),
                                     eScope::reportError::silent()};
   declSubstList found;
-  std::unordered_set<const eMemberDeclaration*> seen;
+  // Nearly always one member or a few: searched in place, without allocating.
+  identitySetOf<const eMemberDeclaration*> seen;
   implementation->_scopeSite()->_lookUpDS_inscope_and_supports_nd(
       typeSubstitution::null(), request, [&](const declSubstEntry& entry) {
         if (isPredicateOrFactOrPropertyForCriteria(entry.declaration, criteria) &&
-            seen.insert(entry.declaration).second)
+            seen.insert(entry.declaration))
           found.push_back(entry);
         return true;
       });
