@@ -162,6 +162,28 @@ TEST_F(HeaderSave, AFileInAnotherLetterCaseIsTheHeader) {
   EXPECT_EQ(names, (std::vector<std::string>{"Other.HPP", "Same.HPP", "TAKEN.hpp", "taken.hpp"}));
 }
 
+TEST_F(HeaderSave, EachFormOfNameIsSavedWhereItPoints) {
+  fs::create_directories(dir / "sub");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir); // relative names are taken from here
+  struct {
+    const char* title;
+    std::u16string name;
+    fs::path file;
+  } const cases[] = {
+      {"no folder", u"plain.hpp", dir / "plain.hpp"},
+      {"folder and \\", u"sub\\back.hpp", dir / "sub" / "back.hpp"},
+      {"folder and /", u"sub/forward.hpp", dir / "sub" / "forward.hpp"},
+      {"whole compiler-form path", nameOf("sub/whole.hpp"), dir / "sub" / "whole.hpp"},
+  };
+  headerSaver saver;
+  for (const auto& c : cases) saver.save(c.name, text, {});
+  fs::current_path(before);
+  EXPECT_EQ(messageMgr::_getErrorCount(), 0u);
+  for (const auto& c : cases)
+    EXPECT_EQ(bytesOf(c.file), "#pragma once\r\n\r\nclass x_class {\r\npublic:\r\n};\r\n") << c.title;
+}
+
 TEST_F(HeaderSave, ChangedTextReplacesTheFile) {
   writeBytes(dir / "h.hpp", ansiBytes + "// more\r\n");
   saveHeader(nameOf("h.hpp"), text, {});

@@ -151,7 +151,9 @@ void writeBytes(const std::string& path, std::string_view bytes) {
 // it, without copying either.
 struct splitName {
   explicit splitName(std::u16string_view name) {
-    const std::size_t last = name.find_last_of(u"\\/");
+    std::size_t last = name.size();
+    while (last != 0 && name[last - 1] != u'\\' && name[last - 1] != u'/') --last;
+    --last; // npos when there is no separator
     if (last == std::u16string_view::npos) {
       const std::size_t drive = name.size() >= 2 && name[1] == u':' ? 2 : 0;
       folder = name.substr(0, drive);
