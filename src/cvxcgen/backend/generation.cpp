@@ -65,6 +65,22 @@ ISegment* GEN_CreateWideStringSegment(std::string_view name, uint32_t characteri
   return &currentObjectFile().createWideStringSegment(name, characteristics, text);
 }
 
+sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std::string_view sharedName,
+                            uint32_t sharedCharacteristics) {
+  ObjectFile& file = currentObjectFile();
+  return sectionKind{file.serial(), &file.keepSectionName(name), characteristics,
+                     sharedName.empty() ? uint8_t(0)
+                                        : file.sharedSectionNumber(sharedName, sharedCharacteristics)};
+}
+
+ISegment* GEN_CreateWideStringSegmentOfKind(const sectionKind& kind, std::u16string_view text) {
+  ObjectFile& file = currentObjectFile();
+  backendAssert(kind.objectFile == file.serial(), "a section kind of another object file");
+  TSegment& segment = file.createWideStringSegment(*kind.name, kind.characteristics, text);
+  if (kind.packTarget != 0) segment.setPackTarget(kind.packTarget);
+  return &segment;
+}
+
 ISegment* GEN_SetCurrentSegment(ISegment* segment) {
   ISegment* previous = state().segment;
   state().segment = segment;

@@ -8,7 +8,11 @@
 
 namespace cvx::cgen {
 
-ObjectFile::ObjectFile(bool coffExtension) : coffExtension_(coffExtension) {}
+namespace {
+uint64_t objectFilesMade = 0; // the back end is single-threaded
+}
+
+ObjectFile::ObjectFile(bool coffExtension) : coffExtension_(coffExtension), serial_(++objectFilesMade) {}
 
 // Objects of the pool are never destroyed one by one: the pool is released with the object file.
 template <class T, class... Args> T* ObjectFile::make(Args&&... args) {
@@ -33,14 +37,19 @@ segmentPointer ObjectFile::newSegment(std::string_view name, uint32_t characteri
 
 TSegment& ObjectFile::createWideStringSegment(std::string_view name, uint32_t characteristics,
                                               std::u16string_view text) {
+  return createWideStringSegment(keepSectionName(name), characteristics, text);
+}
+
+TSegment& ObjectFile::createWideStringSegment(const std::string& keptName, uint32_t characteristics,
+                                              std::u16string_view text) {
   backendAssert(text.size() < 0x7FFFFFFF, "a text too long for a section");
   const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
   const uint32_t room = (bytes + 3u) & ~3u;
   void* memory = pool_.allocate(sizeof(TSegment) + room, alignof(TSegment));
   std::byte* data = static_cast<std::byte*>(memory) + sizeof(TSegment);
   storeWideString(data, text);
-  segments_.push_back(
-      segmentPointer(new (memory) TSegment(*this, name, characteristics, TPool::filledChunk{data, bytes})));
+  segments_.push_back(segmentPointer(
+      new (memory) TSegment(*this, keptName, characteristics, TPool::filledChunk{data, bytes})));
   return *segments_.back();
 }
 

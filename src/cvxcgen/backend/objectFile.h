@@ -44,6 +44,9 @@ public:
   // segment in the pool.
   TSegment& createWideStringSegment(std::string_view name, uint32_t characteristics,
                                     std::u16string_view text);
+  // The same for a name kept by this object file (keepSectionName), which is not looked up again.
+  TSegment& createWideStringSegment(const std::string& keptName, uint32_t characteristics,
+                                    std::u16string_view text);
   // A segment of this object file that is not (yet) in its list.
   segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
   // The name is copied into the object file's pool. Two calls with one name make two entities.
@@ -66,6 +69,9 @@ public:
   std::span<const segmentPointer> segments() const { return segments_; }
   std::span<TReferedEntity* const> namedEntities() const { return namedEntities_; }
   bool coffExtension() const { return coffExtension_; }
+  // Different for every object file made in the run (from 1): what callers that keep something of
+  // an object file across calls check it against.
+  uint64_t serial() const { return serial_; }
 
   // The sections that packable segments may move into (sectionPacking.h), each made only when
   // packing needs it. `sharedSectionNumber` registers a name once and gives its number, from 1.
@@ -109,6 +115,7 @@ private:
   std::vector<std::unique_ptr<TermPool, allocatorDestroyer>> allocators_;
   int openAllocators_ = 0;
   bool coffExtension_;
+  uint64_t serial_;
 };
 
 } // namespace cvx::cgen

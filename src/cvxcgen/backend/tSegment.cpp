@@ -11,9 +11,9 @@ TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteri
     : owner_(owner), raw_(chunkSize, firstChunk), name_(&owner.keepSectionName(name)),
       characteristics_(characteristics) {}
 
-TSegment::TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics,
+TSegment::TSegment(ObjectFile& owner, const std::string& keptName, uint32_t characteristics,
                    TPool::filledChunk first)
-    : owner_(owner), raw_(first), name_(&owner.keepSectionName(name)), characteristics_(characteristics) {}
+    : owner_(owner), raw_(first), name_(&keptName), characteristics_(characteristics) {}
 
 TReferedEntity* TSegment::getSectionEntity() const {
   if (!sectionEntity_) {

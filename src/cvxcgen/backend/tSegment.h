@@ -20,7 +20,9 @@ public:
   TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, uint32_t chunkSize,
            std::byte* firstChunk = nullptr);
   // A segment whose raw bytes start as the filled chunk lent by the caller (see TPool).
-  TSegment(ObjectFile& owner, std::string_view name, uint32_t characteristics, TPool::filledChunk first);
+  // `keptName` is the owner's copy (ObjectFile::keepSectionName).
+  TSegment(ObjectFile& owner, const std::string& keptName, uint32_t characteristics,
+           TPool::filledChunk first);
 
   void setSectionNumber(uint32_t number) override { sectionNumber_ = number; }
   uint32_t getSectionNumber() const override { return sectionNumber_; }

@@ -200,6 +200,29 @@ TEST_F(ObjectFileModel, ASegmentMadeHoldingATextIsOneTheTextWasEmittedInto) {
   EXPECT_EQ(currentObjectFile().segments().size(), 13u); // .text and two per text
 }
 
+// A segment made of a section kind is the one made by name and then allowed packing; a kind
+// without a shared section allows none, and a kind found in an earlier object file is refused.
+TEST_F(ObjectFileModel, ASegmentOfASectionKindIsOneMadeByNameAndAllowedPacking) {
+  const sectionKind packable = GEN_SectionKind("CVXStrs", 0x40301040, "CVXStrs", 0x40300040);
+  const sectionKind alone = GEN_SectionKind("CVXSymb", 0x40201040);
+  ISegment* byName = GEN_CreateWideStringSegment("CVXStrs", 0x40301040, u"abc");
+  GEN_AllowPackingIntoSharedSection(byName, "CVXStrs", 0x40300040);
+  ISegment* ofKind = GEN_CreateWideStringSegmentOfKind(packable, u"abc");
+  EXPECT_EQ(ofKind->getName(), byName->getName());
+  EXPECT_EQ(ofKind->getCharacteristics(), 0x40301040u);
+  EXPECT_EQ(ofKind->getPackTarget(), byName->getPackTarget());
+  EXPECT_NE(ofKind->getPackTarget(), 0);
+  EXPECT_EQ(segmentBytes(*ofKind), segmentBytes(*byName));
+  ISegment* symbol = GEN_CreateWideStringSegmentOfKind(alone, u"x");
+  EXPECT_EQ(symbol->getName(), "CVXSymb");
+  EXPECT_EQ(symbol->getCharacteristics(), 0x40201040u);
+  EXPECT_EQ(symbol->getPackTarget(), 0);
+  EXPECT_EQ(segmentBytes(*symbol), bytesOf({'x', 0, 0, 0}));
+  GEN_CreateObjectFile(nullptr);
+  EXPECT_THROW(GEN_CreateWideStringSegmentOfKind(packable, u"abc"), backendError);
+  EXPECT_TRUE(currentObjectFile().segments().empty());
+}
+
 // The number of a shared section is found again whatever was asked between (a name of another
 // kind, one name with other characteristics).
 TEST_F(ObjectFileModel, SharedSectionsAreNumberedOncePerNameAndCharacteristics) {

@@ -142,19 +142,31 @@ TReferedEntity* _getStartOfCodeSegment() {
   return sections().codeSegmentStart;
 }
 
-// A unit may lay tens of thousands of texts, so their sections are named without a conversion and
-// made holding their texts.
+// A unit may lay tens of thousands of texts: their sections are made holding their texts, of a
+// kind found once per object file (its name kept and its shared section numbered).
+namespace {
+struct textSectionKinds {
+  cgen::sectionKind symbols;
+  cgen::sectionKind strings;
+};
+constinit textSectionKinds theTextKinds;
+} // namespace
+
 ISegment* _mk_SymbolSegment(std::u16string_view symbol) {
-  return cgen::GEN_CreateWideStringSegment("CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2),
-                                           symbol);
+  cgen::sectionKind& kind = theTextKinds.symbols;
+  if (kind.objectFile != cgen::currentObjectFile().serial())
+    kind = cgen::GEN_SectionKind("CVXSymb", characteristics::comdatData | _charSize2AlignFlag(2));
+  return cgen::GEN_CreateWideStringSegmentOfKind(kind, symbol);
 }
 // A unit with more sections than an object file can number may have its strings packed into one
 // shared "CVXStrs" section that is not COMDAT: strings are compared by their texts, so a second
 // copy in the program costs room only. Each still starts on a 4-byte boundary.
 ISegment* _mk_StringSegment(std::u16string_view text) {
-  ISegment* section = cgen::GEN_CreateWideStringSegment("CVXStrs", characteristics::stringComdat, text);
-  cgen::GEN_AllowPackingIntoSharedSection(section, "CVXStrs", characteristics::sharedStrings);
-  return section;
+  cgen::sectionKind& kind = theTextKinds.strings;
+  if (kind.objectFile != cgen::currentObjectFile().serial())
+    kind = cgen::GEN_SectionKind("CVXStrs", characteristics::stringComdat, "CVXStrs",
+                                 characteristics::sharedStrings);
+  return cgen::GEN_CreateWideStringSegmentOfKind(kind, text);
 }
 // The unit makes thousands of these, so their names are given narrow.
 ISegment* _mk_ConstantSegment() {
