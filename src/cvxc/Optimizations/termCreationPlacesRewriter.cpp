@@ -257,4 +257,11 @@ const eLocation* termCreationPlacesRewriter::_visit_eLocation(const eLocation* l
   return location;
 }
 
+// Locations come back as they are (above): the term is kept.
+const eTerm* termCreationPlacesRewriter::_visit_locationTerm(const eTerm* term, phaseParameter& parameter) {
+  const auto& t = as<eTerm::location>(term);
+  const eLocation* where = _visit_eLocation(t.where, parameter);
+  return where == t.where ? term : mkTerm::location(t.info, where);
+}
+
 } // namespace cvx::compiler::optimization1

@@ -124,6 +124,7 @@ public:
                                              const eTerm* result, const eTerm* body,
                                              phaseParameter& parameter) override;
   const eLocation* _visit_eLocation(const eLocation* location, phaseParameter& parameter) override;
+  const eTerm* _visit_locationTerm(const eTerm* term, phaseParameter& parameter) override;
 
 private:
   // --- Not-movable binds and calls of other conventions (termCreationPlacesRewriter.cpp) ------

@@ -173,11 +173,9 @@ const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseP
       result = _visit_finallyTerm(t.info, t.goal, t.always, parameter);
       return;
     }
-    case K::location: {
-      const auto& t = as<eTerm::location>(term);
-      result = _visit_location(t.info, t.where, parameter);
+    case K::location:
+      result = _visit_locationTerm(term, parameter);
       return;
-    }
     case K::namedterm: {
       const auto& t = as<eTerm::namedterm>(term);
       result = _visit_namedTerm(t.info, t.scope, t.selector, parameter);
@@ -295,6 +293,10 @@ const eTerm* parametrizedRewriterSupport::_visit_erroneousValue(eBaseInfo* info,
 const eTerm* parametrizedRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where,
                                                           phaseParameter& parameter) {
   return mkTerm::location(info, _visit_eLocation(where, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_locationTerm(const eTerm* term, phaseParameter& parameter) {
+  const auto& t = as<eTerm::location>(term);
+  return _visit_location(t.info, t.where, parameter);
 }
 const eTerm* parametrizedRewriterSupport::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                            const eSelector* selector, phaseParameter&) {

@@ -29,6 +29,9 @@ public:
   const eTerm* _visit_constant(eTermInfo* info, const eLiteral* literal, phaseParameter& parameter) override;
   const eTerm* _visit_erroneousValue(eBaseInfo* info, phaseParameter& parameter) override;
   const eTerm* _visit_location(eTermInfo* info, const eLocation* where, phaseParameter& parameter) override;
+  // A location term, by default through `_visit_location` of its parts. A pass whose locations
+  // come back as they are can keep the term itself instead of making an equal one to drop.
+  virtual const eTerm* _visit_locationTerm(const eTerm* term, phaseParameter& parameter);
   const eTerm* _visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope, const eSelector* selector,
                                 phaseParameter& parameter) override;
   const eTerm* _visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type,
