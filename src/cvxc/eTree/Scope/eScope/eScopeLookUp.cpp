@@ -311,6 +311,21 @@ declSubstList interfaceDomains(eScopeSupport& scope, typeSubstitution* t, const 
   return g->_lookUpDS_inScopeOnly(t, i);
 }
 
+// The built-in scope's own members of the name, kept while a look-up window keeps the answers of the
+// question: every scope that does not declare or open the name asks the built-in scope the same (the
+// built-in operators from every class's constants, the built-in domains from every declaration).
+// Whether the result check reports them is kept with them. Null where no window keeps them.
+const lookUpMemo::answer* builtInMembersKept(eScopeSupport& builtIn, typeSubstitution* t,
+                                             const lookUpIdent& i) {
+  if (t != typeSubstitution::null() || !lookUpMemo::keepsAnswersOf(i)) return nullptr;
+  if (const lookUpMemo::answer* kept = lookUpMemo::find(&builtIn, lookUpMemo::search::ownMembers, i))
+    return kept;
+  declSubstList found = builtIn._lookUpDS_inScopeOnly(t, i);
+  const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
+  return lookUpMemo::keep(&builtIn, lookUpMemo::search::ownMembers, i,
+                          {std::move(found), ambiguous, nullptr, {}, 0});
+}
+
 declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i) {
   declSubstList found = scope._lookUpDS_inScopeOnly(t, i);
   if (stepCheck(scope, t, i, found, extraSearchKind::inscopeonlybythis)) return found;
@@ -321,8 +336,15 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
   eCompilationUnit* unit = currentUnit();
   if (eClassDeclaration* builtin = unit ? unit->_tryGetBuiltinClassDeclaration() : nullptr) {
     if (eScopeSupport* b = builtin->_scopeSupport()) {
-      found = b->_lookUpDS_inScopeOnly(t, i);
-      if (scopeSupport::lookUpDS_checkResult(i, found)) return found;
+      if (const lookUpMemo::answer* kept = builtInMembersKept(*b, t, i)) {
+        if (!kept->candidates.empty()) {
+          if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates);
+          return kept->candidates;
+        }
+      } else {
+        found = b->_lookUpDS_inScopeOnly(t, i);
+        if (scopeSupport::lookUpDS_checkResult(i, found)) return found;
+      }
     }
   }
   if (i.kind.kind == lookUpKind::Kind::domain && unit) {

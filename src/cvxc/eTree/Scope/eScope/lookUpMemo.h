@@ -32,9 +32,10 @@ private:
   bool opened_ = false;
 };
 
-// The search a question asks of its scope: the plain look-up from inside it, or the look-up of a
-// name qualified by it (which searches fewer places and reports otherwise).
-enum class search : std::uint8_t { plain, qualified };
+// The search a question asks of its scope: the plain look-up from inside it, the look-up of a
+// name qualified by it (which searches fewer places and reports otherwise), or the search of its
+// own members only (the built-in scope's step of every plain look-up that gets that far).
+enum class search : std::uint8_t { plain, qualified, ownMembers };
 
 // Whether a window is open that keeps the answers of the question.
 bool keepsAnswersOf(const eScope::lookUpIdent& i);
