@@ -68,11 +68,18 @@ std::optional<const eTerm*> tryTermValue2Term(const termValue& r) {
   return std::nullopt;
 }
 
+// The values of an application's arguments, in order.
+std::vector<termValue> argumentValues(eList<eTerm> arguments, calcMode mode) {
+  std::vector<termValue> values;
+  values.reserve(arguments.size());
+  for (const eTerm* t : arguments) values.push_back(_calculateTerm_internal(t, mode));
+  return values;
+}
+
 termValue calcFunctorApplication(const eTerm* term, calcMode mode) {
   if (mode == calcMode::cm_commoncase) return value(term);
   const auto& app = as<eTerm::termapplication>(term);
-  const std::vector<termValue> values =
-      _calculateTerm_list(termList(app.arguments.begin(), app.arguments.end()), mode);
+  const std::vector<termValue> values = argumentValues(app.arguments, mode);
   termList arguments;
   for (const termValue& v : values) {
     const auto t = tryTermValue2Term(v);
@@ -88,7 +95,7 @@ termValue calcApplication(const eTerm* term, const eMemberDeclaration* member, c
   if (is<eMemberDeclaration::predicate>(member)) {
     const ePredicateInfo* predicate = eTools::_tryGetPredicateInfo(member);
     if (predicate && predicate->speciallyHandledPredicateOpt()) {
-      const auto values = _calculateTerm_list(termList(app.arguments.begin(), app.arguments.end()), mode);
+      const auto values = argumentValues(app.arguments, mode);
       return specialPredicates::_calc_SpecialPredicates(term, *predicate->speciallyHandledPredicateOpt(),
                                                         values);
     }

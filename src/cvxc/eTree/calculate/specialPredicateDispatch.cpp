@@ -133,10 +133,11 @@ termValue _calc_SpecialPredicates(const eTerm* application, speciallyHandledPred
                                                                  argumentValues[1]))
       return *same;
   }
-  std::vector<termValue> notValues;
+  const termValue* notValue = nullptr; // the one argument without a value, if only one has none
+  std::size_t notValues = 0;
   for (const termValue& v : argumentValues)
-    if (v.kind != K::value) notValues.push_back(v);
-  if (notValues.size() == 1) return invalidParameter(application, notValues[0]);
+    if (v.kind != K::value && ++notValues == 1) notValue = &v;
+  if (notValues == 1) return invalidParameter(application, *notValue);
   return invalidParameter(application, nocalculate(application));
 }
 
