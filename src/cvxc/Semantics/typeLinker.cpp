@@ -199,28 +199,28 @@ void link_eTypeName(phase4Context& context, const eTypeName* name, std::uint32_t
   std::u16string qualifiedText;
   std::u16string_view written = name->name.text;
   if (is<eScopeExprOpt::scope>(name->scope)) written = qualifiedText = eTools::_typeName2Message(name);
+  const basicTypes::cursor at = name->info->_getCursor();
   const eScope::lookUpIdent ident{name->name.symbol, arity, eScope::lookUpKind::domain(),
-                                  context.beSilent
-                                      ? eScope::reportError::silent()
-                                      : eScope::reportError::reporterror(name->info->_getCursor(), written)};
+                                  context.beSilent ? eScope::reportError::silent()
+                                                   : eScope::reportError::reporterror(at, written)};
   const declSubstList found = trylink_eTypeName(context, ident, name, mandatoryArguments);
   if (found.size() != 1) {
     name->info->setDeclaration_withAttributeCheck(_getVeryWellDomain(context), ignored);
     return;
   }
-  name->info->setDeclSubst_withAttributeCheck(mk_declSubst(found[0].declaration, found[0].substitution),
-                                              ignored);
+  name->info->setDeclaration_withAttributeCheck(found[0].declaration, ignored);
+  name->info->setTypeSubstitution(found[0].substitution);
   if (!context.currentScope) return;
   const eMemberInfo* info = found[0].declaration->info;
   eScope* target = info->getOwnScope();
   const eTypeExpression* type = info->_getType();
-  if (target && builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(target) &&
-      is<eTypeExpression::objecttype>(type)) {
+  if (target && is<eTypeExpression::objecttype>(type) &&
+      builtIn::embeddedScopesBuilder::isGlobalClassDeclaration(target)) {
     link_eTypeExpression_list(context, as<eTypeExpression::objecttype>(type).parameters, mandatoryArguments,
                               ignored);
     target = as<eTypeExpression::objecttype>(type).scope;
   }
-  if (target) eTools::addScopeDependency_eScope(context.currentScope, name->info->_getCursor(), target);
+  if (target) eTools::addScopeDependency_eScope(context.currentScope, at, target);
 }
 
 void link_eTypeExpression(phase4Context& context, const eTypeExpression* type, bool mandatoryArguments,

@@ -14,6 +14,7 @@
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 
+#include <optional>
 #include <unordered_set>
 
 namespace cvx::compiler::eTree {
@@ -326,7 +327,10 @@ const lookUpMemo::answer* builtInMembersKept(eScopeSupport& builtIn, typeSubstit
                           {std::move(found), ambiguous, nullptr, {}, 0});
 }
 
-declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i) {
+// `ambiguous`, when given, learns whether the result is ambiguous where that is known already (an
+// answer of the built-in scope kept with its check).
+declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpIdent& i,
+                        std::optional<bool>* ambiguous = nullptr) {
   declSubstList found = scope._lookUpDS_inScopeOnly(t, i);
   if (stepCheck(scope, t, i, found, extraSearchKind::inscopeonlybythis)) return found;
   found = scope.site()->_lookUpDS_internal(t, i);
@@ -339,6 +343,7 @@ declSubstList lookUpDS1(eScopeSupport& scope, typeSubstitution* t, const lookUpI
       if (const lookUpMemo::answer* kept = builtInMembersKept(*b, t, i)) {
         if (!kept->candidates.empty()) {
           if (kept->ambiguous) scopeSupport::lookUpDS_checkResult(i, kept->candidates);
+          if (ambiguous) *ambiguous = kept->ambiguous;
           return kept->candidates;
         }
       } else {
@@ -378,8 +383,9 @@ const lookUpMemo::answer* eScopeSupport::_lookUpDS_kept(const lookUpIdent& i) {
       scopeSupport::lookUpDS_checkResult(i, kept->candidates);
     return kept;
   }
-  declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i);
-  const bool ambiguous = scopeSupport::hasAmbiguousCandidates(found);
+  std::optional<bool> known;
+  declSubstList found = lookUpDS1(*this, typeSubstitution::null(), i, &known);
+  const bool ambiguous = known ? *known : scopeSupport::hasAmbiguousCandidates(found);
   return lookUpMemo::keep(this, lookUpMemo::search::plain, i, {std::move(found), ambiguous, nullptr, {}, 0});
 }
 
