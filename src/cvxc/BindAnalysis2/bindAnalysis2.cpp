@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
+#include <vector>
 
 namespace cvx::compiler::bindAnalysis2 {
 
@@ -58,22 +60,85 @@ bestBinding _mkBestBinding(variableInfo* variable, eText name, eVariableInfo* oc
   return bestBinding{variable, name, occurrence, state, eTools::isGroundedBinding(state)};
 }
 
-// A variable met again keeps its record, which takes the new state when that is grounded and the
-// record's is not.
-bestBindings _insertBestBinding(const bestBinding& record, bestBindings list) {
-  return list.insert(
-      record.variable->creationNumber(), record, [](const bestBinding& existing, const bestBinding& added) {
-        if (existing.grounded || !added.grounded) return existing;
-        return bestBinding{existing.variable, existing.name, existing.occurrence, added.state, true};
-      });
+bestBindings bestBindings::with(const bestBinding& record) const {
+  bestBindings result = *this;
+  const std::uint32_t number = record.variable->creationNumber();
+  if (record.grounded)
+    result.grounded_ = currentRegion().make<keyCell>(keyCell{number, false, grounded_, nullptr});
+  else
+    result.loose_ = loose_.insert(number, record,
+                                  [](const bestBinding& existing, const bestBinding&) { return existing; });
+  return result;
 }
 
-// Where both alternatives hold a variable, the second's record, or the first's when only that is
-// grounded.
-bestBindings _union_bestBinding(bestBindings first, bestBindings second) {
-  return bestBindings::unite(first, second, [](const bestBinding& a, const bestBinding& b) {
-    return a.grounded && !b.grounded ? a : b;
+bestBindings bestBindings::unite(const bestBindings& first, const bestBindings& second) {
+  bestBindings result;
+  if (!second.grounded_ || first.grounded_ == second.grounded_)
+    result.grounded_ = first.grounded_;
+  else if (!first.grounded_)
+    result.grounded_ = second.grounded_;
+  else
+    result.grounded_ = currentRegion().make<keyCell>(keyCell{0, true, first.grounded_, second.grounded_});
+  result.loose_ = decltype(loose_)::unite(first.loose_, second.loose_,
+                                          [](const bestBinding&, const bestBinding& b) { return b; });
+  return result;
+}
+
+numberSet bestBindings::groundedNumbers() const {
+  numberSet numbers;
+  std::unordered_set<const keyCell*> visited;
+  std::vector<const keyCell*> pending;
+  if (grounded_) pending.push_back(grounded_);
+  while (!pending.empty()) {
+    const keyCell* c = pending.back();
+    pending.pop_back();
+    for (; c && visited.insert(c).second; c = c->next) {
+      if (!c->join)
+        numbers.insert(c->number);
+      else if (c->other)
+        pending.push_back(c->other);
+    }
+  }
+  return numbers;
+}
+
+bestBindings bestBindings::newIn(const bestBindings& after, const bestBindings& before) {
+  const numberSet groundedBefore = before.groundedNumbers();
+  const numberSet groundedAfter = after.groundedNumbers();
+  bestBindings fresh;
+  numberSet added;
+  std::unordered_set<const keyCell*> visited;
+  std::vector<const keyCell*> pending;
+  if (after.grounded_) pending.push_back(after.grounded_);
+  while (!pending.empty()) {
+    const keyCell* c = pending.back();
+    pending.pop_back();
+    for (; c && visited.insert(c).second; c = c->next) {
+      if (c->join) {
+        if (c->other) pending.push_back(c->other);
+      } else if (!groundedBefore.contains(c->number) && added.insert(c->number)) {
+        fresh.grounded_ = currentRegion().make<keyCell>(keyCell{c->number, false, fresh.grounded_, nullptr});
+      }
+    }
+  }
+  after.loose_.forEach([&](std::uint32_t number, const bestBinding& record) {
+    if (groundedAfter.contains(number)) return;
+    const bestBinding* old = groundedBefore.contains(number) ? nullptr : before.loose_.find(number);
+    if (!groundedBefore.contains(number) && old && old->occurrence == record.occurrence &&
+        old->state == record.state && old->name == record.name)
+      return;
+    fresh.loose_ =
+        fresh.loose_.insert(number, record, [](const bestBinding& a, const bestBinding&) { return a; });
   });
+  return fresh;
+}
+
+bestBindings _insertBestBinding(const bestBinding& record, bestBindings list) {
+  return list.with(record);
+}
+
+bestBindings _union_bestBinding(bestBindings first, bestBindings second) {
+  return bestBindings::unite(first, second);
 }
 
 analysisValues unionOf(const analysisValues& first, const analysisValues& second) {
@@ -96,7 +161,7 @@ void clauseAnalysis::checkBestBinding(const cutMode::mode& mode, const bestBindi
   if (!mode.SucceedPreCut && !mode.SucceedPostCut) return;
   checkeduses_ = &uses;
   gathereduses_.reset();
-  best.forEach([&](std::uint32_t, const bestBinding& record) {
+  best.forEachLoose([&](const bestBinding& record) {
     if (!isGroundedBinding(record.state, nullptr, record.occurrence))
       clauseinfo_.errorAndContinue(record.occurrence->_getCursor(),
                                    message::notgroundedflowinbody(std::u16string(record.name)));

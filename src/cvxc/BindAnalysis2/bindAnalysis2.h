@@ -67,7 +67,44 @@ struct byOccurrenceAndPath {
 };
 
 using variableSet = persistentTree<std::uint32_t, variableInfo*, byNumber>;
-using bestBindings = persistentTree<std::uint32_t, bestBinding, byNumber>;
+
+// The best bindings of the variables met, as values shared between alternatives. A grounded
+// record is never reported and stays grounded through every insert and join, so of grounded
+// records only the variables are kept, as cells in front of the set they extend and cells over
+// both sides of a join (constant time; read only when a record that is not grounded is checked).
+// Records that are not grounded are kept in a persistent tree; one whose variable also has a
+// grounded record counts as grounded.
+class bestBindings {
+public:
+  // The set with the record: a variable already there keeps its record, which becomes grounded
+  // when the new one is.
+  bestBindings with(const bestBinding& record) const;
+  // Both sets: where both hold a record that is not grounded, the second's.
+  static bestBindings unite(const bestBindings& first, const bestBindings& second);
+  // The records that are not grounded and differ from the earlier set's, and the variables
+  // grounded since it.
+  static bestBindings newIn(const bestBindings& after, const bestBindings& before);
+  // Every record that is not grounded, by the variables' creation numbers.
+  template <class Receiver> void forEachLoose(Receiver&& receiver) const {
+    if (loose_.empty()) return;
+    const numberSet grounded = groundedNumbers();
+    loose_.forEach([&](std::uint32_t number, const bestBinding& record) {
+      if (!grounded.contains(number)) receiver(record);
+    });
+  }
+
+private:
+  struct keyCell {
+    std::uint32_t number;
+    bool join;
+    const keyCell* next;
+    const keyCell* other;
+  };
+  numberSet groundedNumbers() const;
+
+  const keyCell* grounded_ = nullptr;
+  persistentTree<std::uint32_t, bestBinding, byNumber> loose_;
+};
 
 // The three values. `unreachable` stands for the not-seen set that holds no variable; otherwise
 // every variable but those in `met` may still be unmet.

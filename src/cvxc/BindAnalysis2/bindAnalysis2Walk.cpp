@@ -62,18 +62,6 @@ std::pair<eVariableInfo*, const pathCell*> splitFunctorComponent(const eLocation
   return {location->info, path};
 }
 
-// The records of the first that the second does not hold as they are.
-bestBindings newIn(const bestBindings& after, const bestBindings& before) {
-  bestBindings fresh;
-  after.forEach([&](std::uint32_t key, const bestBinding& record) {
-    const bestBinding* old = before.find(key);
-    if (!old || old->occurrence != record.occurrence || old->state != record.state ||
-        old->name != record.name)
-      fresh = fresh.insert(key, record, [](const bestBinding& a, const bestBinding&) { return a; });
-  });
-  return fresh;
-}
-
 } // namespace
 
 analysisValues clauseAnalysis::bind_eTerm(const eTerm* term, const analysisValues& values) {
@@ -232,8 +220,8 @@ analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term
 analysisValues clauseAnalysis::bind_forEach(const eTerm::foreachterm& term, const analysisValues& values) {
   const analysisValues generator = bind_eTerm1(term.generator, values);
   const analysisValues body = bind_eTerm1(term.body, generator);
-  const bestBindings best =
-      _union_bestBinding(newIn(generator.best, values.best), newIn(body.best, generator.best));
+  const bestBindings best = _union_bestBinding(bestBindings::newIn(generator.best, values.best),
+                                               bestBindings::newIn(body.best, generator.best));
   const useSet uses =
       useSet::unite(useSet::newIn(generator.uses, values.uses), useSet::newIn(body.uses, generator.uses));
   checkBestBinding(cutMode::_mk_procedure(*term.info), best, uses);

@@ -21,6 +21,8 @@ public:
     return true;
   }
 
+  bool contains(std::uint32_t number) const { return !slots_.empty() && slots_[place(number)] != 0; }
+
 private:
   // The slot that holds the number, or the empty slot where it would go.
   std::size_t place(std::uint32_t number) const {

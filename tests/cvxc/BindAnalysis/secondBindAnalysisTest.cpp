@@ -11,6 +11,7 @@
 #include "entityFixture.h"
 #include "smallStack.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,40 @@ TEST_F(secondBindAnalysisTest, aVariableLeftFreeIsNotCompletelyBoundUnlessTheBod
   EXPECT_EQ(analysed(fx.conj(fx.call(u"get", {occurrence(u"X", 'f', 'f', transition::beingbound)}),
                              fx.call(u"set", {occurrence(u"X", 'f', 'b', transition::beingrebound)}))),
             V{});
+}
+
+// The best binding of a variable across alternatives and loops: grounded on any path wins; free on
+// every path is reported at the later alternative's occurrence; a foreach checks what its
+// generator and body bound.
+TEST_F(secondBindAnalysisTest, bestBindingsOfAlternativesAndLoops) {
+  using V = std::vector<std::string>;
+  auto get = [&](char after, std::uint32_t column) {
+    return fx.call(u"get", {occurrence(u"X", 'f', after, transition::beingbound, column)});
+  };
+  auto loop = [&](const eTerm* generator, const eTerm* body) {
+    return mkTerm::foreachterm(eFormulaInfo::_new(fx.at(25)), generator, body);
+  };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    V expected;
+  };
+  const row rows[] = {
+      {"free on one path, grounded on the other", [&] { return either(get('f', 12), get('b', 14)); }, V{}},
+      {"grounded on one path, free on the other", [&] { return either(get('b', 12), get('f', 14)); }, V{}},
+      {"free on both paths", [&] { return either(get('f', 12), get('f', 14)); },
+       V{"c609 Variable 'X' is not completely bound @14"}},
+      {"free in a loop's generator", [&] { return loop(get('f', 12), succeed()); },
+       V{"c609 Variable 'X' is not completely bound @12"}},
+      {"free in the generator, grounded in the body", [&] { return loop(get('f', 12), get('b', 14)); }, V{}},
+      {"grounded before the loop, free in it",
+       [&] { return fx.conj(get('b', 10), loop(get('f', 12), succeed())); }, V{}},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    fx.beginClause(3);
+    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
+  }
 }
 
 TEST_F(secondBindAnalysisTest, theVariableListsAreRebuiltFromWhatTheWalkMet) {
