@@ -25,12 +25,6 @@ bool isOwnedByBuiltInClass(const eDomainInfo* domain) {
   return owner && builtIn::embeddedScopesBuilder::isBuiltInClassDeclaration(owner);
 }
 
-// Equal texts, compared bytewise (the unit-by-unit comparison of char16_t views is a loop).
-bool sameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
-
 void appendBareBuiltInReference(textBuffer& out, std::u16string_view name) {
   out += u"_builtIn_class::"sv;
   appendAvoidingCppKeywords(out, name);
@@ -111,8 +105,8 @@ void domainFacts::makeReferences(facts& known, const eDomainInfo* domain, const 
   }
 }
 
-bool domainFacts::appendParameterType(textBuffer& out, const T* type, const eTypeName* name,
-                                      parameterForm form) {
+bool domainFacts::appendParameterTypeAfterMiss(textBuffer& out, const T* type, const eTypeName* name,
+                                               parameterForm form) {
   if (!name->info || !name->info->isDeclared()) return false;
   const eDomainInfo* domain = name->info->domainInfo();
   facts& known = factsOf(domain);

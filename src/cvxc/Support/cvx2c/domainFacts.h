@@ -6,10 +6,12 @@
 
 #include "cvxc/Support/cvx2c/headerText.h"
 #include "cvxc/Support/cvx2c/reusableTable.h"
+#include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,8 +32,20 @@ public:
   // inner type is `name`, up to its formal name; the text is kept per domain, form and way of
   // naming. Appends nothing and answers false for a name whose text is not kept (undeclared, an
   // object type with type arguments, a built-in domain named bare by another name).
+  // The text kept already is appended here; its first making, and every other case, out of line.
   bool appendParameterType(textBuffer& out, const eTree::eTypeExpression* type, const eTree::eTypeName* name,
-                           parameterForm form);
+                           parameterForm form) {
+    if (name->info && name->info->isDeclared()) {
+      const facts& known = factsOf(name->info->domainInfo());
+      const bool bare = known.bareReference.isKept() && eTree::is<eTree::eScopeExprOpt::noscope>(name->scope);
+      const keptText kept = known.parameterTypes[bare][static_cast<int>(form)];
+      if (kept.isKept() && (!bare || sameText(name->name.text, known.bareName))) {
+        out += textOf(kept);
+        return true;
+      }
+    }
+    return appendParameterTypeAfterMiss(out, type, name, form);
+  }
   // Whether values of the type are passed as pointers to their data: texts, symbols, binaries and
   // compound values other than enumerations.
   bool isTailedValue(const eTree::eTypeExpression* type);
@@ -76,6 +90,14 @@ private:
   // Keeps what was appended to the arena since `start`.
   keptText keptSince(std::size_t start) const {
     return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(arena_.size() - start)};
+  }
+
+  bool appendParameterTypeAfterMiss(textBuffer& out, const eTree::eTypeExpression* type,
+                                    const eTree::eTypeName* name, parameterForm form);
+  // Equal texts, compared bytewise.
+  static bool sameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
   }
 
   // Makes the reference by the domain's owner and, for a built-in domain, the one by the bare
