@@ -80,7 +80,12 @@ constexpr auto hexPairs = [] {
 void assembleNameAt(char16_t* at, std::u16string_view prefix, std::u16string_view text, std::uint32_t hash) {
   *at++ = u'$';
   *at++ = u'$';
-  for (char16_t unit : prefix) *at++ = unit;
+  if (prefix.size() == 3) { // "str", "sym": a plain name's prefix
+    std::memcpy(at, prefix.data(), 3 * sizeof(char16_t));
+    at += 3;
+  } else {
+    for (char16_t unit : prefix) *at++ = unit;
+  }
   *at++ = u'$';
   for (int shift = 24; shift >= 0; shift -= 8) {
     std::memcpy(at, hexPairs[(hash >> shift) & 0xFF].data(), 2 * sizeof(char16_t));
