@@ -50,7 +50,7 @@ yText yTreeBuilder::copyText(std::u16string_view text) {
   // From the chunk's end where the tree's memory is a chunk arena: a text between two nodes
   // would leave padding up to the next node's alignment. Aligned to the references' unit.
   auto* memory = static_cast<char16_t*>(arena_ ? arena_->allocateFromEnd(bytes, yTree::treeSpace::unit)
-                                               : treeMemory().allocate(bytes, yTree::treeSpace::unit));
+                                               : allocateReferable(bytes, yTree::treeSpace::unit));
   yTree::copyUnits(memory, text);
   return yText(std::u16string_view(memory, text.size()));
 }

@@ -305,7 +305,7 @@ private:
   // References reach whole units of the tree space: a node takes at least that alignment.
   [[gnu::always_inline]] void* allocateNode(std::size_t bytes, std::size_t alignment) {
     if (alignment < yTree::treeSpace::unit) alignment = yTree::treeSpace::unit;
-    return arena_ ? arena_->allocateDirect(bytes, alignment) : treeMemory().allocate(bytes, alignment);
+    return arena_ ? arena_->allocateDirect(bytes, alignment) : allocateReferable(bytes, alignment);
   }
 
   yTree::ChunkArena* arena_;

@@ -4,6 +4,7 @@
 #include "cvxc/yTree/yTreeCheckerSupport.h"
 #include "platform/charClass.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace cvx::compiler::yTreeChecker {
@@ -139,6 +140,8 @@ yList<yTerm> _checkAttributeAll(yList<yTerm> attributes, std::pmr::memory_resour
   for (const yTerm* attribute : attributes) {
     if (!checkAttribute(attribute)) continue;
     void* cell = memory.allocate(sizeof(yListCell), alignof(yListCell));
+    if (!treeSpace::holds(cell))
+      throw std::invalid_argument("the syntax tree's memory lies outside the tree space");
     chain.append(::new (cell) yListCell{attribute, nullptr});
   }
   return yList<yTerm>(chain.first());

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 namespace cvx::cgen {
@@ -225,6 +226,15 @@ public:
 
   // The memory that nodes, cursors and list cells live in: as long as the tree.
   std::pmr::memory_resource& treeMemory() const { return *treeMemory_; }
+  // Memory from the tree's memory for what nodes refer to (nodes, cells, texts): it must lie in
+  // the tree space, which is all that references reach. A memory resource that hands out other
+  // memory is refused here (std::invalid_argument) before anything refers into it.
+  void* allocateReferable(std::size_t bytes, std::size_t alignment) const {
+    void* memory = treeMemory_->allocate(bytes, alignment);
+    if (!compiler::yTree::treeSpace::holds(memory))
+      throw std::invalid_argument("the syntax tree's memory lies outside the tree space");
+    return memory;
+  }
   // A new list cell {element, nullptr} in the tree's memory. Cells are taken from blocks of the
   // tree's memory, so that most cells cost no call of the (virtual) memory resource.
   yListCell* newListCell(const void* element) const {
@@ -510,7 +520,7 @@ private:
   static constexpr std::size_t cellsPerBlock = 32;
   void takeCellBlock() const {
     nextCell_ =
-        static_cast<yListCell*>(treeMemory_->allocate(cellsPerBlock * sizeof(yListCell), alignof(yListCell)));
+        static_cast<yListCell*>(allocateReferable(cellsPerBlock * sizeof(yListCell), alignof(yListCell)));
     cellsEnd_ = nextCell_ + cellsPerBlock;
   }
 

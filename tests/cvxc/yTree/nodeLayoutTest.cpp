@@ -3,9 +3,12 @@
 // symbol, whatever the text's length (the units a name carries of its own follow it), also when
 // further nodes are made right after them in the same memory.
 #include "cvxc/yTree/yTools.h"
+#include "cvxc/yTree/yTreeChecker.h"
 #include "treeMaker.h"
 
 #include <gtest/gtest.h>
+#include <memory_resource>
+#include <stdexcept>
 
 namespace cvx::compiler::yTree::testing {
 namespace {
@@ -78,6 +81,22 @@ TEST(NodeLayout, SmallNodesKeepTheirCursorTextAndSymbol) {
       EXPECT_EQ(ySymbol(name->symbol), treeMaker::lowerSymbol(c.text)) << c.what;
     }
   }
+}
+
+// References reach only the tree space: a builder or an attribute filter over memory elsewhere
+// refuses to make anything there, whichever way the memory is asked for.
+TEST(NodeLayout, MemoryOutsideTheTreeSpaceIsRefused) {
+  std::pmr::monotonic_buffer_resource elsewhere;
+  yTreeBuilder b(elsewhere);
+  const basicTypes::cursor& at = basicTypes::_createPredefinedCursor();
+  EXPECT_THROW(b.mk_EndClause(at), std::invalid_argument) << "a node";
+  EXPECT_THROW(b.mk_IntegralLiteral(at, u"12"), std::invalid_argument) << "a text";
+  EXPECT_THROW(b.mk_Variable(at, runtime::InsertSymbol(u"x"), u"X"), std::invalid_argument) << "a variable";
+  EXPECT_THROW(b.newListCell(b.mk_DummyTerm()), std::invalid_argument) << "a list cell";
+  treeMaker t;
+  EXPECT_THROW(yTreeChecker::_checkAttributeAll(t.list({t.named(1, 1, u"inline")}), elsewhere),
+               std::invalid_argument)
+      << "an attribute list";
 }
 
 } // namespace
