@@ -217,6 +217,17 @@ bool isPlainSpine(const eTerm* conjunction) {
   return !is<eTerm::termreference>(rest);
 }
 
+// Whether the links are the conjuncts themselves, in their order, and the rebuild would join
+// them as they are joined (it drops no-terms and succeed terms that make no code).
+bool keepsEveryConjunct(const chain& links, std::span<const eTerm* const> conjuncts) {
+  if (links.size() != conjuncts.size()) return false;
+  for (std::size_t i = 0; i < links.size(); ++i)
+    if (links[i].term != conjuncts[i] || is<eTerm::noterm>(conjuncts[i]) ||
+        is<eTerm::succeedterm>(conjuncts[i]))
+      return false;
+  return true;
+}
+
 using moveTest = bool (*)(const chainLink&, const chainLink&, const cutMode::mode&);
 
 // Movable links, from the last, each move through the arranged part after it while the test
@@ -242,16 +253,29 @@ chain _moveRight(chain links, moveTest test, const cutMode::mode& chainMode) {
 
 const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, const eTerm* left,
                                                         const eTerm* right, phaseParameter& parameter) {
+  return rewriteConjunction(nullptr, info, left, right, parameter);
+}
+
+const eTerm* termCreationPlacesRewriter::_visit_conjunctionTerm(const eTerm* term,
+                                                                phaseParameter& parameter) {
+  const auto& conjunction = as<eTerm::andterm>(term);
+  return rewriteConjunction(term, conjunction.info, conjunction.left, conjunction.right, parameter);
+}
+
+const eTerm* termCreationPlacesRewriter::rewriteConjunction(const eTerm* original, eFormulaInfo* info,
+                                                            const eTerm* left, const eTerm* right,
+                                                            phaseParameter& parameter) {
   if (unusedBinds_ && spinePassesSharedTerm(left, right))
-    return afterUnusedBinds(mkTerm::andterm(info, left, right), parameter);
-  const eTerm* received = mkTerm::andterm(info, left, right);
+    return afterUnusedBinds(original ? original : mkTerm::andterm(info, left, right), parameter);
+  const eTerm* received = original ? original : mkTerm::andterm(info, left, right);
   const smallVector<const eTerm*, 16> conjuncts = splitAndTerm(received);
   // A plain chain's mode is combined here from its conjuncts' modes, taken in the order and in
   // the way the mode analysis takes them, and the conjuncts' modes serve their links too. The
   // spine is rebuilt, so no mode is stored on its links.
   smallVector<cutMode::mode, 4> conjunctModes;
   cutMode::mode mode;
-  if (isPlainSpine(received)) {
+  const bool plain = isPlainSpine(received);
+  if (plain) {
     conjunctModes.reserve(conjuncts.size());
     for (const eTerm* conjunct : conjuncts) conjunctModes.push_back(eTools::_getCutMode_eTerm(conjunct));
     mode = conjunctModes.back();
@@ -264,6 +288,7 @@ const eTerm* termCreationPlacesRewriter::_visit_andTerm(eFormulaInfo* info, cons
   links = _optimizeChain(std::move(links), mode);
   if (links.empty())
     messageMgr::internalError(info->_getCursor(), u"termCreationPlacesRewriter chain2AndTerm");
+  if (original && plain && keepsEveryConjunct(links, {conjuncts.begin(), conjuncts.size()})) return original;
   const eTerm* rebuilt = links.back().term;
   for (std::size_t i = links.size() - 1; i-- > 0;) rebuilt = eTools::_mk_andTerm(links[i].term, rebuilt);
   return rebuilt;

@@ -125,6 +125,7 @@ public:
                                              phaseParameter& parameter) override;
   const eLocation* _visit_eLocation(const eLocation* location, phaseParameter& parameter) override;
   const eTerm* _visit_locationTerm(const eTerm* term, phaseParameter& parameter) override;
+  const eTerm* _visit_conjunctionTerm(const eTerm* term, phaseParameter& parameter) override;
 
 private:
   // --- Not-movable binds and calls of other conventions (termCreationPlacesRewriter.cpp) ------
@@ -134,6 +135,10 @@ private:
   // The unused-bind pass over the whole term first, then this pass alone over what it left: for
   // the terms that pass takes in another order (if-then-else, foreach, closures, shared terms).
   const eTerm* afterUnusedBinds(const eTerm* term, phaseParameter& parameter);
+  // The and-chain moves of a conjunction (`original` when the walk has the term itself, which is
+  // then kept when the chain comes back as it was).
+  const eTerm* rewriteConjunction(const eTerm* original, eFormulaInfo* info, const eTerm* left,
+                                  const eTerm* right, phaseParameter& parameter);
 
   // --- The and-chain (andChainOptimization.cpp) -------------------------------------------------
   chain _visitListAndMakeChain(std::span<const eTerm* const> conjuncts,

@@ -417,6 +417,20 @@ TEST_F(termOptimizationTest, constructionsMoveToWhereTheyAreBuiltLeastOften) {
   }
 }
 
+// A chain that comes back as it came is the very term (no copy); one that loses a succeed term
+// making no code is joined again without it.
+TEST_F(termOptimizationTest, aChainWhereNothingChangesIsKeptAsItIs) {
+  variables_.clear();
+  fx().beginClause(20);
+  const eTerm* body = conj({call(u"p", {use(u"X")}), call(u"q", {use(u"X")}), call(u"r", {use(u"X")})});
+  EXPECT_EQ(optimization1::_rewriter(fx().clause(u"run", {}, nullptr, body))->body, body);
+  const auto [text, reports] = optimised([&] {
+    return conj({call(u"p", {use(u"X")}), succeed(21), call(u"q", {use(u"X")})});
+  });
+  EXPECT_EQ(text, "\nrun() :-\n    p(X),\n    q(X).");
+  EXPECT_TRUE(reports.empty());
+}
+
 // Each construction moves left over the calls that cannot fail, up to the construction it reads.
 TEST_F(termOptimizationTest, constructionsMoveLeftOverCallsThatCannotFail) {
   const auto [text, reports] = optimised([&] {

@@ -133,11 +133,9 @@ const eTerm* parametrizedRewriterSupport::_visit_eTerm(const eTerm* term, phaseP
       result = _visit_cutScope(t.info, t.goal, parameter);
       return;
     }
-    case K::andterm: {
-      const auto& t = as<eTerm::andterm>(term);
-      result = _visit_andTerm(t.info, t.left, t.right, parameter);
+    case K::andterm:
+      result = _visit_conjunctionTerm(term, parameter);
       return;
-    }
     case K::orterm: {
       const auto& t = as<eTerm::orterm>(term);
       result = _visit_orTerm(t.info, t.left, t.right, parameter);
@@ -293,6 +291,11 @@ const eTerm* parametrizedRewriterSupport::_visit_erroneousValue(eBaseInfo* info,
 const eTerm* parametrizedRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where,
                                                           phaseParameter& parameter) {
   return mkTerm::location(info, _visit_eLocation(where, parameter));
+}
+const eTerm* parametrizedRewriterSupport::_visit_conjunctionTerm(const eTerm* term,
+                                                                 phaseParameter& parameter) {
+  const auto& t = as<eTerm::andterm>(term);
+  return _visit_andTerm(t.info, t.left, t.right, parameter);
 }
 const eTerm* parametrizedRewriterSupport::_visit_locationTerm(const eTerm* term, phaseParameter& parameter) {
   const auto& t = as<eTerm::location>(term);

@@ -32,6 +32,9 @@ public:
   // A location term, by default through `_visit_location` of its parts. A pass whose locations
   // come back as they are can keep the term itself instead of making an equal one to drop.
   virtual const eTerm* _visit_locationTerm(const eTerm* term, phaseParameter& parameter);
+  // A conjunction, by default through `_visit_andTerm` of its parts; a pass that may give it back
+  // unchanged can keep the term itself.
+  virtual const eTerm* _visit_conjunctionTerm(const eTerm* term, phaseParameter& parameter);
   const eTerm* _visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope, const eSelector* selector,
                                 phaseParameter& parameter) override;
   const eTerm* _visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type,
