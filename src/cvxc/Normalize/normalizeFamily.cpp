@@ -8,6 +8,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/basicTypes.h"
 #include "cvxc/eTree/ClauseInfo/eClauseInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eCompilationUnit.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
@@ -70,7 +71,7 @@ eClauseInfo* normalize::_createInfo1(eClauseInfo* first, eClauseFamily others) {
 eClauseFamily normalize::_normalizeFamily(const eClause* first, eClauseFamily others) {
   const eClause* head = _norm_eClause(first);
   // The bodies joined from the last: B1 ; (B2 ; B3), skipping clauses already in error.
-  std::vector<const eTerm*> bodies{head->body};
+  eTree::smallVector<const eTerm*, 8> bodies{head->body};
   for (const eClause* clause : others)
     if (!clause->info->errorFlag()) bodies.push_back(_norm_eClause(clause)->body);
   const eTerm* joined = bodies.back();

@@ -14,6 +14,7 @@
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/calculate/calculate.h"
 #include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
@@ -71,8 +72,8 @@ bodyParts joined(const bodyParts& first, const bodyParts& rest, bool preBodyFail
 eList<eBindingState> normalize::_getFlow(eClauseInfo& info, eList<eTerm> arguments) {
   if (const eMemberDeclaration* declaration = info._tryGetMemberDeclaration())
     return eTools::_calcBindingState(eTools::_getEffectiveType(eTools::_getActualMemberType(declaration)));
-  std::vector<const eBindingState*> states(arguments.size(), mkBindingState::boundbs(&info));
-  return mkList<eBindingState>(std::span<const eBindingState* const>(states));
+  const eBindingState* bound = mkBindingState::boundbs(&info);
+  return mkListOf<eBindingState>(arguments.size(), [&](std::uint32_t) { return bound; });
 }
 
 normalize::argumentList normalize::norm_Argument_list(std::int32_t position, eList<eBindingState> states,

@@ -10,6 +10,7 @@
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/eListInPlace.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
@@ -199,9 +200,9 @@ std::optional<compoundState> tryGetCompoundBS(const eLocation* location) {
   if (!functors || functors->size() != 1 || !isFunctorDeclaration((*functors)[0])) return std::nullopt;
   const eMemberDeclaration* only = (*functors)[0];
   if (doesOccur(eTools::_getMemberInfo(only), location)) return std::nullopt;
-  std::vector<const eBindingState*> states(static_cast<std::size_t>(eTools::_getArity(only)), state);
-  return compoundState{eTools::_mk_eFunctor(*occurrence, only),
-                       mkList<eBindingState>(std::span<const eBindingState* const>(states))};
+  const eFunctor* functor = eTools::_mk_eFunctor(*occurrence, only);
+  return compoundState{functor, mkListOf<eBindingState>(static_cast<std::uint32_t>(eTools::_getArity(only)),
+                                                        [&](std::uint32_t) { return state; })};
 }
 
 std::optional<functorApplication> tryGetFunctorDecl(const eTerm* term) {
