@@ -133,6 +133,11 @@ void appendCallingConvention(textBuffer& out, eCallingConvention convention) {
 // argument of an application), so it is built in one loop: what goes before the nested text is
 // written on the way in; the wrappers are kept, innermost last, to write what goes after it.
 void appendTypeText(textBuffer& out, const T* type, domainFacts& domains) {
+  // Accelerate the common case: a domain's name needs no stack.
+  if (is<T::typename_>(type)) {
+    domains.appendReference(out, as<T::typename_>(type).name);
+    return;
+  }
   smallStack<const T*> wrappers;
   auto leaf = [&]() -> const T* {
     for (;;) {
