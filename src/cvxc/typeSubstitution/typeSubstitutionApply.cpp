@@ -4,6 +4,7 @@
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
@@ -181,6 +182,16 @@ public:
     return eTypeRewriteRule::rebuild(type, children);
   }
 
+  // A part of the type that no substitution, local variable or meta-variable reached is its own
+  // instance. A bound meta-variable stands for its binding, and an arrow whose argument list was
+  // not made fixed is copied: a list that was free can still be freed again or read through links.
+  bool keepsUnchanged(const eTypeExpression* type) const override {
+    if (is<eTypeExpression::typemetavariable>(type)) return false;
+    if (is<eTypeExpression::arrowtype>(type))
+      return as<eTypeExpression::arrowtype>(type).arguments->isMadeFixed();
+    return true;
+  }
+
 private:
   const eTypeExpression* fresh(eSymbol name) {
     const eTypeExpression* made = eTools::_mk_eTypeMetaVariable(name);
@@ -194,7 +205,7 @@ private:
     const auto& named = as<eTypeVariable::name>(v);
     if (named.isScopeParameter) {
       if (const eTypeExpression* stored = s_.lookUp(named.variable.symbol)) return stored;
-      return mkTypeExpression::typevariable(mkTypeVariable::name(named.info, named.variable, true));
+      return type; // a parameter the substitution leaves open stays as written
     }
     if (std::u16string_view(named.variable.symbol) != u"_")
       for (const auto& [name, meta] : local_)

@@ -2,6 +2,7 @@
 // conventions, meta-variable binding with the occurs check and bounds undone in order, named
 // terms' tentative choices, and type substitution with instantiation.
 #include "cvxc/PrettyPrint/genericNotation.h"
+#include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 #include "cvxc/eTree/eTools/eTools.h"
 #include "cvxc/eTree/entityException.h"
@@ -238,6 +239,55 @@ TEST_F(typeInferenceTest, instantiationGivesFreshVariablesInOrderAndReportsUnbou
   EXPECT_EQ(
       caughtInternalError([&] { typeSubstitution::_new(fx.at(1), {}, mkList<eTypeExpression>({integer})); }),
       u"Wrong number of actual parameters");
+}
+
+TEST_F(typeInferenceTest, instantiationKeepsWhatNothingReachesAndCopiesTheRest) {
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  const eTypeExpression* inner = fx.predicateType({integer, mkTypeExpression::boxtype(integer)}, integer);
+  const eTypeExpression* bound = eTools::_mk_eTypeMetaVariable(u"M");
+  eUndoSource binding;
+  ASSERT_TRUE(metaOf(bound)->trySetType(binding, integer));
+  // An argument list that was free and took its types by binding: undoing it frees the list again.
+  eUndoSource listBinding;
+  eTypeExpressionList* bindable = eTypeExpressionList::_free();
+  ASSERT_TRUE(
+      bindable->tryBind(listBinding, eTypeExpressionList::_fixed(mkList<eTypeExpression>({integer}))));
+  const auto& shape = as<eTypeExpression::arrowtype>(fx.predicateType({}));
+  const eTypeExpression* boundList =
+      mkTypeExpression::arrowtype(shape.info, bindable, shape.ellipsis, shape.returnType, shape.flowPattern);
+
+  struct row {
+    const char* what;
+    const eTypeExpression* type;
+    bool itself;                  // the instance is the type
+    std::size_t variables;        // fresh meta-variables
+    const eTypeExpression* first; // the instance's first argument, when not the type itself
+  };
+  const row rows[] = {
+      {"monomorphic, with a box and a result", inner, true, 0, nullptr},
+      {"a scope parameter the substitution leaves open", fx.predicateType({fx.typeVariable(u"P", true)}),
+       true, 0, nullptr},
+      {"a local variable: the untouched argument is shared", fx.predicateType({inner, fx.typeVariable(u"A")}),
+       false, 1, inner},
+      {"a bound meta-variable stands for its binding", fx.predicateType({bound}), false, 0, integer},
+      {"a list fixed by binding is copied", boundList, false, 0, integer},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<const eTypeExpression*> variables;
+    const eTypeExpression* instance = typeSubstitution::null()->_instance(r.type, variables);
+    EXPECT_EQ(variables.size(), r.variables);
+    EXPECT_EQ(instance == r.type, r.itself);
+    if (!r.itself) {
+      EXPECT_EQ(as<eTypeExpression::arrowtype>(instance).arguments->list()[0], r.first);
+    }
+  }
+  // The copy keeps its types when the binding that fixed the original list is taken back.
+  std::vector<const eTypeExpression*> variables;
+  const eTypeExpression* copy = typeSubstitution::null()->_instance(boundList, variables);
+  listBinding.sendAction();
+  EXPECT_TRUE(bindable->isOpen());
+  EXPECT_EQ(as<eTypeExpression::arrowtype>(copy).arguments->list()[0], integer);
 }
 
 TEST_F(typeInferenceTest, namedTermsChooseTentativelyAndReportAmbiguity) {

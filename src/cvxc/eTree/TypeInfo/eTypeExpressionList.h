@@ -23,7 +23,8 @@ public:
   };
 
   eTypeExpressionList() = default;
-  explicit eTypeExpressionList(eList<eTypeExpression> fixed) : list_(fixed), state_(state::fixed) {}
+  explicit eTypeExpressionList(eList<eTypeExpression> fixed)
+      : list_(fixed), state_(state::fixed), madeFixed_(true) {}
 
   // A list fixed to the given types.
   static eTypeExpressionList* _fixed(eList<eTypeExpression> types);
@@ -31,6 +32,8 @@ public:
   static eTypeExpressionList* _free();
 
   state ownState() const { return state_; }
+  // Made with its types: no binding or undo ever changes it (a list fixed later may be freed again).
+  bool isMadeFixed() const { return madeFixed_; }
   // The list at the end of this list's chain of links.
   const eTypeExpressionList* end() const;
   eTypeExpressionList* end();
@@ -69,6 +72,7 @@ private:
   eList<eTypeExpression> list_;
   eTypeExpressionList* link_ = nullptr;
   state state_ = state::free;
+  bool madeFixed_ = false;
 };
 
 } // namespace cvx::compiler::eTree

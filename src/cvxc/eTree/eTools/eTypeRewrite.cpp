@@ -4,6 +4,7 @@
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace cvx::compiler::eTree {
@@ -100,9 +101,11 @@ const eTypeExpression* rewriteType(const eTypeExpression* root, eTypeRewriteRule
     }
     const frame done = top;
     frames.pop_back();
+    const std::span<const eTypeExpression* const> rewritten(results.data() + done.firstResult,
+                                                            done.childCount);
+    const bool unchanged = std::equal(rewritten.begin(), rewritten.end(), children.begin() + done.firstChild);
     const eTypeExpression* rebuilt =
-        rule.rebuild(done.type, std::span<const eTypeExpression* const>(results.data() + done.firstResult,
-                                                                        done.childCount));
+        unchanged && rule.keepsUnchanged(done.type) ? done.type : rule.rebuild(done.type, rewritten);
     results.resize(done.firstResult);
     children.resize(done.firstChild);
     results.push_back(rebuilt);

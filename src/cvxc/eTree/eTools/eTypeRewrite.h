@@ -18,6 +18,9 @@ public:
   // The node rebuilt from its rewritten children (in the order above).
   virtual const eTypeExpression* rebuild(const eTypeExpression* type,
                                          std::span<const eTypeExpression* const> children);
+  // True when the node may stand for itself when every child came back as it was: the walk then
+  // answers the node instead of rebuilding an equal copy.
+  virtual bool keepsUnchanged(const eTypeExpression*) const { return false; }
 
 protected:
   ~eTypeRewriteRule() = default;
