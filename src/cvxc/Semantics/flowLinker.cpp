@@ -7,6 +7,7 @@
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/basicTypes/compileTimeIntSupport.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 #include "cvxc/eTree/eTools/eArrowTypes.h"
@@ -101,7 +102,10 @@ std::optional<eList<eTypeExpression>> compoundFlowArguments(const eTypeExpressio
 }
 
 // Pairs of the two lists up to the end of the shorter one, pushed so that the first comes out first.
-void pushPairs(std::vector<flowOfType>& pending, eList<eTypeExpression> types, eList<eFlow> flows) {
+// The flows of most declarations fit in the pending list itself: linking them allocates nothing.
+using pendingFlows = smallVector<flowOfType, 16>;
+
+void pushPairs(pendingFlows& pending, eList<eTypeExpression> types, eList<eFlow> flows) {
   const std::uint32_t count = std::min(types.size(), flows.size());
   for (std::uint32_t i = count; i-- > 0;) pending.push_back({types[i], flows[i]});
 }
@@ -109,7 +113,7 @@ void pushPairs(std::vector<flowOfType>& pending, eList<eTypeExpression> types, e
 } // namespace
 
 void link_eFlowPattern(eList<eTypeExpression> arguments, const eFlowPattern* pattern) {
-  std::vector<flowOfType> pending;
+  pendingFlows pending;
   if (is<eFlowPattern::flowpattern>(pattern))
     pushPairs(pending, arguments, as<eFlowPattern::flowpattern>(pattern).flows);
   else if (is<eFlowPattern::flowpatternwithellipsis>(pattern))

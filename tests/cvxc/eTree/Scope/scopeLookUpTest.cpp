@@ -56,6 +56,27 @@ TEST_F(scopeTest, NewScopesHaveTheirNamespaceContextStateAndTexts) {
   EXPECT_FALSE(rooted->support().isGlobal());
 }
 
+// A scope's dependencies are the scopes it names, each once at its first mention and in that order,
+// however the mentions repeat or alternate; a scope never depends on itself.
+TEST_F(scopeTest, DependenciesAreRecordedOnceEachInOrderOfFirstMention) {
+  auto* user = classDecl(u"user");
+  auto* a = classDecl(u"a");
+  auto* b = classDecl(u"b");
+  auto* c = classDecl(u"c");
+  const std::vector<eScope*> mentions{a, a, b, a, user, c, b, b, a, c};
+  for (std::size_t k = 0; k < mentions.size(); ++k)
+    user->support().addDependencyFromScope(mentions[k], at(10 + static_cast<std::uint32_t>(k), 1));
+  std::vector<eScope*> recorded;
+  std::vector<cursor> where;
+  user->support().getDependencyFromScope_nd([&](eScope* s, const cursor& position) {
+    recorded.push_back(s);
+    where.push_back(position);
+    return true;
+  });
+  EXPECT_EQ(recorded, (std::vector<eScope*>{a, b, c}));
+  EXPECT_EQ(where, (std::vector<cursor>{at(10, 1), at(12, 1), at(15, 1)}));
+}
+
 TEST_F(scopeTest, WithoutDeclarationAnImplementationRaisesWhereItNeedsOne) {
   auto* impl = implementation(u"circle");
   EXPECT_FALSE(impl->is_objectProvider());

@@ -159,7 +159,8 @@ cgen::TReferedEntity* eScopeSupport::gen_getReferedEntity() {
 }
 
 void eScopeSupport::addDependencyFromScope(eScope* scope, const cursor& at) {
-  if (scope == child_) return;
+  if (scope == child_ || (scope && scope == lastDependency_)) return;
+  lastDependency_ = scope;
   for (const auto& [known, position] : dependencies_) {
     if (known == scope) return;
   }

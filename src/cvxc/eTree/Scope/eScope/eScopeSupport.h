@@ -227,6 +227,7 @@ private:
   std::pmr::vector<eList<eNamespaceName>> openednamespaces_; // most recent first
   std::pmr::vector<const eScopeExpr*> supportedinterface_;
   std::pmr::vector<std::pair<eScope*, cursor>> dependencies_; // in order of recording, unique scopes
+  eScope* lastDependency_ = nullptr; // the scope recorded or found last (most uses repeat it)
   bool isVisible_ = true;
   eScope::recyclingState recyclingState_ = eScope::recyclingState::rs_noprocessed;
   eList<attribute> attributelist_;
