@@ -237,7 +237,8 @@ public:
   }
   // A new list cell {element, nullptr} in the tree's memory. Cells are taken from blocks of the
   // tree's memory, so that most cells cost no call of the (virtual) memory resource.
-  yListCell* newListCell(const void* element) const {
+  // Inline in the parser's loop: a call per cell cost more than making it.
+  [[gnu::always_inline]] yListCell* newListCell(const void* element) const {
     if (nextCell_ == cellsEnd_) takeCellBlock();
     return new (nextCell_++) yListCell{cvx::compiler::yTree::yAnyRef(element), nullptr};
   }
@@ -518,7 +519,7 @@ public:
 
 private:
   static constexpr std::size_t cellsPerBlock = 32;
-  void takeCellBlock() const {
+  [[gnu::noinline]] void takeCellBlock() const {
     nextCell_ =
         static_cast<yListCell*>(allocateReferable(cellsPerBlock * sizeof(yListCell), alignof(yListCell)));
     cellsEnd_ = nextCell_ + cellsPerBlock;
