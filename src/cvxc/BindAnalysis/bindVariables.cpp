@@ -44,9 +44,10 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
   }
 
   variableInfo* variable = _tryGetActualVariableInfo_withCheckForClauseArgument(name.symbol);
-  const eBindingState* visible = bindAnalysisSeenMap::_tryLookUp(visibleinbranch_, name.symbol);
   const eBindingState* current = bindAnalysisSeenMap::_tryLookUp(map, name.symbol);
-  if (visible && !current && variable) {
+  const eBindingState* visible =
+      current || !variable ? nullptr : bindAnalysisSeenMap::_tryLookUp(visibleinbranch_, name.symbol);
+  if (visible) {
     checkBeingBoundVariable(occurrence, name.symbol, name.text, state, false);
     setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::beingrebound, visible, state);
     addUsage_SeenVariable(variable, occurrence);
