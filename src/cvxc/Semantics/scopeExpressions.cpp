@@ -33,13 +33,19 @@ template <class Found> void linkTo(phase4Context& context, const eScopeExpr* exp
 
 } // namespace
 
-std::vector<namespacePath> namespaceContext(const phase4Context& context) {
-  if (!context.currentScope)
-    return {mkList<eNamespaceName>({eTools::_mk_RootNamespaceName(basicTypes::_createPredefinedCursor())})};
-  eScopeSupport* support = context.currentScope->_scopeSupport();
-  if (!support) return {};
-  const auto& paths = support->_getNamespaceContext();
-  return std::vector<namespacePath>(paths.begin(), paths.end());
+const std::vector<namespacePath>& namespaceContext(const phase4Context& context) {
+  // One list refilled by every call: qualifiers are linked use by use, and a list made per use
+  // allocated each time.
+  static std::vector<namespacePath> paths;
+  paths.clear();
+  if (!context.currentScope) {
+    paths.push_back(
+        mkList<eNamespaceName>({eTools::_mk_RootNamespaceName(basicTypes::_createPredefinedCursor())}));
+    return paths;
+  }
+  if (eScopeSupport* support = context.currentScope->_scopeSupport())
+    paths.assign(support->_getNamespaceContext().begin(), support->_getNamespaceContext().end());
+  return paths;
 }
 
 namespacePath currentNamespace(const phase4Context& context) {

@@ -61,8 +61,8 @@ bool tryMandatoryScopeArgs(const eScopeExpr* expr, eScope* scope, bool mandatory
 eInterfaceDefinition* _getVeryWellInterface(const eScopeExpr* expr);
 eClassDeclaration* _getVeryWellClass(const eScopeExpr* expr);
 // The namespace context and current namespace names are read in: the current scope's, or the root
-// alone without a current scope.
-std::vector<eTree::namespacePath> namespaceContext(const phase4Context& context);
+// alone without a current scope (the context list is valid until the next call).
+const std::vector<eTree::namespacePath>& namespaceContext(const phase4Context& context);
 eTree::namespacePath currentNamespace(const phase4Context& context);
 // Records that the current scope (if any) depends on `scope`, at `at`.
 void addCurrentScopeDependency_Scope(const phase4Context& context, eScope* scope,
