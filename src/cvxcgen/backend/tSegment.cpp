@@ -15,6 +15,11 @@ TSegment::TSegment(ObjectFile& owner, const std::string& keptName, uint32_t char
                    TPool::filledChunk first)
     : owner_(owner), raw_(first), name_(&keptName), characteristics_(characteristics) {}
 
+// The relocation list's memory is the pool's; only what it moved to the heap is its own.
+TSegment::~TSegment() {
+  if (relocations_) relocations_->~relocationList();
+}
+
 TReferedEntity* TSegment::getSectionEntity() const {
   if (!sectionEntity_) {
     sectionEntity_ = owner_.createUnnamedEntity();
@@ -45,11 +50,10 @@ void TSegment::emitWideString(std::u16string_view text) {
 }
 
 void TSegment::addRelocation(const Relocation& relocation) {
-  if (!relocations_) {
-    relocations_ = std::make_unique<std::vector<Relocation>>();
-    relocations_->reserve(4); // a descriptor's section holds a few
-  }
-  relocations_->push_back(relocation);
+  if (!relocations_)
+    relocations_ =
+        new (owner_.pool()->allocate(sizeof(relocationList), alignof(relocationList))) relocationList();
+  relocations_->push_back(relocation, owner_.pool());
 }
 
 void TSegment::truncate(uint32_t n) {
@@ -57,7 +61,7 @@ void TSegment::truncate(uint32_t n) {
   // A relocation whose field was removed would otherwise patch the bytes emitted there later.
   const uint32_t end = raw_.size();
   if (relocations_)
-    std::erase_if(*relocations_, [&](const Relocation& relocation) { return relocation.offset + 4 > end; });
+    relocations_->eraseIf([&](const Relocation& relocation) { return relocation.offset + 4 > end; });
 }
 
 uint32_t TSegment::getHeaderRelocationCount() const {

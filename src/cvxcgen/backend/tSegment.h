@@ -2,6 +2,7 @@
 // its pooled symbols. Made by GEN_CreateSegment and owned by the object file.
 #pragma once
 
+#include "cvxcgen/backend/relocationList.h"
 #include "cvxcgen/backend/segment.h"
 
 #include <map>
@@ -23,6 +24,9 @@ public:
   // `keptName` is the owner's copy (ObjectFile::keepSectionName).
   TSegment(ObjectFile& owner, const std::string& keptName, uint32_t characteristics,
            TPool::filledChunk first);
+  TSegment(const TSegment&) = delete;
+  TSegment& operator=(const TSegment&) = delete;
+  ~TSegment() override;
 
   void setSectionNumber(uint32_t number) override { sectionNumber_ = number; }
   uint32_t getSectionNumber() const override { return sectionNumber_; }
@@ -40,16 +44,14 @@ public:
   uint32_t getCurrentOffset() const override { return raw_.size(); }
   uint32_t getCharacteristics() const override { return characteristics_; }
   std::span<const Relocation> getRelocations() const override {
-    return relocations_ ? std::span<const Relocation>(*relocations_) : std::span<const Relocation>();
+    return relocations_ ? relocations_->view() : std::span<const Relocation>();
   }
   void addRelocation(const Relocation& relocation) override;
   void truncate(uint32_t n) override;
   uint32_t getRawDataLength() const override { return raw_.size(); }
   uint32_t getHeaderRelocationCount() const override;
   std::string_view getName() const override { return *name_; }
-  uint32_t getRelocationCount() const override {
-    return relocations_ ? static_cast<uint32_t>(relocations_->size()) : 0;
-  }
+  uint32_t getRelocationCount() const override { return relocations_ ? relocations_->size() : 0; }
   uint32_t readDwordAt(uint32_t offset) const override { return readDword(offset); }
   void patchDwordAt(uint32_t value, uint32_t offset) override { patchDword(value, offset); }
   uint8_t getComdatSelection() const override { return comdatSelection_; }
@@ -70,7 +72,7 @@ private:
   // symbols and the section entity are made on first use, and the position is the pool's size.
   ObjectFile& owner_;
   TPool raw_;
-  std::unique_ptr<std::vector<Relocation>> relocations_;
+  relocationList* relocations_ = nullptr; // in the object file's pool
   const std::string* name_;
   // The pooled symbols by their texts, ordered by UTF-16 code units: the map, its nodes and the
   // texts lie in the object file's pool, which releases them all at once (the map is not

@@ -223,6 +223,32 @@ TEST_F(ObjectFileModel, ASegmentOfASectionKindIsOneMadeByNameAndAllowedPacking) 
   EXPECT_TRUE(currentObjectFile().segments().empty());
 }
 
+// A segment's relocations stay in order and complete as the list outgrows its room in the pool and
+// grows on the heap; truncation drops exactly those whose field it removed.
+TEST_F(ObjectFileModel, RelocationsKeepTheirOrderAsTheListGrows) {
+  for (uint32_t count : {2u, 4u, 5u, 9u, 100u}) {
+    ISegment* segment = GEN_CreateSegment("R", 0x40000040, 0);
+    GEN_SetCurrentSegment(segment);
+    std::vector<TReferedEntity*> targets;
+    for (uint32_t k = 0; k < count; ++k) {
+      targets.push_back(GEN_CreateUmNamedReferedEntity());
+      GEN_FixUpDirect(targets.back());
+    }
+    auto check = [&](uint32_t kept) {
+      const auto relocations = segment->getRelocations();
+      ASSERT_EQ(relocations.size(), kept) << count;
+      EXPECT_EQ(segment->getRelocationCount(), kept) << count;
+      for (uint32_t k = 0; k < kept; ++k) {
+        EXPECT_EQ(relocations[k].entity, targets[k]) << count << " #" << k;
+        EXPECT_EQ(relocations[k].offset, 4 * k) << count << " #" << k;
+      }
+    };
+    check(count);
+    segment->truncate(6); // the last field and half of the one before
+    check(count - 2);
+  }
+}
+
 // The number of a shared section is found again whatever was asked between (a name of another
 // kind, one name with other characteristics).
 TEST_F(ObjectFileModel, SharedSectionsAreNumberedOncePerNameAndCharacteristics) {
