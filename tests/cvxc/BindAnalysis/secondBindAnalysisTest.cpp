@@ -207,6 +207,48 @@ TEST_F(secondBindAnalysisTest, bestBindingsOfAlternativesAndLoops) {
   }
 }
 
+// X bound to p(bound, free) is not completely bound, unless its free component is used later
+// through the component's location.
+TEST_F(secondBindAnalysisTest, aFreeComponentUsedThroughItsLocationIsBound) {
+  using V = std::vector<std::string>;
+  eNamedTermInfo* functorInfo = eNamedTermInfo::_new(fx.at(3));
+  functorInfo->setMemberDeclaration(fx.inlineDomain(u"pair", 2));
+  const eFunctor* p = mk_eFunctor(functorInfo, mkName(u"p"));
+  variableInfo* x = as<eTerm::location>(fx.var(u"X")).where->info->_getVariableInfo();
+  eBaseInfo* at = eBaseInfo::_new(fx.at(3, 12));
+  auto occurrenceOfX = [&](const eBindingState* before, const eBindingState* after, transition how,
+                           std::uint32_t column) {
+    eVariableInfo* info = eVariableInfo::_new(fx.at(3, column));
+    info->setVariableInfo(x);
+    info->setBindingStateBefore(before);
+    info->setBindingStateAfter(after);
+    info->setBindingTransition(how);
+    return info;
+  };
+  auto partlyBound = [&] {
+    eVariableInfo* info = occurrenceOfX(
+        mkBindingState::freebs(at),
+        mkBindingState::compoundbs(
+            at, p, mkList<eBindingState>({mkBindingState::boundbs(at), mkBindingState::freebs(at)})),
+        transition::beingbound, 12);
+    return fx.call(u"get", {mkTerm::location(eTermInfo::_new(fx.at(3, 12)),
+                                             mkLocation::variablename(info, mkName(u"X")))});
+  };
+  auto secondComponent = [&] {
+    eVariableInfo* info =
+        occurrenceOfX(mkBindingState::boundbs(at), mkBindingState::boundbs(at), transition::boundtobound, 20);
+    const eLocation* whole = mkLocation::variablename(info, mkName(u"X"));
+    return fx.call(u"set", {mkTerm::location(eTermInfo::_new(fx.at(3, 20)),
+                                             mkLocation::functorcomponent(eVariableInfo::_new(fx.at(3, 20)),
+                                                                          whole, p, 2))});
+  };
+  EXPECT_EQ(analysed(partlyBound()), V{"c609 Variable 'X' is not completely bound @12"});
+  messageMgr::reset();
+  fx.beginClause(3);
+  x = as<eTerm::location>(fx.var(u"X")).where->info->_getVariableInfo();
+  EXPECT_EQ(analysed(fx.conj(partlyBound(), secondComponent())), V{});
+}
+
 TEST_F(secondBindAnalysisTest, theVariableListsAreRebuiltFromWhatTheWalkMet) {
   occurrence(u"Unmet", 'f', 'b', transition::beingbound); // a variable of the clause, not in the body
   const eTerm* met = occurrence(u"Met", 'f', 'b', transition::beingbound);
