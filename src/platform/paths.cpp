@@ -30,6 +30,53 @@ bool hostEntryExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// A unit of a name as the index of lower-cased names keeps it: ASCII is lowered here, the rest by
+// toLowerChar, so that the common ASCII name costs no call per unit.
+char16_t lowered(char16_t c) {
+  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  return toLowerChar(c);
+}
+
+// A name as asked, which the index of lower-cased names is probed with: it is lowered unit by unit
+// while it is hashed and compared, so that a look-up builds no string.
+struct nameAsAsked {
+  std::u16string_view name;
+};
+
+// FNV-1a over the lower-cased units; the same value for a kept lower-cased key and for any name
+// asked in another letter case.
+struct lowerCasedNameHash {
+  using is_transparent = void;
+  static std::uint64_t step(std::uint64_t hash, char16_t c) { return (hash ^ c) * 1099511628211ull; }
+  std::size_t operator()(std::u16string_view lowerCased) const {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char16_t c : lowerCased) hash = step(hash, c);
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+  }
+  std::size_t operator()(const std::u16string& lowerCased) const {
+    return (*this)(std::u16string_view(lowerCased));
+  }
+  std::size_t operator()(nameAsAsked asked) const {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char16_t c : asked.name) hash = step(hash, lowered(c));
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+  }
+};
+
+struct lowerCasedNameEqual {
+  using is_transparent = void;
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return a == b; }
+  bool operator()(const std::u16string& lowerCased, nameAsAsked asked) const {
+    if (lowerCased.size() != asked.name.size()) return false;
+    for (std::size_t i = 0; i < lowerCased.size(); ++i)
+      if (lowerCased[i] != lowered(asked.name[i])) return false;
+    return true;
+  }
+  bool operator()(nameAsAsked asked, const std::u16string& lowerCased) const {
+    return (*this)(lowerCased, asked);
+  }
+};
+
 // The entries of one folder by their lower-cased names, as listed when the folder last changed:
 // a missing name is looked up here, so that a run that asks for many names that do not exist yet
 // (the outputs of many sources) lists each folder once, not once per name. The listing stays valid
@@ -40,7 +87,8 @@ struct folderListing {
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
-  std::unordered_map<std::u16string, std::string> byLowerCasedName; // the alphabetically first
+  std::unordered_map<std::u16string, std::string, lowerCasedNameHash, lowerCasedNameEqual>
+      byLowerCasedName; // the alphabetically first
 };
 
 bool sameFolderState(const folderListing& listing, const struct stat& info) {
@@ -48,9 +96,16 @@ bool sameFolderState(const folderListing& listing, const struct stat& info) {
          listing.modified.tv_sec == info.st_mtim.tv_sec && listing.modified.tv_nsec == info.st_mtim.tv_nsec;
 }
 
-void addEntry(folderListing& listing, std::string name) {
-  auto [it, isNew] = listing.byLowerCasedName.try_emplace(toLowerCase(hostBytesToUtf16(name)), name);
-  if (!isNew && name < it->second) it->second = std::move(name);
+void addEntry(folderListing& listing, std::string_view name) {
+  // A name of ASCII only is its own UTF-16 units; any other goes through the full decoding.
+  const bool ascii =
+      std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::u16string key = ascii ? std::u16string(name.size(), u'\0') : hostBytesToUtf16(name);
+  if (ascii)
+    for (std::size_t i = 0; i < name.size(); ++i) key[i] = static_cast<char16_t>(name[i]);
+  for (char16_t& c : key) c = lowered(c);
+  auto [it, isNew] = listing.byLowerCasedName.try_emplace(std::move(key), name);
+  if (!isNew && name < it->second) it->second = name;
 }
 
 void readFolder(folderListing& listing, const std::string& folder, const struct stat& info) {
@@ -77,7 +132,8 @@ std::string joinedPath(const std::string& directory, const std::string& name) {
 // of several. Empty when there is none. A name found in a listing that was not read just now is
 // checked to exist still, so that an entry removed since is never returned.
 std::string findIgnoringCase(const std::string& directory, std::u16string_view component) {
-  const std::string folder = directory.empty() ? "." : directory;
+  static const std::string currentFolder = ".";
+  const std::string& folder = directory.empty() ? currentFolder : directory;
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return {};
   std::lock_guard<std::mutex> lock(listingsGuard);
@@ -87,7 +143,7 @@ std::string findIgnoringCase(const std::string& directory, std::u16string_view c
     readFolder(listing, folder, info);
     fresh = true;
   }
-  const std::u16string key = toLowerCase(component);
+  const nameAsAsked key{component};
   auto found = listing.byLowerCasedName.find(key);
   if (found != listing.byLowerCasedName.end() && !fresh &&
       !hostEntryExists(joinedPath(directory, found->second))) {
@@ -153,7 +209,15 @@ std::optional<std::string> hostPath(std::u16string_view name) {
 }
 
 std::string folderEntryPath(const std::string& hostFolder, std::u16string_view name) {
-  return joinedPath(hostFolder, hostBytesFromUtf16(name));
+  // Accelerate the common case: a name of ASCII only is its own bytes, joined in one string.
+  if (!std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; }))
+    return joinedPath(hostFolder, hostBytesFromUtf16(name));
+  const bool separated = !hostFolder.empty() && hostFolder.back() != '/';
+  std::string path(hostFolder.size() + (separated ? 1 : 0) + name.size(), '/');
+  std::copy(hostFolder.begin(), hostFolder.end(), path.begin());
+  char* at = path.data() + (path.size() - name.size());
+  for (char16_t c : name) *at++ = static_cast<char>(c);
+  return path;
 }
 
 std::string folderEntryAfterMiss(const std::string& hostFolder, std::u16string_view name) {
@@ -168,9 +232,10 @@ std::string folderEntryAfterMiss(const std::string& hostFolder, std::u16string_v
 
 newEntryNote::newEntryNote(const std::string& hostPath) : hostPath_(hostPath) {
   const std::size_t slash = hostPath.find_last_of('/');
-  name_ = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  nameStart_ = slash == std::string::npos ? 0 : slash + 1;
+  folder_ = folderOf(hostPath);
   struct stat info {};
-  folderSeen_ = !name_.empty() && ::stat(folderOf(hostPath).c_str(), &info) == 0;
+  folderSeen_ = nameStart_ < hostPath.size() && ::stat(folder_.c_str(), &info) == 0;
   if (folderSeen_) {
     folderDevice_ = static_cast<std::uint64_t>(info.st_dev);
     folderInode_ = static_cast<std::uint64_t>(info.st_ino);
@@ -181,11 +246,10 @@ newEntryNote::newEntryNote(const std::string& hostPath) : hostPath_(hostPath) {
 
 void newEntryNote::created() {
   if (!folderSeen_) return;
-  const std::string folder = folderOf(hostPath_);
   struct stat after {};
-  if (::stat(folder.c_str(), &after) != 0) return;
+  if (::stat(folder_.c_str(), &after) != 0) return;
   std::lock_guard<std::mutex> lock(listingsGuard);
-  auto listing = folderListings().find(folder);
+  auto listing = folderListings().find(folder_);
   if (listing == folderListings().end()) return;
   folderListing& known = listing->second;
   // Only a listing that was up to date right before the creation may take the new entry; one
@@ -195,7 +259,7 @@ void newEntryNote::created() {
                         static_cast<std::int64_t>(known.modified.tv_sec) == modifiedSeconds_ &&
                         static_cast<std::int64_t>(known.modified.tv_nsec) == modifiedNanoseconds_;
   if (!upToDate || known.device != after.st_dev || known.inode != after.st_ino) return;
-  addEntry(known, name_);
+  addEntry(known, std::string_view(hostPath_).substr(nameStart_));
   known.modified = after.st_mtim;
 }
 

@@ -47,7 +47,8 @@ public:
 
 private:
   std::string hostPath_;
-  std::string name_;
+  std::string folder_;        // the folder's host path, as stat and the listings take it
+  std::size_t nameStart_ = 0; // where the entry's name starts in hostPath_
   bool folderSeen_ = false;
   std::uint64_t folderDevice_ = 0;
   std::uint64_t folderInode_ = 0;

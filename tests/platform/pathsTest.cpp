@@ -120,6 +120,9 @@ TEST_F(pathsTest, cachedListingFollowsChangesByThisProcessAndOthers) {
          createOther(sub / "FILE.cvx");
        },
        u"sub\\file.cvx", "Sub/FILE.cvx"},
+      {"own new file of other letters in another case",
+       [&](const fs::path& sub) { createOwn(sub / "\xc3\x84rger.txt"); }, u"sub\\\u00e4RGER.TXT",
+       "Sub/\xc3\x84rger.txt"},
       {"own new file removed again",
        [&](const fs::path& sub) {
          createOwn(sub / "Made.txt");
@@ -140,12 +143,43 @@ TEST_F(pathsTest, cachedListingFollowsChangesByThisProcessAndOthers) {
   }
 }
 
+// An entry of a folder resolved once: folderEntryPath gives the exact spelling, folderEntryAfterMiss
+// the spelling that exists in another letter case, for names of ASCII and of other letters and for
+// each form the folder comes in (a path, one with a trailing separator, the root).
+TEST_F(pathsTest, entriesOfAResolvedFolder) {
+  const std::string sub = (dir_ / "Sub").string();
+  std::ofstream(dir_ / "Sub" / "\xc3\x84rger.CVX") << "x"; // upper-case A with diaeresis
+  struct row {
+    const char* what;
+    std::string folder;
+    std::u16string name;
+    std::string exact;
+    std::string afterMiss;
+  };
+  const std::vector<row> rows = {
+      {"exact spelling", sub, u"File.CVX", sub + "/File.CVX", sub + "/File.CVX"},
+      {"another letter case", sub, u"file.cvx", sub + "/file.cvx", sub + "/File.CVX"},
+      {"no such entry", sub, u"none.cvx", sub + "/none.cvx", sub + "/none.cvx"},
+      {"other letters in another case", sub, u"\u00e4RGER.cvx", sub + "/\xc3\xa4RGER.cvx",
+       sub + "/\xc3\x84rger.CVX"},
+      {"folder with a trailing separator", sub + "/", u"FILE.cvx", sub + "/FILE.cvx", sub + "/File.CVX"},
+      {"the root", "/", u"no-such-cvx-entry", "/no-such-cvx-entry", "/no-such-cvx-entry"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(folderEntryPath(r.folder, r.name), r.exact);
+    EXPECT_EQ(folderEntryAfterMiss(r.folder, r.name), r.afterMiss);
+  }
+}
+
 TEST_F(pathsTest, relativeNamesResolveAgainstTheCurrentDirectory) {
   fs::path previous = fs::current_path();
   fs::current_path(dir_);
   EXPECT_EQ(hostPath(u"sub\\file.cvx"), std::optional<std::string>("Sub/File.CVX"));
   EXPECT_TRUE(fileExists(u"SUB/File.cvx"));
   EXPECT_TRUE(fileExists(u"Z:sub\\file.cvx")); // drive-relative
+  EXPECT_EQ(folderEntryPath("", u"sub"), "sub");
+  EXPECT_EQ(folderEntryAfterMiss("", u"sub"), "Sub");
   EXPECT_EQ(currentDirectory(), compilerPath(fs::current_path().string()));
   fs::current_path(previous);
 }
