@@ -2,6 +2,7 @@
 // the use (a call's flow pattern, reading or assigning a property), which reports c603 or c283
 // when nothing is left, then by whether they can unify with the expected type at all, which
 // keeps the first when none can. Entering the name into an isle follows.
+#include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
@@ -105,7 +106,8 @@ isle _unifyOneof_isle(eUndoSource& undo, eTree::eNamedTermInfo& name, const eTre
                       eTree::eSymbol symbol, const eTypeExpression* expected, isle i) {
   if (i.isConflict()) return i;
   candidateList candidates;
-  for (const eTree::memberAndTypeInstance* c : name.memberAndTypeInstanceList()) candidates.push_back(c);
+  for (const eTree::memberAndTypeInstance* c : sharedCandidateInstances::instancesOf(name))
+    candidates.push_back(c);
   candidates = _flowAndPropertyFilterDeclarations(name, candidates, expected);
   if (candidates.empty()) {
     name.memberAndTypeInstanceList({});

@@ -4,6 +4,7 @@
 // validity info that its errors go to. It also owns the typing of clause heads: inputs before the
 // body, outputs after it.
 #include "cvxc/PrettyPrint/eTreePP.h"
+#include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/TypeAnalysis/typeAnalysis.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
@@ -380,6 +381,7 @@ void typeAnalyze_eImplementation(eClassImplementation* implementation) {
 }
 
 void typeAnalyze(eTree::eCompilationUnit& unit, bool implementationsRun) {
+  const sharedCandidateInstances::sharingScope sharing;
   try {
     unit._getPassScope_nd(implementationsRun, [](eTree::eScope* scope) {
       if (eTree::eScopeSupport* support = scope->_scopeSupport())

@@ -1,12 +1,15 @@
 // Entering an overloaded name: the flow filter (c603 with a see-also line), the property filter
 // (c283), the filter by return kind that keeps the first candidate, and the records of anyflow
 // calls.
+#include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
 #include "cvxc/TypeAnalysis/typeConstraint.h"
 #include "cvxc/eTree/DeclInfo/eAnyflowInfo.h"
 #include "cvxc/eTree/DeclInfo/ePredicateInfo.h"
 #include "cvxc/eTree/DeclInfo/ePropertyInfo.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "typeAnalysisTestSupport.h"
+
+#include <optional>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -93,6 +96,58 @@ TEST_F(candidateFilterTest, returnKindAndFlowDecideWhichCandidatesStay) {
   EXPECT_EQ(tc::_calcPossibleUnify_keepOne(*n, arrow(flows({false}), t(u"integer"), true), both),
             (tc::candidateList{both[0]}));
   EXPECT_TRUE(tc::_calcPossibleUnify_keepOne(*n, t(u"integer"), {}).empty());
+}
+
+TEST_F(candidateFilterTest, usesOfOneCandidateListShareItsInstancesOnlyWhereNothingIsInstantiated) {
+  const eTypeExpression* none = mkTypeExpression::notypeexpression();
+  const eMemberDeclaration* plain = predicate(20, arrow(flows({true}), none, false));
+  const eMemberDeclaration* other = predicate(21, arrow(flows({true}), t(u"integer"), false));
+  const eMemberDeclaration* generic =
+      predicate(22, mkTypeExpression::arrowtype(
+                        eArrowTypeInfo::_new(cursor{}, basicTypes::predicateMode::pm_procedure,
+                                             eCallingConvention::cc_ravave),
+                        eTypeExpressionList::_fixed(mkList<eTypeExpression>({w().fx.typeVariable(u"A")})),
+                        mkEllipsisType::noellipsis(), none, flows({true})));
+  auto listOf = [](std::initializer_list<const eMemberDeclaration*> declarations) {
+    std::vector<const declSubst*> candidates;
+    for (const eMemberDeclaration* d : declarations)
+      candidates.push_back(mk_declSubst(d, typeSubstitution::null()));
+    return mkList<declSubst>(std::span<const declSubst* const>(candidates));
+  };
+  const eList<declSubst> monomorphic = listOf({plain, other});
+  const eList<declSubst> withGeneric = listOf({plain, generic});
+  struct row {
+    const char* what;
+    eList<declSubst> first, second;
+    bool inScope;
+    bool shared;
+  };
+  const row rows[] = {
+      {"one monomorphic list", monomorphic, monomorphic, true, true},
+      {"no sharing outside a run of the phase", monomorphic, monomorphic, false, false},
+      {"equal declarations in another list", monomorphic, listOf({plain, other}), true, false},
+      {"a candidate with a type variable of its own", withGeneric, withGeneric, true, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::optional<sharedCandidateInstances::sharingScope> scope;
+    if (r.inScope) scope.emplace();
+    eNamedTermInfo* a = eNamedTermInfo::_new(w().fx.at(30));
+    eNamedTermInfo* b = eNamedTermInfo::_new(w().fx.at(31));
+    a->declSubstList(r.first);
+    b->declSubstList(r.second);
+    const eList<memberAndTypeInstance> first = sharedCandidateInstances::instancesOf(*a);
+    const eList<memberAndTypeInstance> second = sharedCandidateInstances::instancesOf(*b);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(first.begin() == second.begin(), r.shared);
+    for (std::uint32_t k = 0; k < first.size(); ++k) {
+      EXPECT_EQ(first[k]->declaration, second[k]->declaration);
+      // Each use of the generic candidate has its own meta-variable; the others are the declared types.
+      EXPECT_EQ(first[k]->type == second[k]->type, first[k]->declaration != generic);
+    }
+    // A term whose instances are cached keeps them.
+    EXPECT_EQ(sharedCandidateInstances::instancesOf(*b).begin(), second.begin());
+  }
 }
 
 TEST_F(candidateFilterTest, anyflowCallsAreRecordedOnlyForExplicitFlows) {

@@ -36,6 +36,12 @@ public:
   void memberAndTypeInstanceList(eList<memberAndTypeInstance> instances);
   // The cached instances, built from the candidates on first request.
   eList<memberAndTypeInstance> memberAndTypeInstanceList();
+  bool hasMemberAndTypeInstances() const { return instancesCached_; }
+  // Caches instances made for an equal list of candidates; the candidates stay as they are.
+  void shareMemberAndTypeInstanceList(eList<memberAndTypeInstance> instances) {
+    instances_.set(*this, instances);
+    instancesCached_ = true;
+  }
   const eMemberDeclaration* _tryGetMemberDeclaration() const;
   // Internal error "MemberDeclaration hasn't been set" without one.
   const eMemberDeclaration* _getMemberDeclaration() const;

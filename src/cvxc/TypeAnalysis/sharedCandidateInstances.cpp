@@ -1,0 +1,80 @@
+// The lists are found by the candidate list's items, its length, the direction of the use (a
+// property is seen through another accessor when assigned) and the region the term keeps its
+// lists in. A list found is checked against the declarations' present types before it is given.
+#include "cvxc/TypeAnalysis/sharedCandidateInstances.h"
+
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
+#include "cvxc/eTree/eRegion.h"
+#include "cvxc/eTree/eTools/eTools.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+namespace cvx::compiler::sharedCandidateInstances {
+namespace {
+
+using namespace eTree;
+
+struct listKey {
+  const eRegion* region;
+  const declSubst* const* items;
+  std::uint32_t count;
+  bool assigns;
+  friend bool operator==(const listKey&, const listKey&) = default;
+};
+
+struct listKeyHash {
+  std::size_t operator()(const listKey& key) const {
+    const std::size_t h = std::hash<const void*>()(key.items) ^ std::hash<const void*>()(key.region) * 31;
+    return h ^ (std::size_t(key.count) << 1 | std::size_t(key.assigns));
+  }
+};
+
+using listTable = std::unordered_map<listKey, eList<memberAndTypeInstance>, listKeyHash>;
+
+std::unique_ptr<listTable>& table() {
+  static std::unique_ptr<listTable> lists;
+  return lists;
+}
+
+// Every instance is the candidate's own declared type, with its declaration and substitution.
+bool isOwnTypes(const eNamedTermInfo& name, eList<declSubst> candidates,
+                eList<memberAndTypeInstance> instances) {
+  if (instances.size() != candidates.size()) return false;
+  for (std::uint32_t k = 0; k < candidates.size(); ++k) {
+    const memberAndTypeInstance* i = instances[k];
+    if (i->declaration != candidates[k]->declaration || i->substitution != candidates[k]->substitution ||
+        !i->parameters.empty() || i->type != eTools::_getMemberType_forInstance(name, i->declaration))
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+sharingScope::sharingScope() : owns_(!table()) {
+  if (owns_) table() = std::make_unique<listTable>();
+}
+
+sharingScope::~sharingScope() {
+  if (owns_) table().reset();
+}
+
+eList<memberAndTypeInstance> instancesOf(eNamedTermInfo& name) {
+  listTable* lists = table().get();
+  if (!lists || name.hasMemberAndTypeInstances()) return name.memberAndTypeInstanceList();
+  const eList<declSubst> candidates = name.declSubstList();
+  if (candidates.empty()) return name.memberAndTypeInstanceList();
+  const listKey key{&name.holderRegion(), candidates.begin(), candidates.size(),
+                    name.isFactVariableOrPropertyAssign()};
+  if (auto found = lists->find(key); found != lists->end() && isOwnTypes(name, candidates, found->second)) {
+    name.shareMemberAndTypeInstanceList(found->second);
+    return found->second;
+  }
+  const eList<memberAndTypeInstance> made = name.memberAndTypeInstanceList();
+  if (isOwnTypes(name, candidates, made)) (*lists)[key] = made;
+  return made;
+}
+
+} // namespace cvx::compiler::sharedCandidateInstances

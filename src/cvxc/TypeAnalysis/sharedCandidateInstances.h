@@ -1,0 +1,33 @@
+// The candidate instances of a named term, shared between the uses of one candidate list while
+// type analysis runs: a list whose every candidate is its declaration's own type (nothing
+// substituted, no type variable of its own) is made once per list and region and given to each
+// later use of that list. Instances are never written after they are made, so sharing them
+// changes nothing but the memory they take.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+namespace cvx::compiler::eTree {
+class eNamedTermInfo;
+}
+
+namespace cvx::compiler::sharedCandidateInstances {
+
+// Shares while it lives (one run of the phase; an inner scope shares the outer one's lists);
+// without one, every use makes its own instances.
+class sharingScope {
+public:
+  sharingScope();
+  ~sharingScope();
+  sharingScope(const sharingScope&) = delete;
+  sharingScope& operator=(const sharingScope&) = delete;
+
+private:
+  bool owns_;
+};
+
+// The term's instances: its own when cached already, else a shared list made for an equal list
+// of candidates, else the list made now (kept for sharing when it qualifies).
+eTree::eList<eTree::memberAndTypeInstance> instancesOf(eTree::eNamedTermInfo& name);
+
+} // namespace cvx::compiler::sharedCandidateInstances
