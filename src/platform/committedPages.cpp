@@ -27,18 +27,21 @@ void* commitPages(std::size_t bytes) {
   return address == MAP_FAILED ? nullptr : address;
 }
 
-void* commitLargePages(std::size_t bytes) {
-  // Reserve one large page more than asked, so that an aligned block of the size lies inside;
-  // the parts before and after it are given back.
+void* mapAlignedToLargePage(std::size_t bytes, int protection, int flags) {
   const std::size_t reserved = bytes + largePageSize;
-  void* mapping = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapping = mmap(nullptr, reserved, protection, flags, -1, 0);
   if (mapping == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(mapping);
   const std::uintptr_t aligned = (start + largePageSize - 1) & ~(std::uintptr_t{largePageSize} - 1);
   if (aligned > start) munmap(mapping, aligned - start);
   const std::uintptr_t end = start + reserved;
   if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-  void* block = reinterpret_cast<void*>(aligned);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void* commitLargePages(std::size_t bytes) {
+  void* block = mapAlignedToLargePage(bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS);
+  if (!block) return nullptr;
 #ifdef MADV_HUGEPAGE
   madvise(block, bytes, MADV_HUGEPAGE); // a hint: without large pages the block is still good
 #endif

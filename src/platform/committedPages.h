@@ -18,6 +18,11 @@ void* commitPages(std::size_t bytes);
 constexpr std::size_t largePageSize = std::size_t{2} << 20;
 void* commitLargePages(std::size_t bytes);
 
+// Maps `bytes` of anonymous memory starting at a multiple of the large page size, with the
+// protection and flags as mmap takes them: one large page more is mapped and the parts before
+// and after the aligned block are given back. nullptr when the system cannot map it.
+void* mapAlignedToLargePage(std::size_t bytes, int protection, int flags);
+
 // Makes the whole pages inside [address, address + bytes) present and writable in one request:
 // for memory from the general heap that is about to be filled from start to end (a decoded
 // text, a file's bytes), where one fault per page on first touch costs more than the filling.

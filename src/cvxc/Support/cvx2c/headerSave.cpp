@@ -35,6 +35,27 @@ void reportFailure(const std::u16string& fileName, const std::u16string& systemM
 }
 
 #if defined(__SSE2__)
+// Sixteen ASCII units, narrowed at once: the bytes up to the first line feed are kept and CR LF
+// written after them (the rest of the block is taken again from there); without a line feed all
+// sixteen are kept.
+inline void storeAsciiBlock(__m128i first, __m128i second, const char16_t*& in, char*& out) {
+  const __m128i narrow = _mm_packus_epi16(first, second);
+  // At most twice as many bytes as units are written, so the sixteen stored bytes fit.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), narrow);
+  const auto lineFeeds =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(narrow, _mm_set1_epi8('\n'))));
+  if (lineFeeds == 0) {
+    out += 16;
+    in += 16;
+    return;
+  }
+  const int kept = std::countr_zero(lineFeeds);
+  out += kept;
+  *out++ = '\r';
+  *out++ = '\n';
+  in += kept + 1;
+}
+
 // Accelerate the common case: a header all in ASCII, which maps to itself. Sixteen units are
 // narrowed at once and the bytes before a line feed kept, with CR LF after them; whether some unit
 // lies outside ASCII is gathered on the way and looked at once at the end. Answers the number of
@@ -48,21 +69,7 @@ std::optional<std::size_t> convertAsciiToSaved(std::u16string_view text, char* c
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
     seen = _mm_or_si128(seen, _mm_or_si128(first, second));
-    const __m128i narrow = _mm_packus_epi16(first, second);
-    // At most twice as many bytes as units are written, so the sixteen stored bytes fit.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), narrow);
-    const auto lineFeeds =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(narrow, _mm_set1_epi8('\n'))));
-    if (lineFeeds == 0) {
-      out += 16;
-      in += 16;
-      continue;
-    }
-    const int kept = std::countr_zero(lineFeeds);
-    out += kept;
-    *out++ = '\r';
-    *out++ = '\n';
-    in += kept + 1;
+    storeAsciiBlock(first, second, in, out);
   }
   char16_t seenUnits = 0;
   for (; in != end; ++in) {
@@ -99,21 +106,7 @@ std::optional<std::size_t> convertToSaved(std::u16string_view text, std::string&
       const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
       const __m128i above = _mm_and_si128(_mm_or_si128(first, second), _mm_set1_epi16(-0x80));
       if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) == 0xFFFF) {
-        const __m128i narrow = _mm_packus_epi16(first, second);
-        // At most twice as many bytes as units are written, so the sixteen stored bytes fit.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), narrow);
-        const auto lineFeeds =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(narrow, _mm_set1_epi8('\n'))));
-        if (lineFeeds == 0) {
-          out += 16;
-          in += 16;
-          continue;
-        }
-        const int kept = std::countr_zero(lineFeeds);
-        out += kept;
-        *out++ = '\r';
-        *out++ = '\n';
-        in += kept + 1;
+        storeAsciiBlock(first, second, in, out);
         continue;
       }
     }
