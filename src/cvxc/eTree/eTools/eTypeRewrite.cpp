@@ -1,6 +1,7 @@
 // The explicit-stack walk that rebuilds type expressions.
 #include "cvxc/eTree/eTools/eTypeRewrite.h"
 
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
 
@@ -9,36 +10,49 @@
 
 namespace cvx::compiler::eTree {
 
-void typeChildren(const eTypeExpression* type, std::vector<const eTypeExpression*>& children) {
+namespace {
+
+// Calls `visit` with each child of `type` that the walk visits, in order.
+template <typename Visit> void forEachTypeChild(const eTypeExpression* type, Visit&& visit) {
   using K = eTypeExpression::Kind;
   switch (static_cast<K>(type->kind)) {
   case K::formallynamedtype:
-    children.push_back(as<eTypeExpression::formallynamedtype>(type).type);
+    visit(as<eTypeExpression::formallynamedtype>(type).type);
     break;
   case K::boxtype:
-    children.push_back(as<eTypeExpression::boxtype>(type).type);
+    visit(as<eTypeExpression::boxtype>(type).type);
     break;
   case K::typemetavariable:
     // Visited only when a rule descends into a bound meta-variable: its binding.
     if (const eTypeExpression* bound = as<eTypeExpression::typemetavariable>(type).info->_tryGetType())
-      children.push_back(bound);
+      visit(bound);
     break;
   case K::typeapplication:
-    for (const eTypeExpression* t : as<eTypeExpression::typeapplication>(type).parameters)
-      children.push_back(t);
+    for (const eTypeExpression* t : as<eTypeExpression::typeapplication>(type).parameters) visit(t);
     break;
   case K::objecttype:
-    for (const eTypeExpression* t : as<eTypeExpression::objecttype>(type).parameters) children.push_back(t);
+    for (const eTypeExpression* t : as<eTypeExpression::objecttype>(type).parameters) visit(t);
     break;
   case K::arrowtype: {
     const auto& arrow = as<eTypeExpression::arrowtype>(type);
-    for (const eTypeExpression* t : arrow.arguments->list()) children.push_back(t);
-    children.push_back(arrow.returnType);
+    for (const eTypeExpression* t : arrow.arguments->list()) visit(t);
+    visit(arrow.returnType);
     break;
   }
   default:
     break;
   }
+}
+
+// Drops the elements from `size` on.
+template <typename Vector> void truncate(Vector& vector, std::size_t size) {
+  while (vector.size() > size) vector.pop_back();
+}
+
+} // namespace
+
+void typeChildren(const eTypeExpression* type, std::vector<const eTypeExpression*>& children) {
+  forEachTypeChild(type, [&](const eTypeExpression* child) { children.push_back(child); });
 }
 
 const eTypeExpression* eTypeRewriteRule::rebuild(const eTypeExpression* type,
@@ -76,9 +90,11 @@ const eTypeExpression* rewriteType(const eTypeExpression* root, eTypeRewriteRule
     std::size_t next;        // the next child to visit
     std::size_t firstResult; // in `results`
   };
-  std::vector<frame> frames;
-  std::vector<const eTypeExpression*> children;
-  std::vector<const eTypeExpression*> results;
+  // Types are shallow: the inline buffers hold the walk of almost every type, so that a rewrite
+  // allocates nothing but the nodes it rebuilds. Deeper or wider types spill to the heap.
+  smallVector<frame, 8> frames;
+  smallVector<const eTypeExpression*, 16> children; // the children of every open frame
+  smallVector<const eTypeExpression*, 16> results;  // the rewritten children of every open frame
 
   auto enter = [&](const eTypeExpression* type) {
     const eTypeExpression* answer = nullptr;
@@ -87,7 +103,7 @@ const eTypeExpression* rewriteType(const eTypeExpression* root, eTypeRewriteRule
       return;
     }
     const std::size_t first = children.size();
-    typeChildren(type, children);
+    forEachTypeChild(type, [&](const eTypeExpression* child) { children.push_back(child); });
     frames.push_back(frame{type, first, children.size() - first, 0, results.size()});
   };
 
@@ -101,13 +117,13 @@ const eTypeExpression* rewriteType(const eTypeExpression* root, eTypeRewriteRule
     }
     const frame done = top;
     frames.pop_back();
-    const std::span<const eTypeExpression* const> rewritten(results.data() + done.firstResult,
+    const std::span<const eTypeExpression* const> rewritten(results.begin() + done.firstResult,
                                                             done.childCount);
     const bool unchanged = std::equal(rewritten.begin(), rewritten.end(), children.begin() + done.firstChild);
     const eTypeExpression* rebuilt =
         unchanged && rule.keepsUnchanged(done.type) ? done.type : rule.rebuild(done.type, rewritten);
-    results.resize(done.firstResult);
-    children.resize(done.firstChild);
+    truncate(results, done.firstResult);
+    truncate(children, done.firstChild);
     results.push_back(rebuilt);
   }
   return results.back();
