@@ -4,6 +4,7 @@
 #include "cvxc/BoxDeclaration/boxDeclaration.h"
 #include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/eTree/Scope/eScopeInfo.h"
+#include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/TypeInfo/eTypeInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeMetaVariableInfo.h"
@@ -123,17 +124,20 @@ const eTypeExpression* typeSubstitution::_substitute(const eTypeExpression* type
 }
 
 eList<eTypeExpression> typeSubstitution::_substitute_list(eList<eTypeExpression> types) {
-  std::vector<const eTypeExpression*> out;
+  smallVector<const eTypeExpression*, 8> out;
   for (const eTypeExpression* t : types) out.push_back(_substitute(t));
-  return mkList<eTypeExpression>(std::span<const eTypeExpression* const>(out));
+  return mkList<eTypeExpression>(std::span<const eTypeExpression* const>(out.begin(), out.size()));
 }
 
 namespace {
 
+// The meta-variables an instantiation made for the type variables of a declaration, in the order
+// made. Declarations have few of them: the inline room holds them without a heap allocation.
+using localVariables = smallVector<std::pair<eSymbol, const eTypeExpression*>, 4>;
+
 class instanceRule final : public eTypeRewriteRule {
 public:
-  instanceRule(typeSubstitution& s, cursor position,
-               std::vector<std::pair<eSymbol, const eTypeExpression*>>& local)
+  instanceRule(typeSubstitution& s, cursor position, localVariables& local)
       : s_(s), position_(position), local_(local) {}
 
   bool leaf(const eTypeExpression* type, const eTypeExpression*& result) override {
@@ -215,7 +219,7 @@ private:
 
   typeSubstitution& s_;
   cursor position_;
-  std::vector<std::pair<eSymbol, const eTypeExpression*>>& local_;
+  localVariables& local_;
   std::vector<const eTypeMetaVariableInfo*> reported_;
 };
 
@@ -223,7 +227,7 @@ private:
 
 const eTypeExpression* typeSubstitution::_instance(const eTypeExpression* type,
                                                    std::vector<const eTypeExpression*>& variables) {
-  std::vector<std::pair<eSymbol, const eTypeExpression*>> local;
+  localVariables local;
   instanceRule rule(*this, eTools::_getCursor_eTypeExpression(type), local);
   const eTypeExpression* result = rewriteType(type, rule);
   for (const auto& entry : local) variables.push_back(entry.second);
