@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
 
   std::clock_t start = std::clock();
   for (eClassImplementationScope* c : unit.classes) {
+    c->gen_PrepareInfoForImplementedInterfacePredicates();
     objectClassData* data = objectClassData::_create(*c);
     c->objectClassDataOpt(data);
     data->fillViewDescriptorsAll();

@@ -5,6 +5,8 @@
 
 #include "Scope/scopeFixture.h"
 #include "cvxc/Generation/ObjectClassStructures/objectClassData.h"
+#include "cvxc/Normalize2/normalizePoly.h"
+#include "cvxc/eTree/eTools/eLocalTypeVariables.h"
 
 #include <initializer_list>
 #include <vector>
@@ -24,13 +26,15 @@ protected:
                                        mkEllipsisType::noellipsis(), mkTypeExpression::notypeexpression(),
                                        mkFlowPattern::flowpattern({}));
   }
-  // An object predicate of the scope of that type, implemented by the classes made after it.
+  // An object predicate of the scope of that type, implemented by the classes made after it; its
+  // normalized type takes the object first, as the normalization makes it.
   const eMemberDeclaration* method(eScope* scope, std::u16string_view name) {
     ePredicateInfo* p = ePredicateInfo::_new(eTree::testing::at(++line_, 5), 0,
                                              currentRegion().copyText(name), scope, stdcallProcedure());
     const eMemberDeclaration* d = mkMemberDeclaration::predicate(p, mk_eMemberName(mkName(name)),
                                                                  eMemberKind::objectmember, mkTerm::noterm());
     scope->addMember_withCheck(d);
+    normalizePoly::normalizeMemberDeclaration(d);
     methods_.push_back(d);
     return d;
   }
@@ -61,9 +65,28 @@ protected:
       implementation->addSupportedPredicate_Inherited(i.method, i.from);
     }
     for (const eMemberDeclaration* m : methods_) implementation->addSupportedPredicate_Implemented(m);
-    implementation->createObjectPredicateInfo(static_cast<ePredicateInfo*>(
-        predicate(implementation, u"create", 0, false, eMemberKind::objectmember)->info));
+    implementation->createObjectPredicateInfo(objectCreator(implementation));
     return implementation;
+  }
+  // The class predicate that makes an object, as the object semantics declares it (a stdcall
+  // procedure returning the object) and with the normalized type the normalization gives it, so
+  // that its link name is the one a compiled unit has.
+  ePredicateInfo* objectCreator(eClassImplementationScope* implementation) {
+    const std::u16string_view name = u"@create_object";
+    eArrowTypeInfo* info = eArrowTypeInfo::_new(
+        eTree::testing::at(3, 3), basicTypes::predicateMode::pm_procedure, eCallingConvention::cc_stdcall);
+    info->originalArity(0);
+    const eTypeExpression* type = mkTypeExpression::arrowtype(
+        info, eTypeExpressionList::_fixed(mkList<eTypeExpression>({})), mkEllipsisType::noellipsis(),
+        eTools::_makeTypeVariablesLocal(implementation->_scopeSupport()->_mkObjectType()).type,
+        mkFlowPattern::flowpattern({}));
+    ePredicateInfo* creator = ePredicateInfo::_new(eTree::testing::at(++line_, 5), 0,
+                                                   currentRegion().copyText(name), implementation, type);
+    const eMemberDeclaration* d = mkMemberDeclaration::predicate(creator, mk_eMemberName(mkName(name)),
+                                                                 eMemberKind::classmember, mkTerm::noterm());
+    implementation->addMember_withCheck(d);
+    normalizePoly::normalizeMemberDeclaration(d);
+    return creator;
   }
   // c makes objects of a, which supports b (p, q) and d (supporting b; r); q comes from class base:
   // the main table is [p q r], the images [0: p q~ r] [4: p-4 q~ r-4].
@@ -84,8 +107,10 @@ protected:
     eClassImplementationScope* c = objectClass(u"c", a, {}, {{q, base}});
     return {methods_[0], q, base, c, prepare(c)};
   }
-  // The class's object-class data, stored on it, with its views and images.
+  // The class's object-class data, stored on it, with its views and images, after the implemented
+  // predicates have taken their normalized types, as data preparation makes them.
   static objectClassData& prepare(eClassImplementationScope* implementation) {
+    implementation->gen_PrepareInfoForImplementedInterfacePredicates();
     objectClassData* data = objectClassData::_create(*implementation);
     implementation->objectClassDataOpt(data);
     data->fillViewDescriptorsAll();
