@@ -17,6 +17,7 @@
 #include "cvxcgen/backend/generation.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -29,9 +30,15 @@ const eDomainInfo* namedDomain_(const eTypeExpression* type) {
   return type ? eTypeTools::_tryGetNamedDomainInfo(type) : nullptr;
 }
 
+void appendDecimal(std::u16string& out, std::int64_t value) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (const char* c = digits; c != end; ++c) out += char16_t(*c);
+}
+
 std::u16string decimalText(std::int64_t value) {
   std::u16string out;
-  for (char c : std::to_string(value)) out += char16_t(c);
+  appendDecimal(out, value);
   return out;
 }
 
@@ -333,7 +340,10 @@ std::u16string eDomainInfo::_gen_GetExternalName() const {
                                  std::u16string(originalName()));
     base = u"$" + std::u16string(standsFor) + u"$" + scope + u"$0$domain$";
   } else {
-    base = eMemberInfo::_gen_GetExternalName() + u"$" + decimalText(getArity()) + u"$domain$";
+    base = eMemberInfo::_gen_GetExternalName();
+    base += u'$';
+    appendDecimal(base, getArity());
+    base += u"$domain$";
   }
   externalName_ = holderRegion().copyText(base);
   return base;

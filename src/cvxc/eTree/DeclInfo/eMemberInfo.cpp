@@ -57,7 +57,7 @@ std::u16string eMemberInfo::_gen_GetExternalName() const {
   std::u16string name = u"$";
   name += originalName_;
   name += u"$";
-  if (ownScope_) name += ownScope_->_message();
+  if (ownScope_) ownScope_->appendMessage(name);
   return name;
 }
 

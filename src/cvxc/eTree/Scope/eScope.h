@@ -78,6 +78,8 @@ public:
   virtual eList<eTypeVariable> parameterList() const = 0;
   // The name with namespace and, for a generic scope, its parameters.
   virtual std::u16string _message() const = 0;
+  // Appends _message() to the text (the common scopes without a string of their own).
+  virtual void appendMessage(std::u16string& text) const { text += _message(); }
   // The namespace path, outermost first; the root namespace is the one component "\".
   virtual eList<eNamespaceName> eNamespace() const = 0;
   virtual bool isVisible() const = 0;

@@ -23,6 +23,7 @@ public:
   std::uint32_t arity() const override { return support_.arity(); }
   eList<eTypeVariable> parameterList() const override { return support_.parameterList(); }
   std::u16string _message() const override { return support_._message(); }
+  void appendMessage(std::u16string& text) const override { support_.appendMessage(text); }
   eList<eNamespaceName> eNamespace() const override { return support_.eNamespace(); }
   bool isVisible() const override { return support_.isVisible(); }
   void isVisible(bool visible) override { support_.isVisible(visible); }

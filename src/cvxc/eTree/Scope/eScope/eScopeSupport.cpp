@@ -120,18 +120,33 @@ void eScopeSupport::finish_compile1Source() {
 
 // --- Texts and identity ----------------------------------------------------------------------------------
 
-std::u16string eScopeSupport::nameWithNamespace() const {
+eText eScopeSupport::nameWithNamespaceText() const {
+  if (nameWithNamespaceMade_) return nameWithNamespace_;
   std::u16string text;
   for (const eNamespaceName* part : eNamespace_) {
     if (part->name.symbol == rootSymbol()) continue;
     text += part->name.text;
     text += u'\\';
   }
-  return text + std::u16string(name_.text);
+  text += name_.text;
+  auto* copy = static_cast<char16_t*>(
+      const_cast<regionMemory&>(memory_).allocate(text.size() * sizeof(char16_t) + 1, alignof(char16_t)));
+  std::copy(text.begin(), text.end(), copy);
+  nameWithNamespace_ = eText(copy, text.size());
+  nameWithNamespaceMade_ = true;
+  return nameWithNamespace_;
 }
 
 std::u16string eScopeSupport::_message() const {
-  return _message(typeSubstitution::null());
+  std::u16string text;
+  appendMessage(text);
+  return text;
+}
+
+void eScopeSupport::appendMessage(std::u16string& text) const {
+  text += nameWithNamespaceText();
+  if (!parameterList_.empty())
+    text += typeListText(typeSubstitution::null()->_substitute_list(parameterList_typeExpression()));
 }
 
 std::u16string eScopeSupport::_message(typeSubstitution* substitution) const {

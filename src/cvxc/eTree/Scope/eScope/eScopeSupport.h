@@ -124,8 +124,13 @@ public:
   void finish_compile1Source();
 
   // --- Texts and identity ---------------------------------------------------------------------------
-  std::u16string nameWithNamespace() const;
+  std::u16string nameWithNamespace() const { return std::u16string(nameWithNamespaceText()); }
+  // The same in the scope's memory, made on first request: the name and the namespace path are
+  // fixed when the scope is made, and link names ask for it once per member.
+  eText nameWithNamespaceText() const;
   std::u16string _message() const;
+  // Appends _message() to the text.
+  void appendMessage(std::u16string& text) const;
   std::u16string _message(typeSubstitution* substitution) const;
   const eScopeExpr* _getScopeExpr() const;
   const eTypeExpression* _mkObjectType() const;
@@ -222,6 +227,8 @@ private:
   eList<eNamespaceName> eNamespace_;
   eName name_;
   eList<eTypeVariable> parameterList_;
+  mutable eText nameWithNamespace_;
+  mutable bool nameWithNamespaceMade_ = false;
   objectFileSymbol referedentity_;
   std::pmr::vector<const eScopeExpr*> openedscope_;
   std::pmr::vector<eList<eNamespaceName>> openednamespaces_; // most recent first
