@@ -25,13 +25,8 @@ void formRuns(const std::vector<T>& list, std::size_t begin, std::size_t end, ru
   }
 }
 
-} // namespace
-
-void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
-                      runList& runs) {
-  const std::size_t first = runs.size();
-  formRuns(list, begin, begin + size, runs,
-           [](eTypeMetaVariableInfo* v, std::uint64_t token) { v->joinMemberRun(token); });
+// The runs formed from `first` on are placed by their distance from the back of the list.
+void placeFromBack(runList& runs, std::size_t first) {
   std::size_t fromBack = 0;
   for (std::size_t k = first; k < runs.size(); ++k) {
     runs[k].fromBack = fromBack;
@@ -39,16 +34,22 @@ void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size
   }
 }
 
+} // namespace
+
+void formVariableRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
+                      runList& runs) {
+  const std::size_t first = runs.size();
+  formRuns(list, begin, begin + size, runs,
+           [](eTypeMetaVariableInfo* v, std::uint64_t token) { v->joinMemberRun(token); });
+  placeFromBack(runs, first);
+}
+
 void formMergeRuns(const std::vector<eTypeMetaVariableInfo*>& list, std::size_t begin, std::size_t size,
                    runList& runs) {
   const std::size_t first = runs.size();
   formRuns(list, begin, begin + size, runs,
            [](eTypeMetaVariableInfo* v, std::uint64_t token) { v->joinMergeRun(token); });
-  std::size_t fromBack = 0;
-  for (std::size_t k = first; k < runs.size(); ++k) {
-    runs[k].fromBack = fromBack;
-    fromBack += runs[k].size;
-  }
+  placeFromBack(runs, first);
 }
 
 void formOneofRuns(const std::vector<oneof>& list, std::size_t begin, std::size_t size, runList& runs) {
