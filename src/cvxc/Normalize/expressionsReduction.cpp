@@ -60,7 +60,7 @@ const eClause* expressionsReduction::_reduceClause(const eClause* clause,
   expressionsReduction reducer(*clause->info, implementation);
   reducer.initControlData();
   const eClause* reduced = reducer._do_VisitClause(clause, reduceMode::rm_simplification);
-  if (reducer.state_.isAnyVariableBindingInfoPresent()) {
+  if (reducer.state_.isBindsRemovingWalkNeeded()) {
     reducer.state_.prepareTermReferenceInfoForNextPass();
     const bool checkThis = reducer.state_.needscheckthis;
     reducer.state_.needscheckthis = false;

@@ -97,6 +97,13 @@ bool expressionsReductionState::variableBindingCanBeRemoved(variableInfo* variab
          !isSpeciallyHandledVariable(variable);
 }
 
+bool expressionsReductionState::isBindsRemovingWalkNeeded() const {
+  if (!values_.empty()) return true;
+  for (const auto& [key, entry] : bindings_)
+    if (entry.count == 1 && entry.removable && speciallyHandled_.count(key) == 0) return true;
+  return false;
+}
+
 void expressionsReductionState::registerSpeciallyHandledVariable(variableInfo* variable) {
   speciallyHandled_.emplace(keyOf(variable), variable);
 }

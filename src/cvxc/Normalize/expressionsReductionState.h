@@ -50,6 +50,10 @@ public:
   // Bound once, removable, and not specially handled.
   bool variableBindingCanBeRemoved(variableInfo* variable) const;
   bool isAnyVariableBindingInfoPresent() const { return !bindings_.empty(); }
+  // After the first walk: whether a second walk can change the clause. It removes only binds
+  // that can be removed now (the second walk registers no binds, it only makes them unremovable)
+  // and puts in only values still recorded; the rest of it does again what the first walk did.
+  bool isBindsRemovingWalkNeeded() const;
 
   void registerSpeciallyHandledVariable(variableInfo* variable);
   bool isSpeciallyHandledVariable(variableInfo* variable) const;

@@ -88,6 +88,34 @@ TEST_F(reductionStateTest, aBindCanBeRemovedWhenItIsTheOnlyOneAndNothingKeepsIt)
   EXPECT_FALSE(state.isSpeciallyHandledVariable(special));
 }
 
+// The binds-removing walk runs only when it can remove a bind or put in a value still recorded.
+TEST_F(reductionStateTest, theSecondWalkIsNeededOnlyForABindItCanRemoveOrAValueItCanPutIn) {
+  variableInfo* once = variable(u"Once");
+  variableInfo* twice = variable(u"Twice");
+  variableInfo* kept = variable(u"Kept");
+  variableInfo* special = variable(u"Special");
+  EXPECT_FALSE(state.isBindsRemovingWalkNeeded()) << "no bind";
+  state.registerVariableBinding(twice, true);
+  state.registerVariableBinding(twice, false);
+  state.registerVariableBinding(kept, true);
+  state.markVariableBindingRegistrationAsUnremovable_IfAny(kept);
+  state.registerVariableBinding(special, true);
+  state.registerSpeciallyHandledVariable(special);
+  state.registerVariableBinding(once, false);
+  EXPECT_FALSE(state.isBindsRemovingWalkNeeded()) << "binds that all stay";
+  // A value recorded in a scope that was left is gone.
+  const auto inner = state.enterLocalScope(at(10));
+  state.addUniqueVariableValue_InCurrentContext(twice, fx.integer(5));
+  state.leaveLocalScope(inner);
+  EXPECT_FALSE(state.isBindsRemovingWalkNeeded()) << "value dropped with its scope";
+  // A value still recorded is put in at the uses the first walk met before the bind.
+  state.addUniqueVariableValue_InCurrentContext(twice, fx.integer(6));
+  EXPECT_TRUE(state.isBindsRemovingWalkNeeded()) << "value of a bind that stays";
+  state.clearAll();
+  state.registerVariableBinding(once, true);
+  EXPECT_TRUE(state.isBindsRemovingWalkNeeded()) << "bind that can go";
+}
+
 TEST_F(reductionStateTest, localReportsAreSilentWhileDiagnosticsAreOff) {
   state.diagnostics_isenabled = false;
   state.warning_local(fx.at(3), message::unreachableorexcessivecode());
