@@ -163,11 +163,15 @@ void clauseAnalysis::checkBestBinding(const cutMode::mode& mode, const bestBindi
   gathereduses_.reset();
   best.forEachLoose([&](const bestBinding& record) {
     if (!isGroundedBinding(record.state, nullptr, record.occurrence))
-      clauseinfo_.errorAndContinue(record.occurrence->_getCursor(),
-                                   message::notgroundedflowinbody(std::u16string(record.name)));
+      report(record.occurrence->_getCursor(), message::notgroundedflowinbody(std::u16string(record.name)));
   });
   checkeduses_ = nullptr;
   gathereduses_.reset();
+}
+
+void clauseAnalysis::report(const cursor& position, const message::message& m) {
+  ++reported_;
+  clauseinfo_.errorAndContinue(position, m);
 }
 
 bool clauseAnalysis::isGroundedBinding(const eBindingState* state, const pathCell* path,

@@ -11,12 +11,14 @@
 #include "cvxc/BindAnalysis2/persistentTree.h"
 #include "cvxc/BindAnalysis2/useSet.h"
 #include "cvxc/ModeAnalysis/cutMode.h"
+#include "cvxc/compiler/Support/message/message.h"
 #include "cvxc/eTree/eRegion.h"
 #include "cvxc/eTree/eTree.h"
 
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler {
@@ -85,6 +87,10 @@ public:
   // grounded since it.
   static bestBindings newIn(const bestBindings& after, const bestBindings& before);
   // Every record that is not grounded, by the variables' creation numbers.
+  // The same cells and tree: the same records (sets with equal records may still compare unequal).
+  friend bool operator==(const bestBindings& a, const bestBindings& b) {
+    return a.grounded_ == b.grounded_ && a.loose_ == b.loose_;
+  }
   template <class Receiver> void forEachLoose(Receiver&& receiver) const {
     if (loose_.empty()) return;
     const numberSet grounded = groundedNumbers();
@@ -113,6 +119,8 @@ struct analysisValues {
   variableSet met;
   bestBindings best;
   useSet uses;
+  // Shared parts compared by identity: equal values hold the same, not every two that do.
+  friend bool operator==(const analysisValues&, const analysisValues&) = default;
 };
 
 bestBindings _insertBestBinding(const bestBinding& record, bestBindings list);
@@ -132,12 +140,14 @@ public:
 
 private:
   analysisValues bind_eTerm1(const eTerm* term, const analysisValues& values);
+  analysisValues bind_termReference(const eTermReferenceInfo* reference, const analysisValues& values);
   analysisValues bind_eLocation(const eLocation* location, const analysisValues& values);
   analysisValues bind_eTerm_list(eList<eTerm> terms, analysisValues values);
   analysisValues bind_ifThenElse(const eTerm::ifthenelseterm& term, const analysisValues& values);
   analysisValues bind_forEach(const eTerm::foreachterm& term, const analysisValues& values);
   bool isGroundedBinding(const eBindingState* state, const pathCell* path, eVariableInfo* occurrence) const;
   bool isFunctorComponentBound(eVariableInfo* occurrence, const pathCell* path) const;
+  void report(const cursor& position, const message::message& m);
   void deb_maybeSaveHomonymousVar(eSymbol name, variableInfo* variable);
   void deb_CheckHomonymousVariables();
 
@@ -150,6 +160,17 @@ private:
   numberSet metnumbers_;
   std::vector<variableInfo*> met_;
   std::map<std::u16string_view, std::vector<variableInfo*>> deb_homonymous_store_;
+  // The last walk of each shared term: a term reference is walked once per path that reaches it,
+  // mostly from the same values (the default of a case, from every key). The walk depends on
+  // nothing but the term and the values, and a second one would only repeat the first's
+  // side effects, so its result is reused, unless it reported something (each walk reports).
+  struct referenceWalk {
+    analysisValues before;
+    analysisValues after;
+  };
+  std::unordered_map<const eTermReferenceInfo*, referenceWalk> referencewalks_;
+  // The messages reported so far.
+  std::uint32_t reported_ = 0;
 };
 
 void bindAnalyze2(eCompilationUnit& unit);

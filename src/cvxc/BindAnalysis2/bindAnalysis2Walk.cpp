@@ -188,7 +188,7 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   case K::conversionoperation:
     return bind_eTerm1(as<eTerm::conversionoperation>(term).term, values);
   case K::termreference:
-    return bind_eTerm1(as<eTerm::termreference>(term).info->term(), values);
+    return bind_termReference(as<eTerm::termreference>(term).info, values);
   case K::anonymouspredicateterm: {
     // The captured terms are walked for what they meet; their values are dropped.
     analysisValues captured = values;
@@ -199,6 +199,16 @@ analysisValues clauseAnalysis::bind_eTerm1(const eTerm* term, const analysisValu
   default:
     return values;
   }
+}
+
+analysisValues clauseAnalysis::bind_termReference(const eTermReferenceInfo* reference,
+                                                  const analysisValues& values) {
+  const auto known = referencewalks_.find(reference);
+  if (known != referencewalks_.end() && known->second.before == values) return known->second.after;
+  const std::uint32_t reportedBefore = reported_;
+  const analysisValues after = bind_eTerm1(reference->term(), values);
+  if (reported_ == reportedBefore) referencewalks_.insert_or_assign(reference, referenceWalk{values, after});
+  return after;
 }
 
 analysisValues clauseAnalysis::bind_ifThenElse(const eTerm::ifthenelseterm& term,
@@ -243,8 +253,7 @@ analysisValues clauseAnalysis::bind_eLocation(const eLocation* location, const a
     const bool isThis = clauseinfo_.thisVariableInfoOpt() == variable;
     if (!isThis && !values.unreachable && !values.met.find(variable->creationNumber())) {
       if (occurrence->_getBindingTransition() == eVariableInfo::bindingTransition::boundtobound)
-        clauseinfo_.errorAndContinue(occurrence->_getCursor(),
-                                     message::variablewithmixedbinding(std::u16string(named.name.text)));
+        report(occurrence->_getCursor(), message::variablewithmixedbinding(std::u16string(named.name.text)));
       result.met = values.met.insert(variable->creationNumber(), variable,
                                      [](variableInfo* a, variableInfo*) { return a; });
       result.best = _insertBestBinding(record, values.best);

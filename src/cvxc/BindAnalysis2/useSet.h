@@ -24,6 +24,8 @@ class useSet {
 public:
   useSet() = default;
   bool empty() const { return !top_; }
+  // The same cells: the same uses (sets with equal uses may still compare unequal).
+  friend bool operator==(const useSet& a, const useSet& b) { return a.top_ == b.top_; }
 
   // These uses and one more.
   useSet with(eTree::eVariableInfo* occurrence, const pathCell* path) const;

@@ -156,6 +156,59 @@ TEST_F(secondBindAnalysisTest, mixedBindingTable) {
   }
 }
 
+// A term shared by reference (the default of a case, reached from every key) is walked from the
+// values of each path that reaches it: the paths here reach it from different values, and from the
+// same values twice.
+TEST_F(secondBindAnalysisTest, aSharedTermAnswersForThePathThatReachesIt) {
+  using V = std::vector<std::string>;
+  auto shared = [&](const eTerm* term) {
+    const eTerm* reference = eTermReferenceInfo::_mk_termReference(term);
+    const eTerm* again = mkTerm::termreference(as<eTerm::termreference>(reference).info);
+    return std::pair{reference, again};
+  };
+  auto getX = [&] { return fx.call(u"get", {occurrence(u"X", 'f', 'b', transition::beingbound)}); };
+  auto useX = [&] { return fx.call(u"use", {occurrence(u"X", 'b', 'b', transition::boundtobound, 40)}); };
+  struct row {
+    const char* name;
+    std::function<const eTerm*()> body;
+    V expected;
+  };
+  const row rows[] = {
+      {"X met before the shared term on one path only",
+       [&] {
+         const auto [first, second] =
+             shared(fx.call(u"get", {occurrence(u"Y", 'f', 'b', transition::beingbound)}));
+         return fx.conj(either(fx.conj(getX(), first), second), useX());
+       },
+       V{"c998 The variable 'X' can be both free and bound @40"}},
+      {"X met before the shared term on both paths",
+       [&] {
+         const auto [first, second] =
+             shared(fx.call(u"get", {occurrence(u"Y", 'f', 'b', transition::beingbound)}));
+         return fx.conj(either(fx.conj(getX(), first), fx.conj(getX(), second)), useX());
+       },
+       V{}},
+      {"X met in the shared term",
+       [&] {
+         const auto [first, second] = shared(getX());
+         return fx.conj(either(first, second), useX());
+       },
+       V{}},
+      {"every path through the shared term reports",
+       [&] {
+         const auto [first, second] = shared(useX());
+         return fx.conj(either(getX(), succeed()), either(first, second));
+       },
+       V{"c998 The variable 'X' can be both free and bound @40",
+         "c998 The variable 'X' can be both free and bound @40"}},
+  };
+  for (const row& r : rows) {
+    messageMgr::reset();
+    fx.beginClause(3);
+    EXPECT_EQ(analysed(r.body()), r.expected) << r.name;
+  }
+}
+
 TEST_F(secondBindAnalysisTest, aVariableLeftFreeIsNotCompletelyBoundUnlessTheBodyCannotSucceed) {
   using V = std::vector<std::string>;
   EXPECT_EQ(analysed(fx.call(u"get", {occurrence(u"X", 'f', 'f', transition::beingbound, 12)})),
