@@ -124,6 +124,9 @@ bool domainFacts::appendParameterTypeAfterMiss(textBuffer& out, const T* type, c
     if (form == parameterForm::output) {
       keepAgain(reference);
       arena_ += u" * "sv;
+    } else if (form == parameterForm::result) {
+      arena_ += isTailedValue(type) ? u" const "sv : u" "sv;
+      keepAgain(reference);
     } else {
       const bool tailed = isTailedValue(type);
       const bool star = form == parameterForm::boxedInput && isWideByValue(type);
@@ -157,8 +160,12 @@ bool domainFacts::isKnownToHaveCppForm(const eDomainInfo* domain) {
 
 bool domainFacts::isBaseKnownToHaveCppForm(const eDomainInfo* domain) {
   facts& known = factsOf(domain);
-  if (!known.base) known.base = &factsOf(domain->_getInfoOfBaseDomain());
+  if (!known.base) known.base = &baseFactsOf(domain);
   return known.base->hasCppForm;
+}
+
+domainFacts::facts& domainFacts::baseFactsOf(const eDomainInfo* domain) {
+  return factsOf(domain->_getInfoOfBaseDomain());
 }
 
 void domainFacts::recordHasCppForm(const eDomainInfo* domain) {

@@ -26,8 +26,9 @@ public:
   void appendReference(textBuffer& out, const eTree::eTypeName* name);
   // How a parameter of a domain is written before its formal name: an input one with " const " when
   // tailed, its reference and " * " when wide and boxed (or " " otherwise); an output one as its
-  // reference and " * ".
-  enum class parameterForm : std::uint8_t { input, boxedInput, output };
+  // reference and " * ". A predicate's result is written as " const " when tailed (or " ") and its
+  // reference.
+  enum class parameterForm : std::uint8_t { input, boxedInput, output, result };
   // Appends the text of a parameter of `type`, a domain name bare or under one formal name whose
   // inner type is `name`, up to its formal name; the text is kept per domain, form and way of
   // naming. Appends nothing and answers false for a name whose text is not kept (undeclared, an
@@ -43,6 +44,23 @@ public:
         out += textOf(kept);
         return true;
       }
+    }
+    return appendParameterTypeAfterMiss(out, type, name, form);
+  }
+  // The test of a C++ form and the text in one look-up, for a declared name: when the name's base
+  // domain is known to have a C++ form, the same as appendParameterType; false, with nothing
+  // appended, when it is not known to have one.
+  bool appendTextIfKnownCppForm(textBuffer& out, const eTree::eTypeExpression* type,
+                                const eTree::eTypeName* name, parameterForm form) {
+    facts& known = factsOf(name->info->domainInfo());
+    if (!known.base) [[unlikely]]
+      known.base = &baseFactsOf(name->info->domainInfo());
+    if (!known.base->hasCppForm) return false;
+    const bool bare = known.bareReference.isKept() && eTree::is<eTree::eScopeExprOpt::noscope>(name->scope);
+    const keptText kept = known.parameterTypes[bare][static_cast<int>(form)];
+    if (kept.isKept() && (!bare || sameText(name->name.text, known.bareName))) {
+      out += textOf(kept);
+      return true;
     }
     return appendParameterTypeAfterMiss(out, type, name, form);
   }
@@ -81,7 +99,7 @@ private:
     facts* base = nullptr;
     // The parameter texts of appendParameterType, by way of naming (by the owner, by the bare
     // built-in name) and form.
-    keptText parameterTypes[2][3];
+    keptText parameterTypes[2][4];
   };
 
   std::u16string_view textOf(keptText kept) const { return {arena_.view().data() + kept.start, kept.size}; }
@@ -118,6 +136,8 @@ private:
     return factsOfAfterMiss(domain, slot);
   }
   facts& factsOfAfterMiss(const eTree::eDomainInfo* domain, recentSlot& slot);
+  // The facts of the domain's base domain.
+  facts& baseFactsOf(const eTree::eDomainInfo* domain);
 
   std::array<recentSlot, 256> recent_{};
   reusablePointerMap<const eTree::eDomainInfo*, facts*> index_;

@@ -110,6 +110,82 @@ bool isKnownCppFormPredicate(const T* type, domainFacts& domains) {
 
 bool walkHasCppForm(const T* root, domainFacts& domains);
 
+// A domain name that is declared and named without type arguments of its scope; null for any
+// other type.
+const eTypeName* plainDomainName(const T* type) {
+  if (!is<T::typename_>(type)) return nullptr;
+  const eTypeName* name = as<T::typename_>(type).name;
+  return name->info->isDeclared() && isPlainScope(name->scope) ? name : nullptr;
+}
+
+// The result's text of a known C++ form: " void" for none, else as domainFacts keeps it.
+bool appendKnownCppFormResult(textBuffer& out, const T* result, domainFacts& domains) {
+  if (is<T::notypeexpression>(result)) {
+    out += u" void"sv;
+    return true;
+  }
+  const T* bare = result;
+  while (is<T::formallynamedtype>(bare)) bare = as<T::formallynamedtype>(bare).type;
+  const eTypeName* name = plainDomainName(bare);
+  return name && domains.appendTextIfKnownCppForm(out, result, name, domainFacts::parameterForm::result);
+}
+
+// The parameter list of known C++ form: every argument an input or output domain name, bare or
+// under one formal name, known to have a C++ form. A C++ convention boxes nothing.
+bool appendKnownCppFormParameters(textBuffer& out, eList<T> arguments, const eFlowPattern* pattern,
+                                  domainFacts& domains) {
+  using form = domainFacts::parameterForm;
+  const eList<eFlow> flows = flowsOf(pattern);
+  if (flows.size() < arguments.size()) return false;
+  for (std::uint32_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) out += u", "sv;
+    const T* type = arguments[i];
+    const eFlow::Kind flow = static_cast<eFlow::Kind>(flows[i]->kind);
+    if (flow == eFlow::Kind::compound) return false;
+    const T* inner = is<T::formallynamedtype>(type) ? as<T::formallynamedtype>(type).type : type;
+    const eTypeName* name = plainDomainName(inner);
+    if (!name || !domains.appendTextIfKnownCppForm(out, type, name,
+                                                   flow == eFlow::Kind::input ? form::input : form::output))
+      return false;
+    if (inner != type) out += as<T::formallynamedtype>(type).formalName;
+  }
+  return true;
+}
+
+// Accelerate the common case: a predicate type of a C++ convention whose result and arguments are
+// all domain names known to have a C++ form is tested and its texts are written in one walk, to
+// the scratch buffer until the test is passed. Answers false, having written nothing to the header
+// and declared no name, when the general way must decide.
+bool writeKnownCppFormPredicate(scopeGenerator& gen, ePredicateInfo& predicate, const T::arrowtype& arrow,
+                                eList<T> arguments, bool isVirtual) {
+  const std::optional<eCallingConvention> convention = arrow.info->_tryGetCallingConvention();
+  if (!convention || *convention == eCallingConvention::cc_ravave) return false;
+  textBuffer& scratch = gen.scratch;
+  scratch.clear();
+  if (!appendKnownCppFormResult(scratch, arrow.returnType, gen.domains)) return false;
+  const std::size_t resultSize = scratch.size();
+  if (!appendKnownCppFormParameters(scratch, arguments, arrow.flowPattern, gen.domains)) return false;
+  const std::u16string_view texts = scratch;
+  textBuffer& text = gen.out.textToExtend();
+  text += gen.out.ident();
+  if (isVirtual)
+    text += u"virtual "sv;
+  else
+    text += u"static "sv;
+  text += texts.substr(0, resultSize);
+  text += u' ';
+  appendCallingConvention(text, *convention);
+  text += u' ';
+  appendDeclaredName(text, gen, predicate.originalName(), predicate.getArity());
+  text += u'(';
+  text += texts.substr(resultSize);
+  if (isVirtual)
+    text += u") = 0 ;\n"sv;
+  else
+    text += u");\n"sv;
+  return true;
+}
+
 } // namespace
 
 bool hasCppForm(const T* root, domainFacts& domains) {
@@ -208,7 +284,7 @@ bool isGenericType(const T* root) {
 
 void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   const eText name = predicate.originalName();
-  if (name == u"classInfo"sv) return;
+  if (name == u"classInfo"sv || name == u"new"sv) return;
   const T* type = predicate._getType();
   const T::arrowtype* arrow = predicateTypeOf(type);
   // The argument list is asked for once: the tests and the parameter list share it (empty when it
@@ -216,15 +292,17 @@ void writePredicate(scopeGenerator& gen, ePredicateInfo& predicate) {
   eList<T> arguments;
   const bool argumentsKnown = arrow && arrow->arguments && arrow->arguments->_tryGetList(arguments);
   if (!argumentsKnown) arguments = {};
+  const bool isVirtual = predicate.getOwnScope() && predicate.getOwnScope()->_isInterfaceDefinition();
+  if (type == arrow && argumentsKnown &&
+      writeKnownCppFormPredicate(gen, predicate, *arrow, arguments, isVirtual))
+    return;
   if (arrow && hasGenericType(arguments, arrow->returnType)) return;
-  if (name == u"new"sv) return;
   if (!arrow) {
     messageMgr::warning(predicate._getCursor(),
                         message::notimplemented(u"cvx2c:do_predicate: unknown predicate type"));
     return;
   }
   headerText& out = gen.out;
-  bool isVirtual = predicate.getOwnScope() && predicate.getOwnScope()->_isInterfaceDefinition();
   out.write(out.ident());
   // Literals of known length are copied without a call, so each is appended on its own branch.
   if (isVirtual)

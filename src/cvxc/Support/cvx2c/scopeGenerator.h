@@ -38,6 +38,8 @@ struct unitGenerator {
   reusableNameCounts templateNames;
   predeclarationTables predeclarations;
   headerText text;
+  // Where a declaration's pieces are written while it is not yet known whether they are used.
+  textBuffer scratch;
   headerSaver saver;
 };
 
@@ -56,6 +58,7 @@ struct scopeGenerator {
   reusablePointerSet<const eTree::eDomainInfo*>& preDeclaredDomains;
   // How often each structure or template name has been requested.
   reusableNameCounts& templateNames;
+  textBuffer& scratch;
 };
 
 } // namespace cvx::compiler::cvx2c

@@ -285,14 +285,14 @@ void appendParameter(textBuffer& text, const T* type, const eFlow* flow, eCallin
   appendTypeText(text, type, domains);
 }
 
+} // namespace
+
 eList<eFlow> flowsOf(const eFlowPattern* pattern) {
   if (is<eFlowPattern::flowpattern>(pattern)) return as<eFlowPattern::flowpattern>(pattern).flows;
   if (is<eFlowPattern::flowpatternwithellipsis>(pattern))
     return as<eFlowPattern::flowpatternwithellipsis>(pattern).flows;
   return {};
 }
-
-} // namespace
 
 void appendParametersText(textBuffer& text, eList<T> types, const eFlowPattern* pattern,
                           eCallingConvention convention, domainFacts& domains) {

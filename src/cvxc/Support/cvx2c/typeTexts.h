@@ -61,6 +61,9 @@ void appendParametersText(textBuffer& out, eTree::eList<eTree::eTypeExpression> 
                           const eTree::eFlowPattern* flows, eTree::eCallingConvention convention,
                           domainFacts& domains);
 
+// The flows of a flow pattern, in argument order; empty for a pattern without flows.
+eTree::eList<eTree::eFlow> flowsOf(const eTree::eFlowPattern* pattern);
+
 // The argument types of a predicate type; empty when they are not known.
 eTree::eList<eTree::eTypeExpression> argumentTypes(const eTree::eTypeExpression::arrowtype& arrow);
 

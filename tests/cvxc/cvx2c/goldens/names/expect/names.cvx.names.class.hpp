@@ -37,6 +37,8 @@ public:
 	
 	static  const _builtIn_class::string __cdecl name();
 	
+	static  const _builtIn_class::string __cdecl label();
+	
 	static  _builtIn_class::integer __cdecl sum( const __list_struct< _builtIn_class::integer > * List);
 	
 	static  void __cdecl fill(_builtIn_class::integer * Count);
