@@ -34,6 +34,7 @@
 #include "cvxc/y2eTranslator/y2eTranslator.h"
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
+#include "cvxc/yTree/yTreeMemory.h"
 #include "cvxc/yTree/yTreeParse.h"
 #include "cvxcgen/parser/parser.h"
 
@@ -200,6 +201,7 @@ public:
     if (tree) browse::flush_yTree(tree);
   }
   void clearBrowseInfo() override { browse::clear(); }
+  void releaseSyntaxTrees() override { yTree::releaseRunWideTreeMemory(); }
   void printSyntaxTree(SyntaxTree* tree, platform::textOutput& log) override {
     PrettyPrint::yTreePP(log).pp_ySyntaxTree(tree);
   }

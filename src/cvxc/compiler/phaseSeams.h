@@ -62,6 +62,9 @@ public:
   virtual SyntaxTree* withoutUnits(SyntaxTree* tree) { return tree; }
   // Phase 2.
   virtual void checkSyntaxTree(SyntaxTree* /*tree*/) {}
+  // Gives back the memory of every syntax tree made so far; called once none will be read again
+  // (their texts stay: the semantic tree reads them).
+  virtual void releaseSyntaxTrees() {}
 
   // Phase 3: the translation into the compilation unit, and the conditional blocks.
   virtual CompilationUnit* createAndTranslate(SyntaxTree* /*tree*/) { return nullptr; }

@@ -173,6 +173,9 @@ void p03_semanticTree(bool) {
   }
   if (phaseRunner().flags().phasesRestartFlag == ContinueOrRestart::continueRun)
     printUnitIfLogOn(UnitPrint::full);
+  // Every tree made so far is translated and no file waits: no later phase reads a syntax tree
+  // unless the browse information does.
+  if (!isBrowseInfoRequired()) seams().releaseSyntaxTrees();
 }
 
 void p04_semanticAnalyser(bool implementationsRun) {

@@ -47,10 +47,7 @@ const sharedNodes& shared() {
 yText yTreeBuilder::copyText(std::u16string_view text) {
   if (text.empty()) return {};
   const std::size_t bytes = text.size() * sizeof(char16_t);
-  // From the chunk's end where the tree's memory is a chunk arena: a text between two nodes
-  // would leave padding up to the next node's alignment. Aligned to the references' unit.
-  auto* memory = static_cast<char16_t*>(arena_ ? arena_->allocateFromEnd(bytes, yTree::treeSpace::unit)
-                                               : allocateReferable(bytes, yTree::treeSpace::unit));
+  auto* memory = static_cast<char16_t*>(allocateText(bytes, yTree::treeSpace::unit));
   yTree::copyUnits(memory, text);
   return yText(std::u16string_view(memory, text.size()));
 }
@@ -447,10 +444,9 @@ const yTerm* yTreeBuilder::mk_ErroneousTerm(const cursor& c) {
   return make<yTerm::erroneousvalue>(c);
 }
 const yTerm* yTreeBuilder::mk_NamedTerm(const cursor& c, Symbol symbol, std::u16string_view text) {
-  const bool shared = yName::sharesSymbolText(symbol, text);
-  void* memory =
-      allocateNode(nodeBytes(yName::bytesAt(nameOffset<yTerm::namedterm>(), shared, text)), treeSpace::unit);
-  return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text, shared)};
+  const yNameUnits* own = ownUnitsFor(symbol, text);
+  void* memory = allocateNode(nodeBytes(sizeof(yTerm::namedterm)), treeSpace::unit);
+  return ::new (memory) yTerm::namedterm{{yTerm::namedterm::tag}, yInlineName(c, symbol, text, own)};
 }
 const yTerm* yTreeBuilder::mk_BinaryInclusion(const cursor& c, const yTerm* file) {
   return make<yTerm::binaryinclusion>(c, file);
@@ -505,11 +501,11 @@ const yTerm* yTreeBuilder::mk_BinaryLiteral(const cursor& c, yList<yTerm> elemen
   return make<yTerm::literal>(make<yLiteral::binary>(c, elements));
 }
 const yTerm* yTreeBuilder::mk_Variable(const cursor& c, Symbol symbol, std::u16string_view text) {
-  const bool shared = yName::sharesSymbolText(symbol, text);
-  const variableBlock block = newVariableBlock(
-      yName::bytesAt(yTerm::variable::variableOffset + nameOffset<yVariable::variablename>(), shared, text));
+  const yNameUnits* own = ownUnitsFor(symbol, text);
+  const variableBlock block =
+      newVariableBlock(yTerm::variable::variableOffset + sizeof(yVariable::variablename));
   ::new (block.variable)
-      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text, shared)};
+      yVariable::variablename{{yVariable::variablename::tag}, yInlineName(c, symbol, text, own)};
   return block.term;
 }
 const yTerm* yTreeBuilder::mk_AnonymousVariable(const cursor& c) {

@@ -9,10 +9,13 @@
 #include "cvxcgen/parser/inputSourceFile_interface.h"
 #include "cvxcgen/parser/yTreeBuilder_interface.h"
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <memory_resource>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,9 +36,13 @@ private:
 
 class yTreeBuilder final : public cgen::yTreeBuilder_interface {
 public:
-  // Nodes go to `treeMemory`, which must outlive every use of the tree.
-  explicit yTreeBuilder(std::pmr::memory_resource& treeMemory)
-      : yTreeBuilder_interface(treeMemory), arena_(dynamic_cast<yTree::ChunkArena*>(&treeMemory)) {}
+  // Nodes go to `treeMemory`, which must outlive every use of the tree; texts (literals, names'
+  // own units) go to `textMemory`, which must outlive every use of them: readers of the tree may
+  // keep its texts after the tree is gone.
+  explicit yTreeBuilder(std::pmr::memory_resource& treeMemory) : yTreeBuilder(treeMemory, treeMemory) {}
+  yTreeBuilder(std::pmr::memory_resource& treeMemory, std::pmr::memory_resource& textMemory)
+      : yTreeBuilder_interface(treeMemory), arena_(dynamic_cast<yTree::ChunkArena*>(&treeMemory)),
+        textMemory_(&textMemory), textArena_(dynamic_cast<yTree::ChunkArena*>(&textMemory)) {}
 
   const ySyntaxTree* mk_SyntaxTree(const cursor& c, yList<yUnit> units) override;
   const yUnit* mk_DirectiveUnit(const cursor& c, const yCompilerDirective* directive) override;
@@ -295,9 +302,31 @@ private:
   }
   const yName* makeOwnName(const cursor& c, std::u16string_view text);
   const yName* makeName(const cursor& c, Symbol symbol, std::u16string_view text) {
-    const bool shared = yName::sharesSymbolText(symbol, text);
-    return yName::construct(allocateNode(nodeBytes(yName::bytesAt(0, shared, text)), yTree::treeSpace::unit),
-                            c, symbol, text, shared);
+    const yTree::yNameUnits* own = ownUnitsFor(symbol, text);
+    return yName::construct(allocateNode(nodeBytes(sizeof(yName)), yTree::treeSpace::unit), c, symbol, text,
+                            own);
+  }
+  // The own units of a name written as `text` (nullptr where it reads its symbol's), in the text
+  // memory. A file writes the same variables again and again: the units made last for a symbol
+  // serve again when the text is the same.
+  const yTree::yNameUnits* ownUnitsFor(Symbol symbol, std::u16string_view text) {
+    if (yName::sharesSymbolText(symbol, text)) return nullptr;
+    recentOwnUnits& recent = recentOwn_[(reinterpret_cast<std::uintptr_t>(symbol) >> 3) % recentOwn_.size()];
+    if (recent.symbol == symbol && recent.units && recent.units->view() == text) return recent.units;
+    const std::size_t bytes = yTree::yNameUnits::bytesFor(text.size());
+    void* memory = allocateText(bytes, alignof(yTree::yNameUnits));
+    recent = {symbol, yTree::yNameUnits::construct(memory, text)};
+    return recent.units;
+  }
+  // Memory for a text (from the text arena's chunk end where it is one: texts of little alignment
+  // between the nodes would leave padding).
+  void* allocateText(std::size_t bytes, std::size_t alignment) {
+    if (alignment < yTree::treeSpace::unit) alignment = yTree::treeSpace::unit;
+    if (textArena_) return textArena_->allocateFromEnd(bytes, alignment);
+    void* memory = textMemory_->allocate(bytes, alignment);
+    if (!yTree::treeSpace::holds(memory))
+      throw std::invalid_argument("the syntax tree's text memory lies outside the tree space");
+    return memory;
   }
   // Memory for a node: straight from the arena when the tree's memory is a chunk arena (the
   // run-wide one is), which spares a virtual call per node. Inline in every operation: a call per
@@ -309,6 +338,13 @@ private:
   }
 
   yTree::ChunkArena* arena_;
+  std::pmr::memory_resource* textMemory_;
+  yTree::ChunkArena* textArena_;
+  struct recentOwnUnits {
+    Symbol symbol = nullptr;
+    const yTree::yNameUnits* units = nullptr;
+  };
+  std::array<recentOwnUnits, 512> recentOwn_{};
 };
 
 } // namespace cvx::compiler

@@ -1,5 +1,5 @@
-// The run-wide arena of the syntax trees: chunks of committed pages that only grow; the process's
-// end releases them.
+// The run-wide arenas of the syntax trees: chunks of committed pages; the nodes' arena is released
+// when the driver no longer needs any tree, the texts' arena with the process.
 #include "cvxc/yTree/yTreeMemory.h"
 
 #include "cvxcgen/parser/chunkArena.h"
@@ -11,10 +11,15 @@
 namespace cvx::compiler::yTree {
 
 namespace {
+// Never destroyed: trees may be referred to until the very end of the run. A chunk (one large
+// page) holds the tree of a few thousand lines.
 ChunkArena& runWideArena() {
-  // Never destroyed: trees may be referred to until the very end of the run. A chunk (one large
-  // page) holds the tree of a few thousand lines.
   static auto* arena = new ChunkArena(platform::largePageSize);
+  return *arena;
+}
+// Texts are a small part of a tree (most names read their symbol's units): smaller chunks.
+ChunkArena& runWideTextArena() {
+  static auto* arena = new ChunkArena(platform::largePageSize / 8);
   return *arena;
 }
 } // namespace
@@ -23,8 +28,16 @@ std::pmr::memory_resource& runWideTreeMemory() {
   return runWideArena();
 }
 
+std::pmr::memory_resource& runWideTextMemory() {
+  return runWideTextArena();
+}
+
 std::size_t runWideTreeMemoryBytes() {
-  return runWideArena().committedBytes();
+  return runWideArena().committedBytes() + runWideTextArena().committedBytes();
+}
+
+void releaseRunWideTreeMemory() {
+  runWideArena().release();
 }
 
 namespace {

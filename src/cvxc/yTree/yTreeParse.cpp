@@ -10,7 +10,7 @@ namespace cvx::compiler::yTree {
 
 const ySyntaxTree* _parseSourceText(const cgen::inputSourceFile_interface* source, std::u16string text) {
   takeSymbolTextsFromArena();
-  yTreeBuilder builder(runWideTreeMemory());
+  yTreeBuilder builder(runWideTreeMemory(), runWideTextMemory());
   cMessageMgr messages;
   // The parser decodes literals in place, so it gets a buffer of its own (the string's, with
   // its terminating NUL).
@@ -18,7 +18,7 @@ const ySyntaxTree* _parseSourceText(const cgen::inputSourceFile_interface* sourc
 }
 
 const ySyntaxTree* _withoutUnits(const ySyntaxTree* tree) {
-  yTreeBuilder builder(runWideTreeMemory());
+  yTreeBuilder builder(runWideTreeMemory(), runWideTextMemory());
   return builder.mk_SyntaxTree(tree->cursor, {});
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "cvxc/yTree/yTreeCommon.h"
+#include "cvxcgen/parser/treeSpace.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,20 +28,42 @@ private:
   yUnaligned<ySymbol> symbol_;
 };
 
-// A name's text as written, kept in 4 bytes inside its name: the count of units and whether the
-// name holds a text of its own. Most names are written as their symbol (lower case) and read the
-// symbol's units; the others carry their units right after the name node. It reads as a text
-// view. It only exists inside a name (it finds its units through the name around it), so it
-// cannot be copied: take the view instead.
+// A name's own text, for a name whose text differs from its symbol's: the count of units, then
+// the units. It lies apart from the tree's nodes, in memory that outlives the tree (the semantic
+// tree keeps names' texts after the syntax tree is released), aligned to 8 bytes so that a name
+// reaches it with 31 bits. Made by `construct` in bytesFor(length) bytes.
+struct alignas(8) yNameUnits {
+  std::uint32_t length;
+
+  const char16_t* units() const {
+    return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + sizeof length);
+  }
+  std::u16string_view view() const { return {units(), length}; }
+  static constexpr std::size_t bytesFor(std::size_t length) {
+    return (sizeof(std::uint32_t) + length * sizeof(char16_t) + alignof(yNameUnits) - 1) &
+           ~(alignof(yNameUnits) - 1);
+  }
+  static const yNameUnits* construct(void* memory, std::u16string_view text) {
+    auto* own = ::new (memory) yNameUnits{static_cast<std::uint32_t>(text.size())};
+    copyUnits(const_cast<char16_t*>(own->units()), text);
+    return own;
+  }
+};
+
+// A name's text as written, kept in 4 bytes inside its name. Most names are written as their
+// symbol (lower case) and read the symbol's units: the field holds their count. The others refer
+// to their own units (a yNameUnits in the tree space, by its distance from the space's base in
+// units of 8 bytes). It reads as a text view. It only exists inside a name (it finds the symbol
+// through the name around it), so it cannot be copied: take the view instead.
 class yNameText {
 public:
   yNameText(const yNameText&) = delete;
   yNameText& operator=(const yNameText&) = delete;
 
-  operator std::u16string_view() const { return {data(), size()}; }
+  operator std::u16string_view() const { return view(); }
   std::u16string_view view() const { return {data(), size()}; }
   inline const char16_t* data() const;
-  std::size_t size() const { return std::uint32_t(lengthAndOwn_) >> 1; }
+  std::size_t size() const { return own() ? ownUnits()->length : std::uint32_t(lengthOrOwn_) >> 1; }
   bool empty() const { return size() == 0; }
   char16_t operator[](std::size_t i) const { return data()[i]; }
   const char16_t* begin() const { return data(); }
@@ -48,23 +72,34 @@ public:
 
 private:
   friend struct yName;
-  yNameText(std::uint32_t length, bool own) : lengthAndOwn_(length << 1 | (own ? 1u : 0u)) {}
-  bool own() const { return (std::uint32_t(lengthAndOwn_) & 1u) != 0; }
+  static constexpr std::size_t ownUnit = alignof(yNameUnits);
+  yNameText(std::uint32_t length, const yNameUnits* own) : lengthOrOwn_(own ? ownRef(own) : length << 1) {}
+  static std::uint32_t ownRef(const yNameUnits* own) {
+    const auto distance =
+        reinterpret_cast<std::uintptr_t>(own) - reinterpret_cast<std::uintptr_t>(treeSpace::base);
+    assert(treeSpace::holds(own) && distance / ownUnit < (std::uintptr_t{1} << 31));
+    return static_cast<std::uint32_t>(distance / ownUnit) << 1 | 1u;
+  }
+  bool own() const { return (std::uint32_t(lengthOrOwn_) & 1u) != 0; }
+  const yNameUnits* ownUnits() const {
+    return reinterpret_cast<const yNameUnits*>(treeSpace::base +
+                                               std::uintptr_t(std::uint32_t(lengthOrOwn_) >> 1) * ownUnit);
+  }
 
-  yUnaligned<std::uint32_t> lengthAndOwn_;
+  yUnaligned<std::uint32_t> lengthOrOwn_;
 };
 
 // An identifier: its range, the interned lower-case form (its identity) and the text as written,
 // in 23 bytes of no alignment, so that a node that holds a name as its last field after its kind
 // byte (a named term, a variable) takes 24 bytes. Names are the most frequent nodes. A name whose
-// text differs from its symbol's carries its own units after it (from the next even address).
-// Only the builder makes names (`bytesAt`, then `construct` in that much memory).
+// text differs from its symbol's refers to its own units (`ownUnitsFor`), made apart from the
+// nodes. Only the builder makes names.
 struct yName {
   yCursor cursor;
   yNameText text;
   ySymbolField symbol;
 
-  // Whether a name written as `written` reads the symbol's units (else it holds its own).
+  // Whether a name written as `written` reads the symbol's units (else it needs its own).
   static bool sharesSymbolText(ySymbol interned, std::u16string_view written) {
     if (!interned || written.empty()) return false;
     if (written.data() == interned) return interned[written.size()] == u'\0';
@@ -72,54 +107,31 @@ struct yName {
       if (interned[i] == u'\0' || interned[i] != written[i]) return false;
     return interned[written.size()] == u'\0';
   }
-  // The bytes from the start of a block to the end of a name at `offset` in it with that text,
-  // its own units included (`shared`: what sharesSymbolText answers for it).
-  static std::size_t bytesAt(std::size_t offset, bool shared, std::u16string_view written) {
-    const std::size_t end = offset + sizeof(yName);
-    return shared ? end : unitsAt(end) + written.size() * sizeof(char16_t);
-  }
-  static std::size_t bytesAt(std::size_t offset, ySymbol interned, std::u16string_view written) {
-    return bytesAt(offset, sharesSymbolText(interned, written), written);
-  }
-  // Makes the name in `memory` of bytesAt(0, ...) bytes (a block aligned to at least 2).
+  // Makes the name in `memory` (sizeof(yName) bytes). `own`: the name's own units, or nullptr
+  // where sharesSymbolText holds for it.
   static const yName* construct(void* memory, const yCursor& position, ySymbol interned,
-                                std::u16string_view written, bool shared) {
-    auto* name =
-        ::new (memory) yName(position, interned, static_cast<std::uint32_t>(written.size()), !shared);
-    if (!shared) copyUnits(const_cast<char16_t*>(name->ownUnits()), written);
-    return name;
+                                std::u16string_view written, const yNameUnits* own) {
+    return ::new (memory) yName(position, interned, static_cast<std::uint32_t>(written.size()), own);
   }
 
   yName(const yName&) = delete;
   yName& operator=(const yName&) = delete;
 
 private:
-  friend class yNameText;
   friend class yInlineName;
-  yName(const yCursor& position, ySymbol interned, std::uint32_t length, bool own)
+  yName(const yCursor& position, ySymbol interned, std::uint32_t length, const yNameUnits* own)
       : cursor(position), text(length, own), symbol(interned) {}
-  // Own units start at the first even offset after the name (blocks are aligned to at least 2).
-  static constexpr std::size_t unitsAt(std::size_t end) { return (end + 1) & ~std::size_t{1}; }
-  const char16_t* ownUnits() const {
-    return reinterpret_cast<const char16_t*>(unitsAt(reinterpret_cast<std::uintptr_t>(this + 1)));
-  }
 };
 static_assert(sizeof(yName) == 23 && alignof(yName) == 1, "a name is meant to follow a kind byte");
 
-// A name kept inside the node that holds it, as that node's last field right after its kind byte
-// (its own units, when it has them, follow the node): a named term or a variable is one node of
-// 24 bytes instead of two. It reads as the pointer to a name that a separate name node would be.
-// Only the builder makes such nodes, in yName::bytesAt(1, ...) bytes.
+// A name kept inside the node that holds it, as that node's last field right after its kind byte:
+// a named term or a variable is one node of 24 bytes instead of two. It reads as the pointer to a
+// name that a separate name node would be. Only the builder makes such nodes.
 class yInlineName {
 public:
-  yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written)
-      : yInlineName(position, interned, written, yName::sharesSymbolText(interned, written)) {}
-  // `shared`: what yName::sharesSymbolText answers for the text (a builder that sized the node
-  // with it already knows).
-  yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written, bool shared)
-      : name_(position, interned, static_cast<std::uint32_t>(written.size()), !shared) {
-    if (!shared) copyUnits(const_cast<char16_t*>(name_.ownUnits()), written);
-  }
+  // `own`: the name's own units, or nullptr where yName::sharesSymbolText holds for it.
+  yInlineName(const yCursor& position, ySymbol interned, std::u16string_view written, const yNameUnits* own)
+      : name_(position, interned, static_cast<std::uint32_t>(written.size()), own) {}
   yInlineName(const yInlineName&) = delete;
   yInlineName& operator=(const yInlineName&) = delete;
 
@@ -133,9 +145,10 @@ private:
 static_assert(sizeof(yInlineName) == sizeof(yName) && alignof(yInlineName) == alignof(yName));
 
 inline const char16_t* yNameText::data() const {
+  if (own()) return ownUnits()->units();
   const auto* name =
       reinterpret_cast<const yName*>(reinterpret_cast<const char*>(this) - offsetof(yName, text));
-  return own() ? name->ownUnits() : name->symbol.get();
+  return name->symbol.get();
 }
 
 struct ySyntaxTree {

@@ -25,7 +25,14 @@ std::uintptr_t alignUp(std::uintptr_t address, std::size_t alignment) {
 ChunkArena::ChunkArena(std::size_t chunkBytes) : chunkBytes_(roundUp(chunkBytes, platform::pageSize())) {}
 
 ChunkArena::~ChunkArena() {
+  release();
+}
+
+void ChunkArena::release() {
   for (const Block& b : blocks_) giveBackTreeSpaceBlock(b.address, b.bytes);
+  blocks_.clear();
+  next_ = end_ = nullptr;
+  committedBytes_ = 0;
 }
 
 void* ChunkArena::allocateSlow(std::size_t bytes, std::size_t alignment, bool fromEnd) {

@@ -55,6 +55,10 @@ public:
     return allocateSlow(bytes, alignment, true);
   }
 
+  // Gives every chunk and block back to the tree space; the arena starts afresh. Nothing it handed
+  // out may be read afterwards.
+  void release();
+
   // The bytes of all chunks and blocks taken so far.
   std::size_t committedBytes() const { return committedBytes_; }
 

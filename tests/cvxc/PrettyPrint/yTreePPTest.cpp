@@ -222,7 +222,7 @@ TEST(SyntaxTreePrinter, TermsInAGoal) {
 
 // Hand-made trees for the forms the parser does not write.
 struct handMade {
-  // Nodes refer to each other inside the tree space; named terms carry their name's units after them.
+  // Nodes refer to each other inside the tree space, names to their own units.
   ChunkArena memory{64 << 10};
 
   template <class Node> Node* place(const Node& node) {
@@ -230,10 +230,13 @@ struct handMade {
   }
   const yTerm* name(std::u16string_view text) {
     const runtime::Symbol symbol = runtime::InsertSymbol(text);
-    void* at = memory.allocate(yName::bytesAt(sizeof(yTerm::namedterm) - sizeof(yName), symbol, text),
-                               treeSpace::unit);
+    const yNameUnits* own = nullptr;
+    if (!yName::sharesSymbolText(symbol, text))
+      own = yNameUnits::construct(memory.allocate(yNameUnits::bytesFor(text.size()), alignof(yNameUnits)),
+                                  text);
+    void* at = memory.allocate(sizeof(yTerm::namedterm), treeSpace::unit);
     return ::new (at) yTerm::namedterm{{yTerm::Kind::namedterm},
-                                       yInlineName(basicTypes::_createPredefinedCursor(), symbol, text)};
+                                       yInlineName(basicTypes::_createPredefinedCursor(), symbol, text, own)};
   }
   const yTerm* apply(const yTerm* functor, std::initializer_list<const yTerm*> arguments) {
     yListChain chain;

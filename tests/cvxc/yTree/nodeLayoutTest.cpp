@@ -1,12 +1,14 @@
 // The packed layout of the smallest nodes: a variable occurrence (term and variable in one
 // block), a named term and a name each keep their whole cursor, their text as written and their
-// symbol, whatever the text's length (the units a name carries of its own follow it), also when
-// further nodes are made right after them in the same memory.
+// symbol, whatever the text's length and however the names of the same symbol before it were
+// written, also when further nodes are made right after them in the same memory. The texts a
+// builder makes live in its text memory and outlive the nodes.
 #include "cvxc/yTree/yTools.h"
 #include "cvxc/yTree/yTreeChecker.h"
 #include "treeMaker.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <memory_resource>
 #include <stdexcept>
 
@@ -25,12 +27,16 @@ const layoutCase cases[] = {
     {"variable of three units", 'v', u"Abc"},
     {"variable of four units", 'v', u"Abcd"},
     {"variable of five units", 'v', u"Abcde"},
+    {"variable of a symbol met before, written otherwise", 'v', u"AB"},
+    {"variable of a symbol met before, written as before", 'v', u"AB"},
+    {"variable of a symbol met before, written otherwise again", 'v', u"aB"},
     {"variable written as its symbol", 'v', u"_x"},
     {"anonymous variable", '_', u"_"},
     {"ellipsis", '.', u"..."},
     {"named term written as its symbol", 'n', u"foo"},
     {"named term of three units of its own", 'n', u"Foo"},
     {"named term of four units of its own", 'n', u"FooB"},
+    {"named term of a symbol met before, written otherwise", 'n', u"fOO"},
     {"name written as its symbol", 'm', u"bar"},
     {"name of one unit of its own", 'm', u"B"},
     {"name of two units of its own", 'm', u"Ba"},
@@ -81,6 +87,38 @@ TEST(NodeLayout, SmallNodesKeepTheirCursorTextAndSymbol) {
       EXPECT_EQ(ySymbol(name->symbol), treeMaker::lowerSymbol(c.text)) << c.what;
     }
   }
+}
+
+// A builder with a memory of its own for texts puts every text it keeps there: names' own units,
+// literals and the other texts outlive the nodes' memory.
+TEST(NodeLayout, TextsOutliveTheNodes) {
+  auto nodes = std::make_unique<ChunkArena>(64 << 10);
+  ChunkArena texts(64 << 10);
+  yTreeBuilder b(*nodes, texts);
+  const basicTypes::cursor& at = basicTypes::_createPredefinedCursor();
+  const auto symbol = [](std::u16string_view text) { return treeMaker::lowerSymbol(text); };
+  struct kept {
+    const char* what;
+    std::u16string_view expected;
+    std::u16string_view read;
+  };
+  const auto variableName = [](const yTerm* term) {
+    return as<yVariable::variablename>(as<yTerm::variable>(term).value()).name->text.view();
+  };
+  const auto literalText = [](const yTerm* term) {
+    return as<yLiteral::string>(as<yTerm::literal>(term).value).text.view();
+  };
+  const kept read[] = {
+      {"variable", u"Acc", variableName(b.mk_Variable(at, symbol(u"Acc"), u"Acc"))},
+      {"named term", u"Name",
+       as<yTerm::namedterm>(b.mk_NamedTerm(at, symbol(u"Name"), u"Name")).name->text.view()},
+      {"name", u"Q", b.mk_Name(at, symbol(u"Q"), u"Q")->text.view()},
+      {"string literal", u"some text", literalText(b.mk_StringLiteral(at, u"some text"))},
+      {"parameter name", u"Count",
+       as<yParameterName::parametername>(b.mk_ParameterName(at, u"Count")).text.view()},
+  };
+  nodes.reset(); // the nodes' pages go back to the system
+  for (const kept& k : read) EXPECT_EQ(k.read, k.expected) << k.what;
 }
 
 // References reach only the tree space: a builder or an attribute filter over memory elsewhere

@@ -218,9 +218,9 @@ TEST_F(Builder, NamesKeepSymbolAndText) {
   EXPECT_EQ(a->symbol, b2->symbol);
   EXPECT_EQ(narrow(a->text), "MyName");
   EXPECT_EQ(narrow(b2->text), "myname");
-  // A lower-case name reads its symbol's units; any other carries its own right after the node,
-  // where the next node must not overwrite them. Named terms and variables hold their name inside
-  // their node, its own units after the node: names of each kind in a row.
+  // A lower-case name reads its symbol's units; any other refers to units of its own, which the
+  // nodes made next must not overwrite. Named terms and variables hold their name inside their
+  // node: names of each kind in a row.
   EXPECT_EQ(b2->text.data(), b2->symbol);
   EXPECT_NE(a->text.data(), a->symbol);
   const std::u16string_view texts[] = {u"X",    u"x",     u"Ab",           u"ABC",

@@ -1,7 +1,7 @@
 // The chunk arena behind the syntax trees: every request is aligned as asked, lies apart from
 // every other and is writable, also across chunk boundaries, for blocks larger than a chunk, for
-// alignments larger than a page and for requests taken from a chunk's end; those leave no padding
-// between the nodes taken from its start.
+// alignments larger than a page, for requests taken from a chunk's end and after the arena was
+// released; those taken from the end leave no padding between the nodes taken from its start.
 #include "cvxcgen/parser/chunkArena.h"
 
 #include "platform/committedPages.h"
@@ -49,6 +49,12 @@ TEST(ChunkArena, RequestsAreAlignedDisjointAndWritable) {
     std::vector<std::pair<std::uintptr_t, std::size_t>> taken;
     // Enough rounds that the requests run over several chunks.
     for (int round = 0; round < 12; ++round) {
+      // Halfway, the arena is released: it gives its memory back and starts afresh.
+      if (round == 6) {
+        arena.release();
+        EXPECT_EQ(arena.committedBytes(), 0u);
+        taken.clear();
+      }
       for (const Request& r : requests) {
         void* p =
             r.fromEnd ? arena.allocateFromEnd(r.bytes, r.alignment) : arena.allocate(r.bytes, r.alignment);
