@@ -174,6 +174,9 @@ private:
   void addUsage_SeenVariable(variableInfo* variable, eVariableInfo* occurrence);
   void reportUnusedVariable_IfNeed(eSymbol name, variableInfo* variable);
   void maybeAddToVisibleInBranch(eSymbol name, const eBindingState* state);
+  void setVisibleInBranch(seen map);
+  // The visible map with the pending bindings added, in the order they were made.
+  seen visibleInBranch();
   bool isVariableUsedInBoundnessOperation(eSymbol name) const;
   std::u16string _getMemberImage_forError() const;
   [[noreturn]] void raise(std::u16string_view operation, std::u16string text) const;
@@ -185,7 +188,10 @@ private:
   // The same entries by name, for the look-ups of every occurrence (never enumerated).
   std::unordered_map<eSymbol, smallVector<seenVariable, 1>> seenByName_;
   std::vector<namedInContext> boundnessoperation_;
+  // The variables visible in the current branch: the map the branch started from and the bindings
+  // made in it since, added only when a look-up needs them (most branches end without one).
   seen visibleinbranch_ = bindAnalysisSeenMap::empty;
+  std::vector<std::pair<eSymbol, const eBindingState*>> visiblepending_;
   seen unknownboundness_ = bindAnalysisSeenMap::empty;
   bool conflictingflowdetected_ = false;
   eClauseInfo* clauseinfo_;

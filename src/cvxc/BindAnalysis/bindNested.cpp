@@ -10,7 +10,7 @@ namespace cvx::compiler::bindAnalysis {
 std::pair<const eTerm*, seen> bindAnalysis_clause::bind_findallOperation(eTermInfo* info,
                                                                          const eTerm* collected,
                                                                          const eTerm* goal, seen map) {
-  visibleinbranch_ = map;
+  setVisibleInBranch(map);
   const bool previousInside = insidefindalliterator_;
   insidefindalliterator_ = false;
   const bound boundGoal = bind_eTerm(goal, nullptr, map);
@@ -31,15 +31,15 @@ std::pair<const eTerm*, seen> bindAnalysis_clause::bind_findallOperation(eTermIn
 bindAnalysis_clause::bound bindAnalysis_clause::bind_trapTerm(eFormulaInfo* info, const eTerm* body,
                                                               const eLocation* error, const eTerm* handler,
                                                               seen map) {
-  visibleinbranch_ = map;
+  setVisibleInBranch(map);
   const bound boundBody = bind_eTerm(body, nullptr, map);
-  visibleinbranch_ = map;
+  setVisibleInBranch(map);
   const seen withError = bind_eLocation(
       error, mkBindingState::boundbs(eBaseInfo::_new_info(*eTools::_getEVariableInfo(error))), map);
   checkLocationUnused(error);
   const bound boundHandler = bind_eTerm(handler, nullptr, withError);
   const seen joined = bindAnalysisSeenMap::_union(boundBody.map, boundHandler.map);
-  visibleinbranch_ = joined;
+  setVisibleInBranch(joined);
   checkreusetraplocation_.push_back(error);
   return {mkTerm::trapterm(info, boundBody.term, error, boundHandler.term),
           boundBody.neverSucceeds && boundHandler.neverSucceeds, joined};
@@ -63,7 +63,7 @@ void bindAnalysis_clause::checkLocationUnused(const eLocation* location) {
 bindAnalysis_clause::bound bindAnalysis_clause::bind_finallyTerm(eFormulaInfo* info, const eTerm* body,
                                                                  const eTerm* always, seen map) {
   const bound boundBody = bind_eTerm(body, nullptr, map);
-  visibleinbranch_ = map;
+  setVisibleInBranch(map);
   std::vector<eSymbol> introduced = bindAnalysisSeenMap::_calcNewVariables(map, boundBody.map);
   illegalreuse_.push_back({introduced, illegalReuseContext::finallyarg});
   const bound boundAlways = bind_eTerm(always, nullptr, map);
@@ -71,7 +71,7 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_finallyTerm(eFormulaInfo* i
     return entry.context == illegalReuseContext::finallyarg && entry.names == introduced;
   });
   const seen joined = bindAnalysisSeenMap::_union(boundBody.map, boundAlways.map);
-  visibleinbranch_ = joined;
+  setVisibleInBranch(joined);
   return {mkTerm::finallyterm(info, boundBody.term, boundAlways.term), boundBody.neverSucceeds, joined};
 }
 
@@ -112,7 +112,7 @@ const eTerm* bindAnalysis_clause::bind_anonymousPredicateTerm(eAnonymousPredicat
     const auto [r1, m1] = bind_Argument1(inOrOut::outfunctions, result, nullptr, boundBody.map);
     newResult = bind_Argument1(inOrOut::outrest, r1, nullptr, m1).first;
   }
-  visibleinbranch_ = map;
+  setVisibleInBranch(map);
   checkgrounded_ = savedGrounded;
   const eTerm* rebuilt = mkTerm::anonymouspredicateterm(info, newParameters, newResult, boundBody.term);
   checkVariableUsage();

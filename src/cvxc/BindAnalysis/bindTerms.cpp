@@ -67,9 +67,9 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
       return;
     case K::orterm: {
       const auto& t = as<eTerm::orterm>(term);
-      visibleinbranch_ = map;
+      setVisibleInBranch(map);
       const bound a = bind_eTerm(t.left, nullptr, map);
-      visibleinbranch_ = map;
+      setVisibleInBranch(map);
       const bound b = bind_eTerm(t.right, nullptr, map);
       const seen joined = joinBranches(a.map, b.map);
       result = {eTools::_mk_orTerm(*t.info, a.term, b.term), a.neverSucceeds && b.neverSucceeds, joined};
@@ -84,9 +84,9 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
     case K::ifthenelseterm: {
       const auto& t = as<eTerm::ifthenelseterm>(term);
       const bound condition = bind_eTerm(t.condition, nullptr, map);
-      visibleinbranch_ = condition.map;
+      setVisibleInBranch(condition.map);
       const bound thenPart = bind_eTerm(t.thenPart, nullptr, condition.map);
-      visibleinbranch_ = map;
+      setVisibleInBranch(map);
       const bound elsePart = bind_eTerm(t.elsePart, nullptr, map);
       const seen joined = joinBranches(thenPart.map, elsePart.map);
       result = {mkTerm::ifthenelseterm(t.info, condition.term, thenPart.term, elsePart.term), false, joined};
@@ -96,7 +96,7 @@ bindAnalysis_clause::bound bindAnalysis_clause::bind_eTerm(const eTerm* term, co
       const auto& t = as<eTerm::foreachterm>(term);
       const bound generator = bind_eTerm(t.generator, nullptr, map);
       const bound body = bind_eTerm(t.body, nullptr, generator.map);
-      visibleinbranch_ = map;
+      setVisibleInBranch(map);
       result = {mkTerm::foreachterm(t.info, generator.term, body.term), false, map};
       return;
     }
@@ -197,7 +197,7 @@ bindAnalysisSeenMap::seen bindAnalysis_clause::joinBranches(seen first, seen sec
   const seen joined = bindAnalysisSeenMap::_union(first, second);
   unknownboundness_ =
       bindAnalysisSeenMap::_union(unknownboundness_, bindAnalysisSeenMap::_calcUnknown(first, second));
-  visibleinbranch_ = joined;
+  setVisibleInBranch(joined);
   return joined;
 }
 

@@ -46,7 +46,7 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
   variableInfo* variable = _tryGetActualVariableInfo_withCheckForClauseArgument(name.symbol);
   const eBindingState* current = bindAnalysisSeenMap::_tryLookUp(map, name.symbol);
   const eBindingState* visible =
-      current || !variable ? nullptr : bindAnalysisSeenMap::_tryLookUp(visibleinbranch_, name.symbol);
+      current || !variable ? nullptr : bindAnalysisSeenMap::_tryLookUp(visibleInBranch(), name.symbol);
   if (visible) {
     checkBeingBoundVariable(occurrence, name.symbol, name.text, state, false);
     setEVariableInfo(occurrence, variable, eVariableInfo::bindingTransition::beingrebound, visible, state);
@@ -170,7 +170,19 @@ void bindAnalysis_clause::checkBeingBoundVariable(eVariableInfo* occurrence, eSy
 void bindAnalysis_clause::maybeAddToVisibleInBranch(eSymbol name, const eBindingState* state) {
   const std::u16string_view text(name);
   if (text == u"_" || text == u"...") return;
-  visibleinbranch_ = bindAnalysisSeenMap::_insert(visibleinbranch_, name, state);
+  visiblepending_.push_back({name, state});
+}
+
+void bindAnalysis_clause::setVisibleInBranch(seen map) {
+  visibleinbranch_ = map;
+  visiblepending_.clear();
+}
+
+bindAnalysisSeenMap::seen bindAnalysis_clause::visibleInBranch() {
+  for (const auto& [name, state] : visiblepending_)
+    visibleinbranch_ = bindAnalysisSeenMap::_insert(visibleinbranch_, name, state);
+  visiblepending_.clear();
+  return visibleinbranch_;
 }
 
 void bindAnalysis_clause::checkVariableUsage() {
