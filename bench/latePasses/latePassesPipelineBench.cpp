@@ -3,7 +3,9 @@
 // 200,000 lines unless a count is given) is parsed and checked (phases 1-2, timed), taken through
 // phases 3 to 11 (not timed) and then through term optimisation, last-call marking and the
 // pre-generation checks (phases 12, 13 and 15, timed; the internal check of phase 14, which a run
-// does only with the diagnostic log, is timed apart). Processor seconds, best of two runs.
+// does only with the diagnostic log, is timed apart). Phases 12 and 13 run as the compiler runs
+// them without the log: in one walk over the clause families, then phase 13's finishing step.
+// Processor seconds, best of two runs.
 // The goal: phases 12-15 together take at most half the time of phases 1-2. Not a test: it
 // reports, it does not judge. `late_passes_pipeline_bench --source N` prints the program instead.
 #include "benchCompilerInputs.h"
@@ -69,10 +71,11 @@ void run(const std::u16string& text, figures& f) {
   modeAnalysis::modeAnalyze(*unit);
   bindAnalysis2::bindAnalyze2(*unit);
   normalize2::normalize2(*unit, true);
-  const double each[4] = {secondsOf([&] { optimization1::optimize(unit); }),
-                          secondsOf([&] { tailCallAnalysis::tailCallAnalyze(unit); }),
-                          secondsOf([&] { internalCheck::check(unit, true); }),
-                          secondsOf([&] { preGenerationCheck::check(unit); })};
+  tailCallAnalysis::familyMarking marking;
+  const double each[4] = {
+      secondsOf([&] { optimization1::optimizeThen(unit, &tailCallAnalysis::familyMarking::next, &marking); }),
+      secondsOf([&] { marking.finish(unit); }), secondsOf([&] { internalCheck::check(unit, true); }),
+      secondsOf([&] { preGenerationCheck::check(unit); })};
   f.late = std::min(f.late, each[0] + each[1] + each[3]);
   for (int k = 0; k < 4; ++k) f.phase[k] = std::min(f.phase[k], each[k]);
   f.errors = messageMgr::_getErrorCount() - errorsBefore;
@@ -99,8 +102,9 @@ int main(int argc, char** argv) {
   for (int attempt = 0; attempt < 2; ++attempt) run(text, f);
   bench::startFreshRun();
   std::printf("%d lines%s\n", lines, f.errors ? " (the analyses reported errors)" : "");
-  std::printf("  phases 1-2:  %7.3f s\n  phases 12-15: %7.3f s (12: %.3f, 13: %.3f, 15: %.3f)\n", f.parse,
-              f.late, f.phase[0], f.phase[1], f.phase[3]);
+  std::printf(
+      "  phases 1-2:  %7.3f s\n  phases 12-15: %7.3f s (12 with 13: %.3f, 13 finishing: %.3f, 15: %.3f)\n",
+      f.parse, f.late, f.phase[0], f.phase[1], f.phase[3]);
   std::printf("  phases 12-15: %.2f of phases 1-2's time (goal: at most 0.5)\n", f.late / f.parse);
   std::printf("  phase 14, which runs only with the diagnostic log: %.3f s more (%.2f of phases 1-2)\n",
               f.phase[2], f.phase[2] / f.parse);

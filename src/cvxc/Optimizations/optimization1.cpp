@@ -10,6 +10,8 @@
 #include "cvxc/Optimizations/excessiveVariableVisitor.h"
 #include "cvxc/Optimizations/termCreationPlacesRewriter.h"
 #include "cvxc/compiler/Support/compilerOptions/compilerOptions.h"
+#include "cvxc/compiler/Support/message/message.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
 #include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eCompilationUnit.h"
@@ -37,6 +39,17 @@ eClauseFamily rewriteFamily(void* context, eClauseFamily family) {
   if (family.size() != 1) return family;
   return mkList<eClause>({rewriteClause(family[0], *static_cast<excessiveVariableRewriter*>(context))});
 }
+
+struct rewriteThen {
+  excessiveVariableRewriter excessive;
+  familyRewrite then;
+  void* context;
+};
+
+eClauseFamily rewriteFamilyThen(void* context, eClauseFamily family) {
+  rewriteThen& walk = *static_cast<rewriteThen*>(context);
+  return walk.then(walk.context, rewriteFamily(&walk.excessive, family));
+}
 } // namespace
 
 const eClause* _rewriter(const eClause* clause) {
@@ -48,6 +61,17 @@ void optimize(eCompilationUnit* unit) {
   if (!compilerState::options().isOptimizeTerms()) return;
   excessiveVariableRewriter excessive;
   unit->rewriteClauseFamily(&rewriteFamily, &excessive);
+}
+
+void optimizeThen(eCompilationUnit* unit, familyRewrite then, void* context) {
+  rewriteThen walk{{}, then, context};
+  unit->rewriteClauseFamily(&rewriteFamilyThen, &walk);
+}
+
+bool mayRecordErrors() {
+  const message::messageCode excessiveCode =
+      message::codeOf(message::messageKind::unreachableorexcessivecode);
+  return messageMgr::recordedSeverity(message::severity::warning, excessiveCode) >= message::severity::error;
 }
 
 } // namespace cvx::compiler::optimization1

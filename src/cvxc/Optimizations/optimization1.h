@@ -15,6 +15,17 @@ namespace cvx::compiler::optimization1 {
 // optimisation is off.
 void optimize(eTree::eCompilationUnit* unit);
 
+// Term optimisation as `optimize` makes it, with `then` applied to each family right after (to a
+// family of more than one clause as it comes), in the same walk over the unit's families: a pass
+// that follows term optimisation finds each family still in cache. The caller checks that term
+// optimisation is on.
+using familyRewrite = eTree::eClauseFamily (*)(void* context, eTree::eClauseFamily family);
+void optimizeThen(eTree::eCompilationUnit* unit, familyRewrite then, void* context);
+
+// Whether term optimisation can record an error under the current message settings: its only
+// report, the removal of a programmer's bind (c651), is a warning unless the settings make it one.
+bool mayRecordErrors();
+
 // The clause with its body optimised; the information, name, head and result are kept.
 const eTree::eClause* _rewriter(const eTree::eClause* clause);
 

@@ -23,6 +23,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler::tailCallAnalysis {
@@ -75,7 +76,13 @@ bool usesBacktrackFlag(const eTerm* term) {
   }
 }
 
+// Set while a family is marked inside another pass's walk: a failure is then not reported but
+// raised as markingStopped, and the family is marked again later in a walk of its own.
+bool deferFailures = false;
+struct markingStopped {};
+
 [[noreturn]] void fail(const cursor& at, std::u16string_view operation, std::u16string_view text) {
+  if (deferFailures) throw markingStopped{};
   messageMgr::internalErrorf(at, u"%s::%s: %s", std::u16string(u"TailCallAnalysis/tailCallAnalysis"),
                              std::u16string(operation), std::u16string(text));
 }
@@ -281,6 +288,26 @@ eClauseFamily analyseFamily(void*, eClauseFamily family) {
 }
 
 } // namespace
+
+eClauseFamily familyMarking::next(void* context, eClauseFamily family) {
+  familyMarking& marking = *static_cast<familyMarking*>(context);
+  if (marking.stopped_) return family;
+  struct deferring {
+    deferring() { deferFailures = true; }
+    ~deferring() { deferFailures = false; }
+  } deferred;
+  try {
+    return analyseFamily(nullptr, family);
+  } catch (const markingStopped&) {
+    marking.stopped_ = true;
+    return family;
+  }
+}
+
+void familyMarking::finish(eCompilationUnit* unit) {
+  if (!std::exchange(stopped_, false)) return;
+  unit->rewriteClauseFamily(&analyseFamily, nullptr);
+}
 
 const eClause* _tca_clause(const eClause* clause) {
   clauseAnalysis analysis;

@@ -41,6 +41,8 @@ struct compilerFacts {
   // order of reading; and the compiler's build fingerprint once computed.
   std::vector<std::pair<std::u16string, std::uint64_t>> fileTimeStamps;
   std::optional<std::uint32_t> compactFingerprint;
+  // Phase 12's step began phase 13's work in its own walk; phase 13's step finishes it.
+  bool lastCallMarkingBegun = false;
 };
 
 compilerFacts& facts();

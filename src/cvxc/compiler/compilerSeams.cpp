@@ -38,6 +38,8 @@
 #include "cvxc/yTree/yTreeParse.h"
 #include "cvxcgen/parser/parser.h"
 
+#include <optional>
+
 namespace cvx::compiler {
 namespace {
 
@@ -175,6 +177,20 @@ public:
     tailCallAnalysis::tailCallAnalyze(semanticUnit(unit));
     ::cvx::compiler::internalCheck::selfCheckIfRequested(semanticUnit(unit));
   }
+  bool optimizeMarkingLastCalls(CompilationUnit* unit) override {
+    if (!unit || !normalFormReachesLatePasses) return false;
+    if (::cvx::compiler::internalCheck::selfCheckRequested() || optimization1::mayRecordErrors())
+      return false;
+    marking_.emplace();
+    optimization1::optimizeThen(semanticUnit(unit), &tailCallAnalysis::familyMarking::next, &*marking_);
+    return true;
+  }
+  void finishLastCallMarking(CompilationUnit* unit) override {
+    if (!marking_) return;
+    tailCallAnalysis::familyMarking marking = *marking_;
+    marking_.reset();
+    if (unit) marking.finish(semanticUnit(unit));
+  }
   void internalCheck(CompilationUnit* unit, bool implementationsRun) override {
     if (unit && normalFormReachesLatePasses)
       ::cvx::compiler::internalCheck::check(semanticUnit(unit), implementationsRun);
@@ -209,6 +225,10 @@ public:
     if (unit) PrettyPrint::printUnit(*semanticUnit(unit), kind, log);
   }
   std::uint32_t totalLines() override { return cgen::syntax::getTotalLines(); }
+
+private:
+  // Phase 13's marking begun in phase 12's walk, until phase 13 finishes it.
+  std::optional<tailCallAnalysis::familyMarking> marking_;
 };
 
 } // namespace

@@ -131,6 +131,7 @@ PhaseNumber PhaseRunner::preIncludedFile(const WaitingFile& file, PhaseNumber to
 }
 
 PhaseNumber PhaseRunner::runPhases(PhaseNumber from, PhaseNumber to, bool implementationsRun) {
+  runningTo_ = to;
   for (const PhaseEntry& entry : table_) {
     if (entry.number < from) continue;
     if (!stopOrContinuePrePhase(entry.number, to)) continue;
@@ -139,6 +140,13 @@ PhaseNumber PhaseRunner::runPhases(PhaseNumber from, PhaseNumber to, bool implem
       return entry.number;
   }
   return to;
+}
+
+bool PhaseRunner::nextPhaseFollows(PhaseNumber phase) const {
+  if (phase >= runningTo_ || flags_.phasesRestartFlag == ContinueOrRestart::restart) return false;
+  if (flags_.includeFileSavedErrorCount > 0 || context_.isSyntaxOnly()) return false;
+  return std::any_of(table_.begin(), table_.end(),
+                     [&](const PhaseEntry& entry) { return entry.number == phase + 1; });
 }
 
 bool PhaseRunner::stopOrContinuePrePhase(PhaseNumber phase, PhaseNumber to) {

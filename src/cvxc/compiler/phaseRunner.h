@@ -124,11 +124,18 @@ public:
   void mayBeResetRestartFlag(PhaseNumber phase, ContinueAfterError continueAfterError);
   void runPhase(const PhaseEntry& entry, bool implementationsRun);
 
+  // While `phase` runs: whether the next phase of the table runs straight after it when `phase`
+  // records no error. It does not when `phase` is the last of this run, a restart is asked for,
+  // or the run goes on only as far as an included file's earlier errors allow.
+  bool nextPhaseFollows(PhaseNumber phase) const;
+
 private:
   PhaseRunnerContext& context_;
   std::span<const PhaseEntry> table_;
   const PhaseEntry& browseInfo_;
   PhaseRunFlags flags_;
+  // The last phase of the phases running now (runPhases' `to`).
+  PhaseNumber runningTo_ = 0;
 };
 
 } // namespace cvx::compiler

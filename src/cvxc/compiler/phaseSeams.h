@@ -92,6 +92,13 @@ public:
   virtual void normalize2(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
   virtual void optimize(CompilationUnit* /*unit*/) {}
   virtual void tailCallAnalyze(CompilationUnit* /*unit*/) {}
+  // Phases 12 and 13 in one walk over the clause families, each family marked for its last calls
+  // right after its term optimisation while it is still in cache; finishLastCallMarking then does
+  // what is left of phase 13. False, with nothing done, when they cannot run so (no subsystem, or
+  // the developer's self-check or an error that phase 12 may record would come between them): the
+  // caller then runs optimize and tailCallAnalyze.
+  virtual bool optimizeMarkingLastCalls(CompilationUnit* /*unit*/) { return false; }
+  virtual void finishLastCallMarking(CompilationUnit* /*unit*/) {}
   virtual void internalCheck(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}
   virtual void preGenerationCheck(CompilationUnit* /*unit*/) {}
   virtual void generate(CompilationUnit* /*unit*/, bool /*implementationsRun*/) {}

@@ -14,6 +14,7 @@
 #include "platform/textFile.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace cvx::compiler {
 namespace {
@@ -215,11 +216,29 @@ void p11_normalize2(bool implementationsRun) {
   printUnitIfLogOn(UnitPrint::full);
 }
 
+// Phases 12 and 13 walk the same clauses one after the other. Phase 12's step runs both in one
+// walk, each family marked for its last calls while it is still in cache, when nothing between
+// them can be seen: both are on, the run goes on to phase 13 unless phase 12 records an error
+// (the seam makes sure it can record none), and no log, time or memory diagnostics mark the
+// boundary between them. Phase 13's step then only finishes what the walk left.
+namespace {
+bool lastCallsJoinPhase12() {
+  const compilerOptions& options = compilerState::options();
+  return options.isOptimizeTerms() && options.isOptimizeFinal() && !log::isOn() &&
+         !options.isDiagnosticTime() && !options.isDiagnosticTimeCSV() && !options.isDiagnosticMemory() &&
+         phaseRunner().nextPhaseFollows(12);
+}
+} // namespace
+
 void p12_optimization1(bool) {
-  seams().optimize(unit());
+  facts().lastCallMarkingBegun = lastCallsJoinPhase12() && seams().optimizeMarkingLastCalls(unit());
+  if (!facts().lastCallMarkingBegun) seams().optimize(unit());
 }
 void p13_tailCallAnalyze(bool) {
-  seams().tailCallAnalyze(unit());
+  if (std::exchange(facts().lastCallMarkingBegun, false))
+    seams().finishLastCallMarking(unit());
+  else
+    seams().tailCallAnalyze(unit());
 }
 
 void p14_internalCheck(bool implementationsRun) {

@@ -469,9 +469,13 @@ void check(eCompilationUnit* unit, bool) {
   });
 }
 
-void selfCheckIfRequested(eCompilationUnit* unit) {
+bool selfCheckRequested() {
   const char* requested = std::getenv("CVXC_SELFCHECK");
-  if (unit && requested && std::string_view(requested) == "1") check(unit, true);
+  return requested && std::string_view(requested) == "1";
+}
+
+void selfCheckIfRequested(eCompilationUnit* unit) {
+  if (unit && selfCheckRequested()) check(unit, true);
 }
 
 } // namespace cvx::compiler::internalCheck

@@ -23,5 +23,7 @@ void check_clauseFamily(eTree::eClauseFamily family);
 // Runs `check` when the environment variable CVXC_SELFCHECK is 1: the developer's switch that
 // checks the tree after the late phases independent of the diagnostic log.
 void selfCheckIfRequested(eTree::eCompilationUnit* unit);
+// Whether that switch is set.
+bool selfCheckRequested();
 
 } // namespace cvx::compiler::internalCheck

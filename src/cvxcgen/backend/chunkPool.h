@@ -3,8 +3,6 @@
 // copied; reads and patches at an offset walk the chunks and may span a chunk border.
 #pragma once
 
-#include "cvxcgen/backend/backendError.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,11 +29,7 @@ public:
     std::byte* data;
     uint32_t used;
   };
-  explicit TPool(filledChunk first)
-      : first_{first.data, (first.used + 3u) & ~3u, first.used, 0}, lentFirst_(first.data),
-        chunkSize_(first.used), size_(first.used) {
-    backendAssert(first.used != 0, "a filled first chunk without bytes");
-  }
+  explicit TPool(filledChunk first);
   ~TPool();
   TPool(const TPool&) = delete;
   TPool& operator=(const TPool&) = delete;

@@ -4,6 +4,8 @@
 #include "cvxc/Optimizations/knownChain.h"
 #include "cvxc/Optimizations/optimization1.h"
 #include "cvxc/Optimizations/optimizationMisc.h"
+#include "cvxc/compiler/Support/messageMgr/messageMgr.h"
+#include "cvxc/compiler/compilerState/compilerState.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/TypeInfo/eArrowTypeInfo.h"
@@ -323,6 +325,29 @@ TEST_F(termOptimizationTest, withTermOptimisationOffTheUnitIsLeftAlone) {
   optimization1::optimize(unit);
   EXPECT_NE(clauseNamed(u"run"), clause);
   EXPECT_EQ(diagnostics(), std::vector<std::string>{"21 " + warning651});
+}
+
+// Term optimisation can record an error only where the settings make its warning c651 one: the
+// driver then keeps last-call marking out of its walk.
+TEST_F(termOptimizationTest, itsWarningBecomesAnErrorOnlyBySettings) {
+  const struct {
+    const char16_t* options;
+    bool mayRecordErrors;
+  } rows[] = {{u"", false},
+              {u"/W:651*", true},
+              {u"/W:ASERROR", true},
+              {u"/W:ASERROR /W:651+", false},
+              {u"/W:657*", false}};
+  // The compiler's settings, which read the options.
+  messageMgr::messageSettings& fixtureSettings = messageMgr::getSettings();
+  messageMgr::setSettings(compilerState::_messageSettings());
+  for (const auto& row : rows) {
+    options(row.options);
+    EXPECT_EQ(optimization1::mayRecordErrors(), row.mayRecordErrors)
+        << std::string(row.options, row.options + std::char_traits<char16_t>::length(row.options));
+  }
+  messageMgr::setSettings(fixtureSettings);
+  options(u"");
 }
 
 // The clauses of a unit are rewritten one after the other by the same passes: a shared term met

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace cvx::compiler::eTree::testing {
 namespace {
@@ -178,6 +179,57 @@ TEST_F(lastCallMarkingTest, withoutFinalCallOptimisationNothingIsMarked) {
   options(u"");
   tailCallAnalysis::tailCallAnalyze(unit);
   EXPECT_EQ(marks(), "a:final");
+}
+
+// Marking family by family inside another walk: every family is marked in that walk, except
+// from a family whose marking meets a term that cannot be in a last position on. That family is
+// reported only by `finish`, which marks the unit as a walk of its own would, so the families
+// after it stay unmarked.
+TEST_F(lastCallMarkingTest, markingInsideAnotherWalkLeavesAFailingFamilyToFinish) {
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "with a family that cannot be marked" : "every family marked");
+    calls_.clear();
+    implementation(false);
+    fx().beginClause(20);
+    implementation_->addClauseFamily(mkList<eClause>({fx().clause(u"first", {}, nullptr, call(u"a"))}));
+    if (failing) {
+      // The rewrite (needed for the shared term reached with both flags) meets a test of a
+      // domain in a last position.
+      const eTerm* shared = mkTerm::termreference(currentRegion().make<eTermReferenceInfo>(call(u"s")));
+      const eTerm* choice = mkTerm::ifthenelseterm(
+          eFormulaInfo::_new(at(31, 1)), call(u"c"), shared,
+          both(call(u"n", nondeterministic()), mkTerm::termreference(as<eTerm::termreference>(shared).info)));
+      const eTerm* test =
+          mkTerm::hasdomainterm(eFormulaInfo::_new(at(35, 1)), fx().typeName(u"integer"), fx().var(u"X"));
+      implementation_->addClauseFamily(mkList<eClause>({fx().clause(
+          u"broken", {}, nullptr, mkTerm::orterm(eFormulaInfo::_new(at(31, 1)), test, choice))}));
+    }
+    implementation_->addClauseFamily(mkList<eClause>({fx().clause(u"last", {}, nullptr, call(u"z"))}));
+    eCompilationUnit* unit = eCompilationUnit::_new(at(1, 1));
+    unit->addClassImplementation(implementation_);
+    unit->actualizeImplementationsTable();
+    tailCallAnalysis::familyMarking marking;
+    unit->rewriteClauseFamily(&tailCallAnalysis::familyMarking::next, &marking);
+    EXPECT_TRUE(diagnostics().empty());
+    const auto markOf = [&](const std::string& name) {
+      for (const auto& [called, info] : calls_)
+        if (called == name) return info->_tryGetLastCallOptimizationMode();
+      return std::optional<eApplicationInfo::lastCallOptimizationMode>();
+    };
+    EXPECT_EQ(markOf("a"), eApplicationInfo::lastCallOptimizationMode::finalcall);
+    if (!failing) {
+      EXPECT_EQ(markOf("z"), eApplicationInfo::lastCallOptimizationMode::finalcall);
+      marking.finish(unit);
+      EXPECT_TRUE(diagnostics().empty());
+      continue;
+    }
+    EXPECT_EQ(markOf("z"), std::nullopt);
+    EXPECT_THROW(marking.finish(unit), messageMgr::fatalException);
+    const std::vector<std::string> reported = diagnostics();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("Unexpected hasDomain term"), std::string::npos) << reported[0];
+    EXPECT_EQ(markOf("z"), std::nullopt);
+  }
 }
 
 // A conjunction of many calls is walked without deep recursion.

@@ -7,6 +7,8 @@
 #include "goldenRun.h"
 
 #include <cstdlib>
+#include <unistd.h>
+#include <utility>
 
 namespace cvx::compiler::testing {
 namespace {
@@ -101,6 +103,40 @@ TEST_F(latePassesRun, ValidProgramsPassTheSelfCheck) {
     const compilerRun run = compileInCopy(source, "/L:STAT-");
     expectValidProgramListing(source, run.listing, run.exitCode);
   }
+}
+
+// Compiles a copy of `source` alone in a fresh folder, with the developer's self-check on or off;
+// the listing and the bytes of the object file (empty when none was written).
+std::pair<std::string, std::string> listingAndObject(const fs::path& source, bool selfCheck) {
+  const fs::path folder = fs::temp_directory_path() / ("cvxc-late-walk-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(source, folder / source.filename());
+  const std::string command = std::string(selfCheck ? "CVXC_SELFCHECK=1 " : "") +
+                              "'" CVXC_PROGRAM "' /L:STAT- '" + source.filename().string() +
+                              "' > listing.out 2>&1 < /dev/null";
+  const int status = std::system(("cd '" + folder.string() + "' && " + command).c_str());
+  const std::string listing = readFile(folder / "listing.out") + "exit " + std::to_string(status);
+  const fs::path object = folder / fs::path(source.filename()).replace_extension(".obj");
+  std::pair<std::string, std::string> result{listing, fs::exists(object) ? readFile(object) : std::string()};
+  fs::remove_all(folder);
+  return result;
+}
+
+// Without the log, phase 12's walk marks each family's last calls too (the self-check, which
+// runs after each phase, keeps them apart): listings and objects are the same either way.
+TEST(latePassesOneWalk, GivesTheListingsAndObjectsOfSeparatePhases) {
+  ::unsetenv("CVXC_SELFCHECK");
+  bool someObject = false;
+  for (const fs::path& source : sourcesIn(programs)) {
+    SCOPED_TRACE(source.filename().string());
+    const auto [listing, object] = listingAndObject(source, false);
+    const auto [apartListing, apartObject] = listingAndObject(source, true);
+    EXPECT_EQ(listing, apartListing);
+    EXPECT_TRUE(object == apartObject) << "the objects differ";
+    someObject = someObject || !object.empty();
+  }
+  EXPECT_TRUE(someObject);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cvx::compiler {
@@ -166,6 +167,81 @@ TEST(PhaseSteps, OutputNamesAreClaimedOncePerSourceFileBeforeAnythingIsWritten) 
     recordingRun r;
     EXPECT_EQ(r.run(u"/NOLISTING /DEBUG:FULL /DEBUGDIR:obj /SYNTAX a.cvx"), 0u);
     EXPECT_EQ(r.claims, 0);
+  }
+}
+
+// Records how phases 12 and 13 reach their subsystems: one after the other ("optimize", "tail
+// calls") or in one walk that phase 13 finishes ("optimize with last calls", "finish last calls").
+// The walk is refused when `refuseJoinedWalk` is set, as the compiler's seams refuse it while phase
+// 12 may record an error; `errorInFirstWalk` makes the first phase 12 record one.
+struct latePassesSeams : recordingSeams {
+  std::vector<std::string> late;
+  bool refuseJoinedWalk = false;
+  bool errorInFirstWalk = false;
+
+  void optimize(CompilationUnit*) override {
+    late.push_back("optimize");
+    recordErrorOnce();
+  }
+  void tailCallAnalyze(CompilationUnit*) override { late.push_back("tail calls"); }
+  bool optimizeMarkingLastCalls(CompilationUnit*) override {
+    if (refuseJoinedWalk) return false;
+    late.push_back("optimize with last calls");
+    recordErrorOnce();
+    return true;
+  }
+  void finishLastCallMarking(CompilationUnit*) override { late.push_back("finish last calls"); }
+
+private:
+  void recordErrorOnce() {
+    if (!std::exchange(errorInFirstWalk, false)) return;
+    messageMgr::errorAndContinueWithoutCursor(message::typeerror());
+  }
+};
+
+struct latePassesRun : latePassesSeams, scratchRun {
+  latePassesRun() : scratchRun(static_cast<latePassesSeams&>(*this)) {}
+};
+
+TEST(PhaseSteps, LastCallMarkingJoinsPhase12sWalkOnlyWhenNothingComesBetweenThem) {
+  const calls joined = {"optimize with last calls", "finish last calls"};
+  const calls apart = {"optimize", "tail calls"};
+  const struct {
+    const char16_t* options;
+    calls eachRun;
+  } rows[] = {
+      {u"", joined},
+      {u"/OPTIMIZE:TERMS-", apart},
+      {u"/OPTIMIZE:FINAL-", apart},
+      {u"/DIAG:LOG", apart},
+      {u"/DIAG:TIME", apart},
+      {u"/DIAG:CSVTIME", apart},
+      {u"/DIAG:MEMORY", apart},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.options, row.options + std::char_traits<char16_t>::length(row.options)));
+    latePassesRun r;
+    EXPECT_EQ(r.run(u"/NOLISTING " + std::u16string(row.options) + u" a.cvx"), 0u);
+    calls both = row.eachRun;
+    both.insert(both.end(), row.eachRun.begin(), row.eachRun.end());
+    EXPECT_EQ(r.late, both);
+  }
+}
+
+TEST(PhaseSteps, PhasesRefusedOneWalkOrEndingAtPhase12RunApart) {
+  {
+    latePassesRun r;
+    r.refuseJoinedWalk = true;
+    EXPECT_EQ(r.run(u"/NOLISTING a.cvx"), 0u);
+    EXPECT_EQ(r.late, (calls{"optimize", "tail calls", "optimize", "tail calls"}));
+  }
+  {
+    // Phase 12 of the declarations records an error: the implementations' run ends at phase 12,
+    // so its phase 12 runs alone.
+    latePassesRun r;
+    r.errorInFirstWalk = true;
+    EXPECT_EQ(r.run(u"/NOLISTING a.cvx"), 1u);
+    EXPECT_EQ(r.late, (calls{"optimize with last calls", "optimize"}));
   }
 }
 

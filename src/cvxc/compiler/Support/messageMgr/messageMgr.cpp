@@ -59,6 +59,10 @@ severity adjustedSeverity(severity original, message::messageCode code) {
 }
 } // namespace
 
+severity recordedSeverity(severity level, message::messageCode code) {
+  return adjustedSeverity(level, code);
+}
+
 void addMessage(message::msg m) {
   auto& s = current();
   const severity adjusted = adjustedSeverity(m.level, m.code);

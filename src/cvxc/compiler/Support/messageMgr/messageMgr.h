@@ -86,6 +86,9 @@ void addMessage(message::msg m);
 void seeAlso(const cursor& position);
 // Completes the pending diagnostic.
 void flush();
+// The severity a diagnostic of this severity and number is recorded with under the current
+// settings (a warning made an error, for instance).
+severity recordedSeverity(severity level, message::messageCode code);
 // Whether a diagnostic of this severity and number, recorded now, will be kept for the display:
 // past the /MAXERRORS first errors and the /MAXWARNINGS first warnings one is only counted.
 bool isKeptWhenRecorded(severity level, message::messageCode code);
