@@ -227,7 +227,6 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
         t.info->typeLibraryOpt(
             _getTypeLibTerm(t.info->_getCursor(),
                             eTools::_getEffectiveType(eTools::_getEVariableInfo(t.matched)->_getType())));
-      out.term = mkTerm::functormatch(t.info, t.matched, t.functor);
       return;
     }
     case K::bind: {
@@ -235,7 +234,7 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
       result value = _normalizeTerm1(t.value, pending);
       out.libraries = std::move(value.libraries);
       out.pending = value.pending;
-      out.term = mkTerm::bind(t.info, t.where, value.term);
+      if (value.term != t.value) out.term = mkTerm::bind(t.info, t.where, value.term);
       return;
     }
     case K::unify: {
@@ -248,19 +247,22 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
     }
     case K::cutscope: {
       const auto& t = as<eTerm::cutscope>(term);
-      out.term = mkTerm::cutscope(t.info, _normalizeTerm(t.goal));
+      const eTerm* goal = _normalizeTerm(t.goal);
+      if (goal != t.goal) out.term = mkTerm::cutscope(t.info, goal);
       return;
     }
     case K::andterm: {
       const auto& t = as<eTerm::andterm>(term);
       const eTerm* left = _normalizeTerm(t.left);
-      out.term = mkTerm::andterm(t.info, left, _normalizeTerm(t.right));
+      const eTerm* right = _normalizeTerm(t.right);
+      if (left != t.left || right != t.right) out.term = mkTerm::andterm(t.info, left, right);
       return;
     }
     case K::orterm: {
       const auto& t = as<eTerm::orterm>(term);
       const eTerm* left = _normalizeTerm(t.left);
-      out.term = mkTerm::orterm(t.info, left, _normalizeTerm(t.right));
+      const eTerm* right = _normalizeTerm(t.right);
+      if (left != t.left || right != t.right) out.term = mkTerm::orterm(t.info, left, right);
       return;
     }
     case K::notterm: {
@@ -301,14 +303,12 @@ normalizePoly_clause::result normalizePoly_clause::_normalizeTerm2(const eTerm* 
       eVariableInfo* occurrence = eTools::_getEVariableInfo(t.where);
       if (const eTerm* library = _tryGetTypeVariableTermFromType(occurrence->_getType()))
         if (!occurrence->typeLibTermOpt()) occurrence->typeLibTermOpt(library);
-      out.term = mkTerm::location(t.info, t.where);
       return;
     }
     case K::namedterm: {
       const auto& t = as<eTerm::namedterm>(term);
       out.libraries = _getTypeLibs(t.selector->info);
       out.ellipsis = _ellipsisFrom_eTermInfo(t.info);
-      out.term = mkTerm::namedterm(t.info, t.scope, t.selector);
       return;
     }
     case K::objectselectorapplication: {
