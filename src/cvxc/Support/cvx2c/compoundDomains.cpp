@@ -7,6 +7,7 @@
 #include "cvxc/eTree/DeclInfo/eDomainInfo.h"
 #include "cvxc/eTree/TypeInfo/eTypeExpressionList.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
+#include "cvxc/eTree/eTools/ePredicateOrigins.h"
 #include "cvxc/eTree/eTools/eTypeClassification.h"
 
 #include <vector>
@@ -53,14 +54,25 @@ void writeEnumeration(headerText& out, eList<eMemberDeclaration> functors, bool 
   text += u";\n"sv;
 }
 
+// A field's type and its storage: for a domain's name the text domainFacts keeps, else made here.
+void appendFieldType(textBuffer& text, const T* type, eCallingConvention convention, domainFacts& domains) {
+  using form = domainFacts::parameterForm;
+  if (is<T::typename_>(type) &&
+      domains.appendParameterType(text, type, as<T::typename_>(type).name,
+                                  eTools::isCallingConventionRequireBoxing(convention) ? form::boxedField
+                                                                                       : form::field))
+    return;
+  appendTypeText(text, type, domains);
+  text += storageStar(convention, type, domains);
+}
+
 // A field of the type, named by the pieces.
 template <class... Name>
 void writeField(scopeGenerator& gen, const T* type, eCallingConvention convention, const Name&... name) {
   headerText& out = gen.out;
   textBuffer& text = out.textToExtend();
   text += out.ident();
-  appendTypeText(text, type, gen.domains);
-  text += storageStar(convention, type, gen.domains);
+  appendFieldType(text, type, convention, gen.domains);
   appendJoinedAvoidingCppKeywords(text, name...);
   text += u";\n"sv;
 }
@@ -75,8 +87,7 @@ void writeArgumentFields(scopeGenerator& gen, std::u16string_view functor, eList
       const auto& named = as<T::formallynamedtype>(argument);
       textBuffer& text = out.textToExtend();
       text += out.ident();
-      appendTypeText(text, named.type, gen.domains);
-      text += storageStar(convention, named.type, gen.domains);
+      appendFieldType(text, named.type, convention, gen.domains);
       text += named.formalName;
       text += u";\n"sv;
     } else {

@@ -127,6 +127,10 @@ bool domainFacts::appendParameterTypeAfterMiss(textBuffer& out, const T* type, c
     } else if (form == parameterForm::result) {
       arena_ += isTailedValue(type) ? u" const "sv : u" "sv;
       keepAgain(reference);
+    } else if (form == parameterForm::field || form == parameterForm::boxedField) {
+      const bool star = form == parameterForm::boxedField && isWideByValue(type);
+      keepAgain(reference);
+      arena_ += star ? u" * "sv : u" "sv;
     } else {
       const bool tailed = isTailedValue(type);
       const bool star = form == parameterForm::boxedInput && isWideByValue(type);

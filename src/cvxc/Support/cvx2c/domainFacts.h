@@ -27,8 +27,8 @@ public:
   // How a parameter of a domain is written before its formal name: an input one with " const " when
   // tailed, its reference and " * " when wide and boxed (or " " otherwise); an output one as its
   // reference and " * ". A predicate's result is written as " const " when tailed (or " ") and its
-  // reference.
-  enum class parameterForm : std::uint8_t { input, boxedInput, output, result };
+  // reference; a field as its reference and " * " when wide and boxed (or " ").
+  enum class parameterForm : std::uint8_t { input, boxedInput, output, result, field, boxedField };
   // Appends the text of a parameter of `type`, a domain name bare or under one formal name whose
   // inner type is `name`, up to its formal name; the text is kept per domain, form and way of
   // naming. Appends nothing and answers false for a name whose text is not kept (undeclared, an
@@ -99,7 +99,7 @@ private:
     facts* base = nullptr;
     // The parameter texts of appendParameterType, by way of naming (by the owner, by the bare
     // built-in name) and form.
-    keptText parameterTypes[2][4];
+    keptText parameterTypes[2][6];
   };
 
   std::u16string_view textOf(keptText kept) const { return {arena_.view().data() + kept.start, kept.size}; }
