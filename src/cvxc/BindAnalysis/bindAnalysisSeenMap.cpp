@@ -162,6 +162,9 @@ const seenNode* unite(const seenNode* first, const seenNode* second) {
                                    ? second->state
                                    : _unifyBindingState(parts.state, second->state);
   if (left == second->left && right == second->right && state == second->state) return second;
+  // Maps derived from one another mostly keep the root: the first's node may be the result.
+  if (first->name == second->name && left == first->left && right == first->right && state == first->state)
+    return first;
   return join(left, second->name, state, right);
 }
 
@@ -245,9 +248,10 @@ const eBindingState* _unifyBindingState(const eBindingState* a, const eBindingSt
   using K = eBindingState::Kind;
   const K ka = static_cast<K>(a->kind);
   const K kb = static_cast<K>(b->kind);
-  if (ka == K::boundbs) return mkBindingState::boundbs(a->info);
-  if (kb == K::boundbs) return mkBindingState::boundbs(b->info);
-  if (ka == K::freebs) return kb == K::freebs ? mkBindingState::freebs(a->info) : boundAtCursorOf(a);
+  // A bound or free state is its kind and its cursor only: the state itself stands for a copy.
+  if (ka == K::boundbs) return a;
+  if (kb == K::boundbs) return b;
+  if (ka == K::freebs) return kb == K::freebs ? a : boundAtCursorOf(a);
   if (kb == K::freebs) return boundAtCursorOf(a);
   const auto& ca = as<eBindingState::compoundbs>(a);
   const auto& cb = as<eBindingState::compoundbs>(b);

@@ -30,8 +30,11 @@ const eBindingState* bindingAnalyzer::_doGetBindingState(const eTerm* term, seen
 
 const eBindingState* bindingAnalyzer::_getBindingState1(const eTerm* term, seen map) {
   seen_ = map;
-  bindingState_ = mkBindingState::boundbs(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
+  // Bound at the term unless the visit finds otherwise: made only when it does not.
+  bindingState_ = nullptr;
   visit_eTerm(term);
+  if (!bindingState_)
+    bindingState_ = mkBindingState::boundbs(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
   return bindingState_;
 }
 

@@ -32,9 +32,10 @@ eList<eFlow> flowAnalyzer::flowList(eList<eTerm> terms) {
 
 const eFlow* flowAnalyzer::_doGetFlow(const eTerm* term) {
   const eFlow* outer = flow_;
-  flow_ = mkFlow::input(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
+  // An input at the term unless the visit finds otherwise: made only when it does not.
+  flow_ = nullptr;
   visit_eTerm(term);
-  const eFlow* found = flow_;
+  const eFlow* found = flow_ ? flow_ : mkFlow::input(eBaseInfo::_new(eTools::_getCursor_eTerm(term)));
   flow_ = outer;
   return found;
 }
