@@ -53,10 +53,17 @@ TEST(HeaderText, IndentationIsOneTabPerLevel) {
   out.decIdent();
   out.writeLn();
   EXPECT_EQ(out.text(), u"\t\tx\n\t\n");
+  // Deep levels are written in full, not cut at any width.
+  for (unsigned level : {0u, 1u, 7u, 8u, 9u, 30u}) {
+    headerText deep;
+    for (unsigned i = 0; i < level; ++i) deep.incIdent();
+    deep.writeLn(u"x");
+    EXPECT_EQ(deep.text(), std::u16string(level, u'\t') + u"x\n") << "level " << level;
+  }
 }
 
-// The header's text grows from pieces of every length, single units among them, and keeps all of
-// it; emptied, it takes a new text in the same storage.
+// The header's text grows from pieces of every length, single units and indentations among them,
+// and keeps all of it; emptied, it takes a new text in the same storage.
 TEST(HeaderText, TextKeepsEveryPieceWhileItGrows) {
   textBuffer text;
   for (int round = 0; round < 2; ++round) {
@@ -66,8 +73,10 @@ TEST(HeaderText, TextKeepsEveryPieceWhileItGrows) {
       const std::u16string piece(length, static_cast<char16_t>(u'a' + expected.size() % 26));
       text += piece;
       text += u'\n';
+      text += indentation{static_cast<unsigned>(length % 11)};
       expected += piece;
       expected += u'\n';
+      expected += std::u16string(length % 11, u'\t');
     }
     ASSERT_EQ(text.view(), expected) << "round " << round;
   }

@@ -25,44 +25,55 @@ public:
   textBuffer(const textBuffer&) = delete;
   textBuffer& operator=(const textBuffer&) = delete;
 
-  std::size_t size() const { return size_; }
-  std::u16string_view view() const { return {data_.get(), size_}; }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
+  std::u16string_view view() const { return {data_.get(), size()}; }
   operator std::u16string_view() const { return view(); }
   // Forgets the text; the storage stays for the next one.
-  void clear() { size_ = 0; }
+  void clear() { end_ = data_.get(); }
   // Makes room for `more` units, so that appending that many moves nothing (a piece of the text
   // itself may then be appended).
   void reserve(std::size_t more) {
-    if (capacity_ - size_ < more) grow(more);
+    if (room() < more) grow(more);
   }
 
   textBuffer& operator+=(char16_t unit) {
-    if (size_ == capacity_) [[unlikely]]
+    if (end_ == limit_) [[unlikely]]
       grow(1);
-    data_[size_++] = unit;
+    *end_++ = unit;
     return *this;
   }
   textBuffer& operator+=(indentation ident) {
+    // Accelerate the common case: up to eight levels are written as one store of eight tabs, of
+    // which the level's count; the rest lies past the text, in room it owns.
+    static constexpr char16_t eightTabs[8] = {u'\t', u'\t', u'\t', u'\t', u'\t', u'\t', u'\t', u'\t'};
+    if (ident.level <= 8) [[likely]] {
+      reserve(8);
+      std::memcpy(end_, eightTabs, sizeof eightTabs);
+      end_ += ident.level;
+      return *this;
+    }
     reserve(ident.level);
-    for (unsigned i = 0; i < ident.level; ++i) data_[size_++] = u'\t';
+    for (unsigned i = 0; i < ident.level; ++i) *end_++ = u'\t';
     return *this;
   }
   textBuffer& operator+=(std::u16string_view piece) {
     const std::size_t n = piece.size();
-    if (capacity_ - size_ < n) [[unlikely]]
+    if (room() < n) [[unlikely]]
       grow(n);
-    if (n != 0) std::memcpy(data_.get() + size_, piece.data(), n * sizeof(char16_t));
-    size_ += n;
+    if (n != 0) std::memcpy(end_, piece.data(), n * sizeof(char16_t));
+    end_ += n;
     return *this;
   }
 
 private:
+  std::size_t room() const { return static_cast<std::size_t>(limit_ - end_); }
   // Makes room for `more` units past the text.
   void grow(std::size_t more);
 
+  // The text is [data_, end_), the storage [data_, limit_): an append moves one pointer.
   std::unique_ptr<char16_t[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  char16_t* end_ = nullptr;
+  char16_t* limit_ = nullptr;
 };
 
 // A number in decimal.
