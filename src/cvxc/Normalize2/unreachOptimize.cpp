@@ -78,6 +78,15 @@ const eClause* unreachOptimize::_unreachOptimize(const eClause* clause) {
 // --- The walk ----------------------------------------------------------------------------------
 
 unreachOptimize::walked unreachOptimize::_unreach_eTerm(const eTerm* term, bool cut) {
+  // The most common terms without parts are what they were, with no room to ask for.
+  switch (static_cast<eTerm::Kind>(term->kind)) {
+  case eTerm::Kind::location:
+  case eTerm::Kind::constant:
+  case eTerm::Kind::namedterm:
+    return {cut, term};
+  default:
+    break;
+  }
   walked out{cut, term};
   deepStack::call([&] { out = _unreach_kind(term, cut); });
   return out;

@@ -16,12 +16,6 @@ TPool::TPool(uint32_t chunkSize, std::byte* firstChunk) : TPool(chunkSize) {
   lentFirst_ = firstChunk;
 }
 
-TPool::TPool(filledChunk first)
-    : first_{first.data, (first.used + 3u) & ~3u, first.used, 0}, lentFirst_(first.data),
-      chunkSize_(first.used), size_(first.used) {
-  backendAssert(first.used != 0, "a filled first chunk without bytes");
-}
-
 TPool::~TPool() {
   reset();
 }

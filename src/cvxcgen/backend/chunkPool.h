@@ -3,6 +3,8 @@
 // copied; reads and patches at an offset walk the chunks and may span a chunk border.
 #pragma once
 
+#include "cvxcgen/backend/backendError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +31,11 @@ public:
     std::byte* data;
     uint32_t used;
   };
-  explicit TPool(filledChunk first);
+  explicit TPool(filledChunk first)
+      : first_{first.data, (first.used + 3u) & ~3u, first.used, 0}, lentFirst_(first.data),
+        chunkSize_(first.used), size_(first.used) {
+    backendAssert(first.used != 0, "a filled first chunk without bytes");
+  }
   ~TPool();
   TPool(const TPool&) = delete;
   TPool& operator=(const TPool&) = delete;

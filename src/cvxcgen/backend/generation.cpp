@@ -73,12 +73,10 @@ sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std
                                         : file.sharedSectionNumber(sharedName, sharedCharacteristics)};
 }
 
-ISegment* GEN_CreateWideStringSegmentOfKind(const sectionKind& kind, std::u16string_view text) {
+laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength) {
   ObjectFile& file = currentObjectFile();
   backendAssert(kind.objectFile == file.serial(), "a section kind of another object file");
-  TSegment& segment = file.createWideStringSegment(*kind.name, kind.characteristics, text);
-  if (kind.packTarget != 0) segment.setPackTarget(kind.packTarget);
-  return &segment;
+  return file.layText(*kind.name, kind.characteristics, kind.packTarget, text, nameLength);
 }
 
 ISegment* GEN_SetCurrentSegment(ISegment* segment) {

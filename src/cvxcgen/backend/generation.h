@@ -43,10 +43,11 @@ struct sectionKind {
 // The kind in the current object file; an empty `sharedName` allows no packing.
 sectionKind GEN_SectionKind(std::string_view name, uint32_t characteristics, std::string_view sharedName = {},
                             uint32_t sharedCharacteristics = 0);
-// GEN_CreateWideStringSegment with the kind's name and characteristics, then
-// GEN_AllowPackingIntoSharedSection with its shared section if it has one. A kind of another
-// object file is a broken contract.
-ISegment* GEN_CreateWideStringSegmentOfKind(const sectionKind& kind, std::u16string_view text);
+// A text laid in a section of the kind, alone, at a named entity: GEN_CreateWideStringSegment with
+// the kind's name and characteristics, GEN_AllowPackingIntoSharedSection with its shared section
+// if it has one, and GEN_CreateNamedReferedEntityToFill(nameLength) defined at the section's
+// offset 0; the caller fills the name at once. A kind of another object file is a broken contract.
+laidText GEN_LayTextOfKind(const sectionKind& kind, std::u16string_view text, std::size_t nameLength);
 // Makes the segment current and returns the previous one.
 ISegment* GEN_SetCurrentSegment(ISegment* segment);
 // Lets the writer move the segment's bytes into the shared section `sharedName` (made with

@@ -53,6 +53,32 @@ TSegment& ObjectFile::createWideStringSegment(const std::string& keptName, uint3
   return *segments_.back();
 }
 
+laidText ObjectFile::layText(const std::string& keptName, uint32_t characteristics, uint8_t packTarget,
+                             std::u16string_view text, std::size_t nameLength) {
+  static_assert(sizeof(TSegment) % alignof(TReferedEntity) == 0);
+  backendAssert(text.size() < 0x7FFFFFFF && nameLength < 0x7FFFFFFF, "a text too long for a section");
+  const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
+  const std::size_t nameRoom = (2 * (nameLength + 1) + 3u) & ~std::size_t(3);
+  const std::size_t entityAt = sizeof(TSegment);
+  const std::size_t nameAt = entityAt + sizeof(TReferedEntity);
+  const std::size_t dataAt = nameAt + nameRoom;
+  auto* memory = static_cast<std::byte*>(
+      pool_.allocate(dataAt + ((bytes + 3u) & ~3u), std::max(alignof(TSegment), alignof(TReferedEntity))));
+  std::byte* data = memory + dataAt;
+  storeWideString(data, text);
+  auto* section = new (memory) TSegment(*this, keptName, characteristics, TPool::filledChunk{data, bytes});
+  segments_.push_back(segmentPointer(section));
+  section->setPackTarget(packTarget);
+  auto* name = reinterpret_cast<char16_t*>(memory + nameAt);
+  name[nameLength] = 0;
+  auto* entity = new (memory + entityAt) TReferedEntity();
+  entity->segment = section;
+  entity->name = {name, nameLength};
+  entity->named = true;
+  namedEntities_.push_back(entity);
+  return {section, entity, name};
+}
+
 uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characteristics) {
   // accelerate a run of asks for one shared section (a unit's texts, each in a section of its own)
   if (lastSharedSection_ != 0) {

@@ -31,6 +31,13 @@ struct allocatorDestroyer {
   void operator()(TermPool* allocator) const { allocator->~TermPool(); }
 };
 
+// A text laid in a section of its own at a named entity (ObjectFile::layText, GEN_LayTextOfKind).
+struct laidText {
+  TSegment* section;
+  TReferedEntity* entity;
+  char16_t* name; // room for the name's units, which the caller fills
+};
+
 class ObjectFile {
 public:
   explicit ObjectFile(bool coffExtension);
@@ -47,6 +54,12 @@ public:
   // The same for a name kept by this object file (keepSectionName), which is not looked up again.
   TSegment& createWideStringSegment(const std::string& keptName, uint32_t characteristics,
                                     std::u16string_view text);
+  // A text laid in a section of its own at a named entity: the section as createWideStringSegment
+  // makes it, its pack target set, and a named entity defined at its offset 0 with room for a name
+  // of `nameLength` units (and a NUL) that the caller fills at once. The section, the entity, the
+  // name and the text are one piece of the pool: a unit lays tens of thousands of texts so.
+  laidText layText(const std::string& keptName, uint32_t characteristics, uint8_t packTarget,
+                   std::u16string_view text, std::size_t nameLength);
   // A segment of this object file that is not (yet) in its list.
   segmentPointer newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize);
   // The name is copied into the object file's pool. Two calls with one name make two entities.

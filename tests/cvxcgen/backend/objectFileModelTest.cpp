@@ -200,27 +200,50 @@ TEST_F(ObjectFileModel, ASegmentMadeHoldingATextIsOneTheTextWasEmittedInto) {
   EXPECT_EQ(currentObjectFile().segments().size(), 13u); // .text and two per text
 }
 
-// A segment made of a section kind is the one made by name and then allowed packing; a kind
-// without a shared section allows none, and a kind found in an earlier object file is refused.
-TEST_F(ObjectFileModel, ASegmentOfASectionKindIsOneMadeByNameAndAllowedPacking) {
+// A text laid in a section of a kind is the segment made by name and then allowed packing, with a
+// named entity at its offset 0 whose name is the room handed out; a kind without a shared section
+// allows none, and a kind found in an earlier object file is refused.
+TEST_F(ObjectFileModel, ATextLaidInASectionOfAKindIsOneMadeByNameAndAllowedPacking) {
   const sectionKind packable = GEN_SectionKind("CVXStrs", 0x40301040, "CVXStrs", 0x40300040);
   const sectionKind alone = GEN_SectionKind("CVXSymb", 0x40201040);
   ISegment* byName = GEN_CreateWideStringSegment("CVXStrs", 0x40301040, u"abc");
   GEN_AllowPackingIntoSharedSection(byName, "CVXStrs", 0x40300040);
-  ISegment* ofKind = GEN_CreateWideStringSegmentOfKind(packable, u"abc");
+  const laidText laid = GEN_LayTextOfKind(packable, u"abc", 5);
+  ISegment* ofKind = laid.section;
   EXPECT_EQ(ofKind->getName(), byName->getName());
   EXPECT_EQ(ofKind->getCharacteristics(), 0x40301040u);
   EXPECT_EQ(ofKind->getPackTarget(), byName->getPackTarget());
   EXPECT_NE(ofKind->getPackTarget(), 0);
   EXPECT_EQ(segmentBytes(*ofKind), segmentBytes(*byName));
-  ISegment* symbol = GEN_CreateWideStringSegmentOfKind(alone, u"x");
-  EXPECT_EQ(symbol->getName(), "CVXSymb");
-  EXPECT_EQ(symbol->getCharacteristics(), 0x40201040u);
-  EXPECT_EQ(symbol->getPackTarget(), 0);
-  EXPECT_EQ(segmentBytes(*symbol), bytesOf({'x', 0, 0, 0}));
+  EXPECT_EQ(currentObjectFile().segments().back().get(), ofKind);
+  std::copy_n(u"$abc$", 5, laid.name);
+  EXPECT_EQ(laid.entity->segment, ofKind);
+  EXPECT_EQ(laid.entity->offset, 0u);
+  EXPECT_TRUE(laid.entity->named);
+  EXPECT_EQ(laid.entity->name, u"$abc$");
+  EXPECT_EQ(laid.entity->name.data()[5], u'\0');
+  EXPECT_EQ(currentObjectFile().namedEntities().back(), laid.entity);
+  // texts and names of every size keep to their own room
+  for (std::size_t units : {0u, 1u, 2u, 3u, 130u}) {
+    const std::u16string text(units, u'y');
+    const laidText more = GEN_LayTextOfKind(alone, text, units + 1);
+    std::fill_n(more.name, units + 1, u'n');
+    EXPECT_EQ(more.entity->name, std::u16string(units + 1, u'n')) << units;
+    EXPECT_EQ(more.section->getName(), "CVXSymb");
+    EXPECT_EQ(more.section->getCharacteristics(), 0x40201040u);
+    EXPECT_EQ(more.section->getPackTarget(), 0);
+    EXPECT_EQ(more.section->getPosition(), 2 * (units + 1));
+    std::vector<uint8_t> expected;
+    for (std::size_t i = 0; i < units; ++i) expected.insert(expected.end(), {'y', 0});
+    expected.insert(expected.end(), {0, 0});
+    EXPECT_EQ(segmentBytes(*more.section), expected) << units;
+  }
+  EXPECT_EQ(laid.entity->name, u"$abc$");
+  EXPECT_EQ(segmentBytes(*ofKind), bytesOf({'a', 0, 'b', 0, 'c', 0, 0, 0}));
   GEN_CreateObjectFile(nullptr);
-  EXPECT_THROW(GEN_CreateWideStringSegmentOfKind(packable, u"abc"), backendError);
+  EXPECT_THROW(GEN_LayTextOfKind(packable, u"abc", 5), backendError);
   EXPECT_TRUE(currentObjectFile().segments().empty());
+  EXPECT_TRUE(currentObjectFile().namedEntities().empty());
 }
 
 // A segment's relocations stay in order and complete as the list outgrows its room in the pool and

@@ -225,24 +225,22 @@ cgen::TReferedEntity* symbolTable::_string2Segment(std::u16string_view text, std
 }
 
 // The text and its NUL at offset 0 of a new section, defined at the entry's public name. The
-// section is made holding the text and nothing else (a block allocator would write the same bytes
-// and stay allocated for the rest of the run).
+// section is made holding the text and nothing else, with its entity and the room for the name
+// (a block allocator would write the same bytes and stay allocated for the rest of the run).
 cgen::TReferedEntity* stringTable::layText(std::u16string_view prefix, std::u16string_view text,
                                            std::uint32_t hash, bool isSymbol) {
-  cgen::ISegment* section =
-      isSymbol ? objectSegment::_mk_SymbolSegment(text) : objectSegment::_mk_StringSegment(text);
-  cgen::TReferedEntity* entity = nullptr;
-  if (hasPlainName(text)) {
-    auto [named, room] = cgen::GEN_CreateNamedReferedEntityToFill(assembledNameLength(prefix, text));
-    assembleNameAt(room, prefix, text, hash);
-    laidInName_ = room + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"
-    entity = named;
+  const bool plain = hasPlainName(text);
+  if (!plain) mangledNameInto(name_, prefix, text, hash);
+  const std::size_t nameLength = plain ? assembledNameLength(prefix, text) : name_.size();
+  const cgen::laidText laid = isSymbol ? objectSegment::_lay_SymbolSection(text, nameLength)
+                                       : objectSegment::_lay_StringSection(text, nameLength);
+  if (plain) {
+    assembleNameAt(laid.name, prefix, text, hash);
+    laidInName_ = laid.name + prefix.size() + 12; // after "$$<prefix>$HHHHHHHH$"
   } else {
-    mangledNameInto(name_, prefix, text, hash);
-    entity = cgen::GEN_CreateNamedReferedEntity(name_); // the object file keeps its own copy
+    std::copy(name_.begin(), name_.end(), laid.name);
   }
-  cgen::GEN_DefineReferedEntityInSegment(entity, section, 0);
-  return entity;
+  return laid.entity;
 }
 
 } // namespace cvx::compiler::Generation

@@ -5,13 +5,11 @@
 // The class also writes the framing of the run-time dictionaries of a goal unit.
 #pragma once
 
+#include "cvxcgen/backend/generation.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-namespace cvx::cgen {
-class ISegment;
-struct TReferedEntity;
-} // namespace cvx::cgen
 
 namespace cvx::compiler::Generation::objectSegment {
 
@@ -53,9 +51,10 @@ cgen::TReferedEntity* _getStartOfCodeSegment();
 void mk_CommonCodeSegmentAddress_IfNeed(cgen::ISegment* segment);
 
 // Sections made anew on every request.
-// "CVXSymb", one COMDAT per symbol; "CVXStrs", one COMDAT per string: each holding its text and NUL.
-cgen::ISegment* _mk_SymbolSegment(std::u16string_view symbol);
-cgen::ISegment* _mk_StringSegment(std::u16string_view text);
+// "CVXSymb", one COMDAT per symbol; "CVXStrs", one COMDAT per string: each holding its text and NUL,
+// made with the named entity at its start, whose name of `nameLength` units the caller fills.
+cgen::laidText _lay_SymbolSection(std::u16string_view symbol, std::size_t nameLength);
+cgen::laidText _lay_StringSection(std::u16string_view text, std::size_t nameLength);
 cgen::ISegment* _mk_ConstantSegment();                                      // "CVXConst"
 cgen::ISegment* _mk_InterfaceDescriptorSegment();                           // "CVXInter"
 cgen::ISegment* _mk_TypeDescriptorSeparateSegment(std::uint32_t chunkSize); // "CVXInter"
