@@ -5,11 +5,13 @@
 #include "cvxc/TypeAnalysis/traceTypeConstraint/traceTypeConstraint.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
+#include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eTools/eCheckedAccessors.h"
 #include "cvxc/eTree/eTools/eSideEffects.h"
 #include "cvxc/eTree/eTools/eTools.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace cvx::compiler::typeConstraintState {
 
@@ -72,13 +74,19 @@ void state::compact() {
     if (live_[k]) {
       if (kept != k) {
         slots_[kept] = std::move(slots_[k]);
-        if (indexed_) passes_[kept] = passes_[k];
+        if (indexed_) {
+          passes_[kept] = passes_[k];
+          putAt_[kept] = putAt_[k];
+        }
       }
       ++kept;
     }
   slots_.resize(kept);
   live_.assign(kept, 1);
-  if (indexed_) passes_.resize(kept);
+  if (indexed_) {
+    passes_.resize(kept);
+    putAt_.resize(kept);
+  }
 }
 
 void state::rebuild() {
@@ -99,6 +107,7 @@ void state::rebuild() {
 void state::startIndex() {
   indexed_ = true;
   passes_.assign(slots_.size(), inIndex);
+  putAt_.assign(slots_.size(), putTime{});
   rebuild();
 }
 
@@ -106,6 +115,22 @@ std::uint64_t state::markAll(const std::vector<eTypeMetaVariableInfo*>& variable
   const std::uint64_t token = eTypeMetaVariableInfo::newMarkToken();
   for (eTypeMetaVariableInfo* v : variables) v->setMark(token);
   return token;
+}
+
+state::putTime state::now() {
+  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
+  return putTime{eTree::runContext().typeMetaVariableCounter, log.epoch, log.entries.size()};
+}
+
+bool state::chainsUnchangedSincePut(std::size_t slot) const {
+  const putTime& put = putAt_[slot];
+  const eTypeMetaVariableInfo::relinks& log = eTypeMetaVariableInfo::relinkLog();
+  // The numbers start again with each compilation; a log emptied since has lost its entries.
+  if (eTree::runContext().typeMetaVariableCounter < put.lastVariable || log.epoch != put.logEpoch)
+    return false;
+  for (std::size_t k = put.logPosition; k < log.entries.size(); ++k)
+    if (log.entries[k]->number() <= put.lastVariable) return false;
+  return true;
 }
 
 bool state::touches(std::size_t slot, std::uint64_t marked) const {
@@ -131,9 +156,12 @@ void state::lookUp(const std::vector<eTypeMetaVariableInfo*>& variables, std::ve
   }
   std::size_t kept = 0;
   const std::uint64_t marked = markAll(variables);
+  std::uint32_t oldest = std::numeric_limits<std::uint32_t>::max(); // of the variables
+  for (eTypeMetaVariableInfo* v : variables) oldest = std::min(oldest, v->number());
   for (std::size_t slot : unindexed_) {
     if (!live_[slot]) continue;
-    if (touches(slot, marked)) {
+    const bool madeLater = oldest > putAt_[slot].lastVariable && chainsUnchangedSincePut(slot);
+    if (!madeLater && touches(slot, marked)) {
       touched.push_back(slot);
     } else if (++passes_[slot] >= passesBeforeIndex) {
       index(slot);
@@ -173,6 +201,7 @@ void state::put(isle i) {
   live_.push_back(1);
   ++liveCount_;
   passes_.push_back(0);
+  putAt_.push_back(now());
   unindexed_.push_back(slots_.size() - 1);
   // Taken isles leave holes; past a half the slots are compacted. The isles not indexed yet stay
   // so: the isle that a chain of conjuncts takes out again at every step is never indexed.

@@ -61,6 +61,18 @@ private:
   static std::uint64_t markAll(const std::vector<eTree::eTypeMetaVariableInfo*>& variables);
   // Whether the effective variable of one of the slot's variables carries the mark.
   bool touches(std::size_t slot, std::uint64_t marked) const;
+  // When an isle was put back: the last meta-variable made then, and the place in the log of
+  // bindings between meta-variables.
+  struct putTime {
+    std::uint32_t lastVariable = 0;
+    std::uint64_t logEpoch = 0;
+    std::size_t logPosition = 0;
+  };
+  static putTime now();
+  // Whether no variable made after the slot's isle was put back can end a chain of one of its
+  // variables: true while the log holds no binding of an older variable since then. Variables
+  // made after it then cannot touch the isle, which need not be passed over for them.
+  bool chainsUnchangedSincePut(std::size_t slot) const;
   // The indexed slots the variables touch, then the slots not indexed yet (passed over; those
   // passed over often enough join the index).
   void lookUp(const std::vector<eTree::eTypeMetaVariableInfo*>& variables, std::vector<std::size_t>& touched);
@@ -77,6 +89,7 @@ private:
   // Per slot, while the state keeps its index: inIndex, or the look-ups that passed over it.
   std::vector<std::uint8_t> passes_;
   std::vector<std::size_t> unindexed_; // the slots put back and not indexed yet (some taken since)
+  std::vector<putTime> putAt_;         // per slot, while the state keeps its index
   std::size_t liveCount_ = 0;
   bool conflict_ = false; // the one live isle is a conflict
   bool indexed_ = false;

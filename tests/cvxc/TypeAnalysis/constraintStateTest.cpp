@@ -8,6 +8,7 @@ namespace {
 
 namespace tcst = typeConstraintState;
 namespace tc = typeConstraint;
+namespace vs = eTypeMetaVariableInfoSet;
 
 class constraintStateTest : public typeAnalysisTest {
 protected:
@@ -103,6 +104,33 @@ TEST_F(constraintStateTest, anIsleIsFoundThroughABindingMadeWhileItRested) {
     t2 = tcst::addSubtype_cursor(w().fx.at(5), e, t(u"integer"), t2);
     ASSERT_EQ(t2.isles().size(), padding + 4);
     EXPECT_EQ(t2.isles()[0].variables, (eTypeMetaVariableInfoSet::set{info(e)}));
+  }
+}
+
+TEST_F(constraintStateTest, anIsleIsFoundThroughAVariableMadeAfterItRested) {
+  // A constraint whose variables were all made after an isle was put back passes that isle over
+  // unread, unless a variable of the isle was bound since: then its chain may end at a newer
+  // variable. Rows: which of the two is bound to the other, and whether a look-up of fresh
+  // variables came between (the isle still rests unindexed).
+  struct row {
+    bool olderBound; // the isle's variable bound to the new one, else the other way round
+    bool freshLookUp;
+  };
+  for (const row r : {row{true, false}, row{true, true}, row{false, false}, row{false, true}}) {
+    SCOPED_TRACE(std::string(r.olderBound ? "older" : "newer") + " bound" +
+                 (r.freshLookUp ? ", fresh look-up" : ""));
+    tcst::state s;
+    for (std::size_t k = 0; k < 12; ++k) s = tcst::addSubtype_cursor(w().fx.at(9), meta(u"P"), t(u"real"), s);
+    const eTypeExpression* a = meta(u"A");
+    s = tcst::addSubtype_cursor(w().fx.at(1), a, t(u"real"), s);
+    if (r.freshLookUp) s = tcst::addSubtype_cursor(w().fx.at(2), meta(u"F"), t(u"real"), s);
+    const std::size_t resting = s.isles().size();
+    const eTypeExpression* n = meta(u"N");
+    ASSERT_TRUE(r.olderBound ? typeUnification::tryUnify(a, n) : typeUnification::tryUnify(n, a));
+    ASSERT_EQ(vs::_effective_var(info(r.olderBound ? a : n)), info(r.olderBound ? n : a));
+    s = tcst::addSubtype_cursor(w().fx.at(3), n, t(u"integer"), s);
+    // The isle of A was taken and merged: one isle fewer than before the constraint plus its own.
+    EXPECT_EQ(s.isles().size(), resting);
   }
 }
 
