@@ -120,7 +120,9 @@ const eTerm* normalize::_norm_AndOr(const eTerm* term) {
   case K::termapplication: {
     const auto& t = as<eTerm::termapplication>(term);
     const eTerm* applied = N(t.applied);
-    return mkTerm::termapplication(t.info, applied, eachOf(t.arguments, N));
+    const eList<eTerm> arguments = eachOfOrSame(t.arguments, N);
+    if (applied == t.applied && arguments.items == t.arguments.items) return term;
+    return mkTerm::termapplication(t.info, applied, arguments);
   }
   case K::box:
     return mkTerm::box(as<eTerm::box>(term).info, N(as<eTerm::box>(term).value));

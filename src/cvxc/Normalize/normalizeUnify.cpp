@@ -55,13 +55,17 @@ bool isFactCall(const eTerm* applied) {
 
 } // namespace
 
+// The list itself when no element changed.
 eList<eTerm> normalize::_norm_Unify_list(eList<eTerm> terms) {
   eTree::smallVector<const eTerm*, 8> normal;
   normal.reserve(terms.size());
+  bool changed = false;
   for (const eTerm* term : terms) {
     checkThatTermProducesValue(term);
     normal.push_back(_norm_Unify(term));
+    changed = changed || normal.back() != term;
   }
+  if (!changed) return terms;
   return mkList<eTerm>(std::span<const eTerm* const>(normal.begin(), normal.size()));
 }
 
@@ -80,7 +84,8 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
   case K::bind: {
     const auto& t = as<eTerm::bind>(term);
     checkThatTermProducesValue(t.value);
-    return mkTerm::bind(t.info, t.where, deep([&] { return _norm_Unify(t.value); }));
+    const eTerm* value = deep([&] { return _norm_Unify(t.value); });
+    return value == t.value ? term : mkTerm::bind(t.info, t.where, value);
   }
   case K::unify: {
     const auto& t = as<eTerm::unify>(term);
@@ -117,10 +122,19 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
                                                     : as<eTerm::orterm>(node).left);
       }));
     const eTerm* result = deep([&] { return _norm_Unify(rest); });
-    for (std::size_t k = spine.size(); k-- > 0;)
-      result = is<eTerm::andterm>(spine[k])
-                   ? mkTerm::andterm(as<eTerm::andterm>(spine[k]).info, lefts[k], result)
-                   : mkTerm::orterm(as<eTerm::orterm>(spine[k]).info, lefts[k], result);
+    // A link whose parts did not change is kept.
+    for (std::size_t k = spine.size(); k-- > 0;) {
+      const eTerm* node = spine[k];
+      if (is<eTerm::andterm>(node)) {
+        const auto& link = as<eTerm::andterm>(node);
+        result = lefts[k] == link.left && result == link.right ? node
+                                                               : mkTerm::andterm(link.info, lefts[k], result);
+      } else {
+        const auto& link = as<eTerm::orterm>(node);
+        result = lefts[k] == link.left && result == link.right ? node
+                                                               : mkTerm::orterm(link.info, lefts[k], result);
+      }
+    }
     return result;
   }
   case K::foreachterm: {
@@ -153,13 +167,18 @@ const eTerm* normalize::_norm_Unify(const eTerm* term) {
     return eTools::_mk_succeedTerm(*as<eTerm::hasdomainterm>(term).info);
   case K::namedterm: {
     const auto& t = as<eTerm::namedterm>(term);
+    // Only a named constant changes.
+    const eMemberDeclaration* declaration = t.selector->info->_tryGetMemberDeclaration();
+    if (!declaration || !is<eMemberDeclaration::constant>(declaration)) return term;
     return _norm_Unify_namedterm(t.info, t.scope, t.selector);
   }
   case K::termapplication: {
     const auto& t = as<eTerm::termapplication>(term);
     const eTerm* applied = deep([&] { return _norm_Unify(t.applied); });
     const eList<eTerm> arguments = _norm_Unify_list(t.arguments);
-    const eTerm* application = mkTerm::termapplication(t.info, applied, arguments);
+    const eTerm* application = applied == t.applied && arguments.items == t.arguments.items
+                                   ? term
+                                   : mkTerm::termapplication(t.info, applied, arguments);
     if (!isFactCall(t.applied)) return application;
     const cursor at = t.info->_getCursor();
     return _norm_Unify_factOperation(

@@ -4,7 +4,9 @@
 #include "cvxc/Normalize/normalize.h"
 #include "cvxc/PrettyPrint/eTreePP.h"
 #include "cvxc/PrettyPrint/stringOutput.h"
+#include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
+#include "cvxc/eTree/DeclInfo/eConstantInfo.h"
 #include "cvxc/eTree/DeclInfo/eFactInfo.h"
 #include "cvxc/eTree/DeclInfo/eFunctorInfo.h"
 #include "cvxc/eTree/eTools/eTermConstructors.h"
@@ -407,6 +409,53 @@ TEST_F(normalFormTest, thePatternPassReachesDisjunctionsInsideTheTermsItWalks) {
   }
 }
 
+// A named constant becomes its value wherever the unification pass reaches it, also deep inside
+// the parts around it that the pass keeps as they are.
+TEST_F(normalFormTest, theUnifyPassPutsInNamedConstantsInsideThePartsItKeeps) {
+  fx.beginClause(3);
+  fx.builtinDomain(u"integer", 4, reflection::typeKind::signedintegraltype);
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  const eMemberDeclaration* limit = mkMemberDeclaration::constant(
+      eConstantInfo::_new(fx.at(2), u"limit", &fx.scope(), integer, fx.integer(57)),
+      mk_eMemberName(mkName(u"limit")));
+  auto named = [&] {
+    const eTerm* term = fx.name(u"limit");
+    as<eTerm::namedterm>(term).info->setTypeAndContextType(integer);
+    eNamedTermInfo* selected = as<eTerm::namedterm>(term).selector->info;
+    selected->setTypeAndContextType(integer);
+    selected->resetMemberDeclaration(limit);
+    return term;
+  };
+  const eLocation* y = as<eTerm::location>(occurrence(u"Y", false)).where;
+  struct row {
+    const char* where;
+    std::function<const eTerm*()> term;
+  };
+  const std::vector<row> rows = {
+      {"last argument of a call",
+       [&] {
+         return fx.call(u"p", {fx.integer(1), named()});
+       }},
+      {"argument of a call inside a call",
+       [&] {
+         return fx.call(u"p", {fx.call(u"q", {named()}), fx.integer(1)});
+       }},
+      {"value of a bind", [&] { return mkTerm::bind(eBaseInfo::_new(fx.at(23)), y, named()); }},
+      {"conjunct after the first",
+       [&] { return fx.conj(fx.call(u"a", {}), fx.conj(fx.call(u"b", {}), fx.call(u"p", {named()}))); }},
+      {"second alternative",
+       [&] {
+         return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), fx.call(u"a", {}), fx.call(u"p", {named()}));
+       }},
+  };
+  normalize n(&fx.scope(), fx.clauseInfo());
+  for (const row& r : rows) {
+    const std::string printed = printedTerm(n._norm_Unify(r.term()));
+    EXPECT_NE(printed.find("57"), std::string::npos) << r.where << ":\n" << printed;
+    EXPECT_EQ(printed.find("limit"), std::string::npos) << r.where << ":\n" << printed;
+  }
+}
+
 TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
   fx.beginClause(3);
   auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
@@ -427,6 +476,36 @@ TEST_F(normalFormTest, disjunctionsAreNestedToTheRightInTheirOrder) {
   // A failing alternative disappears.
   EXPECT_EQ(printedTerm(n._norm_AndOr(either(mkTerm::failterm(eBaseTermInfo::_new(fx.at(23))), call(u"e")))),
             "e()");
+}
+
+// Disjunctions inside the arguments of a call are nested to the right as well, also where the
+// call around them stays as it is.
+TEST_F(normalFormTest, disjunctionsInsideCallArgumentsAreNestedToTheRight) {
+  fx.beginClause(3);
+  auto call = [&](std::u16string_view name) { return fx.call(name, {}); };
+  auto either = [&](const eTerm* a, const eTerm* b) {
+    return mkTerm::orterm(eFormulaInfo::_new(fx.at(22)), a, b);
+  };
+  auto leftNested = [&] { return either(either(call(u"a"), call(u"b")), call(u"c")); };
+  auto rightNested = [&] { return either(call(u"a"), either(call(u"b"), call(u"c"))); };
+  struct row {
+    const char* where;
+    std::function<const eTerm*(const eTerm*)> around;
+  };
+  const std::vector<row> rows = {
+      {"second argument",
+       [&](const eTerm* d) {
+         return fx.call(u"p", {call(u"q"), d});
+       }},
+      {"argument of an argument",
+       [&](const eTerm* d) {
+         return fx.call(u"p", {fx.call(u"q", {d}), call(u"r")});
+       }},
+  };
+  normalize n(&fx.scope(), fx.clauseInfo());
+  for (const row& r : rows)
+    EXPECT_EQ(printedTerm(n._norm_AndOr(r.around(leftNested()))), printedTerm(r.around(rightNested())))
+        << r.where;
 }
 
 TEST_F(normalFormTest, clausesInErrorAreLeftOutOfTheFamily) {
