@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <dirent.h>
 #include <limits.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace cvx::platform {
@@ -43,38 +45,90 @@ struct nameAsAsked {
   std::u16string_view name;
 };
 
-// FNV-1a over the lower-cased units; the same value for a kept lower-cased key and for any name
-// asked in another letter case.
+// FNV-1a over the lower-cased units, folded to a size_t; the same value for a kept entry and for
+// any name asked in another letter case.
+constexpr std::uint64_t hashStart = 14695981039346656037ull;
+std::uint64_t hashStep(std::uint64_t hash, char16_t c) {
+  return (hash ^ c) * 1099511628211ull;
+}
+std::size_t folded(std::uint64_t hash) {
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+// An entry of a folder's listing: its name lower-cased, which the listing is indexed by, and its
+// name as the host spells it, in one allocation; the hash of the former is made while it is
+// lowered. The host's spelling is no part of the index's key, so it may change in place.
+class folderEntry {
+public:
+  explicit folderEntry(std::string_view hostName) {
+    // Accelerate the common case: a name of ASCII only is its own UTF-16 units.
+    std::uint64_t hash = hashStart;
+    allocate(hostName.size(), hostName);
+    char16_t* units = lowerCased();
+    for (std::size_t i = 0; i < hostName.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(hostName[i]);
+      if (byte >= 0x80) { // any other name goes through the full decoding
+        const std::u16string decoded = hostBytesToUtf16(hostName);
+        allocate(decoded.size(), hostName);
+        units = lowerCased();
+        hash = hashStart;
+        for (std::size_t j = 0; j < decoded.size(); ++j)
+          hash = hashStep(hash, units[j] = lowered(decoded[j]));
+        break;
+      }
+      hash = hashStep(hash, units[i] = lowered(byte));
+    }
+    hash_ = folded(hash);
+  }
+
+  std::size_t hash() const { return hash_; }
+  std::u16string_view key() const { return {lowerCased(), keySize_}; }
+  std::string_view hostName() const { return {storage_.get() + keySize_ * sizeof(char16_t), hostSize_}; }
+  // Takes another spelling of the same lower-cased name.
+  void respell(std::string_view hostName) const {
+    const std::u16string kept(key());
+    allocate(kept.size(), hostName);
+    std::copy(kept.begin(), kept.end(), lowerCased());
+  }
+
+private:
+  // Storage for a key of `keySize` units followed by the host's spelling, which is copied.
+  void allocate(std::size_t keySize, std::string_view hostName) const {
+    storage_.reset(new char[keySize * sizeof(char16_t) + hostName.size()]);
+    keySize_ = keySize;
+    hostSize_ = hostName.size();
+    std::copy(hostName.begin(), hostName.end(), storage_.get() + keySize * sizeof(char16_t));
+  }
+  // new char[] is aligned for any type, so the key's units lie at its start.
+  char16_t* lowerCased() const { return reinterpret_cast<char16_t*>(storage_.get()); }
+
+  mutable std::unique_ptr<char[]> storage_;
+  mutable std::size_t keySize_ = 0;
+  mutable std::size_t hostSize_ = 0;
+  std::size_t hash_ = 0;
+};
+
 struct lowerCasedNameHash {
   using is_transparent = void;
-  static std::uint64_t step(std::uint64_t hash, char16_t c) { return (hash ^ c) * 1099511628211ull; }
-  std::size_t operator()(std::u16string_view lowerCased) const {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char16_t c : lowerCased) hash = step(hash, c);
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
-  }
-  std::size_t operator()(const std::u16string& lowerCased) const {
-    return (*this)(std::u16string_view(lowerCased));
-  }
+  std::size_t operator()(const folderEntry& entry) const { return entry.hash(); }
   std::size_t operator()(nameAsAsked asked) const {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char16_t c : asked.name) hash = step(hash, lowered(c));
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+    std::uint64_t hash = hashStart;
+    for (char16_t c : asked.name) hash = hashStep(hash, lowered(c));
+    return folded(hash);
   }
 };
 
 struct lowerCasedNameEqual {
   using is_transparent = void;
-  bool operator()(const std::u16string& a, const std::u16string& b) const { return a == b; }
-  bool operator()(const std::u16string& lowerCased, nameAsAsked asked) const {
+  bool operator()(const folderEntry& a, const folderEntry& b) const { return a.key() == b.key(); }
+  bool operator()(const folderEntry& entry, nameAsAsked asked) const {
+    const std::u16string_view lowerCased = entry.key();
     if (lowerCased.size() != asked.name.size()) return false;
     for (std::size_t i = 0; i < lowerCased.size(); ++i)
       if (lowerCased[i] != lowered(asked.name[i])) return false;
     return true;
   }
-  bool operator()(nameAsAsked asked, const std::u16string& lowerCased) const {
-    return (*this)(lowerCased, asked);
-  }
+  bool operator()(nameAsAsked asked, const folderEntry& entry) const { return (*this)(entry, asked); }
 };
 
 // The entries of one folder by their lower-cased names, as listed when the folder last changed:
@@ -87,8 +141,8 @@ struct folderListing {
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
-  std::unordered_map<std::u16string, std::string, lowerCasedNameHash, lowerCasedNameEqual>
-      byLowerCasedName; // the alphabetically first
+  // Of several spellings of one lower-cased name, the alphabetically first.
+  std::unordered_set<folderEntry, lowerCasedNameHash, lowerCasedNameEqual> byLowerCasedName;
 };
 
 bool sameFolderState(const folderListing& listing, const struct stat& info) {
@@ -97,15 +151,8 @@ bool sameFolderState(const folderListing& listing, const struct stat& info) {
 }
 
 void addEntry(folderListing& listing, std::string_view name) {
-  // A name of ASCII only is its own UTF-16 units; any other goes through the full decoding.
-  const bool ascii =
-      std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  std::u16string key = ascii ? std::u16string(name.size(), u'\0') : hostBytesToUtf16(name);
-  if (ascii)
-    for (std::size_t i = 0; i < name.size(); ++i) key[i] = static_cast<char16_t>(name[i]);
-  for (char16_t& c : key) c = lowered(c);
-  auto [it, isNew] = listing.byLowerCasedName.try_emplace(std::move(key), name);
-  if (!isNew && name < it->second) it->second = name;
+  auto [it, isNew] = listing.byLowerCasedName.insert(folderEntry(name));
+  if (!isNew && name < it->hostName()) it->respell(name);
 }
 
 void readFolder(folderListing& listing, const std::string& folder, const struct stat& info) {
@@ -146,11 +193,11 @@ std::string findIgnoringCase(const std::string& directory, std::u16string_view c
   const nameAsAsked key{component};
   auto found = listing.byLowerCasedName.find(key);
   if (found != listing.byLowerCasedName.end() && !fresh &&
-      !hostEntryExists(joinedPath(directory, found->second))) {
+      !hostEntryExists(joinedPath(directory, std::string(found->hostName())))) {
     readFolder(listing, folder, info);
     found = listing.byLowerCasedName.find(key);
   }
-  return found == listing.byLowerCasedName.end() ? std::string() : found->second;
+  return found == listing.byLowerCasedName.end() ? std::string() : std::string(found->hostName());
 }
 
 std::string folderOf(const std::string& hostPath) {

@@ -149,6 +149,7 @@ TEST_F(pathsTest, cachedListingFollowsChangesByThisProcessAndOthers) {
 TEST_F(pathsTest, entriesOfAResolvedFolder) {
   const std::string sub = (dir_ / "Sub").string();
   std::ofstream(dir_ / "Sub" / "\xc3\x84rger.CVX") << "x"; // upper-case A with diaeresis
+  std::ofstream(dir_ / "Sub" / "Gr\xc3\xbcn.CVX") << "x";  // other letters after ASCII ones
   struct row {
     const char* what;
     std::string folder;
@@ -162,6 +163,8 @@ TEST_F(pathsTest, entriesOfAResolvedFolder) {
       {"no such entry", sub, u"none.cvx", sub + "/none.cvx", sub + "/none.cvx"},
       {"other letters in another case", sub, u"\u00e4RGER.cvx", sub + "/\xc3\xa4RGER.cvx",
        sub + "/\xc3\x84rger.CVX"},
+      {"other letters after ASCII ones, in another case", sub, u"GR\u00dcN.cvx", sub + "/GR\xc3\x9cN.cvx",
+       sub + "/Gr\xc3\xbcn.CVX"},
       {"folder with a trailing separator", sub + "/", u"FILE.cvx", sub + "/FILE.cvx", sub + "/File.CVX"},
       {"the root", "/", u"no-such-cvx-entry", "/no-such-cvx-entry", "/no-such-cvx-entry"},
   };
