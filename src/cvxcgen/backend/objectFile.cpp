@@ -16,7 +16,7 @@ ObjectFile::ObjectFile(bool coffExtension) : coffExtension_(coffExtension), seri
 
 // Objects of the pool are never destroyed one by one: the pool is released with the object file.
 template <class T, class... Args> T* ObjectFile::make(Args&&... args) {
-  void* memory = pool_.allocate(sizeof(T), alignof(T));
+  void* memory = pool_.take(sizeof(T), alignof(T));
   return new (memory) T(std::forward<Args>(args)...);
 }
 
@@ -30,7 +30,7 @@ TSegment& ObjectFile::createSegment(std::string_view name, uint32_t characterist
 segmentPointer ObjectFile::newSegment(std::string_view name, uint32_t characteristics, uint32_t chunkSize) {
   constexpr uint32_t smallChunk = 256;
   const size_t room = chunkSize != 0 && chunkSize <= smallChunk ? (chunkSize + 3u) & ~3u : 0;
-  void* memory = pool_.allocate(sizeof(TSegment) + room, alignof(TSegment));
+  void* memory = pool_.take(sizeof(TSegment) + room, alignof(TSegment));
   std::byte* firstChunk = room != 0 ? static_cast<std::byte*>(memory) + sizeof(TSegment) : nullptr;
   return segmentPointer(new (memory) TSegment(*this, name, characteristics, chunkSize, firstChunk));
 }
@@ -45,7 +45,7 @@ TSegment& ObjectFile::createWideStringSegment(const std::string& keptName, uint3
   backendAssert(text.size() < 0x7FFFFFFF, "a text too long for a section");
   const auto bytes = static_cast<uint32_t>(2 * (text.size() + 1));
   const uint32_t room = (bytes + 3u) & ~3u;
-  void* memory = pool_.allocate(sizeof(TSegment) + room, alignof(TSegment));
+  void* memory = pool_.take(sizeof(TSegment) + room, alignof(TSegment));
   std::byte* data = static_cast<std::byte*>(memory) + sizeof(TSegment);
   storeWideString(data, text);
   segments_.push_back(segmentPointer(
@@ -63,7 +63,7 @@ laidText ObjectFile::layText(const std::string& keptName, uint32_t characteristi
   const std::size_t nameAt = entityAt + sizeof(TReferedEntity);
   const std::size_t dataAt = nameAt + nameRoom;
   auto* memory = static_cast<std::byte*>(
-      pool_.allocate(dataAt + ((bytes + 3u) & ~3u), std::max(alignof(TSegment), alignof(TReferedEntity))));
+      pool_.take(dataAt + ((bytes + 3u) & ~3u), std::max(alignof(TSegment), alignof(TReferedEntity))));
   std::byte* data = memory + dataAt;
   storeWideString(data, text);
   auto* section = new (memory) TSegment(*this, keptName, characteristics, TPool::filledChunk{data, bytes});
@@ -93,10 +93,8 @@ uint8_t ObjectFile::sharedSectionNumber(std::string_view name, uint32_t characte
   return lastSharedSection_ = static_cast<uint8_t>(sharedSections_.size());
 }
 
-std::size_t ObjectFile::poolBytesUsed() {
-  // the pool hands out its newest block from the front: the byte it gives now shows the room left
-  const auto* next = static_cast<const std::byte*>(pool_.allocate(1, 1));
-  return poolBlocks_.bytesHeld() - static_cast<std::size_t>(poolBlocks_.newestBlockEnd() - next);
+std::size_t ObjectFile::poolBytesUsed() const {
+  return poolBlocks_.bytesHeld() - pool_.roomLeft();
 }
 
 const std::string& ObjectFile::keepSectionName(std::string_view name) {
@@ -109,8 +107,7 @@ const std::string& ObjectFile::keepSectionName(std::string_view name) {
 }
 
 std::u16string_view ObjectFile::copyText(std::u16string_view text) {
-  auto* units =
-      static_cast<char16_t*>(pool_.allocate((text.size() + 1) * sizeof(char16_t), alignof(char16_t)));
+  auto* units = static_cast<char16_t*>(pool_.take((text.size() + 1) * sizeof(char16_t), alignof(char16_t)));
   std::copy(text.begin(), text.end(), units);
   units[text.size()] = 0;
   return {units, text.size()};
@@ -129,7 +126,7 @@ TReferedEntity* ObjectFile::createNamedEntity(std::u16string_view name) {
 std::pair<TReferedEntity*, char16_t*> ObjectFile::createNamedEntityToFill(std::size_t length) {
   static_assert(sizeof(TReferedEntity) % alignof(char16_t) == 0);
   void* memory =
-      pool_.allocate(sizeof(TReferedEntity) + (length + 1) * sizeof(char16_t), alignof(TReferedEntity));
+      pool_.take(sizeof(TReferedEntity) + (length + 1) * sizeof(char16_t), alignof(TReferedEntity));
   auto* entity = new (memory) TReferedEntity();
   auto* units = reinterpret_cast<char16_t*>(static_cast<std::byte*>(memory) + sizeof(TReferedEntity));
   units[length] = 0;

@@ -3,6 +3,7 @@
 // One object file is current at a time (generation.h); the COFF writer writes and drops it.
 #pragma once
 
+#include "cvxcgen/backend/bumpPool.h"
 #include "cvxcgen/backend/lineNumberRecord.h"
 #include "cvxcgen/backend/localLabel.h"
 #include "cvxcgen/backend/poolBlockSource.h"
@@ -98,12 +99,11 @@ public:
   // the object file goes, so that no handle the compiler still holds dangles.
   std::vector<segmentPointer>& segmentList() { return segments_; }
   void retire(segmentPointer segment) { retired_.push_back(std::move(segment)); }
-  std::pmr::memory_resource* pool() { return &pool_; }
+  bumpPool* pool() { return &pool_; }
   // The bytes of the pool in use: its blocks less the room left in the newest, so alignment gaps,
   // the unused ends of earlier blocks and the pool's records in them count as used; two readings
-  // differ by what the pool gave out between them. For memory figures only: to find where the
-  // pool stands it takes one byte of it.
-  std::size_t poolBytesUsed();
+  // differ by what the pool gave out between them. For memory figures.
+  std::size_t poolBytesUsed() const;
 
   // Read-only data allocators are handles of the compiler like entities: each lives, finished or
   // not, as long as its object file, in its pool (made there by the allocator, kept here to be
@@ -115,7 +115,7 @@ private:
   template <class T, class... Args> T* make(Args&&... args);
 
   poolBlockSource poolBlocks_; // before the pool, which takes its blocks from it
-  std::pmr::monotonic_buffer_resource pool_{0x4000, &poolBlocks_};
+  bumpPool pool_{0x4000, poolBlocks_};
   std::set<std::string, std::less<>> sectionNames_; // before the segments, which refer to them
   const std::string* lastSectionName_ = nullptr;    // the name kept last, in sectionNames_
   std::vector<segmentPointer> segments_;

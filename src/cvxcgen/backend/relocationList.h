@@ -3,12 +3,12 @@
 // pool, which needs no allocation of its own; a longer list moves to the heap and grows there.
 #pragma once
 
+#include "cvxcgen/backend/bumpPool.h"
 #include "cvxcgen/backend/referedEntity.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <span>
 
 namespace cvx::cgen {
@@ -25,7 +25,7 @@ public:
   }
 
   // `pool` gives the room for the first few; it must outlive the list.
-  void push_back(const Relocation& relocation, std::pmr::memory_resource* pool) {
+  void push_back(const Relocation& relocation, bumpPool* pool) {
     if (size_ == capacity_) grow(pool);
     data_[size_++] = relocation;
   }
@@ -37,9 +37,9 @@ public:
   uint32_t size() const { return size_; }
 
 private:
-  void grow(std::pmr::memory_resource* pool) {
+  void grow(bumpPool* pool) {
     if (capacity_ == 0) {
-      data_ = static_cast<Relocation*>(pool->allocate(inPool * sizeof(Relocation), alignof(Relocation)));
+      data_ = static_cast<Relocation*>(pool->take(inPool * sizeof(Relocation), alignof(Relocation)));
       capacity_ = inPool;
       return;
     }

@@ -52,7 +52,7 @@ void TSegment::emitWideString(std::u16string_view text) {
 void TSegment::addRelocation(const Relocation& relocation) {
   if (!relocations_)
     relocations_ =
-        new (owner_.pool()->allocate(sizeof(relocationList), alignof(relocationList))) relocationList();
+        new (owner_.pool()->take(sizeof(relocationList), alignof(relocationList))) relocationList();
   relocations_->push_back(relocation, owner_.pool());
 }
 
@@ -75,9 +75,9 @@ void TSegment::alignDword() {
 
 TReferedEntity* TSegment::getSymbolEntity(std::u16string_view text) {
   if (!pooledSymbols_) {
-    std::pmr::memory_resource* pool = owner_.pool();
+    bumpPool* pool = owner_.pool();
     pooledSymbols_ =
-        new (pool->allocate(sizeof(pooledSymbolMap), alignof(pooledSymbolMap))) pooledSymbolMap(pool);
+        new (pool->take(sizeof(pooledSymbolMap), alignof(pooledSymbolMap))) pooledSymbolMap(pool);
   }
   auto where = pooledSymbols_->lower_bound(text);
   if (where == pooledSymbols_->end() || where->first != text)

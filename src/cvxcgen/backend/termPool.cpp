@@ -23,7 +23,7 @@ TermPool* TermPool::GEN_CreateROAllocator(ISegment* segment) {
 TermPool* TermPool::GEN_CreateROAllocatorRE(ISegment* segment, TReferedEntity* entity) {
   ObjectFile& file = currentObjectFile();
   ++file.openAllocators();
-  void* memory = file.pool()->allocate(sizeof(TermPool), alignof(TermPool));
+  void* memory = file.pool()->take(sizeof(TermPool), alignof(TermPool));
   return file.keepAllocator(new (memory) TermPool(segment, entity, file.pool()));
 }
 

@@ -289,10 +289,9 @@ TEST_F(ObjectFileModel, SharedSectionsAreNumberedOncePerNameAndCharacteristics) 
 }
 
 // The pool's use, read before and after copying texts into it, is what it gave out in between:
-// the texts, the reading's own byte and an alignment gap; where the texts fill blocks, also the
-// unused ends of the blocks left behind and the pool's records in them (a text larger than the
-// room left leaves all of that room behind). Counting the blocks alone would add the room still
-// free in the newest block.
+// the texts and an alignment gap; where the texts fill blocks, also the unused ends of the blocks
+// left behind and the pool's records in them (a text larger than the room left leaves all of that
+// room behind). Counting the blocks alone would add the room still free in the newest block.
 TEST_F(ObjectFileModel, ThePoolsUseIsWhatItGaveOut) {
   struct row {
     std::size_t texts;
@@ -303,11 +302,12 @@ TEST_F(ObjectFileModel, ThePoolsUseIsWhatItGaveOut) {
     GEN_CreateObjectFile(nullptr);
     ObjectFile& file = currentObjectFile();
     const std::u16string text(r.units, u'x');
+    file.copyText(u"a"); // the pool's first block is made before the first reading
     const std::size_t before = file.poolBytesUsed();
     for (std::size_t k = 0; k < r.texts; ++k) file.copyText(text);
     const std::size_t used = file.poolBytesUsed() - before;
     const std::size_t asked = r.texts * 2 * (r.units + 1);
-    EXPECT_GE(used, asked + 1) << r.texts << " texts of " << r.units;
+    EXPECT_GE(used, asked) << r.texts << " texts of " << r.units;
     EXPECT_LE(used, asked + r.slack) << r.texts << " texts of " << r.units;
   }
 }

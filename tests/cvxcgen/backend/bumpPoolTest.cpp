@@ -1,0 +1,106 @@
+// The object file's pool: aligned pieces that never overlap, blocks that grow and are all given
+// back, and containers over it.
+#include "cvxcgen/backend/bumpPool.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+namespace cvx::cgen {
+namespace {
+
+// The blocks a pool takes and gives back, by address.
+class recordingSource final : public std::pmr::memory_resource {
+public:
+  std::map<void*, std::size_t> held;
+  std::vector<std::size_t> sizes; // in the order asked
+  std::size_t returned = 0;
+
+private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    held[block] = bytes;
+    sizes.push_back(bytes);
+    return block;
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+    EXPECT_EQ(held.at(block), bytes);
+    held.erase(block);
+    ++returned;
+    std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+// Pieces of every size and alignment, across several blocks and past the largest growth: each is
+// aligned, none overlaps another (each keeps the bytes written into it), and every block goes back.
+TEST(BumpPool, PiecesAreAlignedApartAndEveryBlockGoesBack) {
+  struct ask {
+    std::size_t bytes;
+    std::size_t alignment;
+  };
+  const ask asks[] = {{1, 1}, {3, 2}, {8, 8}, {5, 4}, {2, 16}, {130, 8}, {1000, 64}, {7, 1}};
+  recordingSource source;
+  {
+    bumpPool pool(256, source);
+    struct piece {
+      std::byte* at;
+      std::size_t bytes;
+      std::byte mark;
+    };
+    std::vector<piece> pieces;
+    for (int round = 0; round < 4000; ++round)
+      for (const ask& a : asks) {
+        auto* at = static_cast<std::byte*>(pool.take(a.bytes, a.alignment));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % a.alignment, 0u) << a.bytes << " at " << a.alignment;
+        const auto mark = static_cast<std::byte>(pieces.size() * 7 + 1);
+        std::memset(at, static_cast<int>(mark), a.bytes);
+        pieces.push_back({at, a.bytes, mark});
+      }
+    for (const piece& p : pieces)
+      for (std::size_t i = 0; i < p.bytes; ++i) ASSERT_EQ(p.at[i], p.mark);
+    EXPECT_GT(source.held.size(), 10u);
+    EXPECT_EQ(source.returned, 0u);
+  }
+  EXPECT_TRUE(source.held.empty());
+  EXPECT_EQ(source.returned, source.sizes.size());
+}
+
+// Blocks grow by half up to about 1 MB; an ask larger than the next block gets a block of its own
+// size; an ask that fits takes exactly its bytes from the room left.
+TEST(BumpPool, BlocksGrowByHalfUpToALimitAndFitLargeAsks) {
+  recordingSource source;
+  bumpPool pool(1024, source);
+  pool.take(8, 8);
+  ASSERT_EQ(source.sizes.size(), 1u);
+  EXPECT_EQ(source.sizes[0], 1024u);
+  const std::size_t room = pool.roomLeft();
+  pool.take(24, 8);
+  EXPECT_EQ(pool.roomLeft(), room - 24);
+  pool.take(room, 1); // more than is left: a new block
+  ASSERT_EQ(source.sizes.size(), 2u);
+  EXPECT_EQ(source.sizes[1], 1536u);
+  pool.take(100000, 4); // more than the next block
+  ASSERT_EQ(source.sizes.size(), 3u);
+  EXPECT_GE(source.sizes[2], 100000u);
+  EXPECT_LE(source.sizes[2], 100000u + 64);
+  while (source.sizes.size() < 25) pool.take(pool.roomLeft() + 1, 1);
+  EXPECT_EQ(source.sizes[24], source.sizes[23]);
+  EXPECT_LE(source.sizes[24], std::size_t(3) << 19);
+  EXPECT_GE(source.sizes[24], std::size_t(1) << 20);
+}
+
+// Containers of the standard library use the same memory.
+TEST(BumpPool, ContainersOverThePoolKeepTheirElements) {
+  recordingSource source;
+  bumpPool pool(64, source);
+  std::pmr::vector<std::uint32_t> numbers(&pool);
+  for (std::uint32_t k = 0; k < 5000; ++k) numbers.push_back(k);
+  for (std::uint32_t k = 0; k < 5000; ++k) ASSERT_EQ(numbers[k], k);
+  EXPECT_NE(pool.allocate(0), nullptr);
+}
+
+} // namespace
+} // namespace cvx::cgen
