@@ -103,9 +103,7 @@ bindAnalysis_clause::bind_ArgumentToCompoundFlow(const eTerm* argument, inOrOut 
     const auto& application = as<eTerm::termapplication>(argument);
     if (is<eTerm::namedterm>(application.applied)) {
       const eSelector* selector = as<eTerm::namedterm>(application.applied).selector;
-      const eList<eMemberDeclaration> declarations = selector->info->_getMemberDeclarationList();
-      if (selector->name.symbol == flow.functor->name.symbol && !declarations.empty() &&
-          is<eMemberDeclaration::functor>(declarations[0])) {
+      if (selector->name.symbol == flow.functor->name.symbol && firstCandidateIsFunctor(*selector->info)) {
         argumentsBound components = bind_Argument_list1(application.arguments, pass,
                                                         mkEllipsisType::noellipsis(), flow.components, map);
         const eList<eTerm> newComponents = termList(components.terms);

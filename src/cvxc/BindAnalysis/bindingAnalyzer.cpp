@@ -112,19 +112,17 @@ bool bindingAnalyzer::isFunctorOrFactApplication(const eTerm* term) {
 }
 
 bool bindingAnalyzer::isFunctorOrFactApplication_eNamedTermInfo(const eNamedTermInfo& selector) {
-  const eList<eMemberDeclaration> declarations = selector._getMemberDeclarationList();
-  if (declarations.empty()) return false;
-  const eMemberDeclaration* first = declarations[0];
+  // The candidates are read in place: their list of declarations is a new list on every request.
+  const eList<declSubst> candidates = selector.declSubstList();
+  if (candidates.empty()) return false;
+  const eMemberDeclaration* first = candidates[0]->declaration;
   if (is<eMemberDeclaration::functor>(first)) return true;
   if (!is<eMemberDeclaration::fact>(first)) return false;
-  const eList<eMemberDeclaration> rest{declarations.items + 1, declarations.size() - 1};
-  return isFactFunctorPresent(eTools::_getFactInfo(first)->factFunctor(), rest);
-}
-
-bool bindingAnalyzer::isFactFunctorPresent(const eFunctorInfo* functor,
-                                           eList<eMemberDeclaration> declarations) {
-  for (const eMemberDeclaration* d : declarations)
+  const eFunctorInfo* functor = eTools::_getFactInfo(first)->factFunctor();
+  for (std::uint32_t k = 1; k < candidates.size(); ++k) {
+    const eMemberDeclaration* d = candidates[k]->declaration;
     if (is<eMemberDeclaration::functor>(d) && eTools::_getFunctorInfo(d) == functor) return true;
+  }
   return false;
 }
 

@@ -15,7 +15,6 @@ public:
   static const eBindingState* _getBindingState(const eTerm* term, seen map);
   static bool isFunctorOrFactApplication(const eTerm* term);
   static bool isFunctorOrFactApplication_eNamedTermInfo(const eNamedTermInfo& selector);
-  static bool isFactFunctorPresent(const eFunctorInfo* functor, eList<eMemberDeclaration> declarations);
 
   // The work of _getBindingState on this analyser; a nested request keeps the outer state.
   virtual const eBindingState* _doGetBindingState(const eTerm* term, seen map);

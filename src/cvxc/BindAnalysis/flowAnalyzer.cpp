@@ -1,5 +1,6 @@
 #include "cvxc/BindAnalysis/flowAnalyzer.h"
 
+#include "cvxc/BindAnalysis/functorNames.h"
 #include "cvxc/eTree/ClauseInfo/eAnonymousPredicateTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
@@ -63,10 +64,10 @@ void flowAnalyzer::visit_termApplication(eApplicationInfo* info, const eTerm* ap
                                          eList<eTerm> arguments) {
   if (is<eTerm::namedterm>(applied)) {
     const eSelector* selector = as<eTerm::namedterm>(applied).selector;
-    const eList<eMemberDeclaration> declarations = selector->info->_getMemberDeclarationList();
-    if (!declarations.empty() && is<eMemberDeclaration::functor>(declarations[0])) {
+    if (firstCandidateIsFunctor(*selector->info)) {
       const eList<eFlow> flows = flowList(arguments);
-      if (forceInputFlow_FunctorApplication(*eTools::_getFunctorInfo(declarations[0])))
+      if (forceInputFlow_FunctorApplication(
+              *eTools::_getFunctorInfo(selector->info->declSubstList()[0]->declaration)))
         flow_ = mkFlow::input(eBaseInfo::_new_info(*info));
       else
         flow_ =

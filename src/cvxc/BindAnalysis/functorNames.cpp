@@ -15,11 +15,16 @@ bool namesFunctor(const eTerm* applied) {
   if (!is<eTerm::namedterm>(applied)) return false;
   const eSelector* selector = as<eTerm::namedterm>(applied).selector;
   if (!selector || !selector->info || selector->info->_tryGetMemberDeclaration()) return false;
-  const eList<eMemberDeclaration> candidates = selector->info->_getMemberDeclarationList();
+  const eList<declSubst> candidates = selector->info->declSubstList();
   if (candidates.empty()) return false;
-  for (const eMemberDeclaration* candidate : candidates)
-    if (!is<eMemberDeclaration::functor>(candidate)) return false;
+  for (const declSubst* candidate : candidates)
+    if (!is<eMemberDeclaration::functor>(candidate->declaration)) return false;
   return true;
+}
+
+bool firstCandidateIsFunctor(const eNamedTermInfo& info) {
+  const eList<declSubst> candidates = info.declSubstList();
+  return !candidates.empty() && is<eMemberDeclaration::functor>(candidates[0]->declaration);
 }
 
 } // namespace cvx::compiler::bindAnalysis
