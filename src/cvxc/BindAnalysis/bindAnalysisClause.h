@@ -6,12 +6,12 @@
 #pragma once
 
 #include "cvxc/BindAnalysis/bindAnalysisSeenMap.h"
+#include "cvxc/BindAnalysis/nameTable.h"
 #include "cvxc/BindAnalysis/usageBinder.h"
 #include "cvxc/eTree/ClauseInfo/eVariableInfo.h"
 #include "cvxc/eTree/Scope/smallVector.h"
 #include "cvxc/eTree/eTree.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace cvx::compiler::bindAnalysis {
@@ -186,7 +186,7 @@ private:
   bool checkgrounded_ = false;
   std::vector<seenVariable> allseen_; // in creation order: the newest is at the back
   // The same entries by name, for the look-ups of every occurrence (never enumerated).
-  std::unordered_map<eSymbol, smallVector<seenVariable, 1>> seenByName_;
+  nameTable<smallVector<seenVariable, 1>> seenByName_;
   std::vector<namedInContext> boundnessoperation_;
   // The variables visible in the current branch: the map the branch started from and the bindings
   // made in it since, added only when a look-up needs them (most branches end without one).

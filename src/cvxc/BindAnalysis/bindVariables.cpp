@@ -23,11 +23,11 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
                                   entry.context == illegalReuseContext::finallyarg
                                       ? message::illegalreuseofvariableinfinally(sourceName())
                                       : message::illegalreuseofvariableoutsidefindall(sourceName()));
-    const auto named = seenByName_.find(name.symbol);
-    if (named == seenByName_.end()) continue;
-    for (std::size_t k = named->second.size(); k-- > 0;) {
+    const auto* named = seenByName_.find(name.symbol);
+    if (!named) continue;
+    for (std::size_t k = named->size(); k-- > 0;) {
       // Code dropped after a fail term reaches the usages without a transition: no place to show.
-      named->second[k].variable->_getUsageList([&](eVariableInfo* usage) {
+      (*named)[k].variable->_getUsageList([&](eVariableInfo* usage) {
         const auto transition = usage->_tryGetBindingTransition();
         if (transition && *transition == eVariableInfo::bindingTransition::beingbound)
           messageMgr::seeAlso(usage->_getCursor());
@@ -75,16 +75,16 @@ seen bindAnalysis_clause::bind_variable(eVariableInfo* occurrence, eName name, c
 
 variableInfo* bindAnalysis_clause::_tryGetActualVariableInfo_withCheckForClauseArgument(eSymbol name) const {
   if (isRegisteredClauseArgument_inCurrentContext(name)) return _tryGetVariableInfo_inCurrentContext(name);
-  const auto named = seenByName_.find(name);
-  if (named == seenByName_.end() || named->second.empty()) return nullptr;
-  return named->second.back().variable;
+  const auto* named = seenByName_.find(name);
+  if (!named || named->empty()) return nullptr;
+  return named->back().variable;
 }
 
 variableInfo* bindAnalysis_clause::_tryGetVariableInfo_inCurrentContext(eSymbol name) const {
-  const auto named = seenByName_.find(name);
-  if (named == seenByName_.end()) return nullptr;
-  for (std::size_t k = named->second.size(); k-- > 0;)
-    if (named->second[k].context == anonymouspredicatecontext_) return named->second[k].variable;
+  const auto* named = seenByName_.find(name);
+  if (!named) return nullptr;
+  for (std::size_t k = named->size(); k-- > 0;)
+    if ((*named)[k].context == anonymouspredicatecontext_) return (*named)[k].variable;
   return nullptr;
 }
 

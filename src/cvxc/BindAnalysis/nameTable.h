@@ -1,0 +1,59 @@
+// A table from names (interned texts, compared by address) to values, for the look-ups phase 6
+// makes at every variable occurrence: one open-addressed array of slots (linear probing, at most
+// half full) and the values side by side, so that a clause costs a few blocks, not one per name.
+// Values move when the table grows: a reference into it holds until the next insertion.
+#pragma once
+
+#include "cvxc/eTree/eTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace cvx::compiler::bindAnalysis {
+
+template <class Value> class nameTable {
+public:
+  // The name's value; nullptr when the table lacks it.
+  const Value* find(eTree::eSymbol name) const {
+    if (slots_.empty()) return nullptr;
+    const slot& s = slots_[place(name)];
+    return s.name ? &values_[s.index] : nullptr;
+  }
+  Value* find(eTree::eSymbol name) {
+    return const_cast<Value*>(static_cast<const nameTable&>(*this).find(name));
+  }
+  // The name's value, made empty when the table lacks it.
+  Value& operator[](eTree::eSymbol name) {
+    if (2 * (values_.size() + 1) > slots_.size()) grow();
+    slot& s = slots_[place(name)];
+    if (!s.name) {
+      s = slot{name, static_cast<std::uint32_t>(values_.size())};
+      values_.emplace_back();
+    }
+    return values_[s.index];
+  }
+
+private:
+  struct slot {
+    eTree::eSymbol name = nullptr;
+    std::uint32_t index = 0;
+  };
+  // The slot of the name, or the empty slot where it would go.
+  std::size_t place(eTree::eSymbol name) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t mixed = (reinterpret_cast<std::uintptr_t>(name) >> 1) * 0x9e3779b97f4a7c15ull;
+    for (std::size_t at = static_cast<std::size_t>(mixed >> 32) & mask;; at = (at + 1) & mask)
+      if (!slots_[at].name || slots_[at].name == name) return at;
+  }
+  void grow() {
+    std::vector<slot> old(slots_.empty() ? 32 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const slot& s : old)
+      if (s.name) slots_[place(s.name)] = s;
+  }
+  std::vector<slot> slots_;
+  std::vector<Value> values_;
+};
+
+} // namespace cvx::compiler::bindAnalysis
