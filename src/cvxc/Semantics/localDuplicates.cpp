@@ -67,12 +67,14 @@ std::vector<rankedMember> sharingNameAndArity(std::vector<rankedMember> members)
   return members;
 }
 
-// The members that may be duplicates, sorted stably by name and arity.
+// The members that may be duplicates, sorted stably by name and arity. Only non-domain members
+// are accepted, and only those whose name another one has can be duplicates: the others are
+// passed over unread.
 std::vector<rankedMember> sortedMembers(eScope* scope, auto accept, auto arityOf) {
   std::vector<rankedMember> members;
   eScopeSupport* support = scope->_scopeSupport();
   if (!support) return members;
-  support->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
+  support->_getNonDomainHomonyms_nd([&](const eMemberDeclaration* member) {
     if (accept(member)) members.push_back({member, arityOf(member)});
     return true;
   });

@@ -1,5 +1,6 @@
 // Member tables: growth of the index table, how many slots a search reads, the arity rules of both tables,
-// enumeration orders, early stops, and a randomized comparison of every look-up with a std::multimap model.
+// enumeration orders (the members of shared names among them), early stops, and a randomized comparison of
+// every look-up with a std::multimap model.
 #include "cvxc/eTree/Scope/nameTable/memberTable.h"
 
 #include "cvxc/eTree/Scope/nameTable/memberTableEx.h"
@@ -21,6 +22,15 @@ template <typename Table> std::vector<int> found(const Table& table, symbol name
   std::vector<int> ids;
   table.find_nd(name, arity, [&](const int& id) {
     ids.push_back(id);
+    return true;
+  });
+  return ids;
+}
+
+template <typename Table> std::vector<int> homonyms(const Table& table) {
+  std::vector<int> ids;
+  table.get_nd_homonyms([&](const auto& m) {
+    ids.push_back(m.declaration);
     return true;
   });
   return ids;
@@ -130,6 +140,9 @@ TEST(memberTable, VisitsStopWhenTheVisitorSaysSo) {
   seen = 0;
   EXPECT_FALSE(table.get_nd([&](const auto&) { return ++seen < 3; }));
   EXPECT_EQ(seen, 3);
+  seen = 0;
+  EXPECT_FALSE(table.get_nd_homonyms([&](const auto&) { return ++seen < 4; }));
+  EXPECT_EQ(seen, 4);
 }
 
 // Many names, many of them sharing probe sequences, with every arity form; each look-up must give
@@ -146,13 +159,19 @@ TEST(memberTable, AgreesWithAMultimapModelOnRandomInsertions) {
     memberTable<int> table;
     std::multimap<symbol, std::pair<arityOptional, int>> model;
     std::vector<int> order;
+    std::vector<symbol> nameOf;
     for (int id = 0; id < inserts; ++id) {
       const symbol name = pool[random() % pool.size()];
+      nameOf.push_back(name);
       const arityOptional arity = static_cast<arityOptional>(random() % 5) - 1; // noArity included
       table.insert(name, arity, id);
       model.emplace(name, std::pair{arity, id});
       order.push_back(id);
       if (id % 97 != 0 && id != inserts - 1) continue;
+      std::vector<int> sharing;
+      for (int earlier = 0; earlier <= id; ++earlier)
+        if (model.count(nameOf[earlier]) > 1) sharing.push_back(earlier);
+      ASSERT_EQ(homonyms(table), sharing) << "round " << round << " after " << id;
       for (const symbol probe : pool) {
         for (const arityOptional arity : {noArity, 0u, 1u, 2u, 3u, 4u}) {
           std::vector<int> expected;

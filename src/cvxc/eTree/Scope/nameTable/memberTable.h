@@ -59,6 +59,7 @@ public:
     if (first != endOfChain) {
       next_[lastOfName_[first]] = index;
       lastOfName_[first] = index;
+      lastOfName_[index] = notFirst;
       return;
     }
     if (!slots_ || firsts_.size() > size_ / 2) grow();
@@ -84,6 +85,17 @@ public:
     return true;
   }
 
+  // Visits, in insertion order, every member whose name has another member in the table;
+  // `visit(const member&)` returns false to stop. It reads the chains in order and no member of
+  // a name stored once, so that a scope whose names all differ costs a pass over two arrays.
+  template <typename Visit> bool get_nd_homonyms(Visit&& visit) const {
+    for (std::uint32_t i = 0; i < next_.size(); ++i) {
+      if (next_[i] == endOfChain && lastOfName_[i] != notFirst) continue;
+      if (!visit(linear_[i])) return false;
+    }
+    return true;
+  }
+
   // The number of index-table slots a search for the name reads (the cost of firstOfName).
   std::uint32_t slotsReadFor(symbol name) const {
     if (!slots_) return 0;
@@ -102,6 +114,8 @@ private:
   static constexpr std::uint64_t emptySlot = ~std::uint64_t{0};
   static constexpr std::uint32_t probeStep = 1;
   static constexpr std::uint32_t endOfChain = ~std::uint32_t{0};
+  // lastOfName_ of a member that is not the first of its name (read only for first members).
+  static constexpr std::uint32_t notFirst = ~std::uint32_t{0};
 
   // Symbols are aligned pointers, mostly made one after another: a full avalanche mix spreads
   // their few varying bits over every bit of the word. (A single multiplication leaves the middle
@@ -170,7 +184,8 @@ private:
   std::uint64_t* slots_ = nullptr; // size_ slots once made
   std::pmr::vector<member> linear_;
   std::pmr::vector<std::uint32_t> next_;       // per member: the next member of its name
-  std::pmr::vector<std::uint32_t> lastOfName_; // per first member of a name: the name's last member
+  std::pmr::vector<std::uint32_t> lastOfName_; // per first member of a name: the name's last member;
+                                               // notFirst for every other member
   std::pmr::vector<std::uint32_t> firsts_;     // the first member of each name, in insertion order
 };
 

@@ -76,6 +76,11 @@ public:
     return table_.get_nd(visit) && ellipsisPredicates_.get_nd(visit);
   }
 
+  // The hash-table members whose name has another member there, in insertion order.
+  template <typename Visit> bool getHomonymsInTable_nd(Visit&& visit) const {
+    return table_.get_nd_homonyms(visit);
+  }
+
   std::size_t count() const { return table_.count() + ellipsisPredicates_.count(); }
 
 private:

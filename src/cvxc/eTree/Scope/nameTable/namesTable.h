@@ -135,6 +135,14 @@ public:
   template <class Visit> bool _getNonDomain_nd(Visit&& visit) const {
     return eachOf(declarationstree_, visit) && _getDelayed_nd(visit);
   }
+  // The non-domain members that may share their name with another non-domain member, in the
+  // order of _getNonDomain_nd: exactly those that do while every one lies in the declaration
+  // table's hash table (none delayed, none on a side list), else all of them. A check of homonyms
+  // passes over a scope whose names all differ without reading its members.
+  template <class Visit> bool _getNonDomainHomonyms_nd(Visit&& visit) const {
+    if (sideMembers_ || liveCount_) return _getNonDomain_nd(visit);
+    return declarationstree_.getHomonymsInTable_nd([&](const auto& m) { return visit(m.declaration); });
+  }
   template <class Visit> bool _getNonDomain_nd(symbol name, arityOptional arity, Visit&& visit) const {
     // Accelerate the common case: no side list and nothing delayed, only the hash table to search
     // (these counts lie beside the table's own fields).
