@@ -2,7 +2,6 @@
 // lists; within one name the runs are paired, predicates with predicates only when asked for.
 #include "cvxc/Semantics/homonymousPairs.h"
 
-#include "cvxc/Semantics/flatCounts.h"
 #include "cvxc/eTree/Scope/eScope/eScopeSupport.h"
 #include "cvxc/eTree/eTools/eAccessors.h"
 
@@ -54,15 +53,6 @@ bool pairRuns(std::span<const eMemberDeclaration* const> first,
       if (!yield(x, y)) return false;
   }
   return true;
-}
-
-memberList collectedMembers(auto enumerate) {
-  memberList members;
-  enumerate([&](const eMemberDeclaration* member) {
-    members.push_back(member);
-    return true;
-  });
-  return members;
 }
 
 bool mergeSorted(const memberList& first, const memberList& second, pairsWanted wanted, pairYield yield) {
@@ -130,23 +120,24 @@ void _getHomonymousPairs(const memberList& first, const memberList& second, pair
 
 namespace {
 
-// The members of `members` whose name also names a member of `other`, in their order.
-memberList sharingNames(const memberList& members, const memberList& other) {
-  flatCounts<eSymbol, std::hash<eSymbol>> names(other.size());
-  for (const eMemberDeclaration* member : other) names.add(nameOf(member));
-  memberList kept;
-  for (const eMemberDeclaration* member : members)
-    if (names.contains(nameOf(member))) kept.push_back(member);
-  return kept;
+// The homonymous pairs of the members of two scopes whose names the other scope has too (each
+// list in its enumeration order). Only those can form a pair, so only they are sorted, and the
+// scopes' name tables tell which they are without reading the others: two large scopes with few
+// common names cost about a pass over their tables. A stable sort of the kept members keeps the
+// order the full lists would have had.
+bool pairsOfKept(memberList first, memberList second, pairsWanted wanted, pairYield yield) {
+  if (first.empty() || second.empty()) return true;
+  return mergeSorted(_getSortedMemberList(std::move(first)), _getSortedMemberList(std::move(second)), wanted,
+                     yield);
 }
 
-// The homonymous pairs of two unsorted lists. Only the members whose name the other list has too
-// can form a pair, so only they are sorted: two large scopes with few common names cost about
-// their sizes. A stable sort of the kept members keeps the order the full lists would have had.
-bool pairsOfUnsorted(const memberList& first, const memberList& second, pairsWanted wanted, pairYield yield) {
-  if (first.empty() || second.empty()) return true;
-  return mergeSorted(_getSortedMemberList(sharingNames(first, second)),
-                     _getSortedMemberList(sharingNames(second, first)), wanted, yield);
+memberList keptMembers(auto enumerate) {
+  memberList members;
+  enumerate([&](const eMemberDeclaration* member) {
+    members.push_back(member);
+    return true;
+  });
+  return members;
 }
 
 } // namespace
@@ -155,18 +146,34 @@ void getHomonymousPairs(eScope* first, eScope* second, pairsWanted wanted, pairY
   eScopeSupport* a = first->_scopeSupport();
   eScopeSupport* b = second->_scopeSupport();
   if (!a || !b) return;
+  const auto nonDomainOf = [](eScopeSupport* s) {
+    return [s](eSymbol name) { return s->hasNonDomainNamed(name); };
+  };
+  const auto domainOf = [](eScopeSupport* s) {
+    return [s](eSymbol name) { return s->hasDomainNamed(name); };
+  };
   // Non-domain members (the delayed ones among them) with non-domain members.
-  if (!pairsOfUnsorted(collectedMembers([&](auto v) { a->_getNonDomain_nd(v); }),
-                       collectedMembers([&](auto v) { b->_getNonDomain_nd(v); }), wanted, yield))
+  if (!pairsOfKept(keptMembers([&](auto v) { a->_getNonDomainNamed_nd(nonDomainOf(b), v); }),
+                   keptMembers([&](auto v) { b->_getNonDomainNamed_nd(nonDomainOf(a), v); }), wanted, yield))
     return;
   // Domains with domains.
-  const memberList firstDomains = collectedMembers([&](auto v) { a->_getDomain_nd(v); });
-  const memberList secondDomains = collectedMembers([&](auto v) { b->_getDomain_nd(v); });
-  if (!pairsOfUnsorted(firstDomains, secondDomains, wanted, yield)) return;
-  // A delayed member's kind is not settled yet: it meets the homonymous domains too.
-  if (!pairsOfUnsorted(collectedMembers([&](auto v) { a->_getDelayed_nd(v); }), secondDomains, wanted, yield))
+  if (!pairsOfKept(keptMembers([&](auto v) { a->_getDomainNamed_nd(domainOf(b), v); }),
+                   keptMembers([&](auto v) { b->_getDomainNamed_nd(domainOf(a), v); }), wanted, yield))
     return;
-  pairsOfUnsorted(firstDomains, collectedMembers([&](auto v) { b->_getDelayed_nd(v); }), wanted, yield);
+  // A delayed member's kind is not settled yet: it meets the homonymous domains too.
+  const auto delayedOf = [](eScopeSupport* s) {
+    return [s](eSymbol name) {
+      bool any = false;
+      s->_getDelayedNamed_nd([&](eSymbol n) { return n == name; },
+                             [&](const eMemberDeclaration*) { return !(any = true); });
+      return any;
+    };
+  };
+  if (!pairsOfKept(keptMembers([&](auto v) { a->_getDelayedNamed_nd(domainOf(b), v); }),
+                   keptMembers([&](auto v) { b->_getDomainNamed_nd(delayedOf(a), v); }), wanted, yield))
+    return;
+  pairsOfKept(keptMembers([&](auto v) { a->_getDomainNamed_nd(delayedOf(b), v); }),
+              keptMembers([&](auto v) { b->_getDelayedNamed_nd(domainOf(a), v); }), wanted, yield);
 }
 
 } // namespace cvx::compiler::conflictChecker

@@ -162,6 +162,27 @@ public:
     return notFunctor_.find_nd(name, noArity, visit) &&
            declarationstree_.findEllipsisPredicates_nd(name, visit) && delayedOf(name, noArity, visit);
   }
+  // Whether a non-domain member (a delayed one among them), or a domain, has the name.
+  bool hasNonDomainNamed(symbol name) const {
+    const auto stop = [](const decl&) { return false; };
+    return !declarationstree_.find_nd(name, noArity, stop) || !delayedOf(name, noArity, stop);
+  }
+  bool hasDomainNamed(symbol name) const {
+    return !domainstree_.find_nd(name, noArity, [](const decl&) { return false; });
+  }
+  // The members of _getNonDomain_nd, _getDomain_nd and _getDelayed_nd, in their order, whose name
+  // `wanted(name)` accepts; the names come from the tables, so that a member passed over is not
+  // read.
+  template <class Wanted, class Visit> bool _getNonDomainNamed_nd(Wanted&& wanted, Visit&& visit) const {
+    return declarationstree_.get_nd([&](const auto& m) { return !wanted(m.name) || visit(m.declaration); }) &&
+           _getDelayedNamed_nd(wanted, visit);
+  }
+  template <class Wanted, class Visit> bool _getDomainNamed_nd(Wanted&& wanted, Visit&& visit) const {
+    return domainstree_.get_nd([&](const auto& m) { return !wanted(m.name) || visit(m.declaration); });
+  }
+  template <class Wanted, class Visit> bool _getDelayedNamed_nd(Wanted&& wanted, Visit&& visit) const {
+    return _getDelayed_nd([&](const decl& d) { return !wanted(Members::nameOf(d)) || visit(d); });
+  }
   template <class Visit> bool _getDelayed_nd(Visit&& visit) const {
     for (std::size_t i = 0; i < delayedmember_.size(); ++i) {
       if (delayedmember_[i].live && !visit(delayedmember_[i].member)) return false;
