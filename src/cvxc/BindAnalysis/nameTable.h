@@ -49,6 +49,7 @@ private:
   void grow() {
     std::vector<slot> old(slots_.empty() ? 32 : slots_.size() * 2);
     old.swap(slots_);
+    values_.reserve(slots_.size() / 2); // as many as the slots take: no move until the next growth
     for (const slot& s : old)
       if (s.name) slots_[place(s.name)] = s;
   }
