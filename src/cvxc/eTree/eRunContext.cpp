@@ -20,6 +20,7 @@ void beginSourceFile() {
 
 void endSourceFile() {
   context.overrideCursor.reset();
+  context.fileSideFields.clear();
   fileRegion().release();
 }
 

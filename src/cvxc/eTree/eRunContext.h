@@ -1,6 +1,7 @@
 // The class-wide state of the information objects, kept in one run context: the creation
 // counter, the override cursor, the shared predefined object, the meta-variable counter, the
-// empty type substitution and whatever later classes add. Tests reset it between cases; the
+// empty type substitution, the tables of the fields few objects set (eSideFields.h) and whatever
+// later classes add. Tests reset it between cases; the
 // driver calls beginSourceFile at the start of each file.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace cvx::compiler {
 class typeSubstitution;
@@ -25,6 +27,9 @@ struct eRunContext {
   std::uint32_t anonymousTypeVariableCounter = 1;
   std::uint32_t anonymousPredicateCounter = 0;
   typeSubstitution* nullSubstitution = nullptr;
+  // The side fields of the run region's and of the file region's objects, by creation number.
+  std::unordered_map<std::uint64_t, const void*> runSideFields;
+  std::unordered_map<std::uint64_t, const void*> fileSideFields;
 };
 
 namespace runContextState {
@@ -44,8 +49,9 @@ void resetRunContext();
 // removed, so that it neither leaks into the new file nor makes its first setOverrideCursor fail.
 void beginSourceFile();
 
-// The end of a source file's compilation: releases the file region and removes the override
-// cursor. Run objects must have cleared their per-file fields before (finish_compile1Source).
+// The end of a source file's compilation: releases the file region with its objects' side fields
+// and removes the override cursor. Run objects must have cleared their per-file fields before
+// (finish_compile1Source).
 void endSourceFile();
 
 } // namespace cvx::compiler::eTree

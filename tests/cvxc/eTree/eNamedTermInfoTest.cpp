@@ -2,6 +2,7 @@
 // fact variables are not instantiated), undoing a tentative choice, and what a copy carries.
 #include "cvxc/eTree/ClauseInfo/eNamedTermInfo.h"
 
+#include "cvxc/eTree/eRunContext.h"
 #include "cvxc/eTree/eUndoSource.h"
 #include "cvxc/typeSubstitution/typeSubstitution.h"
 #include "eTreeTestSupport.h"
@@ -153,6 +154,43 @@ TEST_F(namedTermInfoTest, ACallCopyCarriesItsDataAndANoneKeepsTheTargetsReturnTy
   target->fixedReturnTypeOpt(integer);
   eApplicationInfo::_new(fx.at(17))->set_eApplicationInfo(*target);
   EXPECT_EQ(target->fixedReturnTypeOpt(), integer);
+}
+
+// The fields few objects set lie apart from the objects: each object reads its own value and one
+// without a value reads none, whatever its neighbours hold; the end of a source file leaves the
+// values of the run's objects.
+TEST_F(namedTermInfoTest, RarelySetFieldsStayWithTheirObjectAndItsRegion) {
+  const eTypeExpression* integer = fx.typeName(u"integer");
+  const eTypeExpression* types[] = {integer, nullptr, fx.typeName(u"string"), nullptr, fx.typeName(u"real")};
+  std::vector<eApplicationInfo*> calls;
+  std::vector<eNamedTermInfo*> names;
+  for (const eTypeExpression* type : types) {
+    calls.push_back(eApplicationInfo::_new(fx.at(20)));
+    names.push_back(eNamedTermInfo::_new(fx.at(21)));
+    if (!type) continue;
+    calls.back()->fixedReturnTypeOpt(type);
+    names.back()->variableTypes(mkList<eTypeExpression>({type, integer}));
+  }
+  calls[2]->fixedReturnTypeOpt(nullptr); // a value taken back
+  types[2] = nullptr;
+  for (std::size_t i = 0; i < std::size(types); ++i) {
+    EXPECT_EQ(calls[i]->fixedReturnTypeOpt(), types[i]) << i;
+    const eList<eTypeExpression> variableTypes = names[i]->variableTypes();
+    EXPECT_EQ(variableTypes.size(), types[i] || i == 2 ? 2u : 0u) << i;
+    if (!variableTypes.empty()) {
+      EXPECT_EQ(variableTypes[1], integer) << i;
+    }
+  }
+  entityFixture run{runRegion()};
+  const eTypeExpression* runType = run.typeName(u"unsigned");
+  eApplicationInfo* runCall = nullptr;
+  {
+    regionGuard inRun(runRegion());
+    runCall = eApplicationInfo::_new(run.at(22));
+  }
+  runCall->fixedReturnTypeOpt(runType);
+  endSourceFile();
+  EXPECT_EQ(runCall->fixedReturnTypeOpt(), runType);
 }
 
 TEST_F(namedTermInfoTest, AMustUnifyKeepsTheFirstTermsItIsGiven) {

@@ -46,7 +46,22 @@ void eNamedTermInfo::set_eNamedTermInfo(eNamedTermInfo& target) const {
   target.isFactVariableOrPropertyAssign(isFactVariableOrPropertyAssign_);
   target.isCalledViaThunk(isCalledViaThunk_);
   target.isAccessToSubTermWithoutFunctor(isAccessToSubTermWithoutFunctor_);
-  target.variableTypes(variableTypes_.get());
+  target.variableTypes(variableTypes());
+}
+
+void eNamedTermInfo::variableTypes(eList<eTypeExpression> types) {
+  // As a list field stores it: an empty list is none, a head made before is reused.
+  if (types.empty()) {
+    if (hasVariableTypes_) setSideFieldValue(*this, sideField::namedTermVariableTypes, nullptr);
+    hasVariableTypes_ = false;
+  } else if (hasVariableTypes_) {
+    *static_cast<eList<eTypeExpression>*>(
+        const_cast<void*>(sideFieldValue(*this, sideField::namedTermVariableTypes))) = types;
+  } else {
+    setSideFieldValue(*this, sideField::namedTermVariableTypes,
+                      holderRegion().make<eList<eTypeExpression>>(types));
+    hasVariableTypes_ = true;
+  }
 }
 
 void eNamedTermInfo::declSubstList(eList<declSubst> candidates) {
@@ -134,7 +149,7 @@ void eNamedTermInfo::setMemberDeclaration_withCheck(const eMemberDeclaration* de
 void eNamedTermInfo::unbindListener(void* object, eUndoSource&) {
   auto* self = static_cast<eNamedTermInfo*>(object);
   self->memberDeclaration_.clear();
-  self->variableTypes_.clear();
+  self->variableTypes({});
 }
 
 void eNamedTermInfo::setMemberDeclaration(eUndoSource& source, const eMemberDeclaration* declaration) {
@@ -184,8 +199,9 @@ void eNamedTermInfo::dumpFields(eInfoDump& out) const {
   out.flag("isCalledViaThunk", isCalledViaThunk_);
   out.flag("isFactVariableOrPropertyAssign", isFactVariableOrPropertyAssign_);
   out.flag("isAccessToSubTermWithoutFunctor", isAccessToSubTermWithoutFunctor_);
-  out.beginList("variableTypes", variableTypes_.size());
-  for (const eTypeExpression* t : variableTypes_.get()) out.node("", t);
+  const eList<eTypeExpression> types = variableTypes();
+  out.beginList("variableTypes", types.size());
+  for (const eTypeExpression* t : types) out.node("", t);
   out.endList();
   out.beginList("declSubstList", candidates_.size());
   for (const declSubst* c : candidates_.get()) out.node("", c);
@@ -221,14 +237,16 @@ void eApplicationInfo::setFlowPattern(const eFlowPattern* pattern) {
 void eApplicationInfo::set_eApplicationInfo(eApplicationInfo& target) const {
   target.gen_IsCalculated(isCalculated_);
   if (const auto* pattern = flowPattern_.peekValue()) target.setFlowPattern(*pattern);
-  if (lastCall_) target.setLastCallOptimizationMode(*lastCall_);
-  if (fixedReturnType_) target.fixedReturnTypeOpt(fixedReturnType_);
+  if (lastCall_) target.lastCall_ = lastCall_;
+  if (const eTypeExpression* type = fixedReturnTypeOpt()) target.fixedReturnTypeOpt(type);
   target.deb_SkipCursorOnCall(skipCursorOnCall_);
 }
 
 void eApplicationInfo::fixedReturnTypeOpt(const eTypeExpression* type) {
   checkFieldStore(*this, type, "fixedreturntypeopt");
-  fixedReturnType_ = type;
+  if (!type && !hasFixedReturnType_) return;
+  setSideFieldValue(*this, sideField::applicationFixedReturnType, type);
+  hasFixedReturnType_ = type != nullptr;
 }
 
 void eApplicationInfo::dumpFields(eInfoDump& out) const {
@@ -239,10 +257,10 @@ void eApplicationInfo::dumpFields(eInfoDump& out) const {
     out.unset("flowPattern");
   out.flag("gen_isCalculated", isCalculated_);
   if (lastCall_)
-    out.number("lastCallOptimization", static_cast<int>(*lastCall_));
+    out.number("lastCallOptimization", static_cast<int>(lastCall_));
   else
     out.unset("lastCallOptimization");
-  out.node("fixedReturnTypeOpt", fixedReturnType_);
+  out.node("fixedReturnTypeOpt", fixedReturnTypeOpt());
   out.flag("deb_skipCursorOnCall", skipCursorOnCall_);
 }
 

@@ -6,6 +6,7 @@
 
 #include "cvxc/eTree/ClauseInfo/eTermInfo.h"
 #include "cvxc/eTree/eListField.h"
+#include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/eUndoSource.h"
 #include "cvxc/eTree/eValidityInfo.h"
 
@@ -66,8 +67,12 @@ public:
   bool isFactVariableOrPropertyAssign() const { return isFactVariableOrPropertyAssign_; }
   void isAccessToSubTermWithoutFunctor(bool v) { isAccessToSubTermWithoutFunctor_ = v; }
   bool isAccessToSubTermWithoutFunctor() const { return isAccessToSubTermWithoutFunctor_; }
-  void variableTypes(eList<eTypeExpression> types) { variableTypes_.set(*this, types); }
-  eList<eTypeExpression> variableTypes() const { return variableTypes_.get(); }
+  void variableTypes(eList<eTypeExpression> types);
+  eList<eTypeExpression> variableTypes() const {
+    return hasVariableTypes_ ? *static_cast<const eList<eTypeExpression>*>(
+                                   sideFieldValue(*this, sideField::namedTermVariableTypes))
+                             : eList<eTypeExpression>{};
+  }
 
   static constexpr std::u16string_view classNameText = u"eTree/eNamedTermInfo";
   std::u16string_view className() const override { return classNameText; }
@@ -79,11 +84,13 @@ private:
   static void uncontextListener(void* object, eUndoSource& source);
   const memberAndTypeInstance* mkMemberAndTypeInstance(const declSubst* candidate);
 
-  bool isCalledViaThunk_ = false;
-  bool isFactVariableOrPropertyAssign_ = false;
-  bool isAccessToSubTermWithoutFunctor_ = false;
-  bool instancesCached_ = false;
-  eListField<eTypeExpression> variableTypes_;
+  // One byte of flags (it fills the last word of the term information). Only calls of polymorphic
+  // members get variable types: they are a side field.
+  bool isCalledViaThunk_ : 1 = false;
+  bool isFactVariableOrPropertyAssign_ : 1 = false;
+  bool isAccessToSubTermWithoutFunctor_ : 1 = false;
+  bool instancesCached_ : 1 = false;
+  bool hasVariableTypes_ : 1 = false;
   eListField<declSubst> candidates_;
   atMostOneField<const eMemberDeclaration*> memberDeclaration_;
   eListField<memberAndTypeInstance> instances_; // the cache, when instancesCached_
@@ -107,11 +114,19 @@ public:
   void set_eApplicationInfo(eApplicationInfo& target) const;
   void gen_IsCalculated(bool v) { isCalculated_ = v; }
   bool gen_IsCalculated() const { return isCalculated_; }
-  std::optional<lastCallOptimizationMode> _tryGetLastCallOptimizationMode() const { return lastCall_; }
-  void setLastCallOptimizationMode(lastCallOptimizationMode mode) { lastCall_ = mode; }
-  void gen_RemoveLastCallOptimizationMode() { lastCall_.reset(); }
+  std::optional<lastCallOptimizationMode> _tryGetLastCallOptimizationMode() const {
+    return lastCall_ ? std::optional(static_cast<lastCallOptimizationMode>(lastCall_)) : std::nullopt;
+  }
+  void setLastCallOptimizationMode(lastCallOptimizationMode mode) {
+    lastCall_ = static_cast<std::uint8_t>(mode);
+  }
+  void gen_RemoveLastCallOptimizationMode() { lastCall_ = 0; }
   void fixedReturnTypeOpt(const eTypeExpression* type);
-  const eTypeExpression* fixedReturnTypeOpt() const { return fixedReturnType_; }
+  const eTypeExpression* fixedReturnTypeOpt() const {
+    return hasFixedReturnType_ ? static_cast<const eTypeExpression*>(
+                                     sideFieldValue(*this, sideField::applicationFixedReturnType))
+                               : nullptr;
+  }
   void deb_SkipCursorOnCall(bool v) { skipCursorOnCall_ = v; }
   bool deb_SkipCursorOnCall() const { return skipCursorOnCall_; }
 
@@ -120,12 +135,13 @@ public:
   void dumpFields(eInfoDump& out) const override;
 
 private:
-  // The small fields first: they fill the last word of the term information.
+  // The small fields first: they fill the last word of the term information. Only reserved terms
+  // fix a return type: it is a side field.
   bool isCalculated_ = false;
-  std::optional<lastCallOptimizationMode> lastCall_;
+  std::uint8_t lastCall_ = 0; // a lastCallOptimizationMode, 0 for none
   bool skipCursorOnCall_ = false;
+  bool hasFixedReturnType_ = false;
   requiredField<const eFlowPattern*> flowPattern_;
-  const eTypeExpression* fixedReturnType_ = nullptr;
 };
 
 class eUnifyTermInfo : public eValidityInfo {

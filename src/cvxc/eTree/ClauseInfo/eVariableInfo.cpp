@@ -34,7 +34,7 @@ void eVariableInfo::set_eVariableInfo(eVariableInfo& target) const {
   if (const auto* transition = transition_.tryGet()) target.setBindingTransition(*transition);
   if (const auto* after = after_.tryGet()) target.setBindingStateAfter(*after);
   if (const auto* before = before_.tryGet()) target.setBindingStateBefore(*before);
-  target.typeLibTermOpt(typeLibTerm_);
+  target.typeLibTermOpt(typeLibTermOpt());
 }
 
 void eVariableInfo::setVariableInfo(variableInfo* shared) {
@@ -87,7 +87,9 @@ const eBindingState* eVariableInfo::_getBindingStateAfter() const {
 
 void eVariableInfo::typeLibTermOpt(const eTerm* term) {
   checkFieldStore(*this, term, "typelibtermopt");
-  typeLibTerm_ = term;
+  if (!term && !hasTypeLibTerm_) return;
+  setSideFieldValue(*this, sideField::variableTypeLibTerm, term);
+  hasTypeLibTerm_ = term != nullptr;
 }
 
 void eVariableInfo::dumpFields(eInfoDump& out) const {
@@ -102,7 +104,7 @@ void eVariableInfo::dumpFields(eInfoDump& out) const {
     out.ref("variableInfo", *shared);
   else
     out.unset("variableInfo");
-  out.node("typeLibTermOpt", typeLibTerm_);
+  out.node("typeLibTermOpt", typeLibTermOpt());
 }
 
 } // namespace cvx::compiler::eTree

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cvxc/eTree/eBaseInfo.h"
+#include "cvxc/eTree/eSideFields.h"
 #include "cvxc/eTree/eTree.h"
 #include "cvxc/eTree/variableInfo/variableInfo.h"
 
@@ -43,7 +44,10 @@ public:
   std::optional<placeKeeper::place> _gen_TryGetPlace() const { return _getVariableInfo()->_tryGetPlace(); }
   placeKeeper& _gen_GetPlaceKeeper() const { return *_getVariableInfo(); }
   void typeLibTermOpt(const eTerm* term);
-  const eTerm* typeLibTermOpt() const { return typeLibTerm_; }
+  const eTerm* typeLibTermOpt() const {
+    return hasTypeLibTerm_ ? static_cast<const eTerm*>(sideFieldValue(*this, sideField::variableTypeLibTerm))
+                           : nullptr;
+  }
 
   static constexpr std::u16string_view classNameText = u"eTree/eVariableInfo";
   std::u16string_view className() const override { return classNameText; }
@@ -51,10 +55,11 @@ public:
 
 private:
   atMostOneField<bindingTransition> transition_;
+  // Only occurrences in polymorphic clauses get a type-library term: it is a side field.
+  bool hasTypeLibTerm_ = false;
   atMostOneField<const eBindingState*> after_;
   atMostOneField<const eBindingState*> before_;
   requiredField<variableInfo*> variableInfo_;
-  const eTerm* typeLibTerm_ = nullptr;
 };
 
 } // namespace cvx::compiler::eTree
