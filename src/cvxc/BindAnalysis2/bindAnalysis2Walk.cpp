@@ -39,6 +39,9 @@ bool cannotSucceed(const cutMode::mode& mode) {
 // information or stored there as the calculation would store it, since that information can be
 // shared with a term whose mode a later phase asks for.
 bool termCannotSucceed(const eTerm* term) {
+  // A bind has no information of its own to keep a mode in: its mode is its value's, which is
+  // kept (every bind would otherwise be calculated again on every walk).
+  while (is<eTerm::bind>(term)) term = as<eTerm::bind>(term).value;
   eTermInfo* leaf = is<eTerm::location>(term)   ? as<eTerm::location>(term).info
                     : is<eTerm::constant>(term) ? as<eTerm::constant>(term).info
                                                 : nullptr;
