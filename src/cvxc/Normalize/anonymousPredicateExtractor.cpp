@@ -16,10 +16,16 @@
 
 namespace cvx::compiler {
 
+// The list itself when no argument changed.
 eList<eTerm> anonymousPredicateExtractor::_visit_argumentList(eList<eTerm> arguments) {
   eTree::smallVector<const eTerm*, 8> out;
   out.reserve(arguments.size());
-  for (const eTerm* argument : arguments) out.push_back(_visit_argument(argument));
+  bool changed = false;
+  for (const eTerm* argument : arguments) {
+    out.push_back(_visit_argument(argument));
+    changed = changed || out.back() != argument;
+  }
+  if (!changed) return arguments;
   return mkList<eTerm>(std::span<const eTerm* const>(out.begin(), out.size()));
 }
 
@@ -31,13 +37,23 @@ const eTerm* anonymousPredicateExtractor::_visit_argument(const eTerm* term) {
 const eTerm* anonymousPredicateExtractor::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                                  eList<eTerm> arguments) {
   const eTerm* callee = _visit_eTerm(applied);
-  return mkTerm::termapplication(info, callee, _visit_argumentList(arguments));
+  const eList<eTerm> walked = _visit_argumentList(arguments);
+  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
+        return t.info == info && t.applied == callee && t.arguments.items == walked.items &&
+               t.arguments.size() == walked.size();
+      }))
+    return same;
+  return mkTerm::termapplication(info, callee, walked);
 }
 
 const eTerm* anonymousPredicateExtractor::_visit_unify(eUnifyTermInfo* info, const eTerm* left,
                                                        const eTerm* right) {
   const eTerm* l = _visit_argument(left);
-  return mkTerm::unify(info, l, _visit_argument(right));
+  const eTerm* r = _visit_argument(right);
+  if (const eTerm* same = unchangedTerm<eTerm::unify>(
+          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+    return same;
+  return mkTerm::unify(info, l, r);
 }
 
 const eTerm* anonymousPredicateExtractor::_visit_anonymousPredicateTerm(eAnonymousPredicateTermInfo* info,

@@ -18,7 +18,9 @@ using namespace eTree;
 class anonymousPredicateExtractor : public eTermRewriterSupport {
 public:
   anonymousPredicateExtractor(eClassImplementation* implementation, eClauseInfo* clauseInfo)
-      : implementation_(implementation), clauseinfo_(clauseInfo) {}
+      : implementation_(implementation), clauseinfo_(clauseInfo) {
+    keepsUnchangedTerms_ = true;
+  }
 
   eList<eTerm> _visit_argumentList(eList<eTerm> arguments);
   // The eta-lifted closure for a generic predicate passed as a value; else the ordinary visit.

@@ -88,7 +88,9 @@ public:
 
 private:
   expressionsReduction(eClauseInfo& clause, eClassImplementation* implementation)
-      : clause_(clause), implementation_(implementation) {}
+      : clause_(clause), implementation_(implementation) {
+    keepsUnchangedTerms_ = true;
+  }
 
   const eClause* _do_VisitClause(const eClause* clause, reduceMode mode);
   void initControlData();

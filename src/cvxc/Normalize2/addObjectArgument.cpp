@@ -252,6 +252,11 @@ const eTerm* addObjectArgument::aoa_application(eApplicationInfo* info, const eT
       return mkTerm::termapplication(info, callee, prepended(self, arguments));
     }
   }
+  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
+        return t.info == info && t.applied == applied && t.arguments.items == arguments.items &&
+               t.arguments.size() == arguments.size();
+      }))
+    return same;
   return mkTerm::termapplication(info, applied, arguments);
 }
 

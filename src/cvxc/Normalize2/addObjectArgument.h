@@ -40,7 +40,9 @@ public:
 
 private:
   addObjectArgument(eClassImplementation* implementation, eClauseInfo& clause)
-      : implementation_(implementation), clause_(clause) {}
+      : implementation_(implementation), clause_(clause) {
+    keepsUnchangedTerms_ = true;
+  }
 
   struct headAndResult {
     eList<eTerm> arguments;

@@ -27,11 +27,25 @@ template <class T> eList<T> listOf(const std::vector<const T*>& items) {
 } // namespace
 
 eList<eTerm> eTermRewriterSupport::_visit_eTerm_list(eList<eTerm> terms) {
-  return mkListOf<eTerm>(terms.size(), [&](std::uint32_t i) { return _visit_eTerm(terms[i]); });
+  if (!keepsUnchangedTerms_)
+    return mkListOf<eTerm>(terms.size(), [&](std::uint32_t i) { return _visit_eTerm(terms[i]); });
+  // The list itself while no element changes; a new one from the first changed element on.
+  for (std::uint32_t i = 0; i < terms.size(); ++i) {
+    const eTerm* changed = _visit_eTerm(terms[i]);
+    if (changed == terms[i]) continue;
+    return mkListOf<eTerm>(terms.size(), [&](std::uint32_t k) {
+      if (k < i) return terms[k];
+      if (k == i) return changed;
+      return _visit_eTerm(terms[k]);
+    });
+  }
+  return terms;
 }
 
 const eTerm* eTermRewriterSupport::_visit_eTerm(const eTerm* term) {
   const eTerm* result = nullptr;
+  const eTerm* outer = visited_;
+  visited_ = term;
   deepStack::call([&] {
     using K = eTerm::Kind;
     switch (static_cast<K>(term->kind)) {
@@ -205,6 +219,7 @@ const eTerm* eTermRewriterSupport::_visit_eTerm(const eTerm* term) {
     }
     }
   });
+  visited_ = outer;
   return result;
 }
 
@@ -212,21 +227,35 @@ const eTerm* eTermRewriterSupport::_visit_noTerm() {
   return mkTerm::noterm();
 }
 const eTerm* eTermRewriterSupport::_visit_failTerm(eBaseTermInfo* info) {
+  if (const eTerm* same = unchangedTerm<eTerm::failterm>([&](const auto& t) { return t.info == info; }))
+    return same;
   return mkTerm::failterm(info);
 }
 const eTerm* eTermRewriterSupport::_visit_succeedTerm(eSucceedTermInfo* info) {
+  if (const eTerm* same = unchangedTerm<eTerm::succeedterm>([&](const auto& t) { return t.info == info; }))
+    return same;
   return mkTerm::succeedterm(info);
 }
 const eTerm* eTermRewriterSupport::_visit_cutTerm(eBaseTermInfo* info) {
+  if (const eTerm* same = unchangedTerm<eTerm::cutterm>([&](const auto& t) { return t.info == info; }))
+    return same;
   return mkTerm::cutterm(info);
 }
 const eTerm* eTermRewriterSupport::_visit_andTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
-  return mkTerm::andterm(info, l, _visit_eTerm(right));
+  const eTerm* r = _visit_eTerm(right);
+  if (const eTerm* same = unchangedTerm<eTerm::andterm>(
+          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+    return same;
+  return mkTerm::andterm(info, l, r);
 }
 const eTerm* eTermRewriterSupport::_visit_orTerm(eFormulaInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
-  return mkTerm::orterm(info, l, _visit_eTerm(right));
+  const eTerm* r = _visit_eTerm(right);
+  if (const eTerm* same = unchangedTerm<eTerm::orterm>(
+          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+    return same;
+  return mkTerm::orterm(info, l, r);
 }
 const eTerm* eTermRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* info, const eTerm* condition,
                                                          const eTerm* thenPart, const eTerm* elsePart) {
@@ -235,16 +264,27 @@ const eTerm* eTermRewriterSupport::_visit_ifThenElseTerm(eFormulaInfo* info, con
   return mkTerm::ifthenelseterm(info, c, t, _visit_eTerm(elsePart));
 }
 const eTerm* eTermRewriterSupport::_visit_constant(eTermInfo* info, const eLiteral* literal) {
-  return mkTerm::constant(info, _visit_eLiteral(literal));
+  const eLiteral* l = _visit_eLiteral(literal);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::constant>([&](const auto& t) { return t.info == info && t.literal == l; }))
+    return same;
+  return mkTerm::constant(info, l);
 }
 const eTerm* eTermRewriterSupport::_visit_erroneousValue(eBaseInfo* info) {
   return mkTerm::erroneousvalue(info);
 }
 const eTerm* eTermRewriterSupport::_visit_location(eTermInfo* info, const eLocation* where) {
-  return mkTerm::location(info, _visit_eLocation(where));
+  const eLocation* w = _visit_eLocation(where);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::location>([&](const auto& t) { return t.info == info && t.where == w; }))
+    return same;
+  return mkTerm::location(info, w);
 }
 const eTerm* eTermRewriterSupport::_visit_namedTerm(eTermInfo* info, const eScopeExprOpt* scope,
                                                     const eSelector* selector) {
+  if (const eTerm* same = unchangedTerm<eTerm::namedterm>(
+          [&](const auto& t) { return t.info == info && t.scope == scope && t.selector == selector; }))
+    return same;
   return mkTerm::namedterm(info, scope, selector);
 }
 const eTerm* eTermRewriterSupport::_visit_termTypeExpression(eBaseInfo* info, const eTypeExpression* type) {
@@ -252,12 +292,22 @@ const eTerm* eTermRewriterSupport::_visit_termTypeExpression(eBaseInfo* info, co
 }
 const eTerm* eTermRewriterSupport::_visit_objectSelectorApplication(eTermInfo* info, const eTerm* object,
                                                                     const eSelector* selector) {
-  return mkTerm::objectselectorapplication(info, _visit_eTerm(object), selector);
+  const eTerm* o = _visit_eTerm(object);
+  if (const eTerm* same = unchangedTerm<eTerm::objectselectorapplication>(
+          [&](const auto& t) { return t.info == info && t.object == o && t.selector == selector; }))
+    return same;
+  return mkTerm::objectselectorapplication(info, o, selector);
 }
 const eTerm* eTermRewriterSupport::_visit_termApplication(eApplicationInfo* info, const eTerm* applied,
                                                           eList<eTerm> arguments) {
   const eTerm* callee = _visit_eTerm(applied);
-  return mkTerm::termapplication(info, callee, _visit_eTerm_list(arguments));
+  const eList<eTerm> walked = _visit_eTerm_list(arguments);
+  if (const eTerm* same = unchangedTerm<eTerm::termapplication>([&](const auto& t) {
+        return t.info == info && t.applied == callee && t.arguments.items == walked.items &&
+               t.arguments.size() == walked.size();
+      }))
+    return same;
+  return mkTerm::termapplication(info, callee, walked);
 }
 const eTerm* eTermRewriterSupport::_visit_literalMatch(eUnifyTermInfo* info, const eLocation* matched,
                                                        const eLiteral* literal) {
@@ -276,11 +326,19 @@ const eTerm* eTermRewriterSupport::_visit_functorMatch(eUnifyTermInfo* info, con
 }
 const eTerm* eTermRewriterSupport::_visit_bind(eBaseInfo* info, const eLocation* where, const eTerm* value) {
   const eLocation* l = _visit_eLocation(where);
-  return mkTerm::bind(info, l, _visit_eTerm(value));
+  const eTerm* v = _visit_eTerm(value);
+  if (const eTerm* same = unchangedTerm<eTerm::bind>(
+          [&](const auto& t) { return t.info == info && t.where == l && t.value == v; }))
+    return same;
+  return mkTerm::bind(info, l, v);
 }
 const eTerm* eTermRewriterSupport::_visit_unify(eUnifyTermInfo* info, const eTerm* left, const eTerm* right) {
   const eTerm* l = _visit_eTerm(left);
-  return mkTerm::unify(info, l, _visit_eTerm(right));
+  const eTerm* r = _visit_eTerm(right);
+  if (const eTerm* same = unchangedTerm<eTerm::unify>(
+          [&](const auto& t) { return t.info == info && t.left == l && t.right == r; }))
+    return same;
+  return mkTerm::unify(info, l, r);
 }
 const eTerm* eTermRewriterSupport::_visit_box(eTermInfo* info, const eTerm* value) {
   return mkTerm::box(info, _visit_eTerm(value));
@@ -289,7 +347,11 @@ const eTerm* eTermRewriterSupport::_visit_unbox(eTermInfo* info, const eTerm* va
   return mkTerm::unbox(info, _visit_eTerm(value));
 }
 const eTerm* eTermRewriterSupport::_visit_cutScope(eFormulaInfo* info, const eTerm* goal) {
-  return mkTerm::cutscope(info, _visit_eTerm(goal));
+  const eTerm* g = _visit_eTerm(goal);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::cutscope>([&](const auto& t) { return t.info == info && t.goal == g; }))
+    return same;
+  return mkTerm::cutscope(info, g);
 }
 const eTerm* eTermRewriterSupport::_visit_typeLib(eTermInfo* info, const eTypeName* name,
                                                   eList<eTerm> parameterLibraries) {
@@ -307,7 +369,11 @@ const eTerm* eTermRewriterSupport::_visit_factOperation(eTermInfo* info, const e
 const eTerm* eTermRewriterSupport::_visit_forEach(eFormulaInfo* info, const eTerm* generator,
                                                   const eTerm* body) {
   const eTerm* g = _visit_eTerm(generator);
-  return mkTerm::foreachterm(info, g, _visit_eTerm(body));
+  const eTerm* b = _visit_eTerm(body);
+  if (const eTerm* same = unchangedTerm<eTerm::foreachterm>(
+          [&](const auto& t) { return t.info == info && t.generator == g && t.body == b; }))
+    return same;
+  return mkTerm::foreachterm(info, g, b);
 }
 const eTerm* eTermRewriterSupport::_visit_conversionOperation(eConversionInfo* info,
                                                               const eTypeExpression* type,
@@ -318,7 +384,11 @@ const eTerm* eTermRewriterSupport::_visit_childThis(eTermInfo* info, const eLoca
   return mkTerm::childthis(info, _visit_eLocation(where));
 }
 const eTerm* eTermRewriterSupport::_visit_notTerm(eFormulaInfo* info, const eTerm* goal) {
-  return mkTerm::notterm(info, _visit_eTerm(goal));
+  const eTerm* g = _visit_eTerm(goal);
+  if (const eTerm* same =
+          unchangedTerm<eTerm::notterm>([&](const auto& t) { return t.info == info && t.goal == g; }))
+    return same;
+  return mkTerm::notterm(info, g);
 }
 const eTerm* eTermRewriterSupport::_visit_boundnessOperation(eBoundnessInfo* info, eVariableInfo* variable,
                                                              eName name) {
@@ -355,6 +425,8 @@ const eTerm* eTermRewriterSupport::_visit_termReference(eTermReferenceInfo* info
     info->visitLabel(label_.value());
     info->term(_visit_eTerm(info->term()));
   }
+  if (const eTerm* same = unchangedTerm<eTerm::termreference>([&](const auto& t) { return t.info == info; }))
+    return same;
   return mkTerm::termreference(info);
 }
 

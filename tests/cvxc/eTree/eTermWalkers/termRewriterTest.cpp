@@ -9,6 +9,8 @@
 #include "eTreeTestSupport.h"
 #include "everyKind.h"
 
+#include <algorithm>
+
 namespace cvx::compiler::eTree::testing {
 namespace {
 
@@ -29,6 +31,63 @@ public:
 private:
   std::u16string_view from_, to_;
 };
+
+// The renaming pass that gives back every term in which it changed nothing.
+class keepingRenamingPass : public renamingPass {
+public:
+  keepingRenamingPass(std::u16string_view from, std::u16string_view to) : renamingPass(from, to) {
+    keepsUnchangedTerms_ = true;
+  }
+};
+
+TEST_F(termRewriterTest, aPassThatKeepsUnchangedTermsCopiesOnlyThePathsToItsChanges) {
+  entityFixture fx(fileRegion());
+  regionGuard guard(fileRegion());
+  everyKind k{fx};
+  using K = eTerm::Kind;
+  const std::vector<K> keptKinds = {K::failterm,
+                                    K::succeedterm,
+                                    K::cutterm,
+                                    K::bind,
+                                    K::unify,
+                                    K::cutscope,
+                                    K::orterm,
+                                    K::notterm,
+                                    K::foreachterm,
+                                    K::termapplication,
+                                    K::objectselectorapplication};
+  for (const eTerm* term : k.terms()) {
+    if (is<eTerm::termreference>(term)) continue; // its term is rewritten in place, once per pass
+    const auto kind = static_cast<K>(term->kind);
+    const bool kept = std::find(keptKinds.begin(), keptKinds.end(), kind) != keptKinds.end();
+    keepingRenamingPass unchanged(u"absent", u"other");
+    const eTerm* same = unchanged._visit_eTerm(term);
+    if (kept) {
+      EXPECT_EQ(same, term) << static_cast<int>(kind);
+    }
+    EXPECT_EQ(dumpNode(same), dumpNode(term));
+  }
+  // A change deep inside: the same content as the copying pass gives, the parts before it kept.
+  const eTerm* body = k.body();
+  renamingPass copying(u"negated", u"renamed");
+  keepingRenamingPass keeping(u"negated", u"renamed");
+  const eTerm* copied = copying._visit_eTerm(body);
+  const eTerm* rewritten = keeping._visit_eTerm(body);
+  EXPECT_EQ(dumpNode(rewritten), dumpNode(copied));
+  ASSERT_NE(rewritten, body);
+  EXPECT_EQ(as<eTerm::andterm>(rewritten).left, as<eTerm::andterm>(body).left);
+  // A call whose second argument changed keeps its first argument and callee.
+  const eTerm* call = k.call(u"outer", {k.var(), k.call(u"negated", {}), k.one()});
+  const eTerm* renamed = keepingRenamingPass(u"negated", u"renamed")._visit_eTerm(call);
+  ASSERT_NE(renamed, call);
+  const auto& before = as<eTerm::termapplication>(call);
+  const auto& after = as<eTerm::termapplication>(renamed);
+  EXPECT_EQ(after.applied, before.applied);
+  EXPECT_EQ(after.arguments[0], before.arguments[0]);
+  EXPECT_NE(after.arguments[1], before.arguments[1]);
+  EXPECT_EQ(after.arguments[2], before.arguments[2]);
+  EXPECT_NE(dumpNode(renamed).find(u"renamed"), std::u16string::npos);
+}
 
 TEST_F(termRewriterTest, theIdentityRewritingKeepsShapeAndInformation) {
   entityFixture fx(fileRegion());
