@@ -42,15 +42,27 @@ eFactInfo* factInfoOf(const eMemberDeclaration* member) {
   return static_cast<eFactInfo*>(member->info);
 }
 
-bool isFactVariableOfKind(const eMemberDeclaration* member, eMemberKind kind) {
-  return is<eMemberDeclaration::factvariable>(member) &&
-         as<eMemberDeclaration::factvariable>(member).memberKind == kind;
-}
-
-// --- Semi-single marks
+// --- What the initialisers are made of
 // --------------------------------------------------------------------------------------
 
-void setSemiSingle(eClassImplementation* implementation) {
+// The fact variables and the clause families of facts of one member kind (class or object), each
+// in enumeration order: what that kind's initialiser is made of. Both kinds are collected in one
+// pass over the members and one over the families; making the class initialiser (which drops the
+// families of class facts and adds its own) changes neither list of the object kind.
+struct factInitSources {
+  std::vector<const eMemberDeclaration*> variables;
+  std::vector<std::pair<eClauseFamily, const eMemberDeclaration*>> families;
+};
+
+struct factInitSourcesOfKinds {
+  factInitSources classKind, objectKind;
+  factInitSources& of(eMemberKind kind) { return kind == eMemberKind::classmember ? classKind : objectKind; }
+};
+
+// Marks the fact variables that are semi-single and collects the fact variables and the
+// families of facts of both kinds.
+factInitSourcesOfKinds setSemiSingleAndCollectSources(eClassImplementation* implementation) {
+  factInitSourcesOfKinds sources;
   // The clause bodies are walked once, and only for an implementation with fact variables.
   std::optional<erroneousFactsCollector> collector;
   implementation->_scopeSupport()->_getNonDomain_nd([&](const eMemberDeclaration* member) {
@@ -62,8 +74,17 @@ void setSemiSingle(eClassImplementation* implementation) {
     };
     if (is<eTerm::erroneousvalue>(fact->initValue()) || givenErroneous())
       fact->factRepresentationKind(basicTypes::factRepresentationKind::representfactas_erroneous);
+    sources.of(as<eMemberDeclaration::factvariable>(member).memberKind).variables.push_back(member);
     return true;
   });
+  implementation->_getClauseFamily_nd([&](eClauseFamily family) {
+    const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
+    const eMemberDeclaration* member = first ? first->info->_tryGetMemberDeclaration() : nullptr;
+    if (member && is<eMemberDeclaration::fact>(member))
+      sources.of(as<eMemberDeclaration::fact>(member).memberKind).families.emplace_back(family, member);
+    return true;
+  });
+  return sources;
 }
 
 // --- Operations
@@ -113,24 +134,12 @@ void checkFactClauseCorrectness(const eClause* clause, const eMemberDeclaration*
                                  message::clauseforfacthasbody(eTools::_member2Message(fact)));
 }
 
-operationList _getInitFact_list(eClassImplementation* implementation, eMemberKind kind) {
+operationList _getInitFact_list(eClassImplementation* implementation, const factInitSources& sources) {
   operationList operations;
-  implementation->_scopeSupport()->_getMemberDeclaration_nd([&](const eMemberDeclaration* member) {
-    if (!isFactVariableOfKind(member, kind)) return true;
+  for (const eMemberDeclaration* member : sources.variables)
     if (const eTerm* value = _tryGetFactVarInitValue(member))
       operations.push_back(_mkFactOperation_factVariableInit(member, value));
-    return true;
-  });
-  std::vector<std::pair<eClauseFamily, const eMemberDeclaration*>> factFamilies;
-  implementation->_getClauseFamily_nd([&](eClauseFamily family) {
-    const eClause* first = eTools::_tryGetFirstClauseFromFamily(family);
-    const eMemberDeclaration* member = first ? first->info->_tryGetMemberDeclaration() : nullptr;
-    if (member && is<eMemberDeclaration::fact>(member) &&
-        as<eMemberDeclaration::fact>(member).memberKind == kind)
-      factFamilies.emplace_back(family, member);
-    return true;
-  });
-  for (const auto& [family, fact] : factFamilies) {
+  for (const auto& [family, fact] : sources.families) {
     check_ClausesQuantityError(family, fact);
     scopeOf(implementation)->delClauseFamily(family);
     for (const eClause* clause : family) {
@@ -232,9 +241,9 @@ void createAndRegisterFactInitPredicate(eClassImplementation* implementation, eM
   registerFactInitPredicate(implementation, kind, member);
 }
 
-void buildFactInitPredicate(eClassImplementation* implementation, eMemberKind kind,
-                            std::u16string_view name) {
-  const std::vector<const eTerm*> chunks = _splitToBodyTermList(_getInitFact_list(implementation, kind));
+void buildFactInitPredicate(eClassImplementation* implementation, eMemberKind kind, std::u16string_view name,
+                            const factInitSources& sources) {
+  const std::vector<const eTerm*> chunks = _splitToBodyTermList(_getInitFact_list(implementation, sources));
   if (scopeOf(implementation)->_tryGetMonitorKind() == kind) {
     createAndRegisterFactInitPredicate(
         implementation, kind, mkName(name), chunks,
@@ -258,9 +267,11 @@ const eTerm* _mkFactVariableInitializationTerm(const eMemberDeclaration* member)
 }
 
 void init_Facts_eClassImplementation(eClassImplementation* implementation) {
-  setSemiSingle(implementation);
-  buildFactInitPredicate(implementation, eMemberKind::classmember, u"_class_facts_initializer");
-  buildFactInitPredicate(implementation, eMemberKind::objectmember, u"_object_facts_initializer");
+  const factInitSourcesOfKinds sources = setSemiSingleAndCollectSources(implementation);
+  buildFactInitPredicate(implementation, eMemberKind::classmember, u"_class_facts_initializer",
+                         sources.classKind);
+  buildFactInitPredicate(implementation, eMemberKind::objectmember, u"_object_facts_initializer",
+                         sources.objectKind);
 }
 
 void init_Facts(eCompilationUnit& unit) {
