@@ -18,7 +18,6 @@
 #include "runtimeCore/symbolTable.h"
 
 #include <array>
-#include <unordered_set>
 
 namespace cvx::compiler::reservedTermsRewriter {
 
@@ -114,16 +113,55 @@ const std::array<eSymbol, reservedNames.size()>& reservedSymbols() {
   return symbols;
 }
 
-// The same symbols as a set: every application asks whether its name is reserved, and most are not.
-const std::unordered_set<eSymbol>& reservedSymbolSet() {
-  static const std::unordered_set<eSymbol> set(reservedSymbols().begin(), reservedSymbols().end());
-  return set;
+// The table's rows by name: 128 slots, probed one after another from a mix of the symbol's
+// address, each holding a symbol and its first row. Every application asks whether its name is
+// reserved and most are not, so that a question reads a slot or two and divides nothing, and a
+// reserved name starts at its own rows.
+class reservedRowsByName {
+public:
+  reservedRowsByName() {
+    const auto& symbols = reservedSymbols();
+    for (std::size_t row = reservedNames.size(); row-- > 0;) {
+      std::size_t at = home(symbols[row]);
+      while (slots_[at].symbol && slots_[at].symbol != symbols[row]) at = (at + 1) & mask;
+      slots_[at] = slot{symbols[row], static_cast<std::uint32_t>(row)};
+    }
+  }
+
+  // The first row of the name, or none when it is not reserved.
+  std::optional<std::size_t> firstRow(eSymbol symbol) const {
+    if (!symbol) return std::nullopt;
+    for (std::size_t at = home(symbol);; at = (at + 1) & mask) {
+      if (slots_[at].symbol == symbol) return slots_[at].row;
+      if (!slots_[at].symbol) return std::nullopt;
+    }
+  }
+
+private:
+  struct slot {
+    eSymbol symbol = nullptr;
+    std::uint32_t row = 0;
+  };
+  static constexpr std::size_t size = 128; // four times the rows: a miss mostly ends at its home
+  static constexpr std::size_t mask = size - 1;
+  static_assert(4 * reservedNames.size() <= size);
+  static std::size_t home(eSymbol symbol) {
+    return static_cast<std::size_t>(
+        (std::uint64_t{reinterpret_cast<std::uintptr_t>(symbol)} * 0x9E3779B97F4A7C15ull) >> 57);
+  }
+  std::array<slot, size> slots_{};
+};
+
+const reservedRowsByName& rowsByName() {
+  static const reservedRowsByName rows;
+  return rows;
 }
 
 std::optional<row> reservedRow(eSymbol name, std::uint32_t arity, bool isExpression) {
-  if (!reservedSymbolSet().contains(name)) return std::nullopt;
+  const std::optional<std::size_t> first = rowsByName().firstRow(name);
+  if (!first) return std::nullopt;
   const auto& symbols = reservedSymbols();
-  for (std::size_t i = 0; i < reservedNames.size(); ++i) {
+  for (std::size_t i = *first; i < reservedNames.size(); ++i) {
     if (symbols[i] != name || reservedNames[i].arity != arity) continue;
     const position where = reservedNames[i].where;
     if (where == position::either || (where == position::expression) == isExpression)
