@@ -52,6 +52,25 @@ yText yTreeBuilder::copyText(std::u16string_view text) {
   return yText(std::u16string_view(memory, text.size()));
 }
 
+namespace {
+// Whether the units are the text (names are short: a plain loop beats a call).
+bool sameUnits(const yNameUnits& units, std::u16string_view text) {
+  if (units.length != text.size()) return false;
+  const char16_t* own = units.units();
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (own[i] != text[i]) return false;
+  return true;
+}
+} // namespace
+
+const yNameUnits* yTreeBuilder::ownUnitsMadeOrReused(Symbol symbol, std::u16string_view text) {
+  recentOwnUnits& recent = recentOwn_[(reinterpret_cast<std::uintptr_t>(symbol) >> 3) % recentOwn_.size()];
+  if (recent.symbol == symbol && recent.units && sameUnits(*recent.units, text)) return recent.units;
+  void* memory = allocateText(yNameUnits::bytesFor(text.size()), alignof(yNameUnits));
+  recent = {symbol, yNameUnits::construct(memory, text)};
+  return recent.units;
+}
+
 // --- Units and directives -------------------------------------------------------------------------
 
 const ySyntaxTree* yTreeBuilder::mk_SyntaxTree(const cursor& c, yList<yUnit> units) {

@@ -307,17 +307,13 @@ private:
                             own);
   }
   // The own units of a name written as `text` (nullptr where it reads its symbol's), in the text
-  // memory. A file writes the same variables again and again: the units made last for a symbol
-  // serve again when the text is the same.
-  const yTree::yNameUnits* ownUnitsFor(Symbol symbol, std::u16string_view text) {
-    if (yName::sharesSymbolText(symbol, text)) return nullptr;
-    recentOwnUnits& recent = recentOwn_[(reinterpret_cast<std::uintptr_t>(symbol) >> 3) % recentOwn_.size()];
-    if (recent.symbol == symbol && recent.units && recent.units->view() == text) return recent.units;
-    const std::size_t bytes = yTree::yNameUnits::bytesFor(text.size());
-    void* memory = allocateText(bytes, alignof(yTree::yNameUnits));
-    recent = {symbol, yTree::yNameUnits::construct(memory, text)};
-    return recent.units;
+  // memory. Inline: most names read their symbol's units.
+  [[gnu::always_inline]] const yTree::yNameUnits* ownUnitsFor(Symbol symbol, std::u16string_view text) {
+    return yName::sharesSymbolText(symbol, text) ? nullptr : ownUnitsMadeOrReused(symbol, text);
   }
+  // A file writes the same variables again and again: the units made last for a symbol serve
+  // again when the text is the same.
+  const yTree::yNameUnits* ownUnitsMadeOrReused(Symbol symbol, std::u16string_view text);
   // Memory for a text (from the text arena's chunk end where it is one: texts of little alignment
   // between the nodes would leave padding).
   void* allocateText(std::size_t bytes, std::size_t alignment) {
