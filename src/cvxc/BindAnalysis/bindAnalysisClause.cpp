@@ -90,7 +90,7 @@ const eClause* bindAnalysis_clause::_bind_eClause1(const eClause* clause, const 
   const auto [arguments, result] =
       bind_eClause2(body.neverSucceeds, functions, clause->result, ellipsis, states, body.map);
   const eClause* analysed = mk_eClause(clause->info, clause->name, arguments, result, body.term);
-  checkVariableUsage();
+  checkVariableUsage(false);
   return analysed;
 }
 

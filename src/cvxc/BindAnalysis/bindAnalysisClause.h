@@ -143,7 +143,9 @@ public:
                                 eText sourceName);
   void checkBeingBoundVariable(eVariableInfo* occurrence, eSymbol name, eText sourceName,
                                const eBindingState* state, bool beingBound);
-  void checkVariableUsage();
+  // Reports the misused variables of the current context; `forgetChecked` drops them from the
+  // registries afterwards (needless at the end of the clause, when nothing looks them up again).
+  void checkVariableUsage(bool forgetChecked = true);
   void registerClauseArgument_IfNeed(const eTerm* term, seen map);
   bool isRegisteredClauseArgument_inCurrentContext(eSymbol name) const;
 

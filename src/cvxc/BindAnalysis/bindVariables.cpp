@@ -185,11 +185,11 @@ bindAnalysisSeenMap::seen bindAnalysis_clause::visibleInBranch() {
   return visibleinbranch_;
 }
 
-void bindAnalysis_clause::checkVariableUsage() {
+void bindAnalysis_clause::checkVariableUsage(bool forgetChecked) {
   smallVector<seenVariable, 32> finished;
   for (auto it = allseen_.rbegin(); it != allseen_.rend(); ++it)
     if (it->context == anonymouspredicatecontext_) finished.push_back(*it);
-  forgetVariables(anonymouspredicatecontext_);
+  if (forgetChecked) forgetVariables(anonymouspredicatecontext_);
   for (const seenVariable& entry : finished) {
     // Only whether there are one, two or more usages matters here: the count stops at two.
     std::size_t usages = 0;
